@@ -1,0 +1,75 @@
+#pragma once
+// The pending-error state, the message catalogue, message boxes, the report
+// of file errors, the user's break request and the rate-limited beep.
+//
+// A routine that detects a failure sets CalcErrorCode (the number of a
+// catalogue message) with its arguments and returns; callers test the code
+// and unwind; the outermost command shows the message.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kyv {
+
+// Codes with a meaning of their own.
+inline constexpr int32_t kErrCancelled = 58;
+inline constexpr int32_t kErrComposed = 100;    // CalcErrorText holds the whole text
+inline constexpr int32_t kErrWarningText = 900; // warning whose text is in CalcErrorText
+inline constexpr int32_t kErrOutOfMemory = 75;
+
+struct TErrorState {
+  // 0 nothing pending; > 0 a failure (catalogue message number); < 0 a warning.
+  int32_t CalcErrorCode = 0;
+  // Help topic of the pending message; consumed by the next message box.
+  int32_t CalcErrorContext = 0;
+  // The composed text (codes 100 and 900) or a prefix for the catalogue text.
+  std::string CalcErrorText;
+  // Replace "%%1".."%%4" the next time a message is composed (120 characters each).
+  std::array<std::string, 4> MessageArgs;
+  // Escape or an Abort button asked to stop the running calculation.
+  bool CancelRequested = false;
+};
+
+extern TErrorState Err;
+
+// The raw catalogue text of a message, "" when the catalogue has no such number.
+const std::string& CatalogueText(int32_t id);
+
+// Composes message `id` with the current MessageArgs (at most 255 characters).
+std::string GetMessageText(int32_t id);
+// Puts the MessageArgs into a text's "%%1".."%%4" (at most 255 characters).
+std::string ComposeMessageText(std::string text);
+
+// Sets the pending error with up to four arguments (each cut at 120 characters).
+void SetError(int32_t code, const std::string& arg1 = {}, const std::string& arg2 = {},
+              const std::string& arg3 = {}, const std::string& arg4 = {});
+
+// Clears code, context and text.
+void ClearError();
+
+// Shows a modal box of kind 0..8 and returns the button that closed it
+// (platform::ModalResult). Consumes CalcErrorContext.
+int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep);
+
+// The box for a file input/output result code.
+void ShowIOErrorMessage(int32_t code);
+
+// Polls the keyboard at most every 250 ms; Escape requests a cancel, which
+// becomes code 58.
+void CheckUserBreak();
+
+// Turns a pending cancel request into CalcErrorCode 58.
+void AbortIfCancelled();
+
+// The default beep, at most once a second.
+void BeepOnce();
+
+// Resets the busy-cursor cycle; called at start-up and when a long calculation begins.
+void StartBusyCursorCycle();
+
+// Hook for AbortIfCancelled: forgets the current program unit's last equation
+// so that the report of a cancel highlights none. Set by the program-unit code.
+extern void (*ForgetCurrentEquation)();
+
+}  // namespace kyv

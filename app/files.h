@@ -1,0 +1,46 @@
+#pragma once
+// Folders and files: the library search path, file dates, case-insensitive
+// look-up of names that come from model text, and safe replacement of files
+// that hold the user's work.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kyv {
+
+struct TLibraryFolders {
+  // Upper-case folder names as added, each once (compared without regard to case).
+  std::vector<std::string> Folders;
+};
+
+extern TLibraryFolders LibraryFolders;
+
+// Adds an existing folder (leading blanks removed, upper-cased) once.
+void AddLibraryFolder(std::string folder);
+
+// A name from model text as a path: backslashes become "/".
+std::string NormalizeSeparators(std::string_view name);
+
+// The path of an existing file: `name` itself, or the entry of its folder
+// whose name matches without regard to case. Empty when there is none.
+std::string FindFileNoCase(std::string_view name);
+
+// "CLIPBOARD" always exists; a name with a folder part is looked up there;
+// a bare name in the current folder and then in each library folder, which
+// then stays current so the caller can open the file by its bare name.
+bool FileExistsInLibraryPath(const std::string& name);
+
+// The last modification time as days since 1899-12-30 (the date-time of
+// stored files); 0 when the file cannot be opened for writing.
+double GetFileDate(const std::string& name);
+
+// Writes `bytes` to a temporary file in the target's folder and renames it
+// over the target, so that a failed write leaves the old file intact.
+// Returns false (and leaves the old file) on any failure.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace kyv

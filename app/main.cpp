@@ -1,0 +1,26 @@
+// The program's entry point. The main window is not there yet: for now the
+// program says what it can do and shows the message box of the desktop layer.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "app/errors.h"
+#include "platform/qt/qt_user_interface.h"
+
+int main(int argc, char** argv) {
+  bool demo = argc > 1 && std::strcmp(argv[1], "--demo-box") == 0;
+  std::puts(
+      "Kyv: the foundation is in place (messages, number formatting and parsing,\n"
+      "checked arithmetic, property-unit conversion). The main window, the\n"
+      "Equations window and solving arrive with the next steps.\n"
+      "Run scripts/test to see every check pass; 'scripts/run --demo-box' shows a\n"
+      "message box from the catalogue.");
+  if (!demo) return 0;
+  QApplication app(argc, argv);
+  kyv::QtUserInterface ui;
+  kyv::platform::SetUserInterface(&ui);
+  kyv::SetError(310, "x");
+  kyv::ShowMessageBox(kyv::GetMessageText(310), 0, true);
+  return 0;
+}

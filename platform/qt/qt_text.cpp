@@ -1,0 +1,13 @@
+#include "platform/qt/qt_text.h"
+
+#include "app/text_codec.h"
+
+namespace kyv {
+
+QString ToQString(const std::string& cp1252) {
+  return QString::fromStdString(Cp1252ToUtf8(cp1252));
+}
+
+std::string FromQString(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+}  // namespace kyv

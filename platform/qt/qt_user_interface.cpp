@@ -1,0 +1,141 @@
+#include "platform/qt/qt_user_interface.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qt/qt_text.h"
+
+namespace kyv {
+
+using platform::PolledKey;
+
+QtUserInterface::QtUserInterface() { clock_.start(); }
+
+QtUserInterface::~QtUserInterface() {
+  if (&platform::UI() == this) platform::SetUserInterface(nullptr);
+}
+
+namespace {
+
+struct BoxStyle {
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+};
+
+BoxStyle StyleOf(int32_t kind) {
+  using B = QMessageBox;
+  switch (kind) {
+    case 1: return {B::Information, B::Ok};
+    case 2: return {B::Warning, B::Ok | B::Cancel};
+    case 3: return {B::Critical, B::Yes | B::No};
+    case 4: return {B::Warning, B::Ok};
+    case 5: return {B::Information, B::Yes | B::No};
+    case 6: return {B::Warning, B::Yes | B::No};
+    case 7: return {B::Information, B::Yes | B::No | B::YesToAll};
+    case 8: return {B::Information, B::Yes | B::No | B::Cancel};
+    default: return {B::Critical, B::Ok};
+  }
+}
+
+int32_t ModalResultOf(QMessageBox::StandardButton b) {
+  switch (b) {
+    case QMessageBox::Ok: return platform::mrOk;
+    case QMessageBox::Cancel: return platform::mrCancel;
+    case QMessageBox::Yes: return platform::mrYes;
+    case QMessageBox::No: return platform::mrNo;
+    case QMessageBox::YesToAll: return platform::mrAll;
+    default: return platform::mrCancel;
+  }
+}
+
+}  // namespace
+
+int32_t QtUserInterface::ShowMessageBox(const std::string& text, int32_t kind,
+                                        int32_t helpContext) {
+  BoxStyle style = StyleOf(kind);
+  QMessageBox box(style.icon, QApplication::applicationDisplayName(), ToQString(text),
+                  style.buttons, QApplication::activeWindow());
+  if (auto* all = box.button(QMessageBox::YesToAll)) all->setText(tr("All"));
+  if (helpContext > 0) {
+    auto* help = box.addButton(QMessageBox::Help);
+    // The Help button opens the topic and leaves the box up.
+    QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(help, &QAbstractButton::clicked, [this, helpContext] {
+      if (OpenHelpTopic) OpenHelpTopic(helpContext);
+    });
+  }
+  if (BeforeBoxShown) BeforeBoxShown(box);
+  box.exec();
+  auto* clicked = box.clickedButton();
+  QMessageBox::StandardButton sb = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+  if (sb == QMessageBox::NoButton)  // closed with Escape or the frame
+    return style.buttons.testFlag(QMessageBox::Cancel) ? platform::mrCancel
+           : style.buttons.testFlag(QMessageBox::No)   ? platform::mrNo
+                                                       : platform::mrOk;
+  return ModalResultOf(sb);
+}
+
+void QtUserInterface::ProcessPendingEvents() { QApplication::processEvents(); }
+
+PolledKey QtUserInterface::PollKey() {
+  // Queued events go through, but input other than Escape and the Abort
+  // buttons is held back so that a calculation cannot be re-entered.
+  polled_ = PolledKey::None;
+  polling_ = true;
+  qApp->installEventFilter(this);
+  QApplication::processEvents();
+  qApp->removeEventFilter(this);
+  polling_ = false;
+  return polled_;
+}
+
+bool QtUserInterface::eventFilter(QObject* watched, QEvent* event) {
+  if (!polling_) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (polled_ == PolledKey::None)
+        polled_ = key->key() == Qt::Key_Escape ? PolledKey::Escape : PolledKey::Other;
+      return true;
+    }
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      return !(watched && watched->property(kAbortButtonProperty).toBool());
+    default:
+      return false;
+  }
+}
+
+uint32_t QtUserInterface::TickCount() { return static_cast<uint32_t>(clock_.elapsed()); }
+
+void QtUserInterface::Beep() { QApplication::beep(); }
+
+void QtUserInterface::SetBusyCursor(platform::BusyCursor cursor) {
+  if (!QApplication::overrideCursor()) return;
+  QApplication::changeOverrideCursor(
+      QCursor(cursor == platform::BusyCursor::Own ? Qt::BusyCursor : Qt::WaitCursor));
+}
+
+bool QtUserInterface::SetClipboardText(const std::string& text) {
+  auto* cb = QGuiApplication::clipboard();
+  if (!cb) return false;
+  cb->setText(ToQString(text));
+  return true;
+}
+
+std::string QtUserInterface::ClipboardText() {
+  auto* cb = QGuiApplication::clipboard();
+  return cb ? FromQString(cb->text()) : std::string();
+}
+
+}  // namespace kyv

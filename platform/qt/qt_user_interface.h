@@ -1,0 +1,47 @@
+#pragma once
+// The desktop implementation of the engine's user-interface services.
+
+#include <QObject>
+#include <QElapsedTimer>
+#include <functional>
+
+#include "platform/user_interface.h"
+
+class QMessageBox;
+
+namespace kyv {
+
+class QtUserInterface : public QObject, public platform::UserInterface {
+  Q_OBJECT
+ public:
+  QtUserInterface();
+  ~QtUserInterface() override;
+
+  int32_t ShowMessageBox(const std::string& text, int32_t kind, int32_t helpContext) override;
+  void ProcessPendingEvents() override;
+  platform::PolledKey PollKey() override;
+  uint32_t TickCount() override;
+  void Beep() override;
+  void SetBusyCursor(platform::BusyCursor cursor) override;
+  bool SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
+
+  // Opens a help topic; called by a box's Help button. Set by the main window.
+  std::function<void(int32_t)> OpenHelpTopic;
+  // Called with the box before it runs; lets tests drive it.
+  std::function<void(QMessageBox&)> BeforeBoxShown;
+
+  // Widgets whose clicks still go through while a calculation polls the
+  // keyboard (progress windows' Abort buttons) carry this property.
+  static constexpr const char* kAbortButtonProperty = "kyvAbortButton";
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QElapsedTimer clock_;
+  bool polling_ = false;
+  platform::PolledKey polled_ = platform::PolledKey::None;
+};
+
+}  // namespace kyv

@@ -1,0 +1,50 @@
+#include "platform/user_interface.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace kyv::platform {
+
+int32_t DefaultAnswer(int32_t kind) {
+  switch (kind) {
+    case 2:
+    case 8:
+      return mrCancel;
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+      return mrNo;
+    default:
+      return mrOk;
+  }
+}
+
+int32_t HeadlessUserInterface::ShowMessageBox(const std::string&, int32_t kind, int32_t) {
+  return DefaultAnswer(kind);
+}
+
+uint32_t HeadlessUserInterface::TickCount() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool HeadlessUserInterface::SetClipboardText(const std::string& text) {
+  clipboard_ = text;
+  return true;
+}
+
+namespace {
+HeadlessUserInterface& Headless() {
+  static HeadlessUserInterface headless;
+  return headless;
+}
+UserInterface* current = nullptr;
+}  // namespace
+
+UserInterface& UI() { return current ? *current : Headless(); }
+
+void SetUserInterface(UserInterface* ui) { current = ui; }
+
+}  // namespace kyv::platform

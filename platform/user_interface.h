@@ -1,0 +1,80 @@
+#pragma once
+// The services the engine asks of whatever presents the program to a user:
+// message boxes, the keyboard poll, the tick counter, the beep, the busy
+// cursor and the clipboard. The engine sees only this interface; the Qt layer
+// implements it for the desktop, and tests install a scripted fake.
+
+#include <cstdint>
+#include <string>
+
+namespace kyv::platform {
+
+// Modal results as the message boxes return them.
+enum ModalResult : int32_t {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+};
+
+// What a key poll took out of the queue.
+enum class PolledKey { None, Escape, Other };
+
+// Which hourglass a long calculation shows.
+enum class BusyCursor { Standard, Own };
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // Shows a modal box of one of the nine kinds (0..8) with a Windows-1252 text
+  // and returns the button that closed it. A positive help context adds a Help
+  // button for that topic.
+  virtual int32_t ShowMessageBox(const std::string& text, int32_t kind, int32_t helpContext) = 0;
+
+  // Lets queued window messages through once.
+  virtual void ProcessPendingEvents() = 0;
+
+  // Takes at most one pending key message out of the queue.
+  virtual PolledKey PollKey() = 0;
+
+  // Milliseconds since an arbitrary origin; wraps at 2^32.
+  virtual uint32_t TickCount() = 0;
+
+  virtual void Beep() = 0;
+  virtual void SetBusyCursor(BusyCursor cursor) = 0;
+
+  // Puts Windows-1252 text on the clipboard; false when the clipboard refused.
+  virtual bool SetClipboardText(const std::string& text) = 0;
+  virtual std::string ClipboardText() = 0;
+};
+
+// The button a box of this kind answers when nobody is at the screen:
+// OK where that is the only choice, otherwise No or Cancel.
+int32_t DefaultAnswer(int32_t kind);
+
+// A user interface with nobody at the screen: every box takes its default
+// answer, no key is ever pressed, the clock is the process's steady clock.
+class HeadlessUserInterface : public UserInterface {
+ public:
+  int32_t ShowMessageBox(const std::string& text, int32_t kind, int32_t helpContext) override;
+  void ProcessPendingEvents() override {}
+  PolledKey PollKey() override { return PolledKey::None; }
+  uint32_t TickCount() override;
+  void Beep() override {}
+  void SetBusyCursor(BusyCursor) override {}
+  bool SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override { return clipboard_; }
+
+ private:
+  std::string clipboard_;
+};
+
+// The interface in force. Starts as a headless one; never null.
+UserInterface& UI();
+// Installs `ui` (not owned); nullptr restores the headless one.
+void SetUserInterface(UserInterface* ui);
+
+}  // namespace kyv::platform

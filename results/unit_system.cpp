@@ -1,0 +1,8 @@
+#include "results/unit_system.h"
+
+namespace kyv {
+
+TUnitSystem UnitSystem;
+TUnitSystem DefaultUnitSystem;
+
+}  // namespace kyv
