@@ -1,0 +1,8 @@
+#include "solver/stop_criteria.h"
+
+namespace kyv {
+
+TStopCriteria StopCriteria;
+TStopCriteria DefaultStopCriteria;
+
+}  // namespace kyv

@@ -1,0 +1,22 @@
+#pragma once
+// When the solvers stop iterating: the current stop criteria and the stored default.
+
+#include <cstdint>
+
+#include "app/kyv_types.h"
+
+namespace kyv {
+
+struct TStopCriteria {
+  Extended RelativeResidual = 1E-6L;   // stop when the largest relative residual is below it
+  Extended ChangeInVariables = 1E-9L;  // may stop when the largest change of a variable is below it
+  int32_t MaxIterations = 250;         // message 57 when the count exceeds it
+  int32_t MaxTimeSeconds = 3600;       // message 50 when the elapsed time exceeds it
+
+  static constexpr int kStoredSize = 28;
+};
+
+extern TStopCriteria StopCriteria;
+extern TStopCriteria DefaultStopCriteria;
+
+}  // namespace kyv
