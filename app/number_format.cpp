@@ -88,14 +88,19 @@ DecimalDigits Decompose(Extended x) {
 std::string FixedText(Extended x, int32_t d) {
   if (d < 0) d = 0;
   if (d > kMaxFixedDecimals) d = kMaxFixedDecimals;
-  DecimalDigits dd = Decompose(x);
-  if (dd.exponent + 1 + d <= kSignificantDigits) {
-    // Every digit shown is significant: the platform's rounding is exact here.
+  auto platformFixed = [&] {
     char buf[kMaxFixedDecimals + kSignificantDigits + 8];
     CLocaleScope c;
     std::snprintf(buf, sizeof buf, "%.*Lf", d, x);
-    return buf;
-  }
+    return std::string(buf);
+  };
+  // When every digit shown is significant the platform's rounding is exact.
+  // The binary exponent bounds the decimal one within 1, which settles most
+  // values without asking for their digits first.
+  const int64_t roughExponent = x == 0 ? 0 : (static_cast<int64_t>(std::ilogb(x)) * 30103) / 100000;
+  if (roughExponent + 2 + d <= kSignificantDigits) return platformFixed();
+  DecimalDigits dd = Decompose(x);
+  if (dd.exponent + 1 + d <= kSignificantDigits) return platformFixed();
   std::string s;
   s.reserve(kTextMax + 1);
   if (dd.negative) s += '-';
@@ -116,7 +121,9 @@ std::string FixedText(Extended x, int32_t d) {
 // The exponential text with d + 1 significant digits (2 to 18) and an
 // exponent of at least two digits, as "-1.2345E+07".
 std::string ExponentialText(Extended x, int32_t d) {
-  int32_t decimals = d < 1 ? 1 : d > kSignificantDigits - 1 ? kSignificantDigits - 1 : d;
+  // With no decimals the mantissa is one digit, rounded like the others
+  // (9.6 shows as "1E+01", not a truncated "9E+00").
+  int32_t decimals = d == 0 ? 0 : d < 1 ? 1 : d > kSignificantDigits - 1 ? kSignificantDigits - 1 : d;
   char buf[64];
   {
     CLocaleScope c;
@@ -126,8 +133,6 @@ std::string ExponentialText(Extended x, int32_t d) {
   auto e = s.find('e');
   if (e == std::string::npos) return s;  // not a number: the caller replaces it
   s[e] = 'E';
-  // With no decimals asked for, the mantissa is its first digit alone.
-  if (d == 0) s.erase(e - 2, 2);
   return s;
 }
 
@@ -139,13 +144,12 @@ std::string StringValueText(Extended x) {
   return GetStringValue(index);
 }
 
-// Infinite values have their word; the separator and the length limit hold
-// for every number shown.
-void FinishNumberText(std::string& s, Extended x) {
-  if (std::fabs(x) == InfiniteValue || std::isinf(x)) {
-    s = x < 0 ? "-infinity" : "infinity";
-    return;
-  }
+// Plus or minus 1E3999 stand for infinity; a true infinity reads the same.
+bool IsInfiniteMark(Extended x) { return std::fabs(x) == InfiniteValue || std::isinf(x); }
+std::string InfinityText(Extended x) { return x < 0 ? "-infinity" : "infinity"; }
+
+// The separator and the length limit hold for every number shown.
+void FinishNumberText(std::string& s) {
   if (Chars.DecimalSeparator != '.') {
     auto p = s.find('.');
     if (p != std::string::npos) s[p] = ',';
@@ -273,14 +277,27 @@ bool CheckEditValue(const std::string& text, Extended& value, int32_t kind, Exte
   bool ok = kind >= 0 && errorPos == 0;
   if (ok) {
     switch (kind) {
-      case 1: ok = v > low; break;
-      case 2: ok = v >= low; break;
+      case 1:
+        ok = v > low;
+        break;
+      case 2:
+        ok = v >= low;
+        break;
       case 3:
-      case 6: ok = v >= low && v <= high; break;
-      case 4: ok = v <= high; break;
-      case 5: ok = v > low && v < high; break;
-      case 65: ok = v >= low && v < high; break;
-      default: break;
+      case 6:
+        ok = v >= low && v <= high;
+        break;
+      case 4:
+        ok = v <= high;
+        break;
+      case 5:
+        ok = v > low && v < high;
+        break;
+      case 65:
+        ok = v >= low && v < high;
+        break;
+      default:
+        break;
     }
   }
   if (!ok) BeepOnce();
@@ -300,24 +317,25 @@ std::string FormatNumber(int32_t format, Extended x) {
     Err.CalcErrorText = "Exception";
     return "NaN";
   }
+  if (IsInfiniteMark(x)) return InfinityText(x);
   if (x == 0) x = 0;  // no "-0"
   std::string s = style == kStyleFixed ? FixedText(x, d) : ExponentialText(x, d);
   StripLeadingBlanks(s);
-  FinishNumberText(s, x);
+  FinishNumberText(s);
   return s;
 }
 
 std::string FormatValue(int32_t format, Extended x) {
   int32_t style = FormatStyle(format);
   int32_t d = FormatDigits(format);
+  if (style != kStyleAutomatic && style != kStyleFixed) return FormatNumber(format, x);
+  if (std::isnan(x)) return "NaN";
+  if (IsInfiniteMark(x)) return InfinityText(x);
   if (style == kStyleAutomatic) {
     TDisplayFormat f = ChooseAutoFormat(NumberFormat.AutoFormatDigits, x);
     style = f.Style;
     d = f.Digits;
-  } else if (style != kStyleFixed) {
-    return FormatNumber(format, x);
   }
-  if (std::isnan(x)) return "NaN";
   if (x == 0) x = 0;
   std::string s;
   if (style == kStyleFixed) {
@@ -330,7 +348,7 @@ std::string FormatValue(int32_t format, Extended x) {
   }
   StripLeadingBlanks(s);
   if (!s.empty() && s.back() == '.') s.pop_back();
-  FinishNumberText(s, x);
+  FinishNumberText(s);
   return s;
 }
 
