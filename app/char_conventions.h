@@ -2,7 +2,13 @@
 // The character conventions of the language, settled once at start-up from
 // the user's decimal separator and read by every parser instead of the locale.
 
+#include <string>
+
 namespace kyv {
+
+// Marker bytes that the compiler puts into rewritten equation text.
+inline constexpr char kEndMarker = '\xC1';
+inline constexpr char kUnaryMinusMarker = '\xC0';
 
 struct TCharConventions {
   // "." or ","; every number shown uses "," when this is not ".".
@@ -13,11 +19,30 @@ struct TCharConventions {
   char ListSeparator = ',';
   // ";" with a decimal point, ":" with a decimal comma.
   char EquationSeparator = ';';
+
+  // The position of a character (1-based) is its operator code:
+  // OperatorChars[k - 1] is the character of operator k.
+  std::string OperatorChars;
+  // Characters that end a name.
+  std::string DelimiterChars;
+  // DelimiterChars without the brackets "[" and "]".
+  std::string ShortDelimiterChars;
+  // Characters allowed in a number, and those a number may begin with.
+  std::string NumberChars;
+  std::string NumberStartChars;
+  // Letters a name may begin with ("@" is added only while a CALL is compiled).
+  std::string NameStartLetters;
+  // "i" or "j" (the Complex preference); "<" introduces a polar angle.
+  char ImaginaryUnit = 'i';
+  char PolarAngleChar = '<';
+
+  TCharConventions();
 };
 
 extern TCharConventions Chars;
 
-// Sets the separators that follow from a decimal separator ("." or ",").
+// Sets the separators and character sets that follow from a decimal
+// separator: a comma gives the comma conventions, anything else the point's.
 void SetDecimalSeparator(char separator);
 
 }  // namespace kyv

@@ -22,4 +22,12 @@ inline constexpr int kMessageLength = 255;
 inline constexpr int kArgumentLength = 120;
 inline constexpr int kLineLength = 253;
 
+// A rectangle as records keep it (display positions of variables and equations).
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
 }  // namespace kyv

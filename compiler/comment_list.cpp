@@ -1,0 +1,7 @@
+#include "compiler/comment_list.h"
+
+namespace kyv {
+
+TCommentLists Comments;
+
+}  // namespace kyv

@@ -1,0 +1,240 @@
+#include "compiler/compile_equation.h"
+
+#include "app/constants.h"
+#include "app/errors.h"
+#include "app/options.h"
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "app/variable_lookup.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+#include "compiler/equation_record.h"
+#include "compiler/infix_to_postfix.h"
+#include "compiler/opcodes.h"
+#include "compiler/routines.h"
+#include "compiler/statement_flags.h"
+#include "compiler/statement_reader.h"
+#include "compiler/syntax_check.h"
+#include "compiler/variables.h"
+#include "files/automation_state.h"
+
+namespace kyv {
+
+TStatementForms StatementForms;
+TErrorReport LastErrorReport;
+
+namespace {
+
+constexpr int32_t kErrTwoEqualSigns = 13;
+constexpr int32_t kErrCallFormat = 15;
+constexpr int32_t kErrIntegrationVariable = 309;
+constexpr int32_t kErrPreviouslySet = 310;
+constexpr int32_t kMsgInformation = 54;
+constexpr int32_t kHelpCall = 148;
+constexpr int32_t kBlockSolvedAtCompile = -32766;
+
+bool InRoutineBody() { return Compile.CurrentRoutineIndex > 0; }
+
+bool IsIntegrationVariable(const TProgramUnit& unit, int32_t index) {
+  for (int32_t i = 0; i < unit.IntegrationCount && i < kIntegrationSlots; ++i)
+    if (unit.IntegrationVariables[i].VariableIndex == index) return true;
+  return false;
+}
+
+// The units of a "[units]" comment on the equation's line go to the
+// variable it sets; a variable set to a named constant takes its units.
+void TakeUnitsFromComment(TEquationRecord& equation) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  const auto& code = equation.Code;
+  const int32_t reference = InRoutineBody() ? op::kLocal : op::kVariable;
+  if (equation.SourceLine == Reader.UnitsCommentLine && Reader.UnitsCommentLine != 0 &&
+      code.size() >= 2 && code[0] == reference) {
+    std::string left = equation.Text.substr(0, equation.Text.find('='));
+    if (!left.empty() && left.back() == ':') left.pop_back();
+    const std::string upperLeft = UpperCase(left);
+    if (reference == op::kVariable && unit && code[1] >= 1 && code[1] <= unit->VariableCount()) {
+      TVariableRecord& variable = unit->Variable(code[1]);
+      if (variable.UpperName == upperLeft) {
+        variable.Units = Reader.UnitsComment;
+        variable.UnitsTaken = 0;
+        Reader.UnitsCommentLine = 0;
+      }
+    } else if (reference == op::kLocal) {
+      if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) {
+        for (auto& local : routine->Locals) {
+          if (local && local->LocalNumber == code[1] && local->UpperName == upperLeft) {
+            local->Units = Reader.UnitsComment;
+            Reader.UnitsCommentLine = 0;
+            break;
+          }
+        }
+      }
+    }
+    return;
+  }
+  if (code.size() == 5 && code[0] == op::kVariable && code[2] == op::kNamedConstant &&
+      code[4] == op::kEquals && unit && code[1] >= 1 && code[1] <= unit->VariableCount() &&
+      code[3] >= 0 && code[3] < static_cast<int32_t>(ConstantList.size())) {
+    TVariableRecord& variable = unit->Variable(code[1]);
+    variable.Units = ConstantUnits(ConstantList[code[3]]);
+    variable.UnitsTaken = 0;
+  }
+}
+
+void FixLocalAtCompile(int32_t local, Extended value) {
+  TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
+  if (!routine) return;
+  for (auto& record : routine->Locals) {
+    if (record && record->LocalNumber == local) {
+      record->Value = value;
+      record->State = -1;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end) {
+  Statement.CallArgumentList = false;
+  Statement.FunctionArgumentList = false;
+  TrimShortStr(text, std::string::npos);
+  if (UpperCase(std::string_view(text).substr(0, 5)) == "CALL ") {
+    if (StatementForms.CompileCallStatement) {
+      StatementForms.CompileCallStatement(text);
+    } else {
+      SetError(kErrCallFormat);
+      Err.CalcErrorContext = kHelpCall;
+    }
+    return;
+  }
+  if (!InRoutineBody() || !StatementForms.CompileBodyStatement) {
+    CompilePlainEquation(std::move(text), start, false, sourceLine, end);
+    return;
+  }
+  StatementForms.CompileBodyStatement(text);
+}
+
+void CompilePlainEquation(std::string text, int32_t start, bool condition, int32_t sourceLine,
+                          int32_t end) {
+  (void)start;
+  (void)end;
+  Compile.PendingCalls.clear();
+  if (Model.CurrentProgramUnit && !InRoutineBody())
+    Compile.CurrentEquation = Model.CurrentProgramUnit->LastEquation;
+  Err.CalcErrorCode = 0;
+
+  StripEquationBlanks(text);
+  if (Err.CalcErrorCode != 0 || text.empty()) return;
+
+  const bool reused = NewEquationRecord(text, sourceLine);
+  if (Err.CalcErrorCode != 0 || !Compile.CurrentEquation) return;
+  TEquationRecord& equation = *Compile.CurrentEquation;
+
+  if (!reused) {
+    if (Compile.CheckOnlyCompile && InRoutineBody())
+      if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->ResultAssigned = 1;
+    equation.Text = text;
+    bool done = false;
+    if (InRoutineBody() && StatementForms.TakeBodyStatementForms)
+      done = StatementForms.TakeBodyStatementForms(text, condition);
+    if (!done && Err.CalcErrorCode == 0) {
+      CheckEquationSyntax(text);
+      if (Err.CalcErrorCode == 0) InfixToPostfix(text);
+      if (Err.CalcErrorCode == 0) {
+        // An "=" left over after the functions took their arguments means
+        // a second equal sign, often a misspelt property function.
+        Statement.HiddenStrings.assign(1, text);
+        HideQuotedStrings(text);
+        if (Err.CalcErrorCode == 0 && text.find('=') != text.rfind('='))
+          SetError(kErrTwoEqualSigns);
+        else
+          RestoreQuotedStrings(text);
+      }
+    }
+  }
+  if (Err.CalcErrorCode != 0) equation.SolvedAtCompile = 0;
+  FixConstantEquation();
+}
+
+void FixConstantEquation() {
+  TEquationRecord* equation = Compile.CurrentEquation;
+  if (!equation) return;
+  if (Err.CalcErrorCode > 0) return;
+  TakeUnitsFromComment(*equation);
+  if (Compile.FormattingOnly) return;
+  const auto& code = equation->Code;
+  const bool oneConstant = equation->Consts.size() == 1;
+  if (!InRoutineBody()) {
+    if (code.size() == 4 && code[0] == op::kVariable && code[2] == op::kConstant &&
+        code[3] == op::kEquals && oneConstant) {
+      FixVariableAtCompile(code[1], equation->Consts[0]);
+    } else if (code.size() == 5 && code[0] == op::kVariable && code[2] == op::kConstant &&
+               code[3] == op::kUnaryMinus && code[4] == op::kEquals && oneConstant) {
+      FixVariableAtCompile(code[1], -equation->Consts[0]);
+    } else if (code.size() == 4 && code[0] == op::kVariable && code[2] == op::kStringConstant &&
+               code[3] == op::kEquals && equation->StrConsts.size() == 1) {
+      FixVariableAtCompile(code[1], equation->StrConsts[0]);
+    }
+    return;
+  }
+  if (code.size() == 4 && code[0] == op::kLocal && code[2] == op::kConstant &&
+      code[3] == op::kEquals && oneConstant) {
+    FixLocalAtCompile(code[1], equation->Consts[0]);
+  } else if (code.size() == 5 && code[0] == op::kLocal && code[2] == op::kConstant &&
+             code[3] == op::kUnaryMinus && code[4] == op::kEquals && oneConstant) {
+    FixLocalAtCompile(code[1], -equation->Consts[0]);
+  }
+}
+
+void FixVariableAtCompile(int32_t index, Extended value) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || index < 1 || index > unit->VariableCount()) return;
+  TVariableRecord& variable = unit->Variable(index);
+  if (IsIntegrationVariable(*unit, index)) {
+    SetError(kErrIntegrationVariable, variable.Name);
+    return;
+  }
+  if (variable.Order < 0) {
+    SetError(kErrPreviouslySet, variable.Name);
+    return;
+  }
+  variable.Value = value;
+  if (!Compile.CheckOnlyCompile) CopyLinkedLimits(variable);
+  variable.Value = value;
+  variable.Order = kOrderFixed;
+  if (TEquationRecord* equation = Compile.CurrentEquation) {
+    equation->SolvedAtCompile = 1;
+    equation->Residual = 0;
+    equation->Scale = 0;
+    equation->RelResidual = 0;
+    equation->Block = kBlockSolvedAtCompile;
+  }
+  RemoveFromVariableOrder(index);
+}
+
+void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourceLine) {
+  if (code < 0) code = -code;
+  if (code == kErrWarningText && !Options.DisplayWarnings) return;
+  if (code == kErrCancelled) return;
+  std::string text = (code == kErrComposed || code == kErrWarningText) ? Err.CalcErrorText
+                                                                       : GetMessageText(code);
+  if (Reader.StatementFromQueue && code != kErrComposed)
+    text = Err.CalcErrorText + ".  " + text;
+  LastErrorReport = {code, text, start, end};
+  const bool nobodyAtScreen = Automation.MacroRunning;
+  if (code == kErrOutOfMemory) {
+    if (!nobodyAtScreen) ShowMessageBox(text, 0, true);
+    return;
+  }
+  TEquationDocument& doc = EquationDocument();
+  const bool select = sourceLine > 0 && !Compile.LibraryLoading && !Reader.StatementFromQueue;
+  if (select) doc.ShowRange(start, end);
+  if (!nobodyAtScreen) {
+    const bool information = code == kErrWarningText || code == kMsgInformation;
+    ShowMessageBox(text, information ? 1 : 0, code != kErrWarningText);
+  }
+  if (select) doc.Focus();
+}
+
+}  // namespace kyv

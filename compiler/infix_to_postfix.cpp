@@ -1,0 +1,490 @@
+#include "compiler/infix_to_postfix.h"
+
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "app/char_conventions.h"
+#include "app/constants.h"
+#include "app/errors.h"
+#include "app/kyv_types.h"
+#include "app/number_format.h"
+#include "app/program_units.h"
+#include "app/string_values.h"
+#include "app/text_helpers.h"
+#include "app/variable_lookup.h"
+#include "app/warnings.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_record.h"
+#include "compiler/opcodes.h"
+#include "compiler/statement_flags.h"
+#include "compiler/syntax_check.h"
+#include "compiler/variables.h"
+
+namespace kyv {
+
+TPostfixState Postfix;
+
+namespace {
+
+constexpr int32_t kErrInterpret = 2;
+constexpr int32_t kErrSyntax = 3;
+constexpr int32_t kErrSyntaxOperator = 9;
+constexpr int32_t kErrSubscript = 14;
+constexpr int32_t kErrIllegalName = 16;
+constexpr int32_t kErrNameTooLong = 18;
+constexpr int32_t kErrColon = 85;
+constexpr int32_t kErrStringOperation = 245;
+constexpr int32_t kErrIllegalCharacter = 376;
+constexpr int32_t kErrNotDefined = 378;
+constexpr int32_t kErrSubscriptNotSet = 481;
+
+constexpr int32_t kHelpStrings = 190;
+constexpr int32_t kHelpUndefinedFunction = 84;
+constexpr int32_t kHelpSubscripts = 4;
+
+int32_t OperatorCode(unsigned char c) {
+  auto p = Chars.OperatorChars.find(static_cast<char>(c));
+  return p == std::string::npos ? 0 : static_cast<int32_t>(p) + 1;
+}
+
+// The class of a character of the text: its operator position below 194,
+// else its own code (markers and function codes).
+int32_t CharacterClass(unsigned char c) { return c < 194 ? OperatorCode(c) : c; }
+
+// The priority of a character on the operator stack.
+int32_t StackPriority(unsigned char c) { return c < 196 ? OperatorCode(c) : c; }
+
+bool IsDelimiter(char c) { return Chars.DelimiterChars.find(c) != std::string::npos; }
+
+bool InRoutineBody() { return Compile.CurrentRoutineIndex > 0; }
+
+bool ComplexModeOn() {
+  return Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode != 0;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// The offset in the Equations text of a character of the rewritten
+// "(left)=(right)" text, for respelling names where they were written.
+int32_t WindowPosition(const std::string& text, std::size_t index) {
+  std::size_t split = text.find(")=(");
+  int32_t shift = (split != std::string::npos && index > split) ? 3 : 1;
+  int32_t position = Compile.StatementStart + static_cast<int32_t>(index) - shift + Postfix.TextShift;
+  return position < Compile.StatementStart ? Compile.StatementStart : position;
+}
+
+void Emit(int32_t code) { AppendCode(code); }
+
+// Splits the subscript range A[lo..hi] (the range being the last subscript)
+// into the element names A[lo] .. A[hi].
+bool ExpandRangeNames(const std::string& name, std::vector<std::string>& elements) {
+  std::size_t dots = name.find("..");
+  std::size_t open = name.rfind(Chars.ListSeparator, dots);
+  std::size_t bracket = name.rfind('[', dots);
+  if (bracket == std::string::npos) return false;
+  if (open == std::string::npos || open < bracket) open = bracket;
+  std::size_t close = name.find(']', dots);
+  std::size_t comma = name.find(Chars.ListSeparator, dots);
+  if (close == std::string::npos) return false;
+  if (comma != std::string::npos && comma < close) close = comma;
+  std::string lowText = name.substr(open + 1, dots - open - 1);
+  std::string highText = name.substr(dots + 2, close - dots - 2);
+  int32_t low = EvaluateIntegerText(lowText, "subscript");
+  int32_t high = EvaluateIntegerText(highText, "subscript");
+  if (Err.CalcErrorCode > 0) return false;
+  for (int32_t i = low; i <= high; ++i)
+    elements.push_back(name.substr(0, open + 1) + std::to_string(i) + name.substr(close));
+  return true;
+}
+
+void ExpandArrayRangeReference(const std::string& name, int32_t textPosition) {
+  std::vector<std::string> elements;
+  if (!ExpandRangeNames(name, elements)) {
+    if (Err.CalcErrorCode == 0) {
+      SetError(kErrSubscript);
+      Err.CalcErrorContext = kHelpSubscripts;
+    }
+    return;
+  }
+  for (const std::string& element : elements) {
+    if (Err.CalcErrorCode != 0) return;
+    if (element.find("..") != std::string::npos)
+      ExpandArrayRangeReference(element, textPosition);
+    else
+      CompileVariableReference(element, textPosition);
+  }
+}
+
+}  // namespace
+
+void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {
+  Postfix.Recognizers[static_cast<std::size_t>(place)] = recognizer;
+}
+
+// ---- The main loop --------------------------------------------------------
+
+void InfixToPostfix(std::string& text) {
+  Err.CalcErrorCode = 0;
+  std::vector<unsigned char> stack;
+  stack.reserve(text.size() + 1);
+  stack.push_back(' ');
+  std::size_t p = 0;
+  bool started = false;
+  auto top = [&] { return stack.back(); };
+  auto pop = [&] {
+    unsigned char c = stack.back();
+    stack.pop_back();
+    return c;
+  };
+  auto emitOperator = [&](unsigned char c) {
+    Emit(c < 196 ? OperatorCode(c) : static_cast<int32_t>(c));
+  };
+
+  while (Err.CalcErrorCode == 0 && top() != static_cast<unsigned char>(kEndMarker)) {
+    if (started) ++p;
+    started = true;
+    if (p >= text.size()) break;
+    const auto c = static_cast<unsigned char>(text[p]);
+    const int32_t k = CharacterClass(c);
+
+    if (k == 0) {
+      const char upper = UpperChar(static_cast<char>(c));
+      const bool atAllowed = Statement.CallArgumentList && c == '@';
+      if (Chars.NumberStartChars.find(static_cast<char>(c)) != std::string::npos) {
+        ReadNumberOperand(text, p);
+      } else if (Chars.NameStartLetters.find(upper) != std::string::npos || atAllowed) {
+        CompileNameOperand(text, p);
+      } else if (c == '\'') {
+        ReadStringOperand(text, p);
+      } else {
+        SetError(kErrIllegalName);
+      }
+      continue;
+    }
+    if (k == 1 || (k >= 4 && k <= 11) || (k >= 198 && k != op::kUserFunction)) {
+      const int32_t d = p == 0 ? 0 : OperatorCode(static_cast<unsigned char>(text[p - 1]));
+      if (d > 4 && (k <= 11 || d > 11)) {
+        SetError(kErrSyntax);
+        break;
+      }
+      while (stack.size() > 1 && (StackPriority(top()) >= k || StackPriority(top()) > 11))
+        emitOperator(pop());
+      stack.push_back(c);
+      continue;
+    }
+    switch (k) {
+      case 2:
+        while (stack.size() > 1 && top() != '(') emitOperator(pop());
+        if (stack.size() > 1) pop();
+        break;
+      case 3:
+        stack.push_back(c);
+        break;
+      case 12:
+        SetError(kErrColon);
+        break;
+      case op::kNextTextPiece:
+        if (Postfix.PendingTexts.empty()) {
+          SetError(kErrSyntax);
+          break;
+        }
+        text = std::move(Postfix.PendingTexts.front());
+        Postfix.PendingTexts.pop_front();
+        started = false;
+        p = 0;
+        break;
+      case op::kSumStart:
+      case op::kProductStart:
+      case op::kSumProductEnd:
+        Emit(k);
+        break;
+      case op::kUserFunction:
+        AttachPendingCall();
+        break;
+      default:
+        SetError(kErrIllegalName);
+        break;
+    }
+  }
+}
+
+// ---- Numbers and strings ----------------------------------------------------
+
+void ReadNumberOperand(std::string& text, std::size_t& position) {
+  std::size_t end = position;
+  while (end + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[end + 1]);
+    const bool exponentSign =
+        (next == '+' || next == '-') && (text[end] == 'E' || text[end] == 'e');
+    if (OperatorCode(next) != 0 && !exponentSign) break;
+    ++end;
+  }
+  std::string token = UpperCase(std::string_view(text).substr(position, end - position + 1));
+  position = end;
+
+  int32_t suffixCode = 0;
+  if (ComplexModeOn() && token.size() > 3 && EndsWith(token, "DEG")) {
+    token.resize(token.size() - 3);
+    suffixCode = op::kDegreesSuffix;
+  } else if (EndsWith(token, "RAD")) {
+    token.resize(token.size() - 3);
+    suffixCode = op::kRadiansSuffix;
+  }
+  if (token.find(Chars.DecimalSeparator) != token.rfind(Chars.DecimalSeparator)) {
+    SetError(kErrSyntaxOperator);
+    return;
+  }
+  for (char c : token) {
+    if (Chars.NumberChars.find(c) == std::string::npos) {
+      SetError(kErrIllegalCharacter, std::string(1, c), token);
+      return;
+    }
+  }
+  bool ok = false;
+  Extended value = StrToValue(token, ok);
+  if (!ok) {
+    SetError(kErrInterpret, token);
+    return;
+  }
+  AddNumericConstant(value);
+  if (suffixCode != 0) Emit(suffixCode);
+}
+
+void ReadStringOperand(std::string& text, std::size_t& position) {
+  auto fail = [] {
+    SetError(kErrStringOperation);
+    Err.CalcErrorContext = kHelpStrings;
+  };
+  auto allowedNeighbour = [](char c, const char* others) {
+    return c == Chars.ListSeparator || std::string_view(others).find(c) != std::string_view::npos;
+  };
+  if (position > 0 && !allowedNeighbour(text[position - 1], "(=<>")) return fail();
+  std::size_t close = text.find('\'', position + 1);
+  if (close == std::string::npos) return fail();
+  if (close + 1 < text.size() && text[close + 1] != kEndMarker &&
+      !allowedNeighbour(text[close + 1], ")=<>"))
+    return fail();
+  int32_t index = StoreStringValue(text.substr(position + 1, close - position - 1));
+  AddStringConstant(index);
+  position = close;
+}
+
+// ---- Names --------------------------------------------------------------------
+
+void CompileNameOperand(std::string& text, std::size_t& position) {
+  const std::size_t start = position;
+  bool deferred = false;
+  std::size_t q = position;
+  while (q < text.size() && Err.CalcErrorCode == 0) {
+    const char c = text[q];
+    if (c == '[') {
+      bool holdsName = false;
+      int32_t code = ExpandIndexExpression(text, 255, q, holdsName);
+      if (code != 0) {
+        const bool unknownNow = code == kErrSubscriptNotSet || (code == kErrSubscript && InRoutineBody());
+        if (!unknownNow || Compile.FormattingOnly) return;
+        Err.CalcErrorCode = 0;
+        Err.CalcErrorContext = 0;
+        deferred = true;
+      }
+      // Go on after the matching "]".
+      int32_t depth = 0;
+      std::size_t r = q;
+      for (; r < text.size(); ++r) {
+        if (text[r] == '[') ++depth;
+        else if (text[r] == ']' && --depth == 0) break;
+      }
+      if (r >= text.size()) {
+        SetError(kErrSubscript);
+        Err.CalcErrorContext = kHelpSubscripts;
+        return;
+      }
+      q = r + 1;
+      if (InRoutineBody() && q < text.size() && text[q] == Chars.ListSeparator) {
+        std::size_t next = text.find(']', q);
+        if (next != std::string::npos) q = next + 1;
+      }
+      if (q < text.size() && !IsDelimiter(text[q]) && text[q] != kEndMarker) {
+        SetError(kErrSubscript);
+        Err.CalcErrorContext = kHelpSubscripts;
+        return;
+      }
+      continue;
+    }
+    if (IsDelimiter(c) || c == kEndMarker) break;
+    ++q;
+  }
+  if (Err.CalcErrorCode != 0) return;
+
+  std::size_t last = q - 1;
+  TNameOperand name{text,
+                    start,
+                    last,
+                    text.substr(start, q - start),
+                    UpperCase(std::string_view(text).substr(start, q - start)),
+                    q < text.size() ? text[q] : '\0',
+                    deferred};
+  for (NameRecognizer recognizer : Postfix.Recognizers) {
+    if (!recognizer) continue;
+    if (recognizer(name)) {
+      position = last;
+      return;
+    }
+    if (Err.CalcErrorCode != 0) return;
+  }
+  if (name.NextChar == '(') {
+    SetError(kErrNotDefined, "Function " + name.Name);
+    Err.CalcErrorContext = kHelpUndefinedFunction;
+    return;
+  }
+  if (InRoutineBody() && Postfix.CompileLocalVariable) {
+    Postfix.CompileLocalVariable(name);
+  } else {
+    CompileMainVariable(name);
+  }
+  position = last;
+}
+
+void CompileMainVariable(TNameOperand& operand) {
+  const int32_t textPosition = WindowPosition(operand.Text, operand.Start);
+  std::string name = operand.Name;
+  if (ComplexModeOn()) {
+    if (operand.UName.size() == 1 && UpperChar(Chars.ImaginaryUnit) == operand.UName[0]) {
+      Emit(op::kImaginaryUnit);
+      return;
+    }
+    const bool isString = EndsWith(operand.UName, "$");
+    const bool explicitPart = operand.UName.size() >= 3 &&
+                              (EndsWith(operand.UName, "_R") || EndsWith(operand.UName, "_I"));
+    const bool extended = !isString && !explicitPart;
+    if (extended) name += "_r";
+    TEquationRecord* equation = Compile.CurrentEquation;
+    const std::size_t codesBefore = equation ? equation->Code.size() : 0;
+    CompileVariableReference(name, textPosition);
+    if (Err.CalcErrorCode != 0) return;
+    if (!extended && equation && codesBefore == 0) {
+      // The left side begins with an explicit part: the equation is that part's.
+      int32_t index = equation->Code.size() >= 2 ? equation->Code[1] : 0;
+      if (index > 0 && index <= Model.CurrentProgramUnit->VariableCount() && !isString) {
+        if (Model.CurrentProgramUnit->Variable(index).Part == 1)
+          equation->LeftIsImag = 1;
+        else
+          equation->LeftIsReal = 1;
+      }
+    }
+    if (extended && !Statement.CallArgumentList)
+      CompileVariableReference(operand.Name + "_i", textPosition);
+    return;
+  }
+  if (name.size() > static_cast<std::size_t>(kNameLength)) {
+    const auto savedArgs = Err.MessageArgs;
+    Err.MessageArgs = {"Variable " + name + " has been truncated.", "", "", ""};
+    AddWarning(GetMessageText(kErrNameTooLong));
+    Err.MessageArgs = savedArgs;
+  }
+  if ((Statement.CallArgumentList || Statement.FunctionArgumentList) &&
+      name.find("..") != std::string::npos) {
+    ExpandArrayRangeReference(name, textPosition);
+    return;
+  }
+  CompileVariableReference(name, textPosition);
+}
+
+void CompileVariableReference(const std::string& name, int32_t textPosition) {
+  const int32_t index = FindOrAddVariable(name, textPosition);
+  if (Err.CalcErrorCode > 0 || index <= 0) {
+    if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
+    return;
+  }
+  TProgramUnit& unit = *Model.CurrentProgramUnit;
+  TVariableRecord& variable = unit.Variable(index);
+  if (EndsWith(name, "$")) variable.IsString = 1;
+  int32_t code = op::kVariable;
+  if (ComplexModeOn()) {
+    const std::string upper = UpperCase(name);
+    const bool real = EndsWith(upper, "_R");
+    const bool imag = EndsWith(upper, "_I");
+    if (real || imag) {
+      variable.Part = imag ? 1 : 0;
+      if (variable.Partner == 0) {
+        std::string partnerName = name.substr(0, name.size() - 2) + (imag ? "_r" : "_i");
+        int32_t partner = FindVariableIndex(partnerName);
+        if (partner > 0) {
+          variable.Partner = static_cast<int16_t>(partner);
+          unit.Variable(partner).Partner = static_cast<int16_t>(index);
+        }
+      }
+      if (imag) code = op::kImaginaryPart;
+    }
+  }
+  if (Err.CalcErrorCode > 0) return;
+  Emit(code);
+  Emit(index);
+}
+
+// ---- Named constants and special names ----------------------------------------
+
+bool CompileNamedConstant(TNameOperand& name) {
+  if (!EndsWith(name.UName, "#")) return false;
+  int32_t index = -1;
+  if (NamedConstantIndex) {
+    index = NamedConstantIndex(name.UName);
+  } else {
+    for (std::size_t i = 0; i < ConstantList.size(); ++i)
+      if (UpperCase(ConstantList[i].Name) == name.UName) {
+        index = static_cast<int32_t>(i);
+        break;
+      }
+  }
+  if (index < 0) return false;
+  AddNamedConstant(name.UName, index);
+  return true;
+}
+
+std::string CompileDateText() {
+  std::time_t now = std::time(nullptr);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", std::localtime(&now));
+  return buffer;
+}
+
+std::string CompileTimeText() {
+  std::time_t now = std::time(nullptr);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%H:%M:%S", std::localtime(&now));
+  return buffer;
+}
+
+bool CompileSpecialName(TNameOperand& name) {
+  if (name.UName == "TABLERUN#") {
+    Emit(op::kTableRun);
+    return true;
+  }
+  if (name.UName == "TABLENAME$") {
+    Emit(op::kTableName);
+    return true;
+  }
+  if (name.UName == "DATE$" || name.UName == "TIME$") {
+    AddStringConstant(StoreStringValue(name.UName == "DATE$" ? CompileDateText() : CompileTimeText()));
+    // The text changes with the clock: compile the equation again next time.
+    if (TEquationRecord* e = Compile.CurrentEquation; e && (e->Text.empty() || e->Text[0] != '~'))
+      e->Text.insert(e->Text.begin(), '~');
+    return true;
+  }
+  return false;
+}
+
+namespace {
+// The recognizers of this pass take their places once.
+struct InstallOwnRecognizers {
+  InstallOwnRecognizers() {
+    SetNameRecognizer(TRecognizer::NamedConstant, &CompileNamedConstant);
+    SetNameRecognizer(TRecognizer::SpecialName, &CompileSpecialName);
+  }
+} installOwnRecognizers;
+}  // namespace
+
+}  // namespace kyv

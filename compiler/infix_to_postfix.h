@@ -1,0 +1,83 @@
+#pragma once
+// Turns the text of one equation, as the syntax check left it, into the
+// postfix code of CurrentEquation: an operator-precedence pass whose
+// priorities are the positions in OperatorChars. Names are offered to a
+// chain of recognizers (built-in, external, property and user functions,
+// subprograms, named constants, special names) before they become variables.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace kyv {
+
+// A name the scanner has read, as the recognizers see it. A recognizer that
+// takes the name may rewrite Text in place; it leaves Position on the last
+// character consumed (one before a character it wants read next).
+struct TNameOperand {
+  std::string& Text;
+  std::size_t Start;        // the name's first character
+  std::size_t& Position;    // in: the name's last character
+  std::string Name;         // as written, subscripts expanded
+  std::string UName;        // upper case
+  char NextChar;            // the character after the name, 0 at the end
+  bool DeferredSubscript;   // a subscript that only the evaluation can know
+};
+
+// Returns true when it took the name (also when it then set CalcErrorCode).
+using NameRecognizer = bool (*)(TNameOperand& name);
+
+// The recognizers in the order they are asked.
+enum class TRecognizer : std::size_t {
+  BuiltInFunction,
+  ExternalFunction,
+  PropertyFunction,
+  Subprogram,
+  UserFunction,
+  NamedConstant,
+  SpecialName,
+  Count
+};
+
+struct TPostfixState {
+  std::array<NameRecognizer, static_cast<std::size_t>(TRecognizer::Count)> Recognizers{};
+  // Compiles a name inside a Function or Procedure body.
+  void (*CompileLocalVariable)(TNameOperand& name) = nullptr;
+  // Pieces of an expanded SUM or PRODUCT, read in turn at each character 194.
+  std::deque<std::string> PendingTexts;
+  // Characters the recognizers removed from the text (for positions in the window).
+  int32_t TextShift = 0;
+  // The equation calls an argument-list function, a user or an external function.
+  bool FunctionCallSeen = false;
+};
+
+extern TPostfixState Postfix;
+
+// Installs a recognizer in its place of the chain (nullptr empties the place).
+void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer);
+
+// Appends the code of the text to CurrentEquation; CalcErrorCode on failure.
+void InfixToPostfix(std::string& text);
+
+// The operand readers; each starts at text[position] and leaves position on
+// the last character it consumed.
+void ReadNumberOperand(std::string& text, std::size_t& position);
+void ReadStringOperand(std::string& text, std::size_t& position);
+void CompileNameOperand(std::string& text, std::size_t& position);
+
+// A variable of the current program unit (complex parts included).
+void CompileMainVariable(TNameOperand& name);
+void CompileVariableReference(const std::string& name, int32_t textPosition);
+
+// The recognizers of this pass: a name ending in "#" from the constant list,
+// and TABLERUN#, TABLENAME$, DATE$ and TIME$.
+bool CompileNamedConstant(TNameOperand& name);
+bool CompileSpecialName(TNameOperand& name);
+
+// The date and time as DATE$ and TIME$ give them.
+std::string CompileDateText();
+std::string CompileTimeText();
+
+}  // namespace kyv

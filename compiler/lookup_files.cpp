@@ -1,0 +1,82 @@
+#include "compiler/lookup_files.h"
+
+#include <algorithm>
+
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "compiler/equation_record.h"
+#include "compiler/opcodes.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+TLookupFileState LookupFiles;
+
+namespace {
+
+std::string WithDefaultExtension(std::string_view name) {
+  std::string upper = UpperCase(name);
+  auto slash = upper.find_last_of("/\\");
+  std::string_view base = slash == std::string::npos ? std::string_view(upper)
+                                                     : std::string_view(upper).substr(slash + 1);
+  if (base.find('.') == std::string_view::npos) upper += ".LKT";
+  return upper;
+}
+
+std::string BaseName(std::string_view path) {
+  auto slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+TLookupFile& AddLookupFile(std::string path) {
+  auto file = std::make_unique<TLookupFile>();
+  file->Path = std::move(path);
+  file->Number = LookupFiles.NextNumber++;
+  LookupFiles.LookupFileList.push_back(std::move(file));
+  return *LookupFiles.LookupFileList.back();
+}
+
+TLookupFile* FindLookupFileByCode(int32_t code) {
+  for (const auto& file : LookupFiles.LookupFileList)
+    if (file->Number == code) return file.get();
+  return nullptr;
+}
+
+TLookupFile* FindLoadedLookupFile(std::string_view name) {
+  std::string wanted = WithDefaultExtension(name);
+  for (const auto& file : LookupFiles.LookupFileList) {
+    std::string path = UpperCase(file->Path);
+    if (path == wanted || UpperCase(BaseName(path)) == wanted) return file.get();
+  }
+  return nullptr;
+}
+
+int32_t CurrentTableCode(std::string_view name) {
+  std::string upper = UpperCase(name);
+  const auto& tabs = Tables.List(tkLookup);
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i] && UpperCase(tabs[i]->Name) == upper)
+      return op::LookupTabCode(static_cast<int32_t>(i));
+  if (upper == "PARAMETRIC") return op::kParametricTable;
+  const TLookupFile* file = FindLoadedLookupFile(upper);
+  return file ? file->Number : 0;
+}
+
+void PurgeLookupFiles(bool alsoEquationTexts) {
+  auto& list = LookupFiles.LookupFileList;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [](const auto& file) { return !file->FromLibrary; }),
+             list.end());
+  if (!alsoEquationTexts || !Model.MainProgramUnit) return;
+  for (TEquationRecord* e = Model.MainProgramUnit->FirstEquation.get(); e; e = e->Next.get()) {
+    bool readsTables = false;
+    ForEachCode(*e, [&](int32_t code, int32_t) {
+      readsTables |= code >= op::kLookup && code <= op::kLookupRow;
+    });
+    if (readsTables) e->Text.clear();
+  }
+}
+
+}  // namespace kyv

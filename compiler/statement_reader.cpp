@@ -1,0 +1,628 @@
+#include "compiler/statement_reader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+
+#include "app/app_state.h"
+#include "app/char_conventions.h"
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/memory.h"
+#include "app/number_format.h"
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "compiler/comment_list.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_equation.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+#include "files/automation_state.h"
+
+namespace kyv {
+
+TReaderState Reader;
+TStatementHandlers StatementHandlers;
+TIncludeServices IncludeServices;
+
+namespace {
+
+constexpr int32_t kErrLineTooLong = 42;
+constexpr int32_t kErrModelFileIncluded = 238;
+constexpr int32_t kMsgIncludeReferenced = 257;
+constexpr int32_t kErrDiagramIncludeNotText = 258;
+constexpr int32_t kMsgDiagramInputError = 259;
+constexpr int32_t kErrFileNotFound = 374;
+constexpr int32_t kErrNotEnoughMemory = 405;
+constexpr int32_t kAskBrowseForFile = 424;
+constexpr int32_t kErrCallFormat = 15;
+
+constexpr std::size_t kMaxLine = 253;
+
+constexpr const char* kIncludeFilter =
+    "Text files (.TXT)|*.TXT|KYV Library files (.LIB)|*.LIB|FORTRAN DLLs (.FDL)|*.FDL|"
+    "C/Pascal functions (.DLF)|*.DLF|C/Pascal procs (.DLP)|*.DLP|"
+    "Variable Info files (*.VAR)|*.VAR";
+
+// While a long line is only measured, comments are neither recorded nor coloured.
+bool MeasuringOnly = false;
+
+// The offsets of the current statement are those of the Equations text
+// (not of an included file or a Diagram statement).
+bool PositionsExact() { return !Compile.IncludeFileActive && !Reader.StatementFromQueue; }
+
+bool NobodyAtScreen() { return Automation.MacroRunning; }
+
+std::string Trimmed(std::string text) {
+  TrimShortStr(text, std::string::npos);
+  return text;
+}
+
+void RecordComment(bool isQuote) {
+  if (MeasuringOnly || Compile.LibraryLoading || Compile.IncludeFileActive ||
+      Reader.StatementFromQueue)
+    return;
+  const int32_t start = Reader.CommentStartOffset;
+  const int32_t end = Reader.CommentEndOffset;
+  const std::string& text = Reader.EquationText;
+  if (!(start + 1 < end) || end > static_cast<int32_t>(text.size())) return;
+  TCommentRecord record;
+  record.First = start + 1;
+  record.Last = end;
+  record.Bang = text[record.First] == '!';
+  EquationDocument().ColorRange(start, end + 1, record.Bang ? 2 : 1);
+  if (text[record.First] == '[') {
+    std::string_view body(text.data() + record.First, std::min<int32_t>(end - record.First, 500));
+    std::size_t close = body.find(']');
+    if (close != std::string_view::npos) {
+      Reader.UnitsComment = CutText(std::string(body.substr(1, close - 1)), kNameLength);
+      Reader.UnitsCommentLine = Compile.CurrentLineNumber;
+    }
+  }
+  if (isQuote) {
+    record.IsQuote = true;
+    int32_t sum = 0;
+    for (int32_t i = record.First; i <= record.Last; ++i) sum += static_cast<unsigned char>(text[i]);
+    record.CharSum = sum;
+    // A comment the user moved keeps its place: the first kept record with
+    // the same sum and length, used once.
+    for (TCommentRecord& moved : Comments.MovedCommentList) {
+      if (moved.CharSum != 0 && moved.CharSum == sum && moved.Last - moved.First == end - start - 1) {
+        record.OffsetX = moved.OffsetX;
+        record.OffsetY = moved.OffsetY;
+        moved.CharSum = 0;
+        break;
+      }
+    }
+  }
+  if (!WithMemoryGuard([&] { Comments.CommentList.push_back(record); }))
+    Err.CalcErrorCode = kErrOutOfMemory;
+}
+
+// The next comment delimiter from `from` for the current comment kind.
+std::size_t NextCommentDelimiter(const std::string& text, std::size_t from) {
+  std::size_t best = std::string::npos;
+  if (Reader.CommentKind != 2) best = std::min(text.find('{', from), text.find('}', from));
+  if (Reader.CommentKind != 1) best = std::min(best, text.find('"', from));
+  return best;
+}
+
+// The upper-cased extension with its dot, at most four characters.
+std::string UpperExtension(const std::string& name) {
+  std::string ext = std::filesystem::path(NormalizeSeparators(name)).extension().string();
+  return CutText(UpperCase(ext), 4);
+}
+
+int32_t FilterIndexFor(const std::string& ext) {
+  if (ext == ".LIB") return 2;
+  if (ext == ".FDL") return 3;
+  if (ext == ".DLF") return 4;
+  if (ext == ".DLP") return 5;
+  if (ext == ".VAR") return 6;
+  return 1;
+}
+
+// Splits a file's bytes into lines (CR LF, LF or CR).
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// The path that FileExistsInLibraryPath found for a name.
+std::string ResolvedPath(const std::string& name) {
+  std::string found = FindFileNoCase(NormalizeSeparators(name));
+  if (!found.empty()) return found;
+  for (const auto& folder : LibraryFolders.Folders) {
+    found = FindFileNoCase(NormalizeSeparators(folder) + "/" + NormalizeSeparators(name));
+    if (!found.empty()) return found;
+  }
+  return NormalizeSeparators(name);
+}
+
+// Asks for a file that replaces a missing include file and writes its path
+// into the Equations text. Returns the new name, or "" when the user
+// declined.
+std::string BrowseForMissingInclude(const std::string& name) {
+  Err.MessageArgs[0] = CutText(name, kArgumentLength);
+  if (NobodyAtScreen()) return {};
+  if (ShowMessageBox(GetMessageText(kAskBrowseForFile), 5, true) != 6) return {};
+  if (!IncludeServices.BrowseForIncludeFile) return {};
+  std::string chosen =
+      IncludeServices.BrowseForIncludeFile(name, kIncludeFilter, FilterIndexFor(UpperExtension(name)));
+  if (chosen.empty()) return {};
+  AddLibraryFolder(std::filesystem::path(chosen).parent_path().string());
+  TEquationDocument& doc = EquationDocument();
+  const std::string text = doc.Text();
+  const std::size_t at = UpperCase(text).find(UpperCase(name));
+  if (at != std::string::npos) {
+    int32_t line = doc.LineFromChar(static_cast<int32_t>(at));
+    std::string lineText = doc.LineText(line);
+    std::size_t column = UpperCase(lineText).find(UpperCase(name));
+    if (column != std::string::npos) {
+      lineText.replace(column, name.size(), chosen);
+      doc.ReplaceLine(line, lineText);
+      int32_t shift = static_cast<int32_t>(chosen.size()) - static_cast<int32_t>(name.size());
+      Reader.ReadPosition += shift;
+      Reader.EquationText = doc.Text();
+      Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
+    }
+  }
+  AppState.ModelSaved = false;
+  return chosen;
+}
+
+// Reads an included text file statement by statement.
+void IncludeTextFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    // Compiling on without the file would solve only part of the model.
+    Err.CalcErrorText = "";
+    SetError(kErrFileNotFound, path);
+    ReportCompileError();
+    return;
+  }
+  std::vector<std::string> lines = SplitLines(bytes);
+  const char savedSource = Chars.SourceDecimalSeparator;
+  Chars.SourceDecimalSeparator = Chars.DecimalSeparator;
+  std::size_t next = 0;
+  if (!lines.empty()) {
+    std::string first = lines[next++];
+    if (first.rfind("{$DS", 0) == 0 && first.size() >= 5) {
+      Chars.SourceDecimalSeparator = first[4] == ',' ? ',' : '.';
+      first.erase(0, std::min<std::size_t>(6, first.size()));
+    }
+    ConvertListSeparators(first);
+    Reader.PendingStatement = first;
+  }
+  Compile.IncludeFileActive = true;
+  while (Err.CalcErrorCode == 0) {
+    std::string statement;
+    if (!Reader.PendingStatement.empty()) {
+      statement = Reader.PendingStatement;
+      Reader.FromPending = true;
+    } else if (next < lines.size()) {
+      statement = lines[next++];
+      ConvertListSeparators(statement);
+      Reader.FromPending = false;
+    } else {
+      break;
+    }
+    if (auto nul = statement.find('\0'); nul != std::string::npos) statement.resize(nul);
+    if (statement.empty()) {
+      Reader.PendingStatement.clear();
+      continue;
+    }
+    ProcessEquationLine(statement);
+  }
+  Reader.PendingStatement.clear();
+  Reader.FromPending = false;
+  Compile.IncludeFileActive = false;
+  Chars.SourceDecimalSeparator = savedSource;
+}
+
+// Compiles an equation library through the Equations document and puts the
+// user's text back afterwards; the user's text stays in memory, never on
+// the clipboard.
+void IncludeLibrary(const std::string& path) {
+  TEquationDocument& doc = EquationDocument();
+  TReaderState savedReader;
+  std::string userText;
+  std::vector<TCommentRecord> savedComments;
+  if (!WithMemoryGuard([&] {
+        savedReader = Reader;
+        userText = doc.Text();
+        savedComments = Comments.CommentList;
+      })) {
+    Err.CalcErrorCode = 0;
+    ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 1, true);
+    Err.CalcErrorCode = kErrOutOfMemory;
+    return;
+  }
+  const bool savedCheckMode = Compile.CheckMode;
+  const int32_t savedStart = Compile.StatementStart;
+  const int32_t savedEnd = Compile.StatementEnd;
+  const int32_t savedLine = Compile.CurrentLineNumber;
+  Compile.LibraryLoading = true;
+  Compile.IncludeFileActive = true;
+  IncludeServices.LoadLibraryFile(path, true);
+  Compile.CheckMode = savedCheckMode;
+  Compile.IncludeFileActive = false;
+  doc.SetText(userText);
+  const int32_t error = Err.CalcErrorCode;
+  Reader = std::move(savedReader);
+  Comments.CommentList = std::move(savedComments);
+  Err.CalcErrorCode = error;
+  if (IncludeServices.SortRoutineTable) IncludeServices.SortRoutineTable();
+  Compile.LibraryLoading = false;
+  Compile.CurrentLineNumber = savedLine + 1;
+  Compile.StatementStart = savedStart;
+  Compile.StatementEnd = savedEnd;
+}
+
+}  // namespace
+
+void ResetReader() {
+  Reader.CommentKind = 0;
+  Reader.CommentDepth = 0;
+  Reader.CommentStartOffset = 0;
+  Reader.CommentEndOffset = 0;
+  Reader.PendingStatement.clear();
+  Reader.FromPending = false;
+  Reader.StatementFromQueue = false;
+  Reader.ReadPosition = 0;
+  Reader.LastGoodStatementStart = 0;
+  Reader.UnitsComment.clear();
+  Reader.UnitsCommentLine = 0;
+}
+
+std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
+  Reader.StatementFromQueue = false;
+  if (Compile.MainEquationsSeen && !Reader.DiagramStatementQueue.empty() &&
+      Compile.CurrentModuleNumber == 0) {
+    std::string line = std::move(Reader.DiagramStatementQueue.front());
+    Reader.DiagramStatementQueue.pop_front();
+    Reader.StatementFromQueue = true;
+    lineStart = -1;
+    rawLength = 0;
+    return line;
+  }
+  const std::string& text = Reader.EquationText;
+  lineStart = Reader.ReadPosition;
+  if (Reader.ReadPosition >= static_cast<int32_t>(text.size())) {
+    rawLength = 0;
+    return {};
+  }
+  std::size_t eol = text.find("\r\n", static_cast<std::size_t>(Reader.ReadPosition));
+  if (eol == std::string::npos) eol = text.size();
+  rawLength = static_cast<int32_t>(eol) - Reader.ReadPosition;
+  std::string line = text.substr(Reader.ReadPosition, rawLength);
+  if (line.size() <= kMaxLine) return line;
+
+  // A long line may still be short enough without its comments. Only
+  // measure here: the statement reader removes them for real, so that a
+  // comment left open at the end of the line goes on to the next one.
+  const TReaderState saved = Reader;
+  MeasuringOnly = true;
+  std::size_t measured = StripComments(line, lineStart).size();
+  MeasuringOnly = false;
+  Reader.CommentKind = saved.CommentKind;
+  Reader.CommentDepth = saved.CommentDepth;
+  Reader.CommentStartOffset = saved.CommentStartOffset;
+  Reader.CommentEndOffset = saved.CommentEndOffset;
+  Reader.UnitsComment = saved.UnitsComment;
+  Reader.UnitsCommentLine = saved.UnitsCommentLine;
+  if (measured <= kMaxLine) return line;
+  Compile.StatementStart = lineStart;
+  Compile.StatementEnd = lineStart + static_cast<int32_t>(kMaxLine);
+  Err.CalcErrorCode = kErrLineTooLong;
+  return {};
+}
+
+std::size_t FindStatementSeparator(std::string& line) {
+  if (Chars.EquationSeparator != ':') return line.find(Chars.EquationSeparator);
+  const std::string upper = UpperCase(Trimmed(line));
+  for (const char* keyword : {"CALL", "PROCEDURE", "MODULE"})
+    if (upper.rfind(keyword, 0) == 0) return std::string::npos;
+  const bool integralTable = UpperCase(line).find("INTEGRALTABLE") == 1;
+  bool inString = false;
+  bool labelSoFar = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\'') {
+      inString = !inString;
+      labelSoFar = false;
+      continue;
+    }
+    if (inString) continue;
+    if (c != ':') {
+      if (!(c >= '0' && c <= '9') && c != Chars.DecimalSeparator && c != ' ') labelSoFar = false;
+      continue;
+    }
+    // A statement label, an assignment ":=", or the $INTEGRALTABLE list.
+    if (labelSoFar || integralTable) continue;
+    if (i + 1 < line.size() && line[i + 1] == '=') continue;
+    if (i + 1 == line.size()) {
+      line.erase(i);
+      return std::string::npos;
+    }
+    return i;
+  }
+  return std::string::npos;
+}
+
+void BlankControlCharacters(std::string& statement) {
+  if (auto p = statement.find('\n'); p != std::string::npos) statement[p] = ' ';
+  if (auto p = statement.find('\x1A'); p != std::string::npos) statement[p] = ' ';
+  for (char& c : statement)
+    if (c == '\t' || c == '\0') c = ' ';
+}
+
+namespace {
+
+// Removes the comments and, in `kept`, gives for each character left the
+// index it had in `text`.
+std::string StripCommentsMapped(const std::string& text, int32_t offset, std::vector<int32_t>* kept) {
+  std::string out;
+  out.reserve(text.size());
+  auto keep = [&](std::size_t from, std::size_t to) {
+    out.append(text, from, to - from);
+    if (kept)
+      for (std::size_t i = from; i < to; ++i) kept->push_back(static_cast<int32_t>(i));
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t d = NextCommentDelimiter(text, i);
+    if (Reader.CommentDepth > 0) {
+      if (d == std::string::npos) break;
+      char c = text[d];
+      if (c == '{') {
+        ++Reader.CommentDepth;
+      } else {
+        // "}" closes a brace comment; a double quote closes its own kind.
+        if (--Reader.CommentDepth == 0) {
+          Reader.CommentEndOffset = offset + static_cast<int32_t>(d);
+          RecordComment(Reader.CommentKind == 2);
+          Reader.CommentKind = 0;
+        }
+      }
+      i = d + 1;
+      continue;
+    }
+    if (d == std::string::npos) {
+      keep(i, text.size());
+      break;
+    }
+    if (text[d] == '}') {
+      // A "}" outside a brace comment is no delimiter: the compiler refuses it.
+      keep(i, d + 1);
+      i = d + 1;
+      continue;
+    }
+    keep(i, d);
+    Reader.CommentDepth = 1;
+    Reader.CommentKind = text[d] == '{' ? 1 : 2;
+    Reader.CommentStartOffset = offset + static_cast<int32_t>(d);
+    i = d + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string StripComments(const std::string& text, int32_t offset) {
+  return StripCommentsMapped(text, offset, nullptr);
+}
+
+void IncludeFromText(const std::string& line) {
+  std::string name = line.size() > 9 ? line.substr(9) : std::string();
+  TrimShortStr(name, std::string::npos);
+  RemoveQuoteMarks(name);
+  if (Err.CalcErrorCode == 343) Err.CalcErrorCode = 0;
+  if (!FileExistsInLibraryPath(name)) {
+    std::string chosen = BrowseForMissingInclude(name);
+    if (chosen.empty()) {
+      // Declining must not compile, and solve, only part of the model.
+      Err.CalcErrorText.clear();
+      SetError(kErrFileNotFound, name);
+      ReportEquationError(Err.CalcErrorCode, Compile.StatementStart, Compile.StatementEnd + 1,
+                          Compile.CurrentLineNumber + 1);
+      return;
+    }
+    name = chosen;
+  }
+  const std::string path = ResolvedPath(name);
+  const std::string ext = UpperExtension(name);
+  AddLibraryFolder(std::filesystem::path(path).parent_path().string());
+  WithMemoryGuard([&] {
+    CompileRequests.IncludeList.emplace_back("$Include " + name, Compile.CurrentLineNumber);
+  });
+
+  if (ext == ".KYV") {
+    SetError(kErrModelFileIncluded);
+    ReportEquationError(Err.CalcErrorCode, Compile.StatementStart, Compile.StatementEnd + 1,
+                        Compile.CurrentLineNumber + 1);
+    return;
+  }
+  if (ext == ".VAR") {
+    if (IncludeServices.LoadVariableInfoFile) IncludeServices.LoadVariableInfoFile(path);
+    ++Compile.CurrentLineNumber;
+    return;
+  }
+  if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") {
+    if (IncludeServices.LoadLibraryFile) IncludeServices.LoadLibraryFile(path, false);
+    ++Compile.CurrentLineNumber;
+    Compile.LibraryLoading = false;
+    return;
+  }
+  if (ext == ".LIB") {
+    if (IncludeServices.LoadLibraryFile) IncludeLibrary(path);
+    else ++Compile.CurrentLineNumber;
+    return;
+  }
+  ++Compile.CurrentLineNumber;
+  IncludeTextFile(path);
+}
+
+void ProcessEquationLine(const std::string& line) {
+  if (!Reader.StatementFromQueue) {
+    ProcessStatement(line);
+    return;
+  }
+  Compile.StatementStart = Compile.StatementEnd = -1;
+  const std::string upper = UpperCase(line);
+  if (upper.find("$INCLUDE ") == std::string::npos) {
+    ProcessStatement(line);
+    return;
+  }
+  std::string name = line.size() > 9 ? line.substr(9) : std::string();
+  TrimShortStr(name, std::string::npos);
+  if (!FileExistsInLibraryPath(name)) {
+    Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);
+    SetError(kErrFileNotFound, name + CatalogueText(kMsgIncludeReferenced));
+    ReportCompileError();
+    return;
+  }
+  if (UpperExtension(name) != ".TXT") {
+    Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);
+    SetError(kErrDiagramIncludeNotText, line);
+    ReportCompileError();
+    return;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(ResolvedPath(name), bytes)) {
+    Err.CalcErrorText = CatalogueText(kMsgDiagramInputError);
+    SetError(kErrFileNotFound, name + CatalogueText(kMsgIncludeReferenced));
+    ReportCompileError();
+    return;
+  }
+  for (const std::string& fileLine : SplitLines(bytes)) {
+    if (Err.CalcErrorCode != 0) break;
+    ProcessStatement(fileLine);
+  }
+}
+
+namespace {
+
+bool Offer(StatementHandler handler, std::string& statement) {
+  if (!handler) return false;
+  return handler(statement) || Err.CalcErrorCode != 0;
+}
+
+void OfferStatement(std::string& statement) {
+  if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(Compile.CurrentLineNumber);
+  if (Err.CalcErrorCode != 0) return;
+  const auto& h = StatementHandlers;
+  if (Offer(h.HandleDirective, statement)) return;
+  if (Offer(h.BeginProcedure, statement)) return;
+  if (Offer(h.BeginFunction, statement)) return;
+  if (Compile.CurrentRoutineIndex == 0 && Offer(h.BeginModule, statement)) return;
+  if (Compile.CurrentRoutineIndex > 0 || Compile.CurrentModuleNumber > 0) {
+    if (Offer(h.HandleCommonStatement, statement)) return;
+    if (Offer(h.TranslateIfThenElse, statement)) return;
+  }
+  if (Offer(h.ExpandDuplicateLoop, statement)) return;
+
+  const std::string copy = statement;
+  CompileEquation(statement, Compile.StatementStart, Compile.CurrentLineNumber, Compile.StatementEnd);
+  TEquationRecord* equation = Compile.CurrentEquation;
+  if (!equation || Err.CalcErrorCode != 0) return;
+  if (Reader.StatementFromQueue) equation->FromLibrary = 1;
+  const bool mainBody = Compile.CurrentModuleNumber == 0 && Compile.CurrentRoutineIndex == 0;
+  if (mainBody && equation->SolvedAtCompile == 0 && equation->Typeset == 1 &&
+      IncludeServices.SolveOneUnknownEquation) {
+    IncludeServices.SolveOneUnknownEquation();
+    // A failed early solve leaves the equation to the solver proper.
+    Err.CalcErrorCode = 0;
+    Compile.CurrentEquation = equation;
+  }
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (unit && unit->ComplexMode && Compile.CurrentRoutineIndex == 0 && equation->ComplexPart == 0) {
+    if (equation->LeftIsReal) return;
+    if (equation->LeftIsImag) {
+      equation->ComplexPart = 1;
+      return;
+    }
+    CompileEquation(copy, Compile.StatementStart, equation->SourceLine, Compile.StatementEnd);
+    if (Err.CalcErrorCode == 0 && Compile.CurrentEquation && Compile.CurrentEquation != equation)
+      Compile.CurrentEquation->ComplexPart = 1;
+  }
+}
+
+}  // namespace
+
+void ProcessStatement(std::string statement) {
+  const bool fromPending = Reader.FromPending;
+  Reader.FromPending = false;
+  const bool exact = PositionsExact();
+  const std::size_t separator = FindStatementSeparator(statement);
+  if (!fromPending && !Compile.IncludeFileActive && !Compile.LibraryLoading)
+    ++Compile.CurrentLineNumber;
+  if (separator != std::string::npos) {
+    Reader.PendingStatement = statement.substr(separator + 1);
+    Reader.PendingStart = Compile.StatementStart + static_cast<int32_t>(separator) + 1;
+    Reader.PendingEnd = Compile.StatementEnd;
+    statement.resize(separator);
+    if (exact) Compile.StatementEnd = Compile.StatementStart + static_cast<int32_t>(separator) - 1;
+  } else {
+    Reader.PendingStatement.clear();
+  }
+  BlankControlCharacters(statement);
+
+  std::vector<int32_t> kept;
+  std::string stripped =
+      StripCommentsMapped(statement, exact ? Compile.StatementStart : Compile.StatementStart,
+                          exact ? &kept : nullptr);
+  // The range an error selects runs from the first to the last character
+  // that is left once comments and blanks are gone.
+  std::size_t first = stripped.find_first_not_of(" \t\r\n");
+  std::size_t last = stripped.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    stripped.clear();
+  } else {
+    if (exact) {
+      const int32_t base = Compile.StatementStart;
+      Compile.StatementStart = base + kept[first];
+      Compile.StatementEnd = base + kept[last];
+    }
+    stripped = stripped.substr(first, last - first + 1);
+  }
+
+  if (Err.CalcErrorCode == 0 && !stripped.empty()) {
+    try {
+      OfferStatement(stripped);
+    } catch (const std::bad_alloc&) {
+      ReportOutOfMemory();
+    } catch (...) {
+      BeepOnce();
+    }
+  }
+
+  if (Err.CalcErrorCode == 0) {
+    Reader.LastGoodStatementStart = Compile.StatementStart;
+    return;
+  }
+  if (Err.CalcErrorCode == kErrCallFormat && Compile.LibraryLoading) {
+    Err.CalcErrorCode = 0;
+    return;
+  }
+  if (Reader.StatementFromQueue) {
+    Err.CalcErrorText = "Diagram input error: " + stripped;
+    Compile.StatementStart = Compile.StatementEnd = 0;
+  }
+  ReportCompileError();
+  Reader.LastGoodStatementStart = Compile.StatementStart;
+}
+
+}  // namespace kyv

@@ -1,0 +1,120 @@
+#pragma once
+// Reading the Equations text for the compile: the next line, statements
+// separated on one line, comments (which may span lines and nest), the
+// $INCLUDE of files, and the order in which each statement is offered to the
+// directive handler, the routine and module headers, the rewriting steps and
+// finally the equation compiler.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace kyv {
+
+struct TReaderState {
+  // The Equations text taken at the start of the compile (lines separated
+  // by CR LF) and the offset of the next line to read.
+  std::string EquationText;
+  int32_t EquationTextLength = 0;  // length + 1
+  int32_t ReadPosition = 0;
+
+  // The rest of a line after a statement separator, compiled next, with the
+  // offsets of its first and last character.
+  std::string PendingStatement;
+  int32_t PendingStart = 0;
+  int32_t PendingEnd = 0;
+  // The current statement was taken from PendingStatement.
+  bool FromPending = false;
+  int32_t LastGoodStatementStart = 0;
+
+  // Statements that Diagram drop-downs add; taken after the first
+  // main-program equation. StatementFromQueue marks the current one.
+  std::deque<std::string> DiagramStatementQueue;
+  bool StatementFromQueue = false;
+
+  // Comment state: 0 outside, 1 in a brace comment, 2 in a double-quote
+  // comment; brace comments nest. Offsets of the opening delimiter of the
+  // outermost open comment and of the closing delimiter of the last one.
+  uint8_t CommentKind = 0;
+  int32_t CommentDepth = 0;
+  int32_t CommentStartOffset = 0;
+  int32_t CommentEndOffset = 0;
+
+  // A comment "[units]" and the line it stands on: the equation compiled
+  // from that line gives these units to the variable it sets.
+  std::string UnitsComment;
+  int32_t UnitsCommentLine = 0;
+};
+
+extern TReaderState Reader;
+
+// What the later stages of the compiler plug into the statement reader, in
+// the order a statement is offered to them. Each returns true when it took
+// the statement; it may leave CalcErrorCode set. An unset stage is skipped.
+using StatementHandler = bool (*)(std::string& statement);
+
+struct TStatementHandlers {
+  StatementHandler HandleDirective = nullptr;
+  StatementHandler BeginProcedure = nullptr;
+  StatementHandler BeginFunction = nullptr;
+  // Only while no Function or Procedure is open.
+  StatementHandler BeginModule = nullptr;
+  // Only while a Function, Procedure, Module or Subprogram is open.
+  StatementHandler HandleCommonStatement = nullptr;
+  StatementHandler TranslateIfThenElse = nullptr;
+  StatementHandler ExpandDuplicateLoop = nullptr;
+};
+
+extern TStatementHandlers StatementHandlers;
+
+// Services of other parts that an $INCLUDE calls. An unset hook means the
+// service is not available in this program.
+struct TIncludeServices {
+  // Reads a ".VAR" file into the current program unit.
+  void (*LoadVariableInfoFile)(const std::string& path) = nullptr;
+  // Loads an equation library or external routines; fromInclude: the
+  // library's text is compiled through the Equations document.
+  void (*LoadLibraryFile)(const std::string& path, bool fromInclude) = nullptr;
+  void (*SortRoutineTable)() = nullptr;
+  // Asks the user for the file that replaces a missing one; "" on Cancel.
+  std::string (*BrowseForIncludeFile)(const std::string& name, const std::string& filter,
+                                      int32_t filterIndex) = nullptr;
+  // Solves a main-program equation with a single unknown as soon as it is compiled.
+  void (*SolveOneUnknownEquation)() = nullptr;
+  // Updates the compile progress window with the line number and polls its Abort.
+  void (*ShowCompileProgress)(int32_t line) = nullptr;
+};
+
+extern TIncludeServices IncludeServices;
+
+// The next line of the text (or the next queued statement), as Reader and
+// CompileState say; "" at the end. A line over 253 characters after its
+// comments are removed leaves message 42.
+std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength);
+
+// The index of the statement separator in a line, npos when there is none;
+// with the decimal comma a final ":" is deleted.
+std::size_t FindStatementSeparator(std::string& line);
+
+// The first line feed and end-of-file character, and every tab and NUL, become blanks.
+void BlankControlCharacters(std::string& statement);
+
+// Removes the comments of a text whose first character lies at `offset` of
+// the Equations text, carrying the comment state from line to line, and
+// records each closed comment.
+std::string StripComments(const std::string& text, int32_t offset);
+
+// A line of the text that begins with "$INCLUDE".
+void IncludeFromText(const std::string& line);
+
+// A statement of the text, of an included file or of the Diagram queue.
+void ProcessEquationLine(const std::string& line);
+
+// Splits off further statements, removes comments and offers the statement
+// to the handlers and then to the equation compiler.
+void ProcessStatement(std::string statement);
+
+// Resets the comment state and the pending statement for a new compile.
+void ResetReader();
+
+}  // namespace kyv

@@ -1,0 +1,766 @@
+#include "compiler/syntax_check.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+#include "app/char_conventions.h"
+#include "app/errors.h"
+#include "app/kyv_types.h"
+#include "app/options.h"
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "app/variable_lookup.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+#include "compiler/routines.h"
+#include "compiler/statement_flags.h"
+
+namespace kyv {
+
+TStatementFlags Statement;
+
+namespace {
+
+constexpr int32_t kErrUnmatchedParentheses = 1;
+constexpr int32_t kErrSyntax = 3;
+constexpr int32_t kErrDivisionByZero = 4;
+constexpr int32_t kErrSyntaxOperator = 9;
+constexpr int32_t kErrNoEqualSign = 12;
+constexpr int32_t kErrTwoEqualSigns = 13;
+constexpr int32_t kErrSubscript = 14;
+constexpr int32_t kErrIllegalName = 16;
+constexpr int32_t kErrNameTooLong = 18;
+constexpr int32_t kErrUnmatchedBrackets = 76;
+constexpr int32_t kErrBoundNotKnown = 227;
+constexpr int32_t kErrIfOutsideRoutine = 244;
+constexpr int32_t kErrStringOperation = 245;
+constexpr int32_t kErrStringAssignment = 246;
+constexpr int32_t kErrUnmatchedQuotes = 343;
+constexpr int32_t kErrNotDefined = 378;
+constexpr int32_t kErrSubscriptNotSet = 481;
+constexpr int32_t kErrUncertaintyIndex = 661;
+
+constexpr int32_t kHelpSubscripts = 4;
+constexpr int32_t kHelpNames = 2;
+constexpr int32_t kHelpStrings = 190;
+constexpr int32_t kHelpBounds = 102;
+constexpr int32_t kHelpIf = 150;
+
+// Stands in for a blank inside quotes while blanks are removed; character 1
+// cannot occur because it is removed first.
+constexpr char kQuotedBlank = '\x01';
+// Marks a hidden quote while the string contents are masked.
+constexpr char kHiddenQuote = '\x05';
+
+bool IsDelimiter(char c) { return Chars.DelimiterChars.find(c) != std::string::npos; }
+
+// The operator code of a character: its 1-based position in OperatorChars, 0 when absent.
+int32_t OperatorCode(char c) {
+  auto p = Chars.OperatorChars.find(c);
+  return p == std::string::npos ? 0 : static_cast<int32_t>(p) + 1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+  char u = UpperChar(c);
+  return (u >= 'A' && u <= 'Z') || static_cast<unsigned char>(c) >= 0xC0;
+}
+
+bool ComplexModeOn() {
+  return Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode != 0;
+}
+
+bool InRoutineBody() { return Compile.CurrentRoutineIndex > 0; }
+
+void Fail(int32_t code, int32_t help = 0, const std::string& arg = {}) {
+  SetError(code, arg);
+  if (help) Err.CalcErrorContext = help;
+}
+
+const TLocalVariableRecord* FindLocal(std::string_view upperName) {
+  const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
+  if (!routine) return nullptr;
+  for (const auto& local : routine->Locals)
+    if (local && local->UpperName == upperName) return local.get();
+  return nullptr;
+}
+
+// The value of a variable of the current unit fixed to a constant by an
+// earlier equation.
+bool FixedVariableValue(std::string_view name, Extended& value, bool& exists) {
+  exists = false;
+  if (!Model.CurrentProgramUnit) return false;
+  int32_t index = FindVariableIndex(name);
+  if (index <= 0) return false;
+  exists = true;
+  const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
+  if (v.Order != kOrderFixed) return false;
+  value = v.Value;
+  return true;
+}
+
+Extended RoundHalfEven(Extended x) {
+  int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  Extended r = std::nearbyintl(x);
+  std::fesetround(saved);
+  return r;
+}
+
+int32_t ToInt32(Extended x) {
+  if (x > 2147483647.0L) return 2147483647;
+  if (x < -2147483648.0L) return -2147483647 - 1;
+  return static_cast<int32_t>(x);
+}
+
+// The name that starts at text[p]: name characters and bracketed subscripts.
+std::size_t NameEnd(std::string_view text, std::size_t p, std::size_t last) {
+  int32_t depth = 0;
+  while (p <= last) {
+    char c = text[p];
+    if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth == 0) break;
+      --depth;
+    } else if (depth == 0 && (c == '+' || c == '-' || c == '*' || c == '/' || c == '(' ||
+                              c == ')')) {
+      break;
+    }
+    ++p;
+  }
+  return p;
+}
+
+// Replaces [from, to) of the text by `value` written in decimal; returns the
+// index just after it.
+std::size_t WriteTermValue(std::string& text, std::size_t from, std::size_t to, int32_t value) {
+  std::string digits = std::to_string(value);
+  text.replace(from, to - from, digits);
+  return from + digits.size();
+}
+
+}  // namespace
+
+// ---- Blanks ---------------------------------------------------------------
+
+void StripEquationBlanks(std::string& text, std::size_t maxLength) {
+  std::string clean;
+  clean.reserve(text.size());
+  bool inQuotes = false;
+  for (char c : text) {
+    if (c == '\x01' || c == '\r') continue;
+    if (c == '\'') inQuotes = !inQuotes;
+    clean += (inQuotes && c == ' ') ? kQuotedBlank : c;
+  }
+  const bool complex = ComplexModeOn();
+  std::string out;
+  out.reserve(clean.size());
+  // A blank goes when it begins or ends the text or touches a delimiter;
+  // blanks already dropped are not looked at again, so runs of blanks go too.
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    char c = clean[i];
+    if (c != ' ') {
+      out += c;
+      continue;
+    }
+    if (out.empty()) {
+      ++Compile.StatementStart;
+      continue;
+    }
+    if (i + 1 == clean.size()) continue;
+    char before = out.back();
+    char after = clean[i + 1];
+    if (IsDelimiter(before) || IsDelimiter(after) ||
+        (complex && (before == Chars.PolarAngleChar || after == Chars.PolarAngleChar)))
+      continue;
+    std::string upper = UpperCase(std::string_view(clean).substr(0, 5));
+    if (InRoutineBody() && upper.rfind("GOTO", 0) == 0) {
+      out += c;
+      continue;
+    }
+    if (upper.rfind("IF", 0) == 0)
+      Fail(kErrIfOutsideRoutine, kHelpIf);
+    else
+      Fail(kErrSyntaxOperator);
+    out.append(clean, i, std::string::npos);
+    break;
+  }
+  for (char& c : out)
+    if (c == kQuotedBlank) c = ' ';
+  text = CutText(std::move(out), maxLength);
+}
+
+// ---- Quoted strings -------------------------------------------------------
+
+void HideQuotedStrings(std::string& text, std::size_t maxLength) {
+  (void)maxLength;
+  const std::string original = text;
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t open = text.find('\'', from);
+    if (open == std::string::npos) break;
+    std::size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) {
+      Fail(kErrUnmatchedQuotes, 0, "in " + original);
+      break;
+    }
+    std::size_t length = close - open - 1;
+    Statement.HiddenStrings.push_back(text.substr(open + 1, length));
+    text[open] = kHiddenQuote;
+    text.replace(open + 1, length, length, '&');
+    text[close] = kHiddenQuote;
+    from = close + 1;
+  }
+  for (char& c : text)
+    if (c == kHiddenQuote) c = '\'';
+}
+
+void RestoreQuotedStrings(std::string& text, std::size_t maxLength) {
+  (void)maxLength;
+  auto& hidden = Statement.HiddenStrings;
+  std::size_t item = 1;
+  std::size_t from = 0;
+  // Pairs of quotes take the hidden contents in order; an empty string is a
+  // pair too, so the contents never shift to the wrong string.
+  while (item < hidden.size()) {
+    std::size_t open = text.find('\'', from);
+    if (open == std::string::npos) break;
+    std::size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    text.replace(open + 1, close - open - 1, hidden[item]);
+    from = open + hidden[item].size() + 2;
+    ++item;
+  }
+  hidden.erase(hidden.begin() + 1, hidden.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(item, hidden.size())));
+}
+
+// ---- The syntax check -------------------------------------------------------
+
+void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
+  Err.CalcErrorCode = 0;
+  Statement.HiddenStrings.assign(1, text);
+  HideQuotedStrings(text, maxLength);
+  if (Err.CalcErrorCode != 0) return;
+
+  if (!text.empty() && text[0] == '-') text[0] = kUnaryMinusMarker;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+
+  if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) {
+    Fail(kErrSyntax);
+    return;
+  }
+  static constexpr const char* kBadPairs[] = {"=*", "^+", "=/", "()", ",)", "^)", ",,",
+                                              ",:", "*)", "/)", "+)", "-)", ")("};
+  for (const char* pair : kBadPairs) {
+    if (text.find(pair) != std::string::npos) {
+      Fail(kErrSyntax);
+      return;
+    }
+  }
+
+  ReplaceAllStr("**", "^", text, std::string::npos);
+  ReplaceAllStr("--", "+", text, std::string::npos);
+  ReplaceAllStr("+-", "-", text, std::string::npos);
+  ReplaceAllStr("-+", "-", text, std::string::npos);
+  ReplaceAllStr("++", "+", text, std::string::npos);
+  ReplaceAllStr("=-", std::string{'=', kUnaryMinusMarker}, text, std::string::npos);
+  ReplaceAllStr("(-", std::string{'(', kUnaryMinusMarker}, text, std::string::npos);
+
+  int32_t depth = 0;
+  int32_t brackets = 0;
+  std::size_t equal = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) {
+        Fail(kErrSyntax);
+        return;
+      }
+      --depth;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      --brackets;
+    } else if (c == '=') {
+      if (depth == 0) {
+        if (equal != std::string::npos) {
+          Fail(kErrTwoEqualSigns);
+          return;
+        }
+        equal = i;
+      }
+      if (i > 0 && std::strchr("+-*/^", text[i - 1]) != nullptr) {
+        Fail(kErrSyntax);
+        return;
+      }
+    }
+  }
+  if (depth != 0) {
+    Fail(kErrUnmatchedParentheses);
+    return;
+  }
+  if (equal == std::string::npos) {
+    if (!InRoutineBody() && UpperCase(std::string_view(text).substr(0, 2)) == "IF")
+      Fail(kErrIfOutsideRoutine, kHelpIf);
+    else
+      Fail(kErrNoEqualSign);
+    return;
+  }
+  if (brackets != 0) {
+    Fail(kErrUnmatchedBrackets);
+    return;
+  }
+
+  // The rewritten text may outgrow the statement's 253 characters; it is
+  // never cut, because a cut would lose the end mark and change the code.
+  text = "(" + text.substr(0, equal) + ")=(" + text.substr(equal + 1) + ")" + kEndMarker;
+
+  // A + or - after an opening parenthesis, a separator, an operator or a
+  // colon is a sign: + goes and - becomes the unary minus.
+  {
+    std::string folded;
+    folded.reserve(text.size());
+    char previous = '+';
+    for (char c : text) {
+      if ((c == '+' || c == '-') && OperatorCode(previous) > 2) {
+        if (c == '+') continue;
+        c = kUnaryMinusMarker;
+      }
+      folded += c;
+      previous = c;
+    }
+    text = std::move(folded);
+  }
+
+  // String rules: quoted contents are still hidden, so "$" and operators
+  // inside strings do not count.
+  const std::string upper = UpperCase(text);
+  auto has = [&](std::string_view s) { return text.find(s) != std::string::npos; };
+  std::size_t leftEnd = text.find(")=(");
+  if (has("$)=(")) {
+    std::size_t p = text.find("$)=(") + 4;
+    std::size_t q = p;
+    while (q < text.size() && !IsDelimiter(text[q])) ++q;
+    std::string_view first = std::string_view(text).substr(p, q - p);
+    bool ok = (!first.empty() && first[0] == '\'') || first.find('$') != std::string_view::npos ||
+              Statement.StringOutput;
+    if (!ok) {
+      Fail(kErrStringAssignment, kHelpStrings);
+      return;
+    }
+  } else if (leftEnd != std::string::npos && leftEnd + 3 < text.size() &&
+             text[leftEnd + 3] == '\'' && !has("$[") &&
+             upper.find("LOOKUP(") == std::string::npos) {
+    Fail(kErrStringOperation, kHelpStrings);
+    return;
+  }
+  if ((has("')=") && !has("$")) || has("$+") || has("$^") ||
+      ((has("$*") || has("$/") || has("$-")) && upper.find("CONVERT") == std::string::npos)) {
+    Fail(kErrStringOperation, kHelpStrings);
+    return;
+  }
+
+  if (ComplexModeOn()) {
+    RewritePolarNotation(text);
+    RewritePartSuffixes(text, "_r");
+    RewritePartSuffixes(text, "_i");
+  }
+  RestoreQuotedStrings(text, maxLength);
+}
+
+// ---- Complex notations ------------------------------------------------------
+
+void RewritePolarNotation(std::string& text) {
+  const char angleChar = Chars.PolarAngleChar;
+  for (;;) {
+    std::size_t lt = text.find(angleChar);
+    if (lt == std::string::npos) return;
+    std::size_t start = lt;
+    while (start > 0 && OperatorCode(text[start - 1]) == 0) --start;
+    std::size_t end = lt + 1;
+    int32_t depth = 0;
+    for (; end < text.size(); ++end) {
+      char c = text[end];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth == 0) break;
+        --depth;
+      } else if (depth == 0 && OperatorCode(c) != 0) {
+        break;
+      }
+    }
+    std::string magnitude = text.substr(start, lt - start);
+    std::string angle = text.substr(lt + 1, end - lt - 1);
+    text.replace(start, end - start,
+                 "PolarToRect(" + magnitude + Chars.ListSeparator + angle + ")");
+  }
+}
+
+void RewritePartSuffixes(std::string& text, std::string_view suffix) {
+  const std::string upperSuffix = UpperCase(suffix);
+  const std::string function = upperSuffix == "_R" ? "Real(" : "Imag(";
+  std::size_t from = 0;
+  for (;;) {
+    std::string upper = UpperCase(text);
+    std::size_t at = upper.find(upperSuffix, from);
+    if (at == std::string::npos) return;
+    from = at + 1;
+    std::size_t after = at + upperSuffix.size();
+    if (after < text.size() && !IsDelimiter(text[after]) && text[after] != kEndMarker) continue;
+    std::size_t start = at;
+    while (start > 0 && !IsDelimiter(text[start - 1])) --start;
+    // The name that opens the left side names the part variable itself.
+    if (start < 2 || start == at) continue;
+    std::string name = text.substr(start, at - start);
+    std::string replacement = function + name + ")";
+    text.replace(start, after - start, replacement);
+    from = start + replacement.size();
+  }
+}
+
+// ---- Subscripts -------------------------------------------------------------
+
+int32_t ExpandIndexExpression(std::string& text, std::size_t maxLength, std::size_t bracket,
+                              bool& holdsName) {
+  holdsName = false;
+  if (Compile.FormattingOnly) return 0;
+  auto fail = [](int32_t code) {
+    Fail(code, code == kErrSubscript ? kHelpSubscripts : 0);
+    return code;
+  };
+  const bool ranges = Statement.CallArgumentList || Statement.FunctionArgumentList;
+  std::size_t p = bracket + 1;
+  std::size_t termStart = p;
+  bool termHasName = false;
+  bool termHasOperator = false;
+
+  // Ends the term [termStart, p): computes it when it is more than digits.
+  auto closeTerm = [&]() -> int32_t {
+    if (p == termStart) return fail(kErrSubscript);
+    if (std::strchr("+-*/", text[p - 1]) != nullptr) return fail(kErrSubscript);
+    if (termHasName || termHasOperator) {
+      int32_t value = EvaluateIndexExpression(text, termStart, p - 1);
+      if (Err.CalcErrorCode > 0) return Err.CalcErrorCode;
+      p = WriteTermValue(text, termStart, p, value);
+    }
+    termHasName = termHasOperator = false;
+    return 0;
+  };
+
+  for (;;) {
+    if (p >= text.size()) return fail(kErrSubscript);
+    char c = text[p];
+    if (IsDigit(c)) {
+      ++p;
+    } else if (IsLetter(c)) {
+      termHasName = holdsName = true;
+      ++p;
+    } else if (std::strchr("!$%&\\_`~", c) != nullptr) {
+      if (p == termStart) return fail(kErrSubscript);
+      ++p;
+    } else if (c == '+' || c == '-' || c == '*' || c == '/') {
+      termHasOperator = true;
+      ++p;
+    } else if (c == '[') {
+      bool innerName = false;
+      int32_t code = ExpandIndexExpression(text, maxLength, p, innerName);
+      if (code != 0) {
+        holdsName = holdsName || innerName;
+        return code;
+      }
+      termHasName = holdsName = true;
+      p = text.find(']', p) + 1;
+    } else if (c == ']' || c == Chars.ListSeparator) {
+      if (int32_t code = closeTerm()) return code;
+      if (text[p] == ']') return 0;
+      ++p;
+      termStart = p;
+    } else if (c == '.' && ranges && p + 1 < text.size() && text[p + 1] == '.') {
+      if (int32_t code = closeTerm()) return code;
+      p += 2;
+      termStart = p;
+    } else {
+      return fail(kErrSubscript);
+    }
+  }
+}
+
+int32_t EvaluateIndexExpression(std::string_view text, std::size_t first, std::size_t last) {
+  auto fail = [](int32_t code, int32_t help = 0, const std::string& arg = {}) {
+    if (code == kErrSubscript && Compile.FormattingOnly) return 1;
+    Fail(code, help, arg);
+    return code == kErrSubscriptNotSet ? 100 : 0;
+  };
+  if (last >= text.size() || first > last) return fail(kErrSubscript, kHelpSubscripts);
+
+  // Sum of products, each level from left to right.
+  Extended sum = 0;
+  Extended product = 0;
+  char additive = '+';
+  char multiplicative = 0;  // none yet: the operand starts a product
+  bool expectOperand = true;
+  std::size_t p = first;
+  while (p <= last) {
+    char c = text[p];
+    if (!expectOperand) {
+      if (c == '*' || c == '/') {
+        multiplicative = c;
+      } else if (c == '+' || c == '-') {
+        sum = additive == '+' ? sum + product : sum - product;
+        additive = c;
+        multiplicative = 0;
+      } else {
+        return fail(kErrSubscript, kHelpSubscripts);
+      }
+      ++p;
+      expectOperand = true;
+      continue;
+    }
+    Extended value = 0;
+    if (IsDigit(c)) {
+      while (p <= last && IsDigit(text[p])) value = value * 10 + (text[p++] - '0');
+    } else if (IsLetter(c)) {
+      std::size_t q = NameEnd(text, p, last);
+      std::string name(text.substr(p, q - p));
+      p = q;
+      std::string upper = UpperCase(name);
+      if (upper.back() == '$') return fail(kErrStringOperation, kHelpStrings);
+      if (InRoutineBody() && FindLocal(upper)) return fail(kErrSubscriptNotSet);
+      bool exists = false;
+      if (!FixedVariableValue(name, value, exists)) {
+        if (Err.CalcErrorCode > 0) return 0;
+        if (!exists) return fail(kErrNotDefined, 0, name);
+        if (Statement.UncertaintyCompile) return fail(kErrUncertaintyIndex, 0, name);
+        return fail(kErrSubscript, kHelpSubscripts);
+      }
+      value = RoundHalfEven(value);
+    } else {
+      return fail(kErrSubscript, kHelpSubscripts);
+    }
+    if (multiplicative == 0) {
+      product = value;
+    } else if (multiplicative == '*') {
+      product *= value;
+    } else {
+      if (value == 0) {
+        Fail(kErrDivisionByZero);
+        return 0;
+      }
+      product /= value;
+    }
+    expectOperand = false;
+  }
+  if (expectOperand) return fail(kErrSubscript, kHelpSubscripts);
+  sum = additive == '+' ? sum + product : sum - product;
+  return ToInt32(RoundHalfEven(sum));
+}
+
+// ---- Bounds of SUM, PRODUCT and DUPLICATE ---------------------------------
+
+namespace {
+
+bool EvaluateBound(std::string_view text, std::string_view command, int32_t& result) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() >= 2 && text.front() == '(') {
+    int32_t depth = 0;
+    std::size_t close = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '(') ++depth;
+      if (text[i] == ')' && --depth == 0) {
+        close = i;
+        break;
+      }
+    }
+    if (close == text.size() - 1) return EvaluateBound(text.substr(1, text.size() - 2), command, result);
+  }
+  // The last + or - (then * or /) outside parentheses splits the text, so
+  // that each level groups from the left.
+  for (const char* ops : {"+-\xC0", "*/"}) {
+    int32_t depth = 0;
+    std::size_t split = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (depth == 0 && std::strchr(ops, c) != nullptr) split = i;
+    }
+    if (split == std::string_view::npos) continue;
+    int32_t left = 0;
+    int32_t right = 0;
+    char op = text[split];
+    if (split > 0 || (op != '+' && op != '-' && op != kUnaryMinusMarker)) {
+      if (!EvaluateBound(text.substr(0, split), command, left)) return false;
+    }
+    if (!EvaluateBound(text.substr(split + 1), command, right)) return false;
+    switch (op) {
+      case '*': result = left * right; break;
+      case '/':
+        if (right == 0) {
+          Fail(kErrDivisionByZero);
+          return false;
+        }
+        result = left / right;
+        break;
+      case '+': result = left + right; break;
+      default: result = left - right; break;
+    }
+    return true;
+  }
+  if (!text.empty() && std::all_of(text.begin(), text.end(), IsDigit)) {
+    Extended v = 0;
+    for (char c : text) v = v * 10 + (c - '0');
+    result = ToInt32(v);
+    return true;
+  }
+  std::string upper = UpperCase(text);
+  if (!upper.empty() && upper.back() == '$') {
+    Fail(kErrStringOperation, kHelpStrings);
+    return false;
+  }
+  if (InRoutineBody()) {
+    if (const TLocalVariableRecord* local = FindLocal(upper); local && local->State == -1) {
+      result = ToInt32(RoundHalfEven(local->Value));
+      return true;
+    }
+  }
+  Extended value = 0;
+  bool exists = false;
+  if (FixedVariableValue(text, value, exists)) {
+    result = ToInt32(RoundHalfEven(value));
+    return true;
+  }
+  Fail(kErrBoundNotKnown, kHelpBounds, UpperCase(command));
+  return false;
+}
+
+}  // namespace
+
+int32_t EvaluateIntegerText(std::string_view text, std::string_view commandName) {
+  int32_t result = 0;
+  bool ok = EvaluateBound(text, commandName, result);
+  if (Err.CalcErrorCode == kErrSubscriptNotSet) Err.CalcErrorCode = 0;
+  return ok ? result : -1;
+}
+
+// ---- Names --------------------------------------------------------------------
+
+void ValidateVariableName(std::string& name) {
+  name = UpperCase(name);
+  bool legal = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+  for (std::size_t i = 0; legal && i < name.size(); ++i) {
+    char c = name[i];
+    if (OperatorCode(c) != 0 || c == '{' || c == '}' || c == '"') legal = false;
+  }
+  if (!legal) {
+    Fail(kErrIllegalName, kHelpNames);
+    return;
+  }
+  for (std::size_t p = name.find('['); p != std::string::npos; p = name.find('[', p + 1)) {
+    bool holdsName = false;
+    if (ExpandIndexExpression(name, 255, p, holdsName) != 0) return;
+    p = name.find(']', p);
+    if (p == std::string::npos) break;
+  }
+  if (name.size() > static_cast<std::size_t>(kNameLength)) Fail(kErrNameTooLong, 0, "");
+}
+
+bool IsWholeWord(std::string_view word, std::string_view text, std::size_t position,
+                 std::string_view delimiters) {
+  auto isDelim = [&](char c) { return delimiters.find(c) != std::string_view::npos; };
+  bool startOk = position == 0 || isDelim(text[position - 1]) ||
+                 (position >= 2 && text[position - 1] == '.' && text[position - 2] == '.');
+  std::size_t end = position + word.size();
+  bool endOk = end >= text.size() || isDelim(text[end]);
+  return startOk && endOk;
+}
+
+bool IsStringName(std::string_view name) {
+  if (!name.empty() && name.back() == '$') return true;
+  for (std::size_t i = 0; i + 1 < name.size(); ++i)
+    if (name[i] == '$' && (name[i + 1] == '[' || name[i + 1] == Chars.ListSeparator)) return true;
+  return false;
+}
+
+std::size_t FindNameStart(std::string_view text, std::size_t position) {
+  for (std::size_t i = std::min(position, text.size()); i > 0; --i)
+    if (IsDelimiter(text[i - 1])) return i - 1;
+  Fail(kErrSyntax);
+  return std::string_view::npos;
+}
+
+int32_t NextListSeparator(std::string_view text, std::size_t& position, bool& found) {
+  found = false;
+  int32_t depth = 0;
+  int32_t brackets = 0;
+  for (; position < text.size(); ++position) {
+    char c = text[position];
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (c == '[') ++brackets;
+    else if (c == ']') --brackets;
+    else if (c == Chars.ListSeparator && depth == 0 && brackets == 0) {
+      found = true;
+      break;
+    }
+  }
+  return depth;
+}
+
+void NormalizeNameCase(std::string_view asWritten, std::string_view spelling,
+                       int32_t textPosition, TNameKind kind) {
+  if (Compile.LibraryLoading || Compile.IncludeFileActive || textPosition < 0) return;
+  std::string wanted;
+  auto applyCase = [&](uint8_t preference) {
+    if (preference == 1) wanted = LowerCase(spelling);
+    else if (preference == 2) wanted = UpperCase(spelling);
+    return preference == 1 || preference == 2;
+  };
+  switch (kind) {
+    case TNameKind::Function:
+      if (!applyCase(Options.FunctionNameCase)) return;
+      break;
+    case TNameKind::Keyword:
+      if (!applyCase(Options.KeywordCase)) return;
+      break;
+    case TNameKind::Variable:
+      if (!Options.UniformVariableCase) return;
+      wanted = spelling;
+      break;
+    case TNameKind::AsStored:
+      wanted = spelling;
+      break;
+  }
+  if (wanted == asWritten) return;
+  TEquationDocument& doc = EquationDocument();
+  const std::string text = doc.Text();
+  if (textPosition >= static_cast<int32_t>(text.size())) textPosition = static_cast<int32_t>(text.size()) - 1;
+  if (textPosition < 0) return;
+  int32_t line = doc.LineFromChar(textPosition);
+  std::string lineText = doc.LineText(line);
+  int32_t lineStart = textPosition;
+  while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
+  int32_t column = textPosition - lineStart;
+  // The occurrence nearest the column, preferring one at or before it.
+  const std::string upperLine = UpperCase(lineText);
+  const std::string upperName = UpperCase(asWritten.empty() ? std::string_view(wanted) : asWritten);
+  std::size_t best = std::string::npos;
+  for (std::size_t at = upperLine.find(upperName); at != std::string::npos;
+       at = upperLine.find(upperName, at + 1)) {
+    if (!IsWholeWord(upperName, upperLine, at, Chars.DelimiterChars)) continue;
+    if (lineText.compare(at, upperName.size(), wanted) == 0) continue;
+    if (static_cast<int32_t>(at) <= column || best == std::string::npos) best = at;
+    if (static_cast<int32_t>(at) > column) break;
+  }
+  if (best == std::string::npos) return;
+  lineText.replace(best, upperName.size(), wanted);
+  doc.ReplaceLine(line, lineText);
+}
+
+}  // namespace kyv

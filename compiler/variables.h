@@ -1,0 +1,32 @@
+#pragma once
+// Creating and registering the variables of the current program unit.
+
+#include <cstdint>
+#include <string_view>
+
+namespace kyv {
+
+struct TVariableRecord;
+
+// The index of a variable of the current program unit, created with its
+// defaults when absent, and registered as used in this compile. 0 on failure
+// (CalcErrorCode says why).
+int32_t FindOrAddVariable(std::string_view name, int32_t textPosition);
+
+// Appends a new variable with the defaults of its initial letter; message 70
+// beyond VariableLimit. Returns its index, 0 on failure.
+int32_t AddVariable(std::string_view name);
+
+// The first use of a variable in this compile gives it the next order and a
+// place in the display list; a given name becomes the spelling shown.
+void AddToVariableOrder(int32_t index, std::string_view name);
+
+// A variable whose limits come from other variables takes their current values.
+void CopyLinkedLimits(TVariableRecord& variable);
+
+// With "Display uniform case for variable names" on, rewrites the name
+// written at a text position of the Equations window to the stored spelling.
+// Set by the compiler's name services.
+extern void (*NormalizeVariableNameCase)(std::string_view storedName, int32_t textPosition);
+
+}  // namespace kyv

@@ -1,0 +1,7 @@
+#include "plots/plot_model.h"
+
+namespace kyv {
+
+TPlotState Plots;
+
+}  // namespace kyv

@@ -1,0 +1,32 @@
+#include "solver/solver_services.h"
+
+#include "app/program_units.h"
+
+namespace kyv {
+
+TSolverState Solver;
+TMinMaxSetup MinMaxSetup;
+TUncertaintySettings UncertaintySettings;
+TIntegrationSettings IntegrationSettings;
+
+// The solve sequence, the blocking, the table runs, the evaluator and the
+// units file are the solver's own work and take these bodies' place.
+void SolveEquations() {}
+void SolveSingleUnknownEquations(int32_t) {}
+void BlockAllProgramUnits() {}
+void SolveTable() {}
+void EvaluateEquation(TEquationRecord&) {}
+void LoadUnitsFile() {}
+
+int32_t CountIntegrationVariables(int32_t& slotCount) {
+  slotCount = 0;
+  return 0;
+}
+
+void FreeIncidenceLists() { Model.CurrentProgramUnit = Model.MainProgramUnit; }
+
+void ResetMinMaxSetup() { MinMaxSetup = TMinMaxSetup{}; }
+
+void ResetUncertaintySettings() { UncertaintySettings = TUncertaintySettings{}; }
+
+}  // namespace kyv

@@ -1,0 +1,7 @@
+#include "substances/basic/substance.h"
+
+namespace kyv {
+
+TSubstanceState SubstanceState;
+
+}  // namespace kyv

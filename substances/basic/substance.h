@@ -1,0 +1,69 @@
+#pragma once
+// The root of every substance object. A property-function call of an
+// equation is served by one object, made for its fluid when the equation is
+// compiled, called once at compile time to check the input combination and
+// then by the evaluator; the equation owns it and frees it with itself.
+// The families of substances derive from it and override the operations
+// they support; the root answers -999 for the rest.
+
+#include <array>
+#include <cstdint>
+
+#include "app/kyv_types.h"
+
+namespace kyv {
+
+// The values of a call's inputs, in the order of the object's InputCodes.
+using TPropertyInputs = std::array<Extended, 3>;
+
+// What a family's state solver leaves for its property getters:
+// [0] T, [1] P, [2] h, [3] u, [4] s, [5] v, [6] quality, [7..9] its own.
+using TLastState = std::array<Extended, 10>;
+
+class TSubstance {
+ public:
+  // The placeholder of a substance named by a string variable, bound when
+  // the equation is evaluated.
+  TSubstance() = default;
+  // Releases what a family holds; every owner frees objects through it.
+  virtual ~TSubstance() = default;
+
+  TSubstance(const TSubstance&) = default;
+  TSubstance& operator=(const TSubstance&) = default;
+
+  int32_t PropertyOpcode = 0;   // 209..223
+  int32_t FluidIndex = 0;       // 0: the placeholder
+  int32_t HelpId = 0;
+  int32_t FluidNameIndex = 0;   // string index of the name the object was made for
+  bool CheckOnly = false;       // set around the compile-time check
+  int32_t InputCount = 0;
+  std::array<int32_t, 3> InputCodes{};
+
+  virtual Extended MolarMass() { return kNotAvailable; }
+  virtual Extended TCrit() { return kNotAvailable; }
+  virtual Extended PCrit() { return kNotAvailable; }
+  virtual Extended VCrit() { return kNotAvailable; }
+  virtual Extended Temperature(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Pressure(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Enthalpy(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended IntEnergy(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Entropy(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Volume(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Quality(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended SpecHeat(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Viscosity(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Conductivity(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Prandtl(TPropertyInputs&) { return kNotAvailable; }
+
+ protected:
+  static constexpr Extended kNotAvailable = -999;
+};
+
+struct TSubstanceState {
+  // Shared by the water and NBS steam types.
+  TLastState WaterLastState{};
+};
+
+extern TSubstanceState SubstanceState;
+
+}  // namespace kyv

@@ -1,0 +1,7 @@
+#include "tables/table_model.h"
+
+namespace kyv {
+
+TTableState Tables;
+
+}  // namespace kyv
