@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_application.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -19,12 +21,7 @@ namespace {
 
 class ConstantsDialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "kyv-test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
   void SetUp() override {
     UnitSystem = TUnitSystem{};
     folder.Write("Constants.txt",

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_application.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -35,12 +37,7 @@ class UrlCatcher : public QObject {
 
 class DisplayHelpersTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "kyv-test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
   void SetUp() override {
     saved_ = Options;
     Options.ShowSubscripts = 1;
