@@ -58,6 +58,7 @@ void TakeUnitsFromComment(TEquationRecord& equation) {
         variable.Units = Reader.UnitsComment;
         variable.UnitsTaken = 0;
         Reader.UnitsCommentLine = 0;
+        return;
       }
     } else if (reference == op::kLocal) {
       if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) {
@@ -65,12 +66,11 @@ void TakeUnitsFromComment(TEquationRecord& equation) {
           if (local && local->LocalNumber == code[1] && local->UpperName == upperLeft) {
             local->Units = Reader.UnitsComment;
             Reader.UnitsCommentLine = 0;
-            break;
+            return;
           }
         }
       }
     }
-    return;
   }
   if (code.size() == 5 && code[0] == op::kVariable && code[2] == op::kNamedConstant &&
       code[4] == op::kEquals && unit && code[1] >= 1 && code[1] <= unit->VariableCount() &&

@@ -33,6 +33,12 @@ int32_t TTextEquationDocument::LineFromChar(int32_t offset) const {
   return std::max<int32_t>(0, static_cast<int32_t>(it - lineStarts_.begin()) - 1);
 }
 
+int32_t TTextEquationDocument::LineStart(int32_t line) const {
+  if (line < 0) return 0;
+  if (line >= LineCount()) return static_cast<int32_t>(text_.size());
+  return lineStarts_[line];
+}
+
 std::string TTextEquationDocument::LineText(int32_t line) const {
   if (line < 0 || line >= LineCount()) return {};
   int32_t start = lineStarts_[line];

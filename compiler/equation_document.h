@@ -23,8 +23,10 @@ class TEquationDocument {
   // caller puts the user's text back).
   virtual void SetText(const std::string& text) = 0;
   virtual int32_t LineCount() const = 0;
-  // The 0-based line that holds the character at an offset.
+  // The 0-based line that holds the character at an offset, and the offset
+  // of a line's first character.
   virtual int32_t LineFromChar(int32_t offset) const = 0;
+  virtual int32_t LineStart(int32_t line) const = 0;
   // One line without its line break, and its replacement by a text of any
   // length (used to respell a name where it was written).
   virtual std::string LineText(int32_t line) const = 0;
@@ -70,6 +72,7 @@ class TTextEquationDocument : public TEquationDocument {
   void SetText(const std::string& text) override;
   int32_t LineCount() const override { return static_cast<int32_t>(lineStarts_.size()); }
   int32_t LineFromChar(int32_t offset) const override;
+  int32_t LineStart(int32_t line) const override;
   std::string LineText(int32_t line) const override;
   void ReplaceLine(int32_t line, const std::string& text) override;
 

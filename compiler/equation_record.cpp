@@ -9,6 +9,7 @@
 #include "app/text_helpers.h"
 #include "compiler/compile_state.h"
 #include "compiler/lookup_files.h"
+#include "compiler/reusable_equations.h"
 #include "compiler/routines.h"
 #include "compiler/variables.h"
 
@@ -37,6 +38,7 @@ int32_t CodeNow(const TContextBinding& binding) {
 // codes still hold off the chain.
 EquationPtr TakeReusableRecord(std::string_view text) {
   if (text.empty() || text.front() == '~') return nullptr;
+  if (ReusableIndexActive()) return TakeIndexedReusable(text, &ContextBindingsHold);
   for (EquationPtr* link = &Compile.ReusableEquations; *link; link = &(*link)->Next) {
     TEquationRecord& candidate = **link;
     if (candidate.Text != text || !ContextBindingsHold(candidate)) continue;

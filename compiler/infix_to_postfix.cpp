@@ -14,6 +14,7 @@
 #include "app/text_helpers.h"
 #include "app/variable_lookup.h"
 #include "app/warnings.h"
+#include "compiler/builtin_function_calls.h"
 #include "compiler/compile_state.h"
 #include "compiler/equation_record.h"
 #include "compiler/opcodes.h"
@@ -119,6 +120,8 @@ void ExpandArrayRangeReference(const std::string& name, int32_t textPosition) {
 }
 
 }  // namespace
+
+int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
 
 void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {
   Postfix.Recognizers[static_cast<std::size_t>(place)] = recognizer;
@@ -430,15 +433,11 @@ void CompileVariableReference(const std::string& name, int32_t textPosition) {
 bool CompileNamedConstant(TNameOperand& name) {
   if (!EndsWith(name.UName, "#")) return false;
   int32_t index = -1;
-  if (NamedConstantIndex) {
-    index = NamedConstantIndex(name.UName);
-  } else {
-    for (std::size_t i = 0; i < ConstantList.size(); ++i)
-      if (UpperCase(ConstantList[i].Name) == name.UName) {
-        index = static_cast<int32_t>(i);
-        break;
-      }
-  }
+  for (std::size_t i = 0; i < ConstantList.size(); ++i)
+    if (UpperCase(ConstantList[i].Name) == name.UName) {
+      index = static_cast<int32_t>(i);
+      break;
+    }
   if (index < 0) return false;
   AddNamedConstant(name.UName, index);
   return true;
@@ -481,6 +480,7 @@ namespace {
 // The recognizers of this pass take their places once.
 struct InstallOwnRecognizers {
   InstallOwnRecognizers() {
+    SetNameRecognizer(TRecognizer::BuiltInFunction, &RecognizeBuiltInFunction);
     SetNameRecognizer(TRecognizer::NamedConstant, &CompileNamedConstant);
     SetNameRecognizer(TRecognizer::SpecialName, &CompileSpecialName);
   }

@@ -61,6 +61,10 @@ void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer);
 // Appends the code of the text to CurrentEquation; CalcErrorCode on failure.
 void InfixToPostfix(std::string& text);
 
+// The offset in the Equations text where a name was written, as near as
+// the rewritten text allows (for respelling it there).
+int32_t NameWindowPosition(const TNameOperand& name);
+
 // The operand readers; each starts at text[position] and leaves position on
 // the last character it consumed.
 void ReadNumberOperand(std::string& text, std::size_t& position);

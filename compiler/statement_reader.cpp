@@ -1,6 +1,7 @@
 #include "compiler/statement_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <new>
 
@@ -12,12 +13,15 @@
 #include "app/number_format.h"
 #include "app/program_units.h"
 #include "app/text_helpers.h"
+#include "app/warnings.h"
 #include "compiler/comment_list.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
+#include "compiler/reusable_equations.h"
 #include "files/automation_state.h"
+#include "platform/user_interface.h"
 
 namespace kyv {
 
@@ -33,6 +37,8 @@ constexpr int32_t kMsgIncludeReferenced = 257;
 constexpr int32_t kErrDiagramIncludeNotText = 258;
 constexpr int32_t kMsgDiagramInputError = 259;
 constexpr int32_t kErrFileNotFound = 374;
+constexpr int32_t kErrAccessDenied = 388;
+constexpr int32_t kErrUnexpectedIO = 389;
 constexpr int32_t kErrNotEnoughMemory = 405;
 constexpr int32_t kAskBrowseForFile = 424;
 constexpr int32_t kErrCallFormat = 15;
@@ -157,7 +163,7 @@ std::string ResolvedPath(const std::string& name) {
 std::string BrowseForMissingInclude(const std::string& name) {
   Err.MessageArgs[0] = CutText(name, kArgumentLength);
   if (NobodyAtScreen()) return {};
-  if (ShowMessageBox(GetMessageText(kAskBrowseForFile), 5, true) != 6) return {};
+  if (ShowMessageBox(GetMessageText(kAskBrowseForFile), 6, true) != platform::mrYes) return {};
   if (!IncludeServices.BrowseForIncludeFile) return {};
   std::string chosen =
       IncludeServices.BrowseForIncludeFile(name, kIncludeFilter, FilterIndexFor(UpperExtension(name)));
@@ -186,10 +192,16 @@ std::string BrowseForMissingInclude(const std::string& name) {
 // Reads an included text file statement by statement.
 void IncludeTextFile(const std::string& path) {
   std::string bytes;
+  errno = 0;
   if (!ReadWholeFile(path, bytes)) {
-    // Compiling on without the file would solve only part of the model.
-    Err.CalcErrorText = "";
-    SetError(kErrFileNotFound, path);
+    // Compiling on without the file would solve only part of the model:
+    // the compile stops at the $INCLUDE line instead.
+    const int code = errno;
+    Err.CalcErrorText.clear();
+    if (code == EACCES || code == EPERM)
+      SetError(kErrAccessDenied);
+    else
+      SetError(kErrUnexpectedIO, std::to_string(code));
     ReportCompileError();
     return;
   }
@@ -234,41 +246,95 @@ void IncludeTextFile(const std::string& path) {
 
 // Compiles an equation library through the Equations document and puts the
 // user's text back afterwards; the user's text stays in memory, never on
-// the clipboard.
+// the clipboard. The library's compile runs the compile driver again, so
+// everything of this compile that it resets is kept aside meanwhile.
 void IncludeLibrary(const std::string& path) {
   TEquationDocument& doc = EquationDocument();
+  TProgramUnit* main = Model.MainProgramUnit;
   TReaderState savedReader;
   std::string userText;
   std::vector<TCommentRecord> savedComments;
+  TWarningsState savedWarnings;
   if (!WithMemoryGuard([&] {
         savedReader = Reader;
         userText = doc.Text();
         savedComments = Comments.CommentList;
+        savedWarnings = Warnings;
       })) {
     Err.CalcErrorCode = 0;
     ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 1, true);
     Err.CalcErrorCode = kErrOutOfMemory;
     return;
   }
-  const bool savedCheckMode = Compile.CheckMode;
-  const int32_t savedStart = Compile.StatementStart;
-  const int32_t savedEnd = Compile.StatementEnd;
-  const int32_t savedLine = Compile.CurrentLineNumber;
+  const TCompileState savedFlags = [] {
+    TCompileState flags;
+    flags.CheckMode = Compile.CheckMode;
+    flags.CheckOnlyCompile = Compile.CheckOnlyCompile;
+    flags.EquationsCompiled = Compile.EquationsCompiled;
+    flags.SolutionAvailable = Compile.SolutionAvailable;
+    flags.MainEquationsSeen = Compile.MainEquationsSeen;
+    flags.StatementStart = Compile.StatementStart;
+    flags.StatementEnd = Compile.StatementEnd;
+    flags.CurrentLineNumber = Compile.CurrentLineNumber;
+    flags.CompileStartTime = Compile.CompileStartTime;
+    flags.CurrentEquation = Compile.CurrentEquation;
+    return flags;
+  }();
+  EquationPtr mainChain = main ? std::move(main->FirstEquation) : nullptr;
+  TEquationRecord* mainLast = main ? main->LastEquation : nullptr;
+  EquationPtr reusable = std::move(Compile.ReusableEquations);
+  if (main) main->LastEquation = nullptr;
+
   Compile.LibraryLoading = true;
   Compile.IncludeFileActive = true;
   IncludeServices.LoadLibraryFile(path, true);
-  Compile.CheckMode = savedCheckMode;
+  const int32_t error = Err.CalcErrorCode;
+
+  // What the library compiled outside its routines follows the equations
+  // read so far.
+  if (main) {
+    EquationPtr libraryChain = std::move(main->FirstEquation);
+    TEquationRecord* libraryLast = main->LastEquation;
+    main->FirstEquation = std::move(mainChain);
+    main->LastEquation = mainLast;
+    if (libraryChain) {
+      if (mainLast) mainLast->Next = std::move(libraryChain);
+      else main->FirstEquation = std::move(libraryChain);
+      main->LastEquation = libraryLast;
+    }
+  }
+  Compile.ReusableEquations = std::move(reusable);
+  IndexReusableEquations();
+  Model.CurrentProgramUnit = main;
+  Compile.CheckMode = savedFlags.CheckMode;
+  Compile.CheckOnlyCompile = savedFlags.CheckOnlyCompile;
+  Compile.EquationsCompiled = savedFlags.EquationsCompiled;
+  Compile.SolutionAvailable = savedFlags.SolutionAvailable;
+  Compile.MainEquationsSeen = savedFlags.MainEquationsSeen;
+  Compile.CompileStartTime = savedFlags.CompileStartTime;
+  Compile.CurrentEquation = main && main->LastEquation ? main->LastEquation : savedFlags.CurrentEquation;
+  Compile.CurrentRoutineIndex = 0;
+  Compile.CurrentModuleNumber = 0;
   Compile.IncludeFileActive = false;
   doc.SetText(userText);
-  const int32_t error = Err.CalcErrorCode;
   Reader = std::move(savedReader);
   Comments.CommentList = std::move(savedComments);
+  Warnings = std::move(savedWarnings);
+  // The library's compile cleared the window's comment colours and line
+  // offsets of the lines read so far: put them back.
+  for (const TCommentRecord& comment : Comments.CommentList)
+    doc.ColorRange(comment.First - 1, comment.Last + 1, comment.Bang ? 2 : 1);
+  int32_t line = 0;
+  for (std::size_t at = Reader.EquationText.find("\r\n");
+       at != std::string::npos && static_cast<int32_t>(at) < Reader.ReadPosition;
+       at = Reader.EquationText.find("\r\n", at + 2))
+    doc.SetLineOffset(line++, static_cast<int32_t>(at) + 2);
   Err.CalcErrorCode = error;
   if (IncludeServices.SortRoutineTable) IncludeServices.SortRoutineTable();
   Compile.LibraryLoading = false;
-  Compile.CurrentLineNumber = savedLine + 1;
-  Compile.StatementStart = savedStart;
-  Compile.StatementEnd = savedEnd;
+  Compile.CurrentLineNumber = savedFlags.CurrentLineNumber + 1;
+  Compile.StatementStart = savedFlags.StatementStart;
+  Compile.StatementEnd = savedFlags.StatementEnd;
 }
 
 }  // namespace
@@ -313,16 +379,17 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   // A long line may still be short enough without its comments. Only
   // measure here: the statement reader removes them for real, so that a
   // comment left open at the end of the line goes on to the next one.
-  const TReaderState saved = Reader;
+  const uint8_t kind = Reader.CommentKind;
+  const int32_t depth = Reader.CommentDepth;
+  const int32_t startOffset = Reader.CommentStartOffset;
+  const int32_t endOffset = Reader.CommentEndOffset;
   MeasuringOnly = true;
   std::size_t measured = StripComments(line, lineStart).size();
   MeasuringOnly = false;
-  Reader.CommentKind = saved.CommentKind;
-  Reader.CommentDepth = saved.CommentDepth;
-  Reader.CommentStartOffset = saved.CommentStartOffset;
-  Reader.CommentEndOffset = saved.CommentEndOffset;
-  Reader.UnitsComment = saved.UnitsComment;
-  Reader.UnitsCommentLine = saved.UnitsCommentLine;
+  Reader.CommentKind = kind;
+  Reader.CommentDepth = depth;
+  Reader.CommentStartOffset = startOffset;
+  Reader.CommentEndOffset = endOffset;
   if (measured <= kMaxLine) return line;
   Compile.StatementStart = lineStart;
   Compile.StatementEnd = lineStart + static_cast<int32_t>(kMaxLine);
@@ -521,7 +588,11 @@ bool Offer(StatementHandler handler, std::string& statement) {
 }
 
 void OfferStatement(std::string& statement) {
-  if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(Compile.CurrentLineNumber);
+  // The progress window polls its Abort button; without it, Escape alone.
+  if (IncludeServices.ShowCompileProgress)
+    IncludeServices.ShowCompileProgress(Compile.CurrentLineNumber);
+  else
+    CheckUserBreak();
   if (Err.CalcErrorCode != 0) return;
   const auto& h = StatementHandlers;
   if (Offer(h.HandleDirective, statement)) return;

@@ -1,5 +1,6 @@
 #include "compiler/syntax_check.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -654,9 +655,14 @@ int32_t EvaluateIntegerText(std::string_view text, std::string_view commandName)
 void ValidateVariableName(std::string& name) {
   name = UpperCase(name);
   bool legal = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+  int32_t depth = 0;
   for (std::size_t i = 0; legal && i < name.size(); ++i) {
     char c = name[i];
-    if (OperatorCode(c) != 0 || c == '{' || c == '}' || c == '"') legal = false;
+    if (c == '[') ++depth;
+    else if (c == ']') --depth;
+    // A subscript may hold operators: it is evaluated below.
+    else if ((depth == 0 && OperatorCode(c) != 0) || c == '{' || c == '}' || c == '"')
+      legal = false;
   }
   if (!legal) {
     Fail(kErrIllegalName, kHelpNames);
@@ -739,14 +745,9 @@ void NormalizeNameCase(std::string_view asWritten, std::string_view spelling,
   }
   if (wanted == asWritten) return;
   TEquationDocument& doc = EquationDocument();
-  const std::string text = doc.Text();
-  if (textPosition >= static_cast<int32_t>(text.size())) textPosition = static_cast<int32_t>(text.size()) - 1;
-  if (textPosition < 0) return;
-  int32_t line = doc.LineFromChar(textPosition);
+  const int32_t line = doc.LineFromChar(textPosition);
   std::string lineText = doc.LineText(line);
-  int32_t lineStart = textPosition;
-  while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
-  int32_t column = textPosition - lineStart;
+  const int32_t column = textPosition - doc.LineStart(line);
   // The occurrence nearest the column, preferring one at or before it.
   const std::string upperLine = UpperCase(lineText);
   const std::string upperName = UpperCase(asWritten.empty() ? std::string_view(wanted) : asWritten);

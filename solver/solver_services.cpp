@@ -9,13 +9,12 @@ TMinMaxSetup MinMaxSetup;
 TUncertaintySettings UncertaintySettings;
 TIntegrationSettings IntegrationSettings;
 
-// The solve sequence, the blocking, the table runs, the evaluator and the
-// units file are the solver's own work and take these bodies' place.
+// The solve sequence, the blocking, the table runs and the units file are
+// the solver's own work and take these bodies' place.
 void SolveEquations() {}
 void SolveSingleUnknownEquations(int32_t) {}
 void BlockAllProgramUnits() {}
 void SolveTable() {}
-void EvaluateEquation(TEquationRecord&) {}
 void LoadUnitsFile() {}
 
 int32_t CountIntegrationVariables(int32_t& slotCount) {

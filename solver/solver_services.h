@@ -84,8 +84,12 @@ void BlockAllProgramUnits();
 // Solves every run of the current Parametric table.
 void SolveTable();
 
-// Runs an equation's code and leaves its residual, scale and relative residual.
-void EvaluateEquation(TEquationRecord& equation);
+// Runs the code of an equation of the current program unit (routineIndex 0)
+// or of a statement of routine routineIndex, and returns its residual, left
+// side minus right side; leaves its scale and relative residual in the
+// record. An evaluation that stops at once on an error returns -999, one that
+// ends with an error pending 1.0: callers look at CalcErrorCode.
+Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex = 0);
 
 // Gives each integration variable of the current unit its slot; returns the
 // number of integrals and leaves the number of slots in slotCount.

@@ -1,0 +1,176 @@
+#include "app/session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/options.h"
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "files/automation_state.h"
+
+namespace kyv {
+
+TSessionState Session;
+TSessionHooks SessionHooks;
+
+namespace {
+
+constexpr std::size_t kPathRoom = 255;
+constexpr int32_t kMsgComplexModeCaption = 505;
+
+std::string InProgramFolder(const std::string& name) {
+  return (std::filesystem::path(AppState.ProgramDir) / name).string();
+}
+
+// The lines of a text file, with CR LF or LF line ends; false when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
+  lines.clear();
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+TBusyScope::TBusyScope() {
+  if (Session.Calculating) return;
+  Session.Calculating = true;
+  acquired_ = true;
+}
+
+TBusyScope::~TBusyScope() {
+  if (acquired_) Session.Calculating = false;
+}
+
+void RecordMacroLine(const std::string& line) {
+  if (Session.MacroRecording && SessionHooks.AppendMacroLine) SessionHooks.AppendMacroLine(line);
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  TCommandLine line;
+  for (const auto& argument : arguments)
+    if (UpperCase(argument).find("/MULT") != std::string::npos) line.Multiple = true;
+  if (arguments.empty()) return line;
+  line.FirstArgument = CutText(arguments.front(), kPathRoom);
+  std::string extension;
+  std::size_t dot = line.FirstArgument.rfind('.');
+  if (dot != std::string::npos) extension = UpperCase(line.FirstArgument.substr(dot));
+  if (extension.substr(0, 4) == ".EMF")
+    line.IsMacro = true;
+  else if (UpperCase(line.FirstArgument) == "/HIDE")
+    line.Hide = true;
+  return line;
+}
+
+void ReadFolderSettings() {
+  AppState.FolderSettings = {"", "", ""};
+  std::vector<std::string> lines;
+  if (!ReadLines(FindFileNoCase(InProgramFolder(kFolderSettingsFile)), lines)) return;
+  if (lines.size() < 2) return;
+  // Readers index lines 1 to 3; a file of two lines leaves the macro folder empty.
+  if (lines.size() < 3) lines.resize(3);
+  AppState.FolderSettings = std::move(lines);
+}
+
+void ReadRecentFiles() {
+  Session.RecentFiles.clear();
+  if (!AppState.FolderWritable || Options.RecentFileCount <= 0) return;
+  std::vector<std::string> lines;
+  if (!ReadLines(FindFileNoCase(InProgramFolder(kRecentFilesFile)), lines)) return;
+  for (auto& line : lines)
+    if (!line.empty()) Session.RecentFiles.push_back(std::move(line));
+}
+
+void WriteExitFiles() {
+  if (!AppState.FolderWritable || Automation.MacroRunning) return;
+  std::error_code ec;
+  std::filesystem::current_path(AppState.ProgramDir, ec);
+  if (Options.RecentFileCount > 0)
+    WriteFileAtomically(InProgramFolder(kRecentFilesFile), JoinLines(Session.RecentFiles));
+  WriteFileAtomically(InProgramFolder(kFolderSettingsFile), JoinLines(AppState.FolderSettings));
+}
+
+bool NoCopyWarningFileExists() {
+  return !FindFileNoCase(InProgramFolder(kNoCopyWarningFile)).empty();
+}
+
+void WriteNoCopyWarningFile() {
+  if (!AppState.FolderWritable) return;
+  WriteFileAtomically(InProgramFolder(kNoCopyWarningFile), "N\n");
+}
+
+std::string ChooseHelpFile() {
+  const bool french = UpperCase(AppState.LanguageName.substr(0, 4)).rfind("FR", 0) == 0;
+  if (french) {
+    std::string french_file = FindFileNoCase(InProgramFolder("KYV_FRA.HLP"));
+    if (!french_file.empty()) return french_file;
+  }
+  return InProgramFolder("KYV.HLP");
+}
+
+std::string MainCaption() {
+  std::string caption = "KYV Professional Version:  " + Session.ModelFileName;
+  if (Options.ComplexMode) caption += " - " + CatalogueText(kMsgComplexModeCaption);
+  return caption;
+}
+
+TRescueResult RescueModel(int exitCode) {
+  TRescueResult result;
+  result.Caption = "Unexpected fatal error #" + std::to_string(exitCode);
+
+  std::vector<std::filesystem::path> folders;
+  std::error_code ec;
+  std::filesystem::path current = std::filesystem::current_path(ec);
+  if (!ec) folders.push_back(current);
+  if (const char* home = std::getenv("HOME"); home && *home) folders.emplace_back(home);
+  folders.push_back(std::filesystem::temp_directory_path(ec));
+
+  if (SessionHooks.SaveModelFile) {
+    for (const auto& folder : folders) {
+      if (folder.empty() || access(folder.c_str(), W_OK) != 0) continue;
+      result.Path = (folder / kRescueFileName).string();
+      if (SessionHooks.SaveModelFile(result.Path, false, false, false)) {
+        result.Saved = true;
+        break;
+      }
+    }
+  }
+
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (unit && unit->LastEquation)
+    result.Text = "Error while processing the following equation:\n" + unit->LastEquation->Text +
+                  "\n\n";
+  else
+    result.Text = "\n";
+  if (result.Saved)
+    result.Text += "Your file has been saved in " + result.Path;
+  else if (!result.Path.empty())
+    result.Text += "Your file could not be saved in " + result.Path + ".";
+  else
+    result.Text += "Your file could not be saved.";
+  return result;
+}
+
+}  // namespace kyv

@@ -1,0 +1,137 @@
+#pragma once
+// The state of one run of the program that the main window keeps and the
+// engine reads: the busy state shared by every command, how the program was
+// started, the current model's file name, and the per-installation files of
+// the program folder ("KYV.DIR", "KYV.FNL", "KYV.NWM"). Also the seams
+// through which later subsystems (model files, macros, the user library)
+// join start-up, exit and the rescue after a fatal error.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kyv {
+
+struct TSessionState {
+  // A command is running. One flag for every command, whatever started it
+  // (menu, tool bar, macro, automation, timer): while it is set another
+  // command is refused. Only the command that set it clears it.
+  bool Calculating = false;
+  // "/HIDE": nobody watches, so no splash, compile or progress windows.
+  bool HiddenMode = false;
+  bool MacroRecording = false;
+  bool DDECommandActive = false;
+  bool DDEBusy = false;
+  // The exit command has begun the tear-down.
+  bool ClosingDown = false;
+  std::string CommandLineMacroFile;
+  // Full path of the current model; empty while it is untitled.
+  std::string ModelFileName;
+  std::string AutoSaveCopyName;
+  // Recent model files, oldest first.
+  std::vector<std::string> RecentFiles;
+  // The help file chosen for the user's language.
+  std::string HelpFile;
+};
+
+extern TSessionState Session;
+
+// Holds the busy state for one command. A command that finds it taken does
+// nothing: Acquired() is false and nothing is released at the end.
+class TBusyScope {
+ public:
+  TBusyScope();
+  ~TBusyScope();
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+  bool Acquired() const { return acquired_; }
+
+ private:
+  bool acquired_ = false;
+};
+
+// Services of later subsystems; each is set by the subsystem that provides
+// it, and an unset one is skipped (or, for the rescue, reported as missing).
+struct TSessionHooks {
+  // Writes the current model to a file; false when it could not be written.
+  bool (*SaveModelFile)(const std::string& path, bool olderFormat, bool purge,
+                        bool noBackup) = nullptr;
+  // Opens a model file as the current model (the model reader reports its
+  // own failures).
+  void (*ReadaFile)(const std::string& path) = nullptr;
+  // Runs a macro file and, with endProgram, ends the program afterwards.
+  void (*RunMacro)(const std::string& path, bool endProgram) = nullptr;
+  // Loads the user library while the splash box shows.
+  void (*LoadUserLibrary)() = nullptr;
+  // Asks whether the current model may be replaced or dropped; false: Cancel.
+  bool (*CanClear)() = nullptr;
+  // Frees the user library's external routines and unloads their libraries.
+  void (*FreeExternalRoutines)() = nullptr;
+  // Appends a line to the macro window while a macro is recorded.
+  void (*AppendMacroLine)(const std::string& line) = nullptr;
+};
+
+// Appends a macro line while a macro is recorded (and the macro window exists).
+void RecordMacroLine(const std::string& line);
+
+extern TSessionHooks SessionHooks;
+
+// ---- Command line -------------------------------------------------------------
+
+struct TCommandLine {
+  std::string FirstArgument;  // cut at 255 characters
+  bool IsMacro = false;       // the extension's first four characters are ".EMF"
+  bool Hide = false;          // the first argument is "/HIDE" in any case
+  bool Multiple = false;      // some argument holds "/MULT": copies are not counted
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// ---- Files of the program folder ----------------------------------------------
+
+inline constexpr const char* kFolderSettingsFile = "KYV.DIR";
+inline constexpr const char* kRecentFilesFile = "KYV.FNL";
+inline constexpr const char* kNoCopyWarningFile = "KYV.NWM";
+inline constexpr const char* kHelloModelFile = "HELLO.KYV";
+inline constexpr const char* kRescueFileName = "KYVERROR.KYV";
+
+// "KYV.DIR" into AppState.FolderSettings: three empty lines when the file is
+// missing or has fewer than two lines.
+void ReadFolderSettings();
+// "KYV.FNL" into Session.RecentFiles when the folder is writable and the
+// preference keeps recent files.
+void ReadRecentFiles();
+// At exit: "KYV.FNL" (when recent files are kept) and "KYV.DIR", only into a
+// writable program folder and not while a command-line macro runs. Failures
+// are ignored.
+void WriteExitFiles();
+// "KYV.NWM" holding "N", into a writable program folder; a failure is ignored.
+void WriteNoCopyWarningFile();
+bool NoCopyWarningFileExists();
+
+// "KYV_FRA.HLP" for a French user when it exists, else "KYV.HLP"; in the
+// program folder.
+std::string ChooseHelpFile();
+
+// The main window's caption for the current model.
+std::string MainCaption();
+
+// ---- Rescue after a fatal error -----------------------------------------------
+
+// A process exit code for an internal fault (as sysexits' EX_SOFTWARE).
+inline constexpr int kFatalExitCode = 70;
+
+struct TRescueResult {
+  bool Saved = false;
+  std::string Path;  // where the model was (or would have been) written
+  std::string Caption;
+  std::string Text;
+};
+
+// Saves the current model as "KYVERROR.KYV" in the first writable folder of:
+// the current folder, the user's home folder, the temporary folder; and
+// composes the box that tells the user what happened and where the model is,
+// or that it could not be saved.
+TRescueResult RescueModel(int exitCode);
+
+}  // namespace kyv

@@ -1,0 +1,168 @@
+#pragma once
+// The main window: the frame of the document windows, with the menu bar, the
+// tool bar, the idle refresh, the key handling that lets Escape cancel a
+// calculation, the calculation commands and the exit sequence.
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/model_views.h"
+#include "app/ui/gform.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace kyv {
+
+class TCompiling;
+class TEquationForm;
+
+// What the calculation commands need of windows and dialogs that later work
+// provides. Each is set by the window concerned; an unset one is skipped as
+// if its window did not exist.
+struct TCalculationHooks {
+  // The Diagram window: commit the value being typed (false: refused, with
+  // the Diagram's message), refresh its inputs, repaint its outputs.
+  std::function<bool()> CommitDiagramInput;
+  std::function<bool()> DiagramHasInput;
+  std::function<bool()> DiagramHasInputOrOutput;
+  std::function<void()> RefreshDiagramInputs;
+  std::function<void()> RepaintDiagrams;
+  // The Solution window has a variable to show, and its caption.
+  std::function<bool()> SolutionHasVariables;
+  std::function<void(const std::string& caption)> SetSolutionCaption;
+  // The Parametric table: commit the cell being edited (false: refused),
+  // drop its undo store, repaint, head its columns.
+  std::function<bool()> CommitTableEdit;
+  std::function<void()> DisposeTableUndo;
+  std::function<void()> RepaintParametricGrid;
+  std::function<void(const std::vector<std::string>& headings)> SetParametricHeadings;
+  // Dialogs of the table and optimisation commands; true when ended with OK.
+  std::function<bool()> RunSolveTableDialog;
+  std::function<bool()> CheckMinMaxFreedom;
+  std::function<bool()> RunMinMaxTableDialog;
+  // Before the uncertainty compile: reset each variable's mark of the dialog.
+  std::function<void()> PrepareUncertainty;
+  // The uncertainty dialog; the main-program variable whose uncertainty was
+  // determined, 0 without OK.
+  std::function<int32_t()> RunUncertaintyDialog;
+  // A fresh column of uncertainty values for the table runs.
+  std::function<void()> PrepareUncertaintyTable;
+  std::function<void()> ShowUncertaintyColumns;
+  // Shows the Debug window in its units-check mode for the main program.
+  std::function<void()> ShowUnitsCheck;
+  // Commands of other subsystems that the main window's menu reaches.
+  std::function<void()> VariableInformation;
+};
+
+extern TCalculationHooks CalculationHooks;
+
+class TKYV_D : public QMainWindow, public TModelViews {
+  Q_OBJECT
+ public:
+  explicit TKYV_D(QWidget* parent = nullptr);
+  ~TKYV_D() override;
+
+  QMdiArea* MdiArea;
+  QToolBar* Speedbar;
+  TCompiling* Compiling = nullptr;
+  TEquationForm* EquationForm = nullptr;
+  QTimer IdleTimer;
+  std::string LastCaption;
+
+  // Menu items and tool-bar buttons by their names ("Solve1", "SolveButton1").
+  QAction* Item(const std::string& name) const;
+
+  // Start-up: the creation handler and the windows made after it.
+  // FormCreate returns false when the defaults file could not be read.
+  bool FormCreate();
+  void CreateDocumentWindows();
+  void SetHelpFile();
+  void setCaption();
+  void MarkChanged();
+
+  // The idle refresh: the active document window, the tool bar, the caption.
+  void Idle();
+
+  // Calculation commands.
+  void Solve1Click();
+  void CheckFormat1Click();
+  void SolveTable1Click();
+  void MinMax1Click();
+  void MinMaxTable1Click();
+  void UncertaintyPropagation1Click();
+  void UncertaintyPropagationTable1Click();
+  void CheckUnitsClick();
+  void UpdateGuesses1Click();
+  void ResetGuesses1Click();
+  void DoDiagramUpdate();
+
+  void Exit1Click();
+  void AboutKYV1Click();
+  void Equations1Click();
+  void Preferences1Click();
+  void Constants1Click();
+
+  // Runs a command with C++ failures caught at its boundary: they end the
+  // program through the rescue of the model.
+  void RunCommand(const std::function<void()>& command);
+
+  // TModelViews
+  void ResetMainWindow(const std::string& saveCaption) override;
+  void ClearEquationsText() override;
+  void HideResultWindows() override;
+  void ActivateEquationsWindow() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  QAction* AddItem(QMenu* menu, const std::string& name, const QString& caption,
+                   const QKeySequence& shortcut = {}, void (TKYV_D::*handler)() = nullptr);
+  void SetEnabled(const std::string& name, bool on);
+  void CalculateMenuOpens();
+  void EditMenuOpens();
+  void CloseResults();
+  void CloseForm(int slot);
+  void ShowForm(int slot);
+  bool ActiveIs(int slot) const;
+
+  std::map<std::string, QAction*> items_;
+  bool exiting_ = false;
+};
+
+// The application object: C++ failures that reach the event loop end the
+// program through the rescue instead of leaving it in an unknown state.
+class TKyvApplication : public QApplication {
+ public:
+  TKyvApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The application-wide key handling: Escape cancels a running calculation;
+// the keypad's decimal key types the user's decimal separator.
+class TMessageHook : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Saves the model as "KYVERROR.KYV", tells the user and ends the program with
+// the exit code. Runs once; never from a signal handler.
+[[noreturn]] void FatalExit(int exitCode);
+
+// Runs the whole program: start-up, the message loop, the exit.
+int RunProgram(int argc, char** argv);
+
+}  // namespace kyv

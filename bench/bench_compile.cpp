@@ -1,0 +1,108 @@
+// Cost of compiling the Equations text of generated models as Check does,
+// for models of growing size: the time per equation should not grow with
+// the number of equations. Each line mixes the things the reader and the
+// compiler meet: comments, powers, parentheses, several statements on a
+// line, an array element and a constant that is fixed at once.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/errors.h"
+#include "app/program_units.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+
+namespace {
+
+// A chain of n equations in n variables: equation i ties variable i to
+// variable i + 1 and the last one fixes variable n.
+std::string Model(int equations) {
+  auto name = [](int i) {
+    return i % 10 == 0 ? "T[" + std::to_string(i / 10) + "]" : "x" + std::to_string(i);
+  };
+  std::string text = "{Generated model}\r\n";
+  for (int i = 1; i < equations; ++i) {
+    text += name(i) + " + 2*" + name(i + 1) + "^2 - (" + name(i) + "/3) = " + std::to_string(i) + ".5";
+    if (i % 7 == 0)
+      text += " ; ";
+    else
+      text += (i % 3 == 0) ? " \"a comment\"\r\n" : "\r\n";
+  }
+  text += name(equations) + " = 1 {[m]}\r\n";
+  return text;
+}
+
+void Prepare(kyv::TTextEquationDocument& document, int equations) {
+  kyv::CreateMainProgramUnit();
+  document.SetText(Model(equations));
+  kyv::SetEquationDocument(&document);
+  kyv::Compile.CheckMode = true;
+}
+
+void Compile(benchmark::State& state) {
+  kyv::CompileEquations(false, false);
+  if (kyv::Err.CalcErrorCode != 0) state.SkipWithError("the generated model did not compile");
+}
+
+// Every statement compiled from its text, into a model with no variables yet.
+void BM_CompileNewModel(benchmark::State& state) {
+  kyv::TTextEquationDocument document;
+  const int equations = static_cast<int>(state.range(0));
+  Prepare(document, equations);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kyv::ClearUnitVariables(*kyv::Model.MainProgramUnit);
+    kyv::DisposeUnitEquations(*kyv::Model.MainProgramUnit);
+    kyv::Compile.ReusableEquations.reset();
+    state.ResumeTiming();
+    Compile(state);
+  }
+  state.SetItemsProcessed(state.iterations() * equations);
+  state.SetComplexityN(equations);
+  kyv::SetEquationDocument(nullptr);
+}
+
+// The same text compiled again: every record is taken over.
+void BM_RecompileUnchanged(benchmark::State& state) {
+  kyv::TTextEquationDocument document;
+  const int equations = static_cast<int>(state.range(0));
+  Prepare(document, equations);
+  kyv::CompileEquations(false, false);
+  for (auto _ : state) Compile(state);
+  state.SetItemsProcessed(state.iterations() * equations);
+  state.SetComplexityN(equations);
+  kyv::SetEquationDocument(nullptr);
+}
+
+// Every line changed since the last compile: no record can be taken over.
+void BM_RecompileAllChanged(benchmark::State& state) {
+  kyv::TTextEquationDocument document;
+  const int equations = static_cast<int>(state.range(0));
+  Prepare(document, equations);
+  const std::string first = Model(equations);
+  std::string second = first;
+  for (char& c : second)
+    if (c == '+') c = '-';
+  bool flip = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    document.SetText(flip ? first : second);
+    flip = !flip;
+    state.ResumeTiming();
+    Compile(state);
+  }
+  state.SetItemsProcessed(state.iterations() * equations);
+  state.SetComplexityN(equations);
+  kyv::SetEquationDocument(nullptr);
+}
+
+BENCHMARK(BM_CompileNewModel)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecompileUnchanged)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecompileAllChanged)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

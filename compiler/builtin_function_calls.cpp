@@ -1,0 +1,112 @@
+#include "compiler/builtin_function_calls.h"
+
+#include <string>
+
+#include "app/builtin_functions.h"
+#include "app/char_conventions.h"
+#include "app/errors.h"
+#include "app/text_helpers.h"
+#include "compiler/equation_record.h"
+#include "compiler/opcodes.h"
+#include "compiler/syntax_check.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrArgumentCount = 312;
+
+// Opcodes whose arguments are resolved while compiling.
+bool IsSpecialForm(const TBuiltInFunctionRecord& f) {
+  switch (f.Opcode) {
+    case op::kErrorWarning:
+    case op::kConvert:
+    case op::kListFunction:
+    case op::kArrayElement:
+    case op::kInterpolate:
+    case op::kInterpolate2D:
+    case op::kLookup:
+    case op::kLookupCol:
+    case op::kLookupRow:
+    case op::kUnitSystem:
+    case op::kIntegral:
+    case op::kTableValue:
+      return true;
+    case op::kOneArgument:
+      return f.SubCode == op::sub::kUncertainty;
+    case op::kTwoArguments:
+      return f.SubCode == op::sub::kIntegralValue;
+    case op::kThreeArguments:
+      return f.SubCode == op::sub::kConvertTemp;
+    default:
+      return f.Opcode == 0 || f.ArgCount < 0;
+  }
+}
+
+// The arguments between the "(" at `open` and its ")", quoted strings
+// skipped; 0 for "()". npos when the parenthesis is not closed.
+std::size_t CountArguments(const std::string& text, std::size_t open) {
+  int32_t depth = 0;
+  std::size_t count = 1;
+  bool empty = true;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'') {
+      std::size_t close = text.find('\'', i + 1);
+      if (close == std::string::npos) return std::string::npos;
+      i = close;
+      empty = false;
+      continue;
+    }
+    if (c == '(' || c == '[') {
+      if (depth++ > 0) empty = false;
+    } else if (c == ')' || c == ']') {
+      if (--depth == 0) return empty ? 0 : count;
+      empty = false;
+    } else if (c == Chars.ListSeparator && depth == 1) {
+      ++count;
+    } else {
+      empty = false;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool RecognizeBuiltInFunction(TNameOperand& name) {
+  if (name.NextChar != '(' && name.UName != "PI") return false;
+  const int32_t row = FindBuiltInFunction(name.UName);
+  if (row == 0) return false;
+  const TBuiltInFunctionRecord& f = BuiltInFunction(row);
+  if (f.UpperName == "PI") {
+    if (name.NextChar == '(') return false;
+    NormalizeNameCase(name.Name, f.Name, NameWindowPosition(name), TNameKind::Function);
+    AddNumericConstant(f.Value);
+    return true;
+  }
+  if (IsSpecialForm(f)) return false;
+  NormalizeNameCase(name.Name, f.Name, NameWindowPosition(name), TNameKind::Function);
+
+  const std::size_t open = name.Start + name.Name.size();
+  const std::size_t count = CountArguments(name.Text, open);
+  if (count == std::string::npos) {
+    SetError(1);
+    return true;
+  }
+  if (static_cast<int32_t>(count) != f.ArgCount) {
+    SetError(kErrArgumentCount, LowerCase(f.Name), std::to_string(f.ArgCount));
+    Err.CalcErrorContext = f.HelpContext;
+    return true;
+  }
+  std::string replacement(1, static_cast<char>(f.Opcode));
+  replacement += '(';
+  if (f.SubCode > 0) replacement += std::to_string(f.SubCode) + Chars.ListSeparator;
+  name.Text.replace(name.Start, name.Name.size() + 1, replacement);
+  Postfix.TextShift += static_cast<int32_t>(name.Name.size()) - 1;
+  // Read on at the opcode character.
+  name.Position = name.Start - 1;
+  return true;
+}
+
+}  // namespace kyv

@@ -1,0 +1,400 @@
+#include "compiler/compile_driver.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/errors.h"
+#include "app/memory.h"
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "app/variable_lookup.h"
+#include "app/warnings.h"
+#include "compiler/comment_list.h"
+#include "compiler/compile_equation.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+#include "compiler/equation_record.h"
+#include "compiler/infix_to_postfix.h"
+#include "compiler/reusable_equations.h"
+#include "compiler/statement_reader.h"
+#include "compiler/syntax_check.h"
+#include "compiler/variables.h"
+#include "files/automation_state.h"
+#include "platform/user_interface.h"
+#include "solver/solver_services.h"
+
+namespace kyv {
+
+TCompileRequests CompileRequests;
+TCompileSteps CompileSteps;
+
+namespace {
+
+constexpr int32_t kErrUnclosedComment = 17;
+constexpr int32_t kErrLineTooLong = 42;
+constexpr int32_t kMsgShowDebug = 47;
+constexpr int32_t kErrModuleCounts = 251;
+constexpr int32_t kErrDuplicateOpen = 222;
+constexpr int32_t kErrNotEnoughMemory = 405;
+constexpr int32_t kHelpDuplicate = 102;
+constexpr std::size_t kMaxLine = 253;
+
+// The main program's records of the last compile become the reusable chain;
+// records marked "~" are compiled anew every time. Records a failed compile
+// left unused stay reusable.
+void SetUpReusableEquations() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  EquationPtr leftover = std::move(Compile.ReusableEquations);
+  if (main) Compile.ReusableEquations = std::move(main->FirstEquation);
+  EquationPtr* link = &Compile.ReusableEquations;
+  while (*link) {
+    if (!(*link)->Text.empty() && (*link)->Text[0] == '~') {
+      EquationPtr dropped = std::move(*link);
+      *link = std::move(dropped->Next);
+    } else {
+      link = &(*link)->Next;
+    }
+  }
+  *link = std::move(leftover);
+  IndexReusableEquations();
+}
+
+void ResetProgramUnits() {
+  for (auto& unit : Model.ProgramUnitList) {
+    if (!unit) continue;
+    Model.CurrentProgramUnit = unit.get();
+    if (Compile.LibraryLoading || unit->FromLibrary) continue;
+    unit->InUse = 0;
+    unit->UnknownOrder.clear();
+    unit->ListedOrder.clear();
+    for (auto& variable : unit->Variables)
+      if (variable) variable->Order = 0;
+  }
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  if (Model.MainProgramUnit) Model.MainProgramUnit->InUse = 1;
+  Compile.CurrentEquation = nullptr;
+}
+
+// The display order: alphabetical by upper-case name, the elements of one
+// array by their subscripts taken as numbers.
+void SortDisplayOrder(TProgramUnit& unit) {
+  struct Key {
+    int16_t index;
+    std::string upper;
+    std::size_t bracket;
+    std::vector<long> subscripts;
+  };
+  std::vector<Key> keys;
+  keys.reserve(unit.ListedOrder.size());
+  for (int16_t index : unit.ListedOrder) {
+    Key key{index, UpperCase(unit.Variable(index).Name), std::string::npos, {}};
+    key.bracket = key.upper.find('[');
+    if (key.bracket != std::string::npos) {
+      const char* p = key.upper.c_str() + key.bracket + 1;
+      while (*p) {
+        char* end = nullptr;
+        long value = std::strtol(p, &end, 10);
+        if (end == p) break;
+        key.subscripts.push_back(value);
+        p = end;
+        if (*p != ',' && *p != ';') break;
+        ++p;
+      }
+    }
+    keys.push_back(std::move(key));
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.bracket != std::string::npos && a.bracket == b.bracket &&
+        a.upper.compare(0, a.bracket, b.upper, 0, b.bracket) == 0 && a.subscripts != b.subscripts)
+      return a.subscripts < b.subscripts;
+    return a.upper < b.upper;
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) unit.ListedOrder[i] = keys[i].index;
+}
+
+void ReportLineTooLong(int32_t lineIndex) {
+  Err.CalcErrorCode = kErrLineTooLong;
+  ReportEquationError(kErrLineTooLong, Compile.StatementStart, Compile.StatementEnd + 1,
+                      lineIndex + 1);
+}
+
+// Reads the text line by line and hands each line to the statement reader.
+void ReadingLoop() {
+  TEquationDocument& doc = EquationDocument();
+  Reader.PendingStatement.clear();
+  int32_t lineIndex = 0;
+  bool textDone = false;
+  while (!textDone &&
+         (Reader.ReadPosition < Reader.EquationTextLength || !Reader.PendingStatement.empty()) &&
+         Err.CalcErrorCode == 0) {
+    if (Err.CancelRequested) break;
+    std::string line;
+    if (!Reader.PendingStatement.empty()) {
+      line = Reader.PendingStatement;
+      Compile.StatementStart = Reader.PendingStart;
+      Compile.StatementEnd = Reader.PendingEnd;
+      Reader.FromPending = true;
+    } else {
+      int32_t lineStart = 0;
+      int32_t rawLength = 0;
+      line = ReadEquationLine(lineStart, rawLength);
+      if (Err.CalcErrorCode > 0) {
+        ReportLineTooLong(lineIndex);
+        return;
+      }
+      Reader.FromPending = false;
+      if (!Reader.StatementFromQueue) {
+        if (Compile.DiagramUpdateMode && Reader.DiagramStatementQueue.empty()) {
+          Compile.DiagramUpdateMode = false;
+          textDone = true;
+          break;
+        }
+        const int32_t firstLine = lineIndex;
+        Compile.StatementStart = lineStart;
+        Compile.CurrentLineNumber = lineIndex;
+        Reader.ReadPosition = lineStart + rawLength + 2;
+        doc.SetLineOffset(lineIndex++, Reader.ReadPosition);
+        while (!line.empty() && line.back() == '&') {
+          line.pop_back();
+          ++Compile.CurrentLineNumber;
+          int32_t nextStart = 0;
+          int32_t nextLength = 0;
+          std::string next = ReadEquationLine(nextStart, nextLength);
+          if (Err.CalcErrorCode > 0 || line.size() + next.size() > kMaxLine) {
+            Compile.StatementStart = lineStart;
+            Compile.StatementEnd = lineStart + rawLength - 1;
+            ReportLineTooLong(firstLine);
+            return;
+          }
+          if (!Reader.StatementFromQueue) {
+            Reader.ReadPosition = nextStart + nextLength + 2;
+            doc.SetLineOffset(lineIndex++, Reader.ReadPosition);
+          }
+          line += next;
+        }
+        Compile.StatementEnd = Reader.ReadPosition - 3;
+      }
+    }
+    if (Reader.CommentDepth == 0 && UpperCase(std::string_view(line).substr(0, 8)) == "$INCLUDE")
+      IncludeFromText(line);
+    else
+      ProcessEquationLine(line);
+  }
+
+  // The Diagram's statements come after the text when no equation of the
+  // main program let them in earlier.
+  Compile.MainEquationsSeen = true;
+  while ((!Reader.DiagramStatementQueue.empty() || !Reader.PendingStatement.empty()) &&
+         Err.CalcErrorCode == 0 && !Err.CancelRequested) {
+    std::string line;
+    if (!Reader.PendingStatement.empty()) {
+      line = Reader.PendingStatement;
+      Reader.FromPending = true;
+    } else {
+      int32_t lineStart = 0;
+      int32_t rawLength = 0;
+      line = ReadEquationLine(lineStart, rawLength);
+      Reader.FromPending = false;
+    }
+    ProcessEquationLine(line);
+  }
+}
+
+// Writes a variable's stored spelling where the text names it.
+void RespellVariableName(std::string_view storedName, int32_t textPosition) {
+  NormalizeNameCase({}, storedName, textPosition, TNameKind::Variable);
+}
+
+}  // namespace
+
+void ReportCompileError() {
+  if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(false);
+  if (Err.CalcErrorCode == kErrModuleCounts) {
+    TEquationDocument& doc = EquationDocument();
+    doc.ShowRange(Compile.StatementStart, Compile.StatementEnd + 1);
+    std::string text;
+    if (Model.CurrentProgramUnit) text = BuildCheckReport(*Model.CurrentProgramUnit, 0);
+    text += CatalogueText(kMsgShowDebug);
+    LastErrorReport = {kErrModuleCounts, text, Compile.StatementStart, Compile.StatementEnd + 1};
+    if (ShowMessageBox(text, 3, true) == platform::mrYes) {
+      BlockAllProgramUnits();
+      Solver.DebugWindowOffered = true;
+      if (CompileSteps.ShowDebugWindow) CompileSteps.ShowDebugWindow();
+    } else {
+      DiscardCompiledEquations();
+    }
+  } else {
+    ReportEquationError(Err.CalcErrorCode, Compile.StatementStart, Compile.StatementEnd + 1,
+                        Compile.CurrentLineNumber);
+  }
+  // A record that failed must be compiled again next time, never reused.
+  if (Compile.CurrentEquation) Compile.CurrentEquation->Text.clear();
+}
+
+void CompileEquations(bool showReport, bool withIntegralTable) {
+  auto& ui = platform::UI();
+  TEquationDocument& doc = EquationDocument();
+
+  SetupForWarnings();
+  NormalizeVariableNameCase = &RespellVariableName;
+  Compile.CompileStartTime = ui.TickCount();
+  CompileRequests.IntegralTableRequest.clear();
+  CompileRequests.SaveLookupRequested = false;
+  CompileRequests.SaveLookupRequests.clear();
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  Solver.DebugWindowOffered = false;
+  if (TProgramUnit* main = Model.MainProgramUnit) {
+    main->IntegrationCount = 0;
+    main->LastEquation = nullptr;
+  }
+  if (!Compile.LibraryLoading) {
+    Compile.IncludeFileActive = false;
+    CompileRequests.IncludeList.clear();
+    CompileRequests.ExportRequests.clear();
+  }
+
+  SaveFormatOffsets();
+  Compile.FormattingOnly = false;
+  doc.ClearLineOffsets();
+  const bool showProgress = !Compile.LibraryLoading && !Automation.MacroRunning &&
+                            !Compile.DiagramUpdateMode;
+  if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(showProgress);
+
+  Err.CancelRequested = false;
+  ResetReader();
+  SetUpReusableEquations();
+  Compile.CurrentRoutineIndex = 0;
+  Compile.CurrentModuleNumber = 0;
+  Solver.FirstPassDone = false;
+  Compile.MainEquationsSeen = false;
+  Postfix.PendingTexts.clear();
+  Postfix.TextShift = 0;
+
+  ResetProgramUnits();
+
+  doc.BeginCompile();
+  Err.CalcErrorCode = 0;
+  Compile.StatementStart = 0;
+  Compile.StatementEnd = 0;
+  Compile.CurrentLineNumber = 0;
+  Reader.ReadPosition = 0;
+
+  if (!Compile.LibraryLoading && CompileSteps.ApplyDiagramInputs) {
+    CompileSteps.ApplyDiagramInputs();
+    if (Err.CalcErrorCode != 0) {
+      if (Compile.CheckMode && !showReport)
+        Err.CalcErrorCode = 0;
+      else
+        ShowMessageBox(Err.CalcErrorText, 1, false);
+      Compile.SolutionAvailable = false;
+      Err.CancelRequested = true;
+    }
+  }
+
+  if (!WithMemoryGuard([&] { Reader.EquationText = doc.Text(); })) {
+    Err.CalcErrorCode = 0;
+    ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
+    Err.CalcErrorCode = kErrOutOfMemory;
+    doc.EndCompile(false);
+    Compile.EquationsCompiled = false;
+    return;
+  }
+  Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
+  doc.ClearRangeColor();
+
+  ReadingLoop();
+
+  Compile.CompileEndTime = ui.TickCount();
+  const int32_t textEnd = Reader.EquationTextLength - 1;
+  Reader.EquationText.clear();
+  Reader.EquationText.shrink_to_fit();
+  doc.SetLineOffset(doc.LineCount(), Compile.StatementEnd + 1);
+  if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(false);
+  const bool cancelled = Err.CancelRequested;
+
+  if (Err.CalcErrorCode == 0 && !cancelled && CompileSteps.DuplicateLoopOpen &&
+      CompileSteps.DuplicateLoopOpen()) {
+    Err.CalcErrorContext = kHelpDuplicate;
+    Err.CalcErrorCode = kErrDuplicateOpen;
+    Compile.StatementStart = Reader.LastGoodStatementStart;
+    ReportCompileError();
+  }
+  doc.EndCompile(Err.CalcErrorCode == 0 && !Compile.LibraryLoading);
+  ForgetReusableIndex();
+  if (Err.CalcErrorCode == 0) Compile.ReusableEquations.reset();
+
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!Compile.CheckMode && unit)
+    for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
+      if (e->SolvedAtCompile == 0) e->Residual = EmptyValue;
+  if (CompileSteps.DisposeRewriteRecords) CompileSteps.DisposeRewriteRecords();
+
+  if (Err.CalcErrorCode == 0 && !cancelled) {
+    if (CompileSteps.CheckRoutinesAtEnd) CompileSteps.CheckRoutinesAtEnd();
+    if (Err.CalcErrorCode > 0) {
+      ReportCompileError();
+    } else if (Reader.CommentDepth > 0) {
+      Err.CalcErrorCode = kErrUnclosedComment;
+      Compile.StatementStart = Reader.CommentStartOffset;
+      Compile.StatementEnd = textEnd - 1;
+      Compile.CurrentLineNumber = std::max(Compile.CurrentLineNumber, 1);
+      ReportCompileError();
+    } else if (unit) {
+      Compile.SolutionAvailable = true;
+      if (unit->ListedCount() > 0) {
+        SortDisplayOrder(*unit);
+        if (withIntegralTable && CompileSteps.SetUpIntegralTable) {
+          CompileSteps.SetUpIntegralTable();
+          if (Err.CalcErrorCode > 0) {
+            Compile.StatementStart = Compile.StatementEnd = 0;
+            ReportCompileError();
+            Compile.SolutionAvailable = false;
+            return;
+          }
+        }
+        if (Compile.CheckMode && showReport) {
+          int32_t slots = 0;
+          CountIntegrationVariables(slots);
+          CompileRequests.LastCheckReport = BuildCheckReport(*unit, 0);
+          if (Automation.MacroRunning) {
+            Err.CalcErrorCode = kErrComposed;
+            Err.CalcErrorText = CompileRequests.LastCheckReport;
+          } else {
+            ShowMessageBox(CompileRequests.LastCheckReport, 1, false);
+          }
+        } else if (!Compile.CheckMode && !Compile.LibraryLoading && Err.CalcErrorCode <= 0) {
+          SolveEquations();
+        }
+      }
+    }
+  }
+
+  Compile.TableRunCompile = false;
+  // A cancelled compile read only part of the text: it is not compiled.
+  if (Err.CalcErrorCode > 0 || cancelled) {
+    Compile.SolutionAvailable = false;
+    Compile.EquationsCompiled = false;
+  } else {
+    Compile.EquationsCompiled = true;
+  }
+}
+
+void CheckEquations(bool numberTableVariables) {
+  Err.CalcErrorCode = 0;
+  Compile.CheckMode = true;
+  const bool savedCheckOnly = Compile.CheckOnlyCompile;
+  if (!numberTableVariables) Compile.CheckOnlyCompile = true;
+  if (Compile.EquationsCompiled)
+    numberTableVariables = false;
+  else
+    CompileEquations(false, false);
+  Compile.CheckOnlyCompile = savedCheckOnly;
+  Compile.SolutionAvailable = false;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  if (numberTableVariables && Err.CalcErrorCode <= 0) {
+    Compile.EquationsCompiled = true;
+    Err.CalcErrorCode = 0;
+  }
+}
+
+}  // namespace kyv

@@ -1,0 +1,61 @@
+#pragma once
+// The compile of the whole Equations text: resets the compile state, reads
+// the text statement by statement, runs the checks that need the whole text,
+// reports the first error, and ends in the count report (Check) or the solve.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kyv {
+
+// What directives ask to be done after the solve.
+struct TCompileRequests {
+  // "$Include " + file name, with its line number.
+  std::vector<std::pair<std::string, int32_t>> IncludeList;
+  std::vector<std::string> ExportRequests;
+  bool SaveLookupRequested = false;
+  std::vector<std::pair<std::string, int32_t>> SaveLookupRequests;
+  std::string IntegralTableRequest;
+  // The count report of the last Check, as it was shown.
+  std::string LastCheckReport;
+};
+
+extern TCompileRequests CompileRequests;
+
+// Steps of other parts that the compile runs at its fixed places. An unset
+// step is skipped.
+struct TCompileSteps {
+  // Sets the variables of the Diagram's input fields before the text is read.
+  void (*ApplyDiagramInputs)() = nullptr;
+  // After the text: open routines and modules, parameter names, GOTO labels.
+  void (*CheckRoutinesAtEnd)() = nullptr;
+  // After the text: a DUPLICATE still open leaves message 222.
+  bool (*DuplicateLoopOpen)() = nullptr;
+  // Frees what the DUPLICATE and IF rewriting kept for this compile.
+  void (*DisposeRewriteRecords)() = nullptr;
+  // Prepares the Integral table before solving.
+  void (*SetUpIntegralTable)() = nullptr;
+  // Shows and hides the compile progress window.
+  void (*ShowProgressWindow)(bool show) = nullptr;
+  // Shows the Debug window after a Module's equations and variables differ in number.
+  void (*ShowDebugWindow)() = nullptr;
+};
+
+extern TCompileSteps CompileSteps;
+
+// Compiles the Equations text. In check mode with showReport it ends with
+// the count report; otherwise it solves (withIntegralTable: the Integral
+// table is prepared first).
+void CompileEquations(bool showReport, bool withIntegralTable);
+
+// Compiles in check mode unless the text is already compiled without error.
+// numberTableVariables: the Parametric table's variables count as variables
+// of the model.
+void CheckEquations(bool numberTableVariables);
+
+// Reports the pending error at the statement being compiled.
+void ReportCompileError();
+
+}  // namespace kyv

@@ -1,0 +1,24 @@
+#pragma once
+// Finding a record of the last compile by its text in constant time. Records
+// are taken over while the text is read, often in another order than they
+// were made, or not at all; a scan of the reusable chain for every statement
+// would make a compile of n changed statements cost n squared.
+
+#include <string_view>
+
+#include "compiler/equation_record.h"
+
+namespace kyv {
+
+// Indexes Compile.ReusableEquations as it stands; the compile driver calls
+// it once the chain is set up.
+void IndexReusableEquations();
+// Drops the index; the chain is then searched from its head again.
+void ForgetReusableIndex();
+bool ReusableIndexActive();
+
+// Takes the first record of the chain with this text that `usable` accepts
+// off the chain, keeping the rest of the chain and the index intact.
+EquationPtr TakeIndexedReusable(std::string_view text, bool (*usable)(const TEquationRecord&));
+
+}  // namespace kyv

@@ -1,0 +1,445 @@
+#include "solver/block_partition.h"
+
+#include <algorithm>
+
+#include "app/errors.h"
+#include "app/number_format.h"
+#include "app/program_units.h"
+#include "compiler/equation_record.h"
+#include "compiler/opcodes.h"
+#include "compiler/routines.h"
+#include "compiler/variable_record.h"
+#include "solver/solver_services.h"
+
+namespace kyv {
+
+TBlockStructure Blocks;
+
+namespace {
+
+constexpr int32_t kHelpGuessLimits = 35;
+
+// Work arrays of the blocking, kept between solves so that a repeated
+// blocking (table runs) does not allocate again.
+struct TBlockingWork {
+  std::vector<uint8_t> RowMatched;
+  std::vector<int32_t> Visited;       // positions marked during one search
+  struct Frame {
+    int32_t Column;
+    int32_t Entry;
+  };
+  std::vector<Frame> Frames;
+  std::vector<int32_t> Label;
+  std::vector<int32_t> PathStack;
+  std::vector<int32_t> CallStack;
+  std::vector<int32_t> NextEdge;
+  std::vector<int32_t> BlockOrder;
+  std::vector<int32_t> Marked;        // variables marked for the equation being scanned
+  std::vector<int32_t> Scratch;
+};
+
+TBlockingWork Work;
+
+bool IsSolvedAlready(const TEquationRecord& e) {
+  return e.SolvedAtCompile != 0 || e.Block == kExcludedBlock;
+}
+
+void SwapRows(int32_t a, int32_t b) {
+  if (a == b) return;
+  std::swap(Blocks.RowHead[a], Blocks.RowHead[b]);
+  for (int32_t e = Blocks.RowHead[a]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    Blocks.Node(e).Row = a;
+  for (int32_t e = Blocks.RowHead[b]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    Blocks.Node(e).Row = b;
+}
+
+// The variables of a called routine that read main-program variables
+// directly: its locals that stand for one (negative local numbers).
+template <class F>
+void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
+  for (const auto& call : equation.Calls) {
+    if (!call) continue;
+    const TRoutineRecord* routine = Routine(call->RoutineNumber);
+    if (!routine) continue;
+    for (const auto& local : routine->Locals)
+      if (local && local->LocalNumber < 0) f(-local->LocalNumber);
+  }
+}
+
+// Step 2: one row per equation left to solve, one entry per unknown it
+// uses. Returns the number of rows.
+int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
+  int32_t rows = 0;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+    if (!IsSolvedAlready(*e)) ++rows;
+  const int32_t positions = std::max(rows, n);
+  Blocks.RowHead.assign(positions + 1, kNoEntry);
+  Blocks.ColumnHead.assign(positions + 1, kNoEntry);
+  Blocks.Marks.assign(positions + 1, 0);
+  Blocks.Nodes.clear();
+
+  const int32_t variables = unit.VariableCount();
+  int32_t r = 0;
+  for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
+    if (IsSolvedAlready(*e)) continue;
+    ++r;
+    Work.Marked.clear();
+    auto add = [&](int32_t index) {
+      if (index < 1 || index > variables) return;
+      TVariableRecord& v = unit.Variable(index);
+      if (v.Order <= 0 || v.Order > n || v.Mark) return;
+      TIncidenceNode node;
+      node.Row = r;
+      node.Column = v.Order;
+      node.Variable = index;
+      node.Equation = e;
+      node.NextInRow = Blocks.RowHead[r];
+      node.NextInColumn = Blocks.ColumnHead[v.Order];
+      const auto id = static_cast<int32_t>(Blocks.Nodes.size());
+      Blocks.Nodes.push_back(node);
+      Blocks.RowHead[r] = id;
+      Blocks.ColumnHead[v.Order] = id;
+      v.Mark = 1;
+      Work.Marked.push_back(index);
+    };
+    ForEachCode(*e, [&](int32_t code, int32_t index) {
+      if (code != op::kVariable && code != op::kImaginaryPart) return;
+      add(index);
+      if (index >= 1 && index <= variables) add(unit.Variable(index).GuessSource);
+    });
+    ForEachGlobalOfCalls(*e, add);
+    for (int32_t index : Work.Marked) unit.Variable(index).Mark = 0;
+  }
+  return rows;
+}
+
+// Step 3: a zero-free diagonal by row exchanges, one augmenting search per
+// column, depth first.
+void MatchRowsToColumns(int32_t n) {
+  const int32_t positions = Blocks.Positions();
+  Work.RowMatched.assign(positions + 1, 0);
+  auto& visited = Blocks.Marks;
+  auto unmatchedRowOf = [&](int32_t column) {
+    for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
+      if (!Work.RowMatched[Blocks.Node(e).Row]) return Blocks.Node(e).Row;
+    return 0;
+  };
+  auto visit = [&](int32_t k) {
+    visited[k] = 1;
+    Work.Visited.push_back(k);
+  };
+
+  for (int32_t c = 1; c <= n; ++c) {
+    bool found = false;
+    Work.Visited.clear();
+    Work.Frames.clear();
+    visit(c);
+    if (int32_t a = unmatchedRowOf(c)) {
+      SwapRows(a, c);
+      found = true;
+    } else {
+      Work.Frames.push_back({c, Blocks.ColumnHead[c]});
+    }
+    while (!found && !Work.Frames.empty()) {
+      auto& frame = Work.Frames.back();
+      int32_t next = 0;
+      while (frame.Entry != kNoEntry && next == 0) {
+        const TIncidenceNode& node = Blocks.Node(frame.Entry);
+        frame.Entry = node.NextInColumn;
+        if (!visited[node.Row]) next = node.Row;
+      }
+      if (next == 0) {
+        Work.Frames.pop_back();
+        continue;
+      }
+      visit(next);
+      if (int32_t a = unmatchedRowOf(next)) {
+        // The free row moves to position c, then each row of the path moves
+        // up one place on the way back.
+        SwapRows(a, c);
+        SwapRows(next, c);
+        for (std::size_t i = Work.Frames.size(); i-- > 1;) SwapRows(Work.Frames[i].Column, c);
+        found = true;
+      } else {
+        Work.Frames.push_back({next, Blocks.ColumnHead[next]});
+      }
+    }
+    if (found) Work.RowMatched[c] = 1;
+    for (int32_t k : Work.Visited) visited[k] = 0;
+  }
+}
+
+// Step 4: strongly connected components of the matched structure, in
+// solution order, by an iterative depth-first search with a path stack.
+// Returns false on the label or stack error.
+bool FindComponents(int32_t n) {
+  auto& label = Work.Label;
+  auto& path = Work.PathStack;
+  auto& calls = Work.CallStack;
+  auto& nextEdge = Work.NextEdge;
+  auto& order = Work.BlockOrder;
+  label.assign(n + 1, 0);
+  nextEdge.assign(n + 1, kNoEntry);
+  order.assign(n + 1, 0);
+  path.clear();
+  calls.clear();
+  Blocks.BlockEnds.assign(1, 0);
+  Blocks.BlockCount = 0;
+
+  int32_t out = 0;
+  int32_t start = 1;
+  auto enter = [&](int32_t node) {
+    path.push_back(node);
+    calls.push_back(node);
+    label[node] = node;
+    nextEdge[node] = Blocks.RowHead[node];
+  };
+  auto output = [&](int32_t node) {
+    label[node] = -1;
+    order[++out] = node;
+  };
+
+  while (out < n) {
+    while (start <= n && label[start] != 0) ++start;
+    if (start > n) return false;
+    enter(start);
+    while (!calls.empty()) {
+      const int32_t a = calls.back();
+      const int32_t e = nextEdge[a];
+      if (e != kNoEntry) {
+        nextEdge[a] = Blocks.Node(e).NextInRow;
+        const int32_t t = Blocks.Node(e).Column;
+        if (t == a || t < 1 || t > n) continue;
+        if (label[t] == 0) {
+          enter(t);
+        } else if (label[t] > 0) {
+          const int32_t l = label[t];
+          std::size_t i = path.size();
+          while (true) {
+            if (i == 0) return false;
+            int32_t& mark = label[path[--i]];
+            if (mark == l) break;
+            mark = l;
+          }
+        }
+        continue;
+      }
+      if (label[a] == a) {
+        ++Blocks.BlockCount;
+        output(a);
+        while (!path.empty() && path.back() != a) {
+          output(path.back());
+          path.pop_back();
+        }
+        if (path.empty()) return false;
+        path.pop_back();
+        Blocks.BlockEnds.push_back(out);
+      }
+      calls.pop_back();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEquationRecord* TBlockStructure::RowEquation(int32_t row) const {
+  for (int32_t e = RowHead[row]; e != kNoEntry; e = Nodes[e].NextInRow)
+    if (Nodes[e].Equation) return Nodes[e].Equation;
+  return nullptr;
+}
+
+int32_t TBlockStructure::ColumnVariable(int32_t column) const {
+  for (int32_t e = ColumnHead[column]; e != kNoEntry; e = Nodes[e].NextInColumn)
+    if (Nodes[e].Variable) return Nodes[e].Variable;
+  return 0;
+}
+
+int32_t VariableFirstBlock(int32_t variable) {
+  if (variable < 1 || variable >= static_cast<int32_t>(Blocks.FirstBlock.size())) return 0;
+  return Blocks.FirstBlock[variable];
+}
+
+std::string GuessMessageName(const std::string& name) {
+  if (name.empty() || name[0] != '@') return name;
+  const auto slash = name.find('\\');
+  if (slash == std::string::npos) return name;
+  int32_t unitIndex = 0;
+  bool ok = false;
+  StrToIntChecked(name.substr(1, slash - 1), unitIndex, ok);
+  std::string rest = name.substr(slash + 1);
+  if (auto dot = rest.find('.'); dot != std::string::npos) rest = rest.substr(dot + 1);
+  const auto& list = Model.ProgramUnitList;
+  std::string unitName;
+  if (ok && unitIndex >= 0 && unitIndex < static_cast<int32_t>(list.size()) && list[unitIndex])
+    unitName = list[unitIndex]->Name;
+  return rest + " in module " + unitName;
+}
+
+void CheckGuessLimits(int32_t index) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || index < 1 || index > unit->VariableCount()) return;
+  TVariableRecord& v = unit->Variable(index);
+  if (v.IsString) return;
+  auto linked = [&](int16_t source, Extended& field) {
+    if (source >= 1 && source <= unit->VariableCount()) field = unit->Variable(source).Value;
+  };
+  linked(v.LowerSource, v.Lower);
+  linked(v.UpperSource, v.Upper);
+  linked(v.GuessSource, v.Guess);
+  v.Value = v.Guess;
+  if (v.Guess >= v.Lower && v.Guess <= v.Upper) return;
+  const int32_t format = PackDisplayFormat(v.Format, v.Digits);
+  SetError(kErrGuessOutsideLimits, GuessMessageName(v.Name), FormatValue(format, v.Guess),
+           FormatValue(format, v.Lower), FormatValue(format, v.Upper));
+  Err.CalcErrorContext = kHelpGuessLimits;
+  unit->LastEquation = nullptr;
+}
+
+void CheckAllGuessLimits() {
+  TProgramUnit* saved = Model.CurrentProgramUnit;
+  for (auto& unit : Model.ProgramUnitList) {
+    if (!unit) continue;
+    Model.CurrentProgramUnit = unit.get();
+    for (int16_t index : unit->UnknownOrder) {
+      CheckGuessLimits(index);
+      if (Err.CalcErrorCode > 0) break;
+    }
+    if (Err.CalcErrorCode > 0) break;
+  }
+  Model.CurrentProgramUnit = saved;
+}
+
+void BlockAllProgramUnits() {
+  TProgramUnit* current = Model.CurrentProgramUnit;
+  if (current && current->UnknownCount() > kMaxUnknowns) {
+    SetError(kErrTooManyEquations);
+    ShowMessageBox(GetMessageText(kErrTooManyEquations), 0, true);
+    return;
+  }
+  FreeIncidenceLists();
+  // Only the main program owns incidence lists.
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  if (Model.MainProgramUnit) BlockProgramUnit();
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+}
+
+void BlockProgramUnit() {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return;
+  const int32_t n = unit->UnknownCount();
+  Blocks.Unit = unit;
+  Blocks.ProblemSize = n;
+  Blocks.BlockFirst = 1;
+  Blocks.BlockLast = n;
+
+  const int32_t rows = BuildIncidence(*unit, n);
+  MatchRowsToColumns(n);
+  if (!FindComponents(n)) {
+    SetError(kErrComponentSearch);
+    ShowMessageBox(GetMessageText(kErrComponentSearch), 0, true);
+    return;
+  }
+
+  // Step 5: block numbers on the equations and first blocks on the variables.
+  Blocks.FirstBlock.assign(unit->VariableCount() + 1, 0);
+  const auto& order = Work.BlockOrder;
+  for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
+    for (int32_t k = Blocks.BlockEnds[b - 1] + 1; k <= Blocks.BlockEnds[b]; ++k) {
+      for (int32_t e = Blocks.RowHead[order[k]]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+        TIncidenceNode& node = Blocks.Node(e);
+        if (node.Equation) node.Equation->Block = b;
+        if (node.Variable > 0 && Blocks.FirstBlock[node.Variable] <= 0)
+          Blocks.FirstBlock[node.Variable] = static_cast<int16_t>(b);
+      }
+    }
+  }
+
+  // Step 6: rows and columns in block order; the matched entries lie on the diagonal.
+  PermuteEquationLists(order);
+  PermuteVariableLists(order);
+
+  // Step 7: while a block is solved the unknowns of earlier blocks are fixed.
+  if (rows == n) {
+    for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
+      const int32_t first = Blocks.BlockEnds[b - 1] + 1;
+      for (int32_t r = first; r <= Blocks.BlockEnds[b]; ++r) {
+        int32_t* link = &Blocks.RowHead[r];
+        while (*link != kNoEntry) {
+          TIncidenceNode& node = Blocks.Node(*link);
+          if (node.Column < first)
+            *link = node.NextInRow;
+          else
+            link = &node.NextInRow;
+        }
+      }
+    }
+    Blocks.ProblemSize = n;
+  }
+
+  // Step 8, over every position so that extra rows of an unequal count keep
+  // their entries in the column chains too.
+  Blocks.BlockLast = Blocks.Positions();
+  RelinkIncidenceLists();
+  Blocks.BlockLast = n;
+}
+
+void PermuteEquationLists(const std::vector<int32_t>& order) {
+  auto& tmp = Work.Scratch;
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  tmp.resize(std::max<std::size_t>(tmp.size(), last + 1));
+  for (int32_t i = first; i <= last; ++i) tmp[i] = Blocks.RowHead[order[i]];
+  for (int32_t i = first; i <= last; ++i) {
+    Blocks.RowHead[i] = tmp[i];
+    for (int32_t e = tmp[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) Blocks.Node(e).Row = i;
+  }
+}
+
+void PermuteVariableLists(const std::vector<int32_t>& order) {
+  auto& tmp = Work.Scratch;
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  tmp.resize(std::max<std::size_t>(tmp.size(), last + 1));
+  for (int32_t i = first; i <= last; ++i) tmp[i] = Blocks.ColumnHead[order[i]];
+  for (int32_t i = first; i <= last; ++i) {
+    Blocks.ColumnHead[i] = tmp[i];
+    for (int32_t e = tmp[i]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
+      Blocks.Node(e).Column = i;
+  }
+}
+
+void RelinkIncidenceLists() {
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  for (int32_t c = first; c <= last; ++c) Blocks.ColumnHead[c] = kNoEntry;
+  for (int32_t r = last; r >= first; --r) {
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.NextInColumn = Blocks.ColumnHead[node.Column];
+      Blocks.ColumnHead[node.Column] = e;
+    }
+  }
+  for (int32_t r = first; r <= last; ++r) Blocks.RowHead[r] = kNoEntry;
+  for (int32_t c = last; c >= first; --c) {
+    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.NextInRow = Blocks.RowHead[node.Row];
+      Blocks.RowHead[node.Row] = e;
+    }
+  }
+}
+
+void FreeIncidenceLists() {
+  Blocks.Nodes.clear();
+  Blocks.RowHead.assign(1, kNoEntry);
+  Blocks.ColumnHead.assign(1, kNoEntry);
+  Blocks.Marks.clear();
+  Blocks.BlockEnds.assign(1, 0);
+  Blocks.BlockCount = 0;
+  Blocks.BlockFirst = Blocks.BlockLast = Blocks.ProblemSize = 0;
+  Blocks.Unit = nullptr;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+}
+
+}  // namespace kyv

@@ -1,0 +1,97 @@
+#pragma once
+// The equation-unknown incidence structure of the main program and its
+// partition into blocks that can be solved one after another. The same
+// entries later hold the block Jacobian and its LU factors (solver/newton.h,
+// solver/sparse_lu.h).
+//
+// Entries live in one pool and are linked by index: a row chain per
+// equation position and a column chain per unknown position. Reordering
+// swaps chain heads; nothing is copied.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/kyv_types.h"
+
+namespace kyv {
+
+struct TEquationRecord;
+struct TProgramUnit;
+
+inline constexpr int32_t kNoEntry = -1;
+// The most unknowns a unit may have for blocking and solving.
+inline constexpr int32_t kMaxUnknowns = 10000;
+// The block number of an equation that is not solved at all.
+inline constexpr int32_t kExcludedBlock = -32766;
+
+inline constexpr int32_t kErrTooManyEquations = 26;
+inline constexpr int32_t kErrGuessOutsideLimits = 52;
+inline constexpr int32_t kErrComponentSearch = 307;
+
+struct TIncidenceNode {
+  int32_t Row = 0;          // equation position
+  int32_t Column = 0;       // unknown position
+  Extended Value = 0;       // Jacobian entry, or its LU value after a factorisation
+  int32_t NextInRow = kNoEntry;
+  int32_t NextInColumn = kNoEntry;
+  int32_t Variable = 0;     // variable index; 0 for a fill-in
+  TEquationRecord* Equation = nullptr;  // null for a fill-in
+};
+
+struct TBlockStructure {
+  TProgramUnit* Unit = nullptr;  // the unit whose lists these are, null when freed
+  std::vector<TIncidenceNode> Nodes;
+  // Chain heads by position, 1-based (entry 0 unused).
+  std::vector<int32_t> RowHead;
+  std::vector<int32_t> ColumnHead;
+  // One byte per position: the matching's visited mark and the
+  // factorisation's column-present mark.
+  std::vector<uint8_t> Marks;
+  // BlockEnds[0] = 0; BlockEnds[b] is the last position of block b.
+  std::vector<int32_t> BlockEnds{0};
+  int32_t BlockCount = 0;
+  // The block being factorised or solved, and its size (the number of
+  // unknowns while blocking).
+  int32_t BlockFirst = 0;
+  int32_t BlockLast = 0;
+  int32_t ProblemSize = 0;
+  // The lowest block whose equations contain each variable (index 1-based).
+  std::vector<int16_t> FirstBlock;
+
+  int32_t Positions() const { return static_cast<int32_t>(RowHead.size()) - 1; }
+  TIncidenceNode& Node(int32_t i) { return Nodes[static_cast<std::size_t>(i)]; }
+  // The equation of a row: the first entry of its chain that names one.
+  TEquationRecord* RowEquation(int32_t row) const;
+  // The unknown of a column: the first entry of its chain that names one (0: none).
+  int32_t ColumnVariable(int32_t column) const;
+};
+
+extern TBlockStructure Blocks;
+
+// The lowest block of a variable of the blocked unit, 0 when unknown.
+int32_t VariableFirstBlock(int32_t variable);
+
+// Copies the variable's linked limits and guess, sets its value to the guess
+// and leaves message 52 when the guess lies outside the limits.
+void CheckGuessLimits(int32_t variable);
+// CheckGuessLimits for every unknown of every unit, stopping at the first error.
+void CheckAllGuessLimits();
+
+// How message 52 names a variable: a Module's variable "@n\call.x" shows
+// as "x in module M".
+std::string GuessMessageName(const std::string& name);
+
+// Blocks the current unit: incidence, matching, components, block numbers.
+void BlockProgramUnit();
+
+// For positions BlockFirst..BlockLast, chain i becomes the chain that was at
+// position order[i], and its entries take number i.
+void PermuteEquationLists(const std::vector<int32_t>& order);
+void PermuteVariableLists(const std::vector<int32_t>& order);
+
+// Rebuilds the chains of BlockFirst..BlockLast so that every row chain runs in
+// ascending column order and every column chain in ascending row order.
+void RelinkIncidenceLists();
+
+}  // namespace kyv

@@ -1,0 +1,103 @@
+#pragma once
+// The working state of one evaluation, shared by the interpreter's main loop
+// (solver/evaluator.cpp) and its function opcodes (solver/function_opcodes.cpp).
+// Not for use outside the evaluator.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/errors.h"
+#include "app/kyv_types.h"
+#include "solver/evaluator.h"
+
+namespace kyv {
+
+struct TEquationRecord;
+struct TProgramUnit;
+
+inline constexpr int32_t kErrSyntaxInEquation = 9;
+inline constexpr int32_t kErrDivisionByZero = 4;
+inline constexpr int32_t kErrStackLimit = 267;
+inline constexpr int32_t kHelpEvaluation = 388;
+
+// Slot 0 of each stack holds 0, so that the value below a lone top reads as 0.
+struct TEvaluationStacks {
+  Extended Re[kValueStackLimit + 1];
+  Extended Im[kImaginaryStackLimit + 1];
+};
+
+struct TEvaluation {
+  TEquationRecord& Equation;
+  TProgramUnit* Unit;            // the current program unit
+  Extended* Re;
+  Extended* Im;
+  int32_t Depth = 0;
+  int32_t ImDepth = 0;
+  bool Complex = false;
+  bool ImaginaryCopy = false;    // the imaginary-part equation of a complex equation
+  int32_t RoutineIndex = 0;
+  std::size_t NextConstant = 0;
+  std::size_t NextString = 0;
+  // Set by an error that ends the evaluation at once with -999.
+  bool StopNow = false;
+
+  bool Push(Extended v) {
+    if (Depth >= kValueStackLimit) return Overflow();
+    Re[++Depth] = v;
+    return true;
+  }
+  bool PushImaginary(Extended v) {
+    if (ImDepth >= kImaginaryStackLimit) return Overflow();
+    Im[++ImDepth] = v;
+    return true;
+  }
+  // Makes the two depths equal with zeros on the shorter stack.
+  bool Balance() {
+    while (ImDepth < Depth)
+      if (!PushImaginary(0)) return false;
+    while (Depth < ImDepth)
+      if (!Push(0)) return false;
+    return true;
+  }
+  // At least n values on the value stack, else message 9.
+  bool Need(int32_t n) {
+    if (Depth >= n) return true;
+    SetError(kErrSyntaxInEquation);
+    return false;
+  }
+  // A result computed on real values lands in slot `slot`; in complex mode
+  // its imaginary part goes to the same depth, so that later complex
+  // operators pair the right slots.
+  void SetRealResult(int32_t slot, Extended value, Extended imaginary = 0) {
+    Re[slot] = value;
+    Depth = slot;
+    if (Complex) {
+      if (slot > kImaginaryStackLimit) {
+        Overflow();
+        return;
+      }
+      Im[slot] = imaginary;
+      ImDepth = slot;
+    }
+  }
+  // An error that ends the evaluation at once.
+  void StopWith(int32_t code, int32_t context = 0) {
+    SetError(code);
+    Err.CalcErrorContext = context;
+    StopNow = true;
+  }
+  bool Overflow() {
+    SetError(kErrStackLimit);
+    return false;
+  }
+};
+
+// Runs the function opcode `opcode` (195 to 255) on the stacks.
+void RunFunctionOpcode(TEvaluation& ev, int32_t opcode);
+
+// The text of a string value on the stack, "??" when the index is outside
+// the table (found then false); no copy is made.
+const std::string& StringOnStack(Extended value, bool& found);
+
+}  // namespace kyv

@@ -1,0 +1,47 @@
+#pragma once
+// The first pass: every equation of the current unit that holds a single
+// unknown is solved on its own by a bracketed secant search, which may turn
+// further equations into one-unknown equations, until nothing more can be
+// solved this way. The equations it solves get block numbers -1, -2, ... in
+// the order it solved them.
+
+#include <cstdint>
+#include <vector>
+
+namespace kyv {
+
+struct TEquationRecord;
+
+inline constexpr int32_t kErrNoVariable = 21;
+inline constexpr int32_t kErrResetsVariable = 22;
+inline constexpr int32_t kErrNoConvergence = 23;
+inline constexpr int32_t kErrPreviouslySetVariable = 310;
+inline constexpr int32_t kHelpNoConvergence = 389;
+
+struct TFirstPassState {
+  // Uncertainty propagation's per-variable mark (index 1-based): above 0 the
+  // variable may be solved for by the first pass; 0 or below the pass marks
+  // it -1 and leaves its equation to the block solver.
+  std::vector<int16_t> UncertaintyMarks;
+  // Counts of the last run: walks through the equations as the pass repeats
+  // them, and one-unknown solves attempted.
+  int32_t Passes = 0;
+  int32_t Attempts = 0;
+};
+
+extern TFirstPassState FirstPass;
+
+// The first pass over the current unit; with check set the guesses are
+// checked and the unit blocked first (their errors are dropped). Leaves 0,
+// 58 or the failing equation's code.
+void SolveSingleUnknownEquations(int32_t check);
+
+// Tries to solve one equation for its single unknown; true when it did.
+// lowestBlock is the lowest block number given so far (0 or negative).
+bool SolveOneUnknownEquation(TEquationRecord& equation, int32_t& lowestBlock, bool randomize);
+
+// The units a variable solved by the first pass takes from its equation,
+// unless the user gave it units.
+void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable);
+
+}  // namespace kyv

@@ -1,0 +1,100 @@
+#pragma once
+// Newton iteration of the blocks of the main program: residuals from the
+// interpreter, a Jacobian of one-sided differences in the incidence entries,
+// the sparse LU step (solver/sparse_lu.h), every move clamped into the
+// variable's limits, a damping that shortens steps which make the largest
+// residual grow, and a random restart after a singular Jacobian.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/kyv_types.h"
+
+namespace kyv {
+
+struct TEquationRecord;
+
+inline constexpr int32_t kErrTimeExceeded = 50;
+inline constexpr int32_t kErrDiverged = 51;
+inline constexpr int32_t kErrNearlySingular = 53;
+inline constexpr int32_t kErrSingular = 55;
+inline constexpr int32_t kErrIterationLimit = 57;
+inline constexpr int32_t kErrInconsistentBlock = 322;
+inline constexpr int32_t kErrInvalidOperationFault = 317;
+inline constexpr int32_t kErrDivisionByZeroFault = 318;
+inline constexpr int32_t kErrOverflowFault = 319;
+inline constexpr int32_t kHelpInconsistent = 362;
+
+// What the solver takes from outside: a clock, a random source and the
+// interpreter. Tests replace them to make a solve repeatable.
+struct TSolverEnvironment {
+  // Milliseconds of a monotonic clock, 64 bits wide so that a time limit
+  // never meets a wrap.
+  std::function<int64_t()> NowMs;
+  // Uniform in [0, 1), for the randomised retries and restarts.
+  std::function<Extended()> Uniform;
+  // Runs one equation: returns its residual and leaves its relative
+  // residual in the record.
+  std::function<Extended(TEquationRecord&)> Evaluate;
+};
+
+extern TSolverEnvironment SolverEnvironment;
+
+// The steady clock, a fixed-seed generator and the interpreter.
+void ResetSolverEnvironment();
+inline int64_t SolverNow() { return SolverEnvironment.NowMs(); }
+inline Extended SolverUniform() { return SolverEnvironment.Uniform(); }
+
+// The working fields of the unit being solved; the progress window shows them.
+struct TNewtonState {
+  int32_t IterationCount = 0;          // of the block being solved
+  Extended LargestResidual = 0;        // relative, signed, largest in magnitude
+  Extended PreviousLargestResidual = 0;
+  Extended LargestChange = 0;          // of a variable in the last step, absolute
+  int32_t BlockNumber = 0;             // the block shown
+  int32_t CurrentBlockNumber = 0;      // the block SolveBlock works on
+  bool BlockConverged = false;
+  bool Clamped = false;                // a move of this step met a limit
+  // By position: residuals before a Newton step, the correction after it,
+  // and the move actually made after the move.
+  std::vector<Extended> Step;
+  // By position: the values before the Newton move and the whole move, from
+  // which the damping takes its shorter steps.
+  std::vector<Extended> BaseValue;
+  std::vector<Extended> FullMove;
+  // Counts over the last SolveProgramUnit, for benchmarks and reports.
+  int64_t TotalIterations = 0;
+  int64_t DampingRetries = 0;
+};
+
+extern TNewtonState Newton;
+
+// EvaluateEquation with floating-point faults turned into messages 317
+// (invalid operation), 318 (division by zero) and 319 (overflow); the
+// result is then 1.0.
+Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
+
+// Clamps a value into a variable's limits (refreshed from linked variables)
+// with a margin of 1E-100; a string variable is never clamped.
+void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);
+
+// Solves the current unit (the main program) block by block. Leaves 0, 26,
+// 50, 51, 55, 19, 322, 57, 58, 75 or an evaluation error in CalcErrorCode.
+void SolveProgramUnit();
+// Solves blocks first..last in order; -1 and 32766 mean all.
+void SolveBlockRange(int32_t first, int32_t last);
+void SolveBlock(int32_t block);
+
+void ComputeBlockResiduals(bool store);
+void FormBlockJacobian();
+Extended DifferenceQuotient(int32_t variable, TEquationRecord& equation);
+// Clamps the variable's new value and records new - old as the move at position i.
+void MoveVariable(int32_t position, int32_t variable, Extended old);
+void DampStep();
+void RestartBlockFromGuesses();
+void ReportBlockInconsistency();
+// The largest relative residual of all the unit's equations, into Newton.LargestResidual.
+void FindLargestResidual();
+
+}  // namespace kyv

@@ -1,0 +1,40 @@
+#pragma once
+// The linear step of Newton's method: J d = r for the current block, with J
+// in the block's incidence entries and r in Newton.Step. The factorisation
+// is sparse Gaussian elimination in place on the incidence lists: rows are
+// taken by their number of remaining entries, the pivot within a row by
+// magnitude and column density, and new nonzeros become new entries.
+
+#include <cstdint>
+#include <vector>
+
+#include "app/kyv_types.h"
+
+namespace kyv {
+
+inline constexpr int32_t kErrInconsistentSet = 19;
+// Relative to the row's largest magnitude, the smallest entry taken as pivot.
+inline constexpr Extended kPivotThreshold = 0.1L;
+inline constexpr Extended kNearlySingularPivot = 1E-35L;
+
+struct TSparseLuState {
+  // Left by each factorisation: the magnitude of the last pivot and the block.
+  Extended LastPivotMagnitude = 0;
+  int32_t LastPivotBlock = 0;
+  // Entries created by the factorisations since the lists were built.
+  int64_t FillIns = 0;
+  // Permutations over the block's positions (0: not yet given a step).
+  std::vector<int32_t> RowToStep;
+  std::vector<int32_t> StepToRow;
+  std::vector<int32_t> ColumnToStep;
+  std::vector<int32_t> StepToColumn;
+};
+
+extern TSparseLuState SparseLu;
+
+// Factorises the current block and turns Newton.Step from residuals into
+// corrections, by position. Leaves 55, 19 or 75 on failure.
+void NewtonStep();
+void FactorBlockJacobian();
+
+}  // namespace kyv

@@ -1,0 +1,345 @@
+#include "compiler/compile_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/char_conventions.h"
+#include "compile_fixture.h"
+#include "compiler/comment_list.h"
+#include "support/program_folder.h"
+
+namespace kyv {
+namespace {
+
+using CompileDriverTest = testing::CompileTest;
+
+const std::string kNoErrors = "No syntax errors were detected.  Compilation time: ";
+
+TEST_F(CompileDriverTest, CheckReportsTheCountsOfEquationsAndVariables) {
+  std::string report = Check("x + y = 3\nx - y = 1");
+  EXPECT_EQ(report.rfind("There are 2 equations and 2 variables.  " + kNoErrors, 0), 0u) << report;
+  EXPECT_EQ(report.substr(report.size() - 4), " sec");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, report);
+  EXPECT_EQ(ui.boxes[0].kind, 1);
+  EXPECT_TRUE(Compile.EquationsCompiled);
+  // Where each line's successor begins, for the editor and the error report.
+  EXPECT_EQ(doc.LineOffset(0), 11);
+  EXPECT_EQ(doc.LineOffset(1), 22);
+
+  EXPECT_EQ(Check("x + y = 3\nx - y = 1\n2*x + y = 5"),
+            "There are 3 equations and 2 variables.  The problem is overspecified and cannot be "
+            "solved.");
+}
+
+TEST_F(CompileDriverTest, AnEquationSettingAConstantFixesTheVariableAtOnce) {
+  ASSERT_NE(Check("x = 5\ny = x + 1\nz = -2.5\nw = 2*3\ns$ = 'abc'"), "");
+  EXPECT_EQ(Var("x")->Value, 5);
+  EXPECT_EQ(Var("x")->Order, kOrderFixed);
+  EXPECT_EQ(Var("z")->Value, -2.5L);
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("s$")->Value)), "abc");
+  // Two constants and a product are left to the solver.
+  EXPECT_NE(Var("w")->Order, kOrderFixed);
+  for (int16_t unknown : Main().UnknownOrder) {
+    EXPECT_NE(Main().Variable(unknown).Name, "x");
+    EXPECT_NE(Main().Variable(unknown).Name, "z");
+  }
+  const TEquationRecord* first = Main().FirstEquation.get();
+  EXPECT_EQ(first->SolvedAtCompile, 1);
+  EXPECT_EQ(first->Block, -32766);
+  EXPECT_EQ(first->Next->SolvedAtCompile, 0);
+}
+
+TEST_F(CompileDriverTest, SettingAVariableTwiceSelectsTheSecondStatement) {
+  doc.SetSelection(2, 2);
+  EXPECT_EQ(Check("x = 5\n  x = 6  \ny = 1"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 310);
+  EXPECT_EQ(LastBox(), "The value of variable x has been previously set.");
+  EXPECT_EQ(ui.boxes.back().kind, 0);
+  EXPECT_EQ(doc.SelectedText(), "x = 6");
+  EXPECT_FALSE(Compile.EquationsCompiled);
+}
+
+TEST_F(CompileDriverTest, UnitsFromTheCommentOnTheEquationsLine) {
+  ASSERT_NE(Check("x = 5 {[m]}\ny = 2 \"[kg] mass\"\nz = y {[s]} + 1"), "");
+  EXPECT_EQ(Var("x")->Units, "m");
+  EXPECT_EQ(Var("y")->Units, "kg");
+  // The comment belongs to an equation that sets no variable to a constant.
+  EXPECT_EQ(Var("z")->Units, "s");
+}
+
+TEST_F(CompileDriverTest, StatementsOnOneLineAndTheirRanges) {
+  EXPECT_EQ(Check("x = 1; y = a b"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 9);
+  EXPECT_EQ(doc.SelectedText(), "y = a b");
+
+  // A ";" inside a string still ends the statement.
+  EXPECT_EQ(Check("s$ = 'a;b'"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 343);
+  EXPECT_EQ(LastBox(), "Unmatched quote marks. in s$='a");
+}
+
+TEST_F(CompileDriverTest, DecimalCommaSeparatesStatementsWithColons) {
+  SetDecimalSeparator(',');
+  ASSERT_NE(Check("x = 1,5 : y = x + 2,5\nz = x*2,0:"), "");
+  EXPECT_EQ(Var("x")->Value, 1.5L);
+  EXPECT_EQ(EquationCount(), 3);
+
+  struct Case {
+    const char* line;
+    std::size_t separator;
+  } cases[] = {
+      {"a = 1 : b = 2", 6},
+      {"10: x := 1", std::string::npos},
+      {"x := 1", std::string::npos},
+      {"CALL P(a; b : c)", std::string::npos},
+      {"s$ = 'a:b' : c = 1", 11},
+      {"$INTEGRALTABLE t:0,5", std::string::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string line = c.line;
+    EXPECT_EQ(FindStatementSeparator(line), c.separator);
+  }
+  std::string line = "x = 1:";
+  EXPECT_EQ(FindStatementSeparator(line), std::string::npos);
+  EXPECT_EQ(line, "x = 1");
+}
+
+TEST_F(CompileDriverTest, ContinuationLinesJoinUpTo253Characters) {
+  ASSERT_NE(Check("x = 1 + &\n2\ny = x"), "");
+  EXPECT_EQ(Main().FirstEquation->Text, "x=1+2");
+  EXPECT_EQ(EquationCount(), 2);
+
+  // 125 + 128 characters join to 253 and compile; one more is too long.
+  const std::string first = "a = " + std::string(120, '1') + "+&";  // 125 and the "&"
+  const std::string fits = std::string(128, '2');
+  EXPECT_NE(Check(first + "\n" + fits), "");
+  EXPECT_EQ(Check("b = 1\n" + first + "\n" + fits + "2"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 42);
+  EXPECT_EQ(LastBox(), "Each line must be less than 253 characters, terminated by a carriage return.");
+  EXPECT_EQ(doc.SelectionStart(), 7);
+}
+
+TEST_F(CompileDriverTest, LongLinesAreMeasuredWithoutTheirComments) {
+  const std::string longLine = "x = 1 {" + std::string(260, 'c') + "}";
+  ASSERT_NE(Check(longLine + "\ny = x"), "");
+  EXPECT_EQ(EquationCount(), 2);
+
+  // A comment left open at the end of a long line goes on to the next one.
+  ASSERT_NE(Check("x = 1 {" + std::string(260, 'c') + "\nmore}\ny = x"), "");
+  EXPECT_EQ(EquationCount(), 2);
+
+  const std::string tooLong = "y = " + std::string(250, '1');  // 254 characters
+  EXPECT_EQ(Check("x = 1\n" + tooLong), "");
+  EXPECT_EQ(Err.CalcErrorCode, 42);
+  EXPECT_EQ(doc.SelectionStart(), 7);
+  EXPECT_EQ(doc.SelectionEnd(), 7 + 254);
+}
+
+TEST_F(CompileDriverTest, CommentsNestSpanLinesAndAreRecorded) {
+  ASSERT_NE(Check("{a {b} c} x = 1\n\"a { b\" y = 2\nz = 3 {\nall of\nthis }  w = 4"), "");
+  EXPECT_EQ(EquationCount(), 4);
+  ASSERT_EQ(Comments.CommentList.size(), 3u);
+  EXPECT_EQ(Comments.CommentList[1].IsQuote, true);
+  EXPECT_EQ(doc.ColoredRanges().size(), 3u);
+  EXPECT_EQ(doc.ColoredRanges()[0].start, 0);
+  EXPECT_EQ(doc.ColoredRanges()[0].end, 9);
+
+  ASSERT_NE(Check("{! a bang comment } x = 1"), "");
+  ASSERT_EQ(Comments.CommentList.size(), 1u);
+  EXPECT_TRUE(Comments.CommentList[0].Bang);
+  EXPECT_EQ(doc.ColoredRanges()[0].style, 2);
+}
+
+TEST_F(CompileDriverTest, UnclosedCommentIsReportedFromItsOpeningBrace) {
+  EXPECT_EQ(Check("x = 1\ny = 2 { never closed\nz = 3"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 17);
+  EXPECT_EQ(LastBox(), "Unmatched comment delimeters. ");
+  EXPECT_EQ(doc.SelectionStart(), 13);
+  EXPECT_EQ(doc.SelectedText().front(), '{');
+}
+
+TEST_F(CompileDriverTest, ASecondCompileTakesOverEveryUnchangedRecord) {
+  ASSERT_NE(Check("x + y = 3\nx - y = 1\nz = 2"), "");
+  const TEquationRecord* first = Main().FirstEquation.get();
+  const TEquationRecord* second = first->Next.get();
+  const TEquationRecord* third = second->Next.get();
+  ASSERT_NE(Check("x + y = 3\nx - y = 1\nz = 2"), "");
+  EXPECT_EQ(Main().FirstEquation.get(), first);
+  EXPECT_EQ(first->Next.get(), second);
+  EXPECT_EQ(second->Next.get(), third);
+  EXPECT_EQ(Var("z")->Order, kOrderFixed);
+
+  // Only the changed statement is compiled anew.
+  ASSERT_NE(Check("x + y = 3\nx - y = 2\nz = 2"), "");
+  EXPECT_EQ(Main().FirstEquation.get(), first);
+  EXPECT_NE(first->Next->Text, "x-y=1");
+  EXPECT_EQ(first->Next->Next.get(), third);
+}
+
+TEST_F(CompileDriverTest, AFailedStatementIsCompiledAgainNextTime) {
+  EXPECT_EQ(Check("x = 5\nx = 6"), "");
+  EXPECT_EQ(Check("x = 5\nx = 6"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 310);
+  EXPECT_NE(Check("x = 5\ny = 6"), "");
+}
+
+std::vector<std::string> ChainTexts(const TProgramUnit& unit) {
+  std::vector<std::string> texts;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+    texts.push_back(e->Text);
+  return texts;
+}
+
+TEST_F(CompileDriverTest, DiagramStatementsFollowTheFirstEquation) {
+  Reader.DiagramStatementQueue = {"q = 7"};
+  ASSERT_NE(Check("{inputs} x = 1\ny = 2"), "");
+  EXPECT_EQ(ChainTexts(Main()), (std::vector<std::string>{"x=1", "q=7", "y=2"}));
+  EXPECT_EQ(Main().FirstEquation->Next->FromLibrary, 1);
+
+  Reader.DiagramStatementQueue = {"q = a b"};
+  EXPECT_EQ(Check("x = 1"), "");
+  EXPECT_EQ(LastBox(),
+            "Diagram input error: q = a b.  There is a syntax error in this equation.  This error "
+            "can occur if the equation is missing an operator or if a function referred to in "
+            "the equation is undefined.");
+  EXPECT_FALSE(doc.RangeShown());
+}
+
+TEST_F(CompileDriverTest, EscapeCancelsTheCompileSilently) {
+  ui.keys.push_back(platform::PolledKey::Escape);
+  ui.now += 1000;  // the keyboard is looked at every 250 ms at most
+  EXPECT_EQ(Check("x = 1\ny = 2"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 58);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FALSE(Compile.EquationsCompiled);
+}
+
+TEST_F(CompileDriverTest, WarningsOfTheLastCompileOnly) {
+  AddWarning("left over");
+  ASSERT_NE(Check("x = 1"), "");
+  EXPECT_TRUE(Warnings.Lines.empty());
+  EXPECT_FALSE(Warnings.WarningsPresent);
+}
+
+TEST_F(CompileDriverTest, UniformCaseRespellsVariablesAsFirstWritten) {
+  Options.UniformVariableCase = 1;
+  ASSERT_NE(Check("Pressure = 1\ny = PRESSURE*2 + pressure"), "");
+  EXPECT_EQ(doc.Text(), "Pressure = 1\r\ny = Pressure*2 + Pressure");
+  Options.UniformVariableCase = 0;
+  ASSERT_NE(Check("Pressure = 1\ny = PRESSURE*2"), "");
+  EXPECT_EQ(doc.LineText(1), "y = PRESSURE*2");
+}
+
+// ---- $INCLUDE -----------------------------------------------------------------
+
+class IncludeTest : public testing::CompileTest {
+ protected:
+  testing::TempProgramFolder folder;
+};
+
+TEST_F(IncludeTest, TextFileStoredWithTheOtherSeparatorIsConverted) {
+  folder.Write("comma.txt", "{$DS,}\r\na = 1,5 : b = a + 2,5\r\n");
+  ASSERT_NE(Check("$INCLUDE " + folder.Path("comma.txt") + "\nc = a + b"), "");
+  EXPECT_EQ(Var("a")->Value, 1.5L);
+  EXPECT_NE(Var("b"), nullptr);
+  EXPECT_EQ(EquationCount(), 3);
+  ASSERT_EQ(CompileRequests.IncludeList.size(), 1u);
+  EXPECT_EQ(CompileRequests.IncludeList[0].first, "$Include " + folder.Path("comma.txt"));
+
+  // An error inside the file selects the $INCLUDE line.
+  folder.Write("bad.txt", "q = 1\nr = a b\n");
+  EXPECT_EQ(Check("x = 1\n$INCLUDE " + folder.Path("bad.txt")), "");
+  EXPECT_EQ(Err.CalcErrorCode, 9);
+  EXPECT_EQ(doc.SelectedText(), "$INCLUDE " + folder.Path("bad.txt"));
+}
+
+TEST_F(IncludeTest, MissingFileStopsTheCompileNamingTheFile) {
+  EXPECT_EQ(Check("x = 1\n$INCLUDE missing.txt\ny = 2"), "");
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "File missing.txt was not found.  Do you want to browse to locate this file?");
+  EXPECT_EQ(ui.boxes[0].kind, 6);
+  EXPECT_EQ(Err.CalcErrorCode, 374);
+  EXPECT_EQ(ui.boxes[1].text, "File missing.txt was not found.");
+  EXPECT_EQ(doc.SelectedText(), "$INCLUDE missing.txt");
+  EXPECT_EQ(Var("y"), nullptr);
+  EXPECT_FALSE(Compile.EquationsCompiled);
+}
+
+TEST_F(IncludeTest, UnderAutomationNoQuestionIsAsked) {
+  Automation.MacroRunning = true;
+  EXPECT_EQ(Check("$INCLUDE missing.txt\ny = 2"), "");
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(Err.CalcErrorCode, 374);
+  EXPECT_EQ(LastErrorReport.Text, "File missing.txt was not found.");
+}
+
+std::string ChosenFile;
+std::string BrowseAnswer(const std::string&, const std::string&, int32_t filterIndex) {
+  EXPECT_EQ(filterIndex, 1);
+  return ChosenFile;
+}
+
+TEST_F(IncludeTest, ABrowsedFileIsWrittenIntoTheText) {
+  folder.Write("found.txt", "a = 7\n");
+  ChosenFile = folder.Path("found.txt");
+  IncludeServices.BrowseForIncludeFile = &BrowseAnswer;
+  ui.answers.push_back(platform::mrYes);
+  ASSERT_NE(Check("$INCLUDE lost.txt\nb = a"), "");
+  EXPECT_EQ(doc.LineText(0), "$INCLUDE " + ChosenFile);
+  EXPECT_EQ(Var("a")->Value, 7);
+  EXPECT_NE(Var("b"), nullptr);
+  EXPECT_FALSE(AppState.ModelSaved);
+}
+
+TEST_F(IncludeTest, ModelFilesCannotBeIncluded) {
+  folder.Write("model.kyv", "x");
+  EXPECT_EQ(Check("$INCLUDE " + folder.Path("model.kyv")), "");
+  EXPECT_EQ(Err.CalcErrorCode, 238);
+  EXPECT_EQ(LastBox(),
+            "Only text files can be used with the $INCLUDE directive.  Use the Save As command to "
+            "save the file as a .txt file.");
+}
+
+std::string VarFileRead;
+void ReadVarFile(const std::string& path) { VarFileRead = path; }
+
+TEST_F(IncludeTest, VariableInformationFilesGoToTheirReader) {
+  folder.Write("info.var", "x\t1\n");
+  VarFileRead.clear();
+  IncludeServices.LoadVariableInfoFile = &ReadVarFile;
+  ASSERT_NE(Check("$INCLUDE " + folder.Path("INFO.VAR") + "\nx = 1"), "");
+  EXPECT_EQ(VarFileRead, folder.Path("info.var"));
+}
+
+// A library compile as the library loader runs it: the library's text in
+// the Equations document, compiled again from the start.
+void CompileLibrary(const std::string&, bool fromInclude) {
+  EXPECT_TRUE(fromInclude);
+  EXPECT_TRUE(Compile.LibraryLoading);
+  EquationDocument().SetText("{library text}\nlibconst = 3");
+  Compile.CheckMode = false;
+  CompileEquations(true, false);
+}
+
+TEST_F(IncludeTest, LibraryIncludeKeepsTheUsersTextAndClipboard) {
+  folder.Write("tools.lib", "$SB1-");
+  IncludeServices.LoadLibraryFile = &CompileLibrary;
+  ui.clipboard = "the user's clipboard";
+  const std::string text = "x = 1 {first}\n$INCLUDE " + folder.Path("tools.lib") + "\ny = x + 1";
+  ASSERT_NE(Check(text), "");
+  EXPECT_EQ(ui.clipboard, "the user's clipboard");
+  EXPECT_EQ(doc.Text(), "x = 1 {first}\r\n$INCLUDE " + folder.Path("tools.lib") + "\r\ny = x + 1");
+  EXPECT_NE(Var("y"), nullptr);
+  EXPECT_EQ(Var("x")->Value, 1);
+  EXPECT_FALSE(Compile.LibraryLoading);
+  ASSERT_EQ(Comments.CommentList.size(), 1u);
+  EXPECT_EQ(doc.ColoredRanges().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,97 @@
+// Runs the built kyv-solve on the model files of tests/fixtures and checks
+// what it prints and its exit status.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  std::string output;
+  int status;
+};
+
+Outcome KyvSolve(const std::string& arguments) {
+  const std::string command = std::string(KYV_SOLVE) + " " + arguments + " 2>&1";
+  Outcome run{{}, -1};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Fixture(const std::string& name) { return std::string(KYV_TEST_FIXTURES) + "/" + name; }
+
+TEST(KyvSolve, CheckPrintsTheCountReport) {
+  Outcome run = KyvSolve("--check " + Fixture("two_equations.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind("There are 2 equations and 2 variables.  No syntax errors were "
+                             "detected.  Compilation time: ",
+                             0),
+            0u)
+      << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - 5), " sec\n");
+
+  run = KyvSolve("--check " + Fixture("overspecified.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            "There are 3 equations and 2 variables.  The problem is overspecified and cannot be "
+            "solved.\n");
+}
+
+TEST(KyvSolve, ReportInTheUsersLanguage) {
+  Outcome run = KyvSolve("--check --language FRA " + Fixture("two_equations.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind("Il y a 2 \xC3\xA9quations et 2 variables.  ", 0), 0u) << run.output;
+}
+
+TEST(KyvSolve, FailuresPrintTheMessageNumberAndText) {
+  struct Case {
+    const char* fixture;
+    const char* output;
+  } cases[] = {
+      {"set_twice.txt", "error 310: The value of variable x has been previously set.\n"},
+      {"unmatched.txt", "error 1: This equation has unmatched parentheses.\n"},
+      // Nobody answers the question to browse: the compile stops, naming the file.
+      {"include_missing.txt", "error 374: File no_such_file.txt was not found.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Outcome run = KyvSolve(Fixture(c.fixture));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+TEST(KyvSolve, VariablesInTheSolutionWindowsOrderWithTheirUnits) {
+  Outcome run = KyvSolve(Fixture("units_comment.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "x\t5\tm\ny\t0.25\ts\n");
+}
+
+TEST(KyvSolve, IncludedFileWithTheOtherDecimalSeparator) {
+  Outcome run = KyvSolve(Fixture("include_comma.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "a\t1.5\t\nb\t2.25\t\nc\t4\t\n");
+}
+
+TEST(KyvSolve, DecimalCommaModel) {
+  Outcome run = KyvSolve("--decimal-comma " + Fixture("comma_model.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "x\t1.5\t\ny\t0.25\t\n");
+}
+
+TEST(KyvSolve, WithoutAFileItShowsItsUsage) {
+  Outcome run = KyvSolve("--check");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("usage: kyv-solve"), std::string::npos);
+}
+
+}  // namespace

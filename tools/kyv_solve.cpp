@@ -1,0 +1,125 @@
+// kyv-solve: compiles (and solves) the equation text of a file without any
+// window, for tests and reviewers.
+//
+//   kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX] FILE
+//
+// --check prints the count report; otherwise one line per variable of the
+// main program, "name<TAB>value<TAB>units", in the Solution window's order.
+// A failure prints "error N: TEXT" and exits with status 1. Every question
+// takes its default answer (No or Cancel): nobody is at the screen.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/app_state.h"
+#include "app/char_conventions.h"
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/program_units.h"
+#include "app/startup.h"
+#include "app/text_codec.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_equation.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+#include "platform/user_interface.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX] FILE\n",
+      stderr);
+  return 2;
+}
+
+void PrintLine(const std::string& cp1252) {
+  std::string text = kyv::Cp1252ToUtf8(cp1252);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+int Failure() {
+  using namespace kyv;
+  int32_t code = Err.CalcErrorCode;
+  std::string text = LastErrorReport.Code == code && !LastErrorReport.Text.empty()
+                         ? LastErrorReport.Text
+                         : (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+  PrintLine("error " + std::to_string(code) + ": " + text);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kyv;
+  bool check = false;
+  bool decimalComma = false;
+  std::string programDir;
+  std::string language = "ENU";
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--check") {
+      check = true;
+    } else if (arg == "--decimal-comma") {
+      decimalComma = true;
+    } else if ((arg == "--program-dir" || arg == "--language") && i + 1 < argc) {
+      (arg == "--language" ? language : programDir) = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty()) return Usage();
+
+  std::error_code ec;
+  if (programDir.empty())
+    programDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+  AppState.ProgramDir = std::filesystem::absolute(programDir, ec).string();
+  AppState.LanguageName = language;
+  Chars.DecimalSeparator = decimalComma ? ',' : '.';
+
+  std::string text;
+  if (!ReadWholeFile(file, text)) {
+    std::fprintf(stderr, "kyv-solve: cannot read %s\n", file.c_str());
+    return 2;
+  }
+
+  platform::HeadlessUserInterface headless;
+  platform::SetUserInterface(&headless);
+  if (!StartupInit()) return Failure();
+  CreateMainProgramUnit();
+
+  // Included files are looked for beside the model first, as when the
+  // model was opened from its folder.
+  std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+  std::filesystem::current_path(folder, ec);
+  AddLibraryFolder(folder.string());
+
+  TTextEquationDocument document(text);
+  SetEquationDocument(&document);
+
+  Compile.CheckMode = check;
+  CompileEquations(check, !check);
+  if (Err.CalcErrorCode > 0) return Failure();
+
+  if (check) {
+    if (!CompileRequests.LastCheckReport.empty()) PrintLine(CompileRequests.LastCheckReport);
+    return 0;
+  }
+  const TProgramUnit& main = *Model.MainProgramUnit;
+  for (int16_t index : main.ListedOrder) {
+    const TVariableRecord& v = main.Variable(index);
+    char value[64];
+    std::snprintf(value, sizeof value, "%.12Lg", v.Value);
+    PrintLine(v.Name + "\t" + value + "\t" + v.Units);
+  }
+  return 0;
+}
