@@ -6,6 +6,7 @@
 #include "app/char_conventions.h"
 #include "app/errors.h"
 #include "app/text_helpers.h"
+#include "compiler/builtin_special_forms.h"
 #include "compiler/equation_record.h"
 #include "compiler/opcodes.h"
 #include "compiler/syntax_check.h"
@@ -85,7 +86,7 @@ bool RecognizeBuiltInFunction(TNameOperand& name) {
     AddNumericConstant(f.Value);
     return true;
   }
-  if (IsSpecialForm(f)) return false;
+  if (IsSpecialForm(f)) return CompileBuiltInSpecialForm(name, f);
   NormalizeNameCase(name.Name, f.Name, NameWindowPosition(name), TNameKind::Function);
 
   const std::size_t open = name.Start + name.Name.size();

@@ -6,6 +6,8 @@
 // names and units into codes. Like the plain calls, each ends as the
 // function's opcode character followed by its rewritten argument list.
 
+#include <string_view>
+
 #include "app/builtin_functions.h"
 #include "compiler/infix_to_postfix.h"
 
@@ -14,6 +16,9 @@ namespace kyv {
 struct TBuiltInCallState {
   // An equation of the last compile (outside Check) calls UNCERTAINTY.
   bool UncertaintyUsed = false;
+  // Set by the DUPLICATE rewriting: whether a name (upper case) is the index
+  // of a DUPLICATE loop being expanded, which a SUM or PRODUCT may not reuse.
+  bool (*IsDuplicateIndex)(std::string_view upperName) = nullptr;
 };
 
 extern TBuiltInCallState BuiltInCalls;

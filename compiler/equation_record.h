@@ -118,6 +118,9 @@ struct TEquationRecord {
   uint8_t LeftIsReal = 0;
   uint8_t LeftIsImag = 0;
   uint32_t EvalWork = 0;
+  // The units check's verdict: -9 not checked since the last reset, 0 no
+  // problem, above 0 the number of the message describing the problem.
+  int16_t UnitsCheckResult = -9;
   std::vector<TContextBinding> ContextBindings;
 };
 

@@ -26,6 +26,7 @@ struct TLocalVariableRecord {
   int32_t RoutineNumber = 0;
   uint8_t IsString = 0;
   uint8_t UserFormat = 0;           // the user set the display format
+  uint8_t Selected = 0;             // selected in the Solution window
   TRect Rect;
 };
 
@@ -49,6 +50,8 @@ struct TRoutineRecord {
   std::vector<TLocalVariableRecord*> LocalHash;
   int32_t HashSize = 0;
   CallRecordPtr CallTemplate;
+  // The routine ran in the last solution: the Solution window offers its locals.
+  uint8_t Evaluated = 0;
 };
 
 struct TRoutineState {

@@ -23,18 +23,20 @@ constexpr int32_t kHelpGuessLimits = 35;
 // blocking (table runs) does not allocate again.
 struct TBlockingWork {
   std::vector<uint8_t> RowMatched;
-  std::vector<int32_t> Visited;       // positions marked during one search
+  std::vector<int32_t> Visited;  // positions marked during one search
   struct Frame {
     int32_t Column;
     int32_t Entry;
   };
   std::vector<Frame> Frames;
   std::vector<int32_t> Label;
+  std::vector<int32_t> PathIndex;
+  std::vector<int32_t> RunStarts;
   std::vector<int32_t> PathStack;
   std::vector<int32_t> CallStack;
   std::vector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
-  std::vector<int32_t> Marked;        // variables marked for the equation being scanned
+  std::vector<int32_t> Marked;  // variables marked for the equation being scanned
   std::vector<int32_t> Scratch;
 };
 
@@ -171,17 +173,27 @@ void MatchRowsToColumns(int32_t n) {
 
 // Step 4: strongly connected components of the matched structure, in
 // solution order, by an iterative depth-first search with a path stack.
-// Returns false on the label or stack error.
+// Each node is labelled with itself when first reached; an edge back to a
+// node still open merges every node above it on the path into its group; a
+// node that finishes as the first of its group closes a block: it is output,
+// then the nodes above it from the top down. The groups are kept as runs of
+// the path stack, marked by the stack index where each run begins, so that
+// a merge pops runs instead of relabelling their nodes one by one.
+// Returns false on the stack error.
 bool FindComponents(int32_t n) {
-  auto& label = Work.Label;
+  auto& state = Work.Label;      // 0 unvisited, 1 open, -1 output
+  auto& depth = Work.PathIndex;  // index on the path stack of an open node
   auto& path = Work.PathStack;
+  auto& runs = Work.RunStarts;
   auto& calls = Work.CallStack;
   auto& nextEdge = Work.NextEdge;
   auto& order = Work.BlockOrder;
-  label.assign(n + 1, 0);
+  state.assign(n + 1, 0);
+  depth.assign(n + 1, 0);
   nextEdge.assign(n + 1, kNoEntry);
   order.assign(n + 1, 0);
   path.clear();
+  runs.clear();
   calls.clear();
   Blocks.BlockEnds.assign(1, 0);
   Blocks.BlockCount = 0;
@@ -189,18 +201,20 @@ bool FindComponents(int32_t n) {
   int32_t out = 0;
   int32_t start = 1;
   auto enter = [&](int32_t node) {
+    depth[node] = static_cast<int32_t>(path.size());
+    runs.push_back(depth[node]);
     path.push_back(node);
     calls.push_back(node);
-    label[node] = node;
+    state[node] = 1;
     nextEdge[node] = Blocks.RowHead[node];
   };
   auto output = [&](int32_t node) {
-    label[node] = -1;
+    state[node] = -1;
     order[++out] = node;
   };
 
   while (out < n) {
-    while (start <= n && label[start] != 0) ++start;
+    while (start <= n && state[start] != 0) ++start;
     if (start > n) return false;
     enter(start);
     while (!calls.empty()) {
@@ -210,21 +224,16 @@ bool FindComponents(int32_t n) {
         nextEdge[a] = Blocks.Node(e).NextInRow;
         const int32_t t = Blocks.Node(e).Column;
         if (t == a || t < 1 || t > n) continue;
-        if (label[t] == 0) {
+        if (state[t] == 0) {
           enter(t);
-        } else if (label[t] > 0) {
-          const int32_t l = label[t];
-          std::size_t i = path.size();
-          while (true) {
-            if (i == 0) return false;
-            int32_t& mark = label[path[--i]];
-            if (mark == l) break;
-            mark = l;
-          }
+        } else if (state[t] > 0) {
+          while (!runs.empty() && runs.back() > depth[t]) runs.pop_back();
+          if (runs.empty()) return false;
         }
         continue;
       }
-      if (label[a] == a) {
+      if (!runs.empty() && runs.back() == depth[a]) {
+        runs.pop_back();
         ++Blocks.BlockCount;
         output(a);
         while (!path.empty() && path.back() != a) {
@@ -243,16 +252,49 @@ bool FindComponents(int32_t n) {
 
 }  // namespace
 
-TEquationRecord* TBlockStructure::RowEquation(int32_t row) const {
-  for (int32_t e = RowHead[row]; e != kNoEntry; e = Nodes[e].NextInRow)
-    if (Nodes[e].Equation) return Nodes[e].Equation;
+namespace {
+
+TEquationRecord* FindRowEquation(int32_t row) {
+  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    if (Blocks.Node(e).Equation) return Blocks.Node(e).Equation;
   return nullptr;
 }
 
-int32_t TBlockStructure::ColumnVariable(int32_t column) const {
-  for (int32_t e = ColumnHead[column]; e != kNoEntry; e = Nodes[e].NextInColumn)
-    if (Nodes[e].Variable) return Nodes[e].Variable;
+int32_t FindColumnVariable(int32_t column) {
+  for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
+    if (Blocks.Node(e).Variable) return Blocks.Node(e).Variable;
   return 0;
+}
+
+void FindRowsAndColumns() {
+  const int32_t positions = Blocks.Positions();
+  Blocks.RowEquations.assign(positions + 1, nullptr);
+  Blocks.ColumnVariables.assign(positions + 1, 0);
+  for (int32_t p = 1; p <= positions; ++p) {
+    Blocks.RowEquations[p] = FindRowEquation(p);
+    Blocks.ColumnVariables[p] = FindColumnVariable(p);
+  }
+}
+
+template <class T>
+void PermuteByOrder(std::vector<T>& values, const std::vector<int32_t>& order, int32_t first,
+                    int32_t last) {
+  if (values.size() <= static_cast<std::size_t>(last)) return;
+  std::vector<T> old(values.begin() + first, values.begin() + last + 1);
+  for (int32_t i = first; i <= last; ++i) values[i] = old[order[i] - first];
+}
+
+}  // namespace
+
+TEquationRecord* TBlockStructure::RowEquation(int32_t row) const {
+  if (row >= 1 && row < static_cast<int32_t>(RowEquations.size())) return RowEquations[row];
+  return FindRowEquation(row);
+}
+
+int32_t TBlockStructure::ColumnVariable(int32_t column) const {
+  if (column >= 1 && column < static_cast<int32_t>(ColumnVariables.size()))
+    return ColumnVariables[column];
+  return FindColumnVariable(column);
 }
 
 int32_t VariableFirstBlock(int32_t variable) {
@@ -329,6 +371,8 @@ void BlockProgramUnit() {
   if (!unit) return;
   const int32_t n = unit->UnknownCount();
   Blocks.Unit = unit;
+  Blocks.RowEquations.clear();
+  Blocks.ColumnVariables.clear();
   Blocks.ProblemSize = n;
   Blocks.BlockFirst = 1;
   Blocks.BlockLast = n;
@@ -382,6 +426,7 @@ void BlockProgramUnit() {
   Blocks.BlockLast = Blocks.Positions();
   RelinkIncidenceLists();
   Blocks.BlockLast = n;
+  FindRowsAndColumns();
 }
 
 void PermuteEquationLists(const std::vector<int32_t>& order) {
@@ -390,6 +435,7 @@ void PermuteEquationLists(const std::vector<int32_t>& order) {
   const int32_t last = Blocks.BlockLast;
   tmp.resize(std::max<std::size_t>(tmp.size(), last + 1));
   for (int32_t i = first; i <= last; ++i) tmp[i] = Blocks.RowHead[order[i]];
+  PermuteByOrder(Blocks.RowEquations, order, first, last);
   for (int32_t i = first; i <= last; ++i) {
     Blocks.RowHead[i] = tmp[i];
     for (int32_t e = tmp[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) Blocks.Node(e).Row = i;
@@ -402,6 +448,7 @@ void PermuteVariableLists(const std::vector<int32_t>& order) {
   const int32_t last = Blocks.BlockLast;
   tmp.resize(std::max<std::size_t>(tmp.size(), last + 1));
   for (int32_t i = first; i <= last; ++i) tmp[i] = Blocks.ColumnHead[order[i]];
+  PermuteByOrder(Blocks.ColumnVariables, order, first, last);
   for (int32_t i = first; i <= last; ++i) {
     Blocks.ColumnHead[i] = tmp[i];
     for (int32_t e = tmp[i]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
@@ -432,6 +479,8 @@ void RelinkIncidenceLists() {
 
 void FreeIncidenceLists() {
   Blocks.Nodes.clear();
+  Blocks.RowEquations.clear();
+  Blocks.ColumnVariables.clear();
   Blocks.RowHead.assign(1, kNoEntry);
   Blocks.ColumnHead.assign(1, kNoEntry);
   Blocks.Marks.clear();

@@ -30,12 +30,12 @@ inline constexpr int32_t kErrGuessOutsideLimits = 52;
 inline constexpr int32_t kErrComponentSearch = 307;
 
 struct TIncidenceNode {
-  int32_t Row = 0;          // equation position
-  int32_t Column = 0;       // unknown position
-  Extended Value = 0;       // Jacobian entry, or its LU value after a factorisation
+  int32_t Row = 0;     // equation position
+  int32_t Column = 0;  // unknown position
+  Extended Value = 0;  // Jacobian entry, or its LU value after a factorisation
   int32_t NextInRow = kNoEntry;
   int32_t NextInColumn = kNoEntry;
-  int32_t Variable = 0;     // variable index; 0 for a fill-in
+  int32_t Variable = 0;                 // variable index; 0 for a fill-in
   TEquationRecord* Equation = nullptr;  // null for a fill-in
 };
 
@@ -58,6 +58,11 @@ struct TBlockStructure {
   int32_t ProblemSize = 0;
   // The lowest block whose equations contain each variable (index 1-based).
   std::vector<int16_t> FirstBlock;
+  // By position, once blocked: the equation of each row and the unknown of
+  // each column. The factorisation only adds fill-ins, which name neither,
+  // so these hold while the lists live.
+  std::vector<TEquationRecord*> RowEquations;
+  std::vector<int32_t> ColumnVariables;
 
   int32_t Positions() const { return static_cast<int32_t>(RowHead.size()) - 1; }
   TIncidenceNode& Node(int32_t i) { return Nodes[static_cast<std::size_t>(i)]; }

@@ -29,13 +29,13 @@ struct TEvaluationStacks {
 
 struct TEvaluation {
   TEquationRecord& Equation;
-  TProgramUnit* Unit;            // the current program unit
+  TProgramUnit* Unit;  // the current program unit
   Extended* Re;
   Extended* Im;
   int32_t Depth = 0;
   int32_t ImDepth = 0;
   bool Complex = false;
-  bool ImaginaryCopy = false;    // the imaginary-part equation of a complex equation
+  bool ImaginaryCopy = false;  // the imaginary-part equation of a complex equation
   int32_t RoutineIndex = 0;
   std::size_t NextConstant = 0;
   std::size_t NextString = 0;

@@ -7,6 +7,7 @@
 #include "app/checked_math.h"
 #include "app/constants.h"
 #include "app/errors.h"
+#include "app/memory.h"
 #include "app/program_units.h"
 #include "compiler/equation_record.h"
 #include "compiler/opcodes.h"
@@ -42,22 +43,26 @@ struct TStackPool {
 
 TStackPool StackPool;
 
+// Null stacks when memory ran out for a new level (message 75 reported).
 class TStackLease {
  public:
   TStackLease() {
     if (StackPool.InUse == StackPool.Levels.size())
-      StackPool.Levels.push_back(std::make_unique<TEvaluationStacks>());
+      WithMemoryGuard([] { StackPool.Levels.push_back(std::make_unique<TEvaluationStacks>()); });
+    if (StackPool.InUse == StackPool.Levels.size()) return;
     stacks_ = StackPool.Levels[StackPool.InUse++].get();
     stacks_->Re[0] = 0;
     stacks_->Im[0] = 0;
   }
-  ~TStackLease() { --StackPool.InUse; }
+  ~TStackLease() {
+    if (stacks_) --StackPool.InUse;
+  }
   TStackLease(const TStackLease&) = delete;
   TStackLease& operator=(const TStackLease&) = delete;
-  TEvaluationStacks& Stacks() { return *stacks_; }
+  TEvaluationStacks* Stacks() { return stacks_; }
 
  private:
-  TEvaluationStacks* stacks_;
+  TEvaluationStacks* stacks_ = nullptr;
 };
 
 // ---- Operands ---------------------------------------------------------------
@@ -116,28 +121,36 @@ void PushTableName(TEvaluation& ev) {
 
 // ---- Operators --------------------------------------------------------------
 
-// Y^X in real mode; false when the evaluation must stop at once.
-bool RealPowerOperator(TEvaluation& ev) {
-  const Extended x = ev.Re[ev.Depth];
-  const Extended y = ev.Re[ev.Depth - 1];
-  Extended r;
+// Y^X in real mode into r; false (with the error set) when the evaluation
+// must stop at once.
+bool PowerOperator(Extended y, Extended x, Extended& r) {
   if (y > 0) {
-    r = ExpReal(x * std::log(y));
-  } else if (y == 0) {
-    r = x == 0 ? 1 : 0;
-  } else {
-    const int64_t n = TruncReal(x);
-    if (x - static_cast<Extended>(n) != 0) {
-      ev.StopWith(kErrNegativeBasePower, kHelpEvaluation);
-      return false;
+    // Small whole exponents (squares above all) by repeated multiplication:
+    // exact where e^(x ln y) is off in its last bits, and many times faster.
+    if (std::fabs(x) <= 64) {
+      const long n = std::lrint(x);
+      if (static_cast<Extended>(n) == x) {
+        r = IntPower(static_cast<int32_t>(n), y);
+        return true;
+      }
     }
-    // Repeated multiplication keeps small integer powers exact; beyond that
-    // the library power is exact wherever repeated steps could be, and it
-    // does not take billions of steps.
-    r = (n >= -64 && n <= 64) ? IntPower(static_cast<int32_t>(n), y)
-                              : std::pow(y, static_cast<Extended>(n));
+    r = ExpReal(x * std::log(y));
+    return true;
   }
-  ev.Re[--ev.Depth] = r;
+  if (y == 0) {
+    r = x == 0 ? 1 : 0;
+    return true;
+  }
+  // Every value beyond 2^63 is a whole number, though none fits an int64.
+  if (x != std::trunc(x)) {
+    SetError(kErrNegativeBasePower);
+    Err.CalcErrorContext = kHelpEvaluation;
+    return false;
+  }
+  // Repeated multiplication keeps small integer powers exact; beyond that
+  // the library power is exact wherever repeated steps could be, and it
+  // does not take billions of steps.
+  r = std::fabs(x) <= 64 ? IntPower(static_cast<int32_t>(x), y) : std::pow(y, x);
   return true;
 }
 
@@ -208,148 +221,182 @@ void EqualsOperator(TEvaluation& ev) {
 }
 
 // ---- The main loop ----------------------------------------------------------
+// The depth lives in a local while the loop runs on real values, and is
+// handed to the evaluation record around every call that works on the
+// stacks itself.
 
 void RunCode(TEvaluation& ev) {
-  const std::vector<int32_t>& codes = ev.Equation.Code;
-  const std::vector<Extended>& consts = ev.Equation.Consts;
+  const int32_t* const codes = ev.Equation.Code.data();
+  const std::size_t count = ev.Equation.Code.size();
+  const Extended* const consts = ev.Equation.Consts.data();
+  const std::size_t constCount = ev.Equation.Consts.size();
   const std::vector<int32_t>& strings = ev.Equation.StrConsts;
-  const std::size_t count = codes.size();
-  const TProgramUnit* unit = ev.Unit;
+  const TProgramUnit* const unit = ev.Unit;
+  const int32_t variableCount = unit ? unit->VariableCount() : 0;
+  Extended* const re = ev.Re;
+  const bool complex = ev.Complex;
+  int32_t depth = ev.Depth;
 
-  for (std::size_t p = 0; p < count && Err.CalcErrorCode <= 0; ++p) {
+  auto syntaxError = [&] {
+    ev.Depth = depth;
+    SetError(kErrSyntaxInEquation);
+  };
+  // Runs f on the evaluation record with the current depth.
+  auto onRecord = [&](auto&& f) {
+    ev.Depth = depth;
+    f();
+    depth = ev.Depth;
+  };
+  auto indexWord = [&](std::size_t& p, int32_t& index) {
+    if (p + 1 >= count) return false;
+    index = codes[++p];
+    return true;
+  };
+
+  for (std::size_t p = 0; p < count; ++p) {
+    if (Err.CalcErrorCode > 0) break;
     const int32_t code = codes[p];
-    if (code <= 0) {
-      int32_t index = 0;
-      if (op::HasIndexWord(code)) {
-        if (p + 1 >= count) {
-          SetError(kErrSyntaxInEquation);
-          return;
-        }
-        index = codes[++p];
-      }
-      switch (code) {
-        case op::kConstant:
-          if (ev.NextConstant >= consts.size()) {
-            SetError(kErrSyntaxInEquation);
-            return;
-          }
-          if (ev.Push(consts[ev.NextConstant++]) && ev.Complex) ev.PushImaginary(0);
-          break;
-        case op::kVariable:
-          if (!ValidVariable(unit, index)) {
-            SetError(kErrSyntaxInEquation);
-            return;
-          }
-          ev.Push(unit->Variable(index).Value);
-          break;
-        case op::kLocal:
-          PushLocal(ev, index, p == 1);
-          break;
-        case op::kStringConstant:
-          if (ev.NextString >= strings.size()) {
-            SetError(kErrSyntaxInEquation);
-            return;
-          }
-          ev.Push(strings[ev.NextString++]);
-          break;
-        case op::kTableRun:
-          ev.Push(Solver.CurrentTableRun);
-          break;
-        case op::kNamedConstant:
-          if (index < 0 || static_cast<std::size_t>(index) >= ConstantList.size()) {
-            SetError(kErrSyntaxInEquation);
-            return;
-          }
-          ev.Push(ConstantValue(ConstantList[index]));
-          break;
-        case op::kTableName:
-          PushTableName(ev);
-          break;
-        case op::kImaginaryUnit:
-          if (ev.Push(0)) ev.PushImaginary(1);
-          break;
-        case op::kImaginaryPart: {
-          if (!ValidVariable(unit, index)) {
-            SetError(kErrSyntaxInEquation);
-            return;
-          }
-          const Extended v = unit->Variable(index).Value;
-          if (!ev.PushImaginary(v)) break;
-          // "x_i = ..." written as such: its residual is the real one.
-          if (p == 1 && ev.ImaginaryCopy && ev.Equation.LeftIsImag) {
-            ev.Depth = ev.ImDepth;
-            ev.Re[ev.Depth] = v;
-          }
-          break;
-        }
-        case op::kDegreesSuffix:
-          if (UnitSystem.AngleFactor > 0.9L) ev.Re[ev.Depth] *= kPiShown / 180;
-          break;
-        case op::kRadiansSuffix:
-          if (UnitSystem.AngleFactor < 0.2L) ev.Re[ev.Depth] *= 180 / kPiShown;
-          break;
-        case op::kCallEnd:
-          return;
-        default:
-          break;
-      }
-      continue;
-    }
-
-    if (code >= 195) {
-      RunFunctionOpcode(ev, code);
-      if (ev.StopNow) return;
-      continue;
-    }
-
+    int32_t index = 0;
     switch (code) {
+      case op::kConstant:
+        if (ev.NextConstant >= constCount) return syntaxError();
+        if (depth >= kValueStackLimit || complex) {
+          onRecord([&] {
+            if (ev.Push(consts[ev.NextConstant++]) && complex) ev.PushImaginary(0);
+          });
+          break;
+        }
+        re[++depth] = consts[ev.NextConstant++];
+        break;
+      case op::kVariable:
+        if (!indexWord(p, index) || index < 1 || index > variableCount) return syntaxError();
+        if (depth >= kValueStackLimit) {
+          onRecord([&] { ev.Overflow(); });
+          break;
+        }
+        re[++depth] = unit->Variable(index).Value;
+        break;
+
       case op::kPlus:
       case op::kMinus:
       case op::kTimes:
-        if (ev.Complex) {
-          ComplexBinary(ev, code);
-          break;
-        }
-        if (!ev.Need(2)) return;
-        {
-          const Extended x = ev.Re[ev.Depth];
-          Extended& y = ev.Re[--ev.Depth];
-          y = code == op::kPlus ? y + x : code == op::kMinus ? y - x : y * x;
-        }
-        break;
       case op::kDivide:
-        if (ev.Complex) {
-          ComplexBinary(ev, code);
+      case op::kPower: {
+        if (complex) {
+          onRecord([&] { ComplexBinary(ev, code); });
           break;
         }
-        if (!ev.Need(2)) return;
-        if (ev.Re[ev.Depth] == 0) {
-          ev.StopWith(kErrDivisionByZero, kHelpEvaluation);
-          return;
+        if (depth < 2) return syntaxError();
+        const Extended x = re[depth];
+        Extended& y = re[depth - 1];
+        switch (code) {
+          case op::kPlus:
+            y += x;
+            break;
+          case op::kMinus:
+            y -= x;
+            break;
+          case op::kTimes:
+            y *= x;
+            break;
+          case op::kDivide:
+            if (x == 0) {
+              ev.Depth = depth;
+              ev.StopWith(kErrDivisionByZero, kHelpEvaluation);
+              return;
+            }
+            y /= x;
+            break;
+          default: {
+            Extended r;
+            if (!PowerOperator(y, x, r)) {
+              ev.Depth = depth;
+              ev.StopNow = true;
+              return;
+            }
+            y = r;
+            break;
+          }
         }
-        ev.Re[ev.Depth - 1] /= ev.Re[ev.Depth];
-        --ev.Depth;
+        --depth;
         break;
+      }
       case op::kEquals:
-        EqualsOperator(ev);
+        onRecord([&] { EqualsOperator(ev); });
         break;
       case op::kUnaryMinus:
-        ev.Re[ev.Depth] = -ev.Re[ev.Depth];
-        if (ev.Complex && ev.Balance()) ev.Im[ev.ImDepth] = -ev.Im[ev.ImDepth];
-        break;
-      case op::kPower:
-        if (ev.Complex) {
-          ComplexBinary(ev, code);
-          break;
+        if (complex) {
+          onRecord([&] {
+            if (ev.Balance()) {
+              re[ev.Depth] = -re[ev.Depth];
+              ev.Im[ev.ImDepth] = -ev.Im[ev.ImDepth];
+            }
+          });
+        } else if (depth > 0) {
+          re[depth] = -re[depth];
         }
-        if (!ev.Need(2)) return;
-        if (!RealPowerOperator(ev)) return;
         break;
+
+      case op::kLocal:
+        if (!indexWord(p, index)) return syntaxError();
+        onRecord([&] { PushLocal(ev, index, p == 1); });
+        break;
+      case op::kStringConstant:
+        if (ev.NextString >= strings.size()) return syntaxError();
+        onRecord([&] { ev.Push(strings[ev.NextString++]); });
+        break;
+      case op::kTableRun:
+        onRecord([&] { ev.Push(Solver.CurrentTableRun); });
+        break;
+      case op::kNamedConstant:
+        if (!indexWord(p, index) || index < 0 ||
+            static_cast<std::size_t>(index) >= ConstantList.size())
+          return syntaxError();
+        onRecord([&] { ev.Push(ConstantValue(ConstantList[index])); });
+        break;
+      case op::kTableName:
+        onRecord([&] { PushTableName(ev); });
+        break;
+      case op::kImaginaryUnit:
+        onRecord([&] {
+          if (ev.Push(0)) ev.PushImaginary(1);
+        });
+        break;
+      case op::kImaginaryPart:
+        if (!indexWord(p, index) || index < 1 || index > variableCount) return syntaxError();
+        onRecord([&] {
+          const Extended v = unit->Variable(index).Value;
+          if (!ev.PushImaginary(v)) return;
+          // "x_i = ..." written as such: its residual is the real one.
+          if (p == 1 && ev.ImaginaryCopy && ev.Equation.LeftIsImag) {
+            ev.Depth = ev.ImDepth;
+            re[ev.Depth] = v;
+          }
+        });
+        break;
+      case op::kDegreesSuffix:
+        if (depth > 0 && UnitSystem.AngleFactor > 0.9L) re[depth] *= kPiShown / 180;
+        break;
+      case op::kRadiansSuffix:
+        if (depth > 0 && UnitSystem.AngleFactor < 0.2L) re[depth] *= 180 / kPiShown;
+        break;
+      case op::kCallEnd:
+        ev.Depth = depth;
+        return;
+
       default:
-        // End mark, parentheses, list separators, colons: nothing at run time.
+        if (code >= 195) {
+          onRecord([&] { RunFunctionOpcode(ev, code); });
+          if (ev.StopNow) return;
+        } else if (op::HasIndexWord(code)) {
+          ++p;
+        }
+        // End mark, parentheses, list separators, colons, unused codes:
+        // nothing at run time.
         break;
     }
   }
+  ev.Depth = depth;
 }
 
 }  // namespace
@@ -363,8 +410,10 @@ Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   if (Err.CalcErrorCode == 0) Evaluator.LastErrorEquation = nullptr;
 
   TStackLease lease;
+  TEvaluationStacks* stacks = lease.Stacks();
+  if (!stacks) return kEndedWithError;
   TProgramUnit* unit = Model.CurrentProgramUnit;
-  TEvaluation ev{equation, unit, lease.Stacks().Re, lease.Stacks().Im};
+  TEvaluation ev{equation, unit, stacks->Re, stacks->Im};
   ev.RoutineIndex = routineIndex;
   if (routineIndex == 0) {
     ev.Complex = unit && unit->ComplexMode;
@@ -375,7 +424,9 @@ Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
     unit->LastEquation = &equation;
   }
 
-  CheckUserBreak();
+  // The break poll reads the clock; every 32nd evaluation is often enough
+  // for its 250 ms rhythm and keeps the clock off the hot path.
+  if ((Evaluator.BreakPollCounter++ & 31u) == 0) CheckUserBreak();
   RunCode(ev);
   if (ev.StopNow) return kStoppedAtOnce;
 
@@ -389,7 +440,8 @@ Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   if (ev.Depth != 1 && Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
   if (Err.CalcErrorCode > 0) return kEndedWithError;
 
-  if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation) Evaluator.LastErrorEquation = &equation;
+  if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)
+    Evaluator.LastErrorEquation = &equation;
   const bool imaginaryResult = ev.ImaginaryCopy && !equation.LeftIsImag;
   const Extended top = imaginaryResult ? ev.Im[1] : ev.Re[1];
   const Extended scale = equation.Scale;

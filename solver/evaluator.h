@@ -33,6 +33,8 @@ struct TEvaluatorState {
   // A trigonometric function ran (the units check then looks at angles);
   // the compiler clears it.
   bool UnitDependentCall = false;
+  // Counts evaluations between two polls of the user's break key.
+  uint32_t BreakPollCounter = 0;
   // The state of RANDOM's generator.
   uint64_t RandomState = 0x853C49E6748FEA9BULL;
 };

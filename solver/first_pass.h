@@ -24,9 +24,11 @@ struct TFirstPassState {
   // it -1 and leaves its equation to the block solver.
   std::vector<int16_t> UncertaintyMarks;
   // Counts of the last run: walks through the equations as the pass repeats
-  // them, and one-unknown solves attempted.
+  // them, and one-unknown solves tried (retries included).
   int32_t Passes = 0;
   int32_t Attempts = 0;
+  // The variable the last successful one-unknown solve fixed.
+  int32_t LastSolvedVariable = 0;
 };
 
 extern TFirstPassState FirstPass;

@@ -58,11 +58,10 @@ const std::string kUnknownText = "??";
 // The names message 261 gives the functions that refuse complex numbers,
 // by sub-code.
 constexpr const char* kOneArgumentNames[] = {
-    "",          "ROUND",      "TRUNC",      "ARCCOSH",   "ARCSINH",     "ARCTANH",
-    "STRINGVAL", "STRING$",    "ERF",        "ERFC",      "STEP",        "LOWERCASE$",
-    "UPPERCASE$", "STRINGLEN", "NLOOKUPROWS", "UNCERTAINTY"};
-constexpr const char* kTwoArgumentNames[] = {"",       "CONCAT$", "STRINGPOS",
-                                             "INTEGRALVALUE", "RANDOM", "MOD"};
+    "",    "ROUND", "TRUNC", "ARCCOSH",    "ARCSINH",    "ARCTANH",   "STRINGVAL",   "STRING$",
+    "ERF", "ERFC",  "STEP",  "LOWERCASE$", "UPPERCASE$", "STRINGLEN", "NLOOKUPROWS", "UNCERTAINTY"};
+constexpr const char* kTwoArgumentNames[] = {"",       "CONCAT$", "STRINGPOS", "INTEGRALVALUE",
+                                             "RANDOM", "MOD"};
 
 int32_t SubCodeOf(Extended v) {
   return (v >= 0 && v < 1000) ? static_cast<int32_t>(std::lround(v)) : -1;
@@ -133,8 +132,8 @@ std::string ComposeUserText(std::string text, Extended value) {
     if (letter == 'A')
       insert = AutomaticText(value, digits);
     else
-      insert = FormatNumber(PackDisplayFormat(letter == 'F' ? kStyleFixed : kStyleExponential, digits),
-                            value);
+      insert = FormatNumber(
+          PackDisplayFormat(letter == 'F' ? kStyleFixed : kStyleExponential, digits), value);
   } else {
     insert = AutomaticText(value, 3);
   }
@@ -166,8 +165,8 @@ void RunErrorWarning(TEvaluation& ev) {
              where);
     Err.CalcErrorText = GetMessageText(kErrParameterOutOfRange) + " ";
   } else {
-    Err.CalcErrorText = CutText(ComposeUserText(StoredText(std::llround(textIndex)), value),
-                                kMessageLength);
+    Err.CalcErrorText =
+        CutText(ComposeUserText(StoredText(std::llround(textIndex)), value), kMessageLength);
   }
   if (kind > 1) {
     const uint8_t saved = Options.DisplayWarnings;
@@ -184,6 +183,7 @@ void RunErrorWarning(TEvaluation& ev) {
 // ---- IF statements of routine bodies ------------------------------------------
 
 void RunBooleanOperator(TEvaluation& ev) {
+  if (ev.Complex && !ev.Balance()) return;
   if (ev.Depth < 3) {
     ev.StopWith(kErrBooleanOperator, kHelpBooleanOperator);
     return;
@@ -196,12 +196,24 @@ void RunBooleanOperator(TEvaluation& ev) {
     return std::fabs((right - left) / (sum == 0 ? 1 : sum));
   };
   switch (SubCodeOf(ev.Re[slot])) {
-    case op::sub::kLess: result = left < right; break;
-    case op::sub::kGreater: result = left > right; break;
-    case op::sub::kLessEqual: result = left <= right; break;
-    case op::sub::kGreaterEqual: result = left >= right; break;
-    case op::sub::kEqual: result = relativeDifference() < 1E-10L; break;
-    case op::sub::kNotEqual: result = relativeDifference() > 1E-10L; break;
+    case op::sub::kLess:
+      result = left < right;
+      break;
+    case op::sub::kGreater:
+      result = left > right;
+      break;
+    case op::sub::kLessEqual:
+      result = left <= right;
+      break;
+    case op::sub::kGreaterEqual:
+      result = left >= right;
+      break;
+    case op::sub::kEqual:
+      result = relativeDifference() < 1E-10L;
+      break;
+    case op::sub::kNotEqual:
+      result = relativeDifference() > 1E-10L;
+      break;
     case op::sub::kAnd:
     case op::sub::kOr: {
       const Extended a = std::round(left), b = std::round(right);
@@ -226,14 +238,30 @@ void RunBessel(TEvaluation& ev) {
   const Extended x = ev.Re[ev.Depth];
   Extended r;
   switch (SubCodeOf(ev.Re[ev.Depth - 1])) {
-    case op::sub::kBesselI0: r = BesselI0(x); break;
-    case op::sub::kBesselI1: r = BesselI1(x); break;
-    case op::sub::kBesselJ0: r = BesselJ0(x); break;
-    case op::sub::kBesselJ1: r = BesselJ1(x); break;
-    case op::sub::kBesselK0: r = BesselK0(x); break;
-    case op::sub::kBesselK1: r = BesselK1(x); break;
-    case op::sub::kBesselY0: r = BesselY0(x); break;
-    case op::sub::kBesselY1: r = BesselY1(x); break;
+    case op::sub::kBesselI0:
+      r = BesselI0(x);
+      break;
+    case op::sub::kBesselI1:
+      r = BesselI1(x);
+      break;
+    case op::sub::kBesselJ0:
+      r = BesselJ0(x);
+      break;
+    case op::sub::kBesselJ1:
+      r = BesselJ1(x);
+      break;
+    case op::sub::kBesselK0:
+      r = BesselK0(x);
+      break;
+    case op::sub::kBesselK1:
+      r = BesselK1(x);
+      break;
+    case op::sub::kBesselY0:
+      r = BesselY0(x);
+      break;
+    case op::sub::kBesselY1:
+      r = BesselY1(x);
+      break;
     default:
       SetError(kErrSyntaxInEquation);
       return;
@@ -268,9 +296,15 @@ void RunComplexFunction(TEvaluation& ev) {
   const Extended b = ev.Complex ? ev.Im[ev.Depth] : 0;
   Extended re = 0, im = 0, r, theta;
   switch (SubCodeOf(ev.Re[slot])) {
-    case op::sub::kReal: re = a; break;
-    case op::sub::kImag: im = b; break;
-    case op::sub::kMagnitude: re = std::hypot(a, b); break;
+    case op::sub::kReal:
+      re = a;
+      break;
+    case op::sub::kImag:
+      im = b;
+      break;
+    case op::sub::kMagnitude:
+      re = std::hypot(a, b);
+      break;
     case op::sub::kAngle:
       RectToPolar(r, theta, a, b);
       re = theta / UnitSystem.AngleFactor;
@@ -353,9 +387,15 @@ void RunRealMath(TEvaluation& ev, int32_t opcode) {
   const Extended x = slot;
   const Extended angle = UnitSystem.AngleFactor;
   switch (opcode) {
-    case op::kExp: slot = ExpChecked(x); break;
-    case op::kLog10: Logarithm(ev, x, true); break;
-    case op::kLn: Logarithm(ev, x, false); break;
+    case op::kExp:
+      slot = ExpChecked(x);
+      break;
+    case op::kLog10:
+      Logarithm(ev, x, true);
+      break;
+    case op::kLn:
+      Logarithm(ev, x, false);
+      break;
     case op::kSin:
       Evaluator.UnitDependentCall = true;
       slot = std::sin(x * angle);
@@ -375,7 +415,9 @@ void RunRealMath(TEvaluation& ev, int32_t opcode) {
       }
       slot = std::sqrt(x);
       break;
-    case op::kAbs: slot = std::fabs(x); break;
+    case op::kAbs:
+      slot = std::fabs(x);
+      break;
     case op::kArcSin:
     case op::kArcCos:
       Evaluator.UnitDependentCall = true;
@@ -409,7 +451,9 @@ void RunComplexMath(TEvaluation& ev, int32_t opcode) {
   // The real part of an angle is in the unit system's angle unit.
   const Extended angleA = UnitSystem.Radians ? a : a * kDegreesToRadians;
   switch (opcode) {
-    case op::kExp: ComplexExp(a, b, re, im); break;
+    case op::kExp:
+      ComplexExp(a, b, re, im);
+      break;
     case op::kLog10:
     case op::kLn:
       ComplexLn(a, b, re, im);
@@ -436,7 +480,9 @@ void RunComplexMath(TEvaluation& ev, int32_t opcode) {
       if (Err.CalcErrorCode <= 0) ComplexDivide(sr, si, cr, ci, re, im);
       break;
     }
-    case op::kSqrt: ComplexSqrt(a, b, re, im); break;
+    case op::kSqrt:
+      ComplexSqrt(a, b, re, im);
+      break;
     case op::kAbs:
       re = std::hypot(a, b);
       im = 0;
@@ -493,8 +539,8 @@ void RunListFunction(TEvaluation& ev) {
   if (RefuseComplex(ev, "MIN and MAX are")) return;
   if (!ev.Need(2)) return;
   const Extended countValue = ev.Re[ev.Depth];
-  if (!(countValue >= 1 && countValue <= kValueStackLimit) || countValue != std::trunc(countValue) ||
-      ev.Depth < static_cast<int32_t>(countValue) + 2) {
+  if (!(countValue >= 1 && countValue <= kValueStackLimit) ||
+      countValue != std::trunc(countValue) || ev.Depth < static_cast<int32_t>(countValue) + 2) {
     SetError(kErrSyntaxInEquation);
     return;
   }
@@ -510,11 +556,20 @@ void RunListFunction(TEvaluation& ev) {
   }
   Extended result = ev.Re[slot];
   switch (kind) {
-    case op::sub::kMin: result = low; break;
-    case op::sub::kMax: result = high; break;
-    case op::sub::kAverage: result = sum / n; break;
-    case op::sub::kSumRange: result = sum; break;
-    default: break;
+    case op::sub::kMin:
+      result = low;
+      break;
+    case op::sub::kMax:
+      result = high;
+      break;
+    case op::sub::kAverage:
+      result = sum / n;
+      break;
+    case op::sub::kSumRange:
+      result = sum;
+      break;
+    default:
+      break;
   }
   ev.SetRealResult(slot, result);
 }
@@ -568,8 +623,12 @@ void RunOneArgumentFunction(TEvaluation& ev) {
   const Extended x = ev.Re[ev.Depth];
   Extended r = 0;
   switch (sub) {
-    case op::sub::kRound: r = std::round(x); break;
-    case op::sub::kTrunc: r = std::trunc(x); break;
+    case op::sub::kRound:
+      r = std::round(x);
+      break;
+    case op::sub::kTrunc:
+      r = std::trunc(x);
+      break;
     case op::sub::kArcCosh:
       // acosh is real only from 1 up.
       if (!(x >= 1)) {
@@ -579,7 +638,9 @@ void RunOneArgumentFunction(TEvaluation& ev) {
       }
       r = std::acosh(x);
       break;
-    case op::sub::kArcSinh: r = std::asinh(x); break;
+    case op::sub::kArcSinh:
+      r = std::asinh(x);
+      break;
     case op::sub::kArcTanh:
       if (!(std::fabs(x) < 1)) {
         ev.Re[slot] = 1;
@@ -594,9 +655,15 @@ void RunOneArgumentFunction(TEvaluation& ev) {
     case op::sub::kStringOf:
       r = StoreStringValue(AutomaticText(x, 4));
       break;
-    case op::sub::kErf: r = ErfReal(x); break;
-    case op::sub::kErfc: r = ErfcReal(x); break;
-    case op::sub::kStep: r = x >= 0 ? 1 : 0; break;
+    case op::sub::kErf:
+      r = ErfReal(x);
+      break;
+    case op::sub::kErfc:
+      r = ErfcReal(x);
+      break;
+    case op::sub::kStep:
+      r = x >= 0 ? 1 : 0;
+      break;
     case op::sub::kLowerCase:
     case op::sub::kUpperCase: {
       bool found = false;
@@ -614,7 +681,9 @@ void RunOneArgumentFunction(TEvaluation& ev) {
       // The rows of a Lookup table are counted by the lookup-table service.
       ServiceNotAvailable(ev);
       return;
-    case op::sub::kUncertainty: r = UncertaintyOf(x); break;
+    case op::sub::kUncertainty:
+      r = UncertaintyOf(x);
+      break;
     default:
       SetError(kErrSyntaxInEquation);
       return;
@@ -628,21 +697,36 @@ Extended UnitSystemMatches(int32_t code) {
   const TUnitSystem& u = UnitSystem;
   const bool si = !u.English;
   switch (code) {
-    case 1: return si;
-    case 2: return !si;
-    case 3: return !u.Molar;
-    case 4: return u.Molar;
-    case 5: return !u.Radians;
-    case 6: return u.Radians;
-    case 7: return si && !u.PressureBar;
-    case 8: return si && u.PressureBar;
-    case 9: return !si && !u.PressureBar;
-    case 10: return !si && u.PressureBar;
-    case 11: return si && !u.AbsTemperature;
-    case 12: return si && u.AbsTemperature;
-    case 13: return !si && !u.AbsTemperature;
-    case 14: return !si && u.AbsTemperature;
-    default: return 0;
+    case 1:
+      return si;
+    case 2:
+      return !si;
+    case 3:
+      return !u.Molar;
+    case 4:
+      return u.Molar;
+    case 5:
+      return !u.Radians;
+    case 6:
+      return u.Radians;
+    case 7:
+      return si && !u.PressureBar;
+    case 8:
+      return si && u.PressureBar;
+    case 9:
+      return !si && !u.PressureBar;
+    case 10:
+      return !si && u.PressureBar;
+    case 11:
+      return si && !u.AbsTemperature;
+    case 12:
+      return si && u.AbsTemperature;
+    case 13:
+      return !si && !u.AbsTemperature;
+    case 14:
+      return !si && u.AbsTemperature;
+    default:
+      return 0;
   }
 }
 
@@ -725,16 +809,27 @@ int32_t TemperatureScale(Extended v) {
 Extended ConvertTemperature(int32_t from, int32_t to, Extended t) {
   Extended kelvin = t;
   switch (from) {
-    case 0: kelvin = t + 273.15L; break;
-    case 1: kelvin = (t - 32) / 1.8L + 273.15L; break;
-    case 3: kelvin = t / 1.8L; break;
-    default: break;
+    case 0:
+      kelvin = t + 273.15L;
+      break;
+    case 1:
+      kelvin = (t - 32) / 1.8L + 273.15L;
+      break;
+    case 3:
+      kelvin = t / 1.8L;
+      break;
+    default:
+      break;
   }
   switch (to) {
-    case 0: return kelvin - 273.15L;
-    case 1: return (kelvin - 273.15L) * 1.8L + 32;
-    case 3: return 1.8L * kelvin;
-    default: return kelvin;
+    case 0:
+      return kelvin - 273.15L;
+    case 1:
+      return (kelvin - 273.15L) * 1.8L + 32;
+    case 3:
+      return 1.8L * kelvin;
+    default:
+      return kelvin;
   }
 }
 
@@ -793,13 +888,27 @@ const std::string& StringOnStack(Extended value, bool& found) {
 
 void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
   switch (opcode) {
-    case op::kErrorWarning: RunErrorWarning(ev); break;
-    case op::kIfRelation: RunBooleanOperator(ev); break;
-    case op::kBessel: RunBessel(ev); break;
-    case op::kConvert: RunConvert(ev); break;
-    case op::kComplexFunction: RunComplexFunction(ev); break;
-    case op::kPolarToRect: RunPolarToRect(ev); break;
-    case op::kIf: RunIf(ev); break;
+    case op::kErrorWarning:
+      RunErrorWarning(ev);
+      break;
+    case op::kIfRelation:
+      RunBooleanOperator(ev);
+      break;
+    case op::kBessel:
+      RunBessel(ev);
+      break;
+    case op::kConvert:
+      RunConvert(ev);
+      break;
+    case op::kComplexFunction:
+      RunComplexFunction(ev);
+      break;
+    case op::kPolarToRect:
+      RunPolarToRect(ev);
+      break;
+    case op::kIf:
+      RunIf(ev);
+      break;
     case op::kExp:
     case op::kLog10:
     case op::kLn:
@@ -816,11 +925,21 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kTanh:
       RunOneArgumentMath(ev, opcode);
       break;
-    case op::kListFunction: RunListFunction(ev); break;
-    case op::kOneArgument: RunOneArgumentFunction(ev); break;
-    case op::kUnitSystem: RunUnitSystem(ev); break;
-    case op::kTwoArguments: RunTwoArgumentFunction(ev); break;
-    case op::kThreeArguments: RunThreeArgumentFunction(ev); break;
+    case op::kListFunction:
+      RunListFunction(ev);
+      break;
+    case op::kOneArgument:
+      RunOneArgumentFunction(ev);
+      break;
+    case op::kUnitSystem:
+      RunUnitSystem(ev);
+      break;
+    case op::kTwoArguments:
+      RunTwoArgumentFunction(ev);
+      break;
+    case op::kThreeArguments:
+      RunThreeArgumentFunction(ev);
+      break;
 
     // Calls of user Functions, Procedures and Subprograms, and the array
     // elements of routine arguments.

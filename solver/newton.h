@@ -48,14 +48,14 @@ inline Extended SolverUniform() { return SolverEnvironment.Uniform(); }
 
 // The working fields of the unit being solved; the progress window shows them.
 struct TNewtonState {
-  int32_t IterationCount = 0;          // of the block being solved
-  Extended LargestResidual = 0;        // relative, signed, largest in magnitude
+  int32_t IterationCount = 0;    // of the block being solved
+  Extended LargestResidual = 0;  // relative, signed, largest in magnitude
   Extended PreviousLargestResidual = 0;
-  Extended LargestChange = 0;          // of a variable in the last step, absolute
-  int32_t BlockNumber = 0;             // the block shown
-  int32_t CurrentBlockNumber = 0;      // the block SolveBlock works on
+  Extended LargestChange = 0;      // of a variable in the last step, absolute
+  int32_t BlockNumber = 0;         // the block shown
+  int32_t CurrentBlockNumber = 0;  // the block SolveBlock works on
   bool BlockConverged = false;
-  bool Clamped = false;                // a move of this step met a limit
+  bool Clamped = false;  // a move of this step met a limit
   // By position: residuals before a Newton step, the correction after it,
   // and the move actually made after the move.
   std::vector<Extended> Step;

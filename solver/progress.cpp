@@ -58,8 +58,13 @@ void ForceProgressRedraw() {
 
 void CompleteProgress() {
   TProgressView* window = Progress.Window.get();
-  if (!window || NobodyAtScreen() || Automation.MacroPlaying) return;
+  if (!window) return;
   window->ForcedRedraw = true;
+  window->Completed = true;
+  if (NobodyAtScreen() || Automation.MacroPlaying) {
+    DrawProgress();
+    return;
+  }
   Solver.CompletionTick = SolverNow();
   DrawProgress();
   window->WaitEvent();

@@ -52,7 +52,7 @@ void ReleaseProgressWindow();
 void DrawProgress();
 // A redraw now.
 void ForceProgressRedraw();
-// The completed window waits for Continue, unless nobody is at the screen.
+// Shows the window completed; it then waits for Continue unless a macro runs.
 void CompleteProgress();
 
 // "n equations in m blocks": the first-pass equations count as one block.

@@ -9,11 +9,8 @@ TMinMaxSetup MinMaxSetup;
 TUncertaintySettings UncertaintySettings;
 TIntegrationSettings IntegrationSettings;
 
-// The solve sequence, the blocking, the table runs and the units file are
-// the solver's own work and take these bodies' place.
-void SolveEquations() {}
-void SolveSingleUnknownEquations(int32_t) {}
-void BlockAllProgramUnits() {}
+// The table runs and the units file are the solver's own work and take
+// these bodies' place.
 void SolveTable() {}
 void LoadUnitsFile() {}
 
@@ -21,8 +18,6 @@ int32_t CountIntegrationVariables(int32_t& slotCount) {
   slotCount = 0;
   return 0;
 }
-
-void FreeIncidenceLists() { Model.CurrentProgramUnit = Model.MainProgramUnit; }
 
 void ResetMinMaxSetup() { MinMaxSetup = TMinMaxSetup{}; }
 

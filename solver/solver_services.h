@@ -24,7 +24,13 @@ struct TSolverState {
   bool UseDiagramInput = true;     // the compile takes the Diagram's input fields
   bool UncertaintyRunning = false;
   bool UncertaintyShown = false;   // Parametric cells show value and uncertainty
-  uint32_t LastProgressTime = 0;
+  // The last solve reached the stop criteria.
+  bool SolutionConverged = false;
+  // Milliseconds of the solver's clock (solver/newton.h): the start of the
+  // solve, the last progress redraw and the end of the Newton solving.
+  int64_t SolveStartTick = 0;
+  int64_t LastProgressTime = 0;
+  int64_t CompletionTick = 0;
 };
 
 extern TSolverState Solver;

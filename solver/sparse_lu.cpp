@@ -20,16 +20,37 @@ TSparseLuState SparseLu;
 
 namespace {
 
-// Work arrays of the factorisation, grown to the largest block met and then
-// reused, so that a Newton step allocates nothing once the first has run.
+// The factorisation works on a copy of the block's chains laid out in
+// arrays: one per row and one per column, each holding its chain in reverse
+// order, so that putting an entry at the head of a chain is an append. The
+// chains' orders decide every tie of the pivot choice and the order of the
+// fill-ins, and the copy keeps them exactly; the arrays only keep the
+// elimination from chasing pointers across the whole entry pool.
+struct TRowEntry {
+  int32_t Column;
+  int32_t Node;  // the incidence entry, kNoEntry for a fill-in of this factorisation
+  Extended Value;
+};
+
+struct TColumnEntry {
+  int32_t Row;
+  int32_t Index;  // in the row's array
+};
+
+// Grown to the largest block met and then reused, so that a Newton step
+// allocates nothing once the first has run (beyond new fill-ins).
 struct TLuWork {
-  std::vector<Extended> Values;      // scattered row, by column
-  std::vector<int32_t> BucketHead;   // first row of each remaining-entry count
+  std::vector<std::vector<TRowEntry>> Rows;
+  std::vector<std::vector<TColumnEntry>> Columns;
+  std::vector<int32_t> Where;       // by column: index in the pivot row, -1 absent
+  std::vector<int32_t> Active;      // the pivot row's entries still to eliminate with
+  std::vector<int32_t> HitBy;       // by pivot-row entry: the last row it updated
+  std::vector<int32_t> BucketHead;  // first row of each remaining-entry count
   std::vector<int32_t> NextRow;
   std::vector<int32_t> PrevRow;
   std::vector<int32_t> RowCount;
-  std::vector<int32_t> ColumnCount;  // every entry of the column chain
-  std::vector<int32_t> PivotEntry;   // by step
+  std::vector<int32_t> Added;       // fill-ins the last elimination step gave each row
+  std::vector<int32_t> PivotIndex;  // by step: the pivot's index in its row's array
   std::vector<Extended> Permuted;
   int32_t LowestBucket = 0;
   int32_t HighestBucket = 0;
@@ -49,20 +70,45 @@ bool PrepareArrays(int32_t positions) {
     Grow(SparseLu.StepToRow, size);
     Grow(SparseLu.ColumnToStep, size);
     Grow(SparseLu.StepToColumn, size);
-    Grow(Lu.Values, size);
+    Grow(Lu.Rows, size);
+    Grow(Lu.Columns, size);
+    if (Lu.Where.size() < size) Lu.Where.resize(size, -1);
     Grow(Lu.BucketHead, size + 1);
     Grow(Lu.NextRow, size);
     Grow(Lu.PrevRow, size);
     Grow(Lu.RowCount, size);
-    Grow(Lu.ColumnCount, size);
-    Grow(Lu.PivotEntry, size);
+    Grow(Lu.Added, size);
+    Grow(Lu.PivotIndex, size);
     Grow(Lu.Permuted, size);
-    Grow(Blocks.Marks, size);
   });
 }
 
 void ReportAllocationFailure() {
+  std::fill(Lu.Where.begin(), Lu.Where.end(), -1);
   if (!Solver.MinMaxMode) ReleaseProgressWindow();
+}
+
+// Copies the block's chains (ascending after the relink) into the arrays.
+void CopyChains(int32_t first, int32_t last) {
+  for (int32_t p = first; p <= last; ++p) {
+    Lu.Rows[p].clear();
+    Lu.Columns[p].clear();
+  }
+  for (int32_t r = first; r <= last; ++r) {
+    auto& row = Lu.Rows[r];
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const TIncidenceNode& node = Blocks.Node(e);
+      row.push_back({node.Column, e, node.Value});
+    }
+    std::reverse(row.begin(), row.end());
+  }
+  // Rows from last to first give each column array its rows in descending
+  // order, the reverse of the column chain.
+  for (int32_t r = last; r >= first; --r) {
+    const auto& row = Lu.Rows[r];
+    for (int32_t i = static_cast<int32_t>(row.size()) - 1; i >= 0; --i)
+      Lu.Columns[row[i].Column].push_back({r, i});
+  }
 }
 
 // ---- Rows by their number of entries in columns not yet pivoted --------
@@ -97,35 +143,37 @@ int32_t TakeSparsestRow() {
 
 int32_t RemainingEntries(int32_t row) {
   int32_t count = 0;
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-    if (SparseLu.ColumnToStep[Blocks.Node(e).Column] == 0) ++count;
-  return count;
+  for (const TRowEntry& entry : Lu.Rows[row])
+    if (SparseLu.ColumnToStep[entry.Column] == 0) ++count;
+  return std::min(count, Lu.HighestBucket);
 }
 
 // ---- Elimination ----------------------------------------------------------
 
 // Among the row's entries in columns not yet pivoted: those within the
 // threshold of the largest magnitude, and of these the one whose column holds
-// fewest entries; later entries win ties. kNoEntry when the row has none.
+// fewest entries; the later entry of the chain wins a tie. -1 when the row
+// has no entry left.
 int32_t ChoosePivot(int32_t row) {
+  const auto& entries = Lu.Rows[row];
   Extended largest = 0;
   bool any = false;
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-    const TIncidenceNode& node = Blocks.Node(e);
-    if (SparseLu.ColumnToStep[node.Column] != 0) continue;
+  for (const TRowEntry& entry : entries) {
+    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
     any = true;
-    largest = std::max(largest, std::fabs(node.Value));
+    largest = std::max(largest, std::fabs(entry.Value));
   }
-  if (!any) return kNoEntry;
-  int32_t best = kNoEntry;
-  int32_t bestCount = 0;
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-    const TIncidenceNode& node = Blocks.Node(e);
-    if (SparseLu.ColumnToStep[node.Column] != 0) continue;
-    if (std::fabs(node.Value) < kPivotThreshold * largest) continue;
-    const int32_t count = Lu.ColumnCount[node.Column];
-    if (best == kNoEntry || count <= bestCount) {
-      best = e;
+  if (!any) return -1;
+  int32_t best = -1;
+  std::size_t bestCount = 0;
+  // Chain order is the arrays' reverse.
+  for (int32_t i = static_cast<int32_t>(entries.size()) - 1; i >= 0; --i) {
+    const TRowEntry& entry = entries[i];
+    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
+    if (std::fabs(entry.Value) < kPivotThreshold * largest) continue;
+    const std::size_t count = Lu.Columns[entry.Column].size();
+    if (best < 0 || count <= bestCount) {
+      best = i;
       bestCount = count;
     }
   }
@@ -133,45 +181,67 @@ int32_t ChoosePivot(int32_t row) {
 }
 
 // Subtracts multiplier times the pivot row from `row`; the multiplier stays
-// in the row's entry of the pivot column.
-void EliminateRow(int32_t row, int32_t pivotColumnEntry, int32_t pivotRow, Extended pivot) {
-  auto& marks = Blocks.Marks;
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-    const TIncidenceNode& node = Blocks.Node(e);
-    Lu.Values[node.Column] = node.Value;
-    marks[node.Column] = 1;
+// in the row's entry of the pivot column. A column the row lacks gets a new
+// entry at the head of both chains, in the pivot row's chain order. The
+// pivot row's remaining entries are scattered once per step (ScatterPivotRow).
+void EliminateRow(int32_t row, int32_t pivotColumnIndex, int32_t pivotRow, Extended pivot) {
+  auto& target = Lu.Rows[row];
+  const auto& source = Lu.Rows[pivotRow];
+  const Extended multiplier = target[pivotColumnIndex].Value / pivot;
+  target[pivotColumnIndex].Value = multiplier;
+  for (TRowEntry& entry : target) {
+    const int32_t w = Lu.Where[entry.Column];
+    if (w < 0) continue;
+    entry.Value -= multiplier * source[w].Value;
+    Lu.HitBy[w] = row;
   }
-  const Extended multiplier = Blocks.Node(pivotColumnEntry).Value / pivot;
-  Blocks.Node(pivotColumnEntry).Value = multiplier;
-  for (int32_t e = Blocks.RowHead[pivotRow]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-    const int32_t c = Blocks.Node(e).Column;
-    if (SparseLu.ColumnToStep[c] != 0) continue;
-    const Extended update = multiplier * Blocks.Node(e).Value;
-    if (marks[c]) {
-      Lu.Values[c] -= update;
-      continue;
-    }
-    TIncidenceNode fill;
-    fill.Row = row;
-    fill.Column = c;
-    fill.NextInRow = Blocks.RowHead[row];
-    fill.NextInColumn = Blocks.ColumnHead[c];
-    const auto id = static_cast<int32_t>(Blocks.Nodes.size());
-    Blocks.Nodes.push_back(fill);
-    Blocks.RowHead[row] = id;
-    Blocks.ColumnHead[c] = id;
-    ++Lu.ColumnCount[c];
+  for (const int32_t i : Lu.Active) {
+    if (Lu.HitBy[i] == row) continue;
+    const int32_t c = source[i].Column;
+    const auto index = static_cast<int32_t>(target.size());
+    target.push_back({c, kNoEntry, Extended(0) - multiplier * source[i].Value});
+    Lu.Columns[c].push_back({row, index});
+    ++Lu.Added[row];
     ++SparseLu.FillIns;
-    Lu.Values[c] = -update;
-    marks[c] = 1;
   }
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-    TIncidenceNode& node = Blocks.Node(e);
-    const int32_t c = node.Column;
-    if (!marks[c]) continue;
-    if (SparseLu.ColumnToStep[c] == 0) node.Value = Lu.Values[c];
-    Lu.Values[c] = 0;
-    marks[c] = 0;
+}
+
+// The pivot row's entries in columns not yet pivoted, in chain order.
+void ScatterPivotRow(int32_t pivotRow) {
+  const auto& source = Lu.Rows[pivotRow];
+  Lu.Active.clear();
+  for (int32_t i = static_cast<int32_t>(source.size()) - 1; i >= 0; --i) {
+    if (SparseLu.ColumnToStep[source[i].Column] != 0) continue;
+    Lu.Active.push_back(i);
+    Lu.Where[source[i].Column] = i;
+  }
+  if (Lu.HitBy.size() < source.size()) Lu.HitBy.resize(source.size());
+  for (const int32_t i : Lu.Active) Lu.HitBy[i] = 0;
+}
+
+void GatherPivotRow(int32_t pivotRow) {
+  const auto& source = Lu.Rows[pivotRow];
+  for (const int32_t i : Lu.Active) Lu.Where[source[i].Column] = -1;
+}
+
+// The fill-ins of this factorisation become incidence entries without
+// variable or equation, at the head of their row and column chains, so that
+// the next Jacobian sets them to 0 and the next factorisation meets them.
+void KeepFillIns(int32_t first, int32_t last) {
+  for (int32_t r = first; r <= last; ++r) {
+    for (TRowEntry& entry : Lu.Rows[r]) {
+      if (entry.Node != kNoEntry) continue;
+      TIncidenceNode node;
+      node.Row = r;
+      node.Column = entry.Column;
+      node.Value = entry.Value;
+      node.NextInRow = Blocks.RowHead[r];
+      node.NextInColumn = Blocks.ColumnHead[entry.Column];
+      entry.Node = static_cast<int32_t>(Blocks.Nodes.size());
+      Blocks.Nodes.push_back(node);
+      Blocks.RowHead[r] = entry.Node;
+      Blocks.ColumnHead[entry.Column] = entry.Node;
+    }
   }
 }
 
@@ -180,6 +250,16 @@ void ReportSingularStep(int32_t step) {
   if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = equation;
   SetError(equation ? kErrSingular : kErrInconsistentSet);
   Err.CalcErrorContext = kHelpInconsistent;
+}
+
+template <class F>
+void ForEachRowOfColumn(int32_t column, int32_t first, int32_t last, F&& f) {
+  const auto& entries = Lu.Columns[column];
+  for (int32_t i = static_cast<int32_t>(entries.size()) - 1; i >= 0; --i) {
+    const TColumnEntry entry = entries[i];
+    if (entry.Row >= first && entry.Row <= last && SparseLu.RowToStep[entry.Row] == 0)
+      f(entry.Row, entry.Index);
+  }
 }
 
 }  // namespace
@@ -192,64 +272,68 @@ void FactorBlockJacobian() {
     return;
   }
   RelinkIncidenceLists();
+  if (!WithMemoryGuard([&] { CopyChains(first, last); })) {
+    ReportAllocationFailure();
+    return;
+  }
   for (int32_t p = first; p <= last; ++p) {
     SparseLu.RowToStep[p] = SparseLu.StepToRow[p] = 0;
     SparseLu.ColumnToStep[p] = SparseLu.StepToColumn[p] = 0;
-    Blocks.Marks[p] = 0;
-    Lu.Values[p] = 0;
-    Lu.PivotEntry[p] = kNoEntry;
-    int32_t count = 0;
-    for (int32_t e = Blocks.ColumnHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) ++count;
-    Lu.ColumnCount[p] = count;
+    Lu.PivotIndex[p] = -1;
   }
 
-  const int32_t size = last - first + 1;
-  Lu.HighestBucket = std::max(size, 0);
+  Lu.HighestBucket = std::max(last - first + 1, 0);
   std::fill(Lu.BucketHead.begin(), Lu.BucketHead.begin() + Lu.HighestBucket + 1, 0);
   Lu.LowestBucket = Lu.HighestBucket;
-  for (int32_t r = first; r <= last; ++r) InsertRow(r, std::min(RemainingEntries(r), size));
+  for (int32_t r = first; r <= last; ++r) InsertRow(r, RemainingEntries(r));
 
   Extended lastPivot = 0;
   int32_t step = first;
+  bool allocated = true;
   for (; step <= last && Err.CalcErrorCode <= 0; ++step) {
     DrawProgress();
     const int32_t row = TakeSparsestRow();
-    const int32_t pivotEntry = row ? ChoosePivot(row) : kNoEntry;
-    if (pivotEntry == kNoEntry || Blocks.Node(pivotEntry).Value == 0) {
+    const int32_t pivotIndex = row ? ChoosePivot(row) : -1;
+    if (pivotIndex < 0 || Lu.Rows[row][pivotIndex].Value == 0) {
       ReportSingularStep(step);
       break;
     }
-    const Extended pivot = Blocks.Node(pivotEntry).Value;
-    const int32_t column = Blocks.Node(pivotEntry).Column;
+    const Extended pivot = Lu.Rows[row][pivotIndex].Value;
+    const int32_t column = Lu.Rows[row][pivotIndex].Column;
     SparseLu.RowToStep[row] = step;
     SparseLu.StepToRow[step] = row;
     SparseLu.ColumnToStep[column] = step;
     SparseLu.StepToColumn[step] = column;
-    Lu.PivotEntry[step] = pivotEntry;
+    Lu.PivotIndex[step] = pivotIndex;
     lastPivot = std::fabs(pivot);
 
-    auto rowsBelow = [&](auto&& f) {
-      for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
-        const int32_t r = Blocks.Node(e).Row;
-        if (r >= first && r <= last && SparseLu.RowToStep[r] == 0) f(r, e);
-      }
-    };
-    if (!WithMemoryGuard([&] {
-          rowsBelow([&](int32_t r, int32_t e) { EliminateRow(r, e, row, pivot); });
-        })) {
-      ReportAllocationFailure();
-      return;
-    }
-    rowsBelow([&](int32_t r, int32_t) {
+    allocated = WithMemoryGuard([&] {
+      ScatterPivotRow(row);
+      ForEachRowOfColumn(column, first, last, [&](int32_t r, int32_t index) {
+        Lu.Added[r] = 0;
+        EliminateRow(r, index, row, pivot);
+      });
+      GatherPivotRow(row);
+    });
+    if (!allocated) break;
+    // Each of these rows lost the pivot column and gained its fill-ins:
+    // its count follows without walking it again.
+    ForEachRowOfColumn(column, first, last, [&](int32_t r, int32_t) {
       RemoveRow(r);
-      InsertRow(r, std::min(RemainingEntries(r), size));
+      InsertRow(r, Lu.RowCount[r] - 1 + Lu.Added[r]);
     });
 
     if (lastPivot < kNearlySingularPivot) {
+      // Once a block has been nearly singular the user should see every warning.
       Options.DisplayWarnings = 1;
       Err.MessageArgs[0] = std::to_string(Newton.CurrentBlockNumber);
       AddWarning(GetMessageText(kErrNearlySingular));
     }
+  }
+
+  if (!allocated || !WithMemoryGuard([&] { KeepFillIns(first, last); })) {
+    ReportAllocationFailure();
+    return;
   }
 
   // A failed elimination still leaves complete permutations.
@@ -266,22 +350,23 @@ void FactorBlockJacobian() {
     }
   }
 
+  // The pivot becomes its reciprocal and the rest of its row, right of it,
+  // is scaled by it.
   for (int32_t s = first; s <= last; ++s) {
-    const int32_t pivotEntry = Lu.PivotEntry[s];
-    if (pivotEntry == kNoEntry) continue;
-    const Extended reciprocal = 1 / Blocks.Node(pivotEntry).Value;
-    Blocks.Node(pivotEntry).Value = reciprocal;
-    for (int32_t e = Blocks.RowHead[SparseLu.StepToRow[s]]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow) {
-      TIncidenceNode& node = Blocks.Node(e);
-      if (SparseLu.ColumnToStep[node.Column] > s) node.Value *= reciprocal;
-    }
+    if (Lu.PivotIndex[s] < 0) continue;
+    auto& entries = Lu.Rows[SparseLu.StepToRow[s]];
+    const Extended reciprocal = 1 / entries[Lu.PivotIndex[s]].Value;
+    entries[Lu.PivotIndex[s]].Value = reciprocal;
+    for (TRowEntry& entry : entries)
+      if (SparseLu.ColumnToStep[entry.Column] > s) entry.Value *= reciprocal;
   }
 
   SparseLu.LastPivotMagnitude = lastPivot;
   SparseLu.LastPivotBlock = Newton.CurrentBlockNumber;
 }
 
+// The substitutions run over the rows in pivot order and the entries of
+// each row in chain order, as over the chains reordered by step.
 void NewtonStep() {
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
@@ -292,41 +377,39 @@ void NewtonStep() {
   CheckUserBreak();
   FactorBlockJacobian();
   if (Err.CalcErrorCode > 0) return;
-
-  PermuteEquationLists(SparseLu.StepToRow);
-  PermuteVariableLists(SparseLu.StepToColumn);
   CheckUserBreak();
 
   auto& v = Newton.Step;
   auto& tmp = Lu.Permuted;
+  const auto& columnToStep = SparseLu.ColumnToStep;
   for (int32_t i = first; i <= last; ++i) tmp[i] = v[SparseLu.StepToRow[i]];
   for (int32_t i = first; i <= last; ++i) v[i] = tmp[i];
 
   for (int32_t i = first; i <= last; ++i) {
+    const auto& entries = Lu.Rows[SparseLu.StepToRow[i]];
     Extended sum = v[i];
-    for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      if (node.Column < i) sum -= v[node.Column] * node.Value;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      const int32_t j = columnToStep[it->Column];
+      if (j < i) sum -= v[j] * it->Value;
     }
     v[i] = sum;
   }
   CheckUserBreak();
-  for (int32_t i = first; i <= last; ++i) v[i] *= Blocks.Node(Lu.PivotEntry[i]).Value;
+  for (int32_t i = first; i <= last; ++i)
+    v[i] *= Lu.Rows[SparseLu.StepToRow[i]][Lu.PivotIndex[i]].Value;
   CheckUserBreak();
   for (int32_t i = last; i >= first; --i) {
+    const auto& entries = Lu.Rows[SparseLu.StepToRow[i]];
     Extended sum = v[i];
-    for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      if (node.Column > i) sum -= v[node.Column] * node.Value;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      const int32_t j = columnToStep[it->Column];
+      if (j > i) sum -= v[j] * it->Value;
     }
     v[i] = sum;
   }
   CheckUserBreak();
-  for (int32_t c = first; c <= last; ++c) tmp[c] = v[SparseLu.ColumnToStep[c]];
+  for (int32_t c = first; c <= last; ++c) tmp[c] = v[columnToStep[c]];
   for (int32_t c = first; c <= last; ++c) v[c] = tmp[c];
-
-  PermuteEquationLists(SparseLu.RowToStep);
-  PermuteVariableLists(SparseLu.ColumnToStep);
 }
 
 }  // namespace kyv

@@ -1,10 +1,13 @@
 // kyv-solve: compiles (and solves) the equation text of a file without any
 // window, for tests and reviewers.
 //
-//   kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX] FILE
+//   kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]
+//             [--solution-file F] FILE
 //
 // --check prints the count report; otherwise one line per variable of the
 // main program, "name<TAB>value<TAB>units", in the Solution window's order.
+// --solution-file also writes the solution text file F, as the macro
+// command SAVESOL does.
 // A failure prints "error N: TEXT" and exits with status 1. Every question
 // takes its default answer (No or Cancel): nobody is at the screen.
 
@@ -26,12 +29,14 @@
 #include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
 #include "platform/user_interface.h"
+#include "results/solution_text.h"
 
 namespace {
 
 int Usage() {
   std::fputs(
-      "usage: kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX] FILE\n",
+      "usage: kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]\n"
+      "                 [--solution-file F] FILE\n",
       stderr);
   return 2;
 }
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   std::string programDir;
   std::string language = "ENU";
   std::string file;
+  std::string solutionFile;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--check") {
@@ -69,6 +75,9 @@ int main(int argc, char** argv) {
       decimalComma = true;
     } else if ((arg == "--program-dir" || arg == "--language") && i + 1 < argc) {
       (arg == "--language" ? language : programDir) = argv[++i];
+    } else if (arg == "--solution-file" && i + 1 < argc) {
+      std::error_code ec;
+      solutionFile = std::filesystem::absolute(argv[++i], ec).string();
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -121,5 +130,6 @@ int main(int argc, char** argv) {
     std::snprintf(value, sizeof value, "%.12Lg", v.Value);
     PrintLine(v.Name + "\t" + value + "\t" + v.Units);
   }
+  if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   return 0;
 }

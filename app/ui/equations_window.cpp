@@ -276,6 +276,7 @@ void TOwnerDrawMemo::SetDocumentText(const std::string& text) {
   programEdit_ = true;
   setPlainText(EditorText(ToQString(text)));
   programEdit_ = false;
+  LastTextLength = document()->characterCount();
   looks_.Clear();
   RefreshLooks();
 }
@@ -330,6 +331,7 @@ void TOwnerDrawMemo::ResetEditor() {
   programEdit_ = true;
   clear();
   programEdit_ = false;
+  LastTextLength = document()->characterCount();
   looks_.Clear();
   RefreshLooks();
   QTextCursor c = textCursor();
@@ -462,6 +464,23 @@ int TOwnerDrawMemo::Room(int replaced) const {
   return kMaxTextLength - (document()->characterCount() - 1 - replaced);
 }
 
+bool TOwnerDrawMemo::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    // The main window's Ctrl+letter commands (Check is Ctrl+K) come before the
+    // editor's own bindings of those keys; a disabled command leaves the key
+    // to the editor.
+    static const QString kCommandLetters = QStringLiteral("BDEFGIKLNPQRSTUY");
+    const QString letter = QKeySequence(key->key()).toString();
+    if (mods == Qt::ControlModifier && letter.size() == 1 && kCommandLetters.contains(letter)) {
+      event->ignore();
+      return false;
+    }
+  }
+  return QPlainTextEdit::event(event);
+}
+
 void TOwnerDrawMemo::keyPressEvent(QKeyEvent* event) {
   const QTextCursor c = textCursor();
   const int selected = c.selectionEnd() - c.selectionStart();
@@ -562,6 +581,21 @@ void TOwnerDrawMemo::resizeEvent(QResizeEvent* event) {
   form_->Gutter->update();
 }
 
+std::vector<int> TOwnerDrawMemo::ContinuationLineTops() const {
+  std::vector<int> tops;
+  const int bottom = viewport()->height();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+    if (box.top() > bottom) break;
+    const QTextLayout* layout = block.layout();
+    if (!layout) continue;
+    // Every line of a block after its first continues a wrapped line.
+    for (int i = 1; i < layout->lineCount(); ++i)
+      tops.push_back(static_cast<int>(box.top() + layout->lineAt(i).y()));
+  }
+  return tops;
+}
+
 // ---- Gutter -----------------------------------------------------------------------
 
 TContinueGutter::TContinueGutter(TEquationForm* form) : QWidget(form), form_(form) {}
@@ -629,7 +663,6 @@ void TEquationForm::FormResize() {
   Gutter->setVisible(wrap);
   Editor->setGeometry(left, 0, std::max(0, client_->width() - left), client_->height());
   Editor->document()->setDocumentMargin(0);
-  Editor->setViewportMargins(0, 0, 0, 0);
   QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
   root.setRightMargin(rightIndent);
   Editor->document()->rootFrame()->setFrameFormat(root);
@@ -646,19 +679,8 @@ void TEquationForm::ContinueMarks(QPainter& painter) {
   painter.setPen(QColor(255, 0, 0));
   const QFontMetrics fm(Editor->font());
   const QPoint origin = Editor->viewport()->mapTo(client_, QPoint(0, 0));
-  const int bottom = Editor->viewport()->height();
-  for (QTextBlock block = Editor->firstVisibleBlock(); block.isValid(); block = block.next()) {
-    const QRectF box = Editor->blockBoundingGeometry(block).translated(Editor->contentOffset());
-    if (box.top() > bottom) break;
-    const QTextLayout* layout = block.layout();
-    if (!layout) continue;
-    // Every line of a block after its first continues a wrapped line.
-    for (int i = 1; i < layout->lineCount(); ++i) {
-      const QTextLine line = layout->lineAt(i);
-      const int y = static_cast<int>(box.top() + line.y()) + origin.y();
-      painter.drawText(QPoint(2, y + fm.ascent()), QStringLiteral(">"));
-    }
-  }
+  for (int top : Editor->ContinuationLineTops())
+    painter.drawText(QPoint(2, top + origin.y() + fm.ascent()), QStringLiteral(">"));
 }
 
 void TEquationForm::EquationsChanged() {

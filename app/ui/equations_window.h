@@ -168,8 +168,11 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   void BeginHidden();
   void EndHidden();
   bool Hidden() const { return hidden_ > 0; }
+  // Tops, in the editor's viewport, of the visible lines that continue a wrapped line.
+  std::vector<int> ContinuationLineTops() const;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;

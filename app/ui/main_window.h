@@ -140,6 +140,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   bool exiting_ = false;
 };
 
+// The main window; null before it is made and after it is gone.
+extern TKYV_D* KYV_D;
+
 // The application object: C++ failures that reach the event loop end the
 // program through the rescue instead of leaving it in an unknown state.
 class TKyvApplication : public QApplication {

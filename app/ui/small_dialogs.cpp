@@ -53,6 +53,9 @@ QPushButton* DialogButton(const QString& text, QWidget* parent) {
 TCompiling::TCompiling(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle("Compiling");
+  // The user keeps typing into the window that had the focus; keys that
+  // arrive while the compile runs are taken by Update.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   auto* panel = new QFrame(this);
   panel->setFrameShape(QFrame::Panel);
   panel->setFrameShadow(QFrame::Raised);
@@ -90,13 +93,18 @@ void TCompiling::RequestAbort() {
 
 void TCompiling::ShowForCompile(bool show) {
   if (show && !Session.HiddenMode) {
+    if (!isVisible()) previousActive_ = QApplication::activeWindow();
     CentreOnScreen(this);
     this->show();
     raise();
     Running = true;
   } else {
+    const bool wasVisible = isVisible();
     hide();
     Running = false;
+    // Where the window system activated this window, the user's goes back to the front.
+    if (wasVisible && previousActive_ && !QApplication::activeWindow())
+      previousActive_->activateWindow();
   }
 }
 

@@ -5,6 +5,7 @@
 // problem index of a textbook.
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,7 @@ class TCompiling : public QWidget {
   void RequestAbort();
   bool polling_ = false;
   uint32_t lastEvents_ = 0;
+  QPointer<QWidget> previousActive_;
 };
 
 // Asks for a file for the results of a calculation while a macro is recorded.

@@ -1,0 +1,99 @@
+#include "app/ui/about_box.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/ui/display_helpers.h"
+#include "platform/qt/qt_text.h"
+
+namespace kyv {
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("About KYV");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowStaysOnTopHint);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+  Logo = new QLabel("KYV", this);
+  QFont big = Logo->font();
+  big.setPointSize(big.pointSize() * 3);
+  big.setBold(true);
+  Logo->setFont(big);
+  Logo->setAlignment(Qt::AlignCenter);
+  Version = new QLabel(ToQString("Version " + (Startup.VersionText.empty()
+                                                    ? std::string(kVersionText)
+                                                    : Startup.VersionText)),
+                       this);
+  Version->setAlignment(Qt::AlignCenter);
+  Loading = new QLabel("Loading user library... ", this);
+  Loading->setAlignment(Qt::AlignCenter);
+  OKButton = new QPushButton("OK", this);
+  OKButton->hide();
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(Logo);
+  v->addWidget(Version);
+  v->addSpacing(12);
+  v->addWidget(Loading);
+  v->addWidget(OKButton, 0, Qt::AlignHCenter);
+  setMinimumWidth(320);
+  connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+}
+
+void TAboutBox::ReadExternals() {
+  OKButton->hide();
+  Loading->show();
+  QApplication::processEvents();
+  if (!CtrlKeyDown() && SessionHooks.LoadUserLibrary) SessionHooks.LoadUserLibrary();
+}
+
+void TAboutBox::ShowReady() {
+  Loading->hide();
+  OKButton->show();
+  if (!isVisible()) show();
+  OKButton->setFocus();
+  unsetCursor();
+}
+
+void TAboutBox::OKButtonClick() {
+  waiting_ = false;
+  hide();
+}
+
+void TAboutBox::WaitEvent() {
+  // Nothing else takes input while the box waits.
+  if (!isModal()) {
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+  }
+  ShowReady();
+  waiting_ = true;
+  qApp->installEventFilter(this);
+  while (waiting_ && isVisible())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  qApp->removeEventFilter(this);
+  waiting_ = false;
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+  if (!waiting_ || watched != OKButton) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & Qt::ControlModifier) return true;
+    // Enter and Space click OK as usual; every other key ends the wait itself.
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) {
+      OKButtonClick();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace kyv

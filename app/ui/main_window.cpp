@@ -1,0 +1,940 @@
+#include "app/ui/main_window.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QToolBar>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "app/app_state.h"
+#include "app/char_conventions.h"
+#include "app/constants.h"
+#include "app/defaults_file.h"
+#include "app/errors.h"
+#include "app/options.h"
+#include "app/program_units.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/text_helpers.h"
+#include "app/ui/about_box.h"
+#include "app/ui/constants_dialog.h"
+#include "app/ui/display_helpers.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/preferences_dialog.h"
+#include "app/ui/small_dialogs.h"
+#include "app/variable_lookup.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "diagram/diagram_model.h"
+#include "files/automation_state.h"
+#include "platform/qt/qt_text.h"
+#include "platform/user_interface.h"
+#include "solver/solver_services.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+TCalculationHooks CalculationHooks;
+TKYV_D* KYV_D = nullptr;
+
+namespace {
+
+constexpr int32_t kMsgSaveSolutionCaption = 513;
+constexpr int32_t kMsgLastIterationValues = 514;
+constexpr int32_t kMsgUncertaintyResults = 537;
+constexpr int32_t kMsgUpdateGuesses = 241;
+constexpr int32_t kMsgResetGuesses = 242;
+constexpr int32_t kMsgTableMustExist = 304;
+constexpr int32_t kMsgStartupInfoCaption = 508;
+constexpr int kIdleInterval = 150;
+
+// A small picture of a few letters for a tool-bar button without an image.
+QIcon LetterIcon(const QString& letters) {
+  QPixmap pixmap(28, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  QFont f = p.font();
+  f.setPixelSize(letters.size() > 2 ? 9 : 11);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(0, 0, 128));
+  p.drawText(pixmap.rect(), Qt::AlignCenter, letters);
+  return QIcon(pixmap);
+}
+
+bool ClipboardHasText() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  return clipboard && !clipboard->text().isEmpty();
+}
+
+}  // namespace
+
+// ---- Construction ---------------------------------------------------------------------
+
+TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
+  KYV_D = this;
+  setObjectName("KYV_D");
+  MdiArea = new QMdiArea(this);
+  MdiArea->setBackground(QColor(128, 128, 128));
+  setCentralWidget(MdiArea);
+  BuildMenus();
+  BuildToolBar();
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+    if (auto* form = qobject_cast<TGForm*>(w)) ActiveChildForm = form;
+  });
+  qApp->installEventFilter(new TMessageHook(this));
+  IdleTimer.setInterval(kIdleInterval);
+  connect(&IdleTimer, &QTimer::timeout, this, [this] { Idle(); });
+  resize(1000, 720);
+}
+
+TKYV_D::~TKYV_D() {
+  if (KYV_D == this) KYV_D = nullptr;
+  CompileSteps.ShowProgressWindow = nullptr;
+  if (&ModelViews() == this) SetModelViews(nullptr);
+  if (EquationForm && &EquationDocument() == EquationForm) SetEquationDocument(nullptr);
+}
+
+QAction* TKYV_D::AddItem(QMenu* menu, const std::string& name, const QString& caption,
+                         const QKeySequence& shortcut, void (TKYV_D::*handler)()) {
+  auto* action = menu->addAction(caption);
+  action->setObjectName(QString::fromStdString(name));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  if (handler) {
+    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    action->setProperty("wired", true);
+  } else {
+    // The command's subsystem is not there yet.
+    action->setEnabled(false);
+  }
+  items_[name] = action;
+  return action;
+}
+
+QAction* TKYV_D::Item(const std::string& name) const {
+  auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+void TKYV_D::SetEnabled(const std::string& name, bool on) {
+  QAction* a = Item(name);
+  if (a) a->setEnabled(on && a->property("wired").toBool());
+}
+
+void TKYV_D::BuildMenus() {
+  using K = QKeySequence;
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu("&File");
+  AddItem(file, "Open1", "&Open");
+  AddItem(file, "New1", "&New", K("Ctrl+N"));
+  AddItem(file, "Merge1", "&Merge");
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"));
+  AddItem(file, "SaveAs1", "Save &As...");
+  file->addSeparator();
+  AddItem(file, "Print1", "&Print", K("Ctrl+P"));
+  AddItem(file, "PrintSetup1", "Print Setup");
+  file->addSeparator();
+  AddItem(file, "LoadLibrary1", "&Load Library");
+  AddItem(file, "LoadTextbook1", "Load &Textbook");
+  file->addSeparator();
+  AddItem(file, "MakeMacro1", "Open or Create Macro File");
+  file->addSeparator();
+  AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF Report");
+  file->addSeparator();
+  AddItem(file, "Exit1", "E&xit", K("Ctrl+Q"), &TKYV_D::Exit1Click);
+
+  QMenu* edit = bar->addMenu("&Edit");
+  connect(edit, &QMenu::aboutToShow, this, &TKYV_D::EditMenuOpens);
+  auto editor = [this]() -> QPlainTextEdit* {
+    return ActiveIs(wsEquations) && EquationForm ? EquationForm->Editor : nullptr;
+  };
+  auto route = [this, editor](QAction* a, void (QPlainTextEdit::*op)()) {
+    a->setProperty("wired", true);
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [editor, op] {
+      if (QPlainTextEdit* e = editor()) (e->*op)();
+    });
+  };
+  route(AddItem(edit, "Undo1", "&Undo", K("Ctrl+Z")), &QPlainTextEdit::undo);
+  edit->addSeparator();
+  route(AddItem(edit, "Cut1", "Cu&t", K("Ctrl+X")), &QPlainTextEdit::cut);
+  QAction* copy = AddItem(edit, "Copy1", "&Copy", K("Ctrl+C"));
+  copy->setProperty("wired", true);
+  copy->setEnabled(true);
+  connect(copy, &QAction::triggered, this, [this] {
+    if (ActiveIs(wsEquations) && EquationForm) EquationForm->Copy1Click();
+  });
+  route(AddItem(edit, "Paste1", "&Paste", K("Ctrl+V")), &QPlainTextEdit::paste);
+  QAction* clear = AddItem(edit, "Clear1", "&Delete");
+  clear->setProperty("wired", true);
+  clear->setEnabled(true);
+  connect(clear, &QAction::triggered, this, [editor] {
+    if (QPlainTextEdit* e = editor()) e->textCursor().removeSelectedText();
+  });
+  edit->addSeparator();
+  route(AddItem(edit, "SelectAll1", "Select &All", K("Ctrl+A")), &QPlainTextEdit::selectAll);
+  edit->addSeparator();
+  AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
+
+  QMenu* search = bar->addMenu("&Search");
+  AddItem(search, "Find1", "&Find", K("F10"));
+  AddItem(search, "Replace1", "&Replace", K("F11"));
+  AddItem(search, "Next1", "&Next", K("F12"));
+
+  QMenu* options = bar->addMenu("&Options");
+  QAction* varInfo = AddItem(options, "VariableInformation1", "&Variable Info", K("F9"));
+  varInfo->setProperty("wired", true);
+  connect(varInfo, &QAction::triggered, this, [] {
+    if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
+  });
+  AddItem(options, "FunctionInfo1", "&Function Info");
+  AddItem(options, "UnitConversionInfo1", "Unit &Conversion Info");
+  AddItem(options, "Constants1", "Co&nstants", {}, &TKYV_D::Constants1Click);
+  options->addSeparator();
+  AddItem(options, "UnitSystem1", "&Unit System");
+  AddItem(options, "StopCriteria1", "&Tolerances");
+  AddItem(options, "DefaultInfo1", "&Default Info");
+  options->addSeparator();
+  AddItem(options, "ShowDiagramToolBar", "&Show Diagram Tool Bar");
+  options->addSeparator();
+  AddItem(options, "Preferences1", "&Preferences", {}, &TKYV_D::Preferences1Click);
+  connect(options, &QMenu::aboutToShow, this, [this] {
+    SetEnabled("VariableInformation1", static_cast<bool>(CalculationHooks.VariableInformation));
+  });
+
+  QMenu* calculate = bar->addMenu("&Calculate");
+  connect(calculate, &QMenu::aboutToShow, this, &TKYV_D::CalculateMenuOpens);
+  AddItem(calculate, "ChecKFormat1", "Chec&k/Format", K("Ctrl+K"), &TKYV_D::CheckFormat1Click);
+  AddItem(calculate, "Solve1", "&Solve", K("F2"), &TKYV_D::Solve1Click);
+  AddItem(calculate, "SolveTable1", "Solve &Table", K("F3"), &TKYV_D::SolveTable1Click);
+  AddItem(calculate, "MinMax1", "&Min/Max", K("F4"), &TKYV_D::MinMax1Click);
+  AddItem(calculate, "MinMaxTable1", "Min/Ma&x Table", K("F5"), &TKYV_D::MinMaxTable1Click);
+  AddItem(calculate, "UncertaintyPropagation1", "&Uncertainty Propagation", K("F6"),
+          &TKYV_D::UncertaintyPropagation1Click);
+  AddItem(calculate, "UncertaintyPropagationTable1", "Uncertainty &Propagation Table", K("F7"),
+          &TKYV_D::UncertaintyPropagationTable1Click);
+  calculate->addSeparator();
+  AddItem(calculate, "CheckUnits1", "Check Units", K("F8"), &TKYV_D::CheckUnitsClick);
+  calculate->addSeparator();
+  AddItem(calculate, "UpdateGuesses1", "Update &Guesses", K("Ctrl+G"), &TKYV_D::UpdateGuesses1Click);
+  AddItem(calculate, "ResetGuesses1", "&Reset Guesses", {}, &TKYV_D::ResetGuesses1Click);
+
+  QMenu* tables = bar->addMenu("&Tables");
+  AddItem(tables, "NewParametricTable1", "&New Parametric Table");
+  AddItem(tables, "AlterValues1", "&Alter Values");
+  AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table");
+  AddItem(tables, "StoreParametricTable1", "Store Parametric Table");
+  AddItem(tables, "InsertDeleteRuns1", "&Insert/Delete Runs");
+  AddItem(tables, "InsertDeleteVars1", "Insert/Delete &Vars");
+  AddItem(tables, "DeleteParametricTable1", "&Delete Parametric Table");
+  tables->addSeparator();
+  AddItem(tables, "NewLookupTable1", "New &Lookup Table");
+  AddItem(tables, "OpenLookupTable1", "&Open Lookup Table");
+  AddItem(tables, "SaveLookupTable1", "&Save Lookup Table");
+  AddItem(tables, "InsertDeleteLookupRows1", "Insert/Delete Lookup Rows");
+  AddItem(tables, "InsertDeleteLookupCols1", "Insert/Delete Lookup Cols");
+  AddItem(tables, "DeleteLookupTable1", "De&lete Lookup Table");
+  tables->addSeparator();
+  AddItem(tables, "LinearRegression1", "Linear Regression");
+
+  QMenu* plots = bar->addMenu("&Plots");
+  QMenu* newPlot = plots->addMenu("&New Plot Window");
+  newPlot->setObjectName("NewPlotWindow1");
+  AddItem(newPlot, "XYPlot1", "X-Y Plot");
+  AddItem(newPlot, "BarPlot1", "Bar Plot");
+  AddItem(newPlot, "ContourPlot1", "X-Y-Z Plot");
+  AddItem(plots, "OverlayPlot1", "&Overlay Plot");
+  AddItem(plots, "ModifyPlot1", "&Modify Plot");
+  AddItem(plots, "ModifyAxes1", "Modify A&xes");
+  plots->addSeparator();
+  AddItem(plots, "ShowToolBar1", "Show &Tool Bar");
+  plots->addSeparator();
+  AddItem(plots, "DeletePlotWindow1", "&Delete Plot Window");
+  plots->addSeparator();
+  AddItem(plots, "PropertyPlot1", "&Property Plot");
+  AddItem(plots, "CurveFit1", "&Curve Fit");
+
+  QMenu* windows = bar->addMenu("&Windows");
+  AddItem(windows, "Equations1", "&Equations", K("Ctrl+E"), &TKYV_D::Equations1Click);
+  AddItem(windows, "FormattedEquations1", "&Formatted Equations", K("Ctrl+F"));
+  AddItem(windows, "Solution1", "Sol&ution", K("Ctrl+U"));
+  AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"));
+  AddItem(windows, "Residuals1", "&Residuals", K("Ctrl+R"));
+  AddItem(windows, "ParametricTable1", "Parametric &Tables", K("Ctrl+T"));
+  AddItem(windows, "IntegralTable1", "&Integral Tables", K("Ctrl+I"));
+  AddItem(windows, "PlotWindows1", "&Plot Windows", K("Ctrl+Alt+P"));
+  AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"));
+  AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"));
+  AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"));
+  windows->addSeparator();
+  QAction* tile = AddItem(windows, "Tile1", "&Tile");
+  QAction* cascade = AddItem(windows, "Cascade1", "&Cascade");
+  for (QAction* a : {tile, cascade}) {
+    a->setProperty("wired", true);
+    a->setEnabled(true);
+  }
+  connect(tile, &QAction::triggered, MdiArea, &QMdiArea::tileSubWindows);
+  connect(cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+
+  QMenu* help = bar->addMenu("&Help");
+  AddItem(help, "HelpIndex1", "Help &Index", K("F1"));
+  QMenu* library = help->addMenu("Help for External Libraries");
+  library->setObjectName("HelpforLibraryRoutines1");
+  library->setEnabled(false);
+  AddItem(help, "UsingHelp1", "Using &Help");
+  AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)");
+  help->addSeparator();
+  AddItem(help, "AboutKYV1", "&About KYV", {}, &TKYV_D::AboutKYV1Click);
+}
+
+void TKYV_D::BuildToolBar() {
+  Speedbar = addToolBar("Speedbar");
+  Speedbar->setObjectName("Speedbar");
+  Speedbar->setMovable(false);
+  Speedbar->setIconSize(QSize(28, 24));
+  struct Button {
+    const char* name;
+    const char* hint;
+    const char* letters;
+    const char* command;  // the menu item whose handler the button runs
+  };
+  static const Button kButtons[] = {
+      {"OpenButton", "Open", "Opn", "Open1"},
+      {"SaveButton1", "Save file", "Sav", "Save1"},
+      {"Printbutton1", "Print", "Prn", "Print1"},
+      {"Cutbutton1", "Cut", "Cut", "Cut1"},
+      {"CopyButton1", "Copy", "Cpy", "Copy1"},
+      {"PasteButton1", "Paste", "Pst", "Paste1"},
+      {"UnitSystemButton1", "Unit System", "SI", "UnitSystem1"},
+      {"CheckButton1", "Check Equations", "Chk", "ChecKFormat1"},
+      {"SolveButton1", "Solve", "=", "Solve1"},
+      {"SolveTableButton1", "Solve Table", "Tbl", "SolveTable1"},
+      {"MinMaxButton1", "Min/Max", "Mx", "MinMax1"},
+      {"UpdateGuessesButton1", "Update Guesses", "Gs", "UpdateGuesses1"},
+      {"NewPlotButton1", "New Plot Window", "NP", "XYPlot1"},
+      {"OverlayPlotButton1", "Overlay Plot", "OP", "OverlayPlot1"},
+      {"AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "ShowToolBar1"},
+      {"PropertyPlotButton1", "Property Plot", "PP", "PropertyPlot1"},
+      {"EqnWindowButton1", "Equations Window", "Eq", "Equations1"},
+      {"SolnWindowButton1", "Solution Window", "Sol", "Solution1"},
+      {"ResButton", "Residuals Window", "Res", "Residuals1"},
+      {"ArraysButton", "Arrays Table", "Arr", "Arrays1"},
+      {"IntegralButton", "Integral Table", "Int", "IntegralTable1"},
+      {"PlotWindowButton", "Plot Window", "Plt", "PlotWindows1"},
+      {"LookupButton", "Lookup Tables", "Lk", "LookupTable1"},
+  };
+  for (const Button& b : kButtons) {
+    QAction* command = Item(b.command);
+    auto* button = Speedbar->addAction(LetterIcon(b.letters), b.hint);
+    button->setObjectName(b.name);
+    button->setToolTip(b.hint);
+    const bool wired = command && command->property("wired").toBool();
+    button->setProperty("wired", wired);
+    button->setEnabled(wired);
+    if (wired) connect(button, &QAction::triggered, command, &QAction::trigger);
+    items_[b.name] = button;
+  }
+}
+
+// ---- Start-up -----------------------------------------------------------------------------
+
+bool TKYV_D::FormCreate() {
+  Session.ClosingDown = false;
+  CreateMainProgramUnit();
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (AppState.ProgramDir.empty()) AppState.ProgramDir = exe.parent_path().string();
+  while (AppState.ProgramDir.size() > 1 && AppState.ProgramDir.back() == '/')
+    AppState.ProgramDir.pop_back();
+  ReadFolderSettings();
+  if (!StartupInit()) return false;
+  ReadRecentFiles();
+  if (Startup.DisplayFontsCreated) MeasureSystemFont(ProgramDisplayFont());
+  if (DefaultsFile.StartupMessage.Count > 0 && !Automation.MacroRunning) {
+    const auto& ids = DefaultsFile.StartupMessage.Ids;
+    QMessageBox box(QMessageBox::Information, ToQString(CatalogueText(kMsgStartupInfoCaption)),
+                    ToQString(CatalogueText(ids[0]) + "\n\n" + CatalogueText(ids[1])),
+                    QMessageBox::Ok, this);
+    box.exec();
+  }
+  SetHelpFile();
+  Session.Calculating = false;
+  Session.DDEBusy = false;
+  AppState.ExitingFlag = false;
+  TConstantDlg::FirstOpening = true;
+  Session.AutoSaveCopyName.clear();
+  SetModelViews(this);
+  if (Options.HideSpeedbar) Speedbar->hide();
+  if (const QScreen* screen = QGuiApplication::primaryScreen();
+      screen && screen->geometry().width() < 700) {
+    for (const char* name : {"PlotWindowButton", "IntegralButton", "ArraysButton"})
+      if (QAction* a = Item(name)) a->setVisible(false);
+  }
+  IdleTimer.start();
+  return true;
+}
+
+void TKYV_D::CreateDocumentWindows() {
+  for (auto& slot : WindowSlots) slot = nullptr;
+  EquationForm = new TEquationForm;
+  MdiArea->addSubWindow(EquationForm);
+  EquationForm->hide();
+  SetEquationDocument(EquationForm);
+  Compiling = new TCompiling(this);
+  Compiling->hide();
+  EquationForm->CompileRunning = [this] { return Compiling && Compiling->Running; };
+  EquationForm->LineRead = [this](int32_t line) {
+    if (Compiling && Compiling->Running) Compiling->Update(line);
+  };
+  EquationForm->VariableInfoCommand = [] {
+    if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
+  };
+  EquationForm->ActivateNextWindow = [this] { MdiArea->activateNextSubWindow(); };
+  CompileSteps.ShowProgressWindow = [](bool show) {
+    if (KYV_D && KYV_D->Compiling) KYV_D->Compiling->ShowForCompile(show);
+  };
+  WindowSlots[wsEquations] = EquationForm;
+  WindowSlots[wsDebug] = nullptr;
+  TConstantDlg::PasteIntoEquations = [this] {
+    if (EquationForm) EquationForm->Editor->paste();
+  };
+  PreferencesHooks.RefreshWindows = [this] {
+    if (EquationForm) EquationForm->SetFontInfo();
+  };
+}
+
+void TKYV_D::SetHelpFile() { Session.HelpFile = ChooseHelpFile(); }
+
+void TKYV_D::setCaption() {
+  const std::string caption = MainCaption();
+  if (caption == LastCaption) return;
+  LastCaption = caption;
+  setWindowTitle(ToQString(caption));
+}
+
+void TKYV_D::MarkChanged() { AppState.ModelSaved = false; }
+
+// ---- Views of the model -----------------------------------------------------------------
+
+void TKYV_D::ResetMainWindow(const std::string& /*saveCaption*/) {
+  Session.ModelFileName.clear();
+  setCaption();
+}
+
+void TKYV_D::ClearEquationsText() {
+  if (EquationForm) EquationForm->Editor->ResetEditor();
+}
+
+void TKYV_D::HideResultWindows() {
+  for (int slot : {wsSolution, wsResiduals, wsFormatted})
+    if (TGForm* form = WindowSlots[slot]) form->Hide();
+  ReleaseDebugWindow();
+}
+
+void TKYV_D::ActivateEquationsWindow() {
+  if (EquationForm) ActiveChildForm = EquationForm;
+}
+
+// ---- Idle refresh -------------------------------------------------------------------------
+
+bool TKYV_D::ActiveIs(int slot) const {
+  return ActiveChildForm && ActiveChildForm->Tag() == slot;
+}
+
+void TKYV_D::Idle() {
+  if (auto* active = qobject_cast<TGForm*>(MdiArea->activeSubWindow())) ActiveChildForm = active;
+  if (Options.HideSpeedbar) return;
+
+  bool cut = false;
+  bool copy = false;
+  bool paste = false;
+  if (ActiveIs(wsEquations) && EquationForm) {
+    cut = copy = EquationForm->Editor->textCursor().hasSelection();
+    paste = ClipboardHasText();
+  }
+  SetEnabled("Cutbutton1", cut);
+  SetEnabled("CopyButton1", copy);
+  SetEnabled("PasteButton1", paste);
+  SetEnabled("SaveButton1", !AppState.ModelSaved);
+  SetEnabled("Constants1", !Options.ComplexMode && ConstantList.size() > 1);
+  setCaption();
+  const bool parametric = WindowSlots[wsParametric] != nullptr;
+  SetEnabled("SolveTableButton1", parametric);
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const bool hasVariables = unit && unit->VariableCount() > 0;
+  SetEnabled("UpdateGuessesButton1", hasVariables && Compile.SolutionAvailable);
+  const bool anyTable = parametric || WindowSlots[wsLookup] || WindowSlots[wsArrays] ||
+                        WindowSlots[wsIntegral];
+  SetEnabled("NewPlotButton1", anyTable);
+  SetEnabled("PropertyPlotButton1", true);
+  const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
+  SetEnabled("SolnWindowButton1", results);
+  SetEnabled("ResButton", results);
+  SetEnabled("IntegralButton", WindowSlots[wsIntegral] != nullptr);
+  SetEnabled("ArraysButton", WindowSlots[wsArrays] != nullptr);
+  SetEnabled("LookupButton", WindowSlots[wsLookup] != nullptr);
+  // The busy state is the running command's to clear, never the idle refresh's.
+}
+
+// ---- Menus as they open -------------------------------------------------------------------
+
+void TKYV_D::CalculateMenuOpens() {
+  SetEnabled("CheckUnits1", !Options.ComplexMode);
+  const bool parametric = WindowSlots[wsParametric] != nullptr;
+  for (const char* name : {"SolveTable1", "MinMaxTable1", "UncertaintyPropagationTable1"})
+    SetEnabled(name, parametric);
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const bool hasVariables = unit && unit->VariableCount() > 0;
+  SetEnabled("UpdateGuesses1", hasVariables && Compile.SolutionAvailable);
+  SetEnabled("ResetGuesses1", hasVariables);
+}
+
+void TKYV_D::EditMenuOpens() {
+  Item("Clear1")->setText("&Delete");
+  Item("SelectAll1")->setText(ToQString(CatalogueText(516)));
+  if (!ActiveIs(wsEquations) || !EquationForm) {
+    for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
+      Item(name)->setEnabled(false);
+    Item("Copy1")->setText(ToQString(CatalogueText(517)));
+    return;
+  }
+  QPlainTextEdit* e = EquationForm->Editor;
+  Item("Copy1")->setText(ToQString(CatalogueText(517)));
+  Item("Cut1")->setText(ToQString(CatalogueText(518)));
+  Item("Paste1")->setText(ToQString(CatalogueText(519)));
+  const bool selected = e->textCursor().hasSelection();
+  Item("SelectAll1")->setEnabled(true);
+  for (const char* name : {"Copy1", "Cut1", "Clear1"}) Item(name)->setEnabled(selected);
+  Item("Paste1")->setEnabled(ClipboardHasText());
+  Item("Undo1")->setEnabled(e->document()->isUndoAvailable());
+}
+
+// ---- Windows ---------------------------------------------------------------------------------
+
+void TKYV_D::CloseForm(int slot) {
+  if (TGForm* form = WindowSlots[slot]) form->close();
+}
+
+void TKYV_D::ShowForm(int slot) {
+  TGForm* form = WindowSlots[slot];
+  if (!form) return;
+  form->Show();
+  MdiArea->setActiveSubWindow(form);
+  form->raise();
+}
+
+void TKYV_D::CloseResults() {
+  for (int slot : {wsSolution, wsResiduals, wsArrays, wsIntegral}) CloseForm(slot);
+}
+
+void TKYV_D::Equations1Click() {
+  ShowForm(wsEquations);
+  if (EquationForm) EquationForm->Editor->setFocus();
+  RecordMacroLine("Show EquationWindow");
+}
+
+// ---- Calculation commands ------------------------------------------------------------------
+
+void TKYV_D::Solve1Click() {
+  // A Solve that arrives while a command runs is refused before it touches
+  // anything, so that an error the running command left stays pending.
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  ClearError();
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
+  Solver.UseDiagramInput = true;
+  ReleaseDebugWindow();
+  auto& h = CalculationHooks;
+  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  if (ActiveIs(wsDiagram) && h.DiagramHasInput && h.DiagramHasInput() && h.RefreshDiagramInputs)
+    h.RefreshDiagramInputs();
+  Solver.MinMaxMode = false;
+  CloseResults();
+  Compile.CheckMode = false;
+  Compile.CheckOnlyCompile = false;
+  RecordMacroLine("Solve");
+  CompileEquations(false, true);
+  if (!Compile.SolutionAvailable) {
+    if (h.SetSolutionCaption) h.SetSolutionCaption(CatalogueText(kMsgLastIterationValues));
+    return;
+  }
+  if (h.SetSolutionCaption) h.SetSolutionCaption("Solution");
+  if (Diagram.Shown && h.RepaintDiagrams) h.RepaintDiagrams();
+  if (ActiveIs(wsDiagram) && h.DiagramHasInputOrOutput && h.DiagramHasInputOrOutput()) {
+    ShowForm(wsDiagram);
+    return;
+  }
+  if (!WindowSlots[wsSolution] || (h.SolutionHasVariables && !h.SolutionHasVariables())) return;
+  ShowForm(wsIntegral);
+  ShowForm(wsSolution);
+  if (Session.MacroRecording) {
+    TSaveAppendDlg dlg(ToQString(CatalogueText(kMsgSaveSolutionCaption)), this);
+    if (dlg.exec() == QDialog::Accepted) RecordMacroLine(dlg.MacroLine("SaveSolution"));
+  }
+}
+
+void TKYV_D::CheckFormat1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
+  Solver.UseDiagramInput = true;
+  ReleaseDebugWindow();
+  SaveFormatOffsets();
+  if (EquationForm) EquationForm->EquationsChanged();
+  CloseForm(wsFormatted);
+  ActiveChildForm = nullptr;
+  DiscardCompiledEquations();
+  Compile.CheckMode = true;
+  CompileEquations(true, false);
+  if (!WindowSlots[wsParametric] || !Model.MainProgramUnit) return;
+  const TProgramUnit& main = *Model.MainProgramUnit;
+  std::vector<std::string> headings;
+  for (int16_t number : Tables.ParametricVariables) {
+    if (number < 1 || number > main.VariableCount()) {
+      headings.push_back("??");
+      platform::UI().Beep();
+    } else {
+      headings.push_back(CutText(main.Variable(number).Name, 30));
+    }
+  }
+  if (CalculationHooks.SetParametricHeadings) CalculationHooks.SetParametricHeadings(headings);
+}
+
+namespace {
+
+bool RequireParametricTable() {
+  if (WindowSlots[wsParametric]) return true;
+  SetError(kMsgTableMustExist, "Parametric");
+  ShowMessageBox(GetMessageText(kMsgTableMustExist), 0, true);
+  ClearError();
+  return false;
+}
+
+}  // namespace
+
+void TKYV_D::SolveTable1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  if (!RequireParametricTable()) return;
+  auto& h = CalculationHooks;
+  if (h.DisposeTableUndo) h.DisposeTableUndo();
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
+  ReleaseDebugWindow();
+  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  if (!h.CommitTableEdit || h.CommitTableEdit()) {
+    CloseForm(wsFormatted);
+    Solver.MinMaxMode = false;
+    if (h.RunSolveTableDialog) h.RunSolveTableDialog();
+    if (h.RepaintParametricGrid) h.RepaintParametricGrid();
+    if ((Diagram.Shown || ActiveIs(wsDiagram)) && h.RepaintDiagrams) h.RepaintDiagrams();
+  }
+  if (!ActiveIs(wsDiagram) && EquationForm) EquationForm->Editor->viewport()->update();
+}
+
+void TKYV_D::MinMax1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  auto& h = CalculationHooks;
+  CloseForm(wsFormatted);
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
+  Solver.UseDiagramInput = true;
+  Solver.MinMaxMode = true;
+  ReleaseDebugWindow();
+  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  CloseResults();
+  Compile.CheckMode = false;
+  Solver.CurrentTableRun = 0;
+  CompileEquations(false, true);
+  const bool solved = Compile.SolutionAvailable;
+  if (h.SetSolutionCaption)
+    h.SetSolutionCaption(solved ? "Solution" : CatalogueText(kMsgLastIterationValues));
+  if (!solved) return;
+  if (Diagram.Shown && h.RepaintDiagrams) h.RepaintDiagrams();
+  if (ActiveIs(wsDiagram)) {
+    ShowForm(wsDiagram);
+  } else if (WindowSlots[wsSolution] && (!h.SolutionHasVariables || h.SolutionHasVariables())) {
+    ShowForm(wsSolution);
+  }
+}
+
+void TKYV_D::MinMaxTable1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  if (!RequireParametricTable()) return;
+  auto& h = CalculationHooks;
+  if (h.DisposeTableUndo) h.DisposeTableUndo();
+  CloseForm(wsFormatted);
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
+  Solver.UseDiagramInput = true;
+  Solver.MinMaxMode = true;
+  ReleaseDebugWindow();
+  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  CloseResults();
+  Compile.CheckMode = true;
+  CompileEquations(false, false);
+  Compile.CheckMode = false;
+  if (Err.CalcErrorCode != 0) return;
+  Solver.CurrentTableRun = 1;
+  if (h.CheckMinMaxFreedom && h.CheckMinMaxFreedom() && h.RunMinMaxTableDialog &&
+      h.RunMinMaxTableDialog()) {
+    SolveTable();
+    if (h.RepaintParametricGrid) h.RepaintParametricGrid();
+  }
+  if (EquationForm) EquationForm->Editor->viewport()->update();
+}
+
+void TKYV_D::UncertaintyPropagation1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  auto& h = CalculationHooks;
+  Solver.UseDiagramInput = true;
+  ReleaseDebugWindow();
+  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  Solver.MinMaxMode = false;
+  CloseForm(wsFormatted);
+  CloseResults();
+  Compile.CheckMode = false;
+  Solver.UncertaintyRunning = true;
+  Solver.UncertaintyShown = false;
+  if (h.PrepareUncertainty) h.PrepareUncertainty();
+  CompileEquations(false, false);
+  if (Err.CalcErrorCode > 0 || Solver.DegreesOfFreedom != 0) {
+    Solver.UncertaintyRunning = false;
+    return;
+  }
+  const int32_t variable = h.RunUncertaintyDialog ? h.RunUncertaintyDialog() : 0;
+  if (variable <= 0 || Err.CalcErrorCode > 0 || !Compile.SolutionAvailable) return;
+  ShowForm(wsSolution);
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (h.SetSolutionCaption && main && variable <= main->VariableCount())
+    h.SetSolutionCaption(CatalogueText(kMsgUncertaintyResults) + main->Variable(variable).Name);
+}
+
+void TKYV_D::UncertaintyPropagationTable1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  auto& h = CalculationHooks;
+  if (h.DisposeTableUndo) h.DisposeTableUndo();
+  Solver.UncertaintyRunning = true;
+  Solver.UncertaintyShown = true;
+  Solver.UseDiagramInput = WindowSlots[wsDiagram] && WindowSlots[wsDiagram]->isVisible();
+  ReleaseDebugWindow();
+  if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
+  CloseForm(wsFormatted);
+  CloseResults();
+  Solver.CurrentTableRun = 1;
+  Compile.CheckMode = true;
+  CompileEquations(false, false);
+  Compile.CheckMode = false;
+  bool ok = false;
+  if (Err.CalcErrorCode == 0) ok = h.RunUncertaintyDialog && h.RunUncertaintyDialog() > 0;
+  auto repaint = [&] {
+    if (h.RepaintParametricGrid) h.RepaintParametricGrid();
+    if (EquationForm) EquationForm->Editor->viewport()->update();
+  };
+  if (Err.CalcErrorCode > 0) {
+    Solver.UncertaintyRunning = Solver.UncertaintyShown = false;
+    repaint();
+    return;
+  }
+  if (ok) {
+    if (h.PrepareUncertaintyTable) h.PrepareUncertaintyTable();
+    SolveTable();
+    if (Err.CalcErrorCode > 0) Solver.UncertaintyRunning = Solver.UncertaintyShown = false;
+    if (h.ShowUncertaintyColumns) h.ShowUncertaintyColumns();
+  } else {
+    Solver.UncertaintyRunning = Solver.UncertaintyShown = false;
+  }
+  repaint();
+}
+
+void TKYV_D::CheckUnitsClick() {
+  if (Options.ComplexMode) return;
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  ClearError();
+  const bool solution = Compile.SolutionAvailable;
+  Compile.CheckOnlyCompile = true;
+  Compile.EquationsCompiled = false;
+  CheckEquations(true);
+  if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();
+  Compile.CheckOnlyCompile = false;
+  Compile.SolutionAvailable = solution;
+  if (Err.CalcErrorCode != 0) return;
+  if (CalculationHooks.ShowUnitsCheck) CalculationHooks.ShowUnitsCheck();
+}
+
+void TKYV_D::UpdateGuesses1Click() {
+  if (ShowMessageBox(GetMessageText(kMsgUpdateGuesses), 6, false) != platform::mrYes) return;
+  UpdateGuessValues(-1);
+  RecordMacroLine("UpdateGuesses");
+}
+
+void TKYV_D::ResetGuesses1Click() {
+  if (Automation.MacroRunning) {
+    ResetAllGuesses(-1);
+    return;
+  }
+  if (ShowMessageBox(GetMessageText(kMsgResetGuesses), 6, false) != platform::mrYes) return;
+  ResetAllGuesses(-1);
+  RecordMacroLine("ResetGuesses");
+}
+
+void TKYV_D::DoDiagramUpdate() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  struct Restore {
+    ~Restore() {
+      if (KYV_D && KYV_D->EquationForm)
+        KYV_D->EquationForm->Editor->document()->clearUndoRedoStacks();
+      Compile.DiagramUpdateMode = false;
+      Compile.EquationsCompiled = false;
+      Err.CalcErrorCode = 0;
+    }
+  } restore;
+  ClearError();
+  Compile.CheckOnlyCompile = true;
+  Compile.DiagramUpdateMode = true;
+  Compile.EquationsCompiled = false;
+  Solver.UseDiagramInput = true;
+  CheckEquations(true);
+  if (Err.CalcErrorCode <= 0) SolveSingleUnknownEquations(0);
+}
+
+// ---- Other commands ------------------------------------------------------------------------
+
+void TKYV_D::AboutKYV1Click() {
+  TAboutBox box(this);
+  box.ShowReady();
+  box.WaitEvent();
+}
+
+void TKYV_D::Preferences1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  TPreferencesDlg dlg(this);
+  if (dlg.exec() == QDialog::Accepted) {
+    DiscardCompiledEquations();
+    CloseForm(wsFormatted);
+    if (EquationForm) EquationForm->EquationsChanged();
+    ActiveChildForm = nullptr;
+    Compile.CheckMode = true;
+    Compile.CheckOnlyCompile = true;
+    CompileEquations(false, false);
+  }
+  Speedbar->setVisible(!Options.HideSpeedbar);
+}
+
+void TKYV_D::Constants1Click() {
+  TConstantDlg dlg(this);
+  dlg.exec();
+}
+
+// ---- Exit ------------------------------------------------------------------------------------
+
+void TKYV_D::Exit1Click() {
+  if (Session.ClosingDown) return;
+  if (!Automation.MacroRunning && SessionHooks.CanClear && !SessionHooks.CanClear()) return;
+  Session.ClosingDown = true;
+  AppState.ExitingFlag = true;
+  IdleTimer.stop();
+  NewProblem();
+  if (SessionHooks.FreeExternalRoutines) SessionHooks.FreeExternalRoutines();
+  ConstantList.clear();
+  WriteExitFiles();
+  for (const auto& slot : WindowSlots)
+    if (slot && slot->Shown()) slot->close();
+  if (!Session.AutoSaveCopyName.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(Session.AutoSaveCopyName, ec);
+  }
+  close();
+}
+
+void TKYV_D::closeEvent(QCloseEvent* event) {
+  if (!Session.ClosingDown) RunCommand([this] { Exit1Click(); });
+  if (Session.ClosingDown) {
+    event->accept();
+    if (Compiling) Compiling->close();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- Failures ------------------------------------------------------------------------------------
+
+void TKYV_D::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (...) {
+    FatalExit(kFatalExitCode);
+  }
+}
+
+TKyvApplication::TKyvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKyvApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    FatalExit(kFatalExitCode);
+  }
+}
+
+void FatalExit(int exitCode) {
+  static bool running = false;
+  if (running) std::_Exit(exitCode);
+  running = true;
+  const TRescueResult rescue = RescueModel(exitCode);
+  const bool nobodyAtScreen = Automation.MacroRunning || !qApp;
+  if (nobodyAtScreen) {
+    std::fprintf(stderr, "%s\n%s\n", rescue.Caption.c_str(), rescue.Text.c_str());
+  } else {
+    QMessageBox box(QMessageBox::Critical, ToQString(rescue.Caption), ToQString(rescue.Text),
+                    QMessageBox::Ok);
+    box.exec();
+  }
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}
+
+// ---- Key handling ------------------------------------------------------------------------------
+
+bool TMessageHook::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape && Session.Calculating) {
+    Err.CalcErrorCode = kErrCancelled;
+    Err.CancelRequested = true;
+    return true;
+  }
+  if ((key->modifiers() & Qt::KeypadModifier) &&
+      (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma)) {
+    const bool point = Chars.DecimalSeparator == '.';
+    const int wanted = point ? Qt::Key_Period : Qt::Key_Comma;
+    const QString text = point ? QStringLiteral(".") : QStringLiteral(",");
+    if (key->key() == wanted && key->text() == text) return false;
+    QKeyEvent typed(QEvent::KeyPress, wanted, key->modifiers() & ~Qt::KeypadModifier, text,
+                    key->isAutoRepeat(), static_cast<ushort>(key->count()));
+    QCoreApplication::sendEvent(watched, &typed);
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kyv

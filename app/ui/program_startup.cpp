@@ -1,0 +1,178 @@
+// The start-up sequence of the program and its message loop.
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QLocale>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/app_state.h"
+#include "app/char_conventions.h"
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/program_units.h"
+#include "app/session.h"
+#include "app/text_codec.h"
+#include "app/ui/about_box.h"
+#include "app/ui/display_helpers.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "app/ui/running_copies.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "files/automation_state.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_user_interface.h"
+
+namespace kyv {
+
+namespace {
+
+// Nobody can answer a question: a macro runs from the command line, or the
+// program runs on a platform without a screen (offscreen, minimal).
+bool NobodyAtScreen() {
+  const QString platform = QGuiApplication::platformName();
+  return Automation.MacroRunning || platform == "offscreen" || platform == "minimal";
+}
+
+// Message boxes on the desktop; with nobody to answer, each box takes its
+// default answer.
+class TProgramUserInterface : public QtUserInterface {
+ public:
+  int32_t ShowMessageBox(const std::string& text, int32_t kind, int32_t helpContext) override {
+    if (NobodyAtScreen()) return platform::DefaultAnswer(kind);
+    QPointer<QWidget> before = QApplication::activeWindow();
+    const int32_t answer = QtUserInterface::ShowMessageBox(text, kind, helpContext);
+    // Without a window manager nothing gives the focus back after a box.
+    if (before && !QApplication::activeWindow()) before->activateWindow();
+    return answer;
+  }
+};
+
+void FatalTerminate() { FatalExit(kFatalExitCode); }
+
+std::string LocaleLanguageName() {
+  // The abbreviated language name; only its first two letters are read.
+  return FromQString(QLocale::system().name().left(2).toUpper());
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  TKyvApplication app(argc, argv);
+  // Boxes take the name as their caption; no display name, so that window
+  // captions stay exactly the program's own.
+  QApplication::setApplicationName("KYV");
+  // The engine reads and writes numbers on its own; the C library stays neutral.
+  std::setlocale(LC_NUMERIC, "C");
+  std::set_terminate(FatalTerminate);
+
+  TProgramUserInterface ui;
+  platform::SetUserInterface(&ui);
+
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(FromQString(QString::fromLocal8Bit(argv[i])));
+  const TCommandLine commandLine = ParseCommandLine(arguments);
+
+  std::error_code ec;
+  AppState.ProgramDir =
+      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+  AppState.LanguageName = LocaleLanguageName();
+  const std::string separator = FromQString(QLocale::system().decimalPoint());
+  Chars.DecimalSeparator = separator.size() == 1 ? separator[0] : '\0';
+  Automation.MacroRunning = commandLine.IsMacro;
+  Automation.MacroPlaying = false;
+  Session.DDECommandActive = false;
+  Session.HiddenMode = commandLine.Hide;
+  if (commandLine.IsMacro) Session.CommandLineMacroFile = commandLine.FirstArgument;
+  WatchEscapeKey();
+
+  for (auto& slot : WindowSlots) slot = nullptr;
+  TKYV_D main;
+  if (!main.FormCreate()) {
+    // The box has been answered (or nobody was there to see it): say on the
+    // console, too, why the program stops.
+    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(GetMessageText(Err.CalcErrorCode)).c_str());
+    return 1;
+  }
+
+  TRunningCopies copies;
+  if (!CountRunningInstances(commandLine, copies, nullptr, !NobodyAtScreen())) return 0;
+
+  int status = 0;
+  main.RunCommand([&] {
+    main.CreateDocumentWindows();
+    if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
+    else main.show();
+
+    const bool watched = !Automation.MacroRunning && !Session.HiddenMode;
+    const bool waitForUser = watched && !NobodyAtScreen();
+    {
+      TAboutBox splash(&main);
+      if (watched) {
+        splash.show();
+        splash.raise();
+      }
+      splash.ReadExternals();
+      if (waitForUser) splash.WaitEvent();
+    }
+
+    NewProblem();
+    main.SetHelpFile();
+    TEquationForm* equations = main.EquationForm;
+    equations->Editor->ResetEditor();
+    if (!Automation.MacroRunning) {
+      equations->setGeometry(0, 0, main.MdiArea->viewport()->width(),
+                             main.MdiArea->viewport()->height());
+      equations->Show();
+      main.MdiArea->setActiveSubWindow(equations);
+      equations->Editor->setFocus();
+      equations->Editor->SetSelection(0, 0);
+      equations->raise();
+      main.raise();
+      main.activateWindow();
+    }
+    AppState.ModelSaved = true;
+
+    if (!Automation.MacroRunning && !commandLine.FirstArgument.empty() && !Session.HiddenMode &&
+        SessionHooks.ReadaFile)
+      SessionHooks.ReadaFile(commandLine.FirstArgument);
+    if (commandLine.FirstArgument.empty() && !ShiftKeyDown() && !EscapeKeyDown()) {
+      const std::string hello =
+          FindFileNoCase((std::filesystem::path(AppState.ProgramDir) / kHelloModelFile).string());
+      if (!hello.empty() && SessionHooks.ReadaFile) SessionHooks.ReadaFile(hello);
+    }
+
+    if (!CtrlKeyDown()) {
+      TBusyScope busy;
+      if (busy.Acquired()) {
+        ClearError();
+        Compile.CheckOnlyCompile = true;
+        CheckEquations(true);
+        Compile.CheckOnlyCompile = false;
+      }
+    }
+    if (ActiveChildForm == equations) equations->Editor->setFocus();
+
+    if (Automation.MacroRunning) {
+      if (SessionHooks.RunMacro) {
+        SessionHooks.RunMacro(Session.CommandLineMacroFile, true);
+      } else {
+        // Macros cannot be run yet: the run ends without pretending it succeeded.
+        status = 1;
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(1); });
+      }
+    }
+    equations->Editor->document()->clearUndoRedoStacks();
+  });
+  const int result = app.exec();
+  return status != 0 ? status : result;
+}
+
+}  // namespace kyv

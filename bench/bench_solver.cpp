@@ -1,0 +1,197 @@
+// Cost of solving generated models, phase by phase, at 100, 1,000 and
+// 10,000 unknowns:
+//   (a) a chain x[i] = 1.0001*x[i-1] + 1, typed forward and backward, which
+//       the first pass solves alone;
+//   (b) a non-linear chain y[i-1] - 2*y[i] + y[i+1] - h^2*(y[i]^3 + y[i]) +
+//       h^2 = 0 with fixed ends, one block;
+//   (c) a k-by-k grid of the same stencil, one block.
+// The phases run as the solve sequence runs them: the first pass (with the
+// guess check and blocking that precede it), the guess check and blocking
+// of what is left, and the Newton solving of the blocks. Counters: walks of
+// the first pass, blocks, Newton iterations, fill-ins of the LU.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/builtin_functions.h"
+#include "app/errors.h"
+#include "app/program_units.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_state.h"
+#include "compiler/equation_document.h"
+#include "solver/block_partition.h"
+#include "solver/first_pass.h"
+#include "solver/newton.h"
+#include "solver/solver_services.h"
+#include "solver/sparse_lu.h"
+
+namespace {
+
+std::string Number(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", x);
+  return text;
+}
+
+std::string Chain(int n, bool backwards) {
+  std::string text;
+  auto line = [](int i) {
+    return i == 1 ? std::string("x[1] = 1.0001*2 + 1")
+                  : "x[" + std::to_string(i) + "] = 1.0001*x[" + std::to_string(i - 1) + "] + 1";
+  };
+  for (int k = 1; k <= n; ++k) text += line(backwards ? n + 1 - k : k) + "\n";
+  return text;
+}
+
+// The stencil around one unknown; neighbours beyond the ends are 0.
+std::string Stencil(const std::string& centre, const std::string& neighbours, int count,
+                    double h2) {
+  return neighbours + " - " + std::to_string(count) + "*" + centre + " - " + Number(h2) + "*(" +
+         centre + "^3 + " + centre + ") + " + Number(h2) + " = 0\n";
+}
+
+std::string NonlinearChain(int n) {
+  const double h = 1.0 / (n + 1);
+  auto y = [n](int i) {
+    return i < 1 || i > n ? std::string("0") : "y[" + std::to_string(i) + "]";
+  };
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += Stencil(y(i), y(i - 1) + " + " + y(i + 1), 2, h * h);
+  return text;
+}
+
+std::string Grid(int k) {
+  const double h = 1.0 / (k + 1);
+  auto u = [k](int i, int j) {
+    return i < 1 || i > k || j < 1 || j > k
+               ? std::string("0")
+               : "u[" + std::to_string(i) + "," + std::to_string(j) + "]";
+  };
+  std::string text;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j)
+      text += Stencil(u(i, j),
+                      u(i - 1, j) + " + " + u(i + 1, j) + " + " + u(i, j - 1) + " + " + u(i, j + 1),
+                      4, h * h);
+  return text;
+}
+
+int GridSide(int unknowns) { return static_cast<int>(std::lround(std::sqrt(unknowns))); }
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Solve(benchmark::State& state, const std::string& text, int unknowns) {
+  if (kyv::BuiltInFunctions.BuiltInFunctionTable.empty()) kyv::BuildFunctionTable();
+  kyv::TTextEquationDocument document;
+  kyv::SetEquationDocument(&document);
+  document.SetText(text);
+  double firstPass = 0, blocking = 0, newton = 0;
+  int64_t walks = 0, blocks = 0, iterations = 0, fillIns = 0;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kyv::CreateMainProgramUnit();
+    kyv::Compile.ReusableEquations.reset();
+    kyv::Compile.CheckMode = true;
+    kyv::CompileEquations(false, false);
+    kyv::Compile.CheckMode = false;
+    kyv::Model.CurrentProgramUnit = kyv::Model.MainProgramUnit;
+    if (kyv::Err.CalcErrorCode != 0 || kyv::Model.MainProgramUnit->UnknownCount() != unknowns) {
+      state.SkipWithError("the generated model did not compile as intended");
+      break;
+    }
+    kyv::SparseLu.FillIns = 0;
+    kyv::Solver.SolveStartTick = kyv::SolverNow();
+    state.ResumeTiming();
+
+    const auto t0 = clock::now();
+    kyv::SolveSingleUnknownEquations(1);
+    const auto t1 = clock::now();
+    if (kyv::Model.MainProgramUnit->UnknownCount() > 0) {
+      kyv::CheckAllGuessLimits();
+      kyv::BlockAllProgramUnits();
+      blocks += kyv::Blocks.BlockCount;
+    }
+    const auto t2 = clock::now();
+    if (kyv::Model.MainProgramUnit->UnknownCount() > 0) kyv::SolveProgramUnit();
+    const auto t3 = clock::now();
+
+    state.PauseTiming();
+    if (kyv::Err.CalcErrorCode != 0) {
+      state.SkipWithError(
+          ("the solve failed with code " + std::to_string(kyv::Err.CalcErrorCode)).c_str());
+      break;
+    }
+    firstPass += Milliseconds(t1 - t0);
+    blocking += Milliseconds(t2 - t1);
+    newton += Milliseconds(t3 - t2);
+    walks += kyv::FirstPass.Passes;
+    iterations += kyv::Newton.TotalIterations;
+    fillIns += kyv::SparseLu.FillIns;
+    kyv::FreeIncidenceLists();
+    state.ResumeTiming();
+  }
+  using benchmark::Counter;
+  state.counters["first_pass_ms"] = Counter(firstPass, Counter::kAvgIterations);
+  state.counters["blocking_ms"] = Counter(blocking, Counter::kAvgIterations);
+  state.counters["newton_ms"] = Counter(newton, Counter::kAvgIterations);
+  state.counters["walks"] = Counter(static_cast<double>(walks), Counter::kAvgIterations);
+  state.counters["blocks"] = Counter(static_cast<double>(blocks), Counter::kAvgIterations);
+  state.counters["iterations"] = Counter(static_cast<double>(iterations), Counter::kAvgIterations);
+  state.counters["fill_ins"] = Counter(static_cast<double>(fillIns), Counter::kAvgIterations);
+  state.SetComplexityN(unknowns);
+  kyv::SetEquationDocument(nullptr);
+}
+
+void BM_ChainForward(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solve(state, Chain(n, false), n);
+}
+
+void BM_ChainBackward(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solve(state, Chain(n, true), n);
+}
+
+void BM_NonlinearChainOneBlock(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solve(state, NonlinearChain(n), n);
+}
+
+void BM_GridOneBlock(benchmark::State& state) {
+  const int k = GridSide(static_cast<int>(state.range(0)));
+  Solve(state, Grid(k), k * k);
+}
+
+BENCHMARK(BM_ChainForward)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ChainBackward)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_NonlinearChainOneBlock)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_GridOneBlock)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace

@@ -1,0 +1,388 @@
+#include "solver/newton.h"
+
+#include <cfenv>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "app/errors.h"
+#include "app/memory.h"
+#include "app/options.h"
+#include "app/program_units.h"
+#include "app/warnings.h"
+#include "compiler/equation_record.h"
+#include "compiler/variable_record.h"
+#include "solver/block_partition.h"
+#include "solver/evaluator.h"
+#include "solver/progress.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "solver/sparse_lu.h"
+#include "solver/stop_criteria.h"
+
+namespace kyv {
+
+TSolverEnvironment SolverEnvironment;
+TNewtonState Newton;
+
+namespace {
+
+constexpr Extended kClampMargin = 1E-100L;
+constexpr Extended kSmallValue = 1E-5L;
+constexpr Extended kRelativeStep = 1.00001L;
+constexpr Extended kFirstDampedFraction = 0.2L;
+constexpr int32_t kDampingCounterLimit = 16;
+constexpr int32_t kRestartAttempts = 9;
+constexpr Extended kWeakPivotAfterRestart = 1E-10L;
+
+struct TEnvironmentInstaller {
+  TEnvironmentInstaller() { ResetSolverEnvironment(); }
+};
+TEnvironmentInstaller installer;
+
+TProgramUnit& Unit() { return *Model.CurrentProgramUnit; }
+
+bool Failed() { return Err.CalcErrorCode > 0; }
+
+int64_t ElapsedSinceStart() { return SolverNow() - Solver.SolveStartTick; }
+
+bool TimeExceeded() {
+  return ElapsedSinceStart() > static_cast<int64_t>(StopCriteria.MaxTimeSeconds) * 1000;
+}
+
+bool PlainSolve(const TProgramUnit* unit) {
+  return unit == Model.MainProgramUnit && Solver.CurrentTableRun < 1 && !Solver.MinMaxMode &&
+         !Solver.UncertaintyRunning;
+}
+
+void AddNearlySingularWarning(int32_t block) {
+  // Once a block has been nearly singular the user should see every warning.
+  Options.DisplayWarnings = 1;
+  Err.MessageArgs[0] = std::to_string(block);
+  AddWarning(GetMessageText(kErrNearlySingular));
+}
+
+}  // namespace
+
+void ResetSolverEnvironment() {
+  SolverEnvironment.NowMs = [] {
+    using namespace std::chrono;
+    return static_cast<int64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  };
+  SolverEnvironment.Uniform = [generator = std::mt19937_64(0x4B7956u)]() mutable {
+    return static_cast<Extended>(generator() >> 11) * 0x1.0p-53L;
+  };
+  SolverEnvironment.Evaluate = [](TEquationRecord& equation) {
+    return EvaluateEquation(equation, 0);
+  };
+}
+
+Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const Extended r = SolverEnvironment.Evaluate(equation);
+  if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
+           : (flags & FE_OVERFLOW) ? kErrOverflowFault
+                                   : kErrInvalidOperationFault);
+  return 1.0L;
+}
+
+void ClampToVariableLimits(int32_t index, Extended& value, bool& moved) {
+  moved = false;
+  TProgramUnit& unit = Unit();
+  TVariableRecord& v = unit.Variable(index);
+  if (v.IsString) return;
+  const int32_t count = unit.VariableCount();
+  if (v.LowerSource > 0 && v.LowerSource <= count) v.Lower = unit.Variable(v.LowerSource).Value;
+  if (v.UpperSource > 0 && v.UpperSource <= count) v.Upper = unit.Variable(v.UpperSource).Value;
+  if (value < v.Lower) {
+    value = v.Lower + kClampMargin;
+    moved = true;
+  } else if (value > v.Upper) {
+    value = v.Upper - kClampMargin;
+    moved = true;
+  }
+}
+
+void ReportBlockInconsistency() {
+  Unit().LastEquation = nullptr;
+  SetError(kErrInconsistentBlock, std::to_string(Newton.CurrentBlockNumber));
+  Err.CalcErrorContext = kHelpInconsistent;
+}
+
+void ComputeBlockResiduals(bool store) {
+  Newton.LargestResidual = 0;
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+    TEquationRecord* equation = Blocks.RowEquation(r);
+    if (!equation) {
+      ReportBlockInconsistency();
+      return;
+    }
+    const Extended residual = EvaluateEquationSafe(*equation, 0);
+    equation->Residual = residual;
+    if (Failed()) return;
+    if (std::fabs(equation->RelResidual) > std::fabs(Newton.LargestResidual))
+      Newton.LargestResidual = equation->RelResidual;
+    if (store) Newton.Step[r] = residual;
+  }
+}
+
+Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
+  TVariableRecord& v = Unit().Variable(index);
+  const Extended old = v.Value;
+  const Extended perturbed =
+      std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+  const Extended d = perturbed - old;
+  bool moved = false;
+  Extended x = perturbed;
+  ClampToVariableLimits(index, x, moved);
+  Extended h = x - old;
+  if (h == 0) {
+    // At a limit the difference is taken on the other side.
+    x = old - d;
+    ClampToVariableLimits(index, x, moved);
+    h = x - old;
+    if (h == 0) {
+      v.Value = x;
+      return 1.0L;
+    }
+  }
+  v.Value = x;
+  // The base point's residual stays the equation's: the perturbed
+  // evaluation must not replace it for the next entry of the row.
+  const Extended residual = equation.Residual;
+  const Extended scale = equation.Scale;
+  const Extended relative = equation.RelResidual;
+  const Extended r = EvaluateEquationSafe(equation, 0);
+  if (Failed()) return -999;
+  equation.Residual = residual;
+  equation.Scale = scale;
+  equation.RelResidual = relative;
+  v.Value = old;
+  return (r - residual) / h;
+}
+
+void FormBlockJacobian() {
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.Value = node.Variable == 0 ? 0 : DifferenceQuotient(node.Variable, *node.Equation);
+      DrawProgress();
+    }
+  }
+}
+
+void MoveVariable(int32_t position, int32_t index, Extended old) {
+  TVariableRecord& v = Unit().Variable(index);
+  Extended x = v.Value;
+  bool moved = false;
+  ClampToVariableLimits(index, x, moved);
+  if (moved) Newton.Clamped = true;
+  v.Value = x;
+  const Extended change = x - old;
+  Newton.Step[position] = change;
+  if (std::fabs(change) > Newton.LargestChange) Newton.LargestChange = std::fabs(change);
+}
+
+// A step that makes the largest residual grow is shortened, always from the
+// point the step started at: 1/5 of it, then 1/10, 1/20 and so on, so that
+// every retry lies closer to that point than the one before.
+void DampStep() {
+  Newton.PreviousLargestResidual = std::fabs(Newton.LargestResidual);
+  ComputeBlockResiduals(false);
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  if (Newton.PreviousLargestResidual > StopCriteria.RelativeResidual) {
+    for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
+    Extended fraction = kFirstDampedFraction;
+    for (int32_t counter = 1; std::fabs(Newton.LargestResidual) > Newton.PreviousLargestResidual &&
+                              !Failed() && counter < kDampingCounterLimit && !Err.CancelRequested;
+         ++counter) {
+      AbortIfCancelled();
+      Newton.Clamped = false;
+      Newton.LargestChange = 0;
+      ++Newton.DampingRetries;
+      for (int32_t i = first; i <= last; ++i) {
+        const int32_t index = Blocks.ColumnVariable(i);
+        if (!index) {
+          ReportBlockInconsistency();
+          break;
+        }
+        Unit().Variable(index).Value = Newton.BaseValue[i] + fraction * Newton.FullMove[i];
+        MoveVariable(i, index, Newton.BaseValue[i]);
+      }
+      if (Failed()) break;
+      fraction /= 2;
+      ComputeBlockResiduals(false);
+    }
+  }
+  if (Failed()) return;
+  for (int32_t r = first; r <= last; ++r)
+    if (TEquationRecord* equation = Blocks.RowEquation(r)) Newton.Step[r] = equation->Residual;
+}
+
+void RestartBlockFromGuesses() {
+  for (int32_t attempt = 1; attempt <= kRestartAttempts; ++attempt) {
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+    for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
+      const int32_t index = Blocks.ColumnVariable(i);
+      if (!index) continue;
+      TVariableRecord& v = Unit().Variable(index);
+      const Extended old = v.Value;
+      v.Value = v.Guess * ((SolverUniform() - 0.5L) * 0.5L + 0.5L);
+      MoveVariable(i, index, old);
+    }
+    ComputeBlockResiduals(true);
+    if (!Failed()) FormBlockJacobian();
+    if (!Failed()) NewtonStep();
+    if (!Failed() || Err.CancelRequested) break;
+  }
+  if (!Failed() && SparseLu.LastPivotMagnitude < kWeakPivotAfterRestart)
+    AddNearlySingularWarning(SparseLu.LastPivotBlock);
+}
+
+void SolveBlock(int32_t block) {
+  Newton.CurrentBlockNumber = block;
+  Newton.BlockConverged = false;
+  Newton.IterationCount = 0;
+  ComputeBlockResiduals(true);
+  const auto warningsMark = static_cast<int32_t>(Warnings.Lines.size());
+  if (Failed()) return;
+  Newton.BlockNumber = block;
+  Newton.LargestChange = 0;
+  bool restartAvailable = true;
+  if (Progress.Window) Progress.Window->ForcedRedraw = false;
+
+  bool timeExceeded = false;
+  do {
+    Newton.Clamped = false;
+    ++Newton.IterationCount;
+    ++Newton.TotalIterations;
+    FormBlockJacobian();
+    if (!Failed()) NewtonStep();
+    if (Err.CalcErrorCode == kErrSingular && restartAvailable) {
+      restartAvailable = false;
+      ++Newton.IterationCount;
+      RestartBlockFromGuesses();
+    }
+    if (!Failed()) {
+      Newton.LargestChange = 0;
+      for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
+        const int32_t index = Blocks.ColumnVariable(i);
+        if (!index) {
+          ReportBlockInconsistency();
+          break;
+        }
+        TVariableRecord& v = Unit().Variable(index);
+        const Extended old = v.Value;
+        Newton.BaseValue[i] = old;
+        v.Value = old - Newton.Step[i];
+        MoveVariable(i, index, old);
+      }
+    }
+    if (!Failed()) DampStep();
+    if (!Failed()) {
+      Newton.BlockConverged =
+          std::fabs(Newton.LargestResidual) < StopCriteria.RelativeResidual ||
+          (Newton.LargestChange < StopCriteria.ChangeInVariables && Newton.IterationCount > 3);
+      if (!Newton.BlockConverged) ClearWarningsAfter(warningsMark);
+    }
+    timeExceeded = TimeExceeded();
+  } while (!Err.CancelRequested && !Failed() &&
+           Newton.IterationCount <= StopCriteria.MaxIterations && !Newton.BlockConverged &&
+           !timeExceeded);
+
+  if (Newton.BlockConverged) {
+    Solver.SolutionConverged = true;
+    return;
+  }
+  Solver.SolutionConverged = false;
+  Solver.FirstPassDone = true;
+  if (Newton.IterationCount > StopCriteria.MaxIterations)
+    SetError(kErrIterationLimit);
+  else if (timeExceeded)
+    SetError(kErrTimeExceeded);
+  else if (!Failed() && !Err.CancelRequested)
+    SetError(kErrDiverged);
+}
+
+void SolveBlockRange(int32_t first, int32_t last) {
+  TProgressView* window = Progress.Window.get();
+  if (window && !window->Integrating && !Solver.MinMaxMode &&
+      Model.CurrentProgramUnit == Model.MainProgramUnit)
+    ForceProgressRedraw();
+  for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
+    Blocks.BlockFirst = Blocks.BlockEnds[b - 1] + 1;
+    Blocks.BlockLast = Blocks.BlockEnds[b];
+    Blocks.ProblemSize = Blocks.BlockEnds[b] - Blocks.BlockEnds[b - 1];
+    if (first <= b && b <= last) SolveBlock(b);
+    if (Err.CancelRequested || Failed()) break;
+  }
+  if (Blocks.BlockCount == 0) {
+    Newton.IterationCount = 1;
+    Newton.LargestResidual = 0;
+    Newton.LargestChange = 0;
+    if (window && !window->Integrating) {
+      window->ForcedRedraw = false;
+      DrawProgress();
+    }
+  }
+}
+
+void FindLargestResidual() {
+  Newton.LargestResidual = 0;
+  for (const TEquationRecord* e = Unit().FirstEquation.get(); e; e = e->Next.get()) {
+    // An equation never evaluated has nothing to show.
+    if (e->RelResidual == EmptyValue) continue;
+    if (std::fabs(e->RelResidual) > std::fabs(Newton.LargestResidual))
+      Newton.LargestResidual = e->RelResidual;
+  }
+}
+
+void SolveProgramUnit() {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return;
+  Evaluator.LastErrorEquation = nullptr;
+  if (unit->UnknownCount() > kMaxUnknowns) {
+    SetError(kErrTooManyEquations);
+    return;
+  }
+  const auto size =
+      static_cast<std::size_t>(std::max(Blocks.Positions(), unit->UnknownCount())) + 1;
+  if (!WithMemoryGuard([&] {
+        Newton.Step.assign(size, 0);
+        Newton.BaseValue.assign(size, 0);
+        Newton.FullMove.assign(size, 0);
+      }))
+    return;
+  Newton.TotalIterations = 0;
+  Newton.DampingRetries = 0;
+
+  const bool plain = PlainSolve(unit);
+  if (plain && !Progress.Window) CreateProgressWindow();
+
+  if (unit->IntegrationCount > 0 && SolveSteps.IntegrationLoop) {
+    SolveSteps.IntegrationLoop();
+  } else {
+    if (Progress.Window) Progress.Window->Integrating = false;
+    SolveBlockRange(-1, 32766);
+  }
+  // An Abort that a redraw let through between two polls of the keyboard
+  // stopped the blocks as well: the solve must not end as if it had succeeded.
+  if (!Failed()) AbortIfCancelled();
+
+  if (!Err.CancelRequested && !Failed() && plain && Progress.Window) {
+    FindLargestResidual();
+    CompleteProgress();
+  }
+  if (plain) {
+    ReleaseProgressWindow();
+    FreeIncidenceLists();
+  }
+}
+
+}  // namespace kyv

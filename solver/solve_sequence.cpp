@@ -1,0 +1,223 @@
+#include "solver/solve_sequence.h"
+
+#include <cmath>
+
+#include "app/errors.h"
+#include "app/program_units.h"
+#include "app/text_helpers.h"
+#include "app/variable_lookup.h"
+#include "app/warnings.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_equation.h"
+#include "compiler/equation_record.h"
+#include "compiler/variable_record.h"
+#include "files/automation_state.h"
+#include "platform/user_interface.h"
+#include "solver/block_partition.h"
+#include "solver/first_pass.h"
+#include "solver/newton.h"
+#include "solver/solver_services.h"
+#include "solver/stop_criteria.h"
+
+namespace kyv {
+
+TSolveSteps SolveSteps;
+
+namespace {
+
+constexpr int16_t kOrderIntegration = -3;
+
+// A macro run, or a user interface with nobody behind it: no question is asked.
+bool NobodyAtScreen() {
+  return Automation.MacroRunning ||
+         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
+}
+
+// Integration variables are stepped, not solved for.
+void RemoveIntegrationVariables(TProgramUnit& main) {
+  int32_t slots = 0;
+  CountIntegrationVariables(slots);
+  for (int32_t i = 0; i < slots && i < kIntegrationSlots; ++i) {
+    const int32_t index = main.IntegrationVariables[i].VariableIndex;
+    if (index < 1 || index > main.VariableCount()) continue;
+    RemoveFromVariableOrder(index);
+    main.Variable(index).Order = kOrderIntegration;
+  }
+}
+
+// Blocks and solves until a solution, an error, or a No to continuing after
+// the iteration limit. False when the blocking failed (it has said why).
+bool SolveBlocksAskingToContinue() {
+  while (true) {
+    BlockAllProgramUnits();
+    if (Err.CalcErrorCode > 0) return false;
+    Solver.CurrentTableRun = 0;
+    SolveProgramUnit();
+    if (Err.CalcErrorCode != kErrIterationLimit) return true;
+    const int32_t answer = ShowMessageBox(GetMessageText(kErrIterationLimit), 2, true);
+    Err.CalcErrorCode = 0;
+    if (answer != platform::mrOk) {
+      SetError(kErrCancelled);
+      return true;
+    }
+    UpdateGuessValues(-1);
+  }
+}
+
+// Square path; false when the solve ends at once, without the after-solve steps.
+bool SolveSquareSystem(TProgramUnit& main) {
+  Err.CancelRequested = false;
+  Blocks.BlockCount = 0;
+  if (Err.CalcErrorCode == 0) {
+    Solver.CurrentTableRun = 0;
+    if (Solver.UncertaintyRunning || Solver.UncertaintyShown) return false;
+    SolveSingleUnknownEquations(1);
+    Solver.FirstPassDone = true;
+    // The blocking that preceded the pass must not leave its blocks behind
+    // when the pass solved everything.
+    if (main.UnknownCount() == 0) FreeIncidenceLists();
+  }
+
+  if (Err.CalcErrorCode <= 0 && !Err.CancelRequested) {
+    if (Solver.MinMaxMode) {
+      Solver.SolutionConverged = true;
+      Solver.FirstPassDone = true;
+      Solver.CurrentTableRun = 0;
+      if (!SolveSteps.RunMinMax || !SolveSteps.RunMinMax()) return false;
+    } else {
+      Solver.CompletionTick = SolverNow();
+      if (main.UnknownCount() == 0) {
+        Solver.SolutionConverged = true;
+      } else {
+        CheckAllGuessLimits();
+        if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue()) return false;
+      }
+    }
+  }
+
+  if (Err.CalcErrorCode == 0) CheckResidualsAfterSolve(false);
+  if (Err.CalcErrorCode != 0) ReportErrorAtLastEquation();
+  return true;
+}
+
+// Unequal counts: solve what the first pass can, then report the counts.
+bool ReportUnequalCounts(TProgramUnit& main) {
+  Model.CurrentProgramUnit = &main;
+  Solver.CurrentTableRun = 0;
+  SolveSingleUnknownEquations(1);
+  if (Err.CalcErrorCode > 0) {
+    ReportErrorAtLastEquation();
+    return true;
+  }
+  const std::string report = BuildCheckReport(main, 0);
+  CompileRequests.LastCheckReport = report;
+  if (NobodyAtScreen()) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = report;
+    return true;
+  }
+  const std::string text =
+      CutText(report + CatalogueText(kMsgShowDebugInformation), kMessageLength);
+  const int32_t answer = ShowMessageBox(text, 3, true);
+  if (SolveSteps.CloseFormattedEquationsWindow) SolveSteps.CloseFormattedEquationsWindow();
+  if (answer == platform::mrYes) {
+    BlockAllProgramUnits();
+    if (Err.CalcErrorCode > 0) return false;
+    Solver.DebugWindowOffered = true;
+    if (SolveSteps.ShowDebugWindow) SolveSteps.ShowDebugWindow(0, main);
+  } else {
+    // The lists point at the equations that are about to go.
+    FreeIncidenceLists();
+    DiscardCompiledEquations();
+  }
+  return true;
+}
+
+void AfterSolve() {
+  const int32_t kept = Err.CalcErrorCode;
+  if (SolveSteps.RunSaveLookupDirective) SolveSteps.RunSaveLookupDirective();
+  if (Err.CalcErrorCode <= 0 && Warnings.WarningsPresent &&
+      ShowMessageBox(GetMessageText(kMsgWarningsGenerated), 6, true) == platform::mrYes &&
+      SolveSteps.ShowWarningsList)
+    SolveSteps.ShowWarningsList();
+  if (!CompileRequests.ExportRequests.empty() && Err.CalcErrorCode <= 0 &&
+      SolveSteps.RunExportDirective)
+    SolveSteps.RunExportDirective(0);
+  const bool toFront =
+      Err.CalcErrorCode == 0 && !(SolveSteps.DiagramIsActive && SolveSteps.DiagramIsActive());
+  const int32_t freedom = Solver.DegreesOfFreedom;
+  if (((freedom == 0 && !Solver.MinMaxMode) || (freedom > 0 && Solver.MinMaxMode)) &&
+      SolveSteps.BuildArraysTable)
+    SolveSteps.BuildArraysTable(toFront);
+  if (SolveSteps.BringDebugWindowToFront) SolveSteps.BringDebugWindowToFront();
+  Err.CalcErrorCode = kept;
+}
+
+}  // namespace
+
+int32_t EquationsToSolve(const TProgramUnit& unit) {
+  int32_t count = 0;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+    if (e->SolvedAtCompile == 0 && e->Block != kExcludedBlock) ++count;
+  return count;
+}
+
+void ReportErrorAtLastEquation() {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const TEquationRecord* e = unit ? unit->LastEquation : nullptr;
+  if (e)
+    ReportEquationError(Err.CalcErrorCode, e->StartPos, e->EndPos, e->SourceLine);
+  else
+    ReportEquationError(Err.CalcErrorCode, 0, 0, 0);
+}
+
+void CheckResidualsAfterSolve(bool silent) {
+  TProgramUnit* saved = Model.CurrentProgramUnit;
+  bool found = false;
+  for (auto& entry : Model.ProgramUnitList) {
+    if (found || !entry) break;
+    TProgramUnit& unit = *entry;
+    const bool main = &unit == Model.MainProgramUnit;
+    if (!main && !(unit.InUse && !unit.IsSubprogram)) continue;
+    Model.CurrentProgramUnit = &unit;
+    for (TEquationRecord* e = unit.FirstEquation.get(); e && !Err.CancelRequested;
+         e = e->Next.get()) {
+      unit.LastEquation = e;
+      if (std::fabs(e->RelResidual) > StopCriteria.RelativeResidual && e->Residual != EmptyValue) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) continue;
+    Err.CalcErrorCode = kErrConstrained;
+    if (silent) break;
+    if (ShowMessageBox(GetMessageText(kErrConstrained), 3, true) == platform::mrYes) {
+      if (SolveSteps.ShowDebugWindow) SolveSteps.ShowDebugWindow(1, unit);
+      Solver.SolutionConverged = false;
+    }
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+  }
+  Model.CurrentProgramUnit = saved;
+}
+
+void SolveEquations() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  Err.CalcErrorContext = 0;
+  platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
+  Solver.SolveStartTick = Solver.LastProgressTime = SolverNow();
+  StartBusyCursorCycle();
+
+  Model.CurrentProgramUnit = main;
+  RemoveIntegrationVariables(*main);
+  Solver.DegreesOfFreedom = main->UnknownCount() - EquationsToSolve(*main);
+  Solver.SolutionConverged = false;
+
+  const bool square =
+      (Solver.MinMaxMode && !Solver.UncertaintyRunning) || Solver.DegreesOfFreedom == 0;
+  const bool goOn = square ? SolveSquareSystem(*main) : ReportUnequalCounts(*main);
+  if (goOn) AfterSolve();
+}
+
+}  // namespace kyv

@@ -1,0 +1,52 @@
+#pragma once
+// The solve step that follows a successful compile: counts, the first pass,
+// the guess check, the blocking, Newton on each block, the question after
+// the iteration limit, the residual check and the after-solve work. With
+// unequal counts it solves what the first pass can and reports the counts.
+
+#include <cstdint>
+#include <functional>
+
+namespace kyv {
+
+struct TProgramUnit;
+
+inline constexpr int32_t kMsgShowDebugInformation = 47;
+inline constexpr int32_t kErrConstrained = 54;
+inline constexpr int32_t kMsgWarningsGenerated = 656;
+
+// The steps of other parts and windows that the sequence runs at their
+// places; an unset step is skipped.
+struct TSolveSteps {
+  // Min/Max: the freedom check, the dialog (or the Diagram's stored
+  // settings) and the optimisation. False ends the solve at once.
+  std::function<bool()> RunMinMax;
+  // Steps the integration variables, solving the blocks at each step.
+  std::function<void()> IntegrationLoop;
+  std::function<void()> RunSaveLookupDirective;
+  std::function<void(int32_t run)> RunExportDirective;
+  std::function<void(bool bringToFront)> BuildArraysTable;
+  // The Diagram window is the active document window.
+  std::function<bool()> DiagramIsActive;
+  // Opens (or reuses) the Debug window on a unit: mode 0 explains the
+  // counts, mode 1 lists the constrained equations.
+  std::function<void(int32_t mode, TProgramUnit& unit)> ShowDebugWindow;
+  std::function<void()> BringDebugWindowToFront;
+  std::function<void()> CloseFormattedEquationsWindow;
+  std::function<void()> ShowWarningsList;
+};
+
+extern TSolveSteps SolveSteps;
+
+// Reports the pending code at the current unit's last-handled equation.
+void ReportErrorAtLastEquation();
+
+// Message 54 when an equation misses the residual tolerance; silent: only
+// leaves the code.
+void CheckResidualsAfterSolve(bool silent);
+
+// The main program's equations still to be solved (neither fixed while
+// compiling nor solved by the first pass).
+int32_t EquationsToSolve(const TProgramUnit& unit);
+
+}  // namespace kyv

@@ -1,0 +1,141 @@
+// The state of a run: the command line, the files of the program folder, the
+// busy state and the rescue of the model after a fatal error.
+
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/options.h"
+#include "app/program_units.h"
+#include "files/automation_state.h"
+#include "support/model_fixture.h"
+#include "support/program_folder.h"
+
+namespace kyv {
+namespace {
+
+TEST(CommandLine, TheFirstArgumentSaysWhatTheProgramDoes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool macro;
+    bool hide;
+    bool multiple;
+  } cases[] = {
+      {{}, false, false, false},
+      {{"run.emf"}, true, false, false},
+      {{"run.EMFX"}, true, false, false},  // only four characters of the extension count
+      {{"model.em"}, false, false, false},
+      {{"/hide"}, false, true, false},
+      {{"model.kyv", "/HIDE"}, false, false, false},
+      {{"/MULT"}, false, false, true},
+      {{"model.kyv", "x/multi"}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    TCommandLine line = ParseCommandLine(c.arguments);
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(line.IsMacro, c.macro) << shown;
+    EXPECT_EQ(line.Hide, c.hide) << shown;
+    EXPECT_EQ(line.Multiple, c.multiple) << shown;
+  }
+  EXPECT_EQ(ParseCommandLine({"/MULT"}).FirstArgument, "/MULT");
+  EXPECT_EQ(ParseCommandLine({std::string(300, 'a')}).FirstArgument.size(), 255u);
+}
+
+TEST(ProgramFolderFiles, FolderSettingsNeedTwoLinesAndRecentFilesAWritableFolder) {
+  testing::TempProgramFolder folder;
+  folder.Write("KYV.DIR", "/only/one\r\n");
+  ReadFolderSettings();
+  EXPECT_EQ(AppState.FolderSettings, (std::vector<std::string>{"", "", ""}));
+  folder.Write("KYV.DIR", "/models\r\n/lib\r\n/macros\r\n");
+  ReadFolderSettings();
+  EXPECT_EQ(AppState.FolderSettings, (std::vector<std::string>{"/models", "/lib", "/macros"}));
+
+  folder.Write("KYV.FNL", "/m/a.kyv\n/m/b.kyv\n");
+  Options.RecentFileCount = 8;
+  AppState.FolderWritable = false;
+  ReadRecentFiles();
+  EXPECT_TRUE(Session.RecentFiles.empty());
+  AppState.FolderWritable = true;
+  ReadRecentFiles();
+  EXPECT_EQ(Session.RecentFiles, (std::vector<std::string>{"/m/a.kyv", "/m/b.kyv"}));
+  Options.RecentFileCount = 0;
+  ReadRecentFiles();
+  EXPECT_TRUE(Session.RecentFiles.empty());
+}
+
+TEST(ProgramFolderFiles, TheFrenchHelpFileOnlyWhenItExists) {
+  testing::TempProgramFolder folder;
+  AppState.LanguageName = "FRA";
+  EXPECT_EQ(ChooseHelpFile(), folder.Path("KYV.HLP"));
+  folder.Write("KYV_FRA.HLP", "x");
+  EXPECT_EQ(ChooseHelpFile(), folder.Path("KYV_FRA.HLP"));
+  AppState.LanguageName = "ENU";
+  EXPECT_EQ(ChooseHelpFile(), folder.Path("KYV.HLP"));
+}
+
+TEST(BusyState, OneCommandAtATimeAndOnlyItsOwnerReleasesIt) {
+  Session.Calculating = false;
+  {
+    TBusyScope outer;
+    EXPECT_TRUE(outer.Acquired());
+    {
+      TBusyScope inner;
+      EXPECT_FALSE(inner.Acquired());
+    }
+    EXPECT_TRUE(Session.Calculating);
+  }
+  EXPECT_FALSE(Session.Calculating);
+}
+
+class RescueTest : public testing::ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Dir());
+    SessionHooks = TSessionHooks{};
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_);
+    SessionHooks = TSessionHooks{};
+    ModelTest::TearDown();
+  }
+  testing::TempProgramFolder folder;
+  std::filesystem::path saved_;
+};
+
+bool WriteModel(const std::string& path, bool, bool, bool) {
+  std::ofstream(path) << "model";
+  return true;
+}
+bool FailToWrite(const std::string&, bool, bool, bool) { return false; }
+
+TEST_F(RescueTest, TheModelIsSavedInAWritableFolderAndTheBoxSaysWhere) {
+  SessionHooks.SaveModelFile = WriteModel;
+  Main().LastEquation = Equation("x = 1/y");
+  TRescueResult r = RescueModel(kFatalExitCode);
+  EXPECT_TRUE(r.Saved);
+  EXPECT_EQ(r.Path, folder.Path("KYVERROR.KYV"));
+  EXPECT_EQ(folder.Read("KYVERROR.KYV"), "model");
+  EXPECT_EQ(r.Caption, "Unexpected fatal error #70");
+  EXPECT_EQ(r.Text, "Error while processing the following equation:\nx = 1/y\n\nYour file has been saved in " +
+                        folder.Path("KYVERROR.KYV"));
+}
+
+TEST_F(RescueTest, AFailedOrImpossibleSaveIsNotReportedAsSaved) {
+  SessionHooks.SaveModelFile = FailToWrite;
+  TRescueResult r = RescueModel(3);
+  EXPECT_FALSE(r.Saved);
+  EXPECT_EQ(r.Text.rfind("\nYour file could not be saved in ", 0), 0u) << r.Text;
+
+  SessionHooks.SaveModelFile = nullptr;
+  r = RescueModel(3);
+  EXPECT_FALSE(r.Saved);
+  EXPECT_EQ(r.Text, "\nYour file could not be saved.");
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,222 @@
+// The main window driven offscreen: Check and Solve from the keyboard, the
+// busy state, Escape, the exit files and the rescue after a fatal error.
+
+#include "app/ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QTest>
+
+#include "app/defaults_file.h"
+#include "app/session.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/small_dialogs.h"
+#include "platform/qt/qt_text.h"
+#include "support/program_folder.h"
+#include "support/qt_application.h"
+#include "compiler/compile_fixture.h"
+
+namespace kyv {
+namespace {
+
+class MainWindowTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    Options = DefaultOptions;
+    Session = TSessionState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    main->resize(900, 600);
+    main->show();
+    main->EquationForm->setGeometry(0, 0, 800, 400);
+    main->EquationForm->Show();
+    main->MdiArea->setActiveSubWindow(main->EquationForm);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    Editor()->setFocus();
+    ui.now += 5000;
+  }
+
+  void TearDown() override {
+    main.reset();
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    Session = TSessionState{};
+    testing::CompileTest::TearDown();
+  }
+
+  TOwnerDrawMemo* Editor() { return main->EquationForm->Editor; }
+
+  void Type(const char* text) {
+    for (const char* p = text; *p; ++p) {
+      if (*p == '\n') QTest::keyClick(Editor(), Qt::Key_Return);
+      else QTest::keyClicks(Editor(), QString(QChar(*p)));
+    }
+  }
+
+  std::unique_ptr<TKYV_D> main;
+};
+
+TEST_F(MainWindowTest, CtrlKShowsTheCountReportOfTheTypedEquations) {
+  Type("x + y = 3\nx - y = 1");
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("There are 2 equations and 2 variables.  No syntax errors", 0), 0u)
+      << ui.boxes[0].text;
+  EXPECT_EQ(ui.boxes[0].kind, 1);
+  EXPECT_EQ(Editor()->toPlainText(), "x + y = 3\nx - y = 1");
+  EXPECT_FALSE(Session.Calculating);
+}
+
+TEST_F(MainWindowTest, AnErrorShowsItsMessageWithTheStatementSelected) {
+  Type("x = 2\ny = (x\nz = 1");
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "This equation has unmatched parentheses.");
+  EXPECT_EQ(Editor()->textCursor().selectedText(), "y = (x");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Editor()->hasFocus(); }, 1000));
+}
+
+TEST_F(MainWindowTest, F2SolvesThroughTheSameCompile) {
+  Type("x = 3");
+  QTest::keyClick(Editor(), Qt::Key_F2);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(Compile.EquationsCompiled);
+  ASSERT_NE(Var("x"), nullptr);
+  EXPECT_EQ(Var("x")->Value, 3.0L);
+  EXPECT_FALSE(Session.Calculating);
+}
+
+TEST_F(MainWindowTest, ACommandArrivingWhileBusyIsRefusedAndLeavesThePendingError) {
+  Type("y = (x");
+  Session.Calculating = true;
+  Err.CalcErrorCode = kErrCancelled;
+  main->Solve1Click();
+  main->CheckFormat1Click();
+  main->CheckUnitsClick();
+  main->MinMax1Click();
+  main->UncertaintyPropagation1Click();
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(Session.Calculating);
+  main->Idle();
+  EXPECT_TRUE(Session.Calculating) << "the idle refresh must not end another command's busy state";
+}
+
+TEST_F(MainWindowTest, EveryCalculationCommandHoldsTheBusyStateWhileItRuns) {
+  std::vector<bool> busyInside;
+  CalculationHooks.CommitDiagramInput = [&] {
+    busyInside.push_back(Session.Calculating);
+    return false;  // stop the command here
+  };
+  main->Solve1Click();
+  main->MinMax1Click();
+  main->UncertaintyPropagation1Click();
+  EXPECT_EQ(busyInside, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(Session.Calculating);
+}
+
+TEST_F(MainWindowTest, EscapeCancelsOnlyWhileACommandRuns) {
+  Type("abc");
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_FALSE(Err.CancelRequested);
+
+  Session.Calculating = true;
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  EXPECT_TRUE(Err.CancelRequested);
+  Session.Calculating = false;
+}
+
+TEST_F(MainWindowTest, EscapeDuringALongCompileEndsWithCode58AndNoBox) {
+  std::string text;
+  for (int i = 1; i <= 4000; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  main->EquationForm->SetText(text);
+  // The key waits in the queue until the compile lets events through.
+  QCoreApplication::postEvent(Editor(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                      Qt::NoModifier));
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FALSE(Compile.EquationsCompiled);
+  EXPECT_FALSE(main->Compiling->isVisible());
+  EXPECT_FALSE(Session.Calculating);
+}
+
+TEST_F(MainWindowTest, TheKeypadDecimalKeyTypesTheUsersSeparator) {
+  SetDecimalSeparator(',');
+  QTest::keyClick(Editor(), Qt::Key_Period, Qt::KeypadModifier);
+  SetDecimalSeparator('.');
+  QTest::keyClick(Editor(), Qt::Key_Comma, Qt::KeypadModifier);
+  EXPECT_EQ(Editor()->toPlainText(), ",.");
+}
+
+TEST_F(MainWindowTest, TheCaptionNamesTheModel) {
+  main->Idle();
+  EXPECT_EQ(main->windowTitle(), "KYV Professional Version:  ");
+  Session.ModelFileName = "/models/pump.kyv";
+  main->Idle();
+  EXPECT_EQ(main->windowTitle(), "KYV Professional Version:  /models/pump.kyv");
+}
+
+TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemArePresentButDisabled) {
+  EXPECT_TRUE(main->Item("Solve1")->isEnabled());
+  EXPECT_EQ(main->Item("Solve1")->shortcut(), QKeySequence("F2"));
+  EXPECT_EQ(main->Item("ChecKFormat1")->text(), "Chec&k/Format");
+  EXPECT_FALSE(main->Item("Open1")->isEnabled());
+  EXPECT_FALSE(main->Item("SaveButton1")->isEnabled());
+}
+
+class ExitTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    AppState.FolderWritable = true;
+  }
+  testing::TempProgramFolder folder;
+};
+
+TEST_F(ExitTest, ExitWritesTheFolderSettingsAndRecentFilesIntoAWritableProgramFolder) {
+  AppState.FolderSettings = {"/data/models", "/data/lib", ""};
+  Session.RecentFiles = {"/data/models/a.kyv", "/data/models/b.kyv"};
+  Options.RecentFileCount = 8;
+  main->Exit1Click();
+  EXPECT_EQ(folder.Read("KYV.DIR"), "/data/models\n/data/lib\n\n");
+  EXPECT_EQ(folder.Read("KYV.FNL"), "/data/models/a.kyv\n/data/models/b.kyv\n");
+  EXPECT_TRUE(Session.ClosingDown);
+  EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(ExitTest, ExitWritesNothingIntoAReadOnlyFolderOrDuringACommandLineMacro) {
+  Options.RecentFileCount = 8;
+  AppState.FolderWritable = false;
+  main->Exit1Click();
+  EXPECT_EQ(folder.EntryCount(), 0u);
+
+  Session = TSessionState{};
+  AppState.FolderWritable = true;
+  Automation.MacroRunning = true;
+  TKYV_D second;
+  second.Exit1Click();
+  EXPECT_EQ(folder.EntryCount(), 0u);
+}
+
+TEST_F(ExitTest, CancelInTheChangeQuestionKeepsTheProgramRunning) {
+  SessionHooks.CanClear = [] { return false; };
+  main->close();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(Session.ClosingDown);
+  EXPECT_EQ(folder.EntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,219 @@
+// The Solution window as the user meets it: drawn entries, selection with
+// the mouse, the Format Selected Variables dialog with Undo, and Copy.
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/session.h"
+#include "results/display_format.h"
+#include "results/solution_fixture.h"
+#include "results/ui/format_dialog.h"
+#include "results/ui/solution_window.h"
+#include "support/qt_application.h"
+
+namespace kyv::testing {
+namespace {
+
+class SolutionWindowTest : public SolutionTest {
+ protected:
+  void SetUp() override {
+    EnsureQApplication();
+    SolutionTest::SetUp();
+    Compiled("a = 2.5 {[m]}\nb = a*4");
+    Set("a", 2.5L, kNumberFixed, 2);
+    Set("b", 10, kNumberFixed, 2);
+    form = std::make_unique<TSolutionForm>();
+    form->resize(520, 300);
+    form->show();
+    form->FormActivate();
+    Paint();
+    // Past the moment of activation, when clicks count.
+    ui.now += 500;
+  }
+  void TearDown() override {
+    TSolutionForm::ShowFormatDialog = nullptr;
+    Session.MacroRecording = false;
+    SessionHooks.AppendMacroLine = nullptr;
+    form.reset();
+    SolutionTest::TearDown();
+  }
+
+  QImage Paint() { return form->View->viewport()->grab().toImage(); }
+
+  QPoint CentreOf(const char* name) {
+    const TRect& r = Var(name)->Rect;
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+
+  void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(form->View->viewport(), button, Qt::NoModifier, at);
+  }
+
+  std::unique_ptr<TSolutionForm> form;
+};
+
+TEST_F(SolutionWindowTest, DrawsEachEntryWithItsUnitsInBlue) {
+  const QImage image = Paint();
+  const TRect r = Var("a")->Rect;
+  ASSERT_GT(r.Right, r.Left);
+  int ink = 0;
+  int blue = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c != Qt::white) ++ink;
+      if (c.blue() > 150 && c.red() < 120 && c.green() < 120) ++blue;
+    }
+  EXPECT_GT(ink, 30);
+  EXPECT_GT(blue, 5);  // "[m]"
+  // Nothing is drawn beyond the entries' line and the lines below.
+  EXPECT_FALSE(form->Panel1->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Solution"));
+}
+
+TEST_F(SolutionWindowTest, ClicksSelectAndDeselectButNotRightAfterActivation) {
+  form->FormActivate();
+  Paint();
+  Click(CentreOf("a"));
+  EXPECT_GT(Var("a")->Attributes, 0) << "the tail of the activating click";
+
+  ui.now += 150;
+  Click(CentreOf("a"));
+  EXPECT_LT(Var("a")->Attributes, 0);
+  EXPECT_EQ(form->LastSelected, FindVariableIndex("a"));
+  // A selected entry is drawn inverted.
+  const QImage image = Paint();
+  const QPoint inside(Var("a")->Rect.Left + 1, Var("a")->Rect.Top + 1);
+  EXPECT_EQ(image.pixelColor(inside), QColor(Qt::black));
+
+  // After horizontal scrolling a click still finds the entry drawn under it.
+  form->resize(160, 300);
+  Paint();
+  ASSERT_GE(form->View->horizontalScrollBar()->maximum(), 40);
+  form->View->horizontalScrollBar()->setValue(40);
+  Paint();
+  Click(CentreOf("b") - QPoint(40, 0));
+  EXPECT_LT(Var("b")->Attributes, 0);
+
+  // Empty space deselects everything.
+  Click(QPoint(5, 250));
+  EXPECT_GT(Var("a")->Attributes, 0);
+  EXPECT_GT(Var("b")->Attributes, 0);
+  EXPECT_EQ(form->LastSelected, 0);
+}
+
+TEST_F(SolutionWindowTest, FormatDialogChangesTheGroupAndUndoExchanges) {
+  Click(CentreOf("b"));
+  ASSERT_LT(Var("b")->Attributes, 0);
+  int shown = 0;
+  TSolutionForm::ShowFormatDialog = [&](TFormatSolnDlg& dialog) {
+    ++shown;
+    dialog.FormActivate();
+    EXPECT_EQ(dialog.Stylebox->text(), QStringLiteral("Fixed decimal"));
+    EXPECT_EQ(dialog.DigitBox->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog.Unitstr->text(), QStringLiteral("m"));
+    EXPECT_TRUE(dialog.ComplexStyleBox->isHidden());
+    dialog.E1->trigger();
+    dialog.DigitItems[3]->trigger();
+    dialog.FColorBox->setCurrentIndex(2);
+    dialog.OKBtnClick();
+  };
+  // A double click on a opens the dialog for it; b, selected, goes along.
+  QTest::mouseDClick(form->View->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf("a"));
+  ASSERT_EQ(shown, 1);
+  EXPECT_EQ(ValueText(*Var("a")), "2.500E+00");
+  EXPECT_EQ(ValueText(*Var("b")), "1.000E+01");
+  EXPECT_EQ(Var("a")->Attributes, 201);
+  EXPECT_EQ(Var("b")->Attributes, 201);
+  EXPECT_EQ(Var("b")->Units, "");  // units left as they were
+  EXPECT_FALSE(AppState.ModelSaved);
+
+  form->doUndo();
+  EXPECT_EQ(ValueText(*Var("a")), "2.50");
+  EXPECT_EQ(ValueText(*Var("b")), "10.00");
+  EXPECT_EQ(Var("a")->Attributes, 1);
+  form->doUndo();
+  EXPECT_EQ(ValueText(*Var("a")), "2.500E+00");
+}
+
+TEST_F(SolutionWindowTest, SelectAllThenEnterFormatsTheLastSelected) {
+  form->SelectAll();
+  EXPECT_LT(Var("a")->Attributes, 0);
+  EXPECT_LT(Var("b")->Attributes, 0);
+  int32_t opened = 0;
+  TSolutionForm::ShowFormatDialog = [&](TFormatSolnDlg& dialog) { opened = dialog.VariableIndex; };
+  QTest::keyClick(form->View, Qt::Key_Return);
+  EXPECT_EQ(opened, FindVariableIndex("b"));
+  // Nothing stays selected after the dialog.
+  EXPECT_GT(Var("a")->Attributes, 0);
+}
+
+TEST_F(SolutionWindowTest, CopyPutsTextAndPictureAndRecordsTheMacroLine) {
+  static std::vector<std::string> macro;
+  macro.clear();
+  Session.MacroRecording = true;
+  SessionHooks.AppendMacroLine = [](const std::string& line) { macro.push_back(line); };
+  Click(CentreOf("a"));
+
+  form->CopyToClipboard(false, false);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QStringLiteral("Variables in Main\r\na=2.50 [m]\r\nb=10.00 \r\n"));
+  ASSERT_TRUE(data->hasImage());
+  const QImage picture = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(picture.width(), form->View->viewport()->width());
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml")));
+  // The picture shows no selection: the entry's corner stays white.
+  const TRect r = Var("a")->Rect;
+  EXPECT_EQ(picture.pixelColor(r.Left + 1, r.Top + 1), QColor(Qt::white));
+  EXPECT_EQ(macro, std::vector<std::string>{"COPY SolutionWindow"});
+  EXPECT_GT(Var("a")->Attributes, 0);  // deselected
+
+  // With Ctrl held only the text goes.
+  form->CopyToClipboard(true, false);
+  data = QGuiApplication::clipboard()->mimeData();
+  EXPECT_FALSE(data->hasImage());
+  EXPECT_EQ(data->text().left(17), QStringLiteral("Variables in Main"));
+  EXPECT_EQ(macro.size(), 2u);
+}
+
+TEST_F(SolutionWindowTest, TabsForProgramUnitsWhenLocalValuesAreShown) {
+  TProgramUnit* sub = FindOrCreateProgramUnit("SUB");
+  sub->IsSubprogram = 1;
+  sub->CallCount = 1;
+  Options.ShowLocalValues = 1;
+  form->FormActivate();
+  EXPECT_FALSE(form->Panel1->isHidden());
+  ASSERT_EQ(form->TabControl->count(), 2);
+  EXPECT_EQ(form->TabControl->tabText(1), QStringLiteral("SUB"));
+  EXPECT_EQ(form->CurrentTabText(), "Main");
+  form->TabControl->setCurrentIndex(1);
+  EXPECT_EQ(form->SelectedTabTag(), 1);
+  Paint();
+  // The main program's entries are not on the unit's tab.
+  EXPECT_EQ(Var("a")->Rect.Right, 0);
+}
+
+TEST_F(SolutionWindowTest, CheckUnitsButtonFollowsTheSummary) {
+  Options.AutoCheckUnits = 1;
+  SolutionServices.CheckEquationUnits = [](TEquationRecord&, int32_t, int32_t) { return 460; };
+  form->FormActivate();
+  Paint();
+  EXPECT_FALSE(form->ChkUnitsButton->isHidden());
+  EXPECT_GT(form->ChkUnitsButton->x(), 100);
+  SolutionServices.CheckEquationUnits = [](TEquationRecord&, int32_t, int32_t) { return 0; };
+  form->FormActivate();
+  Paint();
+  EXPECT_TRUE(form->ChkUnitsButton->isHidden());
+}
+
+}  // namespace
+}  // namespace kyv::testing

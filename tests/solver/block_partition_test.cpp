@@ -1,0 +1,151 @@
+// The block partition of compiled equations: which block each equation
+// gets, what the lists hold afterwards, and the check of guesses.
+
+#include "solver/block_partition.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "compiler/routines.h"
+#include "solver_fixture.h"
+
+namespace kyv {
+namespace {
+
+class BlockPartitionTest : public testing::SolverTest {
+ protected:
+  // Compiles the text and blocks it; returns each equation's block by its text.
+  std::map<std::string, int32_t> BlockText(const std::string& text) {
+    CompileOnly(text);
+    BlockAllProgramUnits();
+    return EquationBlocks();
+  }
+  std::map<std::string, int32_t> EquationBlocks() {
+    std::map<std::string, int32_t> blocks;
+    for (const TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get())
+      blocks[e->Text] = e->Block;
+    return blocks;
+  }
+  int32_t RowLength(int32_t row) {
+    int32_t n = 0;
+    for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) ++n;
+    return n;
+  }
+  int32_t Index(const std::string& name) { return FindVariableIndex(name); }
+};
+
+TEST_F(BlockPartitionTest, ATriangularSystemGetsOneBlockPerEquationInSolvingOrder) {
+  const std::vector<std::string> orders = {
+      "c + b = 3\nb - a = 1\na*2 = 4",
+      "a*2 = 4\nb - a = 1\nc + b = 3",
+      "b - a = 1\nc + b = 3\na*2 = 4",
+  };
+  for (const auto& text : orders) {
+    auto blocks = BlockText(text);
+    EXPECT_EQ(blocks["a*2=4"], 1) << text;
+    EXPECT_EQ(blocks["b-a=1"], 2) << text;
+    EXPECT_EQ(blocks["c+b=3"], 3) << text;
+    EXPECT_EQ(Blocks.BlockCount, 3);
+    EXPECT_EQ(Blocks.BlockEnds, (std::vector<int32_t>{0, 1, 2, 3}));
+    // Each block keeps only its own unknown: one entry per row, on the diagonal.
+    for (int32_t r = 1; r <= 3; ++r) {
+      ASSERT_EQ(RowLength(r), 1) << text;
+      EXPECT_EQ(Blocks.Node(Blocks.RowHead[r]).Column, r);
+    }
+    EXPECT_EQ(VariableFirstBlock(Index("a")), 1);
+    EXPECT_EQ(VariableFirstBlock(Index("b")), 2);
+    EXPECT_EQ(VariableFirstBlock(Index("c")), 3);
+  }
+}
+
+TEST_F(BlockPartitionTest, EquationsThatAllDependOnEachOtherFormOneBlock) {
+  auto blocks = BlockText("x + y + z = 1\nx - y = 2\ny*z = 3\nw = x + 1");
+  EXPECT_EQ(blocks["x+y+z=1"], 1);
+  EXPECT_EQ(blocks["x-y=2"], 1);
+  EXPECT_EQ(blocks["y*z=3"], 1);
+  EXPECT_EQ(blocks["w=x+1"], 2);
+  EXPECT_EQ(Blocks.BlockEnds, (std::vector<int32_t>{0, 3, 4}));
+  // A zero-free diagonal: position i's row uses position i's unknown.
+  for (int32_t i = 1; i <= 4; ++i) {
+    bool diagonal = false;
+    for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+      diagonal = diagonal || Blocks.Node(e).Column == i;
+    EXPECT_TRUE(diagonal) << i;
+  }
+  // The last block no longer sees x, which the first block fixes.
+  EXPECT_EQ(RowLength(4), 1);
+}
+
+TEST_F(BlockPartitionTest, AGuessLinkAndAGlobalReadInARoutineMakeAnEquationDepend) {
+  const std::string text = "x^2 = 4\ny + z = 1\nz - y = 3";
+  auto alone = BlockText(text);
+  ASSERT_EQ(alone["x^2=4"], 1);
+
+  // x's guess comes from y: the equation of x waits for the block of y.
+  CompileOnly(text);
+  Var("x")->GuessSource = static_cast<int16_t>(Index("y"));
+  BlockAllProgramUnits();
+  auto linked = EquationBlocks();
+  EXPECT_EQ(linked["y+z=1"], 1);
+  EXPECT_EQ(linked["x^2=4"], 2);
+
+  // A Function called by the equation reads y without being given it.
+  CompileOnly(text);
+  auto routine = std::make_unique<TRoutineRecord>();
+  auto global = std::make_unique<TLocalVariableRecord>();
+  global->LocalNumber = -Index("y");
+  routine->Locals.push_back(std::move(global));
+  Routines.RoutineTable.push_back(std::move(routine));
+  TEquationRecord* equation = EquationWithText("x^2=4");
+  equation->Calls.push_back(std::make_unique<TFunctionCallRecord>());
+  equation->Calls.back()->RoutineNumber = RoutineCount();
+  BlockAllProgramUnits();
+  EXPECT_EQ(EquationBlocks()["x^2=4"], 2);
+}
+
+TEST_F(BlockPartitionTest, UnequalCountsKeepEveryEntryForTheDebugWindow) {
+  BlockText("a + b = 3\nb + c = 4");
+  int32_t entries = 0;
+  for (int32_t r = 1; r <= Blocks.Positions(); ++r) entries += RowLength(r);
+  EXPECT_EQ(entries, 4);
+}
+
+TEST_F(BlockPartitionTest, AGuessMayLieOnALimitButNotBeyondIt) {
+  CompileOnly("a + b = 3\na - b = 1");
+  TVariableRecord& a = *Var("a");
+  a.Guess = 2;
+  a.Lower = 2;
+  a.Upper = 2;
+  CheckAllGuessLimits();
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(a.Value, 2);
+
+  // A limit taken from another variable follows that variable's value.
+  TVariableRecord& b = *Var("b");
+  b.Value = 1.5;
+  a.LowerSource = static_cast<int16_t>(Index("b"));
+  a.Lower = -InfiniteValue;
+  a.Upper = InfiniteValue;
+  a.Guess = 1;
+  Main().LastEquation = Main().FirstEquation.get();
+  CheckGuessLimits(Index("a"));
+  EXPECT_EQ(Err.CalcErrorCode, kErrGuessOutsideLimits);
+  EXPECT_EQ(Err.CalcErrorContext, 35);
+  EXPECT_EQ(Err.MessageArgs[0], "a");
+  EXPECT_EQ(Err.MessageArgs[3], "infinity");
+  EXPECT_EQ(Main().LastEquation, nullptr);
+}
+
+TEST_F(BlockPartitionTest, MessagesNameAModulesVariableByItsModule) {
+  FindOrCreateProgramUnit("Pump")->Name = "Pump";
+  EXPECT_EQ(GuessMessageName("@1\\2.eta"), "eta in module Pump");
+  EXPECT_EQ(GuessMessageName("@1\\eta"), "eta in module Pump");
+  EXPECT_EQ(GuessMessageName("eta"), "eta");
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,351 @@
+// The stack machine of the interpreter, run on code laid out by hand as the
+// compiler lays it out: operands, operators, complex mode, the end of an
+// evaluation and its errors.
+
+#include "solver/evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/constants.h"
+#include "app/errors.h"
+#include "compiler/opcodes.h"
+#include "compiler/routines.h"
+#include "results/unit_system.h"
+#include "solver/solver_services.h"
+#include "support/model_fixture.h"
+
+namespace kyv {
+namespace {
+
+// An equation's code, written operand by operand.
+class Code {
+ public:
+  Code& Num(Extended v) {
+    e.Consts.push_back(v);
+    e.Code.push_back(op::kConstant);
+    return *this;
+  }
+  Code& Var(int32_t index) { return Word(op::kVariable).Word(index); }
+  Code& ImagVar(int32_t index) { return Word(op::kImaginaryPart).Word(index); }
+  Code& Local(int32_t index) { return Word(op::kLocal).Word(index); }
+  Code& I() { return Word(op::kImaginaryUnit); }
+  Code& Op(int32_t code) { return Word(code); }
+  Code& Word(int32_t w) {
+    e.Code.push_back(w);
+    return *this;
+  }
+  Extended Run(int32_t routine = 0) { return EvaluateEquation(e, routine); }
+
+  TEquationRecord e;
+};
+
+class EvaluatorTest : public testing::ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    Evaluator = TEvaluatorState{};
+    UnitSystem = TUnitSystem{};
+    savedConstants_ = ConstantList;
+  }
+  void TearDown() override {
+    ConstantList = savedConstants_;
+    UnitSystem = TUnitSystem{};
+    Evaluator = TEvaluatorState{};
+    ModelTest::TearDown();
+  }
+
+  int32_t Var(const char* name, Extended value) {
+    const int32_t index = AddVariable(name);
+    Main().Variable(index).Value = value;
+    return index;
+  }
+
+  std::vector<TConstantRecord> savedConstants_;
+};
+
+TEST_F(EvaluatorTest, ResidualScaleAndRelativeResidual) {
+  const int32_t y = Var("y", 5);
+  // y = 4
+  Code a;
+  a.Var(y).Num(4).Op(op::kEquals);
+  EXPECT_EQ(a.Run(), 1);
+  EXPECT_EQ(a.e.Scale, 4);
+  EXPECT_EQ(a.e.RelResidual, 0.25L);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Main().LastEquation, &a.e);
+
+  // 0 = y - 4: a side that is 0 measures against 1.
+  Code b;
+  b.Num(0).Var(y).Num(4).Op(op::kMinus).Op(op::kEquals);
+  EXPECT_EQ(b.Run(), -1);
+  EXPECT_EQ(b.e.Scale, 1);
+  EXPECT_EQ(b.e.RelResidual, -1);
+
+  // A scale below 1E-30 leaves the plain residual.
+  Code c;
+  c.Var(y).Num(1E-40L).Op(op::kEquals);
+  Main().Variable(y).Value = 3E-40L;
+  EXPECT_EQ(c.Run(), 2E-40L);
+  EXPECT_EQ(c.e.Scale, 1E-40L);
+  EXPECT_EQ(c.e.RelResidual, 2E-40L);
+}
+
+TEST_F(EvaluatorTest, PowersFollowTheRulesOfTheirBase) {
+  struct Case {
+    Extended base, exponent, want;
+  } cases[] = {
+      {-3, 3, -27},
+      {-3, -2, 1.0L / 9},
+      {0, 0, 1},
+      {0, -1, 0},
+      {-2, 3, -8},
+      {-2, -2, 0.25L},
+      {4, 0.5L, 2},
+      {-3, 0, 1},
+      {-1, 1E12L, 1},
+      {-1, 1E12L + 1, -1},
+      // Whole, though beyond any 64-bit integer.
+      {-1, 0x1p70L, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.base)) + "^" +
+                 std::to_string(static_cast<double>(c.exponent)));
+    Code code;
+    code.Num(c.base).Num(c.exponent).Op(op::kPower);
+    Extended got = code.Run();
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(got), static_cast<double>(c.want), 1E-15);
+  }
+
+  for (Extended exponent : {0.5L, 1.0L / 3}) {
+    ClearError();
+    Code code;
+    code.Num(-8).Num(exponent).Op(op::kPower).Num(1).Op(op::kPlus);
+    EXPECT_EQ(code.Run(), -999);
+    EXPECT_EQ(Err.CalcErrorCode, 5);
+    EXPECT_EQ(Err.CalcErrorContext, 388);
+    EXPECT_EQ(GetMessageText(5),
+              "This equation attempts to raise a negative number to a non-integer power.");
+  }
+}
+
+TEST_F(EvaluatorTest, DivisionByZeroStopsAtOnce) {
+  const int32_t y = Var("y", 1);
+  Code code;
+  code.Var(y).Num(7).Num(0).Op(op::kDivide).Op(op::kEquals);
+  EXPECT_EQ(code.Run(), -999);
+  EXPECT_EQ(Err.CalcErrorCode, 4);
+  EXPECT_EQ(Err.CalcErrorContext, 388);
+  EXPECT_EQ(GetMessageText(4), "Evaluation of this equation resulted in division by zero.");
+  // Stopped before the end: no relative residual, and the equation is the
+  // one an error report highlights.
+  EXPECT_EQ(code.e.RelResidual, EmptyValue);
+  EXPECT_EQ(Main().LastEquation, &code.e);
+}
+
+TEST_F(EvaluatorTest, CodeThatDoesNotLeaveOneValueIsASyntaxError) {
+  const int32_t y = Var("y", 1);
+  Code twoLeft, operatorWithoutOperand, constantPoolShort, unknownVariable;
+  twoLeft.Var(y).Num(2);
+  operatorWithoutOperand.Num(2).Op(op::kTimes);
+  constantPoolShort.Word(op::kConstant);
+  unknownVariable.Var(y).Var(99).Op(op::kPlus);
+  Code* cases[] = {&twoLeft, &operatorWithoutOperand, &constantPoolShort, &unknownVariable};
+  for (Code* code : cases) {
+    ClearError();
+    EXPECT_EQ(code->Run(), 1.0L);
+    EXPECT_EQ(Err.CalcErrorCode, 9);
+  }
+  EXPECT_EQ(GetMessageText(9),
+            "There is a syntax error in this equation.  This error can occur if the equation is "
+            "missing an operator or if a function referred to in the equation is undefined.");
+}
+
+TEST_F(EvaluatorTest, StacksHoldTheirLimitsAndNoMore) {
+  // n ones pushed before they are added up.
+  auto sumOfOnes = [](int n) {
+    auto code = std::make_unique<Code>();
+    for (int i = 0; i < n; ++i) code->Num(1);
+    for (int i = 1; i < n; ++i) code->Op(op::kPlus);
+    return code;
+  };
+  EXPECT_EQ(sumOfOnes(2010)->Run(), 2010);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+
+  EXPECT_EQ(sumOfOnes(2011)->Run(), 1.0L);
+  EXPECT_EQ(Err.CalcErrorCode, 267);
+
+  // In complex mode every constant also takes an imaginary slot.
+  Main().ComplexMode = 1;
+  ClearError();
+  EXPECT_EQ(sumOfOnes(120)->Run(), 120);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  sumOfOnes(121)->Run();
+  EXPECT_EQ(Err.CalcErrorCode, 267);
+}
+
+TEST_F(EvaluatorTest, ComplexEquationsGiveRealAndImaginaryResiduals) {
+  Main().ComplexMode = 1;
+  const int32_t zr = Var("z_r", 5);
+  const int32_t zi = Var("z_i", 4);
+  // z = (1 + 2i)(3 - i), once for each part.
+  auto equation = [&](uint8_t part) {
+    auto code = std::make_unique<Code>();
+    code->Var(zr).ImagVar(zi);
+    code->Num(1).Num(2).I().Op(op::kTimes).Op(op::kPlus);
+    code->Num(3).I().Op(op::kMinus).Op(op::kTimes).Op(op::kEquals);
+    code->e.ComplexPart = part;
+    return code;
+  };
+  auto real = equation(0);
+  auto imaginary = equation(1);
+  EXPECT_EQ(real->Run(), 0);
+  EXPECT_EQ(real->e.Scale, 5);
+  EXPECT_EQ(imaginary->Run(), -1);
+  EXPECT_EQ(imaginary->e.Scale, 5);
+  EXPECT_EQ(imaginary->e.RelResidual, -0.2L);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+
+  // z_i = 3 written as such: the equation's residual is that of the part.
+  Code part;
+  part.ImagVar(zi).Num(3).Op(op::kEquals);
+  part.e.ComplexPart = 1;
+  part.e.LeftIsImag = 1;
+  EXPECT_EQ(part.Run(), 1);
+
+  // (0 + 0i)^2 is 0 without an error; division by 0 + 0i is message 4.
+  Code zeroPower;
+  zeroPower.Num(0).Num(2).Op(op::kPower);
+  EXPECT_EQ(zeroPower.Run(), 0);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  Code divide;
+  divide.I().Num(0).Op(op::kDivide);
+  EXPECT_EQ(divide.Run(), 1.0L);
+  EXPECT_EQ(Err.CalcErrorCode, 4);
+}
+
+TEST_F(EvaluatorTest, LocalsOfARoutineMustBeAssignedBeforeTheyAreRead) {
+  auto routine = std::make_unique<TRoutineRecord>();
+  routine->Name = "Area";
+  for (const char* name : {"Area", "w", "h"}) {
+    auto local = std::make_unique<TLocalVariableRecord>();
+    local->Name = name;
+    local->LocalNumber = static_cast<int32_t>(routine->Locals.size());
+    local->Value = UnsetLocalValue;
+    routine->LocalArray.push_back(local.get());
+    routine->Locals.push_back(std::move(local));
+  }
+  routine->LocalArray[1]->Value = 3;
+  Routines.RoutineTable.push_back(std::move(routine));
+
+  // Area = w * h with h not yet assigned; the unset Area on the left is fine.
+  Code statement;
+  statement.Local(0).Local(1).Local(2).Op(op::kTimes).Op(op::kEquals);
+  EXPECT_EQ(statement.Run(1), 1.0L);
+  EXPECT_EQ(Err.CalcErrorCode, 37);
+  EXPECT_EQ(Err.CalcErrorContext, 147);
+  EXPECT_EQ(GetMessageText(37),
+            "The right-hand side of equations in a Function or Procedure can refer only to "
+            "previously defined variables. h is not defined.");
+  EXPECT_EQ(Evaluator.CurrentRoutineIndex, 1);
+
+  ClearError();
+  Routines.RoutineTable[0]->LocalArray[2]->Value = 2;
+  EXPECT_EQ(statement.Run(1), UnsetLocalValue - 6);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+
+  // A $COMMON variable the main program never uses has no value.
+  const int32_t unused = Var("q", 1);
+  Code common;
+  common.Local(0).Local(-unused).Op(op::kEquals);
+  common.Run(1);
+  EXPECT_EQ(Err.CalcErrorCode, 333);
+  EXPECT_EQ(GetMessageText(333),
+            "Variable q appearing in $COMMON is not defined in the main program.");
+}
+
+TEST_F(EvaluatorTest, ConstantsRunNumbersAndAngleSuffixes) {
+  TConstantRecord g;
+  g.Name = "g#";
+  g.SIValue = 9.807L;
+  g.EnglishValue = 32.174L;
+  ConstantList = {g};
+  Code constant;
+  constant.Word(op::kNamedConstant).Word(0);
+  EXPECT_EQ(constant.Run(), 9.807L);
+  UnitSystem.English = 1;
+  EXPECT_EQ(constant.Run(), 32.174L);
+
+  Solver.CurrentTableRun = 3;
+  Code run;
+  run.Word(op::kTableRun);
+  EXPECT_EQ(run.Run(), 3);
+
+  // 180deg in radians, 3.14159265359rad in degrees.
+  UnitSystem.AngleFactor = 1;
+  Code degrees;
+  degrees.Num(180).Op(op::kDegreesSuffix);
+  EXPECT_EQ(degrees.Run(), 3.14159265359L);
+  UnitSystem.AngleFactor = 3.14159265358979323846L / 180;
+  EXPECT_EQ(degrees.Run(), 180);
+  Code radians;
+  radians.Num(3.14159265359L).Op(op::kRadiansSuffix);
+  EXPECT_NEAR(static_cast<double>(radians.Run()), 180, 1E-12);
+}
+
+// The conditions of IF statements in Function and Procedure bodies.
+TEST_F(EvaluatorTest, RelationsOfRoutineIfStatements) {
+  struct Case {
+    int32_t kind;
+    Extended left, right, want;
+  } cases[] = {
+      {op::sub::kEqual, 1, 1 + 5E-11L, 1},
+      {op::sub::kEqual, 1, 1 + 3E-10L, 0},
+      {op::sub::kNotEqual, 1, 1 + 3E-10L, 1},
+      {op::sub::kEqual, -1, 1, 0},
+      {op::sub::kEqual, 0, 0, 1},
+      {op::sub::kLess, 1, 2, 1},
+      {op::sub::kGreaterEqual, 2, 2, 1},
+      {op::sub::kGreater, 2, 2, 0},
+      {op::sub::kAnd, 1, 0, 0},
+      {op::sub::kOr, 1, 0, 1},
+      {op::sub::kAnd, 0.9999999L, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Code code;
+    code.Num(c.kind).Num(c.left).Num(c.right).Op(op::kIfRelation);
+    EXPECT_EQ(code.Run(), c.want);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+  }
+
+  Code notLogical;
+  notLogical.Num(op::sub::kAnd).Num(2).Num(1).Op(op::kIfRelation);
+  EXPECT_EQ(notLogical.Run(), -999);
+  EXPECT_EQ(Err.CalcErrorCode, 380);
+  EXPECT_EQ(Err.CalcErrorContext, 176);
+  EXPECT_EQ(GetMessageText(380), "AND and OR may only be used for logical comparisons");
+
+  ClearError();
+  Code missing;
+  missing.Num(1).Num(2).Op(op::kIfRelation);
+  EXPECT_EQ(missing.Run(), -999);
+  EXPECT_EQ(Err.CalcErrorCode, 89);
+  EXPECT_EQ(GetMessageText(89), "Unrecognized boolean operator in an IF statement.");
+}
+
+TEST_F(EvaluatorTest, EscapeStopsTheEvaluation) {
+  Err.CancelRequested = true;
+  ui.now += 1000;
+  Code code;
+  code.Num(1);
+  EXPECT_EQ(code.Run(), 1.0L);
+  EXPECT_EQ(Err.CalcErrorCode, 58);
+}
+
+}  // namespace
+}  // namespace kyv

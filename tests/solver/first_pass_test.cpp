@@ -1,0 +1,161 @@
+// The first pass: which equations it solves, in which order, and what it
+// reports when an equation cannot be solved on its own.
+
+#include "solver/first_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "solver_fixture.h"
+
+namespace kyv {
+namespace {
+
+class FirstPassTest : public testing::SolverTest {
+ protected:
+  // Compiles the text and runs the first pass alone.
+  void FirstPassOf(const std::string& text) {
+    CompileOnly(text);
+    SolveSingleUnknownEquations(0);
+  }
+  std::map<std::string, int32_t> EquationBlocks() {
+    std::map<std::string, int32_t> blocks;
+    for (const TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get())
+      blocks[e->Text] = e->Block;
+    return blocks;
+  }
+};
+
+// The order of the solves is the order of walks through the text: an
+// equation that becomes solvable behind the walk waits for the next walk.
+TEST_F(FirstPassTest, EquationsAreSolvedInTheOrderOfRepeatedWalksThroughTheText) {
+  struct Case {
+    const char* text;
+    std::map<std::string, int32_t> blocks;
+    int32_t walks;
+  };
+  const std::vector<Case> cases = {
+      {"a = b + 1\nc = d*2\nb = c + 1\nd = 2", {{"c=d*2", -1}, {"b=c+1", -2}, {"a=b+1", -3}}, 3},
+      {"b = c + 1\nc = d*2\na = b + 1\nd = 2", {{"c=d*2", -1}, {"b=c+1", -2}, {"a=b+1", -3}}, 3},
+      {"a = b + 1\nb = c + 1\nc = d*2\nd = 2", {{"c=d*2", -1}, {"b=c+1", -2}, {"a=b+1", -3}}, 4},
+      {"c = d*2\nb = c + 1\na = b + 1\nd = 2", {{"c=d*2", -1}, {"b=c+1", -2}, {"a=b+1", -3}}, 2},
+  };
+  for (const auto& c : cases) {
+    FirstPassOf(c.text);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << c.text;
+    auto blocks = EquationBlocks();
+    for (const auto& [text, block] : c.blocks)
+      EXPECT_EQ(blocks[text], block) << c.text << ": " << text;
+    EXPECT_EQ(FirstPass.Passes, c.walks) << c.text;
+    EXPECT_EQ(Value("a"), 6) << c.text;
+    EXPECT_EQ(Main().UnknownCount(), 0);
+  }
+}
+
+TEST_F(FirstPassTest, AChainTypedBackwardsTakesOneWalkPerEquation) {
+  std::string text;
+  for (int i = 8; i >= 2; --i)
+    text += "x" + std::to_string(i) + " = 2*x" + std::to_string(i - 1) + "\n";
+  text += "x1 = 1";
+  FirstPassOf(text);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Value("x8"), 128, 1E-12);
+  EXPECT_EQ(EquationWithText("x2=2*x1")->Block, -1);
+  EXPECT_EQ(EquationWithText("x8=2*x7")->Block, -7);
+  EXPECT_EQ(FirstPass.Passes, 8);
+}
+
+TEST_F(FirstPassTest, AnUnknownCountsOnceHoweverOftenItAppears) {
+  FirstPassOf("x + x = 4\ny = 1\nz + y + z = 5");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Value("x"), 2, 1E-12);
+  EXPECT_NEAR(Value("z"), 2, 1E-12);
+  EXPECT_EQ(Main().UnknownCount(), 0);
+  EXPECT_EQ(Var("x")->Order, kOrderFixed);
+}
+
+TEST_F(FirstPassTest, SomeEquationsAreLeftToTheBlockSolver) {
+  // A guess taken from another variable, and the table run number.
+  CompileOnly("x^2 = 4\nw = 2*tablerun#\ny = 3");
+  Var("x")->GuessSource = static_cast<int16_t>(FindVariableIndex("y"));
+  SolveSingleUnknownEquations(0);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(EquationWithText("x^2=4")->SolvedAtCompile, 0);
+  EXPECT_EQ(EquationWithText("w=2*tablerun#")->SolvedAtCompile, 0);
+  EXPECT_EQ(Main().UnknownCount(), 2);
+  // The unknowns left are numbered again from 1.
+  EXPECT_EQ(Var("x")->Order, 1);
+  EXPECT_EQ(Var("w")->Order, 2);
+}
+
+TEST_F(FirstPassTest, AVariableAtItsLimitIsProbedFromTheOtherSide) {
+  CompileOnly("x^2 = 4");
+  TVariableRecord& x = *Var("x");
+  x.Guess = 3;
+  x.Upper = 3;
+  std::vector<Extended> tried;
+  auto evaluate = SolverEnvironment.Evaluate;
+  SolverEnvironment.Evaluate = [&](TEquationRecord& e) {
+    tried.push_back(x.Value);
+    return evaluate(e);
+  };
+  SolveSingleUnknownEquations(0);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  ASSERT_GE(tried.size(), 2u);
+  EXPECT_EQ(tried[0], 3);
+  EXPECT_EQ(tried[1], 3 * 0.999L);
+  EXPECT_NEAR(x.Value, 2, 1E-6);
+}
+
+TEST_F(FirstPassTest, AnEquationThatCannotBeSolvedStopsThePassWithItsMessage) {
+  struct Case {
+    const char* text;
+    int32_t code;
+    const char* highlighted;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"y = 9\nx = 3\ny = x^2", 22, "y=x^2",
+       "This equation resets the value of previously-defined variable."},
+      {"y = 2\ny = 0*x + 1", 55, "y=0*x+1",
+       "The highlighted equation is either singular (not independent of other equations) or "
+       "inconsistent (conflicts with other equations).  This problem can also occur if the guess "
+       "value is way off or if the limits are incorrect."},
+      {"x^2 = -1", 23, "x^2=-1",
+       "Convergence not obtained in attempting the solution of this equation.  Try changing the "
+       "guess value and/or limits for variable x."},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    Solve(c.text);
+    EXPECT_EQ(Err.CalcErrorCode, c.code) << c.text;
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.text;
+    EXPECT_EQ(ui.boxes[0].text, c.message);
+    const TEquationRecord* e = EquationWithText(c.highlighted);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(LastErrorReport.Start, e->StartPos) << c.text;
+  }
+  // Eight randomised retries follow the first attempt.
+  EXPECT_EQ(FirstPass.Attempts, 9);
+  EXPECT_EQ(ui.boxes[0].helpContext, 389);
+}
+
+TEST_F(FirstPassTest, ASolvedVariableTakesTheUnitsOfASimpleEquation) {
+  FirstPassOf("a = 3 \"[m]\"\nb = a");
+  EXPECT_EQ(Var("b")->Units, "m");
+  EXPECT_EQ(Var("b")->UnitsTaken, 1);
+
+  // Units the user gave stay.
+  CompileOnly("a = 3 \"[m]\"\nb = a");
+  Var("b")->Units = "ft";
+  Var("b")->UnitsTaken = 0;
+  SolveSingleUnknownEquations(0);
+  EXPECT_EQ(Var("b")->Units, "ft");
+}
+
+}  // namespace
+}  // namespace kyv

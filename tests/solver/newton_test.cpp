@@ -1,0 +1,220 @@
+// Newton iteration of blocks and the sparse LU step: limits, differences,
+// stop criteria, damping, restarts and the linear solve.
+
+#include "solver/newton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "app/options.h"
+#include "app/warnings.h"
+#include "solver_fixture.h"
+
+namespace kyv {
+namespace {
+
+class NewtonTest : public testing::SolverTest {
+ protected:
+  // Compiles the text for its structure, without the first pass, and blocks it.
+  void Prepare(const std::string& text) {
+    CompileOnly(text);
+    BlockAllProgramUnits();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    for (int16_t index : Main().UnknownOrder)
+      Main().Variable(index).Value = Main().Variable(index).Guess;
+  }
+  // Residuals of the equations, by their text, computed here instead of by
+  // the interpreter.
+  void Residuals(std::map<std::string, std::function<Extended()>> functions) {
+    residuals_ = std::move(functions);
+    SolverEnvironment.Evaluate = [this](TEquationRecord& e) {
+      const Extended r = residuals_.at(e.Text)();
+      e.RelResidual = r;
+      return r;
+    };
+  }
+  void SolveBlocks() {
+    Solver.SolveStartTick = SolverNow();
+    SolveProgramUnit();
+  }
+  Extended& X(const std::string& name) { return Var(name)->Value; }
+
+ private:
+  std::map<std::string, std::function<Extended()>> residuals_;
+};
+
+TEST_F(NewtonTest, ClampingKeepsAValueJustInsideItsLimits) {
+  CompileOnly("x + y = 3\nx - y = 1\ns$ = 'a'");
+  TVariableRecord& x = *Var("x");
+  x.Lower = 0;
+  x.Upper = 2;
+  const int32_t ix = FindVariableIndex("x");
+  bool moved = false;
+  Extended v = 2.5;
+  ClampToVariableLimits(ix, v, moved);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(v, 2 - 1E-100L);
+  v = -1;
+  ClampToVariableLimits(ix, v, moved);
+  EXPECT_EQ(v, 1E-100L);
+  v = 2;
+  ClampToVariableLimits(ix, v, moved);
+  EXPECT_FALSE(moved);
+  // A limit from another variable takes that variable's present value.
+  x.UpperSource = static_cast<int16_t>(FindVariableIndex("y"));
+  Var("y")->Value = 1.5;
+  v = 1.75;
+  ClampToVariableLimits(ix, v, moved);
+  EXPECT_EQ(v, 1.5L - 1E-100L);
+  EXPECT_EQ(x.Upper, 1.5);
+  // A string variable is never clamped.
+  TVariableRecord& s = *Var("s$");
+  s.Upper = 0;
+  v = 7;
+  ClampToVariableLimits(FindVariableIndex("s$"), v, moved);
+  EXPECT_EQ(v, 7);
+}
+
+TEST_F(NewtonTest, TheDifferenceStepTurnsBackAtALimit) {
+  Prepare("x^2 + y = 10\nx - y = 0");
+  const int32_t ix = FindVariableIndex("x");
+  TEquationRecord& e = *EquationWithText("x^2+y=10");
+  X("x") = 3;
+  X("y") = 1;
+  Var("x")->Upper = 3;
+  e.Residual = EvaluateEquationSafe(e, 0);
+  const Extended base = e.Residual;
+  EXPECT_NEAR(DifferenceQuotient(ix, e), 6, 1E-4);
+  EXPECT_EQ(X("x"), 3);
+  EXPECT_EQ(e.Residual, base);
+  // Limits that meet leave no room on either side.
+  Var("x")->Lower = 3;
+  EXPECT_EQ(DifferenceQuotient(ix, e), 1);
+}
+
+TEST_F(NewtonTest, StopCriteriaCountNewtonSteps) {
+  const std::string text = "2*a + b + a^3 = 20\na + 3*b + exp(b/4) = 15";
+  // N iterations allowed: N + 1 steps, then message 57.
+  StopCriteria.MaxIterations = 2;
+  Prepare(text);
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, kErrIterationLimit);
+  EXPECT_EQ(Newton.IterationCount, 3);
+  EXPECT_FALSE(Solver.SolutionConverged);
+
+  // Already solved: one step all the same.
+  StopCriteria = TStopCriteria{};
+  ClearError();
+  Prepare(text);
+  X("a") = 2.2879092947;
+  X("b") = 3.4480553905;
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Newton.IterationCount, 1);
+  EXPECT_TRUE(Solver.SolutionConverged);
+
+  // Nothing moves, but the change criterion waits for the fourth step.
+  Prepare("x + y = 3\nx - y = 1");
+  Var("x")->Upper = 1.5;
+  X("x") = 1.5;
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Newton.IterationCount, 4);
+}
+
+TEST_F(NewtonTest, ADampedStepShrinksTowardsThePointItStartedFrom) {
+  Prepare("x^2 = 3");
+  std::vector<Extended> tried;
+  // Newton from 1 jumps to the root 2, where for the first step only a
+  // bump makes things worse until the step is cut below 0.06.
+  Residuals({{"x^2=3", [&] {
+                const Extended x = X("x");
+                tried.push_back(x);
+                const bool bump = tried.size() <= 6 && x - 1 > 0.06L;
+                return 1 - (x - 1) + (bump ? 5 : 0);
+              }}});
+  X("x") = 1;
+  SolveBlocks();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  auto full = std::find_if(tried.begin(), tried.end(), [](Extended x) { return x > 1.5L; });
+  ASSERT_LE(full + 4, tried.end());
+  const std::vector<Extended> expected = {2, 1.2, 1.1, 1.05};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(full[i], expected[i], 1E-12) << i;
+  EXPECT_NEAR(X("x"), 2, 1E-9);
+}
+
+TEST_F(NewtonTest, TheTimeLimitHoldsWhereA32BitTickWouldTurnNegative) {
+  StopCriteria.MaxTimeSeconds = 1;
+  Prepare("x^2 + y = -1\ny - x = 0");
+  clock = (int64_t{1} << 31) - 500;
+  clockStep = 300;
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, kErrTimeExceeded);
+  EXPECT_LT(Newton.IterationCount, 20);
+}
+
+TEST_F(NewtonTest, ASingularStartIsRetriedFromScaledGuesses) {
+  // g is flat around the guess 1, so the first Jacobian has an empty column.
+  auto g = [this](Extended x) { return std::fabs(x - 1) < 0.01L ? 0 : x - 1; };
+  Prepare("x + y = 2\n2*x + y = 3");
+  Residuals({{"x+y=2", [&] { return g(X("x")) + X("y") - 2; }},
+             {"2*x+y=3", [&] { return 2 * g(X("x")) + X("y") - 3; }}});
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(X("x"), 2, 1E-9);
+  EXPECT_NEAR(X("y"), 1, 1E-9);
+
+  // Singular wherever the restart may look: message 55 after nine attempts.
+  ClearError();
+  auto flat = [](Extended x) { return x < 1.5L ? 0 : x - 1.5L; };
+  int evaluations = 0;
+  Prepare("x + y = 2\n2*x + y = 3");
+  Residuals({{"x+y=2",
+              [&] {
+                ++evaluations;
+                return flat(X("x")) + X("y") - 2;
+              }},
+             {"2*x+y=3", [&] { return 2 * flat(X("x")) + X("y") - 3; }}});
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
+  EXPECT_LT(X("x"), 0.75L);
+  // Residuals and a Jacobian row for the first try and for each of the nine.
+  EXPECT_EQ(evaluations, 10 * 3);
+}
+
+TEST_F(NewtonTest, TheLinearStepPivotsWhereItMakesNoFill) {
+  // An arrow: eliminating a first would fill every other row.
+  Prepare("a + b + c + d = 10\na + 2*b = 5\na + 3*c = 7\na + 4*d = 9");
+  SparseLu.FillIns = 0;
+  SolveBlocks();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(SparseLu.FillIns, 0);
+  // a = 2, b = 1.5, c = 5/3, d = 7/4 satisfy all four.
+  EXPECT_NEAR(X("a") + X("b") + X("c") + X("d"), 10, 1E-12);
+  EXPECT_NEAR(X("a") + 2 * X("b"), 5, 1E-12);
+  EXPECT_NEAR(X("a") + 4 * X("d"), 9, 1E-12);
+}
+
+TEST_F(NewtonTest, ANearlySingularBlockIsWarnedAboutAndStillSolved) {
+  Options.DisplayWarnings = 0;
+  SetupForWarnings();
+  Prepare("1E-36*a + 1E-36*b = 3E-36\na - b = 1");
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(X("a"), 2, 1E-9);
+  ASSERT_FALSE(Warnings.Lines.empty());
+  EXPECT_EQ(Warnings.Lines[0],
+            "The equations in block 1 are nearly singular.  These equations can be viewed in the "
+            "Residuals window.  Check to ensure that the problem is formulated correctly.");
+  EXPECT_EQ(Options.DisplayWarnings, 1);
+}
+
+}  // namespace
+}  // namespace kyv

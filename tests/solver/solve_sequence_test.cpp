@@ -1,0 +1,236 @@
+// The solve sequence, driven through the compile as the Solve command runs
+// it: what the user gets back in values, messages and questions.
+
+#include "solver/solve_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/errors.h"
+#include "platform/user_interface.h"
+#include "solver_fixture.h"
+
+namespace kyv {
+namespace {
+
+using platform::mrCancel;
+using platform::mrNo;
+using platform::mrOk;
+using platform::mrYes;
+
+class SolveSequenceTest : public testing::SolverTest {};
+
+TEST_F(SolveSequenceTest, EquationsWithOneUnknownEachAreSolvedByTheFirstPassAlone) {
+  Solve("z = y + 2*x\ny = x^2\nx = 3");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Value("x"), 3);
+  EXPECT_NEAR(Value("y"), 9, 1E-12);
+  EXPECT_NEAR(Value("z"), 15, 1E-12);
+  // y first, then z, in the order the first pass solved them.
+  EXPECT_EQ(EquationWithText("y=x^2")->Block, -1);
+  EXPECT_EQ(EquationWithText("z=y+2*x")->Block, -2);
+  EXPECT_EQ(Main().UnknownCount(), 0);
+  EXPECT_TRUE(Solver.SolutionConverged);
+  // The blocking before the pass found two blocks; none is left to report.
+  EXPECT_EQ(Blocks.BlockCount, 0);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(SolveSequenceTest, CoupledEquationsAreSolvedAsOneBlock) {
+  Solve("2*a + b + a^3 = 20\na + 3*b + exp(b/4) = 15");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Value("a"), 2.28791, 5E-6);
+  EXPECT_NEAR(Value("b"), 3.44806, 5E-6);
+  EXPECT_EQ(EquationWithText("2*a+b+a^3=20")->Block, 1);
+  EXPECT_EQ(EquationWithText("a+3*b+exp(b/4)=15")->Block, 1);
+  EXPECT_TRUE(Solver.SolutionConverged);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(SolveSequenceTest, UnequalCountsOfferTheDebugWindow) {
+  int debugMode = -1;
+  SolveSteps.ShowDebugWindow = [&](int32_t mode, TProgramUnit&) { debugMode = mode; };
+
+  ui.answers = {mrYes};
+  Solve("a + b = 4\nc = a");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "There are 2 equations and 3 variables.  The problem is underspecified and cannot be "
+            "solved. Show Debug information?");
+  EXPECT_EQ(ui.boxes[0].kind, 3);
+  EXPECT_EQ(debugMode, 0);
+  EXPECT_TRUE(Solver.DebugWindowOffered);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+
+  // No: the model is compiled afresh by the next command.
+  ui.boxes.clear();
+  Solve("a + b = 4\nc = a\nd = 2*e");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("There are 3 equations and 5 variables.", 0), 0u);
+  EXPECT_EQ(Main().FirstEquation, nullptr);
+}
+
+TEST_F(SolveSequenceTest, UnequalCountsWithNobodyAtTheScreenLeaveTheReportAsCode100) {
+  Automation.MacroRunning = true;
+  Solve("a + b = 4\nc = a\nd = 1\ne = d*2");
+  EXPECT_EQ(Err.CalcErrorCode, kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText,
+            "There are 4 equations and 5 variables.  The problem is underspecified and cannot be "
+            "solved.");
+  EXPECT_TRUE(ui.boxes.empty());
+  // The first pass still solved what it could.
+  EXPECT_NEAR(Value("e"), 2, 1E-15);
+  Automation.MacroRunning = false;
+
+  // The default user interface answers as a macro run would.
+  platform::SetUserInterface(nullptr);
+  Solve("a + b = 4\nc = a");
+  platform::SetUserInterface(&ui);
+  EXPECT_EQ(Err.CalcErrorCode, kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText.rfind("There are 2 equations and 3 variables.", 0), 0u);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(SolveSequenceTest, TheIterationLimitAsksWhetherToGoOn) {
+  StopCriteria.MaxIterations = 1;
+  const std::string text = "2*a + b + a^3 = 20\na + 3*b + exp(b/4) = 15";
+  const std::string question =
+      "The problem failed to converge in the allowable number of iterations.  Update guess "
+      "values and continue?";
+
+  ui.answers = {mrCancel};
+  Solve(text);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, question);
+  EXPECT_EQ(ui.boxes[0].kind, 2);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  EXPECT_FALSE(Solver.SolutionConverged);
+  EXPECT_TRUE(Solver.FirstPassDone);
+  // The values are those of the last iteration, neither the guesses nor the solution.
+  EXPECT_NE(Value("a"), 1);
+  EXPECT_GT(std::fabs(Value("a") - 2.28791L), 1E-4L);
+  EXPECT_EQ(Var("a")->Guess, 1);
+
+  // OK takes the values as guesses and goes on; each pass adds two steps.
+  ui.boxes.clear();
+  ui.answers = {mrOk, mrOk, mrOk, mrOk, mrOk, mrOk, mrOk, mrOk};
+  Solve(text);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_GE(ui.boxes.size(), 1u);
+  EXPECT_NEAR(Value("a"), 2.28791, 5E-6);
+  EXPECT_NEAR(Var("a")->Guess, Value("a"), 0.1);
+}
+
+TEST_F(SolveSequenceTest, ASingularSetHighlightsOneOfItsEquations) {
+  Solve("p + q = 4\n2*p + 2*q = 8");
+  EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The highlighted equation is either singular (not independent of other equations) or "
+            "inconsistent (conflicts with other equations).  This problem can also occur if the "
+            "guess value is way off or if the limits are incorrect.");
+  EXPECT_EQ(ui.boxes[0].kind, 0);
+  EXPECT_EQ(ui.boxes[0].helpContext, 362);
+  const bool first = LastErrorReport.Start == 0 && LastErrorReport.End == 9;
+  const bool second = LastErrorReport.Start == 10 && LastErrorReport.End == 23;
+  EXPECT_TRUE(first || second) << LastErrorReport.Start << ".." << LastErrorReport.End;
+}
+
+TEST_F(SolveSequenceTest, AConstrainedEquationIsReportedButTheSolutionStands) {
+  int debugMode = -1;
+  SolveSteps.ShowDebugWindow = [&](int32_t mode, TProgramUnit&) { debugMode = mode; };
+  CompileOnly("x + y = 3\nx - y = 1");
+  Var("x")->Upper = 1.5;
+  ui.answers = {mrYes};
+  Solve("x + y = 3\nx - y = 1");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "One or more equations are constrained and could not be solved to the specified "
+            "tolerance.  Would you like more information?");
+  EXPECT_EQ(ui.boxes[0].kind, 3);
+  EXPECT_EQ(debugMode, 1);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_FALSE(Solver.SolutionConverged);
+  EXPECT_NEAR(Value("x"), 1.5, 1E-12);
+}
+
+TEST_F(SolveSequenceTest, AGuessOutsideItsLimitsIsReportedWithTheVariablesFormat) {
+  CompileOnly("a + b = 4\na - b = 1");
+  TVariableRecord& a = *Var("a");
+  a.Lower = 2;
+  a.Upper = 3;
+  a.Format = 2;
+  a.Digits = 1;
+  Solve("a + b = 4\na - b = 1");
+  EXPECT_EQ(Err.CalcErrorCode, kErrGuessOutsideLimits);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(
+      ui.boxes[0].text,
+      "The guess value for a (1.0E+00) is not within the specified lower (2.0E+00) and "
+      "upper (3.0E+00) limits.  Use the Variable Info command (Options menu) to change the guess "
+      "and/or limits.");
+}
+
+// A key poll that sees Escape once a quarter of a second has passed.
+class EscapeAfter : public testing::FakeUserInterface {
+ public:
+  uint32_t TickCount() override { return now += 100; }
+};
+
+TEST_F(SolveSequenceTest, EscapeOrAbortEndTheSolveWithCode58AndNoBox) {
+  // A ring of equations solved as one block, long enough for several polls.
+  std::string text;
+  for (int i = 1; i <= 60; ++i)
+    text += "x" + std::to_string(i) + " = 0.5*sin(x" + std::to_string(i % 60 + 1) + ") + 1\n";
+  {
+    EscapeAfter escape;
+    escape.keys = {platform::PolledKey::Other, platform::PolledKey::Other,
+                   platform::PolledKey::Escape};
+    Solve(text);
+    EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+    EXPECT_TRUE(escape.boxes.empty());
+  }
+  platform::SetUserInterface(&ui);
+
+  UseProgressWindow();
+  clockStep = 100;
+  progress.abortAtDraw = 2;
+  Solve(text);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(progress.waits, 0);
+  EXPECT_EQ(Progress.Window, nullptr);
+}
+
+TEST_F(SolveSequenceTest, WarningsOfTheSolveAreOfferedAfterwards) {
+  bool shown = false;
+  SolveSteps.ShowWarningsList = [&] { shown = true; };
+  SolveSteps.RunSaveLookupDirective = [] { AddWarning("a warning of the save"); };
+  ui.answers = {mrYes};
+  Solve("x = 2\ny = x + 1");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "One or more warning messages were generated during the calculations.  Would you "
+            "like to see the list of warnings?");
+  EXPECT_EQ(ui.boxes[0].kind, 6);
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(SolveSequenceTest, TheArraysTableFollowsAPlainSolveOfASquareSystem) {
+  std::vector<bool> built;
+  SolveSteps.BuildArraysTable = [&](bool toFront) { built.push_back(toFront); };
+  bool diagramActive = false;
+  SolveSteps.DiagramIsActive = [&] { return diagramActive; };
+
+  Solve("x = 2\ny = x + 1");
+  diagramActive = true;
+  Solve("x = 2\ny = x + 1");
+  Automation.MacroRunning = true;
+  Solve("x = 2\ny = x + z");
+  Automation.MacroRunning = false;
+  EXPECT_EQ(built, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace kyv
