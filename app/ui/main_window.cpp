@@ -31,6 +31,7 @@
 #include "app/ui/display_helpers.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/preferences_dialog.h"
+#include "solver/ui/tolerances_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "app/variable_lookup.h"
 #include "compiler/compile_driver.h"
@@ -202,7 +203,7 @@ void TKYV_D::BuildMenus() {
   AddItem(options, "Constants1", "Co&nstants", {}, &TKYV_D::Constants1Click);
   options->addSeparator();
   AddItem(options, "UnitSystem1", "&Unit System");
-  AddItem(options, "StopCriteria1", "&Tolerances");
+  AddItem(options, "StopCriteria1", "&Tolerances", {}, &TKYV_D::StopCriteria1Click);
   AddItem(options, "DefaultInfo1", "&Default Info");
   options->addSeparator();
   AddItem(options, "ShowDiagramToolBar", "&Show Diagram Tool Bar");
@@ -838,6 +839,11 @@ void TKYV_D::Preferences1Click() {
     CompileEquations(false, false);
   }
   Speedbar->setVisible(!Options.HideSpeedbar);
+}
+
+void TKYV_D::StopCriteria1Click() {
+  TStopCritDlg dlg(this);
+  dlg.exec();
 }
 
 void TKYV_D::Constants1Click() {

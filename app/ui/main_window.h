@@ -108,6 +108,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void AboutKYV1Click();
   void Equations1Click();
   void Preferences1Click();
+  void StopCriteria1Click();
   void Constants1Click();
 
   // Runs a command with C++ failures caught at its boundary: they end the

@@ -23,6 +23,7 @@
 #include "app/ui/display_helpers.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "solver/ui/progress_window.h"
 #include "app/ui/running_copies.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
@@ -75,6 +76,7 @@ int RunProgram(int argc, char** argv) {
 
   TProgramUserInterface ui;
   platform::SetUserInterface(&ui);
+  InstallProgressWindow();
 
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(FromQString(QString::fromLocal8Bit(argv[i])));
