@@ -56,10 +56,13 @@ int32_t CountUnitProblems(TEquationRecord* first, int32_t routine, int32_t unitP
   if (!SolutionServices.CheckEquationUnits) return 0;
   for (TEquationRecord* e = first; e; e = e->Next.get()) {
     if (e->UnitsCheckResult == -9) {
+      // The check reports through the error state; a drawing must leave the
+      // state as it found it.
+      const TErrorState saved = Err;
       Err.CalcErrorCode = 0;
       const int32_t code = SolutionServices.CheckEquationUnits(*e, routine, unitPosition);
       e->UnitsCheckResult = static_cast<int16_t>(code > 0 ? code : 0);
-      Err.CalcErrorCode = 0;
+      Err = saved;
     }
     if (skipModuleCalls && e->Text.find('@') != std::string::npos) {
       e->UnitsCheckResult = 0;
@@ -98,6 +101,11 @@ class TLayout {
   }
   int32_t Columns(int32_t pixels, int32_t round) const {
     return (pixels + m_.CharWidth - round) / m_.CharWidth;
+  }
+  // Columns for the widest entry and a gap of 10 pixels, rounded up so that
+  // no entry runs into the next column's.
+  int32_t ColumnWidth(int32_t widest) const {
+    return std::max<int32_t>(1, Columns(widest + 10 * Round(m_.DrawScale), 1));
   }
   void PlaceButton(int32_t textWidth, int32_t gap) {
     page_.ButtonShown = true;
@@ -329,7 +337,7 @@ void TLayout::DrawUnitBlock(int32_t position, int32_t call, bool uncertainty) {
   }
 
   AdvancePrintLine();
-  int32_t columnWidth = std::max<int32_t>(1, (widest + 10 * Round(m_.DrawScale)) / m_.CharWidth);
+  const int32_t columnWidth = ColumnWidth(widest);
   int32_t columns = q_.WidthColumns / columnWidth;
   columns = std::min<int32_t>(columns, unit.ListedCount());
   if (call > 0) columns = std::min(columns, Model.ProgramUnitList[position]->VariableCount());
@@ -406,8 +414,7 @@ bool TLayout::DrawRoutineBlock() {
     int32_t widest = 0;
     for (TLocalVariableRecord* local : listed)
       widest = std::max(widest, EntryWidth([&] { DrawLocal(*local, 0); }));
-    const int32_t columnWidth =
-        std::max<int32_t>(1, (widest + 10 * Round(m_.DrawScale)) / m_.CharWidth);
+    const int32_t columnWidth = ColumnWidth(widest);
     int32_t columns =
         std::min<int32_t>(q_.WidthColumns / columnWidth, static_cast<int32_t>(listed.size()));
     int32_t pitch = 1;
@@ -658,7 +665,9 @@ void UnselectAllVariables() {
 
 TSolutionPage LayoutSolution(const TSolutionRequest& request, const TSolutionMetrics& metrics,
                              TSolutionMeasurer& measurer) {
-  TProgramUnit* saved = Model.MainProgramUnit;
+  // A repaint can come while a command works on another unit: it gets its
+  // unit back.
+  TProgramUnit* saved = Model.CurrentProgramUnit;
   TLayout layout(request, metrics, measurer);
   TSolutionPage page = layout.Run();
   Model.CurrentProgramUnit = saved;

@@ -184,6 +184,12 @@ void TKYV_D::BuildMenus() {
   });
   edit->addSeparator();
   route(AddItem(edit, "SelectAll1", "Select &All", K("Ctrl+A")), &QPlainTextEdit::selectAll);
+  // The Solution window takes Undo, Copy and Select All by their names.
+  for (auto [item, method] : {std::pair{"Undo1", "doUndo"}, {"Copy1", "CopytoClip"},
+                              {"SelectAll1", "SelectAll"}})
+    connect(Item(item), &QAction::triggered, this, [this, method] {
+      if (ActiveIs(wsSolution)) QMetaObject::invokeMethod(ActiveChildForm.data(), method);
+    });
   edit->addSeparator();
   AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
 
@@ -507,6 +513,8 @@ void TKYV_D::EditMenuOpens() {
     for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
       Item(name)->setEnabled(false);
     Item("Copy1")->setText(ToQString(CatalogueText(517)));
+    if (ActiveIs(wsSolution))
+      for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;

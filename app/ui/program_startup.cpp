@@ -24,6 +24,7 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "solver/ui/progress_window.h"
+#include "results/ui/solution_window.h"
 #include "app/ui/running_copies.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
@@ -110,6 +111,7 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   main.RunCommand([&] {
     main.CreateDocumentWindows();
+    InstallSolutionWindow(main.MdiArea);
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 

@@ -29,6 +29,7 @@
 #include "app/session.h"
 #include "app/ui/display_helpers.h"
 #include "app/ui/main_window.h"
+#include "app/ui/preferences_dialog.h"
 #include "compiler/routines.h"
 #include "compiler/variable_record.h"
 #include "platform/qt/qt_text.h"
@@ -696,6 +697,11 @@ TSolutionForm* InstallSolutionWindow(QMdiArea* area) {
   CalculationHooks.SolutionHasVariables = [] { return VarinSolution(); };
   CalculationHooks.SetSolutionCaption = [form](const std::string& caption) {
     form->SetCaption(caption);
+  };
+  // New display preferences (fonts, subscripts) reach the window too.
+  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows, form] {
+    if (previous) previous();
+    form->ResetDisplay();
   };
   return form;
 }

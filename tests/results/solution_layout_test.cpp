@@ -68,17 +68,17 @@ TEST_F(SolutionLayoutTest, EntriesOnTheGridWithValuesAndUnits) {
   Set("a", 2.5L, kNumberFixed, 2);
   Set("b", 10, kNumberFixed, 2);
   Set("c", 1);
-  request.WidthColumns = 40;
+  request.WidthColumns = 42;
   request.ElapsedMilliseconds = 1234;
   const TSolutionPage page = Layout();
 
   // No tab strip, no heading, no unit settings: the entries start on line 0,
-  // 13 columns apart (the widest entry and a gap), then the calculation time.
+  // 14 columns apart (the widest entry and a gap), then the calculation time.
   EXPECT_EQ(Lines(page), (std::vector<std::string>{"a| = 2.50 |[m]|b| = 10.00 |c| = 1 ", "",
                                                    "Calculation time = 1.2 sec"}));
   ASSERT_EQ(page.Entries.size(), 3u);
   EXPECT_EQ(page.Texts[0].X, 16);
-  EXPECT_EQ(page.Texts[3].X, 15 * 8);
+  EXPECT_EQ(page.Texts[3].X, 16 * 8);
   // Around the name, the value and the units, from 3 pixels before the
   // entry, 2 pixels above its line.
   const TRect r = Var("a")->Rect;

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
+#include "app/ui/main_window.h"
+#include "app/ui/preferences_dialog.h"
+#include "compiler/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "results/ui/format_dialog.h"
@@ -144,6 +147,39 @@ TEST_F(SolutionWindowTest, FormatDialogChangesTheGroupAndUndoExchanges) {
   EXPECT_EQ(ValueText(*Var("a")), "2.500E+00");
 }
 
+TEST_F(SolutionWindowTest, FormatDialogControlsFollowTheChoice) {
+  Options.ComplexMode = 1;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  TFormatSolnDlg dialog;
+  dialog.VariableIndex = FindVariableIndex("a");
+  dialog.FormActivate();
+  EXPECT_FALSE(dialog.ComplexStyleBox->isHidden());
+  EXPECT_TRUE(dialog.DigitBox->isEnabled());
+  dialog.A1->trigger();
+  EXPECT_EQ(dialog.Stylebox->text(), QStringLiteral("Auto format"));
+  EXPECT_FALSE(dialog.DigitBox->isEnabled());
+  // Hidden greys the format, but the format chosen is still kept.
+  dialog.F1->trigger();
+  dialog.Hidden1->trigger();
+  EXPECT_EQ(dialog.HiliteBox->text(), QStringLiteral("Hidden"));
+  EXPECT_FALSE(dialog.Stylebox->isEnabled());
+  EXPECT_FALSE(dialog.DigitBox->isEnabled());
+  dialog.Polar1->trigger();
+  dialog.OKBtnClick();
+  EXPECT_EQ(Var("a")->Attributes, 1000);
+  EXPECT_EQ(Var("a")->Format, kNumberFixed);
+
+  // A routine's local has no complex style.
+  TLocalVariableRecord local;
+  local.Attributes = 1001;
+  TFormatSolnDlg routineDialog;
+  routineDialog.RoutineIndex = 1;
+  routineDialog.LocalVariable = &local;
+  routineDialog.FormActivate();
+  EXPECT_TRUE(routineDialog.ComplexStyleBox->isHidden());
+  EXPECT_EQ(routineDialog.ComplexStyle, 0);
+}
+
 TEST_F(SolutionWindowTest, SelectAllThenEnterFormatsTheLastSelected) {
   form->SelectAll();
   EXPECT_LT(Var("a")->Attributes, 0);
@@ -213,6 +249,20 @@ TEST_F(SolutionWindowTest, CheckUnitsButtonFollowsTheSummary) {
   form->FormActivate();
   Paint();
   EXPECT_TRUE(form->ChkUnitsButton->isHidden());
+}
+
+TEST_F(SolutionWindowTest, InstalledForTheMainWindowsCommands) {
+  std::unique_ptr<TSolutionForm> installed(InstallSolutionWindow(nullptr));
+  EXPECT_EQ(WindowSlots[wsSolution], installed.get());
+  ASSERT_TRUE(CalculationHooks.SolutionHasVariables);
+  EXPECT_TRUE(CalculationHooks.SolutionHasVariables());
+  Var("a")->Attributes = 0;
+  Var("b")->Attributes = 0;
+  EXPECT_FALSE(CalculationHooks.SolutionHasVariables());
+  CalculationHooks.SetSolutionCaption("Last Iteration Values");
+  EXPECT_EQ(installed->windowTitle(), QStringLiteral("Last Iteration Values"));
+  CalculationHooks = TCalculationHooks{};
+  PreferencesHooks = TPreferencesHooks{};
 }
 
 }  // namespace
