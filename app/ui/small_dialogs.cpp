@@ -140,7 +140,7 @@ bool TCompiling::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
       // Only the Abort button takes clicks while the compile runs.
-      return watched != OKBtn;
+      return !QtUserInterface::IsForAbortButton(watched, event);
     default:
       return false;
   }

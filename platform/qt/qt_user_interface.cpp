@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -110,10 +111,17 @@ bool QtUserInterface::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-      return !(watched && watched->property(kAbortButtonProperty).toBool());
+      return !IsForAbortButton(watched, event);
     default:
       return false;
   }
+}
+
+bool QtUserInterface::IsForAbortButton(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget && watched && watched->isWindowType())
+    widget = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+  return widget && widget->property(kAbortButtonProperty).toBool();
 }
 
 uint32_t QtUserInterface::TickCount() { return static_cast<uint32_t>(clock_.elapsed()); }

@@ -34,6 +34,10 @@ class QtUserInterface : public QObject, public platform::UserInterface {
   // Widgets whose clicks still go through while a calculation polls the
   // keyboard (progress windows' Abort buttons) carry this property.
   static constexpr const char* kAbortButtonProperty = "kyvAbortButton";
+  // Whether a mouse event seen by an application event filter is meant for
+  // such a button. Mouse events reach the top-level window before the widget
+  // under the pointer, so the window's event is judged by that widget.
+  static bool IsForAbortButton(QObject* watched, QEvent* event);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

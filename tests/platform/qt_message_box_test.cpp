@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -89,6 +91,38 @@ TEST_F(QtMessageBoxTest, EscapePollSwallowsOtherKeys) {
   QApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   EXPECT_EQ(ui.PollKey(), platform::PolledKey::Escape);
   EXPECT_EQ(ui.PollKey(), platform::PolledKey::None);
+}
+
+TEST_F(QtMessageBoxTest, ClicksReachOnlyAbortButtonsWhileTheCalculationPolls) {
+  QWidget window;
+  auto* abort = new QPushButton("Abort", &window);
+  auto* other = new QPushButton("Other", &window);
+  abort->setGeometry(10, 10, 80, 30);
+  other->setGeometry(10, 60, 80, 30);
+  abort->setProperty(QtUserInterface::kAbortButtonProperty, true);
+  window.resize(120, 110);
+  window.show();
+  QApplication::processEvents();
+  int abortClicks = 0, otherClicks = 0;
+  QObject::connect(abort, &QPushButton::clicked, [&] { ++abortClicks; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+
+  // Clicks arrive at the top-level window first, as they do from the screen.
+  auto click = [&](QPushButton* button) {
+    QPointF local = button->geometry().center();
+    QPointF global = window.mapToGlobal(local);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QApplication::postEvent(window.windowHandle(),
+                              new QMouseEvent(type, local, global, Qt::LeftButton,
+                                              type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                               : Qt::NoButton,
+                                              Qt::NoModifier));
+    ui.PollKey();
+  };
+  click(other);
+  click(abort);
+  EXPECT_EQ(otherClicks, 0);
+  EXPECT_EQ(abortClicks, 1);
 }
 
 }  // namespace
