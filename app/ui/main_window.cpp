@@ -274,7 +274,10 @@ void TKYV_D::BuildMenus() {
   QMenu* windows = bar->addMenu("&Windows");
   AddItem(windows, "Equations1", "&Equations", K("Ctrl+E"), &TKYV_D::Equations1Click);
   AddItem(windows, "FormattedEquations1", "&Formatted Equations", K("Ctrl+F"));
-  AddItem(windows, "Solution1", "Sol&ution", K("Ctrl+U"));
+  AddItem(windows, "Solution1", "Sol&ution", K("Ctrl+U"), &TKYV_D::Solution1Click);
+  connect(windows, &QMenu::aboutToShow, this, [this] {
+    SetEnabled("Solution1", Compile.SolutionAvailable || Solver.FirstPassDone);
+  });
   AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"));
   AddItem(windows, "Residuals1", "&Residuals", K("Ctrl+R"));
   AddItem(windows, "ParametricTable1", "Parametric &Tables", K("Ctrl+T"));
@@ -550,6 +553,11 @@ void TKYV_D::Equations1Click() {
   ShowForm(wsEquations);
   if (EquationForm) EquationForm->Editor->setFocus();
   RecordMacroLine("Show EquationWindow");
+}
+
+void TKYV_D::Solution1Click() {
+  ShowForm(wsSolution);
+  RecordMacroLine("Show Solution");
 }
 
 // ---- Calculation commands ------------------------------------------------------------------

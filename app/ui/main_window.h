@@ -107,6 +107,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Exit1Click();
   void AboutKYV1Click();
   void Equations1Click();
+  void Solution1Click();
   void Preferences1Click();
   void StopCriteria1Click();
   void Constants1Click();

@@ -2,6 +2,7 @@
 // busy state, Escape, the exit files and the rescue after a fatal error.
 
 #include "app/ui/main_window.h"
+#include "results/ui/solution_window.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,19 @@ TEST_F(MainWindowTest, F2SolvesThroughTheSameCompile) {
   ASSERT_NE(Var("x"), nullptr);
   EXPECT_EQ(Var("x")->Value, 3.0L);
   EXPECT_FALSE(Session.Calculating);
+}
+
+TEST_F(MainWindowTest, CtrlUBringsTheSolutionBackAfterItWasClosed) {
+  InstallSolutionWindow(main->MdiArea);
+  Type("x = 3");
+  QTest::keyClick(Editor(), Qt::Key_F2);
+  TGForm* solution = WindowSlots[wsSolution];
+  ASSERT_NE(solution, nullptr);
+  EXPECT_TRUE(solution->isVisible());
+  solution->Hide();
+  QTest::keyClick(Editor(), Qt::Key_U, Qt::ControlModifier);
+  EXPECT_TRUE(solution->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), solution);
 }
 
 TEST_F(MainWindowTest, ACommandArrivingWhileBusyIsRefusedAndLeavesThePendingError) {
