@@ -107,8 +107,9 @@ TEST_F(ProgressWindowTest, TheCompletedWindowWaitsTenSecondsForContinue) {
   Model.MainProgramUnit->FirstEquation.reset();
   TProgressDlg dlg;
   dlg.Activate();
-  // Continue pressed during the wait ends it.
-  clockStep = 100;
+  // Continue pressed during the wait ends it. The fake clock moves slowly so
+  // that a loaded machine still fires the click well inside the wait.
+  clockStep = 10;
   QTimer::singleShot(60, dlg.Continue, [&dlg] { dlg.Continue->click(); });
   const int64_t start = clock;
   dlg.WaitEvent();
