@@ -125,25 +125,11 @@ void TCompiling::Update(int32_t line) {
 
 bool TCompiling::eventFilter(QObject* watched, QEvent* event) {
   if (!polling_) return QWidget::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() != Qt::Key_Shift) RequestAbort();
-      return true;
-    }
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-      return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-      // Only the Abort button takes clicks while the compile runs.
-      return !QtUserInterface::IsForAbortButton(watched, event);
-    default:
-      return false;
-  }
+  // Any key but Shift cancels the compile; only Abort takes clicks.
+  const QKeyEvent* pressed = nullptr;
+  const bool hold = QtUserInterface::HoldsBackInput(watched, event, pressed);
+  if (pressed && pressed->key() != Qt::Key_Shift) RequestAbort();
+  return hold;
 }
 
 void TCompiling::FormActivate() {

@@ -96,13 +96,19 @@ PolledKey QtUserInterface::PollKey() {
 
 bool QtUserInterface::eventFilter(QObject* watched, QEvent* event) {
   if (!polling_) return false;
+  const QKeyEvent* pressed = nullptr;
+  const bool hold = HoldsBackInput(watched, event, pressed);
+  if (pressed && polled_ == PolledKey::None)
+    polled_ = pressed->key() == Qt::Key_Escape ? PolledKey::Escape : PolledKey::Other;
+  return hold;
+}
+
+bool QtUserInterface::HoldsBackInput(QObject* watched, QEvent* event, const QKeyEvent*& pressed) {
+  pressed = nullptr;
   switch (event->type()) {
-    case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (polled_ == PolledKey::None)
-        polled_ = key->key() == Qt::Key_Escape ? PolledKey::Escape : PolledKey::Other;
+    case QEvent::KeyPress:
+      pressed = static_cast<const QKeyEvent*>(event);
       return true;
-    }
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride:

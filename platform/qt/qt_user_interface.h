@@ -7,6 +7,7 @@
 
 #include "platform/user_interface.h"
 
+class QKeyEvent;
 class QMessageBox;
 
 namespace kyv {
@@ -38,6 +39,9 @@ class QtUserInterface : public QObject, public platform::UserInterface {
   // such a button. Mouse events reach the top-level window before the widget
   // under the pointer, so the window's event is judged by that widget.
   static bool IsForAbortButton(QObject* watched, QEvent* event);
+  // While a calculation polls, input other than clicks on Abort buttons is
+  // held back (true); a key press held back is handed out in `pressed`.
+  static bool HoldsBackInput(QObject* watched, QEvent* event, const QKeyEvent*& pressed);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
