@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/app_state.h"
 #include "app/text_helpers.h"
@@ -17,7 +18,7 @@ bool TConstantDlg::FirstOpening = true;
 
 namespace {
 
-constexpr int kDesignWidth = 560;
+constexpr int kDesignWidth = 660;
 constexpr int kDesignHeight = 320;
 constexpr int kButtonRow = 44;
 
@@ -36,6 +37,9 @@ TConstantDlg::TConstantDlg(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   Grid->horizontalHeader()->setFont(bold);
   Grid->verticalHeader()->hide();
+  // Cells show one line each, cut at the cell's edge, as values are read across.
+  Grid->setWordWrap(false);
+  Grid->horizontalHeader()->setStretchLastSection(true);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,6 +104,15 @@ void TConstantDlg::RedrawGrid() {
   for (int row = 0; row < Grid->rowCount(); ++row)
     for (int column = 0; column < 4; ++column)
       Grid->setItem(row, column, new QTableWidgetItem(GridDrawCell(row, column)));
+  // Names and values are read whole: their columns are never narrower than
+  // the longest text, whatever the screen font.
+  const QFontMetrics metrics(Grid->font());
+  for (int column : {0, 2}) {
+    int widest = 0;
+    for (int row = 0; row < Grid->rowCount(); ++row)
+      widest = std::max(widest, metrics.horizontalAdvance(Grid->item(row, column)->text()));
+    Grid->setColumnWidth(column, std::max(Grid->columnWidth(column), widest + 12));
+  }
 }
 
 void TConstantDlg::GridMouseDown(int column) {
