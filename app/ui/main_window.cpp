@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolBar>
@@ -65,11 +66,97 @@ QIcon LetterIcon(const QString& letters) {
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   QFont f = p.font();
-  f.setPixelSize(letters.size() > 2 ? 9 : 11);
+  f.setPixelSize(letters.size() > 2 ? 9 : letters == "=" ? 18 : 11);
   f.setBold(true);
   p.setFont(f);
   p.setPen(QColor(0, 0, 128));
   p.drawText(pixmap.rect(), Qt::AlignCenter, letters);
+  return QIcon(pixmap);
+}
+
+// Small pictures for the buttons whose meaning every desktop user knows;
+// the others keep their letters.
+QIcon PictureIcon(const std::string& name, const QString& letters) {
+  QPixmap pixmap(28, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPen outline(QColor(60, 60, 60), 1);
+  auto page = [&](QRectF r) {
+    p.setPen(outline);
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setPen(QPen(QColor(120, 120, 160), 1));
+    for (qreal y = r.top() + 4; y < r.bottom() - 2; y += 3)
+      p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+  };
+  auto axes = [&] {
+    p.setPen(QPen(QColor(40, 40, 40), 1.4));
+    p.drawLine(QPointF(6, 3), QPointF(6, 20));
+    p.drawLine(QPointF(6, 20), QPointF(24, 20));
+  };
+  if (name == "OpenButton") {
+    p.setPen(outline);
+    p.setBrush(QColor(230, 190, 80));
+    p.drawPolygon(QPolygonF({{4, 7}, {11, 7}, {13, 9}, {24, 9}, {24, 20}, {4, 20}}));
+    p.setBrush(QColor(250, 215, 110));
+    p.drawPolygon(QPolygonF({{4, 20}, {8, 12}, {27, 12}, {24, 20}}));
+  } else if (name == "SaveButton1") {
+    p.setPen(outline);
+    p.setBrush(QColor(40, 70, 150));
+    p.drawRect(QRectF(6, 3, 17, 18));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 12, 11, 9));
+    p.setBrush(QColor(190, 190, 200));
+    p.drawRect(QRectF(10, 3, 9, 6));
+  } else if (name == "Printbutton1") {
+    page(QRectF(9, 2, 10, 9));
+    p.setPen(outline);
+    p.setBrush(QColor(170, 170, 170));
+    p.drawRoundedRect(QRectF(4, 10, 20, 8), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 15, 10, 6));
+  } else if (name == "Cutbutton1") {
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.drawLine(QPointF(9, 3), QPointF(17, 15));
+    p.drawLine(QPointF(19, 3), QPointF(11, 15));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(180, 30, 30), 1.6));
+    p.drawEllipse(QPointF(9, 18), 3.2, 3.2);
+    p.drawEllipse(QPointF(19, 18), 3.2, 3.2);
+  } else if (name == "CopyButton1") {
+    page(QRectF(5, 2, 12, 15));
+    page(QRectF(11, 7, 12, 15));
+  } else if (name == "PasteButton1") {
+    p.setPen(outline);
+    p.setBrush(QColor(170, 120, 60));
+    p.drawRoundedRect(QRectF(5, 4, 16, 18), 2, 2);
+    page(QRectF(9, 8, 12, 13));
+    p.setPen(outline);
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRect(QRectF(9, 2, 8, 4));
+  } else if (name == "CheckButton1") {
+    p.setPen(QPen(QColor(0, 140, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({{7, 12}, {12, 18}, {22, 5}}));
+  } else if (name == "NewPlotButton1" || name == "OverlayPlotButton1") {
+    axes();
+    p.setPen(QPen(QColor(0, 0, 200), 1.5));
+    QPainterPath curve(QPointF(7, 18));
+    curve.cubicTo(QPointF(12, 17), QPointF(15, 6), QPointF(23, 5));
+    p.drawPath(curve);
+    if (name == "OverlayPlotButton1") {
+      p.setPen(QPen(QColor(200, 0, 0), 1.5));
+      p.drawLine(QPointF(7, 12), QPointF(23, 15));
+    }
+  } else if (name == "PropertyPlotButton1") {
+    axes();
+    p.setPen(QPen(QColor(0, 0, 200), 1.5));
+    QPainterPath dome(QPointF(8, 19));
+    dome.cubicTo(QPointF(10, 2), QPointF(18, 2), QPointF(22, 19));
+    p.drawPath(dome);
+  } else {
+    return LetterIcon(letters);
+  }
   return QIcon(pixmap);
 }
 
@@ -345,7 +432,7 @@ void TKYV_D::BuildToolBar() {
   };
   for (const Button& b : kButtons) {
     QAction* command = Item(b.command);
-    auto* button = Speedbar->addAction(LetterIcon(b.letters), b.hint);
+    auto* button = Speedbar->addAction(PictureIcon(b.name, b.letters), b.hint);
     button->setObjectName(b.name);
     button->setToolTip(b.hint);
     const bool wired = command && command->property("wired").toBool();
