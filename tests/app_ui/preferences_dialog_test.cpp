@@ -42,21 +42,6 @@ class PreferencesDialogTest : public ::testing::Test {
     PreferencesHooks = TPreferencesHooks{};
     ClearError();
   }
-  // Shows the dialog on a page, active, so that focus moves as a user's would.
-  void Open(TPreferencesDlg& dlg, int page) {
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    dlg.TabSet->setCurrentIndex(page);
-  }
-  static void Type(QLineEdit* edit, const char* text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-  }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  }
 
   testing::TempProgramFolder folder;
   testing::FakeUserInterface ui;
@@ -67,13 +52,13 @@ constexpr int kPlotsPage = 4;
 TEST_F(PreferencesDialogTest, RefusedWidthBeepsAndKeepsTheFocus) {
   UnitSystem.English = 1;
   TPreferencesDlg dlg;
-  Open(dlg, kPlotsPage);
+  testing::ShowOnPage(dlg, kPlotsPage);
   EXPECT_EQ(dlg.WidthUnits->text(), "in");
   EXPECT_EQ(dlg.PWidth->text(), "3.57");  // 300 units at 7/8 of 96 pixels per inch
 
-  Type(dlg.PWidth, "0.5");  // 42 units: too small
+  testing::TypeInto(dlg.PWidth, "0.5");  // 42 units: too small
   dlg.PHeight->setFocus();
-  Settle();
+  testing::SettleEvents();
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(QApplication::focusWidget(), dlg.PWidth);
   EXPECT_EQ(dlg.PWidth->selectedText(), "0.5");
@@ -82,14 +67,14 @@ TEST_F(PreferencesDialogTest, RefusedWidthBeepsAndKeepsTheFocus) {
   // OK (or Enter) with the refused text still there keeps the dialog open.
   ui.now += 2000;
   dlg.OKBtn->click();
-  Settle();
+  testing::SettleEvents();
   EXPECT_EQ(ui.beeps, 2);
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(Options.PlotWidth, 300);
 
-  Type(dlg.PWidth, "2");
+  testing::TypeInto(dlg.PWidth, "2");
   dlg.PHeight->setFocus();
-  Settle();
+  testing::SettleEvents();
   EXPECT_EQ(ui.beeps, 2);
   EXPECT_EQ(QApplication::focusWidget(), dlg.PHeight);
   EXPECT_EQ(dlg.PlotWidthValue(), 168);
@@ -102,11 +87,11 @@ TEST_F(PreferencesDialogTest, RefusedWidthBeepsAndKeepsTheFocus) {
 
 TEST_F(PreferencesDialogTest, CentimetresAndCancelFromARefusedEdit) {
   TPreferencesDlg dlg;
-  Open(dlg, kPlotsPage);
+  testing::ShowOnPage(dlg, kPlotsPage);
   EXPECT_EQ(dlg.HeightUnits->text(), "cm");
-  Type(dlg.PHeight, "0.1");
+  testing::TypeInto(dlg.PHeight, "0.1");
   dlg.CancelBtn->setFocus();
-  Settle();
+  testing::SettleEvents();
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(ui.beeps, 0);
@@ -125,10 +110,10 @@ TEST_F(PreferencesDialogTest, PlotFontSizeFrom4To128) {
     ui.now += 2000;
     int beeps = ui.beeps;
     TPreferencesDlg dlg;
-    Open(dlg, kPlotsPage);
-    Type(dlg.PlotFontSize, c.text);
+    testing::ShowOnPage(dlg, kPlotsPage);
+    testing::TypeInto(dlg.PlotFontSize, c.text);
     dlg.PWidth->setFocus();
-    Settle();
+    testing::SettleEvents();
     EXPECT_EQ(ui.beeps - beeps, c.accepted ? 0 : 1);
     EXPECT_EQ(QApplication::focusWidget(), c.accepted ? dlg.PWidth : dlg.PlotFontSize);
     if (c.accepted) {
@@ -147,7 +132,7 @@ TEST_F(PreferencesDialogTest, SpinButtonsStayInRangeAndSetEveryPlotTextKind) {
   Options.MajorTickSize = 9;
   Options.ClipboardResolution = 7;  // out of range: taken as the default
   TPreferencesDlg dlg;
-  Open(dlg, kPlotsPage);
+  testing::ShowOnPage(dlg, kPlotsPage);
   EXPECT_EQ(Options.ClipboardResolution, 0);
   for (int i = 0; i < 3; ++i) {
     dlg.SpinWidth->Down->click();
@@ -176,7 +161,7 @@ TEST_F(PreferencesDialogTest, ReadOnlyProgramFolderHidesStoreAndKeepsTheFolders)
   AppState.FolderSettings = {"/models", "/library", "/macros"};
   {
     TPreferencesDlg dlg;
-    Open(dlg, 6);
+    testing::ShowOnPage(dlg, 6);
     EXPECT_FALSE(dlg.Store->isHidden());
     EXPECT_EQ(dlg.UserLibFolderEd->text(), "/library");
     dlg.UserLibFolderEd->setText("/other");
@@ -185,7 +170,7 @@ TEST_F(PreferencesDialogTest, ReadOnlyProgramFolderHidesStoreAndKeepsTheFolders)
   }
   AppState.FolderWritable = false;
   TPreferencesDlg dlg;
-  Open(dlg, 6);
+  testing::ShowOnPage(dlg, 6);
   EXPECT_TRUE(dlg.Store->isHidden());
   for (QLineEdit* edit : {dlg.DefaultFolderEd, dlg.UserLibFolderEd, dlg.MacroFolderEd}) {
     EXPECT_TRUE(edit->text().isEmpty());
@@ -205,7 +190,7 @@ TEST_F(PreferencesDialogTest, AutosaveOutOfRangeShowsOffAndStoresZero) {
   int reported = -1;
   PreferencesHooks.AutosaveChanged = [&](int minutes) { reported = minutes; };
   TPreferencesDlg dlg;
-  Open(dlg, 0);
+  testing::ShowOnPage(dlg, 0);
   EXPECT_EQ(dlg.MinuteEd->text(), "0");
   EXPECT_FALSE(dlg.AutosaveCB->isChecked());
   dlg.OKBtn->click();
@@ -213,10 +198,10 @@ TEST_F(PreferencesDialogTest, AutosaveOutOfRangeShowsOffAndStoresZero) {
   EXPECT_EQ(reported, 0);
 
   TPreferencesDlg again;
-  Open(again, 0);
-  Type(again.MinuteEd, "15");
+  testing::ShowOnPage(again, 0);
+  testing::TypeInto(again.MinuteEd, "15");
   again.SpeedbarCB->setFocus();
-  Settle();
+  testing::SettleEvents();
   EXPECT_TRUE(again.AutosaveCB->isChecked());
   again.OKBtn->click();
   EXPECT_EQ(Options.AutosaveMinutes, 15);
@@ -233,7 +218,7 @@ TEST_F(PreferencesDialogTest, ComplexAlgebraWithDegreesOffersRadians) {
     ui.boxes.clear();
     ui.answers = {answer};
     TPreferencesDlg dlg;
-    Open(dlg, 5);
+    testing::ShowOnPage(dlg, 5);
     dlg.ComplexCB->setChecked(true);
     dlg.jRB->setChecked(true);
     dlg.OKBtn->click();
@@ -253,14 +238,14 @@ TEST_F(PreferencesDialogTest, SumRowToggledBackChangesNothing) {
   PreferencesHooks.SumRowChanged = [&](bool on) { calls.push_back(on); };
   {
     TPreferencesDlg dlg;
-    Open(dlg, 0);
+    testing::ShowOnPage(dlg, 0);
     dlg.SumRowCB->setChecked(true);
     dlg.SumRowCB->setChecked(false);
     dlg.OKBtn->click();
   }
   EXPECT_TRUE(calls.empty());
   TPreferencesDlg dlg;
-  Open(dlg, 0);
+  testing::ShowOnPage(dlg, 0);
   dlg.SumRowCB->setChecked(true);
   dlg.OKBtn->click();
   EXPECT_EQ(calls, std::vector<bool>{true});
@@ -273,14 +258,14 @@ TEST_F(PreferencesDialogTest, StoreWritesTheDefaultsFileAndKeepsStoredIntegratio
   Options.WordWrap = 1;
   {
     TPreferencesDlg dlg;
-    Open(dlg, 2);
+    testing::ShowOnPage(dlg, 2);
     dlg.WordwrapB->setChecked(false);
     EXPECT_FALSE(dlg.LineBreakCB->isEnabled());
     dlg.CancelBtn->click();
     EXPECT_EQ(Options.WordWrap, 1);
   }
   TPreferencesDlg dlg;
-  Open(dlg, 2);
+  testing::ShowOnPage(dlg, 2);
   dlg.WordwrapB->setChecked(false);
   dlg.Store->click();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);

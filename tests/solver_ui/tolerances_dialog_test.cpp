@@ -40,20 +40,6 @@ class TolerancesDialogTest : public ::testing::Test {
     IntegrationSettings = TIntegrationSettings{};
     ClearError();
   }
-  void Open(TStopCritDlg& dlg, int page) {
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    dlg.TabSet->setCurrentIndex(page);
-  }
-  static void Type(QLineEdit* edit, const char* text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-  }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  }
 
   testing::FakeUserInterface ui;
   testing::TempProgramFolder folder;
@@ -65,16 +51,16 @@ TEST_F(TolerancesDialogTest, ShowsTheStopCriteriaAndTakesNewOnes) {
   StopCriteria.ChangeInVariables = 1E-9L;
   StopCriteria.MaxTimeSeconds = 60;
   TStopCritDlg dlg;
-  Open(dlg, 0);
+  testing::ShowOnPage(dlg, 0);
   EXPECT_EQ(dlg.windowTitle(), "Tolerances");
   EXPECT_EQ(dlg.HelpContext, 38);
   EXPECT_EQ(dlg.Iters->text(), "100");
   EXPECT_EQ(dlg.RelResid->text(), "1.0000E-06");
   EXPECT_EQ(dlg.ChgVars->text(), "1.0000E-09");
   EXPECT_EQ(dlg.Elapsed->text(), "60");
-  Type(dlg.Iters, "7");
-  Type(dlg.RelResid, "1e-8");
-  Type(dlg.Elapsed, "10");
+  testing::TypeInto(dlg.Iters, "7");
+  testing::TypeInto(dlg.RelResid, "1e-8");
+  testing::TypeInto(dlg.Elapsed, "10");
   dlg.OKBtn->click();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(StopCriteria.MaxIterations, 7);
@@ -85,13 +71,13 @@ TEST_F(TolerancesDialogTest, ShowsTheStopCriteriaAndTakesNewOnes) {
 TEST_F(TolerancesDialogTest, ABadEntryKeepsWhatWasReadBeforeItUntilCancel) {
   const TStopCriteria before = StopCriteria;
   TStopCritDlg dlg;
-  Open(dlg, 0);
-  Type(dlg.Iters, "12");
-  Type(dlg.RelResid, "1e-7");
-  Type(dlg.ChgVars, "small");
+  testing::ShowOnPage(dlg, 0);
+  testing::TypeInto(dlg.Iters, "12");
+  testing::TypeInto(dlg.RelResid, "1e-7");
+  testing::TypeInto(dlg.ChgVars, "small");
   const int beeps = ui.beeps;
   dlg.OKBtn->click();
-  Settle();
+  testing::SettleEvents();
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(ui.beeps, beeps + 1);
   EXPECT_TRUE(dlg.ChgVars->hasFocus());
@@ -110,7 +96,7 @@ TEST_F(TolerancesDialogTest, FixedAndVariableStepsStoreTheStepFractionWithItsSig
   IntegrationSettings.FixedStep = -0.004L;
   {
     TStopCritDlg dlg;
-    Open(dlg, 1);
+    testing::ShowOnPage(dlg, 1);
     EXPECT_TRUE(dlg.VariableRB->isChecked());
     EXPECT_FALSE(dlg.VariableInfoGB->isHidden());
     EXPECT_EQ(dlg.FixedEdit->value(), 250);
@@ -125,7 +111,7 @@ TEST_F(TolerancesDialogTest, FixedAndVariableStepsStoreTheStepFractionWithItsSig
   EXPECT_EQ(IntegrationSettings.FixedStep, 0.01L);
 
   TStopCritDlg dlg;
-  Open(dlg, 1);
+  testing::ShowOnPage(dlg, 1);
   EXPECT_TRUE(dlg.FixedRB->isChecked());
   EXPECT_TRUE(dlg.VariableInfoGB->isHidden());
   QTest::mouseClick(dlg.VariableRB, Qt::LeftButton);
@@ -146,20 +132,20 @@ TEST_F(TolerancesDialogTest, LeavingAnIntervalOtherThanOneClearsRichardson) {
   IntegrationSettings.StepCheckInterval = 1;
   IntegrationSettings.Extrapolate = true;
   TStopCritDlg dlg;
-  Open(dlg, 1);
+  testing::ShowOnPage(dlg, 1);
   EXPECT_TRUE(dlg.UseRichardsonCB->isChecked());
   dlg.IntervalEdit->setFocus();
   dlg.IntervalEdit->setValue(3);
   dlg.UseRichardsonCB->setFocus();
-  Settle();
+  testing::SettleEvents();
   EXPECT_FALSE(dlg.UseRichardsonCB->isChecked());
 }
 
 TEST_F(TolerancesDialogTest, StoreMakesTheValuesTheDefaultsInTheDefaultsFile) {
   TStopCritDlg dlg;
-  Open(dlg, 0);
-  Type(dlg.Iters, "33");
-  Type(dlg.ChgVars, "1e-12");
+  testing::ShowOnPage(dlg, 0);
+  testing::TypeInto(dlg.Iters, "33");
+  testing::TypeInto(dlg.ChgVars, "1e-12");
   dlg.TabSet->setCurrentIndex(1);
   QTest::mouseClick(dlg.FixedRB, Qt::LeftButton);
   dlg.FixedEdit->setValue(40);
@@ -178,7 +164,7 @@ TEST_F(TolerancesDialogTest, StoreMakesTheValuesTheDefaultsInTheDefaultsFile) {
 TEST_F(TolerancesDialogTest, TheLastPageIsShownAgainNextTime) {
   {
     TStopCritDlg dlg;
-    Open(dlg, 1);
+    testing::ShowOnPage(dlg, 1);
     dlg.CancelBtn->click();
   }
   TStopCritDlg dlg;
