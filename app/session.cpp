@@ -7,13 +7,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/app_state.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/options.h"
-#include "app/program_units.h"
-#include "app/text_helpers.h"
-#include "files/automation_state.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
+#include "model/program_units.h"
 
 namespace kyv {
 

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "app/errors.h"
-#include "app/program_units.h"
 #include "compiler/compile_driver.h"
-#include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "app/builtin_functions.h"
-#include "app/errors.h"
-#include "app/program_units.h"
 #include "compiler/compile_driver.h"
-#include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
+#include "core/builtin_functions.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
 #include "solver/solver_services.h"
 
 namespace {

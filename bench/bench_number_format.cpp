@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/char_conventions.h"
-#include "app/kyv_types.h"
-#include "app/number_format.h"
+#include "core/char_conventions.h"
+#include "core/kyv_types.h"
+#include "core/number_format.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/builtin_functions.h"
-#include "app/errors.h"
-#include "app/program_units.h"
 #include "compiler/compile_driver.h"
-#include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
+#include "core/builtin_functions.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/newton.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_units.h"
-#include "app/variable_lookup.h"
-#include "compiler/variables.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "model/variables.h"
 
 namespace {
 

@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "app/builtin_functions.h"
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/text_helpers.h"
 #include "compiler/builtin_special_forms.h"
-#include "compiler/equation_record.h"
-#include "compiler/opcodes.h"
+#include "compiler/equation_builder.h"
 #include "compiler/syntax_check.h"
+#include "core/builtin_functions.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/text_helpers.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
 
 namespace kyv {
 

@@ -4,14 +4,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/string_values.h"
-#include "app/text_helpers.h"
-#include "compiler/compile_state.h"
-#include "compiler/equation_record.h"
-#include "compiler/opcodes.h"
+#include "compiler/equation_builder.h"
 #include "compiler/syntax_check.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
 
 namespace kyv {
 

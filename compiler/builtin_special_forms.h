@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "app/builtin_functions.h"
 #include "compiler/infix_to_postfix.h"
+#include "core/builtin_functions.h"
 
 namespace kyv {
 

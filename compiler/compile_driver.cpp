@@ -3,25 +3,29 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/errors.h"
-#include "app/memory.h"
-#include "app/program_units.h"
-#include "app/text_helpers.h"
-#include "app/variable_lookup.h"
-#include "app/warnings.h"
-#include "compiler/comment_list.h"
+#include "compiler/check_report.h"
 #include "compiler/compile_equation.h"
-#include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
-#include "compiler/equation_record.h"
 #include "compiler/infix_to_postfix.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
-#include "compiler/variables.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/text_helpers.h"
+#include "model/comment_list.h"
+#include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/solve_state.h"
+#include "model/variable_lookup.h"
+#include "model/variables.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
-#include "solver/solver_services.h"
+#include "substances/basic/substance.h"
+#include "substances/realfluids/real_fluid_state.h"
 
 namespace kyv {
 
@@ -207,6 +211,21 @@ void RespellVariableName(std::string_view storedName, int32_t textPosition) {
 
 }  // namespace
 
+void DiscardCompiledEquations() {
+  PurgeRoutines();
+  SubstanceState.WaterLastState.fill(EmptyValue);
+  RealFluidState.MartinHouLastState.fill(EmptyValue);
+  for (auto& unit : Model.ProgramUnitList) {
+    if (!unit || !DisposedByReset(*unit)) continue;
+    DisposeUnitEquations(*unit);
+    for (auto& v : unit->Variables) {
+      v->Order = 0;
+      v->ArrayMarker = -32766;
+    }
+    unit->BlockValues.fill(EmptyValue);
+  }
+}
+
 void ReportCompileError() {
   if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(false);
   if (Err.CalcErrorCode == kErrModuleCounts) {
@@ -217,7 +236,7 @@ void ReportCompileError() {
     text += CatalogueText(kMsgShowDebug);
     LastErrorReport = {kErrModuleCounts, text, Compile.StatementStart, Compile.StatementEnd + 1};
     if (ShowMessageBox(text, 3, true) == platform::mrYes) {
-      BlockAllProgramUnits();
+      if (CompileSteps.BlockUnits) CompileSteps.BlockUnits();
       Solver.DebugWindowOffered = true;
       if (CompileSteps.ShowDebugWindow) CompileSteps.ShowDebugWindow();
     } else {
@@ -354,7 +373,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
         }
         if (Compile.CheckMode && showReport) {
           int32_t slots = 0;
-          CountIntegrationVariables(slots);
+          if (CompileSteps.CountIntegrationSlots) CompileSteps.CountIntegrationSlots(slots);
           CompileRequests.LastCheckReport = BuildCheckReport(*unit, 0);
           if (Automation.MacroRunning) {
             Err.CalcErrorCode = kErrComposed;
@@ -363,7 +382,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
             ShowMessageBox(CompileRequests.LastCheckReport, 1, false);
           }
         } else if (!Compile.CheckMode && !Compile.LibraryLoading && Err.CalcErrorCode <= 0) {
-          SolveEquations();
+          if (CompileSteps.SolveModel) CompileSteps.SolveModel();
         }
       }
     }

@@ -41,6 +41,12 @@ struct TCompileSteps {
   void (*ShowProgressWindow)(bool show) = nullptr;
   // Shows the Debug window after a Module's equations and variables differ in number.
   void (*ShowDebugWindow)() = nullptr;
+  // The solver's part, which it installs (InstallSolveSteps): blocks every
+  // program unit for the Debug window, gives the integration variables their
+  // slots for the count report, and solves the compiled model.
+  void (*BlockUnits)() = nullptr;
+  int32_t (*CountIntegrationSlots)(int32_t& slotCount) = nullptr;
+  void (*SolveModel)() = nullptr;
 };
 
 extern TCompileSteps CompileSteps;
@@ -57,5 +63,8 @@ void CheckEquations(bool numberTableVariables);
 
 // Reports the pending error at the statement being compiled.
 void ReportCompileError();
+
+// Runs before a compile: drops what the last compile made.
+void DiscardCompiledEquations();
 
 }  // namespace kyv

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

@@ -4,23 +4,24 @@
 #include <string_view>
 #include <vector>
 
-#include "app/char_conventions.h"
-#include "app/constants.h"
-#include "app/errors.h"
-#include "app/kyv_types.h"
-#include "app/number_format.h"
-#include "app/program_units.h"
-#include "app/string_values.h"
-#include "app/text_helpers.h"
-#include "app/variable_lookup.h"
-#include "app/warnings.h"
 #include "compiler/builtin_function_calls.h"
-#include "compiler/compile_state.h"
-#include "compiler/equation_record.h"
-#include "compiler/opcodes.h"
+#include "compiler/equation_builder.h"
 #include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
-#include "compiler/variables.h"
+#include "core/char_conventions.h"
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "model/variables.h"
+#include "model/warnings.h"
 
 namespace kyv {
 

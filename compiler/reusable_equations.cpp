@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "compiler/compile_state.h"
+#include "model/compile_state.h"
 
 namespace kyv {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "compiler/equation_record.h"
+#include "model/equation_record.h"
 
 namespace kyv {
 

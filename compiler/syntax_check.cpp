@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/kyv_types.h"
-#include "app/options.h"
-#include "app/program_units.h"
-#include "app/text_helpers.h"
-#include "app/variable_lookup.h"
-#include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
-#include "compiler/routines.h"
 #include "compiler/statement_flags.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_lookup.h"
 
 namespace kyv {
 

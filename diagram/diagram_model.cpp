@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/model_views.h"
+
 namespace kyv {
 
 TDiagramModel Diagram;
@@ -17,6 +19,11 @@ bool TDiagramModel::HasInputorOutput() const {
   return Shown && std::any_of(TextItems.begin(), TextItems.end(), [](const auto& item) {
            return item.Kind == dkInput || item.Kind == dkOutput;
          });
+}
+
+void ResetDiagram() {
+  Diagram = TDiagramModel{};
+  ModelViews().ResetDiagramWindow();
 }
 
 }  // namespace kyv

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 
@@ -68,5 +68,8 @@ struct TDiagramModel {
 };
 
 extern TDiagramModel Diagram;
+
+// Empties the Diagram of a new model and resets its window.
+void ResetDiagram();
 
 }  // namespace kyv

@@ -22,4 +22,7 @@ struct TPlotState {
 
 extern TPlotState Plots;
 
+// Forgets every plot of the model and closes the plot window.
+void DisposePlots();
+
 }  // namespace kyv

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/options.h"
-#include "app/program_units.h"
-#include "app/text_helpers.h"
-#include "compiler/routines.h"
-#include "compiler/variable_record.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_record.h"
 
 namespace kyv {
 

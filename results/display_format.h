@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_geometry.h"
+#include "core/display_geometry.h"
 
 namespace kyv {
 

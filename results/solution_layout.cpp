@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/options.h"
-#include "app/program_units.h"
-#include "app/text_helpers.h"
-#include "compiler/routines.h"
-#include "compiler/variable_record.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_record.h"
 #include "results/display_format.h"
 #include "results/solution_text.h"
 #include "solver/evaluator.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

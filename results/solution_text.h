@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/errors.h"
-#include "app/number_format.h"
-#include "app/program_units.h"
-#include "compiler/equation_record.h"
-#include "compiler/opcodes.h"
-#include "compiler/routines.h"
-#include "compiler/variable_record.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_record.h"
 #include "solver/solver_services.h"
 
 namespace kyv {

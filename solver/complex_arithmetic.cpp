@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/checked_math.h"
-#include "app/errors.h"
+#include "core/checked_math.h"
+#include "core/errors.h"
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"
 #include "solver/special_functions.h"

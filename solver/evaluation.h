@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/errors.h"
-#include "app/kyv_types.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
 #include "solver/evaluator.h"
 
 namespace kyv {

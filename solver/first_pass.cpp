@@ -4,22 +4,22 @@
 #include <queue>
 #include <string>
 
-#include "app/checked_math.h"
-#include "app/errors.h"
-#include "app/program_units.h"
-#include "app/property_units.h"
-#include "app/string_values.h"
-#include "app/text_helpers.h"
-#include "app/warnings.h"
-#include "compiler/equation_record.h"
-#include "compiler/opcodes.h"
-#include "compiler/routines.h"
-#include "compiler/variable_record.h"
-#include "results/unit_system.h"
+#include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/property_units.h"
+#include "core/stop_criteria.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "core/unit_system.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_record.h"
+#include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
-#include "solver/stop_criteria.h"
 
 namespace kyv {
 

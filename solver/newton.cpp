@@ -6,20 +6,20 @@
 #include <random>
 #include <string>
 
-#include "app/errors.h"
-#include "app/memory.h"
-#include "app/options.h"
-#include "app/program_units.h"
-#include "app/warnings.h"
-#include "compiler/equation_record.h"
-#include "compiler/variable_record.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/stop_criteria.h"
+#include "model/equation_record.h"
+#include "model/program_units.h"
+#include "model/variable_record.h"
+#include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/evaluator.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "solver/sparse_lu.h"
-#include "solver/stop_criteria.h"
 
 namespace kyv {
 

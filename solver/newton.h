@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

@@ -1,8 +1,8 @@
 #include "solver/progress.h"
 
-#include "app/char_conventions.h"
-#include "app/program_units.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/char_conventions.h"
+#include "model/program_units.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"

@@ -2,22 +2,23 @@
 
 #include <cmath>
 
-#include "app/errors.h"
-#include "app/program_units.h"
-#include "app/text_helpers.h"
-#include "app/variable_lookup.h"
-#include "app/warnings.h"
+#include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
-#include "compiler/equation_record.h"
-#include "compiler/variable_record.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/stop_criteria.h"
+#include "core/text_helpers.h"
+#include "model/equation_record.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
-#include "solver/stop_criteria.h"
 
 namespace kyv {
 

@@ -1,13 +1,8 @@
 #include "solver/solver_services.h"
 
-#include "app/program_units.h"
+#include "compiler/compile_driver.h"
 
 namespace kyv {
-
-TSolverState Solver;
-TMinMaxSetup MinMaxSetup;
-TUncertaintySettings UncertaintySettings;
-TIntegrationSettings IntegrationSettings;
 
 // The table runs and the units file are the solver's own work and take
 // these bodies' place.
@@ -19,8 +14,10 @@ int32_t CountIntegrationVariables(int32_t& slotCount) {
   return 0;
 }
 
-void ResetMinMaxSetup() { MinMaxSetup = TMinMaxSetup{}; }
-
-void ResetUncertaintySettings() { UncertaintySettings = TUncertaintySettings{}; }
+void InstallSolveSteps() {
+  CompileSteps.BlockUnits = &BlockAllProgramUnits;
+  CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
+  CompileSteps.SolveModel = &SolveEquations;
+}
 
 }  // namespace kyv

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/errors.h"
-#include "app/memory.h"
-#include "app/options.h"
-#include "app/program_units.h"
-#include "app/warnings.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "model/program_units.h"
+#include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
 #include "solver/progress.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

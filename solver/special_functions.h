@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

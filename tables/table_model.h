@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kyv {
@@ -44,5 +45,12 @@ struct TTableState {
 };
 
 extern TTableState Tables;
+
+// Disposes every table of the model and the table windows.
+void DisposeTableWindows();
+
+// The table code a table name gives now, without loading anything: an open
+// Lookup tab, the Parametric table or a loaded file; 0 for none of them.
+int32_t CurrentTableCode(std::string_view name);
 
 }  // namespace kyv

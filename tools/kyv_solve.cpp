@@ -17,17 +17,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/app_state.h"
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/program_units.h"
 #include "app/startup.h"
-#include "app/text_codec.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
-#include "compiler/compile_state.h"
 #include "compiler/equation_document.h"
+#include "core/app_state.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/text_codec.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 

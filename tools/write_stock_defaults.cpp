@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/defaults_file.h"
+#include "core/app_state.h"
+#include "core/defaults_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -9,7 +9,7 @@
 
 #include "app/session.h"
 #include "app/startup.h"
-#include "app/ui/display_helpers.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

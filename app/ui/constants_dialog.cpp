@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/text_helpers.h"
+#include "core/app_state.h"
+#include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

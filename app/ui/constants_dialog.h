@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/constants.h"
+#include "core/constants.h"
 
 class QPushButton;
 class QTableWidget;

@@ -21,12 +21,12 @@
 #include <algorithm>
 #include <array>
 
-#include "app/app_state.h"
-#include "app/errors.h"
-#include "app/options.h"
 #include "app/session.h"
-#include "app/ui/display_helpers.h"
-#include "compiler/compile_state.h"
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "model/compile_state.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "solver/solver_services.h"
 

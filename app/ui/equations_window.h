@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/gform.h"
 #include "compiler/equation_document.h"
+#include "platform/qt/gform.h"
 
 class QMenu;
 class QAction;

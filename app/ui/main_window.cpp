@@ -17,36 +17,36 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/app_state.h"
-#include "app/char_conventions.h"
-#include "app/constants.h"
-#include "app/defaults_file.h"
-#include "app/errors.h"
-#include "app/options.h"
-#include "app/program_units.h"
+#include "app/new_problem.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "app/text_helpers.h"
 #include "app/ui/about_box.h"
 #include "app/ui/constants_dialog.h"
-#include "app/ui/display_helpers.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/preferences_dialog.h"
-#include "solver/ui/tolerances_dialog.h"
 #include "app/ui/small_dialogs.h"
-#include "app/variable_lookup.h"
 #include "compiler/compile_driver.h"
-#include "compiler/compile_state.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/char_conventions.h"
+#include "core/constants.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
 #include "diagram/diagram_model.h"
-#include "files/automation_state.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "solver/solver_services.h"
+#include "solver/ui/tolerances_dialog.h"
 #include "tables/table_model.h"
 
 namespace kyv {
 
-TCalculationHooks CalculationHooks;
 TKYV_D* KYV_D = nullptr;
 
 namespace {

@@ -21,21 +21,20 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/char_conventions.h"
-#include "app/defaults_file.h"
-#include "app/errors.h"
-#include "app/number_format.h"
-#include "app/program_units.h"
 #include "app/startup.h"
-#include "app/ui/display_helpers.h"
+#include "core/app_state.h"
+#include "core/char_conventions.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/unit_system.h"
+#include "model/program_units.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
-#include "results/unit_system.h"
 
 namespace kyv {
 
-TPreferencesHooks PreferencesHooks;
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/options.h"
+#include "core/options.h"
+#include "platform/qt/window_hooks.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,19 +21,6 @@ class QToolButton;
 
 namespace kyv {
 
-// What the other windows do when the preferences change; each is set by the
-// window concerned and skipped while unset.
-struct TPreferencesHooks {
-  // The Sum-row preference changed while the Parametric table window exists.
-  std::function<void(bool on)> SumRowChanged;
-  // The autosave interval in minutes, 0 when autosave is off.
-  std::function<void(int minutes)> AutosaveChanged;
-  // Solution, Residuals, Formatted Equations, Diagram, table, plot and
-  // Equations windows take the new settings.
-  std::function<void()> RefreshWindows;
-};
-
-extern TPreferencesHooks PreferencesHooks;
 
 // Two small arrow buttons that step a value up or down.
 class TSpinButton : public QWidget {

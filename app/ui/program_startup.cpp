@@ -12,25 +12,26 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/app_state.h"
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/program_units.h"
+#include "app/new_problem.h"
 #include "app/session.h"
-#include "app/text_codec.h"
 #include "app/ui/about_box.h"
-#include "app/ui/display_helpers.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
-#include "solver/ui/progress_window.h"
-#include "results/ui/solution_window.h"
 #include "app/ui/running_copies.h"
 #include "compiler/compile_driver.h"
-#include "compiler/compile_state.h"
-#include "files/automation_state.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/text_codec.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
+#include "results/ui/solution_window.h"
+#include "solver/ui/progress_window.h"
 
 namespace kyv {
 

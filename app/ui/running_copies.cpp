@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/errors.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/errors.h"
-#include "app/files.h"
 #include "app/session.h"
-#include "app/text_helpers.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"

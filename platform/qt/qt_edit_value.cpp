@@ -1,6 +1,6 @@
 #include "platform/qt/qt_edit_value.h"
 
-#include "app/number_format.h"
+#include "core/number_format.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

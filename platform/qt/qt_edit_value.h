@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

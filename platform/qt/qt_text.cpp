@@ -1,6 +1,6 @@
 #include "platform/qt/qt_text.h"
 
-#include "app/text_codec.h"
+#include "core/text_codec.h"
 
 namespace kyv {
 

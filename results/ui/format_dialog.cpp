@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "app/options.h"
-#include "app/program_units.h"
-#include "compiler/routines.h"
+#include "core/app_state.h"
+#include "core/options.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "compiler/variable_record.h"
+#include "model/variable_record.h"
 #include "results/display_format.h"
 
 class QAction;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/gform.h"
+#include "platform/qt/gform.h"
 #include "results/display_format.h"
 #include "results/solution_layout.h"
 

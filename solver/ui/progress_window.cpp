@@ -11,10 +11,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "app/errors.h"
-#include "app/number_format.h"
-#include "app/program_units.h"
-#include "compiler/variable_record.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "model/program_units.h"
+#include "model/variable_record.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"

@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/defaults_file.h"
-#include "app/errors.h"
-#include "app/number_format.h"
-#include "app/options.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/options.h"
 #include "platform/qt/qt_text.h"
 #include "solver/solver_services.h"
 

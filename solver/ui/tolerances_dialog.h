@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "solver/stop_criteria.h"
+#include "core/stop_criteria.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/kyv_types.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/options.h"
-#include "app/program_units.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/options.h"
+#include "model/program_units.h"
 #include "support/model_fixture.h"
 #include "support/program_folder.h"
 

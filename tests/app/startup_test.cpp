@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/builtin_functions.h"
-#include "app/char_conventions.h"
-#include "app/constants.h"
-#include "app/defaults_file.h"
-#include "app/errors.h"
-#include "app/options.h"
-#include "app/property_tables.h"
+#include "core/builtin_functions.h"
+#include "core/char_conventions.h"
+#include "core/constants.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/property_tables.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/errors.h"
-#include "results/unit_system.h"
+#include "core/errors.h"
+#include "core/unit_system.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 

@@ -14,12 +14,12 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "app/app_state.h"
-#include "app/defaults_file.h"
-#include "app/options.h"
 #include "app/session.h"
-#include "app/ui/display_helpers.h"
-#include "compiler/compile_state.h"
+#include "core/app_state.h"
+#include "core/defaults_file.h"
+#include "core/options.h"
+#include "model/compile_state.h"
+#include "platform/qt/display_helpers.h"
 #include "solver/solver_services.h"
 #include "support/fake_user_interface.h"
 #include "support/qt_application.h"

@@ -10,14 +10,14 @@
 #include <QMdiArea>
 #include <QTest>
 
-#include "app/defaults_file.h"
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/small_dialogs.h"
+#include "compiler/compile_fixture.h"
+#include "core/defaults_file.h"
 #include "platform/qt/qt_text.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
-#include "compiler/compile_fixture.h"
 
 namespace kyv {
 namespace {

@@ -17,11 +17,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/byte_io.h"
-#include "app/defaults_file.h"
-#include "app/errors.h"
+#include "core/byte_io.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/unit_system.h"
 #include "platform/qt/qt_text.h"
-#include "results/unit_system.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 

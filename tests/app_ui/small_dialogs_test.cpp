@@ -15,11 +15,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/errors.h"
 #include "app/session.h"
 #include "app/ui/about_box.h"
 #include "app/ui/running_copies.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"

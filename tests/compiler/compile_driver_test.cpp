@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/char_conventions.h"
 #include "compile_fixture.h"
-#include "compiler/comment_list.h"
+#include "core/char_conventions.h"
+#include "model/comment_list.h"
 #include "support/program_folder.h"
 
 namespace kyv {

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "app/options.h"
-#include "app/variable_lookup.h"
-#include "app/warnings.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
 #include "compiler/statement_flags.h"
 #include "compiler/statement_reader.h"
-#include "files/automation_state.h"
+#include "core/automation_state.h"
+#include "core/options.h"
+#include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "support/model_fixture.h"
 
 namespace kyv::testing {

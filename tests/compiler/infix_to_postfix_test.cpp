@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/builtin_functions.h"
-#include "app/constants.h"
-#include "app/string_values.h"
 #include "compile_fixture.h"
-#include "compiler/opcodes.h"
+#include "core/builtin_functions.h"
+#include "core/constants.h"
+#include "core/string_values.h"
+#include "model/opcodes.h"
 
 namespace kyv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/char_conventions.h"
 #include "compile_fixture.h"
+#include "core/char_conventions.h"
 
 namespace kyv {
 namespace {

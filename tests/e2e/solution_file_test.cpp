@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/byte_io.h"
-#include "app/defaults_file.h"
+#include "core/byte_io.h"
+#include "core/defaults_file.h"
 #include "support/program_folder.h"
 
 namespace kyv::testing {

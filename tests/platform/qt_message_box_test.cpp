@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "platform/qt/qt_user_interface.h"
 
 namespace kyv {

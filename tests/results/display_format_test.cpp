@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "app/program_units.h"
-#include "compiler/routines.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "results/solution_layout.h"

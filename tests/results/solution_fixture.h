@@ -6,8 +6,8 @@
 #include <string>
 
 #include "compiler/compile_fixture.h"
+#include "core/unit_system.h"
 #include "results/solution_text.h"
-#include "results/unit_system.h"
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
 

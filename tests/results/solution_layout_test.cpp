@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/display_geometry.h"
-#include "app/program_units.h"
-#include "compiler/routines.h"
+#include "core/display_geometry.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "results/solution_layout.h"

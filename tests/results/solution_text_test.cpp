@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "app/files.h"
-#include "app/program_units.h"
-#include "app/string_values.h"
-#include "compiler/routines.h"
+#include "core/files.h"
+#include "core/string_values.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "support/program_folder.h"

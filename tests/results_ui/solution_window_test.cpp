@@ -15,7 +15,7 @@
 #include "app/session.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
-#include "compiler/routines.h"
+#include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "results/ui/format_dialog.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "compiler/routines.h"
+#include "core/errors.h"
+#include "model/routines.h"
 #include "solver_fixture.h"
 
 namespace kyv {

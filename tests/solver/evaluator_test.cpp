@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "app/constants.h"
-#include "app/errors.h"
-#include "compiler/opcodes.h"
-#include "compiler/routines.h"
-#include "results/unit_system.h"
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/unit_system.h"
+#include "model/opcodes.h"
+#include "model/routines.h"
 #include "solver/solver_services.h"
 #include "support/model_fixture.h"
 

@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/builtin_functions.h"
-#include "app/errors.h"
-#include "app/number_format.h"
-#include "app/string_values.h"
-#include "app/warnings.h"
 #include "compiler/builtin_special_forms.h"
 #include "compiler/compile_fixture.h"
-#include "compiler/opcodes.h"
-#include "results/unit_system.h"
+#include "core/builtin_functions.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "core/unit_system.h"
+#include "model/opcodes.h"
+#include "model/warnings.h"
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
 

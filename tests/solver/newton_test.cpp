@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/options.h"
-#include "app/warnings.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "model/warnings.h"
 #include "solver_fixture.h"
 
 namespace kyv {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/char_conventions.h"
+#include "core/char_conventions.h"
 #include "solver_fixture.h"
 
 namespace kyv {

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "platform/user_interface.h"
 #include "solver_fixture.h"
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/builtin_functions.h"
 #include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "core/stop_criteria.h"
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/newton.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
 #include "solver/sparse_lu.h"
-#include "solver/stop_criteria.h"
 
 namespace kyv::testing {
 
@@ -55,6 +56,7 @@ class SolverTest : public CompileTest {
     StopCriteria = TStopCriteria{};
     Solver = TSolverState{};
     SolveSteps = TSolveSteps{};
+    InstallSolveSteps();
     Progress.CreateWindow = nullptr;
     Progress.Window.reset();
     ResetSolverEnvironment();
@@ -69,6 +71,7 @@ class SolverTest : public CompileTest {
     Progress.CreateWindow = nullptr;
     Progress.Window.reset();
     SolveSteps = TSolveSteps{};
+    CompileSteps = TCompileSteps{};
     FreeIncidenceLists();
     ResetSolverEnvironment();
     StopCriteria = savedStop_;

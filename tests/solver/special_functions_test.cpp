@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 namespace kyv {
 namespace {

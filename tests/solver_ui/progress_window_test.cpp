@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/char_conventions.h"
-#include "app/errors.h"
-#include "app/program_units.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "model/program_units.h"
 #include "platform/qt/qt_user_interface.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"

@@ -15,9 +15,9 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "app/defaults_file.h"
-#include "app/errors.h"
-#include "app/options.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/options.h"
 #include "solver/solver_services.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"

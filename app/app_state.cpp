@@ -1,7 +1,0 @@
-#include "app/app_state.h"
-
-namespace kyv {
-
-TAppState AppState;
-
-}  // namespace kyv

@@ -1,0 +1,85 @@
+#include "app/new_problem.h"
+
+#include <cstdint>
+
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/unit_system.h"
+#include "diagram/diagram_model.h"
+#include "model/comment_list.h"
+#include "model/compile_state.h"
+#include "model/lookup_files.h"
+#include "model/model_views.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/solve_state.h"
+#include "plots/plot_model.h"
+#include "solver/solver_services.h"
+#include "substances/basic/substance.h"
+#include "substances/realfluids/real_fluid_state.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgSaveCaption = 501;
+
+}  // namespace
+
+void NewProblem() {
+  TModelViews& views = ModelViews();
+  SaveFormatOffsets();
+  ResetDiagram();
+  views.ClearEquationsText();
+  views.ResetMainWindow(CatalogueText(kMsgSaveCaption));
+  if (!Compile.LibraryLoading) DisposeTableWindows();
+  if (Model.MainProgramUnit) ClearUnitVariables(*Model.MainProgramUnit);
+  if (!Compile.LibraryLoading) DisposePlots();
+  PurgeLookupFiles(false);
+  for (auto& unit : Model.ProgramUnitList)
+    if (unit && DisposedByReset(*unit)) DisposeUnitEquations(*unit);
+  Compile.CurrentEquation = nullptr;
+  PurgeRoutines();
+  PurgeProgramUnits();
+  // Nothing of the old model may carry over into the next one.
+  Comments.MovedCommentList.clear();
+  Routines.SavedLocalVariableFormats.clear();
+
+  Automation.Printing = false;
+  views.HideResultWindows();
+  views.ForgetDialogSettings();
+
+  AppState.ModelSaved = true;
+  AppState.DialogOpen = false;
+  Compile.TableRunCompile = false;
+  Compile.SolutionAvailable = false;
+  Compile.EquationsCompiled = false;
+  Solver.MinMaxMode = false;
+  ClearError();
+  if (TProgramUnit* main = Model.MainProgramUnit) {
+    main->IntegrationCount = 0;
+    main->LastEquation = nullptr;
+  }
+  ResetMinMaxSetup();
+
+  for (int i = 0; i < 6; ++i) {
+    SubstanceState.WaterLastState[i] = -999;
+    RealFluidState.MartinHouLastState[i] = -999;
+  }
+  SubstanceState.WaterLastState[9] = 0;
+
+  Solver.UseDiagramInput = true;
+  UnitSystem = DefaultUnitSystem;
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
+  ResetUncertaintySettings();
+
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  views.ActivateEquationsWindow();
+  FreeIncidenceLists();
+  ForgetCurrentEquation = ForgetLastEquation;
+}
+
+}  // namespace kyv

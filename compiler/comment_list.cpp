@@ -1,7 +1,0 @@
-#include "compiler/comment_list.h"
-
-namespace kyv {
-
-TCommentLists Comments;
-
-}  // namespace kyv

@@ -1,7 +1,0 @@
-#include "compiler/compile_state.h"
-
-namespace kyv {
-
-TCompileState Compile;
-
-}  // namespace kyv

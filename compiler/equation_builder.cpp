@@ -1,0 +1,233 @@
+#include "compiler/equation_builder.h"
+
+#include <algorithm>
+
+#include "compiler/reusable_equations.h"
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/lookup_files.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variables.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrStack = 229;
+
+TEquationRecord* Current() { return Compile.CurrentEquation; }
+
+// The code a bound name gives in today's context.
+int32_t CodeNow(const TContextBinding& binding) {
+  switch (binding.Kind) {
+    case TContextKind::NamedConstant:
+      for (std::size_t i = 0; i < ConstantList.size(); ++i)
+        if (UpperCase(ConstantList[i].Name) == binding.Key) return static_cast<int32_t>(i);
+      return -1;
+    case TContextKind::TableName:
+      return CurrentTableCode(binding.Key);
+  }
+  return -1;
+}
+
+// Takes the first record of ReusableEquations with this text whose bound
+// codes still hold off the chain.
+EquationPtr TakeReusableRecord(std::string_view text) {
+  if (text.empty() || text.front() == '~') return nullptr;
+  if (ReusableIndexActive()) return TakeIndexedReusable(text, &ContextBindingsHold);
+  for (EquationPtr* link = &Compile.ReusableEquations; *link; link = &(*link)->Next) {
+    TEquationRecord& candidate = **link;
+    if (candidate.Text != text || !ContextBindingsHold(candidate)) continue;
+    EquationPtr record = std::move(*link);
+    *link = std::move(record->Next);
+    return record;
+  }
+  return nullptr;
+}
+
+// A record taken over enters the new compile as if compiled now: its
+// variables take their places in this compile's order.
+void ReenterCompile(TEquationRecord& record) {
+  if (Compile.CurrentRoutineIndex == 0) {
+    ForEachCode(record, [](int32_t code, int32_t index) {
+      if (code == op::kVariable || code == op::kImaginaryPart) AddToVariableOrder(index, {});
+    });
+    for (const auto& integral : record.Integrals)
+      if (integral) AddToVariableOrder(integral->VariableNumber, {});
+  } else if (record.Code.size() >= 2 && record.Code[1] == 0) {
+    if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex))
+      routine->ResultAssigned = 1;
+  }
+  record.SolvedAtCompile = 0;
+  // These point at records of the old chain; the compiler links them afresh.
+  record.IfBranches.reset();
+  record.JumpTarget = nullptr;
+}
+
+// Links a new record where the compile stands; false when there is no place
+// to link it (no current unit or routine body).
+bool LinkNewRecord(EquationPtr& record) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  EquationPtr* place = nullptr;
+  if (Compile.FormattingOnly) {
+    place = &Compile.FormattedEquation;
+  } else if (unit && unit->LastEquation) {
+    place = &unit->LastEquation->Next;
+  } else if (Compile.CurrentRoutineIndex > 0) {
+    if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) place = &routine->Body;
+  } else if (unit) {
+    place = &unit->FirstEquation;
+  }
+  if (!place) return false;
+  *place = std::move(record);
+  return true;
+}
+
+template <class T>
+bool Append(std::vector<T>& pool, T value) {
+  return WithMemoryGuard([&] { pool.push_back(value); });
+}
+
+void AppendToChain(CallChain TEquationRecord::*chain, CallRecordPtr record) {
+  TEquationRecord* e = Current();
+  if (!e || !record) {
+    SetError(kErrStack);
+    return;
+  }
+  WithMemoryGuard([&] { (e->*chain).push_back(std::move(record)); });
+}
+
+}  // namespace
+
+bool NewEquationRecord(std::string_view text, int32_t sourceLine) {
+  Compile.CurrentEquation = nullptr;
+  EquationPtr record;
+  bool reused = false;
+  if (!Compile.FormattingOnly) record = TakeReusableRecord(text);
+  if (record) {
+    reused = true;
+    ReenterCompile(*record);
+  } else if (!WithMemoryGuard([&] {
+               record = std::make_unique<TEquationRecord>();
+               record->Text = text;
+             })) {
+    return false;
+  }
+  record->SourceLine = sourceLine;
+  record->StartPos = Compile.StatementStart;
+  record->EndPos = Compile.StatementEnd + 1;
+  record->FromLibrary = Compile.IncludeFileActive;
+  TEquationRecord* raw = record.get();
+  if (!LinkNewRecord(record)) {
+    SetError(kErrStack);
+    return false;
+  }
+  Compile.CurrentEquation = raw;
+
+  if (Compile.CurrentRoutineIndex == 0 && Compile.CurrentModuleNumber == 0)
+    Compile.MainEquationsSeen = true;
+  else if (Compile.CurrentModuleNumber > 0 && Model.CurrentProgramUnit)
+    Model.CurrentProgramUnit->HasEquations = true;
+  if (!Compile.FormattingOnly && Model.CurrentProgramUnit)
+    Model.CurrentProgramUnit->LastEquation = raw;
+  return reused;
+}
+
+void AppendCode(int32_t code) {
+  TEquationRecord* e = Current();
+  if (!e) {
+    SetError(kErrStack);
+    return;
+  }
+  Append(e->Code, code);
+}
+
+void StoreNumericConstant(Extended value) {
+  if (TEquationRecord* e = Current()) Append(e->Consts, value);
+}
+
+void AddNumericConstant(Extended value) {
+  TEquationRecord* e = Current();
+  if (!e || !Append(e->Consts, value)) return;
+  AppendCode(op::kConstant);
+}
+
+void StoreStringConstant(int32_t index) {
+  if (TEquationRecord* e = Current()) Append(e->StrConsts, index);
+}
+
+void AddStringConstant(int32_t index) {
+  TEquationRecord* e = Current();
+  if (!e || !Append(e->StrConsts, index)) return;
+  AppendCode(op::kStringConstant);
+}
+
+void AddNamedConstant(std::string_view upperName, int32_t index) {
+  AppendCode(op::kNamedConstant);
+  AppendCode(index);
+  BindContextCode(TContextKind::NamedConstant, upperName, index);
+}
+
+void BindContextCode(TContextKind kind, std::string_view key, int32_t code) {
+  TEquationRecord* e = Current();
+  if (!e) return;
+  WithMemoryGuard([&] { e->ContextBindings.push_back({kind, UpperCase(key), code}); });
+}
+
+bool ContextBindingsHold(const TEquationRecord& equation) {
+  return std::all_of(equation.ContextBindings.begin(), equation.ContextBindings.end(),
+                     [](const TContextBinding& b) { return CodeNow(b) == b.Code; });
+}
+
+TFunctionCallRecord* NewCallRecord(int32_t routineNumber, std::string_view name,
+                                   CallChain& chain) {
+  TFunctionCallRecord* raw = nullptr;
+  WithMemoryGuard([&] {
+    auto record = std::make_unique<TFunctionCallRecord>();
+    record->Name = CutText(std::string(name), kNameLength);
+    record->RoutineNumber = routineNumber;
+    raw = record.get();
+    chain.insert(chain.begin(), std::move(record));
+  });
+  return raw;
+}
+
+void AppendToCalls(CallRecordPtr record) { AppendToChain(&TEquationRecord::Calls, std::move(record)); }
+
+void AppendToArgLists(CallRecordPtr record) {
+  AppendToChain(&TEquationRecord::ArgLists, std::move(record));
+}
+
+void AttachPendingCall() {
+  if (!Current() || Compile.PendingCalls.empty()) {
+    SetError(kErrStack);
+    return;
+  }
+  CallRecordPtr record = std::move(Compile.PendingCalls.front());
+  Compile.PendingCalls.erase(Compile.PendingCalls.begin());
+  AppendToCalls(std::move(record));
+  AppendCode(op::kUserFunction);
+}
+
+void AppendCallCode(TFunctionCallRecord& record, int32_t code) {
+  WithMemoryGuard([&] {
+    if (record.Codes.empty()) {
+      record.ArgumentCount = 0;
+      record.ArgumentCodeCounts.clear();
+    }
+    record.Codes.push_back(code);
+    if (code >= 0) {
+      ++record.ArgumentCount;
+      record.ArgumentCodeCounts.push_back(1);
+    } else if (!record.ArgumentCodeCounts.empty()) {
+      ++record.ArgumentCodeCounts.back();
+    }
+  });
+}
+
+}  // namespace kyv

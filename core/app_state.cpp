@@ -1,0 +1,7 @@
+#include "core/app_state.h"
+
+namespace kyv {
+
+TAppState AppState;
+
+}  // namespace kyv

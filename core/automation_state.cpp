@@ -1,0 +1,7 @@
+#include "core/automation_state.h"
+
+namespace kyv {
+
+TAutomationState Automation;
+
+}  // namespace kyv

@@ -1,0 +1,97 @@
+#include "core/byte_io.h"
+
+#include "core/number_format.h"
+
+namespace kyv {
+
+void TByteWriter::I16(int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  U8(static_cast<uint8_t>(u & 0xFF));
+  U8(static_cast<uint8_t>(u >> 8));
+}
+
+void TByteWriter::I32(int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
+}
+
+void TByteWriter::Ext(Extended v) {
+  unsigned char b[10];
+  WriteExtended10(b, v);
+  bytes_.append(reinterpret_cast<const char*>(b), 10);
+}
+
+void TByteWriter::ShortString(std::string_view text, std::size_t room) {
+  std::size_t n = text.size() < room ? text.size() : room;
+  U8(static_cast<uint8_t>(n));
+  bytes_.append(text.substr(0, n));
+  bytes_.append(room - n, '\0');
+}
+
+bool TByteReader::Take(std::size_t count) {
+  if (!ok_ || count > Remaining()) {
+    ok_ = false;
+    return false;
+  }
+  return true;
+}
+
+uint8_t TByteReader::U8() {
+  if (!Take(1)) return 0;
+  return static_cast<uint8_t>(bytes_[pos_++]);
+}
+
+int16_t TByteReader::I16() {
+  if (!Take(2)) return 0;
+  int16_t v = GetI16(reinterpret_cast<const uint8_t*>(bytes_.data() + pos_));
+  pos_ += 2;
+  return v;
+}
+
+int32_t TByteReader::I32() {
+  if (!Take(4)) return 0;
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i)
+    u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
+  pos_ += 4;
+  return static_cast<int32_t>(u);
+}
+
+Extended TByteReader::Ext() {
+  if (!Take(10)) return 0;
+  Extended v = ReadExtended10(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  pos_ += 10;
+  return v;
+}
+
+std::string TByteReader::ShortString(std::size_t room) {
+  if (!Take(1 + room)) return {};
+  std::size_t n = static_cast<uint8_t>(bytes_[pos_]);
+  if (n > room) n = room;
+  std::string s(bytes_.substr(pos_ + 1, n));
+  pos_ += 1 + room;
+  return s;
+}
+
+std::string_view TByteReader::Raw(std::size_t count) {
+  if (!Take(count)) return {};
+  auto v = bytes_.substr(pos_, count);
+  pos_ += count;
+  return v;
+}
+
+int16_t GetI16(const uint8_t* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void PutI16(uint8_t* p, int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  p[0] = static_cast<uint8_t>(u & 0xFF);
+  p[1] = static_cast<uint8_t>(u >> 8);
+}
+
+Extended GetExt(const uint8_t* p) { return ReadExtended10(p); }
+
+void PutExt(uint8_t* p, Extended v) { WriteExtended10(p, v); }
+
+}  // namespace kyv

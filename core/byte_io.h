@@ -1,0 +1,62 @@
+#pragma once
+// Little-endian bytes of the binary file formats, written and read
+// explicitly: integers, 10-byte extended reals and short strings (a length
+// byte followed by a fixed room of characters).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+class TByteWriter {
+ public:
+  void U8(uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+  void I16(int16_t v);
+  void I32(int32_t v);
+  void Ext(Extended v);
+  // A length byte and `room` characters; a longer text is cut, the unused
+  // room is filled with zeros.
+  void ShortString(std::string_view text, std::size_t room);
+  void Raw(std::string_view bytes) { bytes_.append(bytes); }
+
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Reads from a byte block; every read checks the room left, and a read past
+// the end leaves Ok() false and gives zeros, so a short file never overruns.
+class TByteReader {
+ public:
+  explicit TByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+  uint8_t U8();
+  int16_t I16();
+  int32_t I32();
+  Extended Ext();
+  // A length byte beyond the room is taken as the room.
+  std::string ShortString(std::size_t room);
+  std::string_view Raw(std::size_t count);
+
+  bool Ok() const { return ok_; }
+  std::size_t Position() const { return pos_; }
+  std::size_t Remaining() const { return bytes_.size() - pos_; }
+
+ private:
+  bool Take(std::size_t count);
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// The same for a block of fixed offsets (records stored byte for byte).
+int16_t GetI16(const uint8_t* p);
+void PutI16(uint8_t* p, int16_t v);
+Extended GetExt(const uint8_t* p);
+void PutExt(uint8_t* p, Extended v);
+
+}  // namespace kyv

@@ -1,0 +1,79 @@
+#pragma once
+// The installation's stored defaults, "KYV.DFT" in the program folder: unit
+// system, stop criteria, default variable information, preferences, the
+// writable-folder flag and a start-up message. Read once at start-up (which
+// also applies them), rewritten whole by every Store button. The optional
+// "KYV_DFLT.DVI" overrides the default variable information at start-up.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/byte_io.h"
+#include "core/default_var_info.h"
+#include "core/stop_criteria.h"
+#include "core/unit_system.h"
+
+namespace kyv {
+
+inline constexpr const char* kDefaultsFileName = "KYV.DFT";
+inline constexpr const char* kDefaultVarInfoFileName = "KYV_DFLT.DVI";
+inline constexpr uint8_t kDefaultsFileVersion = 12;
+// Offsets of the current layout.
+inline constexpr std::size_t kDefaultsVersionOffset = 1707;
+inline constexpr std::size_t kDefaultsFileSize = 1988;
+
+struct TStartupMessage {
+  int16_t Count = 0;
+  std::array<int16_t, 11> Ids{};
+};
+
+struct TDefaultsFileState {
+  // True at start-up: reading the file also makes its values the current ones.
+  bool ApplyStoredDefaults = true;
+  TStartupMessage StartupMessage;
+  // ProgramDir + "/KYV_DFLT.DVI", also offered when default variable
+  // information is saved.
+  std::string DefaultVarInfoFileName;
+  // The version byte of the file read at start-up.
+  int32_t VersionRead = 0;
+};
+
+extern TDefaultsFileState DefaultsFile;
+
+// The records as the binary files store them.
+void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u);
+TUnitSystem ReadUnitSystem(TByteReader& r);
+void WriteStopCriteria(TByteWriter& w, const TStopCriteria& s);
+TStopCriteria ReadStopCriteria(TByteReader& r);
+void WriteDefaultVarInfo(TByteWriter& w, const TDefaultVarInfoTable& t);
+TDefaultVarInfoTable ReadDefaultVarInfo(TByteReader& r);
+
+// Gives the options that version 4 and older files lack their initial values
+// in DefaultOptions.
+void ApplyOptionDefaults();
+
+// The stored defaults of a fresh installation (documented where they are set).
+void SetStockDefaults();
+
+// The bytes of the current layout from the stored copies.
+std::string EncodeDefaultsFile();
+
+// Replaces ProgramDir/KYV.DFT by the stored copies. A failure shows the I/O
+// error box, leaves the old file as it was and gives false.
+bool WriteDefaultsFile();
+
+// Reads ProgramDir/KYV.DFT (any version 0 to 12) and applies it. A missing,
+// unreadable or short file shows message 560 (error box, beep), leaves
+// CalcErrorCode 560 and gives false: the program must end.
+bool ReadDefaultsFile();
+
+// Reads ProgramDir/KYV_DFLT.DVI, when present, into the current default
+// variable information.
+void ReadDefaultVarInfoFile();
+
+// The file input/output result code of the last failed system call.
+int32_t IOResultFromErrno(int error);
+
+}  // namespace kyv

@@ -1,0 +1,189 @@
+#include "core/errors.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/app_state.h"
+#include "core/kyv_types.h"
+#include "core/text_codec.h"
+#include "platform/user_interface.h"
+
+namespace kyv {
+
+extern const unsigned char kMessageCatalogueData[];
+extern const std::size_t kMessageCatalogueDataSize;
+
+TErrorState Err;
+void (*ForgetCurrentEquation)() = nullptr;
+
+namespace {
+
+std::string Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Lines "N<TAB>text" in UTF-8; "#" starts a comment line.
+std::unordered_map<int32_t, std::string> ParseCatalogue() {
+  std::unordered_map<int32_t, std::string> table;
+  std::string_view data(reinterpret_cast<const char*>(kMessageCatalogueData),
+                        kMessageCatalogueDataSize);
+  while (!data.empty()) {
+    auto eol = data.find('\n');
+    std::string_view line = data.substr(0, eol);
+    data = eol == std::string_view::npos ? std::string_view{} : data.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    auto tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    int32_t id = std::atoi(std::string(line.substr(0, tab)).c_str());
+    table[id] = Utf8ToCp1252(Unescape(line.substr(tab + 1)));
+  }
+  return table;
+}
+
+const std::unordered_map<int32_t, std::string>& Catalogue() {
+  static const auto table = ParseCatalogue();
+  return table;
+}
+
+std::string Cut(std::string s, std::size_t max) {
+  if (s.size() > max) s.resize(max);
+  return s;
+}
+
+// Elapsed milliseconds as the absolute 32-bit difference, so a wrapped
+// counter never looks like a huge wait.
+uint32_t Elapsed(uint32_t now, uint32_t then) {
+  auto diff = static_cast<int32_t>(now - then);
+  return diff < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(diff)) : static_cast<uint32_t>(diff);
+}
+
+uint32_t LastBreakCheck = 0;
+uint32_t LastCursorSwitch = 0;
+bool BusyCursorPhase = false;
+uint32_t LastBeepTime = 0;
+bool BeepedOnce = false;
+
+}  // namespace
+
+const std::string& CatalogueText(int32_t id) {
+  static const std::string empty;
+  const auto& table = Catalogue();
+  auto it = table.find(id);
+  return it == table.end() ? empty : it->second;
+}
+
+std::string GetMessageText(int32_t id) { return ComposeMessageText(CatalogueText(id)); }
+
+std::string ComposeMessageText(std::string text) {
+  text = Cut(std::move(text), kMessageLength);
+  // An argument is not searched again for placeholders, so composing always
+  // ends even when an argument holds "%%1".
+  std::size_t from = 0;
+  for (;;) {
+    auto pos = text.find("%%", from);
+    if (pos == std::string::npos) break;
+    char digit = pos + 2 < text.size() ? text[pos + 2] : '\0';
+    if (digit < '1' || digit > '4') {
+      from = pos + 2;
+      continue;
+    }
+    const std::string& arg = Err.MessageArgs[digit - '1'];
+    text = Cut(text.substr(0, pos) + arg + text.substr(pos + 3), kMessageLength);
+    from = pos + arg.size();
+  }
+  return text;
+}
+
+void SetError(int32_t code, const std::string& arg1, const std::string& arg2,
+              const std::string& arg3, const std::string& arg4) {
+  Err.MessageArgs = {Cut(arg1, kArgumentLength), Cut(arg2, kArgumentLength),
+                     Cut(arg3, kArgumentLength), Cut(arg4, kArgumentLength)};
+  Err.CalcErrorCode = code;
+}
+
+void ClearError() {
+  Err.CalcErrorCode = 0;
+  Err.CalcErrorContext = 0;
+  Err.CalcErrorText.clear();
+}
+
+int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep) {
+  if (beep) BeepOnce();
+  auto& ui = platform::UI();
+  ui.ProcessPendingEvents();
+  int32_t help = Err.CalcErrorContext > 0 ? Err.CalcErrorContext : 0;
+  // The box runs with the program folder current, as a file dialog opened
+  // from its Help would expect, and gives the caller's folder back.
+  std::error_code ec;
+  auto saved = std::filesystem::current_path(ec);
+  if (!AppState.ProgramDir.empty()) std::filesystem::current_path(AppState.ProgramDir, ec);
+  int32_t result = ui.ShowMessageBox(Cut(text, kMessageLength), kind, help);
+  if (!saved.empty()) std::filesystem::current_path(saved, ec);
+  Err.CalcErrorContext = 0;
+  return result;
+}
+
+void ShowIOErrorMessage(int32_t code) {
+  Err.MessageArgs[0] = Cut(std::to_string(code), 15);
+  std::string text;
+  if (code == 5)
+    text = GetMessageText(388);
+  else if (code == 0 || code == 101)
+    text = "File error " + Err.MessageArgs[0] + ":  Disk full";
+  else
+    text = GetMessageText(389);
+  ShowMessageBox(text, 0, true);
+}
+
+void CheckUserBreak() {
+  auto& ui = platform::UI();
+  uint32_t now = ui.TickCount();
+  if (Elapsed(now, LastBreakCheck) < 250) return;
+  if (ui.PollKey() == platform::PolledKey::Escape) Err.CancelRequested = true;
+  if (BusyCursorPhase && Elapsed(now, LastCursorSwitch) > 1000) {
+    ui.SetBusyCursor(platform::BusyCursor::Standard);
+    BusyCursorPhase = false;
+    LastCursorSwitch = now;
+  } else if (!BusyCursorPhase && Elapsed(now, LastCursorSwitch) > 5000) {
+    ui.SetBusyCursor(platform::BusyCursor::Own);
+    BusyCursorPhase = true;
+    LastCursorSwitch = now;
+  }
+  AbortIfCancelled();
+  LastBreakCheck = now;
+}
+
+void AbortIfCancelled() {
+  if (!Err.CancelRequested) return;
+  Err.CalcErrorCode = kErrCancelled;
+  if (ForgetCurrentEquation) ForgetCurrentEquation();
+}
+
+void BeepOnce() {
+  auto& ui = platform::UI();
+  uint32_t now = ui.TickCount();
+  if (BeepedOnce && Elapsed(now, LastBeepTime) <= 1000) return;
+  ui.Beep();
+  BeepedOnce = true;
+  LastBeepTime = now;
+}
+
+void StartBusyCursorCycle() {
+  LastCursorSwitch = platform::UI().TickCount();
+  BusyCursorPhase = false;
+}
+
+}  // namespace kyv

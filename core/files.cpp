@@ -1,0 +1,129 @@
+#include "core/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/text_helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace kyv {
+
+TLibraryFolders LibraryFolders;
+
+std::string NormalizeSeparators(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+namespace {
+
+bool IsRegularFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool IsDirectory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+}  // namespace
+
+std::string FindFileNoCase(std::string_view name) {
+  fs::path p(NormalizeSeparators(name));
+  if (IsRegularFile(p)) return p.string();
+  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::string want = p.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (SameText(it->path().filename().string(), want) && IsRegularFile(it->path()))
+      return (p.has_parent_path() ? dir / it->path().filename() : it->path().filename()).string();
+  }
+  return {};
+}
+
+void AddLibraryFolder(std::string folder) {
+  std::size_t b = 0;
+  while (b < folder.size() && folder[b] == ' ') ++b;
+  folder.erase(0, b);
+  if (folder.empty()) return;
+  // Folder names are compared without regard to case, but the disk is
+  // case-sensitive here, so the spelling that exists is what we keep.
+  folder = NormalizeSeparators(folder);
+  if (!IsDirectory(folder)) return;
+  for (const auto& f : LibraryFolders.Folders)
+    if (SameText(f, folder)) return;
+  LibraryFolders.Folders.push_back(folder);
+}
+
+bool FileExistsInLibraryPath(const std::string& name) {
+  if (SameText(name, "CLIPBOARD")) return true;
+  std::string n = NormalizeSeparators(name);
+  if (n.find('/') != std::string::npos) return !FindFileNoCase(n).empty();
+  if (!FindFileNoCase(n).empty()) return true;
+  for (const auto& folder : LibraryFolders.Folders) {
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    if (ec) continue;
+    if (!FindFileNoCase(n).empty()) return true;
+  }
+  return false;
+}
+
+double GetFileDate(const std::string& name) {
+  std::string path = FindFileNoCase(name);
+  if (path.empty()) return 0;
+  // Opening for writing makes a read-only file report no date, as stored
+  // tables and lookup files expect.
+  if (access(path.c_str(), W_OK) != 0) return 0;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  double seconds = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+  return seconds / 86400.0 + 25569.0;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  fs::path target(path);
+  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok) {
+    // Keep the permissions of the file being replaced.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) ::chmod(tmpl.c_str(), st.st_mode & 07777);
+    else ::chmod(tmpl.c_str(), 0644);
+    ok = std::rename(tmpl.c_str(), path.c_str()) == 0;
+  }
+  if (!ok) std::remove(tmpl.c_str());
+  return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  bytes = ss.str();
+  return true;
+}
+
+}  // namespace kyv

@@ -1,0 +1,12 @@
+#include "core/memory.h"
+
+#include "core/errors.h"
+
+namespace kyv {
+
+void ReportOutOfMemory() {
+  Err.CalcErrorCode = kErrOutOfMemory;
+  ShowMessageBox(GetMessageText(kErrOutOfMemory), 0, true);
+}
+
+}  // namespace kyv

@@ -1,0 +1,173 @@
+#include "core/property_units.h"
+
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "core/unit_system.h"
+
+namespace kyv {
+
+TPropertyUnitState PropertyUnits;
+
+namespace {
+
+bool IsTemperature(int32_t kind) { return kind == 1 || kind == 11 || kind == 12; }
+
+}  // namespace
+
+void UserToSIUnits(int32_t kind, Extended& x) {
+  if (!PropertyUnits.PropertyUnitConversion || kind > 18) return;
+  const auto& us = UnitSystem;
+  if (IsTemperature(kind)) {
+    if (us.English)
+      x = us.AbsTemperature ? x / 1.8L : (x + 459.67L) / 1.8L;
+    else if (!us.AbsTemperature)
+      x = x + 273.15L;
+    return;
+  }
+  if (kind == 2) {
+    if (us.English)
+      x = us.PressureBar ? x * 101.325L : x * 6.894758L;
+    else if (us.PressureBar)
+      x = x * 100;
+    return;
+  }
+  if (!us.English) return;
+  switch (kind) {
+    case 3: case 4: x = x * 2.326L; break;
+    case 5: x = x * 4.18689L; break;
+    case 6: x = x * 0.06242797L; break;
+    case 15: x = x / 0.06242797L; break;
+    case 16: x = x / 0.06852176L; break;
+    case 18: x = x * 0.3048L; break;
+    default: break;
+  }
+}
+
+void SIToUserUnits(int32_t kind, Extended& x) {
+  if (!PropertyUnits.PropertyUnitConversion || kind > 18) return;
+  const auto& us = UnitSystem;
+  if (IsTemperature(kind)) {
+    if (us.English)
+      x = us.AbsTemperature ? x * 1.8L : x * 1.8L - 459.67L;
+    else if (!us.AbsTemperature)
+      x = x - 273.15L;
+    return;
+  }
+  if (kind == 2) {
+    if (us.English)
+      x = us.PressureBar ? x / 101.325L : x / 6.894758L;
+    else if (us.PressureBar)
+      x = x / 100;
+    return;
+  }
+  if (!us.English) return;
+  switch (kind) {
+    case 3: case 4: x = x / 2.326L; break;
+    case 5: case 8: x = x / 4.18689L; break;
+    case 6: x = x / 0.06242797L; break;
+    case 9: x = x * 2419.1L; break;
+    case 10: x = x * 0.57782L; break;
+    case 15: x = x * 0.06242797L; break;
+    case 16: x = x * 0.06852176L; break;
+    case 18: x = x / 0.3048L; break;
+    default: break;
+  }
+}
+
+void UserToEnglishUnits(int32_t kind, Extended& x, Extended molarMass) {
+  const auto& us = UnitSystem;
+  int32_t k = std::abs(kind);
+  if (k >= 3 && k <= 6 && us.Molar) x = x / molarMass;
+  switch (k) {
+    case 1:
+      if (kind > 0) {
+        if (us.English)
+          x = us.AbsTemperature ? x : x + 459.67L;
+        else
+          x = us.AbsTemperature ? 1.8L * x : 1.8L * x + 32 + 459.67L;
+        if (x < 0) Err.CalcErrorCode = 143;
+      } else {
+        if (us.English)
+          x = us.AbsTemperature ? x - 459.67L : x;
+        else
+          x = us.AbsTemperature ? 1.8L * x - 459.67L : 1.8L * x + 32;
+        if (x < -459.67L) Err.CalcErrorCode = 143;
+      }
+      break;
+    case 2:
+      if (us.English)
+        x = us.PressureBar ? x * 14.697L : x;
+      else
+        x = us.PressureBar ? x * 14.5084L : x * 0.145084L;
+      if (x < 0) Err.CalcErrorCode = 144;
+      break;
+    case 3: case 4: if (!us.English) x = x * 0.42992L; break;
+    case 5: if (!us.English) x = x * 0.238846L; break;
+    case 6: if (!us.English) x = x * 16.01846L; break;
+    case 18: if (!us.English) x = x / 0.3048L; break;
+    default: break;
+  }
+}
+
+void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
+  const auto& us = UnitSystem;
+  int32_t k = std::abs(kind);
+  switch (k) {
+    case 1:
+      if (kind > 0) {  // from R
+        if (us.English)
+          x = us.AbsTemperature ? x : x - 459.67L;
+        else
+          x = us.AbsTemperature ? x / 1.8L : x / 1.8L - 273.15L;
+      } else {  // from F
+        if (us.English)
+          x = us.AbsTemperature ? x + 459.67L : x;
+        else
+          x = us.AbsTemperature ? (x - 32) / 1.8L + 273.15L : (x - 32) / 1.8L;
+      }
+      break;
+    case 2:
+      if (us.English)
+        x = us.PressureBar ? x / 14.697L : x;
+      else
+        x = us.PressureBar ? x / 14.5084L : x / 0.145084L;
+      break;
+    case 3: case 4: if (!us.English) x = x / 0.42992L; break;
+    case 5: if (!us.English) x = x / 0.238846L; break;
+    case 6: if (!us.English) x = x / 16.01846L; break;
+    case 9:
+      if (kind > 0) { if (us.English) x = x * 2419.1L; }
+      else if (!us.English) x = x / 2419.1L;
+      break;
+    case 10:
+      if (kind > 0) { if (us.English) x = x * 0.5778L; }
+      else if (!us.English) x = x / 0.5778L;
+      break;
+    case 18: if (!us.English) x = x * 0.3048L; break;
+    default: break;
+  }
+  if (k >= 3 && k <= 6 && us.Molar) x = x * molarMass;
+}
+
+std::string GetUnitsLabel(int32_t kind) {
+  const auto& us = UnitSystem;
+  bool e = us.English, m = us.Molar;
+  switch (kind) {
+    case 1: case 11: case 12:
+      return e ? (us.AbsTemperature ? "R" : "F") : (us.AbsTemperature ? "K" : "C");
+    case 2: return e ? (us.PressureBar ? "atm" : "psia") : (us.PressureBar ? "bar" : "kPa");
+    case 3: case 4: return e ? (m ? "Btu/lbmol" : "Btu/lb_m") : (m ? "kJ/kmol" : "kJ/kg");
+    case 5: return e ? (m ? "Btu/lbmol-R" : "Btu/lb_m-R") : (m ? "kJ/kmol-K" : "kJ/kg-K");
+    case 6: return e ? (m ? "ft^3/lbmol" : "ft^3/lb_m") : (m ? "m^3/kmol" : "m^3/kg");
+    case 9: return e ? "lb_m/ft-hr" : "kg/m-s";
+    case 10: return e ? "Btu/hr-ft-R" : "W/m-K";
+    case 15: return e ? (m ? "lbmol/ft^3" : "lb_m/ft^3") : (m ? "kmol/m^3" : "kg/m^3");
+    case 16: return e ? "lb_f/ft" : "N/m";
+    case 17: return e ? "lb_m/lbmol" : "kg/kmol";
+    case 18: return e ? "ft/s" : "m/s";
+    default: return {};
+  }
+}
+
+}  // namespace kyv

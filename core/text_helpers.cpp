@@ -1,0 +1,181 @@
+#include "core/text_helpers.h"
+
+#include "core/char_conventions.h"
+#include "core/errors.h"
+
+namespace kyv {
+
+std::string CutText(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+char UpperChar(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
+  switch (c) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return ch;
+  }
+}
+
+char LowerChar(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
+  switch (c) {
+    case 0x8A: return static_cast<char>(0x9A);
+    case 0x8C: return static_cast<char>(0x9C);
+    case 0x8E: return static_cast<char>(0x9E);
+    case 0x9F: return static_cast<char>(0xFF);
+    default: return ch;
+  }
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerChar(c);
+  return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
+}
+
+void ReplaceAllStr(std::string_view pattern, std::string_view replacement, std::string& text,
+                   std::size_t max) {
+  if (pattern.empty()) return;
+  // Searching again from the start lets "++" -> "+" collapse "+++" fully; a
+  // replacement that holds its pattern would never end, so it is put in once.
+  bool rescan = replacement.find(pattern) == std::string_view::npos;
+  std::size_t from = 0;
+  for (;;) {
+    auto pos = text.find(pattern, rescan ? 0 : from);
+    if (pos == std::string::npos) break;
+    text.replace(pos, pattern.size(), replacement);
+    from = pos + replacement.size();
+  }
+  if (text.size() > max) text.resize(max);
+}
+
+std::string ReplaceAllNoCase(std::string_view pattern, std::string_view replacement,
+                             std::string_view text) {
+  if (pattern.empty()) return std::string(text);
+  std::string upperText = UpperCase(text);
+  std::string upperPattern = UpperCase(pattern);
+  std::string out;
+  std::size_t from = 0;
+  for (;;) {
+    auto pos = upperText.find(upperPattern, from);
+    if (pos == std::string::npos) break;
+    out.append(text.substr(from, pos - from));
+    out.append(replacement);
+    from = pos + pattern.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+namespace {
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+}  // namespace
+
+void TrimShortStr(std::string& text, std::size_t max) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrControl(text[b])) ++b;
+  while (e > b && IsBlankOrControl(text[e - 1])) --e;
+  text = text.substr(b, e - b);
+  if (text.size() > max) text.resize(max);
+}
+
+void StripBlanks(std::string& text) { std::erase(text, ' '); }
+
+std::string IntToShortStr(int32_t value, std::size_t max) {
+  return CutText(std::to_string(value), max);
+}
+
+void RemoveQuoteMarks(std::string& text) {
+  auto removed = std::erase(text, '\'');
+  if (removed != 0 && removed != 2) {
+    Err.MessageArgs[0].clear();
+    Err.CalcErrorCode = 343;
+  }
+}
+
+std::string StripEnclosingQuotes(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+    return std::string(text.substr(1, text.size() - 2));
+  return std::string(text);
+}
+
+bool MaskCharInQuotes(std::string& text, std::size_t position) {
+  if (position < 1 || position > text.size()) return false;
+  std::size_t p = position - 1;
+  std::size_t open = text.find('\'');
+  while (open != std::string::npos && open <= p) {
+    std::size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) return false;
+    if (p <= close) {
+      text[p] = static_cast<char>(160);
+      return true;
+    }
+    open = text.find('\'', close + 1);
+  }
+  return false;
+}
+
+void SplitFirstToken(std::string& text, std::string& token) {
+  token.clear();
+  std::size_t start = 0;
+  while (start < text.size() && IsBlankOrControl(text[start])) ++start;
+  text.erase(0, start);
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '[') ++depth;
+    else if (c == ']') --depth;
+    else if (c == '\'') quoted = !quoted;
+    else if (depth == 0 && !quoted &&
+             (c == '\t' || c == '\n' || c == ' ' || c == '=' || c == Chars.ListSeparator)) {
+      token = text.substr(0, i);
+      TrimShortStr(token, 255);
+      std::size_t next = i + 1;
+      while (next < text.size() && IsBlankOrControl(text[next])) ++next;
+      // "name = value": blanks around the "=" (or the list separator) form
+      // one separator, so the rest starts at the value.
+      if (IsBlankOrControl(c) && next < text.size() &&
+          (text[next] == '=' || text[next] == Chars.ListSeparator)) {
+        ++next;
+        while (next < text.size() && IsBlankOrControl(text[next])) ++next;
+      }
+      text.erase(0, next);
+      return;
+    }
+  }
+  token = std::move(text);
+  text.clear();
+}
+
+}  // namespace kyv
+
+#include "platform/user_interface.h"
+
+namespace kyv {
+bool CopyTextToClipboard(const std::string& text) {
+  return !text.empty() && platform::UI().SetClipboardText(text);
+}
+}  // namespace kyv

@@ -1,7 +1,0 @@
-#include "files/automation_state.h"
-
-namespace kyv {
-
-TAutomationState Automation;
-
-}  // namespace kyv

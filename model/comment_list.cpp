@@ -1,0 +1,7 @@
+#include "model/comment_list.h"
+
+namespace kyv {
+
+TCommentLists Comments;
+
+}  // namespace kyv

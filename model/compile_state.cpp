@@ -1,0 +1,7 @@
+#include "model/compile_state.h"
+
+namespace kyv {
+
+TCompileState Compile;
+
+}  // namespace kyv

@@ -1,0 +1,52 @@
+#pragma once
+// The state of the compiler that lives from compile to compile and that the
+// rest of the program reads.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/equation_record.h"
+
+namespace kyv {
+
+struct TCompileState {
+  // Mode flags.
+  bool CheckMode = false;           // compile without solving
+  bool CheckOnlyCompile = false;
+  bool EquationsCompiled = false;   // the text is compiled without error
+  bool SolutionAvailable = false;
+  bool LibraryLoading = false;      // an equation library is being compiled
+  bool IncludeFileActive = false;   // statements come from an included file or a library
+  bool DiagramUpdateMode = false;
+  bool TableRunCompile = false;
+  bool FormattingOnly = false;      // compiling an equation only to display it
+  bool MainEquationsSeen = false;
+
+  int32_t CurrentModuleNumber = 0;  // the unit being compiled, 0 outside a module
+  int32_t CurrentRoutineIndex = 0;  // the routine whose body is compiled, 0 outside
+
+  // The statement being compiled: offsets in the Equations text, and its line.
+  int32_t StatementStart = 0;
+  int32_t StatementEnd = 0;
+  int32_t CurrentLineNumber = 0;
+
+  // Tick counts (ms) at the start and the end of the last compile.
+  uint32_t CompileStartTime = 0;
+  uint32_t CompileEndTime = 0;
+
+  // The record being compiled (owned by its chain).
+  TEquationRecord* CurrentEquation = nullptr;
+  // The records a unit had before it is compiled again: a record whose text
+  // is unchanged is taken over instead of compiled. The compile driver moves
+  // the unit's chain here and disposes what is left at the end.
+  EquationPtr ReusableEquations;
+  // Call records of user Function calls that have not met their code 208 yet.
+  CallChain PendingCalls;
+  // The record of the last compile for display only; the typesetter takes it.
+  EquationPtr FormattedEquation;
+};
+
+extern TCompileState Compile;
+
+}  // namespace kyv

@@ -1,0 +1,150 @@
+#pragma once
+// Equation records: one per equation of a program unit and per statement of
+// a Function or Procedure body. A record keeps the text as compiled, the
+// numeric and string constant pools, the postfix code (model/opcodes.h)
+// and the objects the code refers to, in the order the code meets them.
+//
+// Records form chains through Next; the owner of a chain (a program unit, a
+// routine body, the reusable chain of a compile) owns every record in it, so
+// a record's address stays the same for its whole life.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/kyv_types.h"
+#include "model/integration_records.h"
+#include "model/opcodes.h"
+
+namespace kyv {
+
+class TSubstance;  // substances/basic/substance.h
+
+// The equation owns the substance objects of its property calls without
+// seeing their type: each carries the deleter of the code that made it.
+using SubstancePtr = std::unique_ptr<TSubstance, void (*)(TSubstance*)>;
+
+struct TEquationRecord;
+using EquationPtr = std::unique_ptr<TEquationRecord>;
+
+// The arguments of one call: of a user Function or CALL statement, or the
+// variable argument list of MIN, MAX, AVERAGE and array ranges.
+struct TFunctionCallRecord {
+  std::string Name;                 // at most 30 characters
+  int32_t RoutineNumber = 0;
+  int32_t RecordedCodeCount = 0;
+  std::vector<int32_t> Codes;
+  int32_t ArgumentCount = 0;
+  // How many values each written argument stands for (an array range counts
+  // its elements); the first argument's count is at [0].
+  std::vector<int16_t> ArgumentCodeCounts;
+};
+using CallRecordPtr = std::unique_ptr<TFunctionCallRecord>;
+using CallChain = std::vector<CallRecordPtr>;
+
+// One SUM or PRODUCT of an equation, kept for display.
+struct TSumProductLoop {
+  std::string Summand;
+  std::string LowerLimit;
+  std::string UpperLimit;
+  std::string IndexName;            // lower case
+};
+
+// One DUPLICATE loop of an equation, kept for display.
+struct TDuplicateDescription {
+  bool Used = false;
+  std::string IndexName;
+  std::string LowerBound;
+  std::string UpperBound;
+};
+
+// What the IF and DUPLICATE rewriting keeps for display: the unexpanded line
+// compiled for display only, and its loops.
+struct TEquationAttachment {
+  EquationPtr DisplayEquation;
+  std::vector<TDuplicateDescription> Items;
+};
+
+// A code that the compiler found by looking a name up in a list that can
+// change between compiles without the equation's text changing: the
+// constant list, the Lookup tabs, the loaded lookup files.
+enum class TContextKind : uint8_t {
+  NamedConstant,  // Code: index into the constant list
+  TableName,      // Code: the table code the name gave
+};
+
+struct TContextBinding {
+  TContextKind Kind;
+  std::string Key;                  // the name looked up, upper case
+  int32_t Code;
+};
+
+struct TEquationRecord {
+  TEquationRecord() = default;
+  ~TEquationRecord();
+  TEquationRecord(const TEquationRecord&) = delete;
+  TEquationRecord& operator=(const TEquationRecord&) = delete;
+
+  // The text as compiled, blanks removed. A leading "~" marks a record that
+  // every compile makes anew (it depends on the date, the time or a value
+  // known only at run time).
+  std::string Text;
+  std::vector<Extended> Consts;
+  std::vector<int32_t> StrConsts;   // string-table indexes
+  std::vector<int32_t> Code;
+  std::vector<SubstancePtr> Substances;
+  CallChain Calls;
+  CallChain ArgLists;
+  std::vector<std::unique_ptr<TIntegralState>> Integrals;
+  Extended Residual = EmptyValue;
+  Extended Scale = 0;
+  Extended RelResidual = EmptyValue;
+  EquationPtr Next;
+  uint8_t SolvedAtCompile = 0;      // fixed a variable to a constant while compiling
+  int32_t StartPos = 0;             // in the Equations text
+  int32_t EndPos = 0;               // just after the equation's last character
+  int32_t SourceLine = 0;           // 0 or less: not from the Equations window
+  int32_t Block = 0;
+  // The condition of an IF statement: its THEN and ELSE statements.
+  std::optional<std::array<TEquationRecord*, 2>> IfBranches;
+  TEquationRecord* JumpTarget = nullptr;  // a GOTO's resolved label
+  int32_t StatementLabel = 0;
+  TRect LayoutRect;
+  std::vector<TSumProductLoop> LoopRecords;
+  std::unique_ptr<TEquationAttachment> Attachment;
+  uint8_t FromLibrary = 0;
+  uint8_t Typeset = 1;
+  int32_t CalledUnit = 0;           // minus the MODULE whose CALL this closes
+  uint8_t ComplexPart = 0;          // 0 real, 1 imaginary copy, 2 made by a CALL
+  uint8_t LeftIsReal = 0;
+  uint8_t LeftIsImag = 0;
+  uint32_t EvalWork = 0;
+  // The units check's verdict: -9 not checked since the last reset, 0 no
+  // problem, above 0 the number of the message describing the problem.
+  int16_t UnitsCheckResult = -9;
+  std::vector<TContextBinding> ContextBindings;
+};
+
+// Disposes the first record of a chain and advances the head; nothing on a null head.
+void DisposeEquation(EquationPtr& head);
+void DisposeEquationAttachment(TEquationRecord& equation);
+
+// Calls f(code, index) for each code of the evaluated part of an equation
+// (up to code -21), index being the word after an operand that has one, else 0.
+template <class F>
+void ForEachCode(const TEquationRecord& equation, F&& f) {
+  const auto& code = equation.Code;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    int32_t c = code[i];
+    if (c == op::kCallEnd) return;
+    int32_t index = 0;
+    if (op::HasIndexWord(c) && i + 1 < code.size()) index = code[++i];
+    f(c, index);
+  }
+}
+
+}  // namespace kyv

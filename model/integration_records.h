@@ -1,0 +1,39 @@
+#pragma once
+// The records through which the compiler hands INTEGRAL calls to the solver.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+// One INTEGRAL call of an equation; the equation owns it.
+struct TIntegralState {
+  int32_t CallNumber = 0;         // 88881 for an equation's first INTEGRAL, then one more each
+  int32_t VariableNumber = 0;     // the integration variable
+  int32_t ParametricColumn = 0;   // table integrals: the column of the integration variable
+  bool TableIntegral = false;
+  bool AutomaticStep = false;
+  int32_t SlotNumber = 0;         // integrals between limits
+  Extended RunningSum = 0;
+  int32_t StepCounter = 100;
+};
+
+// One of the six integration slots of a program unit.
+struct TIntegrationVariable {
+  int32_t VariableIndex = 0;
+  bool NoStepArgument = false;    // the four-argument form
+  Extended StepFraction = 0;      // -999: the fifth argument gives the step
+  int32_t StepControl = 0;
+  bool InModule = false;
+  // The Integral table: entry 0 the integration variable, then the tabulated ones.
+  int32_t ColumnCount = 0;
+  std::vector<int16_t> Columns;
+  Extended OutputIncrement = 0;   // 0: every step
+  int32_t ResetWord = 0;
+};
+
+inline constexpr int kIntegrationSlots = 6;
+
+}  // namespace kyv

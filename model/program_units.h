@@ -1,0 +1,118 @@
+#pragma once
+// Program units: the main program and one unit per MODULE and SUBPROGRAM,
+// each owning its variables and compiled equations.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/kyv_types.h"
+#include "model/equation_record.h"
+#include "model/integration_records.h"
+#include "model/variable_record.h"
+
+namespace kyv {
+
+// Slots 1..kVariableHashSize of a unit's hash table of variable names.
+inline constexpr int32_t kVariableHashSize = 14000;
+inline constexpr int32_t kBlockValueCount = 300;
+
+struct TProgramUnit {
+  std::string Name;                // as written; the main program is "Main"
+  std::string UpperName;           // the search key
+  uint8_t FromLibrary = 0;         // survives the reset, except at exit
+  uint8_t SolvedSeparately = 0;    // solved as a problem of its own
+  uint8_t IsSubprogram = 0;        // 1 SUBPROGRAM, 0 MODULE
+  int16_t UnitNumber = 0;          // its position in ProgramUnitList (0: main)
+  int16_t CallerUnit = 0;          // the unit whose CALL made this instance
+  int16_t ParameterCount = 0;
+  std::string CallerName;          // the calling program shown with the unit
+  bool HasEquations = false;
+
+  EquationPtr FirstEquation;
+  // The equation appended last while compiling, or being evaluated while
+  // solving: the one an error report highlights.
+  TEquationRecord* LastEquation = nullptr;
+
+  int16_t CallCount = 0;           // CALL statements that call the unit
+
+  // Variable i is Variables[i - 1].
+  std::vector<std::unique_ptr<TVariableRecord>> Variables;
+  // Open addressing on upper-case names: 0 free, a positive entry a variable
+  // index, a negative entry passed over by the search.
+  std::vector<int16_t> VariableHash = std::vector<int16_t>(kVariableHashSize + 1, 0);
+  // Indices of the variables that appear in equations, in order of first
+  // appearance (the display order).
+  std::vector<int16_t> ListedOrder;
+  // Indices of the used variables; a variable's order is its position here.
+  std::vector<int16_t> UnknownOrder;
+  // Upper-case array name to the index of an element met before, so that a
+  // new element finds its array's units without a scan.
+  std::unordered_map<std::string, int16_t> ArrayElementIndex;
+
+  std::array<Extended, kBlockValueCount> BlockValues;  // per block, for the solver
+  uint8_t InUse = 0;               // the unit occurs in the text being compiled
+  std::array<TIntegrationVariable, kIntegrationSlots> IntegrationVariables;
+  int32_t IntegrationCount = 0;
+  uint8_t ComplexMode = 0;
+  // The unit's parameter list.
+  CallRecordPtr CallRecord;
+
+  TProgramUnit() { BlockValues.fill(EmptyValue); }
+
+  int32_t VariableCount() const { return static_cast<int32_t>(Variables.size()); }
+  int32_t ListedCount() const { return static_cast<int32_t>(ListedOrder.size()); }
+  int32_t UnknownCount() const { return static_cast<int32_t>(UnknownOrder.size()); }
+  // Variable by 1-based index.
+  TVariableRecord& Variable(int32_t index) { return *Variables[index - 1]; }
+  const TVariableRecord& Variable(int32_t index) const { return *Variables[index - 1]; }
+};
+
+struct TModel {
+  // In creation order; entry 0 is always the main program.
+  std::vector<std::unique_ptr<TProgramUnit>> ProgramUnitList;
+  TProgramUnit* MainProgramUnit = nullptr;
+  // The unit being compiled, solved or shown.
+  TProgramUnit* CurrentProgramUnit = nullptr;
+};
+
+extern TModel Model;
+
+// Appends a new unit with its starting values; it is not named yet.
+TProgramUnit* NewProgramUnit();
+
+// Makes a fresh list holding only the main program, current and main.
+void CreateMainProgramUnit();
+
+// The MODULE or SUBPROGRAM unit of this name (never the main program),
+// created when there is none.
+TProgramUnit* FindOrCreateProgramUnit(std::string_view name);
+
+// Disposes every variable of the unit.
+void ClearUnitVariables(TProgramUnit& unit);
+
+// Disposes a unit and empties its list entry.
+void DisposeProgramUnit(std::unique_ptr<TProgramUnit>& unit);
+// Disposes every unit but the main program that is not from a library
+// (every one at exit) and packs the list.
+void PurgeProgramUnits();
+
+// Disposes a unit's compiled equations.
+void DisposeUnitEquations(TProgramUnit& unit);
+
+// Keeps the comments the user moved for the next compile and empties the list.
+void SaveFormatOffsets();
+
+// Whether the reset of a model disposes the unit: every unit not from a
+// library, and every unit at exit.
+bool DisposedByReset(const TProgramUnit& unit);
+
+// A cancelled calculation highlights no equation: forgets the current
+// unit's last equation.
+void ForgetLastEquation();
+
+}  // namespace kyv

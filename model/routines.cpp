@@ -1,0 +1,46 @@
+#include "model/routines.h"
+
+#include <algorithm>
+
+#include "core/app_state.h"
+
+namespace kyv {
+
+TRoutineState Routines;
+
+TRoutineRecord* Routine(int32_t n) {
+  if (n < 1 || n > RoutineCount()) return nullptr;
+  return Routines.RoutineTable[n - 1].get();
+}
+
+int32_t RoutineCount() { return static_cast<int32_t>(Routines.RoutineTable.size()); }
+
+void DisposeRoutine(int32_t n) {
+  TRoutineRecord* routine = Routine(n);
+  if (!routine) return;
+  while (routine->Body) DisposeEquation(routine->Body);
+  for (const auto& local : routine->Locals) {
+    if (!local || !local->UserFormat) continue;
+    TLocalVariableRecord copy = *local;
+    copy.UpperName = routine->Name;
+    Routines.SavedLocalVariableFormats.push_back(std::move(copy));
+  }
+  Routines.RoutineTable[n - 1].reset();
+}
+
+void PurgeRoutines() {
+  for (int32_t n = 1; n <= RoutineCount(); ++n) {
+    const TRoutineRecord* routine = Routine(n);
+    if (routine && (!routine->IsLibrary || AppState.ExitingFlag)) DisposeRoutine(n);
+  }
+  auto& table = Routines.RoutineTable;
+  table.erase(std::remove(table.begin(), table.end(), nullptr), table.end());
+}
+
+void FreeRoutineEquationTexts(int32_t n) {
+  TRoutineRecord* routine = Routine(n);
+  if (!routine) return;
+  for (TEquationRecord* e = routine->Body.get(); e; e = e->Next.get()) e->Text.clear();
+}
+
+}  // namespace kyv

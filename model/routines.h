@@ -1,0 +1,81 @@
+#pragma once
+// User Functions and Procedures: their records, local variables and the
+// table that numbers them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/kyv_types.h"
+#include "model/equation_record.h"
+
+namespace kyv {
+
+// A local variable or parameter of a Function or Procedure body.
+struct TLocalVariableRecord {
+  std::string Name;
+  std::string UpperName;            // the search key
+  Extended Value = 0;
+  std::string Units;
+  uint8_t FormatStyle = 3;
+  uint8_t Digits = 4;
+  int16_t Attributes = 1;
+  int32_t LocalNumber = 0;          // negative: a main-program variable brought in
+  int32_t State = 0;                // -1 once fixed while compiling
+  int32_t RoutineNumber = 0;
+  uint8_t IsString = 0;
+  uint8_t UserFormat = 0;           // the user set the display format
+  uint8_t Selected = 0;             // selected in the Solution window
+  TRect Rect;
+};
+
+using LocalVariablePtr = std::unique_ptr<TLocalVariableRecord>;
+
+struct TRoutineRecord {
+  std::string Name;
+  std::string UpperName;            // the search key
+  std::string HeaderText;
+  EquationPtr Body;                 // the first body statement
+  // The routine's own name (local 0), the parameters, then the body's locals.
+  std::vector<LocalVariablePtr> Locals;
+  std::vector<LocalVariablePtr> SavedLocals;  // the locals after the last run
+  int32_t InputCount = 0;
+  int32_t OutputCount = 0;          // 0 for a Function
+  uint8_t ResultAssigned = 0;       // the body refers to the routine's own name
+  uint8_t IsLibrary = 0;
+  // Locals by local number, and the open-addressing table of their upper-case
+  // names (slots 1..HashSize; see FindRoutineVariableSlot).
+  std::vector<TLocalVariableRecord*> LocalArray;
+  std::vector<TLocalVariableRecord*> LocalHash;
+  int32_t HashSize = 0;
+  CallRecordPtr CallTemplate;
+  // The routine ran in the last solution: the Solution window offers its locals.
+  uint8_t Evaluated = 0;
+};
+
+struct TRoutineState {
+  // Routine n is RoutineTable[n - 1]; an entry is empty after its routine is disposed.
+  std::vector<std::unique_ptr<TRoutineRecord>> RoutineTable;
+  // Display settings of routine variables kept across compiles; each copy's
+  // UpperName holds its routine's name.
+  std::vector<TLocalVariableRecord> SavedLocalVariableFormats;
+};
+
+extern TRoutineState Routines;
+
+inline constexpr int32_t RoutineLimit = 300;
+
+// Routine n (1-based), or null.
+TRoutineRecord* Routine(int32_t n);
+int32_t RoutineCount();
+
+// Disposes routine n, keeping the display settings its user set on locals.
+void DisposeRoutine(int32_t n);
+// Disposes every routine that is not from a library (every one at exit) and
+// moves the rest to the front in their order.
+void PurgeRoutines();
+// Frees the texts of routine n's body statements.
+void FreeRoutineEquationTexts(int32_t n);
+
+}  // namespace kyv

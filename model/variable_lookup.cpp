@@ -1,0 +1,171 @@
+#include "model/variable_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/app_state.h"
+#include "core/char_conventions.h"
+#include "core/default_var_info.h"
+#include "core/errors.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/solve_state.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgNamedLikeUnit = 253;
+
+// The first slot to probe for a name. Every character of the name takes
+// part, so that the elements of one array, which differ only in their
+// subscripts, spread over the table instead of piling up in one run.
+int32_t FirstSlot(std::string_view upperName, int32_t tableSize) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : upperName) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return static_cast<int32_t>(h % static_cast<uint32_t>(tableSize)) + 1;
+}
+
+
+}  // namespace
+
+int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
+  int32_t slot = FirstSlot(upperName, kVariableHashSize);
+  for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
+    int16_t entry = unit.VariableHash[slot];
+    if (entry == 0) return slot;
+    if (entry > 0 && entry <= unit.VariableCount() && unit.Variable(entry).UpperName == upperName)
+      return slot;
+    slot = slot == kVariableHashSize ? 1 : slot + 1;
+  }
+  return 0;
+}
+
+int32_t FindVariableSlot(std::string_view upperName) {
+  return Model.CurrentProgramUnit ? FindVariableSlot(*Model.CurrentProgramUnit, upperName) : 0;
+}
+
+int32_t FindVariableIndex(std::string_view name) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return 0;
+  std::string upper = UpperCase(CutText(std::string(name), kNameLength));
+  int32_t slot = FindVariableSlot(*unit, upper);
+  int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
+  if (unit != Model.MainProgramUnit && upper == unit->UpperName)
+    SetError(kMsgNamedLikeUnit, (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,
+             unit->Name);
+  return index;
+}
+
+int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine) {
+  const TRoutineRecord* r = Routine(routine);
+  if (!r || r->HashSize < 5 || static_cast<int32_t>(r->LocalHash.size()) <= r->HashSize) return 0;
+  for (int32_t slot = FirstSlot(upperName, r->HashSize); slot <= r->HashSize; ++slot) {
+    const TLocalVariableRecord* entry = r->LocalHash[slot];
+    if (!entry || entry->UpperName == upperName) return slot;
+  }
+  return 0;
+}
+
+std::string ResolveStringVariable(std::string_view name) {
+  std::string text = CutText(std::string(name), kNameLength);
+  if (text.size() < 2 || text.back() != '$') return text;
+  int32_t index = FindVariableIndex(text);
+  if (index <= 0) return text;
+  Extended n = std::nearbyint(Model.CurrentProgramUnit->Variable(index).Value);
+  if (n < 2 || n > StringValueCount()) return text;
+  return CutText(GetStringValue(static_cast<int32_t>(n)), kNameLength);
+}
+
+std::string ExpandUnitPrefixedName(std::string_view name) {
+  if (name.empty() || name.front() != '@') return std::string(name);
+  auto slash = name.find('\\');
+  if (slash == std::string_view::npos) return std::string(name);
+  std::string digits(name.substr(1, slash - 1));
+  std::string unitName = digits;
+  char* end = nullptr;
+  long number = std::strtol(digits.c_str(), &end, 10);
+  if (!digits.empty() && *end == '\0' && number >= 0 &&
+      number < static_cast<long>(Model.ProgramUnitList.size()) && Model.ProgramUnitList[number])
+    unitName = Model.ProgramUnitList[number]->Name;
+  std::string rest(name.substr(slash));
+  if (auto dot = rest.find('.'); dot != std::string::npos) rest.replace(dot, 1, ": ");
+  return CutText(unitName + rest, kNameLength);
+}
+
+int32_t CountUnitEquations(const TProgramUnit& unit) {
+  int32_t count = 0;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) ++count;
+  Compile.CurrentEquation = nullptr;
+  return count;
+}
+
+void UpdateGuessValues(int32_t unitNumber) {
+  auto& list = Model.ProgramUnitList;
+  const int32_t count = static_cast<int32_t>(list.size());
+  int32_t first = unitNumber == -1 ? 1 : unitNumber;
+  int32_t last = unitNumber == -1 ? count : unitNumber;
+  const TProgramUnit* main = Model.MainProgramUnit;
+  for (int32_t n = std::max(first, 1); n <= std::min(last, count); ++n) {
+    TProgramUnit* unit = list[n - 1].get();
+    if (!unit || !unit->SolvedSeparately) continue;
+    const bool isMain = unit == main;
+    for (auto& v : unit->Variables) {
+      Extended remembered = v->Guess;
+      if (isMain) {
+        v->Guess = v->Value;
+      } else if (unit->CallCount == 1 && main && v->Link >= 1 && v->Link <= main->VariableCount()) {
+        v->Guess = main->Variable(v->Link).Value;
+      }
+      if (std::fabs(v->Guess - EmptyValue) < 1) v->Guess = remembered;
+    }
+  }
+}
+
+void ResetGuessesFromDefaults(TProgramUnit& unit, int32_t variable) {
+  auto reset = [](TVariableRecord& v) {
+    char initial = v.UpperName.empty() ? '\0' : v.UpperName.front();
+    // Hidden names and other non-letters have no default entry: keep them.
+    if (initial < 'A' || initial > 'Z') return;
+    const TDefaultVarInfo& info = DefaultVarInfoFor(initial);
+    v.Guess = info.Guess;
+    v.Lower = info.Lower;
+    v.Upper = info.Upper;
+    v.GuessSource = v.LowerSource = v.UpperSource = 0;
+  };
+  if (variable >= 1 && variable <= unit.VariableCount()) {
+    reset(unit.Variable(variable));
+    return;
+  }
+  for (auto& v : unit.Variables) reset(*v);
+}
+
+void ResetAllGuesses(int32_t variable) {
+  for (auto& unit : Model.ProgramUnitList)
+    if (unit && !unit->FromLibrary && unit->InUse) ResetGuessesFromDefaults(*unit, variable);
+}
+
+void RemoveFromVariableOrder(int32_t variable) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return;
+  auto& order = unit->UnknownOrder;
+  for (auto pos = static_cast<int32_t>(order.size()); pos >= 1; --pos) {
+    if (order[pos - 1] != variable) continue;
+    order.erase(order.begin() + (pos - 1));
+    for (auto i = pos; i <= static_cast<int32_t>(order.size()); ++i) {
+      int16_t moved = order[i - 1];
+      if (moved >= 1 && moved <= unit->VariableCount())
+        unit->Variable(moved).Order = static_cast<int16_t>(i);
+    }
+    return;
+  }
+}
+
+}  // namespace kyv

@@ -1,0 +1,53 @@
+#pragma once
+// Finding variables by name, reading string variables, setting guess values
+// and the report of the numbers of equations and variables.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kyv {
+
+struct TProgramUnit;
+
+// The slot of a unit's hash table that holds an upper-case name, or the free
+// slot where it would go (0 only when the table has no free slot left).
+int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName);
+// The same in the current program unit.
+int32_t FindVariableSlot(std::string_view upperName);
+
+// The index of the current unit's variable of this name, 0 when there is
+// none. In a MODULE or SUBPROGRAM a variable named like the unit also leaves
+// message 253.
+int32_t FindVariableIndex(std::string_view name);
+
+// The slot of routine n's local table that holds an upper-case name, or the
+// free slot where it would go; 0 when the routine has no usable table or the
+// search runs past its end (the caller then walks the locals).
+int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine);
+
+// The text of a string variable of the current unit, else the name itself.
+std::string ResolveStringVariable(std::string_view name);
+
+// The display form of a hidden name "@unit\rest": the unit's name, then the
+// rest with its first "." shown as ": ".
+std::string ExpandUnitPrefixedName(std::string_view name);
+
+// The number of equations in the unit's chain.
+int32_t CountUnitEquations(const TProgramUnit& unit);
+
+// Copies the last values into the guesses of program unit n (1-based
+// position in ProgramUnitList), or of every unit for -1. A value that was
+// never computed leaves the guess alone.
+void UpdateGuessValues(int32_t unit);
+
+// Gives variable k of the unit (every variable when k is out of range) the
+// guess and limits of the default entry of its initial letter.
+void ResetGuessesFromDefaults(TProgramUnit& unit, int32_t variable);
+// The same for every unit that is in use and not from a library.
+void ResetAllGuesses(int32_t variable);
+
+// Takes variable k out of the current unit's order of unknowns.
+void RemoveFromVariableOrder(int32_t variable);
+
+}  // namespace kyv

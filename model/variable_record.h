@@ -1,0 +1,61 @@
+#pragma once
+// One variable of a program unit. Variables are made by their first mention
+// and keep their guess, limits, units and display format from compile to
+// compile; their order is handed out afresh on first use in each compile.
+
+#include <cstdint>
+#include <string>
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+inline constexpr int32_t VariableLimit = 10000;
+
+// Display styles of a variable's format byte.
+inline constexpr uint8_t kFormatHidden = 2;     // as the default table marks hidden variables
+inline constexpr uint8_t kFormatAutomatic = 3;
+inline constexpr uint8_t kFormatString = 4;
+
+// The order of a variable fixed to a constant while compiling.
+inline constexpr int16_t kOrderFixed = -1;
+
+struct TVariableRecord {
+  std::string Name;             // as the user spelled it, at most 30 characters
+  Extended Value = EmptyValue;
+  Extended Guess = 1;
+  Extended Lower = -InfiniteValue;
+  Extended Upper = InfiniteValue;
+  uint8_t Mark = 0;             // work mark of the solver
+  // Position among the used variables of the current compile (1-based), which
+  // is also the unknown number; 0 unused; kOrderFixed fixed while compiling.
+  int16_t Order = 0;
+  uint8_t Format = kFormatAutomatic;
+  int16_t Digits = 4;
+  std::string Units;
+  // Variables whose values supply the guess and the limits; 0: the numbers above.
+  int16_t GuessSource = 0;
+  int16_t LowerSource = 0;
+  int16_t UpperSource = 0;
+  // A MODULE's variable and its copy in a caller name each other here; for a
+  // MODULE or SUBPROGRAM variable, the main-program variable its CALL binds.
+  int16_t Link = 0;
+  int16_t ArrayMarker = -32766; // -32766: not marked as an array element
+  int16_t ArrayNumber = 0;
+  int16_t Attributes = 1;       // display attributes
+  std::string UpperName;        // the key of the unit's hash table
+  uint8_t IsString = 0;
+  uint8_t UnitsTaken = 0;       // cleared when the units come from another variable
+  int16_t CommonSource = 0;     // a MODULE variable: the main-program variable it stands for
+  TRect Rect;
+  Extended Uncertainty = EmptyValue;
+  uint8_t Relative = 0;         // uncertainty given relative
+  int16_t MeasuredOrder = -32760;
+  uint8_t Part = 0;             // complex mode: 0 real part, 1 imaginary part
+  int16_t Partner = 0;          // complex mode: the other part
+};
+
+// The rectangle a new variable starts with.
+extern TRect DefaultVariableRect;
+
+}  // namespace kyv

@@ -1,0 +1,149 @@
+#include "model/variables.h"
+
+#include "core/default_var_info.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
+
+namespace kyv {
+
+TRect DefaultVariableRect;
+void (*NormalizeVariableNameCase)(std::string_view storedName, int32_t textPosition) = nullptr;
+
+namespace {
+
+constexpr int32_t kMsgTooManyVariables = 70;
+constexpr int32_t kHelpTooManyVariables = 17;
+
+bool IsElementOf(const TVariableRecord& v, const std::string& arrayName) {
+  return v.UpperName.size() > arrayName.size() && v.UpperName.compare(0, arrayName.size(), arrayName) == 0 &&
+         v.UpperName[arrayName.size()] == '[';
+}
+
+// A new element of a numeric array takes the units of the first element the
+// unit already has.
+void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index) {
+  std::string arrayName = element.UpperName.substr(0, element.UpperName.find('['));
+  int32_t first = 0;
+  auto cached = unit.ArrayElementIndex.find(arrayName);
+  if (cached != unit.ArrayElementIndex.end() && cached->second >= 1 && cached->second < index &&
+      IsElementOf(unit.Variable(cached->second), arrayName)) {
+    first = cached->second;
+  } else {
+    for (int32_t i = 1; i < index && first == 0; ++i)
+      if (IsElementOf(unit.Variable(i), arrayName)) first = i;
+  }
+  unit.ArrayElementIndex[arrayName] = static_cast<int16_t>(first ? first : index);
+  if (first == 0) return;
+  element.Units = unit.Variable(first).Units;
+  element.UnitsTaken = 0;
+}
+
+}  // namespace
+
+int32_t AddVariable(std::string_view name) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return 0;
+  if (unit->VariableCount() >= VariableLimit) {
+    SetError(kMsgTooManyVariables, std::to_string(VariableLimit));
+    Err.CalcErrorContext = kHelpTooManyVariables;
+    return 0;
+  }
+  std::unique_ptr<TVariableRecord> record;
+  if (!WithMemoryGuard([&] { record = std::make_unique<TVariableRecord>(); })) return 0;
+  TVariableRecord& v = *record;
+  v.Name = CutText(std::string(name), kNameLength);
+  v.UpperName = UpperCase(v.Name);
+  v.IsString = (!v.Name.empty() && v.Name.back() == '$') || v.Name.find("$[") != std::string::npos;
+
+  const TDefaultVarInfo& info = DefaultVarInfoFor(v.UpperName.empty() ? 'A' : v.UpperName.front());
+  v.Guess = info.Guess;
+  v.Lower = info.Lower;
+  v.Upper = info.Upper;
+  v.Format = info.DisplayStyle;
+  v.Digits = info.Digits;
+  v.Units = info.Units;
+  if (Compile.IncludeFileActive || info.DisplayStyle == kFormatHidden) {
+    v.Attributes = 0;
+    v.Format = kFormatAutomatic;
+  }
+  if (v.IsString) {
+    v.Format = kFormatString;
+    v.Digits = 0;
+    v.Value = 1;  // "??": not set
+    v.Guess = 1;
+  }
+  v.Rect = DefaultVariableRect;
+
+  if (!WithMemoryGuard([&] { unit->Variables.push_back(std::move(record)); })) return 0;
+  const int32_t index = unit->VariableCount();
+  if (!v.IsString && !v.Name.empty() && v.Name.back() == ']') ShareArrayUnits(*unit, v, index);
+  if (int32_t slot = FindVariableSlot(*unit, v.UpperName); slot > 0)
+    unit->VariableHash[slot] = static_cast<int16_t>(index);
+
+  // A variable of a MODULE or SUBPROGRAM starts like the main program's
+  // variable of the same name.
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (main && unit != main) {
+    int32_t slot = FindVariableSlot(*main, v.UpperName);
+    int32_t mainIndex = slot > 0 ? main->VariableHash[slot] : 0;
+    if (mainIndex > 0) {
+      const TVariableRecord& m = main->Variable(mainIndex);
+      v.Guess = m.Guess;
+      v.Lower = m.Lower;
+      v.Upper = m.Upper;
+      v.Units = m.Units;
+      v.UnitsTaken = 0;
+    }
+  }
+  return index;
+}
+
+void AddToVariableOrder(int32_t index, std::string_view name) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || index < 1 || index > unit->VariableCount()) return;
+  TVariableRecord& v = unit->Variable(index);
+  if (!Compile.FormattingOnly) {
+    if (v.Order != 0) return;
+    if (!WithMemoryGuard([&] {
+          unit->UnknownOrder.push_back(static_cast<int16_t>(index));
+          unit->ListedOrder.push_back(static_cast<int16_t>(index));
+        }))
+      return;
+    v.Order = static_cast<int16_t>(unit->UnknownCount());
+  }
+  // The spelling of the first use in a compile is the one shown.
+  if (!name.empty()) v.Name = CutText(std::string(name), kNameLength);
+}
+
+int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
+  if (Err.CalcErrorCode > 0) return 0;
+  std::string written = CutText(std::string(name), kNameLength);
+  int32_t index = FindVariableIndex(written);
+  if (Err.CalcErrorCode > 0) return 0;
+  if (index == 0) {
+    index = AddVariable(written);
+    if (index != 0) AddToVariableOrder(index, written);
+    return index;
+  }
+  AddToVariableOrder(index, written);
+  if (NormalizeVariableNameCase)
+    NormalizeVariableNameCase(Model.CurrentProgramUnit->Variable(index).Name, textPosition);
+  return index;
+}
+
+void CopyLinkedLimits(TVariableRecord& variable) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return;
+  auto valueOf = [&](int16_t source) { return unit->Variable(source).Value; };
+  if (variable.LowerSource >= 1 && variable.LowerSource <= unit->VariableCount())
+    variable.Lower = valueOf(variable.LowerSource);
+  if (variable.UpperSource >= 1 && variable.UpperSource <= unit->VariableCount())
+    variable.Upper = valueOf(variable.UpperSource);
+}
+
+}  // namespace kyv

@@ -1,0 +1,438 @@
+#include "platform/qt/display_helpers.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPolygon>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
+#include "platform/qt/qt_text.h"
+#include "platform/user_interface.h"
+
+namespace kyv {
+
+namespace {
+
+class EscapeKeyWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool Down = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) Down = true;
+        break;
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) Down = false;
+        break;
+      }
+      case QEvent::ApplicationDeactivate:
+        // The release would go to another program.
+        Down = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+EscapeKeyWatcher* Watcher() {
+  static EscapeKeyWatcher* watcher = nullptr;
+  if (!watcher && QCoreApplication::instance()) {
+    watcher = new EscapeKeyWatcher(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watcher);
+  }
+  return watcher;
+}
+
+void ShowRunError(int32_t id, const std::string& arg1, const std::string& arg2 = {}) {
+  Err.MessageArgs = {CutText(arg1, kArgumentLength), CutText(arg2, kArgumentLength), "", ""};
+  ShowMessageBox(GetMessageText(id), 0, true);
+}
+
+QFont ScaledFont(const QFont& base, qreal factor) {
+  QFont f = base;
+  if (base.pixelSize() > 0)
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(base.pixelSize() * factor))));
+  else
+    f.setPointSizeF(base.pointSizeF() * factor);
+  return f;
+}
+
+// Where a run is drawn: its font and how far its base line lies below the
+// name's (negative: above).
+struct RunPlacement {
+  QFont Font;
+  qreal Shift = 0;
+};
+
+RunPlacement PlaceRun(const QFont& base, qreal baseAscent, const TDisplayRun& run) {
+  constexpr qreal kShrink = 0.7;
+  const int steps = std::min(std::abs(run.Level), 3);
+  qreal factor = 1;
+  qreal shift = 0;
+  for (int k = 0; k < steps; ++k) {
+    shift += (run.Level < 0 ? 0.3 : -0.4) * baseAscent * factor;
+    factor *= kShrink;
+  }
+  RunPlacement p{ScaledFont(base, factor), shift};
+  if (run.Greek) {
+    p.Font.setBold(false);
+    p.Font.setItalic(false);
+    p.Font.setUnderline(false);
+  }
+  return p;
+}
+
+// The gap between a letter's ink and an accent over it.
+int AccentGap(const QFontMetrics& fm) { return std::max(1, fm.height() / 10); }
+
+void DrawDotAccent(QPainter& painter, const QString& text, qreal x, qreal width, qreal y) {
+  const QFontMetricsF fm = painter.fontMetrics();
+  const qreal radius = std::max<qreal>(1.0, fm.height() / 14.0);
+  const qreal top = y + fm.tightBoundingRect(text).top();
+  const qreal gap = std::max<qreal>(1.0, fm.height() / 10.0);
+  painter.save();
+  painter.setBrush(painter.pen().color());
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(QPointF(x + width / 2, top - gap - radius), radius, radius);
+  painter.restore();
+}
+
+}  // namespace
+
+// ---- Keys and windows -------------------------------------------------------
+
+bool CtrlKeyDown() {
+  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool ShiftKeyDown() {
+  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool EscapeKeyDown() {
+  const EscapeKeyWatcher* w = Watcher();
+  return w && w->Down;
+}
+
+void WatchEscapeKey() { Watcher(); }
+
+void ShowAndFocusForm(QWidget* form) {
+  if (!form) return;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+    sub->show();
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  }
+  form->show();
+  form->raise();
+  form->activateWindow();
+  form->setFocus();
+  form->update();
+}
+
+bool RunExternalProgram(const std::string& commandLine) {
+  const std::string line = CutText(commandLine, 255);
+  const QString text = ToQString(line).trimmed();
+  const QFileInfo whole(text);
+  const bool exeName = whole.suffix().compare("EXE", Qt::CaseInsensitive) == 0;
+
+  // Anything but a program is handed to the desktop, which picks the
+  // program for its type; such a document is not waited for.
+  if (!exeName && whole.isFile() && !whole.isExecutable() &&
+      QDesktopServices::openUrl(QUrl::fromLocalFile(whole.absoluteFilePath())))
+    return true;
+
+  // A whole text naming a file may hold blanks; anything else is a program
+  // with arguments, split as a command line but never given to a shell.
+  QString program;
+  QStringList arguments;
+  if (whole.isFile()) {
+    program = whole.absoluteFilePath();
+  } else {
+    arguments = QProcess::splitCommand(text);
+    if (!arguments.isEmpty()) program = arguments.takeFirst();
+  }
+
+  if (!program.isEmpty()) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (process.waitForStarted(-1)) {
+      while (process.state() != QProcess::NotRunning && !process.waitForFinished(10))
+        platform::UI().ProcessPendingEvents();
+      return true;
+    }
+  }
+
+  const QFileInfo target(program);
+  const bool found = !program.isEmpty() &&
+                     (target.exists() || !QStandardPaths::findExecutable(program).isEmpty());
+  if (!found) {
+    ShowRunError(374, line);
+  } else {
+    const int code = target.exists() && !target.isExecutable() ? EACCES : ENOEXEC;
+    ShowRunError(635, std::to_string(code), line);
+  }
+  return false;
+}
+
+// ---- Colours and fonts ------------------------------------------------------
+
+QColor ColorIndexToColor(int32_t index) {
+  const TRGBColor c = ColorIndexToRGB(index);
+  return QColor(c.Red, c.Green, c.Blue);
+}
+
+QColor ColorToGray(const QColor& color) {
+  const TRGBColor g = ColorToGray(TRGBColor{static_cast<uint8_t>(color.red()),
+                                            static_cast<uint8_t>(color.green()),
+                                            static_cast<uint8_t>(color.blue())});
+  return QColor(g.Red, g.Green, g.Blue);
+}
+
+QFont ItemFont(const TFontDescription& d) {
+  QFont f;
+  const std::string& face = d.FaceName;
+  if (d.IsSymbol() || face == "Symbol") {
+    // The old symbol face maps letters to Greek; ours are Unicode already.
+    f.setFamily(QStringLiteral("serif"));
+    f.setStyleHint(QFont::Serif);
+  } else if (!face.empty()) {
+    f.setFamily(QString::fromStdString(face));
+    if (face == "Courier New") {
+      f.setStyleHint(QFont::TypeWriter);
+      f.setFixedPitch(true);
+    } else if (face == "Arial" || face == "MS Sans Serif") {
+      f.setStyleHint(QFont::SansSerif);
+    } else {
+      f.setStyleHint(QFont::Serif);
+    }
+  }
+  if (d.Height < 0) {
+    f.setPixelSize(-d.Height);
+  } else if (d.Height > 0) {
+    // A positive height is the whole cell: scale the character height to fit.
+    f.setPixelSize(d.Height);
+    const qreal cell = QFontMetricsF(f).height();
+    if (cell > 0) f.setPixelSize(std::max(1, static_cast<int>(std::lround(d.Height * d.Height / cell))));
+  }
+  const bool plain = d.IsSymbol();
+  f.setWeight(!plain && d.Weight >= 700 ? QFont::Bold : QFont::Normal);
+  f.setItalic(!plain && d.Italic);
+  f.setUnderline(!plain && d.Underline);
+  return f;
+}
+
+TFontDescription CreateItemFont(QPainter& painter, int32_t fontIndex, int32_t size, Extended scale,
+                                int32_t angle, uint8_t rotation, int32_t colorIndex, int32_t style) {
+  const TFontDescription d =
+      DescribeItemFont(fontIndex, size, scale, angle, rotation, colorIndex, style);
+  painter.setFont(ItemFont(d));
+  painter.setBackgroundMode(Qt::TransparentMode);
+  QPen pen = painter.pen();
+  pen.setColor(DisplayState.Printing && !Options.PrintInColor ? QColor(Qt::black)
+                                                              : ColorIndexToColor(colorIndex));
+  painter.setPen(pen);
+  return d;
+}
+
+void DrawItemText(QPainter& painter, QPointF baseline, const QString& text, int32_t escapement) {
+  if (escapement == 0) {
+    painter.drawText(baseline, text);
+    return;
+  }
+  painter.save();
+  painter.translate(baseline);
+  painter.rotate(-escapement / 10.0);
+  painter.drawText(QPointF(0, 0), text);
+  painter.restore();
+}
+
+QFont ProgramDisplayFont() {
+  return ItemFont(DescribeItemFont(Options.DisplayFontIndex,
+                                   -FontSizeToPixels(Options.DisplayFontSizeIndex), 1, 0, 0, 0, 0));
+}
+
+void MeasureSystemFont(const QFont& displayFont) {
+  const QFontMetrics fm(displayFont);
+  const int em = QFontInfo(displayFont).pixelSize();
+  const int internalLeading = std::max(0, fm.height() - em);
+  const int ppi = AppState.ScreenPixelsPerInch;
+  DisplayState.AverageCharWidth = fm.averageCharWidth() * ppi / 96;
+  DisplayState.LineHeight = (fm.height() + fm.leading() + internalLeading) * ppi / 96;
+}
+
+int32_t TextWidthOn(QPainter& painter, const std::string& text, int32_t length) {
+  const std::string cut = text.substr(0, static_cast<std::size_t>(std::max<int32_t>(length, 0)));
+  return painter.fontMetrics().horizontalAdvance(ToQString(cut));
+}
+
+int32_t TextHeightOn(QPainter& painter, const std::string&, int32_t) {
+  return painter.fontMetrics().height();
+}
+
+// ---- Display names ----------------------------------------------------------
+
+qreal DrawDisplayName(QPainter& painter, QPointF baseline, const std::vector<TDisplayRun>& runs) {
+  const QFont base = painter.font();
+  const qreal ascent = QFontMetricsF(base, painter.device()).ascent();
+  qreal x = baseline.x();
+  for (const auto& run : runs) {
+    const RunPlacement place = PlaceRun(base, ascent, run);
+    const QString text = QString::fromStdString(run.Utf8Text);
+    const qreal y = baseline.y() + place.Shift;
+    painter.setFont(place.Font);
+    painter.drawText(QPointF(x, y), text);
+    const qreal width = QFontMetricsF(place.Font, painter.device()).horizontalAdvance(text);
+    const QFontMetricsF fm(place.Font, painter.device());
+    const Extended size = std::max<qreal>(1.0, fm.height() / 10.0);
+    switch (run.Accent) {
+      case TAccent::Dot:
+        DrawDotAccent(painter, text, x, width, y);
+        break;
+      case TAccent::Bar:
+        DrawBarAccent(painter, text, static_cast<int32_t>(std::lround(x)), size,
+                      static_cast<int32_t>(std::lround(width)), static_cast<int32_t>(std::lround(y)));
+        break;
+      case TAccent::Hat:
+        DrawHatAccent(painter, text, static_cast<int32_t>(std::lround(x)), size,
+                      static_cast<int32_t>(std::lround(width)), static_cast<int32_t>(std::lround(y)));
+        break;
+      case TAccent::None:
+        break;
+    }
+    x += width;
+  }
+  painter.setFont(base);
+  return x - baseline.x();
+}
+
+qreal DisplayNameWidth(const QFont& font, const std::vector<TDisplayRun>& runs,
+                       QPaintDevice* device) {
+  const auto metrics = [device](const QFont& f) {
+    return device ? QFontMetricsF(f, device) : QFontMetricsF(f);
+  };
+  const qreal ascent = metrics(font).ascent();
+  qreal width = 0;
+  for (const auto& run : runs)
+    width += metrics(PlaceRun(font, ascent, run).Font)
+                 .horizontalAdvance(QString::fromStdString(run.Utf8Text));
+  return width;
+}
+
+// ---- Shapes -----------------------------------------------------------------
+
+void DrawArrowHead(QPainter& painter, TPixelPoint tail, TPixelPoint tip, int16_t width,
+                   const QColor& color, uint8_t style, Extended scale) {
+  const TArrowHead h = ComputeArrowHead(tail, tip, width, scale);
+  const auto pt = [](TPixelPoint p) { return QPoint(p.X, p.Y); };
+  painter.save();
+  painter.setPen(QPen(color, 1));
+  switch (style) {
+    case kArrowFilled:
+      painter.setBrush(color);
+      painter.drawPolygon(QPolygon({pt(h.Tip), pt(h.Left), pt(h.Right)}));
+      break;
+    case kArrowOpen:
+      painter.setBrush(Qt::white);
+      painter.drawPolygon(QPolygon({pt(h.Tip), pt(h.Left), pt(h.Right)}));
+      break;
+    case kArrowDot: {
+      const int radius = static_cast<int>(std::lround(width * scale));
+      painter.setBrush(color);
+      painter.drawEllipse(pt(h.Tip), radius, radius);
+      break;
+    }
+    case kArrowNotched:
+      painter.setBrush(color);
+      painter.drawPolygon(QPolygon({pt(h.Tip), pt(h.Left), pt(h.Notch), pt(h.Right)}));
+      break;
+    default:
+      break;
+  }
+  painter.restore();
+}
+
+namespace {
+
+// The pen of an accent and the height just above the letter's ink.
+int AccentBaseY(QPainter& painter, const QString& letter, int32_t y, Extended size) {
+  QPen pen = painter.pen();
+  pen.setWidth(static_cast<int>(std::lround(size / 2)));
+  painter.setPen(pen);
+  const QFontMetrics fm = painter.fontMetrics();
+  return y + fm.tightBoundingRect(letter).top() - AccentGap(fm) - pen.width() / 2;
+}
+
+}  // namespace
+
+void DrawBarAccent(QPainter& painter, const QString& letter, int32_t x, Extended size,
+                   int32_t width, int32_t y) {
+  const QPen old = painter.pen();
+  const int ay = AccentBaseY(painter, letter, y, size);
+  painter.drawLine(x, ay, x + width, ay);
+  painter.setPen(old);
+}
+
+void DrawHatAccent(QPainter& painter, const QString& letter, int32_t x, Extended size,
+                   int32_t width, int32_t y) {
+  const QPen old = painter.pen();
+  const int ay = AccentBaseY(painter, letter, y, size);
+  const int height = painter.fontMetrics().height() / 5;
+  const int half = static_cast<int>(std::lround(3 * size));
+  const int centre = x + width / 2;
+  const QPoint points[3] = {{centre - half, ay}, {centre, ay - height}, {centre + half, ay}};
+  painter.drawPolyline(points, 3);
+  painter.setPen(old);
+}
+
+void DrawLineStyleSample(QPainter& painter, int32_t style, const QRect& rect, bool showNone,
+                         int16_t flags) {
+  painter.save();
+  if (style > 0) {
+    painter.fillRect(rect, Qt::white);
+    if (flags == 17) {
+      painter.setPen(QPen(Qt::black, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+  } else if (style == 0 && showNone) {
+    painter.drawText(QPoint(rect.left() + 10, rect.top() + painter.fontMetrics().ascent()),
+                     QStringLiteral("None"));
+  }
+  const TLineStyleSample sample = LineStyleSampleSegments(
+      style, TRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()});
+  QPen pen(QColor(Qt::black), sample.PenWidth, Qt::SolidLine, Qt::FlatCap);
+  painter.setPen(pen);
+  for (const auto& s : sample.Segments)
+    painter.drawLine(QPoint(s.From.X, s.From.Y), QPoint(s.To.X, s.To.Y));
+  painter.restore();
+}
+
+}  // namespace kyv

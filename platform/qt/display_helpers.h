@@ -1,0 +1,105 @@
+#pragma once
+// Drawing plumbing shared by the Formatted Equations window, plots and the
+// Diagram: fonts from the program's font description, display names with
+// subscripts and accents, arrow heads, line-style samples; and small window
+// utilities (key states, showing a window, starting another program).
+//
+// Every drawing goes through a QPainter, so the same call serves the screen,
+// the printer, a QImage and a vector picture.
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/display_geometry.h"
+#include "core/display_names.h"
+
+class QPaintDevice;
+class QPainter;
+class QWidget;
+
+namespace kyv {
+
+// ---- Keys and windows -------------------------------------------------------
+
+bool CtrlKeyDown();
+bool ShiftKeyDown();
+// Qt reports no key state but the modifiers, so Escape is followed through
+// its key events from the first call on (or from WatchEscapeKey at start-up).
+bool EscapeKeyDown();
+void WatchEscapeKey();
+
+// Shows the window (and its MDI frame), brings it to the front, gives it the
+// focus and repaints it.
+void ShowAndFocusForm(QWidget* form);
+
+// Opens a document in the program the desktop associates with it, or starts a
+// program and waits until it ends while window events go on. The command
+// line is split into a program and its arguments without any shell. False,
+// after message 374 or 635, when nothing could be started.
+bool RunExternalProgram(const std::string& commandLine);
+
+// ---- Colours and fonts ------------------------------------------------------
+
+QColor ColorIndexToColor(int32_t index);
+QColor ColorToGray(const QColor& color);
+
+// The Qt font for a description. The symbol face becomes a serif face that
+// holds the Greek letters, since the names carry them as Unicode.
+QFont ItemFont(const TFontDescription& description);
+
+// Describes the font, makes it the painter's font and sets the text colour
+// (black when printing without the colour preference). Returns the
+// description, whose Escapement DrawItemText applies.
+TFontDescription CreateItemFont(QPainter& painter, int32_t fontIndex, int32_t size, Extended scale,
+                                int32_t angle, uint8_t rotation, int32_t colorIndex, int32_t style);
+
+// Draws text from a base-line point, turned by the escapement (tenths of a
+// degree, counter-clockwise).
+void DrawItemText(QPainter& painter, QPointF baseline, const QString& text, int32_t escapement);
+
+// The program's display font (Options.DisplayFontIndex and size code).
+QFont ProgramDisplayFont();
+// Sets DisplayState.AverageCharWidth and LineHeight from the font.
+void MeasureSystemFont(const QFont& displayFont);
+
+// Width and height in pixels of the first `length` characters of
+// (Windows-1252) text in the painter's font.
+int32_t TextWidthOn(QPainter& painter, const std::string& text, int32_t length);
+int32_t TextHeightOn(QPainter& painter, const std::string& text, int32_t length);
+
+// ---- Display names ----------------------------------------------------------
+
+// Draws the runs from a base-line point in the painter's font and pen: sub-
+// and superscripts smaller and shifted, Greek letters plain, accents over
+// their run. Returns the advance in pixels.
+qreal DrawDisplayName(QPainter& painter, QPointF baseline, const std::vector<TDisplayRun>& runs);
+qreal DisplayNameWidth(const QFont& font, const std::vector<TDisplayRun>& runs,
+                       QPaintDevice* device = nullptr);
+
+// ---- Shapes -----------------------------------------------------------------
+
+// style as TArrowStyle; other styles draw nothing.
+void DrawArrowHead(QPainter& painter, TPixelPoint tail, TPixelPoint tip, int16_t width,
+                   const QColor& color, uint8_t style, Extended scale);
+
+// A bar or a hat (an inverted V a fifth of the text height high and six
+// times `size` wide) over the letter whose base line starts at (x, y) and
+// which is `width` pixels wide, drawn with a pen of half the size; it sits
+// just above the letter's ink, so higher over a capital.
+void DrawBarAccent(QPainter& painter, const QString& letter, int32_t x, Extended size,
+                   int32_t width, int32_t y);
+void DrawHatAccent(QPainter& painter, const QString& letter, int32_t x, Extended size,
+                   int32_t width, int32_t y);
+
+// The sample of a line style in a list or a dialog: white behind styles above
+// 0 (framed when flags is 17), "None" for style 0 when showNone is set.
+void DrawLineStyleSample(QPainter& painter, int32_t style, const QRect& rect, bool showNone,
+                         int16_t flags);
+
+}  // namespace kyv

@@ -1,0 +1,57 @@
+#include "platform/qt/gform.h"
+
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
+
+namespace kyv {
+
+std::array<QPointer<TGForm>, 12> WindowSlots;
+QPointer<TGForm> ActiveChildForm;
+
+void ReleaseDebugWindow() {
+  TGForm* debug = WindowSlots[wsDebug];
+  WindowSlots[wsDebug] = nullptr;
+  if (!debug) return;
+  if (ActiveChildForm == debug) ActiveChildForm = nullptr;
+  debug->hide();
+  debug->deleteLater();
+}
+
+TGForm::TGForm(int tag, QWidget* parent) : QMdiSubWindow(parent), tag_(tag) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void TGForm::Show() {
+  if (isMinimized()) {
+    showNormal();
+  } else if (!shown_ || !isVisible()) {
+    show();
+  }
+  shown_ = true;
+  update();
+}
+
+void TGForm::Hide() {
+  shown_ = false;
+  hide();
+}
+
+void TGForm::showEvent(QShowEvent* event) {
+  QMdiSubWindow::showEvent(event);
+  // A spontaneous event comes from the main window being restored, not from
+  // the user showing this window.
+  if (!event->spontaneous()) shown_ = true;
+}
+
+void TGForm::hideEvent(QHideEvent* event) {
+  QMdiSubWindow::hideEvent(event);
+  if (!event->spontaneous()) shown_ = false;
+}
+
+void TGForm::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Hide();
+}
+
+}  // namespace kyv

@@ -1,0 +1,8 @@
+#include "platform/qt/window_hooks.h"
+
+namespace kyv {
+
+TCalculationHooks CalculationHooks;
+TPreferencesHooks PreferencesHooks;
+
+}  // namespace kyv

@@ -1,8 +1,0 @@
-#include "results/unit_system.h"
-
-namespace kyv {
-
-TUnitSystem UnitSystem;
-TUnitSystem DefaultUnitSystem;
-
-}  // namespace kyv

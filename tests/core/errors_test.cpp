@@ -1,0 +1,152 @@
+#include "core/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/app_state.h"
+#include "support/fake_user_interface.h"
+
+namespace kyv {
+namespace {
+
+class ErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearError();
+    Err.MessageArgs = {};
+    Err.CancelRequested = false;
+  }
+  void TearDown() override {
+    ClearError();
+    Err.CancelRequested = false;
+  }
+  testing::FakeUserInterface ui;
+};
+
+TEST_F(ErrorsTest, ComposesCatalogueMessagesWithArguments) {
+  Err.MessageArgs[0] = "x";
+  EXPECT_EQ(GetMessageText(310), "The value of variable x has been previously set.");
+  EXPECT_EQ(GetMessageText(58), "Calculations cancelled by user.");
+  EXPECT_EQ(GetMessageText(999999), "");
+  EXPECT_EQ(GetMessageText(-5), "");
+}
+
+TEST_F(ErrorsTest, PlaceholdersInAnyOrderAndNeverLoop) {
+  Err.MessageArgs = {"one", "two", "%%1", ""};
+  EXPECT_EQ(ComposeMessageText("b=%%2, a=%%1."), "b=two, a=one.");
+  // An argument that itself holds a placeholder is put in as it stands.
+  EXPECT_EQ(ComposeMessageText("[%%3]"), "[%%1]");
+  EXPECT_EQ(ComposeMessageText("no placeholders"), "no placeholders");
+  EXPECT_EQ(ComposeMessageText("100%% sure %%9"), "100%% sure %%9");
+}
+
+TEST_F(ErrorsTest, ComposedTextNeverExceeds255Characters) {
+  Err.MessageArgs[0] = std::string(120, 'a');
+  Err.MessageArgs[1] = std::string(120, 'b');
+  std::string text = ComposeMessageText(std::string(100, '-') + "%%1%%2 tail");
+  EXPECT_EQ(text.size(), 255u);
+  EXPECT_EQ(text.substr(100, 120), std::string(120, 'a'));
+  EXPECT_EQ(text.back(), 'b');
+  // SetError cuts arguments at 120 characters.
+  SetError(310, std::string(200, 'z'));
+  EXPECT_EQ(Err.MessageArgs[0].size(), 120u);
+}
+
+TEST_F(ErrorsTest, HelpContextPutsHelpButtonOnNextBoxOnly) {
+  Err.CalcErrorContext = 42;
+  ShowMessageBox("first", 0, false);
+  ShowMessageBox("second", 0, false);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].helpContext, 42);
+  EXPECT_EQ(ui.boxes[1].helpContext, 0);
+  EXPECT_EQ(Err.CalcErrorContext, 0);
+}
+
+TEST_F(ErrorsTest, BoxLeavesCurrentFolderAsItWas) {
+  auto before = std::filesystem::current_path();
+  AppState.ProgramDir = std::filesystem::temp_directory_path().string();
+  ui.answers.push_back(platform::mrYes);
+  EXPECT_EQ(ShowMessageBox("Start?", 5, false), platform::mrYes);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  AppState.ProgramDir.clear();
+}
+
+TEST_F(ErrorsTest, IOErrorBoxes) {
+  ShowIOErrorMessage(5);
+  ShowIOErrorMessage(2);
+  ShowIOErrorMessage(101);
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "File access denied.  Either the file is marked read-only or the drive is "
+            "write-protected.");
+  EXPECT_EQ(ui.boxes[1].text, "Unexpected I/O error: number 2");
+  EXPECT_EQ(ui.boxes[2].text, "File error 101:  Disk full");
+  for (const auto& b : ui.boxes) EXPECT_EQ(b.kind, 0);
+}
+
+TEST_F(ErrorsTest, BeepAtMostOnceASecond) {
+  ui.now += 5000;
+  BeepOnce();
+  ui.now += 500;
+  BeepOnce();
+  EXPECT_EQ(ui.beeps, 1);
+  ui.now += 501;
+  BeepOnce();
+  EXPECT_EQ(ui.beeps, 2);
+  // An error box with a beep goes through the same limit.
+  ShowMessageBox("again", 0, true);
+  EXPECT_EQ(ui.beeps, 2);
+}
+
+TEST_F(ErrorsTest, EscapeIsNoticedOnlyAtAPollAfter250ms) {
+  ForgetCurrentEquation = [] {};
+  ui.now += 10000;
+  CheckUserBreak();  // a poll: nothing pressed
+  int polls = ui.polls;
+  ui.keys.push_back(platform::PolledKey::Escape);
+  ui.now += 100;
+  CheckUserBreak();
+  EXPECT_EQ(ui.polls, polls) << "polled before 250 ms had passed";
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  ui.now += 200;
+  CheckUserBreak();
+  EXPECT_TRUE(Err.CancelRequested);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  ForgetCurrentEquation = nullptr;
+}
+
+TEST_F(ErrorsTest, OtherKeysAreDiscardedAndDoNotCancel) {
+  ui.now += 10000;
+  ui.keys.push_back(platform::PolledKey::Other);
+  CheckUserBreak();
+  EXPECT_FALSE(Err.CancelRequested);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+TEST_F(ErrorsTest, BusyCursorAlternatesFiveSecondsAndOne) {
+  StartBusyCursorCycle();
+  for (int i = 0; i < 30; ++i) {  // 7.5 s of polls every 250 ms
+    ui.now += 250;
+    CheckUserBreak();
+  }
+  ASSERT_EQ(ui.cursors.size(), 2u);
+  EXPECT_EQ(ui.cursors[0], platform::BusyCursor::Own);
+  EXPECT_EQ(ui.cursors[1], platform::BusyCursor::Standard);
+}
+
+TEST_F(ErrorsTest, CancelForgetsTheEquationToHighlight) {
+  static bool forgotten;
+  forgotten = false;
+  ForgetCurrentEquation = [] { forgotten = true; };
+  AbortIfCancelled();
+  EXPECT_FALSE(forgotten);
+  Err.CancelRequested = true;
+  AbortIfCancelled();
+  EXPECT_TRUE(forgotten);
+  EXPECT_EQ(Err.CalcErrorCode, 58);
+  ForgetCurrentEquation = nullptr;
+}
+
+}  // namespace
+}  // namespace kyv

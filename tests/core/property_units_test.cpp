@@ -1,0 +1,121 @@
+#include "core/property_units.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/unit_system.h"
+
+namespace kyv {
+namespace {
+
+TUnitSystem Units(int english, int molar, int absT, int bar) {
+  TUnitSystem u;
+  u.English = english;
+  u.Molar = molar;
+  u.AbsTemperature = absT;
+  u.PressureBar = bar;
+  return u;
+}
+
+class PropertyUnitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearError();
+    saved_ = UnitSystem;
+    PropertyUnits.PropertyUnitConversion = true;
+  }
+  void TearDown() override {
+    UnitSystem = saved_;
+    PropertyUnits.PropertyUnitConversion = false;
+    ClearError();
+  }
+  TUnitSystem saved_;
+};
+
+TEST_F(PropertyUnitsTest, UserToSIAndBack) {
+  struct Case { TUnitSystem units; int kind; Extended user, si; };
+  const Case cases[] = {
+      {Units(0, 0, 0, 0), 1, 25, 298.15L},
+      {Units(0, 0, 1, 0), 1, 300, 300},
+      {Units(0, 0, 0, 0), 2, 100, 100},
+      {Units(0, 0, 0, 1), 2, 1, 100},
+      {Units(1, 0, 0, 0), 1, 32, 273.15L},
+      {Units(1, 0, 1, 0), 11, 491.67L, 273.15L},
+      {Units(1, 0, 0, 0), 2, 14.696L, 101.32536L},
+      {Units(1, 0, 0, 1), 2, 1, 101.325L},
+      {Units(1, 0, 0, 0), 3, 1, 2.326L},
+      {Units(1, 0, 0, 0), 15, 1, 1 / 0.06242797L},
+      {Units(1, 0, 0, 0), 18, 1, 0.3048L},
+      {Units(1, 0, 0, 0), 7, 0.5, 0.5},
+  };
+  for (const auto& c : cases) {
+    UnitSystem = c.units;
+    Extended x = c.user;
+    UserToSIUnits(c.kind, x);
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(c.si), 1e-4) << "kind " << c.kind;
+    SIToUserUnits(c.kind, x);
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(c.user), 1e-9) << "kind " << c.kind;
+  }
+}
+
+TEST_F(PropertyUnitsTest, NoConversionWhileSwitchedOff) {
+  UnitSystem = Units(1, 0, 0, 0);
+  PropertyUnits.PropertyUnitConversion = false;
+  Extended t = 32, p = 14.7L;
+  UserToSIUnits(1, t);
+  SIToUserUnits(2, p);
+  EXPECT_EQ(t, 32);
+  EXPECT_EQ(p, 14.7L);
+}
+
+TEST_F(PropertyUnitsTest, EnglishConversionsAndNegativeAbsoluteValues) {
+  UnitSystem = Units(0, 0, 0, 0);
+  Extended t = -300;
+  UserToEnglishUnits(1, t, 1);
+  EXPECT_LT(t, 0);
+  EXPECT_EQ(Err.CalcErrorCode, 143);
+  EXPECT_EQ(GetMessageText(143),
+            "The absolute temperature supplied to this property function is negative.");
+  ClearError();
+  Extended p = -10;
+  UserToEnglishUnits(2, p, 1);
+  EXPECT_EQ(Err.CalcErrorCode, 144);
+  ClearError();
+
+  Extended f = 100;  // C to F for a negative kind
+  UserToEnglishUnits(-1, f, 1);
+  EXPECT_NEAR(static_cast<double>(f), 212.0, 1e-12);
+  EnglishToUserUnits(-1, f, 1);
+  EXPECT_NEAR(static_cast<double>(f), 100.0, 1e-12);
+
+  UnitSystem = Units(0, 1, 0, 0);
+  Extended h = 1000;  // kJ/kmol with molar mass 10
+  UserToEnglishUnits(3, h, 10);
+  EXPECT_NEAR(static_cast<double>(h), 42.992, 1e-12);
+  EnglishToUserUnits(3, h, 10);
+  EXPECT_NEAR(static_cast<double>(h), 1000.0, 1e-9);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+
+  UnitSystem = Units(1, 0, 0, 0);
+  Extended k = 1;  // W/m-K shown in English units uses the shorter factor
+  EnglishToUserUnits(10, k, 1);
+  EXPECT_NEAR(static_cast<double>(k), 0.5778, 1e-15);
+}
+
+TEST_F(PropertyUnitsTest, UnitsLabels) {
+  struct Case { TUnitSystem units; int kind; const char* label; };
+  const Case cases[] = {
+      {Units(0, 0, 0, 0), 1, "C"},          {Units(0, 0, 1, 0), 12, "K"},
+      {Units(1, 0, 0, 0), 1, "F"},          {Units(1, 0, 1, 1), 2, "atm"},
+      {Units(0, 1, 0, 0), 5, "kJ/kmol-K"},  {Units(1, 1, 0, 0), 15, "lbmol/ft^3"},
+      {Units(1, 0, 0, 0), 6, "ft^3/lb_m"},  {Units(0, 0, 0, 0), 7, ""},
+      {Units(1, 0, 0, 0), 10, "Btu/hr-ft-R"}, {Units(0, 0, 0, 1), 2, "bar"},
+  };
+  for (const auto& c : cases) {
+    UnitSystem = c.units;
+    EXPECT_EQ(GetUnitsLabel(c.kind), c.label) << "kind " << c.kind;
+  }
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,179 @@
+#include "core/text_helpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/string_values.h"
+#include "core/text_codec.h"
+#include "support/fake_user_interface.h"
+
+namespace fs = std::filesystem;
+
+namespace kyv {
+namespace {
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearError();
+    ResetStringValueTable();
+  }
+  void TearDown() override { ClearError(); }
+};
+
+TEST_F(TextTest, StringValueTableSharesEntriesWithoutRegardToCase) {
+  EXPECT_EQ(GetStringValue(1), "??");
+  int32_t a = StoreStringValue("'abc'");
+  EXPECT_EQ(GetStringValue(a), "abc");
+  EXPECT_EQ(StoreStringValue("ABC"), a);
+  EXPECT_EQ(GetStringValue(a), "ABC");
+  int32_t empty = StoreStringValue("'");
+  EXPECT_EQ(GetStringValue(empty), "");
+  EXPECT_EQ(StringValueCount(), 3);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+TEST_F(TextTest, StringIndexOutOfRangeGives302) {
+  for (int32_t index : {0, -1, 2}) {
+    ClearError();
+    EXPECT_EQ(GetStringValue(index), "??") << index;
+    EXPECT_EQ(Err.CalcErrorCode, 302) << index;
+    EXPECT_EQ(Err.CalcErrorText.rfind("String index range error.", 0), 0u);
+  }
+}
+
+TEST_F(TextTest, SplitFirstToken) {
+  struct Case { std::string text, token, rest; };
+  for (const Case& c : {Case{"  X[1, 2] = 3", "X[1, 2]", "3"},
+                        Case{"'a b' c", "'a b'", "c"},
+                        Case{"abc", "abc", ""},
+                        Case{"a,b", "a", "b"},
+                        Case{"\tname\tvalue", "name", "value"}}) {
+    std::string text = c.text, token;
+    SplitFirstToken(text, token);
+    EXPECT_EQ(token, c.token) << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+  }
+}
+
+TEST_F(TextTest, QuoteHelpers) {
+  std::string s = "it's";
+  RemoveQuoteMarks(s);
+  EXPECT_EQ(s, "its");
+  EXPECT_EQ(Err.CalcErrorCode, 343);
+  ClearError();
+  s = "'a'";
+  RemoveQuoteMarks(s);
+  EXPECT_EQ(s, "a");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+
+  EXPECT_EQ(StripEnclosingQuotes("'x y'"), "x y");
+  EXPECT_EQ(StripEnclosingQuotes("'x"), "'x");
+
+  std::string q = "a 'b,c' d,e";
+  EXPECT_TRUE(MaskCharInQuotes(q, 5));   // the comma inside the quotes
+  EXPECT_EQ(static_cast<unsigned char>(q[4]), 160);
+  EXPECT_FALSE(MaskCharInQuotes(q, 10)); // the comma outside
+  EXPECT_TRUE(MaskCharInQuotes(q, 3));   // the opening quote counts as inside
+  std::string open = "x 'y";
+  EXPECT_FALSE(MaskCharInQuotes(open, 4));
+}
+
+TEST_F(TextTest, ReplaceAndTrim) {
+  std::string s = "+++";
+  ReplaceAllStr("++", "+", s);
+  EXPECT_EQ(s, "+");
+  std::string grow = "aXa";
+  ReplaceAllStr("a", "aa", grow);  // holds its own pattern: ends anyway
+  EXPECT_EQ(grow, "aaXaa");
+  EXPECT_EQ(ReplaceAllNoCase("ab", "AB", "xabyAbz"), "xAByABz");
+  std::string t = " \t text \r\n";
+  TrimShortStr(t);
+  EXPECT_EQ(t, "text");
+  std::string b = " 1 2 ";
+  StripBlanks(b);
+  EXPECT_EQ(b, "12");
+}
+
+TEST_F(TextTest, CaseMappingCoversWindows1252Letters) {
+  std::string e = Utf8ToCp1252("été œ");
+  EXPECT_EQ(Cp1252ToUtf8(UpperCase(e)), "ÉTÉ Œ");
+  EXPECT_TRUE(SameText(Utf8ToCp1252("Ärger"), Utf8ToCp1252("äRGER")));
+  EXPECT_EQ(Cp1252ToUtf8(Utf8ToCp1252("€ ° ²")), "€ ° ²");
+  EXPECT_EQ(Utf8ToCp1252("α"), "?");
+}
+
+TEST_F(TextTest, ClipboardText) {
+  testing::FakeUserInterface ui;
+  EXPECT_FALSE(CopyTextToClipboard(""));
+  EXPECT_TRUE(CopyTextToClipboard("x = 1"));
+  EXPECT_EQ(ui.clipboard, "x = 1");
+  ui.clipboardRefuses = true;
+  EXPECT_FALSE(CopyTextToClipboard("y"));
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    root_ = fs::temp_directory_path() / ("kyv_files_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "lib");
+    fs::create_directories(root_ / "work");
+    std::ofstream(root_ / "lib" / "Pump.LIB") << "lib";
+    LibraryFolders.Folders.clear();
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    fs::remove_all(root_);
+    LibraryFolders.Folders.clear();
+  }
+  fs::path saved_, root_;
+};
+
+TEST_F(FilesTest, LibraryPathSearchLeavesFolderOfFoundFileCurrent) {
+  fs::current_path(root_ / "work");
+  EXPECT_TRUE(FileExistsInLibraryPath("clipboard"));
+  EXPECT_FALSE(FileExistsInLibraryPath("pump.lib"));
+  AddLibraryFolder("  " + (root_ / "lib").string());
+  AddLibraryFolder((root_ / "lib").string());
+  AddLibraryFolder((root_ / "missing").string());
+  EXPECT_EQ(LibraryFolders.Folders.size(), 1u);
+  EXPECT_TRUE(FileExistsInLibraryPath("pump.lib"));
+  EXPECT_EQ(fs::current_path(), root_ / "lib");
+  EXPECT_TRUE(FileExistsInLibraryPath((root_ / "lib" / "PUMP.lib").string()));
+  EXPECT_TRUE(FileExistsInLibraryPath("..\\lib\\Pump.LIB"));
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {
+  std::string path = (root_ / "work" / "KYV.DFT").string();
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  ASSERT_TRUE(WriteFileAtomically(path, "new bytes"));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "new bytes");
+  EXPECT_FALSE(WriteFileAtomically((root_ / "nowhere" / "x").string(), "x"));
+  // Only the target is left: no temporary files lying about.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(root_ / "work")) { (void)e; ++files; }
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(FilesTest, FileDateIsZeroForReadOnlyOrMissingFiles) {
+  std::string path = (root_ / "lib" / "Pump.LIB").string();
+  double days = GetFileDate(path);
+  EXPECT_GT(days, 45000.0);  // after 2023
+  EXPECT_EQ(GetFileDate((root_ / "lib" / "none").string()), 0.0);
+  if (::geteuid() != 0) {  // root may write anything
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(GetFileDate(path), 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace kyv

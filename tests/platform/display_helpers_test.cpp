@@ -1,0 +1,273 @@
+// Drawing of display names, fonts from the font description, arrow heads and
+// line-style samples, rendered offscreen; key states; starting programs.
+
+#include <gtest/gtest.h>
+
+#include "support/qt_application.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+
+#include "core/display_names.h"
+#include "core/options.h"
+#include "platform/qt/display_helpers.h"
+#include "support/fake_user_interface.h"
+
+namespace kyv {
+namespace {
+
+// Receives the documents that the program hands to the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+class DisplayHelpersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+  void SetUp() override {
+    saved_ = Options;
+    Options.ShowSubscripts = 1;
+  }
+  void TearDown() override {
+    Options = saved_;
+    DisplayState.Printing = false;
+  }
+
+  static constexpr int kBaseline = 60;
+
+  // The name drawn at the base line kBaseline in a 24-pixel font.
+  static QImage Render(const char* name) {
+    QImage image(240, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("sans-serif"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    DrawDisplayName(painter, QPointF(10, kBaseline), NameDisplayRuns(name));
+    return image;
+  }
+
+  // Rows of the topmost and bottommost dark pixel.
+  static std::pair<int, int> InkRows(const QImage& image) {
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return {top, bottom};
+  }
+
+  TOptions saved_;
+};
+
+TEST_F(DisplayHelpersTest, SubscriptsSuperscriptsAndAccentsMoveTheInk) {
+  const auto [plainTop, plainBottom] = InkRows(Render("T1"));
+  EXPECT_LE(plainBottom, kBaseline + 1);  // digits stand on the base line
+
+  const auto [subTop, subBottom] = InkRows(Render("T_1"));
+  EXPECT_GE(subBottom, kBaseline + 4) << "the subscript reaches below the base line";
+
+  const auto [supTop, supBottom] = InkRows(Render("T|2"));
+  EXPECT_LE(supTop, plainTop - 4) << "the superscript rises above the letter";
+
+  const auto [xTop, xBottom] = InkRows(Render("x"));
+  for (const char* accented : {"x_dot", "x_bar", "x_hat"}) {
+    const auto [top, bottom] = InkRows(Render(accented));
+    EXPECT_LE(top, xTop - 2) << accented;
+    EXPECT_EQ(bottom, xBottom) << accented;
+  }
+
+  // Without the preference the name is drawn as typed.
+  Options.ShowSubscripts = 0;
+  EXPECT_LE(InkRows(Render("T_1")).second, kBaseline + 5);  // only the "_" line
+  EXPECT_NE(Render("T_1"), Render("T1"));
+}
+
+TEST_F(DisplayHelpersTest, GreekNamesDrawTheLetter) {
+  QImage expected(240, 100, QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  {
+    QPainter painter(&expected);
+    QFont font(QStringLiteral("sans-serif"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(10, kBaseline), QStringLiteral("Ω"));
+  }
+  EXPECT_EQ(Render("OMEGA"), expected);
+}
+
+TEST_F(DisplayHelpersTest, FontsFromTheDescription) {
+  struct Case {
+    int32_t fontIndex, style;
+    bool bold, italic, underline;
+  };
+  const Case cases[] = {
+      {0, 3, true, true, false},
+      {2, 4, false, false, true},
+      {2, 8, false, false, false},  // the symbol face is always plain
+      {8, 7, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const QFont font = ItemFont(DescribeItemFont(c.fontIndex, 20, 1.5L, 0, 0, 1, c.style));
+    const QFontInfo info(font);
+    SCOPED_TRACE(::testing::Message() << "font " << c.fontIndex << " style " << c.style);
+    EXPECT_EQ(info.pixelSize(), 30);
+    EXPECT_EQ(info.bold(), c.bold);
+    EXPECT_EQ(info.italic(), c.italic);
+    EXPECT_EQ(font.underline(), c.underline);
+  }
+  // "Courier New" keeps its even character widths wherever it is missing.
+  for (int32_t index : {0, 2, 3}) {
+    const QFontMetrics fm(ItemFont(DescribeItemFont(index, 16, 1, 0, 0, 0, 0)));
+    EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("iiii")) == fm.horizontalAdvance(QStringLiteral("WWWW")),
+              index == 3)
+        << index;
+  }
+}
+
+TEST_F(DisplayHelpersTest, ItemFontColourTurnsBlackWhenPrintingWithoutColour) {
+  struct Case {
+    bool printing;
+    uint8_t printInColor;
+    QColor pen;
+  };
+  const Case cases[] = {
+      {false, 0, QColor(255, 0, 0)},
+      {true, 1, QColor(255, 0, 0)},
+      {true, 0, QColor(Qt::black)},
+  };
+  for (const auto& c : cases) {
+    DisplayState.Printing = c.printing;
+    Options.PrintInColor = c.printInColor;
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    CreateItemFont(painter, 0, 12, 1, 0, 0, 2, 0);
+    EXPECT_EQ(painter.pen().color(), c.pen) << c.printing << int(c.printInColor);
+  }
+}
+
+TEST_F(DisplayHelpersTest, ArrowHeadStylesFillOrLeaveWhite) {
+  struct Case {
+    uint8_t style;
+    QRgb inside;
+  };
+  const Case cases[] = {{1, qRgb(0, 0, 255)}, {2, qRgb(255, 255, 255)}, {4, qRgb(0, 0, 255)}};
+  for (const auto& c : cases) {
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    QPainter painter(&image);
+    DrawArrowHead(painter, {0, 30}, {90, 30}, 6, Qt::blue, c.style, 1);
+    painter.end();
+    // Tip at x 90, base at x 72: x 80 lies inside every style's shape.
+    EXPECT_EQ(image.pixel(80, 30), c.inside) << int(c.style);
+    EXPECT_EQ(image.pixel(50, 30), qRgb(128, 128, 128)) << int(c.style);
+  }
+}
+
+TEST_F(DisplayHelpersTest, DashedSampleAlternatesInkAlongTheMiddle) {
+  QImage image(60, 20, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QPainter painter(&image);
+  DrawLineStyleSample(painter, 2, QRect(0, 0, 60, 20), false, 17);
+  painter.end();
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));           // the frame
+  EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));     // filled white
+  EXPECT_EQ(image.pixel(7, 10), qRgb(0, 0, 0));          // first dash, 5..10
+  EXPECT_EQ(image.pixel(11, 10), qRgb(255, 255, 255));   // the gap
+  EXPECT_EQ(image.pixel(14, 10), qRgb(0, 0, 0));         // second dash, 13..18
+}
+
+TEST_F(DisplayHelpersTest, EscapeStateFollowsTheKey) {
+  WatchEscapeKey();
+  QWidget widget;
+  widget.show();
+  QTest::keyPress(&widget, Qt::Key_Escape);
+  EXPECT_TRUE(EscapeKeyDown());
+  QTest::keyRelease(&widget, Qt::Key_Escape);
+  EXPECT_FALSE(EscapeKeyDown());
+}
+
+class RunExternalProgramTest : public DisplayHelpersTest {
+ protected:
+  QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+  std::string PathText(const char* name) const { return Path(name).toStdString(); }
+  QTemporaryDir dir;
+  testing::FakeUserInterface ui;
+};
+
+TEST_F(RunExternalProgramTest, StartsAProgramWithArgumentsAndWaitsWithoutAShell) {
+  ASSERT_TRUE(dir.isValid());
+  // The program's work is done when the call returns.
+  const std::string script = "sleep 0.2; echo done > '" + PathText("out file") + "'";
+  EXPECT_TRUE(RunExternalProgram("/bin/sh -c \"" + script + "\""));
+  EXPECT_TRUE(QFile::exists(Path("out file")));
+
+  // Shell syntax in the command line is handed on as plain arguments.
+  EXPECT_TRUE(RunExternalProgram("/bin/echo x; touch " + PathText("evil")));
+  EXPECT_FALSE(QFile::exists(Path("evil")));
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(RunExternalProgramTest, ADocumentGoesToTheDesktop) {
+  ASSERT_TRUE(dir.isValid());
+  QFile doc(Path("notes.txt"));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.close();
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  EXPECT_TRUE(RunExternalProgram(PathText("notes.txt")));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_EQ(catcher.opened.size(), 1);
+  EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(Path("notes.txt")));
+}
+
+TEST_F(RunExternalProgramTest, FailuresShowTheirMessage) {
+  ASSERT_TRUE(dir.isValid());
+  QFile notProgram(Path("tool.EXE"));
+  ASSERT_TRUE(notProgram.open(QIODevice::WriteOnly));
+  notProgram.close();
+
+  struct Case {
+    std::string commandLine;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"/no/such/prog.EXE", "File /no/such/prog.EXE was not found."},
+      {"no-such-program-kyv --x", "File no-such-program-kyv --x was not found."},
+      {PathText("tool.EXE"), "Error 13 encountered while trying to call " + PathText("tool.EXE") +
+                                 ".  Please check to ensure that the program exists."},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    ui.now += 2000;  // past the beep's one-second rate limit
+    const int beeps = ui.beeps;
+    EXPECT_FALSE(RunExternalProgram(c.commandLine)) << c.commandLine;
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.commandLine;
+    EXPECT_EQ(ui.boxes[0].text, c.message);
+    EXPECT_EQ(ui.boxes[0].kind, 0);
+    EXPECT_GT(ui.beeps, beeps) << "a beep goes with the box";
+  }
+}
+
+}  // namespace
+}  // namespace kyv
+
+#include "display_helpers_test.moc"

@@ -1,0 +1,34 @@
+#pragma once
+// Reads the layer order of the sources and checks every #include of a source
+// tree against it.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kyv::layers {
+
+struct TLayerOrder {
+  std::vector<std::string> Engine;     // lowest first, ending with the top engine folder
+  std::vector<std::string> Window;     // the window folders below every ui/ folder
+  std::vector<std::string> Unchecked;  // folders skipped
+};
+
+// Parses the layer file's text; a malformed line leaves `error` set.
+TLayerOrder ParseLayerOrder(const std::string& text, std::string& error);
+
+// One include against the order: "FILE: includes HEADER (why)".
+struct TViolation {
+  std::string File;      // relative to the root, with "/"
+  std::string Include;   // as written
+  std::string Reason;
+  std::string Text() const {
+    return Include.empty() ? File + ": " + Reason : File + ": includes " + Include + " (" + Reason + ")";
+  }
+};
+
+// Checks every .h and .cpp file under `root` (build folders and hidden
+// folders skipped) against `order`.
+std::vector<TViolation> CheckTree(const std::filesystem::path& root, const TLayerOrder& order);
+
+}  // namespace kyv::layers
