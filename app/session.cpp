@@ -64,10 +64,6 @@ TBusyScope::~TBusyScope() {
   if (acquired_) Session.Calculating = false;
 }
 
-void RecordMacroLine(const std::string& line) {
-  if (Session.MacroRecording && SessionHooks.AppendMacroLine) SessionHooks.AppendMacroLine(line);
-}
-
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   TCommandLine line;
   for (const auto& argument : arguments)

@@ -19,7 +19,6 @@ struct TSessionState {
   bool Calculating = false;
   // "/HIDE": nobody watches, so no splash, compile or progress windows.
   bool HiddenMode = false;
-  bool MacroRecording = false;
   bool DDECommandActive = false;
   bool DDEBusy = false;
   // The exit command has begun the tear-down.
@@ -67,12 +66,7 @@ struct TSessionHooks {
   bool (*CanClear)() = nullptr;
   // Frees the user library's external routines and unloads their libraries.
   void (*FreeExternalRoutines)() = nullptr;
-  // Appends a line to the macro window while a macro is recorded.
-  void (*AppendMacroLine)(const std::string& line) = nullptr;
 };
-
-// Appends a macro line while a macro is recorded (and the macro window exists).
-void RecordMacroLine(const std::string& line);
 
 extern TSessionHooks SessionHooks;
 

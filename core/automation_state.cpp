@@ -4,4 +4,8 @@ namespace kyv {
 
 TAutomationState Automation;
 
+void RecordMacroLine(const std::string& line) {
+  if (Automation.MacroRecording && Automation.AppendMacroLine) Automation.AppendMacroLine(line);
+}
+
 }  // namespace kyv

@@ -1,6 +1,9 @@
 #pragma once
 // State of the model-file, macro and printing code that the rest of the
-// program reads or resets.
+// program reads or resets, and the recording of a macro, which every window
+// feeds.
+
+#include <string>
 
 namespace kyv {
 
@@ -10,8 +13,15 @@ struct TAutomationState {
   // A macro runs from the command line or a DDE command runs: nobody is at
   // the screen, so no message box is shown and questions take their default.
   bool MacroRunning = false;
+  bool MacroRecording = false;
+  // Appends a line to the macro window while a macro is recorded; set by
+  // the macro window.
+  void (*AppendMacroLine)(const std::string& line) = nullptr;
 };
 
 extern TAutomationState Automation;
+
+// Appends a macro line while a macro is recorded (and the macro window exists).
+void RecordMacroLine(const std::string& line);
 
 }  // namespace kyv

@@ -23,6 +23,7 @@
 
 #include "app/session.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "model/compile_state.h"
@@ -1018,7 +1019,7 @@ void TEquationForm::Cut1Click() { Editor->cut(); }
 
 void TEquationForm::Copy1Click() {
   Editor->copy();
-  if (!Session.MacroRecording) return;
+  if (!Automation.MacroRecording) return;
   const int32_t start = Editor->SelStart();
   const int32_t end = start + Editor->SelLength();
   auto lineStart = [&](int32_t line) { return line <= 1 ? 0 : LineOffset(line - 2); };

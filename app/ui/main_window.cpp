@@ -682,7 +682,7 @@ void TKYV_D::Solve1Click() {
   if (!WindowSlots[wsSolution] || (h.SolutionHasVariables && !h.SolutionHasVariables())) return;
   ShowForm(wsIntegral);
   ShowForm(wsSolution);
-  if (Session.MacroRecording) {
+  if (Automation.MacroRecording) {
     TSaveAppendDlg dlg(ToQString(CatalogueText(kMsgSaveSolutionCaption)), this);
     if (dlg.exec() == QDialog::Accepted) RecordMacroLine(dlg.MacroLine("SaveSolution"));
   }

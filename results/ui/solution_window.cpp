@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/session.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/display_geometry.h"
 #include "core/display_names.h"
 #include "core/options.h"

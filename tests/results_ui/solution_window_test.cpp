@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
+#include "core/automation_state.h"
 #include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
@@ -43,8 +44,8 @@ class SolutionWindowTest : public SolutionTest {
   }
   void TearDown() override {
     TSolutionForm::ShowFormatDialog = nullptr;
-    Session.MacroRecording = false;
-    SessionHooks.AppendMacroLine = nullptr;
+    Automation.MacroRecording = false;
+    Automation.AppendMacroLine = nullptr;
     form.reset();
     SolutionTest::TearDown();
   }
@@ -195,8 +196,8 @@ TEST_F(SolutionWindowTest, SelectAllThenEnterFormatsTheLastSelected) {
 TEST_F(SolutionWindowTest, CopyPutsTextAndPictureAndRecordsTheMacroLine) {
   static std::vector<std::string> macro;
   macro.clear();
-  Session.MacroRecording = true;
-  SessionHooks.AppendMacroLine = [](const std::string& line) { macro.push_back(line); };
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { macro.push_back(line); };
   Click(CentreOf("a"));
 
   form->CopyToClipboard(false, false);
