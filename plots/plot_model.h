@@ -18,6 +18,8 @@ struct TPlotState {
   std::vector<std::unique_ptr<TMPR>> PlotList;  // in tab order
   TMPR* CurrentPlot = nullptr;
   int32_t CurrentPlotNumber = 0;                // the plot window's tab, from 0
+  // The Property Plot dialog's remembered fluid, -1 none.
+  int32_t PropPlotFluidIndex = -1;
 };
 
 extern TPlotState Plots;

@@ -23,6 +23,7 @@
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
 #include "solver/special_functions.h"
+#include "solver/units.h"
 
 namespace kyv {
 
@@ -80,8 +81,8 @@ bool RefuseComplex(TEvaluation& ev, const char* what) {
 }
 
 // The opcodes whose services (routine calls, property calls, lookup tables,
-// integration, unit conversion with run-time units) the interpreter does not
-// offer: the equation cannot be evaluated.
+// integration) the interpreter does not offer: the equation cannot be
+// evaluated.
 void ServiceNotAvailable(TEvaluation&) { SetError(kErrSyntaxInEquation); }
 
 std::string StoredText(int64_t index) {
@@ -279,9 +280,18 @@ void RunConvert(TEvaluation& ev) {
     ev.SetRealResult(slot, ev.Re[slot]);
     return;
   }
-  // Units held by string variables are converted at run time by the unit
-  // converter.
-  ServiceNotAvailable(ev);
+  // Units held by string variables are converted now. A warning pending
+  // from earlier in the equation must not stop the conversion.
+  bool found = false;
+  const std::string from = StringOnStack(ev.Re[slot + 1], found);
+  const std::string to = StringOnStack(ev.Re[slot + 2], found);
+  const int32_t pendingWarning = Err.CalcErrorCode < 0 ? Err.CalcErrorCode : 0;
+  if (pendingWarning) Err.CalcErrorCode = 0;
+  Extended factor = 1;
+  std::string factorText;
+  ConvertUnits(from, to, factor, factorText);
+  if (Err.CalcErrorCode == 0) Err.CalcErrorCode = pendingWarning;
+  ev.SetRealResult(slot, factor);
 }
 
 void RunComplexFunction(TEvaluation& ev) {

@@ -1,13 +1,13 @@
 #include "solver/solver_services.h"
 
 #include "compiler/compile_driver.h"
+#include "core/startup_state.h"
+#include "solver/units.h"
 
 namespace kyv {
 
-// The table runs and the units file are the solver's own work and take
-// these bodies' place.
+// The table runs are the solver's own work and take this body's place.
 void SolveTable() {}
-void LoadUnitsFile() {}
 
 int32_t CountIntegrationVariables(int32_t& slotCount) {
   slotCount = 0;
@@ -18,6 +18,8 @@ void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
   CompileSteps.SolveModel = &SolveEquations;
+  StartupHooks.LoadUnitsFile = &LoadUnitsFile;
+  StartupHooks.ConvertUnits = &ConvertUnits;
 }
 
 }  // namespace kyv

@@ -40,11 +40,13 @@ int32_t CountIntegrationVariables(int32_t& slotCount);
 // Frees the incidence lists of every program unit and makes the main program current.
 void FreeIncidenceLists();
 
-// Reads "UNITS.TXT" from the program folder.
+// Reads "UNITS.TXT" from the program folder into the unit list
+// (solver/units.h); reports its own errors.
 void LoadUnitsFile();
 
 // Installs the solver's steps of the compile (compiler/compile_driver.h):
-// blocking for the Debug window, the integration count and the solve.
+// blocking for the Debug window, the integration count and the solve; and
+// the reading of the units file and the unit conversion of start-up.
 void InstallSolveSteps();
 
 }  // namespace kyv

@@ -41,8 +41,12 @@
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
+#include "results/ui/unit_system_dialog.h"
 #include "solver/solver_services.h"
+#include "solver/ui/new_constant_dialog.h"
 #include "solver/ui/tolerances_dialog.h"
+#include "solver/ui/unit_conversion_dialog.h"
+#include "solver/units.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -191,6 +195,8 @@ TKYV_D::~TKYV_D() {
   CompileSteps.ShowProgressWindow = nullptr;
   if (&ModelViews() == this) SetModelViews(nullptr);
   if (EquationForm && &EquationDocument() == EquationForm) SetEquationDocument(nullptr);
+  TUnitSysDlg::EquationsChanged = nullptr;
+  FreeUnitsList();
 }
 
 QAction* TKYV_D::AddItem(QMenu* menu, const std::string& name, const QString& caption,
@@ -292,10 +298,11 @@ void TKYV_D::BuildMenus() {
     if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
   });
   AddItem(options, "FunctionInfo1", "&Function Info");
-  AddItem(options, "UnitConversionInfo1", "Unit &Conversion Info");
+  AddItem(options, "UnitConversionInfo1", "Unit &Conversion Info", {},
+          &TKYV_D::UnitConversionInfo1Click);
   AddItem(options, "Constants1", "Co&nstants", {}, &TKYV_D::Constants1Click);
   options->addSeparator();
-  AddItem(options, "UnitSystem1", "&Unit System");
+  AddItem(options, "UnitSystem1", "&Unit System", {}, &TKYV_D::UnitSystem1Click);
   AddItem(options, "StopCriteria1", "&Tolerances", {}, &TKYV_D::StopCriteria1Click);
   AddItem(options, "DefaultInfo1", "&Default Info");
   options->addSeparator();
@@ -504,6 +511,10 @@ void TKYV_D::CreateDocumentWindows() {
   WindowSlots[wsDebug] = nullptr;
   TConstantDlg::PasteIntoEquations = [this] {
     if (EquationForm) EquationForm->Editor->paste();
+  };
+  TConstantDlg::NewConstantDialog = RunNewConstantDialog;
+  TUnitSysDlg::EquationsChanged = [this] {
+    if (EquationForm) EquationForm->EquationsChanged();
   };
   PreferencesHooks.RefreshWindows = [this] {
     if (EquationForm) EquationForm->SetFontInfo();
@@ -951,6 +962,18 @@ void TKYV_D::StopCriteria1Click() {
 
 void TKYV_D::Constants1Click() {
   TConstantDlg dlg(this);
+  dlg.exec();
+}
+
+void TKYV_D::UnitConversionInfo1Click() {
+  TConvertInfoDlg dlg(this);
+  dlg.exec();
+}
+
+void TKYV_D::UnitSystem1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  TUnitSysDlg dlg(this);
   dlg.exec();
 }
 

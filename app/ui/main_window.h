@@ -73,6 +73,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Preferences1Click();
   void StopCriteria1Click();
   void Constants1Click();
+  void UnitConversionInfo1Click();
+  void UnitSystem1Click();
 
   // Runs a command with C++ failures caught at its boundary: they end the
   // program through the rescue of the model.

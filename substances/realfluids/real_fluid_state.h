@@ -7,6 +7,9 @@ namespace kyv {
 
 struct TRealFluidState {
   TLastState MartinHouLastState{};
+  // The high-accuracy family's last state; [9] the fluid index of the
+  // cached state. All 0 when nothing is cached.
+  TLastState HighAccuracyLastState{};
 };
 
 extern TRealFluidState RealFluidState;

@@ -13,32 +13,28 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "solver/units.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 
 namespace kyv {
 namespace {
 
-int unitsLoads = 0;
-bool constantsLoadedBeforeUnits = false;
-void CountUnitsLoad() {
-  ++unitsLoads;
-  constantsLoadedBeforeUnits = !ConstantList.empty();
-}
-
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearError();
-    unitsLoads = 0;
-    StartupHooks.LoadUnitsFile = CountUnitsLoad;
+    FreeUnitsList();
     SetStockDefaults();
     AppState.FolderWritable = true;
     folder.Write("KYV.DFT", EncodeDefaultsFile());
+    folder.Write("UNITS.TXT", "$Length (L)\nm 1\nft 0.3048\n$Time (T)\ns 1\n");
     Options = DefaultOptions = TOptions{};
   }
   void TearDown() override {
     StartupHooks.LoadUnitsFile = nullptr;
+    StartupHooks.ConvertUnits = nullptr;
+    FreeUnitsList();
     SetDecimalSeparator('.');
     ConstantList.clear();
     ClearError();
@@ -98,7 +94,8 @@ TEST_F(StartupTest, BuildsTablesThenReadsDefaultsUnitsAndConstantsInOrder) {
   w.ShortString("DVI_1", 10);
   WriteDefaultVarInfo(w, dvi);
   folder.Write("KYV_DFLT.DVI", w.Bytes());
-  folder.Write("Constants.txt", "g#\tgravity\t9.80665\tm/s^2\t32.174\tft/s^2\n");
+  // The English value marked "?" is converted with the units read before.
+  folder.Write("Constants.txt", "g#\tgravity\t9.80665\tm/s^2\t?\tft/s^2\n");
   Err.CalcErrorContext = 77;
   Chars.DecimalSeparator = '.';
 
@@ -110,9 +107,9 @@ TEST_F(StartupTest, BuildsTablesThenReadsDefaultsUnitsAndConstantsInOrder) {
   EXPECT_EQ(Startup.DisplayFontName, "MS Sans Serif");
   EXPECT_EQ(DefaultVarInfoTable[0].Units, "m");
   EXPECT_EQ(StoredDefaultVarInfo[0].Units, "");
-  EXPECT_EQ(unitsLoads, 1);
-  EXPECT_FALSE(constantsLoadedBeforeUnits);
+  EXPECT_EQ(UnitDefinitions.UnitList.size(), 3u);
   ASSERT_EQ(ConstantList.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(ConstantList[0].EnglishValue), 9.80665 / 0.3048, 1E-9);
   EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(Err.CalcErrorContext, 0);
   EXPECT_TRUE(ui.boxes.empty());
@@ -128,7 +125,7 @@ TEST_F(StartupTest, MissingDefaultsFileStopsAfterTheTables) {
             "The KYV.DFT file is either missing or corrupted.  Copy the KYV.DFT file from your "
             "original disk into the KYV program directory. ");
   EXPECT_EQ(PropertyTables.FluidCount, 75);
-  EXPECT_EQ(unitsLoads, 0);
+  EXPECT_TRUE(UnitDefinitions.UnitList.empty());
   EXPECT_TRUE(ConstantList.empty());
 }
 

@@ -1,0 +1,180 @@
+#include "results/ui/unit_system_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/defaults_file.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/solve_state.h"
+#include "platform/qt/gform.h"
+#include "plots/plot_model.h"
+#include "substances/basic/substance.h"
+#include "substances/realfluids/real_fluid_state.h"
+
+namespace kyv {
+
+std::function<void()> TUnitSysDlg::EquationsChanged;
+
+namespace {
+
+constexpr int kHelpUnitSystem = 37;
+
+// A group of two exclusive choices.
+QGroupBox* Pair(QWidget* parent, const char* title, QRadioButton*& first, const char* firstCaption,
+                QRadioButton*& second, const char* secondCaption) {
+  auto* group = new QGroupBox(title, parent);
+  first = new QRadioButton(firstCaption, group);
+  second = new QRadioButton(secondCaption, group);
+  auto* layout = new QVBoxLayout(group);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  return group;
+}
+
+}  // namespace
+
+TUnitSysDlg::TUnitSysDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Specify Unit System");
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Pair(this, "Unit System", SIbutton, "SI", EngButton, "English"), 0, 0);
+  grid->addWidget(
+      Pair(this, "Spec. Properties", MassButton, "Mass basis", Molebutton, "Mole basis"), 1, 0);
+  grid->addWidget(Pair(this, "Trig Functions", DegButton, "Degrees", Radiansbutton, "Radians"), 2,
+                  0);
+  grid->addWidget(Pair(this, "Temperature Units", CFbutton, "Celsius", KRbutton, "Kelvin"), 0, 1);
+  grid->addWidget(Pair(this, "Pressure Units", kPbutton, "kPa", baratmbutton, "bar"), 1, 1);
+  OKBtn = new QPushButton("OK", this);
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton("Cancel", this);
+  Store = new QPushButton("Store", this);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addWidget(Store);
+  buttons->addStretch();
+  grid->addLayout(buttons, 0, 2, 3, 1);
+
+  const std::pair<QRadioButton*, void (TUnitSysDlg::*)()> clicks[] = {
+      {SIbutton, &TUnitSysDlg::SIbuttonClick},
+      {EngButton, &TUnitSysDlg::EngButtonClick},
+      {MassButton, &TUnitSysDlg::MassButtonClick},
+      {Molebutton, &TUnitSysDlg::MolebuttonClick},
+      {DegButton, &TUnitSysDlg::DegButtonClick},
+      {Radiansbutton, &TUnitSysDlg::RadiansbuttonClick},
+      {kPbutton, &TUnitSysDlg::kPbuttonClick},
+      {baratmbutton, &TUnitSysDlg::baratmbuttonClick},
+      {CFbutton, &TUnitSysDlg::CFbuttonClick},
+      {KRbutton, &TUnitSysDlg::KRbuttonClick},
+  };
+  for (const auto& [button, handler] : clicks)
+    connect(button, &QRadioButton::clicked, this,
+            [this, handler = handler] { (this->*handler)(); });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+  connect(Store, &QPushButton::clicked, this, [this] { StoreClick(); });
+}
+
+void TUnitSysDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormActivate();
+}
+
+void TUnitSysDlg::FormActivate() {
+  HelpContext = kHelpUnitSystem;
+  copy_ = UnitSystem;
+  (UnitSystem.English ? EngButton : SIbutton)->setChecked(true);
+  (UnitSystem.Molar ? Molebutton : MassButton)->setChecked(true);
+  (UnitSystem.AbsTemperature ? KRbutton : CFbutton)->setChecked(true);
+  (UnitSystem.PressureBar ? baratmbutton : kPbutton)->setChecked(true);
+  (UnitSystem.Radians ? Radiansbutton : DegButton)->setChecked(true);
+  FixSIEng();
+}
+
+void TUnitSysDlg::FixSIEng() {
+  const bool english = UnitSystem.English != 0;
+  kPbutton->setText(english ? "psia" : "kPa");
+  baratmbutton->setText(english ? "atm" : "bar");
+  CFbutton->setText(english ? "Fahrenheit" : "Celsius");
+  KRbutton->setText(english ? "Rankine" : "Kelvin");
+}
+
+void TUnitSysDlg::SIbuttonClick() {
+  UnitSystem.English = 0;
+  FixSIEng();
+}
+
+void TUnitSysDlg::EngButtonClick() {
+  UnitSystem.English = 1;
+  FixSIEng();
+}
+
+void TUnitSysDlg::MassButtonClick() { UnitSystem.Molar = 0; }
+void TUnitSysDlg::MolebuttonClick() { UnitSystem.Molar = 1; }
+void TUnitSysDlg::CFbuttonClick() { UnitSystem.AbsTemperature = 0; }
+void TUnitSysDlg::KRbuttonClick() { UnitSystem.AbsTemperature = 1; }
+void TUnitSysDlg::kPbuttonClick() { UnitSystem.PressureBar = 0; }
+void TUnitSysDlg::baratmbuttonClick() { UnitSystem.PressureBar = 1; }
+
+void TUnitSysDlg::DegButtonClick() {
+  UnitSystem.Radians = 0;
+  UnitSystem.AngleFactor = kDegreeAngleFactor;
+}
+
+void TUnitSysDlg::RadiansbuttonClick() {
+  UnitSystem.Radians = 1;
+  UnitSystem.AngleFactor = 1;
+}
+
+void TUnitSysDlg::CancelBtnClick() {
+  UnitSystem = copy_;
+  QDialog::reject();
+}
+
+void TUnitSysDlg::reject() { CancelBtnClick(); }
+
+void TUnitSysDlg::ApplyNewUnitSystem() {
+  AppState.ModelSaved = false;
+  Plots.PropPlotFluidIndex = -1;
+  Solver.SolutionConverged = false;
+  if (TGForm* formatted = WindowSlots[wsFormatted]; formatted && formatted->Shown())
+    formatted->close();
+
+  // Everything compiled under the old units goes: the next command compiles anew.
+  Compile.EquationsCompiled = false;
+  PurgeRoutines();
+  for (auto& unit : Model.ProgramUnitList) {
+    if (!unit) continue;
+    DisposeUnitEquations(*unit);
+    for (auto& v : unit->Variables) v->Order = 0;
+  }
+
+  // The property families' cached states hold values in the old units.
+  SubstanceState.WaterLastState.fill(EmptyValue);
+  RealFluidState.MartinHouLastState.fill(EmptyValue);
+  RealFluidState.HighAccuracyLastState.fill(0);
+
+  if (EquationsChanged) EquationsChanged();
+  RecordMacroLine(UnitsMacroLine(UnitSystem));
+}
+
+void TUnitSysDlg::OKBtnClick() {
+  ApplyNewUnitSystem();
+  accept();
+}
+
+void TUnitSysDlg::StoreClick() {
+  ApplyNewUnitSystem();
+  DefaultUnitSystem = UnitSystem;
+  WriteDefaultsFile();
+  accept();
+}
+
+}  // namespace kyv
