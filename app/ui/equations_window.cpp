@@ -557,7 +557,8 @@ void TOwnerDrawMemo::PreparePopupMenu() {
     const QString selected = c.selectedText();
     if (selected.startsWith('{') && selected.endsWith('}')) Comment1->setText("Undo Comment");
   }
-  VariableInfo1->setEnabled(true);
+  // Available only when the main window offers the command.
+  VariableInfo1->setEnabled(static_cast<bool>(form_->VariableInfoCommand));
 }
 
 void TOwnerDrawMemo::contextMenuEvent(QContextMenuEvent* event) {

@@ -21,6 +21,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/ui/about_box.h"
+#include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/preferences_dialog.h"
@@ -59,6 +60,8 @@ constexpr int32_t kMsgResetGuesses = 242;
 constexpr int32_t kMsgTableMustExist = 304;
 constexpr int32_t kMsgStartupInfoCaption = 508;
 constexpr int kIdleInterval = 150;
+// The command a menu item or tool-bar button runs, by its menu item's name.
+constexpr const char* kCommandProperty = "kyvCommand";
 
 // A small picture of a few letters for a tool-bar button without an image.
 QIcon LetterIcon(const QString& letters) {
@@ -160,6 +163,18 @@ QIcon PictureIcon(const std::string& name, const QString& letters) {
   return QIcon(pixmap);
 }
 
+// The widget of a document window that takes the keyboard: the one that had
+// it last, else the first that accepts it.
+QWidget* FocusTarget(TGForm* form) {
+  QWidget* inner = form->widget();
+  if (!inner) return form;
+  if (QWidget* last = inner->focusWidget()) return last;
+  if (inner->focusPolicy() != Qt::NoFocus) return inner;
+  for (QWidget* w : inner->findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::ClickFocus) && !w->isHidden()) return w;
+  return form;
+}
+
 bool ClipboardHasText() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   return clipboard && !clipboard->text().isEmpty();
@@ -197,14 +212,11 @@ QAction* TKYV_D::AddItem(QMenu* menu, const std::string& name, const QString& ca
                          const QKeySequence& shortcut, void (TKYV_D::*handler)()) {
   auto* action = menu->addAction(caption);
   action->setObjectName(QString::fromStdString(name));
+  action->setProperty(kCommandProperty, QString::fromStdString(name));
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-  if (handler) {
+  if (handler)
     connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
-    action->setProperty("wired", true);
-  } else {
-    // The command's subsystem is not there yet.
-    action->setEnabled(false);
-  }
+  action->setEnabled(CommandBuilt(name));
   items_[name] = action;
   return action;
 }
@@ -216,7 +228,7 @@ QAction* TKYV_D::Item(const std::string& name) const {
 
 void TKYV_D::SetEnabled(const std::string& name, bool on) {
   QAction* a = Item(name);
-  if (a) a->setEnabled(on && a->property("wired").toBool());
+  if (a) a->setEnabled(on && CommandBuilt(FromQString(a->property(kCommandProperty).toString())));
 }
 
 void TKYV_D::BuildMenus() {
@@ -247,8 +259,6 @@ void TKYV_D::BuildMenus() {
     return ActiveIs(wsEquations) && EquationForm ? EquationForm->Editor : nullptr;
   };
   auto route = [this, editor](QAction* a, void (QPlainTextEdit::*op)()) {
-    a->setProperty("wired", true);
-    a->setEnabled(true);
     connect(a, &QAction::triggered, this, [editor, op] {
       if (QPlainTextEdit* e = editor()) (e->*op)();
     });
@@ -257,15 +267,11 @@ void TKYV_D::BuildMenus() {
   edit->addSeparator();
   route(AddItem(edit, "Cut1", "Cu&t", K("Ctrl+X")), &QPlainTextEdit::cut);
   QAction* copy = AddItem(edit, "Copy1", "&Copy", K("Ctrl+C"));
-  copy->setProperty("wired", true);
-  copy->setEnabled(true);
   connect(copy, &QAction::triggered, this, [this] {
     if (ActiveIs(wsEquations) && EquationForm) EquationForm->Copy1Click();
   });
   route(AddItem(edit, "Paste1", "&Paste", K("Ctrl+V")), &QPlainTextEdit::paste);
   QAction* clear = AddItem(edit, "Clear1", "&Delete");
-  clear->setProperty("wired", true);
-  clear->setEnabled(true);
   connect(clear, &QAction::triggered, this, [editor] {
     if (QPlainTextEdit* e = editor()) e->textCursor().removeSelectedText();
   });
@@ -287,7 +293,6 @@ void TKYV_D::BuildMenus() {
 
   QMenu* options = bar->addMenu("&Options");
   QAction* varInfo = AddItem(options, "VariableInformation1", "&Variable Info", K("F9"));
-  varInfo->setProperty("wired", true);
   connect(varInfo, &QAction::triggered, this, [] {
     if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
   });
@@ -347,6 +352,9 @@ void TKYV_D::BuildMenus() {
   AddItem(newPlot, "XYPlot1", "X-Y Plot");
   AddItem(newPlot, "BarPlot1", "Bar Plot");
   AddItem(newPlot, "ContourPlot1", "X-Y-Z Plot");
+  // A submenu whose every item is unavailable is itself unavailable.
+  newPlot->menuAction()->setEnabled(CommandBuilt("XYPlot1") || CommandBuilt("BarPlot1") ||
+                                    CommandBuilt("ContourPlot1"));
   AddItem(plots, "OverlayPlot1", "&Overlay Plot");
   AddItem(plots, "ModifyPlot1", "&Modify Plot");
   AddItem(plots, "ModifyAxes1", "Modify A&xes");
@@ -376,10 +384,6 @@ void TKYV_D::BuildMenus() {
   windows->addSeparator();
   QAction* tile = AddItem(windows, "Tile1", "&Tile");
   QAction* cascade = AddItem(windows, "Cascade1", "&Cascade");
-  for (QAction* a : {tile, cascade}) {
-    a->setProperty("wired", true);
-    a->setEnabled(true);
-  }
   connect(tile, &QAction::triggered, MdiArea, &QMdiArea::tileSubWindows);
   connect(cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
 
@@ -435,10 +439,9 @@ void TKYV_D::BuildToolBar() {
     auto* button = Speedbar->addAction(PictureIcon(b.name, b.letters), b.hint);
     button->setObjectName(b.name);
     button->setToolTip(b.hint);
-    const bool wired = command && command->property("wired").toBool();
-    button->setProperty("wired", wired);
-    button->setEnabled(wired);
-    if (wired) connect(button, &QAction::triggered, command, &QAction::trigger);
+    button->setProperty(kCommandProperty, QString::fromLatin1(b.command));
+    button->setEnabled(CommandBuilt(b.command));
+    if (command) connect(button, &QAction::triggered, command, &QAction::trigger);
     items_[b.name] = button;
   }
 }
@@ -493,9 +496,11 @@ void TKYV_D::CreateDocumentWindows() {
   EquationForm->LineRead = [this](int32_t line) {
     if (Compiling && Compiling->Running) Compiling->Update(line);
   };
-  EquationForm->VariableInfoCommand = [] {
-    if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
-  };
+  if (CommandBuilt("VariableInformation1")) {
+    EquationForm->VariableInfoCommand = [] {
+      if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
+    };
+  }
   EquationForm->ActivateNextWindow = [this] { MdiArea->activateNextSubWindow(); };
   CompileSteps.ShowProgressWindow = [](bool show) {
     if (KYV_D && KYV_D->Compiling) KYV_D->Compiling->ShowForCompile(show);
@@ -630,6 +635,11 @@ void TKYV_D::ShowForm(int slot) {
   form->Show();
   MdiArea->setActiveSubWindow(form);
   form->raise();
+  // The keyboard focus goes with it. When the main window is given back the
+  // focus after a progress window or a box, Qt returns it to the widget that
+  // had it last, and that widget's window would come to the front again.
+  FocusTarget(form)->setFocus(Qt::OtherFocusReason);
+  ActiveChildForm = form;
 }
 
 void TKYV_D::CloseResults() {

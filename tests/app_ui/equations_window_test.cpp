@@ -133,6 +133,10 @@ TEST_F(EquationsWindowTest, CommentEnclosesTheSelectionAndUndoCommentRemovesIt) 
   E()->PreparePopupMenu();
   for (QAction* item : {E()->Comment1, E()->Cut1, E()->Copy1, E()->Printselection1})
     EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+  // Variable Info needs no selection, only a command behind it.
+  EXPECT_FALSE(E()->VariableInfo1->isEnabled());
+  form.VariableInfoCommand = [] {};
+  E()->PreparePopupMenu();
   EXPECT_TRUE(E()->VariableInfo1->isEnabled());
 }
 
