@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -189,6 +192,10 @@ TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   setObjectName("KYV_D");
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(QColor(128, 128, 128));
+  // A window that lies partly beyond the area's edge stays within reach.
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->viewport()->installEventFilter(this);
   setCentralWidget(MdiArea);
   BuildMenus();
   BuildToolBar();
@@ -382,10 +389,8 @@ void TKYV_D::BuildMenus() {
   AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"));
   AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"));
   windows->addSeparator();
-  QAction* tile = AddItem(windows, "Tile1", "&Tile");
-  QAction* cascade = AddItem(windows, "Cascade1", "&Cascade");
-  connect(tile, &QAction::triggered, MdiArea, &QMdiArea::tileSubWindows);
-  connect(cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+  AddItem(windows, "Tile1", "&Tile", {}, &TKYV_D::Tile1Click);
+  AddItem(windows, "Cascade1", "&Cascade", {}, &TKYV_D::Cascade1Click);
 
   QMenu* help = bar->addMenu("&Help");
   AddItem(help, "HelpIndex1", "Help &Index", K("F1"));
@@ -647,12 +652,74 @@ void TKYV_D::CloseResults() {
 }
 
 void TKYV_D::Equations1Click() {
+  if (EquationForm && !EquationForm->isMaximized()) MakeUsable(EquationForm, true);
   ShowForm(wsEquations);
   if (EquationForm) EquationForm->Editor->setFocus();
   RecordMacroLine("Show EquationWindow");
 }
 
+void TKYV_D::MakeUsable(TGForm* form, bool fill) {
+  const QRect area = MdiArea->viewport()->rect();
+  if (form->isMinimized()) form->showNormal();
+  QRect r = form->geometry();
+  // Too small to work in (a title bar, a sliver): the window gets room again.
+  const int titleBar = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
+  if (r.height() < titleBar + 3 * fontMetrics().height() || r.width() < 150) {
+    const QSize size = fill ? area.size() : area.size() * 2 / 3;
+    r.setSize(size.expandedTo(form->minimumSize()));
+  }
+  // It comes back inside the area, as much of it as fits, title bar first.
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+  if (r != form->geometry()) form->setGeometry(r);
+}
+
+void TKYV_D::Tile1Click() { MdiArea->tileSubWindows(); }
+
+void TKYV_D::Cascade1Click() {
+  // Each window is offset by a title bar from the one behind it and keeps a
+  // size to work in; the active one ends in front.
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized()) windows.append(w);
+  if (windows.isEmpty()) return;
+  QMdiSubWindow* active = MdiArea->activeSubWindow();
+  if (active && windows.contains(active)) {
+    windows.removeOne(active);
+    windows.append(active);
+  }
+  const QRect area = MdiArea->viewport()->rect();
+  const int step =
+      style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) + 4;
+  const int n = static_cast<int>(windows.size());
+  const int width = std::max(area.width() * 2 / 3, area.width() - (n - 1) * step);
+  const int height = std::max(area.height() * 2 / 3, area.height() - (n - 1) * step);
+  const int roomX = std::max(1, area.width() - width + 1);
+  const int roomY = std::max(1, area.height() - height + 1);
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = windows[i];
+    if (w->isMaximized()) w->showNormal();
+    w->setGeometry((i * step) % roomX, (i * step) % roomY, width, height);
+    w->raise();
+  }
+  MdiArea->setActiveSubWindow(windows.back());
+}
+
+bool TKYV_D::eventFilter(QObject* watched, QEvent* event) {
+  // A window that filled the area keeps filling it when the area changes
+  // size: the tool bar shown or hidden, the main window resized.
+  if (watched == MdiArea->viewport() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    const QRect before(QPoint(0, 0), resize->oldSize());
+    for (QMdiSubWindow* w : MdiArea->subWindowList())
+      if (!w->isMaximized() && !w->isMinimized() && w->geometry() == before)
+        w->setGeometry(QRect(QPoint(0, 0), resize->size()));
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TKYV_D::Solution1Click() {
+  if (TGForm* form = WindowSlots[wsSolution]; form && !form->isMaximized()) MakeUsable(form, false);
   ShowForm(wsSolution);
   RecordMacroLine("Show Solution");
 }

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -242,6 +243,48 @@ TEST_F(MainWindowTest, CommandsAreAvailableExactlyWhenBuilt) {
   EXPECT_FALSE(newPlot->menuAction()->isEnabled());
   Editor()->PreparePopupMenu();
   EXPECT_FALSE(Editor()->VariableInfo1->isEnabled());
+}
+
+// Windows stay within reach: scroll bars for one beyond the edge, Cascade
+// leaves each window room to work in, Ctrl+E brings back a window shrunk to
+// its title bar, and a window that fills the area follows the area's size.
+TEST_F(MainWindowTest, DocumentWindowsStayUsable) {
+  auto* solution = InstallSolutionWindow(main->MdiArea);
+  solution->Show();
+  QWidget* viewport = main->MdiArea->viewport();
+  const QSize area = viewport->size();
+  auto usable = [](QWidget* w) { return w->width() >= 150 && w->height() >= 100; };
+
+  solution->move(area.width() + 50, 10);
+  testing::SettleEvents();
+  EXPECT_TRUE(main->MdiArea->horizontalScrollBar()->isVisible());
+  solution->move(0, 0);
+
+  main->Item("Cascade1")->trigger();
+  for (TGForm* w : {static_cast<TGForm*>(main->EquationForm), static_cast<TGForm*>(solution)}) {
+    EXPECT_TRUE(usable(w)) << w->windowTitle().toStdString();
+    EXPECT_TRUE(QRect(QPoint(0, 0), viewport->size()).contains(w->geometry().topLeft()));
+  }
+  EXPECT_GT(solution->y(), main->EquationForm->y());
+
+  main->EquationForm->setGeometry(-300, viewport->height() + 40, 90, 20);
+  QTest::keyClick(Editor(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(main->EquationForm->geometry(), QRect(QPoint(0, 0), viewport->size()));
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), main->EquationForm);
+
+  main->EquationForm->showMinimized();
+  QTest::keyClick(main.get(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(main->EquationForm->isMinimized());
+  EXPECT_TRUE(usable(main->EquationForm));
+
+  // Hiding the tool bar gives its room to the window that fills the area.
+  main->EquationForm->setGeometry(QRect(QPoint(0, 0), viewport->size()));
+  solution->Hide();
+  const int before = main->EquationForm->height();
+  main->Speedbar->hide();
+  testing::SettleEvents();
+  EXPECT_GT(viewport->height(), before);
+  EXPECT_EQ(main->EquationForm->geometry(), QRect(QPoint(0, 0), viewport->size()));
 }
 
 TEST_F(MainWindowTest, ACommandArrivingWhileBusyIsRefusedAndLeavesThePendingError) {
