@@ -43,6 +43,7 @@
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "solver/solver_services.h"
@@ -66,6 +67,22 @@ constexpr int kIdleInterval = 150;
 // The command a menu item or tool-bar button runs, by its menu item's name.
 constexpr const char* kCommandProperty = "kyvCommand";
 
+// A button's picture, and the same faded to pale grey for the button while
+// its command is unavailable, so that the two cannot be taken for each other.
+QIcon ButtonIcon(const QPixmap& picture) {
+  QImage faded = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < faded.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+    for (int x = 0; x < faded.width(); ++x) {
+      const int gray = 150 + qGray(line[x]) * 80 / 255;
+      line[x] = qRgba(gray, gray, gray, qAlpha(line[x]) * 55 / 100);
+    }
+  }
+  QIcon icon(picture);
+  icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+  return icon;
+}
+
 // A small picture of a few letters for a tool-bar button without an image.
 QIcon LetterIcon(const QString& letters) {
   QPixmap pixmap(28, 24);
@@ -77,7 +94,7 @@ QIcon LetterIcon(const QString& letters) {
   p.setFont(f);
   p.setPen(QColor(0, 0, 128));
   p.drawText(pixmap.rect(), Qt::AlignCenter, letters);
-  return QIcon(pixmap);
+  return ButtonIcon(pixmap);
 }
 
 // Small pictures for the buttons whose meaning every desktop user knows;
@@ -163,7 +180,7 @@ QIcon PictureIcon(const std::string& name, const QString& letters) {
   } else {
     return LetterIcon(letters);
   }
-  return QIcon(pixmap);
+  return ButtonIcon(pixmap);
 }
 
 // The widget of a document window that takes the keyboard: the one that had
@@ -190,6 +207,7 @@ bool ClipboardHasText() {
 TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   KYV_D = this;
   setObjectName("KYV_D");
+  setWindowIcon(ProgramIcon());
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(QColor(128, 128, 128));
   // A window that lies partly beyond the area's edge stays within reach.

@@ -28,6 +28,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "results/ui/solution_window.h"
@@ -72,6 +73,7 @@ int RunProgram(int argc, char** argv) {
   // Boxes take the name as their caption; no display name, so that window
   // captions stay exactly the program's own.
   QApplication::setApplicationName("KYV");
+  QApplication::setWindowIcon(ProgramIcon());
   // The engine reads and writes numbers on its own; the C library stays neutral.
   std::setlocale(LC_NUMERIC, "C");
   std::set_terminate(FatalTerminate);

@@ -167,6 +167,27 @@ TEST_F(EquationsWindowTest, OvertypingMarksTheModelChangedButOnlyAnInsertionClos
   WindowSlots[wsSolution] = nullptr;
 }
 
+// A paste that would pass the editor's limit is refused whole, with the
+// message; the text stays as it was. One that fits still goes in.
+TEST_F(EquationsWindowTest, APastePastTheLimitLeavesTheTextAndSaysWhy) {
+  const QString model = "x = 1\ny = 2";
+  E()->setPlainText(model);
+  E()->moveCursor(QTextCursor::End);
+  const int room = TOwnerDrawMemo::kMaxTextLength - E()->document()->characterCount() + 1;
+  ui.boxes.clear();
+  QGuiApplication::clipboard()->setText(QString(room + 1, 'z'));
+  QTest::keyClick(E(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(E()->toPlainText(), model);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "This operation exceeds the 196608 maximum character limit of the editor.  Sorry...");
+
+  QGuiApplication::clipboard()->setText(QString(room, 'z'));
+  QTest::keyClick(E(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(E()->toPlainText().size(), TOwnerDrawMemo::kMaxTextLength);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 TEST_F(EquationsWindowTest, TheCompilerReadsCrLfTextAndItsOffsetsSelectTheRightCharacters) {
   form.SetText("a = 1\r\nb = (2\r\n\r\nc = 3");
   EXPECT_EQ(form.Text(), "a = 1\r\nb = (2\r\n\r\nc = 3");
