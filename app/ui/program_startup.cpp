@@ -15,6 +15,7 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/ui/about_box.h"
+#include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/running_copies.h"
@@ -114,7 +115,9 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   main.RunCommand([&] {
     main.CreateDocumentWindows();
-    InstallSolutionWindow(main.MdiArea);
+    TSolutionForm* solution = InstallSolutionWindow(main.MdiArea);
+    if (CommandBuilt("CheckUnits1"))
+      solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 

@@ -368,6 +368,8 @@ void TSolutionForm::PaintView(QPainter& painter) {
     const int top = page.ButtonLine * LinePitch() + TopOffset -
                     (ChkUnitsButton->height() - LinePitch()) / 2 - dy;
     ChkUnitsButton->move(page.ButtonX - dx, top);
+    // Available only when the main window has a Check Units command to run.
+    ChkUnitsButton->setEnabled(static_cast<bool>(CheckUnitsCommand));
     ChkUnitsButton->show();
   } else {
     ChkUnitsButton->hide();
