@@ -171,7 +171,10 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   const int inner = kClientWidth - margins.left() - margins.right();
   Bevel->setMinimumWidth(inner);
   Grid->setFixedWidth(inner);
-  SubProgram->setMinimumHeight(SubProgram->fontMetrics().height());
+  // The values change as the solve runs; their column keeps its width so
+  // that the window does not jump.
+  values->setColumnMinimumWidth(
+      1, residualV->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000E-0000  ")));
 
   connect(Abort, &QPushButton::clicked, this, [this] { AbortClick(); });
   connect(Continue, &QPushButton::clicked, this, [this] { ContinueClick(); });
@@ -220,7 +223,8 @@ void TProgressDlg::Activate() {
   Abort->show();
   platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
   Summary->hide();
-  SubProgram->show();
+  // The unit line is there only when there are units to name.
+  SubProgram->setVisible(Model.ProgramUnitList.size() > 1);
   FuncCalls->hide();
   FuncCallsV->hide();
   savedCaption_.clear();
