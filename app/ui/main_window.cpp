@@ -604,6 +604,8 @@ void TKYV_D::Idle() {
   SetEnabled("PropertyPlotButton1", true);
   const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
   SetEnabled("SolnWindowButton1", results);
+  // Ctrl+U follows the button, not only the menu as it last opened.
+  SetEnabled("Solution1", results);
   SetEnabled("ResButton", results);
   SetEnabled("IntegralButton", WindowSlots[wsIntegral] != nullptr);
   SetEnabled("ArraysButton", WindowSlots[wsArrays] != nullptr);
@@ -783,6 +785,18 @@ void TKYV_D::Solve1Click() {
   }
 }
 
+namespace {
+
+// A check compiles without solving: it may end a solution (by an error) but
+// never makes one, so that values nobody solved for are not shown as one.
+void CompileForCheck(bool showReport) {
+  const bool solution = Compile.SolutionAvailable;
+  CompileEquations(showReport, false);
+  Compile.SolutionAvailable = Compile.SolutionAvailable && solution;
+}
+
+}  // namespace
+
 void TKYV_D::CheckFormat1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
@@ -796,7 +810,7 @@ void TKYV_D::CheckFormat1Click() {
   ActiveChildForm = nullptr;
   DiscardCompiledEquations();
   Compile.CheckMode = true;
-  CompileEquations(true, false);
+  CompileForCheck(true);
   if (!WindowSlots[wsParametric] || !Model.MainProgramUnit) return;
   const TProgramUnit& main = *Model.MainProgramUnit;
   std::vector<std::string> headings;
@@ -1034,7 +1048,7 @@ void TKYV_D::Preferences1Click() {
     ActiveChildForm = nullptr;
     Compile.CheckMode = true;
     Compile.CheckOnlyCompile = true;
-    CompileEquations(false, false);
+    CompileForCheck(false);
   }
   Speedbar->setVisible(!Options.HideSpeedbar);
 }

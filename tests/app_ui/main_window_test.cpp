@@ -201,6 +201,23 @@ TEST_F(MainWindowTest, ASolveThatReachesNoSolutionShowsNoSolutionWindow) {
     EXPECT_EQ(solution->windowTitle(), "Last Iteration Values");
     EXPECT_FALSE(Session.Calculating);
   }
+  // Opened by the user, the window says what its values are.
+  main->Solution1Click();
+  EXPECT_TRUE(solution->isVisible());
+  EXPECT_EQ(solution->windowTitle(), "Last Iteration Values");
+}
+
+// A check solves nothing: no Solution window of unset values is offered.
+TEST_F(MainWindowTest, CheckOffersNoSolution) {
+  InstallSolutionWindow(main->MdiArea);
+  Type("u + v = 3\nu - v = 1");
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_FALSE(Compile.SolutionAvailable);
+  main->Idle();
+  EXPECT_FALSE(main->Item("SolnWindowButton1")->isEnabled());
+  EXPECT_FALSE(main->Item("Solution1")->isEnabled());
+  EXPECT_FALSE(main->Item("UpdateGuessesButton1")->isEnabled());
 }
 
 // Each command whose window or dialog is not built is unavailable in the
