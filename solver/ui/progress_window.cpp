@@ -67,8 +67,6 @@ QWidget* ProgramWindow() {
   return nullptr;
 }
 
-}  // namespace
-
 // While the completed window waits, it is answered as a dialog is: keys and
 // clicks meant for it go through (Enter and Space press Continue, Escape
 // means the same), and input meant for any other window is held back, so
@@ -98,8 +96,6 @@ class TCompletedWaitFilter : public QObject {
  private:
   QWidget* window_;
 };
-
-namespace {
 
 }  // namespace
 
