@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -103,6 +104,9 @@ bool SolveSquareSystem(TProgramUnit& main) {
 
 // Unequal counts: solve what the first pass can, then report the counts.
 bool ReportUnequalCounts(TProgramUnit& main) {
+  // Whatever the first pass finds, the model has no solution: the values are
+  // guesses and partial results, never to be presented as one.
+  Compile.SolutionAvailable = false;
   Model.CurrentProgramUnit = &main;
   Solver.CurrentTableRun = 0;
   SolveSingleUnknownEquations(1);

@@ -36,6 +36,7 @@ namespace kyv {
 namespace {
 
 constexpr QChar kParagraph(0x2029);
+constexpr int32_t kMsgEditorLimit = 399;
 
 bool IsLineBreak(QChar c) { return c == kParagraph || c == QChar(0x2028) || c == '\n' || c == '\r'; }
 
@@ -531,8 +532,12 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   QString text = EditorText(source->text());
   const int room = Room(c.selectionEnd() - c.selectionStart());
   if (room < static_cast<int>(text.size())) {
-    text.truncate(std::max(room, 0));
-    BeepOnce();
+    // A paste that does not fit is refused whole, with a message: the part
+    // that fits would end the model in the middle of an equation.
+    SetError(kMsgEditorLimit, std::to_string(kMaxTextLength));
+    ShowMessageBox(GetMessageText(kMsgEditorLimit), 1, true);
+    ClearError();
+    return;
   }
   insertPlainText(text);
 }
@@ -557,7 +562,8 @@ void TOwnerDrawMemo::PreparePopupMenu() {
     const QString selected = c.selectedText();
     if (selected.startsWith('{') && selected.endsWith('}')) Comment1->setText("Undo Comment");
   }
-  VariableInfo1->setEnabled(true);
+  // Available only when the main window offers the command.
+  VariableInfo1->setEnabled(static_cast<bool>(form_->VariableInfoCommand));
 }
 
 void TOwnerDrawMemo::contextMenuEvent(QContextMenuEvent* event) {

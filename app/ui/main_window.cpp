@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +24,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/ui/about_box.h"
+#include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/preferences_dialog.h"
@@ -39,6 +43,7 @@
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "results/ui/unit_system_dialog.h"
@@ -63,6 +68,24 @@ constexpr int32_t kMsgResetGuesses = 242;
 constexpr int32_t kMsgTableMustExist = 304;
 constexpr int32_t kMsgStartupInfoCaption = 508;
 constexpr int kIdleInterval = 150;
+// The command a menu item or tool-bar button runs, by its menu item's name.
+constexpr const char* kCommandProperty = "kyvCommand";
+
+// A button's picture, and the same faded to pale grey for the button while
+// its command is unavailable, so that the two cannot be taken for each other.
+QIcon ButtonIcon(const QPixmap& picture) {
+  QImage faded = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < faded.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+    for (int x = 0; x < faded.width(); ++x) {
+      const int gray = 150 + qGray(line[x]) * 80 / 255;
+      line[x] = qRgba(gray, gray, gray, qAlpha(line[x]) * 55 / 100);
+    }
+  }
+  QIcon icon(picture);
+  icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+  return icon;
+}
 
 // A small picture of a few letters for a tool-bar button without an image.
 QIcon LetterIcon(const QString& letters) {
@@ -75,7 +98,7 @@ QIcon LetterIcon(const QString& letters) {
   p.setFont(f);
   p.setPen(QColor(0, 0, 128));
   p.drawText(pixmap.rect(), Qt::AlignCenter, letters);
-  return QIcon(pixmap);
+  return ButtonIcon(pixmap);
 }
 
 // Small pictures for the buttons whose meaning every desktop user knows;
@@ -161,7 +184,19 @@ QIcon PictureIcon(const std::string& name, const QString& letters) {
   } else {
     return LetterIcon(letters);
   }
-  return QIcon(pixmap);
+  return ButtonIcon(pixmap);
+}
+
+// The widget of a document window that takes the keyboard: the one that had
+// it last, else the first that accepts it.
+QWidget* FocusTarget(TGForm* form) {
+  QWidget* inner = form->widget();
+  if (!inner) return form;
+  if (QWidget* last = inner->focusWidget()) return last;
+  if (inner->focusPolicy() != Qt::NoFocus) return inner;
+  for (QWidget* w : inner->findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::ClickFocus) && !w->isHidden()) return w;
+  return form;
 }
 
 bool ClipboardHasText() {
@@ -176,8 +211,13 @@ bool ClipboardHasText() {
 TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   KYV_D = this;
   setObjectName("KYV_D");
+  setWindowIcon(ProgramIcon());
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(QColor(128, 128, 128));
+  // A window that lies partly beyond the area's edge stays within reach.
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->viewport()->installEventFilter(this);
   setCentralWidget(MdiArea);
   BuildMenus();
   BuildToolBar();
@@ -203,14 +243,11 @@ QAction* TKYV_D::AddItem(QMenu* menu, const std::string& name, const QString& ca
                          const QKeySequence& shortcut, void (TKYV_D::*handler)()) {
   auto* action = menu->addAction(caption);
   action->setObjectName(QString::fromStdString(name));
+  action->setProperty(kCommandProperty, QString::fromStdString(name));
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-  if (handler) {
+  if (handler)
     connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
-    action->setProperty("wired", true);
-  } else {
-    // The command's subsystem is not there yet.
-    action->setEnabled(false);
-  }
+  action->setEnabled(CommandBuilt(name));
   items_[name] = action;
   return action;
 }
@@ -222,7 +259,7 @@ QAction* TKYV_D::Item(const std::string& name) const {
 
 void TKYV_D::SetEnabled(const std::string& name, bool on) {
   QAction* a = Item(name);
-  if (a) a->setEnabled(on && a->property("wired").toBool());
+  if (a) a->setEnabled(on && CommandBuilt(FromQString(a->property(kCommandProperty).toString())));
 }
 
 void TKYV_D::BuildMenus() {
@@ -253,8 +290,6 @@ void TKYV_D::BuildMenus() {
     return ActiveIs(wsEquations) && EquationForm ? EquationForm->Editor : nullptr;
   };
   auto route = [this, editor](QAction* a, void (QPlainTextEdit::*op)()) {
-    a->setProperty("wired", true);
-    a->setEnabled(true);
     connect(a, &QAction::triggered, this, [editor, op] {
       if (QPlainTextEdit* e = editor()) (e->*op)();
     });
@@ -263,15 +298,11 @@ void TKYV_D::BuildMenus() {
   edit->addSeparator();
   route(AddItem(edit, "Cut1", "Cu&t", K("Ctrl+X")), &QPlainTextEdit::cut);
   QAction* copy = AddItem(edit, "Copy1", "&Copy", K("Ctrl+C"));
-  copy->setProperty("wired", true);
-  copy->setEnabled(true);
   connect(copy, &QAction::triggered, this, [this] {
     if (ActiveIs(wsEquations) && EquationForm) EquationForm->Copy1Click();
   });
   route(AddItem(edit, "Paste1", "&Paste", K("Ctrl+V")), &QPlainTextEdit::paste);
   QAction* clear = AddItem(edit, "Clear1", "&Delete");
-  clear->setProperty("wired", true);
-  clear->setEnabled(true);
   connect(clear, &QAction::triggered, this, [editor] {
     if (QPlainTextEdit* e = editor()) e->textCursor().removeSelectedText();
   });
@@ -293,7 +324,6 @@ void TKYV_D::BuildMenus() {
 
   QMenu* options = bar->addMenu("&Options");
   QAction* varInfo = AddItem(options, "VariableInformation1", "&Variable Info", K("F9"));
-  varInfo->setProperty("wired", true);
   connect(varInfo, &QAction::triggered, this, [] {
     if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
   });
@@ -354,6 +384,9 @@ void TKYV_D::BuildMenus() {
   AddItem(newPlot, "XYPlot1", "X-Y Plot");
   AddItem(newPlot, "BarPlot1", "Bar Plot");
   AddItem(newPlot, "ContourPlot1", "X-Y-Z Plot");
+  // A submenu whose every item is unavailable is itself unavailable.
+  newPlot->menuAction()->setEnabled(CommandBuilt("XYPlot1") || CommandBuilt("BarPlot1") ||
+                                    CommandBuilt("ContourPlot1"));
   AddItem(plots, "OverlayPlot1", "&Overlay Plot");
   AddItem(plots, "ModifyPlot1", "&Modify Plot");
   AddItem(plots, "ModifyAxes1", "Modify A&xes");
@@ -381,14 +414,8 @@ void TKYV_D::BuildMenus() {
   AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"));
   AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"));
   windows->addSeparator();
-  QAction* tile = AddItem(windows, "Tile1", "&Tile");
-  QAction* cascade = AddItem(windows, "Cascade1", "&Cascade");
-  for (QAction* a : {tile, cascade}) {
-    a->setProperty("wired", true);
-    a->setEnabled(true);
-  }
-  connect(tile, &QAction::triggered, MdiArea, &QMdiArea::tileSubWindows);
-  connect(cascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+  AddItem(windows, "Tile1", "&Tile", {}, &TKYV_D::Tile1Click);
+  AddItem(windows, "Cascade1", "&Cascade", {}, &TKYV_D::Cascade1Click);
 
   QMenu* help = bar->addMenu("&Help");
   AddItem(help, "HelpIndex1", "Help &Index", K("F1"));
@@ -442,10 +469,9 @@ void TKYV_D::BuildToolBar() {
     auto* button = Speedbar->addAction(PictureIcon(b.name, b.letters), b.hint);
     button->setObjectName(b.name);
     button->setToolTip(b.hint);
-    const bool wired = command && command->property("wired").toBool();
-    button->setProperty("wired", wired);
-    button->setEnabled(wired);
-    if (wired) connect(button, &QAction::triggered, command, &QAction::trigger);
+    button->setProperty(kCommandProperty, QString::fromLatin1(b.command));
+    button->setEnabled(CommandBuilt(b.command));
+    if (command) connect(button, &QAction::triggered, command, &QAction::trigger);
     items_[b.name] = button;
   }
 }
@@ -500,9 +526,11 @@ void TKYV_D::CreateDocumentWindows() {
   EquationForm->LineRead = [this](int32_t line) {
     if (Compiling && Compiling->Running) Compiling->Update(line);
   };
-  EquationForm->VariableInfoCommand = [] {
-    if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
-  };
+  if (CommandBuilt("VariableInformation1")) {
+    EquationForm->VariableInfoCommand = [] {
+      if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
+    };
+  }
   EquationForm->ActivateNextWindow = [this] { MdiArea->activateNextSubWindow(); };
   CompileSteps.ShowProgressWindow = [](bool show) {
     if (KYV_D && KYV_D->Compiling) KYV_D->Compiling->ShowForCompile(show);
@@ -587,6 +615,8 @@ void TKYV_D::Idle() {
   SetEnabled("PropertyPlotButton1", true);
   const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
   SetEnabled("SolnWindowButton1", results);
+  // Ctrl+U follows the button, not only the menu as it last opened.
+  SetEnabled("Solution1", results);
   SetEnabled("ResButton", results);
   SetEnabled("IntegralButton", WindowSlots[wsIntegral] != nullptr);
   SetEnabled("ArraysButton", WindowSlots[wsArrays] != nullptr);
@@ -641,6 +671,11 @@ void TKYV_D::ShowForm(int slot) {
   form->Show();
   MdiArea->setActiveSubWindow(form);
   form->raise();
+  // The keyboard focus goes with it. When the main window is given back the
+  // focus after a progress window or a box, Qt returns it to the widget that
+  // had it last, and that widget's window would come to the front again.
+  FocusTarget(form)->setFocus(Qt::OtherFocusReason);
+  ActiveChildForm = form;
 }
 
 void TKYV_D::CloseResults() {
@@ -648,12 +683,74 @@ void TKYV_D::CloseResults() {
 }
 
 void TKYV_D::Equations1Click() {
+  if (EquationForm && !EquationForm->isMaximized()) MakeUsable(EquationForm, true);
   ShowForm(wsEquations);
   if (EquationForm) EquationForm->Editor->setFocus();
   RecordMacroLine("Show EquationWindow");
 }
 
+void TKYV_D::MakeUsable(TGForm* form, bool fill) {
+  const QRect area = MdiArea->viewport()->rect();
+  if (form->isMinimized()) form->showNormal();
+  QRect r = form->geometry();
+  // Too small to work in (a title bar, a sliver): the window gets room again.
+  const int titleBar = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
+  if (r.height() < titleBar + 3 * fontMetrics().height() || r.width() < 150) {
+    const QSize size = fill ? area.size() : area.size() * 2 / 3;
+    r.setSize(size.expandedTo(form->minimumSize()));
+  }
+  // It comes back inside the area, as much of it as fits, title bar first.
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+  if (r != form->geometry()) form->setGeometry(r);
+}
+
+void TKYV_D::Tile1Click() { MdiArea->tileSubWindows(); }
+
+void TKYV_D::Cascade1Click() {
+  // Each window is offset by a title bar from the one behind it and keeps a
+  // size to work in; the active one ends in front.
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized()) windows.append(w);
+  if (windows.isEmpty()) return;
+  QMdiSubWindow* active = MdiArea->activeSubWindow();
+  if (active && windows.contains(active)) {
+    windows.removeOne(active);
+    windows.append(active);
+  }
+  const QRect area = MdiArea->viewport()->rect();
+  const int step =
+      style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) + 4;
+  const int n = static_cast<int>(windows.size());
+  const int width = std::max(area.width() * 2 / 3, area.width() - (n - 1) * step);
+  const int height = std::max(area.height() * 2 / 3, area.height() - (n - 1) * step);
+  const int roomX = std::max(1, area.width() - width + 1);
+  const int roomY = std::max(1, area.height() - height + 1);
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = windows[i];
+    if (w->isMaximized()) w->showNormal();
+    w->setGeometry((i * step) % roomX, (i * step) % roomY, width, height);
+    w->raise();
+  }
+  MdiArea->setActiveSubWindow(windows.back());
+}
+
+bool TKYV_D::eventFilter(QObject* watched, QEvent* event) {
+  // A window that filled the area keeps filling it when the area changes
+  // size: the tool bar shown or hidden, the main window resized.
+  if (watched == MdiArea->viewport() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    const QRect before(QPoint(0, 0), resize->oldSize());
+    for (QMdiSubWindow* w : MdiArea->subWindowList())
+      if (!w->isMaximized() && !w->isMinimized() && w->geometry() == before)
+        w->setGeometry(QRect(QPoint(0, 0), resize->size()));
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TKYV_D::Solution1Click() {
+  if (TGForm* form = WindowSlots[wsSolution]; form && !form->isMaximized()) MakeUsable(form, false);
   ShowForm(wsSolution);
   RecordMacroLine("Show Solution");
 }
@@ -699,6 +796,18 @@ void TKYV_D::Solve1Click() {
   }
 }
 
+namespace {
+
+// A check compiles without solving: it may end a solution (by an error) but
+// never makes one, so that values nobody solved for are not shown as one.
+void CompileForCheck(bool showReport) {
+  const bool solution = Compile.SolutionAvailable;
+  CompileEquations(showReport, false);
+  Compile.SolutionAvailable = Compile.SolutionAvailable && solution;
+}
+
+}  // namespace
+
 void TKYV_D::CheckFormat1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
@@ -712,7 +821,7 @@ void TKYV_D::CheckFormat1Click() {
   ActiveChildForm = nullptr;
   DiscardCompiledEquations();
   Compile.CheckMode = true;
-  CompileEquations(true, false);
+  CompileForCheck(true);
   if (!WindowSlots[wsParametric] || !Model.MainProgramUnit) return;
   const TProgramUnit& main = *Model.MainProgramUnit;
   std::vector<std::string> headings;
@@ -950,7 +1059,7 @@ void TKYV_D::Preferences1Click() {
     ActiveChildForm = nullptr;
     Compile.CheckMode = true;
     Compile.CheckOnlyCompile = true;
-    CompileEquations(false, false);
+    CompileForCheck(false);
   }
   Speedbar->setVisible(!Options.HideSpeedbar);
 }

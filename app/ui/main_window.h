@@ -69,6 +69,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Exit1Click();
   void AboutKYV1Click();
   void Equations1Click();
+  void Tile1Click();
+  void Cascade1Click();
   void Solution1Click();
   void Preferences1Click();
   void StopCriteria1Click();
@@ -88,6 +90,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -100,6 +103,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void CloseResults();
   void CloseForm(int slot);
   void ShowForm(int slot);
+  // Gives a document window that has become too small or has left the area
+  // a size and place to work in; `fill`: the whole area.
+  void MakeUsable(TGForm* form, bool fill);
   bool ActiveIs(int slot) const;
 
   std::map<std::string, QAction*> items_;

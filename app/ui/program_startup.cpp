@@ -15,6 +15,7 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/ui/about_box.h"
+#include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/running_copies.h"
@@ -28,6 +29,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "results/ui/solution_window.h"
@@ -72,6 +74,7 @@ int RunProgram(int argc, char** argv) {
   // Boxes take the name as their caption; no display name, so that window
   // captions stay exactly the program's own.
   QApplication::setApplicationName("KYV");
+  QApplication::setWindowIcon(ProgramIcon());
   // The engine reads and writes numbers on its own; the C library stays neutral.
   std::setlocale(LC_NUMERIC, "C");
   std::set_terminate(FatalTerminate);
@@ -112,7 +115,9 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   main.RunCommand([&] {
     main.CreateDocumentWindows();
-    InstallSolutionWindow(main.MdiArea);
+    TSolutionForm* solution = InstallSolutionWindow(main.MdiArea);
+    if (CommandBuilt("CheckUnits1"))
+      solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 

@@ -4,6 +4,8 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
+#include "platform/qt/program_icon.h"
+
 namespace kyv {
 
 std::array<QPointer<TGForm>, 12> WindowSlots;
@@ -20,6 +22,7 @@ void ReleaseDebugWindow() {
 
 TGForm::TGForm(int tag, QWidget* parent) : QMdiSubWindow(parent), tag_(tag) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowIcon(ProgramIcon());
 }
 
 void TGForm::Show() {

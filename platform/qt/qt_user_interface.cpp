@@ -61,7 +61,8 @@ int32_t QtUserInterface::ShowMessageBox(const std::string& text, int32_t kind,
   QMessageBox box(style.icon, QApplication::applicationDisplayName(), ToQString(text),
                   style.buttons, QApplication::activeWindow());
   if (auto* all = box.button(QMessageBox::YesToAll)) all->setText(tr("All"));
-  if (helpContext > 0) {
+  // Without a help system there is no Help button: it would do nothing.
+  if (helpContext > 0 && OpenHelpTopic) {
     auto* help = box.addButton(QMessageBox::Help);
     // The Help button opens the topic and leaves the box up.
     QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);

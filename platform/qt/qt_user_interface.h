@@ -27,7 +27,8 @@ class QtUserInterface : public QObject, public platform::UserInterface {
   bool SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
 
-  // Opens a help topic; called by a box's Help button. Set by the main window.
+  // Opens a help topic; called by a box's Help button. Set by the main window
+  // once there is a help system; while unset, boxes show no Help button.
   std::function<void(int32_t)> OpenHelpTopic;
   // Called with the box before it runs; lets tests drive it.
   std::function<void(QMessageBox&)> BeforeBoxShown;

@@ -26,6 +26,7 @@
 #include "core/display_geometry.h"
 #include "core/display_names.h"
 #include "core/options.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"
@@ -321,7 +322,10 @@ void TSolutionForm::FormActivate() {
   ActiveChildForm = this;
   ActivationTick = Now();
   Copying = false;
-  SetCaption(Options.ComplexMode ? "Solution (Complex Mode)" : "Solution");
+  // The values of a solve that reached no solution keep the caption that
+  // says so.
+  if (Compile.SolutionAvailable)
+    SetCaption(Options.ComplexMode ? "Solution (Complex Mode)" : "Solution");
   ForgetSolutionRectangles();
 
   const int rememberedIndex = TabControl->currentIndex();
@@ -368,6 +372,8 @@ void TSolutionForm::PaintView(QPainter& painter) {
     const int top = page.ButtonLine * LinePitch() + TopOffset -
                     (ChkUnitsButton->height() - LinePitch()) / 2 - dy;
     ChkUnitsButton->move(page.ButtonX - dx, top);
+    // Available only when the main window has a Check Units command to run.
+    ChkUnitsButton->setEnabled(static_cast<bool>(CheckUnitsCommand));
     ChkUnitsButton->show();
   } else {
     ChkUnitsButton->hide();

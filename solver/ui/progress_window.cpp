@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -27,6 +28,7 @@ namespace {
 
 // Continue is waited for this long before the window goes by itself.
 constexpr int64_t kContinueWait = 10001;
+constexpr int kClientWidth = 342;
 
 QString FormatExponential4(Extended x) {
   return ToQString(FormatNumber(PackDisplayFormat(kStyleExponential, 4), x) + " ");
@@ -46,6 +48,54 @@ const TVariableRecord* MainVariable(int32_t index) {
   if (!main || index < 1 || index > main->VariableCount()) return nullptr;
   return &main->Variable(index);
 }
+
+// The window a widget belongs to, also for events sent to the platform
+// window before they reach a widget.
+QWidget* WindowOf(QObject* watched) {
+  if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window();
+  if (watched && watched->isWindowType()) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == watched) return top;
+  }
+  return nullptr;
+}
+
+// The program's main window, over which the progress window stands.
+QWidget* ProgramWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->inherits("QMainWindow") && top->isVisible()) return top;
+  return nullptr;
+}
+
+// While the completed window waits, it is answered as a dialog is: keys and
+// clicks meant for it go through (Enter and Space press Continue, Escape
+// means the same), and input meant for any other window is held back, so
+// that nothing typed for this window reaches the one behind it.
+class TCompletedWaitFilter : public QObject {
+ public:
+  explicit TCompletedWaitFilter(QWidget* window) : window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        return WindowOf(watched) != window_;
+      case QEvent::Shortcut:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* window_;
+};
 
 }  // namespace
 
@@ -93,6 +143,7 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   gridLabels->addWidget(GridLabel2);
   Abort = new QPushButton("Abort", this);
   Continue = new QPushButton("Continue", this);
+  Continue->setDefault(true);
   Continue->hide();
   // The keyboard poll of a running calculation lets clicks on these through.
   Abort->setProperty(QtUserInterface::kAbortButtonProperty, true);
@@ -109,7 +160,17 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   layout->addLayout(gridLabels);
   layout->addWidget(Grid);
   layout->addLayout(buttons);
-  resize(342, 318);
+  // The window is as tall as what it shows: no grid, no room for one; the
+  // summary line takes the place of the unit line when the solve is over.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  const QMargins margins = layout->contentsMargins();
+  const int inner = kClientWidth - margins.left() - margins.right();
+  Bevel->setMinimumWidth(inner);
+  Grid->setFixedWidth(inner);
+  // The values change as the solve runs; their column keeps its width so
+  // that the window does not jump.
+  values->setColumnMinimumWidth(
+      1, residualV->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000E-0000  ")));
 
   connect(Abort, &QPushButton::clicked, this, [this] { AbortClick(); });
   connect(Continue, &QPushButton::clicked, this, [this] { ContinueClick(); });
@@ -158,6 +219,8 @@ void TProgressDlg::Activate() {
   Abort->show();
   platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
   Summary->hide();
+  // The unit line is there only when there are units to name.
+  SubProgram->setVisible(Model.ProgramUnitList.size() > 1);
   FuncCalls->hide();
   FuncCallsV->hide();
   savedCaption_.clear();
@@ -257,6 +320,11 @@ void TProgressDlg::FillGrid() {
   }
 }
 
+void TProgressDlg::reject() {
+  // Escape or the close box on the completed window: the same as Continue.
+  if (waiting_) ContinueClick();
+}
+
 void TProgressDlg::WaitEvent() {
   Abort->hide();
   Continue->show();
@@ -270,16 +338,19 @@ void TProgressDlg::WaitEvent() {
   raise();
   activateWindow();
   Continue->setFocus();
-  auto& ui = platform::UI();
-  ui.ProcessPendingEvents();
+  TCompletedWaitFilter filter(this);
+  qApp->installEventFilter(&filter);
+  waiting_ = true;
+  QApplication::processEvents();
   continuePressed_ = false;
-  if (Solver.UncertaintyRunning) return;
   const int64_t start = SolverNow();
-  while (!continuePressed_ && !Err.CancelRequested && SolverNow() - start < kContinueWait) {
-    // Escape, the calculation being over, means the same as Continue.
-    if (ui.PollKey() == platform::PolledKey::Escape) continuePressed_ = true;
+  while (!Solver.UncertaintyRunning && !continuePressed_ && !Err.CancelRequested &&
+         SolverNow() - start < kContinueWait) {
+    QApplication::processEvents();
     if (!continuePressed_) QThread::msleep(20);
   }
+  waiting_ = false;
+  qApp->removeEventFilter(&filter);
 }
 
 void TProgressDlg::AbortClick() { Err.CancelRequested = true; }
@@ -292,7 +363,9 @@ void TProgressDlg::changeEvent(QEvent* event) {
 }
 
 void InstallProgressWindow() {
-  Progress.CreateWindow = [] { return std::make_unique<TProgressDlg>(); };
+  // A window of the program's main window: it stands over it, centred, and
+  // the desktop gives it the focus as it would a dialog of that window.
+  Progress.CreateWindow = [] { return std::make_unique<TProgressDlg>(ProgramWindow()); };
 }
 
 }  // namespace kyv

@@ -58,12 +58,15 @@ class TProgressDlg : public QDialog, public TProgressView {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void reject() override;
 
  private:
   void FillGrid();
 
   bool active_ = false;
   bool continuePressed_ = false;
+  // The completed window waits for Continue.
+  bool waiting_ = false;
   std::string savedCaption_;
 };
 

@@ -133,6 +133,10 @@ TEST_F(EquationsWindowTest, CommentEnclosesTheSelectionAndUndoCommentRemovesIt) 
   E()->PreparePopupMenu();
   for (QAction* item : {E()->Comment1, E()->Cut1, E()->Copy1, E()->Printselection1})
     EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+  // Variable Info needs no selection, only a command behind it.
+  EXPECT_FALSE(E()->VariableInfo1->isEnabled());
+  form.VariableInfoCommand = [] {};
+  E()->PreparePopupMenu();
   EXPECT_TRUE(E()->VariableInfo1->isEnabled());
 }
 
@@ -161,6 +165,27 @@ TEST_F(EquationsWindowTest, OvertypingMarksTheModelChangedButOnlyAnInsertionClos
   EXPECT_FALSE(solution.Shown());
   EXPECT_FALSE(Compile.SolutionAvailable);
   WindowSlots[wsSolution] = nullptr;
+}
+
+// A paste that would pass the editor's limit is refused whole, with the
+// message; the text stays as it was. One that fits still goes in.
+TEST_F(EquationsWindowTest, APastePastTheLimitLeavesTheTextAndSaysWhy) {
+  const QString model = "x = 1\ny = 2";
+  E()->setPlainText(model);
+  E()->moveCursor(QTextCursor::End);
+  const int room = TOwnerDrawMemo::kMaxTextLength - E()->document()->characterCount() + 1;
+  ui.boxes.clear();
+  QGuiApplication::clipboard()->setText(QString(room + 1, 'z'));
+  QTest::keyClick(E(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(E()->toPlainText(), model);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "This operation exceeds the 196608 maximum character limit of the editor.  Sorry...");
+
+  QGuiApplication::clipboard()->setText(QString(room, 'z'));
+  QTest::keyClick(E(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(E()->toPlainText().size(), TOwnerDrawMemo::kMaxTextLength);
+  EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 TEST_F(EquationsWindowTest, TheCompilerReadsCrLfTextAndItsOffsetsSelectTheRightCharacters) {

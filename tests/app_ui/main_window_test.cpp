@@ -3,18 +3,32 @@
 
 #include "app/ui/main_window.h"
 #include "results/ui/solution_window.h"
+#include "solver/ui/progress_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include "app/session.h"
+#include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
 #include "core/defaults_file.h"
+#include "core/stop_criteria.h"
+#include "solver/newton.h"
+#include "solver/progress.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
 #include "platform/qt/qt_text.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
@@ -33,6 +47,12 @@ class MainWindowTest : public testing::CompileTest {
     Session = TSessionState{};
     SessionHooks = TSessionHooks{};
     CalculationHooks = TCalculationHooks{};
+    // F2 solves as in the program.
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    StopCriteria = TStopCriteria{};
+    Solver = TSolverState{};
+    SolveSteps = TSolveSteps{};
+    InstallSolveSteps();
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
     main->resize(900, 600);
@@ -47,7 +67,13 @@ class MainWindowTest : public testing::CompileTest {
   }
 
   void TearDown() override {
+    Progress.CreateWindow = nullptr;
+    Progress.Window.reset();
     main.reset();
+    SolveSteps = TSolveSteps{};
+    CompileSteps.SolveModel = nullptr;
+    FreeIncidenceLists();
+    Solver = TSolverState{};
     SessionHooks = TSessionHooks{};
     CalculationHooks = TCalculationHooks{};
     Session = TSessionState{};
@@ -107,6 +133,175 @@ TEST_F(MainWindowTest, CtrlUBringsTheSolutionBackAfterItWasClosed) {
   QTest::keyClick(Editor(), Qt::Key_U, Qt::ControlModifier);
   EXPECT_TRUE(solution->isVisible());
   EXPECT_EQ(main->MdiArea->activeSubWindow(), solution);
+}
+
+// The window in front, after the "Calculations Completed" window is answered
+// with Enter, is the Solution window, even over a maximised Equations window.
+TEST_F(MainWindowTest, F2BringsTheSolutionForwardOnceTheCompletedWindowIsAnswered) {
+  InstallSolutionWindow(main->MdiArea);
+  InstallProgressWindow();
+  main->EquationForm->showMaximized();
+  Type("2*a + b + a^3 = 20\na + 3*b + exp(b/4) = 15\nalpha_1 = a*b {[m]}");
+  const QString before = Editor()->toPlainText();
+  QString completedTitle;
+  bool continued = false;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<TProgressDlg*>(QApplication::activeWindow());
+    if (!dlg || dlg->Continue->isHidden()) return;
+    completedTitle = dlg->windowTitle();
+    // A key meant for the window behind is held back while this one waits.
+    QTest::keyClick(Editor(), Qt::Key_Space);
+    QTest::keyClick(dlg, Qt::Key_Return);
+    continued = dlg->ContinuePressed();
+  });
+  answer.start();
+  QTest::keyClick(Editor(), Qt::Key_F2);
+  answer.stop();
+  EXPECT_EQ(completedTitle, "Calculations Completed");
+  EXPECT_TRUE(continued);
+  EXPECT_EQ(Editor()->toPlainText(), before);
+  EXPECT_TRUE(ui.boxes.empty());
+  TGForm* solution = WindowSlots[wsSolution];
+  ASSERT_TRUE(solution->isVisible());
+  EXPECT_EQ(solution->windowTitle(), "Solution");
+  // The main window has the focus back; its active child stays the result.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  testing::SettleEvents();
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), solution);
+  EXPECT_EQ(ActiveChildForm, solution);
+}
+
+// No solution, no Solution window: neither after the count box, answered
+// either way, nor after an error; the window keeps the last iteration caption.
+TEST_F(MainWindowTest, ASolveThatReachesNoSolutionShowsNoSolutionWindow) {
+  auto* solution = InstallSolutionWindow(main->MdiArea);
+  struct Case {
+    const char* model;
+    int32_t answer;
+    const char* box;
+  } cases[] = {
+      {"p + q = 7", platform::mrYes, "There is one equation and 2 variables."},
+      {"p + q = 7", platform::mrNo, "There is one equation and 2 variables."},
+      {"a + b = 3\na - b = 1\n2*a + b = 5", platform::mrYes, "There are 3 equations and 2 variables."},
+      {"x = 1\ny = 1/(x - 1)", platform::mrOk, "division by zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    main->EquationForm->SetText(c.model);
+    Editor()->setFocus();
+    ui.boxes.clear();
+    ui.answers = {c.answer};
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find(c.box), std::string::npos) << ui.boxes[0].text;
+    EXPECT_FALSE(Compile.SolutionAvailable);
+    EXPECT_FALSE(solution->isVisible());
+    EXPECT_EQ(solution->windowTitle(), "Last Iteration Values");
+    EXPECT_FALSE(Session.Calculating);
+  }
+  // Opened by the user, the window says what its values are.
+  main->Solution1Click();
+  EXPECT_TRUE(solution->isVisible());
+  EXPECT_EQ(solution->windowTitle(), "Last Iteration Values");
+}
+
+// A check solves nothing: no Solution window of unset values is offered.
+TEST_F(MainWindowTest, CheckOffersNoSolution) {
+  InstallSolutionWindow(main->MdiArea);
+  Type("u + v = 3\nu - v = 1");
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_FALSE(Compile.SolutionAvailable);
+  main->Idle();
+  EXPECT_FALSE(main->Item("SolnWindowButton1")->isEnabled());
+  EXPECT_FALSE(main->Item("Solution1")->isEnabled());
+  EXPECT_FALSE(main->Item("UpdateGuessesButton1")->isEnabled());
+}
+
+// Each command whose window or dialog is not built is unavailable in the
+// menu, on the tool bar and by its key; each built one is there.
+TEST_F(MainWindowTest, CommandsAreAvailableExactlyWhenBuilt) {
+  for (const TCommandEntry& c : CommandTable()) {
+    SCOPED_TRACE(c.Name);
+    QAction* item = main->Item(c.Name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->isEnabled(), c.Built);
+    for (QAction* button : main->Speedbar->actions()) {
+      if (button->property("kyvCommand").toString() == c.Name) {
+        EXPECT_EQ(button->isEnabled(), c.Built) << button->objectName().toStdString();
+      }
+    }
+    if (c.Built || item->shortcut().isEmpty()) continue;
+    QSignalSpy triggered(item, &QAction::triggered);
+    const QKeyCombination key = item->shortcut()[0];
+    QTest::keyClick(Editor(), key.key(), key.keyboardModifiers());
+    EXPECT_EQ(triggered.count(), 0);
+  }
+  // Every menu item and button has its line in the table.
+  for (QAction* a : main->findChildren<QAction*>()) {
+    const QString command = a->property("kyvCommand").toString();
+    if (command.isEmpty()) continue;
+    EXPECT_TRUE(std::any_of(CommandTable().begin(), CommandTable().end(),
+                            [&](const TCommandEntry& c) { return command == c.Name; }))
+        << command.toStdString();
+  }
+  // F4 on a model opens nothing and shows no result.
+  auto* solution = InstallSolutionWindow(main->MdiArea);
+  Type("x = 3");
+  QTest::keyClick(Editor(), Qt::Key_F4);
+  EXPECT_FALSE(solution->isVisible());
+  EXPECT_TRUE(ui.boxes.empty());
+  // A submenu of unavailable commands is unavailable; so is the context
+  // menu's Variable Info.
+  auto* newPlot = main->findChild<QMenu*>("NewPlotWindow1");
+  ASSERT_NE(newPlot, nullptr);
+  EXPECT_FALSE(newPlot->menuAction()->isEnabled());
+  Editor()->PreparePopupMenu();
+  EXPECT_FALSE(Editor()->VariableInfo1->isEnabled());
+}
+
+// Windows stay within reach: scroll bars for one beyond the edge, Cascade
+// leaves each window room to work in, Ctrl+E brings back a window shrunk to
+// its title bar, and a window that fills the area follows the area's size.
+TEST_F(MainWindowTest, DocumentWindowsStayUsable) {
+  auto* solution = InstallSolutionWindow(main->MdiArea);
+  solution->Show();
+  QWidget* viewport = main->MdiArea->viewport();
+  const QSize area = viewport->size();
+  auto usable = [](QWidget* w) { return w->width() >= 150 && w->height() >= 100; };
+
+  solution->move(area.width() + 50, 10);
+  testing::SettleEvents();
+  EXPECT_TRUE(main->MdiArea->horizontalScrollBar()->isVisible());
+  solution->move(0, 0);
+
+  main->Item("Cascade1")->trigger();
+  for (TGForm* w : {static_cast<TGForm*>(main->EquationForm), static_cast<TGForm*>(solution)}) {
+    EXPECT_TRUE(usable(w)) << w->windowTitle().toStdString();
+    EXPECT_TRUE(QRect(QPoint(0, 0), viewport->size()).contains(w->geometry().topLeft()));
+  }
+  EXPECT_GT(solution->y(), main->EquationForm->y());
+
+  main->EquationForm->setGeometry(-300, viewport->height() + 40, 90, 20);
+  QTest::keyClick(Editor(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(main->EquationForm->geometry(), QRect(QPoint(0, 0), viewport->size()));
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), main->EquationForm);
+
+  main->EquationForm->showMinimized();
+  QTest::keyClick(main.get(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(main->EquationForm->isMinimized());
+  EXPECT_TRUE(usable(main->EquationForm));
+
+  // Hiding the tool bar gives its room to the window that fills the area.
+  main->EquationForm->setGeometry(QRect(QPoint(0, 0), viewport->size()));
+  solution->Hide();
+  const int before = main->EquationForm->height();
+  main->Speedbar->hide();
+  testing::SettleEvents();
+  EXPECT_GT(viewport->height(), before);
+  EXPECT_EQ(main->EquationForm->geometry(), QRect(QPoint(0, 0), viewport->size()));
 }
 
 TEST_F(MainWindowTest, ACommandArrivingWhileBusyIsRefusedAndLeavesThePendingError) {

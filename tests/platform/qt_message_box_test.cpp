@@ -81,6 +81,11 @@ TEST_F(QtMessageBoxTest, HelpButtonOpensTopicAndKeepsTheBoxUp) {
   EXPECT_EQ(openedTopic, 148);
   ShowMessageBox("Without help", 0, false);
   EXPECT_FALSE(hadHelp);
+  // A topic but no help system to open it: no button that would do nothing.
+  ui.OpenHelpTopic = nullptr;
+  Err.CalcErrorContext = 148;
+  ShowMessageBox("No help system", 0, false);
+  EXPECT_FALSE(hadHelp);
 }
 
 TEST_F(QtMessageBoxTest, EscapePollSwallowsOtherKeys) {

@@ -246,6 +246,11 @@ TEST_F(SolutionWindowTest, CheckUnitsButtonFollowsTheSummary) {
   Paint();
   EXPECT_FALSE(form->ChkUnitsButton->isHidden());
   EXPECT_GT(form->ChkUnitsButton->x(), 100);
+  // Without a Check Units command behind it, the button cannot be pressed.
+  EXPECT_FALSE(form->ChkUnitsButton->isEnabled());
+  form->CheckUnitsCommand = [] {};
+  Paint();
+  EXPECT_TRUE(form->ChkUnitsButton->isEnabled());
   SolutionServices.CheckEquationUnits = [](TEquationRecord&, int32_t, int32_t) { return 0; };
   form->FormActivate();
   Paint();

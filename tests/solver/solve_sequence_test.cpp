@@ -62,6 +62,8 @@ TEST_F(SolveSequenceTest, UnequalCountsOfferTheDebugWindow) {
   EXPECT_EQ(debugMode, 0);
   EXPECT_TRUE(Solver.DebugWindowOffered);
   EXPECT_EQ(Err.CalcErrorCode, 0);
+  // No solution to show: the guesses are not captioned as one.
+  EXPECT_FALSE(Compile.SolutionAvailable);
 
   // No: the model is compiled afresh by the next command.
   ui.boxes.clear();
@@ -69,6 +71,7 @@ TEST_F(SolveSequenceTest, UnequalCountsOfferTheDebugWindow) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text.rfind("There are 3 equations and 5 variables.", 0), 0u);
   EXPECT_EQ(Main().FirstEquation, nullptr);
+  EXPECT_FALSE(Compile.SolutionAvailable);
 }
 
 TEST_F(SolveSequenceTest, UnequalCountsWithNobodyAtTheScreenLeaveTheReportAsCode100) {

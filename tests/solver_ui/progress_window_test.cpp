@@ -127,6 +127,25 @@ TEST_F(ProgressWindowTest, TheCompletedWindowWaitsTenSecondsForContinue) {
   EXPECT_GE(clock - start, 10001);
 }
 
+// The completed window is answered from the keyboard as a dialog is.
+TEST_F(ProgressWindowTest, EnterSpaceOrEscapeAnswerTheCompletedWindow) {
+  Model.MainProgramUnit->FirstEquation.reset();
+  TProgressDlg dlg;
+  clockStep = 10;
+  const std::pair<Qt::Key, QWidget*> keys[] = {
+      {Qt::Key_Return, &dlg}, {Qt::Key_Space, dlg.Continue}, {Qt::Key_Escape, &dlg}};
+  for (const auto& [key, target] : keys) {
+    SCOPED_TRACE(key);
+    dlg.Activate();
+    QTimer::singleShot(30, target, [target = target, key = key] { QTest::keyClick(target, key); });
+    const int64_t start = clock;
+    dlg.WaitEvent();
+    EXPECT_TRUE(dlg.ContinuePressed());
+    EXPECT_LT(clock - start, 10001);
+    EXPECT_FALSE(Err.CancelRequested);
+  }
+}
+
 TEST_F(ProgressWindowTest, TheInstalledWindowIsTheOneTheSolverMakes) {
   InstallProgressWindow();
   ASSERT_TRUE(Progress.CreateWindow);

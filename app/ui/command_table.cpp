@@ -1,0 +1,111 @@
+#include "app/ui/command_table.h"
+
+#include <algorithm>
+
+namespace kyv {
+
+const std::vector<TCommandEntry>& CommandTable() {
+  static const std::vector<TCommandEntry> table = {
+      // File
+      {"Open1", false},
+      {"New1", false},
+      {"Merge1", false},
+      {"Save1", false},
+      {"SaveAs1", false},
+      {"Print1", false},
+      {"PrintSetup1", false},
+      {"LoadLibrary1", false},
+      {"LoadTextbook1", false},
+      {"MakeMacro1", false},
+      {"CreateLaTEXreport1", false},
+      {"Exit1", true},
+      // Edit
+      {"Undo1", true},
+      {"Cut1", true},
+      {"Copy1", true},
+      {"Paste1", true},
+      {"Clear1", true},
+      {"SelectAll1", true},
+      {"InsertModifyArray1", false},
+      // Search
+      {"Find1", false},
+      {"Replace1", false},
+      {"Next1", false},
+      // Options
+      {"VariableInformation1", false},
+      {"FunctionInfo1", false},
+      {"UnitConversionInfo1", false},
+      {"Constants1", true},
+      {"UnitSystem1", false},
+      {"StopCriteria1", true},
+      {"DefaultInfo1", false},
+      {"ShowDiagramToolBar", false},
+      {"Preferences1", true},
+      // Calculate
+      {"ChecKFormat1", true},
+      {"Solve1", true},
+      {"SolveTable1", false},
+      {"MinMax1", false},
+      {"MinMaxTable1", false},
+      {"UncertaintyPropagation1", false},
+      {"UncertaintyPropagationTable1", false},
+      {"CheckUnits1", false},
+      {"UpdateGuesses1", true},
+      {"ResetGuesses1", true},
+      // Tables
+      {"NewParametricTable1", false},
+      {"AlterValues1", false},
+      {"RetrieveParametricTable1", false},
+      {"StoreParametricTable1", false},
+      {"InsertDeleteRuns1", false},
+      {"InsertDeleteVars1", false},
+      {"DeleteParametricTable1", false},
+      {"NewLookupTable1", false},
+      {"OpenLookupTable1", false},
+      {"SaveLookupTable1", false},
+      {"InsertDeleteLookupRows1", false},
+      {"InsertDeleteLookupCols1", false},
+      {"DeleteLookupTable1", false},
+      {"LinearRegression1", false},
+      // Plots
+      {"XYPlot1", false},
+      {"BarPlot1", false},
+      {"ContourPlot1", false},
+      {"OverlayPlot1", false},
+      {"ModifyPlot1", false},
+      {"ModifyAxes1", false},
+      {"ShowToolBar1", false},
+      {"DeletePlotWindow1", false},
+      {"PropertyPlot1", false},
+      {"CurveFit1", false},
+      // Windows
+      {"Equations1", true},
+      {"FormattedEquations1", false},
+      {"Solution1", true},
+      {"Arrays1", false},
+      {"Residuals1", false},
+      {"ParametricTable1", false},
+      {"IntegralTable1", false},
+      {"PlotWindows1", false},
+      {"LookupTable1", false},
+      {"DiagramWindow1", false},
+      {"DebugWindow1", false},
+      {"Tile1", true},
+      {"Cascade1", true},
+      // Help
+      {"HelpIndex1", false},
+      {"UsingHelp1", false},
+      {"KYVManualAcrobat1", false},
+      {"AboutKYV1", true},
+  };
+  return table;
+}
+
+bool CommandBuilt(std::string_view name) {
+  const auto& table = CommandTable();
+  auto it = std::find_if(table.begin(), table.end(),
+                         [name](const TCommandEntry& e) { return name == e.Name; });
+  return it != table.end() && it->Built;
+}
+
+}  // namespace kyv

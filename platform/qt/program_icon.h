@@ -1,0 +1,11 @@
+#pragma once
+// The program's own icon, drawn rather than loaded, as the tool-bar pictures
+// are: the main window, its document windows and its dialogs show it.
+
+#include <QIcon>
+
+namespace kyv {
+
+QIcon ProgramIcon();
+
+}  // namespace kyv
