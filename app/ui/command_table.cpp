@@ -34,9 +34,9 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Options
       {"VariableInformation1", false},
       {"FunctionInfo1", false},
-      {"UnitConversionInfo1", false},
+      {"UnitConversionInfo1", true},
       {"Constants1", true},
-      {"UnitSystem1", false},
+      {"UnitSystem1", true},
       {"StopCriteria1", true},
       {"DefaultInfo1", false},
       {"ShowDiagramToolBar", false},
