@@ -1159,7 +1159,9 @@ void FatalExit(int exitCode) {
 bool TMessageHook::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Escape && Session.Calculating) {
+  // A dialog that a command opened (Preferences, Unit System, a question box)
+  // answers its own Escape; only a running calculation is cancelled by it.
+  if (key->key() == Qt::Key_Escape && Session.Calculating && !QApplication::activeModalWidget()) {
     Err.CalcErrorCode = kErrCancelled;
     Err.CancelRequested = true;
     return true;

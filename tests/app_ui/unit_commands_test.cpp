@@ -94,6 +94,23 @@ TEST_F(UnitCommandsTest, TheToolBarButtonOpensTheUnitSystemDialog) {
   EXPECT_FALSE(Session.Calculating);
 }
 
+// The command holds the busy state while its dialog is open; Escape there is
+// the dialog's Cancel, not the cancel of a calculation.
+TEST_F(UnitCommandsTest, EscapeInTheUnitSystemDialogCancelsTheDialog) {
+  bool closed = false;
+  WhenOpen<TUnitSysDlg>([&](TUnitSysDlg& dlg) {
+    QTest::mouseClick(dlg.EngButton, Qt::LeftButton, {}, QPoint(6, dlg.EngButton->height() / 2));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    closed = !dlg.isVisible();
+    if (!closed) dlg.CancelBtn->click();
+  });
+  main->Item("UnitSystemButton1")->trigger();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(UnitSystem.English, 0);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_FALSE(Err.CancelRequested);
+}
+
 TEST_F(UnitCommandsTest, TheOptionsMenuOpensTheUnitConversionInformation) {
   QString shown;
   WhenOpen<TConvertInfoDlg>([&](TConvertInfoDlg& dlg) {
