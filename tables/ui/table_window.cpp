@@ -215,6 +215,11 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TTableGrid::keyPressEvent(QKeyEvent* event) {
   TTableForm& f = *form_;
+  // Keys typed while the editor is open belong to it, wherever the focus is.
+  if (f.Editing()) {
+    QCoreApplication::sendEvent(f.CellEditor, event);
+    return;
+  }
   const int32_t lastRow = f.GridRowCount() - 1;
   const int32_t lastCol = f.GridColCount() - 1;
   if (event->key() == Qt::Key_Shift) {
@@ -886,6 +891,15 @@ void TTableForm::DrawHeader(QPainter& painter, int32_t col, const QRect& rect) {
   }
 }
 
+QString TTableForm::RowLabel(int32_t row) const {
+  switch (Kind) {
+    case tkParametric:
+      return row > Tables.TableRows[Kind] ? QString("Sum") : QString("Run %1").arg(row);
+    case tkArrays: return QString("[%1]").arg(row + Tables.LowestArrayIndex - 1);
+    default: return QString("Row %1").arg(row);
+  }
+}
+
 void TTableForm::DrawCell(QPainter& painter, int32_t col, int32_t row, const QRect& rect) {
   const bool fixed = col == 0 || row == 0;
   // Grid lines to the right and below every cell.
@@ -902,16 +916,10 @@ void TTableForm::DrawCell(QPainter& painter, int32_t col, int32_t row, const QRe
       DrawHeader(painter, col, rect);
       return;
     }
-    QString label;
-    const int32_t rows = Tables.TableRows[Kind];
-    switch (Kind) {
-      case tkParametric: label = row > rows ? QString("Sum") : QString("Run %1").arg(row); break;
-      case tkArrays: label = QString("[%1]").arg(row + Tables.LowestArrayIndex - 1); break;
-      default: label = QString("Row %1").arg(row); break;
-    }
     painter.setFont(TableFont);
     painter.setPen(Qt::black);
-    painter.drawText(rect.left() + 10, rect.top() + 2 + QFontMetrics(TableFont).ascent(), label);
+    painter.drawText(rect.left() + 10, rect.top() + 2 + QFontMetrics(TableFont).ascent(),
+                     RowLabel(row));
     return;
   }
 

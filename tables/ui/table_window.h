@@ -160,6 +160,8 @@ class TTableForm : public TGForm {
   void CancelEdit();
   bool Editing() const;
 
+  // The label of a data row: "Run 3", "Sum", "Row 3" or an array index "[2]".
+  QString RowLabel(int32_t row) const;
   void DrawCell(QPainter& painter, int32_t col, int32_t row, const QRect& rect);
   void GridMouseDown(QMouseEvent* event);
   void GridContextPopup(QPoint at);
