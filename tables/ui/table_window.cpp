@@ -11,7 +11,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -560,9 +563,26 @@ void TTableForm::SetFont() {
 void TTableForm::UpdateScrollBars() {
   const int32_t dataRows = GridRowCount() - 1;
   const int32_t dataCols = GridColCount() - 1;
+  // The room the grid has once its scroll bars are settled: a bar that one
+  // direction needs takes room from the other.
+  const QSize full = Grid->FullViewportSize();
+  const int bar = Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+  int needWidth = LabelColWidth + 1;
+  for (int32_t c = 1; c <= dataCols; ++c) needWidth += ColWidth(c) + 1;
+  const int needHeight = HeaderRowHeight + 1 + dataRows * (DefaultRowHeight + 1);
+  int roomWidth = full.width();
+  int roomHeight = full.height();
+  bool vertical = needHeight > roomHeight;
+  if (vertical) roomWidth -= bar;
+  const bool horizontal = needWidth > roomWidth;
+  if (horizontal) {
+    roomHeight -= bar;
+    if (!vertical && needHeight > roomHeight) roomWidth -= bar;
+  }
+  const int32_t rowsInView = std::max((roomHeight - HeaderRowHeight - 1) / (DefaultRowHeight + 1), 1);
   // The last page shows whole rows down to the last one.
-  const int32_t topMax = std::max(1, dataRows - std::max(VisibleRows(), 1) + 1);
-  int width = Grid->viewport()->width() - LabelColWidth - 1;
+  const int32_t topMax = std::max(1, dataRows - rowsInView + 1);
+  int width = roomWidth - LabelColWidth - 1;
   int32_t leftMax = dataCols;
   for (int32_t c = dataCols; c >= 1; --c) {
     width -= ColWidth(c) + 1;
@@ -572,10 +592,9 @@ void TTableForm::UpdateScrollBars() {
   leftMax = std::max(leftMax, 1);
   QScrollBar* v = Grid->verticalScrollBar();
   QScrollBar* h = Grid->horizontalScrollBar();
-  const QSignalBlocker bv(v);
-  const QSignalBlocker bh(h);
+  // Ranges are set with signals on: the scroll area shows or hides its bars from them.
   v->setRange(1, topMax);
-  v->setPageStep(std::max(VisibleRows(), 1));
+  v->setPageStep(rowsInView);
   h->setRange(1, leftMax);
   h->setPageStep(1);
   TopRow = std::clamp(TopRow, 1, topMax);
@@ -677,6 +696,31 @@ bool TTableForm::FormDeactivate() {
     if (Editing()) CellEditor->setFocus();
   });
   return false;
+}
+
+void TTableForm::showEvent(QShowEvent* event) {
+  TGForm::showEvent(event);
+  if (Fitted) return;
+  Fitted = true;
+  QTimer::singleShot(0, this, [this] { FitToTable(); });
+}
+
+void TTableForm::FitToTable() {
+  int needWidth = LabelColWidth + 1;
+  for (int32_t c = 1; c < GridColCount(); ++c) needWidth += ColWidth(c) + 1;
+  const int needHeight = HeaderRowHeight + 1 + (GridRowCount() - 1) * (DefaultRowHeight + 1);
+  QSize size = this->size() + QSize(needWidth - Grid->width(), needHeight - Grid->height());
+  const QMdiArea* area = mdiArea();
+  if (!area) return;
+  const QSize room = area->viewport()->size() - QSize(x(), y());
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const bool cutWidth = size.width() > room.width();
+  const bool cutHeight = size.height() > room.height();
+  if (cutHeight) size.rwidth() += scrollBar;
+  if (cutWidth) size.rheight() += scrollBar;
+  resize(std::clamp(size.width(), 160, std::max(room.width(), 160)),
+         std::clamp(size.height(), 100, std::max(room.height(), 100)));
+  UpdateScrollBars();
 }
 
 void TTableForm::closeEvent(QCloseEvent* event) {
@@ -1154,28 +1198,46 @@ void SolveTableForRange(int32_t first, int32_t last) {
 
 namespace {
 
-// A new window sits below the main window's other windows and fills what
-// its table needs of the area, no more.
+// A new window takes what its table needs of the area, no more. A first
+// Arrays window goes where the Solution window, which comes forward after a
+// solve, does not cover it.
 void PlaceNewWindow(TTableForm* form) {
   QMdiArea* area = gArea;
   const QSize room = area ? area->viewport()->size() : QSize(800, 600);
+  QStyle* style = form->style();
+  const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, form);
+  QStyleOptionTitleBar title;
+  title.initFrom(form);
+  title.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+  const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, form);
+  const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
   int width = form->LabelColWidth + 1;
   for (int32_t c = 1; c < form->GridColCount(); ++c) width += form->ColWidth(c) + 1;
   int height = form->HeaderRowHeight + 1 + (form->GridRowCount() - 1) * (form->DefaultRowHeight + 1);
-  // Frame, caption, tabs and scroll bars.
-  width += 40;
-  height += 70;
+  width += 2 * frame + 2;
+  height += caption + 2 * frame + 2;
+  if (!form->TabControl1->isHidden()) height += form->TabControl1->sizeHint().height();
   QPoint origin(0, 0);
   if (form->Kind == tkArrays) {
-    origin = gLastArraysGeometry.isValid() ? gLastArraysGeometry.topLeft() : QPoint(40, 20);
+    origin = QPoint(40, 20);
     if (gLastArraysGeometry.isValid()) {
+      origin = gLastArraysGeometry.topLeft();
       width = gLastArraysGeometry.width();
       height = gLastArraysGeometry.height();
+      form->Fitted = true;
+    } else if (TGForm* solution = WindowSlots[wsSolution]) {
+      const QRect s = solution->geometry();
+      if (s.contains(origin) && room.width() - s.right() > 200) origin = QPoint(s.right() + 8, s.top());
     }
   }
-  width = std::clamp(width, 200, std::max(room.width() - origin.x(), 200));
-  height = std::clamp(height, 120, std::max(room.height() - origin.y(), 120));
-  form->setGeometry(origin.x(), origin.y(), width, height);
+  const int maxWidth = std::max(room.width() - origin.x(), 200);
+  const int maxHeight = std::max(room.height() - origin.y(), 120);
+  const bool cutWidth = width > maxWidth;
+  const bool cutHeight = height > maxHeight;
+  if (cutHeight) width += scrollBar;
+  if (cutWidth) height += scrollBar;
+  form->setGeometry(origin.x(), origin.y(), std::clamp(width, 200, maxWidth),
+                    std::clamp(height, 120, maxHeight));
 }
 
 void WindowCreated(int32_t kind) {

@@ -33,6 +33,8 @@ class TTableGrid : public QAbstractScrollArea {
   Q_OBJECT
  public:
   explicit TTableGrid(TTableForm* form);
+  // The viewport's size without scroll bars.
+  QSize FullViewportSize() const { return maximumViewportSize(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -169,12 +171,17 @@ class TTableForm : public TGForm {
   void SetBorder1Click();
   void BackgroundColorClick(int32_t colour);
   void SetShownRunRange(int32_t first, int32_t last);
+  // Sizes the window to show its whole table, as far as the main window's
+  // area allows; done once, when it is first shown.
+  void FitToTable();
+  bool Fitted = false;
 
   // The background colours 0-7 of rows and columns.
   static QColor TableColour(int32_t index);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
