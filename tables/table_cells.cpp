@@ -390,11 +390,13 @@ namespace {
 
 // The window goes with its last table.
 void ReleaseWindow(int32_t kind) {
-  if (TableViewHooks.WindowDisposed) TableViewHooks.WindowDisposed(kind);
+  // The window may still commit or paint while it goes: it finds no table.
+  TTableDisplay gone = std::move(Tables.Display(kind));
   Tables.Display(kind) = TTableDisplay{};
   Tables.TableRows[kind] = kNoTableRows;
   Tables.TableCols[kind] = 0;
   if (kind == tkParametric) Tables.ParametricVariables.clear();
+  if (TableViewHooks.WindowDisposed) TableViewHooks.WindowDisposed(kind);
 }
 
 }  // namespace
@@ -419,15 +421,20 @@ void DeleteSingleTable(int32_t kind, int32_t tab) {
                       [tab](const TableEntryPtr& e) { return e->TabNumber == tab; });
   }
   const bool wasShown = it->get() == d.Shown;
+  if (wasShown) {
+    d.Shown = nullptr;
+    d.CurrentTab = 0;
+  }
   list.erase(it);
-  if (list.empty() || wasShown) {
-    list.clear();
+  if (list.empty()) {
     ReleaseWindow(kind);
     return;
   }
   if (d.CurrentTab >= tab) --d.CurrentTab;
   int32_t n = 0;
   for (auto& e : list) e->TabNumber = ++n;
+  // Only when the table shown could not be left: show the first that stays.
+  if (wasShown) TabControl1Change(kind, 1);
   if (TableViewHooks.TableLoaded) TableViewHooks.TableLoaded(kind);
   Repaint(kind);
 }

@@ -405,15 +405,17 @@ void TTableForm::BuildMenus() {
   colours->setObjectName("BackgroundColor1");
   QAction* none = add(colours, "None1", "None");
   connect(none, &QAction::triggered, this, [this] { BackgroundColorClick(-1); });
+  static const char* const kColourNames[kTableColourCount] = {
+      "White", "Aqua", "Gray", "Yellow", "Teal", "Fuchsia", "Lime", "Buff"};
   for (int32_t i = 0; i < kTableColourCount; ++i) {
-    QPixmap swatch(40, 12);
+    QPixmap swatch(16, 16);
     swatch.fill(TableColour(i));
     {
       QPainter p(&swatch);
       p.setPen(Qt::black);
-      p.drawRect(0, 0, 39, 11);
+      p.drawRect(0, 0, 15, 15);
     }
-    QAction* a = colours->addAction(QIcon(swatch), QString());
+    QAction* a = colours->addAction(QIcon(swatch), kColourNames[i]);
     a->setObjectName(QString("Colour%1").arg(i));
     connect(a, &QAction::triggered, this, [this, i] { BackgroundColorClick(i); });
   }

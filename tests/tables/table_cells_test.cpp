@@ -247,6 +247,34 @@ TEST_F(TableCellsTest, DeletingTheShownFirstOfThreeTabsShowsTheFormerSecond) {
   EXPECT_TRUE(Tables.ParametricVariables.empty());
 }
 
+TEST_F(TableCellsTest, IntegralTabsShowTheirValuePages) {
+  ASSERT_TRUE(NewTable(tkIntegral, 2, 2, "Integral"));
+  auto& columns = Tables.Display(tkIntegral).Shown->Columns;
+  columns[0]->PageValues = {{1, 2, 0, 0}, {3, 4, 0, 0}};
+  columns[1]->PageValues = {{5, 6, 0, 0}};
+  ASSERT_TRUE(TabControl1Change(tkIntegral, 2));
+  EXPECT_EQ(columns[0]->Values[1], 4);
+  // A column without that page keeps what it showed.
+  EXPECT_EQ(columns[1]->Values[0], EmptyValue);
+  ASSERT_TRUE(TabControl1Change(tkIntegral, 1));
+  EXPECT_EQ(columns[0]->Values[0], 1);
+  EXPECT_EQ(columns[1]->Values[1], 6);
+}
+
+TEST_F(TableCellsTest, DeletingATabThatIsNotShownKeepsTheShownTable) {
+  Parametric("Table 1");
+  Parametric("Table 2", 6);
+  Parametric("Table 3", 2);
+  DeleteSingleTable(tkParametric, 1);
+  EXPECT_EQ(Tables.Display(tkParametric).CurrentTab, 2);
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->Name, "Table 3");
+  EXPECT_EQ(Tables.TableRows[tkParametric], 2);
+  int32_t rows = 0, cols = 0;
+  MultipleTableRowsCols(tkParametric, 1, rows, cols);
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(cols, 3);
+}
+
 // ---- The Arrays table -------------------------------------------------------------
 
 class ArraysTableTest : public TableCellsTest {
