@@ -175,6 +175,18 @@ void TTableGrid::mousePressEvent(QMouseEvent* event) { form_->GridMouseDown(even
 
 void TTableGrid::mouseMoveEvent(QMouseEvent* event) {
   TTableForm& f = *form_;
+  if (f.SizingColumn > 0) {
+    if (TTableColumn* c = ShownColumn(f.Kind, f.SizingColumn)) {
+      c->Width = std::max(8, f.SizingStartWidth + event->position().toPoint().x() - f.SizingStartX);
+      f.UpdateScrollBars();
+      viewport()->update();
+    }
+    return;
+  }
+  if (f.ColumnEdgeAt(event->position().toPoint()) > 0) {
+    viewport()->setCursor(Qt::SplitHCursor);
+    return;
+  }
   int32_t col = 0, row = 0;
   if (!f.CellAt(event->position().toPoint(), col, row)) {
     viewport()->setCursor(Qt::ArrowCursor);
@@ -205,7 +217,10 @@ void TTableGrid::mouseMoveEvent(QMouseEvent* event) {
                   std::max(f.CurRow, row));
 }
 
-void TTableGrid::mouseReleaseEvent(QMouseEvent*) { form_->LeftButtonDown = false; }
+void TTableGrid::mouseReleaseEvent(QMouseEvent*) {
+  form_->LeftButtonDown = false;
+  form_->SizingColumn = 0;
+}
 
 void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   TTableForm& f = *form_;
@@ -533,6 +548,16 @@ bool TTableForm::CellAt(QPoint p, int32_t& col, int32_t& row) const {
     x += w;
   }
   return false;
+}
+
+int32_t TTableForm::ColumnEdgeAt(QPoint p) const {
+  if (p.y() < 0 || p.y() > HeaderRowHeight) return 0;
+  for (int32_t c = LeftCol; c < GridColCount(); ++c) {
+    const QRect r = CellRect(c, 0);
+    if (r.isEmpty()) break;
+    if (std::abs(p.x() - (r.right() + 1)) <= 2) return c;
+  }
+  return 0;
 }
 
 int32_t TTableForm::VisibleRows() const {
@@ -1039,6 +1064,12 @@ void TTableForm::GridMouseDown(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   LeftButtonDown = true;
+  if (const int32_t edge = ColumnEdgeAt(at); edge > 0) {
+    SizingColumn = edge;
+    SizingStartX = at.x();
+    SizingStartWidth = ColWidth(edge);
+    return;
+  }
   if (row == 0) {
     const TTableColumn* c = ShownColumn(Kind, col);
     const QRect r = CellRect(col, 0);

@@ -130,6 +130,10 @@ class TTableForm : public TGForm {
   // row menu.
   int32_t MenuColumn = 0;
   int32_t MenuRow = 0;
+  // A column being widened by its header's right edge.
+  int32_t SizingColumn = 0;
+  int SizingStartX = 0;
+  int32_t SizingStartWidth = 0;
 
   // Grid sizes follow the store's counts.
   int32_t GridRowCount() const;
@@ -140,6 +144,8 @@ class TTableForm : public TGForm {
   QRect CellRect(int32_t col, int32_t row) const;
   // The cell under a viewport point; false outside every cell.
   bool CellAt(QPoint point, int32_t& col, int32_t& row) const;
+  // The data column whose header's right edge lies under a point; 0 for none.
+  int32_t ColumnEdgeAt(QPoint point) const;
   // How many data rows and columns fit into the viewport from TopRow/LeftCol.
   int32_t VisibleRows() const;
   int32_t VisibleCols() const;

@@ -149,6 +149,13 @@ TEST_F(TableCellsTest, MacroLinesRecordTheUsersEntriesOnly) {
   SetmyCell(tkParametric, 0, -1, 0, 3, 3, 6);  // computed: no line
   SetmyCell(tkParametric, 0, tkParametric, 1, 3, 2, 5);  // unchanged: no line
   EXPECT_EQ(gMacroLines, std::vector<std::string>{"Parametric['Table 1',2,3]=5.00"});
+
+  // Every Lookup write is recorded, computed ones too, in the column's format.
+  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+  Tables.Display(tkLookup).Shown->Columns[1]->FormatStyle = 1;
+  Tables.Display(tkLookup).Shown->Columns[1]->FormatDigits = 1;
+  SetmyCell(tkLookup, 0, tkLookup, 0, 2, 3, 2.71L);
+  EXPECT_EQ(gMacroLines.back(), "Lookup['Lookup 1',3,2]=2.7");
 }
 
 TEST_F(TableCellsTest, WritingTheSameValueNeitherFlagsNorClearsTheRun) {

@@ -3,6 +3,7 @@
 // the Arrays window across solves and tabs.
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -145,6 +146,39 @@ TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
   EXPECT_EQ(GetMyCell(tkParametric, 0, 2, kWantEither, entered, 255, text, 3), 7);
   EXPECT_EQ(entered, 1);
   EXPECT_EQ(form->Selection, QRect(QPoint(3, 3), QPoint(3, 3)));
+}
+
+TEST_F(TableWindowTest, ThePressOnTheRunRangeMarkerCommitsTheCellFirst) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 1, 4);
+  QTest::keyClicks(form->Grid, "2.5");
+  ASSERT_TRUE(form->Editing());
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->RunRangeMarker.center());
+  EXPECT_FALSE(form->Editing());
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 4, kWantEither, entered, 255, text, 1), 2.5L);
+  // The run range the marker solved over is the table's own again.
+  EXPECT_EQ(Tables.ParametricRunRange, (std::array<int32_t, 2>{1, 4}));
+}
+
+TEST_F(TableWindowTest, DraggingAHeadersRightEdgeWidensTheColumn) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  const QRect h2 = form->CellRect(2, 0);
+  const int before = form->ColWidth(2);
+  const QPoint edge(h2.right() + 1, h2.center().y());
+  QTest::mousePress(form->Grid->viewport(), Qt::LeftButton, {}, edge);
+  QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(30, 0)), QPointF(), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form->Grid->viewport(), &move);
+  QTest::mouseRelease(form->Grid->viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+  EXPECT_EQ(form->ColWidth(2), before + 30);
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[1]->Width, before + 30);
+  EXPECT_EQ(form->CellRect(3, 0).left(), h2.right() + 2 + 30);
 }
 
 TEST_F(TableWindowTest, DeletingTheShownFirstTabShowsTheFormerSecond) {
