@@ -1198,6 +1198,17 @@ void TTableForm::BackgroundColorClick(int32_t colour) {
   AppState.ModelSaved = false;
 }
 
+void TTableForm::SetUncertColWidths() {
+  TTableEntry* e = ShownTable(Kind);
+  if (!e || !Solver.UncertaintyShown) return;
+  // The widest texts are measured as the cells are drawn.
+  Grid->viewport()->repaint();
+  for (auto& c : e->Columns)
+    if (c->Width < c->WidestText) c->Width = c->WidestText + 20;
+  UpdateScrollBars();
+  Grid->viewport()->update();
+}
+
 // ---- Commands from outside ----------------------------------------------------------------
 
 TTableForm* TableWindow(int32_t kind) {
@@ -1335,6 +1346,14 @@ void InstallTableWindows(QMdiArea* area) {
     for (std::size_t i = 0; i < headings.size() && i < e->Columns.size(); ++i)
       e->Columns[i]->Header = headings[i];
     RepaintWindow(tkParametric);
+  };
+  c.PrepareUncertaintyTable = [] {
+    TTableDisplay& d = Tables.Display(tkParametric);
+    if (!d.Exists || !d.Shown || d.Shown->Columns.empty()) return;
+    d.RunUncertainties.assign(d.Shown->Columns.front()->Values.size(), EmptyValue);
+  };
+  c.ShowUncertaintyColumns = [] {
+    if (TTableForm* form = TableWindow(tkParametric)) form->SetUncertColWidths();
   };
   PreferencesHooks.SumRowChanged = [](bool on) {
     TTableDisplay& d = Tables.Display(tkParametric);

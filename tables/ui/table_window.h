@@ -180,6 +180,8 @@ class TTableForm : public TGForm {
   // Sizes the window to show its whole table, as far as the main window's
   // area allows; done once, when it is first shown.
   void FitToTable();
+  // After an uncertainty table run: columns too narrow for value ± uncertainty grow.
+  void SetUncertColWidths();
   bool Fitted = false;
 
   // The background colours 0-7 of rows and columns.

@@ -210,6 +210,26 @@ TEST_F(TableCellsTest, GetMyCellByKindOfRequest) {
   EXPECT_EQ(text, "P");
 }
 
+TEST_F(TableCellsTest, UncertaintiesFollowTheValuesOfParametricCells) {
+  Parametric("Table 1");
+  FillRuns();
+  Solver.UncertaintyShown = true;
+  Tables.Display(tkParametric).RunUncertainties = {0.3L, 0.4L, EmptyValue, 0.1L, EmptyValue, EmptyValue};
+  TVariableRecord& b = Main().Variable(Tables.ParametricVariables[1]);
+  b.Uncertainty = 1;
+  b.MeasuredOrder = 0;  // the run's own uncertainty
+  TVariableRecord& c = Main().Variable(Tables.ParametricVariables[2]);
+  c.Uncertainty = 0.02L;
+  c.MeasuredOrder = 1;  // a fixed one, relative to the value
+  c.Relative = 1;
+  EXPECT_EQ(Text(tkParametric, 2, 2), "20\xB1" "0.4");
+  EXPECT_EQ(Text(tkParametric, 2, 3), "30");
+  EXPECT_EQ(Text(tkParametric, 3, 2), "200\xB1" "4");
+  EXPECT_EQ(Text(tkParametric, 1, 2), "2");
+  FillSumAvg(2);
+  EXPECT_EQ(Text(tkParametric, 2, 5), "100\xB1" "0.5099");
+}
+
 TEST_F(TableCellsTest, RegisterEditCommitsNumbersAndKeepsARefusedText) {
   Parametric("Table 1");
   int32_t selectedRow = 0, selectedCol = 0;
