@@ -1296,7 +1296,7 @@ void WindowDisposed(int32_t kind) {
   TTableForm* form = TableWindow(kind);
   WindowSlots[TableKindToWindowSlot(kind)] = nullptr;
   if (!form) return;
-  if (kind == tkArrays && form->isVisible() && !form->isMaximized())
+  if (kind == tkArrays && !form->isMaximized())
     gLastArraysGeometry = form->geometry();
   if (ActiveChildForm == form) ActiveChildForm = nullptr;
   form->hide();
