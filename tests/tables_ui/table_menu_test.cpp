@@ -18,6 +18,7 @@
 #include "tables/arrays_table.h"
 #include "tables/table_cells.h"
 #include "tables/ui/table_window.h"
+#include "model/variable_lookup.h"
 
 namespace kyv {
 namespace {
@@ -91,6 +92,29 @@ TEST_F(TableMenuTest, ASolveWithArraysFillsTheArraysWindowAndCtrlYBringsItBack) 
   Type("z = 1");
   QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
   EXPECT_EQ(TableWindow(tkArrays), nullptr);
+}
+
+TEST_F(TableMenuTest, LeavingTheWindowWithARefusedEntryBringsItBack) {
+  Type("a = 1\nb = 2");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_K, Qt::ControlModifier);
+  const std::vector<int16_t> vars{static_cast<int16_t>(FindVariableIndex("a")),
+                                  static_cast<int16_t>(FindVariableIndex("b"))};
+  ASSERT_TRUE(NewTable(tkParametric, 3, 2, "Table 1", vars));
+  ShowTableWindow(tkParametric);
+  TTableForm* form = TableWindow(tkParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(main->MdiArea->activeSubWindow(), form);
+  ui.now += 5000;
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->CellRect(2, 2).center());
+  QTest::keyClicks(form->Grid, "1.2.3");
+  ASSERT_TRUE(form->Editing());
+
+  main->MdiArea->setActiveSubWindow(main->EquationForm);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main->MdiArea->activeSubWindow() == form; }, 1000));
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_TRUE(form->Editing());
+  EXPECT_EQ(form->CellEditor->text(), "1.2.3");
+  EXPECT_EQ(form->Selection, QRect(QPoint(2, 2), QPoint(2, 2)));
 }
 
 }  // namespace

@@ -181,6 +181,22 @@ TEST_F(TableWindowTest, DraggingAHeadersRightEdgeWidensTheColumn) {
   EXPECT_EQ(form->CellRect(3, 0).left(), h2.right() + 2 + 30);
 }
 
+TEST_F(TableWindowTest, ShiftShowsTheSelectedRunsAsTheRunRange) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 0, 2);
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    form->CellRect(0, 3).center());
+  ASSERT_EQ(form->Selection, QRect(QPoint(1, 2), QPoint(3, 3)));
+  QTest::keyPress(form->Grid, Qt::Key_Shift);
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{2, 3}));
+  EXPECT_FALSE(form->EditingAllowed);
+  QTest::keyRelease(form->Grid, Qt::Key_Shift);
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{1, 4}));
+  EXPECT_TRUE(form->EditingAllowed);
+}
+
 TEST_F(TableWindowTest, DeletingTheShownFirstTabShowsTheFormerSecond) {
   Parametric("Table 1");
   Parametric("Table 2");
