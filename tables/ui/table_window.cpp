@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/session.h"
 #include "core/app_state.h"
 #include "core/display_geometry.h"
 #include "core/display_names.h"
@@ -673,7 +674,8 @@ void TTableForm::RebuildTabs() {
   if (Kind == tkIntegral && e)
     for (const auto& c : e->Columns) pages = std::max(pages, c->PageValues.size());
   for (std::size_t i = 0; i < pages; ++i)
-    TabControl1->addTab(QString("Run %1").arg(static_cast<int>(i) + d.IntegralTabOffset));
+    TabControl1->addTab(QString("Run %1").arg(static_cast<int>(i) +
+                                              (d.IntegralTabOffset > 0 ? d.IntegralTabOffset : 1)));
   if (pages > 0) TabControl1->setCurrentIndex(std::max(d.CurrentTab - 1, 0));
   TabControl1->setVisible(pages > 0);
 }
@@ -1226,6 +1228,9 @@ void ShowTableWindow(int32_t kind) {
 }
 
 void SolveTableForRange(int32_t first, int32_t last) {
+  // One command at a time, as from the menus.
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
   ClearError();
   Err.CancelRequested = false;
   const std::array<int32_t, 2> remembered = Tables.ParametricRunRange;
