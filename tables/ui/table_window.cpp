@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -378,6 +379,14 @@ TTableForm::TTableForm(int32_t kind, QWidget* parent)
             if ((before & Qt::WindowActive) && !(now & Qt::WindowActive)) FormDeactivate();
           });
   EditingAllowed = kind == tkParametric || kind == tkLookup;
+  snapTimer_ = new QTimer(this);
+  snapTimer_->setSingleShot(true);
+  snapTimer_->setInterval(150);
+  connect(snapTimer_, &QTimer::timeout, this, [this] {
+    // Not while the user still drags the frame.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) snapTimer_->start();
+    else FormCanResize();
+  });
   BuildMenus();
   SetFont();
   TableLoaded();
@@ -749,6 +758,51 @@ void TTableForm::FitToTable() {
   if (cutWidth) size.rheight() += scrollBar;
   resize(std::clamp(size.width(), 160, std::max(room.width(), 160)),
          std::clamp(size.height(), 100, std::max(room.height(), 100)));
+  UpdateScrollBars();
+}
+
+void TTableForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  if (!snapping_ && Fitted && isVisible()) snapTimer_->start();
+}
+
+void TTableForm::FormCanResize() {
+  if (isMaximized() || isMinimized() || !isVisible()) return;
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int32_t cols = GridColCount();
+  const int32_t dataRows = GridRowCount() - 1;
+  int allWidth = LabelColWidth + 1;
+  for (int32_t c = 1; c < cols; ++c) allWidth += ColWidth(c) + 1;
+  const int allHeight = HeaderRowHeight + 1 + dataRows * (DefaultRowHeight + 1);
+  const QSize room = Grid->size();
+  const bool allRows = allHeight <= room.height();
+  // Whole columns from the label column on, at least the label column.
+  int width = LabelColWidth + 1;
+  const int roomWidth = room.width() - (allRows ? 0 : bar);
+  const bool allColumns = allWidth <= roomWidth;
+  if (allColumns) {
+    width = allWidth;
+  } else {
+    for (int32_t c = LeftCol; c < cols; ++c) {
+      if (width + ColWidth(c) + 1 > roomWidth) break;
+      width += ColWidth(c) + 1;
+    }
+  }
+  int height = allHeight;
+  if (!allRows) {
+    const int roomHeight = room.height() - (allColumns ? 0 : bar);
+    const int32_t shown = std::clamp(
+        (roomHeight + DefaultRowHeight - HeaderRowHeight - 4) / (DefaultRowHeight + 1), 1,
+        std::max(dataRows, 1));
+    height = HeaderRowHeight + 1 + shown * (DefaultRowHeight + 1);
+  }
+  if (!allRows) width += bar;
+  if (!allColumns) height += bar;
+  const QSize target = size() + QSize(width - room.width(), height - room.height());
+  if (target == size()) return;
+  snapping_ = true;
+  resize(target);
+  snapping_ = false;
   UpdateScrollBars();
 }
 

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QTabBar;
+class QTimer;
 
 namespace kyv {
 
@@ -180,6 +181,9 @@ class TTableForm : public TGForm {
   // Sizes the window to show its whole table, as far as the main window's
   // area allows; done once, when it is first shown.
   void FitToTable();
+  // After the user resized the window: its edges snap to whole columns and
+  // rows of the grid (not while maximised or minimised).
+  void FormCanResize();
   // After an uncertainty table run: columns too narrow for value ± uncertainty grow.
   void SetUncertColWidths();
   bool Fitted = false;
@@ -190,12 +194,16 @@ class TTableForm : public TGForm {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
   void DrawHeader(QPainter& painter, int32_t col, const QRect& rect);
   void DrawRunRangeMarker(QPainter& painter, const QRect& rect);
+
+  QTimer* snapTimer_ = nullptr;
+  bool snapping_ = false;
 };
 
 // The window of a kind, null when the kind has none.

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -195,6 +196,21 @@ TEST_F(TableWindowTest, ShiftShowsTheSelectedRunsAsTheRunRange) {
   QTest::keyRelease(form->Grid, Qt::Key_Shift);
   EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{1, 4}));
   EXPECT_TRUE(form->EditingAllowed);
+}
+
+TEST_F(TableWindowTest, AResizedWindowSnapsToWholeColumnsAndRows) {
+  TTableForm* form = Parametric("Table 1", 40);
+  ASSERT_TRUE(form);
+  const int frameWidth = form->width() - form->Grid->width();
+  const int frameHeight = form->height() - form->Grid->height();
+  const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+  const int oneColumn = form->LabelColWidth + 1 + form->ColWidth(1) + 1;
+  form->resize(frameWidth + oneColumn + form->ColWidth(2) / 2 + bar,
+               frameHeight + form->HeaderRowHeight + 5 * (form->DefaultRowHeight + 1) + 9);
+  form->FormCanResize();
+  EXPECT_EQ(form->Grid->width(), oneColumn + bar);
+  EXPECT_EQ(form->Grid->height(),
+            form->HeaderRowHeight + 1 + 5 * (form->DefaultRowHeight + 1) + bar);
 }
 
 TEST_F(TableWindowTest, DeletingTheShownFirstTabShowsTheFormerSecond) {
