@@ -10,7 +10,9 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "model/program_units.h"
+#include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
+#include "tables/arrays_table.h"
 
 namespace kyv {
 
@@ -26,6 +28,7 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
 
 bool StartupInit() {
   InstallSolveSteps();
+  SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;
 

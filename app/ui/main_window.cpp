@@ -53,6 +53,7 @@
 #include "solver/ui/unit_conversion_dialog.h"
 #include "solver/units.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -405,12 +406,14 @@ void TKYV_D::BuildMenus() {
   connect(windows, &QMenu::aboutToShow, this, [this] {
     SetEnabled("Solution1", Compile.SolutionAvailable || Solver.FirstPassDone);
   });
-  AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"));
+  AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"), &TKYV_D::Arrays1Click);
   AddItem(windows, "Residuals1", "&Residuals", K("Ctrl+R"));
-  AddItem(windows, "ParametricTable1", "Parametric &Tables", K("Ctrl+T"));
-  AddItem(windows, "IntegralTable1", "&Integral Tables", K("Ctrl+I"));
+  AddItem(windows, "ParametricTable1", "Parametric &Tables", K("Ctrl+T"),
+          &TKYV_D::ParametricTable1Click);
+  AddItem(windows, "IntegralTable1", "&Integral Tables", K("Ctrl+I"),
+          &TKYV_D::IntegralTable1Click);
   AddItem(windows, "PlotWindows1", "&Plot Windows", K("Ctrl+Alt+P"));
-  AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"));
+  AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"), &TKYV_D::LookupTable1Click);
   AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"));
   AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"));
   windows->addSeparator();
@@ -754,6 +757,11 @@ void TKYV_D::Solution1Click() {
   ShowForm(wsSolution);
   RecordMacroLine("Show Solution");
 }
+
+void TKYV_D::ParametricTable1Click() { ShowTableWindow(tkParametric); }
+void TKYV_D::LookupTable1Click() { ShowTableWindow(tkLookup); }
+void TKYV_D::Arrays1Click() { ShowTableWindow(tkArrays); }
+void TKYV_D::IntegralTable1Click() { ShowTableWindow(tkIntegral); }
 
 // ---- Calculation commands ------------------------------------------------------------------
 

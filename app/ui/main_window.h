@@ -72,6 +72,11 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Tile1Click();
   void Cascade1Click();
   void Solution1Click();
+  // The Windows menu's table items.
+  void ParametricTable1Click();
+  void LookupTable1Click();
+  void Arrays1Click();
+  void IntegralTable1Click();
   void Preferences1Click();
   void StopCriteria1Click();
   void Constants1Click();

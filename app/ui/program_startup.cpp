@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/running_copies.h"
+#include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -34,6 +37,8 @@
 #include "platform/qt/qt_user_interface.h"
 #include "results/ui/solution_window.h"
 #include "solver/ui/progress_window.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -65,6 +70,18 @@ void FatalTerminate() { FatalExit(kFatalExitCode); }
 std::string LocaleLanguageName() {
   // The abbreviated language name; only its first two letters are read.
   return FromQString(QLocale::system().name().left(2).toUpper());
+}
+
+// The Arrays table's question where to save its results while a macro is recorded.
+void InstallSaveAppendQuestion(QWidget* parent) {
+  TableViewHooks.AskSaveAppend = [parent](const std::string& caption, std::string& fileName,
+                                          bool& append) {
+    TSaveAppendDlg dlg(ToQString(caption), parent);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    fileName = FromQString(dlg.FileNameEdit->text());
+    append = dlg.doAppendCB->isChecked();
+    return true;
+  };
 }
 
 }  // namespace
@@ -118,6 +135,8 @@ int RunProgram(int argc, char** argv) {
     TSolutionForm* solution = InstallSolutionWindow(main.MdiArea);
     if (CommandBuilt("CheckUnits1"))
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
+    InstallTableWindows(main.MdiArea);
+    InstallSaveAppendQuestion(&main);
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 

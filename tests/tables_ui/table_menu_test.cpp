@@ -1,0 +1,121 @@
+// The table windows reached from the main window: a solve with arrays
+// fills the Arrays window, and Ctrl+Y brings it back after it was closed.
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QTest>
+
+#include "app/session.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "compiler/compile_fixture.h"
+#include "core/defaults_file.h"
+#include "core/options.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "support/qt_application.h"
+#include "tables/arrays_table.h"
+#include "tables/table_cells.h"
+#include "tables/ui/table_window.h"
+#include "model/variable_lookup.h"
+
+namespace kyv {
+namespace {
+
+class TableMenuTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    Options = DefaultOptions;
+    Session = TSessionState{};
+    CalculationHooks = TCalculationHooks{};
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    InstallTableWindows(main->MdiArea);
+    InstallSolveSteps();
+    SolveSteps.BuildArraysTable = &BuildArraysTable;
+    main->resize(900, 600);
+    main->show();
+    main->EquationForm->setGeometry(0, 0, 800, 400);
+    main->EquationForm->Show();
+    main->MdiArea->setActiveSubWindow(main->EquationForm);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    main->EquationForm->Editor->setFocus();
+    ui.now += 5000;
+  }
+
+  void TearDown() override {
+    DisposeTableWindows();
+    main.reset();
+    SolveSteps.BuildArraysTable = nullptr;
+    TableViewHooks = TTableViewHooks{};
+    CalculationHooks = TCalculationHooks{};
+    Session = TSessionState{};
+    testing::CompileTest::TearDown();
+  }
+
+  void Type(const char* text) {
+    for (const char* p = text; *p; ++p) {
+      if (*p == '\n') QTest::keyClick(main->EquationForm->Editor, Qt::Key_Return);
+      else QTest::keyClicks(main->EquationForm->Editor, QString(QChar(*p)));
+    }
+  }
+
+  std::unique_ptr<TKYV_D> main;
+};
+
+TEST_F(TableMenuTest, ASolveWithArraysFillsTheArraysWindowAndCtrlYBringsItBack) {
+  Type("X[1] = 2\nX[2] = X[1]*3\nz = 1");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
+  TTableForm* arrays = TableWindow(tkArrays);
+  ASSERT_NE(arrays, nullptr);
+  EXPECT_EQ(WindowSlots[wsArrays], arrays);
+  EXPECT_TRUE(arrays->isVisible());
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkArrays, 0, 2, kWantEither, entered, 255, text, 1), 6);
+  EXPECT_EQ(text, "6");
+
+  arrays->close();
+  EXPECT_FALSE(arrays->isVisible());
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(arrays->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), arrays);
+
+  // A solve without arrays leaves no Arrays window.
+  main->EquationForm->Editor->selectAll();
+  Type("z = 1");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
+  EXPECT_EQ(TableWindow(tkArrays), nullptr);
+}
+
+TEST_F(TableMenuTest, LeavingTheWindowWithARefusedEntryBringsItBack) {
+  Type("a = 1\nb = 2");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_K, Qt::ControlModifier);
+  const std::vector<int16_t> vars{static_cast<int16_t>(FindVariableIndex("a")),
+                                  static_cast<int16_t>(FindVariableIndex("b"))};
+  ASSERT_TRUE(NewTable(tkParametric, 3, 2, "Table 1", vars));
+  ShowTableWindow(tkParametric);
+  TTableForm* form = TableWindow(tkParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(main->MdiArea->activeSubWindow(), form);
+  ui.now += 5000;
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->CellRect(2, 2).center());
+  QTest::keyClicks(form->Grid, "1.2.3");
+  ASSERT_TRUE(form->Editing());
+
+  main->MdiArea->setActiveSubWindow(main->EquationForm);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main->MdiArea->activeSubWindow() == form; }, 1000));
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_TRUE(form->Editing());
+  EXPECT_EQ(form->CellEditor->text(), "1.2.3");
+  EXPECT_EQ(form->Selection, QRect(QPoint(2, 2), QPoint(2, 2)));
+}
+
+}  // namespace
+}  // namespace kyv

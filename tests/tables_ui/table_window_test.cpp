@@ -1,0 +1,259 @@
+// The table window as the user meets it, offscreen: labels, header metrics,
+// the run-range marker, clicks right after activation, a refused entry,
+// the Arrays window across solves and tabs.
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/display_geometry.h"
+#include "core/options.h"
+#include "model/variables.h"
+#include "platform/qt/gform.h"
+#include "support/model_fixture.h"
+#include "support/qt_application.h"
+#include "tables/arrays_table.h"
+#include "tables/table_cells.h"
+#include "tables/ui/table_window.h"
+
+namespace kyv::testing {
+namespace {
+
+class TableWindowTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    EnsureQApplication();
+    ModelTest::SetUp();
+    for (auto& slot : WindowSlots) slot = nullptr;
+    InstallTableWindows(nullptr);
+    Options.TableSumRow = 1;
+  }
+  void TearDown() override {
+    ModelTest::TearDown();  // the reset frees the windows
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TableViewHooks = TTableViewHooks{};
+    Options.TableSumRow = 0;
+    Options.UseArraysWindow = 0;
+  }
+
+  TTableForm* Parametric(const std::string& name = "Table 1", int32_t runs = 4) {
+    std::vector<int16_t> vars;
+    for (const char* n : {"a", "b", "c"}) vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+    EXPECT_TRUE(NewTable(tkParametric, runs, 3, name, vars));
+    return Shown(tkParametric);
+  }
+
+  TTableForm* Shown(int32_t kind) {
+    TTableForm* form = TableWindow(kind);
+    if (!form) return nullptr;
+    form->resize(520, 360);
+    form->show();
+    form->FormActivate();
+    SettleEvents();
+    return form;
+  }
+
+  QImage Paint(TTableForm* form) { return form->Grid->viewport()->grab().toImage(); }
+
+  // Pixels of dark green text (smoothed edges included) inside a rectangle.
+  static int GreenTextPixels(const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int py = area.top(); py <= area.bottom(); ++py)
+      for (int px = area.left(); px <= area.right(); ++px) {
+        const QColor c = image.pixelColor(px, py);
+        if (c.green() > c.red() + 60 && c.green() > c.blue() + 60 && c.green() < 0xE0) ++n;
+      }
+    return n;
+  }
+
+  void Click(TTableForm* form, int32_t col, int32_t row) {
+    const QRect r = form->CellRect(col, row);
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, r.center());
+  }
+
+  void ArrayElement(const std::string& name, Extended value) {
+    const int32_t index = FindOrAddVariable(name, 0);
+    AddToVariableOrder(index, name);
+    Main().Variable(index).Value = value;
+  }
+};
+
+TEST_F(TableWindowTest, ParametricGridLabelsHeaderAndRunRangeMarker) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->windowTitle(), "Parametric Table");
+  EXPECT_EQ(form->GridRowCount(), 1 + 4 + 1);
+  std::vector<QString> labels;
+  for (int32_t row = 1; row < form->GridRowCount(); ++row) labels.push_back(form->RowLabel(row));
+  EXPECT_EQ(labels, (std::vector<QString>{"Run 1", "Run 2", "Run 3", "Run 4", "Sum"}));
+
+  const int header = 2 * std::max(DisplayState.LineHeight + 2, 19) + 8;
+  EXPECT_EQ(form->HeaderRowHeight, header);
+  EXPECT_EQ(form->CellRect(0, 0).height(), header);
+  EXPECT_EQ(form->CellRect(1, 1).top(), header + 1);
+
+  const QImage image = Paint(form);
+  const int x = (form->LabelColWidth - 8) / 2;
+  const int y = 10;
+  EXPECT_EQ(form->RunRangeMarker, QRect(QPoint(x, y), QPoint(x + 8, y + 15)));
+  EXPECT_EQ(image.pixelColor(x + 2, y + 7), QColor(0x00, 0xFF, 0x00));
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{1, 4}));
+  // "1..4" in dark green below the marker, and each column's number at its header's top left.
+  EXPECT_GT(GreenTextPixels(image, QRect(0, 25, form->LabelColWidth, 16)), 5);
+  const QRect h1 = form->CellRect(1, 0);
+  EXPECT_GT(GreenTextPixels(image, QRect(h1.left(), h1.top(), 12, 14)), 3);
+  EXPECT_EQ(GreenTextPixels(image, QRect(h1.left() + 20, h1.top() + 20, 40, 20)), 0);
+}
+
+TEST_F(TableWindowTest, APressRightAfterActivationIsIgnored) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  form->FormActivate();
+  ui.now += 50;
+  Click(form, 2, 3);
+  EXPECT_EQ(form->Selection, QRect(QPoint(1, 1), QPoint(1, 1)));
+  ui.now += 100;
+  Click(form, 2, 3);
+  EXPECT_EQ(form->Selection, QRect(QPoint(2, 3), QPoint(2, 3)));
+  // A press on a row label selects the run over all columns.
+  Click(form, 0, 2);
+  EXPECT_EQ(form->Selection, QRect(QPoint(1, 2), QPoint(3, 2)));
+}
+
+TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 3, 2);
+  QTest::keyClicks(form->Grid, "1.2.3");
+  ASSERT_TRUE(form->Editing());
+  QTest::keyClick(form->CellEditor, Qt::Key_Return);
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_TRUE(form->Editing());
+  EXPECT_EQ(form->CellEditor->text(), "1.2.3");
+  EXPECT_EQ(form->Selection, QRect(QPoint(3, 2), QPoint(3, 2)));
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 2, kWantEither, entered, 255, text, 3), EmptyValue);
+
+  form->CellEditor->selectAll();
+  QTest::keyClicks(form->CellEditor, "7");
+  QTest::keyClick(form->CellEditor, Qt::Key_Return);
+  EXPECT_FALSE(form->Editing());
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 2, kWantEither, entered, 255, text, 3), 7);
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(form->Selection, QRect(QPoint(3, 3), QPoint(3, 3)));
+}
+
+TEST_F(TableWindowTest, ThePressOnTheRunRangeMarkerCommitsTheCellFirst) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 1, 4);
+  QTest::keyClicks(form->Grid, "2.5");
+  ASSERT_TRUE(form->Editing());
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->RunRangeMarker.center());
+  EXPECT_FALSE(form->Editing());
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 4, kWantEither, entered, 255, text, 1), 2.5L);
+  // The run range the marker solved over is the table's own again.
+  EXPECT_EQ(Tables.ParametricRunRange, (std::array<int32_t, 2>{1, 4}));
+}
+
+TEST_F(TableWindowTest, DraggingAHeadersRightEdgeWidensTheColumn) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  const QRect h2 = form->CellRect(2, 0);
+  const int before = form->ColWidth(2);
+  const QPoint edge(h2.right() + 1, h2.center().y());
+  QTest::mousePress(form->Grid->viewport(), Qt::LeftButton, {}, edge);
+  QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(30, 0)), QPointF(), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form->Grid->viewport(), &move);
+  QTest::mouseRelease(form->Grid->viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+  EXPECT_EQ(form->ColWidth(2), before + 30);
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[1]->Width, before + 30);
+  EXPECT_EQ(form->CellRect(3, 0).left(), h2.right() + 2 + 30);
+}
+
+TEST_F(TableWindowTest, ShiftShowsTheSelectedRunsAsTheRunRange) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 0, 2);
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    form->CellRect(0, 3).center());
+  ASSERT_EQ(form->Selection, QRect(QPoint(1, 2), QPoint(3, 3)));
+  QTest::keyPress(form->Grid, Qt::Key_Shift);
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{2, 3}));
+  EXPECT_FALSE(form->EditingAllowed);
+  QTest::keyRelease(form->Grid, Qt::Key_Shift);
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{1, 4}));
+  EXPECT_TRUE(form->EditingAllowed);
+}
+
+TEST_F(TableWindowTest, AResizedWindowSnapsToWholeColumnsAndRows) {
+  TTableForm* form = Parametric("Table 1", 40);
+  ASSERT_TRUE(form);
+  const int frameWidth = form->width() - form->Grid->width();
+  const int frameHeight = form->height() - form->Grid->height();
+  const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+  const int oneColumn = form->LabelColWidth + 1 + form->ColWidth(1) + 1;
+  form->resize(frameWidth + oneColumn + form->ColWidth(2) / 2 + bar,
+               frameHeight + form->HeaderRowHeight + 5 * (form->DefaultRowHeight + 1) + 9);
+  form->FormCanResize();
+  EXPECT_EQ(form->Grid->width(), oneColumn + bar);
+  EXPECT_EQ(form->Grid->height(),
+            form->HeaderRowHeight + 1 + 5 * (form->DefaultRowHeight + 1) + bar);
+}
+
+TEST_F(TableWindowTest, DeletingTheShownFirstTabShowsTheFormerSecond) {
+  Parametric("Table 1");
+  Parametric("Table 2");
+  TTableForm* form = Parametric("Table 3");
+  ASSERT_TRUE(form);
+  ASSERT_EQ(form->TabControl1->count(), 3);
+  form->TabControl1->setCurrentIndex(0);
+  EXPECT_EQ(Tables.Display(tkParametric).CurrentTab, 1);
+  DeleteSingleTable(tkParametric, 1);
+  ASSERT_EQ(form->TabControl1->count(), 2);
+  EXPECT_EQ(form->TabControl1->tabText(0), "Table 2");
+  EXPECT_EQ(form->TabControl1->currentIndex(), 0);
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->Name, "Table 2");
+}
+
+TEST_F(TableWindowTest, ArraysWindowFollowsTheSolution) {
+  Options.UseArraysWindow = 1;
+  for (int i : {1, 2, 3, 0}) ArrayElement("X[" + std::to_string(i) + "]", i);
+  BuildArraysTable(true);
+  TTableForm* form = TableWindow(tkArrays);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Arrays Table");
+  std::vector<QString> labels;
+  for (int32_t row = 1; row < form->GridRowCount(); ++row) labels.push_back(form->RowLabel(row));
+  EXPECT_EQ(labels, (std::vector<QString>{"[0]", "[1]", "[2]", "[3]"}));
+  // Cells of Arrays tables are not typed into.
+  ui.now += 500;
+  Click(form, 1, 2);
+  QTest::keyClicks(form->Grid, "5");
+  EXPECT_FALSE(form->Editing());
+
+  Main().Variable(1).Name = "x1";
+  Main().Variable(2).Name = "x2";
+  Main().Variable(3).Name = "x3";
+  Main().Variable(4).Name = "x0";
+  for (int i = 1; i <= 4; ++i) Main().Variable(i).ArrayMarker = -32766;
+  BuildArraysTable(true);
+  EXPECT_EQ(TableWindow(tkArrays), nullptr);
+  EXPECT_EQ(WindowSlots[wsArrays], nullptr);
+}
+
+}  // namespace
+}  // namespace kyv::testing
