@@ -306,6 +306,10 @@ void FactorBlockJacobian() {
     SparseLu.StepToColumn[step] = column;
     Lu.PivotIndex[step] = pivotIndex;
     lastPivot = std::fabs(pivot);
+    if (SparseLu.PivotTrace) {
+      SparseLu.PivotTrace->push_back(row);
+      SparseLu.PivotTrace->push_back(column);
+    }
 
     allocated = WithMemoryGuard([&] {
       ScatterPivotRow(row);

@@ -28,6 +28,9 @@ struct TSparseLuState {
   std::vector<int32_t> StepToRow;
   std::vector<int32_t> ColumnToStep;
   std::vector<int32_t> StepToColumn;
+  // When set, every factorisation appends the row and column of each pivot
+  // it takes: tests compare pivot sequences across changes of the code.
+  std::vector<int32_t>* PivotTrace = nullptr;
 };
 
 extern TSparseLuState SparseLu;
