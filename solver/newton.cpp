@@ -130,6 +130,10 @@ void ComputeBlockResiduals(bool store) {
   }
 }
 
+Extended DifferenceStep(Extended value) {
+  return std::fabs(value) <= kSmallValue ? kSmallValue : std::fabs(value * kRelativeStep - value);
+}
+
 Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
   TVariableRecord& v = Unit().Variable(index);
   const Extended old = v.Value;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/errors.h"
@@ -52,6 +53,11 @@ struct TLuWork {
   std::vector<int32_t> Added;       // fill-ins the last elimination step gave each row
   std::vector<int32_t> PivotIndex;  // by step: the pivot's index in its row's array
   std::vector<Extended> Permuted;
+  // By row: the rounding of its own residual, and of its entries times each
+  // column's step; with that of the rows subtracted from it.
+  std::vector<Extended> OwnNoise;
+  std::vector<Extended> Noise;
+  std::vector<Extended> Reduced;    // by row: its residual as the elimination changes it
   int32_t LowestBucket = 0;
   int32_t HighestBucket = 0;
 };
@@ -80,6 +86,9 @@ bool PrepareArrays(int32_t positions) {
     Grow(Lu.Added, size);
     Grow(Lu.PivotIndex, size);
     Grow(Lu.Permuted, size);
+    Grow(Lu.OwnNoise, size);
+    Grow(Lu.Noise, size);
+    Grow(Lu.Reduced, size);
   });
 }
 
@@ -189,6 +198,8 @@ void EliminateRow(int32_t row, int32_t pivotColumnIndex, int32_t pivotRow, Exten
   const auto& source = Lu.Rows[pivotRow];
   const Extended multiplier = target[pivotColumnIndex].Value / pivot;
   target[pivotColumnIndex].Value = multiplier;
+  Lu.Noise[row] += std::fabs(multiplier) * Lu.OwnNoise[pivotRow];
+  Lu.Reduced[row] -= multiplier * Lu.Reduced[pivotRow];
   for (TRowEntry& entry : target) {
     const int32_t w = Lu.Where[entry.Column];
     if (w < 0) continue;
@@ -245,6 +256,39 @@ void KeepFillIns(int32_t first, int32_t last) {
   }
 }
 
+// A difference quotient carries the rounding of its equation's evaluation,
+// about the size of the equation's sides, divided by the step; each
+// subtraction of a pivot row adds that row's rounding times the multiplier,
+// to the entries and to the residual alike. (Only the rows' own rounding is
+// carried, not what they gathered themselves: a bound carried through every
+// level grows far beyond the real error on long chains.) A pivot no larger than that rounding, in a row whose
+// residual is well above it, comes from equations that contradict each
+// other (x = y, y = x + 1): taking it would send Newton off to where the
+// relative residual test passes by the sheer size of the values. A row
+// whose residual is rounding as well is a dependent but consistent one and
+// keeps its pivot.
+constexpr Extended kRoundoffMargin = 4;
+
+void EstimateRoundoff(int32_t first, int32_t last) {
+  for (int32_t r = first; r <= last; ++r) {
+    const TEquationRecord* equation = Blocks.RowEquation(r);
+    Lu.OwnNoise[r] = Lu.Noise[r] =
+        equation ? std::numeric_limits<Extended>::epsilon() *
+                       (2 * std::fabs(equation->Scale) + std::fabs(equation->Residual))
+                 : 0;
+    Lu.Reduced[r] = Newton.Step[r];
+  }
+}
+
+bool Contradicts(int32_t row, int32_t column, Extended pivot) {
+  const int32_t variable = Blocks.ColumnVariable(column);
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  const Extended noise = kRoundoffMargin * Lu.Noise[row];
+  if (!variable || !unit || !(noise > 0)) return false;
+  const Extended step = DifferenceStep(unit->Variable(variable).Value);
+  return std::fabs(pivot) * step <= noise && std::fabs(Lu.Reduced[row]) > noise;
+}
+
 void ReportSingularStep(int32_t step) {
   TEquationRecord* equation = Blocks.RowEquation(step);
   if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = equation;
@@ -286,6 +330,7 @@ void FactorBlockJacobian() {
   std::fill(Lu.BucketHead.begin(), Lu.BucketHead.begin() + Lu.HighestBucket + 1, 0);
   Lu.LowestBucket = Lu.HighestBucket;
   for (int32_t r = first; r <= last; ++r) InsertRow(r, RemainingEntries(r));
+  EstimateRoundoff(first, last);
 
   Extended lastPivot = 0;
   int32_t step = first;
@@ -294,7 +339,8 @@ void FactorBlockJacobian() {
     DrawProgress();
     const int32_t row = TakeSparsestRow();
     const int32_t pivotIndex = row ? ChoosePivot(row) : -1;
-    if (pivotIndex < 0 || Lu.Rows[row][pivotIndex].Value == 0) {
+    if (pivotIndex < 0 || Lu.Rows[row][pivotIndex].Value == 0 ||
+        Contradicts(row, Lu.Rows[row][pivotIndex].Column, Lu.Rows[row][pivotIndex].Value)) {
       ReportSingularStep(step);
       break;
     }
