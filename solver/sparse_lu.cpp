@@ -43,6 +43,10 @@ struct TColumnEntry {
 struct TLuWork {
   std::vector<std::vector<TRowEntry>> Rows;
   std::vector<std::vector<TColumnEntry>> Columns;
+  // By row: the indices, in array order, of its entries in columns not yet
+  // pivoted, and of some that were pivoted since the row was last walked;
+  // a walk drops those, so no step walks a row's finished part again.
+  std::vector<std::vector<int32_t>> Live;
   std::vector<int32_t> Where;       // by column: index in the pivot row, -1 absent
   std::vector<int32_t> Active;      // the pivot row's entries still to eliminate with
   std::vector<int32_t> HitBy;       // by pivot-row entry: the last row it updated
@@ -78,6 +82,7 @@ bool PrepareArrays(int32_t positions) {
     Grow(SparseLu.StepToColumn, size);
     Grow(Lu.Rows, size);
     Grow(Lu.Columns, size);
+    Grow(Lu.Live, size);
     if (Lu.Where.size() < size) Lu.Where.resize(size, -1);
     Grow(Lu.BucketHead, size + 1);
     Grow(Lu.NextRow, size);
@@ -102,6 +107,7 @@ void CopyChains(int32_t first, int32_t last) {
   for (int32_t p = first; p <= last; ++p) {
     Lu.Rows[p].clear();
     Lu.Columns[p].clear();
+    Lu.Live[p].clear();
   }
   for (int32_t r = first; r <= last; ++r) {
     auto& row = Lu.Rows[r];
@@ -110,6 +116,7 @@ void CopyChains(int32_t first, int32_t last) {
       row.push_back({node.Column, e, node.Value});
     }
     std::reverse(row.begin(), row.end());
+    for (int32_t i = 0; i < static_cast<int32_t>(row.size()); ++i) Lu.Live[r].push_back(i);
   }
   // Rows from last to first give each column array its rows in descending
   // order, the reverse of the column chain.
@@ -150,11 +157,19 @@ int32_t TakeSparsestRow() {
   return row;
 }
 
+// The row's live indices with those of pivoted columns dropped.
+const std::vector<int32_t>& PruneLive(int32_t row) {
+  auto& live = Lu.Live[row];
+  const auto& entries = Lu.Rows[row];
+  std::size_t kept = 0;
+  for (const int32_t i : live)
+    if (SparseLu.ColumnToStep[entries[i].Column] == 0) live[kept++] = i;
+  live.resize(kept);
+  return live;
+}
+
 int32_t RemainingEntries(int32_t row) {
-  int32_t count = 0;
-  for (const TRowEntry& entry : Lu.Rows[row])
-    if (SparseLu.ColumnToStep[entry.Column] == 0) ++count;
-  return std::min(count, Lu.HighestBucket);
+  return std::min(static_cast<int32_t>(PruneLive(row).size()), Lu.HighestBucket);
 }
 
 // ---- Elimination ----------------------------------------------------------
@@ -165,20 +180,16 @@ int32_t RemainingEntries(int32_t row) {
 // has no entry left.
 int32_t ChoosePivot(int32_t row) {
   const auto& entries = Lu.Rows[row];
+  const auto& live = PruneLive(row);
+  if (live.empty()) return -1;
   Extended largest = 0;
-  bool any = false;
-  for (const TRowEntry& entry : entries) {
-    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
-    any = true;
-    largest = std::max(largest, std::fabs(entry.Value));
-  }
-  if (!any) return -1;
+  for (const int32_t i : live) largest = std::max(largest, std::fabs(entries[i].Value));
   int32_t best = -1;
   std::size_t bestCount = 0;
   // Chain order is the arrays' reverse.
-  for (int32_t i = static_cast<int32_t>(entries.size()) - 1; i >= 0; --i) {
+  for (auto it = live.rbegin(); it != live.rend(); ++it) {
+    const int32_t i = *it;
     const TRowEntry& entry = entries[i];
-    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
     if (std::fabs(entry.Value) < kPivotThreshold * largest) continue;
     const std::size_t count = Lu.Columns[entry.Column].size();
     if (best < 0 || count <= bestCount) {
@@ -200,17 +211,24 @@ void EliminateRow(int32_t row, int32_t pivotColumnIndex, int32_t pivotRow, Exten
   target[pivotColumnIndex].Value = multiplier;
   Lu.Noise[row] += std::fabs(multiplier) * Lu.OwnNoise[pivotRow];
   Lu.Reduced[row] -= multiplier * Lu.Reduced[pivotRow];
-  for (TRowEntry& entry : target) {
+  auto& live = Lu.Live[row];
+  std::size_t kept = 0;
+  for (const int32_t i : live) {
+    TRowEntry& entry = target[i];
+    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
+    live[kept++] = i;
     const int32_t w = Lu.Where[entry.Column];
     if (w < 0) continue;
     entry.Value -= multiplier * source[w].Value;
     Lu.HitBy[w] = row;
   }
+  live.resize(kept);
   for (const int32_t i : Lu.Active) {
     if (Lu.HitBy[i] == row) continue;
     const int32_t c = source[i].Column;
     const auto index = static_cast<int32_t>(target.size());
     target.push_back({c, kNoEntry, Extended(0) - multiplier * source[i].Value});
+    live.push_back(index);
     Lu.Columns[c].push_back({row, index});
     ++Lu.Added[row];
     ++SparseLu.FillIns;
@@ -220,9 +238,10 @@ void EliminateRow(int32_t row, int32_t pivotColumnIndex, int32_t pivotRow, Exten
 // The pivot row's entries in columns not yet pivoted, in chain order.
 void ScatterPivotRow(int32_t pivotRow) {
   const auto& source = Lu.Rows[pivotRow];
+  const auto& live = PruneLive(pivotRow);
   Lu.Active.clear();
-  for (int32_t i = static_cast<int32_t>(source.size()) - 1; i >= 0; --i) {
-    if (SparseLu.ColumnToStep[source[i].Column] != 0) continue;
+  for (auto it = live.rbegin(); it != live.rend(); ++it) {
+    const int32_t i = *it;
     Lu.Active.push_back(i);
     Lu.Where[source[i].Column] = i;
   }
