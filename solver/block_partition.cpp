@@ -9,6 +9,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"
+#include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -369,6 +370,7 @@ void BlockAllProgramUnits() {
 void BlockProgramUnit() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
+  ForgetOrderedFactors();
   const int32_t n = unit->UnknownCount();
   Blocks.Unit = unit;
   Blocks.RowEquations.clear();
@@ -478,6 +480,7 @@ void RelinkIncidenceLists() {
 }
 
 void FreeIncidenceLists() {
+  ForgetOrderedFactors();
   Blocks.Nodes.clear();
   Blocks.RowEquations.clear();
   Blocks.ColumnVariables.clear();

@@ -12,6 +12,7 @@
 #include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
+#include "solver/ordered_lu.h"
 #include "solver/progress.h"
 #include "solver/solver_services.h"
 
@@ -290,30 +291,15 @@ constexpr Extended kRoundoffMargin = 4;
 
 void EstimateRoundoff(int32_t first, int32_t last) {
   for (int32_t r = first; r <= last; ++r) {
-    const TEquationRecord* equation = Blocks.RowEquation(r);
-    Lu.OwnNoise[r] = Lu.Noise[r] =
-        equation ? std::numeric_limits<Extended>::epsilon() *
-                       (2 * std::fabs(equation->Scale) + std::fabs(equation->Residual))
-                 : 0;
+    Lu.OwnNoise[r] = Lu.Noise[r] = RowRoundoff(r);
     Lu.Reduced[r] = Newton.Step[r];
   }
 }
 
 bool Contradicts(int32_t row, int32_t column, Extended pivot) {
-  const int32_t variable = Blocks.ColumnVariable(column);
-  TProgramUnit* unit = Model.CurrentProgramUnit;
-  const Extended noise = kRoundoffMargin * Lu.Noise[row];
-  if (!variable || !unit || !(noise > 0)) return false;
-  const Extended step = DifferenceStep(unit->Variable(variable).Value);
-  return std::fabs(pivot) * step <= noise && std::fabs(Lu.Reduced[row]) > noise;
+  return PivotContradicts(column, pivot, Lu.Noise[row], Lu.Reduced[row]);
 }
 
-void ReportSingularStep(int32_t step) {
-  TEquationRecord* equation = Blocks.RowEquation(step);
-  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = equation;
-  SetError(equation ? kErrSingular : kErrInconsistentSet);
-  Err.CalcErrorContext = kHelpInconsistent;
-}
 
 template <class F>
 void ForEachRowOfColumn(int32_t column, int32_t first, int32_t last, F&& f) {
@@ -326,6 +312,29 @@ void ForEachRowOfColumn(int32_t column, int32_t first, int32_t last, F&& f) {
 }
 
 }  // namespace
+
+void ReportSingularStep(int32_t step) {
+  TEquationRecord* equation = Blocks.RowEquation(step);
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = equation;
+  SetError(equation ? kErrSingular : kErrInconsistentSet);
+  Err.CalcErrorContext = kHelpInconsistent;
+}
+
+Extended RowRoundoff(int32_t row) {
+  const TEquationRecord* equation = Blocks.RowEquation(row);
+  return equation ? std::numeric_limits<Extended>::epsilon() *
+                        (2 * std::fabs(equation->Scale) + std::fabs(equation->Residual))
+                  : 0;
+}
+
+bool PivotContradicts(int32_t column, Extended pivot, Extended noise, Extended reduced) {
+  const int32_t variable = Blocks.ColumnVariable(column);
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  const Extended margin = kRoundoffMargin * noise;
+  if (!variable || !unit || !(margin > 0)) return false;
+  const Extended step = DifferenceStep(unit->Variable(variable).Value);
+  return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
+}
 
 void FactorBlockJacobian() {
   const int32_t first = Blocks.BlockFirst;
@@ -439,6 +448,10 @@ void FactorBlockJacobian() {
 void NewtonStep() {
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
+  if (last - first + 1 >= kOrderedBlockSize) {
+    OrderedNewtonStep();
+    return;
+  }
   if (!PrepareArrays(Blocks.Positions())) {
     ReportAllocationFailure();
     return;

@@ -35,6 +35,16 @@ struct TSparseLuState {
 
 extern TSparseLuState SparseLu;
 
+// Shared with the ordered factorisation of large blocks (ordered_lu.h).
+// The rounding of a row's residual, from its equation's sides.
+Extended RowRoundoff(int32_t row);
+// Whether a pivot in `column` is no larger than the rounding `noise` of its
+// row (scaled by the column's difference step) while the row's reduced
+// residual `reduced` is well above it: equations that contradict each other.
+bool PivotContradicts(int32_t column, Extended pivot, Extended noise, Extended reduced);
+// Leaves 55 naming the equation at `step` (19 when it has none).
+void ReportSingularStep(int32_t step);
+
 // Factorises the current block and turns Newton.Step from residuals into
 // corrections, by position. Leaves 55, 19 or 75 on failure.
 void NewtonStep();
