@@ -24,6 +24,9 @@ constexpr int32_t kHelpGuessLimits = 35;
 // blocking (table runs) does not allocate again.
 struct TBlockingWork {
   std::vector<uint8_t> RowMatched;
+  // By column: where the search for an unmatched row in its chain resumes.
+  // A matched row stays matched, so the entries before it need no look again.
+  std::vector<int32_t> Lookahead;
   std::vector<int32_t> Visited;  // positions marked during one search
   struct Frame {
     int32_t Column;
@@ -121,9 +124,11 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 void MatchRowsToColumns(int32_t n) {
   const int32_t positions = Blocks.Positions();
   Work.RowMatched.assign(positions + 1, 0);
+  Work.Lookahead.assign(Blocks.ColumnHead.begin(), Blocks.ColumnHead.end());
   auto& visited = Blocks.Marks;
   auto unmatchedRowOf = [&](int32_t column) {
-    for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
+    int32_t& e = Work.Lookahead[column];
+    for (; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
       if (!Work.RowMatched[Blocks.Node(e).Row]) return Blocks.Node(e).Row;
     return 0;
   };
