@@ -25,16 +25,21 @@ TOrderedLuCounters OrderedLuCounters;
 namespace {
 
 // The pivot rule of small blocks takes the sparsest row and, within it, the
-// shortest column: on a grid that behaves like a band order (852k fill-ins
-// at 100 x 100, 1.0 to 2.0 s a factorisation, growing as N^2 with the fill
-// kept from step to step). Here the rows follow an approximate minimum
-// degree order of the pattern of A + A^T (the blocking leaves the matched
-// entries on the diagonal, so the order is symmetric and each row first
-// tries its diagonal column), and the elimination is left-looking: each row
-// is reduced by the finished rows it reaches, found by a depth-first search
-// of their structure. On the 100 x 100 grid that leaves about 390k entries
-// in L and U and takes some 40 ms a factorisation. The pivot sequence of
-// large blocks therefore differs from the small blocks' rule.
+// shortest column: on a grid that behaves like a band order, and the fill
+// kept from step to step makes each factorisation dearer than the last
+// (100 x 100 grid: 852k fill-ins, 0.8 s for the first factorisation and
+// 1.6 s for the later ones). Here the rows follow an approximate minimum
+// degree order, computed once per block: of the pattern of B + B^T, where B
+// puts each row's largest entry on the diagonal, when those entries lie in
+// distinct columns (each row then first tries that column as pivot), and
+// otherwise the COLAMD order of the transposed pattern, which bounds the
+// fill whatever pivots the rows take. The elimination is left-looking: each
+// row is reduced by the finished rows it reaches, found by a depth-first
+// search of their structure, and its pivot must pass the same threshold as
+// in small blocks. The next Newton step reuses the pivots and the structure
+// as long as every pivot still passes. Same grid: 351k fill-ins, about 55 ms
+// a factorisation. The pivot sequence of large blocks therefore differs
+// from the small blocks' rule; their solutions agree to the tolerance.
 //
 // Positions inside the block count from 0 here ("local").
 struct TFactors {

@@ -11,9 +11,11 @@
 namespace kyv {
 
 // Blocks of at least this many unknowns take the ordered factorisation;
-// smaller ones keep the pivot rule of sparse_lu.cpp. Below about 200
-// unknowns the two cost alike; from 500 on the ordered one wins on every
-// model measured (grids and chains), by 3x at 900 unknowns on the grid.
+// smaller ones keep the pivot rule of sparse_lu.cpp, so that the pivots,
+// iterations and messages of small models stay as they were. Measured on
+// the scaled grid (whole Newton solve, Release): the ordered one is already
+// faster at 64 unknowns (0.30 against 0.44 ms) and 2.7 times faster at 625
+// (4.7 against 13.0 ms); 500 is as low as the pivot rule's models allow.
 inline constexpr int32_t kOrderedBlockSize = 500;
 
 // Factorises the current block (Blocks.BlockFirst..BlockLast) and turns
