@@ -285,12 +285,17 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     DrawProgress();
     const int32_t row = F.RowAt[step];
     SearchReach(row, step);
+    int64_t entries = 0;
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
          e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) F.X[c] += node.Value;
+      if (c >= 0 && c < n) {
+        F.X[c] += node.Value;
+        ++entries;
+      }
     }
+    SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
     Extended noise = RowRoundoff(F.First + row);
     F.OwnNoise[step] = noise;
     Extended reduced = Newton.Step[F.First + row];
