@@ -347,7 +347,6 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
   F.HaveFactors = true;
-  ++OrderedLuCounters.Full;
   return TOutcome::Done;
 }
 
@@ -394,8 +393,95 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     lastPivot = std::fabs(pivot);
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
-  ++OrderedLuCounters.Reused;
   return TOutcome::Done;
+}
+
+// When the order was made for a matching, the structure that elimination
+// on the matched columns gives is known before any value: that of the
+// Cholesky factor of the symmetric pattern, found from its elimination
+// tree. Laying it out costs a fraction of the searches of FactorFully, and
+// the values then come as in a reuse; a matched pivot that fails the
+// threshold falls back to FactorFully.
+void LayOutMatchedStructure() {
+  const int32_t n = Size();
+  std::vector<int32_t> stepOfColumn(n);
+  for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
+  std::vector<int32_t> stepOfRow(n);
+  for (int32_t s = 0; s < n; ++s) stepOfRow[F.RowAt[s]] = s;
+  // The symmetric pattern by step, each step with its lower neighbours.
+  std::vector<int32_t> count(n + 1, 0);
+  int64_t entries = 0;
+  auto forEachPair = [&](auto&& f) {
+    for (int32_t r = 0; r < n; ++r)
+      for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry;
+           e = Blocks.Node(e).NextInRow) {
+        const int32_t c = Blocks.Node(e).Column - F.First;
+        if (c < 0 || c >= n) continue;
+        const int32_t a = stepOfRow[r], b = stepOfColumn[c];
+        if (a != b) f(std::max(a, b), std::min(a, b));
+      }
+  };
+  forEachPair([&](int32_t high, int32_t) {
+    ++count[high + 1];
+    ++entries;
+  });
+  for (int32_t s = 0; s < n; ++s) count[s + 1] += count[s];
+  std::vector<int32_t> lower(static_cast<std::size_t>(entries));
+  {
+    std::vector<int32_t> fill(count.begin(), count.end() - 1);
+    forEachPair([&](int32_t high, int32_t low) { lower[fill[high]++] = low; });
+  }
+  // The elimination tree, with path compression through `ancestor`.
+  std::vector<int32_t> parent(n, -1), ancestor(n, -1);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t q = count[k]; q < count[k + 1]; ++q)
+      for (int32_t i = lower[q]; i != -1 && i < k;) {
+        const int32_t next = ancestor[i];
+        ancestor[i] = k;
+        if (next == -1) parent[i] = k;
+        i = next;
+      }
+  // Row k of L: the steps on the tree paths from its neighbours up to k.
+  F.LowerStep.clear();
+  F.LowerStart[0] = 0;
+  std::vector<int32_t>& mark = F.Visited;
+  std::fill(mark.begin(), mark.end(), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    const std::size_t begin = F.LowerStep.size();
+    mark[k] = k;
+    for (int32_t q = count[k]; q < count[k + 1]; ++q)
+      for (int32_t i = lower[q]; mark[i] != k; i = parent[i]) {
+        mark[i] = k;
+        F.LowerStep.push_back(i);
+      }
+    std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(begin), F.LowerStep.end());
+    F.LowerStart[k + 1] = F.LowerStep.size();
+  }
+  // U by rows is the transpose of L's pattern, in matched columns.
+  std::vector<std::size_t> upperCount(n + 1, 0);
+  for (const int32_t j : F.LowerStep) ++upperCount[j + 1];
+  for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
+  F.UpperColumn.assign(F.LowerStep.size(), 0);
+  std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
+  for (int32_t k = 0; k < n; ++k)
+    for (std::size_t q = F.LowerStart[k]; q < F.LowerStart[k + 1]; ++q)
+      F.UpperColumn[fill[F.LowerStep[q]]++] = F.Preferred[k];
+  std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
+  F.LowerValue.assign(F.LowerStep.size(), 0);
+  F.UpperValue.assign(F.UpperColumn.size(), 0);
+  for (int32_t s = 0; s < n; ++s) {
+    F.PivotColumn[s] = F.Preferred[s];
+    F.ColumnStep[F.Preferred[s]] = s;
+  }
+  F.HaveFactors = true;
+  // The fill-ins: the entries of L and U that the block did not have.
+  int64_t own = 0;
+  for (int32_t r = 0; r < n; ++r)
+    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const int32_t c = Blocks.Node(e).Column - F.First;
+      if (c >= 0 && c < n) ++own;
+    }
+  SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - own;
 }
 
 // Step numbers and permutations by position, as the small blocks leave them.
@@ -462,8 +548,14 @@ void OrderedNewtonStep() {
   Extended lastPivot = 0;
   TOutcome outcome = TOutcome::Redo;
   const bool allocated = WithMemoryGuard([&] {
+    bool fresh = !F.HaveFactors;
+    if (fresh && !F.Preferred.empty()) LayOutMatchedStructure();
     if (F.HaveFactors) outcome = Refactor(failedStep, lastPivot);
-    if (outcome == TOutcome::Redo) outcome = FactorFully(failedStep, lastPivot);
+    if (outcome == TOutcome::Redo) {
+      fresh = true;
+      outcome = FactorFully(failedStep, lastPivot);
+    }
+    if (outcome == TOutcome::Done) ++(fresh ? OrderedLuCounters.Full : OrderedLuCounters.Reused);
   });
   if (!allocated) {
     ForgetOrderedFactors();

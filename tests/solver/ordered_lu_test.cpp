@@ -99,6 +99,23 @@ TEST_F(OrderedLuTest, CorrectionsSolveTheStepFreshReusedAndRepivoted) {
   EXPECT_NE(SparseLu.StepToColumn[SparseLu.RowToStep[row]], pivotColumn);
 }
 
+TEST_F(OrderedLuTest, RowsWhoseLargestEntriesShareAColumnAreSolvedToo) {
+  PrepareChain(kOrderedBlockSize + 10);
+  // Two rows with their largest entry in one column: no matching on the
+  // largest entries, so the rows take the column order instead.
+  const int32_t column = 77;
+  int marked = 0;
+  for (TIncidenceNode& node : Blocks.Nodes)
+    if (node.Column == column && marked < 2) {
+      node.Value = 1E6L;
+      ++marked;
+    }
+  ASSERT_EQ(marked, 2);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-15L);
+}
+
 TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
   PrepareChain(kOrderedBlockSize);
   const int32_t column = 123;
