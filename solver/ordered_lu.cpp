@@ -268,6 +268,29 @@ inline Extended ApplyStep(int32_t j) {
 
 enum class TOutcome { Done, Singular, Redo };
 
+// As in sparse_lu.cpp: the size of the terms that made the pivot entry of
+// the row at `step` in column `pc`, with the multipliers of L's row so far.
+Extended PivotTermsMagnitude(int32_t row, int32_t step, int32_t pc) {
+  Extended magnitude = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    if (Blocks.Node(e).Column - F.First == pc) magnitude += std::fabs(Blocks.Node(e).Value);
+  for (std::size_t q = F.LowerStart[step]; q < F.LowerStart[step + 1]; ++q) {
+    const int32_t j = F.LowerStep[q];
+    for (std::size_t u = F.UpperStart[j]; u < F.UpperStart[j + 1]; ++u)
+      if (F.UpperColumn[u] == pc) {
+        magnitude += std::fabs(F.LowerValue[q] * F.UpperValue[u]);
+        break;
+      }
+  }
+  return magnitude;
+}
+
+bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
+                 Extended reduced) {
+  return PivotWithinRoundoff(F.First + pc, pivot, noise, reduced) &&
+         PivotCancelled(pivot, PivotTermsMagnitude(row, step, pc));
+}
+
 // Factorises with new pivots; the previous step's pivot of a row, or else
 // its diagonal, is kept whenever it passes the threshold, so that the
 // structure stays and the next Newton step can reuse it.
@@ -275,6 +298,10 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   const std::vector<int32_t> preferred = F.HaveFactors ? F.PivotColumn : F.Preferred;
   std::fill(F.ColumnStep.begin(), F.ColumnStep.end(), -1);
+  // The searches mark by step number: marks left by an earlier use of the
+  // arrays in this call would hide steps from them.
+  std::fill(F.Visited.begin(), F.Visited.end(), -1);
+  std::fill(F.InPattern.begin(), F.InPattern.end(), -1);
   F.LowerStep.clear();
   F.LowerValue.clear();
   F.UpperColumn.clear();
@@ -325,7 +352,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     if (pc < 0 || F.ColumnStep[pc] >= 0 || F.InPattern[pc] != step ||
         std::fabs(F.X[pc]) < kPivotThreshold * largest)
       pc = largestColumn;
-    if (pc < 0 || F.X[pc] == 0 || PivotContradicts(F.First + pc, F.X[pc], noise, reduced)) {
+    if (pc < 0 || F.X[pc] == 0 || Contradicts(row, step, pc, F.X[pc], noise, reduced)) {
       for (const int32_t c : F.Pattern) F.X[c] = 0;
       failedStep = step;
       return TOutcome::Singular;
@@ -385,7 +412,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       F.X[c] = 0;
     }
     if (pivot == 0 || std::fabs(pivot) < kPivotThreshold * largest ||
-        PivotContradicts(F.First + pc, pivot, noise, reduced)) {
+        Contradicts(row, step, pc, pivot, noise, reduced)) {
       failedStep = step;
       return TOutcome::Redo;
     }

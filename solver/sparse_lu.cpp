@@ -281,13 +281,16 @@ void KeepFillIns(int32_t first, int32_t last) {
 // subtraction of a pivot row adds that row's rounding times the multiplier,
 // to the entries and to the residual alike. (Only the rows' own rounding is
 // carried, not what they gathered themselves: a bound carried through every
-// level grows far beyond the real error on long chains.) A pivot no larger than that rounding, in a row whose
-// residual is well above it, comes from equations that contradict each
-// other (x = y, y = x + 1): taking it would send Newton off to where the
-// relative residual test passes by the sheer size of the values. A row
-// whose residual is rounding as well is a dependent but consistent one and
-// keeps its pivot.
+// level grows far beyond the real error on long chains.) A pivot no larger
+// than that rounding, in a row whose residual is well above it, and left by
+// terms that cancelled almost to nothing, comes from equations that
+// contradict each other (x = y, y = x + 1): taking it would send Newton off
+// to where the relative residual test passes by the sheer size of the
+// values. A row whose residual is rounding as well is a dependent but
+// consistent one, and a small pivot that no cancellation made belongs to an
+// ill-conditioned but sound model: both keep their pivots.
 constexpr Extended kRoundoffMargin = 4;
+constexpr Extended kCancelledFraction = 1E-9L;
 
 void EstimateRoundoff(int32_t first, int32_t last) {
   for (int32_t r = first; r <= last; ++r) {
@@ -296,8 +299,28 @@ void EstimateRoundoff(int32_t first, int32_t last) {
   }
 }
 
-bool Contradicts(int32_t row, int32_t column, Extended pivot) {
-  return PivotContradicts(column, pivot, Lu.Noise[row], Lu.Reduced[row]);
+// The size of the terms that made the pivot entry: the Jacobian entry and
+// each pivot row's entry times the multiplier it was subtracted with.
+Extended PivotTermsMagnitude(int32_t row, int32_t pivotIndex) {
+  const auto& entries = Lu.Rows[row];
+  const TRowEntry& pivot = entries[pivotIndex];
+  Extended magnitude = pivot.Node != kNoEntry ? std::fabs(Blocks.Node(pivot.Node).Value) : 0;
+  for (const TRowEntry& entry : entries) {
+    const int32_t step = SparseLu.ColumnToStep[entry.Column];
+    if (step == 0) continue;
+    for (const TRowEntry& source : Lu.Rows[SparseLu.StepToRow[step]])
+      if (source.Column == pivot.Column) {
+        magnitude += std::fabs(entry.Value * source.Value);
+        break;
+      }
+  }
+  return magnitude;
+}
+
+bool Contradicts(int32_t row, int32_t pivotIndex) {
+  const TRowEntry& pivot = Lu.Rows[row][pivotIndex];
+  return PivotWithinRoundoff(pivot.Column, pivot.Value, Lu.Noise[row], Lu.Reduced[row]) &&
+         PivotCancelled(pivot.Value, PivotTermsMagnitude(row, pivotIndex));
 }
 
 
@@ -327,13 +350,17 @@ Extended RowRoundoff(int32_t row) {
                   : 0;
 }
 
-bool PivotContradicts(int32_t column, Extended pivot, Extended noise, Extended reduced) {
+bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced) {
   const int32_t variable = Blocks.ColumnVariable(column);
   TProgramUnit* unit = Model.CurrentProgramUnit;
   const Extended margin = kRoundoffMargin * noise;
   if (!variable || !unit || !(margin > 0)) return false;
   const Extended step = DifferenceStep(unit->Variable(variable).Value);
   return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
+}
+
+bool PivotCancelled(Extended pivot, Extended magnitude) {
+  return std::fabs(pivot) <= kCancelledFraction * magnitude;
 }
 
 void FactorBlockJacobian() {
@@ -368,7 +395,7 @@ void FactorBlockJacobian() {
     const int32_t row = TakeSparsestRow();
     const int32_t pivotIndex = row ? ChoosePivot(row) : -1;
     if (pivotIndex < 0 || Lu.Rows[row][pivotIndex].Value == 0 ||
-        Contradicts(row, Lu.Rows[row][pivotIndex].Column, Lu.Rows[row][pivotIndex].Value)) {
+        Contradicts(row, pivotIndex)) {
       ReportSingularStep(step);
       break;
     }
