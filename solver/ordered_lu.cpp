@@ -67,6 +67,9 @@ struct TFactors {
   std::vector<std::size_t> UpperStart;
   std::vector<int32_t> UpperColumn;
   std::vector<Extended> UpperValue;
+  // By step: whether its upper row is the next step's pivot column followed
+  // by the next step's upper row, column for column.
+  std::vector<uint8_t> ChainsToNext;
 
   // Work, by local column or step.
   std::vector<Extended> X;
@@ -293,6 +296,21 @@ bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended
          PivotCancelled(pivot, PivotTermsMagnitude(row, step, pc));
 }
 
+// Marks the steps whose upper row chains to the next one's (see
+// ApplyChainedSteps).
+void MarkChains() {
+  const int32_t n = Size();
+  F.ChainsToNext.assign(n, 0);
+  for (int32_t j = 0; j + 1 < n; ++j) {
+    const std::size_t a = F.UpperStart[j], b = F.UpperStart[j + 1];
+    const std::size_t length = F.UpperStart[j + 2] - b;
+    if (b - a != length + 1 || F.UpperColumn[a] != F.PivotColumn[j + 1]) continue;
+    F.ChainsToNext[j] = std::equal(F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(a + 1),
+                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
+                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+}
+
 // Factorises with new pivots; the previous step's pivot of a row, or else
 // its diagonal, is kept whenever it passes the threshold, so that the
 // structure stays and the next Newton step can reuse it.
@@ -375,12 +393,49 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     lastPivot = std::fabs(pivot);
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
+  MarkChains();
   F.HaveFactors = true;
   return TOutcome::Done;
 }
 
 // The previous factorisation's pivots and structure with the new values;
 // Redo when a pivot no longer passes the threshold.
+// The most steps applied together, and applies steps j, j + 1, ... that
+// follow each other in a row's L and whose upper rows chain: every column
+// is then loaded and stored once for all of them instead of once for each.
+// The subtractions run in the same order as one step after another, in the
+// same extended precision, so the values are the same.
+constexpr int32_t kMostChained = 16;
+
+int32_t ChainedRun(std::size_t q, std::size_t end) {
+  const int32_t j = F.LowerStep[q];
+  int32_t k = 1;
+  while (k < kMostChained && q + k < end && F.LowerStep[q + k] == j + k &&
+         F.ChainsToNext[j + k - 1])
+    ++k;
+  return k;
+}
+
+void ApplyChainedSteps(int32_t j, int32_t k, Extended* multipliers) {
+  for (int32_t i = 0; i < k; ++i) {
+    const int32_t pc = F.PivotColumn[j + i];
+    Extended v = F.X[pc];
+    for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + (i - p - 1)];
+    multipliers[i] = v / F.Pivot[j + i];
+    F.X[pc] = 0;
+  }
+  const int32_t last = j + k - 1;
+  const std::size_t begin = F.UpperStart[last];
+  const std::size_t length = F.UpperStart[last + 1] - begin;
+  for (std::size_t t = 0; t < length; ++t) {
+    const int32_t c = F.UpperColumn[begin + t];
+    Extended v = F.X[c];
+    for (int32_t p = 0; p < k; ++p)
+      v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + static_cast<std::size_t>(k - 1 - p) + t];
+    F.X[c] = v;
+  }
+}
+
 TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   for (int32_t step = 0; step < n; ++step) {
@@ -395,12 +450,20 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     Extended noise = RowRoundoff(F.First + row);
     F.OwnNoise[step] = noise;
     Extended reduced = Newton.Step[F.First + row];
-    for (std::size_t q = F.LowerStart[step]; q < F.LowerStart[step + 1]; ++q) {
+    const std::size_t end = F.LowerStart[step + 1];
+    for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
-      const Extended multiplier = ApplyStep(j);
-      F.LowerValue[q] = multiplier;
-      noise += std::fabs(multiplier) * F.OwnNoise[j];
-      reduced -= multiplier * F.Reduced[j];
+      const int32_t k = ChainedRun(q, end);
+      Extended multipliers[kMostChained];
+      if (k == 1)
+        multipliers[0] = ApplyStep(j);
+      else
+        ApplyChainedSteps(j, k, multipliers);
+      for (int32_t i = 0; i < k; ++i, ++q) {
+        F.LowerValue[q] = multipliers[i];
+        noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
+        reduced -= multipliers[i] * F.Reduced[j + i];
+      }
     }
     F.Reduced[step] = reduced;
     const int32_t pc = F.PivotColumn[step];
@@ -502,6 +565,7 @@ void LayOutMatchedStructure() {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
   }
+  MarkChains();
   F.HaveFactors = true;
   // The fill-ins: the entries of L and U that the block did not have.
   int64_t own = 0;
