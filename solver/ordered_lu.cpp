@@ -38,8 +38,8 @@ namespace {
 // search of their structure (or, on a matching, laid out beforehand from
 // the elimination tree), and its pivot must pass the same threshold as in
 // small blocks. The next Newton step reuses the pivots and the structure as
-// long as every pivot still passes. Same grid: 351k fill-ins, 48 ms a
-// factorisation (Release; the whole solve 4.3 s before, 0.21 s after). The
+// long as every pivot still passes. Same grid: 351k fill-ins, about 25 ms a
+// factorisation (Release; the whole solve 4.3 s before, 0.15 s after). The
 // pivot sequence of large blocks therefore differs from the small blocks'
 // rule; their solutions agree to the tolerance.
 //
