@@ -311,9 +311,9 @@ void MarkChains() {
   }
 }
 
-// Factorises with new pivots; the previous step's pivot of a row, or else
-// its diagonal, is kept whenever it passes the threshold, so that the
-// structure stays and the next Newton step can reuse it.
+// Factorises with new pivots, searching each row's structure; the row's
+// previous pivot column, or else the column its order was made for, is
+// taken whenever it passes the threshold, the largest entry otherwise.
 TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   const std::vector<int32_t> preferred = F.HaveFactors ? F.PivotColumn : F.Preferred;
