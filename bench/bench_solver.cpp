@@ -4,7 +4,12 @@
 //       the first pass solves alone;
 //   (b) a non-linear chain y[i-1] - 2*y[i] + y[i+1] - h^2*(y[i]^3 + y[i]) +
 //       h^2 = 0 with fixed ends, one block;
-//   (c) a k-by-k grid of the same stencil, one block.
+//   (c) a k-by-k grid of the same stencil, one block;
+//   (d) the k-by-k grid scaled so that the default tolerances mean
+//       something, (sum of neighbours - 4*u)*(k-1)^2 - (u^3 + u) + 1 = 0,
+//       at k = 30, 70 and 100: the whole solve, and one factorisation of
+//       its Jacobian at the guesses repeated (time and fill-ins per
+//       factorisation, as the Newton steps after the first meet it).
 // The phases run as the solve sequence runs them: the first pass (with the
 // guess check and blocking that precede it), the guess check and blocking
 // of what is left, and the Newton solving of the blocks. Counters: walks of
@@ -16,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
@@ -26,6 +32,7 @@
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/newton.h"
+#include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
 #include "solver/sparse_lu.h"
 
@@ -77,6 +84,22 @@ std::string Grid(int k) {
       text += Stencil(u(i, j),
                       u(i - 1, j) + " + " + u(i + 1, j) + " + " + u(i, j - 1) + " + " + u(i, j + 1),
                       4, h * h);
+  return text;
+}
+
+std::string ScaledGrid(int k) {
+  const std::string scale = std::to_string((k - 1) * (k - 1));
+  auto u = [k](int i, int j) {
+    return i < 1 || i > k || j < 1 || j > k
+               ? std::string("0")
+               : "u[" + std::to_string(i) + "," + std::to_string(j) + "]";
+  };
+  std::string text;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j)
+      text += "(" + u(i - 1, j) + " + " + u(i + 1, j) + " + " + u(i, j - 1) + " + " +
+              u(i, j + 1) + " - 4*" + u(i, j) + ")*" + scale + " - (" + u(i, j) + "^3 + " +
+              u(i, j) + ") + 1 = 0\n";
   return text;
 }
 
@@ -168,6 +191,62 @@ void BM_GridOneBlock(benchmark::State& state) {
   const int k = GridSide(static_cast<int>(state.range(0)));
   Solve(state, Grid(k), k * k);
 }
+
+void BM_ScaledGridSolve(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  Solve(state, ScaledGrid(k), k * k);
+}
+
+// One block's Jacobian at the guesses, factorised again and again with the
+// residuals as right-hand side.
+void BM_ScaledGridFactorisation(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  if (kyv::BuiltInFunctions.BuiltInFunctionTable.empty()) kyv::BuildFunctionTable();
+  kyv::TTextEquationDocument document;
+  kyv::SetEquationDocument(&document);
+  document.SetText(ScaledGrid(k));
+  kyv::CreateMainProgramUnit();
+  kyv::Compile.ReusableEquations.reset();
+  kyv::Compile.CheckMode = true;
+  kyv::CompileEquations(false, false);
+  kyv::Compile.CheckMode = false;
+  kyv::Model.CurrentProgramUnit = kyv::Model.MainProgramUnit;
+  kyv::CheckAllGuessLimits();
+  kyv::BlockAllProgramUnits();
+  if (kyv::Err.CalcErrorCode != 0 || kyv::Blocks.BlockCount != 1) {
+    state.SkipWithError("the grid did not compile into one block");
+    return;
+  }
+  const int32_t n = kyv::Blocks.Positions();
+  kyv::Blocks.BlockFirst = 1;
+  kyv::Blocks.BlockLast = n;
+  kyv::Newton.CurrentBlockNumber = 1;
+  kyv::Newton.Step.assign(n + 1, 0);
+  kyv::ComputeBlockResiduals(true);
+  kyv::FormBlockJacobian();
+  const std::vector<kyv::Extended> residuals = kyv::Newton.Step;
+  kyv::SparseLu.FillIns = 0;
+  int64_t factorisations = 0;
+  for (auto _ : state) {
+    kyv::Newton.Step = residuals;
+    const int64_t before = kyv::SparseLu.FillIns;
+    kyv::NewtonStep();
+    if (kyv::Err.CalcErrorCode != 0) {
+      state.SkipWithError("the factorisation failed");
+      break;
+    }
+    ++factorisations;
+    state.counters["fill_ins"] = static_cast<double>(kyv::SparseLu.FillIns - before);
+  }
+  state.counters["factorisations"] = static_cast<double>(factorisations);
+  state.counters["lu_entries"] = static_cast<double>(kyv::OrderedLuCounters.Entries);
+  state.counters["reused"] = static_cast<double>(kyv::OrderedLuCounters.Reused);
+  kyv::FreeIncidenceLists();
+  kyv::SetEquationDocument(nullptr);
+}
+
+BENCHMARK(BM_ScaledGridSolve)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaledGridFactorisation)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ChainForward)
     ->Arg(100)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "core/app_state.h"
@@ -270,6 +271,20 @@ bool WriteDefaultsFile() {
   return true;
 }
 
+namespace {
+
+bool DefaultsAreNumbers() {
+  const auto positive = [](Extended x) { return std::isfinite(x) && x > 0; };
+  const TOptions& o = DefaultOptions;
+  return positive(DefaultStopCriteria.RelativeResidual) &&
+         positive(DefaultStopCriteria.ChangeInVariables) &&
+         std::isfinite(o.StoredMinStepFraction) && std::isfinite(o.StoredMaxStepFraction) &&
+         std::isfinite(o.StoredReduceThreshold) && std::isfinite(o.StoredIncreaseThreshold) &&
+         std::isfinite(o.StoredStepFraction);
+}
+
+}  // namespace
+
 bool ReadDefaultsFile() {
   std::string path = FindFileNoCase(AppState.ProgramDir + "/" + kDefaultsFileName);
   std::string bytes;
@@ -319,6 +334,11 @@ bool ReadDefaultsFile() {
     SetInitialIntegrationDefaults(DefaultOptions);
     if (DefaultStopCriteria.ChangeInVariables > 1E-9L) DefaultStopCriteria.ChangeInVariables = 1E-9L;
   }
+  // A damaged file can hold any bytes: a tolerance that is not a positive
+  // number, or an integration setting that is not a number (the step
+  // fraction is negative by design for a variable step), would stop or
+  // wreck every solve, so the file counts as corrupted.
+  if (!DefaultsAreNumbers()) return StopWithMessage560();
   // The extrapolation switch is not restored: it starts off in every run.
   IntegrationSettings.StepCheckInterval = DefaultOptions.StoredCheckInterval;
   IntegrationSettings.MaxStepsReciprocal = DefaultOptions.StoredMinStepFraction;

@@ -9,6 +9,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"
+#include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -23,6 +24,11 @@ constexpr int32_t kHelpGuessLimits = 35;
 // blocking (table runs) does not allocate again.
 struct TBlockingWork {
   std::vector<uint8_t> RowMatched;
+  std::vector<int32_t> Lookahead;
+  std::vector<int32_t> ColumnStart;
+  std::vector<int32_t> ColumnRows;
+  std::vector<int32_t> PositionOf;
+  std::vector<int32_t> RowAt;
   std::vector<int32_t> Visited;  // positions marked during one search
   struct Frame {
     int32_t Column;
@@ -44,15 +50,6 @@ TBlockingWork Work;
 
 bool IsSolvedAlready(const TEquationRecord& e) {
   return e.SolvedAtCompile != 0 || e.Block == kExcludedBlock;
-}
-
-void SwapRows(int32_t a, int32_t b) {
-  if (a == b) return;
-  std::swap(Blocks.RowHead[a], Blocks.RowHead[b]);
-  for (int32_t e = Blocks.RowHead[a]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-    Blocks.Node(e).Row = a;
-  for (int32_t e = Blocks.RowHead[b]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-    Blocks.Node(e).Row = b;
 }
 
 // The variables of a called routine that read main-program variables
@@ -116,14 +113,44 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 }
 
 // Step 3: a zero-free diagonal by row exchanges, one augmenting search per
-// column, depth first.
+// column, depth first. The search runs on a compact copy of the column
+// chains, in chain order, that names rows by the position they started at;
+// an exchange swaps two entries of the position maps, and the entries learn
+// their final rows once, at the end.
 void MatchRowsToColumns(int32_t n) {
   const int32_t positions = Blocks.Positions();
   Work.RowMatched.assign(positions + 1, 0);
+  auto& columnStart = Work.ColumnStart;
+  auto& columnRows = Work.ColumnRows;
+  columnStart.assign(n + 2, 0);
+  columnRows.clear();
+  for (int32_t c = 1; c <= n; ++c) {
+    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
+      columnRows.push_back(Blocks.Node(e).Row);
+    columnStart[c + 1] = static_cast<int32_t>(columnRows.size());
+  }
+  auto& positionOf = Work.PositionOf;  // by starting position
+  auto& rowAt = Work.RowAt;            // by position: its starting position
+  positionOf.resize(positions + 1);
+  rowAt.resize(positions + 1);
+  for (int32_t p = 0; p <= positions; ++p) positionOf[p] = rowAt[p] = p;
+  auto swapRows = [&](int32_t a, int32_t b) {
+    if (a == b) return;
+    std::swap(Blocks.RowHead[a], Blocks.RowHead[b]);
+    std::swap(rowAt[a], rowAt[b]);
+    positionOf[rowAt[a]] = a;
+    positionOf[rowAt[b]] = b;
+  };
+  // By column: where the search for an unmatched row in its chain resumes.
+  // A matched row stays matched, so the entries before it need no look again.
+  Work.Lookahead.assign(columnStart.begin(), columnStart.end() - 1);
   auto& visited = Blocks.Marks;
   auto unmatchedRowOf = [&](int32_t column) {
-    for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
-      if (!Work.RowMatched[Blocks.Node(e).Row]) return Blocks.Node(e).Row;
+    int32_t& i = Work.Lookahead[column];
+    for (; i < columnStart[column + 1]; ++i) {
+      const int32_t row = positionOf[columnRows[i]];
+      if (!Work.RowMatched[row]) return row;
+    }
     return 0;
   };
   auto visit = [&](int32_t k) {
@@ -137,18 +164,18 @@ void MatchRowsToColumns(int32_t n) {
     Work.Frames.clear();
     visit(c);
     if (int32_t a = unmatchedRowOf(c)) {
-      SwapRows(a, c);
+      swapRows(a, c);
       found = true;
     } else {
-      Work.Frames.push_back({c, Blocks.ColumnHead[c]});
+      Work.Frames.push_back({c, columnStart[c]});
     }
     while (!found && !Work.Frames.empty()) {
       auto& frame = Work.Frames.back();
+      const int32_t end = columnStart[frame.Column + 1];
       int32_t next = 0;
-      while (frame.Entry != kNoEntry && next == 0) {
-        const TIncidenceNode& node = Blocks.Node(frame.Entry);
-        frame.Entry = node.NextInColumn;
-        if (!visited[node.Row]) next = node.Row;
+      while (frame.Entry < end && next == 0) {
+        const int32_t row = positionOf[columnRows[frame.Entry++]];
+        if (!visited[row]) next = row;
       }
       if (next == 0) {
         Work.Frames.pop_back();
@@ -158,17 +185,20 @@ void MatchRowsToColumns(int32_t n) {
       if (int32_t a = unmatchedRowOf(next)) {
         // The free row moves to position c, then each row of the path moves
         // up one place on the way back.
-        SwapRows(a, c);
-        SwapRows(next, c);
-        for (std::size_t i = Work.Frames.size(); i-- > 1;) SwapRows(Work.Frames[i].Column, c);
+        swapRows(a, c);
+        swapRows(next, c);
+        for (std::size_t i = Work.Frames.size(); i-- > 1;) swapRows(Work.Frames[i].Column, c);
         found = true;
       } else {
-        Work.Frames.push_back({next, Blocks.ColumnHead[next]});
+        Work.Frames.push_back({next, columnStart[next]});
       }
     }
     if (found) Work.RowMatched[c] = 1;
     for (int32_t k : Work.Visited) visited[k] = 0;
   }
+  for (int32_t p = 1; p <= positions; ++p)
+    for (int32_t e = Blocks.RowHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+      Blocks.Node(e).Row = p;
 }
 
 // Step 4: strongly connected components of the matched structure, in
@@ -369,6 +399,7 @@ void BlockAllProgramUnits() {
 void BlockProgramUnit() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
+  ForgetOrderedFactors();
   const int32_t n = unit->UnknownCount();
   Blocks.Unit = unit;
   Blocks.RowEquations.clear();
@@ -478,6 +509,7 @@ void RelinkIncidenceLists() {
 }
 
 void FreeIncidenceLists() {
+  ForgetOrderedFactors();
   Blocks.Nodes.clear();
   Blocks.RowEquations.clear();
   Blocks.ColumnVariables.clear();

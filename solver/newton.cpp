@@ -80,10 +80,13 @@ void ResetSolverEnvironment() {
 }
 
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  // Only the faults are read afterwards; clearing the flags costs far more
+  // than testing them, and they are rarely set.
+  constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  if (std::fetestexcept(kFaults)) std::feclearexcept(kFaults);
   const Extended r = SolverEnvironment.Evaluate(equation);
   if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
-  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  const int flags = std::fetestexcept(kFaults);
   SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
            : (flags & FE_OVERFLOW) ? kErrOverflowFault
                                    : kErrInvalidOperationFault);
@@ -128,6 +131,10 @@ void ComputeBlockResiduals(bool store) {
       Newton.LargestResidual = equation->RelResidual;
     if (store) Newton.Step[r] = residual;
   }
+}
+
+Extended DifferenceStep(Extended value) {
+  return std::fabs(value) <= kSmallValue ? kSmallValue : std::fabs(value * kRelativeStep - value);
 }
 
 Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {

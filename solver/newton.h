@@ -89,6 +89,8 @@ void SolveBlock(int32_t block);
 void ComputeBlockResiduals(bool store);
 void FormBlockJacobian();
 Extended DifferenceQuotient(int32_t variable, TEquationRecord& equation);
+// The size of the step DifferenceQuotient takes from `value` (before limits).
+Extended DifferenceStep(Extended value);
 // Clamps the variable's new value and records new - old as the move at position i.
 void MoveVariable(int32_t position, int32_t variable, Extended old);
 void DampStep();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/errors.h"
@@ -11,6 +12,7 @@
 #include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
+#include "solver/ordered_lu.h"
 #include "solver/progress.h"
 #include "solver/solver_services.h"
 
@@ -42,6 +44,10 @@ struct TColumnEntry {
 struct TLuWork {
   std::vector<std::vector<TRowEntry>> Rows;
   std::vector<std::vector<TColumnEntry>> Columns;
+  // By row: the indices, in array order, of its entries in columns not yet
+  // pivoted, and of some that were pivoted since the row was last walked;
+  // a walk drops those, so no step walks a row's finished part again.
+  std::vector<std::vector<int32_t>> Live;
   std::vector<int32_t> Where;       // by column: index in the pivot row, -1 absent
   std::vector<int32_t> Active;      // the pivot row's entries still to eliminate with
   std::vector<int32_t> HitBy;       // by pivot-row entry: the last row it updated
@@ -52,6 +58,11 @@ struct TLuWork {
   std::vector<int32_t> Added;       // fill-ins the last elimination step gave each row
   std::vector<int32_t> PivotIndex;  // by step: the pivot's index in its row's array
   std::vector<Extended> Permuted;
+  // By row: the rounding of its own residual, and of its entries times each
+  // column's step; with that of the rows subtracted from it.
+  std::vector<Extended> OwnNoise;
+  std::vector<Extended> Noise;
+  std::vector<Extended> Reduced;    // by row: its residual as the elimination changes it
   int32_t LowestBucket = 0;
   int32_t HighestBucket = 0;
 };
@@ -72,6 +83,7 @@ bool PrepareArrays(int32_t positions) {
     Grow(SparseLu.StepToColumn, size);
     Grow(Lu.Rows, size);
     Grow(Lu.Columns, size);
+    Grow(Lu.Live, size);
     if (Lu.Where.size() < size) Lu.Where.resize(size, -1);
     Grow(Lu.BucketHead, size + 1);
     Grow(Lu.NextRow, size);
@@ -80,6 +92,9 @@ bool PrepareArrays(int32_t positions) {
     Grow(Lu.Added, size);
     Grow(Lu.PivotIndex, size);
     Grow(Lu.Permuted, size);
+    Grow(Lu.OwnNoise, size);
+    Grow(Lu.Noise, size);
+    Grow(Lu.Reduced, size);
   });
 }
 
@@ -93,6 +108,7 @@ void CopyChains(int32_t first, int32_t last) {
   for (int32_t p = first; p <= last; ++p) {
     Lu.Rows[p].clear();
     Lu.Columns[p].clear();
+    Lu.Live[p].clear();
   }
   for (int32_t r = first; r <= last; ++r) {
     auto& row = Lu.Rows[r];
@@ -101,6 +117,7 @@ void CopyChains(int32_t first, int32_t last) {
       row.push_back({node.Column, e, node.Value});
     }
     std::reverse(row.begin(), row.end());
+    for (int32_t i = 0; i < static_cast<int32_t>(row.size()); ++i) Lu.Live[r].push_back(i);
   }
   // Rows from last to first give each column array its rows in descending
   // order, the reverse of the column chain.
@@ -141,11 +158,19 @@ int32_t TakeSparsestRow() {
   return row;
 }
 
+// The row's live indices with those of pivoted columns dropped.
+const std::vector<int32_t>& PruneLive(int32_t row) {
+  auto& live = Lu.Live[row];
+  const auto& entries = Lu.Rows[row];
+  std::size_t kept = 0;
+  for (const int32_t i : live)
+    if (SparseLu.ColumnToStep[entries[i].Column] == 0) live[kept++] = i;
+  live.resize(kept);
+  return live;
+}
+
 int32_t RemainingEntries(int32_t row) {
-  int32_t count = 0;
-  for (const TRowEntry& entry : Lu.Rows[row])
-    if (SparseLu.ColumnToStep[entry.Column] == 0) ++count;
-  return std::min(count, Lu.HighestBucket);
+  return std::min(static_cast<int32_t>(PruneLive(row).size()), Lu.HighestBucket);
 }
 
 // ---- Elimination ----------------------------------------------------------
@@ -156,20 +181,16 @@ int32_t RemainingEntries(int32_t row) {
 // has no entry left.
 int32_t ChoosePivot(int32_t row) {
   const auto& entries = Lu.Rows[row];
+  const auto& live = PruneLive(row);
+  if (live.empty()) return -1;
   Extended largest = 0;
-  bool any = false;
-  for (const TRowEntry& entry : entries) {
-    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
-    any = true;
-    largest = std::max(largest, std::fabs(entry.Value));
-  }
-  if (!any) return -1;
+  for (const int32_t i : live) largest = std::max(largest, std::fabs(entries[i].Value));
   int32_t best = -1;
   std::size_t bestCount = 0;
   // Chain order is the arrays' reverse.
-  for (int32_t i = static_cast<int32_t>(entries.size()) - 1; i >= 0; --i) {
+  for (auto it = live.rbegin(); it != live.rend(); ++it) {
+    const int32_t i = *it;
     const TRowEntry& entry = entries[i];
-    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
     if (std::fabs(entry.Value) < kPivotThreshold * largest) continue;
     const std::size_t count = Lu.Columns[entry.Column].size();
     if (best < 0 || count <= bestCount) {
@@ -189,17 +210,26 @@ void EliminateRow(int32_t row, int32_t pivotColumnIndex, int32_t pivotRow, Exten
   const auto& source = Lu.Rows[pivotRow];
   const Extended multiplier = target[pivotColumnIndex].Value / pivot;
   target[pivotColumnIndex].Value = multiplier;
-  for (TRowEntry& entry : target) {
+  Lu.Noise[row] += std::fabs(multiplier) * Lu.OwnNoise[pivotRow];
+  Lu.Reduced[row] -= multiplier * Lu.Reduced[pivotRow];
+  auto& live = Lu.Live[row];
+  std::size_t kept = 0;
+  for (const int32_t i : live) {
+    TRowEntry& entry = target[i];
+    if (SparseLu.ColumnToStep[entry.Column] != 0) continue;
+    live[kept++] = i;
     const int32_t w = Lu.Where[entry.Column];
     if (w < 0) continue;
     entry.Value -= multiplier * source[w].Value;
     Lu.HitBy[w] = row;
   }
+  live.resize(kept);
   for (const int32_t i : Lu.Active) {
     if (Lu.HitBy[i] == row) continue;
     const int32_t c = source[i].Column;
     const auto index = static_cast<int32_t>(target.size());
     target.push_back({c, kNoEntry, Extended(0) - multiplier * source[i].Value});
+    live.push_back(index);
     Lu.Columns[c].push_back({row, index});
     ++Lu.Added[row];
     ++SparseLu.FillIns;
@@ -209,9 +239,10 @@ void EliminateRow(int32_t row, int32_t pivotColumnIndex, int32_t pivotRow, Exten
 // The pivot row's entries in columns not yet pivoted, in chain order.
 void ScatterPivotRow(int32_t pivotRow) {
   const auto& source = Lu.Rows[pivotRow];
+  const auto& live = PruneLive(pivotRow);
   Lu.Active.clear();
-  for (int32_t i = static_cast<int32_t>(source.size()) - 1; i >= 0; --i) {
-    if (SparseLu.ColumnToStep[source[i].Column] != 0) continue;
+  for (auto it = live.rbegin(); it != live.rend(); ++it) {
+    const int32_t i = *it;
     Lu.Active.push_back(i);
     Lu.Where[source[i].Column] = i;
   }
@@ -245,12 +276,53 @@ void KeepFillIns(int32_t first, int32_t last) {
   }
 }
 
-void ReportSingularStep(int32_t step) {
-  TEquationRecord* equation = Blocks.RowEquation(step);
-  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = equation;
-  SetError(equation ? kErrSingular : kErrInconsistentSet);
-  Err.CalcErrorContext = kHelpInconsistent;
+// A difference quotient carries the rounding of its equation's evaluation,
+// about the size of the equation's sides, divided by the step; each
+// subtraction of a pivot row adds that row's rounding times the multiplier,
+// to the entries and to the residual alike. (Only the rows' own rounding is
+// carried, not what they gathered themselves: a bound carried through every
+// level grows far beyond the real error on long chains.) A pivot no larger
+// than that rounding, in a row whose residual is well above it, and left by
+// terms that cancelled almost to nothing, comes from equations that
+// contradict each other (x = y, y = x + 1): taking it would send Newton off
+// to where the relative residual test passes by the sheer size of the
+// values. A row whose residual is rounding as well is a dependent but
+// consistent one, and a small pivot that no cancellation made belongs to an
+// ill-conditioned but sound model: both keep their pivots.
+constexpr Extended kRoundoffMargin = 4;
+constexpr Extended kCancelledFraction = 1E-9L;
+
+void EstimateRoundoff(int32_t first, int32_t last) {
+  for (int32_t r = first; r <= last; ++r) {
+    Lu.OwnNoise[r] = Lu.Noise[r] = RowRoundoff(r);
+    Lu.Reduced[r] = Newton.Step[r];
+  }
 }
+
+// The size of the terms that made the pivot entry: the Jacobian entry and
+// each pivot row's entry times the multiplier it was subtracted with.
+Extended PivotTermsMagnitude(int32_t row, int32_t pivotIndex) {
+  const auto& entries = Lu.Rows[row];
+  const TRowEntry& pivot = entries[pivotIndex];
+  Extended magnitude = pivot.Node != kNoEntry ? std::fabs(Blocks.Node(pivot.Node).Value) : 0;
+  for (const TRowEntry& entry : entries) {
+    const int32_t step = SparseLu.ColumnToStep[entry.Column];
+    if (step == 0) continue;
+    for (const TRowEntry& source : Lu.Rows[SparseLu.StepToRow[step]])
+      if (source.Column == pivot.Column) {
+        magnitude += std::fabs(entry.Value * source.Value);
+        break;
+      }
+  }
+  return magnitude;
+}
+
+bool Contradicts(int32_t row, int32_t pivotIndex) {
+  const TRowEntry& pivot = Lu.Rows[row][pivotIndex];
+  return PivotWithinRoundoff(pivot.Column, pivot.Value, Lu.Noise[row], Lu.Reduced[row]) &&
+         PivotCancelled(pivot.Value, PivotTermsMagnitude(row, pivotIndex));
+}
+
 
 template <class F>
 void ForEachRowOfColumn(int32_t column, int32_t first, int32_t last, F&& f) {
@@ -263,6 +335,33 @@ void ForEachRowOfColumn(int32_t column, int32_t first, int32_t last, F&& f) {
 }
 
 }  // namespace
+
+void ReportSingularStep(int32_t step) {
+  TEquationRecord* equation = Blocks.RowEquation(step);
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = equation;
+  SetError(equation ? kErrSingular : kErrInconsistentSet);
+  Err.CalcErrorContext = kHelpInconsistent;
+}
+
+Extended RowRoundoff(int32_t row) {
+  const TEquationRecord* equation = Blocks.RowEquation(row);
+  return equation ? std::numeric_limits<Extended>::epsilon() *
+                        (2 * std::fabs(equation->Scale) + std::fabs(equation->Residual))
+                  : 0;
+}
+
+bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced) {
+  const int32_t variable = Blocks.ColumnVariable(column);
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  const Extended margin = kRoundoffMargin * noise;
+  if (!variable || !unit || !(margin > 0)) return false;
+  const Extended step = DifferenceStep(unit->Variable(variable).Value);
+  return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
+}
+
+bool PivotCancelled(Extended pivot, Extended magnitude) {
+  return std::fabs(pivot) <= kCancelledFraction * magnitude;
+}
 
 void FactorBlockJacobian() {
   const int32_t first = Blocks.BlockFirst;
@@ -286,6 +385,7 @@ void FactorBlockJacobian() {
   std::fill(Lu.BucketHead.begin(), Lu.BucketHead.begin() + Lu.HighestBucket + 1, 0);
   Lu.LowestBucket = Lu.HighestBucket;
   for (int32_t r = first; r <= last; ++r) InsertRow(r, RemainingEntries(r));
+  EstimateRoundoff(first, last);
 
   Extended lastPivot = 0;
   int32_t step = first;
@@ -294,7 +394,8 @@ void FactorBlockJacobian() {
     DrawProgress();
     const int32_t row = TakeSparsestRow();
     const int32_t pivotIndex = row ? ChoosePivot(row) : -1;
-    if (pivotIndex < 0 || Lu.Rows[row][pivotIndex].Value == 0) {
+    if (pivotIndex < 0 || Lu.Rows[row][pivotIndex].Value == 0 ||
+        Contradicts(row, pivotIndex)) {
       ReportSingularStep(step);
       break;
     }
@@ -306,6 +407,10 @@ void FactorBlockJacobian() {
     SparseLu.StepToColumn[step] = column;
     Lu.PivotIndex[step] = pivotIndex;
     lastPivot = std::fabs(pivot);
+    if (SparseLu.PivotTrace) {
+      SparseLu.PivotTrace->push_back(row);
+      SparseLu.PivotTrace->push_back(column);
+    }
 
     allocated = WithMemoryGuard([&] {
       ScatterPivotRow(row);
@@ -370,6 +475,10 @@ void FactorBlockJacobian() {
 void NewtonStep() {
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
+  if (last - first + 1 >= kOrderedBlockSize) {
+    OrderedNewtonStep();
+    return;
+  }
   if (!PrepareArrays(Blocks.Positions())) {
     ReportAllocationFailure();
     return;

@@ -28,9 +28,25 @@ struct TSparseLuState {
   std::vector<int32_t> StepToRow;
   std::vector<int32_t> ColumnToStep;
   std::vector<int32_t> StepToColumn;
+  // When set, every factorisation appends the row and column of each pivot
+  // it takes: tests compare pivot sequences across changes of the code.
+  std::vector<int32_t>* PivotTrace = nullptr;
 };
 
 extern TSparseLuState SparseLu;
+
+// Shared with the ordered factorisation of large blocks (ordered_lu.h).
+// The rounding of a row's residual, from its equation's sides.
+Extended RowRoundoff(int32_t row);
+// Whether a pivot in `column` is no larger than the rounding `noise` of its
+// row (scaled by the column's difference step) while the row's reduced
+// residual `reduced` is well above it, and whether it is what is left of
+// terms of total size `magnitude` that cancelled: both together mark
+// equations that contradict each other.
+bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced);
+bool PivotCancelled(Extended pivot, Extended magnitude);
+// Leaves 55 naming the equation at `step` (19 when it has none).
+void ReportSingularStep(int32_t step);
 
 // Factorises the current block and turns Newton.Step from residuals into
 // corrections, by position. Leaves 55, 19 or 75 on failure.

@@ -30,6 +30,7 @@
 #include "model/program_units.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
+#include "solver/newton.h"
 
 namespace {
 
@@ -47,12 +48,38 @@ void PrintLine(const std::string& cp1252) {
   std::fputc('\n', stdout);
 }
 
+// Takes every question's default answer, as a macro run does, and keeps
+// the question after the iteration limit: its No turns the stop into a
+// cancel, and the output should say why the solve stopped instead.
+class BatchUserInterface : public kyv::platform::HeadlessUserInterface {
+ public:
+  int32_t ShowMessageBox(const std::string& text, int32_t kind, int32_t helpContext) override {
+    const std::string question = kyv::GetMessageText(kyv::kErrIterationLimit);
+    // A table run's question starts with "Run n" instead of "The problem".
+    if (text.size() >= question.size() - kQuestionPrefix &&
+        text.compare(text.size() - (question.size() - kQuestionPrefix), std::string::npos,
+                     question, kQuestionPrefix) == 0)
+      iterationLimitText = text;
+    return HeadlessUserInterface::ShowMessageBox(text, kind, helpContext);
+  }
+  std::string iterationLimitText;
+
+ private:
+  static constexpr std::size_t kQuestionPrefix = 11;
+};
+
+BatchUserInterface batch;
+
 int Failure() {
   using namespace kyv;
   int32_t code = Err.CalcErrorCode;
   std::string text = LastErrorReport.Code == code && !LastErrorReport.Text.empty()
                          ? LastErrorReport.Text
                          : (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+  if (code == kErrCancelled && !batch.iterationLimitText.empty()) {
+    code = kErrIterationLimit;
+    text = batch.iterationLimitText;
+  }
   PrintLine("error " + std::to_string(code) + ": " + text);
   return 1;
 }
@@ -101,8 +128,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  platform::HeadlessUserInterface headless;
-  platform::SetUserInterface(&headless);
+  platform::SetUserInterface(&batch);
   if (!StartupInit()) return Failure();
   CreateMainProgramUnit();
 
@@ -126,6 +152,10 @@ int main(int argc, char** argv) {
   const TProgramUnit& main = *Model.MainProgramUnit;
   for (int16_t index : main.ListedOrder) {
     const TVariableRecord& v = main.Variable(index);
+    if (v.IsString) {
+      PrintLine(v.Name + "\t" + StringVariableText(v.Value) + "\t");
+      continue;
+    }
     char value[64];
     std::snprintf(value, sizeof value, "%.12Lg", v.Value);
     PrintLine(v.Name + "\t" + value + "\t" + v.Units);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "app/startup.h"
 #include "core/byte_io.h"
@@ -277,6 +278,47 @@ TEST_F(DefaultsFileTest, MissingOrShortFileStopsWithMessage560) {
   ClearError();
   EXPECT_TRUE(ReadDefaultsFile());
   EXPECT_EQ(EncodeDefaultsFile().substr(0, 1963), good.substr(0, 1963));
+}
+
+TEST_F(DefaultsFileTest, DamagedToleranceOrIntegrationSettingStopsWithMessage560) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const long double inf = std::numeric_limits<long double>::infinity();
+  struct Case {
+    const char* what;
+    void (*damage)(long double bad);
+    long double bad;
+  } cases[] = {
+      {"relative residual 0", [](long double b) { DefaultStopCriteria.RelativeResidual = b; }, 0},
+      {"relative residual < 0", [](long double b) { DefaultStopCriteria.RelativeResidual = b; },
+       -1E-6L},
+      {"relative residual NaN", [](long double b) { DefaultStopCriteria.RelativeResidual = b; },
+       nan},
+      {"change infinite", [](long double b) { DefaultStopCriteria.ChangeInVariables = b; }, inf},
+      {"step fraction NaN", [](long double b) { DefaultOptions.StoredStepFraction = b; }, nan},
+      {"minimum step fraction infinite",
+       [](long double b) { DefaultOptions.StoredMinStepFraction = b; }, -inf},
+      {"reduce threshold NaN", [](long double b) { DefaultOptions.StoredReduceThreshold = b; },
+       nan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStockDefaults();
+    c.damage(c.bad);
+    folder.Write("KYV.DFT", EncodeDefaultsFile());
+    ui.boxes.clear();
+    ClearError();
+    EXPECT_FALSE(ReadDefaultsFile());
+    EXPECT_EQ(Err.CalcErrorCode, 560);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.rfind("The KYV.DFT file is either missing or corrupted.", 0), 0u);
+  }
+  // A variable step is stored as a negative fraction: that is no damage.
+  SetStockDefaults();
+  DefaultOptions.StoredStepFraction = -0.01L;
+  folder.Write("KYV.DFT", EncodeDefaultsFile());
+  ClearError();
+  EXPECT_TRUE(ReadDefaultsFile());
+  EXPECT_EQ(IntegrationSettings.FixedStep, -0.01L);
 }
 
 TEST_F(DefaultsFileTest, FailedWriteLeavesTheOldFileIntact) {

@@ -61,6 +61,16 @@ TEST(KyvSolve, FailuresPrintTheMessageNumberAndText) {
       {"unmatched.txt", "error 1: This equation has unmatched parentheses.\n"},
       // Nobody answers the question to browse: the compile stops, naming the file.
       {"include_missing.txt", "error 374: File no_such_file.txt was not found.\n"},
+      // Contradicting equations must not end as a solution far out at 1E14.
+      {"inconsistent_pair.txt",
+       "error 55: The highlighted equation is either singular (not independent of other "
+       "equations) or inconsistent (conflicts with other equations).  This problem can also "
+       "occur if the guess value is way off or if the limits are incorrect.\n"},
+      // The question after the iteration limit is answered No, but the
+      // output says why the solve stopped.
+      {"no_real_solution.txt",
+       "error 57: The problem failed to converge in the allowable number of iterations.  "
+       "Update guess values and continue?\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -74,6 +84,12 @@ TEST(KyvSolve, VariablesInTheSolutionWindowsOrderWithTheirUnits) {
   Outcome run = KyvSolve(Fixture("units_comment.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "x\t5\tm\ny\t0.25\ts\n");
+}
+
+TEST(KyvSolve, StringVariablesShowTheirText) {
+  Outcome run = KyvSolve(Fixture("string_value.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "a$\tabc\t\nx\t2\t\n");
 }
 
 TEST(KyvSolve, IncludedFileWithTheOtherDecimalSeparator) {

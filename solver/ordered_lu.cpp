@@ -1,0 +1,676 @@
+#include "solver/ordered_lu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <amd.h>
+#include <colamd.h>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "model/warnings.h"
+#include "solver/block_partition.h"
+#include "solver/newton.h"
+#include "solver/progress.h"
+#include "solver/solver_services.h"
+#include "solver/sparse_lu.h"
+
+namespace kyv {
+
+TOrderedLuCounters OrderedLuCounters;
+
+namespace {
+
+// The pivot rule of small blocks takes the sparsest row and, within it, the
+// shortest column: on a grid that behaves like a band order, and the fill
+// kept from step to step makes each factorisation dearer than the last
+// (100 x 100 grid: 852k fill-ins, 0.8 s for the first factorisation and
+// 1.6 s for the later ones). Here the rows follow an approximate minimum
+// degree order, computed once per block: of the pattern of B + B^T, where B
+// puts each row's largest entry on the diagonal, when those entries lie in
+// distinct columns (each row then first tries that column as pivot), and
+// otherwise the COLAMD order of the transposed pattern, which bounds the
+// fill whatever pivots the rows take. The elimination is left-looking: each
+// row is reduced by the finished rows it reaches, found by a depth-first
+// search of their structure (or, on a matching, laid out beforehand from
+// the elimination tree), and its pivot must pass the same threshold as in
+// small blocks. The next Newton step reuses the pivots and the structure as
+// long as every pivot still passes. Same grid: 351k fill-ins, about 25 ms a
+// factorisation (Release; the whole solve 4.3 s before, 0.15 s after). The
+// pivot sequence of large blocks therefore differs from the small blocks'
+// rule; their solutions agree to the tolerance.
+//
+// Positions inside the block count from 0 here ("local").
+struct TFactors {
+  // What the kept factors belong to.
+  const void* Unit = nullptr;
+  int32_t First = 0;
+  int32_t Last = 0;
+  std::size_t Nodes = 0;
+  bool HaveOrder = false;
+  bool HaveFactors = false;
+
+  std::vector<int32_t> RowAt;        // by step: the local row, in the fill-reducing order
+  std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
+  std::vector<int32_t> PivotColumn;  // by step: its local pivot column
+  std::vector<int32_t> ColumnStep;   // by local column: its step, -1 while unpivoted
+  std::vector<Extended> Pivot;       // by step
+  // By step: the finished steps that reduced the row (in the order they were
+  // applied) with their multipliers, and the row's entries right of the
+  // pivot (by local column).
+  std::vector<std::size_t> LowerStart;
+  std::vector<int32_t> LowerStep;
+  std::vector<Extended> LowerValue;
+  std::vector<std::size_t> UpperStart;
+  std::vector<int32_t> UpperColumn;
+  std::vector<Extended> UpperValue;
+  // By step: whether its upper row is the next step's pivot column followed
+  // by the next step's upper row, column for column.
+  std::vector<uint8_t> ChainsToNext;
+
+  // Work, by local column or step.
+  std::vector<Extended> X;
+  std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
+  std::vector<int32_t> Visited;    // step: the step whose search last reached it
+  std::vector<int32_t> Pattern;
+  std::vector<int32_t> Reach;      // steps, finished last first
+  std::vector<int32_t> Stack;
+  std::vector<std::size_t> StackNext;
+  std::vector<Extended> OwnNoise;  // by step: the row's own rounding
+  std::vector<Extended> Reduced;   // by step: the row's reduced residual
+};
+
+TFactors F;
+
+int32_t Size() { return F.Last - F.First + 1; }
+
+bool SameBlock() {
+  return F.Unit == static_cast<const void*>(Blocks.Unit) && F.First == Blocks.BlockFirst &&
+         F.Last == Blocks.BlockLast && F.Nodes == Blocks.Nodes.size();
+}
+
+// Each row's largest entry, when no two rows share its column: a matching
+// that puts the dominant entries on the diagonal. Empty otherwise.
+std::vector<int32_t> DominantMatching() {
+  const int32_t n = Size();
+  std::vector<int32_t> match(n, -1);
+  std::vector<uint8_t> taken(n, 0);
+  for (int32_t r = 0; r < n; ++r) {
+    Extended largest = -1;
+    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const TIncidenceNode& node = Blocks.Node(e);
+      const int32_t c = node.Column - F.First;
+      if (c < 0 || c >= n) continue;
+      // A tie goes to the blocking's own match, on the diagonal.
+      const Extended size = std::fabs(node.Value);
+      if (size > largest || (size == largest && c == r)) {
+        largest = size;
+        match[r] = c;
+      }
+    }
+    if (match[r] < 0 || taken[match[r]]) return {};
+    taken[match[r]] = 1;
+  }
+  return match;
+}
+
+// Rows in an approximate minimum degree order of B + B^T, B the block with
+// each row's matched column relabelled as that row; each row then prefers
+// its matched column as pivot.
+bool OrderByMatching(const std::vector<int32_t>& match) {
+  const int32_t n = Size();
+  std::vector<int32_t> start(n + 1, 0);
+  std::vector<int32_t> rows;
+  // B by column: column j of B is column match[j] of the block.
+  for (int32_t j = 0; j < n; ++j) {
+    for (int32_t e = Blocks.ColumnHead[F.First + match[j]]; e != kNoEntry;
+         e = Blocks.Node(e).NextInColumn) {
+      const int32_t r = Blocks.Node(e).Row - F.First;
+      if (r >= 0 && r < n) rows.push_back(r);
+    }
+    start[j + 1] = static_cast<int32_t>(rows.size());
+  }
+  if (amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
+    return false;
+  F.Preferred.assign(n, -1);
+  for (int32_t s = 0; s < n; ++s) F.Preferred[s] = match[F.RowAt[s]];
+  return true;
+}
+
+// Rows in the COLAMD order of the transposed pattern: a bound on the fill
+// whatever pivot each row takes.
+bool OrderByColumns() {
+  const int32_t n = Size();
+  std::vector<int32_t> start(n + 1, 0);
+  std::vector<int32_t> columns;
+  for (int32_t r = 0; r < n; ++r) {
+    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const int32_t c = Blocks.Node(e).Column - F.First;
+      if (c >= 0 && c < n) columns.push_back(c);
+    }
+    start[r + 1] = static_cast<int32_t>(columns.size());
+  }
+  const std::size_t room = colamd_recommended(static_cast<int>(columns.size()), n, n);
+  if (room == 0) return false;
+  columns.resize(std::max(room, columns.size()));
+  int32_t stats[COLAMD_STATS];
+  if (!colamd(n, n, static_cast<int>(columns.size()), columns.data(), start.data(), nullptr,
+              stats))
+    return false;
+  for (int32_t i = 0; i < n; ++i) F.RowAt[i] = start[i];
+  F.Preferred.clear();
+  return true;
+}
+
+void ComputeOrder() {
+  const int32_t n = Size();
+  F.RowAt.assign(n, 0);
+  const std::vector<int32_t> match = DominantMatching();
+  if ((match.empty() || !OrderByMatching(match)) && !OrderByColumns()) {
+    // Neither refuses anything we give it but memory: keep the block's own order.
+    for (int32_t i = 0; i < n; ++i) F.RowAt[i] = i;
+    F.Preferred.clear();
+  }
+  F.HaveOrder = true;
+}
+
+void Prepare() {
+  if (!SameBlock()) {
+    F.Unit = Blocks.Unit;
+    F.First = Blocks.BlockFirst;
+    F.Last = Blocks.BlockLast;
+    F.Nodes = Blocks.Nodes.size();
+    F.HaveOrder = F.HaveFactors = false;
+  }
+  const auto n = static_cast<std::size_t>(Size());
+  if (!F.HaveOrder) ComputeOrder();
+  F.PivotColumn.resize(n, -1);
+  F.ColumnStep.resize(n);
+  F.Pivot.resize(n);
+  F.LowerStart.resize(n + 1);
+  F.UpperStart.resize(n + 1);
+  F.X.assign(n, 0);
+  F.InPattern.assign(n, -1);
+  F.Visited.assign(n, -1);
+  F.StackNext.resize(n);
+  F.Stack.resize(n);
+  F.OwnNoise.resize(n);
+  F.Reduced.resize(n);
+  const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
+  for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
+                  &SparseLu.StepToColumn})
+    if (v->size() < size) v->resize(size);
+}
+
+// The finished steps that the row's entries reach through the upper rows,
+// in an order where each step comes after every step that changes its
+// pivot column's entry; and the pattern of the row after the reduction.
+void SearchReach(int32_t row, int32_t step) {
+  F.Pattern.clear();
+  F.Reach.clear();
+  auto addColumn = [&](int32_t c) {
+    if (F.InPattern[c] == step) return;
+    F.InPattern[c] = step;
+    F.Pattern.push_back(c);
+  };
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const int32_t c = Blocks.Node(e).Column - F.First;
+    if (c < 0 || c >= Size()) continue;
+    addColumn(c);
+    const int32_t s = F.ColumnStep[c];
+    if (s < 0 || F.Visited[s] == step) continue;
+    // Depth-first from step s through the columns of its upper row.
+    int32_t depth = 0;
+    F.Stack[0] = s;
+    F.StackNext[0] = F.UpperStart[s];
+    F.Visited[s] = step;
+    while (depth >= 0) {
+      const int32_t j = F.Stack[depth];
+      std::size_t& next = F.StackNext[depth];
+      bool descended = false;
+      while (next < F.UpperStart[j + 1]) {
+        const int32_t c2 = F.UpperColumn[next++];
+        addColumn(c2);
+        const int32_t s2 = F.ColumnStep[c2];
+        if (s2 >= 0 && F.Visited[s2] != step) {
+          F.Visited[s2] = step;
+          ++depth;
+          F.Stack[depth] = s2;
+          F.StackNext[depth] = F.UpperStart[s2];
+          descended = true;
+          break;
+        }
+      }
+      if (!descended) {
+        F.Reach.push_back(j);
+        --depth;
+      }
+    }
+  }
+}
+
+void NearlySingularWarning() {
+  // Once a block has been nearly singular the user should see every warning.
+  Options.DisplayWarnings = 1;
+  Err.MessageArgs[0] = std::to_string(Newton.CurrentBlockNumber);
+  AddWarning(GetMessageText(kErrNearlySingular));
+}
+
+// Subtracts the finished step j, with the multiplier for the row's entry in
+// j's pivot column, from the row held in X.
+inline Extended ApplyStep(int32_t j) {
+  const int32_t pc = F.PivotColumn[j];
+  const Extended multiplier = F.X[pc] / F.Pivot[j];
+  F.X[pc] = 0;
+  if (multiplier != 0)
+    for (std::size_t q = F.UpperStart[j]; q < F.UpperStart[j + 1]; ++q)
+      F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
+  return multiplier;
+}
+
+enum class TOutcome { Done, Singular, Redo };
+
+// As in sparse_lu.cpp: the size of the terms that made the pivot entry of
+// the row at `step` in column `pc`, with the multipliers of L's row so far.
+Extended PivotTermsMagnitude(int32_t row, int32_t step, int32_t pc) {
+  Extended magnitude = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    if (Blocks.Node(e).Column - F.First == pc) magnitude += std::fabs(Blocks.Node(e).Value);
+  for (std::size_t q = F.LowerStart[step]; q < F.LowerStart[step + 1]; ++q) {
+    const int32_t j = F.LowerStep[q];
+    for (std::size_t u = F.UpperStart[j]; u < F.UpperStart[j + 1]; ++u)
+      if (F.UpperColumn[u] == pc) {
+        magnitude += std::fabs(F.LowerValue[q] * F.UpperValue[u]);
+        break;
+      }
+  }
+  return magnitude;
+}
+
+bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
+                 Extended reduced) {
+  return PivotWithinRoundoff(F.First + pc, pivot, noise, reduced) &&
+         PivotCancelled(pivot, PivotTermsMagnitude(row, step, pc));
+}
+
+// Marks the steps whose upper row chains to the next one's (see
+// ApplyChainedSteps).
+void MarkChains() {
+  const int32_t n = Size();
+  F.ChainsToNext.assign(n, 0);
+  for (int32_t j = 0; j + 1 < n; ++j) {
+    const std::size_t a = F.UpperStart[j], b = F.UpperStart[j + 1];
+    const std::size_t length = F.UpperStart[j + 2] - b;
+    if (b - a != length + 1 || F.UpperColumn[a] != F.PivotColumn[j + 1]) continue;
+    F.ChainsToNext[j] = std::equal(F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(a + 1),
+                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
+                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+}
+
+// Factorises with new pivots, searching each row's structure; the row's
+// previous pivot column, or else the column its order was made for, is
+// taken whenever it passes the threshold, the largest entry otherwise.
+TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
+  const int32_t n = Size();
+  const std::vector<int32_t> preferred = F.HaveFactors ? F.PivotColumn : F.Preferred;
+  std::fill(F.ColumnStep.begin(), F.ColumnStep.end(), -1);
+  // The searches mark by step number: marks left by an earlier use of the
+  // arrays in this call would hide steps from them.
+  std::fill(F.Visited.begin(), F.Visited.end(), -1);
+  std::fill(F.InPattern.begin(), F.InPattern.end(), -1);
+  F.LowerStep.clear();
+  F.LowerValue.clear();
+  F.UpperColumn.clear();
+  F.UpperValue.clear();
+  F.HaveFactors = false;
+  F.LowerStart[0] = F.UpperStart[0] = 0;
+  for (int32_t step = 0; step < n; ++step) {
+    DrawProgress();
+    const int32_t row = F.RowAt[step];
+    SearchReach(row, step);
+    int64_t entries = 0;
+    for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
+         e = Blocks.Node(e).NextInRow) {
+      const TIncidenceNode& node = Blocks.Node(e);
+      const int32_t c = node.Column - F.First;
+      if (c >= 0 && c < n) {
+        F.X[c] += node.Value;
+        ++entries;
+      }
+    }
+    SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
+    Extended noise = RowRoundoff(F.First + row);
+    F.OwnNoise[step] = noise;
+    Extended reduced = Newton.Step[F.First + row];
+    for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
+      const int32_t j = *it;
+      const Extended multiplier = ApplyStep(j);
+      F.LowerStep.push_back(j);
+      F.LowerValue.push_back(multiplier);
+      noise += std::fabs(multiplier) * F.OwnNoise[j];
+      reduced -= multiplier * F.Reduced[j];
+    }
+    F.Reduced[step] = reduced;
+    F.LowerStart[step + 1] = F.LowerStep.size();
+
+    // The pivot: the preferred column when it passes the threshold, else
+    // the largest entry.
+    Extended largest = 0;
+    int32_t largestColumn = -1;
+    for (const int32_t c : F.Pattern) {
+      if (F.ColumnStep[c] >= 0) continue;
+      if (std::fabs(F.X[c]) > largest || largestColumn < 0) {
+        largest = std::fabs(F.X[c]);
+        largestColumn = c;
+      }
+    }
+    int32_t pc = preferred.empty() ? -1 : preferred[step];
+    if (pc < 0 || F.ColumnStep[pc] >= 0 || F.InPattern[pc] != step ||
+        std::fabs(F.X[pc]) < kPivotThreshold * largest)
+      pc = largestColumn;
+    if (pc < 0 || F.X[pc] == 0 || Contradicts(row, step, pc, F.X[pc], noise, reduced)) {
+      for (const int32_t c : F.Pattern) F.X[c] = 0;
+      failedStep = step;
+      return TOutcome::Singular;
+    }
+    const Extended pivot = F.X[pc];
+    F.PivotColumn[step] = pc;
+    F.ColumnStep[pc] = step;
+    F.Pivot[step] = pivot;
+    F.X[pc] = 0;
+    for (const int32_t c : F.Pattern) {
+      if (F.ColumnStep[c] < 0) {
+        F.UpperColumn.push_back(c);
+        F.UpperValue.push_back(F.X[c]);
+      }
+      F.X[c] = 0;
+    }
+    F.UpperStart[step + 1] = F.UpperColumn.size();
+    lastPivot = std::fabs(pivot);
+    if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
+  }
+  MarkChains();
+  F.HaveFactors = true;
+  return TOutcome::Done;
+}
+
+// The previous factorisation's pivots and structure with the new values;
+// Redo when a pivot no longer passes the threshold.
+// The most steps applied together, and applies steps j, j + 1, ... that
+// follow each other in a row's L and whose upper rows chain: every column
+// is then loaded and stored once for all of them instead of once for each.
+// The subtractions run in the same order as one step after another, in the
+// same extended precision, so the values are the same.
+constexpr int32_t kMostChained = 16;
+
+int32_t ChainedRun(std::size_t q, std::size_t end) {
+  const int32_t j = F.LowerStep[q];
+  int32_t k = 1;
+  while (k < kMostChained && q + k < end && F.LowerStep[q + k] == j + k &&
+         F.ChainsToNext[j + k - 1])
+    ++k;
+  return k;
+}
+
+void ApplyChainedSteps(int32_t j, int32_t k, Extended* multipliers) {
+  for (int32_t i = 0; i < k; ++i) {
+    const int32_t pc = F.PivotColumn[j + i];
+    Extended v = F.X[pc];
+    for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + (i - p - 1)];
+    multipliers[i] = v / F.Pivot[j + i];
+    F.X[pc] = 0;
+  }
+  const int32_t last = j + k - 1;
+  const std::size_t begin = F.UpperStart[last];
+  const std::size_t length = F.UpperStart[last + 1] - begin;
+  for (std::size_t t = 0; t < length; ++t) {
+    const int32_t c = F.UpperColumn[begin + t];
+    Extended v = F.X[c];
+    for (int32_t p = 0; p < k; ++p)
+      v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + static_cast<std::size_t>(k - 1 - p) + t];
+    F.X[c] = v;
+  }
+}
+
+TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
+  const int32_t n = Size();
+  for (int32_t step = 0; step < n; ++step) {
+    DrawProgress();
+    const int32_t row = F.RowAt[step];
+    for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
+         e = Blocks.Node(e).NextInRow) {
+      const TIncidenceNode& node = Blocks.Node(e);
+      const int32_t c = node.Column - F.First;
+      if (c >= 0 && c < n) F.X[c] += node.Value;
+    }
+    Extended noise = RowRoundoff(F.First + row);
+    F.OwnNoise[step] = noise;
+    Extended reduced = Newton.Step[F.First + row];
+    const std::size_t end = F.LowerStart[step + 1];
+    for (std::size_t q = F.LowerStart[step]; q < end;) {
+      const int32_t j = F.LowerStep[q];
+      const int32_t k = ChainedRun(q, end);
+      Extended multipliers[kMostChained];
+      if (k == 1)
+        multipliers[0] = ApplyStep(j);
+      else
+        ApplyChainedSteps(j, k, multipliers);
+      for (int32_t i = 0; i < k; ++i, ++q) {
+        F.LowerValue[q] = multipliers[i];
+        noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
+        reduced -= multipliers[i] * F.Reduced[j + i];
+      }
+    }
+    F.Reduced[step] = reduced;
+    const int32_t pc = F.PivotColumn[step];
+    const Extended pivot = F.X[pc];
+    F.X[pc] = 0;
+    Extended largest = std::fabs(pivot);
+    for (std::size_t q = F.UpperStart[step]; q < F.UpperStart[step + 1]; ++q) {
+      const int32_t c = F.UpperColumn[q];
+      largest = std::max(largest, std::fabs(F.X[c]));
+      F.UpperValue[q] = F.X[c];
+      F.X[c] = 0;
+    }
+    if (pivot == 0 || std::fabs(pivot) < kPivotThreshold * largest ||
+        Contradicts(row, step, pc, pivot, noise, reduced)) {
+      failedStep = step;
+      return TOutcome::Redo;
+    }
+    F.Pivot[step] = pivot;
+    lastPivot = std::fabs(pivot);
+    if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
+  }
+  return TOutcome::Done;
+}
+
+// When the order was made for a matching, the structure that elimination
+// on the matched columns gives is known before any value: that of the
+// Cholesky factor of the symmetric pattern, found from its elimination
+// tree. Laying it out costs a fraction of the searches of FactorFully, and
+// the values then come as in a reuse; a matched pivot that fails the
+// threshold falls back to FactorFully.
+void LayOutMatchedStructure() {
+  const int32_t n = Size();
+  std::vector<int32_t> stepOfColumn(n);
+  for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
+  std::vector<int32_t> stepOfRow(n);
+  for (int32_t s = 0; s < n; ++s) stepOfRow[F.RowAt[s]] = s;
+  // The symmetric pattern by step, each step with its lower neighbours.
+  std::vector<int32_t> count(n + 1, 0);
+  int64_t entries = 0;
+  auto forEachPair = [&](auto&& f) {
+    for (int32_t r = 0; r < n; ++r)
+      for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry;
+           e = Blocks.Node(e).NextInRow) {
+        const int32_t c = Blocks.Node(e).Column - F.First;
+        if (c < 0 || c >= n) continue;
+        const int32_t a = stepOfRow[r], b = stepOfColumn[c];
+        if (a != b) f(std::max(a, b), std::min(a, b));
+      }
+  };
+  forEachPair([&](int32_t high, int32_t) {
+    ++count[high + 1];
+    ++entries;
+  });
+  for (int32_t s = 0; s < n; ++s) count[s + 1] += count[s];
+  std::vector<int32_t> lower(static_cast<std::size_t>(entries));
+  {
+    std::vector<int32_t> fill(count.begin(), count.end() - 1);
+    forEachPair([&](int32_t high, int32_t low) { lower[fill[high]++] = low; });
+  }
+  // The elimination tree, with path compression through `ancestor`.
+  std::vector<int32_t> parent(n, -1), ancestor(n, -1);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t q = count[k]; q < count[k + 1]; ++q)
+      for (int32_t i = lower[q]; i != -1 && i < k;) {
+        const int32_t next = ancestor[i];
+        ancestor[i] = k;
+        if (next == -1) parent[i] = k;
+        i = next;
+      }
+  // Row k of L: the steps on the tree paths from its neighbours up to k.
+  F.LowerStep.clear();
+  F.LowerStart[0] = 0;
+  std::vector<int32_t>& mark = F.Visited;
+  std::fill(mark.begin(), mark.end(), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    const std::size_t begin = F.LowerStep.size();
+    mark[k] = k;
+    for (int32_t q = count[k]; q < count[k + 1]; ++q)
+      for (int32_t i = lower[q]; mark[i] != k; i = parent[i]) {
+        mark[i] = k;
+        F.LowerStep.push_back(i);
+      }
+    std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(begin), F.LowerStep.end());
+    F.LowerStart[k + 1] = F.LowerStep.size();
+  }
+  // U by rows is the transpose of L's pattern, in matched columns.
+  std::vector<std::size_t> upperCount(n + 1, 0);
+  for (const int32_t j : F.LowerStep) ++upperCount[j + 1];
+  for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
+  F.UpperColumn.assign(F.LowerStep.size(), 0);
+  std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
+  for (int32_t k = 0; k < n; ++k)
+    for (std::size_t q = F.LowerStart[k]; q < F.LowerStart[k + 1]; ++q)
+      F.UpperColumn[fill[F.LowerStep[q]]++] = F.Preferred[k];
+  std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
+  F.LowerValue.assign(F.LowerStep.size(), 0);
+  F.UpperValue.assign(F.UpperColumn.size(), 0);
+  for (int32_t s = 0; s < n; ++s) {
+    F.PivotColumn[s] = F.Preferred[s];
+    F.ColumnStep[F.Preferred[s]] = s;
+  }
+  MarkChains();
+  F.HaveFactors = true;
+  // The fill-ins: the entries of L and U that the block did not have.
+  int64_t own = 0;
+  for (int32_t r = 0; r < n; ++r)
+    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const int32_t c = Blocks.Node(e).Column - F.First;
+      if (c >= 0 && c < n) ++own;
+    }
+  SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - own;
+}
+
+// Step numbers and permutations by position, as the small blocks leave them.
+void PublishPermutations(int32_t steps) {
+  for (int32_t p = F.First; p <= F.Last; ++p) SparseLu.RowToStep[p] = SparseLu.ColumnToStep[p] = 0;
+  for (int32_t s = 0; s < steps; ++s) {
+    const int32_t row = F.First + F.RowAt[s];
+    const int32_t column = F.First + F.PivotColumn[s];
+    SparseLu.RowToStep[row] = SparseLu.ColumnToStep[column] = F.First + s;
+    SparseLu.StepToRow[F.First + s] = row;
+    SparseLu.StepToColumn[F.First + s] = column;
+  }
+  int32_t freeRow = F.First + steps;
+  int32_t freeColumn = F.First + steps;
+  for (int32_t p = F.First; p <= F.Last; ++p) {
+    if (SparseLu.RowToStep[p] == 0) {
+      SparseLu.RowToStep[p] = freeRow;
+      SparseLu.StepToRow[freeRow++] = p;
+    }
+    if (SparseLu.ColumnToStep[p] == 0) {
+      SparseLu.ColumnToStep[p] = freeColumn;
+      SparseLu.StepToColumn[freeColumn++] = p;
+    }
+  }
+}
+
+void Substitute() {
+  const int32_t n = Size();
+  auto& v = Newton.Step;
+  std::vector<Extended>& y = F.X;
+  for (int32_t s = 0; s < n; ++s) {
+    Extended sum = v[F.First + F.RowAt[s]];
+    for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
+      sum -= F.LowerValue[q] * y[F.LowerStep[q]];
+    y[s] = sum;
+  }
+  CheckUserBreak();
+  // y by step, then the corrections by step, then by column.
+  for (int32_t s = n - 1; s >= 0; --s) {
+    Extended sum = y[s];
+    for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
+      sum -= F.UpperValue[q] * y[F.ColumnStep[F.UpperColumn[q]]];
+    y[s] = sum / F.Pivot[s];
+  }
+  for (int32_t s = 0; s < n; ++s) v[F.First + F.PivotColumn[s]] = y[s];
+  std::fill(y.begin(), y.end(), 0);
+}
+
+}  // namespace
+
+void ForgetOrderedFactors() {
+  F.Unit = nullptr;
+  F.HaveOrder = F.HaveFactors = false;
+}
+
+void OrderedNewtonStep() {
+  if (!WithMemoryGuard(Prepare)) {
+    ForgetOrderedFactors();
+    if (!Solver.MinMaxMode) ReleaseProgressWindow();
+    return;
+  }
+  CheckUserBreak();
+  int32_t failedStep = 0;
+  Extended lastPivot = 0;
+  TOutcome outcome = TOutcome::Redo;
+  const bool allocated = WithMemoryGuard([&] {
+    bool fresh = !F.HaveFactors;
+    if (fresh && !F.Preferred.empty()) LayOutMatchedStructure();
+    if (F.HaveFactors) outcome = Refactor(failedStep, lastPivot);
+    if (outcome == TOutcome::Redo) {
+      fresh = true;
+      outcome = FactorFully(failedStep, lastPivot);
+    }
+    if (outcome == TOutcome::Done) ++(fresh ? OrderedLuCounters.Full : OrderedLuCounters.Reused);
+  });
+  if (!allocated) {
+    ForgetOrderedFactors();
+    std::fill(F.X.begin(), F.X.end(), 0);
+    if (!Solver.MinMaxMode) ReleaseProgressWindow();
+    return;
+  }
+  OrderedLuCounters.Entries =
+      static_cast<int64_t>(F.LowerStep.size() + F.UpperColumn.size()) + Size();
+  if (outcome == TOutcome::Singular) {
+    F.HaveFactors = false;
+    PublishPermutations(failedStep);
+    ReportSingularStep(F.First + failedStep);
+    return;
+  }
+  PublishPermutations(Size());
+  SparseLu.LastPivotMagnitude = lastPivot;
+  SparseLu.LastPivotBlock = Newton.CurrentBlockNumber;
+  CheckUserBreak();
+  if (Err.CalcErrorCode > 0) return;
+  Substitute();
+  CheckUserBreak();
+}
+
+}  // namespace kyv

@@ -1,0 +1,143 @@
+// The factorisation of large blocks: its corrections solve the linear step
+// whether it orders afresh, reuses the previous pivots or has to leave them,
+// and a singular block ends with message 55 as a small one does.
+
+#include "solver/ordered_lu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "solver_fixture.h"
+
+namespace kyv {
+namespace {
+
+class OrderedLuTest : public testing::SolverTest {
+ protected:
+  // A chain of n unknowns, one block, with its Jacobian at the guesses.
+  void PrepareChain(int n) {
+    CompileOnly(ChainText(n));
+    Block(n);
+  }
+  static std::string ChainText(int n) {
+    std::string text;
+    auto y = [n](int i) {
+      return i < 1 || i > n ? std::string("0") : "y[" + std::to_string(i) + "]";
+    };
+    for (int i = 1; i <= n; ++i)
+      text += "(" + y(i - 1) + " - 2*" + y(i) + " + " + y(i + 1) + ")*100 - " + y(i) +
+              "^3 + 1 = 0\n";
+    return text;
+  }
+  void Block(int n) {
+    BlockAllProgramUnits();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    ASSERT_EQ(Blocks.BlockCount, 1);
+    for (int16_t index : Main().UnknownOrder)
+      Main().Variable(index).Value = Main().Variable(index).Guess;
+    Blocks.BlockFirst = 1;
+    Blocks.BlockLast = n;
+    Newton.CurrentBlockNumber = 1;
+    Newton.Step.assign(n + 1, 0);
+    ComputeBlockResiduals(true);
+    FormBlockJacobian();
+    residuals = Newton.Step;
+  }
+
+  // The largest |J d - r| relative to the largest |r|, after a NewtonStep.
+  Extended LinearResidual() {
+    std::vector<Extended> product(residuals.size(), 0);
+    for (const TIncidenceNode& node : Blocks.Nodes)
+      if (node.Row >= Blocks.BlockFirst && node.Row <= Blocks.BlockLast)
+        product[node.Row] += node.Value * Newton.Step[node.Column];
+    Extended worst = 0, scale = 0;
+    for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+      worst = std::max(worst, std::fabs(product[r] - residuals[r]));
+      scale = std::max(scale, std::fabs(residuals[r]));
+    }
+    return worst / scale;
+  }
+
+  void Step() {
+    Newton.Step = residuals;
+    NewtonStep();
+  }
+
+  std::vector<Extended> residuals;
+};
+
+TEST_F(OrderedLuTest, CorrectionsSolveTheStepFreshReusedAndRepivoted) {
+  PrepareChain(kOrderedBlockSize + 100);
+  const TOrderedLuCounters start = OrderedLuCounters;
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-15L);
+  EXPECT_EQ(OrderedLuCounters.Full, start.Full + 1);
+
+  // The same pattern with other values: the pivots are kept.
+  for (TIncidenceNode& node : Blocks.Nodes) node.Value *= 1 + 1E-3L * (node.Row % 7);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-15L);
+  EXPECT_EQ(OrderedLuCounters.Full, start.Full + 1);
+  EXPECT_EQ(OrderedLuCounters.Reused, start.Reused + 1);
+
+  // A pivot that falls below the threshold of its row (the first row of
+  // the order, which nothing reduces): new pivots.
+  const int32_t row = SparseLu.StepToRow[Blocks.BlockFirst];
+  const int32_t pivotColumn = SparseLu.StepToColumn[SparseLu.RowToStep[row]];
+  for (TIncidenceNode& node : Blocks.Nodes)
+    if (node.Row == row && node.Column == pivotColumn) node.Value *= 1E-4L;
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-15L);
+  EXPECT_EQ(OrderedLuCounters.Full, start.Full + 2);
+  EXPECT_NE(SparseLu.StepToColumn[SparseLu.RowToStep[row]], pivotColumn);
+}
+
+TEST_F(OrderedLuTest, RowsWhoseLargestEntriesShareAColumnAreSolvedToo) {
+  PrepareChain(kOrderedBlockSize + 10);
+  // Two rows with their largest entry in one column: no matching on the
+  // largest entries, so the rows take the column order instead.
+  const int32_t column = 77;
+  int marked = 0;
+  for (TIncidenceNode& node : Blocks.Nodes)
+    if (node.Column == column && marked < 2) {
+      node.Value = 1E6L;
+      ++marked;
+    }
+  ASSERT_EQ(marked, 2);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-15L);
+}
+
+TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
+  PrepareChain(kOrderedBlockSize);
+  const int32_t column = 123;
+  for (TIncidenceNode& node : Blocks.Nodes)
+    if (node.Column == column) node.Value = 0;
+  Step();
+  EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
+  EXPECT_NE(Main().LastEquation, nullptr);
+}
+
+TEST_F(OrderedLuTest, BlockingAgainForgetsTheKeptFactors) {
+  PrepareChain(kOrderedBlockSize);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const int64_t full = OrderedLuCounters.Full;
+  // The same unit and pattern: only the blocking says the lists are new.
+  Block(kOrderedBlockSize);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-15L);
+  EXPECT_EQ(OrderedLuCounters.Full, full + 1);
+}
+
+}  // namespace
+}  // namespace kyv
