@@ -45,10 +45,7 @@ constexpr int32_t kHelpStrings = 190;
 constexpr int32_t kHelpUndefinedFunction = 84;
 constexpr int32_t kHelpSubscripts = 4;
 
-int32_t OperatorCode(unsigned char c) {
-  auto p = Chars.OperatorChars.find(static_cast<char>(c));
-  return p == std::string::npos ? 0 : static_cast<int32_t>(p) + 1;
-}
+int32_t OperatorCode(unsigned char c) { return Chars.OperatorCode(static_cast<char>(c)); }
 
 // The class of a character of the text: its operator position below 194,
 // else its own code (markers and function codes).
@@ -57,7 +54,7 @@ int32_t CharacterClass(unsigned char c) { return c < 194 ? OperatorCode(c) : c; 
 // The priority of a character on the operator stack.
 int32_t StackPriority(unsigned char c) { return c < 196 ? OperatorCode(c) : c; }
 
-bool IsDelimiter(char c) { return Chars.DelimiterChars.find(c) != std::string::npos; }
+bool IsDelimiter(char c) { return Chars.IsDelimiter(c); }
 
 bool InRoutineBody() { return Compile.CurrentRoutineIndex > 0; }
 

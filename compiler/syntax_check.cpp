@@ -54,13 +54,10 @@ constexpr char kQuotedBlank = '\x01';
 // Marks a hidden quote while the string contents are masked.
 constexpr char kHiddenQuote = '\x05';
 
-bool IsDelimiter(char c) { return Chars.DelimiterChars.find(c) != std::string::npos; }
+bool IsDelimiter(char c) { return Chars.IsDelimiter(c); }
 
 // The operator code of a character: its 1-based position in OperatorChars, 0 when absent.
-int32_t OperatorCode(char c) {
-  auto p = Chars.OperatorChars.find(c);
-  return p == std::string::npos ? 0 : static_cast<int32_t>(p) + 1;
-}
+int32_t OperatorCode(char c) { return Chars.OperatorCode(c); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) {
@@ -147,14 +144,17 @@ std::size_t WriteTermValue(std::string& text, std::size_t from, std::size_t to, 
 // ---- Blanks ---------------------------------------------------------------
 
 void StripEquationBlanks(std::string& text, std::size_t maxLength) {
-  std::string clean;
-  clean.reserve(text.size());
+  // Written through indexes into buffers of the final size: this runs once
+  // per statement and is among the costliest steps of a compile.
+  std::string clean(text.size(), '\0');
+  std::size_t kept = 0;
   bool inQuotes = false;
   for (char c : text) {
     if (c == '\x01' || c == '\r') continue;
     if (c == '\'') inQuotes = !inQuotes;
-    clean += (inQuotes && c == ' ') ? kQuotedBlank : c;
+    clean[kept++] = (inQuotes && c == ' ') ? kQuotedBlank : c;
   }
+  clean.resize(kept);
   const bool complex = ComplexModeOn();
   std::string out;
   out.reserve(clean.size());
@@ -163,7 +163,11 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
   for (std::size_t i = 0; i < clean.size(); ++i) {
     char c = clean[i];
     if (c != ' ') {
-      out += c;
+      // The run up to the next blank goes over in one piece.
+      std::size_t end = clean.find(' ', i);
+      if (end == std::string::npos) end = clean.size();
+      out.append(clean, i, end - i);
+      i = end - 1;
       continue;
     }
     if (out.empty()) {

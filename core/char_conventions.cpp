@@ -26,11 +26,21 @@ void SetCommaConventions(TCharConventions& c) {
   c.NumberChars[c.NumberChars.find('.')] = ',';
 }
 
+void RefreshTables(TCharConventions& c) {
+  c.DelimiterTable.fill(false);
+  for (char d : c.DelimiterChars) c.DelimiterTable[static_cast<unsigned char>(d)] = true;
+  c.OperatorTable.fill(0);
+  // The first position wins, as a search of the string finds it.
+  for (std::size_t i = c.OperatorChars.size(); i-- > 0;)
+    c.OperatorTable[static_cast<unsigned char>(c.OperatorChars[i])] = static_cast<uint8_t>(i + 1);
+}
+
 }  // namespace
 
 TCharConventions::TCharConventions() : NameStartLetters("ABCDEFGHIJKLMNOPQRSTUVWXYZ") {
   SetPointConventions(*this);
   NumberStartChars = "0123456789.";
+  RefreshTables(*this);
 }
 
 TCharConventions Chars;
@@ -42,6 +52,7 @@ void SetDecimalSeparator(char separator) {
   SetPointConventions(Chars);
   if (comma) SetCommaConventions(Chars);
   Chars.NumberStartChars = std::string("0123456789") + Chars.DecimalSeparator;
+  RefreshTables(Chars);
 }
 
 }  // namespace kyv

@@ -2,6 +2,8 @@
 // The character conventions of the language, settled once at start-up from
 // the user's decimal separator and read by every parser instead of the locale.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace kyv {
@@ -36,7 +38,15 @@ struct TCharConventions {
   char ImaginaryUnit = 'i';
   char PolarAngleChar = '<';
 
+  // The sets above as lookups by character, for the compiler's inner loops;
+  // SetDecimalSeparator keeps them in step with the strings.
+  std::array<bool, 256> DelimiterTable{};
+  std::array<uint8_t, 256> OperatorTable{};  // the operator code, 0 for none
+
   TCharConventions();
+
+  bool IsDelimiter(char c) const { return DelimiterTable[static_cast<unsigned char>(c)]; }
+  int32_t OperatorCode(char c) const { return OperatorTable[static_cast<unsigned char>(c)]; }
 };
 
 extern TCharConventions Chars;

@@ -1,5 +1,7 @@
 #include "core/text_helpers.h"
 
+#include <array>
+
 #include "core/char_conventions.h"
 #include "core/errors.h"
 
@@ -10,17 +12,32 @@ std::string CutText(std::string text, std::size_t max) {
   return text;
 }
 
-char UpperChar(char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
+namespace {
+
+constexpr unsigned char UpperByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
   switch (c) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return ch;
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return c;
   }
+}
+
+// Names are upper-cased on every lookup while compiling: a table keeps that
+// to one load a character.
+constexpr std::array<unsigned char, 256> kUpperTable = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = UpperByte(static_cast<unsigned char>(c));
+  return table;
+}();
+
+}  // namespace
+
+char UpperChar(char ch) {
+  return static_cast<char>(kUpperTable[static_cast<unsigned char>(ch)]);
 }
 
 char LowerChar(char ch) {
