@@ -168,7 +168,7 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
   UnitSystem = ReadUnitSystem(r);
   StopCriteria = ReadStopCriteria(r);
   TDefaultVarInfoTable info = ReadDefaultVarInfo(r);
-  if (!r.Ok()) return stop(), void(FailRead());
+  if (!r.Ok()) return FailRead(), stop();
   if (version < 4.3231L)
     for (auto& e : info) e.DisplayStyle = 3;
   if (version < 4.72L)
@@ -201,7 +201,7 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
   if (!ReadPlots(r, version, letterHeader)) return stop();
   ReadMinMaxSetup(r);
   ReadWindowLayout(r, version);
-  if (!r.Ok()) return stop(), void(FailRead());
+  if (!r.Ok()) return FailRead(), stop();
   if (version >= 3.51L && !ReadDiagram(r, version)) return stop();
   if (version >= 4.42L && !ReadSection12(r)) return stop();
   if (version >= 4.43L && !ReadDiagramObjects(r)) return stop();
