@@ -44,6 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kHeaderRoom = 15;
+constexpr const char* kOlderVersionText = "5.182";
 constexpr std::size_t kLibraryHeaderRoom = 30;
 constexpr int32_t kMsgEditorLimit = 399;
 constexpr int32_t kMsgReadError = 368;
@@ -69,9 +70,9 @@ bool HasModules() {
   return false;
 }
 
-std::string HeaderText() {
+std::string HeaderText(const std::string& version) {
   std::string text = Options.ComplexMode ? "C" : "X";
-  text += Startup.VersionText;
+  text += version;
   if (Chars.DecimalSeparator != '.') text += Chars.DecimalSeparator;
   if (ModelFile.PrinterInstalled && ModelFile.Landscape) text += 'L';
   return CutText(text, kHeaderRoom);
@@ -257,7 +258,7 @@ Extended ProgramVersion() {
 std::string EncodeModelFile(bool purge) {
   const std::vector<int16_t> renumber = purge ? PurgeNumbers() : std::vector<int16_t>{};
   TByteWriter w;
-  w.ShortString(HeaderText(), kHeaderRoom);
+  w.ShortString(HeaderText(Startup.VersionText), kHeaderRoom);
   WriteEquationText(w, EquationText());
   WriteUnitSystem(w, UnitSystem);
   WriteStopCriteria(w, StopCriteria);
@@ -278,8 +279,33 @@ std::string EncodeModelFile(bool purge) {
   return w.Bytes();
 }
 
+std::string EncodeModelFileV5(bool purge) {
+  const std::vector<int16_t> renumber = purge ? PurgeNumbers() : std::vector<int16_t>{};
+  TByteWriter w;
+  w.ShortString(HeaderText(kOlderVersionText), kHeaderRoom);
+  WriteEquationText(w, EquationText());
+  WriteUnitSystem(w, UnitSystem);
+  WriteStopCriteria(w, StopCriteria);
+  WriteDefaultVarInfo(w, DefaultVarInfoTable);
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  WriteVariables(w, *Model.MainProgramUnit, renumber);
+  // One bare body per kind: the older layout has no tabs, so the Lookup
+  // window shows its first table, which is the one written.
+  WriteTableBody(w, 4, renumber);
+  if (!Tables.List(tkLookup).empty()) TabControl1Change(tkLookup, 1);
+  WriteTableBody(w, 6, renumber);
+  WriteTableBody(w, 8, renumber);
+  WritePlots(w, true);
+  WriteMinMaxSetup(w, renumber);
+  WriteWindowLayout(w, true);
+  WriteDiagramSections(w);
+  WriteModules(w);
+  WriteUncertainties(w, purge);
+  WriteCustomColors(w);
+  return w.Bytes();
+}
+
 bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool autosave) {
-  (void)oldFormat;  // the older layout is not written (see the issue note)
   ModelFile.IOFailed = false;
   for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
     if (!Tables.List(static_cast<TTableKind>(kind)).empty()) MultipleTableRefresh(kind);
@@ -287,8 +313,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
 
   std::string backup;
   if (!autosave && !MakeBackup(fileName, backup)) return false;
-  if (Automation.MacroRecording && Automation.AppendMacroLine)
-    Automation.AppendMacroLine("SAVE " + fileName);
+  RecordMacroLine("SAVE " + fileName);
 
   const std::string ext = Extension(fileName);
   std::string bytes;
@@ -302,7 +327,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     if (!backup.empty()) std::remove(backup.c_str());
     return true;
   } else {
-    bytes = EncodeModelFile(purge);
+    bytes = oldFormat ? EncodeModelFileV5(purge) : EncodeModelFile(purge);
   }
   if (!WriteBytes(fileName, bytes)) return false;
   if (ext == ".XPT") return true;

@@ -69,8 +69,10 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
 // when nothing was read.
 uint8_t OpenModelFile(bool merge, const std::string& fileName);
 
-// The bytes of the binary form of the current model (header and sections).
+// The bytes of the binary form of the current model (header and sections),
+// and of the layout that version 5.182 reads.
 std::string EncodeModelFile(bool purge);
+std::string EncodeModelFileV5(bool purge);
 
 // ---- Used by the sections ---------------------------------------------------
 

@@ -225,10 +225,11 @@ void ReadMinMaxSetup(TByteReader& r) {
 
 // ---- Window layout ------------------------------------------------------------
 
-void WriteWindowLayout(TByteWriter& w) {
-  constexpr int16_t kRecords = 9;
-  w.I16(kRecords);
-  for (int16_t slot = 1; slot <= kRecords; ++slot) {
+void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
+  const int16_t records =
+      olderLayout ? static_cast<int16_t>(8 + Plots.PlotList.size()) : int16_t{9};
+  w.I16(records);
+  for (int16_t slot = 1; slot <= records; ++slot) {
     uint8_t rec[kWindowRecordSize] = {};
     PutI16(rec + 0, 20);
     PutI16(rec + 2, 20);
@@ -241,7 +242,8 @@ void WriteWindowLayout(TByteWriter& w) {
                                             (ModelFile.StopTablesOnWarning ? 2 : 0) +
                                             (ModelFile.UseDiagramInputInTables ? 4 : 0)));
     }
-    if (slot == 9) PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
+    if (slot == 9 && !olderLayout)
+      PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
     w.Raw(Bytes(rec, sizeof rec));
   }
   w.I16(1);  // the active window: the Equations window

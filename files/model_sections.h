@@ -33,7 +33,8 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version);
 void WriteMinMaxSetup(TByteWriter& w, const std::vector<int16_t>& renumber);
 void ReadMinMaxSetup(TByteReader& r);
 
-void WriteWindowLayout(TByteWriter& w);
+// olderLayout writes one record per plot in place of the plot window's.
+void WriteWindowLayout(TByteWriter& w, bool olderLayout = false);
 void ReadWindowLayout(TByteReader& r, Extended version);
 
 void WriteDiagramSections(TByteWriter& w);

@@ -13,6 +13,12 @@ namespace kyv {
 
 namespace {
 
+// Record sizes of the layout before 5.5.
+constexpr std::size_t kOldCurveSize = 180;
+constexpr std::size_t kOldTextItemSize = 122;
+constexpr std::size_t kOldObjectSize = 67;
+constexpr std::size_t kOldDescriptorSize = 76;
+
 // Offsets in the curve record.
 constexpr int kCurvePoints = 0;
 constexpr int kCurveXRef = 2, kCurveYRef = 6;
@@ -164,7 +170,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
   Plots.PlotList.push_back(std::make_unique<TMPR>());
   TMPR& plot = *Plots.PlotList.back();
 
-  int64_t size = version < 3.0L ? 509 : 180;
+  int64_t size = version < 3.0L ? 509 : static_cast<int64_t>(kOldCurveSize);
   int32_t taken = 0;
   while (taken < count) {
     TPlotCurve curve;
@@ -197,7 +203,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
 
   const int32_t texts = r.I16();
   if (!r.Ok() || texts < 0) return FailRead();
-  const int64_t textSize = current ? kPlotTextItemSize : 122;
+  const int64_t textSize = current ? kPlotTextItemSize : static_cast<int64_t>(kOldTextItemSize);
   for (int32_t j = 1; j <= texts; ++j) {
     std::array<uint8_t, kPlotTextItemSize> item{};
     if (!ReadRecord(r, item.data(), item.size(), textSize)) return FailRead();
@@ -225,7 +231,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
   if (version >= 4.015L) {
     const int32_t objects = r.I16();
     if (!r.Ok() || objects < 0) return FailRead();
-    const int64_t objectSize = current ? kDrawingObjectSize : 67;
+    const int64_t objectSize = current ? kDrawingObjectSize : static_cast<int64_t>(kOldObjectSize);
     for (int32_t k = 0; k < objects; ++k) {
       TDrawingObject object;
       uint8_t* p = object.Record.data();
@@ -255,7 +261,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
     }
   }
 
-  int64_t descriptorSize = oldest ? 77 : 76;
+  int64_t descriptorSize = oldest ? 77 : static_cast<int64_t>(kOldDescriptorSize);
   if (current) descriptorSize = r.I32();
   if (!ReadRecord(r, plot.Descriptor.data(), plot.Descriptor.size(), descriptorSize))
     return FailRead();
@@ -275,7 +281,9 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
 
 }  // namespace
 
-void WritePlot(TByteWriter& w, const TMPR& plot) {
+void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
+  const std::size_t curveSize = olderLayout ? kOldCurveSize : kPlotCurveSize;
+  const std::size_t textSize = olderLayout ? kOldTextItemSize : kPlotTextItemSize;
   int32_t count = 0;
   for (const auto& c : plot.Curves) {
     ++count;
@@ -302,8 +310,8 @@ void WritePlot(TByteWriter& w, const TMPR& plot) {
     PutI32At(p + kCurveXErrorRef, block ? 1 : 0);
     PutI32At(p + kCurveYErrorRef, block ? 1 : 0);
     PutI32At(p + kCurveNext, i + 1 < plot.Curves.size() ? 1 : 0);
-    w.I32(kPlotCurveSize);
-    RawRecord(w, p, record.size());
+    if (!olderLayout) w.I32(kPlotCurveSize);
+    RawRecord(w, p, curveSize);
     WriteValues(w, c.X, n);
     WriteValues(w, c.Y, n);
     if (block) {
@@ -311,25 +319,25 @@ void WritePlot(TByteWriter& w, const TMPR& plot) {
       PutI16(copy.data() + 169, 0);
       PutI16(copy.data() + 171, 0);
       PutI16(copy.data() + 153, static_cast<int16_t>(-GetI16(copy.data() + 153)));
-      RawRecord(w, copy.data(), copy.size());
+      RawRecord(w, copy.data(), curveSize);
       WriteValues(w, c.XErrors, n);
       WriteValues(w, c.YErrors, n);
     }
   }
   w.I16(static_cast<int16_t>(plot.TextItems.size() + 1));
-  for (const auto& item : plot.TextItems) RawRecord(w, item.data(), item.size());
+  for (const auto& item : plot.TextItems) RawRecord(w, item.data(), textSize);
   std::array<uint8_t, kPlotTextItemSize> caption{};
   const std::size_t length = std::min<std::size_t>(plot.Caption.size(), 80);
   caption[0] = static_cast<uint8_t>(length);
   std::memcpy(caption.data() + 1, plot.Caption.data(), length);
   PutI16(caption.data() + kTextCaptionMark, kCaptionMark);
-  RawRecord(w, caption.data(), caption.size());
+  RawRecord(w, caption.data(), textSize);
   w.I16(static_cast<int16_t>(plot.Objects.size()));
   for (const auto& object : plot.Objects) {
     std::array<uint8_t, kDrawingObjectSize> record = object.Record;
     const bool picture = record[kObjectKind] == kPictureObject;
     PutI32At(record.data() + kObjectPictureRef, picture && !object.Picture.empty() ? 1 : 0);
-    RawRecord(w, record.data(), record.size());
+    RawRecord(w, record.data(), olderLayout ? kOldObjectSize : record.size());
     if (picture) {
       w.I32(static_cast<int32_t>(object.Picture.size()));
       w.Raw(object.Picture);
@@ -337,13 +345,17 @@ void WritePlot(TByteWriter& w, const TMPR& plot) {
   }
   std::array<uint8_t, kPlotDescriptorSize> descriptor = plot.Descriptor;
   PutI32At(descriptor.data() + kDescFirstCurve, plot.Curves.empty() ? 0 : 1);
+  if (olderLayout) {
+    RawRecord(w, descriptor.data(), kOldDescriptorSize);
+    return;
+  }
   w.I32(kPlotDescriptorSize);
   RawRecord(w, descriptor.data(), descriptor.size());
 }
 
-void WritePlots(TByteWriter& w) {
+void WritePlots(TByteWriter& w, bool olderLayout) {
   w.I16(static_cast<int16_t>(Plots.PlotList.size()));
-  for (const auto& plot : Plots.PlotList) WritePlot(w, *plot);
+  for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout);
 }
 
 bool ReadPlots(TByteReader& r, Extended version, bool letterHeader) {

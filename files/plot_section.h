@@ -11,8 +11,10 @@ namespace kyv {
 
 struct TMPR;
 
-void WritePlots(TByteWriter& w);
-void WritePlot(TByteWriter& w, const TMPR& plot);
+// olderLayout writes the layout that version 5.182 reads: the records cut
+// to their older sizes and no size prefixes.
+void WritePlots(TByteWriter& w, bool olderLayout = false);
+void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout = false);
 
 // Empties the plot list and reads the section. False, with CalcErrorCode
 // set, when the section does not fit the file.

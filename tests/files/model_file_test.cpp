@@ -267,6 +267,45 @@ TEST_F(RoundTripTest, APurgingSaveKeepsWhatIsUsed) {
   EXPECT_EQ(Main().Variable(1).Uncertainty, EmptyValue);
 }
 
+TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {
+  BuildModel();
+  ASSERT_TRUE(SaveModelFile(folder.Path("old.kyv"), true, false, false));
+  const std::string bytes = folder.Read("old.kyv");
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\x06X5.182", 7));
+  ASSERT_EQ(Open("old.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  // One table per kind, named as the older program named them.
+  ASSERT_EQ(Tables.List(tkParametric).size(), 1u);
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Name, "Table 1");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Tables.List(tkParametric)[0]->Columns[1]->Values[0])),
+            "abc");
+  ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Name, "Lookup 1");
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Header, "Flow\r[kg/s]");
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].YErrors, (std::vector<Extended>{0.1L, 0.2L, 0.3L}));
+  EXPECT_EQ(ModelFile.CustomColors.size(), 2u);
+  EXPECT_EQ(Main().Variable(1).Uncertainty, 0.1L);
+  EXPECT_TRUE(Routines.SavedLocalVariableFormats.empty());  // the older layout has none
+}
+
+TEST_F(RoundTripTest, CtrlAndShiftOpenEquationsVariablesAndTablesOnly) {
+  BuildModel();
+  Save("m.kyv");
+  StartupHooks.CtrlKeyDown = [] { return true; };
+  ModelFileHooks.ShiftKeyDown = [] { return true; };
+  const uint8_t result = Open("m.kyv");
+  StartupHooks.CtrlKeyDown = nullptr;
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(Main().VariableCount(), 4);
+  EXPECT_EQ(Tables.List(tkParametric).size(), 2u);
+  // Ctrl also gives every column the default width.
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Width, 90);
+  EXPECT_TRUE(Plots.PlotList.empty());
+  EXPECT_FALSE(MinMaxSetup.Maximize);
+  EXPECT_EQ(Main().Variable(1).Uncertainty, EmptyValue);
+}
+
 // ---- Table body ------------------------------------------------------------------
 
 TEST_F(RoundTripTest, TableBodyBytes) {
