@@ -407,6 +407,46 @@ TEST_F(ModelFileTest, OldBareBodiesAndTheOldEmptyCell) {
 
 // ---- Refused data ---------------------------------------------------------------
 
+TEST_F(ModelFileTest, DiagramContentStopsTheReadingWithAMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(TByteWriter&)> diagram;
+  } cases[] = {
+      {"(Diagram picture)", [](TByteWriter& w) { w.I32(16); }},
+      {"(Diagram items)",
+       [](TByteWriter& w) {
+         w.I32(0);
+         w.I16(1);
+         w.Raw(std::string(73, '\0'));  // a text item of window 0
+         w.I16(1);
+         w.ShortString("A", 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    TByteWriter w;
+    OldFileStart(w, "4.5", "a=1");
+    w.I16(1);
+    OldVariable(w, "a", 1, InfiniteValue);
+    w.I16(0);
+    w.I16(0);
+    w.I16(0);
+    w.I16(0);                      // no plots
+    w.Raw(std::string(43, '\0'));  // Min/Max
+    w.I16(9);
+    w.Raw(std::string(9 * 19, '\0'));
+    w.I16(1);
+    c.diagram(w);
+    folder.Write("d.kyv", w.Bytes());
+    EXPECT_EQ(Open("d.kyv"), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(ui.boxes[0].text, std::string("Unexpected error ") + c.what +
+                                    " occurred while reading " + folder.Path("d.kyv") + ".");
+    EXPECT_EQ(Main().VariableCount(), 1);  // what came before stays
+    EXPECT_EQ(doc.Text(), "a=1");
+  }
+}
+
 TEST_F(ModelFileTest, CountsAndSizesFromTheFileAreChecked) {
   struct Case {
     const char* what;
