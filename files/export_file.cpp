@@ -85,6 +85,8 @@ class TImport {
     if (!ok_) return;
     ok_ = false;
     ShowIOErrorMessage(code);
+    ModelFile.LastMessage = 389;
+    ModelFile.LastMessageText = GetMessageText(389);
   }
   TTextLines& Lines() { return lines_; }
 
@@ -92,6 +94,12 @@ class TImport {
   TTextLines lines_;
   bool ok_ = true;
 };
+
+void ReportTableError() {
+  ModelFile.LastMessage = 153;
+  ModelFile.LastMessageText = GetMessageText(153);
+  ShowMessageBox(ModelFile.LastMessageText, 0, true);
+}
 
 }  // namespace
 
@@ -157,7 +165,9 @@ bool ReadExportFile(const std::string& fileName) {
   if (path.empty()) path = fileName;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    ShowMessageBox("Error in reading " + fileName, 0, true);
+    ModelFile.LastMessage = 368;
+    ModelFile.LastMessageText = "Error in reading " + fileName;
+    ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
   }
   // The line ends are mended in memory: the user's file stays as it is.
@@ -203,7 +213,9 @@ bool ReadExportFile(const std::string& fileName) {
   if (!in.Ok()) return false;
   if (static_cast<int64_t>(text.size()) > kEditorLimit) {
     Err.MessageArgs[0] = std::to_string(kEditorLimit);
-    ShowMessageBox(GetMessageText(399), 0, true);
+    ModelFile.LastMessage = 399;
+    ModelFile.LastMessageText = GetMessageText(399);
+    ShowMessageBox(ModelFile.LastMessageText, 0, true);
     return false;
   }
   EquationDocument().SetText(text);
@@ -252,7 +264,7 @@ bool ReadExportFile(const std::string& fileName) {
     Tables.ParametricRunRange = {1, rows};
     if (!NewTable(tkParametric, rows, columns, "Table 1", vars)) return false;
     MultipleTableRefresh(tkParametric);
-    if (!ReadTable(tkParametric, in.Lines())) return ShowMessageBox(GetMessageText(153), 0, true), false;
+    if (!ReadTable(tkParametric, in.Lines())) return ReportTableError(), false;
     if (Options.TableSumRow)
       for (int32_t i = 1; i <= columns; ++i) FillSumAvg(i);
   }
@@ -289,7 +301,7 @@ bool ReadExportFile(const std::string& fileName) {
       c.FormatDigits = static_cast<uint8_t>(heads[i].Digits & 0xFF);
       c.FormatFlags = static_cast<uint8_t>((heads[i].Digits >> 8) & 0xFF);
     }
-    if (!ReadTable(tkLookup, in.Lines())) return ShowMessageBox(GetMessageText(153), 0, true), false;
+    if (!ReadTable(tkLookup, in.Lines())) return ReportTableError(), false;
   }
   return true;
 }

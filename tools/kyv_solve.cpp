@@ -118,9 +118,17 @@ int main(int argc, char** argv) {
   // FILE is a model file of any form; a plain text file is its equations.
   TTextEquationDocument document;
   SetEquationDocument(&document);
+  // An export file is read although nothing is opened as a model file;
+  // whatever stopped the reading left its message.
   if (OpenModelFile(false, modelPath) == 0) {
-    PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
-    return 1;
+    if (ModelFile.LastMessage != 0) {
+      PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
+      return 1;
+    }
+    if (EquationDocument().Text().empty()) {
+      std::fprintf(stderr, "kyv-solve: %s holds no model\n", file.c_str());
+      return 2;
+    }
   }
 
   Compile.CheckMode = check;

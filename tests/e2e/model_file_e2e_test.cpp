@@ -31,8 +31,14 @@ TEST_F(ModelFileTest, KyvSolveOpensAModelFile) {
   AddVariable("y");
   Main().Variable(1).Units = "m";
   Save("m.kyv");
+  Save("m.xpt");
+  Save("m.txt");
   int status = -1;
   EXPECT_EQ(KyvSolve(folder.Path("m.kyv"), status), "x\t5\t\ny\t2\tm\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(KyvSolve(folder.Path("m.xpt"), status), "x\t5\t\ny\t2\tm\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(KyvSolve(folder.Path("m.txt"), status), "x\t5\t\ny\t2\t\n");
   EXPECT_EQ(status, 0);
 
   std::string newer = folder.Read("m.kyv");
