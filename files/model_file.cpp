@@ -220,8 +220,6 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
 
 }  // namespace
 
-bool Before(Extended version, Extended threshold) { return version < threshold; }
-
 bool VersionNumber(std::string_view text, Extended& version) {
   // Digits with one point; the version texts of every program are so.
   Extended value = 0;

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_io.h"
 #include "core/kyv_types.h"
 
 namespace kyv {
@@ -73,21 +72,5 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName);
 // and of the layout that version 5.182 reads.
 std::string EncodeModelFile(bool purge);
 std::string EncodeModelFileV5(bool purge);
-
-// ---- Used by the sections ---------------------------------------------------
-
-// Reads a section; Fail() stops the file with a message shown.
-class TSectionReader : public TByteReader {
- public:
-  TSectionReader(std::string_view bytes, Extended version)
-      : TByteReader(bytes), Version(version) {}
-  // Whether the file is at least of version v.
-  bool From(Extended v) const { return Version >= v; }
-  Extended Version;
-  bool LetterHeader = true;
-};
-
-// Version thresholds compare the file's number with these constants.
-bool Before(Extended version, Extended threshold);
 
 }  // namespace kyv

@@ -7,7 +7,9 @@
 
 #include "core/errors.h"
 #include "files/read_failure.h"
+#include "model/program_units.h"
 #include "plots/plot_model.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -27,7 +29,8 @@ constexpr int kCurveValue = 130;
 constexpr int kCurveXErrorFlag = 139, kCurveYErrorFlag = 140;
 constexpr int kCurveXErrorRef = 141, kCurveYErrorRef = 145;
 constexpr int kCurveSource = 149, kCurveYAxis = 151;
-constexpr int kCurveNext = 180, kCurveSourceEntry = 204, kCurveXAxis = 208;
+constexpr int kCurveNext = 180, kCurveSourceTable = 184, kCurveSourceEntry = 204;
+constexpr int kCurveXAxis = 208;
 constexpr int kCurveXStep = 212, kCurveYStep = 222;
 constexpr int kCurveXIntervals = 64, kCurveYIntervals = 66;
 
@@ -76,9 +79,10 @@ bool ReadRecord(TByteReader& r, uint8_t* record, std::size_t room, int64_t size)
   return true;
 }
 
+// n extended reals, or in the oldest layouts n 6-byte reals followed by
+// n x 4 bytes that carry nothing: 10 bytes a value either way.
 bool ReadValues(TByteReader& r, std::vector<Extended>& values, int32_t n, bool sixByte) {
-  const std::size_t each = sixByte ? 10 : 10;  // 6 + 4 skipped, or 10
-  if (static_cast<uint64_t>(n) * each > r.Remaining()) return false;
+  if (static_cast<uint64_t>(n) * 10 > r.Remaining()) return false;
   values.resize(n);
   if (sixByte) {
     for (auto& v : values) {
@@ -92,8 +96,23 @@ bool ReadValues(TByteReader& r, std::vector<Extended>& values, int32_t n, bool s
   return r.Ok();
 }
 
+void PutName(uint8_t* p, const std::string& name) {
+  const std::size_t n = std::min<std::size_t>(name.size(), 30);
+  p[0] = static_cast<uint8_t>(n);
+  std::memcpy(p + 1, name.data(), n);
+}
+
 void RepairCurve(TPlotCurve& c, Extended version, bool first) {
   uint8_t* p = c.Record.data();
+  if (version < 3.2L) {
+    PutI16(p + kCurveSource, 1);
+    const TProgramUnit* unit = Model.CurrentProgramUnit;
+    for (int axis = 0; axis < 2; ++axis) {
+      const int16_t v = GetI16(p + (axis ? 62 : 60));
+      if (unit && v >= 1 && v <= unit->VariableCount())
+        PutName(p + (axis ? 99 : 68), unit->Variable(v).Name);
+    }
+  }
   if (version < 3.41L) PutI16(p + kCurveYAxis, first ? 1 : 2);
   if (version < 4.04L) PutReal48(p + kCurveValue, -999.9L);
   if (version < 4.64L) {
@@ -105,8 +124,11 @@ void RepairCurve(TPlotCurve& c, Extended version, bool first) {
     PutI16(p + 165, 6);
     PutI16(p + 167, 1);
   }
+  const int16_t source = GetI16(p + kCurveSource);
   if (version < 5.5L) {
-    PutI32At(p + 184, 0);
+    // The older files had one table per kind: the curve follows the first.
+    const bool linked = (source == 1 || source == 2) && Tables.Display(source).Exists;
+    PutI32At(p + kCurveSourceTable, linked ? 1 : 0);
     PutI16(p + kCurveXAxis, 1);
     PutI16(p + 210, 0);
     p[268] = 0;
@@ -123,8 +145,17 @@ void RepairCurve(TPlotCurve& c, Extended version, bool first) {
       PutExt(p + (axis ? kCurveYStep : kCurveXStep), n == 0 ? 1 : (hi - lo) / n);
     }
   }
-  // The stored reference is a pointer of the writer: meaningless here.
+  // The stored reference is a pointer of the writer: meaningless here. The
+  // table is found by its number among the tables of its kind.
   PutI32At(p + kCurveSourceEntry, 0);
+  const int32_t number = GetI32At(p + kCurveSourceTable);
+  if (version >= 5.5L && source != 4) {
+    const bool found = source >= 1 && source <= 3 && number >= 1 &&
+                       (source == 3 ? Tables.Display(source).Exists && number == 1
+                                    : number <= static_cast<int32_t>(
+                                                    Tables.List(static_cast<TTableKind>(source)).size()));
+    if (!found) PutI32At(p + kCurveSourceTable, 0);
+  }
 }
 
 void RepairTextItem(uint8_t* p, Extended version) {

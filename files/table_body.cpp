@@ -37,7 +37,7 @@ bool ColumnHoldsStrings(int32_t kind, const TTableColumn& c) {
   return c.FormatStyle == 4;
 }
 
-std::string NameField(const TTableColumn& c, int32_t kind) {
+std::string NameField(const TTableColumn& c) {
   std::string name = CutText(c.Header, kNameRoom);
   if (name.size() <= 27) {
     int32_t width = c.Width >= kMinColumnWidth && c.Width <= kMaxColumnWidth ? c.Width
@@ -45,7 +45,6 @@ std::string NameField(const TTableColumn& c, int32_t kind) {
     name += '\n';
     name += static_cast<char>(width);
   }
-  (void)kind;
   if (c.Colour >= 1 && c.Colour <= 7) name += static_cast<char>(c.Colour);
   return CutText(name, kNameRoom);
 }
@@ -134,7 +133,7 @@ void WriteTableBodyOf(TByteWriter& w, int32_t slot, const TTableEntry& table, in
   }
   for (int32_t i = 0; i < n; ++i) {
     const TTableColumn& c = *table.Columns[i];
-    w.ShortString(NameField(c, kind), kNameRoom);
+    w.ShortString(NameField(c), kNameRoom);
     auto value = [&](int32_t row) { return row < c.ValueCount() ? c.Values[row] : EmptyValue; };
     for (int32_t row = 0; row < r; ++row) w.Ext(value(row));
     for (int32_t row = 0; row < r; ++row)

@@ -284,6 +284,8 @@ TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {
   EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Header, "Flow\r[kg/s]");
   ASSERT_EQ(Plots.PlotList.size(), 1u);
   EXPECT_EQ(Plots.PlotList[0]->Curves[0].YErrors, (std::vector<Extended>{0.1L, 0.2L, 0.3L}));
+  // The curve follows the first (the only) Parametric table.
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].Record[184], 1);
   EXPECT_EQ(ModelFile.CustomColors.size(), 2u);
   EXPECT_EQ(Main().Variable(1).Uncertainty, 0.1L);
   EXPECT_TRUE(Routines.SavedLocalVariableFormats.empty());  // the older layout has none
