@@ -423,6 +423,11 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     while (!text.empty() && text.back() == '\0') text.pop_back();
   } else {
     const int32_t length = r.I32();
+    if (r.Ok() && length - 1 > kEditorLimit) {
+      Err.MessageArgs[0] = std::to_string(kEditorLimit);
+      ShowOpenMessage(kMsgEditorLimit);
+      return 0;
+    }
     if (!r.Ok() || length < 1 || static_cast<uint64_t>(length) > r.Remaining()) {
       Err.MessageArgs[0] = std::to_string(kShortTransfer);
       Err.MessageArgs[1] = fileName;

@@ -477,6 +477,29 @@ TEST_F(ModelFileTest, CountsAndSizesFromTheFileAreChecked) {
   }
 }
 
+TEST_F(ModelFileTest, TheTextLengthIsCheckedBeforeTheTextIsRead) {
+  struct Case {
+    int32_t length;
+    const char* message;
+  } cases[] = {
+      {300000, "This operation exceeds the 196608 maximum character limit of the editor.  Sorry..."},
+      {50, "Unexpected error 999 occurred while reading "},
+      {-1, "Unexpected error 999 occurred while reading "},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    TByteWriter w;
+    w.ShortString("X6.399", 15);
+    w.I32(c.length);
+    w.Raw("a=1");
+    folder.Write("t.kyv", w.Bytes());
+    EXPECT_EQ(Open("t.kyv"), 0) << c.length;
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.length;
+    EXPECT_EQ(ui.boxes[0].text.rfind(c.message, 0), 0u) << ui.boxes[0].text;
+    EXPECT_EQ(doc.Text(), "");
+  }
+}
+
 TEST_F(RoundTripTest, ADamagedCurveOrUncertaintyStopsTheReading) {
   BuildModel();
   const std::string good = Save("m.kyv");
