@@ -357,8 +357,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   }
   std::string path = FindFileNoCase(fileName);
   if (path.empty()) path = fileName;
-  const fs::path folder = fs::absolute(path).parent_path();
-  AddLibraryFolder(folder.string());
+  std::error_code ec;
+  AddLibraryFolder(fs::absolute(path, ec).parent_path().string());
   std::string bytes;
   errno = 0;
   if (!ReadWholeFile(path, bytes)) {
