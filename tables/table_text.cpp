@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -126,6 +129,87 @@ bool ReadTable(int32_t kind, TTextLines& lines) {
       c.Values[row] = value;
       c.Entered[row] = flag != 0 ? 1 : 0;
     }
+  return true;
+}
+
+namespace {
+
+constexpr int32_t kErrOpenQuote = 162;
+constexpr int32_t kErrNoNumber = 355;
+
+// One field of a text table from `pos` on: leading blanks and separators are
+// skipped (a tab ends an empty field), line ends count as blanks.
+std::string NextField(std::string_view text, std::size_t& pos) {
+  const char separator = Chars.ListSeparator;
+  auto blank = [&](char c) { return c == ' ' || c == '\r' || c == '\n' || c == separator; };
+  while (pos < text.size() && blank(text[pos])) ++pos;
+  std::string field;
+  bool quoted = false;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '\'') {
+      quoted = !quoted;
+      field += c;
+      ++pos;
+      continue;
+    }
+    if (!quoted && (c == '\t' || blank(c))) {
+      ++pos;  // the character that ends the field is taken with it
+      break;
+    }
+    field += c;
+    ++pos;
+  }
+  return field;
+}
+
+// Moves past the rest of the current line.
+void SkipLine(std::string_view text, std::size_t& pos) {
+  if (pos > 0 && text[pos - 1] == '\n') return;
+  if (pos > 0 && text[pos - 1] == '\r') {
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    return;
+  }
+  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
+}
+
+}  // namespace
+
+bool ReadTableText(int32_t kind, std::string_view text, const std::string& sourceName) {
+  TTableDisplay& d = Tables.Display(kind);
+  if (!d.Exists || !d.Shown) return true;
+  TTableEntry& table = *d.Shown;
+  const int32_t rows = std::max(Tables.TableRows[kind], 0);
+  const int32_t columns =
+      std::min(std::max(Tables.TableCols[kind], 0), static_cast<int32_t>(table.Columns.size()));
+  std::size_t pos = 0;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t i = 0; i < columns; ++i) {
+      TTableColumn& c = *table.Columns[i];
+      const std::string field = NextField(text, pos);
+      long double value = EmptyValue;
+      if (!field.empty() && field.front() == '\'') {
+        if (field.size() < 2 || field.back() != '\'') {
+          SetError(kErrOpenQuote);
+          return false;
+        }
+        value = StoreStringValue(field.substr(1, field.size() - 2));
+        c.FormatStyle = 4;
+      } else if (!field.empty()) {
+        bool ok = false;
+        value = StrToValue(field, ok);
+        if (!ok) {
+          SetError(kErrNoNumber, "in row " + std::to_string(row + 1), sourceName);
+          return false;
+        }
+      }
+      if (c.ValueCount() <= row) c.Values.resize(row + 1, EmptyValue);
+      c.Values[row] = value;
+    }
+    SkipLine(text, pos);
+  }
   return true;
 }
 
