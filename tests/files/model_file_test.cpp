@@ -102,6 +102,17 @@ TEST_F(ModelFileTest, LetterWOpensLikeXAndANewerVersionAsksOnce) {
   EXPECT_EQ(Main().VariableCount(), 0);
 }
 
+TEST_F(ModelFileTest, ArraySubscriptsFollowTheReadingComputer) {
+  SetDecimalSeparator(',');
+  AddVariable("X[1;2]");
+  Save("m.kyv");
+  SetDecimalSeparator('.');
+  ASSERT_EQ(Open("m.kyv"), 1);
+  ASSERT_EQ(Main().VariableCount(), 1);
+  EXPECT_EQ(Main().Variable(1).Name, "X[1,2]");
+  EXPECT_EQ(Main().Variable(1).UpperName, "X[1,2]");
+}
+
 // ---- Round trip ----------------------------------------------------------------
 
 class RoundTripTest : public ModelFileTest {
