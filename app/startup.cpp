@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include <filesystem>
+
+#include "app/new_problem.h"
+#include "app/session.h"
+
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
@@ -9,6 +14,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "files/model_file.h"
 #include "model/program_units.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -26,8 +32,26 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
   Chars.SourceDecimalSeparator = localeSeparator;
 }
 
+namespace {
+
+void ReadaFile(const std::string& path) {
+  if (OpenModelFile(false, path) == 1) {
+    std::error_code ec;
+    Session.ModelFileName = std::filesystem::absolute(path, ec).string();
+  }
+}
+
+}  // namespace
+
+void InstallModelFiles() {
+  ModelFileHooks.NewProblem = &NewProblem;
+  SessionHooks.SaveModelFile = &SaveModelFile;
+  SessionHooks.ReadaFile = &ReadaFile;
+}
+
 bool StartupInit() {
   InstallSolveSteps();
+  InstallModelFiles();
   SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;

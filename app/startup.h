@@ -13,6 +13,10 @@ namespace kyv {
 // holds 560, and the program must end.
 bool StartupInit();
 
+// Puts the model-file reader and writer behind the session's Open and Save
+// and gives them the reset of a new problem.
+void InstallModelFiles();
+
 // The start-up rule for the locale's decimal separator: only "." and ","
 // are supported; any other is replaced by "," with message 396.
 void ApplyLocaleDecimalSeparator(char localeSeparator);

@@ -1,5 +1,8 @@
 #include "core/byte_io.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/number_format.h"
 
 namespace kyv {
@@ -93,5 +96,40 @@ void PutI16(uint8_t* p, int16_t v) {
 Extended GetExt(const uint8_t* p) { return ReadExtended10(p); }
 
 void PutExt(uint8_t* p, Extended v) { WriteExtended10(p, v); }
+
+bool PutReal48(uint8_t* p, Extended v) {
+  std::fill(p, p + 6, uint8_t{0});
+  if (v == 0 || std::isnan(v)) return !std::isnan(v);
+  const bool negative = v < 0;
+  int exponent = 0;
+  // frexp gives m in [0.5, 1): v = m * 2^exponent = (2m) * 2^(exponent - 1).
+  Extended m = std::frexp(std::fabs(v), &exponent);
+  uint64_t fraction = static_cast<uint64_t>(std::nearbyint((2 * m - 1) * 0x1p39L));
+  if (fraction >> 39) {  // rounded up to the next power of two
+    fraction = 0;
+    ++exponent;
+  }
+  int stored = exponent - 1 + 129;
+  if (stored < 1) return true;  // underflow: the value 0
+  bool inRange = true;
+  if (stored > 255 || std::isinf(v)) {
+    stored = 255;
+    fraction = (uint64_t{1} << 39) - 1;
+    inRange = false;
+  }
+  p[0] = static_cast<uint8_t>(stored);
+  for (int i = 0; i < 5; ++i) p[1 + i] = static_cast<uint8_t>((fraction >> (8 * i)) & 0xFF);
+  if (negative) p[5] |= 0x80;
+  return inRange;
+}
+
+Extended GetReal48(const uint8_t* p) {
+  if (p[0] == 0) return 0;
+  uint64_t fraction = 0;
+  for (int i = 0; i < 5; ++i) fraction |= static_cast<uint64_t>(p[1 + i]) << (8 * i);
+  fraction &= (uint64_t{1} << 39) - 1;
+  Extended v = std::ldexp(1 + static_cast<Extended>(fraction) / 0x1p39L, p[0] - 129);
+  return (p[5] & 0x80) ? -v : v;
+}
 
 }  // namespace kyv

@@ -59,4 +59,13 @@ void PutI16(uint8_t* p, int16_t v);
 Extended GetExt(const uint8_t* p);
 void PutExt(uint8_t* p, Extended v);
 
+// The 6-byte real of the plot records and the version numbers: an exponent
+// byte (bias 129, 0 for the value 0), then a 39-bit fraction, least
+// significant byte first, with the sign in the top bit of the last byte.
+// Rounds to the nearest fraction; a magnitude beyond the format's range
+// gives false and leaves the largest value of that sign; too small a
+// magnitude gives 0.
+bool PutReal48(uint8_t* p, Extended v);
+Extended GetReal48(const uint8_t* p);
+
 }  // namespace kyv

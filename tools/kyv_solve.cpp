@@ -1,5 +1,6 @@
-// kyv-solve: compiles (and solves) the equation text of a file without any
-// window, for tests and reviewers.
+// kyv-solve: opens a model file of any form (a plain text file is its
+// equations) and compiles (and solves) it without any window, for tests and
+// reviewers.
 //
 //   kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]
 //             [--solution-file F] FILE
@@ -26,6 +27,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/text_codec.h"
+#include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/user_interface.h"
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
   if (file.empty()) return Usage();
 
   std::error_code ec;
+  const std::string modelPath = std::filesystem::absolute(file, ec).string();
   if (programDir.empty())
     programDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
   AppState.ProgramDir = std::filesystem::absolute(programDir, ec).string();
@@ -138,8 +141,21 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(folder, ec);
   AddLibraryFolder(folder.string());
 
-  TTextEquationDocument document(text);
+  // FILE is a model file of any form; a plain text file is its equations.
+  TTextEquationDocument document;
   SetEquationDocument(&document);
+  // An export file is read although nothing is opened as a model file;
+  // whatever stopped the reading left its message.
+  if (OpenModelFile(false, modelPath) == 0) {
+    if (ModelFile.LastMessage != 0) {
+      PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
+      return 1;
+    }
+    if (EquationDocument().Text().empty()) {
+      std::fprintf(stderr, "kyv-solve: %s holds no model\n", file.c_str());
+      return 2;
+    }
+  }
 
   Compile.CheckMode = check;
   CompileEquations(check, !check);

@@ -1,0 +1,309 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compiler/equation_document.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/options.h"
+#include "core/stop_criteria.h"
+#include "core/text_helpers.h"
+#include "core/unit_system.h"
+#include "files/model_file.h"
+#include "files/text_model.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/solve_state.h"
+#include "model/variable_lookup.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+#include "tables/table_text.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kExportFormat = -303;
+constexpr int32_t kIOBadNumber = 106;  // invalid numeric format
+constexpr int32_t kIOReadPastEnd = 100;
+
+void Line(std::string& out, const std::string& text) {
+  out += text;
+  out += "\r\n";
+}
+void Int(std::string& out, int32_t v) { Line(out, std::to_string(v)); }
+void Real(std::string& out, Extended v) { Line(out, ExportReal(v)); }
+
+// The variables of the main program that the export holds, in their order.
+std::vector<int32_t> ExportedVariables() {
+  const TProgramUnit& main = *Model.MainProgramUnit;
+  std::vector<bool> used(main.VariableCount() + 1, !Compile.EquationsCompiled);
+  if (Compile.EquationsCompiled) {
+    for (int32_t i = 1; i <= main.VariableCount(); ++i) used[i] = main.Variable(i).Order != 0;
+    for (int16_t v : Tables.ParametricVariables)
+      if (v >= 1 && v <= main.VariableCount()) used[v] = true;
+  }
+  std::vector<int32_t> list;
+  for (int32_t i = 1; i <= main.VariableCount(); ++i)
+    if (used[i]) list.push_back(i);
+  return list;
+}
+
+// Reads the export file line by line; the first failure shows its I/O
+// error once and every later read fails.
+class TImport {
+ public:
+  explicit TImport(std::string_view text) : lines_(text) {}
+
+  bool Ok() const { return ok_; }
+  std::string Text() {
+    std::string line;
+    if (ok_ && !lines_.Next(line)) Fail(kIOReadPastEnd);
+    return ok_ ? line : std::string();
+  }
+  int32_t Int() {
+    int32_t v = 0;
+    const std::string text = Text();
+    if (ok_ && !ParseExportInt(text, v)) Fail(kIOBadNumber);
+    return v;
+  }
+  Extended Real() {
+    long double v = 0;
+    const std::string text = Text();
+    if (ok_ && !ParseExportReal(text, v)) Fail(kIOBadNumber);
+    return v;
+  }
+  // Two integers on one line.
+  void Pair(int32_t& a, int32_t& b) {
+    const std::string text = Text();
+    const std::size_t blank = text.find_first_of(" \t", text.find_first_not_of(" \t"));
+    if (ok_ && (blank == std::string::npos || !ParseExportInt(text.substr(0, blank), a) ||
+                !ParseExportInt(text.substr(blank), b)))
+      Fail(kIOBadNumber);
+  }
+  void Fail(int32_t code) {
+    if (!ok_) return;
+    ok_ = false;
+    ShowIOErrorMessage(code);
+    ModelFile.LastMessage = 389;
+    ModelFile.LastMessageText = GetMessageText(389);
+  }
+  TTextLines& Lines() { return lines_; }
+
+ private:
+  TTextLines lines_;
+  bool ok_ = true;
+};
+
+void ReportTableError() {
+  ModelFile.LastMessage = 153;
+  ModelFile.LastMessageText = GetMessageText(153);
+  ShowMessageBox(ModelFile.LastMessageText, 0, true);
+}
+
+}  // namespace
+
+std::string EncodeExportFile() {
+  std::string out;
+  Int(out, kExportFormat);
+  const TUnitSystem& u = UnitSystem;
+  for (uint8_t flag : {u.English, u.Molar, u.AbsTemperature, u.PressureBar, u.Radians}) Int(out, flag);
+  Real(out, u.AngleFactor);
+  Real(out, StopCriteria.RelativeResidual);
+  Real(out, StopCriteria.ChangeInVariables);
+  Int(out, StopCriteria.MaxIterations);
+  Int(out, StopCriteria.MaxTimeSeconds);
+
+  const std::vector<int32_t> exported = ExportedVariables();
+  auto position = [&](int32_t v) -> int32_t {
+    auto it = std::find(exported.begin(), exported.end(), v);
+    return it == exported.end() ? 0 : static_cast<int32_t>(it - exported.begin()) + 1;
+  };
+  const TMinMaxSetup& m = MinMaxSetup;
+  Int(out, m.Maximize ? 1 : 0);
+  Int(out, position(m.Variable));
+  Int(out, m.MaxIterations);
+  Real(out, m.Tolerance);
+  std::vector<int32_t> independent;
+  for (int16_t v : m.Independent)
+    if (v != 0 && position(v) != 0) independent.push_back(position(v));
+  Int(out, static_cast<int32_t>(independent.size()));
+  for (int k = 0; k < 10; ++k) Int(out, k < static_cast<int32_t>(independent.size()) ? independent[k] : 0);
+  Int(out, m.Algorithm);
+
+  const std::string text = EquationDocument().Text();
+  Int(out, static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  out += text;
+  out += '\0';
+  out += "\r\n";
+
+  const TProgramUnit& main = *Model.MainProgramUnit;
+  Int(out, static_cast<int32_t>(exported.size()));
+  for (int32_t i : exported) {
+    const TVariableRecord& v = main.Variable(i);
+    Line(out, v.Name);
+    Real(out, v.Value);
+    Real(out, v.Guess);
+    Real(out, v.Lower);
+    Real(out, v.Upper);
+    Line(out, v.Units);
+    Int(out, v.Format);
+    Int(out, v.Digits);
+  }
+
+  // The Parametric columns name their variables by their place in the export.
+  const std::vector<int16_t> saved = Tables.ParametricVariables;
+  for (auto& v : Tables.ParametricVariables) v = static_cast<int16_t>(position(v));
+  out += WriteTable(tkParametric);
+  Tables.ParametricVariables = saved;
+  out += WriteTable(tkLookup);
+  return out;
+}
+
+bool ReadExportFile(const std::string& fileName) {
+  std::string path = FindFileNoCase(fileName);
+  if (path.empty()) path = fileName;
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    ModelFile.LastMessage = 368;
+    ModelFile.LastMessageText = "Error in reading " + fileName;
+    ShowMessageBox(ModelFile.LastMessageText, 0, true);
+    return false;
+  }
+  // The line ends are mended in memory: the user's file stays as it is.
+  const std::string normalized = NormalizeLineEnds(bytes);
+  TImport in(normalized);
+  const int32_t format = in.Int();
+
+  TUnitSystem u;
+  u.English = in.Int() != 0;
+  u.Molar = in.Int() != 0;
+  u.AbsTemperature = in.Int() != 0;
+  u.PressureBar = in.Int() != 0;
+  u.Radians = in.Int() != 0;
+  u.AngleFactor = in.Real();
+  TStopCriteria s;
+  s.RelativeResidual = in.Real();
+  s.ChangeInVariables = in.Real();
+  s.MaxIterations = in.Int();
+  s.MaxTimeSeconds = in.Int();
+  TMinMaxSetup m;
+  m.Maximize = in.Int() != 0;
+  m.Variable = static_cast<int16_t>(in.Int());
+  m.MaxIterations = static_cast<int16_t>(in.Int());
+  m.Tolerance = in.Real();
+  const int32_t independent = in.Int();
+  for (int k = 0; k < 10; ++k) {
+    const int32_t v = in.Int();
+    m.Independent[k] = static_cast<int16_t>(k < independent ? v : 0);
+  }
+  m.Algorithm = static_cast<int16_t>(in.Int());
+  if (!in.Ok()) return false;
+  UnitSystem = u;
+  StopCriteria = s;
+
+  const int32_t lineCount = in.Int();
+  if (!in.Ok() || lineCount < 0) return in.Fail(kIOBadNumber), false;
+  std::string text;
+  for (int32_t i = 0; i < lineCount && in.Ok(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += CutText(in.Text(), 255);
+  }
+  if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  if (!in.Ok()) return false;
+  if (static_cast<int64_t>(text.size()) > kEditorLimit) {
+    Err.MessageArgs[0] = std::to_string(kEditorLimit);
+    ModelFile.LastMessage = 399;
+    ModelFile.LastMessageText = GetMessageText(399);
+    ShowMessageBox(ModelFile.LastMessageText, 0, true);
+    return false;
+  }
+  EquationDocument().SetText(text);
+
+  TProgramUnit& main = *Model.MainProgramUnit;
+  const int32_t count = in.Int();
+  if (!in.Ok()) return false;
+  if (count < 0 || count > VariableLimit) return in.Fail(kIOBadNumber), false;
+  ClearUnitVariables(main);
+  for (int32_t i = 1; i <= count && in.Ok() && Err.CalcErrorCode == 0; ++i) {
+    auto v = std::make_unique<TVariableRecord>();
+    v->Name = CutText(in.Text(), 30);
+    v->Value = in.Real();
+    v->Guess = in.Real();
+    v->Lower = in.Real();
+    v->Upper = in.Real();
+    v->Units = CutText(in.Text(), 30);
+    const int32_t style = in.Int();
+    if (style >= 0 && style <= 3) v->Format = static_cast<uint8_t>(style);
+    v->Digits = static_cast<int16_t>(in.Int());
+    if (v->Upper >= 1E98L) v->Upper = InfiniteValue;
+    if (v->Lower <= -1E98L) v->Lower = -InfiniteValue;
+    v->UpperName = UpperCase(v->Name);
+    main.Variables.push_back(std::move(v));
+    const int32_t slot = FindVariableSlot(main, main.Variables.back()->UpperName);
+    if (slot > 0 && main.VariableHash[slot] == 0) main.VariableHash[slot] = static_cast<int16_t>(i);
+  }
+  if (!in.Ok()) return false;
+  auto variable = [&](int32_t v) { return v >= 1 && v <= count ? static_cast<int16_t>(v) : int16_t{0}; };
+  m.Variable = variable(m.Variable);
+  for (auto& v : m.Independent) v = variable(v);
+  MinMaxSetup = m;
+
+  int32_t rows = 0, columns = 0;
+  in.Pair(rows, columns);
+  if (!in.Ok()) return false;
+  if (rows > 0) {
+    if (columns < 0 || columns > count || rows > 32767) return in.Fail(kIOBadNumber), false;
+    std::vector<int16_t> vars(columns);
+    for (auto& v : vars) {
+      v = variable(in.Int());
+      if (in.Ok() && v == 0) in.Fail(kIOBadNumber);
+    }
+    if (!in.Ok()) return false;
+    Tables.ParametricVariables = vars;
+    Tables.ParametricRunRange = {1, rows};
+    if (!NewTable(tkParametric, rows, columns, "Table 1", vars)) return false;
+    MultipleTableRefresh(tkParametric);
+    if (!ReadTable(tkParametric, in.Lines())) return ReportTableError(), false;
+    if (Options.TableSumRow)
+      for (int32_t i = 1; i <= columns; ++i) FillSumAvg(i);
+  }
+
+  in.Pair(rows, columns);
+  if (!in.Ok()) return false;
+  if (rows > 0) {
+    if (columns < 0 || columns > 32767 || rows > 32767) return in.Fail(kIOBadNumber), false;
+    struct TColumnLines {
+      std::string Name;
+      uint8_t Style = 0;
+      int16_t Digits = 0;
+    };
+    std::vector<TColumnLines> heads(columns);
+    for (auto& h : heads) {
+      if (format < -302 || format > 302) {
+        h.Name = in.Text();
+        if (auto bracket = h.Name.find('['); bracket != std::string::npos) h.Name.insert(bracket, "\r");
+        h.Name = CutText(h.Name, 30);
+        h.Style = in.Int() >= 1 ? 1 : 0;
+        h.Digits = static_cast<int16_t>(in.Int());
+      } else {
+        in.Int();
+      }
+    }
+    if (!in.Ok()) return false;
+    if (!NewTable(tkLookup, rows, columns, "Lookup 1")) return false;
+    TTableEntry& table = *Tables.Display(tkLookup).Shown;
+    for (int32_t i = 0; i < columns && i < static_cast<int32_t>(table.Columns.size()); ++i) {
+      if (heads[i].Name.empty()) continue;
+      TTableColumn& c = *table.Columns[i];
+      c.Header = heads[i].Name;
+      c.FormatStyle = heads[i].Style;
+      c.FormatDigits = static_cast<uint8_t>(heads[i].Digits & 0xFF);
+      c.FormatFlags = static_cast<uint8_t>((heads[i].Digits >> 8) & 0xFF);
+    }
+    if (!ReadTable(tkLookup, in.Lines())) return ReportTableError(), false;
+  }
+  return true;
+}
+
+}  // namespace kyv

@@ -1,0 +1,484 @@
+#include "files/model_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "compiler/equation_document.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/char_conventions.h"
+#include "core/default_var_info.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/options.h"
+#include "core/startup_state.h"
+#include "core/stop_criteria.h"
+#include "core/text_helpers.h"
+#include "core/unit_system.h"
+#include "files/model_sections.h"
+#include "files/plot_section.h"
+#include "files/read_failure.h"
+#include "files/table_body.h"
+#include "files/text_model.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/solve_state.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+TModelFileState ModelFile;
+TModelFileHooks ModelFileHooks;
+std::string ModelFileBeingRead;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kHeaderRoom = 15;
+constexpr const char* kOlderVersionText = "5.182";
+constexpr std::size_t kLibraryHeaderRoom = 30;
+constexpr int32_t kMsgEditorLimit = 399;
+constexpr int32_t kMsgReadError = 368;
+constexpr int32_t kMsgNewerVersion = 561;
+constexpr int32_t kShortTransfer = 999;
+
+bool CtrlHeld() { return StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown(); }
+bool ShiftHeld() { return ModelFileHooks.ShiftKeyDown && ModelFileHooks.ShiftKeyDown(); }
+
+// The upper-case extension with its point, at most four characters.
+std::string Extension(const std::string& fileName) {
+  std::string name = fileName;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string ext = fs::path(name).extension().string();
+  return UpperCase(ext.substr(0, 4));
+}
+
+std::string EquationText() { return EquationDocument().Text(); }
+
+bool HasModules() {
+  for (const auto& unit : Model.ProgramUnitList)
+    if (unit && unit.get() != Model.MainProgramUnit && unit->InUse && !unit->FromLibrary) return true;
+  return false;
+}
+
+std::string HeaderText(const std::string& version) {
+  std::string text = Options.ComplexMode ? "C" : "X";
+  text += version;
+  if (Chars.DecimalSeparator != '.') text += Chars.DecimalSeparator;
+  if (ModelFile.PrinterInstalled && ModelFile.Landscape) text += 'L';
+  return CutText(text, kHeaderRoom);
+}
+
+void WriteEquationText(TByteWriter& w, const std::string& text) {
+  w.I32(static_cast<int32_t>(text.size()) + 1);
+  w.Raw(text);
+  w.U8(0);
+}
+
+std::string EncodeLibraryFile() {
+  TByteWriter w;
+  std::string text = "$SB1-";
+  if (Chars.DecimalSeparator != '.') text += Chars.DecimalSeparator;
+  text += Options.ComplexMode ? "C" : "X";
+  text += Startup.VersionText;
+  text += '\r';
+  w.ShortString(CutText(text, kLibraryHeaderRoom), kLibraryHeaderRoom);
+  WriteEquationText(w, EquationText());
+  WriteModules(w);
+  WriteRoutineVariables(w);
+  return w.Bytes();
+}
+
+// Shows the I/O error of a failed write: 999 for a transfer cut short.
+void ShowWriteError(int error) {
+  ShowIOErrorMessage(error == 0 ? kShortTransfer : IOResultFromErrno(error));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Gives the backup name a copy of the model file when an older "~" file is
+// there: the file itself stays in place, so a failed save leaves both.
+// False, with the exception's text shown, when no copy could be made.
+bool MakeBackup(const std::string& fileName, std::string& backup) {
+  backup.clear();
+  if (!FileExists(fileName)) return true;
+  const fs::path path(fileName);
+  const std::string candidate =
+      (path.parent_path() / ("~" + path.filename().string())).string();
+  if (!FileExists(candidate)) return true;
+  if (!(GetFileDate(candidate) < GetFileDate(fileName))) return true;
+  std::remove(candidate.c_str());
+  std::error_code ec;
+  bool ok = ::link(fileName.c_str(), candidate.c_str()) == 0;
+  if (!ok) ok = fs::copy_file(fileName, candidate, fs::copy_options::overwrite_existing, ec);
+  if (!ok) {
+    ShowMessageBox("Unable to create backup file " + candidate + ".  " + fileName +
+                       " was not saved.",
+                   0, true);
+    return false;
+  }
+  backup = candidate;
+  return true;
+}
+
+bool WriteBytes(const std::string& fileName, const std::string& bytes) {
+  errno = 0;
+  if (WriteFileAtomically(fileName, bytes)) return true;
+  ShowWriteError(errno);
+  ModelFile.IOFailed = true;
+  return false;
+}
+
+void ShowOpenMessage(int32_t id, int32_t kind = 0) {
+  ModelFile.LastMessage = id;
+  ModelFile.LastMessageText = GetMessageText(id);
+  ShowMessageBox(ModelFile.LastMessageText, kind, kind == 0);
+}
+
+// Shows the refusal a section reader left pending (397 and 636 show their
+// own box).
+bool ShowPendingFailure() {
+  const int32_t code = Err.CalcErrorCode;
+  if (code > 0 && code != 397 && code != 636) ShowOpenMessage(code);
+  if (code > 0) ModelFile.LastMessage = code;
+  return true;
+}
+
+void ShowWindows() {
+  if (ModelFileHooks.ShowStoredWindows) ModelFileHooks.ShowStoredWindows();
+}
+
+// Sections 3 on of a binary file. Stops at the first section that fails.
+void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
+  auto stop = [&]() {
+    ShowPendingFailure();
+    ShowWindows();
+  };
+  UnitSystem = ReadUnitSystem(r);
+  StopCriteria = ReadStopCriteria(r);
+  TDefaultVarInfoTable info = ReadDefaultVarInfo(r);
+  if (!r.Ok()) return FailRead(), stop();
+  if (version < 4.3231L)
+    for (auto& e : info) e.DisplayStyle = 3;
+  if (version < 4.72L)
+    for (auto& e : info) {
+      if (!(e.Upper < 9E98L)) e.Upper = InfiniteValue;
+      if (!(e.Lower > -9E98L)) e.Lower = -InfiniteValue;
+    }
+  DefaultVarInfoTable = info;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  if (!ReadVariables(r, *Model.MainProgramUnit, version)) return stop();
+  if (version >= 5.5L) {
+    for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
+      if (!ReadTables(r, kind, version)) return stop();
+    r.I32();
+  } else {
+    for (int32_t slot : {4, 6, 8}) {
+      if (slot == 8 && version < 3.2L) break;
+      const int32_t kind = WindowSlotToTableKind(slot);
+      TTableDisplay& d = Tables.Display(kind);
+      const TTableEntry* before = d.Exists ? d.Shown : nullptr;
+      if (!ReadTableBody(r, slot, nullptr, version)) return stop();
+      if (d.Exists && d.Shown && d.Shown != before) {
+        if (kind == tkParametric) d.Shown->Name = "Table 1";
+        if (kind == tkLookup) d.Shown->Name = "Lookup 1";
+        MultipleTableRefresh(kind);
+      }
+    }
+  }
+  if (CtrlHeld() && ShiftHeld()) return ShowWindows();
+  if (!ReadPlots(r, version, letterHeader)) return stop();
+  ReadMinMaxSetup(r);
+  ReadWindowLayout(r, version);
+  if (!r.Ok()) return FailRead(), stop();
+  if (version >= 3.51L && !ReadDiagram(r, version)) return stop();
+  if (version >= 4.42L && !ReadSection12(r)) return stop();
+  if (version >= 4.43L && !ReadDiagramObjects(r)) return stop();
+  const bool ctrl = CtrlHeld();
+  if (!ctrl) {
+    if (version >= 4.6L && !ReadModules(r, version)) return stop();
+    if (version >= 4.617L && !ReadUncertainties(r, version)) return stop();
+    if (version >= 5.042L && !ReadCustomColors(r)) return stop();
+    if (version < 6.151L && Options.CopyAs == 1) Options.CopyAs = 2;
+    if (version >= 6.38L && r.Remaining() > 0 && !ReadRoutineVariables(r)) return stop();
+  }
+  AppState.ModelSaved = true;
+  ShowWindows();
+}
+
+}  // namespace
+
+bool VersionNumber(std::string_view text, Extended& version) {
+  // Digits with one point; the version texts of every program are so.
+  Extended value = 0;
+  Extended scale = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1L;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  uint8_t real48[6];
+  if (!PutReal48(real48, value + 0.0001L)) return false;
+  version = GetReal48(real48);
+  return true;
+}
+
+Extended ProgramVersion() {
+  Extended v = 0;
+  VersionNumber(Startup.VersionText, v);
+  return v;
+}
+
+std::string EncodeModelFile(bool purge) {
+  const std::vector<int16_t> renumber = purge ? PurgeNumbers() : std::vector<int16_t>{};
+  TByteWriter w;
+  w.ShortString(HeaderText(Startup.VersionText), kHeaderRoom);
+  WriteEquationText(w, EquationText());
+  WriteUnitSystem(w, UnitSystem);
+  WriteStopCriteria(w, StopCriteria);
+  WriteDefaultVarInfo(w, DefaultVarInfoTable);
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  WriteVariables(w, *Model.MainProgramUnit, renumber);
+  for (int32_t kind = tkParametric; kind <= tkArrays; ++kind) WriteTables(w, kind, renumber);
+  w.I32(0);
+  w.I32(0);
+  WritePlots(w);
+  WriteMinMaxSetup(w, renumber);
+  WriteWindowLayout(w);
+  WriteDiagramSections(w);
+  WriteModules(w);
+  WriteUncertainties(w, purge);
+  WriteCustomColors(w);
+  WriteRoutineVariables(w);
+  return w.Bytes();
+}
+
+std::string EncodeModelFileV5(bool purge) {
+  const std::vector<int16_t> renumber = purge ? PurgeNumbers() : std::vector<int16_t>{};
+  TByteWriter w;
+  w.ShortString(HeaderText(kOlderVersionText), kHeaderRoom);
+  WriteEquationText(w, EquationText());
+  WriteUnitSystem(w, UnitSystem);
+  WriteStopCriteria(w, StopCriteria);
+  WriteDefaultVarInfo(w, DefaultVarInfoTable);
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  WriteVariables(w, *Model.MainProgramUnit, renumber);
+  // One bare body per kind: the older layout has no tabs, so the Lookup
+  // window shows its first table, which is the one written.
+  WriteTableBody(w, 4, renumber);
+  if (!Tables.List(tkLookup).empty()) TabControl1Change(tkLookup, 1);
+  WriteTableBody(w, 6, renumber);
+  WriteTableBody(w, 8, renumber);
+  WritePlots(w, true);
+  WriteMinMaxSetup(w, renumber);
+  WriteWindowLayout(w, true);
+  WriteDiagramSections(w);
+  WriteModules(w);
+  WriteUncertainties(w, purge);
+  WriteCustomColors(w);
+  return w.Bytes();
+}
+
+bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool autosave) {
+  ModelFile.IOFailed = false;
+  for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
+    if (!Tables.List(static_cast<TTableKind>(kind)).empty()) MultipleTableRefresh(kind);
+  if (!Model.MainProgramUnit) CreateMainProgramUnit();
+
+  std::string backup;
+  if (!autosave && !MakeBackup(fileName, backup)) return false;
+  RecordMacroLine("SAVE " + fileName);
+
+  const std::string ext = Extension(fileName);
+  std::string bytes;
+  if (ext == ".XPT") {
+    bytes = EncodeExportFile();
+  } else if (ext == ".LIB" && HasModules()) {
+    bytes = EncodeLibraryFile();
+  } else if (ext != ".KYV") {
+    if (!WriteBytes(fileName, EncodeTextModelFile(EquationText()))) return false;
+    AppState.ModelSaved = true;
+    if (!backup.empty()) std::remove(backup.c_str());
+    return true;
+  } else {
+    bytes = oldFormat ? EncodeModelFileV5(purge) : EncodeModelFile(purge);
+  }
+  if (!WriteBytes(fileName, bytes)) return false;
+  if (ext == ".XPT") return true;
+  if (!autosave) {
+    AppState.ModelSaved = true;
+    if (!backup.empty()) std::remove(backup.c_str());
+  }
+  return true;
+}
+
+uint8_t OpenModelFile(bool merge, const std::string& fileName) {
+  ClearError();
+  ModelFile.LastMessage = 0;
+  ModelFile.LastMessageText.clear();
+  ModelFile.FileDecimalSeparator = '.';
+  ModelFileBeingRead = fileName;
+  const bool library = Compile.LibraryLoading;
+  if (!merge && !library) {
+    if (ModelFileHooks.NewProblem) ModelFileHooks.NewProblem();
+    EquationDocument().SetText("");
+  }
+  if (!Model.MainProgramUnit) CreateMainProgramUnit();
+
+  const std::string ext = Extension(fileName);
+  if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL") return 0;
+  if (ext == ".XPT") {
+    ReadExportFile(fileName);
+    return 0;
+  }
+  std::string path = FindFileNoCase(fileName);
+  if (path.empty()) path = fileName;
+  std::error_code ec;
+  AddLibraryFolder(fs::absolute(path, ec).parent_path().string());
+  std::string bytes;
+  errno = 0;
+  if (!ReadWholeFile(path, bytes)) {
+    const int error = errno;
+    ModelFile.LastMessage = 374;
+    Err.MessageArgs[0] = fileName;
+    ModelFile.LastMessageText = GetMessageText(374);
+    ShowMessageBox(fileName + " was not found ", 0, true);
+    ShowIOErrorMessage(IOResultFromErrno(error == 0 ? ENOENT : error));
+    return 0;
+  }
+
+  TByteReader r(bytes);
+  Extended version = 0;
+  bool letterHeader = false;
+  bool textOnly = false;
+  if (ext == ".KYV") {
+    std::string header = r.ShortString(kHeaderRoom);
+    if (!r.Ok()) return FailRead(), ShowPendingFailure(), 0;
+    if (!header.empty() && (header[0] == 'W' || header[0] == 'X' || header[0] == 'C')) {
+      letterHeader = true;
+      Options.ComplexMode = header[0] == 'C' ? 1 : 0;
+      Model.MainProgramUnit->ComplexMode = Options.ComplexMode;
+      header.erase(0, 1);
+      const bool landscape = !header.empty() && header.back() == 'L';
+      if (landscape) header.pop_back();
+      if (ModelFile.PrinterInstalled) ModelFile.Landscape = landscape;
+      if (!header.empty() && header.back() == ',') {
+        ModelFile.FileDecimalSeparator = ',';
+        header.pop_back();
+      }
+    }
+    if (!VersionNumber(header, version)) return FailRead("(version " + header + ")"), ShowPendingFailure(), 0;
+    if (version > ProgramVersion() && !library) {
+      Err.MessageArgs[0] = header;
+      Err.MessageArgs[1] = Startup.VersionText;
+      ModelFile.LastMessage = kMsgNewerVersion;
+      ModelFile.LastMessageText = GetMessageText(kMsgNewerVersion);
+      if (ShowMessageBox(ModelFile.LastMessageText, 2, false) != 1) return 0;
+    }
+  } else {
+    std::string_view start = std::string_view(bytes).substr(0, 31);
+    if (start.size() > 1 && start.substr(1).substr(0, 4) == "$SB1") {
+      std::string header = r.ShortString(kLibraryHeaderRoom);
+      std::string rest = header.substr(std::min(header.find('-') + 1, header.size()));
+      if (!rest.empty() && rest[0] == ',') {
+        ModelFile.FileDecimalSeparator = ',';
+        rest.erase(0, 1);
+      }
+      if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+      if (!rest.empty() && (rest[0] == 'X' || rest[0] == 'C')) rest.erase(0, 1);
+      if (!VersionNumber(rest, version)) return FailRead(), ShowPendingFailure(), 0;
+      letterHeader = true;
+    } else {
+      textOnly = true;
+    }
+  }
+
+  std::string text;
+  if (textOnly) {
+    text = bytes;
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+  } else {
+    const int32_t length = r.I32();
+    if (r.Ok() && length - 1 > kEditorLimit) {
+      Err.MessageArgs[0] = std::to_string(kEditorLimit);
+      ShowOpenMessage(kMsgEditorLimit);
+      return 0;
+    }
+    if (!r.Ok() || length < 1 || static_cast<uint64_t>(length) > r.Remaining()) {
+      Err.MessageArgs[0] = std::to_string(kShortTransfer);
+      Err.MessageArgs[1] = fileName;
+      ShowOpenMessage(kMsgReadError);
+      return 0;
+    }
+    text.assign(r.Raw(length));
+    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  }
+  if (static_cast<int64_t>(text.size()) > kEditorLimit) {
+    Err.MessageArgs[0] = std::to_string(kEditorLimit);
+    ShowOpenMessage(kMsgEditorLimit);
+    return 0;
+  }
+  if (text.rfind("{$DS", 0) == 0 && text.size() >= 6) {
+    if (text[4] == ',') ModelFile.FileDecimalSeparator = ',';
+    text.erase(0, 6);
+  }
+  if (ModelFile.FileDecimalSeparator != Chars.DecimalSeparator)
+    text = ConvertDecimalSeparator(text, ModelFile.FileDecimalSeparator);
+  if (ext == ".KYV" && !letterHeader) text = ExpandCarriageReturns(text);
+
+  TEquationDocument& doc = EquationDocument();
+  if (merge) {
+    const std::string current = doc.Text();
+    if (static_cast<int64_t>(current.size() + text.size()) > kEditorLimit) {
+      Err.MessageArgs[0] = std::to_string(kEditorLimit);
+      ShowOpenMessage(kMsgEditorLimit);
+      return 0;
+    }
+    doc.SetText(current + text);
+    return 1;
+  }
+  doc.SetText(text);
+
+  if (ext == ".KYV") {
+    ClearError();
+    ReadSections(r, version, letterHeader);
+  } else {
+    if (letterHeader && version >= 4.6L && !ReadModules(r, version)) ShowPendingFailure();
+    AppState.ModelSaved = true;
+    ShowWindows();
+  }
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  return 1;
+}
+
+bool FailRead(const std::string& what) {
+  if (Err.CalcErrorCode > 0) return false;
+  SetError(kMsgReadError, what, ModelFileBeingRead);
+  return false;
+}
+
+}  // namespace kyv

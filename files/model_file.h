@@ -1,0 +1,76 @@
+#pragma once
+// The model file: a whole model in one file, in the binary form (".KYV"),
+// the library form (".LIB" with modules), the text form (any other name) or
+// the export form (".XPT"). Saving builds the file in memory and replaces
+// the old one through a temporary file, so a failed save never destroys it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+inline constexpr int32_t kEditorLimit = 196608;
+
+struct TModelFileState {
+  // The decimal separator with which the file being read was written.
+  char FileDecimalSeparator = '.';
+  // A checked transfer failed; every section writer stops.
+  bool IOFailed = false;
+  // The printer: whether there is one and its orientation, which the header
+  // carries.
+  bool PrinterInstalled = false;
+  bool Landscape = false;
+  // The lines of the colour dialog's custom-colour list, in its own text form.
+  std::vector<std::string> CustomColors;
+  // Bytes 39 to 42 of the Min/Max setup, kept as the file held them.
+  std::array<uint8_t, 4> MinMaxReserved{};
+  // The Solve Table dialog's three options, kept with the window layout.
+  bool UpdateGuessesInTables = false;
+  bool StopTablesOnWarning = false;
+  bool UseDiagramInputInTables = true;
+  // The last message the reading of a file showed, and its text, for a
+  // caller without a screen to report why nothing was read.
+  int32_t LastMessage = 0;
+  std::string LastMessageText;
+};
+
+extern TModelFileState ModelFile;
+
+// What opening asks of the layers above: the reset of a new problem, the
+// state of the modifier keys and showing the windows afterwards. Unset
+// hooks are skipped (tests and the command-line tool).
+struct TModelFileHooks {
+  void (*NewProblem)() = nullptr;
+  bool (*ShiftKeyDown)() = nullptr;
+  void (*ShowStoredWindows)() = nullptr;
+};
+
+extern TModelFileHooks ModelFileHooks;
+
+// The version number of a version text (0.0001 added, held as the 6-byte
+// real); false when the text is no number or too large for it.
+bool VersionNumber(std::string_view text, Extended& version);
+// The program's version number.
+Extended ProgramVersion();
+
+// Saves the model. oldFormat writes the layout an older program reads,
+// purge leaves out the variables that nothing uses, autosave makes no
+// backup and leaves the model unsaved. False when nothing was written.
+bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool autosave);
+
+// Reads a file into the program; merge inserts only its equations. 1 when
+// the file was read (also when a later section stopped the reading), 0
+// when nothing was read.
+uint8_t OpenModelFile(bool merge, const std::string& fileName);
+
+// The bytes of the binary form of the current model (header and sections),
+// and of the layout that version 5.182 reads.
+std::string EncodeModelFile(bool purge);
+std::string EncodeModelFileV5(bool purge);
+
+}  // namespace kyv

@@ -1,0 +1,667 @@
+#include "files/model_sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/stop_criteria.h"
+#include "core/text_helpers.h"
+#include "diagram/diagram_model.h"
+#include "files/model_file.h"
+#include "files/read_failure.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/solve_state.h"
+#include "model/variable_lookup.h"
+#include "plots/plot_model.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr std::size_t kNameRoom = 30;
+constexpr int32_t kMsgTooManyVariables = 397;
+constexpr int32_t kMsgBadUncertainty = 636;
+constexpr Extended kOldLimit = 9E98L;
+
+void PutI32At(uint8_t* p, int32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+int32_t GetI32At(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+void PutString(uint8_t* p, std::string_view text, std::size_t room) {
+  const std::size_t n = std::min(text.size(), room);
+  p[0] = static_cast<uint8_t>(n);
+  std::memcpy(p + 1, text.data(), n);
+}
+std::string GetString(const uint8_t* p, std::size_t room) {
+  return std::string(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], room));
+}
+std::string_view Bytes(const uint8_t* p, std::size_t n) {
+  return std::string_view(reinterpret_cast<const char*>(p), n);
+}
+
+int16_t Renumbered(int16_t v, const std::vector<int16_t>& renumber) {
+  if (renumber.empty()) return v;
+  return v >= 1 && v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
+}
+
+bool IsStringName(std::string_view upper, bool complexMode) {
+  return (!upper.empty() && upper.back() == '$') || upper.find("$[") != std::string_view::npos ||
+         (complexMode && upper.find("$_R") != std::string_view::npos);
+}
+
+// The separators inside array subscripts follow the reading computer.
+std::string ConvertNameSeparators(std::string name) {
+  if (ModelFile.FileDecimalSeparator == Chars.DecimalSeparator) return name;
+  const char from = Chars.DecimalSeparator == ',' ? ',' : ';';
+  const char to = Chars.DecimalSeparator == ',' ? ';' : ',';
+  std::replace(name.begin(), name.end(), from, to);
+  return name;
+}
+
+}  // namespace
+
+// ---- Variables ----------------------------------------------------------------
+
+std::vector<int16_t> PurgeNumbers() {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return {};
+  const int32_t n = main->VariableCount();
+  std::vector<bool> keep(n, false);
+  for (int32_t i = 1; i <= n; ++i) keep[i - 1] = main->Variable(i).Order != 0;
+  for (const auto& item : Diagram.TextItems)
+    if (item.Kind != dkText && item.VariableNumber >= 1 && item.VariableNumber <= n)
+      keep[item.VariableNumber - 1] = true;
+  for (const auto& table : Tables.List(tkParametric))
+    for (const auto& column : table->Columns)
+      if (column->Variable >= 1 && column->Variable <= n) keep[column->Variable - 1] = true;
+  std::vector<int16_t> numbers(n, 0);
+  int16_t next = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (keep[i]) numbers[i] = ++next;
+  return numbers;
+}
+
+void WriteVariables(TByteWriter& w, const TProgramUnit& unit,
+                    const std::vector<int16_t>& renumber) {
+  int32_t kept = 0;
+  for (int32_t i = 1; i <= unit.VariableCount(); ++i)
+    if (Renumbered(static_cast<int16_t>(i), renumber) != 0) ++kept;
+  w.I16(static_cast<int16_t>(kept));
+  for (int32_t i = 1; i <= unit.VariableCount(); ++i) {
+    if (Renumbered(static_cast<int16_t>(i), renumber) == 0) continue;
+    const TVariableRecord& v = unit.Variable(i);
+    w.ShortString(v.Name, kNameRoom);
+    w.Ext(v.Value);
+    w.Ext(v.Guess);
+    w.Ext(v.Lower);
+    w.Ext(v.Upper);
+    w.U8(v.Mark);
+    w.I16(v.Order);
+    w.U8(v.Format);
+    w.U8(static_cast<uint8_t>(v.Digits & 0xFF));
+    w.U8(static_cast<uint8_t>((v.Digits >> 8) & 0xFF));
+    w.ShortString(v.UnitsTaken ? std::string() : v.Units, kNameRoom);
+    w.I16(Renumbered(v.GuessSource, renumber));
+    w.I16(Renumbered(v.LowerSource, renumber));
+    w.I16(Renumbered(v.UpperSource, renumber));
+    w.I16(0);
+    w.I16(v.ArrayMarker);
+    w.I16(v.ArrayNumber);
+    w.I16(v.Attributes);
+  }
+}
+
+bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  if (count > VariableLimit) {
+    ClearError();
+    Err.MessageArgs[0] = std::to_string(count);
+    ShowMessageBox(GetMessageText(kMsgTooManyVariables), 0, true);
+    Err.CalcErrorCode = kMsgTooManyVariables;
+    return false;
+  }
+  const int32_t size = version < 3.2L ? kOldVariableRecordSize : kVariableRecordSize;
+  if (static_cast<uint64_t>(count) * size > r.Remaining()) return FailRead();
+  const bool reuse = count == unit.VariableCount();
+  if (!reuse) {
+    ClearUnitVariables(unit);
+    for (int32_t i = 0; i < count; ++i) unit.Variables.push_back(std::make_unique<TVariableRecord>());
+  } else {
+    std::fill(unit.VariableHash.begin(), unit.VariableHash.end(), int16_t{0});
+  }
+  for (int32_t i = 1; i <= count; ++i) {
+    std::string_view raw = r.Raw(size);
+    uint8_t rec[kVariableRecordSize] = {};
+    std::memcpy(rec, raw.data(), raw.size());
+    TVariableRecord& v = unit.Variable(i);
+    const int16_t oldOrder = v.Order;
+    TVariableRecord fresh;
+    fresh.Name = ConvertNameSeparators(GetString(rec, kNameRoom));
+    fresh.Value = GetExt(rec + 31);
+    fresh.Guess = GetExt(rec + 41);
+    fresh.Lower = GetExt(rec + 51);
+    fresh.Upper = GetExt(rec + 61);
+    fresh.Mark = rec[71];
+    fresh.Order = reuse ? oldOrder : GetI16(rec + 72);
+    fresh.Format = rec[74];
+    fresh.Digits = static_cast<int16_t>(rec[75] | (rec[76] << 8));
+    fresh.Units = GetString(rec + 77, kNameRoom);
+    auto source = [&](int at) {
+      const int16_t s = GetI16(rec + at);
+      return s >= 1 && s <= count ? s : int16_t{0};
+    };
+    fresh.GuessSource = source(108);
+    fresh.LowerSource = source(110);
+    fresh.UpperSource = source(112);
+    fresh.ArrayMarker = -32766;
+    fresh.ArrayNumber = version < 3.2L ? 0 : GetI16(rec + 118);
+    fresh.Attributes = version < 3.34L ? 1 : GetI16(rec + 120);
+    fresh.UpperName = UpperCase(fresh.Name);
+    if (IsStringName(fresh.UpperName, unit.ComplexMode)) {
+      fresh.Value = fresh.Guess = 1.0L;
+      fresh.Format = 4;
+      fresh.IsString = 1;
+    }
+    if (!std::isfinite(fresh.Guess)) fresh.Guess = 1.0L;
+    if (version < 4.72L) {
+      if (!(fresh.Upper < kOldLimit)) fresh.Upper = InfiniteValue;
+      if (!(fresh.Lower > -kOldLimit)) fresh.Lower = -InfiniteValue;
+    }
+    v = std::move(fresh);
+    const int32_t slot = FindVariableSlot(unit, v.UpperName);
+    if (slot > 0 && unit.VariableHash[slot] == 0) unit.VariableHash[slot] = static_cast<int16_t>(i);
+  }
+  return r.Ok() || FailRead();
+}
+
+// ---- Min/Max setup ------------------------------------------------------------
+
+void WriteMinMaxSetup(TByteWriter& w, const std::vector<int16_t>& renumber) {
+  const TMinMaxSetup& m = MinMaxSetup;
+  w.U8(m.Maximize ? 1 : 0);
+  w.I16(Renumbered(m.Variable, renumber));
+  w.I16(m.MaxIterations);
+  w.Ext(m.Tolerance);
+  int16_t count = 0;
+  std::array<int16_t, 10> independent{};
+  for (int16_t v : m.Independent)
+    if (v != 0 && Renumbered(v, renumber) != 0) independent[count++] = Renumbered(v, renumber);
+  w.I16(count);
+  for (int16_t v : independent) w.I16(v);
+  w.I16(m.Algorithm);
+  w.Raw(Bytes(ModelFile.MinMaxReserved.data(), 4));
+}
+
+void ReadMinMaxSetup(TByteReader& r) {
+  const int32_t n = Model.MainProgramUnit ? Model.MainProgramUnit->VariableCount() : 0;
+  auto variable = [&](int16_t v) { return v >= 1 && v <= n ? v : int16_t{0}; };
+  TMinMaxSetup m;
+  m.Maximize = r.U8() != 0;
+  m.Variable = variable(r.I16());
+  m.MaxIterations = r.I16();
+  m.Tolerance = r.Ext();
+  const int16_t count = r.I16();
+  for (int k = 0; k < 10; ++k) {
+    const int16_t v = r.I16();
+    m.Independent[k] = k < count ? variable(v) : 0;
+  }
+  m.Algorithm = r.I16();
+  std::string_view reserved = r.Raw(4);
+  if (!r.Ok()) return;
+  std::memcpy(ModelFile.MinMaxReserved.data(), reserved.data(), 4);
+  MinMaxSetup = m;
+}
+
+// ---- Window layout ------------------------------------------------------------
+
+void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
+  const int16_t records =
+      olderLayout ? static_cast<int16_t>(8 + Plots.PlotList.size()) : int16_t{9};
+  w.I16(records);
+  for (int16_t slot = 1; slot <= records; ++slot) {
+    uint8_t rec[kWindowRecordSize] = {};
+    PutI16(rec + 0, 20);
+    PutI16(rec + 2, 20);
+    PutI16(rec + 4, 40);
+    PutI16(rec + 6, 40);
+    if (slot == 4) {
+      PutI16(rec + 9, static_cast<int16_t>(Tables.ParametricRunRange[0]));
+      PutI16(rec + 11, static_cast<int16_t>(Tables.ParametricRunRange[1]));
+      PutI16(rec + 17, static_cast<int16_t>((ModelFile.UpdateGuessesInTables ? 1 : 0) +
+                                            (ModelFile.StopTablesOnWarning ? 2 : 0) +
+                                            (ModelFile.UseDiagramInputInTables ? 4 : 0)));
+    }
+    if (slot == 9 && !olderLayout)
+      PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
+    w.Raw(Bytes(rec, sizeof rec));
+  }
+  w.I16(1);  // the active window: the Equations window
+}
+
+void ReadWindowLayout(TByteReader& r, Extended version) {
+  ModelFile.UseDiagramInputInTables = true;
+  int32_t records = 0;
+  if (version < 3.2L)
+    records = 18;
+  else if (version < 3.9L)
+    records = 9;
+  else
+    records = r.I16();
+  if (records < 0 || static_cast<uint64_t>(records) * kWindowRecordSize > r.Remaining()) {
+    r.Raw(r.Remaining() + 1);  // a layout that cannot be: stop here
+    return;
+  }
+  const int32_t plots = static_cast<int32_t>(Plots.PlotList.size());
+  for (int32_t i = 1; i <= records; ++i) {
+    std::string_view raw = r.Raw(kWindowRecordSize);
+    const uint8_t* rec = reinterpret_cast<const uint8_t*>(raw.data());
+    const int32_t slot = std::min(i, 11);
+    if (slot == 4 && Tables.Display(tkParametric).Exists) {
+      const int32_t rows = std::max(Tables.TableRows[tkParametric], 0);
+      int32_t first = GetI16(rec + (version < 5.155L ? 17 : 9));
+      if (first < 1 || first > rows) first = 1;
+      int32_t last = rows;
+      if (version >= 5.155L) {
+        last = GetI16(rec + 11);
+        if (last < first || last > rows) last = rows;
+        const int16_t options = GetI16(rec + 17);
+        ModelFile.UseDiagramInputInTables = options & 4;
+        ModelFile.StopTablesOnWarning = options & 2;
+        ModelFile.UpdateGuessesInTables = options & 1;
+      }
+      Tables.ParametricRunRange = {first, last};
+    }
+    if (slot == 9 && i == 9 && version >= 5.507L) {
+      int32_t current = GetI16(rec + 17);
+      if (current < 1 || current > plots) current = 1;
+      Plots.CurrentPlotNumber = current - 1;
+    }
+  }
+  int32_t active = r.I16();
+  if (version < 5.507L) Plots.CurrentPlotNumber = active >= 9 && active <= 19 ? active - 9 : 0;
+  if (Plots.CurrentPlotNumber >= plots) Plots.CurrentPlotNumber = 0;
+  Plots.CurrentPlot = plots ? Plots.PlotList[Plots.CurrentPlotNumber].get() : nullptr;
+}
+
+// ---- Diagram ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kItemPrefix = 75;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
+void PutBounds(uint8_t* rec, const TDiagramButton& b) {
+  PutI16(rec + 19, static_cast<int16_t>(b.Left));
+  PutI16(rec + 21, static_cast<int16_t>(b.Top));
+  PutI16(rec + 23, static_cast<int16_t>(b.Left + kButtonWidth));
+  PutI16(rec + 25, static_cast<int16_t>(b.Top + kButtonHeight));
+}
+
+void WriteItem(TByteWriter& w, uint8_t* rec, const std::string& text) {
+  const std::string t = CutText(text, 255);
+  PutI16(rec + 73, static_cast<int16_t>(t.size()));
+  w.Raw(Bytes(rec, kItemPrefix));
+  w.U8(static_cast<uint8_t>(t.size()));
+  w.Raw(t);
+}
+
+}  // namespace
+
+void WriteDiagramSections(TByteWriter& w) {
+  // Section 11: no picture, the main window's four buttons.
+  w.I32(0);
+  w.I16(4);
+  uint8_t rec[kItemPrefix] = {};
+  rec[0] = 3;
+  PutBounds(rec, Diagram.CalcButton);
+  rec[51] = 1;
+  rec[67] = Diagram.CalcButton.Visible ? 0 : 1;
+  rec[68] = 1;
+  WriteItem(w, rec, Diagram.CalcButton.Caption);
+  for (const auto& [kind, button] :
+       {std::pair<uint8_t, const TDiagramButton*>{5, &Diagram.SaveButton}, {8, &Diagram.LoadButton}}) {
+    rec[0] = kind;
+    std::fill(rec + 1, rec + 19, uint8_t{0});
+    PutBounds(rec, *button);
+    PutI32At(rec + 35, 0);
+    rec[67] = button->Visible ? 0 : 1;
+    rec[68] = rec[69] = 0;
+    rec[70] = 0;
+    rec[71] = rec[72] = 0;
+    WriteItem(w, rec, button->Caption);
+  }
+  rec[0] = 6;
+  rec[49] = 1;
+  PutI16(rec + 61, 0);
+  std::fill(rec + 3, rec + 19, uint8_t{0});
+  PutBounds(rec, Diagram.HelpButton);
+  PutI32At(rec + 35, 0);
+  rec[67] = Diagram.HelpButton.Visible ? 0 : 1;
+  rec[68] = rec[69] = 0;
+  rec[71] = rec[72] = 0;
+  WriteItem(w, rec, Diagram.HelpButton.Caption + '\x01');
+  // Section 12: no string values.
+  w.I32(1);
+  w.U8(0);
+  // Section 13: no drawing objects.
+  w.I16(0);
+}
+
+bool ReadDiagram(TByteReader& r, Extended version) {
+  const int32_t picture = r.I32();
+  if (!r.Ok()) return FailRead();
+  if (picture > 0) return FailRead("(Diagram picture)");
+  if (version < 4.07L) return true;
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  for (int32_t i = 0; i < count; ++i) {
+    if (r.Remaining() < kItemPrefix) return FailRead();
+    const uint8_t* rec = reinterpret_cast<const uint8_t*>(r.Raw(kItemPrefix).data());
+    const int32_t length = GetI16(rec + 73);
+    if (length < 0 || static_cast<uint64_t>(length) + 1 > r.Remaining()) return FailRead();
+    std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
+    std::string text(stored.substr(1, std::min<std::size_t>(static_cast<uint8_t>(stored[0]), length)));
+    if (GetI16(rec + 61) != 0) return FailRead("(Diagram items)");
+    TDiagramButton* button = nullptr;
+    switch (rec[0]) {
+      case 3: button = &Diagram.CalcButton; break;
+      case 5: button = &Diagram.SaveButton; break;
+      case 8: button = &Diagram.LoadButton; break;
+      case 6: button = &Diagram.HelpButton; break;
+      default: return FailRead("(Diagram items)");
+    }
+    if (auto cut = text.find('\x01'); cut != std::string::npos) text.resize(cut);
+    button->Caption = text;
+    button->Left = GetI16(rec + 19);
+    button->Top = GetI16(rec + 21);
+    button->Visible = rec[67] == 0;
+  }
+  return true;
+}
+
+bool ReadSection12(TByteReader& r) {
+  const int32_t n = r.I32();
+  if (!r.Ok() || n < 0 || static_cast<uint64_t>(n) > r.Remaining()) return FailRead();
+  r.Raw(n);
+  return true;
+}
+
+bool ReadDiagramObjects(TByteReader& r) {
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  if (count > 0) return FailRead("(Diagram drawing objects)");
+  return true;
+}
+
+// ---- Modules ------------------------------------------------------------------
+
+void WriteModules(TByteWriter& w) {
+  std::vector<const TProgramUnit*> units;
+  for (const auto& unit : Model.ProgramUnitList)
+    if (unit && unit.get() != Model.MainProgramUnit && unit->InUse && !unit->FromLibrary)
+      units.push_back(unit.get());
+  w.I16(static_cast<int16_t>(units.size()));
+  for (const TProgramUnit* unit : units) {
+    uint8_t rec[kUnitHeaderSize] = {};
+    PutString(rec, unit->Name, kNameRoom);
+    rec[31] = unit->FromLibrary;
+    rec[32] = unit->IsSubprogram;
+    rec[34] = unit->SolvedSeparately;
+    PutI16(rec + 35, unit->UnitNumber);
+    PutI16(rec + 37, unit->CallerUnit);
+    PutI16(rec + 39, unit->ParameterCount);
+    for (int k = 0; k < 6; ++k) PutExt(rec + 73 + 10 * k, EmptyValue);
+    w.Raw(Bytes(rec, sizeof rec));
+    WriteVariables(w, *unit, {});
+  }
+}
+
+bool ReadModules(TByteReader& r, Extended version) {
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  for (int32_t i = 0; i < count; ++i) {
+    if (r.Remaining() < kUnitHeaderSize) return FailRead();
+    const uint8_t* rec = reinterpret_cast<const uint8_t*>(r.Raw(kUnitHeaderSize).data());
+    const std::string name = GetString(rec, kNameRoom);
+    if (name.empty()) return FailRead();
+    TProgramUnit* unit = FindOrCreateProgramUnit(name);
+    if (!unit) return false;
+    Model.CurrentProgramUnit = unit;
+    unit->Name = name;
+    unit->InUse = 0;
+    const bool ok = ReadVariables(r, *unit, version);
+    unit->UpperName = UpperCase(name);
+    Model.CurrentProgramUnit = Model.MainProgramUnit;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// ---- Uncertainties ------------------------------------------------------------
+
+namespace {
+
+constexpr int kUExtended = 142, kUInt32 = 556, kUBytes = 576;
+constexpr int kUVariables = 5, kUSecond = 452;
+// Entries 26 to 30 carry the integration settings in the file.
+constexpr int kFirstIntegrationEntry = 26;
+
+}  // namespace
+
+void WriteUncertainties(TByteWriter& w, bool purge) {
+  w.I32(30);
+  uint8_t block[kUncertaintySettingsSize] = {};
+  const TUncertaintySettings& u = UncertaintySettings;
+  block[0] = u.Flags[0];
+  PutI32At(block + 1, u.Values[0]);
+  for (int k = 0; k < 31; ++k) {
+    PutI32At(block + kUVariables + 4 * k, u.Measured[k].Variable);
+    PutI16(block + kUSecond + 2 * k, static_cast<int16_t>(u.Measured[k].SecondIndex));
+    if (k < kFirstIntegrationEntry) {
+      PutExt(block + kUExtended + 10 * k, u.Measured[k].Uncertainty);
+      block[kUBytes + k] = u.Measured[k].Relative ? 1 : 0;
+    }
+  }
+  for (int k = 1; k < 4; ++k) PutI32At(block + 129 + 4 * (k - 1), u.Values[k]);
+  block[141] = u.Flags[1];
+  const TIntegrationSettings& s = IntegrationSettings;
+  PutExt(block + kUExtended + 260, s.FixedStep);
+  PutExt(block + kUExtended + 270, s.MaxStepsReciprocal);
+  PutExt(block + kUExtended + 280, s.MinStepsReciprocal);
+  PutExt(block + kUExtended + 290, s.ReduceAbove);
+  PutExt(block + kUExtended + 300, s.IncreaseBelow);
+  PutI32At(block + kUInt32 + 16, s.StepCheckInterval);
+  block[kUBytes + 30] = s.Extrapolate ? 1 : 0;
+  w.Raw(Bytes(block, sizeof block));
+
+  const TProgramUnit* main = Model.MainProgramUnit;
+  std::vector<int32_t> measured;
+  if (!purge && main)
+    for (int32_t i = 1; i <= main->VariableCount(); ++i)
+      if (main->Variable(i).Uncertainty != EmptyValue) measured.push_back(i);
+  w.I32(static_cast<int32_t>(measured.size()));
+  for (int32_t i : measured) {
+    const TVariableRecord& v = main->Variable(i);
+    w.I32(i);
+    w.Ext(v.Uncertainty);
+    w.I16(v.MeasuredOrder);
+    w.I16(0);
+    w.U8(v.Relative);
+    w.U8(0);
+  }
+  w.I32(0);
+}
+
+bool ReadUncertainties(TByteReader& r, Extended version) {
+  r.I32();
+  if (r.Remaining() < kUncertaintySettingsSize) return FailRead();
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(r.Raw(kUncertaintySettingsSize).data());
+  TProgramUnit* main = Model.MainProgramUnit;
+  const int32_t n = main ? main->VariableCount() : 0;
+  TUncertaintySettings u;
+  u.Flags[0] = block[0];
+  u.Flags[1] = block[141];
+  u.Values[0] = GetI32At(block + 1);
+  for (int k = 1; k < 4; ++k) u.Values[k] = GetI32At(block + 129 + 4 * (k - 1));
+  for (int k = 0; k < 31; ++k) {
+    int32_t v = GetI32At(block + kUVariables + 4 * k);
+    u.Measured[k].Variable = v >= 1 && v <= n ? v : -1;
+    u.Measured[k].SecondIndex = GetI16(block + kUSecond + 2 * k);
+    if (k < kFirstIntegrationEntry) {
+      u.Measured[k].Uncertainty = GetExt(block + kUExtended + 10 * k);
+      u.Measured[k].Relative = block[kUBytes + k] != 0;
+    }
+  }
+  UncertaintySettings = u;
+  if (version >= 5.146L) {
+    TIntegrationSettings& s = IntegrationSettings;
+    s.FixedStep = GetExt(block + kUExtended + 260);
+    s.MaxStepsReciprocal = GetExt(block + kUExtended + 270);
+    s.MinStepsReciprocal = GetExt(block + kUExtended + 280);
+    s.ReduceAbove = GetExt(block + kUExtended + 290);
+    s.IncreaseBelow = GetExt(block + kUExtended + 300);
+    s.StepCheckInterval = GetI32At(block + kUInt32 + 16);
+    s.Extrapolate = block[kUBytes + 30] != 0;
+  }
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || static_cast<uint64_t>(count) * 20 > r.Remaining()) return FailRead();
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t index = r.I32();
+    const Extended uncertainty = r.Ext();
+    const int16_t order = r.I16();
+    r.I16();
+    const uint8_t relative = r.U8();
+    r.U8();
+    if (index < 1 || index > n) {
+      SetError(kMsgBadUncertainty);
+      Err.CalcErrorText = GetMessageText(kMsgBadUncertainty);
+      ShowMessageBox(Err.CalcErrorText, 0, true);
+      Err.CalcErrorCode = kMsgBadUncertainty;
+      return false;
+    }
+    TVariableRecord& v = main->Variable(index);
+    v.Uncertainty = uncertainty;
+    v.MeasuredOrder = order;
+    v.Relative = relative;
+  }
+  r.I32();
+  return true;
+}
+
+// ---- Custom colours -----------------------------------------------------------
+
+void WriteCustomColors(TByteWriter& w) {
+  w.I32(static_cast<int32_t>(ModelFile.CustomColors.size()));
+  for (const auto& line : ModelFile.CustomColors) {
+    const std::string text = CutText(line, 255);
+    w.I32(static_cast<int32_t>(text.size()) + 1);
+    w.U8(static_cast<uint8_t>(text.size()));
+    w.Raw(text);
+  }
+}
+
+bool ReadCustomColors(TByteReader& r) {
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || static_cast<uint64_t>(count) * 5 > r.Remaining()) return FailRead();
+  if (count == 0) return true;
+  std::vector<std::string> lines;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t room = r.I32();
+    if (!r.Ok() || room < 1 || room > 256 || static_cast<uint64_t>(room) > r.Remaining())
+      return FailRead();
+    std::string_view bytes = r.Raw(room);
+    lines.emplace_back(bytes.substr(1, std::min<std::size_t>(static_cast<uint8_t>(bytes[0]), room - 1)));
+  }
+  ModelFile.CustomColors = std::move(lines);
+  return true;
+}
+
+// ---- Routine locals -----------------------------------------------------------
+
+namespace {
+
+void EncodeLocal(uint8_t* rec, const TLocalVariableRecord& v, const std::string& routine) {
+  PutString(rec, v.Name, kNameRoom);
+  PutString(rec + 31, routine, kNameRoom);
+  PutExt(rec + 62, v.Value);
+  PutString(rec + 72, v.Units, kNameRoom);
+  rec[103] = v.FormatStyle;
+  PutI16(rec + 104, v.Digits);
+  PutI16(rec + 106, v.Attributes);
+  PutI32At(rec + 108, v.LocalNumber);
+  PutI32At(rec + 112, v.State);
+  PutI32At(rec + 116, v.RoutineNumber);
+  rec[120] = v.IsString;
+  rec[121] = v.UserFormat;
+}
+
+TLocalVariableRecord DecodeLocal(const uint8_t* rec) {
+  TLocalVariableRecord v;
+  v.Name = GetString(rec, kNameRoom);
+  v.UpperName = GetString(rec + 31, kNameRoom);
+  v.Value = GetExt(rec + 62);
+  v.Units = GetString(rec + 72, kNameRoom);
+  v.FormatStyle = rec[103];
+  v.Digits = static_cast<uint8_t>(GetI16(rec + 104));
+  v.Attributes = GetI16(rec + 106);
+  v.LocalNumber = GetI32At(rec + 108);
+  v.State = GetI32At(rec + 112);
+  v.RoutineNumber = GetI32At(rec + 116);
+  v.IsString = rec[120];
+  v.UserFormat = rec[121];
+  return v;
+}
+
+}  // namespace
+
+void WriteRoutineVariables(TByteWriter& w) {
+  std::vector<std::array<uint8_t, kLocalVariableRecordSize>> records;
+  std::vector<std::string> written;  // routine + CR + name, upper case
+  for (const auto& routine : Routines.RoutineTable) {
+    if (!routine || routine->IsLibrary) continue;
+    for (const auto& local : routine->Locals) {
+      if (!local || !local->UserFormat) continue;
+      std::array<uint8_t, kLocalVariableRecordSize> rec{};
+      EncodeLocal(rec.data(), *local, routine->Name);
+      records.push_back(rec);
+      written.push_back(UpperCase(routine->Name) + '\r' + UpperCase(local->Name));
+    }
+  }
+  // Settings read from the file and not yet met by a compile stay with the model.
+  for (const auto& saved : Routines.SavedLocalVariableFormats) {
+    const std::string key = UpperCase(saved.UpperName) + '\r' + UpperCase(saved.Name);
+    if (std::find(written.begin(), written.end(), key) != written.end()) continue;
+    std::array<uint8_t, kLocalVariableRecordSize> rec{};
+    EncodeLocal(rec.data(), saved, saved.UpperName);
+    records.push_back(rec);
+    written.push_back(key);
+  }
+  w.I32(static_cast<int32_t>(records.size()));
+  for (const auto& rec : records) w.Raw(Bytes(rec.data(), rec.size()));
+}
+
+bool ReadRoutineVariables(TByteReader& r) {
+  Routines.SavedLocalVariableFormats.clear();
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 ||
+      static_cast<uint64_t>(count) * kLocalVariableRecordSize > r.Remaining())
+    return FailRead();
+  for (int32_t k = 0; k < count; ++k)
+    Routines.SavedLocalVariableFormats.push_back(
+        DecodeLocal(reinterpret_cast<const uint8_t*>(r.Raw(kLocalVariableRecordSize).data())));
+  return true;
+}
+
+}  // namespace kyv

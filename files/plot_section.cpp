@@ -1,0 +1,432 @@
+#include "files/plot_section.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/errors.h"
+#include "files/read_failure.h"
+#include "model/program_units.h"
+#include "plots/plot_model.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+// Record sizes of the layout before 5.5.
+constexpr std::size_t kOldCurveSize = 180;
+constexpr std::size_t kOldTextItemSize = 122;
+constexpr std::size_t kOldObjectSize = 67;
+constexpr std::size_t kOldDescriptorSize = 76;
+
+// Offsets in the curve record.
+constexpr int kCurvePoints = 0;
+constexpr int kCurveXRef = 2, kCurveYRef = 6;
+constexpr int kCurveXMin = 16, kCurveYMin = 26, kCurveXMax = 36, kCurveYMax = 46;
+constexpr int kCurveValue = 130;
+constexpr int kCurveXErrorFlag = 139, kCurveYErrorFlag = 140;
+constexpr int kCurveXErrorRef = 141, kCurveYErrorRef = 145;
+constexpr int kCurveSource = 149, kCurveYAxis = 151;
+constexpr int kCurveNext = 180, kCurveSourceTable = 184, kCurveSourceEntry = 204;
+constexpr int kCurveXAxis = 208;
+constexpr int kCurveXStep = 212, kCurveYStep = 222;
+constexpr int kCurveXIntervals = 64, kCurveYIntervals = 66;
+
+constexpr int kTextTop = 83, kTextBottom = 87;
+constexpr int kTextHandle = 89, kTextCaptionMark = 101;
+constexpr int16_t kCaptionMark = -99;
+
+constexpr int kObjectKind = 0;
+constexpr uint8_t kPictureObject = 3;
+constexpr int kObjectPictureRef = 111;
+
+// Offsets in the descriptor.
+constexpr int kDescSubstance = 12;
+constexpr int kDescFirstCurve = 70;
+
+void PutI32At(uint8_t* p, int32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+int32_t GetI32At(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+// One test decides, for writer and reader alike, whether an error-bar block
+// follows a curve: a Parametric-table curve that holds error arrays.
+bool HasErrorBlock(const uint8_t* record) {
+  return GetI16(record + kCurveSource) == 1 &&
+         (GetI32At(record + kCurveXErrorRef) != 0 || GetI32At(record + kCurveYErrorRef) != 0);
+}
+
+void WriteValues(TByteWriter& w, const std::vector<Extended>& values, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) w.Ext(i < values.size() ? values[i] : 0);
+}
+
+void RawRecord(TByteWriter& w, const uint8_t* p, std::size_t size) {
+  w.Raw(std::string_view(reinterpret_cast<const char*>(p), size));
+}
+
+// Reads `size` bytes into a record of `room` bytes: the surplus of a larger
+// stored record is skipped, never copied.
+bool ReadRecord(TByteReader& r, uint8_t* record, std::size_t room, int64_t size) {
+  if (size < 0 || static_cast<uint64_t>(size) > r.Remaining()) return false;
+  std::string_view bytes = r.Raw(static_cast<std::size_t>(size));
+  std::memcpy(record, bytes.data(), std::min<std::size_t>(room, bytes.size()));
+  return true;
+}
+
+// n extended reals, or in the oldest layouts n 6-byte reals followed by
+// n x 4 bytes that carry nothing: 10 bytes a value either way.
+bool ReadValues(TByteReader& r, std::vector<Extended>& values, int32_t n, bool sixByte) {
+  if (static_cast<uint64_t>(n) * 10 > r.Remaining()) return false;
+  values.resize(n);
+  if (sixByte) {
+    for (auto& v : values) {
+      std::string_view b = r.Raw(6);
+      v = GetReal48(reinterpret_cast<const uint8_t*>(b.data()));
+    }
+    r.Raw(4 * static_cast<std::size_t>(n));
+  } else {
+    for (auto& v : values) v = r.Ext();
+  }
+  return r.Ok();
+}
+
+void PutName(uint8_t* p, const std::string& name) {
+  const std::size_t n = std::min<std::size_t>(name.size(), 30);
+  p[0] = static_cast<uint8_t>(n);
+  std::memcpy(p + 1, name.data(), n);
+}
+
+void RepairCurve(TPlotCurve& c, Extended version, bool first) {
+  uint8_t* p = c.Record.data();
+  if (version < 3.2L) {
+    PutI16(p + kCurveSource, 1);
+    const TProgramUnit* unit = Model.CurrentProgramUnit;
+    for (int axis = 0; axis < 2; ++axis) {
+      const int16_t v = GetI16(p + (axis ? 62 : 60));
+      if (unit && v >= 1 && v <= unit->VariableCount())
+        PutName(p + (axis ? 99 : 68), unit->Variable(v).Name);
+    }
+  }
+  if (version < 3.41L) PutI16(p + kCurveYAxis, first ? 1 : 2);
+  if (version < 4.04L) PutReal48(p + kCurveValue, -999.9L);
+  if (version < 4.64L) {
+    p[kCurveXErrorFlag] = p[kCurveYErrorFlag] = 0;
+    PutI32At(p + kCurveXErrorRef, 0);
+    PutI32At(p + kCurveYErrorRef, 0);
+  }
+  if (version < 4.896L) {
+    PutI16(p + 165, 6);
+    PutI16(p + 167, 1);
+  }
+  const int16_t source = GetI16(p + kCurveSource);
+  if (version < 5.5L) {
+    // The older files had one table per kind: the curve follows the first.
+    const bool linked = (source == 1 || source == 2) && Tables.Display(source).Exists;
+    PutI32At(p + kCurveSourceTable, linked ? 1 : 0);
+    PutI16(p + kCurveXAxis, 1);
+    PutI16(p + 210, 0);
+    p[268] = 0;
+    std::fill(p + 236, p + 268, uint8_t{0});
+    std::fill(p + 188, p + 204, uint8_t{0});
+  }
+  if (version < 6.04L) {
+    PutI16(p + kCurveXAxis, 1);
+    PutI16(p + 210, 0);
+    for (int axis = 0; axis < 2; ++axis) {
+      const Extended lo = GetExt(p + (axis ? kCurveYMin : kCurveXMin));
+      const Extended hi = GetExt(p + (axis ? kCurveYMax : kCurveXMax));
+      const int16_t n = GetI16(p + (axis ? kCurveYIntervals : kCurveXIntervals));
+      PutExt(p + (axis ? kCurveYStep : kCurveXStep), n == 0 ? 1 : (hi - lo) / n);
+    }
+  }
+  // The stored reference is a pointer of the writer: meaningless here. The
+  // table is found by its number among the tables of its kind.
+  PutI32At(p + kCurveSourceEntry, 0);
+  const int32_t number = GetI32At(p + kCurveSourceTable);
+  if (version >= 5.5L && source != 4) {
+    const bool found = source >= 1 && source <= 3 && number >= 1 &&
+                       (source == 3 ? Tables.Display(source).Exists && number == 1
+                                    : number <= static_cast<int32_t>(
+                                                    Tables.List(static_cast<TTableKind>(source)).size()));
+    if (!found) PutI32At(p + kCurveSourceTable, 0);
+  }
+}
+
+void RepairTextItem(uint8_t* p, Extended version) {
+  PutI32At(p + kTextHandle, 0);
+  p[120] = p[121] = 0;
+  if (version < 5.5L) {
+    std::fill(p + 122, p + 127, uint8_t{0});
+    std::fill(p + 132, p + 152, uint8_t{0});
+  }
+  if (version < 6.005L) {
+    PutI16(p + 130, 0);
+    p[127] = 1, p[128] = 1, p[129] = 0;
+  }
+}
+
+void RepairDescriptor(uint8_t* p, Extended version) {
+  if (version < 4.04L) PutI16(p + kDescSubstance, -1);
+  if (version < 4.882L) {
+    p[75] = 1;
+    PutI16(p + 65, static_cast<int16_t>(GetI16(p + 4) + 50));
+    PutI16(p + 67, GetI16(p + 2));
+  }
+  if (version < 5.182L) std::fill(p + 14, p + 18, uint8_t{0});
+  if (version < 5.5L) {
+    p[76] = p[77] = p[78] = 0;
+    std::fill(p + 334, p + 338, uint8_t{0});
+    std::fill(p + 338, p + 354, uint8_t{0});
+    PutI16(p + 354, 300);
+    PutI16(p + 356, 400);
+    std::fill(p + 358, p + 366, uint8_t{0});
+    std::fill(p + 366, p + 418, uint8_t{0});
+  }
+  if (version < 6.04L) PutI16(p + 18, GetI16(p + 20));
+}
+
+bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
+  const bool current = version >= 5.5L;
+  const bool oldest = version < 3.9L || !letterHeader;
+  const bool sixByte = version < 3.91L || !letterHeader;
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  if (count == 0) return true;
+  Plots.PlotList.push_back(std::make_unique<TMPR>());
+  TMPR& plot = *Plots.PlotList.back();
+
+  int64_t size = version < 3.0L ? 509 : static_cast<int64_t>(kOldCurveSize);
+  int32_t taken = 0;
+  while (taken < count) {
+    TPlotCurve curve;
+    uint8_t* p = curve.Record.data();
+    if (current) size = r.I32();
+    if (!ReadRecord(r, p, kPlotCurveSize, size)) return FailRead();
+    RepairCurve(curve, version, plot.Curves.empty());
+    const int32_t n = GetI16(p + kCurvePoints);
+    if (n < 0) return FailRead();
+    if (!ReadValues(r, curve.X, n, sixByte) || !ReadValues(r, curve.Y, n, sixByte))
+      return FailRead();
+    ++taken;
+    if (HasErrorBlock(p)) {
+      std::vector<uint8_t> discarded(std::max<int64_t>(size, 0));
+      if (!ReadRecord(r, discarded.data(), discarded.size(), size)) return FailRead();
+      std::vector<Extended> xe, ye;
+      if (!ReadValues(r, xe, n, false) || !ReadValues(r, ye, n, false)) return FailRead();
+      if (GetI32At(p + kCurveXErrorRef) != 0) curve.XErrors = std::move(xe);
+      if (GetI32At(p + kCurveYErrorRef) != 0) curve.YErrors = std::move(ye);
+      ++taken;
+    }
+    PutI32At(p + kCurveNext, 0);
+    plot.Curves.push_back(std::move(curve));
+  }
+  if (version < 3.0L) {
+    ShowMessageBox(GetMessageText(398), 0, true);
+    plot.Curves.clear();
+    return true;
+  }
+
+  const int32_t texts = r.I16();
+  if (!r.Ok() || texts < 0) return FailRead();
+  const int64_t textSize = current ? kPlotTextItemSize : static_cast<int64_t>(kOldTextItemSize);
+  for (int32_t j = 1; j <= texts; ++j) {
+    std::array<uint8_t, kPlotTextItemSize> item{};
+    if (!ReadRecord(r, item.data(), item.size(), textSize)) return FailRead();
+    if (GetI16(item.data() + kTextCaptionMark) == kCaptionMark) {
+      const std::size_t length = std::min<std::size_t>(item[0], 80);
+      plot.Caption.assign(reinterpret_cast<const char*>(item.data() + 1), length);
+      continue;
+    }
+    RepairTextItem(item.data(), version);
+    if (oldest) {
+      PutI16(item.data() + 105, 12);
+      PutI16(item.data() + 103, 1);
+      PutI16(item.data() + 113, 1);
+      static const int16_t kPlaces[3][2] = {{240, 280}, {40, 140}, {440, 140}};
+      const int16_t left = j <= 3 ? kPlaces[j - 1][0] : static_cast<int16_t>(25 * j + 100);
+      const int16_t top = j <= 3 ? kPlaces[j - 1][1] : static_cast<int16_t>(25 * j + 60);
+      PutI16(item.data() + 81, left);
+      PutI16(item.data() + kTextTop, top);
+      PutI16(item.data() + 85, 999);
+      PutI16(item.data() + kTextBottom, 999);
+    }
+    plot.TextItems.push_back(item);
+  }
+
+  if (version >= 4.015L) {
+    const int32_t objects = r.I16();
+    if (!r.Ok() || objects < 0) return FailRead();
+    const int64_t objectSize = current ? kDrawingObjectSize : static_cast<int64_t>(kOldObjectSize);
+    for (int32_t k = 0; k < objects; ++k) {
+      TDrawingObject object;
+      uint8_t* p = object.Record.data();
+      if (!ReadRecord(r, p, object.Record.size(), objectSize)) return FailRead();
+      if (p[kObjectKind] == kPictureObject) {
+        const int32_t m = r.I32();
+        if (!r.Ok() || m < 0 || static_cast<uint64_t>(m) > r.Remaining()) return FailRead();
+        object.Picture.assign(r.Raw(m));
+      } else {
+        PutI32At(p + kObjectPictureRef, 0);
+      }
+      if (p[kObjectKind] == 0) {
+        if (version < 5.014L) {
+          PutI16(p + 59, 3);
+          p[56] = 1;
+        } else if (GetI16(p + 59) < 1 || GetI16(p + 59) > 10) {
+          PutI16(p + 59, 3);
+        }
+      }
+      if (version < 5.5L) {
+        std::fill(p + 75, p + 83, uint8_t{0});
+        for (int at : {83, 87, 91, 99, 103}) PutI32At(p + at, 0);
+        const float one = 1.0f;
+        std::memcpy(p + 95, &one, 4);
+      }
+      plot.Objects.push_back(std::move(object));
+    }
+  }
+
+  int64_t descriptorSize = oldest ? 77 : static_cast<int64_t>(kOldDescriptorSize);
+  if (current) descriptorSize = r.I32();
+  if (!ReadRecord(r, plot.Descriptor.data(), plot.Descriptor.size(), descriptorSize))
+    return FailRead();
+  RepairDescriptor(plot.Descriptor.data(), version);
+  PutI32At(plot.Descriptor.data() + kDescFirstCurve, plot.Curves.empty() ? 0 : 1);
+
+  if (version < 5.5L && plot.Caption.empty() && !plot.Curves.empty()) {
+    const uint8_t* c = plot.Curves.front().Record.data();
+    auto name = [&](int at) {
+      return std::string(reinterpret_cast<const char*>(c + at + 1), std::min<uint8_t>(c[at], 30));
+    };
+    if (GetI16(c + kCurveSource) > 0) plot.Caption = name(99) + " vs " + name(68);
+  }
+  ShareAxisScales(plot);
+  return true;
+}
+
+}  // namespace
+
+void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
+  const std::size_t curveSize = olderLayout ? kOldCurveSize : kPlotCurveSize;
+  const std::size_t textSize = olderLayout ? kOldTextItemSize : kPlotTextItemSize;
+  int32_t count = 0;
+  for (const auto& c : plot.Curves) {
+    ++count;
+    const bool block = GetI16(c.Record.data() + kCurveSource) == 1 &&
+                       (c.Record[kCurveXErrorFlag] || c.Record[kCurveYErrorFlag] ||
+                        !c.XErrors.empty() || !c.YErrors.empty());
+    if (block) ++count;
+  }
+  w.I16(static_cast<int16_t>(count));
+  if (count == 0) return;
+  for (std::size_t i = 0; i < plot.Curves.size(); ++i) {
+    const TPlotCurve& c = plot.Curves[i];
+    std::array<uint8_t, kPlotCurveSize> record = c.Record;
+    uint8_t* p = record.data();
+    const std::size_t n = std::min(c.X.size(), c.Y.size());
+    PutI16(p + kCurvePoints, static_cast<int16_t>(n));
+    PutI32At(p + kCurveXRef, n ? 1 : 0);
+    PutI32At(p + kCurveYRef, n ? 1 : 0);
+    const bool block = GetI16(p + kCurveSource) == 1 &&
+                       (p[kCurveXErrorFlag] || p[kCurveYErrorFlag] || !c.XErrors.empty() ||
+                        !c.YErrors.empty());
+    // With a block both arrays are written (zeros for a missing one), and
+    // the references say so, so the reader takes the block by the same test.
+    PutI32At(p + kCurveXErrorRef, block ? 1 : 0);
+    PutI32At(p + kCurveYErrorRef, block ? 1 : 0);
+    PutI32At(p + kCurveNext, i + 1 < plot.Curves.size() ? 1 : 0);
+    if (!olderLayout) w.I32(kPlotCurveSize);
+    RawRecord(w, p, curveSize);
+    WriteValues(w, c.X, n);
+    WriteValues(w, c.Y, n);
+    if (block) {
+      std::array<uint8_t, kPlotCurveSize> copy = record;
+      PutI16(copy.data() + 169, 0);
+      PutI16(copy.data() + 171, 0);
+      PutI16(copy.data() + 153, static_cast<int16_t>(-GetI16(copy.data() + 153)));
+      RawRecord(w, copy.data(), curveSize);
+      WriteValues(w, c.XErrors, n);
+      WriteValues(w, c.YErrors, n);
+    }
+  }
+  w.I16(static_cast<int16_t>(plot.TextItems.size() + 1));
+  for (const auto& item : plot.TextItems) RawRecord(w, item.data(), textSize);
+  std::array<uint8_t, kPlotTextItemSize> caption{};
+  const std::size_t length = std::min<std::size_t>(plot.Caption.size(), 80);
+  caption[0] = static_cast<uint8_t>(length);
+  std::memcpy(caption.data() + 1, plot.Caption.data(), length);
+  PutI16(caption.data() + kTextCaptionMark, kCaptionMark);
+  RawRecord(w, caption.data(), textSize);
+  w.I16(static_cast<int16_t>(plot.Objects.size()));
+  for (const auto& object : plot.Objects) {
+    std::array<uint8_t, kDrawingObjectSize> record = object.Record;
+    const bool picture = record[kObjectKind] == kPictureObject;
+    PutI32At(record.data() + kObjectPictureRef, picture && !object.Picture.empty() ? 1 : 0);
+    RawRecord(w, record.data(), olderLayout ? kOldObjectSize : record.size());
+    if (picture) {
+      w.I32(static_cast<int32_t>(object.Picture.size()));
+      w.Raw(object.Picture);
+    }
+  }
+  std::array<uint8_t, kPlotDescriptorSize> descriptor = plot.Descriptor;
+  PutI32At(descriptor.data() + kDescFirstCurve, plot.Curves.empty() ? 0 : 1);
+  if (olderLayout) {
+    RawRecord(w, descriptor.data(), kOldDescriptorSize);
+    return;
+  }
+  w.I32(kPlotDescriptorSize);
+  RawRecord(w, descriptor.data(), descriptor.size());
+}
+
+void WritePlots(TByteWriter& w, bool olderLayout) {
+  w.I16(static_cast<int16_t>(Plots.PlotList.size()));
+  for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout);
+}
+
+bool ReadPlots(TByteReader& r, Extended version, bool letterHeader) {
+  Plots.PlotList.clear();
+  Plots.CurrentPlot = nullptr;
+  if (version < 3.9L || !letterHeader) return ReadPlot(r, version, letterHeader);
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  for (int32_t p = 0; p < count; ++p)
+    if (!ReadPlot(r, version, letterHeader)) return false;
+  return true;
+}
+
+void ShareAxisScales(TMPR& plot) {
+  // Per axis number: the curve whose scale the later ones take.
+  const uint8_t* firstX[3] = {};
+  const uint8_t* firstY[3] = {};
+  for (auto& c : plot.Curves) {
+    uint8_t* p = c.Record.data();
+    int16_t xAxis = GetI16(p + kCurveXAxis);
+    if (xAxis != 1 && xAxis != 2) PutI16(p + kCurveXAxis, xAxis = 1);
+    const int16_t yAxis = GetI16(p + kCurveYAxis);
+    if (!firstX[xAxis]) {
+      firstX[xAxis] = p;
+    } else {
+      for (int at : {kCurveXMin, kCurveXMax, kCurveXStep}) std::memcpy(p + at, firstX[xAxis] + at, 10);
+      std::memcpy(p + 155, firstX[xAxis] + 155, 2);
+      p[159] = firstX[xAxis][159];
+    }
+    if (yAxis == 1 || yAxis == 2) {
+      if (!firstY[yAxis]) {
+        firstY[yAxis] = p;
+      } else {
+        for (int at : {kCurveYMin, kCurveYMax, kCurveYStep})
+          std::memcpy(p + at, firstY[yAxis] + at, 10);
+        std::memcpy(p + 157, firstY[yAxis] + 157, 2);
+        p[160] = firstY[yAxis][160];
+      }
+    }
+  }
+}
+
+}  // namespace kyv

@@ -1,0 +1,376 @@
+#include "files/table_body.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/startup_state.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "files/model_file.h"
+#include "files/read_failure.h"
+#include "model/lookup_files.h"
+#include "model/program_units.h"
+#include "model/variables.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kDefaultColumnWidth = 90;
+constexpr int32_t kMinColumnWidth = 20;
+constexpr int32_t kMaxColumnWidth = 250;
+constexpr std::size_t kNameRoom = 30;
+constexpr std::size_t kStringHeaderRoom = 15;
+constexpr int32_t kMaxStringRoom = 256;
+constexpr Extended kEmptyCellsFrom = 4.72L;
+
+bool ColumnHoldsStrings(int32_t kind, const TTableColumn& c) {
+  if (kind == tkParametric) {
+    const TProgramUnit* main = Model.MainProgramUnit;
+    return main && c.Variable >= 1 && c.Variable <= main->VariableCount() &&
+           main->Variable(c.Variable).IsString;
+  }
+  return c.FormatStyle == 4;
+}
+
+std::string NameField(const TTableColumn& c) {
+  std::string name = CutText(c.Header, kNameRoom);
+  if (name.size() <= 27) {
+    int32_t width = c.Width >= kMinColumnWidth && c.Width <= kMaxColumnWidth ? c.Width
+                                                                            : kDefaultColumnWidth;
+    name += '\n';
+    name += static_cast<char>(width);
+  }
+  if (c.Colour >= 1 && c.Colour <= 7) name += static_cast<char>(c.Colour);
+  return CutText(name, kNameRoom);
+}
+
+// The name field as read: the width after a line feed, a colour index as
+// the last character, the rest the name.
+void ParseNameField(std::string field, int32_t& width, int32_t& colour, std::string& name,
+                    bool ctrlHeld) {
+  width = kDefaultColumnWidth;
+  colour = 0;
+  if (auto lf = field.find('\n'); lf != std::string::npos) {
+    if (lf + 1 < field.size()) {
+      const int32_t w = static_cast<uint8_t>(field[lf + 1]);
+      if (w >= kMinColumnWidth && w <= kMaxColumnWidth && !ctrlHeld) width = w;
+      field.erase(lf, 2);
+    } else {
+      field.erase(lf, 1);
+    }
+  }
+  while (!field.empty() && field.back() == '\0') field.pop_back();
+  if (!field.empty() && field.back() >= 1 && field.back() <= 7) {
+    colour = field.back();
+    field.pop_back();
+  }
+  name = field;
+}
+
+bool CtrlHeld() { return StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown(); }
+
+// A string cell: an int32 room L and a String of L - 1 characters.
+bool ReadCellString(TByteReader& r, std::string& text) {
+  const int32_t room = r.I32();
+  if (!r.Ok() || room < 1 || room > kMaxStringRoom ||
+      static_cast<std::size_t>(room) > r.Remaining())
+    return false;
+  std::string_view bytes = r.Raw(static_cast<std::size_t>(room));
+  std::size_t length = std::min<std::size_t>(static_cast<uint8_t>(bytes[0]), room - 1);
+  text.assign(bytes.substr(1, length));
+  return true;
+}
+
+void WriteCellString(TByteWriter& w, Extended value) {
+  std::string text;
+  if (value >= 1 && value <= StringValueCount())
+    text = CutText(GetStringValue(static_cast<int32_t>(value)), 255);
+  w.I32(static_cast<int32_t>(text.size()) + 1);
+  w.U8(static_cast<uint8_t>(text.size()));
+  w.Raw(text);
+}
+
+}  // namespace
+
+void WriteTableBodyOf(TByteWriter& w, int32_t slot, const TTableEntry& table, int32_t rows,
+                      int32_t columns, const std::vector<int16_t>& renumber) {
+  const int32_t kind = WindowSlotToTableKind(slot);
+  const int32_t n = std::clamp<int32_t>(
+      std::min<int32_t>(columns, static_cast<int32_t>(table.Columns.size())), 0, 32767);
+  const int32_t r = std::clamp<int32_t>(rows, 0, 32767);
+  bool strings = false;
+  for (int32_t i = 0; i < n; ++i) strings = strings || ColumnHoldsStrings(kind, *table.Columns[i]);
+  w.I16(static_cast<int16_t>(strings ? -n : n));
+  if (strings) w.ShortString("T" + Startup.VersionText, kStringHeaderRoom);
+  if (n == 0) return;
+
+  auto rowInfo = [&](int32_t i) {
+    return i < table.RowInfoCount() ? table.RowInfo[i] : TRowInfo{};
+  };
+  bool formats = false;
+  for (int32_t i = 0; i < r; ++i) formats = formats || rowInfo(i).Border || rowInfo(i).Colour != -1;
+  w.I16(static_cast<int16_t>(formats ? -r : r));
+  if (formats)
+    for (int32_t i = 0; i < r; ++i) {
+      w.U8(rowInfo(i).Border);
+      w.U8(rowInfo(i).Spare);
+      w.I16(rowInfo(i).Colour);
+    }
+  if (kind == tkParametric) {
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t v = table.Columns[i]->Variable;
+      if (!renumber.empty() && v >= 1 && v <= static_cast<int32_t>(renumber.size()))
+        v = renumber[v - 1];
+      w.I16(static_cast<int16_t>(v));
+    }
+  } else if (kind == tkArrays) {
+    w.I16(static_cast<int16_t>(Tables.LowestArrayIndex));
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const TTableColumn& c = *table.Columns[i];
+    w.ShortString(NameField(c), kNameRoom);
+    auto value = [&](int32_t row) { return row < c.ValueCount() ? c.Values[row] : EmptyValue; };
+    for (int32_t row = 0; row < r; ++row) w.Ext(value(row));
+    for (int32_t row = 0; row < r; ++row)
+      w.U8(row < static_cast<int32_t>(c.Entered.size()) ? c.Entered[row] : 0);
+    if (kind != tkParametric) {
+      w.U8(c.FormatStyle);
+      w.U8(c.FormatDigits);
+      w.U8(c.FormatFlags);
+    }
+    if (strings && ColumnHoldsStrings(kind, c))
+      for (int32_t row = 0; row < r; ++row) WriteCellString(w, value(row));
+  }
+}
+
+void WriteTableBody(TByteWriter& w, int32_t slot, const std::vector<int16_t>& renumber) {
+  const int32_t kind = WindowSlotToTableKind(slot);
+  const TTableDisplay& d = Tables.Display(kind);
+  if (!d.Exists || !d.Shown) {
+    w.I16(0);
+    return;
+  }
+  WriteTableBodyOf(w, slot, *d.Shown, Tables.TableRows[kind], Tables.TableCols[kind], renumber);
+}
+
+bool ReadTableBody(TByteReader& r, int32_t mode, TLookupFile* target, Extended version) {
+  int32_t n = r.I16();
+  if (!r.Ok()) return FailRead();
+  if (n == 0) return true;
+  const bool strings = n < 0;
+  if (strings) {
+    n = -n;
+    r.Raw(1 + kStringHeaderRoom);
+  }
+  int32_t rows = r.I16();
+  const bool formats = rows < 0;
+  if (formats) rows = -rows;
+  std::vector<TRowInfo> rowInfo;
+  if (formats) {
+    if (static_cast<std::size_t>(rows) * 4 > r.Remaining()) return FailRead();
+    rowInfo.resize(rows);
+    for (auto& info : rowInfo) {
+      info.Border = r.U8();
+      info.Spare = r.U8();
+      info.Colour = r.I16();
+    }
+  }
+  // Every column takes at least its name, values and flags: counts that the
+  // rest of the file cannot hold are refused before anything is made.
+  if (!r.Ok() || static_cast<uint64_t>(n) * (1 + kNameRoom + 11ull * rows) > r.Remaining())
+    return FailRead();
+
+  if (mode == kBodyToLookupRecord) {
+    if (!target) return FailRead();
+    target->RowCount = rows;
+    target->ColumnCount = n;
+    target->Columns.assign(n, {});
+    for (int32_t i = 0; i < n; ++i) {
+      TLookupColumn& c = target->Columns[i];
+      c.Number = i + 1;
+      std::string name = r.ShortString(kNameRoom);
+      if (auto lf = name.find('\n'); lf != std::string::npos) name.resize(lf);
+      if (auto cr = name.find('\r'); cr != std::string::npos) {
+        c.Units = name.substr(cr + 1);
+        name.resize(cr);
+      }
+      c.Name = name;
+      c.Values.resize(rows);
+      for (auto& v : c.Values) v = r.Ext();
+      r.Raw(rows);
+      c.Style = r.U8();
+      c.Digits = r.U8();
+      r.U8();
+      if (c.Style == 4 && strings)
+        for (auto& v : c.Values) {
+          std::string text;
+          if (!ReadCellString(r, text)) return FailRead();
+          v = StoreStringValue(text);
+        }
+      if (!r.Ok()) return FailRead();
+    }
+    return true;
+  }
+
+  const int32_t slot = mode < 0 ? -mode : mode;
+  const int32_t kind = WindowSlotToTableKind(slot);
+  if (kind < tkParametric || kind > tkArrays) return FailRead();
+  if (kind == tkArrays) Tables.LowestArrayIndex = r.I16();
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return FailRead();
+  std::vector<int16_t> variables;
+  if (kind == tkParametric) {
+    if (mode < 0)
+      while (main->VariableCount() < n)
+        if (AddVariable("!" + std::to_string(main->VariableCount())) == 0) return false;
+    variables.resize(n);
+    for (auto& v : variables) v = r.I16();
+    if (mode < 0)
+      for (int32_t i = 0; i < n; ++i) variables[i] = static_cast<int16_t>(i + 1);
+    for (int16_t v : variables)
+      if (v < 1 || v > main->VariableCount()) return FailRead();
+    Tables.ParametricVariables = variables;
+    Tables.ParametricRunRange = {1, rows};
+  }
+  if (!r.Ok()) return FailRead();
+  Tables.NewTableKind = kind;
+  if (!NewTable(kind, rows, n, "", variables)) {
+    if (Err.CalcErrorCode == 0) return FailRead();
+    return false;
+  }
+  TTableDisplay& d = Tables.Display(kind);
+  TTableEntry& table = *d.Shown;
+  const bool ctrl = CtrlHeld();
+  if (formats) {
+    table.RowInfo.resize(std::max<std::size_t>(table.RowInfo.size(), rows));
+    for (int32_t i = 0; i < rows; ++i) {
+      TRowInfo info = rowInfo[i];
+      if (kind == tkParametric && (info.Colour > 32 || info.Border > 1 || ctrl)) info = {0, 0, 0};
+      table.RowInfo[i] = info;
+    }
+  }
+  for (int32_t i = 0; i < n && i < static_cast<int32_t>(table.Columns.size()); ++i) {
+    TTableColumn& c = *table.Columns[i];
+    if (kind == tkParametric) c.Variable = variables[i];
+    int32_t width = 0, colour = 0;
+    std::string name;
+    ParseNameField(r.ShortString(kNameRoom), width, colour, name, ctrl);
+    if (kind != tkArrays) c.Width = width;
+    c.Colour = colour;
+    c.Header = name;
+    if (mode < 0 && UpperCase(name) != main->Variable(c.Variable).UpperName) {
+      Model.CurrentProgramUnit = main;
+      const int32_t v = FindOrAddVariable(name, 0);
+      if (v <= 0) return false;
+      c.Variable = v;
+      Tables.ParametricVariables[i] = static_cast<int16_t>(v);
+      const TVariableRecord& var = main->Variable(v);
+      c.FormatStyle = var.Format;
+      c.FormatDigits = static_cast<uint8_t>(var.Digits);
+    }
+    if (c.ValueCount() < rows) c.Values.resize(rows, EmptyValue);
+    if (static_cast<int32_t>(c.Entered.size()) < rows) c.Entered.resize(rows, 0);
+    for (int32_t row = 0; row < rows; ++row) c.Values[row] = r.Ext();
+    for (int32_t row = 0; row < rows; ++row) c.Entered[row] = r.U8();
+    if (kind != tkParametric) {
+      c.FormatStyle = r.U8();
+      c.FormatDigits = r.U8();
+      c.FormatFlags = r.U8();
+      c.IsString = c.FormatStyle == 4 ? 1 : 0;
+    } else {
+      c.IsString = main->Variable(c.Variable).IsString;
+    }
+    if (c.IsString && strings)
+      for (int32_t row = 0; row < rows; ++row) {
+        std::string text;
+        if (!ReadCellString(r, text)) return FailRead();
+        c.Values[row] = static_cast<int16_t>(StoreStringValue(text));
+      }
+    if (version < kEmptyCellsFrom)
+      for (int32_t row = 0; row < rows; ++row)
+        if (c.Values[row] == kOldEmptyCell) c.Values[row] = EmptyValue;
+    if (!r.Ok()) return FailRead();
+  }
+  if (kind == tkParametric && Options.TableSumRow)
+    for (int32_t i = 1; i <= n; ++i) FillSumAvg(i);
+  return true;
+}
+
+void WriteTables(TByteWriter& w, int32_t kind, const std::vector<int16_t>& renumber) {
+  TTableDisplay& d = Tables.Display(kind);
+  const int32_t slot = TableKindToWindowSlot(kind);
+  if (!d.Exists || !d.Shown || kind == tkIntegral) {
+    w.I32(0);
+    return;
+  }
+  if (kind == tkParametric || kind == tkLookup) {
+    MultipleTableRefresh(kind);
+    const auto& list = Tables.List(static_cast<TTableKind>(kind));
+    w.I32(static_cast<int32_t>(list.size()));
+    if (list.empty()) return;
+    w.U8(1);
+    w.I32(d.CurrentTab);
+    for (const auto& entry : list) {
+      auto image = WriteTableEntryImage(*entry);
+      w.Raw(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+      WriteTableBodyOf(w, slot, *entry, entry->RowCount, entry->ColCount, renumber);
+    }
+    return;
+  }
+  w.I32(1);
+  w.U8(0);
+  w.I32(1);
+  WriteTableBody(w, slot, renumber);
+}
+
+bool ReadTables(TByteReader& r, int32_t kind, Extended version) {
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0) return FailRead();
+  if (count == 0) return true;
+  const bool entries = r.U8() != 0;
+  const int32_t current = r.I32();
+  const int32_t slot = TableKindToWindowSlot(kind);
+  for (int32_t t = 0; t < count; ++t) {
+    TTableEntry stored;
+    if (entries) {
+      if (r.Remaining() < TTableEntry::kImageSize) return FailRead();
+      ReadTableEntryImage(reinterpret_cast<const uint8_t*>(r.Raw(TTableEntry::kImageSize).data()),
+                          stored);
+    }
+    TTableDisplay& d = Tables.Display(kind);
+    const TTableEntry* before = d.Exists ? d.Shown : nullptr;
+    if (!ReadTableBody(r, slot, nullptr, version)) return false;
+    if (!d.Exists || !d.Shown || d.Shown == before) continue;  // an empty body
+    TTableEntry& e = *d.Shown;
+    if (entries) {
+      e.Name = stored.Name;
+      e.LeftCol = stored.LeftCol;
+      e.TopRow = stored.TopRow;
+      e.SourceFile = stored.SourceFile;
+      e.SourceFileDate = stored.SourceFileDate;
+      MultipleTableRefresh(kind);
+      if (kind == tkParametric) {
+        e.FirstRun = stored.FirstRun;
+        e.LastRun = stored.LastRun;
+        Tables.ParametricRunRange = {stored.FirstRun, stored.LastRun};
+      }
+    } else {
+      if (kind == tkParametric) e.Name = "Table 1";
+      if (kind == tkLookup) e.Name = "Lookup 1";
+      MultipleTableRefresh(kind);
+    }
+  }
+  if (entries) {
+    const auto& list = Tables.List(static_cast<TTableKind>(kind));
+    if (current >= 1 && current <= static_cast<int32_t>(list.size()))
+      TabControl1Change(kind, current);
+  }
+  return true;
+}
+
+}  // namespace kyv

@@ -1,0 +1,30 @@
+#pragma once
+// The text form of a model ("{$DS.}" and the equations), the conversion of
+// equation text written under the other decimal convention, the line ends
+// of old files and the export file ".XPT".
+
+#include <string>
+#include <string_view>
+
+namespace kyv {
+
+// "{$DS", the writer's decimal separator, "}", the text and a NUL byte.
+std::string EncodeTextModelFile(const std::string& equations);
+
+// Converts equation text written with `fileSeparator` to the computer's
+// convention, outside comments, strings and directives.
+std::string ConvertDecimalSeparator(std::string_view text, char fileSeparator);
+
+// A line feed after every carriage return that lacks one.
+std::string ExpandCarriageReturns(std::string_view text);
+
+// Every line end becomes a carriage return and a line feed.
+std::string NormalizeLineEnds(std::string_view bytes);
+
+// The export file of the current model.
+std::string EncodeExportFile();
+// Reads an export file into the current model; false when a step failed
+// (its message shown).
+bool ReadExportFile(const std::string& fileName);
+
+}  // namespace kyv

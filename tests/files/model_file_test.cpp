@@ -1,0 +1,576 @@
+// The binary model file: the 6-byte real, the header and its versions, the
+// round trip of every section, older files, refused data and failed saves.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "core/string_values.h"
+#include "core/unit_system.h"
+#include "files/model_sections.h"
+#include "files/model_file_fixture.h"
+#include "files/table_body.h"
+#include "model/routines.h"
+#include "model/solve_state.h"
+#include "model/variables.h"
+#include "tables/table_cells.h"
+
+namespace kyv::testing {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (!s.empty()) s += ' ';
+    s += digits[c >> 4];
+    s += digits[c & 15];
+  }
+  return s;
+}
+
+TEST(ByteCodecs, SixByteRealAndExtendedHaveTheirBytes) {
+  struct Case {
+    Extended value;
+    const char* bytes;
+  } cases[] = {{-2.5L, "82 00 00 00 00 A0"}, {0, "00 00 00 00 00 00"}, {1, "81 00 00 00 00 00"},
+               {-999.9L, "8A 9A 99 99 F9 F9"}};
+  for (const auto& c : cases) {
+    uint8_t b[6];
+    EXPECT_TRUE(PutReal48(b, c.value));
+    EXPECT_EQ(Hex(std::string_view(reinterpret_cast<char*>(b), 6)), c.bytes) << double(c.value);
+    EXPECT_NEAR(double(GetReal48(b)), double(c.value), 1e-9);
+  }
+  uint8_t b[6];
+  EXPECT_FALSE(PutReal48(b, 1E40L));  // beyond 2^126
+  EXPECT_GT(GetReal48(b), 1E37L);
+  TByteWriter w;
+  w.Ext(2.5L);
+  EXPECT_EQ(Hex(w.Bytes()), "00 00 00 00 00 00 00 A0 00 40");
+}
+
+TEST(ByteCodecs, VersionTextsBecomeNumbersWithTheirMargin) {
+  Extended v = 0;
+  ASSERT_TRUE(VersionNumber("4.6", v));
+  EXPECT_FALSE(v < 4.6L);
+  EXPECT_TRUE(v < 4.61L);
+  EXPECT_FALSE(VersionNumber("6.3a", v));
+  EXPECT_FALSE(VersionNumber("", v));
+  EXPECT_FALSE(VersionNumber("99999999999999999999999999999999999999999", v));
+}
+
+// ---- Header ------------------------------------------------------------------
+
+TEST_F(ModelFileTest, HeaderCarriesComplexModeSeparatorAndOrientation) {
+  SetDecimalSeparator(',');
+  Options.ComplexMode = 1;
+  ModelFile.PrinterInstalled = true;
+  ModelFile.Landscape = true;
+  std::string bytes = Save("m.kyv");
+  EXPECT_EQ(Hex(bytes.substr(0, 16)), "08 43 36 2E 33 39 39 2C 4C 00 00 00 00 00 00 00");
+
+  Options.ComplexMode = 0;
+  ModelFile.Landscape = false;
+  ModelFile.FileDecimalSeparator = '.';
+  ASSERT_EQ(Open("m.kyv"), 1);
+  EXPECT_EQ(Options.ComplexMode, 1);
+  EXPECT_EQ(Main().ComplexMode, 1);
+  EXPECT_TRUE(ModelFile.Landscape);
+  EXPECT_EQ(ModelFile.FileDecimalSeparator, ',');
+}
+
+TEST_F(ModelFileTest, LetterWOpensLikeXAndANewerVersionAsksOnce) {
+  doc.SetText("a=1");
+  std::string bytes = Save("m.kyv");
+  bytes[1] = 'W';
+  folder.Write("w.kyv", bytes);
+  ASSERT_EQ(Open("w.kyv"), 1);
+  EXPECT_EQ(doc.Text(), "a=1");
+  EXPECT_TRUE(ui.boxes.empty());
+
+  std::string newer = bytes;
+  newer.replace(0, 16, std::string("\x04X9.9") + std::string(11, '\0'));
+  folder.Write("n.kyv", newer);
+  ui.answers = {platform::mrCancel};
+  EXPECT_EQ(Open("n.kyv"), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "This file was saved with KYV version 9.9.  You are using version 6.399.  KYV may be "
+            "able to read the file, but you should consider updating your version of KYV.");
+  EXPECT_EQ(doc.Text(), "");
+  EXPECT_EQ(Main().VariableCount(), 0);
+}
+
+TEST_F(ModelFileTest, ArraySubscriptsFollowTheReadingComputer) {
+  SetDecimalSeparator(',');
+  AddVariable("X[1;2]");
+  Save("m.kyv");
+  SetDecimalSeparator('.');
+  ASSERT_EQ(Open("m.kyv"), 1);
+  ASSERT_EQ(Main().VariableCount(), 1);
+  EXPECT_EQ(Main().Variable(1).Name, "X[1,2]");
+  EXPECT_EQ(Main().Variable(1).UpperName, "X[1,2]");
+}
+
+// ---- Round trip ----------------------------------------------------------------
+
+class RoundTripTest : public ModelFileTest {
+ protected:
+  int32_t Var(const std::string& name) { return AddVariable(name); }
+
+  void BuildModel() {
+    doc.SetText("x = 2.5\r\ny = x*2\r\n");
+    const int32_t x = Var("x"), y = Var("y"), s = Var("s$"), e = Var("e");
+    Main().Variable(x).Value = 2.5L;
+    Main().Variable(x).Lower = -InfiniteValue;
+    Main().Variable(x).Upper = InfiniteValue;
+    Main().Variable(x).Uncertainty = 0.1L;
+    Main().Variable(x).Relative = 1;
+    Main().Variable(y).Value = 5;
+    Main().Variable(y).Order = 1;
+    Main().Variable(y).Units = "kg";
+    Main().Variable(s).IsString = 1;
+    Main().Variable(s).Format = 4;
+    Main().Variable(e).Value = EmptyValue;
+
+    ASSERT_TRUE(NewTable(tkParametric, 3, 2, "Runs", {int16_t(x), int16_t(y)}));
+    auto& p1 = *Tables.Display(tkParametric).Shown;
+    for (int r = 0; r < 3; ++r) p1.Columns[0]->Values[r] = r + 1, p1.Columns[0]->Entered[r] = 1;
+    p1.Columns[1]->Width = 300;
+    ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Names", {int16_t(x), int16_t(s)}));
+    auto& p2 = *Tables.Display(tkParametric).Shown;
+    p2.Columns[1]->Values[0] = StoreStringValue("abc");
+    p2.RowInfo.resize(4);
+    p2.RowInfo[1].Border = 1;
+    p2.RowInfo[1].Colour = 3;
+
+    ASSERT_TRUE(NewTable(tkLookup, 2, 1, "Flows"));
+    auto& l = *Tables.Display(tkLookup).Shown;
+    l.Columns[0]->Header = "Flow\r[kg/s]";
+    l.Columns[0]->Colour = 4;
+    l.Columns[0]->Width = 60;
+    l.Columns[0]->Values[0] = 1E-3L;
+    ASSERT_TRUE(NewTable(tkArrays, 2, 1, ""));
+    Tables.LowestArrayIndex = 1;
+    Tables.Display(tkArrays).Shown->Columns[0]->Values[1] = 7;
+
+    TProgramUnit* pump = FindOrCreateProgramUnit("Pump");
+    pump->InUse = 1;
+    Model.CurrentProgramUnit = pump;
+    AddVariable("a");
+    pump->Variable(1).Guess = 3;
+    Model.CurrentProgramUnit = Model.MainProgramUnit;
+
+    MinMaxSetup.Maximize = true;
+    MinMaxSetup.Variable = static_cast<int16_t>(y);
+    MinMaxSetup.Independent[0] = static_cast<int16_t>(x);
+    ModelFile.CustomColors = {"ColorA=FFFFFF", "ColorB=00FF00"};
+    TLocalVariableRecord local;
+    local.Name = "t";
+    local.UpperName = "F";
+    local.Units = "K";
+    local.UserFormat = 1;
+    Routines.SavedLocalVariableFormats.push_back(local);
+
+    auto plot = std::make_unique<TMPR>();
+    plot->Caption = "Pressure";
+    TPlotCurve curve;
+    PutI16(curve.Record.data() + 149, 1);  // from the Parametric table
+    curve.Record[140] = 1;                 // y error bars
+    curve.X = {1, 2, 3};
+    curve.Y = {4, 5, 6};
+    curve.YErrors = {0.1L, 0.2L, 0.3L};
+    plot->Curves.push_back(curve);
+    plot->TextItems.push_back({});
+    plot->TextItems[0][0] = 1;
+    plot->TextItems[0][1] = 'T';
+    Plots.PlotList.push_back(std::move(plot));
+  }
+};
+
+TEST_F(RoundTripTest, EverySectionComesBackAndTheFileIsStable) {
+  BuildModel();
+  Save("m1.kyv");
+  ASSERT_EQ(Open("m1.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+
+  EXPECT_EQ(doc.Text(), "x = 2.5\r\ny = x*2\r\n");
+  ASSERT_EQ(Main().VariableCount(), 4);
+  const TVariableRecord& x = Main().Variable(1);
+  EXPECT_EQ(x.Value, 2.5L);
+  EXPECT_EQ(x.Upper, InfiniteValue);
+  EXPECT_EQ(x.Lower, -InfiniteValue);
+  EXPECT_EQ(x.Uncertainty, 0.1L);
+  EXPECT_EQ(x.Relative, 1);
+  EXPECT_EQ(Main().Variable(2).Units, "kg");
+  EXPECT_EQ(Main().Variable(3).IsString, 1);
+  EXPECT_EQ(Main().Variable(4).Value, EmptyValue);
+
+  ASSERT_EQ(Tables.List(tkParametric).size(), 2u);
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Name, "Runs");
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Columns[0]->Values[2], 3);
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Columns[1]->Width, 90);
+  const TTableEntry& names = *Tables.List(tkParametric)[1];
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(names.Columns[1]->Values[0])), "abc");
+  EXPECT_EQ(names.RowInfo[1].Border, 1);
+  EXPECT_EQ(names.RowInfo[1].Colour, 3);
+  ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
+  const TTableColumn& flow = *Tables.List(tkLookup)[0]->Columns[0];
+  EXPECT_EQ(flow.Header, "Flow\r[kg/s]");
+  EXPECT_EQ(flow.Colour, 4);
+  EXPECT_EQ(flow.Width, 60);
+  EXPECT_EQ(flow.Values[0], 1E-3L);
+  ASSERT_TRUE(Tables.Display(tkArrays).Exists);
+  EXPECT_EQ(Tables.Display(tkArrays).Shown->Columns[0]->Values[1], 7);
+
+  TProgramUnit* pump = nullptr;
+  for (auto& u : Model.ProgramUnitList)
+    if (u && u->Name == "Pump") pump = u.get();
+  ASSERT_NE(pump, nullptr);
+  EXPECT_EQ(pump->Variable(1).Guess, 3);
+  EXPECT_TRUE(MinMaxSetup.Maximize);
+  EXPECT_EQ(MinMaxSetup.Variable, 2);
+  EXPECT_EQ(MinMaxSetup.Independent[0], 1);
+  EXPECT_EQ(ModelFile.CustomColors, (std::vector<std::string>{"ColorA=FFFFFF", "ColorB=00FF00"}));
+  ASSERT_EQ(Routines.SavedLocalVariableFormats.size(), 1u);
+  EXPECT_EQ(Routines.SavedLocalVariableFormats[0].Units, "K");
+
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  const TMPR& plot = *Plots.PlotList[0];
+  EXPECT_EQ(plot.Caption, "Pressure");
+  ASSERT_EQ(plot.Curves.size(), 1u);
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{4, 5, 6}));
+  EXPECT_EQ(plot.Curves[0].YErrors, (std::vector<Extended>{0.1L, 0.2L, 0.3L}));
+  EXPECT_EQ(plot.Curves[0].XErrors, (std::vector<Extended>{0, 0, 0}));
+  ASSERT_EQ(plot.TextItems.size(), 1u);
+  EXPECT_EQ(plot.TextItems[0][1], 'T');
+
+  pump->InUse = 1;  // as the compile after an open marks it
+  const std::string second = Save("m2.kyv");
+  ASSERT_EQ(Open("m2.kyv"), 1);
+  for (auto& u : Model.ProgramUnitList)
+    if (u && u->Name == "Pump") u->InUse = 1;
+  const std::string third = Save("m3.kyv");
+  EXPECT_EQ(Hex(second), Hex(third));
+}
+
+TEST_F(RoundTripTest, ACurveWithErrorArraysButNoFlagsKeepsItsBlock) {
+  BuildModel();
+  Plots.PlotList[0]->Curves[0].Record[140] = 0;  // error bars hidden
+  Save("m.kyv");
+  ASSERT_EQ(Open("m.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].YErrors.size(), 3u);
+  EXPECT_EQ(Plots.PlotList[0]->Caption, "Pressure");
+  EXPECT_EQ(MinMaxSetup.Variable, 2);  // the sections after the plots were read right
+}
+
+TEST_F(RoundTripTest, APurgingSaveKeepsWhatIsUsed) {
+  BuildModel();
+  Main().Variable(4).UpperSource = 3;
+  ASSERT_TRUE(SaveModelFile(folder.Path("p.kyv"), false, true, false));
+  ASSERT_EQ(Open("p.kyv"), 1);
+  // x and s$ are table columns, y is used by an equation; e is dropped.
+  ASSERT_EQ(Main().VariableCount(), 3);
+  EXPECT_EQ(Main().Variable(3).Name, "s$");
+  EXPECT_EQ(Main().Variable(1).Uncertainty, EmptyValue);
+}
+
+TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {
+  BuildModel();
+  ASSERT_TRUE(SaveModelFile(folder.Path("old.kyv"), true, false, false));
+  const std::string bytes = folder.Read("old.kyv");
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\x06X5.182", 7));
+  ASSERT_EQ(Open("old.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  // One table per kind, named as the older program named them.
+  ASSERT_EQ(Tables.List(tkParametric).size(), 1u);
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Name, "Table 1");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Tables.List(tkParametric)[0]->Columns[1]->Values[0])),
+            "abc");
+  ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Name, "Lookup 1");
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Header, "Flow\r[kg/s]");
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].YErrors, (std::vector<Extended>{0.1L, 0.2L, 0.3L}));
+  // The curve follows the first (the only) Parametric table.
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].Record[184], 1);
+  EXPECT_EQ(ModelFile.CustomColors.size(), 2u);
+  EXPECT_EQ(Main().Variable(1).Uncertainty, 0.1L);
+  EXPECT_TRUE(Routines.SavedLocalVariableFormats.empty());  // the older layout has none
+}
+
+TEST_F(RoundTripTest, CtrlAndShiftOpenEquationsVariablesAndTablesOnly) {
+  BuildModel();
+  Save("m.kyv");
+  StartupHooks.CtrlKeyDown = [] { return true; };
+  ModelFileHooks.ShiftKeyDown = [] { return true; };
+  const uint8_t result = Open("m.kyv");
+  StartupHooks.CtrlKeyDown = nullptr;
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(Main().VariableCount(), 4);
+  EXPECT_EQ(Tables.List(tkParametric).size(), 2u);
+  // Ctrl also gives every column the default width.
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Width, 90);
+  EXPECT_TRUE(Plots.PlotList.empty());
+  EXPECT_FALSE(MinMaxSetup.Maximize);
+  EXPECT_EQ(Main().Variable(1).Uncertainty, EmptyValue);
+}
+
+// ---- Table body ------------------------------------------------------------------
+
+TEST_F(RoundTripTest, TableBodyBytes) {
+  BuildModel();
+  TByteWriter w;
+  WriteTableBody(w, 6);
+  // One Lookup column of two rows, no strings, no row formats.
+  EXPECT_EQ(Hex(w.Bytes().substr(0, 4 + 14)),
+            "01 00 02 00 0E 46 6C 6F 77 0D 5B 6B 67 2F 73 5D 0A 3C");
+  EXPECT_EQ(static_cast<uint8_t>(w.Bytes()[4 + 14]), 4);  // Aqua..: colour index 4
+
+  TTableColumn& c = *Tables.Display(tkLookup).Shown->Columns[0];
+  c.Header = "Flow";
+  TByteWriter w2;
+  WriteTableBody(w2, 6);
+  EXPECT_EQ(Hex(w2.Bytes().substr(4, 8)), "07 46 6C 6F 77 0A 3C 04");
+  c.Width = 300;
+  c.FormatStyle = 4;  // a string column
+  c.Values[0] = StoreStringValue("hi");
+  TByteWriter w3;
+  WriteTableBody(w3, 6);
+  EXPECT_EQ(Hex(w3.Bytes().substr(0, 8)), "FF FF 06 54 36 2E 33 39");
+  EXPECT_EQ(Hex(w3.Bytes().substr(20, 8)), "07 46 6C 6F 77 0A 5A 04");
+}
+
+// ---- Older files -----------------------------------------------------------------
+
+TEST_F(ModelFileTest, AVersion45LimitOf1E99OpensAsNoLimit) {
+  TByteWriter w;
+  OldFileStart(w, "4.5", "a=1");
+  w.I16(1);
+  OldVariable(w, "a", 1, 1E99L);
+  w.I16(0);  // bare Parametric, Lookup and Arrays bodies, all empty
+  w.I16(0);
+  w.I16(0);
+  OldFileEnd(w);
+  folder.Write("old.kyv", w.Bytes());
+  ASSERT_EQ(Open("old.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  ASSERT_EQ(Main().VariableCount(), 1);
+  EXPECT_EQ(Main().Variable(1).Upper, InfiniteValue);
+}
+
+// A Lookup body of one numeric column of one row.
+void LookupBody(TByteWriter& w, Extended cell) {
+  w.I16(1);
+  w.I16(1);
+  w.ShortString("L\r[m]", 30);
+  w.Ext(cell);
+  w.U8(1);
+  w.U8(3);
+  w.U8(4);
+  w.U8(0);
+}
+
+TEST_F(ModelFileTest, OldBareBodiesAndTheOldEmptyCell) {
+  TByteWriter w;
+  OldFileStart(w, "5.0", "a=1");
+  w.I16(1);
+  OldVariable(w, "a", 1, InfiniteValue);
+  w.I16(1);  // Parametric: one column of one row, bound to a
+  w.I16(1);
+  w.I16(1);
+  w.ShortString("a", 30);
+  w.Ext(kOldEmptyCell);
+  w.U8(1);
+  LookupBody(w, kOldEmptyCell);
+  w.I16(0);
+  OldFileEnd(w);
+  w.I16(0);                             // no modules
+  w.I32(30);                            // uncertainty settings, none set
+  w.Raw(std::string(607, '\0'));
+  w.I32(0);
+  w.I32(0);
+  folder.Write("old.kyv", w.Bytes());
+  ASSERT_EQ(Open("old.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  ASSERT_EQ(Tables.List(tkParametric).size(), 1u);
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Name, "Table 1");
+  EXPECT_EQ(Tables.List(tkParametric)[0]->Columns[0]->Values[0], kOldEmptyCell);
+  ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Name, "Lookup 1");
+  EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Values[0], kOldEmptyCell);
+
+  // The same body from a lookup file: the Lookup window shows it empty, the
+  // LOOKUP functions read the number.
+  TByteWriter lkt;
+  LookupBody(lkt, kOldEmptyCell);
+  TByteReader r1(lkt.Bytes());
+  ASSERT_TRUE(ReadTableBody(r1, 6, nullptr, 1.0L));
+  EXPECT_EQ(Tables.Display(tkLookup).Shown->Columns[0]->Values[0], EmptyValue);
+  TLookupFile record;
+  TByteReader r2(lkt.Bytes());
+  ASSERT_TRUE(ReadTableBody(r2, kBodyToLookupRecord, &record, 1.0L));
+  EXPECT_EQ(record.Columns[0].Values[0], kOldEmptyCell);
+  EXPECT_EQ(record.Columns[0].Name, "L");
+  EXPECT_EQ(record.Columns[0].Units, "[m]");
+}
+
+// ---- Refused data ---------------------------------------------------------------
+
+TEST_F(ModelFileTest, DiagramContentStopsTheReadingWithAMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(TByteWriter&)> diagram;
+  } cases[] = {
+      {"(Diagram picture)", [](TByteWriter& w) { w.I32(16); }},
+      {"(Diagram items)",
+       [](TByteWriter& w) {
+         w.I32(0);
+         w.I16(1);
+         w.Raw(std::string(73, '\0'));  // a text item of window 0
+         w.I16(1);
+         w.ShortString("A", 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    TByteWriter w;
+    OldFileStart(w, "4.5", "a=1");
+    w.I16(1);
+    OldVariable(w, "a", 1, InfiniteValue);
+    w.I16(0);
+    w.I16(0);
+    w.I16(0);
+    w.I16(0);                      // no plots
+    w.Raw(std::string(43, '\0'));  // Min/Max
+    w.I16(9);
+    w.Raw(std::string(9 * 19, '\0'));
+    w.I16(1);
+    c.diagram(w);
+    folder.Write("d.kyv", w.Bytes());
+    EXPECT_EQ(Open("d.kyv"), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(ui.boxes[0].text, std::string("Unexpected error ") + c.what +
+                                    " occurred while reading " + folder.Path("d.kyv") + ".");
+    EXPECT_EQ(Main().VariableCount(), 1);  // what came before stays
+    EXPECT_EQ(doc.Text(), "a=1");
+  }
+}
+
+TEST_F(ModelFileTest, CountsAndSizesFromTheFileAreChecked) {
+  struct Case {
+    const char* what;
+    std::function<void(TByteWriter&)> variables;
+    const char* message;
+  } cases[] = {
+      {"too many variables", [](TByteWriter& w) { w.I16(10001); },
+       "This program uses 10001 variables which exceeds the allowable limit.  Please update to a "
+       "newer version."},
+      {"a negative count", [](TByteWriter& w) { w.I16(-3); },
+       "Unexpected error 999 occurred while reading "},
+      {"more records than bytes", [](TByteWriter& w) { w.I16(500); },
+       "Unexpected error 999 occurred while reading "},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    TByteWriter w;
+    OldFileStart(w, "6.399", "a=1");
+    c.variables(w);
+    folder.Write("bad.kyv", w.Bytes());
+    EXPECT_EQ(Open("bad.kyv"), 1) << c.what;
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(ui.boxes[0].text.rfind(c.message, 0), 0u) << c.what << ": " << ui.boxes[0].text;
+    EXPECT_EQ(Main().VariableCount(), 0) << c.what;
+    EXPECT_EQ(doc.Text(), "a=1");
+  }
+}
+
+TEST_F(ModelFileTest, TheTextLengthIsCheckedBeforeTheTextIsRead) {
+  struct Case {
+    int32_t length;
+    const char* message;
+  } cases[] = {
+      {300000, "This operation exceeds the 196608 maximum character limit of the editor.  Sorry..."},
+      {50, "Unexpected error 999 occurred while reading "},
+      {-1, "Unexpected error 999 occurred while reading "},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    TByteWriter w;
+    w.ShortString("X6.399", 15);
+    w.I32(c.length);
+    w.Raw("a=1");
+    folder.Write("t.kyv", w.Bytes());
+    EXPECT_EQ(Open("t.kyv"), 0) << c.length;
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.length;
+    EXPECT_EQ(ui.boxes[0].text.rfind(c.message, 0), 0u) << ui.boxes[0].text;
+    EXPECT_EQ(doc.Text(), "");
+  }
+}
+
+TEST_F(RoundTripTest, ADamagedCurveOrUncertaintyStopsTheReading) {
+  BuildModel();
+  const std::string good = Save("m.kyv");
+  // The curve's record size sits after the variables and tables; find it by
+  // its value and make it huge.
+  const std::string size524("\x0C\x02\x00\x00", 4);
+  std::string bad = good;
+  const auto at = bad.find(size524);
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+  folder.Write("bad.kyv", bad);
+  EXPECT_EQ(Open("bad.kyv"), 1);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("Unexpected error 999 occurred while reading", 0), 0u);
+
+  // An uncertainty entry naming variable 77 of 4.
+  bad = good;
+  const std::size_t settings = bad.size() - 4 /*routines*/ - 170 - 4 /*colours*/ -
+                               (4 + 14) - (4 + 14) - 4 /*trailing 0*/ - 20;
+  ASSERT_EQ(bad.substr(settings, 4), std::string("\x01\x00\x00\x00", 4));
+  bad[settings] = 77;
+  folder.Write("bad.kyv", bad);
+  ui.boxes.clear();
+  EXPECT_EQ(Open("bad.kyv"), 1);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Error encountered in reading uncertainty analysis.");
+}
+
+// ---- Saving ------------------------------------------------------------------------
+
+TEST_F(ModelFileTest, AFailedSaveShowsTheErrorAndKeepsTheOldFile) {
+  doc.SetText("a=1");
+  const std::string before = Save("m.kyv");
+  doc.SetText(std::string(100000, 'x'));
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_FALSE(SaveModelFile(folder.Path("m.kyv"), false, false, false));
+  }
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  // The file grew past what the disk (here the size limit) allowed.
+  EXPECT_EQ(ui.boxes[0].text, "File error 101:  Disk full");
+  EXPECT_EQ(folder.Read("m.kyv"), before);
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+TEST_F(ModelFileTest, AnOlderTildeCopyIsTheBackupWhileSaving) {
+  doc.SetText("a=1");
+  Save("m.kyv");
+  folder.Write("~m.kyv", "older");
+  const auto past = std::filesystem::last_write_time(folder.Path("m.kyv")) - std::chrono::hours(1);
+  std::filesystem::last_write_time(folder.Path("~m.kyv"), past);
+  doc.SetText("a=2");
+  Save("m.kyv");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("~m.kyv")));
+
+  // A newer "~" file (a recent autosave) is left alone.
+  folder.Write("~m.kyv", "autosave");
+  Save("m.kyv");
+  EXPECT_EQ(folder.Read("~m.kyv"), "autosave");
+}
+
+}  // namespace
+}  // namespace kyv::testing
