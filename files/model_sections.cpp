@@ -440,7 +440,9 @@ bool ReadModules(TByteReader& r, Extended version) {
     if (!unit) return false;
     Model.CurrentProgramUnit = unit;
     unit->Name = name;
-    unit->InUse = 0;
+    // Only modules in use are written, so one read back is in use until a
+    // compile says otherwise; a save before that compile keeps it.
+    unit->InUse = 1;
     const bool ok = ReadVariables(r, *unit, version);
     unit->UpperName = UpperCase(name);
     Model.CurrentProgramUnit = Model.MainProgramUnit;

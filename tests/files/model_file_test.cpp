@@ -246,11 +246,14 @@ TEST_F(RoundTripTest, EverySectionComesBackAndTheFileIsStable) {
   ASSERT_EQ(plot.TextItems.size(), 1u);
   EXPECT_EQ(plot.TextItems[0][1], 'T');
 
-  pump->InUse = 1;  // as the compile after an open marks it
+  // Saved again straight after the open, before any compile: the module stays.
   const std::string second = Save("m2.kyv");
   ASSERT_EQ(Open("m2.kyv"), 1);
+  pump = nullptr;
   for (auto& u : Model.ProgramUnitList)
-    if (u && u->Name == "Pump") u->InUse = 1;
+    if (u && u->Name == "Pump") pump = u.get();
+  ASSERT_NE(pump, nullptr);
+  EXPECT_EQ(pump->Variable(1).Guess, 3);
   const std::string third = Save("m3.kyv");
   EXPECT_EQ(Hex(second), Hex(third));
 }
