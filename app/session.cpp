@@ -80,6 +80,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+bool NamesModelFile(const TCommandLine& line) {
+  return !line.FirstArgument.empty() && UpperCase(line.FirstArgument) != "/MULT";
+}
+
 void ReadFolderSettings() {
   AppState.FolderSettings = {"", "", ""};
   std::vector<std::string> lines;

@@ -81,6 +81,10 @@ struct TCommandLine {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Whether the first argument names a model to open at start-up: the copies
+// switch alone ("/MULT") names none.
+bool NamesModelFile(const TCommandLine& line);
+
 // ---- Files of the program folder ----------------------------------------------
 
 inline constexpr const char* kFolderSettingsFile = "KYV.DIR";

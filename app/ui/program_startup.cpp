@@ -169,10 +169,10 @@ int RunProgram(int argc, char** argv) {
     }
     AppState.ModelSaved = true;
 
-    if (!Automation.MacroRunning && !commandLine.FirstArgument.empty() && !Session.HiddenMode &&
+    if (!Automation.MacroRunning && NamesModelFile(commandLine) && !Session.HiddenMode &&
         SessionHooks.ReadaFile)
       SessionHooks.ReadaFile(commandLine.FirstArgument);
-    if (commandLine.FirstArgument.empty() && !ShiftKeyDown() && !EscapeKeyDown()) {
+    if (!NamesModelFile(commandLine) && !ShiftKeyDown() && !EscapeKeyDown()) {
       const std::string hello =
           FindFileNoCase((std::filesystem::path(AppState.ProgramDir) / kHelloModelFile).string());
       if (!hello.empty() && SessionHooks.ReadaFile) SessionHooks.ReadaFile(hello);

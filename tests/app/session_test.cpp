@@ -23,15 +23,18 @@ TEST(CommandLine, TheFirstArgumentSaysWhatTheProgramDoes) {
     bool macro;
     bool hide;
     bool multiple;
+    bool model;  // a model to open at start-up
   } cases[] = {
-      {{}, false, false, false},
-      {{"run.emf"}, true, false, false},
-      {{"run.EMFX"}, true, false, false},  // only four characters of the extension count
-      {{"model.em"}, false, false, false},
-      {{"/hide"}, false, true, false},
-      {{"model.kyv", "/HIDE"}, false, false, false},
-      {{"/MULT"}, false, false, true},
-      {{"model.kyv", "x/multi"}, false, false, true},
+      {{}, false, false, false, false},
+      {{"run.emf"}, true, false, false, true},
+      {{"run.EMFX"}, true, false, false, true},  // only four characters of the extension count
+      {{"model.em"}, false, false, false, true},
+      {{"/hide"}, false, true, false, true},
+      {{"model.kyv", "/HIDE"}, false, false, false, true},
+      // The copies switch alone opens no model (and no "/MULT was not found").
+      {{"/MULT"}, false, false, true, false},
+      {{"/mult", "model.kyv"}, false, false, true, false},
+      {{"model.kyv", "x/multi"}, false, false, true, true},
   };
   for (const Case& c : cases) {
     TCommandLine line = ParseCommandLine(c.arguments);
@@ -39,6 +42,7 @@ TEST(CommandLine, TheFirstArgumentSaysWhatTheProgramDoes) {
     EXPECT_EQ(line.IsMacro, c.macro) << shown;
     EXPECT_EQ(line.Hide, c.hide) << shown;
     EXPECT_EQ(line.Multiple, c.multiple) << shown;
+    EXPECT_EQ(NamesModelFile(line), c.model) << shown;
   }
   EXPECT_EQ(ParseCommandLine({"/MULT"}).FirstArgument, "/MULT");
   EXPECT_EQ(ParseCommandLine({std::string(300, 'a')}).FirstArgument.size(), 255u);
