@@ -37,7 +37,9 @@
 #include "platform/user_interface.h"
 #include "solver/solver_services.h"
 #include "tables/table_cells.h"
+#include "tables/table_edit.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_edit_commands.h"
 
 namespace kyv {
 
@@ -373,6 +375,12 @@ TTableForm::TTableForm(int32_t kind, QWidget* parent)
   });
   setWidget(client);
   connect(TabControl1, &QTabBar::currentChanged, this, &TTableForm::TabControl1Change);
+  TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TabControl1, &QTabBar::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int index = TabControl1->tabAt(at);
+    if (index >= 0 && TableCommands.TabInfo && (Kind == tkParametric || Kind == tkLookup))
+      TableCommands.TabInfo(*this, index);
+  });
   connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -1371,6 +1379,7 @@ void RepaintWindow(int32_t kind) {
 
 void InstallTableWindows(QMdiArea* area) {
   gArea = area;
+  InstallTableEditCommands();
   TTableViewHooks& h = TableViewHooks;
   h.WindowCreated = &WindowCreated;
   h.WindowDisposed = &WindowDisposed;
@@ -1396,8 +1405,9 @@ void InstallTableWindows(QMdiArea* area) {
     TTableForm* form = TableWindow(tkParametric);
     return form ? form->CommitEdit() : RegisterEdit(tkParametric);
   };
-  // Table edits keep no undo copy yet; there is nothing to drop.
-  c.DisposeTableUndo = [] {};
+  c.DisposeTableUndo = [] {
+    for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) DisposeUndo(kind);
+  };
   c.RepaintParametricGrid = [] { RepaintWindow(tkParametric); };
   c.SetParametricHeadings = [](const std::vector<std::string>& headings) {
     TTableEntry* e = ShownTable(tkParametric);
