@@ -32,18 +32,18 @@ bool TPrinterCanvas::NewPage() { return printer_.newPage(); }
 TImageCanvas::TImageCanvas(int dotsPerInch) : dpi_(dotsPerInch) { Start(); }
 
 TImageCanvas::~TImageCanvas() {
-  if (painter_) painter_->end();
+  if (painter_.isActive()) painter_.end();
 }
 
 void TImageCanvas::Start() {
-  if (painter_) painter_->end();
+  if (painter_.isActive()) painter_.end();
   QImage page(dpi_ * 17 / 2, dpi_ * 11, QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(dpi_ / 0.0254 + 0.5);
   page.setDotsPerMeterX(dotsPerMeter);
   page.setDotsPerMeterY(dotsPerMeter);
   page.fill(Qt::white);
   pages_.push_back(page);
-  painter_ = std::make_unique<QPainter>(&pages_.back());
+  painter_.begin(&pages_.back());
 }
 
 QRect TImageCanvas::PageRect() const {
@@ -51,18 +51,12 @@ QRect TImageCanvas::PageRect() const {
 }
 
 bool TImageCanvas::NewPage() {
-  // The painter must let go of the page before the list may grow.
-  painter_->end();
-  painter_.reset();
   Start();
   return true;
 }
 
 const std::vector<QImage>& TImageCanvas::Pages() {
-  if (painter_) {
-    painter_->end();
-    painter_.reset();
-  }
+  if (painter_.isActive()) painter_.end();
   return pages_;
 }
 

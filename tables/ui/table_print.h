@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "tables/table_edit.h"
@@ -22,7 +21,8 @@ namespace kyv {
 class TTableForm;
 
 // A page surface with a painter: the printable rectangle in device pixels,
-// the device resolution and the page advance.
+// the device resolution and the page advance. The painter stays the same
+// object across pages (its font and pen are set again on each page).
 class TPrintCanvas {
  public:
   virtual ~TPrintCanvas() = default;
@@ -58,7 +58,7 @@ class TImageCanvas : public TPrintCanvas {
  public:
   explicit TImageCanvas(int dotsPerInch = 300);
   ~TImageCanvas() override;
-  QPainter& Painter() override { return *painter_; }
+  QPainter& Painter() override { return painter_; }
   QRect PageRect() const override;
   int DotsPerInch() const override { return dpi_; }
   bool NewPage() override;
@@ -68,7 +68,7 @@ class TImageCanvas : public TPrintCanvas {
   void Start();
   int dpi_;
   std::vector<QImage> pages_;
-  std::unique_ptr<QPainter> painter_;
+  QPainter painter_;
 };
 
 // What a printed table looks like on a canvas: the label column's width
