@@ -378,9 +378,9 @@ bool DeleteTableRows(int32_t kind, int32_t first, int32_t last) {
     range[0] = std::min(range[0], range[1]);
   }
   TTableDisplay& d = Tables.Display(kind);
-  // Borders and colours stay with their rows.
-  if (static_cast<int32_t>(e->RowInfo.size()) > last)
-    e->RowInfo.erase(e->RowInfo.begin() + first, e->RowInfo.begin() + last + 1);
+  // Borders and colours stay with their rows (row r's are RowInfo[r - 1]).
+  if (static_cast<int32_t>(e->RowInfo.size()) >= last)
+    e->RowInfo.erase(e->RowInfo.begin() + (first - 1), e->RowInfo.begin() + last);
   ManageRowInfo(*e, newRows + 1 + d.SumRows);
   RefreshSums(kind);
   AppState.ModelSaved = false;
@@ -415,8 +415,8 @@ bool InsertRows(int32_t kind, int32_t after, int32_t n) {
   if (kind == tkParametric && Tables.ParametricRunRange[1] == rows)
     Tables.ParametricRunRange[1] = newRows;
   TTableDisplay& d = Tables.Display(kind);
-  if (static_cast<int32_t>(e->RowInfo.size()) > after)
-    e->RowInfo.insert(e->RowInfo.begin() + after + 1, n, TRowInfo{});
+  if (static_cast<int32_t>(e->RowInfo.size()) >= after)
+    e->RowInfo.insert(e->RowInfo.begin() + after, n, TRowInfo{});
   ManageRowInfo(*e, newRows + 1 + d.SumRows);
   RefreshSums(kind);
   AppState.ModelSaved = false;

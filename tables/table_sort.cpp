@@ -49,9 +49,10 @@ bool SortColumn(const TSortModel& m) {
     permute(c->Values);
     permute(c->Entered);
   }
-  if (m.AllColumns && static_cast<int32_t>(e->RowInfo.size()) > b) {
-    std::vector<TRowInfo> copy(e->RowInfo.begin() + t, e->RowInfo.begin() + b + 1);
-    for (int32_t i = 0; i < n; ++i) e->RowInfo[t + i] = copy[order[i]];
+  // Row r's border and colour are RowInfo[r - 1].
+  if (m.AllColumns && static_cast<int32_t>(e->RowInfo.size()) >= b) {
+    std::vector<TRowInfo> copy(e->RowInfo.begin() + (t - 1), e->RowInfo.begin() + b);
+    for (int32_t i = 0; i < n; ++i) e->RowInfo[t - 1 + i] = copy[order[i]];
   }
   AppState.ModelSaved = false;
   if (TableViewHooks.Repaint) TableViewHooks.Repaint(m.Kind);

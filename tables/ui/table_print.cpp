@@ -284,7 +284,7 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
       canvas.DrawLine(page.left() + layout.LabelWidth - margin / 2, y,
                       page.left() + layout.LabelWidth - margin / 2, y + lineHeight);
       y += lineHeight;
-      if (r < table.RowInfoCount() && table.RowInfo[r].Border)
+      if (r - 1 < table.RowInfoCount() && table.RowInfo[r - 1].Border)
         canvas.DrawLine(page.left(), y, blockRight, y);
     }
     y += lineHeight;

@@ -145,7 +145,7 @@ TEST_F(TableChangesTest, SortMovesValuesWithTheirFlagsAndRows) {
     if (key[r - 1] != E) SetmyCell(tkParametric, 0, -1, 1, 2, r, key[r - 1]);
     SetmyCell(tkParametric, 0, -1, 0, 3, r, 100 + r);
   }
-  Tables.Display(tkParametric).Shown->RowInfo[4].Border = 1;  // under row 4 (key 5)
+  Tables.Display(tkParametric).Shown->RowInfo[3].Border = 1;  // under row 4 (key 5)
 
   TSortModel m = SortOpen(tkParametric, 2);
   m.TopRow = m.BottomRow = 3;
@@ -166,7 +166,7 @@ TEST_F(TableChangesTest, SortMovesValuesWithTheirFlagsAndRows) {
   ASSERT_TRUE(SortColumn(m));
   EXPECT_EQ(Column(tkParametric, 2), (std::vector<Extended>{E, 5, 3, 2, 1}));
   EXPECT_EQ(Column(tkParametric, 3), (std::vector<Extended>{102, 104, 101, 105, 103}));
-  EXPECT_EQ(Tables.Display(tkParametric).Shown->RowInfo[2].Border, 1);
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->RowInfo[1].Border, 1);
 
   // Strings sort by the order they were first stored in.
   ASSERT_TRUE(NewTable(tkLookup, 3, 1, "Lk"));

@@ -142,7 +142,7 @@ TEST_F(TableEditTest, PasteKeepsTheSumRowInStep) {
 
 TEST_F(TableEditTest, DeletingRowsMovesLaterRowsUpAndUndoGoesBothWays) {
   Parametric(5);
-  Tables.Display(tkParametric).Shown->RowInfo[4].Border = 1;  // under run 4
+  Tables.Display(tkParametric).Shown->RowInfo[3].Border = 1;  // under run 4
   EXPECT_EQ(Clear(tkParametric, {1, 2, 3, 3}), TClearResult::RowsDeleted);
   EXPECT_EQ(Tables.TableRows[tkParametric], 3);
   EXPECT_EQ(Tables.ParametricRunRange[1], 3);
@@ -150,7 +150,7 @@ TEST_F(TableEditTest, DeletingRowsMovesLaterRowsUpAndUndoGoesBothWays) {
   EXPECT_EQ(Cell(tkParametric, 3, 3), 53);
   EXPECT_EQ(Entered(tkParametric, 1, 2), 1);
   EXPECT_EQ(Entered(tkParametric, 2, 2), 0);
-  EXPECT_EQ(Tables.Display(tkParametric).Shown->RowInfo[2].Border, 1);
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->RowInfo[1].Border, 1);
 
   ASSERT_TRUE(Undo(tkParametric));
   EXPECT_EQ(Tables.TableRows[tkParametric], 5);
