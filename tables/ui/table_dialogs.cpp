@@ -67,6 +67,7 @@ TTableChgDlg::TTableChgDlg(const TAlterValuesModel& model, QWidget* parent)
     : QDialog(parent), Model(model) {
   setObjectName("TableChgDlg");
   setWindowTitle(ToQString(model.Caption));
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
   auto* group = new QGroupBox(this);
   group->setObjectName("GroupBox1");
   ClearValues = new QRadioButton("Clear Values", group);
@@ -195,6 +196,7 @@ TSortForm::TSortForm(const std::string& caption, const TSortModel& model, QWidge
     : QDialog(parent), Model(model) {
   setObjectName("SortForm");
   setWindowTitle(ToQString(caption));
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
   auto* order = new QGroupBox("Order", this);
   order->setObjectName("GroupBox1");
   Ascending = new QRadioButton("Ascending", order);
@@ -407,6 +409,8 @@ TFormatTableDlg::TFormatTableDlg(const TFormatColumnModel& model, QWidget* paren
   }
   (lookup ? Title : Units)->setFocus();
   ShowStyle();
+  // Room for the whole caption in the title bar.
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
   connect(OKBtn, &QPushButton::clicked, this, &TFormatTableDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(DeleteBtn, &QPushButton::clicked, this, &TFormatTableDlg::DeleteBtnClick);

@@ -1227,7 +1227,7 @@ void TTableForm::GridContextPopup(QPoint at) {
   }
   if (Editing() && Selection.width() == 1 && Selection.height() == 1) return;
   const bool multi = Selection.width() > 1 || Selection.height() > 1;
-  Paste1->setEnabled(TableCommands.Paste && !platform::UI().ClipboardText().empty());
+  Paste1->setEnabled(TableCommands.Paste && listKind && !platform::UI().ClipboardText().empty());
   Cut1->setEnabled(TableCommands.Cut && multi && listKind);
   Copy1->setEnabled(TableCommands.Copy && multi);
   const TTableColumn* c = ShownColumn(Kind, Selection.left());

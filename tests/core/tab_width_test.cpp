@@ -60,6 +60,16 @@ TEST_F(TabWidthTest, DirectiveReadsInchesAndCentimetresAndReportsABadNumber) {
   EXPECT_EQ(Options.TabWidth, 32767);
 }
 
+TEST_F(TabWidthTest, WidthIsStoredAtItsOffsetOfTheOptionsRecord) {
+  TOptions o;
+  o.TabWidth = 4800;
+  const TOptionBytes bytes = EncodeOptions(o);
+  EXPECT_EQ(bytes[164], 0xC0);
+  EXPECT_EQ(bytes[165], 0x12);
+  EXPECT_EQ(DecodeOptions(bytes).TabWidth, 4800);
+  EXPECT_EQ(EncodeOptions(TOptions{})[164], 0);  // unset: the stock bytes stay zero
+}
+
 TEST_F(TabWidthTest, StopsAndPrintedWidthsFollowTheWidthOrTheirDefaults) {
   const std::vector<int32_t> unset = EquationsTabStops(0, 96);
   ASSERT_EQ(unset.size(), 15u);
