@@ -265,6 +265,12 @@ void MoveColumn(int32_t kind, int32_t from, int32_t to) {
   if (kind == tkParametric) {
     Tables.ParametricVariables.clear();
     for (const auto& c : cols) Tables.ParametricVariables.push_back(static_cast<int16_t>(c->Variable));
+    // A table integral keeps to its column wherever that column goes.
+    if (TProgramUnit* main = Model.MainProgramUnit)
+      for (TEquationRecord* e = main->FirstEquation.get(); e; e = e->Next.get())
+        for (auto& integral : e->Integrals)
+          if (integral && integral->ParametricColumn >= 1 && integral->ParametricColumn <= n)
+            integral->ParametricColumn = newNumbers[integral->ParametricColumn];
   }
   if (kind == tkArrays)
     if (TProgramUnit* unit = Model.CurrentProgramUnit)

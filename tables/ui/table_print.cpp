@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -272,14 +273,18 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
           f = bold;
         } else if (kind == tkParametric) {
           const TTableColumn& column = *table.Columns[layout.Columns[i] - 1];
-          const TPrintStyle s = column.Entered[r - 1] ? enteredStyle : computedStyle;
+          const bool entered = column.Entered[r - 1] != 0;
+          const TPrintStyle s = entered ? enteredStyle : computedStyle;
           f.setBold(s.Bold);
           f.setItalic(s.Italic);
+          if (Options.PrintInColor)
+            p.setPen(ColorIndexToColor(Options.SyntaxColorTable[entered ? 8 : 9]));
         }
         p.setFont(f);
         canvas.DrawText(QRect(columnRight(i) - layout.Widths[i] - margin, y,
                               layout.Widths[i] + margin, lineHeight),
                         Qt::AlignRight | Qt::AlignVCenter, text);
+        p.setPen(Qt::black);
       }
       canvas.DrawLine(page.left() + layout.LabelWidth - margin / 2, y,
                       page.left() + layout.LabelWidth - margin / 2, y + lineHeight);

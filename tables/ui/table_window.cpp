@@ -282,6 +282,13 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
       if (f.EditingAllowed && (f.Kind == tkParametric || f.Kind == tkLookup))
         f.StartEdit(ToQString(GridGetEditText(f.Kind, f.CurRow, f.CurCol)), false);
       return;
+    case Qt::Key_C:
+      // Ctrl+Shift+C: the copy with a line of names and a line of units first.
+      if ((event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier)) {
+        if (TableCommands.Copy) TableCommands.Copy(f);
+        return;
+      }
+      break;
     case Qt::Key_Delete:
       if (f.Selection.width() > 1 || f.Selection.height() > 1) {
         if (TableCommands.Delete) TableCommands.Delete(f);

@@ -125,6 +125,11 @@ TEST_F(TableEditingTest, EditMenuCopiesPastesDeletesAndUndoes) {
   EXPECT_EQ(ui.clipboard, "11\t12\r\n21\t22");
   EXPECT_EQ(form->Selection, QRect(1, 1, 1, 1));  // collapsed to its first cell
 
+  // Ctrl+Shift+C in the grid: names and units first.
+  form->SelectRange(1, 1, 1, 1);
+  QTest::keyClick(form->Grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ui.clipboard, "v1\r\n\r\n11");
+
   ui.clipboard = "7\r\n8";
   form->SelectCell(3, 4);
   ASSERT_TRUE(TableEditItem(*form, "Paste1"));
