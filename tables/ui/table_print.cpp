@@ -4,6 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
 
 #include "app/session.h"
 #include "core/errors.h"
@@ -90,6 +91,17 @@ TPrintStyle StyleOf(int16_t bits) { return {(bits & 1) != 0, (bits & 2) != 0}; }
 
 QString Clip60(const std::string& text) { return ToQString(text.substr(0, 60)); }
 
+// A column name as the formatted-names option shows it: an array element's
+// index as a subscript, "_" and "^" as sub- and superscripts.
+std::vector<TDisplayRun> NameRuns(std::string name) {
+  if (!name.empty() && name.back() == ']') {
+    name.pop_back();
+    const std::size_t open = name.find('[');
+    if (open != std::string::npos) name[open] = '_';
+  }
+  return NameDisplayRuns(name);
+}
+
 class TTableSwitch {
  public:
   // Makes entry `tab` the kind's displayed table while it prints.
@@ -174,7 +186,9 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
   layout.LabelWidth = fm.horizontalAdvance("Run ") + digits * fm.horizontalAdvance("9") + 2 * margin;
 
   // Names, units and the cell texts of every printed column.
+  const bool formatted = Options.ShowSubscripts != 0;
   std::vector<QString> names, units;
+  std::vector<std::vector<TDisplayRun>> nameRuns;
   std::vector<std::vector<QString>> texts;
   bool anyUnits = false;
   for (int32_t c = left; c <= right; ++c) {
@@ -184,8 +198,12 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
     names.push_back(ToQString(name));
     units.push_back(ToQString(unit));
     anyUnits |= !unit.empty();
+    nameRuns.push_back(formatted ? NameRuns(name) : std::vector<TDisplayRun>{});
     std::vector<QString> cells;
-    int width = std::max(fmBold.horizontalAdvance(names.back()), fm.horizontalAdvance(units.back()));
+    const int nameWidth =
+        formatted ? static_cast<int>(std::ceil(DisplayNameWidth(bold, nameRuns.back(), p.device())))
+                  : fmBold.horizontalAdvance(names.back());
+    int width = std::max(nameWidth, fm.horizontalAdvance(units.back()));
     for (int32_t r = top; r <= bottom; ++r) {
       std::string text;
       uint8_t entered = 0;
@@ -235,10 +253,17 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
                       ToQString(caption));
       y += lineHeight;
       p.setFont(bold);
-      for (int i = first; i <= last; ++i)
+      for (int i = first; i <= last; ++i) {
+        if (formatted) {
+          const qreal w = DisplayNameWidth(bold, nameRuns[i], p.device());
+          DrawDisplayName(p, QPointF(columnRight(i) - w, y + (lineHeight + fmBold.ascent()) / 2 - 1),
+                          nameRuns[i]);
+          continue;
+        }
         canvas.DrawText(QRect(columnRight(i) - layout.Widths[i] - margin, y,
                               layout.Widths[i] + margin, lineHeight),
                         Qt::AlignRight | Qt::AlignVCenter, names[i]);
+      }
       y += lineHeight;
       if (anyUnits) {
         p.setFont(plain);

@@ -274,6 +274,21 @@ TEST_F(TableEditingTest, PrintSelectionPrintsJustTheSelectedCells) {
   EXPECT_TRUE(whole.Find("222 ")->bold);
 }
 
+TEST_F(TableEditingTest, FormattedNamesPrintWithTheirSubscripts) {
+  Options.ShowSubscripts = 1;
+  Parametric(2, 2);
+  TRecordingCanvas canvas;
+  PrintTable(canvas, tkParametric, 0, false, {});
+  Options.ShowSubscripts = 0;
+  EXPECT_EQ(canvas.Count("v1"), 0);  // drawn as a formatted name, not as plain text
+  const QRect run1 = canvas.Find("Run 1")->rect;
+  const QImage page = canvas.Pages().front();
+  int ink = 0;
+  for (int y = run1.top() - run1.height(); y < run1.top(); ++y)
+    for (int x = run1.right(); x < page.width() / 2; ++x) ink += qGray(page.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 50);
+}
+
 TEST_F(TableEditingTest, LongTablesReserveFourDigitsAndBreakPagesWithHeaders) {
   Parametric(1500, 1);
   TRecordingCanvas canvas;
