@@ -72,6 +72,7 @@ void VisitFields(Rec& o, Visit&& v) {
   v.I16(158, o.ClipboardResolution);
   v.I16(160, o.StoredCheckInterval);
   v.I16(162, o.AutosaveMinutes);
+  v.I16(164, o.TabWidth);
   v.Ext(174, o.StoredStepFraction);
 }
 

@@ -73,6 +73,8 @@ struct TOptions {
   int16_t ClipboardResolution = 0;      // 158 0 default, 1..4: 100 to 1200 dpi
   int16_t StoredCheckInterval = 0;      // 160 integration default
   int16_t AutosaveMinutes = 0;          // 162 0 off
+  // The Equations tab width as screen pixels x 100; 0 not set.
+  int16_t TabWidth = 0;                 // 164
   Extended StoredStepFraction = 0;      // 174 integration default; < 0 variable step
 
   // The bytes at offsets no field names, kept as they were read so that a

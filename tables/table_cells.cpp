@@ -14,6 +14,7 @@
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "platform/user_interface.h"
+#include "tables/table_edit.h"
 
 namespace kyv {
 
@@ -145,6 +146,7 @@ bool MultipleTableSetup(int32_t kind, const std::string& name) {
   TTableDisplay& d = Tables.Display(kind);
   const int32_t rows = std::max(Tables.TableRows[kind], 0);
   const int32_t cols = std::max(Tables.TableCols[kind], 0);
+  DisposeUndo(kind);
   d.SumRows = kind == tkParametric && Options.TableSumRow ? 1 : 0;
   auto table = std::make_unique<TTableEntry>();
   table->Name = name;
@@ -341,6 +343,7 @@ bool TabControl1Change(int32_t kind, int32_t tab) {
   if (!RegisterEdit(kind)) return false;
   TTableEntry* e = ListEntry(kind, tab);
   if (!e) return false;
+  if (tab != d.CurrentTab) DisposeUndo(kind);
   d.CurrentTab = tab;
   d.Shown = e;
   Tables.TableRows[kind] = e->RowCount;
@@ -391,6 +394,7 @@ namespace {
 // The window goes with its last table.
 void ReleaseWindow(int32_t kind) {
   // The window may still commit or paint while it goes: it finds no table.
+  DisposeUndo(kind);
   TTableDisplay gone = std::move(Tables.Display(kind));
   Tables.Display(kind) = TTableDisplay{};
   Tables.TableRows[kind] = kNoTableRows;

@@ -26,6 +26,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/tab_width.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -614,6 +615,13 @@ void TContinueGutter::paintEvent(QPaintEvent*) {
 
 // ---- The window ---------------------------------------------------------------------
 
+namespace {
+
+// The window that $TABWIDTH re-formats at once.
+TEquationForm* gTabWidthForm = nullptr;
+
+}  // namespace
+
 TEquationForm::TEquationForm(QWidget* parent) : TGForm(wsEquations, parent) {
   setWindowTitle("Equations Window");
   client_ = new QWidget(this);
@@ -632,6 +640,10 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(wsEquations, parent) {
   Editor->LastTextLength = Editor->document()->characterCount();
   client_->installEventFilter(this);
   setFocusProxy(Editor);
+  gTabWidthForm = this;
+  TabWidthChanged = [] {
+    if (gTabWidthForm) gTabWidthForm->SetFontInfo();
+  };
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates before, Qt::WindowStates now) {
             if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
@@ -640,6 +652,7 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(wsEquations, parent) {
 }
 
 TEquationForm::~TEquationForm() {
+  if (gTabWidthForm == this) gTabWidthForm = nullptr;
   if (&EquationDocument() == this) SetEquationDocument(nullptr);
 }
 
@@ -660,6 +673,19 @@ void TEquationForm::closeEvent(QCloseEvent* event) {
   if (wasActive && !isMaximized() && ActivateNextWindow) ActivateNextWindow();
 }
 
+void ApplyEquationsTabStops(QPlainTextEdit& editor) {
+  const qreal perPoint = (editor.logicalDpiX() > 0 ? editor.logicalDpiX() : 96) / 72.0;
+  QList<QTextOption::Tab> tabs;
+  for (int32_t points : EquationsTabStops(Options.TabWidth, AppState.ScreenPixelsPerInch))
+    tabs.append(QTextOption::Tab(points * perPoint, QTextOption::LeftTab));
+  QTextOption option = editor.document()->defaultTextOption();
+  if (option.tabs() == tabs) return;
+  option.setTabs(tabs);
+  // Past the last stop the same spacing goes on.
+  option.setTabStopDistance(tabs.size() > 1 ? tabs[1].position - tabs[0].position : 15 * perPoint);
+  editor.document()->setDefaultTextOption(option);
+}
+
 void TEquationForm::FormResize() {
   const bool wrap = Options.WordWrap != 0;
   const QFontMetrics fm(Gutter->font());
@@ -673,7 +699,7 @@ void TEquationForm::FormResize() {
   QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
   root.setRightMargin(rightIndent);
   Editor->document()->rootFrame()->setFrameFormat(root);
-  Editor->setTabStopDistance(15.0 * Editor->logicalDpiX() / 72.0);
+  ApplyEquationsTabStops(*Editor);
   Editor->viewport()->update();
   Gutter->update();
 }
@@ -804,8 +830,9 @@ class TEquationLinePrinter {
   explicit TEquationLinePrinter(TPrintJob& job) : job_(job) {
     QPainter& canvas = *job.Canvas;
     canvas.setBackgroundMode(Qt::TransparentMode);
-    tabWidth_ = std::max(1, static_cast<int>(std::lround(
-                                3.2 * canvas.fontMetrics().horizontalAdvance('F'))));
+    const int printerPpi = canvas.device() ? canvas.device()->logicalDpiX() : 96;
+    tabWidth_ = std::max(1, PrintedEquationsTabWidth(Options.TabWidth, printerPpi,
+                                                     AppState.ScreenPixelsPerInch));
     SelectClass(1);
     width_ = job.PageWidth - job.LeftMargin - job.RightMargin;
   }

@@ -290,4 +290,8 @@ class TEquationForm : public TGForm, public TEquationDocument {
 // The palette colour and screen style of comment type 1 or 2.
 TCharLook CommentLook(int32_t type);
 
+// Sets the Equations editor's 15 tab stops from Options.TabWidth (only
+// when they changed).
+void ApplyEquationsTabStops(QPlainTextEdit& editor);
+
 }  // namespace kyv

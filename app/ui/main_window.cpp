@@ -53,6 +53,7 @@
 #include "solver/ui/unit_conversion_dialog.h"
 #include "solver/units.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_edit_commands.h"
 #include "tables/ui/table_window.h"
 
 namespace kyv {
@@ -314,6 +315,12 @@ void TKYV_D::BuildMenus() {
                               {"SelectAll1", "SelectAll"}})
     connect(Item(item), &QAction::triggered, this, [this, method] {
       if (ActiveIs(wsSolution)) QMetaObject::invokeMethod(ActiveChildForm.data(), method);
+    });
+  // A table window takes the six edit commands through its own handlers.
+  for (const char* item : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"})
+    connect(Item(item), &QAction::triggered, this, [item] {
+      if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
+        TableEditItem(*table, item);
     });
   edit->addSeparator();
   AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
@@ -649,6 +656,9 @@ void TKYV_D::EditMenuOpens() {
     Item("Copy1")->setText(ToQString(CatalogueText(517)));
     if (ActiveIs(wsSolution))
       for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
+    if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
+      for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
+        Item(name)->setEnabled(TableEditItemEnabled(*table, name));
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;

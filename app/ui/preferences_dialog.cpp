@@ -27,6 +27,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/tab_width.h"
 #include "core/unit_system.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
@@ -217,8 +218,23 @@ QWidget* TPreferencesDlg::BuildEquationsPage() {
   g->addWidget(KeywordCaseBox, 5, 1);
   UniformCaseCB = new QCheckBox("Display uniform case for variable names", page);
   g->addWidget(UniformCaseCB, 6, 0, 1, 3);
-  g->setRowStretch(7, 1);
+  TabWidthEdit = new QLineEdit(page);
+  TabWidthEdit->setObjectName("TabWidthEdit");
+  TabWidthEdit->setMaximumWidth(60);
+  TabWidthSpin = new TSpinButton(page);
+  TabWidthUnits = new QLabel(page);
+  auto* tabs = new QHBoxLayout;
+  tabs->addWidget(TabWidthEdit);
+  tabs->addWidget(TabWidthSpin);
+  tabs->addWidget(TabWidthUnits);
+  tabs->addStretch();
+  g->addWidget(new QLabel("Tab width", page), 7, 0);
+  g->addLayout(tabs, 7, 1, 1, 2);
+  g->setRowStretch(8, 1);
   connect(WordwrapB, &QCheckBox::toggled, this, [this] { WordwrapBClick(); });
+  connect(TabWidthSpin->Up, &QToolButton::clicked, this, [this] { TabWidthSpinUpClick(); });
+  connect(TabWidthSpin->Down, &QToolButton::clicked, this, [this] { TabWidthSpinDownClick(); });
+  connect(TabWidthEdit, &QLineEdit::textEdited, this, [this] { TabWidthEditChange(); });
   return page;
 }
 
@@ -472,6 +488,8 @@ void TPreferencesDlg::FormActivate() {
   SetIndex(FunctionCaseBox, Options.FunctionNameCase);
   SetIndex(KeywordCaseBox, Options.KeywordCase);
   UniformCaseCB->setChecked(Options.UniformVariableCase);
+  TabWidthTag = InitialTabWidthTag(Options.TabWidth, UnitSystem.English != 0);
+  DisplayTabWidth();
 
   // General page.
   SetIndex(EnteredTableStyleBox, t[10]);
@@ -529,6 +547,31 @@ void TPreferencesDlg::TabSetClick() {
   int page = TabSet->currentIndex() < 0 ? 0 : TabSet->currentIndex();
   Notebook->setCurrentIndex(page);
   PageHelpContext = kPageHelp[page];
+}
+
+void TPreferencesDlg::DisplayTabWidth() {
+  const bool english = UnitSystem.English != 0;
+  TabWidthUnits->setText(english ? "in" : "cm");
+  TabWidthEdit->setText(
+      ToQString(TabWidthText(TabWidthTag, english, AppState.ScreenPixelsPerInch)));
+}
+
+void TPreferencesDlg::TabWidthSpinUpClick() {
+  TabWidthTag = TabWidthStep(TabWidthTag, true, UnitSystem.English != 0, AppState.ScreenPixelsPerInch);
+  DisplayTabWidth();
+}
+
+void TPreferencesDlg::TabWidthSpinDownClick() {
+  TabWidthTag = TabWidthStep(TabWidthTag, false, UnitSystem.English != 0, AppState.ScreenPixelsPerInch);
+  DisplayTabWidth();
+}
+
+void TPreferencesDlg::TabWidthEditChange() {
+  if (!TabWidthFromText(FromQString(TabWidthEdit->text()), UnitSystem.English != 0,
+                        AppState.ScreenPixelsPerInch, TabWidthTag)) {
+    TabWidthEdit->selectAll();
+    BeepOnce();
+  }
 }
 
 void TPreferencesDlg::WordwrapBClick() { LineBreakCB->setEnabled(WordwrapB->isChecked()); }
@@ -732,6 +775,7 @@ bool TPreferencesDlg::ApplyToOptions() {
   t[5] = Index(CommentStyleBox2);
   o.WordWrap = WordwrapB->isChecked();
   o.ShowLineBreaks = LineBreakCB->isChecked();
+  o.TabWidth = static_cast<int16_t>(TabWidthTag);
   t[10] = Index(EnteredTableStyleBox);
   t[11] = Index(CalculatedTableStyleBox);
   t[8] = Index(EnteredTableColorBox);

@@ -86,6 +86,11 @@ class TPreferencesDlg : public QDialog {
   QComboBox* FunctionCaseBox;
   QComboBox* KeywordCaseBox;
   QCheckBox* UniformCaseCB;
+  QLineEdit* TabWidthEdit;
+  TSpinButton* TabWidthSpin;
+  QLabel* TabWidthUnits;
+  // The width being edited, screen pixels x 100 (the spin button's tag).
+  int32_t TabWidthTag = 0;
   // Printer page.
   QComboBox* PrinterFontBox;
   QComboBox* PrinterSizeBox;
@@ -138,6 +143,10 @@ class TPreferencesDlg : public QDialog {
   void OKBtnClick();
   void StoreClick();
   void WordwrapBClick();
+  void DisplayTabWidth();
+  void TabWidthSpinUpClick();
+  void TabWidthSpinDownClick();
+  void TabWidthEditChange();
   void SpinWidthUpClick();
   void SpinWidthDownClick();
   void SpinHeightUpClick();

@@ -37,7 +37,9 @@
 #include "platform/user_interface.h"
 #include "solver/solver_services.h"
 #include "tables/table_cells.h"
+#include "tables/table_edit.h"
 #include "tables/table_model.h"
+#include "tables/ui/table_edit_commands.h"
 
 namespace kyv {
 
@@ -280,6 +282,13 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
       if (f.EditingAllowed && (f.Kind == tkParametric || f.Kind == tkLookup))
         f.StartEdit(ToQString(GridGetEditText(f.Kind, f.CurRow, f.CurCol)), false);
       return;
+    case Qt::Key_C:
+      // Ctrl+Shift+C: the copy with a line of names and a line of units first.
+      if ((event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier)) {
+        if (TableCommands.Copy) TableCommands.Copy(f);
+        return;
+      }
+      break;
     case Qt::Key_Delete:
       if (f.Selection.width() > 1 || f.Selection.height() > 1) {
         if (TableCommands.Delete) TableCommands.Delete(f);
@@ -373,6 +382,12 @@ TTableForm::TTableForm(int32_t kind, QWidget* parent)
   });
   setWidget(client);
   connect(TabControl1, &QTabBar::currentChanged, this, &TTableForm::TabControl1Change);
+  TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TabControl1, &QTabBar::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int index = TabControl1->tabAt(at);
+    if (index >= 0 && TableCommands.TabInfo && (Kind == tkParametric || Kind == tkLookup))
+      TableCommands.TabInfo(*this, index);
+  });
   connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -1219,7 +1234,7 @@ void TTableForm::GridContextPopup(QPoint at) {
   }
   if (Editing() && Selection.width() == 1 && Selection.height() == 1) return;
   const bool multi = Selection.width() > 1 || Selection.height() > 1;
-  Paste1->setEnabled(TableCommands.Paste && !platform::UI().ClipboardText().empty());
+  Paste1->setEnabled(TableCommands.Paste && listKind && !platform::UI().ClipboardText().empty());
   Cut1->setEnabled(TableCommands.Cut && multi && listKind);
   Copy1->setEnabled(TableCommands.Copy && multi);
   const TTableColumn* c = ShownColumn(Kind, Selection.left());
@@ -1371,6 +1386,7 @@ void RepaintWindow(int32_t kind) {
 
 void InstallTableWindows(QMdiArea* area) {
   gArea = area;
+  InstallTableEditCommands();
   TTableViewHooks& h = TableViewHooks;
   h.WindowCreated = &WindowCreated;
   h.WindowDisposed = &WindowDisposed;
@@ -1396,8 +1412,9 @@ void InstallTableWindows(QMdiArea* area) {
     TTableForm* form = TableWindow(tkParametric);
     return form ? form->CommitEdit() : RegisterEdit(tkParametric);
   };
-  // Table edits keep no undo copy yet; there is nothing to drop.
-  c.DisposeTableUndo = [] {};
+  c.DisposeTableUndo = [] {
+    for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) DisposeUndo(kind);
+  };
   c.RepaintParametricGrid = [] { RepaintWindow(tkParametric); };
   c.SetParametricHeadings = [](const std::vector<std::string>& headings) {
     TTableEntry* e = ShownTable(tkParametric);

@@ -70,6 +70,8 @@ struct TTableCommands {
   std::function<void(TTableForm& form)> Copy;
   std::function<void(TTableForm& form)> Paste;
   std::function<void(TTableForm& form)> Delete;
+  // The tab dialog for the tab at a 0-based index (right button on a tab).
+  std::function<void(TTableForm& form, int32_t index)> TabInfo;
 };
 
 extern TTableCommands TableCommands;

@@ -1,0 +1,62 @@
+#include "tables/table_sort.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/kyv_types.h"
+#include "tables/table_cells.h"
+#include "tables/table_edit.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+TSortModel SortOpen(int32_t kind, int32_t column) {
+  TSortModel m;
+  m.Kind = kind;
+  m.Column = column;
+  m.TopRow = 1;
+  m.BottomRow = std::max(Tables.TableRows[kind], 1);
+  return m;
+}
+
+bool SortColumn(const TSortModel& m) {
+  if (m.Kind != tkParametric && m.Kind != tkLookup) return false;
+  TTableColumn* key = DisplayedColumn(m.Kind, m.Column);
+  if (!key) return false;
+  const int32_t t = std::max(m.TopRow, 1);
+  const int32_t b = std::min({m.BottomRow, Tables.TableRows[m.Kind], key->ValueCount() - 1});
+  const int32_t n = b - t + 1;
+  if (n <= 1) return false;
+  MakeUndo(m.Kind);
+  // order[i]: the range position (0-based) of the row that goes to row t + i.
+  std::vector<int32_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  const Extended* values = key->Values.data() + (t - 1);
+  std::stable_sort(order.begin(), order.end(),
+                   [values](int32_t x, int32_t y) { return values[x] < values[y]; });
+  if (m.Descending) std::reverse(order.begin(), order.end());
+  auto permute = [&](auto& block) {
+    using T = typename std::decay_t<decltype(block)>::value_type;
+    std::vector<T> copy(block.begin() + (t - 1), block.begin() + b);
+    for (int32_t i = 0; i < n; ++i) block[t - 1 + i] = copy[order[i]];
+  };
+  TTableEntry* e = Tables.Display(m.Kind).Shown;
+  for (auto& c : e->Columns) {
+    if (c.get() != key && !m.AllColumns) continue;
+    if (c->ValueCount() <= b) continue;
+    permute(c->Values);
+    permute(c->Entered);
+  }
+  // Row r's border and colour are RowInfo[r - 1].
+  if (m.AllColumns && static_cast<int32_t>(e->RowInfo.size()) >= b) {
+    std::vector<TRowInfo> copy(e->RowInfo.begin() + (t - 1), e->RowInfo.begin() + b);
+    for (int32_t i = 0; i < n; ++i) e->RowInfo[t - 1 + i] = copy[order[i]];
+  }
+  AppState.ModelSaved = false;
+  if (TableViewHooks.Repaint) TableViewHooks.Repaint(m.Kind);
+  return true;
+}
+
+}  // namespace kyv

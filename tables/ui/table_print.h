@@ -1,0 +1,97 @@
+#pragma once
+// Printing a table: column blocks that fit the page width, each with its
+// title, column names and units and the row labels, repeated after a page
+// break. The table is drawn on a TPrintCanvas, which a QPainter on a
+// QPrinter implements for the printer and on QImage pages for pictures and
+// tests.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+#include "tables/table_edit.h"
+
+class QPrinter;
+
+namespace kyv {
+
+class TTableForm;
+
+// A page surface with a painter: the printable rectangle in device pixels,
+// the device resolution and the page advance. The painter stays the same
+// object across pages (its font and pen are set again on each page).
+class TPrintCanvas {
+ public:
+  virtual ~TPrintCanvas() = default;
+  virtual QPainter& Painter() = 0;
+  virtual QRect PageRect() const = 0;
+  virtual int DotsPerInch() const = 0;
+  // Starts the next page; false when the device refused.
+  virtual bool NewPage() = 0;
+  virtual void DrawText(const QRect& rect, int flags, const QString& text) {
+    Painter().drawText(rect, flags, text);
+  }
+  virtual void DrawLine(int x1, int y1, int x2, int y2) { Painter().drawLine(x1, y1, x2, y2); }
+};
+
+// Pages of a printer (or a PDF file through QPrinter).
+class TPrinterCanvas : public TPrintCanvas {
+ public:
+  explicit TPrinterCanvas(QPrinter& printer);
+  QPainter& Painter() override { return painter_; }
+  QRect PageRect() const override;
+  int DotsPerInch() const override;
+  bool NewPage() override;
+  bool Active() const { return painter_.isActive(); }
+
+ private:
+  QPrinter& printer_;
+  QPainter painter_;
+};
+
+// Letter-size pages drawn on images at a given resolution, with half-inch
+// margins.
+class TImageCanvas : public TPrintCanvas {
+ public:
+  explicit TImageCanvas(int dotsPerInch = 300);
+  ~TImageCanvas() override;
+  QPainter& Painter() override { return painter_; }
+  QRect PageRect() const override;
+  int DotsPerInch() const override { return dpi_; }
+  bool NewPage() override;
+  const std::vector<QImage>& Pages();
+
+ private:
+  void Start();
+  int dpi_;
+  std::vector<QImage> pages_;
+  QPainter painter_;
+};
+
+// What a printed table looks like on a canvas: the label column's width
+// and each printed column's width and block.
+struct TTablePrintLayout {
+  int LabelWidth = 0;
+  int CellMargin = 0;
+  std::vector<int> Columns;      // column numbers printed
+  std::vector<int> Widths;       // their widths
+  std::vector<int> BlockStarts;  // indices into Columns where a block begins
+};
+
+// The print font of the options (face and size in points).
+QFont TablePrintFont();
+
+// Prints one table of a kind (tab 0: the displayed one); with
+// `selectionOnly` only the selected rows and columns. Stops between blocks
+// when the user asked to cancel.
+TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bool selectionOnly,
+                             TTableRect selection);
+
+// The data-cell pop-up's Print Selection: a print job titled with the
+// model's name, through the print dialog.
+void PrintSelection1Click(TTableForm& form);
+
+}  // namespace kyv
