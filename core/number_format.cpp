@@ -211,6 +211,19 @@ void StrToFloatLocale(std::string_view text, Extended& value, int32_t& errorPos)
   }
   if (i < n) return fail(i);
 
+  // Whole numbers of up to 18 digits are exact in the 64-bit mantissa, so
+  // summing the digits gives what the platform's conversion would, faster.
+  if (!point && mantissaDigits <= 18 && i == mantissaDigits + start + (s[start] == '+' || s[start] == '-')) {
+    uint64_t whole = 0;
+    std::size_t k = start;
+    const bool negative = s[k] == '-';
+    if (s[k] == '+' || s[k] == '-') ++k;
+    for (; k < i; ++k) whole = whole * 10 + static_cast<uint64_t>(s[k] - '0');
+    value = negative ? -static_cast<Extended>(whole) : static_cast<Extended>(whole);
+    errorPos = 0;
+    return;
+  }
+
   Extended v = strtold_l(s + start, nullptr, CLocale());
   if (!std::isfinite(v)) return fail(start);
   value = v;

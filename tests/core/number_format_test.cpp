@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -272,6 +273,20 @@ TEST_F(NumberFormatTest, StrToFloatLocaleGrammarAndErrorPosition) {
       {"  1E5000", 3, 0},  // does not fit an extended real
   };
   for (const auto& c : cases) ExpectParses(c);
+}
+
+// Whole numbers take a shorter road than the platform's conversion; both
+// must give the same bits, the sign of zero included.
+TEST_F(NumberFormatTest, WholeNumbersReadExactlyAsThePlatformReadsThem) {
+  for (const char* text : {"0", "-0", "+7", "007", "-42", "999999999999999999",
+                           "1234567890123456789", "18446744073709551616", " 12"}) {
+    Extended value = 1;
+    int32_t errorPos = -1;
+    StrToFloatLocale(text, value, errorPos);
+    const Extended expected = std::strtold(text, nullptr);
+    EXPECT_EQ(errorPos, 0) << text;
+    EXPECT_EQ(std::memcmp(&value, &expected, 10), 0) << text;
+  }
 }
 
 TEST_F(NumberFormatTest, StrToFloatLocaleUnderDecimalComma) {
