@@ -19,6 +19,10 @@ class TEquationDocument {
 
   // The whole text, Windows-1252, lines separated by CR LF.
   virtual std::string Text() const = 0;
+  // The most text the document takes: the Equations window's editor holds
+  // 196,608 characters; a document with no editor behind it (the command-line
+  // tools) takes models of any size.
+  virtual int64_t TextLimit() const { return 196608; }
   // Replaces the whole text (a library compile puts its text here and the
   // caller puts the user's text back).
   virtual void SetText(const std::string& text) = 0;
@@ -67,6 +71,8 @@ class TTextEquationDocument : public TEquationDocument {
   TTextEquationDocument() = default;
   // Line breaks of any kind (LF, CR LF, CR) become CR LF.
   explicit TTextEquationDocument(const std::string& text) { SetText(text); }
+
+  int64_t TextLimit() const override { return INT64_MAX; }
 
   std::string Text() const override { return text_; }
   void SetText(const std::string& text) override;

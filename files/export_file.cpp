@@ -211,8 +211,8 @@ bool ReadExportFile(const std::string& fileName) {
   }
   if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   if (!in.Ok()) return false;
-  if (static_cast<int64_t>(text.size()) > kEditorLimit) {
-    Err.MessageArgs[0] = std::to_string(kEditorLimit);
+  if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
+    Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ModelFile.LastMessage = 399;
     ModelFile.LastMessageText = GetMessageText(399);
     ShowMessageBox(ModelFile.LastMessageText, 0, true);

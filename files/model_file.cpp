@@ -423,8 +423,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     while (!text.empty() && text.back() == '\0') text.pop_back();
   } else {
     const int32_t length = r.I32();
-    if (r.Ok() && length - 1 > kEditorLimit) {
-      Err.MessageArgs[0] = std::to_string(kEditorLimit);
+    if (r.Ok() && length - 1 > EquationDocument().TextLimit()) {
+      Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
       ShowOpenMessage(kMsgEditorLimit);
       return 0;
     }
@@ -437,8 +437,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     text.assign(r.Raw(length));
     if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   }
-  if (static_cast<int64_t>(text.size()) > kEditorLimit) {
-    Err.MessageArgs[0] = std::to_string(kEditorLimit);
+  if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
+    Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ShowOpenMessage(kMsgEditorLimit);
     return 0;
   }
@@ -453,8 +453,8 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   TEquationDocument& doc = EquationDocument();
   if (merge) {
     const std::string current = doc.Text();
-    if (static_cast<int64_t>(current.size() + text.size()) > kEditorLimit) {
-      Err.MessageArgs[0] = std::to_string(kEditorLimit);
+    if (static_cast<int64_t>(current.size() + text.size()) > EquationDocument().TextLimit()) {
+      Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
       ShowOpenMessage(kMsgEditorLimit);
       return 0;
     }

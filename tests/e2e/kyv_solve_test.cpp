@@ -111,3 +111,24 @@ TEST(KyvSolve, WithoutAFileItShowsItsUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command-line tool has no editor behind it: a model longer than the
+// Equations window holds is read and solved whole.
+TEST(KyvSolve, AModelLongerThanTheEditorHoldsIsSolved) {
+  const std::string path = ::testing::TempDir() + "kyv_long_model.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "x[1] = 1\n");
+    for (int i = 2; i <= 8000; ++i) std::fprintf(f, "x[%d] = x[%d] + 1 {a comment}\n", i, i - 1);
+    std::fclose(f);
+  }
+  Outcome run = KyvSolve(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(run.status, 0) << run.output.substr(0, 200);
+  EXPECT_NE(run.output.find("x[8000]\t8000\t"), std::string::npos) << run.output.substr(0, 200);
+}
+
+}  // namespace

@@ -17,6 +17,11 @@
 
 namespace kyv::testing {
 
+// The Equations window's document: text with the editor's limit.
+struct TEditorDocument : TTextEquationDocument {
+  int64_t TextLimit() const override { return kEditorLimit; }
+};
+
 class ModelFileTest : public ModelTest {
  protected:
   void SetUp() override {
@@ -44,7 +49,7 @@ class ModelFileTest : public ModelTest {
   }
   uint8_t Open(const std::string& name) { return OpenModelFile(false, folder.Path(name)); }
 
-  TTextEquationDocument doc;
+  TEditorDocument doc;
   TempProgramFolder folder;
 };
 
