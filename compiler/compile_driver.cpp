@@ -107,13 +107,19 @@ void SortDisplayOrder(TProgramUnit& unit) {
     }
     keys.push_back(std::move(key));
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  // Positions are sorted rather than the keys themselves: moving a key moves
+  // a string and a vector, which made the sort a large part of a compile.
+  std::vector<uint32_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&keys](uint32_t i, uint32_t j) {
+    const Key& a = keys[i];
+    const Key& b = keys[j];
     if (a.bracket != std::string::npos && a.bracket == b.bracket &&
         a.upper.compare(0, a.bracket, b.upper, 0, b.bracket) == 0 && a.subscripts != b.subscripts)
       return a.subscripts < b.subscripts;
     return a.upper < b.upper;
   });
-  for (std::size_t i = 0; i < keys.size(); ++i) unit.ListedOrder[i] = keys[i].index;
+  for (std::size_t i = 0; i < order.size(); ++i) unit.ListedOrder[i] = keys[order[i]].index;
 }
 
 void ReportLineTooLong(int32_t lineIndex) {
