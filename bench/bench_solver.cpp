@@ -35,6 +35,7 @@
 #include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
 #include "solver/sparse_lu.h"
+#include "tests/support/scaled_models.h"
 
 namespace {
 
@@ -87,21 +88,6 @@ std::string Grid(int k) {
   return text;
 }
 
-std::string ScaledGrid(int k) {
-  const std::string scale = std::to_string((k - 1) * (k - 1));
-  auto u = [k](int i, int j) {
-    return i < 1 || i > k || j < 1 || j > k
-               ? std::string("0")
-               : "u[" + std::to_string(i) + "," + std::to_string(j) + "]";
-  };
-  std::string text;
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= k; ++j)
-      text += "(" + u(i - 1, j) + " + " + u(i + 1, j) + " + " + u(i, j - 1) + " + " +
-              u(i, j + 1) + " - 4*" + u(i, j) + ")*" + scale + " - (" + u(i, j) + "^3 + " +
-              u(i, j) + ") + 1 = 0\n";
-  return text;
-}
 
 int GridSide(int unknowns) { return static_cast<int>(std::lround(std::sqrt(unknowns))); }
 
@@ -194,7 +180,7 @@ void BM_GridOneBlock(benchmark::State& state) {
 
 void BM_ScaledGridSolve(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
-  Solve(state, ScaledGrid(k), k * k);
+  Solve(state, kyv::testing::ScaledGrid(k), k * k);
 }
 
 // One block's Jacobian at the guesses, factorised again and again with the
@@ -204,7 +190,7 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
   if (kyv::BuiltInFunctions.BuiltInFunctionTable.empty()) kyv::BuildFunctionTable();
   kyv::TTextEquationDocument document;
   kyv::SetEquationDocument(&document);
-  document.SetText(ScaledGrid(k));
+  document.SetText(kyv::testing::ScaledGrid(k));
   kyv::CreateMainProgramUnit();
   kyv::Compile.ReusableEquations.reset();
   kyv::Compile.CheckMode = true;

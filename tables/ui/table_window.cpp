@@ -88,12 +88,6 @@ TTableColumn* ShownColumn(int32_t kind, int32_t col) {
   return e->Columns[col - 1].get();
 }
 
-const TVariableRecord* MainVariable(int32_t index) {
-  const TProgramUnit* main = Model.MainProgramUnit;
-  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 QFont SizedFont(const QFont& base, int points) {
   QFont f = base;
   f.setPointSize(points);
@@ -102,17 +96,8 @@ QFont SizedFont(const QFont& base, int points) {
 
 // The name and units a column header shows.
 void HeaderInfo(int32_t kind, const TTableColumn& c, std::string& name, std::string& units) {
-  if (kind == tkParametric || kind == tkIntegral) {
-    const TVariableRecord* v = MainVariable(c.Variable);
-    name = v ? v->Name : c.Header;
-    units = v ? v->Units : std::string();
-    if (!units.empty() && units.back() == '$') units = ResolveStringVariable(units);
-    if (!units.empty()) units = "[" + units + "]";
-    return;
-  }
-  const std::size_t cr = c.Header.find('\r');
-  name = c.Header.substr(0, cr);
-  units = cr == std::string::npos ? std::string() : c.Header.substr(cr + 1);
+  ColumnHeaderInfo(kind, c, name, units);
+  if (kind == tkParametric || kind == tkIntegral) return;
   // A units text that names a string variable shows that variable's value.
   if (units.size() > 3 && units.front() == '[' && units.back() == ']' &&
       units[units.size() - 2] == '$')

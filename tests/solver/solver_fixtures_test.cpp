@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "solver_fixture.h"
+#include "support/scaled_models.h"
 
 namespace kyv {
 namespace {
@@ -26,33 +27,6 @@ std::string Number(double x) {
 
 std::string Index(const std::string& name, int i) { return name + "[" + std::to_string(i) + "]"; }
 
-// (y[i-1] - 2*y[i] + y[i+1])*K - (y[i]^3 + y[i]) + 1 = 0, K = (n-1)^2, ends 0.
-std::string Chain(int n) {
-  const std::string k = std::to_string((n - 1) * (n - 1));
-  auto y = [n](int i) { return i < 1 || i > n ? std::string("0") : Index("y", i); };
-  std::string text;
-  for (int i = 1; i <= n; ++i)
-    text += "(" + y(i - 1) + " - 2*" + y(i) + " + " + y(i + 1) + ")*" + k + " - (" + y(i) +
-            "^3 + " + y(i) + ") + 1 = 0\n";
-  return text;
-}
-
-// The same stencil on a k-by-k grid, K = (k-1)^2.
-std::string Grid(int k) {
-  const std::string scale = std::to_string((k - 1) * (k - 1));
-  auto u = [k](int i, int j) {
-    return i < 1 || i > k || j < 1 || j > k
-               ? std::string("0")
-               : "u[" + std::to_string(i) + "," + std::to_string(j) + "]";
-  };
-  std::string text;
-  for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= k; ++j)
-      text += "(" + u(i - 1, j) + " + " + u(i + 1, j) + " + " + u(i, j - 1) + " + " +
-              u(i, j + 1) + " - 4*" + u(i, j) + ")*" + scale + " - (" + u(i, j) + "^3 + " +
-              u(i, j) + ") + 1 = 0\n";
-  return text;
-}
 
 // A sparse system with a few random couplings per row, dominant diagonal.
 std::string RandomSparse(int n, uint32_t seed, int couplings, double coupling) {
@@ -113,12 +87,12 @@ std::vector<TModel> Models() {
       {"nearly dependent rows", "x + y = 2\nx + y + 1E-40*y = 2 + 1E-40\n"},
       {"zero derivative at guess", "x^2 + y = 2\ny - x = 0\n"},
       {"no real root", "x^2 + 1 = y\ny = 0\n"},
-      {"chain 10", Chain(10)},
-      {"chain 50", Chain(50)},
-      {"chain 300", Chain(300)},
-      {"grid 5", Grid(5)},
-      {"grid 10", Grid(10)},
-      {"grid 17", Grid(17)},
+      {"chain 10", testing::ScaledChain(10)},
+      {"chain 50", testing::ScaledChain(50)},
+      {"chain 300", testing::ScaledChain(300)},
+      {"grid 5", testing::ScaledGrid(5)},
+      {"grid 10", testing::ScaledGrid(10)},
+      {"grid 17", testing::ScaledGrid(17)},
       {"random 20", RandomSparse(20, 7, 3, 1)},
       {"random 100", RandomSparse(100, 11, 4, 1)},
       {"random 250", RandomSparse(250, 13, 3, 1)},
@@ -207,7 +181,7 @@ TEST_F(SolverFixturesTest, SmallModelsKeepTheirPivotsIterationsAndMessages) {
 // significant digits, whatever order the factorisation takes.
 TEST_F(SolverFixturesTest, LargeGridAndChainKeepTheirValues) {
   StopCriteria.RelativeResidual = 1E-12L;
-  Solve(Grid(100));
+  Solve(testing::ScaledGrid(100));
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(ValueText("u[1,1]"), "0.000276493364");
   EXPECT_EQ(ValueText("u[50,50]"), "0.0724696669");
@@ -217,7 +191,7 @@ TEST_F(SolverFixturesTest, LargeGridAndChainKeepTheirValues) {
   TearDown();
   SetUp();
   StopCriteria.RelativeResidual = 1E-12L;
-  Solve(Chain(10000));
+  Solve(testing::ScaledChain(10000));
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(ValueText("y[1]"), "4.61892351e-05");
   EXPECT_EQ(ValueText("y[5000]"), "0.113112134");
