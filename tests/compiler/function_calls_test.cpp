@@ -1,0 +1,230 @@
+// Calls of the built-in special forms, lookup sources, property functions
+// and user routines, compiled as the Check command compiles them.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "compiler/lookup_sources.h"
+#include "core/builtin_functions.h"
+#include "core/byte_io.h"
+#include "core/errors.h"
+#include "core/string_values.h"
+#include "files/table_body.h"
+#include "model/compile_state.h"
+#include "model/lookup_files.h"
+#include "model/opcodes.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FunctionCallTest : public testing::CompileTest {
+ protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    std::string pattern = (fs::temp_directory_path() / "kyv-calls-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    LookupFiles = TLookupFileState{};
+    Compile.CheckMode = false;
+  }
+  void TearDown() override {
+    LookupFiles = TLookupFileState{};
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+    CompileTest::TearDown();
+  }
+
+  TEquationRecord* Compiled(const std::string& text) {
+    ClearError();
+    CompilePlainEquation(text, 0, false, 1, static_cast<int32_t>(text.size()) - 1);
+    return Compile.CurrentEquation;
+  }
+  int32_t Index(const char* name) { return FindVariableIndex(name); }
+  Extended Text(const std::string& s) { return StoreStringValue(s); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FunctionCallTest, SpecialFormsWriteTheirArgumentLists) {
+  // INTEGRAL(f, x, a, b): the argument count, the variable and call numbers,
+  // a step of 999 in place of the missing fifth argument.
+  TEquationRecord* e = Compiled("y = INTEGRAL(f, x, 0, 1) + INTEGRAL(f, z, 0, 2, 0.1)");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  const Extended x = Index("x"), z = Index("z");
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{4, x, 88881, 0, 1, 999, 5, z, 88882, 0, 2, 0.1L}));
+  ASSERT_EQ(e->Integrals.size(), 2u);
+  EXPECT_TRUE(e->Integrals[0]->AutomaticStep);
+  EXPECT_EQ(Main().Variable(Index("x")).Order, -3);
+  EXPECT_EQ(e->Text.front(), '~');
+
+  // TABLEVALUE's column name becomes 9000 plus its string index.
+  e = Compiled("y = TABLEVALUE('Table 1', 2, 'Speed')");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{2, op::kColumnByNameBase + Text("Speed")}));
+
+  // A unit held by a string variable not yet known: factor 9999 and the variable.
+  e = Compiled("y = CONVERT(u$, kPa)");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{9999, op::kStringConstantBase + Text("kPa")}));
+  EXPECT_EQ(e->Code[3], op::kVariable);
+  EXPECT_EQ(e->Code[4], Index("u$"));
+
+  e = Compiled("y = ARRAYELMT(a, 3)");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 3, 2}));
+}
+
+TEST_F(FunctionCallTest, SpecialFormsReportTheirMessages) {
+  struct Case {
+    const char* text;
+    int32_t code;
+    const char* message;
+  } cases[] = {
+      {"y = INTEGRAL(f, x)", 71,
+       "x: The second argument of the integral function must be a variable name with "
+       "pre-defined values in the Parametric Table."},
+      {"y = INTEGRAL(f, 2, 0, 1)", 25,
+       "The second argument of the integral function must be a variable name. "},
+      {"y = INTERPOLATE2D('P', 'x', 'y', 'z', x=1)", 312,
+       "The Interpolate2D function should have 6 or 7 argument(s)."},
+      {"y = INTERPOLATE('y', 'x')", 377, "Incorrect format for Interpolate function."},
+      {"y = LOOKUP(1, 'a')", 304, "A Lookup table must exist to use this command."},
+      {"y = LOOKUP(1, 2)", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Compiled(c.text);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    if (c.code) {
+      EXPECT_EQ(GetMessageText(c.code), c.message);
+    }
+  }
+  // In check mode a table integral needs no table.
+  Compile.CheckMode = true;
+  Compiled("y = INTEGRAL(f, x)");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+// ---- Lookup sources ----------------------------------------------------------------
+
+TEST_F(FunctionCallTest, TextAndCommaSeparatedLookupFiles) {
+  const std::string text = Write("fan.txt",
+                                 "-1 -2\n"
+                                 "F1 Speed [rpm]\n"
+                                 "E3 Power [W]\n"
+                                 "100 1.5\n200 2.5\n300\t3.5 extra\n400 4.5\n");
+  TLookupFile* file = nullptr;
+  const int32_t code = OpenLookupSource(text, &file);
+  ASSERT_EQ(code, 1) << GetMessageText(Err.CalcErrorCode);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->RowCount, 4);
+  ASSERT_EQ(file->ColumnCount, 2);
+  const TLookupColumn& speed = file->Columns[0];
+  const TLookupColumn& power = file->Columns[1];
+  EXPECT_EQ(speed.Name, "Speed");
+  EXPECT_EQ(speed.Units, "rpm");
+  EXPECT_EQ(speed.Style, 1);
+  EXPECT_EQ(speed.Digits, 1);
+  EXPECT_EQ(power.Name, "Power");
+  EXPECT_EQ(power.Units, "W");
+  EXPECT_EQ(power.Style, 0);
+  EXPECT_EQ(power.Digits, 3);
+  EXPECT_EQ(power.Values, (std::vector<Extended>{1.5L, 2.5L, 3.5L, 4.5L}));
+
+  // Counted rows without headers, columns named by number.
+  TLookupFile* plain = nullptr;
+  ASSERT_EQ(OpenLookupSource(Write("plain.dat", "-1 2\n1 2\n3 4\n5 6\n"), &plain), 2);
+  EXPECT_EQ(plain->RowCount, 3);
+  EXPECT_EQ(plain->Columns[1].Name, "Column2");
+  EXPECT_EQ(plain->Columns[1].Values, (std::vector<Extended>{2, 4, 6}));
+
+  TLookupFile* csv = nullptr;
+  ASSERT_EQ(OpenLookupSource(Write("t.csv", "1,2,3,\n4,5,6,\n"), &csv), 3);
+  EXPECT_EQ(csv->RowCount, 2);
+  ASSERT_EQ(csv->ColumnCount, 3);
+  EXPECT_EQ(csv->Columns[2].Values, (std::vector<Extended>{3, 6}));
+
+  // A column found by name at compile time becomes "#n", a string.
+  TEquationRecord* e = Compiled("y = LOOKUP('" + text + "', 2, 'power')");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1, 2, 1}));
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#2")}));
+  // INTERPOLATE with the first column as the independent one swaps the
+  // columns and passes the direction -1.
+  e = Compiled("y = INTERPOLATE('" + text + "', 'Speed', 'Power', Speed=150)");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#2"), StoreStringValue("#1")}));
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{3, 1, 1, 150}));
+
+  Compiled("y = INTERPOLATE2D('" + text + "', 'Speed', 'speed', 'Power', Speed=1, Power=2)");
+  EXPECT_EQ(Err.CalcErrorCode, 305);
+  EXPECT_EQ(GetMessageText(305),
+            "Three different column names must be provided for the Interpolate2D function.");
+  Compiled("y = LOOKUP('" + text + "', 2, 'TORQUE')");
+  EXPECT_EQ(Err.CalcErrorCode, 356);
+  EXPECT_EQ(GetMessageText(356), "A column with the name TORQUE was not found.");
+  Compiled("y = LOOKUP('NOFILE.LKT', 1, 2)");
+  EXPECT_EQ(Err.CalcErrorCode, 354);
+  EXPECT_EQ(GetMessageText(354), "A Lookup table or file with name NOFILE.LKT was not found.");
+}
+
+TEST_F(FunctionCallTest, BinaryLookupFileReadsBack) {
+  TTableEntry table;
+  for (int i = 0; i < 2; ++i) {
+    auto column = std::make_unique<TTableColumn>();
+    column->Number = i + 1;
+    column->Header = i == 0 ? std::string("Flow\r[kg/s]") : std::string("Head");
+    column->Values = {1.0L + i, 2.0L + i, 3.0L + i, 0};
+    column->Entered = {1, 1, 1};
+    table.Columns.push_back(std::move(column));
+  }
+  TByteWriter w;
+  w.Raw(std::string(16, 'W'));
+  WriteTableBodyOf(w, 6, table, 3, 2, {});
+  Write("pump.lkt", w.Bytes());
+  TLookupFile* file = nullptr;
+  // Named without its extension, the file is a .LKT.
+  ASSERT_EQ(OpenLookupSource((dir_ / "pump").string(), &file), 1)
+      << GetMessageText(Err.CalcErrorCode);
+  ASSERT_EQ(file->ColumnCount, 2);
+  EXPECT_EQ(file->RowCount, 3);
+  EXPECT_EQ(file->Columns[0].Name, "Flow");
+  EXPECT_EQ(file->Columns[0].Units, "[kg/s]");
+  EXPECT_EQ(file->Columns[1].Values, (std::vector<Extended>{2, 3, 4}));
+}
+
+TEST_F(FunctionCallTest, LookupFileKeepsItsCodeAndReloadsWhenTouched) {
+  const std::string path = Write("data.txt", "2 1\n1\n2\n");
+  ASSERT_EQ(OpenLookupSource(path), 1);
+  // The bare name finds the loaded file.
+  TLookupFile* file = nullptr;
+  EXPECT_EQ(OpenLookupSource("DATA.TXT", &file), 1);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Columns[0].Values, (std::vector<Extended>{1, 2}));
+
+  // A newer file, read-only, is read again under the same code.
+  Write("data.txt", "2 1\n7\n8\n");
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  fs::permissions(path, fs::perms::owner_read);
+  EXPECT_EQ(OpenLookupSource(path, &file), 1);
+  EXPECT_EQ(file->Columns[0].Values, (std::vector<Extended>{7, 8}));
+  EXPECT_EQ(LookupFiles.LookupFileList.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kyv
