@@ -124,11 +124,13 @@ TEST_F(KyvSolveFunctions, SpecialFormsSolve) {
       "u$ = 'psia'\n"
       "t = CONVERTTEMP(K, F, 300)\n"
       "e = UNITSYSTEM('Eng')\n"
-      "k = UNITSYSTEM('kPa')\n");
+      "k = UNITSYSTEM('kPa')\n"
+      "g = GAMMA_(5) + GAMMA_(0.5)^2\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::map<std::string, long double> want = {
       {"r", 6.28318530718L}, {"s", 10}, {"p", 30},    {"a", 10}, {"L", 7.62L},
-      {"q", 68.94757L},      {"t", 80.33L}, {"e", 0}, {"k", 1}};
+      {"q", 68.94757L},      {"t", 80.33L}, {"e", 0}, {"k", 1},
+      {"g", 24 + 3.14159265358979L}};
   const auto got = Values(run.output);
   for (const auto& [name, value] : want) {
     ASSERT_EQ(got.count(name), 1u) << name << " missing from\n" << run.output;
@@ -162,6 +164,8 @@ TEST_F(KyvSolveFunctions, SpecialFormsReportTheirMessages) {
       {"y = LOOKUP('NOFILE.LKT', 1, 2)\n",
        "error 354: A Lookup table or file with name NOFILE.LKT was not found.\n"},
       {"y = INTEGRAL(t, t, 0)\n", "error 311: Wrong number of arguments for integral function\n"},
+      {"y = GAMMA_(-2)\n",
+       "error 226: The argument to the GAMMA_ function is out of the allowable range.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
