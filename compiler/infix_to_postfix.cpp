@@ -6,6 +6,7 @@
 
 #include "compiler/builtin_function_calls.h"
 #include "compiler/equation_builder.h"
+#include "compiler/property_calls.h"
 #include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -479,6 +480,7 @@ namespace {
 struct InstallOwnRecognizers {
   InstallOwnRecognizers() {
     SetNameRecognizer(TRecognizer::BuiltInFunction, &RecognizeBuiltInFunction);
+    SetNameRecognizer(TRecognizer::PropertyFunction, &CompilePropertyCall);
     SetNameRecognizer(TRecognizer::NamedConstant, &CompileNamedConstant);
     SetNameRecognizer(TRecognizer::SpecialName, &CompileSpecialName);
   }

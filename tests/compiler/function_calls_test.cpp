@@ -11,14 +11,17 @@
 
 #include "compile_fixture.h"
 #include "compiler/lookup_sources.h"
+#include "compiler/substance_factory.h"
 #include "core/builtin_functions.h"
 #include "core/byte_io.h"
 #include "core/errors.h"
+#include "core/property_tables.h"
 #include "core/string_values.h"
 #include "files/table_body.h"
 #include "model/compile_state.h"
 #include "model/lookup_files.h"
 #include "model/opcodes.h"
+#include "substances/basic/substance.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -224,6 +227,123 @@ TEST_F(FunctionCallTest, LookupFileKeepsItsCodeAndReloadsWhenTouched) {
   EXPECT_EQ(OpenLookupSource(path, &file), 1);
   EXPECT_EQ(file->Columns[0].Values, (std::vector<Extended>{7, 8}));
   EXPECT_EQ(LookupFiles.LookupFileList.size(), 1u);
+}
+
+// ---- Property calls ------------------------------------------------------------------
+
+// A substance whose check-only call refuses quality as an input.
+class TTestSubstance : public TSubstance {
+ public:
+  static inline int Made = 0;
+  static inline int Freed = 0;
+  Extended Enthalpy(TPropertyInputs&) override {
+    for (int32_t i = 0; i < InputCount; ++i)
+      if (CheckOnly && InputCodes[i] == 7) SetError(142, "Quality");
+    return 1;
+  }
+};
+
+TSubstance* MakeTestSubstance(int32_t) {
+  ++TTestSubstance::Made;
+  return new TTestSubstance;
+}
+void FreeTestSubstance(TSubstance* s) {
+  ++TTestSubstance::Freed;
+  delete s;
+}
+
+class PropertyCallTest : public FunctionCallTest {
+ protected:
+  void SetUp() override {
+    FunctionCallTest::SetUp();
+    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    r134a_ = FluidIndex("R134A");
+    ASSERT_GT(r134a_, 0);
+    RegisterSubstanceType(r134a_, {&MakeTestSubstance, &FreeTestSubstance});
+  }
+  void TearDown() override {
+    ClearSubstanceTypes();
+    FunctionCallTest::TearDown();
+  }
+  static int32_t FluidIndex(const std::string& upper) {
+    for (int32_t k = 0; k <= PropertyTables.FluidCount; ++k)
+      if (PropertyTables.FluidTable[k].UpperName == upper) return k;
+    return -1;
+  }
+  int32_t r134a_ = 0;
+};
+
+TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument) {
+  TEquationRecord* e = Compiled("h = Enthalpy(R134a, T=25, P=100) + MolarMass(r134a)");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  ASSERT_EQ(e->Substances.size(), 2u);
+  const TSubstance& s = *e->Substances[0];
+  EXPECT_EQ(s.FluidIndex, r134a_);
+  EXPECT_EQ(s.PropertyOpcode, op::kEnthalpy);
+  EXPECT_EQ(s.InputCount, 2);
+  EXPECT_EQ(s.InputCodes, (std::array<int32_t, 3>{1, 2, 0}));
+  EXPECT_EQ(s.FluidNameIndex, StoreStringValue("R134a"));
+  EXPECT_FALSE(s.CheckOnly);
+  // 25, 100, 'R134a', then the sub-code of MolarMass and its substance.
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{25, 100, 1}));
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{s.FluidNameIndex, s.FluidNameIndex}));
+  EXPECT_EQ(e->Code, (std::vector<int32_t>{op::kVariable, Index("h"), -1, -1, 4, -5, 4,
+                                           op::kEnthalpy, -1, -5, 4, op::kSubstanceConstant,
+                                           op::kPlus, op::kEquals}));
+
+  // A string variable names the substance: the placeholder, bound when solved.
+  e = Compiled("h = Enthalpy(F$, T=25, P=100)");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  ASSERT_EQ(e->Substances.size(), 1u);
+  EXPECT_EQ(e->Substances[0]->FluidIndex, 0);
+  EXPECT_EQ(e->Substances[0]->FluidNameIndex, 0);
+  EXPECT_EQ(e->Code[e->Code.size() - 5], op::kVariable);
+  EXPECT_EQ(e->Code[e->Code.size() - 4], Index("F$"));
+
+  // Rebinding it to the substance its string names.
+  TSubstance* object = e->Substances[0].get();
+  const int32_t name = StoreStringValue("  r134a ");
+  ResolveDeferredFluid(name, *e, object);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(object, e->Substances[0].get());
+  EXPECT_EQ(object->FluidIndex, r134a_);
+  EXPECT_EQ(object->FluidNameIndex, name);
+  EXPECT_EQ(object->InputCodes, (std::array<int32_t, 3>{1, 2, 0}));
+  ResolveDeferredFluid(StoreStringValue("DEFER"), *e, object);
+  EXPECT_EQ(Err.CalcErrorCode, 29);
+  EXPECT_EQ(object->FluidIndex, r134a_);
+}
+
+TEST_F(PropertyCallTest, FaultyCallsStopWithTheirMessages) {
+  const std::string indicator =
+      "Improper property indicator encountered.   Valid property indicators are T, P, H, U, S, "
+      "V, X, and for substance AirH2O, W, R, D, and B.";
+  struct Case {
+    const char* text;
+    int32_t code;
+    std::string message;
+  } cases[] = {
+      {"h = Enthalpy(R134a, Tdb=25, P=100)", 28, indicator},
+      {"h = Enthalpy(R134a, T=25, P=100, h=3, v=2)", 28, indicator},
+      {"h = Enthalpy(R134a, C=1, P=100)", 28, indicator},
+      {"h = Enthalpy(R134a, T=25, R=0.5)", 28, indicator},
+      {"h = Enthalpy(Vibranium, T=25, P=100)", 29, "Vibranium is not a recognized substance name."},
+      {"h = Enthalpy(R134a)", 27, "A syntax error in a property function reference was encountered."},
+      // The test substance refuses quality in its check-only call.
+      {"h = Enthalpy(R134a, T=25, x=0.5)", 142, "Quality data are not available for these conditions."},
+      // A substance whose type is not registered has no object.
+      {"h = Enthalpy(R22, T=25, P=100)", 29, "R22 is not a recognized substance name."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Compiled(c.text);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    EXPECT_EQ(GetMessageText(c.code), c.message);
+  }
+  // Every object made is freed with its equation, through its own deleter.
+  DisposeEquation(Compile.ReusableEquations);
+  Check("x = 1");
+  EXPECT_EQ(TTestSubstance::Made, TTestSubstance::Freed);
 }
 
 }  // namespace

@@ -164,6 +164,10 @@ TEST_F(KyvSolveFunctions, SpecialFormsReportTheirMessages) {
       {"y = LOOKUP('NOFILE.LKT', 1, 2)\n",
        "error 354: A Lookup table or file with name NOFILE.LKT was not found.\n"},
       {"y = INTEGRAL(t, t, 0)\n", "error 311: Wrong number of arguments for integral function\n"},
+      {"h = Enthalpy(Vibranium, T=25, P=100)\n",
+       "error 29: Vibranium is not a recognized substance name.\n"},
+      {"h = Enthalpy(R134a)\n",
+       "error 27: A syntax error in a property function reference was encountered.\n"},
       {"y = GAMMA_(-2)\n",
        "error 226: The argument to the GAMMA_ function is out of the allowable range.\n"},
   };
