@@ -12,6 +12,7 @@
 #include "compile_fixture.h"
 #include "compiler/lookup_sources.h"
 #include "compiler/substance_factory.h"
+#include "compiler/equation_builder.h"
 #include "core/builtin_functions.h"
 #include "core/byte_io.h"
 #include "core/errors.h"
@@ -20,7 +21,10 @@
 #include "files/table_body.h"
 #include "model/compile_state.h"
 #include "model/lookup_files.h"
+#include "model/external_routines.h"
 #include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 #include "substances/basic/substance.h"
 #include "tables/table_model.h"
 
@@ -344,6 +348,96 @@ TEST_F(PropertyCallTest, FaultyCallsStopWithTheirMessages) {
   DisposeEquation(Compile.ReusableEquations);
   Check("x = 1");
   EXPECT_EQ(TTestSubstance::Made, TTestSubstance::Freed);
+}
+
+// ---- User, external and SUBPROGRAM calls -------------------------------------------------
+
+class UserCallTest : public FunctionCallTest {
+ protected:
+  void SetUp() override {
+    FunctionCallTest::SetUp();
+    auto f = std::make_unique<TRoutineRecord>();
+    f->Name = "Fan";
+    f->UpperName = "FAN";
+    f->InputCount = 3;
+    f->CallTemplate = std::make_unique<TFunctionCallRecord>();
+    for (int i = 0; i < 3; ++i) AppendCallCode(*f->CallTemplate, 0);
+    Routines.RoutineTable.push_back(std::move(f));
+    ExternalRoutines.ExternalFunctionList = {{"ExtF", 2}};
+  }
+  void TearDown() override {
+    Routines.RoutineTable.clear();
+    ExternalRoutines = TExternalRoutineState{};
+    Compile.CurrentRoutineIndex = 0;
+    FunctionCallTest::TearDown();
+  }
+};
+
+TEST_F(UserCallTest, FunctionCallPassesItsValuesAndTheRoutineNumber) {
+  TEquationRecord* e = Compiled("y = fan(X[1..3]) + 1");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  ASSERT_EQ(e->Calls.size(), 1u);
+  const TFunctionCallRecord& call = *e->Calls[0];
+  EXPECT_EQ(call.RoutineNumber, 1);
+  EXPECT_EQ(call.Name, "FAN");
+  EXPECT_EQ(call.ArgumentCount, 1);
+  EXPECT_EQ(call.ArgumentCodeCounts, (std::vector<int16_t>{3}));
+  EXPECT_EQ(call.Codes, (std::vector<int32_t>{0, -1, -1}));
+  EXPECT_EQ(e->Code, (std::vector<int32_t>{op::kVariable, Index("y"), op::kVariable, Index("X[1]"),
+                                           op::kVariable, Index("X[2]"), 4, op::kVariable,
+                                           Index("X[3]"), 4, -1, 4, op::kUserFunction, -1,
+                                           op::kPlus, op::kEquals}));
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1}));
+  EXPECT_EQ(Routine(1)->IsCalled, 1);
+  EXPECT_EQ(e->Text.front(), '~');
+
+  // The routine is already marked: a later call leaves its equation reusable.
+  e = Compiled("z = FAN(a, b, c)");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NE(e->Text.front(), '~');
+
+  Compiled("z = FAN(a, b)");
+  EXPECT_EQ(Err.CalcErrorCode, 7);
+  EXPECT_EQ(GetMessageText(7),
+            "The number of arguments in the function reference does not match the Function "
+            "declaration.");
+
+  // Inside the body of Fan its own name is the result, not a call.
+  Compile.CurrentRoutineIndex = 1;
+  Compiled("y = Fan(x - 1)");
+  EXPECT_EQ(Err.CalcErrorCode, 38);
+  EXPECT_EQ(GetMessageText(38),
+            "Recursion is not supported in Functions, Procedures, Modules or Subprograms.");
+  EXPECT_EQ(Routine(1)->ResultAssigned, 1);
+}
+
+TEST_F(UserCallTest, ExternalAndSubprogramCalls) {
+  // (number, string argument, values, count)
+  struct Case {
+    const char* text;
+    std::vector<Extended> consts;
+  } cases[] = {
+      {"y = EXTF('abc', x)", {2, static_cast<Extended>(StoreStringValue("abc")), 2}},
+      {"y = ExtF(x)", {2, 0, 2}},
+      {"y = ExtF(A$, x)", {2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TEquationRecord* e = Compiled(c.text);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    EXPECT_EQ(e->Consts, c.consts);
+    EXPECT_EQ(e->Code[e->Code.size() - 2], op::kExternalFunction);
+    ASSERT_EQ(e->Calls.size(), 1u);
+    EXPECT_EQ(e->Calls[0]->RoutineNumber, -3);
+  }
+
+  TProgramUnit* unit = FindOrCreateProgramUnit("Pump");
+  unit->IsSubprogram = 1;
+  unit->CallCount = 1;
+  TEquationRecord* e = Compiled("y = PUMP(x)");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  EXPECT_EQ(e->CalledUnit, unit->UnitNumber);
+  EXPECT_EQ(e->Code[e->Code.size() - 2], op::kCallSubprogram);
 }
 
 }  // namespace
