@@ -225,7 +225,6 @@ double LookupFileDate(const std::string& path) {
 }
 
 int32_t FindLookupTableTab(std::string_view upperName) {
-  if (!Tables.Display(tkLookup).Exists) return 0;
   const auto& tabs = Tables.List(tkLookup);
   for (std::size_t i = 0; i < tabs.size(); ++i)
     if (tabs[i] && UpperCase(tabs[i]->Name) == upperName)

@@ -194,7 +194,11 @@ bool CompilePropertyCall(TNameOperand& name) {
 
   SubstancePtr object = CreateFluidObject(fluid);
   if (Err.CalcErrorCode < 0) {
-    if (Options.DisplayWarnings) ShowMessageBox(GetMessageText(Err.CalcErrorCode), kWarningBox, true);
+    if (Options.DisplayWarnings) {
+      const std::string warning =
+          Err.CalcErrorText.empty() ? GetMessageText(-Err.CalcErrorCode) : Err.CalcErrorText;
+      ShowMessageBox(warning, kWarningBox, true);
+    }
     ClearError();
   }
   if (Err.CalcErrorCode > 0) return true;

@@ -233,6 +233,27 @@ TEST_F(FunctionCallTest, LookupFileKeepsItsCodeAndReloadsWhenTouched) {
   EXPECT_EQ(LookupFiles.LookupFileList.size(), 1u);
 }
 
+TEST_F(FunctionCallTest, OpenLookupTabIsFoundByNameWhateverItsCase) {
+  auto tab = std::make_unique<TTableEntry>();
+  tab->Name = "Lookup 1";
+  auto column = std::make_unique<TTableColumn>();
+  column->Number = 1;
+  column->Header = "Flow\r[kg/s]";
+  tab->Columns.push_back(std::move(column));
+  Tables.Display(tkLookup).Exists = true;
+  Tables.Display(tkLookup).Shown = tab.get();
+  Tables.List(tkLookup).push_back(std::move(tab));
+
+  // Code -1, written with the unary minus; the column found up to its units.
+  TEquationRecord* e = Compiled("y = LOOKUP('LOOKUP 1', 2, 'flow')");
+  const int32_t error = Err.CalcErrorCode;
+  Tables = TTableState{};
+  ASSERT_EQ(error, 0) << GetMessageText(error);
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1, 2, 1}));
+  EXPECT_EQ(e->Code[4], op::kUnaryMinus);
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#1")}));
+}
+
 // ---- Property calls ------------------------------------------------------------------
 
 // A substance whose check-only call refuses quality as an input.
