@@ -6,6 +6,7 @@
 #include "compiler/equation_builder.h"
 #include "compiler/lookup_sources.h"
 #include "compiler/syntax_check.h"
+#include "compiler/user_calls.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/startup_state.h"
@@ -91,7 +92,18 @@ int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale)
     return op::kStringConstantBase + StoreStringValue(arg);
   }
   unit = arg;
-  if (Compile.CurrentRoutineIndex > 0 || !Model.CurrentProgramUnit) return 1;
+  if (Compile.CurrentRoutineIndex > 0) {
+    int32_t state = 0;
+    Extended value = 0;
+    FindLocalVariable(arg, state, value);
+    if (Err.CalcErrorCode > 0 || !(value > 1.1L) ||
+        value > static_cast<Extended>(StringValueTable.Entries.size()))
+      return 1;
+    const int32_t stringIndex = static_cast<int32_t>(value + 0.5L);
+    unit = GetStringValue(stringIndex);
+    return op::kStringConstantBase + stringIndex;
+  }
+  if (!Model.CurrentProgramUnit) return 1;
   const int32_t index = FindOrAddVariable(arg, Compile.StatementStart);
   if (index <= 0) return 0;
   const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
