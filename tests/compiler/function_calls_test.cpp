@@ -13,6 +13,7 @@
 #include "compiler/lookup_sources.h"
 #include "compiler/substance_factory.h"
 #include "compiler/equation_builder.h"
+#include "compiler/user_calls.h"
 #include "core/builtin_functions.h"
 #include "core/byte_io.h"
 #include "core/errors.h"
@@ -165,6 +166,22 @@ TEST_F(FunctionCallTest, TextAndCommaSeparatedLookupFiles) {
   EXPECT_EQ(csv->RowCount, 2);
   ASSERT_EQ(csv->ColumnCount, 3);
   EXPECT_EQ(csv->Columns[2].Values, (std::vector<Extended>{3, 6}));
+
+  // The run-time column argument: a number after "#", else a name.
+  EXPECT_EQ(GetLookupColumnArg(StoreStringValue("#2"), csv, 3), 2);
+  EXPECT_EQ(GetLookupColumnArg(StoreStringValue("power"), file, 1), 2);
+  EXPECT_EQ(GetLookupColumnArg(StoreStringValue("#b"), csv, 3), EmptyValue);
+  EXPECT_EQ(Err.CalcErrorCode, 326);
+  EXPECT_EQ(GetMessageText(326), "Unexpected error while evaluating #b.");
+
+  // A field that is no number stops the reading with a box and loads nothing.
+  ClearError();
+  const std::string bad = Write("bad.csv", "1,2\n3,4x\n");
+  EXPECT_EQ(OpenLookupSource(bad), 0);
+  EXPECT_EQ(Err.CalcErrorCode, 370);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes.back().text, "An illegal character was encountered in position 2 of the string 4x while reading " + bad + ". ");
+  EXPECT_EQ(LookupFiles.LookupFileList.size(), 3u);
 
   // A column found by name at compile time becomes "#n", a string.
   TEquationRecord* e = Compiled("y = LOOKUP('" + text + "', 2, 'power')");
@@ -459,6 +476,27 @@ TEST_F(UserCallTest, ExternalAndSubprogramCalls) {
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   EXPECT_EQ(e->CalledUnit, unit->UnitNumber);
   EXPECT_EQ(e->Code[e->Code.size() - 2], op::kCallSubprogram);
+}
+
+TEST_F(UserCallTest, LocalVariableTakesTheFormatKeptFromTheLastCompile) {
+  TLocalVariableRecord kept;
+  kept.Name = "t$[2]";
+  kept.UpperName = "FAN";  // the routine's name in a kept copy
+  kept.Units = "kPa";
+  kept.FormatStyle = 1;
+  kept.Digits = 2;
+  kept.UserFormat = 1;
+  Routines.SavedLocalVariableFormats.push_back(kept);
+  TLocalVariableRecord local;
+  InitLocalVariableRecord(local, 1, 4, "T$[2]");
+  EXPECT_EQ(local.UpperName, "T$[2]");
+  EXPECT_EQ(local.IsString, 1);
+  EXPECT_EQ(local.LocalNumber, 4);
+  EXPECT_EQ(local.Units, "kPa");
+  EXPECT_EQ(local.FormatStyle, 1);
+  EXPECT_EQ(local.Digits, 2);
+  EXPECT_EQ(local.UserFormat, 1);
+  EXPECT_TRUE(Routines.SavedLocalVariableFormats.empty());
 }
 
 }  // namespace
