@@ -1,5 +1,8 @@
 #include "compiler/builtin_special_forms.h"
 
+#include "compiler/call_arguments.h"
+#include "compiler/table_call_forms.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +32,6 @@ constexpr int32_t kErrNestedSum = 231;
 constexpr int32_t kErrSumForm = 233;
 constexpr int32_t kErrSumLimits = 235;
 constexpr int32_t kErrTooManyValues = 267;
-constexpr int32_t kErrArgumentCount = 312;
 constexpr int32_t kErrConvertTempArguments = 497;
 
 constexpr int32_t kHelpSubscripts = 4;
@@ -44,77 +46,6 @@ constexpr int32_t kMostListValues = 2000;
 
 constexpr char kNextPieceChar = static_cast<char>(op::kNextTextPiece);
 constexpr char kSumEndChar = static_cast<char>(op::kSumProductEnd);
-
-// The argument list of a call: its parentheses and each argument as
-// [begin, end) in the text.
-struct TCall {
-  std::size_t Open = 0;
-  std::size_t Close = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> Args;
-
-  std::string Arg(const std::string& text, std::size_t i) const {
-    return text.substr(Args[i].first, Args[i].second - Args[i].first);
-  }
-};
-
-// Separators count at the call's own depth, outside brackets and quotes.
-bool ScanCall(const std::string& text, std::size_t open, TCall& call) {
-  call.Open = open;
-  call.Args.clear();
-  int32_t depth = 0;
-  int32_t brackets = 0;
-  std::size_t begin = open + 1;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'') {
-      const std::size_t close = text.find('\'', i + 1);
-      if (close == std::string::npos) return false;
-      i = close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth == 0) {
-        call.Close = i;
-        if (i > begin || !call.Args.empty()) call.Args.emplace_back(begin, i);
-        return true;
-      }
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      --brackets;
-    } else if (c == Chars.ListSeparator && depth == 1 && brackets == 0) {
-      call.Args.emplace_back(begin, i);
-      begin = i + 1;
-    }
-  }
-  return false;
-}
-
-// A number as the rewritten text writes it: a minus sign would read as an
-// operator, so a negative number takes the unary-minus character.
-std::string NumberText(int64_t value) {
-  if (value >= 0) return std::to_string(value);
-  return kUnaryMinusMarker + std::to_string(-value);
-}
-
-// The name becomes the opcode character, the sub-code (when there is one)
-// the first argument; the scanner reads on at the opcode character.
-void WriteOpcode(TNameOperand& name, int32_t opcode, int32_t subCode) {
-  std::string head(1, static_cast<char>(opcode));
-  head += '(';
-  if (subCode > 0) {
-    head += std::to_string(subCode);
-    head += Chars.ListSeparator;
-  }
-  name.Text.replace(name.Start, name.Name.size() + 1, head);
-  Postfix.TextShift += static_cast<int32_t>(name.Name.size()) - 1;
-  name.Position = name.Start - 1;
-}
-
-void ArgumentCountError(const TBuiltInFunctionRecord& f) {
-  SetError(kErrArgumentCount, LowerCase(f.Name), std::to_string(f.ArgCount));
-  Err.CalcErrorContext = f.HelpContext;
-}
 
 // ---- ERROR and WARNING --------------------------------------------------------
 
@@ -264,14 +195,6 @@ std::string ReplaceWholeWords(const std::string& text, const std::string& word,
     }
   }
   return result;
-}
-
-// The next compile compiles the current equation anew instead of taking
-// its record over.
-void MarkNotReusable() {
-  TEquationRecord* equation = Compile.CurrentEquation;
-  if (equation && (equation->Text.empty() || equation->Text.front() != '~'))
-    equation->Text.insert(0, "~");
 }
 
 // A limit given by a name is written into the stored text as its value, and
@@ -464,9 +387,8 @@ bool CompileBuiltInSpecialForm(TNameOperand& name, const TBuiltInFunctionRecord&
       if (f.SubCode != op::sub::kConvertTemp) return false;
       break;
     default:
-      // CONVERT, INTEGRAL, INTEGRALVALUE, TABLEVALUE, the lookup family and
-      // ARRAYELMT are compiled by the services they depend on.
-      return false;
+      if (!IsTableSpecialForm(f)) return false;
+      break;
   }
   NormalizeNameCase(name.Name, f.Name, NameWindowPosition(name), TNameKind::Function);
   TCall call;
@@ -495,6 +417,7 @@ bool CompileBuiltInSpecialForm(TNameOperand& name, const TBuiltInFunctionRecord&
       CompileConvertTempCall(name, f, call);
       break;
     default:
+      CompileTableSpecialForm(name, f, call);
       break;
   }
   return true;

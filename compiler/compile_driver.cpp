@@ -289,6 +289,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   ResetReader();
   SetUpReusableEquations();
   Compile.CurrentRoutineIndex = 0;
+  // The first call of each routine in this compile marks its equation.
+  for (int32_t n = 1; n <= RoutineCount(); ++n)
+    if (TRoutineRecord* routine = Routine(n)) routine->IsCalled = 0;
   Compile.CurrentModuleNumber = 0;
   Solver.FirstPassDone = false;
   Compile.MainEquationsSeen = false;

@@ -6,6 +6,8 @@
 
 #include "compiler/builtin_function_calls.h"
 #include "compiler/equation_builder.h"
+#include "compiler/property_calls.h"
+#include "compiler/user_calls.h"
 #include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -479,6 +481,10 @@ namespace {
 struct InstallOwnRecognizers {
   InstallOwnRecognizers() {
     SetNameRecognizer(TRecognizer::BuiltInFunction, &RecognizeBuiltInFunction);
+    SetNameRecognizer(TRecognizer::ExternalFunction, &CompileExternalFunctionCall);
+    SetNameRecognizer(TRecognizer::PropertyFunction, &CompilePropertyCall);
+    SetNameRecognizer(TRecognizer::Subprogram, &CompileSubprogramCall);
+    SetNameRecognizer(TRecognizer::UserFunction, &CompileUserFunctionCall);
     SetNameRecognizer(TRecognizer::NamedConstant, &CompileNamedConstant);
     SetNameRecognizer(TRecognizer::SpecialName, &CompileSpecialName);
   }

@@ -55,6 +55,7 @@ constexpr Row kRows[kBuiltInFunctionCount] = {
     {"ERFC", 1, 247, 9, 2, 219, "erfc(Value)"},
     {"ERROR", 1, 198, 1, 2, 168, "ERROR(X)"},
     {"EXP", 1, 225, 0, 1, 104, "exp(Value)"},
+    {"GAMMA_", 1, 247, 16, 2, 413, "GAMMA_(Value)"},
     {"IF", 5, 204, 0, 2, 106, "if(A,B,X,Y,Z)"},
     {"IMAG", 1, 202, 2, 2, 209, "imag(X)"},
     {"INTEGRAL", 2, 251, 1, 0, 107, "integral(Integrand,VarName)"},
@@ -135,7 +136,7 @@ void BuildFunctionTable() {
   t.BuiltInFunctionIndex[26] = 0;
 
   // The twelve-digit decimal, not pi itself: models solved before depend on it.
-  t.BuiltInFunctionTable[59].Value = 3.14159265359L;
+  t.BuiltInFunctionTable[60].Value = 3.14159265359L;
 
   t.UnitSystemKeywords = {"SI", "EN", "MA", "MO", "DE", "RA", "KP",
                           "BA", "PS", "AT", "C",  "K",  "F",  "R"};

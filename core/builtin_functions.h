@@ -26,11 +26,11 @@ struct TBuiltInFunctionRecord {
   int32_t Category = 0;   // typesetting class for the LaTeX report
 };
 
-inline constexpr int32_t kBuiltInFunctionCount = 84;
+inline constexpr int32_t kBuiltInFunctionCount = 85;
 inline constexpr int32_t kVariableArgCount = -2;
 
 struct TBuiltInFunctionTables {
-  // Rows 1 to 84 (entry 0 unused), grouped by initial letter.
+  // Rows 1 to 85 (entry 0 unused), grouped by initial letter.
   std::vector<TBuiltInFunctionRecord> BuiltInFunctionTable;
   // Entry k (0 for A .. 25 for Z): the first row of that letter, or the next
   // row after it when the letter has none; entry 26 holds 0.

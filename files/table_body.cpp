@@ -13,6 +13,7 @@
 #include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "model/variables.h"
+#include "tables/table_body_reader.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -25,7 +26,6 @@ constexpr int32_t kMinColumnWidth = 20;
 constexpr int32_t kMaxColumnWidth = 250;
 constexpr std::size_t kNameRoom = 30;
 constexpr std::size_t kStringHeaderRoom = 15;
-constexpr int32_t kMaxStringRoom = 256;
 constexpr Extended kEmptyCellsFrom = 4.72L;
 
 bool ColumnHoldsStrings(int32_t kind, const TTableColumn& c) {
@@ -73,18 +73,6 @@ void ParseNameField(std::string field, int32_t& width, int32_t& colour, std::str
 }
 
 bool CtrlHeld() { return StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown(); }
-
-// A string cell: an int32 room L and a String of L - 1 characters.
-bool ReadCellString(TByteReader& r, std::string& text) {
-  const int32_t room = r.I32();
-  if (!r.Ok() || room < 1 || room > kMaxStringRoom ||
-      static_cast<std::size_t>(room) > r.Remaining())
-    return false;
-  std::string_view bytes = r.Raw(static_cast<std::size_t>(room));
-  std::size_t length = std::min<std::size_t>(static_cast<uint8_t>(bytes[0]), room - 1);
-  text.assign(bytes.substr(1, length));
-  return true;
-}
 
 void WriteCellString(TByteWriter& w, Extended value) {
   std::string text;
@@ -159,61 +147,17 @@ void WriteTableBody(TByteWriter& w, int32_t slot, const std::vector<int16_t>& re
 }
 
 bool ReadTableBody(TByteReader& r, int32_t mode, TLookupFile* target, Extended version) {
-  int32_t n = r.I16();
-  if (!r.Ok()) return FailRead();
-  if (n == 0) return true;
-  const bool strings = n < 0;
-  if (strings) {
-    n = -n;
-    r.Raw(1 + kStringHeaderRoom);
-  }
-  int32_t rows = r.I16();
-  const bool formats = rows < 0;
-  if (formats) rows = -rows;
-  std::vector<TRowInfo> rowInfo;
-  if (formats) {
-    if (static_cast<std::size_t>(rows) * 4 > r.Remaining()) return FailRead();
-    rowInfo.resize(rows);
-    for (auto& info : rowInfo) {
-      info.Border = r.U8();
-      info.Spare = r.U8();
-      info.Colour = r.I16();
-    }
-  }
-  // Every column takes at least its name, values and flags: counts that the
-  // rest of the file cannot hold are refused before anything is made.
-  if (!r.Ok() || static_cast<uint64_t>(n) * (1 + kNameRoom + 11ull * rows) > r.Remaining())
-    return FailRead();
+  TTableBodyHead head;
+  if (!ReadTableBodyHead(r, head)) return FailRead();
+  if (head.Columns == 0) return true;
+  const int32_t n = head.Columns;
+  const int32_t rows = head.Rows;
+  const bool strings = head.Strings;
+  const bool formats = !head.RowInfo.empty();
+  std::vector<TRowInfo>& rowInfo = head.RowInfo;
 
   if (mode == kBodyToLookupRecord) {
-    if (!target) return FailRead();
-    target->RowCount = rows;
-    target->ColumnCount = n;
-    target->Columns.assign(n, {});
-    for (int32_t i = 0; i < n; ++i) {
-      TLookupColumn& c = target->Columns[i];
-      c.Number = i + 1;
-      std::string name = r.ShortString(kNameRoom);
-      if (auto lf = name.find('\n'); lf != std::string::npos) name.resize(lf);
-      if (auto cr = name.find('\r'); cr != std::string::npos) {
-        c.Units = name.substr(cr + 1);
-        name.resize(cr);
-      }
-      c.Name = name;
-      c.Values.resize(rows);
-      for (auto& v : c.Values) v = r.Ext();
-      r.Raw(rows);
-      c.Style = r.U8();
-      c.Digits = r.U8();
-      r.U8();
-      if (c.Style == 4 && strings)
-        for (auto& v : c.Values) {
-          std::string text;
-          if (!ReadCellString(r, text)) return FailRead();
-          v = StoreStringValue(text);
-        }
-      if (!r.Ok()) return FailRead();
-    }
+    if (!target || !ReadLookupColumns(r, head, *target)) return FailRead();
     return true;
   }
 

@@ -152,7 +152,8 @@ inline constexpr int32_t kLookupRowValue = 1, kLookupRowString = 2;
 inline constexpr int32_t kRound = 1, kTrunc = 2, kArcCosh = 3, kArcSinh = 4, kArcTanh = 5,
                          kStringVal = 6, kStringOf = 7, kErf = 8, kErfc = 9, kStep = 10,
                          kLowerCase = 11, kUpperCase = 12, kStringLen = 13,
-                         kNLookupRows = 14, kUncertainty = 15;
+                         kNLookupRows = 14, kUncertainty = 15,
+                         kGamma = 16;
 // kTwoArguments
 inline constexpr int32_t kConcat = 1, kStringPos = 2, kIntegralValue = 3, kRandom = 4,
                          kMod = 5;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "model/external_routines.h"
 
 namespace kyv {
 
 TRoutineState Routines;
+TExternalRoutineState ExternalRoutines;
 
 TRoutineRecord* Routine(int32_t n) {
   if (n < 1 || n > RoutineCount()) return nullptr;

@@ -43,6 +43,7 @@ struct TRoutineRecord {
   int32_t InputCount = 0;
   int32_t OutputCount = 0;          // 0 for a Function
   uint8_t ResultAssigned = 0;       // the body refers to the routine's own name
+  uint8_t IsCalled = 0;             // an equation of the current compile calls it
   uint8_t IsLibrary = 0;
   // Locals by local number, and the open-addressing table of their upper-case
   // names (slots 1..HashSize; see FindRoutineVariableSlot).

@@ -60,7 +60,8 @@ const std::string kUnknownText = "??";
 // by sub-code.
 constexpr const char* kOneArgumentNames[] = {
     "",    "ROUND", "TRUNC", "ARCCOSH",    "ARCSINH",    "ARCTANH",   "STRINGVAL",   "STRING$",
-    "ERF", "ERFC",  "STEP",  "LOWERCASE$", "UPPERCASE$", "STRINGLEN", "NLOOKUPROWS", "UNCERTAINTY"};
+    "ERF", "ERFC",  "STEP",  "LOWERCASE$", "UPPERCASE$", "STRINGLEN", "NLOOKUPROWS", "UNCERTAINTY",
+    "GAMMA_"};
 constexpr const char* kTwoArgumentNames[] = {"",       "CONCAT$", "STRINGPOS", "INTEGRALVALUE",
                                              "RANDOM", "MOD"};
 
@@ -693,6 +694,14 @@ void RunOneArgumentFunction(TEvaluation& ev) {
       return;
     case op::sub::kUncertainty:
       r = UncertaintyOf(x);
+      break;
+    case op::sub::kGamma:
+      r = GammaFunction(x);
+      if (Err.CalcErrorCode > 0) {
+        ev.Re[slot] = 1;
+        ev.StopNow = true;
+        return;
+      }
       break;
     default:
       SetError(kErrSyntaxInEquation);

@@ -178,4 +178,66 @@ Extended BesselK1(Extended x) {
   return Poly(kK1Large, 2 / x) / (std::sqrt(x) * ExpChecked(x));
 }
 
+// Abramowitz and Stegun, Handbook of Mathematical Functions, 6.1.34: the
+// coefficients of 1/Gamma(z) in powers of z.
+constexpr Extended kInverseGamma[26] = {
+    1.0000000000000000L,  0.5772156649015329L,  -0.6558780715202538L, -0.0420026350340952L,
+    0.1665386113822915L,  -0.0421977345555443L, -0.0096219715278770L, 0.0072189432466630L,
+    -0.0011651675918591L, -0.0002152416741149L, 0.0001280502823882L,  -0.0000201348547807L,
+    -0.0000012504934821L, 0.0000011330272320L,  -0.0000002056338417L, 0.0000000061160950L,
+    0.0000000050020075L,  -0.0000000011812746L, 0.0000000001043427L,  0.0000000000077823L,
+    -0.0000000000036968L, 0.0000000000005100L,  -0.0000000000000206L, -0.0000000000000054L,
+    0.0000000000000014L,  0.0000000000000001L};
+
+constexpr int32_t kHelpGamma = 413;
+constexpr int32_t kErrTooLarge = 323;
+// Gamma(1755.5) is near the largest extended value; below -1800 it is far
+// below the smallest.
+constexpr Extended kGammaOverflow = 1755.5L;
+constexpr Extended kGammaUnderflow = -1800;
+
+Extended GammaSeries(Extended x) {
+  Extended sum = 0;
+  Extended power = 1;
+  for (Extended c : kInverseGamma) {
+    power *= x;
+    sum += c * power;
+  }
+  return 1 / sum;
+}
+
+namespace {
+
+Extended GammaAbove1(Extended x) {
+  Extended a = 1;
+  while (x > 1) {
+    x -= 1;
+    a *= x;
+  }
+  return a * GammaSeries(x);
+}
+
+Extended GammaBelowMinus1(Extended x) {
+  Extended a = 1;
+  while (x < -1) {
+    x += 1;
+    a /= x - 1;
+  }
+  return a * GammaSeries(x);
+}
+
+}  // namespace
+
+Extended GammaFunction(Extended x) {
+  if (x <= 0 && x == std::floor(x)) return ArgumentOutOfRange("GAMMA_", kHelpGamma);
+  if (x > kGammaOverflow) {
+    SetError(kErrTooLarge);
+    return 1;
+  }
+  if (x < kGammaUnderflow) return 0;
+  if (std::fabs(x) < 1) return GammaSeries(x);
+  if (x > 1) return GammaAbove1(x);
+  return GammaBelowMinus1(x);
+}
+
 }  // namespace kyv

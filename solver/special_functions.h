@@ -44,6 +44,13 @@ Extended BesselI1(Extended x);
 Extended BesselK0(Extended x);
 Extended BesselK1(Extended x);
 
+// The gamma function: 1/GammaSeries near zero and the recurrence
+// Gamma(x + 1) = x Gamma(x) elsewhere. At 0 and the negative integers (its
+// poles) message 226, and beyond the extended range message 323.
+Extended GammaFunction(Extended x);
+// 1 / (c1 x + c2 x^2 + ... + c26 x^26) for abs(x) at most 1.
+Extended GammaSeries(Extended x);
+
 // c[0] + c[1] t + ... + c[n] t^n.
 Extended PolyEval(int n, const Extended coefficients[], Extended t);
 

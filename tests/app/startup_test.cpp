@@ -101,7 +101,7 @@ TEST_F(StartupTest, BuildsTablesThenReadsDefaultsUnitsAndConstantsInOrder) {
 
   ASSERT_TRUE(StartupInit());
   EXPECT_EQ(Startup.VersionText, "6.399");
-  EXPECT_EQ(FindBuiltInFunction("SIN"), 65);
+  EXPECT_EQ(FindBuiltInFunction("SIN"), 66);
   EXPECT_EQ(PropertyTables.FluidCount, 76);
   EXPECT_EQ(Options.PlotWidth, 300);
   EXPECT_EQ(Startup.DisplayFontName, "MS Sans Serif");

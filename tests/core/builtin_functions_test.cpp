@@ -14,18 +14,18 @@ class BuiltInFunctionsTest : public ::testing::Test {
 };
 
 TEST_F(BuiltInFunctionsTest, IndexByInitialLetterMatchesTheRows) {
-  const uint8_t expected[27] = {1,  13, 21, 29, 32, 36, 36, 36, 36, 45, 45, 45, 54, 58,
-                                59, 59, 62, 62, 65, 74, 81, 84, 84, 85, 85, 85, 0};
+  const uint8_t expected[27] = {1,  13, 21, 29, 32, 36, 36, 37, 37, 46, 46, 46, 55, 59,
+                                60, 60, 63, 63, 66, 75, 82, 85, 85, 86, 86, 86, 0};
   const auto& t = BuiltInFunctions;
   for (int k = 0; k < 27; ++k)
     EXPECT_EQ(t.BuiltInFunctionIndex[k], expected[k]) << "letter " << char('A' + k);
-  ASSERT_EQ(t.BuiltInFunctionTable.size(), 85u);
+  ASSERT_EQ(t.BuiltInFunctionTable.size(), 86u);
   // Every row lies in the range of its initial letter, so lookups see it.
   for (int32_t i = 1; i <= kBuiltInFunctionCount; ++i) {
     const auto& r = BuiltInFunction(i);
     int letter = r.UpperName[0] - 'A';
     EXPECT_GE(i, t.BuiltInFunctionIndex[letter]) << r.Name;
-    EXPECT_LT(i, letter == 25 ? 85 : t.BuiltInFunctionIndex[letter + 1]) << r.Name;
+    EXPECT_LT(i, letter == 25 ? 86 : t.BuiltInFunctionIndex[letter + 1]) << r.Name;
   }
 }
 
@@ -42,10 +42,11 @@ TEST_F(BuiltInFunctionsTest, RowsCarryTheirCodes) {
   const Case cases[] = {
       {1, "ABS", 1, 232, 0, 3, 85},           {11, "ARRAYELMT", 2, 234, 1, 1, 0},
       {16, "BESSEL_J1", 1, 200, 4, 4, 94},    {31, "Duplicate", 0, 0, 0, 2, 102},
-      {40, "INTERPOLATE", 2, 241, 3, 2, 183}, {44, "INTERPOLATE3", 2, 241, 3, 2, 183},
-      {51, "LOOKUP$ROW", 2, 246, 2, 2, 112},  {61, "PRODUCT", -2, 196, 0, 2, 116},
-      {65, "SIN", 1, 228, 0, 1, 118},         {73, "SUM", -2, 195, 0, 2, 122},
-      {75, "TABLERUN#", 0, 32, 0, 2, 123},    {84, "WARNING", 1, 198, 20, 2, 168},
+      {36, "GAMMA_", 1, 247, 16, 2, 413},     {41, "INTERPOLATE", 2, 241, 3, 2, 183},
+      {45, "INTERPOLATE3", 2, 241, 3, 2, 183}, {52, "LOOKUP$ROW", 2, 246, 2, 2, 112},
+      {62, "PRODUCT", -2, 196, 0, 2, 116},    {66, "SIN", 1, 228, 0, 1, 118},
+      {74, "SUM", -2, 195, 0, 2, 122},        {76, "TABLERUN#", 0, 32, 0, 2, 123},
+      {85, "WARNING", 1, 198, 20, 2, 168},
   };
   for (const auto& c : cases) {
     const auto& r = BuiltInFunction(c.index);
@@ -57,7 +58,7 @@ TEST_F(BuiltInFunctionsTest, RowsCarryTheirCodes) {
     EXPECT_EQ(r.HelpContext, c.help) << c.name;
   }
   EXPECT_EQ(BuiltInFunction(31).UpperName, "DUPLICATE");
-  EXPECT_EQ(BuiltInFunction(73).Usage, "sum(X[I],I=1,5) or SUM(X[1..5])");
+  EXPECT_EQ(BuiltInFunction(74).Usage, "sum(X[I],I=1,5) or SUM(X[1..5])");
   EXPECT_EQ(BuiltInFunction(11).Usage, "");
 }
 
@@ -67,8 +68,8 @@ TEST_F(BuiltInFunctionsTest, LookupMatchesWholeUpperCaseNamesOnly) {
     int32_t index;
   };
   const Case cases[] = {
-      {"SIN", 65},       {"SINX", 0},  {"SI", 0},    {"DUPLICATE", 31}, {"ABS", 1},
-      {"WARNING", 84},   {"UPPERCASE$", 83}, {"ZETA", 0}, {"XOR", 0},  {"VAL", 0},
+      {"SIN", 66},       {"SINX", 0},  {"SI", 0},    {"DUPLICATE", 31}, {"ABS", 1},
+      {"WARNING", 85},   {"UPPERCASE$", 84}, {"ZETA", 0}, {"XOR", 0},  {"VAL", 0},
       {"_SIN", 0},       {"1SIN", 0},  {"sin", 0},   {"", 0},
   };
   for (const auto& c : cases)

@@ -109,4 +109,74 @@ TEST_F(KyvSolveFunctions, EvaluationErrorsPrintTheirMessages) {
   }
 }
 
+TEST_F(KyvSolveFunctions, SpecialFormsSolve) {
+  Outcome run = Solve(
+      "r = 2*pi\n"
+      "x[1] = 2\n"
+      "x[2] = 3\n"
+      "x[3] = 5\n"
+      "s = SUM(x[j], j=1,3)\n"
+      "p = PRODUCT(x[j], j=1,3)\n"
+      "a = SUM(x[1..3])\n"
+      "L = 3*CONVERT(in, cm)\n"
+      // The units of u$ are known only when the equations are solved.
+      "q = 10*CONVERT(u$, kPa)\n"
+      "u$ = 'psia'\n"
+      "t = CONVERTTEMP(K, F, 300)\n"
+      "e = UNITSYSTEM('Eng')\n"
+      "k = UNITSYSTEM('kPa')\n"
+      "g = GAMMA_(5) + GAMMA_(0.5)^2\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::map<std::string, long double> want = {
+      {"r", 6.28318530718L}, {"s", 10}, {"p", 30},    {"a", 10}, {"L", 7.62L},
+      {"q", 68.94757L},      {"t", 80.33L}, {"e", 0}, {"k", 1},
+      {"g", 24 + 3.14159265358979L}};
+  const auto got = Values(run.output);
+  for (const auto& [name, value] : want) {
+    ASSERT_EQ(got.count(name), 1u) << name << " missing from\n" << run.output;
+    EXPECT_NEAR(static_cast<double>(got.at(name)), static_cast<double>(value),
+                std::fabs(static_cast<double>(value)) * 1E-6)
+        << name;
+  }
+}
+
+TEST_F(KyvSolveFunctions, SpecialFormsReportTheirMessages) {
+  struct Case {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"y = exp(1, 2)\n", "error 312: The exp function should have 1 argument(s).\n"},
+      {"x[1] = 1\nx[2] = 2\nx[3] = 3\ny = SUM(x[j], j=3,1)\n",
+       "error 235: The lower limit in this SUM or PRODUCT function is greater than the upper "
+       "limit.\n"},
+      {"x[1] = 1\ny = SUM(SUM(x[i], i=1,1), j=1,2)\n",
+       "error 231: The SUM function cannot be nested within other SUM or PRODUCT functions.\n"},
+      {"y = CONVERTTEMP(C, F)\n",
+       "error 497: The ConvertTemp function expects 3 arguments.  The first two indicate the "
+       "temperature scales, e.g., ConvertTemp(C,F,100).\n"},
+      {"y = UNITSYSTEM(SI)\n",
+       "error 181: The argument to the UnitSystem function must be in single quotes.  Legal "
+       "arguments are 'SI', 'Eng',  'Mass', 'Molar',  'Deg', 'Rad', 'kPa', 'bar', 'psia', "
+       "'atm', 'C', 'K', 'F', and 'R'.\n"},
+      {"y = CONVERT(ft)\n",
+       "error 303: The Convert function expects two string arguments, separated by a list "
+       "separator character (comma or semi-colon)\n"},
+      {"y = LOOKUP('NOFILE.LKT', 1, 2)\n",
+       "error 354: A Lookup table or file with name NOFILE.LKT was not found.\n"},
+      {"y = INTEGRAL(t, t, 0)\n", "error 311: Wrong number of arguments for integral function\n"},
+      {"h = Enthalpy(Vibranium, T=25, P=100)\n",
+       "error 29: Vibranium is not a recognized substance name.\n"},
+      {"h = Enthalpy(R134a)\n",
+       "error 27: A syntax error in a property function reference was encountered.\n"},
+      {"y = GAMMA_(-2)\n",
+       "error 226: The argument to the GAMMA_ function is out of the allowable range.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Outcome run = Solve(c.model);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
 }  // namespace

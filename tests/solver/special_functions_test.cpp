@@ -207,6 +207,37 @@ TEST_F(SpecialFunctionsTest, ErfAndOneMinusErfcAgreeExactly) {
   }
 }
 
+// The series of 1/Gamma carries the sixteen digits of its published
+// coefficients, and the recurrence keeps them.
+TEST_F(SpecialFunctionsTest, GammaMatchesKnownValuesAndTheLibrary) {
+  const Extended rootPi = std::sqrt(3.141592653589793238462643383279502884L);
+  struct Case {
+    Extended x;
+    Extended want;
+  } cases[] = {
+      {1, 1}, {2, 1}, {5, 24}, {0.5L, rootPi}, {2.5L, 0.75L * rootPi},
+      {-0.5L, -2 * rootPi}, {-1.5L, 4 * rootPi / 3}, {0.1L, std::tgamma(0.1L)},
+      {7.3L, std::tgamma(7.3L)}, {-3.7L, std::tgamma(-3.7L)}, {171.5L, std::tgamma(171.5L)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.x));
+    EXPECT_TRUE(CloseRelative(GammaFunction(c.x), c.want, 1E-14L));
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+  }
+}
+
+TEST_F(SpecialFunctionsTest, GammaAtItsPolesGivesAMessage) {
+  for (Extended x : {0.0L, -1.0L, -4.0L}) {
+    ClearError();
+    GammaFunction(x);
+    EXPECT_EQ(Err.CalcErrorCode, 226);
+    EXPECT_EQ(GetMessageText(226), "The argument to the GAMMA_ function is out of the allowable range.");
+  }
+  ClearError();
+  GammaFunction(5000);
+  EXPECT_EQ(Err.CalcErrorCode, 323);
+}
+
 TEST(PolyEvalTest, SumsCoefficientsInAscendingPowers) {
   const Extended c[] = {1, -2, 3, 0.5L};
   EXPECT_EQ(PolyEval(3, c, 2), 1 - 4 + 12 + 4);

@@ -1,0 +1,414 @@
+#include "compiler/lookup_sources.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "tables/table_body_reader.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kErrNotFound = 354;
+constexpr int32_t kErrIO = 355;
+constexpr int32_t kErrColumnNotFound = 356;
+constexpr int32_t kErrTableMissing = 304;
+constexpr int32_t kErrEvaluating = 326;
+constexpr int32_t kErrReading = 368;
+constexpr int32_t kErrIllegalCharacter = 370;
+
+constexpr int32_t kHelpParametric = 6;
+constexpr int32_t kHelpLookup = 8;
+
+// The I/O result codes the messages quote.
+constexpr int32_t kIOFileNotFound = 2;
+constexpr int32_t kIOReadPastEnd = 100;
+constexpr int32_t kIOInvalidNumber = 106;
+
+std::string Extension(std::string_view name) {
+  const std::string base = fs::path(std::string(name)).filename().string();
+  const std::size_t dot = base.rfind('.');
+  return dot == std::string::npos ? std::string() : UpperCase(base.substr(dot));
+}
+
+bool IsStringVariableName(std::string_view name) {
+  return (!name.empty() && name.back() == '$') ||
+         (!name.empty() && name.back() == ']' && name.find("$[") != std::string_view::npos);
+}
+
+// The text a string variable of the current unit holds now; the name itself
+// when it holds none.
+std::string StringVariableText(std::string_view name) {
+  const int32_t index = FindVariableIndex(name);
+  if (index <= 0 || !Model.CurrentProgramUnit) return std::string(name);
+  const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
+  const auto& entries = StringValueTable.Entries;
+  if (!v.IsString || !(v.Value >= 1) || v.Value > static_cast<Extended>(entries.size()))
+    return std::string(name);
+  return entries[static_cast<std::size_t>(v.Value + 0.5L) - 1];
+}
+
+// The existing file a lookup name means: as given (or through the library
+// folders), else in the program folder, the default file folder and the
+// additional user-library folder. Empty when there is none.
+std::string LocateLookupFile(const std::string& name) {
+  const std::string normal = NormalizeSeparators(name);
+  if (FileExistsInLibraryPath(normal)) {
+    std::string found = FindFileNoCase(normal);
+    if (!found.empty()) return fs::absolute(found).lexically_normal().string();
+  }
+  if (normal.find('/') != std::string::npos) return {};
+  const std::string folders[] = {AppState.ProgramDir, AppState.FolderSettings[0],
+                                 AppState.FolderSettings[1]};
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string found = FindFileNoCase((fs::path(folder) / normal).string());
+    if (!found.empty()) return fs::absolute(found).lexically_normal().string();
+  }
+  return {};
+}
+
+void Unlink(const TLookupFile* file) {
+  auto& list = LookupFiles.LookupFileList;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == file) {
+      list.erase(it);
+      return;
+    }
+}
+
+// Blanks, tabs and line-end characters.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Reads the next blank-separated word of the lines, going on to the next
+// line when one runs out; false at the end of the file.
+struct TTokenReader {
+  const std::vector<std::string>& Lines;
+  std::size_t Line;
+  std::size_t Column = 0;
+
+  bool Next(std::string& token) {
+    while (Line < Lines.size()) {
+      const std::string& s = Lines[Line];
+      while (Column < s.size() && IsBlank(s[Column])) ++Column;
+      if (Column < s.size()) {
+        const std::size_t begin = Column;
+        while (Column < s.size() && !IsBlank(s[Column])) ++Column;
+        token = s.substr(begin, Column - begin);
+        return true;
+      }
+      ++Line;
+      Column = 0;
+    }
+    return false;
+  }
+  void SkipRestOfLine() {
+    ++Line;
+    Column = 0;
+  }
+};
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+void NameColumnFromHeader(std::string header, TLookupColumn& column) {
+  TrimShortStr(header);
+  while (!header.empty() && static_cast<unsigned char>(header.back()) <= ' ') header.pop_back();
+  const char kind = UpperChar(header[0]);
+  column.Style = kind == 'F' ? 1 : kind == 'E' ? 0 : 3;
+  if (header.size() > 1 && header[1] >= '0' && header[1] <= '9') column.Digits = header[1] - '0';
+  if (header.size() < 4) return;
+  std::string rest = header.substr(3);
+  const std::size_t open = rest.find('[');
+  std::string name = rest.substr(0, open);
+  TrimShortStr(name);
+  column.Name = CutText(name, kNameLength);
+  if (open != std::string::npos) {
+    const std::size_t close = rest.find(']', open);
+    std::string units = rest.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                         : close - open - 1);
+    TrimShortStr(units);
+    column.Units = CutText(units, kNameLength);
+  }
+}
+
+void MakeColumns(TLookupFile& file, int32_t rows, int32_t columns) {
+  file.RowCount = rows;
+  file.ColumnCount = columns;
+  file.Columns.assign(static_cast<std::size_t>(columns), TLookupColumn{});
+  for (int32_t c = 0; c < columns; ++c) {
+    file.Columns[c].Number = c + 1;
+    file.Columns[c].Name = "Column" + std::to_string(c + 1);
+    file.Columns[c].Values.assign(static_cast<std::size_t>(rows), 0);
+  }
+}
+
+bool ReadCommaSeparated(const std::string& name, const std::vector<std::string>& lines,
+                        TLookupFile& file) {
+  std::size_t rows = lines.size();
+  while (rows > 0 && lines[rows - 1].find_first_not_of(" \t") == std::string::npos) --rows;
+  int32_t columns = 1;
+  if (rows > 0) {
+    const std::string& first = lines[0];
+    for (std::size_t i = 0; i + 1 < first.size(); ++i)
+      if (first[i] == ',') ++columns;
+  }
+  MakeColumns(file, static_cast<int32_t>(rows), columns);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string& line = lines[r];
+    std::size_t at = 0;
+    for (int32_t c = 0; c < columns; ++c) {
+      std::size_t comma = line.find(',', at);
+      std::string field = line.substr(at, comma == std::string::npos ? std::string::npos
+                                                                     : comma - at);
+      const std::size_t lead = field.find_first_not_of(' ');
+      field = lead == std::string::npos ? std::string() : field.substr(lead);
+      Extended value = 0;
+      int32_t errorPos = 0;
+      StrToFloatLocale(field, value, errorPos);
+      if (field.empty() || errorPos != 0) {
+        SetError(kErrIllegalCharacter, std::to_string(errorPos > 0 ? errorPos : 1), field, name);
+        ShowMessageBox(GetMessageText(kErrIllegalCharacter), 0, true);
+        return false;
+      }
+      file.Columns[c].Values[r] = value;
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+  }
+  return true;
+}
+
+// A .LKT file: a 16-byte header, then the table body.
+bool ReadLookupTableFile(const std::string& bytes, TLookupFile& file, const std::string& name) {
+  constexpr std::size_t kHeaderSize = 16;
+  TByteReader r(bytes);
+  r.Raw(kHeaderSize);
+  TTableBodyHead head;
+  if (r.Ok() && ReadTableBodyHead(r, head) && ReadLookupColumns(r, head, file)) return true;
+  SetError(kErrReading, "999", name);
+  return false;
+}
+
+}  // namespace
+
+double LookupFileDate(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  const double seconds = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+  return seconds / 86400.0 + 25569.0;
+}
+
+int32_t FindLookupTableTab(std::string_view upperName) {
+  const auto& tabs = Tables.List(tkLookup);
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i] && UpperCase(tabs[i]->Name) == upperName)
+      return op::LookupTabCode(static_cast<int32_t>(i));
+  return 0;
+}
+
+int32_t OpenLookupSource(std::string_view tableName, TLookupFile** fileOut) {
+  if (fileOut) *fileOut = nullptr;
+  std::string given(tableName);
+  std::string upper = UpperCase(given);
+  if (int32_t code = FindLookupTableTab(upper)) return code;
+  if (upper == "PARAMETRIC") return op::kParametricTable;
+  if (IsStringVariableName(upper)) {
+    given = StringVariableText(given);
+    upper = UpperCase(given);
+    if (int32_t code = FindLookupTableTab(upper)) return code;
+  }
+  if (Extension(given).empty()) given += ".LKT";
+  if (TLookupFile* file = FindLoadedLookupFile(given)) {
+    ReloadLookupFileIfChanged(*file);
+    if (!file->Loaded && Err.CalcErrorCode <= 0) LoadLookupFile(*file, file->Path, file->Number);
+    if (Err.CalcErrorCode > 0) return 0;
+    if (fileOut) *fileOut = file;
+    return file->Number;
+  }
+  const std::string path = LocateLookupFile(given);
+  if (path.empty()) {
+    SetError(kErrNotFound, std::string(tableName));
+    return 0;
+  }
+  // The same file named another way is the loaded one.
+  if (TLookupFile* file = FindLoadedLookupFile(path)) {
+    if (fileOut) *fileOut = file;
+    return file->Number;
+  }
+  TLookupFile& file = AddLookupFile(path);
+  if (!LoadLookupFile(file, path, file.Number) || Err.CalcErrorCode > 0) {
+    Unlink(&file);
+    return 0;
+  }
+  if (fileOut) *fileOut = &file;
+  return file.Number;
+}
+
+bool LoadLookupFile(TLookupFile& file, const std::string& name, int32_t number) {
+  std::string path = name;
+  if (Extension(path).empty()) path += ".LKT";
+  if (Extension(path) == ".LKT") {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+      if (!fs::exists(path))
+        SetError(kErrNotFound, name);
+      else
+        SetError(kErrIO, std::to_string(5), name);
+      Unlink(&file);
+      return false;
+    }
+    if (!ReadLookupTableFile(bytes, file, name)) return false;
+  } else if (!ReadTextLookupFile(path, file)) {
+    if (Err.CalcErrorCode == kErrComposed || Err.CalcErrorCode == kIOReadPastEnd) {
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = "Error reading Lookup file " + name;
+    }
+    return false;
+  }
+  file.Number = number;
+  file.Path = path;
+  file.Loaded = true;
+  file.FromLibrary = Compile.LibraryLoading;
+  file.FileDate = LookupFileDate(path);
+  return true;
+}
+
+bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
+  if (FindFileNoCase(name).empty()) {
+    SetError(kErrNotFound, name);
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!ReadLines(FindFileNoCase(name), lines)) {
+    ShowIOErrorMessage(kIOFileNotFound);
+    return false;
+  }
+  if (Extension(name) == ".CSV") return ReadCommaSeparated(name, lines, file);
+
+  TTokenReader reader{lines, 0};
+  std::string token;
+  int32_t counts[2] = {0, 0};
+  for (int32_t& count : counts) {
+    bool ok = reader.Next(token);
+    if (ok) StrToIntChecked(token, count, ok);
+    if (!ok) {
+      SetError(kErrReading, std::to_string(ok ? kIOReadPastEnd : kIOInvalidNumber), name);
+      return false;
+    }
+  }
+  reader.SkipRestOfLine();
+  int32_t rows = counts[0];
+  const int32_t columns = counts[1] < 0 ? -counts[1] : counts[1];
+  if (rows < 0) {
+    std::size_t last = lines.size();
+    while (last > 1 && lines[last - 1].find_first_not_of(" \t") == std::string::npos) --last;
+    rows = static_cast<int32_t>(last) - 1 - (counts[1] < 0 ? columns : 0);
+    if (rows < 0) rows = 0;
+  }
+  MakeColumns(file, rows, columns);
+  if (counts[1] < 0) {
+    for (int32_t c = 0; c < columns; ++c, reader.SkipRestOfLine()) {
+      if (reader.Line >= lines.size()) break;
+      std::string header = lines[reader.Line];
+      if (header.find_first_not_of(" \t") == std::string::npos) {
+        reader.SkipRestOfLine();
+        break;
+      }
+      NameColumnFromHeader(header, file.Columns[c]);
+    }
+  }
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      if (!reader.Next(token)) {
+        Err.CalcErrorCode = kIOReadPastEnd;
+        return false;
+      }
+      bool ok = false;
+      const Extended value = StrToValue(token, ok);
+      if (!ok) {
+        SetError(kErrReading, std::to_string(kIOInvalidNumber), name);
+        return false;
+      }
+      file.Columns[c].Values[r] = value;
+    }
+    reader.SkipRestOfLine();
+  }
+  return true;
+}
+
+void ReloadLookupFileIfChanged(TLookupFile& file) {
+  const double now = LookupFileDate(file.Path);
+  if (now == 0 || now == file.FileDate) return;
+  file.Columns.clear();
+  file.Loaded = false;
+  LoadLookupFile(file, file.Path, file.Number);
+}
+
+int32_t FindLookupColumn(std::string_view name, const TLookupFile* file, int32_t tableCode) {
+  const std::string upper = UpperCase(name);
+  if (file) {
+    for (const TLookupColumn& column : file->Columns)
+      if (UpperCase(column.Name) == upper) return column.Number;
+  } else {
+    const bool parametric = tableCode == op::kParametricTable;
+    const int32_t kind = parametric ? tkParametric : tkLookup;
+    const TTableDisplay& display = Tables.Display(kind);
+    if (!display.Exists) {
+      SetError(kErrTableMissing, parametric ? "Parametric" : "Lookup");
+      Err.CalcErrorContext = parametric ? kHelpParametric : kHelpLookup;
+      return 0;
+    }
+    const TTableEntry* table = display.Shown;
+    const auto& tabs = Tables.List(static_cast<TTableKind>(kind));
+    const int32_t tab = tableCode < 0 ? -tableCode : tableCode;
+    if (!parametric && tab >= 1 && tab <= static_cast<int32_t>(tabs.size())) table = tabs[tab - 1].get();
+    if (table) {
+      for (const TableColumnPtr& column : table->Columns) {
+        const std::string header = column->Header.substr(0, column->Header.find('\r'));
+        if (UpperCase(header) == upper) return column->Number;
+      }
+    }
+  }
+  SetError(kErrColumnNotFound, std::string(name));
+  return 0;
+}
+
+Extended GetLookupColumnArg(int32_t stringIndex, const TLookupFile* file, int32_t tableCode) {
+  const std::string& text = GetStringValue(stringIndex);
+  if (!text.empty() && text[0] == '#') {
+    bool ok = false;
+    const Extended value = StrToValue(text.substr(1), ok);
+    if (ok) return value;
+    SetError(kErrEvaluating, text);
+    return EmptyValue;
+  }
+  return FindLookupColumn(text, file, tableCode);
+}
+
+}  // namespace kyv
