@@ -7,14 +7,14 @@ namespace kyv {
 const std::vector<TCommandEntry>& CommandTable() {
   static const std::vector<TCommandEntry> table = {
       // File
-      {"Open1", false},
-      {"New1", false},
-      {"Merge1", false},
-      {"Save1", false},
-      {"SaveAs1", false},
+      {"Open1", true},
+      {"New1", true},
+      {"Merge1", true},
+      {"Save1", true},
+      {"SaveAs1", true},
       {"Print1", false},
       {"PrintSetup1", false},
-      {"LoadLibrary1", false},
+      {"LoadLibrary1", true},
       {"LoadTextbook1", false},
       {"MakeMacro1", false},
       {"CreateLaTEXreport1", false},

@@ -30,6 +30,7 @@
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
+#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
@@ -229,6 +230,8 @@ TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(new TMessageHook(this));
   IdleTimer.setInterval(kIdleInterval);
   connect(&IdleTimer, &QTimer::timeout, this, [this] { Idle(); });
+  connect(&AutoSaveTimer, &QTimer::timeout, this,
+          [this] { RunCommand([this] { AutoSaveTimerTimer(); }); });
   resize(1000, 720);
 }
 
@@ -268,16 +271,18 @@ void TKYV_D::BuildMenus() {
   using K = QKeySequence;
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu("&File");
-  AddItem(file, "Open1", "&Open");
-  AddItem(file, "New1", "&New", K("Ctrl+N"));
-  AddItem(file, "Merge1", "&Merge");
-  AddItem(file, "Save1", "&Save", K("Ctrl+S"));
-  AddItem(file, "SaveAs1", "Save &As...");
+  FileMenu = file;
+  connect(file, &QMenu::aboutToShow, this, &TKYV_D::FileMenuOpens);
+  AddItem(file, "Open1", "&Open", K("Ctrl+O"), &TKYV_D::Open1Click);
+  AddItem(file, "New1", "&New", K("Ctrl+N"), &TKYV_D::New1Click);
+  AddItem(file, "Merge1", "&Merge", {}, &TKYV_D::Merge1Click);
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click);
+  AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"));
   AddItem(file, "PrintSetup1", "Print Setup");
   file->addSeparator();
-  AddItem(file, "LoadLibrary1", "&Load Library");
+  AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
   AddItem(file, "LoadTextbook1", "Load &Textbook");
   file->addSeparator();
   AddItem(file, "MakeMacro1", "Open or Create Macro File");
@@ -348,6 +353,8 @@ void TKYV_D::BuildMenus() {
   options->addSeparator();
   AddItem(options, "Preferences1", "&Preferences", {}, &TKYV_D::Preferences1Click);
   connect(options, &QMenu::aboutToShow, this, [this] {
+    // Any of its dialogs may change what the model file holds.
+    MarkChanged();
     SetEnabled("VariableInformation1", static_cast<bool>(CalculationHooks.VariableInformation));
   });
 
@@ -520,6 +527,7 @@ bool TKYV_D::FormCreate() {
     for (const char* name : {"PlotWindowButton", "IntegralButton", "ArraysButton"})
       if (QAction* a = Item(name)) a->setVisible(false);
   }
+  InstallModelCommands();
   IdleTimer.start();
   return true;
 }
@@ -559,6 +567,15 @@ void TKYV_D::CreateDocumentWindows() {
   };
 }
 
+void TKYV_D::InstallModelCommands() {
+  SessionHooks.ReadaFile = [](const std::string& name) {
+    if (KYV_D) KYV_D->ReadaFile(name);
+  };
+  SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
+  FixFileNameList();
+  ArmAutoSave();
+}
+
 void TKYV_D::SetHelpFile() { Session.HelpFile = ChooseHelpFile(); }
 
 void TKYV_D::setCaption() {
@@ -574,6 +591,8 @@ void TKYV_D::MarkChanged() { AppState.ModelSaved = false; }
 
 void TKYV_D::ResetMainWindow(const std::string& /*saveCaption*/) {
   Session.ModelFileName.clear();
+  // "Save <name>" would name a file the new model does not come from.
+  if (QAction* save = Item("Save1")) save->setText("&Save");
   setCaption();
 }
 
@@ -635,6 +654,10 @@ void TKYV_D::Idle() {
 }
 
 // ---- Menus as they open -------------------------------------------------------------------
+
+void TKYV_D::FileMenuOpens() {
+  SetEnabled("LoadLibrary1", IncludeServices.LoadLibraryFile != nullptr);
+}
 
 void TKYV_D::CalculateMenuOpens() {
   SetEnabled("CheckUnits1", !Options.ComplexMode);
@@ -1080,6 +1103,7 @@ void TKYV_D::Preferences1Click() {
     CompileForCheck(false);
   }
   Speedbar->setVisible(!Options.HideSpeedbar);
+  ArmAutoSave();
 }
 
 void TKYV_D::StopCriteria1Click() {
@@ -1118,10 +1142,8 @@ void TKYV_D::Exit1Click() {
   WriteExitFiles();
   for (const auto& slot : WindowSlots)
     if (slot && slot->Shown()) slot->close();
-  if (!Session.AutoSaveCopyName.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(Session.AutoSaveCopyName, ec);
-  }
+  DeleteAutoSaveCopy();
+  AutoSaveTimer.stop();
   close();
 }
 
