@@ -276,7 +276,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "Open1", "&Open", K("Ctrl+O"), &TKYV_D::Open1Click);
   AddItem(file, "New1", "&New", K("Ctrl+N"), &TKYV_D::New1Click);
   AddItem(file, "Merge1", "&Merge", {}, &TKYV_D::Merge1Click);
-  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click);
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click)->setCheckable(true);
   AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"));
@@ -331,6 +331,7 @@ void TKYV_D::BuildMenus() {
   AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
 
   QMenu* search = bar->addMenu("&Search");
+  connect(search, &QMenu::aboutToShow, this, &TKYV_D::SearchMenuOpens);
   AddItem(search, "Find1", "&Find", K("F10"));
   AddItem(search, "Replace1", "&Replace", K("F11"));
   AddItem(search, "Next1", "&Next", K("F12"));
@@ -376,6 +377,7 @@ void TKYV_D::BuildMenus() {
   AddItem(calculate, "ResetGuesses1", "&Reset Guesses", {}, &TKYV_D::ResetGuesses1Click);
 
   QMenu* tables = bar->addMenu("&Tables");
+  connect(tables, &QMenu::aboutToShow, this, &TKYV_D::TablesMenuOpens);
   AddItem(tables, "NewParametricTable1", "&New Parametric Table");
   AddItem(tables, "AlterValues1", "&Alter Values");
   AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table");
@@ -417,9 +419,7 @@ void TKYV_D::BuildMenus() {
   AddItem(windows, "Equations1", "&Equations", K("Ctrl+E"), &TKYV_D::Equations1Click);
   AddItem(windows, "FormattedEquations1", "&Formatted Equations", K("Ctrl+F"));
   AddItem(windows, "Solution1", "Sol&ution", K("Ctrl+U"), &TKYV_D::Solution1Click);
-  connect(windows, &QMenu::aboutToShow, this, [this] {
-    SetEnabled("Solution1", Compile.SolutionAvailable || Solver.FirstPassDone);
-  });
+  connect(windows, &QMenu::aboutToShow, this, &TKYV_D::WindowsMenuOpens);
   AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"), &TKYV_D::Arrays1Click);
   AddItem(windows, "Residuals1", "&Residuals", K("Ctrl+R"));
   AddItem(windows, "ParametricTable1", "Parametric &Tables", K("Ctrl+T"),
@@ -655,7 +655,65 @@ void TKYV_D::Idle() {
 
 // ---- Menus as they open -------------------------------------------------------------------
 
+void TKYV_D::TableEditMenuOpens(TTableForm& table) {
+  for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
+    Item(name)->setEnabled(TableEditItemEnabled(table, name));
+  Item("Copy1")->setText(ToQString(CatalogueText(523)));
+  Item("Cut1")->setText(ToQString(CatalogueText(524)));
+  Item("Paste1")->setText(ToQString(CatalogueText(525)));
+  if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+    Item("Copy1")->setText(ToQString(CatalogueText(526)));
+  // Whole rows or whole columns of a Parametric or Lookup table: Delete
+  // says which it removes.
+  const QRect& sel = table.Selection;
+  const int32_t lastCol = table.GridColCount() - 1;
+  const int32_t lastRow = table.GridRowCount() - 1;
+  if (Item("Clear1")->isEnabled() && (WindowSlots[wsParametric] == &table || WindowSlots[wsLookup] == &table)) {
+    if (sel.left() <= 1 && sel.right() >= lastCol && sel.top() >= 1)
+      Item("Clear1")->setText(sel.bottom() > sel.top() ? "&Delete Rows" : "&Delete Row");
+    else if (sel.top() <= 1 && sel.bottom() >= lastRow && sel.left() >= 1)
+      Item("Clear1")->setText(sel.right() > sel.left() ? "&Delete Columns" : "&Delete Column");
+  }
+  SetEnabled("Cutbutton1", Item("Cut1")->isEnabled());
+  SetEnabled("CopyButton1", Item("Copy1")->isEnabled());
+  SetEnabled("PasteButton1", Item("Paste1")->isEnabled());
+}
+
+void TKYV_D::SearchMenuOpens() {
+  const bool searchable = (ActiveIs(wsEquations) || ActiveIs(wsResiduals)) && !Session.Calculating;
+  SetEnabled("Find1", searchable);
+  SetEnabled("Next1", searchable);
+  SetEnabled("Replace1", searchable && ActiveIs(wsEquations));
+}
+
+void TKYV_D::WindowsMenuOpens() {
+  const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
+  SetEnabled("Solution1", results);
+  SetEnabled("Residuals1", results || Solver.DebugWindowOffered);
+  SetEnabled("ResButton", Item("Residuals1")->isEnabled());
+  SetEnabled("ParametricTable1", WindowSlots[wsParametric] != nullptr);
+  SetEnabled("Arrays1", WindowSlots[wsArrays] != nullptr);
+  SetEnabled("LookupTable1", WindowSlots[wsLookup] != nullptr);
+  SetEnabled("IntegralTable1", WindowSlots[wsIntegral] != nullptr);
+  SetEnabled("DebugWindow1", WindowSlots[wsDebug] != nullptr);
+}
+
+void TKYV_D::TablesMenuOpens() {
+  const bool parametric = WindowSlots[wsParametric] != nullptr;
+  for (const char* name : {"SolveTable1", "MinMaxTable1", "StoreParametricTable1", "ParametricTable1",
+                           "AlterValues1", "InsertDeleteRuns1", "InsertDeleteVars1",
+                           "DeleteParametricTable1"})
+    SetEnabled(name, parametric);
+  const bool lookup = WindowSlots[wsLookup] != nullptr;
+  for (const char* name : {"SaveLookupTable1", "InsertDeleteLookupRows1", "InsertDeleteLookupCols1",
+                           "DeleteLookupTable1"})
+    SetEnabled(name, lookup);
+  SetEnabled("LinearRegression1", parametric || lookup || WindowSlots[wsArrays] ||
+                                      WindowSlots[wsIntegral]);
+}
+
 void TKYV_D::FileMenuOpens() {
+  if (QAction* save = Item("Save1")) save->setChecked(AppState.ModelSaved);
   SetEnabled("LoadLibrary1", IncludeServices.LoadLibraryFile != nullptr);
 }
 
@@ -679,9 +737,11 @@ void TKYV_D::EditMenuOpens() {
     Item("Copy1")->setText(ToQString(CatalogueText(517)));
     if (ActiveIs(wsSolution))
       for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
-    if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
-      for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
-        Item(name)->setEnabled(TableEditItemEnabled(*table, name));
+    if (ActiveIs(wsSolution)) {
+      Item("Copy1")->setText("Copy Solution");
+      Item("SelectAll1")->setText(ToQString(CatalogueText(522)));
+    }
+    if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;
@@ -1103,6 +1163,7 @@ void TKYV_D::Preferences1Click() {
     CompileForCheck(false);
   }
   Speedbar->setVisible(!Options.HideSpeedbar);
+  FixFileNameList();
   ArmAutoSave();
 }
 

@@ -25,6 +25,7 @@ namespace kyv {
 
 class TCompiling;
 class TEquationForm;
+class TTableForm;
 
 
 class TKYV_D : public QMainWindow, public TModelViews {
@@ -140,6 +141,10 @@ class TKYV_D : public QMainWindow, public TModelViews {
   bool ActiveIs(int slot) const;
 
   void FileMenuOpens();
+  void SearchMenuOpens();
+  void WindowsMenuOpens();
+  void TablesMenuOpens();
+  void TableEditMenuOpens(TTableForm& table);
   // The check compile after a model was read, unless Ctrl is held.
   void CheckAfterOpen();
 
