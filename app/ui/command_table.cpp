@@ -28,9 +28,9 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"SelectAll1", true},
       {"InsertModifyArray1", false},
       // Search
-      {"Find1", false},
-      {"Replace1", false},
-      {"Next1", false},
+      {"Find1", true},
+      {"Replace1", true},
+      {"Next1", true},
       // Options
       {"VariableInformation1", false},
       {"FunctionInfo1", false},

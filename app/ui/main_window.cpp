@@ -27,6 +27,7 @@
 #include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/find_dialogs.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
@@ -224,6 +225,10 @@ TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(MdiArea);
   BuildMenus();
   BuildToolBar();
+  FindDialog = new TFindDialog(this);
+  ReplaceDialog = new TReplaceDialog(this);
+  FindDialog->ReplaceDialog = ReplaceDialog;
+  ReplaceDialog->FindDialog = FindDialog;
   connect(MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
     if (auto* form = qobject_cast<TGForm*>(w)) ActiveChildForm = form;
   });
@@ -332,9 +337,9 @@ void TKYV_D::BuildMenus() {
 
   QMenu* search = bar->addMenu("&Search");
   connect(search, &QMenu::aboutToShow, this, &TKYV_D::SearchMenuOpens);
-  AddItem(search, "Find1", "&Find", K("F10"));
-  AddItem(search, "Replace1", "&Replace", K("F11"));
-  AddItem(search, "Next1", "&Next", K("F12"));
+  AddItem(search, "Find1", "&Find", K("F10"), &TKYV_D::Find1Click);
+  AddItem(search, "Replace1", "&Replace", K("F11"), &TKYV_D::Replace1Click);
+  AddItem(search, "Next1", "&Next", K("F12"), &TKYV_D::Next1Click);
 
   QMenu* options = bar->addMenu("&Options");
   QAction* varInfo = AddItem(options, "VariableInformation1", "&Variable Info", K("F9"));
@@ -554,6 +559,8 @@ void TKYV_D::CreateDocumentWindows() {
     if (KYV_D && KYV_D->Compiling) KYV_D->Compiling->ShowForCompile(show);
   };
   WindowSlots[wsEquations] = EquationForm;
+  FindDialog->Equations = EquationForm;
+  ReplaceDialog->Equations = EquationForm;
   WindowSlots[wsDebug] = nullptr;
   TConstantDlg::PasteIntoEquations = [this] {
     if (EquationForm) EquationForm->Editor->paste();
@@ -574,6 +581,42 @@ void TKYV_D::InstallModelCommands() {
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
   FixFileNameList();
   ArmAutoSave();
+}
+
+void TKYV_D::Find1Click() {
+  if (!ActiveChildForm) return;
+  FindDialog->TargetTag = static_cast<uint8_t>(ActiveChildForm->Tag());
+  FindDialog->exec();
+  FindMode = true;
+  ReplaceMode = false;
+}
+
+void TKYV_D::Replace1Click() {
+  FindMode = false;
+  ReplaceMode = true;
+  ReplaceDialog->exec();
+}
+
+void TKYV_D::Next1Click() {
+  if (ActiveIs(wsEquations) && EquationForm) {
+    if (ReplaceMode) {
+      // The selected occurrence is replaced before the next one is sought.
+      ReplaceDialog->ReplaceAndFindNext();
+      return;
+    }
+    if (!FindMode) return;
+    const QTextCursor before = EquationForm->Editor->textCursor();
+    QTextCursor c = before;
+    const int next = std::min(c.selectionStart() + 1, EquationForm->Editor->document()->characterCount() - 1);
+    c.setPosition(next);
+    EquationForm->Editor->setTextCursor(c);
+    if (!EquationForm->Find(FindDialog->FindText, FindDialog->Options))
+      EquationForm->Editor->setTextCursor(before);
+  } else if (ActiveIs(wsResiduals) && FindDialog->ResidualFind) {
+    uint8_t first = 0;
+    FindDialog->ResidualFind(FindDialog->FindText, true, first, FindDialog->Options & 1,
+                             FindDialog->Options & 2);
+  }
 }
 
 void TKYV_D::SetHelpFile() { Session.HelpFile = ChooseHelpFile(); }

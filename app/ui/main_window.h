@@ -26,6 +26,8 @@ namespace kyv {
 class TCompiling;
 class TEquationForm;
 class TTableForm;
+class TFindDialog;
+class TReplaceDialog;
 
 
 class TKYV_D : public QMainWindow, public TModelViews {
@@ -41,6 +43,12 @@ class TKYV_D : public QMainWindow, public TModelViews {
   QTimer IdleTimer;
   QTimer AutoSaveTimer;
   QMenu* FileMenu = nullptr;
+  // Made once, so that their texts and options last for the run.
+  TFindDialog* FindDialog = nullptr;
+  TReplaceDialog* ReplaceDialog = nullptr;
+  // Which of the two the Next command repeats.
+  bool FindMode = false;
+  bool ReplaceMode = false;
   std::string LastCaption;
 
   // Menu items and tool-bar buttons by their names ("Solve1", "SolveButton1").
@@ -92,6 +100,10 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // Starts the autosave timer at the preference's interval, or stops it.
   void ArmAutoSave();
   void AutoSaveTimerTimer();
+
+  void Find1Click();
+  void Replace1Click();
+  void Next1Click();
 
   void Exit1Click();
   void AboutKYV1Click();
