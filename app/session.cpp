@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/options.h"
+#include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -219,6 +221,29 @@ TClearQuestion ClearQuestion() {
     Err.MessageArgs[0] = name;
   }
   return q;
+}
+
+namespace {
+
+// Scientific notation with seven significant digits and a four-digit exponent.
+std::string ScientificText(Extended x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6LE", x);
+  std::string text = buffer;
+  const std::size_t e = text.find('E');
+  if (e == std::string::npos || e + 2 > text.size()) return text;
+  std::string digits = text.substr(e + 2);
+  while (digits.size() < 4) digits.insert(0, "0");
+  return text.substr(0, e + 2) + digits;
+}
+
+}  // namespace
+
+std::string StopCritMacroLine() {
+  return "StopCrit  It=" + std::to_string(StopCriteria.MaxIterations) +
+         "  Time=" + std::to_string(StopCriteria.MaxTimeSeconds) +
+         "  Res=" + ScientificText(StopCriteria.RelativeResidual) +
+         "  Var=" + ScientificText(StopCriteria.ChangeInVariables);
 }
 
 TRescueResult RescueModel(int exitCode) {

@@ -149,6 +149,12 @@ struct TClearQuestion {
 };
 TClearQuestion ClearQuestion();
 
+// ---- Macro lines of the window commands ----------------------------------------
+
+// "StopCrit  It=250  Time=3600  Res=1.000000E-0006  Var=1.000000E-0009": the
+// Tolerances dialog's settings as a recorded macro line.
+std::string StopCritMacroLine();
+
 // ---- Rescue after a fatal error -----------------------------------------------
 
 // A process exit code for an internal fault (as sysexits' EX_SOFTWARE).

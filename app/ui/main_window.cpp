@@ -468,24 +468,32 @@ void TKYV_D::BuildToolBar() {
       {"Cutbutton1", "Cut", "Cut", "Cut1"},
       {"CopyButton1", "Copy", "Cpy", "Copy1"},
       {"PasteButton1", "Paste", "Pst", "Paste1"},
+      {"VariableInfo1", "Variable Info", "VI", "VariableInformation1"},
+      {"FunctionInfo", "Function Info", "FI", "FunctionInfo1"},
       {"UnitSystemButton1", "Unit System", "SI", "UnitSystem1"},
       {"CheckButton1", "Check Equations", "Chk", "ChecKFormat1"},
       {"SolveButton1", "Solve", "=", "Solve1"},
       {"SolveTableButton1", "Solve Table", "Tbl", "SolveTable1"},
       {"MinMaxButton1", "Min/Max", "Mx", "MinMax1"},
       {"UpdateGuessesButton1", "Update Guesses", "Gs", "UpdateGuesses1"},
+      {"NewTableButton1", "New Parametric Table", "NT", "NewParametricTable1"},
       {"NewPlotButton1", "New Plot Window", "NP", "XYPlot1"},
       {"OverlayPlotButton1", "Overlay Plot", "OP", "OverlayPlot1"},
       {"AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "ShowToolBar1"},
       {"PropertyPlotButton1", "Property Plot", "PP", "PropertyPlot1"},
       {"EqnWindowButton1", "Equations Window", "Eq", "Equations1"},
+      {"FmtEqnsWindowButton1", "Formatted Equations", "FE", "FormattedEquations1"},
       {"SolnWindowButton1", "Solution Window", "Sol", "Solution1"},
       {"ResButton", "Residuals Window", "Res", "Residuals1"},
       {"ArraysButton", "Arrays Table", "Arr", "Arrays1"},
+      {"ParametricWindowButton1", "Parametric Table", "Par", "ParametricTable1"},
       {"IntegralButton", "Integral Table", "Int", "IntegralTable1"},
       {"PlotWindowButton", "Plot Window", "Plt", "PlotWindows1"},
       {"LookupButton", "Lookup Tables", "Lk", "LookupTable1"},
+      {"DiagramWindowButton1", "Diagram Window", "Dg", "DiagramWindow1"},
+      {"HelpButton1", "Help Index", "?", "HelpIndex1"},
   };
+
   for (const Button& b : kButtons) {
     QAction* command = Item(b.command);
     auto* button = Speedbar->addAction(PictureIcon(b.name, b.letters), b.hint);
@@ -692,6 +700,7 @@ void TKYV_D::Idle() {
   SetEnabled("ResButton", results);
   SetEnabled("IntegralButton", WindowSlots[wsIntegral] != nullptr);
   SetEnabled("ArraysButton", WindowSlots[wsArrays] != nullptr);
+  SetEnabled("ParametricWindowButton1", parametric);
   SetEnabled("LookupButton", WindowSlots[wsLookup] != nullptr);
   // The busy state is the running command's to clear, never the idle refresh's.
 }
@@ -894,10 +903,25 @@ void TKYV_D::Solution1Click() {
   RecordMacroLine("Show Solution");
 }
 
-void TKYV_D::ParametricTable1Click() { ShowTableWindow(tkParametric); }
-void TKYV_D::LookupTable1Click() { ShowTableWindow(tkLookup); }
-void TKYV_D::Arrays1Click() { ShowTableWindow(tkArrays); }
-void TKYV_D::IntegralTable1Click() { ShowTableWindow(tkIntegral); }
+void TKYV_D::ParametricTable1Click() {
+  ShowTableWindow(tkParametric);
+  RecordMacroLine("Show Parametric");
+}
+
+void TKYV_D::LookupTable1Click() {
+  ShowTableWindow(tkLookup);
+  RecordMacroLine("Show LookupTable");
+}
+
+void TKYV_D::Arrays1Click() {
+  ShowTableWindow(tkArrays);
+  RecordMacroLine("Show Arrays");
+}
+
+void TKYV_D::IntegralTable1Click() {
+  ShowTableWindow(tkIntegral);
+  RecordMacroLine("Show IntegralTable");
+}
 
 // ---- Calculation commands ------------------------------------------------------------------
 
@@ -1212,7 +1236,7 @@ void TKYV_D::Preferences1Click() {
 
 void TKYV_D::StopCriteria1Click() {
   TStopCritDlg dlg(this);
-  dlg.exec();
+  if (dlg.exec() == QDialog::Accepted && Automation.MacroRecording) RecordMacroLine(StopCritMacroLine());
 }
 
 void TKYV_D::Constants1Click() {

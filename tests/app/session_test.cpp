@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "model/compile_state.h"
 #include "core/options.h"
+#include "core/stop_criteria.h"
 #include "model/program_units.h"
 #include "support/model_fixture.h"
 #include "support/program_folder.h"
@@ -223,6 +224,17 @@ TEST(ClearQuestion, AsksOnlyForUnsavedWorkOrAModelNotKeptAsKyv) {
   Compile.LibraryLoading = false;
   AppState.ModelSaved = true;
   Session = TSessionState{};
+}
+
+TEST(MacroLines, TheTolerancesAreRecordedWithFourDigitExponents) {
+  const TStopCriteria saved = StopCriteria;
+  StopCriteria.MaxIterations = 250;
+  StopCriteria.MaxTimeSeconds = 3600;
+  StopCriteria.RelativeResidual = 1E-6L;
+  StopCriteria.ChangeInVariables = 2.5E-12L;
+  EXPECT_EQ(StopCritMacroLine(),
+            "StopCrit  It=250  Time=3600  Res=1.000000E-0006  Var=2.500000E-0012");
+  StopCriteria = saved;
 }
 
 }  // namespace
