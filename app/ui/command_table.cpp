@@ -13,7 +13,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Save1", true},
       {"SaveAs1", true},
       {"Print1", false},
-      {"PrintSetup1", false},
+      {"PrintSetup1", true},
       {"LoadLibrary1", true},
       {"LoadTextbook1", false},
       {"MakeMacro1", false},

@@ -95,6 +95,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void SaveAs1Click();
   void Merge1Click();
   void LoadLibrary1Click();
+  void PrintSetup1Click();
   void LoadOneLibraryFile(const std::string& name);
   int32_t CountUnusedVariables();
   // Starts the autosave timer at the preference's interval, or stops it.

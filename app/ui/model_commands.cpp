@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -143,6 +145,27 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
   answer.Purge = purge && purge->isChecked();
   answer.OlderFormat = older && older->isChecked();
   return true;
+}
+
+TPrinterSetupRunner& PrinterSetupRunner() {
+  static TPrinterSetupRunner runner = [](QWidget* owner, TPrinterChoice& choice) {
+    QPrinter printer;
+    QPrintDialog dlg(&printer, owner);
+    dlg.setWindowTitle("Print Setup");
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    choice.PrinterExists = printer.isValid();
+    choice.Name = FromQString(printer.printerName());
+    choice.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    choice.Copies = printer.copyCount();
+    return ok;
+  };
+  return runner;
+}
+
+std::string PrintSetupMacroLine(const TPrinterChoice& choice) {
+  return "PRINTSETUP  PRINTER='" + choice.Name + "'" +
+         (choice.Landscape ? "  ORIENTATION=LANDSCAPE" : "  ORIENTATION=PORTRAIT") +
+         "  COPIES=" + std::to_string(std::max(choice.Copies, 1));
 }
 
 TFileDialogRunner& FileDialogRunner() {
@@ -436,6 +459,14 @@ void TKYV_D::LoadLibrary1Click() {
   }
   Compile.LibraryLoading = false;
   if (EquationForm) EquationForm->Editor->viewport()->update();
+}
+
+// ---- Print Setup -------------------------------------------------------------------------------
+
+void TKYV_D::PrintSetup1Click() {
+  TPrinterChoice choice;
+  PrinterSetupRunner()(this, choice);
+  if (choice.PrinterExists && Automation.MacroRecording) RecordMacroLine(PrintSetupMacroLine(choice));
 }
 
 // ---- Autosave -----------------------------------------------------------------------------------

@@ -41,6 +41,20 @@ using TFileDialogRunner = std::function<bool(QWidget* owner, const TFileRequest&
 TFileDialogRunner& FileDialogRunner();
 bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& answer);
 
+// The printer as the printer-setup dialog left it.
+struct TPrinterChoice {
+  bool PrinterExists = false;
+  std::string Name;
+  bool Landscape = false;
+  int Copies = 1;
+};
+// Runs the printer-setup dialog; false when it was cancelled. Tests install their own.
+using TPrinterSetupRunner = std::function<bool(QWidget* owner, TPrinterChoice&)>;
+TPrinterSetupRunner& PrinterSetupRunner();
+// "PRINTSETUP  PRINTER='name'  ORIENTATION=PORTRAIT  COPIES=1": a copy count
+// below one is recorded as one.
+std::string PrintSetupMacroLine(const TPrinterChoice& choice);
+
 // The filter list of a file dialog from "Description|patterns|..." pairs;
 // each pattern also matches its lower-case spelling.
 QStringList DialogFilters(const QString& pairs);

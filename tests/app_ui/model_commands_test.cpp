@@ -24,6 +24,7 @@
 #include "compiler/compile_fixture.h"
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/defaults_file.h"
 #include "core/files.h"
 #include "core/options.h"
@@ -373,6 +374,33 @@ TEST_F(ModelCommandsTest, AutosaveOfAnUntitledModelAsksForANameOrStops) {
   Options.AutosaveMinutes = 0;
   main->ArmAutoSave();
   EXPECT_FALSE(main->AutoSaveTimer.isActive());
+}
+
+TEST_F(ModelCommandsTest, PrintSetupWhileRecordingWritesThePrinterWithAtLeastOneCopy) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { lines.push_back(line); };
+  const TPrinterSetupRunner saved = PrinterSetupRunner();
+  struct Case {
+    int copies;
+    bool landscape;
+    const char* line;
+  } cases[] = {
+      {0, false, "PRINTSETUP  PRINTER='Office'  ORIENTATION=PORTRAIT  COPIES=1"},
+      {3, true, "PRINTSETUP  PRINTER='Office'  ORIENTATION=LANDSCAPE  COPIES=3"},
+  };
+  for (const Case& c : cases) {
+    PrinterSetupRunner() = [&c](QWidget*, TPrinterChoice& p) {
+      p = {true, "Office", c.landscape, c.copies};
+      return true;
+    };
+    main->Item("PrintSetup1")->trigger();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.line);
+  }
+  PrinterSetupRunner() = saved;
+  Automation = TAutomationState{};
 }
 
 }  // namespace
