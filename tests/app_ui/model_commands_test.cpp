@@ -403,5 +403,19 @@ TEST_F(ModelCommandsTest, PrintSetupWhileRecordingWritesThePrinterWithAtLeastOne
   Automation = TAutomationState{};
 }
 
+TEST_F(ModelCommandsTest, TheRescueAfterAFatalErrorWritesAModelThatOpensAgain) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Dir());
+  main->EquationForm->SetText("x = 3\ny = x + 1");
+  const TRescueResult r = RescueModel(kFatalExitCode);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(r.Saved) << r.Text;
+  EXPECT_EQ(r.Path, folder.Path("KYVERROR.KYV"));
+  main->EquationForm->SetText("");
+  AppState.ModelSaved = true;
+  EXPECT_TRUE(main->ReadaFile(r.Path));
+  EXPECT_EQ(Editor()->toPlainText(), "x = 3\ny = x + 1");
+}
+
 }  // namespace
 }  // namespace kyv
