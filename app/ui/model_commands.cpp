@@ -385,7 +385,17 @@ void TKYV_D::Merge1Click() {
     const int32_t caret = EquationForm ? EquationForm->Editor->SelStart() : 0;
     RecordMacroLine(CatalogueText(kMsgMergeMacroLine) + name + "  /" + std::to_string(caret));
     AddLibraryFolder(FolderOf(name));
-    OpenModelFile(true, name);
+    const std::string before = EquationForm ? EquationForm->Text() : std::string();
+    if (OpenModelFile(true, name) == 1 && EquationForm) {
+      // The reader adds the file's equations at the end; they belong at the caret.
+      const std::string after = EquationForm->Text();
+      if (after.size() >= before.size() && after.compare(0, before.size(), before) == 0) {
+        const std::string merged = after.substr(before.size());
+        const auto at = std::min<std::size_t>(static_cast<std::size_t>(std::max(caret, 0)), before.size());
+        EquationForm->SetText(before.substr(0, at) + merged + before.substr(at));
+        EquationForm->Editor->SetSelection(static_cast<int32_t>(at + merged.size()), 0);
+      }
+    }
   }
   AppState.ModelSaved = false;
 }

@@ -417,5 +417,20 @@ TEST_F(ModelCommandsTest, TheRescueAfterAFatalErrorWritesAModelThatOpensAgain) {
   EXPECT_EQ(Editor()->toPlainText(), "x = 3\ny = x + 1");
 }
 
+TEST_F(ModelCommandsTest, MergePutsTheFilesEquationsAtTheCaret) {
+  folder.Write("Part.TXT", "c = 3\n");
+  main->EquationForm->SetText("a = 1\nb = 2");
+  QTextCursor c = Editor()->textCursor();
+  c.setPosition(6);
+  Editor()->setTextCursor(c);
+  AppState.ModelSaved = true;
+  Choose(folder.Path("Part.TXT"));
+  main->Merge1Click();
+  EXPECT_EQ(requests.back().Title, "Merge KYV file at cursor position");
+  EXPECT_EQ(Editor()->toPlainText(), "a = 1\nc = 3\nb = 2");
+  EXPECT_EQ(Editor()->textCursor().position(), 12);
+  EXPECT_FALSE(AppState.ModelSaved);
+}
+
 }  // namespace
 }  // namespace kyv
