@@ -244,6 +244,7 @@ TKYV_D::~TKYV_D() {
   if (KYV_D == this) KYV_D = nullptr;
   CompileSteps.ShowProgressWindow = nullptr;
   if (&ModelViews() == this) SetModelViews(nullptr);
+  PreferencesHooks.AutosaveChanged = nullptr;
   if (EquationForm && &EquationDocument() == EquationForm) SetEquationDocument(nullptr);
   TUnitSysDlg::EquationsChanged = nullptr;
   FreeUnitsList();
@@ -587,6 +588,8 @@ void TKYV_D::InstallModelCommands() {
     if (KYV_D) KYV_D->ReadaFile(name);
   };
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
+  // The timer follows the Preferences dialog at once, off included.
+  PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
   FixFileNameList();
   ArmAutoSave();
 }

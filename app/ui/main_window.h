@@ -100,6 +100,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   int32_t CountUnusedVariables();
   // Starts the autosave timer at the preference's interval, or stops it.
   void ArmAutoSave();
+  void ArmAutoSave(int minutes);
   void AutoSaveTimerTimer();
 
   void Find1Click();

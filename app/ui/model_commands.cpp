@@ -481,9 +481,11 @@ void TKYV_D::PrintSetup1Click() {
 
 // ---- Autosave -----------------------------------------------------------------------------------
 
-void TKYV_D::ArmAutoSave() {
-  if (Options.AutosaveMinutes > 0)
-    AutoSaveTimer.start(Options.AutosaveMinutes * 60000);
+void TKYV_D::ArmAutoSave() { ArmAutoSave(Options.AutosaveMinutes); }
+
+void TKYV_D::ArmAutoSave(int minutes) {
+  if (minutes > 0)
+    AutoSaveTimer.start(minutes * 60000);
   else
     AutoSaveTimer.stop();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "app/startup.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
 #include "compiler/statement_reader.h"
@@ -370,9 +372,12 @@ TEST_F(ModelCommandsTest, AutosaveOfAnUntitledModelAsksForANameOrStops) {
   main->AutoSaveTimerTimer();
   EXPECT_EQ(Session.ModelFileName, folder.Path("Loop.KYV"));
   EXPECT_TRUE(main->AutoSaveTimer.isActive());
-  // Autosave turned off stops the timer.
-  Options.AutosaveMinutes = 0;
-  main->ArmAutoSave();
+  // Autosave unticked in Preferences stops the timer.
+  TPreferencesDlg dlg(main.get());
+  dlg.show();
+  dlg.AutosaveCB->setChecked(false);
+  dlg.OKBtn->click();
+  EXPECT_EQ(Options.AutosaveMinutes, 0);
   EXPECT_FALSE(main->AutoSaveTimer.isActive());
 }
 
