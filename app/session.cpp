@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,9 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/options.h"
+#include "core/stop_criteria.h"
 #include "core/text_helpers.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 
 namespace kyv {
@@ -134,6 +138,112 @@ std::string MainCaption() {
   std::string caption = "KYV Professional Version:  " + Session.ModelFileName;
   if (Options.ComplexMode) caption += " - " + CatalogueText(kMsgComplexModeCaption);
   return caption;
+}
+
+std::string ModelExtension(const std::string& name) {
+  const std::string file = std::filesystem::path(name).filename().string();
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos) return "";
+  return UpperCase(file.substr(dot)).substr(0, 4);
+}
+
+namespace {
+
+// Where the file part's extension starts; npos when it has none.
+std::size_t ExtensionStart(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string KyvFileName(const std::string& name) {
+  return name.substr(0, ExtensionStart(name)) + ".KYV";
+}
+
+std::string ProposedSaveName(const std::string& name) {
+  return name.substr(0, ExtensionStart(name));
+}
+
+int SaveFilterIndex(const std::string& name) {
+  const std::string ext = ModelExtension(name);
+  if (ext == ".LIB") return 2;
+  if (ext == ".XPT") return 3;
+  if (ext == ".TXT") return 4;
+  return 1;
+}
+
+std::string AutoSaveCopyPath(const std::string& modelFileName) {
+  const std::filesystem::path path(modelFileName);
+  return (path.parent_path() / ("~" + path.filename().string())).string();
+}
+
+void DeleteAutoSaveCopy() {
+  if (!Session.AutoSaveCopyName.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(Session.AutoSaveCopyName, ec);
+  }
+  Session.AutoSaveCopyName.clear();
+}
+
+void NoteOpenedFile(const std::string& name) {
+  auto& list = Session.RecentFiles;
+  list.erase(std::remove(list.begin(), list.end(), name), list.end());
+  if (name.size() > 3) list.push_back(name);
+  const std::size_t keep = static_cast<std::size_t>(std::max<int16_t>(Options.RecentFileCount, 0));
+  if (list.size() > keep) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+void NoteSavedAsFile(const std::string& name) {
+  auto& list = Session.RecentFiles;
+  if (name.size() <= 3 || std::find(list.begin(), list.end(), name) != list.end()) return;
+  list.push_back(name);
+  if (list.size() > 6) list.erase(list.begin());
+}
+
+TClearQuestion ClearQuestion() {
+  TClearQuestion q;
+  if (Compile.LibraryLoading) return q;
+  const std::string& name = Session.ModelFileName;
+  const std::string ext = name.empty() ? ".KYV" : ModelExtension(name);
+  if (AppState.ModelSaved && ext == ".KYV") return q;
+  if (name.empty()) {
+    q.Message = 509;
+  } else if (AppState.ModelSaved) {
+    q.Message = 510;
+    q.ProposedName = KyvFileName(name);
+    Err.MessageArgs[0] = name;
+    Err.MessageArgs[1] = q.ProposedName;
+  } else {
+    q.Message = 511;
+    Err.MessageArgs[0] = name;
+  }
+  return q;
+}
+
+namespace {
+
+// Scientific notation with seven significant digits and a four-digit exponent.
+std::string ScientificText(Extended x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6LE", x);
+  std::string text = buffer;
+  const std::size_t e = text.find('E');
+  if (e == std::string::npos || e + 2 > text.size()) return text;
+  std::string digits = text.substr(e + 2);
+  while (digits.size() < 4) digits.insert(0, "0");
+  return text.substr(0, e + 2) + digits;
+}
+
+}  // namespace
+
+std::string StopCritMacroLine() {
+  return "StopCrit  It=" + std::to_string(StopCriteria.MaxIterations) +
+         "  Time=" + std::to_string(StopCriteria.MaxTimeSeconds) +
+         "  Res=" + ScientificText(StopCriteria.RelativeResidual) +
+         "  Var=" + ScientificText(StopCriteria.ChangeInVariables);
 }
 
 TRescueResult RescueModel(int exitCode) {

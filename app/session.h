@@ -114,6 +114,47 @@ std::string ChooseHelpFile();
 // The main window's caption for the current model.
 std::string MainCaption();
 
+// ---- Model file names ---------------------------------------------------------
+
+// The extension of a name's file part, upper-cased and cut to four characters
+// (".KYV", ".LIB"); "" when the file name has none.
+std::string ModelExtension(const std::string& name);
+// The name with its file part's extension replaced by ".KYV" (appended when
+// it has none).
+std::string KyvFileName(const std::string& name);
+// The name Save As proposes: the file part without its extension.
+std::string ProposedSaveName(const std::string& name);
+// The file type Save As selects for a name: ".KYV" 1, ".LIB" 2, ".XPT" 3,
+// ".TXT" 4, anything else 1.
+int SaveFilterIndex(const std::string& name);
+// The autosave copy of a model: "~" before its file name, in its folder.
+std::string AutoSaveCopyPath(const std::string& modelFileName);
+// Deletes the autosave copy when it exists and forgets its name.
+void DeleteAutoSaveCopy();
+
+// A model read as the current one: moved to (or added as) the newest recent
+// file unless its name has three characters or fewer; the oldest names go
+// while the list is longer than the preference keeps.
+void NoteOpenedFile(const std::string& name);
+// A model saved under a new name: added as the newest unless already listed
+// or too short; then at most one oldest name goes when more than six remain.
+void NoteSavedAsFile(const std::string& name);
+
+// What replacing the current model must ask first: nothing (Message 0), or
+// message 509, 510 or 511 with the MessageArgs set. For 510, ProposedName is
+// the ".KYV" name the model is saved under when the user answers Yes.
+struct TClearQuestion {
+  int32_t Message = 0;
+  std::string ProposedName;
+};
+TClearQuestion ClearQuestion();
+
+// ---- Macro lines of the window commands ----------------------------------------
+
+// "StopCrit  It=250  Time=3600  Res=1.000000E-0006  Var=1.000000E-0009": the
+// Tolerances dialog's settings as a recorded macro line.
+std::string StopCritMacroLine();
+
 // ---- Rescue after a fatal error -----------------------------------------------
 
 // A process exit code for an internal fault (as sysexits' EX_SOFTWARE).

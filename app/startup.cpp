@@ -10,7 +10,9 @@
 #include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/default_var_info.h"
+#include "core/automation_state.h"
 #include "core/defaults_file.h"
+#include "core/files.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/property_tables.h"
@@ -21,6 +23,10 @@
 #include "tables/arrays_table.h"
 
 namespace kyv {
+
+namespace {
+constexpr int32_t kMsgOpenMacroLine = 502;
+}  // namespace
 
 void ApplyLocaleDecimalSeparator(char localeSeparator) {
   char separator = localeSeparator;
@@ -34,14 +40,25 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
 
 namespace {
 
-void ReadaFile(const std::string& path) {
-  if (OpenModelFile(false, path) == 1) {
-    std::error_code ec;
-    Session.ModelFileName = std::filesystem::absolute(path, ec).string();
-  }
-}
+void ReadaFile(const std::string& path) { ReadModelFile(path); }
 
 }  // namespace
+
+bool ReadModelFile(const std::string& path) {
+  DeleteAutoSaveCopy();
+  RecordMacroLine(CatalogueText(kMsgOpenMacroLine) + path);
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(FindFileNoCase(path), ec);
+  // The export reader has no answer of its own; a file that exists was read.
+  const bool read = OpenModelFile(false, path) == 1 || (ModelExtension(path) == ".XPT" && exists);
+  // The name is the model's only once its file was read: a failed read has
+  // reset the model, and Save must not write that over the file.
+  if (!read) return false;
+  Session.ModelFileName = std::filesystem::absolute(path, ec).string();
+  AppState.ModelSaved = true;
+  NoteOpenedFile(Session.ModelFileName);
+  return true;
+}
 
 void InstallModelFiles() {
   ModelFileHooks.NewProblem = &NewProblem;

@@ -3,6 +3,8 @@
 // model is read: character conventions, the function and substance tables,
 // the defaults file, the unit definitions and the constants.
 
+#include <string>
+
 #include "core/startup_state.h"
 
 namespace kyv {
@@ -16,6 +18,11 @@ bool StartupInit();
 // Puts the model-file reader and writer behind the session's Open and Save
 // and gives them the reset of a new problem.
 void InstallModelFiles();
+
+// Reads a model file as the current model: the autosave copy of the model it
+// replaces goes, and the model takes the file's full path, counts as saved
+// and becomes the newest recent file, but only when the file was read.
+bool ReadModelFile(const std::string& path);
 
 // The start-up rule for the locale's decimal separator: only "." and ","
 // are supported; any other is replaced by "," with message 396.

@@ -7,14 +7,14 @@ namespace kyv {
 const std::vector<TCommandEntry>& CommandTable() {
   static const std::vector<TCommandEntry> table = {
       // File
-      {"Open1", false},
-      {"New1", false},
-      {"Merge1", false},
-      {"Save1", false},
-      {"SaveAs1", false},
+      {"Open1", true},
+      {"New1", true},
+      {"Merge1", true},
+      {"Save1", true},
+      {"SaveAs1", true},
       {"Print1", false},
-      {"PrintSetup1", false},
-      {"LoadLibrary1", false},
+      {"PrintSetup1", true},
+      {"LoadLibrary1", true},
       {"LoadTextbook1", false},
       {"MakeMacro1", false},
       {"CreateLaTEXreport1", false},
@@ -28,9 +28,9 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"SelectAll1", true},
       {"InsertModifyArray1", false},
       // Search
-      {"Find1", false},
-      {"Replace1", false},
-      {"Next1", false},
+      {"Find1", true},
+      {"Replace1", true},
+      {"Next1", true},
       // Options
       {"VariableInformation1", false},
       {"FunctionInfo1", false},

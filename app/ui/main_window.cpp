@@ -27,9 +27,11 @@
 #include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/find_dialogs.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
+#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
@@ -223,12 +225,18 @@ TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(MdiArea);
   BuildMenus();
   BuildToolBar();
+  FindDialog = new TFindDialog(this);
+  ReplaceDialog = new TReplaceDialog(this);
+  FindDialog->ReplaceDialog = ReplaceDialog;
+  ReplaceDialog->FindDialog = FindDialog;
   connect(MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
     if (auto* form = qobject_cast<TGForm*>(w)) ActiveChildForm = form;
   });
   qApp->installEventFilter(new TMessageHook(this));
   IdleTimer.setInterval(kIdleInterval);
   connect(&IdleTimer, &QTimer::timeout, this, [this] { Idle(); });
+  connect(&AutoSaveTimer, &QTimer::timeout, this,
+          [this] { RunCommand([this] { AutoSaveTimerTimer(); }); });
   resize(1000, 720);
 }
 
@@ -236,6 +244,7 @@ TKYV_D::~TKYV_D() {
   if (KYV_D == this) KYV_D = nullptr;
   CompileSteps.ShowProgressWindow = nullptr;
   if (&ModelViews() == this) SetModelViews(nullptr);
+  PreferencesHooks.AutosaveChanged = nullptr;
   if (EquationForm && &EquationDocument() == EquationForm) SetEquationDocument(nullptr);
   TUnitSysDlg::EquationsChanged = nullptr;
   FreeUnitsList();
@@ -268,16 +277,18 @@ void TKYV_D::BuildMenus() {
   using K = QKeySequence;
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu("&File");
-  AddItem(file, "Open1", "&Open");
-  AddItem(file, "New1", "&New", K("Ctrl+N"));
-  AddItem(file, "Merge1", "&Merge");
-  AddItem(file, "Save1", "&Save", K("Ctrl+S"));
-  AddItem(file, "SaveAs1", "Save &As...");
+  FileMenu = file;
+  connect(file, &QMenu::aboutToShow, this, &TKYV_D::FileMenuOpens);
+  AddItem(file, "Open1", "&Open", K("Ctrl+O"), &TKYV_D::Open1Click);
+  AddItem(file, "New1", "&New", K("Ctrl+N"), &TKYV_D::New1Click);
+  AddItem(file, "Merge1", "&Merge", {}, &TKYV_D::Merge1Click);
+  AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click)->setCheckable(true);
+  AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"));
-  AddItem(file, "PrintSetup1", "Print Setup");
+  AddItem(file, "PrintSetup1", "Print Setup", {}, &TKYV_D::PrintSetup1Click);
   file->addSeparator();
-  AddItem(file, "LoadLibrary1", "&Load Library");
+  AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
   AddItem(file, "LoadTextbook1", "Load &Textbook");
   file->addSeparator();
   AddItem(file, "MakeMacro1", "Open or Create Macro File");
@@ -326,9 +337,10 @@ void TKYV_D::BuildMenus() {
   AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
 
   QMenu* search = bar->addMenu("&Search");
-  AddItem(search, "Find1", "&Find", K("F10"));
-  AddItem(search, "Replace1", "&Replace", K("F11"));
-  AddItem(search, "Next1", "&Next", K("F12"));
+  connect(search, &QMenu::aboutToShow, this, &TKYV_D::SearchMenuOpens);
+  AddItem(search, "Find1", "&Find", K("F10"), &TKYV_D::Find1Click);
+  AddItem(search, "Replace1", "&Replace", K("F11"), &TKYV_D::Replace1Click);
+  AddItem(search, "Next1", "&Next", K("F12"), &TKYV_D::Next1Click);
 
   QMenu* options = bar->addMenu("&Options");
   QAction* varInfo = AddItem(options, "VariableInformation1", "&Variable Info", K("F9"));
@@ -348,6 +360,8 @@ void TKYV_D::BuildMenus() {
   options->addSeparator();
   AddItem(options, "Preferences1", "&Preferences", {}, &TKYV_D::Preferences1Click);
   connect(options, &QMenu::aboutToShow, this, [this] {
+    // Any of its dialogs may change what the model file holds.
+    MarkChanged();
     SetEnabled("VariableInformation1", static_cast<bool>(CalculationHooks.VariableInformation));
   });
 
@@ -369,6 +383,7 @@ void TKYV_D::BuildMenus() {
   AddItem(calculate, "ResetGuesses1", "&Reset Guesses", {}, &TKYV_D::ResetGuesses1Click);
 
   QMenu* tables = bar->addMenu("&Tables");
+  connect(tables, &QMenu::aboutToShow, this, &TKYV_D::TablesMenuOpens);
   AddItem(tables, "NewParametricTable1", "&New Parametric Table");
   AddItem(tables, "AlterValues1", "&Alter Values");
   AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table");
@@ -410,9 +425,7 @@ void TKYV_D::BuildMenus() {
   AddItem(windows, "Equations1", "&Equations", K("Ctrl+E"), &TKYV_D::Equations1Click);
   AddItem(windows, "FormattedEquations1", "&Formatted Equations", K("Ctrl+F"));
   AddItem(windows, "Solution1", "Sol&ution", K("Ctrl+U"), &TKYV_D::Solution1Click);
-  connect(windows, &QMenu::aboutToShow, this, [this] {
-    SetEnabled("Solution1", Compile.SolutionAvailable || Solver.FirstPassDone);
-  });
+  connect(windows, &QMenu::aboutToShow, this, &TKYV_D::WindowsMenuOpens);
   AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"), &TKYV_D::Arrays1Click);
   AddItem(windows, "Residuals1", "&Residuals", K("Ctrl+R"));
   AddItem(windows, "ParametricTable1", "Parametric &Tables", K("Ctrl+T"),
@@ -456,24 +469,32 @@ void TKYV_D::BuildToolBar() {
       {"Cutbutton1", "Cut", "Cut", "Cut1"},
       {"CopyButton1", "Copy", "Cpy", "Copy1"},
       {"PasteButton1", "Paste", "Pst", "Paste1"},
+      {"VariableInfo1", "Variable Info", "VI", "VariableInformation1"},
+      {"FunctionInfo", "Function Info", "FI", "FunctionInfo1"},
       {"UnitSystemButton1", "Unit System", "SI", "UnitSystem1"},
       {"CheckButton1", "Check Equations", "Chk", "ChecKFormat1"},
       {"SolveButton1", "Solve", "=", "Solve1"},
       {"SolveTableButton1", "Solve Table", "Tbl", "SolveTable1"},
       {"MinMaxButton1", "Min/Max", "Mx", "MinMax1"},
       {"UpdateGuessesButton1", "Update Guesses", "Gs", "UpdateGuesses1"},
+      {"NewTableButton1", "New Parametric Table", "NT", "NewParametricTable1"},
       {"NewPlotButton1", "New Plot Window", "NP", "XYPlot1"},
       {"OverlayPlotButton1", "Overlay Plot", "OP", "OverlayPlot1"},
       {"AddPlotTextButton1", "Show/Hide Tool Bar", "PT", "ShowToolBar1"},
       {"PropertyPlotButton1", "Property Plot", "PP", "PropertyPlot1"},
       {"EqnWindowButton1", "Equations Window", "Eq", "Equations1"},
+      {"FmtEqnsWindowButton1", "Formatted Equations", "FE", "FormattedEquations1"},
       {"SolnWindowButton1", "Solution Window", "Sol", "Solution1"},
       {"ResButton", "Residuals Window", "Res", "Residuals1"},
       {"ArraysButton", "Arrays Table", "Arr", "Arrays1"},
+      {"ParametricWindowButton1", "Parametric Table", "Par", "ParametricTable1"},
       {"IntegralButton", "Integral Table", "Int", "IntegralTable1"},
       {"PlotWindowButton", "Plot Window", "Plt", "PlotWindows1"},
       {"LookupButton", "Lookup Tables", "Lk", "LookupTable1"},
+      {"DiagramWindowButton1", "Diagram Window", "Dg", "DiagramWindow1"},
+      {"HelpButton1", "Help Index", "?", "HelpIndex1"},
   };
+
   for (const Button& b : kButtons) {
     QAction* command = Item(b.command);
     auto* button = Speedbar->addAction(PictureIcon(b.name, b.letters), b.hint);
@@ -520,6 +541,7 @@ bool TKYV_D::FormCreate() {
     for (const char* name : {"PlotWindowButton", "IntegralButton", "ArraysButton"})
       if (QAction* a = Item(name)) a->setVisible(false);
   }
+  InstallModelCommands();
   IdleTimer.start();
   return true;
 }
@@ -546,6 +568,8 @@ void TKYV_D::CreateDocumentWindows() {
     if (KYV_D && KYV_D->Compiling) KYV_D->Compiling->ShowForCompile(show);
   };
   WindowSlots[wsEquations] = EquationForm;
+  FindDialog->Equations = EquationForm;
+  ReplaceDialog->Equations = EquationForm;
   WindowSlots[wsDebug] = nullptr;
   TConstantDlg::PasteIntoEquations = [this] {
     if (EquationForm) EquationForm->Editor->paste();
@@ -557,6 +581,53 @@ void TKYV_D::CreateDocumentWindows() {
   PreferencesHooks.RefreshWindows = [this] {
     if (EquationForm) EquationForm->SetFontInfo();
   };
+}
+
+void TKYV_D::InstallModelCommands() {
+  SessionHooks.ReadaFile = [](const std::string& name) {
+    if (KYV_D) KYV_D->ReadaFile(name);
+  };
+  SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
+  // The timer follows the Preferences dialog at once, off included.
+  PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
+  FixFileNameList();
+  ArmAutoSave();
+}
+
+void TKYV_D::Find1Click() {
+  if (!ActiveChildForm) return;
+  FindDialog->TargetTag = static_cast<uint8_t>(ActiveChildForm->Tag());
+  FindDialog->exec();
+  FindMode = true;
+  ReplaceMode = false;
+}
+
+void TKYV_D::Replace1Click() {
+  FindMode = false;
+  ReplaceMode = true;
+  ReplaceDialog->exec();
+}
+
+void TKYV_D::Next1Click() {
+  if (ActiveIs(wsEquations) && EquationForm) {
+    if (ReplaceMode) {
+      // The selected occurrence is replaced before the next one is sought.
+      ReplaceDialog->ReplaceAndFindNext();
+      return;
+    }
+    if (!FindMode) return;
+    const QTextCursor before = EquationForm->Editor->textCursor();
+    QTextCursor c = before;
+    const int next = std::min(c.selectionStart() + 1, EquationForm->Editor->document()->characterCount() - 1);
+    c.setPosition(next);
+    EquationForm->Editor->setTextCursor(c);
+    if (!EquationForm->Find(FindDialog->FindText, FindDialog->Options))
+      EquationForm->Editor->setTextCursor(before);
+  } else if (ActiveIs(wsResiduals) && FindDialog->ResidualFind) {
+    uint8_t first = 0;
+    FindDialog->ResidualFind(FindDialog->FindText, true, first, FindDialog->Options & 1,
+                             FindDialog->Options & 2);
+  }
 }
 
 void TKYV_D::SetHelpFile() { Session.HelpFile = ChooseHelpFile(); }
@@ -574,6 +645,8 @@ void TKYV_D::MarkChanged() { AppState.ModelSaved = false; }
 
 void TKYV_D::ResetMainWindow(const std::string& /*saveCaption*/) {
   Session.ModelFileName.clear();
+  // "Save <name>" would name a file the new model does not come from.
+  if (QAction* save = Item("Save1")) save->setText("&Save");
   setCaption();
 }
 
@@ -630,11 +703,74 @@ void TKYV_D::Idle() {
   SetEnabled("ResButton", results);
   SetEnabled("IntegralButton", WindowSlots[wsIntegral] != nullptr);
   SetEnabled("ArraysButton", WindowSlots[wsArrays] != nullptr);
+  SetEnabled("ParametricWindowButton1", parametric);
   SetEnabled("LookupButton", WindowSlots[wsLookup] != nullptr);
   // The busy state is the running command's to clear, never the idle refresh's.
 }
 
 // ---- Menus as they open -------------------------------------------------------------------
+
+void TKYV_D::TableEditMenuOpens(TTableForm& table) {
+  for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
+    Item(name)->setEnabled(TableEditItemEnabled(table, name));
+  Item("Copy1")->setText(ToQString(CatalogueText(523)));
+  Item("Cut1")->setText(ToQString(CatalogueText(524)));
+  Item("Paste1")->setText(ToQString(CatalogueText(525)));
+  if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+    Item("Copy1")->setText(ToQString(CatalogueText(526)));
+  // Whole rows or whole columns of a Parametric or Lookup table: Delete
+  // says which it removes.
+  const QRect& sel = table.Selection;
+  const int32_t lastCol = table.GridColCount() - 1;
+  const int32_t lastRow = table.GridRowCount() - 1;
+  if (Item("Clear1")->isEnabled() && (WindowSlots[wsParametric] == &table || WindowSlots[wsLookup] == &table)) {
+    if (sel.left() <= 1 && sel.right() >= lastCol && sel.top() >= 1)
+      Item("Clear1")->setText(sel.bottom() > sel.top() ? "&Delete Rows" : "&Delete Row");
+    else if (sel.top() <= 1 && sel.bottom() >= lastRow && sel.left() >= 1)
+      Item("Clear1")->setText(sel.right() > sel.left() ? "&Delete Columns" : "&Delete Column");
+  }
+  SetEnabled("Cutbutton1", Item("Cut1")->isEnabled());
+  SetEnabled("CopyButton1", Item("Copy1")->isEnabled());
+  SetEnabled("PasteButton1", Item("Paste1")->isEnabled());
+}
+
+void TKYV_D::SearchMenuOpens() {
+  const bool searchable = (ActiveIs(wsEquations) || ActiveIs(wsResiduals)) && !Session.Calculating;
+  SetEnabled("Find1", searchable);
+  SetEnabled("Next1", searchable);
+  SetEnabled("Replace1", searchable && ActiveIs(wsEquations));
+}
+
+void TKYV_D::WindowsMenuOpens() {
+  const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
+  SetEnabled("Solution1", results);
+  SetEnabled("Residuals1", results || Solver.DebugWindowOffered);
+  SetEnabled("ResButton", Item("Residuals1")->isEnabled());
+  SetEnabled("ParametricTable1", WindowSlots[wsParametric] != nullptr);
+  SetEnabled("Arrays1", WindowSlots[wsArrays] != nullptr);
+  SetEnabled("LookupTable1", WindowSlots[wsLookup] != nullptr);
+  SetEnabled("IntegralTable1", WindowSlots[wsIntegral] != nullptr);
+  SetEnabled("DebugWindow1", WindowSlots[wsDebug] != nullptr);
+}
+
+void TKYV_D::TablesMenuOpens() {
+  const bool parametric = WindowSlots[wsParametric] != nullptr;
+  for (const char* name : {"SolveTable1", "MinMaxTable1", "StoreParametricTable1", "ParametricTable1",
+                           "AlterValues1", "InsertDeleteRuns1", "InsertDeleteVars1",
+                           "DeleteParametricTable1"})
+    SetEnabled(name, parametric);
+  const bool lookup = WindowSlots[wsLookup] != nullptr;
+  for (const char* name : {"SaveLookupTable1", "InsertDeleteLookupRows1", "InsertDeleteLookupCols1",
+                           "DeleteLookupTable1"})
+    SetEnabled(name, lookup);
+  SetEnabled("LinearRegression1", parametric || lookup || WindowSlots[wsArrays] ||
+                                      WindowSlots[wsIntegral]);
+}
+
+void TKYV_D::FileMenuOpens() {
+  if (QAction* save = Item("Save1")) save->setChecked(AppState.ModelSaved);
+  SetEnabled("LoadLibrary1", IncludeServices.LoadLibraryFile != nullptr);
+}
 
 void TKYV_D::CalculateMenuOpens() {
   SetEnabled("CheckUnits1", !Options.ComplexMode);
@@ -656,9 +792,11 @@ void TKYV_D::EditMenuOpens() {
     Item("Copy1")->setText(ToQString(CatalogueText(517)));
     if (ActiveIs(wsSolution))
       for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
-    if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
-      for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
-        Item(name)->setEnabled(TableEditItemEnabled(*table, name));
+    if (ActiveIs(wsSolution)) {
+      Item("Copy1")->setText("Copy Solution");
+      Item("SelectAll1")->setText(ToQString(CatalogueText(522)));
+    }
+    if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;
@@ -768,10 +906,25 @@ void TKYV_D::Solution1Click() {
   RecordMacroLine("Show Solution");
 }
 
-void TKYV_D::ParametricTable1Click() { ShowTableWindow(tkParametric); }
-void TKYV_D::LookupTable1Click() { ShowTableWindow(tkLookup); }
-void TKYV_D::Arrays1Click() { ShowTableWindow(tkArrays); }
-void TKYV_D::IntegralTable1Click() { ShowTableWindow(tkIntegral); }
+void TKYV_D::ParametricTable1Click() {
+  ShowTableWindow(tkParametric);
+  RecordMacroLine("Show Parametric");
+}
+
+void TKYV_D::LookupTable1Click() {
+  ShowTableWindow(tkLookup);
+  RecordMacroLine("Show LookupTable");
+}
+
+void TKYV_D::Arrays1Click() {
+  ShowTableWindow(tkArrays);
+  RecordMacroLine("Show Arrays");
+}
+
+void TKYV_D::IntegralTable1Click() {
+  ShowTableWindow(tkIntegral);
+  RecordMacroLine("Show IntegralTable");
+}
 
 // ---- Calculation commands ------------------------------------------------------------------
 
@@ -1080,11 +1233,13 @@ void TKYV_D::Preferences1Click() {
     CompileForCheck(false);
   }
   Speedbar->setVisible(!Options.HideSpeedbar);
+  FixFileNameList();
+  ArmAutoSave();
 }
 
 void TKYV_D::StopCriteria1Click() {
   TStopCritDlg dlg(this);
-  dlg.exec();
+  if (dlg.exec() == QDialog::Accepted && Automation.MacroRecording) RecordMacroLine(StopCritMacroLine());
 }
 
 void TKYV_D::Constants1Click() {
@@ -1118,10 +1273,8 @@ void TKYV_D::Exit1Click() {
   WriteExitFiles();
   for (const auto& slot : WindowSlots)
     if (slot && slot->Shown()) slot->close();
-  if (!Session.AutoSaveCopyName.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(Session.AutoSaveCopyName, ec);
-  }
+  DeleteAutoSaveCopy();
+  AutoSaveTimer.stop();
   close();
 }
 

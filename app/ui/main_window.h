@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/model_views.h"
 #include "platform/qt/gform.h"
@@ -24,6 +25,9 @@ namespace kyv {
 
 class TCompiling;
 class TEquationForm;
+class TTableForm;
+class TFindDialog;
+class TReplaceDialog;
 
 
 class TKYV_D : public QMainWindow, public TModelViews {
@@ -37,6 +41,14 @@ class TKYV_D : public QMainWindow, public TModelViews {
   TCompiling* Compiling = nullptr;
   TEquationForm* EquationForm = nullptr;
   QTimer IdleTimer;
+  QTimer AutoSaveTimer;
+  QMenu* FileMenu = nullptr;
+  // Made once, so that their texts and options last for the run.
+  TFindDialog* FindDialog = nullptr;
+  TReplaceDialog* ReplaceDialog = nullptr;
+  // Which of the two the Next command repeats.
+  bool FindMode = false;
+  bool ReplaceMode = false;
   std::string LastCaption;
 
   // Menu items and tool-bar buttons by their names ("Solve1", "SolveButton1").
@@ -46,6 +58,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // FormCreate returns false when the defaults file could not be read.
   bool FormCreate();
   void CreateDocumentWindows();
+  // Puts the window's Open and change question behind the session's hooks,
+  // lists the recent files and arms autosave.
+  void InstallModelCommands();
   void SetHelpFile();
   void setCaption();
   void MarkChanged();
@@ -65,6 +80,32 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void UpdateGuesses1Click();
   void ResetGuesses1Click();
   void DoDiagramUpdate();
+
+  // The model's life: New, Open, the recent files, Save, Save As, Merge,
+  // Load Library, the question before a model is replaced, autosave.
+  void New1Click();
+  void Open1Click();
+  void OpenFileName(const std::string& name);
+  // False when the file could not be read.
+  bool ReadaFile(const std::string& name);
+  void OpenFileItem(int tag);
+  void FixFileNameList();
+  bool CanClear();
+  void Save1Click();
+  void SaveAs1Click();
+  void Merge1Click();
+  void LoadLibrary1Click();
+  void PrintSetup1Click();
+  void LoadOneLibraryFile(const std::string& name);
+  int32_t CountUnusedVariables();
+  // Starts the autosave timer at the preference's interval, or stops it.
+  void ArmAutoSave();
+  void ArmAutoSave(int minutes);
+  void AutoSaveTimerTimer();
+
+  void Find1Click();
+  void Replace1Click();
+  void Next1Click();
 
   void Exit1Click();
   void AboutKYV1Click();
@@ -113,7 +154,17 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void MakeUsable(TGForm* form, bool fill);
   bool ActiveIs(int slot) const;
 
+  void FileMenuOpens();
+  void SearchMenuOpens();
+  void WindowsMenuOpens();
+  void TablesMenuOpens();
+  void TableEditMenuOpens(TTableForm& table);
+  // The check compile after a model was read, unless Ctrl is held.
+  void CheckAfterOpen();
+
   std::map<std::string, QAction*> items_;
+  QAction* recentSeparator_ = nullptr;
+  std::vector<QAction*> recentItems_;
   bool exiting_ = false;
 };
 

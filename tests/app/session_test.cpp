@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
 #include "core/options.h"
+#include "core/stop_criteria.h"
 #include "model/program_units.h"
 #include "support/model_fixture.h"
 #include "support/program_folder.h"
@@ -139,6 +143,98 @@ TEST_F(RescueTest, AFailedOrImpossibleSaveIsNotReportedAsSaved) {
   r = RescueModel(3);
   EXPECT_FALSE(r.Saved);
   EXPECT_EQ(r.Text, "\nYour file could not be saved.");
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST(ModelFileNames, ExtensionsAreReplacedInTheFilePartOnly) {
+  struct Case {
+    std::string name, extension, kyv, proposed, copy;
+    int type;
+  } cases[] = {
+      {"/tmp/a.kyv.d/Loop.KYV", ".KYV", "/tmp/a.kyv.d/Loop.KYV", "/tmp/a.kyv.d/Loop",
+       "/tmp/a.kyv.d/~Loop.KYV", 1},
+      {"/tmp/w/Pump.lib", ".LIB", "/tmp/w/Pump.KYV", "/tmp/w/Pump", "/tmp/w/~Pump.lib", 2},
+      {"/tmp/w.x/Notes", "", "/tmp/w.x/Notes.KYV", "/tmp/w.x/Notes", "/tmp/w.x/~Notes", 1},
+      {"/tmp/w/Data.txt", ".TXT", "/tmp/w/Data.KYV", "/tmp/w/Data", "/tmp/w/~Data.txt", 4},
+      {"/tmp/w/Out.XPTS", ".XPT", "/tmp/w/Out.KYV", "/tmp/w/Out", "/tmp/w/~Out.XPTS", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ModelExtension(c.name), c.extension) << c.name;
+    EXPECT_EQ(KyvFileName(c.name), c.kyv) << c.name;
+    EXPECT_EQ(ProposedSaveName(c.name), c.proposed) << c.name;
+    EXPECT_EQ(AutoSaveCopyPath(c.name), c.copy) << c.name;
+    EXPECT_EQ(SaveFilterIndex(c.name), c.type) << c.name;
+  }
+}
+
+TEST(RecentFiles, OpeningMovesANameToTheEndAndKeepsThePreferencesCount) {
+  const TOptions savedOptions = Options;
+  Session = TSessionState{};
+  Options.RecentFileCount = 3;
+  for (const char* name : {"/a.KYV", "/b.KYV", "/c.KYV", "/b.KYV", "/d.KYV", "A.K"})
+    NoteOpenedFile(name);
+  EXPECT_EQ(Session.RecentFiles, (std::vector<std::string>{"/c.KYV", "/b.KYV", "/d.KYV"}));
+  // Save As adds only a new name, and drops one oldest name beyond six.
+  Options.RecentFileCount = 8;
+  Session.RecentFiles = {"1.KYV", "2.KYV", "3.KYV", "4.KYV", "5.KYV", "6.KYV"};
+  NoteSavedAsFile("3.KYV");
+  NoteSavedAsFile("abc");
+  EXPECT_EQ(Session.RecentFiles.size(), 6u);
+  NoteSavedAsFile("7.KYV");
+  EXPECT_EQ(Session.RecentFiles.front(), "2.KYV");
+  EXPECT_EQ(Session.RecentFiles.back(), "7.KYV");
+  Options.RecentFileCount = 0;
+  NoteOpenedFile("/e.KYV");
+  EXPECT_TRUE(Session.RecentFiles.empty());
+  Session = TSessionState{};
+  Options = savedOptions;
+}
+
+TEST(ClearQuestion, AsksOnlyForUnsavedWorkOrAModelNotKeptAsKyv) {
+  struct Case {
+    std::string name;
+    bool saved;
+    bool libraryLoading;
+    int32_t message;
+    std::string text;
+  } cases[] = {
+      {"", true, false, 0, ""},
+      {"/w/Loop.KYV", true, false, 0, ""},
+      {"", false, false, 509, "Untitled file has changed. Save?"},
+      {"/w/Loop.KYV", false, false, 511, "File /w/Loop.KYV has changed.  Save?"},
+      {"/w/Pump.LIB", true, false, 510,
+       "This file has been saved as /w/Pump.LIB.  Do you wish to save it as /w/Pump.KYV?"},
+      {"/w/Loop.KYV", false, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Session.ModelFileName = c.name;
+    AppState.ModelSaved = c.saved;
+    Compile.LibraryLoading = c.libraryLoading;
+    const TClearQuestion q = ClearQuestion();
+    EXPECT_EQ(q.Message, c.message) << c.name;
+    if (q.Message != 0) {
+      EXPECT_EQ(GetMessageText(q.Message), c.text);
+    }
+  }
+  Compile.LibraryLoading = false;
+  AppState.ModelSaved = true;
+  Session = TSessionState{};
+}
+
+TEST(MacroLines, TheTolerancesAreRecordedWithFourDigitExponents) {
+  const TStopCriteria saved = StopCriteria;
+  StopCriteria.MaxIterations = 250;
+  StopCriteria.MaxTimeSeconds = 3600;
+  StopCriteria.RelativeResidual = 1E-6L;
+  StopCriteria.ChangeInVariables = 2.5E-12L;
+  EXPECT_EQ(StopCritMacroLine(),
+            "StopCrit  It=250  Time=3600  Res=1.000000E-0006  Var=2.500000E-0012");
+  StopCriteria = saved;
 }
 
 }  // namespace

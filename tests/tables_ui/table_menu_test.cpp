@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "app/session.h"
@@ -115,6 +117,37 @@ TEST_F(TableMenuTest, LeavingTheWindowWithARefusedEntryBringsItBack) {
   EXPECT_TRUE(form->Editing());
   EXPECT_EQ(form->CellEditor->text(), "1.2.3");
   EXPECT_EQ(form->Selection, QRect(QPoint(2, 2), QPoint(2, 2)));
+}
+
+TEST_F(TableMenuTest, TheEditMenuNamesWhatDeleteRemovesFromAParametricTable) {
+  Type("a = 1\nb = 2");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_K, Qt::ControlModifier);
+  const std::vector<int16_t> vars{static_cast<int16_t>(FindVariableIndex("a")),
+                                  static_cast<int16_t>(FindVariableIndex("b"))};
+  ASSERT_TRUE(NewTable(tkParametric, 4, 2, "Table 1", vars));
+  ShowTableWindow(tkParametric);
+  TTableForm* form = TableWindow(tkParametric);
+  ASSERT_NE(form, nullptr);
+  QMenu* edit = nullptr;
+  for (QAction* a : main->menuBar()->actions())
+    if (a->text() == "&Edit") edit = a->menu();
+  ASSERT_NE(edit, nullptr);
+  struct Case {
+    QRect selection;  // left, top, right, bottom
+    QString caption;
+  } cases[] = {
+      {QRect(QPoint(1, 1), QPoint(2, 3)), "&Delete Rows"},
+      {QRect(QPoint(1, 2), QPoint(2, 2)), "&Delete Row"},
+      {QRect(QPoint(2, 1), QPoint(2, 4)), "&Delete Column"},
+      {QRect(QPoint(1, 1), QPoint(2, 4)), "&Delete Rows"},
+      {QRect(QPoint(1, 2), QPoint(1, 3)), "&Delete"},
+  };
+  for (const Case& c : cases) {
+    form->Selection = c.selection;
+    emit edit->aboutToShow();
+    EXPECT_EQ(main->Item("Clear1")->text(), c.caption);
+    EXPECT_EQ(main->Item("Copy1")->text(), "&Copy Table");
+  }
 }
 
 }  // namespace

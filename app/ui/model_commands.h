@@ -1,0 +1,63 @@
+#pragma once
+// The file dialogs of the model commands (Open, Save As, Merge, Load
+// Library), behind one seam that tests replace.
+
+#include <QStringList>
+#include <QWidget>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kyv {
+
+// What a file dialog is asked: filters as "Text (*.TXT)|*.TXT|..." pairs,
+// FilterIndex counted from 1.
+struct TFileRequest {
+  QString Title;
+  QString DefaultExt;
+  QString Filter;
+  QString Folder;
+  QString FileName;
+  int FilterIndex = 1;
+  bool Save = false;
+  bool Multiple = false;
+  // Save As: the purge box (with the unused count) and the older-format box.
+  bool PurgeBox = false;
+  bool OlderFormatBox = false;
+  int32_t UnusedCount = 0;
+};
+
+struct TFileAnswer {
+  std::vector<std::string> Names;
+  int FilterIndex = 1;
+  bool OlderFormat = false;
+  bool Purge = false;
+};
+
+// Shows the dialog; false when the user cancels. Tests install their own.
+using TFileDialogRunner = std::function<bool(QWidget* owner, const TFileRequest&, TFileAnswer&)>;
+TFileDialogRunner& FileDialogRunner();
+bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& answer);
+
+// The printer as the printer-setup dialog left it.
+struct TPrinterChoice {
+  bool PrinterExists = false;
+  std::string Name;
+  bool Landscape = false;
+  int Copies = 1;
+};
+// Runs the printer-setup dialog; false when it was cancelled. Tests install their own.
+using TPrinterSetupRunner = std::function<bool(QWidget* owner, TPrinterChoice&)>;
+TPrinterSetupRunner& PrinterSetupRunner();
+// "PRINTSETUP  PRINTER='name'  ORIENTATION=PORTRAIT  COPIES=1": a copy count
+// below one is recorded as one.
+std::string PrintSetupMacroLine(const TPrinterChoice& choice);
+
+// The filter list of a file dialog from "Description|patterns|..." pairs;
+// each pattern also matches its lower-case spelling.
+QStringList DialogFilters(const QString& pairs);
+
+
+}  // namespace kyv

@@ -1,0 +1,441 @@
+// The model's life from the main window, offscreen: New, Open, the recent
+// files, Save and Save As, the change question, Load Library, autosave.
+// File dialogs answer through the dialog seam; question boxes are real.
+
+#include "app/ui/model_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "app/ui/preferences_dialog.h"
+#include "app/ui/small_dialogs.h"
+#include "compiler/compile_fixture.h"
+#include "compiler/statement_reader.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/defaults_file.h"
+#include "core/files.h"
+#include "core/options.h"
+#include "core/startup_state.h"
+#include "files/model_file.h"
+#include "platform/qt/qt_text.h"
+#include "support/program_folder.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+// What a question box showed, and the button the test pressed in it.
+struct SeenBox {
+  QString caption;
+  QString text;
+  QMessageBox::StandardButtons buttons;
+};
+
+class ModelCommandsTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    Options = DefaultOptions;
+    Options.RecentFileCount = 8;
+    AppState.FolderWritable = true;
+    Startup.VersionText = kVersionText;
+    Session = TSessionState{};
+    SessionHooks = TSessionHooks{};
+    ModelFileHooks = TModelFileHooks{};
+    InstallModelFiles();
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    SetModelViews(main.get());
+    main->InstallModelCommands();
+    main->resize(900, 600);
+    main->show();
+    main->EquationForm->Show();
+    main->MdiArea->setActiveSubWindow(main->EquationForm);
+    FileDialogRunner() = [this](QWidget*, const TFileRequest& r, TFileAnswer& a) {
+      requests.push_back(r);
+      if (answers.empty()) return false;
+      a = answers.front();
+      answers.pop_front();
+      return !a.Names.empty();
+    };
+    AppState.ModelSaved = true;
+  }
+
+  void TearDown() override {
+    FileDialogRunner() = &RunQtFileDialog;
+    main.reset();
+    SessionHooks = TSessionHooks{};
+    ModelFileHooks = TModelFileHooks{};
+    Session = TSessionState{};
+    testing::CompileTest::TearDown();
+  }
+
+  TOwnerDrawMemo* Editor() { return main->EquationForm->Editor; }
+
+  // The next file dialog answers with this name (an empty one cancels).
+  void Choose(const std::string& name) {
+    TFileAnswer a;
+    if (!name.empty()) a.Names = {name};
+    answers.push_back(a);
+  }
+
+  // The next question box is answered with `button`; what it showed is kept.
+  void Answer(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [this, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen.push_back({box->windowTitle(), box->text(), box->standardButtons()});
+      box->button(button)->click();
+    });
+  }
+
+  // A model file with the given equations, written as Save As writes it.
+  std::string WriteModel(const std::string& name, const std::string& text) {
+    const std::string path = folder.Path(name);
+    main->EquationForm->SetText(text);
+    Choose(path);
+    main->SaveAs1Click();
+    return path;
+  }
+
+  QStringList FileMenuTexts() {
+    QStringList texts;
+    for (QAction* a : main->FileMenu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    return texts;
+  }
+
+  testing::TempProgramFolder folder;
+  std::unique_ptr<TKYV_D> main;
+  std::vector<TFileRequest> requests;
+  std::deque<TFileAnswer> answers;
+  std::vector<SeenBox> seen;
+};
+
+TEST_F(ModelCommandsTest, OpenReadsTheModelAndListsItOnceAsTheNewestRecentFile) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  const std::string pump = WriteModel("Pump.KYV", "y = 4");
+  Session.RecentFiles.clear();
+  Choose(loop);
+  main->Open1Click();
+  ASSERT_EQ(requests.back().Title, "Open KYV file");
+  EXPECT_EQ(Editor()->toPlainText(), "x = 3");
+  EXPECT_EQ(Session.ModelFileName, loop);
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_EQ(main->windowTitle(), QString::fromStdString("KYV Professional Version:  " + loop));
+  Choose(pump);
+  main->Open1Click();
+  Choose(loop);
+  main->Open1Click();
+  EXPECT_EQ(Session.RecentFiles, (std::vector<std::string>{pump, loop}));
+  const QStringList texts = FileMenuTexts();
+  ASSERT_GE(texts.size(), 3);
+  EXPECT_EQ(texts[texts.size() - 3], "-");
+  EXPECT_EQ(texts[texts.size() - 2], QString::fromStdString("1. " + loop));
+  EXPECT_EQ(texts.back(), QString::fromStdString("2. " + pump));
+  // "KYV.FNL" keeps the oldest first.
+  WriteExitFiles();
+  EXPECT_EQ(folder.Read("KYV.FNL"), pump + "\n" + loop + "\n");
+}
+
+TEST_F(ModelCommandsTest, AFileThatCannotBeReadGivesTheModelNoNameAndNoRecentEntry) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  Session.RecentFiles = {loop};
+  const std::string missing = folder.Path("Gone.KYV");
+  Choose(missing);
+  main->Open1Click();
+  EXPECT_NE(Session.ModelFileName, missing);
+  EXPECT_EQ(Session.RecentFiles, std::vector<std::string>{loop});
+  // Save cannot reach the file that was asked for.
+  Choose("");
+  main->Save1Click();
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ModelCommandsTest, ARecentFileThatNoLongerExistsIsReportedAndDropped) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  const std::string gone = folder.Path("Gone.KYV");
+  Session.RecentFiles = {gone, loop};
+  main->FixFileNameList();
+  main->OpenFileItem(0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, gone + " no longer exists");
+  EXPECT_EQ(Session.RecentFiles, std::vector<std::string>{loop});
+  EXPECT_EQ(Session.ModelFileName, loop);
+  EXPECT_EQ(FileMenuTexts().back(), QString::fromStdString("1. " + loop));
+  // The item of an existing file opens it.
+  main->EquationForm->SetText("changed");
+  AppState.ModelSaved = true;
+  main->OpenFileItem(0);
+  EXPECT_EQ(Editor()->toPlainText(), "x = 3");
+}
+
+TEST_F(ModelCommandsTest, WithNoRecentFilesKeptTheFileMenuEndsAtExit) {
+  Options.RecentFileCount = 0;
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  Choose(loop);
+  main->Open1Click();
+  main->FixFileNameList();
+  EXPECT_EQ(FileMenuTexts().back(), "E&xit");
+  folder.Write("KYV.FNL", "/tmp/old.KYV\n");
+  ReadRecentFiles();
+  EXPECT_TRUE(Session.RecentFiles.empty());
+  WriteExitFiles();
+  EXPECT_EQ(folder.Read("KYV.FNL"), "/tmp/old.KYV\n");
+}
+
+TEST_F(ModelCommandsTest, SaveOfAnUntitledModelRunsSaveAsAndTheSaveItemNamesTheFile) {
+  main->EquationForm->SetText("x = 3");
+  AppState.ModelSaved = false;
+  const std::string loop = folder.Path("Loop.KYV");
+  Choose(loop);
+  main->Save1Click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].Save);
+  EXPECT_EQ(requests[0].FileName, "");
+  EXPECT_TRUE(std::filesystem::exists(loop));
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_EQ(main->Item("Save1")->text(), QString::fromStdString("Save " + loop));
+  EXPECT_EQ(Session.RecentFiles, std::vector<std::string>{loop});
+  // A second Save writes the same file without asking.
+  main->Save1Click();
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ModelCommandsTest, SaveAsProposesTheNameWithoutTheFilesExtensionAndItsType) {
+  struct Case {
+    std::string model;
+    QString proposed;
+    int type;
+  } cases[] = {
+      {"/tmp/a.kyv.d/Loop.KYV", "/tmp/a.kyv.d/Loop", 1},
+      {"/tmp/w/Pump.lib", "/tmp/w/Pump", 2},
+      {"/tmp/w.d/Notes", "/tmp/w.d/Notes", 1},
+      {"/tmp/w/Data.txt", "/tmp/w/Data", 4},
+  };
+  for (const Case& c : cases) {
+    Session.ModelFileName = c.model;
+    Choose("");
+    main->SaveAs1Click();
+    EXPECT_EQ(requests.back().FileName, c.proposed) << c.model;
+    EXPECT_EQ(requests.back().FilterIndex, c.type) << c.model;
+    EXPECT_EQ(Session.ModelFileName, c.model) << "a cancelled Save As changes nothing";
+  }
+}
+
+TEST_F(ModelCommandsTest, TheCaptionShowsTheFileAndComplexMode) {
+  Session.ModelFileName = "/tmp/w/Loop.KYV";
+  main->setCaption();
+  EXPECT_EQ(main->windowTitle(), "KYV Professional Version:  /tmp/w/Loop.KYV");
+  Options.ComplexMode = 1;
+  main->setCaption();
+  EXPECT_EQ(main->windowTitle(), "KYV Professional Version:  /tmp/w/Loop.KYV -  (Complex Mode)");
+}
+
+TEST_F(ModelCommandsTest, AChangedUntitledModelAsksBeforeNewAndCancelKeepsIt) {
+  main->EquationForm->SetText("x = 3");
+  AppState.ModelSaved = false;
+  Answer(QMessageBox::Cancel);
+  main->New1Click();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, "File Changed");
+  EXPECT_EQ(seen[0].text, "Untitled file has changed. Save?");
+  EXPECT_EQ(seen[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(Editor()->toPlainText(), "x = 3");
+  Answer(QMessageBox::No);
+  main->New1Click();
+  EXPECT_EQ(Editor()->toPlainText(), "");
+  EXPECT_TRUE(AppState.ModelSaved);
+}
+
+TEST_F(ModelCommandsTest, AnUnchangedLibraryModelOffersToBeSavedAsAKyvFile) {
+  const std::string lib = folder.Path("Pump.LIB");
+  folder.Write("Pump.LIB", "y = 4\n");
+  Choose(lib);
+  main->Open1Click();
+  ASSERT_EQ(Session.ModelFileName, lib);
+  ASSERT_TRUE(AppState.ModelSaved);
+  Answer(QMessageBox::Yes);
+  main->New1Click();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, QString::fromStdString("This file has been saved as " + lib +
+                                                 ".  Do you wish to save it as " +
+                                                 folder.Path("Pump.KYV") + "?"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Pump.KYV")));
+}
+
+TEST_F(ModelCommandsTest, LoadingALibraryLeavesTheEquationsCaretAndSavedStateAlone) {
+  static std::string loaded;
+  IncludeServices.LoadLibraryFile = [](const std::string& path, bool) {
+    loaded = path;
+    EquationDocument().SetText("FUNCTION f(a)\nf := a\nEND");
+    AppState.ModelSaved = false;
+  };
+  main->EquationForm->SetText("x = 3\ny = 4");
+  QTextCursor caret = Editor()->textCursor();
+  caret.setPosition(6);
+  caret.setPosition(9, QTextCursor::KeepAnchor);
+  Editor()->setTextCursor(caret);
+  AppState.ModelSaved = true;
+  TFileAnswer a;
+  a.Names = {folder.Path("Funcs.LIB")};
+  answers.push_back(a);
+  main->LoadLibrary1Click();
+  EXPECT_EQ(loaded, folder.Path("Funcs.LIB"));
+  EXPECT_EQ(Editor()->toPlainText(), "x = 3\ny = 4");
+  EXPECT_EQ(Editor()->textCursor().selectedText(), "y =");
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_FALSE(Compile.LibraryLoading);
+}
+
+TEST_F(ModelCommandsTest, MenusOpenInTheStateTheirCommandsNeed) {
+  AppState.ModelSaved = true;
+  QMenu* options = nullptr;
+  QMenu* edit = nullptr;
+  for (QAction* a : main->menuBar()->actions()) {
+    if (a->text() == "&Options") options = a->menu();
+    if (a->text() == "&Edit") edit = a->menu();
+  }
+  ASSERT_TRUE(options && edit);
+  emit options->aboutToShow();
+  EXPECT_FALSE(AppState.ModelSaved);
+  main->EquationForm->Hide();
+  ActiveChildForm = nullptr;
+  emit edit->aboutToShow();
+  for (QAction* a : edit->actions()) {
+    if (a->isSeparator()) continue;
+    EXPECT_FALSE(a->isEnabled()) << FromQString(a->text());
+  }
+}
+
+TEST_F(ModelCommandsTest, AutosaveCopiesATitledModelBesideItAndTheCopyGoesWithIt) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  main->EquationForm->SetText("x = 5");
+  AppState.ModelSaved = false;
+  const std::string copy = folder.Path("~Loop.KYV");
+  // A running command owns the model: the tick waits.
+  Session.Calculating = true;
+  main->AutoSaveTimerTimer();
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  Session.Calculating = false;
+  main->AutoSaveTimerTimer();
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_FALSE(AppState.ModelSaved);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(loop, bytes));
+  EXPECT_EQ(bytes.find("x = 5"), std::string::npos) << "the model's own file is untouched";
+  Answer(QMessageBox::No);
+  main->New1Click();
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_TRUE(Session.AutoSaveCopyName.empty());
+}
+
+TEST_F(ModelCommandsTest, AutosaveOfAnUntitledModelAsksForANameOrStops) {
+  Options.AutosaveMinutes = 1;
+  main->ArmAutoSave();
+  EXPECT_TRUE(main->AutoSaveTimer.isActive());
+  EXPECT_EQ(main->AutoSaveTimer.interval(), 60000);
+  QString caption;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TAutoSaveDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    caption = dlg->windowTitle();
+    dlg->DisableBtn->click();
+  });
+  main->AutoSaveTimerTimer();
+  EXPECT_EQ(caption, "Message from  AutoSave");
+  EXPECT_FALSE(main->AutoSaveTimer.isActive());
+  // "Save File As..." with a name arms the timer again.
+  QTimer::singleShot(0, [] {
+    auto* dlg = qobject_cast<TAutoSaveDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    QTest::keyClick(dlg, Qt::Key_Return);
+  });
+  Choose(folder.Path("Loop.KYV"));
+  main->AutoSaveTimerTimer();
+  EXPECT_EQ(Session.ModelFileName, folder.Path("Loop.KYV"));
+  EXPECT_TRUE(main->AutoSaveTimer.isActive());
+  // Autosave unticked in Preferences stops the timer.
+  TPreferencesDlg dlg(main.get());
+  dlg.show();
+  dlg.AutosaveCB->setChecked(false);
+  dlg.OKBtn->click();
+  EXPECT_EQ(Options.AutosaveMinutes, 0);
+  EXPECT_FALSE(main->AutoSaveTimer.isActive());
+}
+
+TEST_F(ModelCommandsTest, PrintSetupWhileRecordingWritesThePrinterWithAtLeastOneCopy) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { lines.push_back(line); };
+  const TPrinterSetupRunner saved = PrinterSetupRunner();
+  struct Case {
+    int copies;
+    bool landscape;
+    const char* line;
+  } cases[] = {
+      {0, false, "PRINTSETUP  PRINTER='Office'  ORIENTATION=PORTRAIT  COPIES=1"},
+      {3, true, "PRINTSETUP  PRINTER='Office'  ORIENTATION=LANDSCAPE  COPIES=3"},
+  };
+  for (const Case& c : cases) {
+    PrinterSetupRunner() = [&c](QWidget*, TPrinterChoice& p) {
+      p = {true, "Office", c.landscape, c.copies};
+      return true;
+    };
+    main->Item("PrintSetup1")->trigger();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.line);
+  }
+  PrinterSetupRunner() = saved;
+  Automation = TAutomationState{};
+}
+
+TEST_F(ModelCommandsTest, TheRescueAfterAFatalErrorWritesAModelThatOpensAgain) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Dir());
+  main->EquationForm->SetText("x = 3\ny = x + 1");
+  const TRescueResult r = RescueModel(kFatalExitCode);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(r.Saved) << r.Text;
+  EXPECT_EQ(r.Path, folder.Path("KYVERROR.KYV"));
+  main->EquationForm->SetText("");
+  AppState.ModelSaved = true;
+  EXPECT_TRUE(main->ReadaFile(r.Path));
+  EXPECT_EQ(Editor()->toPlainText(), "x = 3\ny = x + 1");
+}
+
+TEST_F(ModelCommandsTest, MergePutsTheFilesEquationsAtTheCaret) {
+  folder.Write("Part.TXT", "c = 3\n");
+  main->EquationForm->SetText("a = 1\nb = 2");
+  QTextCursor c = Editor()->textCursor();
+  c.setPosition(6);
+  Editor()->setTextCursor(c);
+  AppState.ModelSaved = true;
+  Choose(folder.Path("Part.TXT"));
+  main->Merge1Click();
+  EXPECT_EQ(requests.back().Title, "Merge KYV file at cursor position");
+  EXPECT_EQ(Editor()->toPlainText(), "a = 1\nc = 3\nb = 2");
+  EXPECT_EQ(Editor()->textCursor().position(), 12);
+  EXPECT_FALSE(AppState.ModelSaved);
+}
+
+}  // namespace
+}  // namespace kyv
