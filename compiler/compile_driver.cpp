@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "compiler/builtin_special_forms.h"
 #include "compiler/check_report.h"
 #include "compiler/compile_equation.h"
+#include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
 #include "compiler/reusable_equations.h"
@@ -33,6 +35,16 @@ TCompileRequests CompileRequests;
 TCompileSteps CompileSteps;
 
 namespace {
+
+// The DUPLICATE rewriting takes its places in the reader and the compile once.
+struct InstallDuplicateLoops {
+  InstallDuplicateLoops() {
+    StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
+    CompileSteps.DuplicateLoopOpen = &DuplicateLoopOpen;
+    CompileSteps.DisposeRewriteRecords = &FreeDuplicateRecords;
+    BuiltInCalls.IsDuplicateIndex = &IsDuplicateIndex;
+  }
+} installDuplicateLoops;
 
 constexpr int32_t kErrUnclosedComment = 17;
 constexpr int32_t kErrLineTooLong = 42;
