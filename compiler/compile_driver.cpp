@@ -9,6 +9,7 @@
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
@@ -36,15 +37,21 @@ TCompileSteps CompileSteps;
 
 namespace {
 
-// The DUPLICATE rewriting takes its places in the reader and the compile once.
-struct InstallDuplicateLoops {
-  InstallDuplicateLoops() {
+// The program units and the DUPLICATE rewriting take their places in the
+// reader and the compile once.
+struct InstallProgramStructure {
+  InstallProgramStructure() {
+    StatementHandlers.BeginModule = &BeginModule;
     StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
+    CompileSteps.CheckRoutinesAtEnd = &CheckUnitsAtEnd;
     CompileSteps.DuplicateLoopOpen = &DuplicateLoopOpen;
-    CompileSteps.DisposeRewriteRecords = &FreeDuplicateRecords;
+    CompileSteps.DisposeRewriteRecords = [] {
+      FreeDuplicateRecords();
+      DisposeOpenUnit();
+    };
     BuiltInCalls.IsDuplicateIndex = &IsDuplicateIndex;
   }
-} installDuplicateLoops;
+} installProgramStructure;
 
 constexpr int32_t kErrUnclosedComment = 17;
 constexpr int32_t kErrLineTooLong = 42;
