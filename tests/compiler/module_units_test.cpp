@@ -54,6 +54,21 @@ TEST_F(ModuleUnitTest, EndSettlesInputsAndOutputs) {
   EXPECT_EQ(Var("y"), nullptr);
 }
 
+TEST_F(ModuleUnitTest, SecondCompileRebuildsTheUnitInPlace) {
+  // A DUPLICATE inside the unit closes before the unit's own END.
+  const std::string text =
+      "MODULE m(a : b[1..2])\r\nDUPLICATE i=1,2\r\nb[i] = i*a\r\nEND\r\nEND\r\nx = 2\r\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_NE(Check(text), "") << LastErrorReport.Text;
+    TProgramUnit* m = Unit("M");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(CountUnitEquations(*m), 2);
+    EXPECT_EQ(m->OutputCount, 2);
+    EXPECT_EQ(EquationCount(), 1);
+    EXPECT_EQ(Model.ProgramUnitList.size(), 2u);
+  }
+}
+
 TEST_F(ModuleUnitTest, HeaderErrors) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
   struct Case {
