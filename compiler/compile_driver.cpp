@@ -9,6 +9,7 @@
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/module_calls.h"
 #include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/statement_reader.h"
@@ -42,6 +43,7 @@ namespace {
 struct InstallProgramStructure {
   InstallProgramStructure() {
     StatementHandlers.BeginModule = &BeginModule;
+    StatementForms.CompileCallStatement = &CompileCallStatement;
     StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
     CompileSteps.CheckRoutinesAtEnd = &CheckUnitsAtEnd;
     CompileSteps.DuplicateLoopOpen = &DuplicateLoopOpen;

@@ -151,6 +151,7 @@ void OpenUnit(std::string line, bool subprogram) {
   unit->CountMismatch = 0;
   unit->ComplexMode = 0;
   unit->InUse = 1;
+  unit->CallCount = 0;
   unit->BlockValues.fill(EmptyValue);
   if (unit->CallRecord) unit->CallRecord->Codes.clear();
 

@@ -1,12 +1,14 @@
-// Runs the built kyv-solve on models that use DUPLICATE loops and checks
-// the values and messages it prints.
+// Runs the built kyv-solve on models that use DUPLICATE loops and MODULE
+// calls and checks the values and messages it prints.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +46,13 @@ class KyvSolveRoutines : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+// The value printed for a variable; NaN when it is not printed.
+double Value(const std::string& output, const std::string& name) {
+  const std::size_t at = output.find("\n" + name + "\t");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(output.c_str() + at + name.size() + 2, nullptr);
+}
 
 TEST_F(KyvSolveRoutines, DuplicateLoopsExpandAndSolve) {
   Outcome run = Run("DUPLICATE k=1,4\r\nc[k] = k^2\r\nEND\r\ns = c[1] + c[4]\r\n");
@@ -85,6 +94,56 @@ TEST_F(KyvSolveRoutines, DuplicateErrorsName) {
       {"DUPLICATE i=1,q\nx[i] = 1\nEND\n",
        "error 227: The lower or upper limit in the DUPLICATE command must either be an integer, a "
        "previously-defined variable, or a simple expression that evaluates to an integer.\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveRoutines, ModuleCallsAreCopiedIntoTheMainProgram) {
+  Outcome run = Run("MODULE sq(a : b)\r\nb = a^2\r\nEND\r\nCALL sq(3 : y)\r\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "@1\\1.a\t3\t\n@1\\1.b\t9\t\ny\t9\t\n");
+
+  // Each call has variables of its own; without a colon in the header the
+  // counts make x the input. Calls may stand in a DUPLICATE loop.
+  run = Run("MODULE m(x, y)\ny^2 = x + 1\nEND\nCALL m(8, r)\n"
+            "DUPLICATE i=1,2\nCALL m(i*3, w[i])\nEND\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Value(run.output, "r"), 3, 1e-6) << run.output;
+  EXPECT_NEAR(Value(run.output, "w[1]"), 2, 1e-6) << run.output;
+  EXPECT_NEAR(Value(run.output, "w[2]"), 2.6457513, 1e-6) << run.output;
+  EXPECT_NE(run.output.find("@1\\3.x\t6\t"), std::string::npos) << run.output;
+}
+
+TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
+  const std::string sq = "MODULE sq(a : b)\nb = a^2\nEND\n";
+  struct Case {
+    std::string model;
+    const char* output;
+  } cases[] = {
+      {"MODULE m(a : b)\nb = a + z\nEND\nx = 1\n",
+       "error 251: There is one equation and one variable.  Module m is missing one or more "
+       "equations since it currently does not have any outputs. Show Debug information?\n"},
+      {"MODULES = 2\n",
+       "error 32: A syntax error was encountered in this Function, Procedure, Module, or "
+       "Subprogram statement.\n"},
+      {"MODULE COS(a : b)\nb = a\nEND\n",
+       "error 387: COS is the name of an KYV Function, Procedure, Module or Subprogram;  please "
+       "use a different name.\n"},
+      {sq + "CALL sq(3, y)\n",
+       "error 183: A colon separating inputs from outputs was used in the Module header.  A "
+       "matching colon must be used in the Call statement.\n"},
+      {sq + "CALL sq(3 : y, z)\n",
+       "error 184: The number of arguments in the Call statement does not match the Module "
+       "declaration.\n"},
+      {"CALL ERROR('bad')\n",
+       "error 171: The Call ERROR or Call WARNING statement can be used only within an internal "
+       "Procedure or Function.\n"},
+      {"CALL sq(3 : y)\n",
+       "error 15: Missing user function or improper format for Call statement.\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Run(c.model);
