@@ -204,6 +204,11 @@ void OpenDuplicate(std::string line) {
 }  // namespace
 
 bool ExpandDuplicateLoop(std::string& statement) {
+  // Every statement passes here: outside a loop only a header is taken.
+  if (!CurrentDuplicate) {
+    const std::size_t first = statement.find_first_not_of(' ');
+    if (first == std::string::npos || UpperChar(statement[first]) != 'D') return false;
+  }
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   const std::string upper = UpperCase(line);

@@ -215,6 +215,11 @@ void CloseUnit() {
 }  // namespace
 
 bool BeginModule(std::string& statement) {
+  // Every statement passes here: most are turned away on their first letter.
+  const std::size_t first = statement.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const char initial = UpperChar(statement[first]);
+  if (initial != 'M' && initial != 'S' && initial != 'E') return false;
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   if (line.empty()) return false;
