@@ -184,7 +184,8 @@ void CompileCallStatement(std::string& statement) {
     return;
   }
   TProgramUnit* unit = mainProgram ? FindUnit(upper) : nullptr;
-  if (!unit || unit->IsSubprogram || !unit->Closed) {
+  // A unit of an earlier compile whose header is gone from the text is not called.
+  if (!unit || unit->IsSubprogram || !unit->InUse || !unit->Closed) {
     Err.CalcErrorContext = kHelpCall;
     SetError(kErrCallFormat);
     return;

@@ -69,6 +69,14 @@ TEST_F(ModuleUnitTest, SecondCompileRebuildsTheUnitInPlace) {
   }
 }
 
+TEST_F(ModuleUnitTest, CallOfAUnitGoneFromTheTextIsRefused) {
+  ASSERT_NE(Check("MODULE sq(a : b)\r\nb = a^2\r\nEND\r\nCALL sq(3 : y)\r\n"), "")
+      << LastErrorReport.Text;
+  EXPECT_EQ(EquationCount(), 3);
+  EXPECT_EQ(Check("CALL sq(3 : y)\r\n"), "");
+  EXPECT_EQ(LastErrorReport.Code, 15);
+}
+
 TEST_F(ModuleUnitTest, HeaderErrors) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
   struct Case {
