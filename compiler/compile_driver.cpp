@@ -12,6 +12,7 @@
 #include "compiler/module_calls.h"
 #include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
+#include "compiler/routine_headers.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
 #include "core/automation_state.h"
@@ -38,11 +39,14 @@ TCompileSteps CompileSteps;
 
 namespace {
 
-// The program units and the DUPLICATE rewriting take their places in the
+// Routines, program units and the DUPLICATE rewriting take their places in the
 // reader and the compile once.
 struct InstallProgramStructure {
   InstallProgramStructure() {
+    StatementHandlers.BeginProcedure = &BeginProcedure;
+    StatementHandlers.BeginFunction = &BeginFunction;
     StatementHandlers.BeginModule = &BeginModule;
+    StatementForms.TakeBodyStatementForms = &TakeBodyStatementForms;
     StatementForms.CompileCallStatement = &CompileCallStatement;
     StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
     CompileSteps.CheckRoutinesAtEnd = &CheckUnitsAtEnd;
@@ -50,6 +54,7 @@ struct InstallProgramStructure {
     CompileSteps.DisposeRewriteRecords = [] {
       FreeDuplicateRecords();
       DisposeOpenUnit();
+      DisposeOpenRoutine();
     };
     BuiltInCalls.IsDuplicateIndex = &IsDuplicateIndex;
   }
@@ -283,6 +288,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
 
   SetupForWarnings();
   NormalizeVariableNameCase = &RespellVariableName;
+  // Postfix is made at start-up after the installers may have run: the
+  // body's name compiler takes its place here.
+  Postfix.CompileLocalVariable = &CompileLocalVariable;
   Compile.CompileStartTime = ui.TickCount();
   CompileRequests.IntegralTableRequest.clear();
   CompileRequests.SaveLookupRequested = false;

@@ -5,8 +5,8 @@
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
 #include "compiler/reusable_equations.h"
+#include "compiler/routine_headers.h"
 #include "compiler/syntax_check.h"
-#include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
@@ -29,7 +29,6 @@ constexpr int32_t kErrHeaderSyntax = 32;
 constexpr int32_t kErrEndMisplaced = 35;
 constexpr int32_t kErrColonMissing = 83;
 constexpr int32_t kErrModuleCounts = 251;
-constexpr int32_t kErrNameTaken = 387;
 constexpr int32_t kErrTooManyParameters = 622;
 constexpr std::size_t kParameterLimit = 300;
 
@@ -38,16 +37,6 @@ EquationPtr SavedReusableEquations;
 
 bool StartsWith(std::string_view upper, std::string_view word) {
   return upper.substr(0, word.size()) == word;
-}
-
-// The name is taken by a built-in function or a user routine.
-bool NameConflicts(const std::string& name) {
-  const std::string upper = UpperCase(name);
-  bool taken = FindBuiltInFunction(upper) > 0;
-  for (int32_t n = 1; n <= RoutineCount() && !taken; ++n)
-    if (const TRoutineRecord* routine = Routine(n)) taken = routine->UpperName == upper;
-  if (taken) SetError(kErrNameTaken, name);
-  return taken;
 }
 
 // A parameter "x[1..3]" stands for its elements; any other for itself.
@@ -131,7 +120,7 @@ void OpenUnit(std::string line, bool subprogram) {
     return;
   }
   const std::string name = line.substr(0, open);
-  if (!Compile.LibraryLoading && NameConflicts(name)) return;
+  if (!Compile.LibraryLoading && CheckNameConflict(name, true)) return;
   TProgramUnit* unit = FindOrCreateProgramUnit(name);
   if (!unit) {
     SetError(kErrOutOfMemory);

@@ -1,0 +1,348 @@
+#include "compiler/routine_headers.h"
+
+#include "compiler/duplicate_loops.h"
+#include "compiler/equation_builder.h"
+#include "compiler/reusable_equations.h"
+#include "compiler/syntax_check.h"
+#include "compiler/user_calls.h"
+#include "core/builtin_functions.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/property_tables.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/external_routines.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_lookup.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNested = 31;
+constexpr int32_t kErrHeaderSyntax = 32;
+constexpr int32_t kErrParameterSyntax = 34;
+constexpr int32_t kErrEndMisplaced = 35;
+constexpr int32_t kErrBelowMain = 36;
+constexpr int32_t kErrResultNotAssigned = 39;
+constexpr int32_t kErrTooManyRoutines = 40;
+constexpr int32_t kErrBuiltInName = 82;
+constexpr int32_t kErrColonMissing = 83;
+constexpr int32_t kErrEqualSign = 88;
+constexpr int32_t kErrNameTaken = 387;
+constexpr int32_t kErrMissingDelimiter = 339;
+constexpr int32_t kUnboundedRangeCount = 100;
+constexpr int32_t kHelpAssignment = 210;
+
+// The main program's reusable chain while a body is compiled.
+EquationPtr SavedReusableEquations;
+
+bool StartsWith(std::string_view upper, std::string_view word) {
+  return upper.substr(0, word.size()) == word;
+}
+
+// The elements of a parameter "x[1..3]"; any other parameter stands for itself.
+std::vector<std::string> Elements(const std::string& parameter, bool& unbounded) {
+  unbounded = false;
+  const std::size_t open = parameter.find('[');
+  const std::size_t dots = parameter.find("..");
+  const std::size_t close = parameter.rfind(']');
+  if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
+      !(open < dots && dots < close))
+    return {parameter};
+  const std::string lowText = parameter.substr(open + 1, dots - open - 1);
+  const std::string highText = parameter.substr(dots + 2, close - dots - 2);
+  char* end = nullptr;
+  const long low = std::strtol(lowText.c_str(), &end, 10);
+  if (lowText.empty() || *end != '\0') {
+    SetError(kErrParameterSyntax);
+    return {};
+  }
+  long high = std::strtol(highText.c_str(), &end, 10);
+  if (highText.empty() || *end != '\0') {
+    // A bound that only the call knows.
+    unbounded = true;
+    high = low + kUnboundedRangeCount - 1;
+  }
+  std::vector<std::string> elements;
+  for (long i = low; i <= high; ++i)
+    elements.push_back(parameter.substr(0, open + 1) + std::to_string(i) + "]");
+  return elements;
+}
+
+// Splits a parameter list at the list separators outside brackets.
+std::vector<std::string> SplitParameters(const std::string& list) {
+  std::vector<std::string> parts;
+  int32_t depth = 0;
+  std::string current;
+  for (char c : list) {
+    if (c == '[') ++depth;
+    if (c == ']') --depth;
+    if (depth == 0 && c == Chars.ListSeparator) {
+      parts.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+TRoutineRecord* OpenRoutine() { return Routine(Compile.CurrentRoutineIndex); }
+
+// Makes the routine's table of locals by number and by name.
+void BuildRoutineLocalIndex(TRoutineRecord& routine) {
+  const int32_t n = static_cast<int32_t>(routine.Locals.size());
+  routine.LocalArray.assign(n, nullptr);
+  routine.HashSize = 4 * n;
+  routine.LocalHash.assign(routine.HashSize + 1, nullptr);
+  for (const auto& local : routine.Locals) {
+    if (!local || local->LocalNumber < 0) continue;
+    routine.LocalArray[local->LocalNumber] = local.get();
+    const int32_t slot = FindRoutineVariableSlot(local->UpperName, Compile.CurrentRoutineIndex);
+    if (slot > 0 && slot <= routine.HashSize) routine.LocalHash[slot] = local.get();
+  }
+}
+
+// Parses the header into a routine record: a kept record when the header
+// is unchanged (its body statements may then be taken over), else a new one.
+void CreateRoutineRecord(const std::string& line) {
+  std::string text = line.substr(8);
+  StripEquationBlanks(text);
+  if (Err.CalcErrorCode != 0) return;
+  const std::size_t open = text.find('(');
+  if (open == std::string::npos || open == 0 || text.back() != ')') {
+    SetError(kErrHeaderSyntax);
+    return;
+  }
+  const std::string name = text.substr(0, open);
+  std::string checked = name;
+  ValidateVariableName(checked);
+  if (Err.CalcErrorCode != 0) {
+    Err.CalcErrorCode = 0;
+    SetError(kErrHeaderSyntax);
+    return;
+  }
+  if (CheckNameConflict(name, false)) {
+    Err.CalcErrorCode = 0;
+    SetError(kErrBuiltInName, name);
+    return;
+  }
+  const std::string upper = UpperCase(CutText(name, kNameLength));
+  int32_t slot = 0;
+  bool kept = false;
+  for (int32_t n = 1; n <= RoutineCount() && slot == 0; ++n) {
+    TRoutineRecord* routine = Routine(n);
+    if (!routine || routine->UpperName != upper) continue;
+    slot = n;
+    kept = routine->HeaderText == line && !routine->IsLibrary;
+    if (!kept) DisposeRoutine(n);
+  }
+  if (slot == 0) {
+    if (RoutineCount() >= RoutineLimit) {
+      SetError(kErrTooManyRoutines);
+      return;
+    }
+    Routines.RoutineTable.emplace_back();
+    slot = RoutineCount();
+  }
+  Compile.CurrentRoutineIndex = slot;
+  ForgetReusableIndex();
+  SavedReusableEquations = std::move(Compile.ReusableEquations);
+  if (Model.CurrentProgramUnit) Model.CurrentProgramUnit->LastEquation = nullptr;
+  Compile.CurrentEquation = nullptr;
+  if (kept) {
+    TRoutineRecord& routine = *Routine(slot);
+    Compile.ReusableEquations = std::move(routine.Body);
+    routine.ResultAssigned = 0;
+    routine.IsCalled = 0;
+    return;
+  }
+  auto routine = std::make_unique<TRoutineRecord>();
+  routine->Name = CutText(name, kNameLength);
+  routine->UpperName = upper;
+  routine->HeaderText = line;
+  routine->IsLibrary = Compile.LibraryLoading;
+  routine->CallTemplate = std::make_unique<TFunctionCallRecord>();
+  routine->CallTemplate->Name = routine->Name;
+  routine->CallTemplate->RoutineNumber = -1;
+  Routines.RoutineTable[slot - 1] = std::move(routine);
+  TRoutineRecord& record = *Routine(slot);
+  auto self = std::make_unique<TLocalVariableRecord>();
+  InitLocalVariableRecord(*self, slot, 0, record.Name);
+  self->IsString = 0;
+  record.Locals.push_back(std::move(self));
+  int32_t arguments = 0;
+  for (const std::string& parameter : SplitParameters(text.substr(open + 1, text.size() - open - 2))) {
+    bool unbounded = false;
+    ++arguments;
+    for (const std::string& element : Elements(parameter, unbounded)) {
+      if (Err.CalcErrorCode != 0) return;
+      std::string valid = element;
+      ValidateVariableName(valid);
+      if (Err.CalcErrorCode != 0) {
+        Err.CalcErrorCode = 0;
+        SetError(kErrParameterSyntax);
+        return;
+      }
+      AppendCallCode(*record.CallTemplate, 0);
+      auto local = std::make_unique<TLocalVariableRecord>();
+      InitLocalVariableRecord(*local, slot, ++record.InputCount, element);
+      record.Locals.push_back(std::move(local));
+    }
+    if (Err.CalcErrorCode != 0) return;
+  }
+  (void)arguments;
+}
+
+bool HeaderAllowed() {
+  if (Compile.CurrentRoutineIndex > 0 || Compile.CurrentModuleNumber > 0) {
+    SetError(kErrNested);
+    return false;
+  }
+  if (Compile.MainEquationsSeen) {
+    SetError(kErrBelowMain);
+    return false;
+  }
+  return true;
+}
+
+void CloseRoutine(TRoutineRecord& routine) {
+  while (Compile.ReusableEquations) DisposeEquation(Compile.ReusableEquations);
+  Compile.ReusableEquations = std::move(SavedReusableEquations);
+  IndexReusableEquations();
+  NormalizeNameCase("END", "END", Compile.StatementStart, TNameKind::Keyword);
+  BuildRoutineLocalIndex(routine);
+  const bool unassigned = routine.ResultAssigned == 0 && routine.OutputCount == 0;
+  Compile.CurrentRoutineIndex = 0;
+  Compile.CurrentEquation = nullptr;
+  if (Model.CurrentProgramUnit) Model.CurrentProgramUnit->LastEquation = nullptr;
+  if (unassigned) SetError(kErrResultNotAssigned);
+}
+
+}  // namespace
+
+bool CheckNameConflict(const std::string& name, bool includeRoutines) {
+  const std::string upper = UpperCase(name);
+  bool taken = FindBuiltInFunction(upper) > 0;
+  for (int32_t n = 1; includeRoutines && n <= RoutineCount() && !taken; ++n)
+    if (const TRoutineRecord* routine = Routine(n)) taken = routine->UpperName == upper;
+  for (const auto& f : PropertyTables.PropertyFunctionTable)
+    if (!taken) taken = f.UpperName == upper;
+  for (const auto& f : ExternalRoutines.ExternalFunctionList)
+    if (!taken) taken = UpperCase(f.Name) == upper;
+  for (std::size_t i = 1; i < Model.ProgramUnitList.size() && !taken && !Compile.LibraryLoading; ++i)
+    if (const TProgramUnit* unit = Model.ProgramUnitList[i].get())
+      taken = unit->FromLibrary && unit->UpperName == upper;
+  if (taken) SetError(kErrNameTaken, name);
+  return taken;
+}
+
+bool BeginProcedure(std::string& statement) {
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  if (!StartsWith(UpperCase(line), "PROCEDURE")) return false;
+  if (!HeaderAllowed()) return true;
+  NormalizeNameCase(std::string_view(line).substr(0, 9), "PROCEDURE", Compile.StatementStart,
+                    TNameKind::Keyword);
+  line = "FUNCTION" + line.substr(9);
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) {
+    SetError(kErrColonMissing);
+    return true;
+  }
+  std::string outputs = line.substr(colon + 1);
+  line[colon] = Chars.ListSeparator;
+  const std::size_t close = outputs.rfind(')');
+  if (close == std::string::npos) {
+    SetError(kErrMissingDelimiter);
+    return true;
+  }
+  outputs.erase(close);
+  std::erase(outputs, ' ');
+  int32_t values = 0;
+  int32_t names = 0;
+  for (const std::string& output : SplitParameters(outputs)) {
+    bool unbounded = false;
+    values += static_cast<int32_t>(Elements(output, unbounded).size());
+    ++names;
+    if (Err.CalcErrorCode != 0) return true;
+  }
+  BeginFunction(line);
+  TRoutineRecord* routine = OpenRoutine();
+  if (Err.CalcErrorCode == 0 && routine && routine->OutputCount == 0) {
+    routine->OutputCount = values;
+    routine->InputCount -= values;
+  }
+  return true;
+}
+
+bool BeginFunction(std::string& statement) {
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  const std::string upper = UpperCase(line);
+  if (StartsWith(upper, "FUNCTION")) {
+    if (!HeaderAllowed()) return true;
+    NormalizeNameCase(std::string_view(line).substr(0, 8), "FUNCTION", Compile.StatementStart,
+                      TNameKind::Keyword);
+    CreateRoutineRecord(line);
+    return true;
+  }
+  if (!StartsWith(upper, "END") || !(upper.size() == 3 || upper[3] == ' ' || upper[3] == '{') ||
+      DuplicateLoopOpen())
+    return false;
+  if (Compile.CurrentRoutineIndex == 0) {
+    if (Compile.CurrentModuleNumber > 0) return false;
+    SetError(kErrEndMisplaced);
+    return true;
+  }
+  if (TRoutineRecord* routine = OpenRoutine()) CloseRoutine(*routine);
+  return true;
+}
+
+void CompileLocalVariable(TNameOperand& name) {
+  TRoutineRecord* routine = OpenRoutine();
+  if (!routine) return;
+  int32_t number = -1;
+  for (const auto& local : routine->Locals)
+    if (local && local->UpperName == name.UName) number = local->LocalNumber;
+  if (number < 0) {
+    auto local = std::make_unique<TLocalVariableRecord>();
+    number = static_cast<int32_t>(routine->Locals.size());
+    InitLocalVariableRecord(*local, Compile.CurrentRoutineIndex, number, name.Name);
+    routine->Locals.push_back(std::move(local));
+  }
+  if (number == 0) routine->ResultAssigned = 1;
+  AppendCode(op::kLocal);
+  AppendCode(number);
+}
+
+bool TakeBodyStatementForms(std::string& text, bool condition) {
+  const std::size_t assign = text.find(":=");
+  if (assign != std::string::npos) {
+    text.erase(assign, 1);
+    return false;
+  }
+  if (!condition && !Options.AllowEqualInRoutines && !Compile.LibraryLoading &&
+      text.find('=') != std::string::npos) {
+    SetError(kErrEqualSign);
+    Err.CalcErrorContext = kHelpAssignment;
+  }
+  return false;
+}
+
+void DisposeOpenRoutine() {
+  if (!SavedReusableEquations) return;
+  // A compile that stopped inside a body must not offer the body's records
+  // to the main program next time.
+  while (Compile.ReusableEquations) DisposeEquation(Compile.ReusableEquations);
+  Compile.ReusableEquations = std::move(SavedReusableEquations);
+}
+
+}  // namespace kyv

@@ -1,0 +1,32 @@
+#pragma once
+// FUNCTION and PROCEDURE headers, the END of their bodies, and the names of
+// a body, which are the routine's local variables.
+
+#include <string>
+#include <string_view>
+
+#include "compiler/infix_to_postfix.h"
+
+namespace kyv {
+
+// A PROCEDURE header; false for any other statement.
+bool BeginProcedure(std::string& statement);
+
+// A FUNCTION header or the END of a routine body; false for any other statement.
+bool BeginFunction(std::string& statement);
+
+// A name of a body: a local of the routine, made at its first use.
+void CompileLocalVariable(TNameOperand& name);
+
+// ":=" assignments of a body; "=" only with "Allow =" in the Preferences.
+bool TakeBodyStatementForms(std::string& text, bool condition);
+
+// The name is that of a built-in, property or external function, or (with
+// includeRoutines) of a user routine: message 387.
+bool CheckNameConflict(const std::string& name, bool includeRoutines);
+
+// After the text: hands the main program's reusable records back when the
+// compile stopped inside a body.
+void DisposeOpenRoutine();
+
+}  // namespace kyv

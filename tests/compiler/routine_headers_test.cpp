@@ -1,0 +1,112 @@
+// FUNCTION and PROCEDURE headers, their bodies' names and END: the routine
+// table, the records kept from one compile to the next, and the header errors.
+
+#include <gtest/gtest.h>
+
+#include "compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
+#include "model/opcodes.h"
+#include "model/routines.h"
+
+namespace kyv::testing {
+namespace {
+
+class RoutineHeaderTest : public CompileTest {
+ protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    Routines.RoutineTable.clear();
+  }
+  void TearDown() override {
+    Routines.RoutineTable.clear();
+    Compile.CurrentRoutineIndex = 0;
+    CompileTest::TearDown();
+  }
+  int32_t Code(const std::string& text) {
+    Check(text);
+    return LastErrorReport.Code;
+  }
+};
+
+TEST_F(RoutineHeaderTest, ProcedureCountsItsOutputsAndBodyNamesAreLocals) {
+  ASSERT_NE(Check("PROCEDURE p(a : Y[1..3], z)\r\nz := a*2\r\nY[1] := z\r\nEND\r\n"
+                  "FUNCTION sq(r)\r\nt := r\r\nsq := t*t\r\nEND\r\nx = 1\r\n"),
+            "")
+      << LastErrorReport.Text;
+  ASSERT_EQ(RoutineCount(), 2);
+  const TRoutineRecord& p = *Routine(1);
+  EXPECT_EQ(p.Name, "p");
+  EXPECT_EQ(p.OutputCount, 4);
+  EXPECT_EQ(p.InputCount, 1);
+  // Own name, a, Y[1..3], z: the body made no new local.
+  EXPECT_EQ(p.Locals.size(), 6u);
+  EXPECT_EQ(p.Body->Code, (std::vector<int32_t>{op::kLocal, 5, op::kLocal, 1, -1, 8, 7}));
+  const TRoutineRecord& sq = *Routine(2);
+  EXPECT_EQ(sq.OutputCount, 0);
+  EXPECT_EQ(sq.InputCount, 1);
+  EXPECT_EQ(sq.ResultAssigned, 1);
+  ASSERT_EQ(sq.Locals.size(), 3u);
+  EXPECT_EQ(sq.Locals[2]->Name, "t");
+  EXPECT_EQ(sq.LocalArray.size(), 3u);
+  // The main program holds only its own equation and variable.
+  EXPECT_EQ(EquationCount(), 1);
+  EXPECT_EQ(Var("t"), nullptr);
+}
+
+TEST_F(RoutineHeaderTest, RecompileKeepsUnchangedRoutinesAndTheirBodies) {
+  const std::string f = "FUNCTION f(x)\r\nf := x*2\r\nEND\r\n";
+  const std::string g = "FUNCTION g(x)\r\ng := x + 1\r\nEND\r\n";
+  ASSERT_NE(Check(f + g + "y = 1\r\n"), "") << LastErrorReport.Text;
+  const TRoutineRecord* firstF = Routine(1);
+  const TEquationRecord* bodyF = firstF->Body.get();
+  const TRoutineRecord* firstG = Routine(2);
+  ASSERT_NE(Check(f + g + "y = 1\r\n"), "");
+  EXPECT_EQ(Routine(1), firstF);
+  EXPECT_EQ(Routine(1)->Body.get(), bodyF);
+  EXPECT_EQ(Routine(2), firstG);
+
+  // One character of g's header changed: g alone is made anew, in its slot.
+  ASSERT_NE(Check(f + "FUNCTION g(z)\r\ng := z + 1\r\nEND\r\ny = 1\r\n"), "");
+  EXPECT_EQ(Routine(1), firstF);
+  EXPECT_EQ(Routine(1)->Body.get(), bodyF);
+  EXPECT_EQ(RoutineCount(), 2);
+  EXPECT_EQ(Routine(2)->HeaderText, "FUNCTION g(z)");
+}
+
+TEST_F(RoutineHeaderTest, HeaderAndBodyErrors) {
+  struct Case {
+    const char* text;
+    int32_t code;
+  } cases[] = {
+      {"FUNCTION area(r)\r\na := pi*r^2\r\nEND\r\n", 39},
+      {"FUNCTION exp(x)\r\nexp := x\r\nEND\r\n", 82},
+      {"PROCEDURE p(a, b)\r\nEND\r\n", 83},
+      {"MODULE m(a : b)\r\nFUNCTION f(x)\r\n", 31},
+      {"FUNCTION f(x)\r\nFUNCTION g(x)\r\n", 31},
+      {"x = 1\r\nFUNCTION f(x)\r\nf := x\r\nEND\r\n", 36},
+      {"FUNCTIONAL = 2\r\n", 32},
+      {"FUNCTION f(x)\r\ny = 2\r\nEND\r\n", 88},
+      {"FUNCTION f(x)\r\nf := x\r\n", 30},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Code(c.text), c.code) << c.text;
+  EXPECT_EQ(GetMessageText(83),
+            "The colon separating inputs from outputs in a Procedure statement is missing.");
+
+  Options.AllowEqualInRoutines = 1;
+  EXPECT_NE(Check("FUNCTION f(x)\r\nf = 2*x\r\nEND\r\ny = 1\r\n"), "") << LastErrorReport.Text;
+}
+
+TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
+  std::string text;
+  for (int i = 1; i <= 301; ++i)
+    text += "FUNCTION f" + std::to_string(i) + "(x)\r\nf" + std::to_string(i) + " := x\r\nEND\r\n";
+  EXPECT_EQ(Code(text), 40);
+  EXPECT_EQ(RoutineCount(), 300);
+  EXPECT_EQ(GetMessageText(40), "KYV has an internal limit of 200 Functions and Procedures.");
+}
+
+}  // namespace
+}  // namespace kyv::testing
