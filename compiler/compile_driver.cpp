@@ -49,7 +49,8 @@ struct InstallProgramStructure {
     StatementForms.TakeBodyStatementForms = &TakeBodyStatementForms;
     StatementForms.CompileCallStatement = &CompileCallStatement;
     StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
-    CompileSteps.CheckRoutinesAtEnd = &CheckUnitsAtEnd;
+    CompileSteps.CheckRoutinesAtEnd = &CheckRoutinesAtEnd;
+    StatementForms.CompileBodyStatement = &CompileBodyStatement;
     CompileSteps.DuplicateLoopOpen = &DuplicateLoopOpen;
     CompileSteps.DisposeRewriteRecords = [] {
       FreeDuplicateRecords();

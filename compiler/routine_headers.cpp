@@ -1,6 +1,8 @@
 #include "compiler/routine_headers.h"
 
+#include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
+#include "compiler/module_units.h"
 #include "compiler/equation_builder.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/syntax_check.h"
@@ -38,6 +40,14 @@ constexpr int32_t kErrNameTaken = 387;
 constexpr int32_t kErrMissingDelimiter = 339;
 constexpr int32_t kUnboundedRangeCount = 100;
 constexpr int32_t kHelpAssignment = 210;
+constexpr int32_t kErrBadLabel = 86;
+constexpr int32_t kErrBadGoto = 87;
+constexpr int32_t kErrLabelTwice = 92;
+constexpr int32_t kErrLabelMissing = 341;
+constexpr int32_t kHelpLabels = 324;
+constexpr int32_t kEndLabel = 99999;
+constexpr int32_t kLastUserLabel = 30000;
+constexpr int32_t kLastGotoLabel = 32766;
 
 // The main program's reusable chain while a body is compiled.
 EquationPtr SavedReusableEquations;
@@ -226,7 +236,93 @@ void CloseRoutine(TRoutineRecord& routine) {
   if (unassigned) SetError(kErrResultNotAssigned);
 }
 
+// The length of a leading "digits:" label with its colon; 0 when there is none.
+std::size_t LeadingLabelLength(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 ||
+      (colon + 1 < text.size() && text[colon + 1] == '='))
+    return 0;
+  bool digit = false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (text[i] >= '0' && text[i] <= '9')
+      digit = true;
+    else if (text[i] != ' ')
+      return 0;
+  }
+  return digit ? colon + 1 : 0;
+}
+
+void CompileGoto(const std::string& text) {
+  NormalizeNameCase(std::string_view(text).substr(0, 4), "GOTO", Compile.StatementStart,
+                    TNameKind::Keyword);
+  std::string digits = text.substr(5);
+  std::erase(digits, ' ');
+  const bool allDigits = !digits.empty() && digits.size() <= 5 &&
+                         digits.find_first_not_of("0123456789") == std::string::npos;
+  const int32_t label = allDigits ? std::stoi(digits) : 0;
+  if (label < 1 || label > kLastGotoLabel) {
+    Err.CalcErrorContext = kHelpLabels;
+    SetError(kErrBadGoto);
+    return;
+  }
+  NewEquationRecord("GOTO" + digits, Compile.CurrentLineNumber);
+  if (!Compile.CurrentEquation || Err.CalcErrorCode != 0) return;
+  TEquationRecord& e = *Compile.CurrentEquation;
+  e.Code.clear();
+  e.Consts.clear();
+  AppendCode(op::kLabel);
+  AppendCode(label);
+}
+
+// Resolves the GOTOs of a body to the one statement that carries their label.
+void CheckGotoLabels(TRoutineRecord& routine) {
+  for (TEquationRecord* e = routine.Body.get(); e && Err.CalcErrorCode == 0; e = e->Next.get()) {
+    if (e->Code.size() != 2 || e->Code[0] != op::kLabel) continue;
+    const int32_t label = e->Code[1];
+    int32_t found = 0;
+    TEquationRecord* target = nullptr;
+    for (TEquationRecord* t = routine.Body.get(); t; t = t->Next.get())
+      if (t->StatementLabel == label) {
+        ++found;
+        target = t;
+      }
+    if (found == 1) {
+      e->JumpTarget = target;
+      continue;
+    }
+    Compile.StatementStart = Compile.StatementEnd = 0;
+    SetError(found == 0 ? kErrLabelMissing : kErrLabelTwice, std::to_string(label));
+  }
+}
+
 }  // namespace
+
+void CompileBodyStatement(std::string& statement) {
+  std::string text = statement;
+  TrimShortStr(text, std::string::npos);
+  const std::string upper = UpperCase(text);
+  if (StartsWith(upper, "GOTO ")) {
+    CompileGoto(text);
+    return;
+  }
+  const std::size_t labelLength = LeadingLabelLength(text);
+  if (labelLength > 0) {
+    CompilePlainEquation(text.substr(0, labelLength), Compile.StatementStart, false,
+                         Compile.CurrentLineNumber, Compile.StatementEnd);
+    if (Err.CalcErrorCode != 0) return;
+    text.erase(0, labelLength);
+    TrimShortStr(text, std::string::npos);
+    if (text.empty()) return;
+  }
+  CompilePlainEquation(text, Compile.StatementStart, false, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+}
+
+void CheckRoutinesAtEnd() {
+  CheckUnitsAtEnd();
+  for (int32_t n = 1; n <= RoutineCount() && Err.CalcErrorCode == 0; ++n)
+    if (TRoutineRecord* routine = Routine(n)) CheckGotoLabels(*routine);
+}
 
 bool CheckNameConflict(const std::string& name, bool includeRoutines) {
   const std::string upper = UpperCase(name);
@@ -294,14 +390,28 @@ bool BeginFunction(std::string& statement) {
     CreateRoutineRecord(line);
     return true;
   }
-  if (!StartsWith(upper, "END") || !(upper.size() == 3 || upper[3] == ' ' || upper[3] == '{') ||
-      DuplicateLoopOpen())
+  // "10: END" closes the body with the label 10.
+  std::string endLabel;
+  std::string rest = line;
+  if (LeadingLabelLength(line) > 0) {
+    endLabel = line.substr(0, LeadingLabelLength(line));
+    rest = line.substr(endLabel.size());
+    TrimShortStr(rest, std::string::npos);
+  }
+  const std::string upperRest = UpperCase(rest);
+  if (!StartsWith(upperRest, "END") ||
+      !(upperRest.size() == 3 || upperRest[3] == ' ' || upperRest[3] == '{') || DuplicateLoopOpen())
     return false;
   if (Compile.CurrentRoutineIndex == 0) {
     if (Compile.CurrentModuleNumber > 0) return false;
     SetError(kErrEndMisplaced);
     return true;
   }
+  // Every body ends in a labelled statement, the place a jump to its end goes.
+  CompilePlainEquation(endLabel.empty() ? std::to_string(kEndLabel) + ":" : endLabel,
+                       Compile.StatementStart, false, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+  if (Err.CalcErrorCode != 0) return true;
   if (TRoutineRecord* routine = OpenRoutine()) CloseRoutine(*routine);
   return true;
 }
@@ -324,6 +434,21 @@ void CompileLocalVariable(TNameOperand& name) {
 }
 
 bool TakeBodyStatementForms(std::string& text, bool condition) {
+  const std::size_t labelLength = LeadingLabelLength(text);
+  if (labelLength > 0) {
+    const int32_t label = std::stoi(text.substr(0, labelLength - 1));
+    if (label != kEndLabel && (label < 1 || label > kLastUserLabel)) {
+      Err.CalcErrorContext = kHelpLabels;
+      SetError(kErrBadLabel);
+      return true;
+    }
+    if (Compile.CurrentEquation) Compile.CurrentEquation->StatementLabel = label;
+    text.erase(0, labelLength);
+    if (text.empty()) {
+      if (Compile.CurrentEquation) Compile.CurrentEquation->Code.clear();
+      return true;
+    }
+  }
   const std::size_t assign = text.find(":=");
   if (assign != std::string::npos) {
     text.erase(assign, 1);

@@ -18,6 +18,13 @@ bool BeginFunction(std::string& statement);
 // A name of a body: a local of the routine, made at its first use.
 void CompileLocalVariable(TNameOperand& name);
 
+// A statement of a body: GOTO, a leading label, then the statement itself.
+void CompileBodyStatement(std::string& statement);
+
+// After the text: a routine or unit still open (message 30), and the GOTO
+// labels of every body (messages 341, 92).
+void CheckRoutinesAtEnd();
+
 // ":=" assignments of a body; "=" only with "Allow =" in the Preferences.
 bool TakeBodyStatementForms(std::string& text, bool condition);
 

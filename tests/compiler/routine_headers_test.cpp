@@ -90,6 +90,10 @@ TEST_F(RoutineHeaderTest, HeaderAndBodyErrors) {
       {"FUNCTIONAL = 2\r\n", 32},
       {"FUNCTION f(x)\r\ny = 2\r\nEND\r\n", 88},
       {"FUNCTION f(x)\r\nf := x\r\n", 30},
+      {"FUNCTION f(x)\r\nGOTO 0\r\nf := x\r\nEND\r\n", 87},
+      {"FUNCTION f(x)\r\n30001: f := 1\r\nEND\r\n", 86},
+      {"FUNCTION f(x)\r\nGOTO 10\r\nf := x\r\nEND\r\ny = 1\r\n", 341},
+      {"FUNCTION f(x)\r\nGOTO 10\r\n10: f := x\r\n10: f := 2\r\nEND\r\ny = 1\r\n", 92},
   };
   for (const Case& c : cases) EXPECT_EQ(Code(c.text), c.code) << c.text;
   EXPECT_EQ(GetMessageText(83),
@@ -97,6 +101,23 @@ TEST_F(RoutineHeaderTest, HeaderAndBodyErrors) {
 
   Options.AllowEqualInRoutines = 1;
   EXPECT_NE(Check("FUNCTION f(x)\r\nf = 2*x\r\nEND\r\ny = 1\r\n"), "") << LastErrorReport.Text;
+}
+
+TEST_F(RoutineHeaderTest, GotoJumpsToItsLabelAndEveryBodyEndsLabelled) {
+  ASSERT_NE(Check("FUNCTION f(x)\r\nf := x\r\nGOTO 10\r\nf := 2\r\n10: END\r\n"
+                  "FUNCTION g(x)\r\ng := x\r\nEND\r\ny = 1\r\n"),
+            "")
+      << LastErrorReport.Text;
+  std::vector<const TEquationRecord*> body;
+  for (const TEquationRecord* e = Routine(1)->Body.get(); e; e = e->Next.get()) body.push_back(e);
+  ASSERT_EQ(body.size(), 4u);
+  EXPECT_EQ(body[1]->Code, (std::vector<int32_t>{op::kLabel, 10}));
+  EXPECT_EQ(body[1]->JumpTarget, body[3]);
+  EXPECT_EQ(body[3]->StatementLabel, 10);
+  EXPECT_TRUE(body[3]->Code.empty());
+  const TEquationRecord* last = Routine(2)->Body.get();
+  while (last->Next) last = last->Next.get();
+  EXPECT_EQ(last->StatementLabel, 99999);
 }
 
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
