@@ -46,6 +46,7 @@ struct InstallProgramStructure {
     StatementHandlers.BeginProcedure = &BeginProcedure;
     StatementHandlers.BeginFunction = &BeginFunction;
     StatementHandlers.BeginModule = &BeginModule;
+    StatementHandlers.TranslateIfThenElse = &TranslateIfThenElse;
     StatementForms.TakeBodyStatementForms = &TakeBodyStatementForms;
     StatementForms.CompileCallStatement = &CompileCallStatement;
     StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;

@@ -1,5 +1,9 @@
 #include "compiler/routine_headers.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/module_units.h"
@@ -48,6 +52,26 @@ constexpr int32_t kHelpLabels = 324;
 constexpr int32_t kEndLabel = 99999;
 constexpr int32_t kLastUserLabel = 30000;
 constexpr int32_t kLastGotoLabel = 32766;
+constexpr int32_t kErrBooleanOperator = 89;
+constexpr int32_t kErrEndifMissing = 90;
+constexpr int32_t kErrThenMissing = 91;
+constexpr int32_t kErrIfSyntax = 314;
+constexpr int32_t kHelpBoolean = 176;
+constexpr char kIfRelationChar = static_cast<char>(op::kIfRelation);
+
+// The IF blocks open in the current body, innermost last: the IF's number
+// and whether its ELSE was met.
+struct TIfNode {
+  int32_t Number;
+  bool ElseSeen;
+};
+std::vector<TIfNode> IfStack;
+int32_t IfCounter = 0;
+// The rewriting compiles its own labels, which lie above the user's.
+bool GeneratingIfCode = false;
+// The condition record of the last IF without ELSE: its second branch is
+// the statement compiled next.
+TEquationRecord* PendingIf = nullptr;
 
 // The main program's reusable chain while a body is compiled.
 EquationPtr SavedReusableEquations;
@@ -234,6 +258,9 @@ void CloseRoutine(TRoutineRecord& routine) {
   Compile.CurrentEquation = nullptr;
   if (Model.CurrentProgramUnit) Model.CurrentProgramUnit->LastEquation = nullptr;
   if (unassigned) SetError(kErrResultNotAssigned);
+  PendingIf = nullptr;
+  if (!IfStack.empty() && Err.CalcErrorCode == 0) SetError(kErrEndifMissing);
+  IfStack.clear();
 }
 
 // The length of a leading "digits:" label with its colon; 0 when there is none.
@@ -295,16 +322,233 @@ void CheckGotoLabels(TRoutineRecord& routine) {
   }
 }
 
+void CompileLabelledStatement(std::string text);
+
+bool IsIfStatement(std::string_view upper) {
+  auto opens = [&](std::size_t at) { return upper.size() > at && (upper[at] == ' ' || upper[at] == '('); };
+  return (StartsWith(upper, "IFNOT") && opens(5)) || (StartsWith(upper, "IF") && opens(2));
+}
+
+// The index of the '(' that encloses text[at]; npos when none does.
+std::size_t EnclosingParenthesis(const std::string& text, std::size_t at) {
+  int32_t depth = 0;
+  for (std::size_t i = at; i-- > 0;) {
+    if (text[i] == ')') ++depth;
+    if (text[i] == '(') {
+      if (depth == 0) return i;
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// Each relation becomes a call of the relation code with its sub-code, so
+// that the condition's value is 1 or 0.
+void RewriteRelations(std::string& text, bool negated) {
+  struct Relation {
+    const char* op;
+    int32_t plain;
+    int32_t negated;
+  };
+  static constexpr Relation kRelations[] = {{"<=", 3, 2}, {">=", 4, 1}, {"<>", 6, 5}, {"<", 1, 4},
+                                            {">", 2, 3},  {"=", 5, 6},  {" AND ", 7, 8},
+                                            {" OR ", 8, 7}};
+  for (std::size_t at = 0; (at = text.find("=<")) != std::string::npos;) text.replace(at, 2, "<=");
+  for (std::size_t at = 0; (at = text.find("=>")) != std::string::npos;) text.replace(at, 2, ">=");
+  while (Err.CalcErrorCode == 0) {
+    const std::string upper = UpperCase(text);
+    const Relation* found = nullptr;
+    std::size_t at = std::string::npos;
+    for (const Relation& r : kRelations) {
+      at = upper.find(r.op);
+      if (at != std::string::npos) {
+        found = &r;
+        break;
+      }
+    }
+    if (!found) return;
+    const std::size_t open = EnclosingParenthesis(text, at);
+    if (open == std::string::npos) {
+      Err.CalcErrorContext = kHelpBoolean;
+      SetError(kErrBooleanOperator);
+      return;
+    }
+    text.replace(at, std::string_view(found->op).size(), 1, Chars.ListSeparator);
+    // The relation code stands before its parenthesis, as a function's does.
+    text.insert(open + 1,
+                std::to_string(negated ? found->negated : found->plain) + Chars.ListSeparator);
+    text.insert(open, 1, kIfRelationChar);
+  }
+}
+
+// IF or IFNOT condition THEN statement [ELSE statement] on one line.
+void CompileIfStatement(const std::string& text) {
+  const std::string upper = UpperCase(text);
+  const bool negated = StartsWith(upper, "IFNOT");
+  const std::size_t keyword = negated ? 5 : 2;
+  std::size_t then = std::string::npos;
+  for (std::size_t at = upper.find("THEN", keyword); at != std::string::npos;
+       at = upper.find("THEN", at + 1)) {
+    const bool before = upper[at - 1] == ' ' || upper[at - 1] == ')';
+    const bool after = at + 4 == upper.size() || upper[at + 4] == ' ';
+    if (before && after) {
+      then = at;
+      break;
+    }
+  }
+  if (then == std::string::npos) {
+    SetError(kErrThenMissing);
+    return;
+  }
+  std::string condition = text.substr(keyword, then - keyword);
+  TrimShortStr(condition, std::string::npos);
+  condition = "(" + condition +
+              (condition.find_first_of("=<>") == std::string::npos ? "=1" : "") + ")";
+  RewriteRelations(condition, negated);
+  if (Err.CalcErrorCode != 0) return;
+  CompilePlainEquation(condition + "=0", Compile.StatementStart, true, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+  TEquationRecord* record = Compile.CurrentEquation;
+  if (Err.CalcErrorCode != 0) return;
+  if (!record) {
+    SetError(kErrIfSyntax);
+    return;
+  }
+  record->IfBranches = std::array<TEquationRecord*, 2>{nullptr, nullptr};
+  std::string rest = text.substr(std::min(then + 5, text.size()));
+  std::string elsePart;
+  const std::size_t elseAt = UpperCase(rest).find(" ELSE ");
+  if (elseAt != std::string::npos) {
+    elsePart = rest.substr(elseAt + 6);
+    rest.erase(elseAt);
+  }
+  auto branch = [](std::string part) -> TEquationRecord* {
+    TrimShortStr(part, std::string::npos);
+    if (part.empty()) return nullptr;
+    if (StartsWith(UpperCase(part), "GOTO "))
+      CompileGoto(part);
+    else
+      CompilePlainEquation(part, Compile.StatementStart, false, Compile.CurrentLineNumber,
+                           Compile.StatementEnd);
+    return Err.CalcErrorCode == 0 ? Compile.CurrentEquation : nullptr;
+  };
+  (*record->IfBranches)[0] = branch(rest);
+  if (Err.CalcErrorCode != 0) return;
+  if (elseAt != std::string::npos) {
+    (*record->IfBranches)[1] = branch(elsePart);
+  } else {
+    PendingIf = record;
+  }
+}
+
 }  // namespace
+
+bool TranslateIfThenElse(std::string& statement) {
+  if (DuplicateLoopOpen() || Compile.CurrentRoutineIndex == 0) return false;
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  std::string upper = UpperCase(line);
+  auto compile = [](const std::string& text) {
+    std::string copy = text;
+    CompileEquation(copy, Compile.StatementStart, Compile.CurrentLineNumber, Compile.StatementEnd);
+  };
+  GeneratingIfCode = true;
+  bool header = false;
+  if (StartsWith(upper, "IF") && upper.size() > 2 && (upper[2] == ' ' || upper[2] == '(')) {
+    if (std::count(line.begin(), line.end(), '(') != std::count(line.begin(), line.end(), ')')) {
+      GeneratingIfCode = false;
+      SetError(1);
+      return true;
+    }
+    header = true;
+    const int32_t n = ++IfCounter;
+    IfStack.push_back({n, false});
+    std::size_t t = upper.find(" THEN");
+    if (t != std::string::npos && t + 5 < upper.size() && upper[t + 5] != ' ' && upper[t + 5] != '{')
+      t = std::string::npos;
+    if (t == std::string::npos) {
+      GeneratingIfCode = false;
+      SetError(kErrThenMissing);
+      return true;
+    }
+    std::string rest = line.substr(std::min(t + 6, line.size()));
+    line = "IFNOT" + line.substr(2, t + 3) + " GOTO " + std::to_string(30001 + 2 * n);
+    compile(line);
+    if (Err.CalcErrorCode != 0) return true;
+    line = rest;
+    TrimShortStr(line, std::string::npos);
+    upper = UpperCase(line);
+  }
+  if (IfStack.empty()) {
+    GeneratingIfCode = false;
+    return false;
+  }
+  bool consumed = false;
+  std::string masked = upper;
+  for (std::size_t i = 1; i <= masked.size(); ++i) MaskCharInQuotes(masked, i);
+  std::size_t e = masked.find("ELSE");
+  while (e != std::string::npos &&
+         !((e + 4 == masked.size() || masked[e + 4] == ' ') && (e == 0 || masked[e - 1] == ' ')))
+    e = masked.find("ELSE", e + 1);
+  if (e != std::string::npos) {
+    TIfNode& top = IfStack.back();
+    top.ElseSeen = true;
+    std::string rest = line.substr(std::min(e + 5, line.size()));
+    std::string before = line.substr(0, e);
+    TrimShortStr(before, std::string::npos);
+    if (!before.empty()) compile(before);
+    if (Err.CalcErrorCode == 0) compile("GOTO " + std::to_string(30002 + 2 * top.Number));
+    if (Err.CalcErrorCode == 0) compile(std::to_string(30001 + 2 * top.Number) + ":");
+    line = rest;
+    TrimShortStr(line, std::string::npos);
+    if (!line.empty() && Err.CalcErrorCode == 0) {
+      compile(line);
+      line = "ENDIF";
+    }
+    upper = UpperCase(line);
+  } else if (header && !line.empty()) {
+    // A one-line IF closes itself.
+    compile(line);
+    if (Err.CalcErrorCode == 0) compile(std::to_string(30001 + 2 * IfStack.back().Number) + ":");
+    IfStack.pop_back();
+    line.clear();
+    consumed = true;
+  }
+  if (Err.CalcErrorCode == 0 && StartsWith(upper, "ENDIF") && (upper.size() == 5 || upper[5] == ' ') &&
+      !IfStack.empty()) {
+    const TIfNode top = IfStack.back();
+    IfStack.pop_back();
+    compile(std::to_string(30001 + 2 * top.Number + (top.ElseSeen ? 1 : 0)) + ":");
+    consumed = true;
+    line.clear();
+  }
+  GeneratingIfCode = false;
+  TrimShortStr(line, std::string::npos);
+  if (line.empty()) consumed = true;
+  statement = line;
+  return consumed || Err.CalcErrorCode != 0;
+}
 
 void CompileBodyStatement(std::string& statement) {
   std::string text = statement;
   TrimShortStr(text, std::string::npos);
   const std::string upper = UpperCase(text);
-  if (StartsWith(upper, "GOTO ")) {
+  TEquationRecord* pending = PendingIf;
+  PendingIf = nullptr;
+  if (IsIfStatement(upper)) {
+    CompileIfStatement(text);
+  } else if (StartsWith(upper, "GOTO ")) {
     CompileGoto(text);
-    return;
+  } else {
+    CompileLabelledStatement(text);
   }
+  if (pending && Err.CalcErrorCode == 0 && Compile.CurrentEquation && pending->IfBranches)
+    (*pending->IfBranches)[1] = Compile.CurrentEquation;
+}
+
+namespace {
+
+void CompileLabelledStatement(std::string text) {
   const std::size_t labelLength = LeadingLabelLength(text);
   if (labelLength > 0) {
     CompilePlainEquation(text.substr(0, labelLength), Compile.StatementStart, false,
@@ -317,6 +561,8 @@ void CompileBodyStatement(std::string& statement) {
   CompilePlainEquation(text, Compile.StatementStart, false, Compile.CurrentLineNumber,
                        Compile.StatementEnd);
 }
+
+}  // namespace
 
 void CheckRoutinesAtEnd() {
   CheckUnitsAtEnd();
@@ -388,6 +634,9 @@ bool BeginFunction(std::string& statement) {
     NormalizeNameCase(std::string_view(line).substr(0, 8), "FUNCTION", Compile.StatementStart,
                       TNameKind::Keyword);
     CreateRoutineRecord(line);
+    IfStack.clear();
+    IfCounter = 0;
+    PendingIf = nullptr;
     return true;
   }
   // "10: END" closes the body with the label 10.
@@ -437,7 +686,7 @@ bool TakeBodyStatementForms(std::string& text, bool condition) {
   const std::size_t labelLength = LeadingLabelLength(text);
   if (labelLength > 0) {
     const int32_t label = std::stoi(text.substr(0, labelLength - 1));
-    if (label != kEndLabel && (label < 1 || label > kLastUserLabel)) {
+    if (!GeneratingIfCode && label != kEndLabel && (label < 1 || label > kLastUserLabel)) {
       Err.CalcErrorContext = kHelpLabels;
       SetError(kErrBadLabel);
       return true;

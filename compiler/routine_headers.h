@@ -21,6 +21,10 @@ void CompileLocalVariable(TNameOperand& name);
 // A statement of a body: GOTO, a leading label, then the statement itself.
 void CompileBodyStatement(std::string& statement);
 
+// IF-THEN-ELSE-ENDIF blocks of a body become IFNOT ... GOTO statements and
+// labels; true when nothing of the statement is left to compile.
+bool TranslateIfThenElse(std::string& statement);
+
 // After the text: a routine or unit still open (message 30), and the GOTO
 // labels of every body (messages 341, 92).
 void CheckRoutinesAtEnd();

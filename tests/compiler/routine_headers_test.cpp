@@ -120,6 +120,35 @@ TEST_F(RoutineHeaderTest, GotoJumpsToItsLabelAndEveryBodyEndsLabelled) {
   EXPECT_EQ(last->StatementLabel, 99999);
 }
 
+TEST_F(RoutineHeaderTest, IfBlocksBecomeJumpsToGeneratedLabels) {
+  ASSERT_NE(Check("FUNCTION f(t)\r\nIF t>1 THEN\r\nf := 1\r\nELSE\r\nf := 2\r\nENDIF\r\n"
+                  "IF t<0 THEN f := 3\r\ns$ := 'a ELSE b'\r\nEND\r\ny = 1\r\n"),
+            "")
+      << LastErrorReport.Text;
+  std::vector<const TEquationRecord*> body;
+  for (const TEquationRecord* e = Routine(1)->Body.get(); e; e = e->Next.get()) body.push_back(e);
+  // IFNOT t>1 THEN GOTO 30003, f := 1, GOTO 30004, 30003:, f := 2, 30004:,
+  // IFNOT t<0 THEN GOTO 30005, f := 3, 30005:, s$ := ..., 99999:.
+  ASSERT_EQ(body.size(), 13u);
+  const int32_t lt = op::kIfRelation;
+  // t > 1 under IFNOT is t <= 1: sub-code 3; the relation's value must be 0.
+  EXPECT_EQ(body[0]->Code, (std::vector<int32_t>{-1, op::kLocal, 1, 4, -1, 4, lt, -1, 7}));
+  EXPECT_EQ(body[0]->Consts, (std::vector<Extended>{3, 1, 0}));
+  ASSERT_TRUE(body[0]->IfBranches.has_value());
+  EXPECT_EQ((*body[0]->IfBranches)[0], body[1]);
+  EXPECT_EQ(body[1]->Code, (std::vector<int32_t>{op::kLabel, 30003}));
+  EXPECT_EQ(body[3]->Code, (std::vector<int32_t>{op::kLabel, 30004}));
+  EXPECT_EQ(body[4]->StatementLabel, 30003);
+  EXPECT_EQ(body[6]->StatementLabel, 30004);
+  EXPECT_EQ(body[8]->Code, (std::vector<int32_t>{op::kLabel, 30005}));
+  EXPECT_EQ(body[10]->StatementLabel, 30005);
+  EXPECT_EQ(body[1]->JumpTarget, body[4]);
+  EXPECT_EQ(body[3]->JumpTarget, body[6]);
+
+  EXPECT_EQ(Code("FUNCTION f(t)\r\nIF t>1 THENu := 2\r\nEND\r\n"), 91);
+  EXPECT_EQ(Code("FUNCTION f(t)\r\nIF t>1 THEN\r\nf := 1\r\nEND\r\n"), 90);
+}
+
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
   std::string text;
   for (int i = 1; i <= 301; ++i)
