@@ -72,6 +72,13 @@ bool GeneratingIfCode = false;
 // The condition record of the last IF without ELSE: its second branch is
 // the statement compiled next.
 TEquationRecord* PendingIf = nullptr;
+// REPEAT ... UNTIL loops of the current body: the loops met so far and the
+// open ones, innermost last. Loop n starts at the label 32000 + n.
+int32_t RepeatCounter = 0;
+std::vector<int32_t> RepeatStack;
+constexpr int32_t kRepeatLabelBase = 32000;
+constexpr int32_t kErrUnbalancedRepeat = 80;
+constexpr int32_t kHelpRepeat = 177;
 
 // The main program's reusable chain while a body is compiled.
 EquationPtr SavedReusableEquations;
@@ -535,7 +542,21 @@ void CompileBodyStatement(std::string& statement) {
   const std::string upper = UpperCase(text);
   TEquationRecord* pending = PendingIf;
   PendingIf = nullptr;
-  if (IsIfStatement(upper)) {
+  if (StartsWith(upper, "REPEAT")) {
+    RepeatStack.push_back(++RepeatCounter);
+    GeneratingIfCode = true;
+    CompileLabelledStatement(std::to_string(kRepeatLabelBase + RepeatCounter) + ":");
+    GeneratingIfCode = false;
+  } else if (StartsWith(upper, "UNTIL")) {
+    if (RepeatStack.empty()) {
+      Err.CalcErrorContext = kHelpRepeat;
+      SetError(kErrUnbalancedRepeat);
+      return;
+    }
+    const int32_t n = RepeatStack.back();
+    RepeatStack.pop_back();
+    CompileIfStatement("IFNOT " + text.substr(5) + " THEN GOTO " + std::to_string(kRepeatLabelBase + n));
+  } else if (IsIfStatement(upper)) {
     CompileIfStatement(text);
   } else if (StartsWith(upper, "GOTO ")) {
     CompileGoto(text);
@@ -637,6 +658,8 @@ bool BeginFunction(std::string& statement) {
     IfStack.clear();
     IfCounter = 0;
     PendingIf = nullptr;
+    RepeatCounter = 0;
+    RepeatStack.clear();
     return true;
   }
   // "10: END" closes the body with the label 10.

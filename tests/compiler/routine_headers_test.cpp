@@ -149,6 +149,24 @@ TEST_F(RoutineHeaderTest, IfBlocksBecomeJumpsToGeneratedLabels) {
   EXPECT_EQ(Code("FUNCTION f(t)\r\nIF t>1 THEN\r\nf := 1\r\nEND\r\n"), 90);
 }
 
+TEST_F(RoutineHeaderTest, RepeatUntilJumpsBackWhileTheConditionFails) {
+  ASSERT_NE(Check("FUNCTION f(x)\r\nREPEAT\r\nx := x + 1\r\nUNTIL x>10\r\nf := x\r\nEND\r\n"
+                  "y = 1\r\n"),
+            "")
+      << LastErrorReport.Text;
+  std::vector<const TEquationRecord*> body;
+  for (const TEquationRecord* e = Routine(1)->Body.get(); e; e = e->Next.get()) body.push_back(e);
+  // 32001:, x := x + 1, IFNOT (x>10) THEN GOTO 32001, GOTO 32001, f := x, 99999:.
+  ASSERT_EQ(body.size(), 6u);
+  EXPECT_EQ(body[0]->StatementLabel, 32001);
+  EXPECT_EQ(body[2]->Code,
+            (std::vector<int32_t>{-1, op::kLocal, 1, 4, -1, 4, op::kIfRelation, -1, 7}));
+  EXPECT_EQ(body[2]->Consts, (std::vector<Extended>{3, 10, 0}));
+  EXPECT_EQ(body[3]->Code, (std::vector<int32_t>{op::kLabel, 32001}));
+  EXPECT_EQ(body[3]->JumpTarget, body[0]);
+  EXPECT_EQ(Code("FUNCTION f(x)\r\nUNTIL x>10\r\nf := x\r\nEND\r\n"), 80);
+}
+
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
   std::string text;
   for (int i = 1; i <= 301; ++i)
