@@ -38,7 +38,7 @@ struct TDuplicateRecord {
   int32_t Lower = -999;
   std::string LowerText;
   std::string UpperText;
-  std::string IndexName;   // upper case
+  std::string IndexName;  // upper case
   std::vector<TDuplicateLine> Lines;
   int32_t Start = 0;
   int32_t End = 0;

@@ -137,7 +137,8 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
     return;
   }
   ++unit.CallCount;
-  const std::string number = std::to_string(unit.UnitNumber) + "\\" + std::to_string(unit.CallCount);
+  const std::string number =
+      std::to_string(unit.UnitNumber) + "\\" + std::to_string(unit.CallCount);
   const auto copies = CopyModuleVariables(unit, "@" + number + ".");
   if (Err.CalcErrorCode != 0) return;
 

@@ -48,7 +48,8 @@ std::vector<std::string> ParameterElements(const std::string& parameter) {
       !(open < dots && dots < close))
     return {parameter};
   const int32_t low = EvaluateIntegerText(parameter.substr(open + 1, dots - open - 1), "subscript");
-  const int32_t high = EvaluateIntegerText(parameter.substr(dots + 2, close - dots - 2), "subscript");
+  const int32_t high =
+      EvaluateIntegerText(parameter.substr(dots + 2, close - dots - 2), "subscript");
   std::vector<std::string> elements;
   if (Err.CalcErrorCode != 0) return elements;
   for (int32_t i = low; i <= high; ++i)
@@ -179,8 +180,8 @@ void CloseUnit() {
   const int32_t integrals = unit.IntegrationCount;
   if (!unit.HasOutputs) {
     // Without a colon the counts say how many of the first parameters are inputs.
-    const int32_t inputs = std::clamp(listed - equations - integrals, 0,
-                                      static_cast<int32_t>(unit.Parameters.size()));
+    const int32_t inputs =
+        std::clamp(listed - equations - integrals, 0, static_cast<int32_t>(unit.Parameters.size()));
     unit.InputCount = static_cast<int16_t>(inputs);
     unit.OutputCount = static_cast<int16_t>(unit.Parameters.size() - inputs);
     unit.Outputs.assign(unit.Parameters.begin() + inputs, unit.Parameters.end());

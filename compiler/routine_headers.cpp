@@ -6,8 +6,8 @@
 
 #include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
-#include "compiler/module_units.h"
 #include "compiler/equation_builder.h"
+#include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/syntax_check.h"
 #include "compiler/user_calls.h"
@@ -220,7 +220,8 @@ void CreateRoutineRecord(const std::string& line) {
   self->IsString = 0;
   record.Locals.push_back(std::move(self));
   int32_t arguments = 0;
-  for (const std::string& parameter : SplitParameters(text.substr(open + 1, text.size() - open - 2))) {
+  for (const std::string& parameter :
+       SplitParameters(text.substr(open + 1, text.size() - open - 2))) {
     bool unbounded = false;
     ++arguments;
     for (const std::string& element : Elements(parameter, unbounded)) {
@@ -332,7 +333,9 @@ void CheckGotoLabels(TRoutineRecord& routine) {
 void CompileLabelledStatement(std::string text);
 
 bool IsIfStatement(std::string_view upper) {
-  auto opens = [&](std::size_t at) { return upper.size() > at && (upper[at] == ' ' || upper[at] == '('); };
+  auto opens = [&](std::size_t at) {
+    return upper.size() > at && (upper[at] == ' ' || upper[at] == '(');
+  };
   return (StartsWith(upper, "IFNOT") && opens(5)) || (StartsWith(upper, "IF") && opens(2));
 }
 
@@ -357,9 +360,9 @@ void RewriteRelations(std::string& text, bool negated) {
     int32_t plain;
     int32_t negated;
   };
-  static constexpr Relation kRelations[] = {{"<=", 3, 2}, {">=", 4, 1}, {"<>", 6, 5}, {"<", 1, 4},
-                                            {">", 2, 3},  {"=", 5, 6},  {" AND ", 7, 8},
-                                            {" OR ", 8, 7}};
+  static constexpr Relation kRelations[] = {{"<=", 3, 2},    {">=", 4, 1},  {"<>", 6, 5},
+                                            {"<", 1, 4},     {">", 2, 3},   {"=", 5, 6},
+                                            {" AND ", 7, 8}, {" OR ", 8, 7}};
   for (std::size_t at = 0; (at = text.find("=<")) != std::string::npos;) text.replace(at, 2, "<=");
   for (std::size_t at = 0; (at = text.find("=>")) != std::string::npos;) text.replace(at, 2, ">=");
   while (Err.CalcErrorCode == 0) {
@@ -409,8 +412,8 @@ void CompileIfStatement(const std::string& text) {
   }
   std::string condition = text.substr(keyword, then - keyword);
   TrimShortStr(condition, std::string::npos);
-  condition = "(" + condition +
-              (condition.find_first_of("=<>") == std::string::npos ? "=1" : "") + ")";
+  condition =
+      "(" + condition + (condition.find_first_of("=<>") == std::string::npos ? "=1" : "") + ")";
   RewriteRelations(condition, negated);
   if (Err.CalcErrorCode != 0) return;
   CompilePlainEquation(condition + "=0", Compile.StatementStart, true, Compile.CurrentLineNumber,
@@ -471,7 +474,8 @@ bool TranslateIfThenElse(std::string& statement) {
     const int32_t n = ++IfCounter;
     IfStack.push_back({n, false});
     std::size_t t = upper.find(" THEN");
-    if (t != std::string::npos && t + 5 < upper.size() && upper[t + 5] != ' ' && upper[t + 5] != '{')
+    if (t != std::string::npos && t + 5 < upper.size() && upper[t + 5] != ' ' &&
+        upper[t + 5] != '{')
       t = std::string::npos;
     if (t == std::string::npos) {
       GeneratingIfCode = false;
@@ -521,8 +525,8 @@ bool TranslateIfThenElse(std::string& statement) {
     line.clear();
     consumed = true;
   }
-  if (Err.CalcErrorCode == 0 && StartsWith(upper, "ENDIF") && (upper.size() == 5 || upper[5] == ' ') &&
-      !IfStack.empty()) {
+  if (Err.CalcErrorCode == 0 && StartsWith(upper, "ENDIF") &&
+      (upper.size() == 5 || upper[5] == ' ') && !IfStack.empty()) {
     const TIfNode top = IfStack.back();
     IfStack.pop_back();
     compile(std::to_string(30001 + 2 * top.Number + (top.ElseSeen ? 1 : 0)) + ":");
@@ -555,7 +559,8 @@ void CompileBodyStatement(std::string& statement) {
     }
     const int32_t n = RepeatStack.back();
     RepeatStack.pop_back();
-    CompileIfStatement("IFNOT " + text.substr(5) + " THEN GOTO " + std::to_string(kRepeatLabelBase + n));
+    CompileIfStatement("IFNOT " + text.substr(5) + " THEN GOTO " +
+                       std::to_string(kRepeatLabelBase + n));
   } else if (IsIfStatement(upper)) {
     CompileIfStatement(text);
   } else if (StartsWith(upper, "GOTO ")) {
@@ -600,7 +605,8 @@ bool CheckNameConflict(const std::string& name, bool includeRoutines) {
     if (!taken) taken = f.UpperName == upper;
   for (const auto& f : ExternalRoutines.ExternalFunctionList)
     if (!taken) taken = UpperCase(f.Name) == upper;
-  for (std::size_t i = 1; i < Model.ProgramUnitList.size() && !taken && !Compile.LibraryLoading; ++i)
+  for (std::size_t i = 1; i < Model.ProgramUnitList.size() && !taken && !Compile.LibraryLoading;
+       ++i)
     if (const TProgramUnit* unit = Model.ProgramUnitList[i].get())
       taken = unit->FromLibrary && unit->UpperName == upper;
   if (taken) SetError(kErrNameTaken, name);

@@ -33,7 +33,8 @@ TEST_F(ModuleUnitTest, EndSettlesInputsAndOutputs) {
   // Without a colon the counts make the first parameter the input.
   ASSERT_NE(Check("MODULE m(a, b, c)\r\nb = 2*a\r\nc = b + 1\r\nEND\r\n"
                   "SUBPROGRAM s(x[1..3] : y)\r\ny = x[1] + x[2] + x[3]\r\nEND\r\nq = 1\r\n"),
-            "") << LastErrorReport.Text;
+            "")
+      << LastErrorReport.Text;
   TProgramUnit* m = Unit("M");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->InputCount, 1);

@@ -61,9 +61,10 @@ TEST_F(KyvSolveRoutines, DuplicateLoopsExpandAndSolve) {
 
   // The nested loop runs up to the outer index each time; a loop whose
   // upper bound is below its lower one compiles nothing.
-  run = Run("duplicate i=1,3\nDUPLICATE j=1,i\nx[i,j] = 10*i+j\nEND\nend\n"
-            "DUPLICATE m=3,1\ny[m] = 1\nEND\n",
-            "--check ");
+  run =
+      Run("duplicate i=1,3\nDUPLICATE j=1,i\nx[i,j] = 10*i+j\nEND\nend\n"
+          "DUPLICATE m=3,1\ny[m] = 1\nEND\n",
+          "--check ");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.rfind("There are 6 equations and 6 variables.", 0), 0u) << run.output;
 
@@ -109,8 +110,9 @@ TEST_F(KyvSolveRoutines, ModuleCallsAreCopiedIntoTheMainProgram) {
 
   // Each call has variables of its own; without a colon in the header the
   // counts make x the input. Calls may stand in a DUPLICATE loop.
-  run = Run("MODULE m(x, y)\ny^2 = x + 1\nEND\nCALL m(8, r)\n"
-            "DUPLICATE i=1,2\nCALL m(i*3, w[i])\nEND\n");
+  run =
+      Run("MODULE m(x, y)\ny^2 = x + 1\nEND\nCALL m(8, r)\n"
+          "DUPLICATE i=1,2\nCALL m(i*3, w[i])\nEND\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NEAR(Value(run.output, "r"), 3, 1e-6) << run.output;
   EXPECT_NEAR(Value(run.output, "w[1]"), 2, 1e-6) << run.output;
