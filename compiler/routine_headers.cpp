@@ -613,7 +613,15 @@ bool CheckNameConflict(const std::string& name, bool includeRoutines) {
   return taken;
 }
 
+// The first letter of a statement, upper case; 0 for a blank statement.
+char Initial(const std::string& statement) {
+  const std::size_t first = statement.find_first_not_of(' ');
+  return first == std::string::npos ? '\0' : UpperChar(statement[first]);
+}
+
 bool BeginProcedure(std::string& statement) {
+  // Every statement passes here: most are turned away on their first letter.
+  if (Initial(statement) != 'P') return false;
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   if (!StartsWith(UpperCase(line), "PROCEDURE")) return false;
@@ -653,6 +661,8 @@ bool BeginProcedure(std::string& statement) {
 }
 
 bool BeginFunction(std::string& statement) {
+  const char initial = Initial(statement);
+  if (initial != 'F' && initial != 'E' && !(initial >= '0' && initial <= '9')) return false;
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   const std::string upper = UpperCase(line);
