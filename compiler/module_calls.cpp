@@ -13,6 +13,7 @@
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/variables.h"
@@ -22,6 +23,8 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kErrCallFormat = 15;
+constexpr int32_t kErrColonMissing = 83;
+constexpr int32_t kErrProcedureCounts = 84;
 constexpr int32_t kErrCallOnlyInRoutine = 171;
 constexpr int32_t kErrColonInHeader = 183;
 constexpr int32_t kErrArgumentCount = 184;
@@ -29,6 +32,28 @@ constexpr int32_t kErrComplexModule = 313;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kHelpModuleCall = 361;
 constexpr int32_t kHelpErrorCall = 168;
+
+// The elements of an argument "x[1..3]"; any other argument stands for itself.
+std::vector<std::string> OutputElements(const std::string& argument) {
+  const std::size_t open = argument.find('[');
+  const std::size_t dots = argument.find("..");
+  const std::size_t close = argument.rfind(']');
+  if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
+      !(open < dots && dots < close))
+    return {argument};
+  const int32_t low = EvaluateIntegerText(argument.substr(open + 1, dots - open - 1), "subscript");
+  const int32_t high =
+      EvaluateIntegerText(argument.substr(dots + 2, close - dots - 2), "subscript");
+  std::vector<std::string> elements;
+  if (Err.CalcErrorCode != 0) return elements;
+  for (int32_t i = low; i <= high; ++i)
+    elements.push_back(argument.substr(0, open + 1) + std::to_string(i) + "]");
+  return elements;
+}
+
+int32_t ValueCount(const std::string& argument) {
+  return static_cast<int32_t>(OutputElements(argument).size());
+}
 
 TProgramUnit* FindUnit(const std::string& upperName) {
   for (std::size_t i = 1; i < Model.ProgramUnitList.size(); ++i) {
@@ -164,6 +189,49 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
     CopyModuleEquation(*e, label, copies);
 }
 
+// CALL of a user Procedure: one equation per output value, each reading
+// that output of the call.
+void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs,
+                          const std::vector<std::string>& outputs, bool hasColon) {
+  const TRoutineRecord& routine = *Routine(number);
+  int32_t inputValues = 0;
+  for (const std::string& input : inputs) inputValues += ValueCount(input);
+  int32_t outputValues = 0;
+  for (const std::string& output : outputs) outputValues += ValueCount(output);
+  if (Err.CalcErrorCode != 0) return;
+  if (inputValues != routine.InputCount || outputValues != routine.OutputCount) {
+    Err.CalcErrorContext = kHelpCall;
+    SetError(kErrProcedureCounts);
+    return;
+  }
+  if (!hasColon) {
+    Err.CalcErrorContext = kHelpCall;
+    SetError(kErrColonMissing);
+    return;
+  }
+  std::string arguments;
+  for (const std::string& input : inputs) arguments += input + Chars.ListSeparator;
+  const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";
+  int32_t index = 0;
+  for (const std::string& output : outputs) {
+    for (const std::string& element : OutputElements(output)) {
+      if (Err.CalcErrorCode != 0) return;
+      ++index;
+      Statement.CallArgumentList = true;
+      CompilePlainEquation(
+          element + assign + routine.Name + "(" + arguments + std::to_string(index) + ")",
+          Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
+      Statement.CallArgumentList = false;
+      TEquationRecord* e = Compile.CurrentEquation;
+      if (!e || Err.CalcErrorCode != 0) return;
+      // The outputs come from running the body: compiled anew every time.
+      if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
+      e->Typeset = 0;
+      e->ComplexPart = 2;
+    }
+  }
+}
+
 }  // namespace
 
 void CompileCallStatement(std::string& statement) {
@@ -178,6 +246,18 @@ void CompileCallStatement(std::string& statement) {
   }
   const std::string name = text.substr(0, open);
   const std::string upper = UpperCase(name);
+  for (int32_t n = 1; n <= RoutineCount(); ++n) {
+    const TRoutineRecord* routine = Routine(n);
+    if (!routine || routine->UpperName != upper || routine->OutputCount == 0) continue;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    bool hasColon = false;
+    SplitArguments(text.substr(open + 1, close - open - 1), inputs, outputs, hasColon);
+    NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,
+                      TNameKind::Keyword);
+    CompileProcedureCall(n, inputs, outputs, hasColon);
+    return;
+  }
   const bool mainProgram = Compile.CurrentModuleNumber == 0 && Compile.CurrentRoutineIndex == 0;
   if (mainProgram && (upper == "ERROR" || upper == "WARNING")) {
     Err.CalcErrorContext = kHelpErrorCall;

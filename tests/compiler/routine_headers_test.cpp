@@ -167,6 +167,23 @@ TEST_F(RoutineHeaderTest, RepeatUntilJumpsBackWhileTheConditionFails) {
   EXPECT_EQ(Code("FUNCTION f(x)\r\nUNTIL x>10\r\nf := x\r\nEND\r\n"), 80);
 }
 
+TEST_F(RoutineHeaderTest, ProcedureCallGivesOneEquationPerOutputValue) {
+  const std::string p =
+      "PROCEDURE p(a : b[1..2], c)\r\nb[1] := a\r\nb[2] := a\r\nc := a\r\nEND\r\n";
+  ASSERT_NE(Check(p + "CALL p(3 : y[1..2], z)\r\n"), "") << LastErrorReport.Text;
+  EXPECT_EQ(EquationCount(), 3);
+  int32_t output = 0;
+  for (const TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get()) {
+    ++output;
+    // Each reads its output of the call, and the body runs anew each time.
+    EXPECT_EQ(e->Text.front(), '~') << e->Text;
+    ASSERT_EQ(e->Calls.size(), 1u);
+    EXPECT_EQ(e->Calls[0]->RoutineNumber, 1);
+    EXPECT_EQ(e->Consts, (std::vector<Extended>{3, static_cast<Extended>(output), 1}));
+  }
+  EXPECT_EQ(Code(p + "CALL p(3 : y, z)\r\n"), 84);
+}
+
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
   std::string text;
   for (int i = 1; i <= 301; ++i)
