@@ -23,6 +23,7 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kErrCallFormat = 15;
+constexpr int32_t kErrRecursion = 38;
 constexpr int32_t kErrColonMissing = 83;
 constexpr int32_t kErrProcedureCounts = 84;
 constexpr int32_t kErrCallOnlyInRoutine = 171;
@@ -232,6 +233,34 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
   }
 }
 
+// CALL of a SUBPROGRAM, or of any unit from inside a unit or a body: one
+// equation per output, each reading that output of the unit's solution.
+void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
+                     const std::vector<std::string>& outputs) {
+  if (unit.UnitNumber == Compile.CurrentModuleNumber) {
+    SetError(kErrRecursion);
+    return;
+  }
+  unit.CallerUnit = static_cast<int16_t>(Compile.CurrentModuleNumber);
+  ++unit.CallCount;
+  std::string arguments;
+  for (const std::string& input : inputs) arguments += input + Chars.ListSeparator;
+  const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";
+  for (std::size_t i = 0; i < outputs.size() && Err.CalcErrorCode == 0; ++i) {
+    Statement.CallArgumentList = true;
+    CompilePlainEquation(
+        outputs[i] + assign + unit.Name + "(" + arguments + std::to_string(i + 1) + ")",
+        Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
+    Statement.CallArgumentList = false;
+    TEquationRecord* e = Compile.CurrentEquation;
+    if (!e || Err.CalcErrorCode != 0) return;
+    e->Typeset = 0;
+    e->ComplexPart = 2;
+    if (i + 1 == outputs.size() && unit.CallRecord)
+      e->Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+  }
+}
+
 }  // namespace
 
 void CompileCallStatement(std::string& statement) {
@@ -259,14 +288,24 @@ void CompileCallStatement(std::string& statement) {
     return;
   }
   const bool mainProgram = Compile.CurrentModuleNumber == 0 && Compile.CurrentRoutineIndex == 0;
-  if (mainProgram && (upper == "ERROR" || upper == "WARNING")) {
-    Err.CalcErrorContext = kHelpErrorCall;
-    SetError(kErrCallOnlyInRoutine);
+  if (upper == "ERROR" || upper == "WARNING") {
+    if (Compile.CurrentRoutineIndex == 0) {
+      Err.CalcErrorContext = kHelpErrorCall;
+      SetError(kErrCallOnlyInRoutine);
+      return;
+    }
+    CompilePlainEquation(name + ":=" + name + text.substr(open), Compile.StatementStart, false,
+                         Compile.CurrentLineNumber, Compile.StatementEnd);
+    if (Compile.CurrentEquation && Err.CalcErrorCode == 0) Compile.CurrentEquation->ComplexPart = 2;
     return;
   }
-  TProgramUnit* unit = mainProgram ? FindUnit(upper) : nullptr;
+  TProgramUnit* unit = FindUnit(upper);
+  if (unit && unit->UnitNumber == Compile.CurrentModuleNumber) {
+    SetError(kErrRecursion);
+    return;
+  }
   // A unit of an earlier compile whose header is gone from the text is not called.
-  if (!unit || unit->IsSubprogram || !unit->InUse || !unit->Closed) {
+  if (!unit || !unit->InUse || !unit->Closed) {
     Err.CalcErrorContext = kHelpCall;
     SetError(kErrCallFormat);
     return;
@@ -295,7 +334,10 @@ void CompileCallStatement(std::string& statement) {
   }
   NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,
                     TNameKind::Keyword);
-  CompileModuleCall(*unit, inputs, outputs);
+  if (mainProgram && !unit->IsSubprogram)
+    CompileModuleCall(*unit, inputs, outputs);
+  else
+    CompileUnitCall(*unit, inputs, outputs);
 }
 
 }  // namespace kyv

@@ -437,6 +437,8 @@ void CompileIfStatement(const std::string& text) {
     if (part.empty()) return nullptr;
     if (StartsWith(UpperCase(part), "GOTO "))
       CompileGoto(part);
+    else if (StartsWith(UpperCase(part), "CALL ") && StatementForms.CompileCallStatement)
+      StatementForms.CompileCallStatement(part);
     else
       CompilePlainEquation(part, Compile.StatementStart, false, Compile.CurrentLineNumber,
                            Compile.StatementEnd);

@@ -78,6 +78,26 @@ TEST_F(ModuleUnitTest, CallOfAUnitGoneFromTheTextIsRefused) {
   EXPECT_EQ(LastErrorReport.Code, 15);
 }
 
+TEST_F(ModuleUnitTest, SubprogramCallReadsEachOutputOfTheUnit) {
+  ASSERT_NE(Check("SUBPROGRAM s(a : b, c)\r\nb = a^2\r\nc = a + 1\r\nEND\r\n"
+                  "CALL s(3 : y, z)\r\n"),
+            "")
+      << LastErrorReport.Text;
+  TProgramUnit* s = Unit("S");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->CallCount, 1);
+  // Not copied: two equations in the main program, each naming the unit.
+  ASSERT_EQ(EquationCount(), 2);
+  const TEquationRecord* first = Main().FirstEquation.get();
+  EXPECT_EQ(first->CalledUnit, s->UnitNumber);
+  EXPECT_EQ(first->Next->CalledUnit, s->UnitNumber);
+  EXPECT_EQ(first->Next->Calls.size(), 1u);
+  EXPECT_EQ(Var("@1\\1.b"), nullptr);
+
+  Check("MODULE m(a : b)\r\nb = a^2\r\nCALL m(a : q)\r\nEND\r\n");
+  EXPECT_EQ(LastErrorReport.Code, 38);
+}
+
 TEST_F(ModuleUnitTest, HeaderErrors) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
   struct Case {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/errors.h"
@@ -182,6 +184,17 @@ TEST_F(RoutineHeaderTest, ProcedureCallGivesOneEquationPerOutputValue) {
     EXPECT_EQ(e->Consts, (std::vector<Extended>{3, static_cast<Extended>(output), 1}));
   }
   EXPECT_EQ(Code(p + "CALL p(3 : y, z)\r\n"), 84);
+
+  // CALL ERROR in a body, also as the statement of a one-line IF (which
+  // becomes a jump past it), is the ERROR function.
+  ASSERT_NE(Check("FUNCTION f(x)\r\nIF x<0 THEN CALL ERROR('neg')\r\nf := x\r\nEND\r\ny = 1\r\n"),
+            "")
+      << LastErrorReport.Text;
+  const TEquationRecord* body = Routine(2)->Body.get();
+  ASSERT_TRUE(body->Next && body->Next->Next);
+  const TEquationRecord* call = body->Next->Next.get();
+  EXPECT_NE(std::find(call->Code.begin(), call->Code.end(), op::kErrorWarning), call->Code.end())
+      << call->Text;
 }
 
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
