@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "compiler/builtin_special_forms.h"
 #include "compiler/check_report.h"
 #include "compiler/compile_equation.h"
+#include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/module_calls.h"
+#include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
+#include "compiler/routine_headers.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
 #include "core/automation_state.h"
@@ -33,6 +38,29 @@ TCompileRequests CompileRequests;
 TCompileSteps CompileSteps;
 
 namespace {
+
+// Routines, program units and the DUPLICATE rewriting take their places in the
+// reader and the compile once.
+struct InstallProgramStructure {
+  InstallProgramStructure() {
+    StatementHandlers.BeginProcedure = &BeginProcedure;
+    StatementHandlers.BeginFunction = &BeginFunction;
+    StatementHandlers.BeginModule = &BeginModule;
+    StatementHandlers.TranslateIfThenElse = &TranslateIfThenElse;
+    StatementForms.TakeBodyStatementForms = &TakeBodyStatementForms;
+    StatementForms.CompileCallStatement = &CompileCallStatement;
+    StatementHandlers.ExpandDuplicateLoop = &ExpandDuplicateLoop;
+    CompileSteps.CheckRoutinesAtEnd = &CheckRoutinesAtEnd;
+    StatementForms.CompileBodyStatement = &CompileBodyStatement;
+    CompileSteps.DuplicateLoopOpen = &DuplicateLoopOpen;
+    CompileSteps.DisposeRewriteRecords = [] {
+      FreeDuplicateRecords();
+      DisposeOpenUnit();
+      DisposeOpenRoutine();
+    };
+    BuiltInCalls.IsDuplicateIndex = &IsDuplicateIndex;
+  }
+} installProgramStructure;
 
 constexpr int32_t kErrUnclosedComment = 17;
 constexpr int32_t kErrLineTooLong = 42;
@@ -262,6 +290,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
 
   SetupForWarnings();
   NormalizeVariableNameCase = &RespellVariableName;
+  // Postfix is made at start-up after the installers may have run: the
+  // body's name compiler takes its place here.
+  Postfix.CompileLocalVariable = &CompileLocalVariable;
   Compile.CompileStartTime = ui.TickCount();
   CompileRequests.IntegralTableRequest.clear();
   CompileRequests.SaveLookupRequested = false;

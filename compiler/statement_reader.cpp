@@ -604,8 +604,13 @@ void OfferStatement(std::string& statement) {
     if (Offer(h.TranslateIfThenElse, statement)) return;
   }
   if (Offer(h.ExpandDuplicateLoop, statement)) return;
+  CompileReadStatement(statement);
+}
 
-  const std::string copy = statement;
+}  // namespace
+
+void CompileReadStatement(const std::string& statement) {
+  const std::string& copy = statement;
   CompileEquation(statement, Compile.StatementStart, Compile.CurrentLineNumber, Compile.StatementEnd);
   TEquationRecord* equation = Compile.CurrentEquation;
   if (!equation || Err.CalcErrorCode != 0) return;
@@ -630,8 +635,6 @@ void OfferStatement(std::string& statement) {
       Compile.CurrentEquation->ComplexPart = 1;
   }
 }
-
-}  // namespace
 
 void ProcessStatement(std::string statement) {
   const bool fromPending = Reader.FromPending;

@@ -114,6 +114,11 @@ void ProcessEquationLine(const std::string& line);
 // to the handlers and then to the equation compiler.
 void ProcessStatement(std::string statement);
 
+// Compiles a statement that no handler took, with what follows for an
+// equation of the main program (the early solve of a single unknown) and of
+// a complex unit (the imaginary-part equation).
+void CompileReadStatement(const std::string& statement);
+
 // Resets the comment state and the pending statement for a new compile.
 void ResetReader();
 

@@ -61,6 +61,16 @@ struct TProgramUnit {
   uint8_t ComplexMode = 0;
   // The unit's parameter list.
   CallRecordPtr CallRecord;
+  // The header as written (a SUBPROGRAM's begins with MODULE) and the
+  // parameters it names: variable indexes, inputs then outputs.
+  std::string HeaderText;
+  uint8_t HasOutputs = 0;          // a colon separates inputs from outputs
+  int16_t InputCount = 0;
+  int16_t OutputCount = 0;
+  std::vector<int16_t> Parameters;
+  std::vector<int16_t> Outputs;
+  uint8_t Closed = 0;              // its END was read in this compile
+  uint8_t CountMismatch = 0;       // its END found message 251
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

@@ -440,10 +440,9 @@ TEST_F(UserCallTest, FunctionCallPassesItsValuesAndTheRoutineNumber) {
             "The number of arguments in the function reference does not match the Function "
             "declaration.");
 
-  // Inside the body of Fan its own name is the result, not a call (the
-  // assignment Fan := Fan(x - 1) reaches the compiler in this form).
+  // Inside the body of Fan its own name is the result, not a call.
   Compile.CurrentRoutineIndex = 1;
-  Compiled("Fan = Fan(x - 1)");
+  Compiled("Fan := Fan(x - 1)");
   EXPECT_EQ(Err.CalcErrorCode, 38);
   EXPECT_EQ(GetMessageText(38),
             "Recursion is not supported in Functions, Procedures, Modules or Subprograms.");

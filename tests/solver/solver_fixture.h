@@ -71,7 +71,9 @@ class SolverTest : public CompileTest {
     Progress.CreateWindow = nullptr;
     Progress.Window.reset();
     SolveSteps = TSolveSteps{};
-    CompileSteps = TCompileSteps{};
+    CompileSteps.BlockUnits = nullptr;
+    CompileSteps.CountIntegrationSlots = nullptr;
+    CompileSteps.SolveModel = nullptr;
     FreeIncidenceLists();
     ResetSolverEnvironment();
     StopCriteria = savedStop_;

@@ -1,0 +1,252 @@
+#include "compiler/duplicate_loops.h"
+
+#include <memory>
+#include <vector>
+
+#include "compiler/statement_reader.h"
+#include "compiler/syntax_check.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNestedTwice = 219;
+constexpr int32_t kErrDuplicateForm = 221;
+constexpr int32_t kErrIndexInUse = 224;
+constexpr int32_t kErrExpandedTooLong = 340;
+constexpr int32_t kWarnDuplicateInRoutine = 477;
+constexpr int32_t kHelpDuplicate = 102;
+constexpr std::size_t kMaxExpanded = 252;
+constexpr std::size_t kIndexNameLength = 30;
+
+struct TDuplicateLine {
+  std::string Text;
+  int32_t Start = 0;
+  int32_t End = 0;
+  int32_t Line = 0;
+};
+
+struct TDuplicateRecord {
+  TDuplicateRecord* Enclosing = nullptr;
+  std::unique_ptr<TDuplicateRecord> Nested;
+  int32_t Current = -999;
+  int32_t Lower = -999;
+  std::string LowerText;
+  std::string UpperText;
+  std::string IndexName;  // upper case
+  std::vector<TDuplicateLine> Lines;
+  int32_t Start = 0;
+  int32_t End = 0;
+  int32_t Line = 0;
+  bool Used = false;
+};
+
+// The outermost loop being collected; the chain runs through Nested.
+std::unique_ptr<TDuplicateRecord> DuplicateRecords;
+// The innermost open loop, null when none is open.
+TDuplicateRecord* CurrentDuplicate = nullptr;
+// Some END closed a loop of the chain being collected.
+bool DuplicateClosed = false;
+
+bool StartsWith(std::string_view upper, std::string_view word) {
+  return upper.substr(0, word.size()) == word;
+}
+
+// Replaces every whole-word index name of the chain from `first` on by its
+// current value. Returns true when every loop is at its first value.
+bool SubstituteDuplicateIndexes(TDuplicateRecord* first, std::string& text) {
+  bool firstIteration = true;
+  for (TDuplicateRecord* r = first; r && Err.CalcErrorCode == 0; r = r->Nested.get()) {
+    const std::string value = std::to_string(r->Current);
+    if (r->Lower < r->Current) firstIteration = false;
+    r->Used = false;
+    std::string upper = UpperCase(text);
+    std::size_t at = upper.find(r->IndexName);
+    while (at != std::string::npos) {
+      if (IsWholeWord(r->IndexName, upper, at, Chars.DelimiterChars)) {
+        text.replace(at, r->IndexName.size(), value);
+        upper.replace(at, r->IndexName.size(), value);
+        r->Used = true;
+      }
+      at = upper.find(r->IndexName, at + 1);
+    }
+  }
+  if (text.size() > kMaxExpanded && Err.CalcErrorCode == 0) SetError(kErrExpandedTooLong);
+  return firstIteration;
+}
+
+int32_t EvaluateDuplicateBound(TDuplicateRecord& r, std::string bound) {
+  if (r.Enclosing) {
+    // The bounds see the enclosing loops' indexes, not this loop's own.
+    TDuplicateRecord* outer = DuplicateRecords.get();
+    std::unique_ptr<TDuplicateRecord>& cut = r.Enclosing->Nested;
+    std::unique_ptr<TDuplicateRecord> self = std::move(cut);
+    SubstituteDuplicateIndexes(outer, bound);
+    cut = std::move(self);
+    if (Err.CalcErrorCode != 0) return 0;
+  }
+  return EvaluateIntegerText(bound, "Duplicate");
+}
+
+void RestoreDuplicatePosition(const TDuplicateRecord& r) {
+  Compile.StatementStart = r.Start;
+  Compile.StatementEnd = r.End;
+  Compile.CurrentLineNumber = r.Line;
+}
+
+void CompileDuplicateBody(TDuplicateRecord& r) {
+  const int32_t lower = EvaluateDuplicateBound(r, r.LowerText);
+  if (Err.CalcErrorCode != 0) {
+    RestoreDuplicatePosition(r);
+    return;
+  }
+  r.Lower = lower;
+  const int32_t upper = EvaluateDuplicateBound(r, r.UpperText);
+  if (Err.CalcErrorCode != 0) {
+    RestoreDuplicatePosition(r);
+    return;
+  }
+  for (int32_t i = lower; i <= upper && Err.CalcErrorCode == 0 && !Err.CancelRequested; ++i) {
+    CheckUserBreak();
+    r.Current = i;
+    for (const TDuplicateLine& line : r.Lines) {
+      if (Err.CalcErrorCode != 0 || Err.CancelRequested) break;
+      if (line.Text.empty()) continue;
+      if (line.Text == "DUPLICATE" && line.Start == 0 && line.End == 0 && line.Line == 0) {
+        if (r.Nested) {
+          CompileDuplicateBody(*r.Nested);
+          r.Nested->Current = r.Nested->Lower;
+        }
+        continue;
+      }
+      std::string text = line.Text;
+      Compile.StatementStart = line.Start;
+      Compile.StatementEnd = line.End;
+      Compile.CurrentLineNumber = line.Line;
+      SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
+      if (Err.CalcErrorCode != 0) break;
+      if (Compile.CurrentRoutineIndex > 0 && StatementHandlers.TranslateIfThenElse &&
+          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0))
+        continue;
+      if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(line.Line);
+      CompileReadStatement(text);
+      if (Err.CalcErrorCode != 0) {
+        Compile.StatementStart = line.Start;
+        Compile.StatementEnd = line.End;
+        Compile.CurrentLineNumber = line.Line;
+      }
+    }
+  }
+}
+
+bool CheckDuplicateIndexName(std::string& name) {
+  ValidateVariableName(name);
+  if (Err.CalcErrorCode != 0) return false;
+  for (TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get()) {
+    if (r->IndexName == UpperCase(name)) {
+      SetError(kErrIndexInUse, r->IndexName, r->IndexName, "Duplicate statement");
+      return false;
+    }
+  }
+  return true;
+}
+
+void OpenDuplicate(std::string line) {
+  NormalizeNameCase(std::string_view(line).substr(0, 9), "DUPLICATE", Compile.StatementStart,
+                    TNameKind::Keyword);
+  line.erase(0, 9);
+  std::erase(line, ' ');
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos) {
+    SetError(kErrDuplicateForm, std::string(1, Chars.ListSeparator));
+    return;
+  }
+  std::string name = line.substr(0, equals);
+  if (!CheckDuplicateIndexName(name)) return;
+  auto record = std::make_unique<TDuplicateRecord>();
+  record->Start = Compile.StatementStart;
+  record->End = Compile.StatementEnd;
+  record->Line = Compile.CurrentLineNumber;
+  record->IndexName = UpperCase(name).substr(0, kIndexNameLength);
+  const std::string bounds = line.substr(equals + 1);
+  const std::size_t separator = bounds.find(Chars.ListSeparator);
+  if (separator == std::string::npos) {
+    SetError(kErrDuplicateForm, std::string(1, Chars.ListSeparator));
+    return;
+  }
+  record->LowerText = bounds.substr(0, separator);
+  record->UpperText = bounds.substr(separator + 1);
+  if (DuplicateRecords) {
+    if (DuplicateClosed) {
+      Err.CalcErrorContext = kHelpDuplicate;
+      SetError(kErrNestedTwice);
+      return;
+    }
+    TDuplicateRecord* innermost = DuplicateRecords.get();
+    while (innermost->Nested) innermost = innermost->Nested.get();
+    // Where the nested loop runs among the enclosing loop's lines.
+    innermost->Lines.push_back({"DUPLICATE", 0, 0, 0});
+    record->Enclosing = innermost;
+    CurrentDuplicate = record.get();
+    innermost->Nested = std::move(record);
+  } else {
+    DuplicateClosed = false;
+    CurrentDuplicate = record.get();
+    DuplicateRecords = std::move(record);
+  }
+}
+
+}  // namespace
+
+bool ExpandDuplicateLoop(std::string& statement) {
+  // Every statement passes here: outside a loop only a header is taken.
+  if (!CurrentDuplicate) {
+    const std::size_t first = statement.find_first_not_of(' ');
+    if (first == std::string::npos || UpperChar(statement[first]) != 'D') return false;
+  }
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  const std::string upper = UpperCase(line);
+  if (StartsWith(upper, "DUPLICATE")) {
+    if (Compile.CurrentRoutineIndex > 0 && Options.DisplayWarnings && !Compile.LibraryLoading)
+      ShowMessageBox(GetMessageText(kWarnDuplicateInRoutine), 1, false);
+    OpenDuplicate(line);
+    return true;
+  }
+  if (!CurrentDuplicate) return false;
+  if (StartsWith(upper, "END") && upper != "ENDIF") {
+    NormalizeNameCase(std::string_view(line).substr(0, 3), "END", Compile.StatementStart,
+                      TNameKind::Keyword);
+    DuplicateClosed = true;
+    CurrentDuplicate = CurrentDuplicate->Enclosing;
+    if (!CurrentDuplicate) {
+      CompileDuplicateBody(*DuplicateRecords);
+      FreeDuplicateRecords();
+    }
+    return true;
+  }
+  CurrentDuplicate->Lines.push_back(
+      {line, Compile.StatementStart, Compile.StatementEnd, Compile.CurrentLineNumber});
+  return true;
+}
+
+bool DuplicateLoopOpen() { return CurrentDuplicate != nullptr; }
+
+void FreeDuplicateRecords() {
+  DuplicateRecords.reset();
+  CurrentDuplicate = nullptr;
+  DuplicateClosed = false;
+}
+
+bool IsDuplicateIndex(std::string_view upperName) {
+  for (TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get())
+    if (r->IndexName == upperName) return true;
+  return false;
+}
+
+}  // namespace kyv

@@ -1,0 +1,15 @@
+#pragma once
+// CALL statements of the main program that name a MODULE: the MODULE's
+// equations are copied into the main program with variables of their own,
+// named "@n\k.name" (unit n, call k), and one equation ties each parameter
+// to its argument.
+
+#include <string>
+
+namespace kyv {
+
+// Compiles "CALL name(inputs : outputs)"; leaves message 15 when no unit
+// that this compiler knows has the name.
+void CompileCallStatement(std::string& statement);
+
+}  // namespace kyv

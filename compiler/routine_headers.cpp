@@ -1,0 +1,763 @@
+#include "compiler/routine_headers.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "compiler/compile_equation.h"
+#include "compiler/duplicate_loops.h"
+#include "compiler/equation_builder.h"
+#include "compiler/module_units.h"
+#include "compiler/reusable_equations.h"
+#include "compiler/syntax_check.h"
+#include "compiler/user_calls.h"
+#include "core/builtin_functions.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/property_tables.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/external_routines.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_lookup.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNested = 31;
+constexpr int32_t kErrHeaderSyntax = 32;
+constexpr int32_t kErrParameterSyntax = 34;
+constexpr int32_t kErrEndMisplaced = 35;
+constexpr int32_t kErrBelowMain = 36;
+constexpr int32_t kErrResultNotAssigned = 39;
+constexpr int32_t kErrTooManyRoutines = 40;
+constexpr int32_t kErrBuiltInName = 82;
+constexpr int32_t kErrColonMissing = 83;
+constexpr int32_t kErrEqualSign = 88;
+constexpr int32_t kErrNameTaken = 387;
+constexpr int32_t kErrMissingDelimiter = 339;
+constexpr int32_t kUnboundedRangeCount = 100;
+constexpr int32_t kHelpAssignment = 210;
+constexpr int32_t kErrBadLabel = 86;
+constexpr int32_t kErrBadGoto = 87;
+constexpr int32_t kErrLabelTwice = 92;
+constexpr int32_t kErrLabelMissing = 341;
+constexpr int32_t kHelpLabels = 324;
+constexpr int32_t kEndLabel = 99999;
+constexpr int32_t kLastUserLabel = 30000;
+constexpr int32_t kLastGotoLabel = 32766;
+constexpr int32_t kErrBooleanOperator = 89;
+constexpr int32_t kErrEndifMissing = 90;
+constexpr int32_t kErrThenMissing = 91;
+constexpr int32_t kErrIfSyntax = 314;
+constexpr int32_t kHelpBoolean = 176;
+constexpr char kIfRelationChar = static_cast<char>(op::kIfRelation);
+
+// The IF blocks open in the current body, innermost last: the IF's number
+// and whether its ELSE was met.
+struct TIfNode {
+  int32_t Number;
+  bool ElseSeen;
+};
+std::vector<TIfNode> IfStack;
+int32_t IfCounter = 0;
+// The rewriting compiles its own labels, which lie above the user's.
+bool GeneratingIfCode = false;
+// The condition record of the last IF without ELSE: its second branch is
+// the statement compiled next.
+TEquationRecord* PendingIf = nullptr;
+// REPEAT ... UNTIL loops of the current body: the loops met so far and the
+// open ones, innermost last. Loop n starts at the label 32000 + n.
+int32_t RepeatCounter = 0;
+std::vector<int32_t> RepeatStack;
+constexpr int32_t kRepeatLabelBase = 32000;
+constexpr int32_t kErrUnbalancedRepeat = 80;
+constexpr int32_t kHelpRepeat = 177;
+
+// The main program's reusable chain while a body is compiled.
+EquationPtr SavedReusableEquations;
+
+bool StartsWith(std::string_view upper, std::string_view word) {
+  return upper.substr(0, word.size()) == word;
+}
+
+// The elements of a parameter "x[1..3]"; any other parameter stands for itself.
+std::vector<std::string> Elements(const std::string& parameter, bool& unbounded) {
+  unbounded = false;
+  const std::size_t open = parameter.find('[');
+  const std::size_t dots = parameter.find("..");
+  const std::size_t close = parameter.rfind(']');
+  if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
+      !(open < dots && dots < close))
+    return {parameter};
+  const std::string lowText = parameter.substr(open + 1, dots - open - 1);
+  const std::string highText = parameter.substr(dots + 2, close - dots - 2);
+  char* end = nullptr;
+  const long low = std::strtol(lowText.c_str(), &end, 10);
+  if (lowText.empty() || *end != '\0') {
+    SetError(kErrParameterSyntax);
+    return {};
+  }
+  long high = std::strtol(highText.c_str(), &end, 10);
+  if (highText.empty() || *end != '\0') {
+    // A bound that only the call knows.
+    unbounded = true;
+    high = low + kUnboundedRangeCount - 1;
+  }
+  std::vector<std::string> elements;
+  for (long i = low; i <= high; ++i)
+    elements.push_back(parameter.substr(0, open + 1) + std::to_string(i) + "]");
+  return elements;
+}
+
+// Splits a parameter list at the list separators outside brackets.
+std::vector<std::string> SplitParameters(const std::string& list) {
+  std::vector<std::string> parts;
+  int32_t depth = 0;
+  std::string current;
+  for (char c : list) {
+    if (c == '[') ++depth;
+    if (c == ']') --depth;
+    if (depth == 0 && c == Chars.ListSeparator) {
+      parts.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+TRoutineRecord* OpenRoutine() { return Routine(Compile.CurrentRoutineIndex); }
+
+// Makes the routine's table of locals by number and by name.
+void BuildRoutineLocalIndex(TRoutineRecord& routine) {
+  const int32_t n = static_cast<int32_t>(routine.Locals.size());
+  routine.LocalArray.assign(n, nullptr);
+  routine.HashSize = 4 * n;
+  routine.LocalHash.assign(routine.HashSize + 1, nullptr);
+  for (const auto& local : routine.Locals) {
+    if (!local || local->LocalNumber < 0) continue;
+    routine.LocalArray[local->LocalNumber] = local.get();
+    const int32_t slot = FindRoutineVariableSlot(local->UpperName, Compile.CurrentRoutineIndex);
+    if (slot > 0 && slot <= routine.HashSize) routine.LocalHash[slot] = local.get();
+  }
+}
+
+// Parses the header into a routine record: a kept record when the header
+// is unchanged (its body statements may then be taken over), else a new one.
+void CreateRoutineRecord(const std::string& line) {
+  std::string text = line.substr(8);
+  StripEquationBlanks(text);
+  if (Err.CalcErrorCode != 0) return;
+  const std::size_t open = text.find('(');
+  if (open == std::string::npos || open == 0 || text.back() != ')') {
+    SetError(kErrHeaderSyntax);
+    return;
+  }
+  const std::string name = text.substr(0, open);
+  std::string checked = name;
+  ValidateVariableName(checked);
+  if (Err.CalcErrorCode != 0) {
+    Err.CalcErrorCode = 0;
+    SetError(kErrHeaderSyntax);
+    return;
+  }
+  if (CheckNameConflict(name, false)) {
+    Err.CalcErrorCode = 0;
+    SetError(kErrBuiltInName, name);
+    return;
+  }
+  const std::string upper = UpperCase(CutText(name, kNameLength));
+  int32_t slot = 0;
+  bool kept = false;
+  for (int32_t n = 1; n <= RoutineCount() && slot == 0; ++n) {
+    TRoutineRecord* routine = Routine(n);
+    if (!routine || routine->UpperName != upper) continue;
+    slot = n;
+    kept = routine->HeaderText == line && !routine->IsLibrary;
+    if (!kept) DisposeRoutine(n);
+  }
+  if (slot == 0) {
+    if (RoutineCount() >= RoutineLimit) {
+      SetError(kErrTooManyRoutines);
+      return;
+    }
+    Routines.RoutineTable.emplace_back();
+    slot = RoutineCount();
+  }
+  Compile.CurrentRoutineIndex = slot;
+  ForgetReusableIndex();
+  SavedReusableEquations = std::move(Compile.ReusableEquations);
+  if (Model.CurrentProgramUnit) Model.CurrentProgramUnit->LastEquation = nullptr;
+  Compile.CurrentEquation = nullptr;
+  if (kept) {
+    TRoutineRecord& routine = *Routine(slot);
+    Compile.ReusableEquations = std::move(routine.Body);
+    routine.ResultAssigned = 0;
+    routine.IsCalled = 0;
+    return;
+  }
+  auto routine = std::make_unique<TRoutineRecord>();
+  routine->Name = CutText(name, kNameLength);
+  routine->UpperName = upper;
+  routine->HeaderText = line;
+  routine->IsLibrary = Compile.LibraryLoading;
+  routine->CallTemplate = std::make_unique<TFunctionCallRecord>();
+  routine->CallTemplate->Name = routine->Name;
+  routine->CallTemplate->RoutineNumber = -1;
+  Routines.RoutineTable[slot - 1] = std::move(routine);
+  TRoutineRecord& record = *Routine(slot);
+  auto self = std::make_unique<TLocalVariableRecord>();
+  InitLocalVariableRecord(*self, slot, 0, record.Name);
+  self->IsString = 0;
+  record.Locals.push_back(std::move(self));
+  int32_t arguments = 0;
+  for (const std::string& parameter :
+       SplitParameters(text.substr(open + 1, text.size() - open - 2))) {
+    bool unbounded = false;
+    ++arguments;
+    for (const std::string& element : Elements(parameter, unbounded)) {
+      if (Err.CalcErrorCode != 0) return;
+      std::string valid = element;
+      ValidateVariableName(valid);
+      if (Err.CalcErrorCode != 0) {
+        Err.CalcErrorCode = 0;
+        SetError(kErrParameterSyntax);
+        return;
+      }
+      AppendCallCode(*record.CallTemplate, 0);
+      auto local = std::make_unique<TLocalVariableRecord>();
+      InitLocalVariableRecord(*local, slot, ++record.InputCount, element);
+      record.Locals.push_back(std::move(local));
+    }
+    if (Err.CalcErrorCode != 0) return;
+  }
+  (void)arguments;
+}
+
+bool HeaderAllowed() {
+  if (Compile.CurrentRoutineIndex > 0 || Compile.CurrentModuleNumber > 0) {
+    SetError(kErrNested);
+    return false;
+  }
+  if (Compile.MainEquationsSeen) {
+    SetError(kErrBelowMain);
+    return false;
+  }
+  return true;
+}
+
+void CloseRoutine(TRoutineRecord& routine) {
+  while (Compile.ReusableEquations) DisposeEquation(Compile.ReusableEquations);
+  Compile.ReusableEquations = std::move(SavedReusableEquations);
+  IndexReusableEquations();
+  NormalizeNameCase("END", "END", Compile.StatementStart, TNameKind::Keyword);
+  BuildRoutineLocalIndex(routine);
+  const bool unassigned = routine.ResultAssigned == 0 && routine.OutputCount == 0;
+  Compile.CurrentRoutineIndex = 0;
+  Compile.CurrentEquation = nullptr;
+  if (Model.CurrentProgramUnit) Model.CurrentProgramUnit->LastEquation = nullptr;
+  if (unassigned) SetError(kErrResultNotAssigned);
+  PendingIf = nullptr;
+  if (!IfStack.empty() && Err.CalcErrorCode == 0) SetError(kErrEndifMissing);
+  IfStack.clear();
+}
+
+// The length of a leading "digits:" label with its colon; 0 when there is none.
+std::size_t LeadingLabelLength(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 ||
+      (colon + 1 < text.size() && text[colon + 1] == '='))
+    return 0;
+  bool digit = false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (text[i] >= '0' && text[i] <= '9')
+      digit = true;
+    else if (text[i] != ' ')
+      return 0;
+  }
+  return digit ? colon + 1 : 0;
+}
+
+void CompileGoto(const std::string& text) {
+  NormalizeNameCase(std::string_view(text).substr(0, 4), "GOTO", Compile.StatementStart,
+                    TNameKind::Keyword);
+  std::string digits = text.substr(5);
+  std::erase(digits, ' ');
+  const bool allDigits = !digits.empty() && digits.size() <= 5 &&
+                         digits.find_first_not_of("0123456789") == std::string::npos;
+  const int32_t label = allDigits ? std::stoi(digits) : 0;
+  if (label < 1 || label > kLastGotoLabel) {
+    Err.CalcErrorContext = kHelpLabels;
+    SetError(kErrBadGoto);
+    return;
+  }
+  NewEquationRecord("GOTO" + digits, Compile.CurrentLineNumber);
+  if (!Compile.CurrentEquation || Err.CalcErrorCode != 0) return;
+  TEquationRecord& e = *Compile.CurrentEquation;
+  e.Code.clear();
+  e.Consts.clear();
+  AppendCode(op::kLabel);
+  AppendCode(label);
+}
+
+// Resolves the GOTOs of a body to the one statement that carries their label.
+void CheckGotoLabels(TRoutineRecord& routine) {
+  for (TEquationRecord* e = routine.Body.get(); e && Err.CalcErrorCode == 0; e = e->Next.get()) {
+    if (e->Code.size() != 2 || e->Code[0] != op::kLabel) continue;
+    const int32_t label = e->Code[1];
+    int32_t found = 0;
+    TEquationRecord* target = nullptr;
+    for (TEquationRecord* t = routine.Body.get(); t; t = t->Next.get())
+      if (t->StatementLabel == label) {
+        ++found;
+        target = t;
+      }
+    if (found == 1) {
+      e->JumpTarget = target;
+      continue;
+    }
+    Compile.StatementStart = Compile.StatementEnd = 0;
+    SetError(found == 0 ? kErrLabelMissing : kErrLabelTwice, std::to_string(label));
+  }
+}
+
+void CompileLabelledStatement(std::string text);
+
+bool IsIfStatement(std::string_view upper) {
+  auto opens = [&](std::size_t at) {
+    return upper.size() > at && (upper[at] == ' ' || upper[at] == '(');
+  };
+  return (StartsWith(upper, "IFNOT") && opens(5)) || (StartsWith(upper, "IF") && opens(2));
+}
+
+// The index of the '(' that encloses text[at]; npos when none does.
+std::size_t EnclosingParenthesis(const std::string& text, std::size_t at) {
+  int32_t depth = 0;
+  for (std::size_t i = at; i-- > 0;) {
+    if (text[i] == ')') ++depth;
+    if (text[i] == '(') {
+      if (depth == 0) return i;
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// Each relation becomes a call of the relation code with its sub-code, so
+// that the condition's value is 1 or 0.
+void RewriteRelations(std::string& text, bool negated) {
+  struct Relation {
+    const char* op;
+    int32_t plain;
+    int32_t negated;
+  };
+  static constexpr Relation kRelations[] = {{"<=", 3, 2},    {">=", 4, 1},  {"<>", 6, 5},
+                                            {"<", 1, 4},     {">", 2, 3},   {"=", 5, 6},
+                                            {" AND ", 7, 8}, {" OR ", 8, 7}};
+  for (std::size_t at = 0; (at = text.find("=<")) != std::string::npos;) text.replace(at, 2, "<=");
+  for (std::size_t at = 0; (at = text.find("=>")) != std::string::npos;) text.replace(at, 2, ">=");
+  while (Err.CalcErrorCode == 0) {
+    const std::string upper = UpperCase(text);
+    const Relation* found = nullptr;
+    std::size_t at = std::string::npos;
+    for (const Relation& r : kRelations) {
+      at = upper.find(r.op);
+      if (at != std::string::npos) {
+        found = &r;
+        break;
+      }
+    }
+    if (!found) return;
+    const std::size_t open = EnclosingParenthesis(text, at);
+    if (open == std::string::npos) {
+      Err.CalcErrorContext = kHelpBoolean;
+      SetError(kErrBooleanOperator);
+      return;
+    }
+    text.replace(at, std::string_view(found->op).size(), 1, Chars.ListSeparator);
+    // The relation code stands before its parenthesis, as a function's does.
+    text.insert(open + 1,
+                std::to_string(negated ? found->negated : found->plain) + Chars.ListSeparator);
+    text.insert(open, 1, kIfRelationChar);
+  }
+}
+
+// IF or IFNOT condition THEN statement [ELSE statement] on one line.
+void CompileIfStatement(const std::string& text) {
+  const std::string upper = UpperCase(text);
+  const bool negated = StartsWith(upper, "IFNOT");
+  const std::size_t keyword = negated ? 5 : 2;
+  std::size_t then = std::string::npos;
+  for (std::size_t at = upper.find("THEN", keyword); at != std::string::npos;
+       at = upper.find("THEN", at + 1)) {
+    const bool before = upper[at - 1] == ' ' || upper[at - 1] == ')';
+    const bool after = at + 4 == upper.size() || upper[at + 4] == ' ';
+    if (before && after) {
+      then = at;
+      break;
+    }
+  }
+  if (then == std::string::npos) {
+    SetError(kErrThenMissing);
+    return;
+  }
+  std::string condition = text.substr(keyword, then - keyword);
+  TrimShortStr(condition, std::string::npos);
+  condition =
+      "(" + condition + (condition.find_first_of("=<>") == std::string::npos ? "=1" : "") + ")";
+  RewriteRelations(condition, negated);
+  if (Err.CalcErrorCode != 0) return;
+  CompilePlainEquation(condition + "=0", Compile.StatementStart, true, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+  TEquationRecord* record = Compile.CurrentEquation;
+  if (Err.CalcErrorCode != 0) return;
+  if (!record) {
+    SetError(kErrIfSyntax);
+    return;
+  }
+  record->IfBranches = std::array<TEquationRecord*, 2>{nullptr, nullptr};
+  std::string rest = text.substr(std::min(then + 5, text.size()));
+  std::string elsePart;
+  const std::size_t elseAt = UpperCase(rest).find(" ELSE ");
+  if (elseAt != std::string::npos) {
+    elsePart = rest.substr(elseAt + 6);
+    rest.erase(elseAt);
+  }
+  auto branch = [](std::string part) -> TEquationRecord* {
+    TrimShortStr(part, std::string::npos);
+    if (part.empty()) return nullptr;
+    if (StartsWith(UpperCase(part), "GOTO "))
+      CompileGoto(part);
+    else if (StartsWith(UpperCase(part), "CALL ") && StatementForms.CompileCallStatement)
+      StatementForms.CompileCallStatement(part);
+    else
+      CompilePlainEquation(part, Compile.StatementStart, false, Compile.CurrentLineNumber,
+                           Compile.StatementEnd);
+    return Err.CalcErrorCode == 0 ? Compile.CurrentEquation : nullptr;
+  };
+  (*record->IfBranches)[0] = branch(rest);
+  if (Err.CalcErrorCode != 0) return;
+  if (elseAt != std::string::npos) {
+    (*record->IfBranches)[1] = branch(elsePart);
+  } else {
+    PendingIf = record;
+  }
+}
+
+}  // namespace
+
+bool TranslateIfThenElse(std::string& statement) {
+  if (DuplicateLoopOpen() || Compile.CurrentRoutineIndex == 0) return false;
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  std::string upper = UpperCase(line);
+  auto compile = [](const std::string& text) {
+    std::string copy = text;
+    CompileEquation(copy, Compile.StatementStart, Compile.CurrentLineNumber, Compile.StatementEnd);
+  };
+  GeneratingIfCode = true;
+  bool header = false;
+  if (StartsWith(upper, "IF") && upper.size() > 2 && (upper[2] == ' ' || upper[2] == '(')) {
+    if (std::count(line.begin(), line.end(), '(') != std::count(line.begin(), line.end(), ')')) {
+      GeneratingIfCode = false;
+      SetError(1);
+      return true;
+    }
+    header = true;
+    const int32_t n = ++IfCounter;
+    IfStack.push_back({n, false});
+    std::size_t t = upper.find(" THEN");
+    if (t != std::string::npos && t + 5 < upper.size() && upper[t + 5] != ' ' &&
+        upper[t + 5] != '{')
+      t = std::string::npos;
+    if (t == std::string::npos) {
+      GeneratingIfCode = false;
+      SetError(kErrThenMissing);
+      return true;
+    }
+    std::string rest = line.substr(std::min(t + 6, line.size()));
+    line = "IFNOT" + line.substr(2, t + 3) + " GOTO " + std::to_string(30001 + 2 * n);
+    compile(line);
+    if (Err.CalcErrorCode != 0) return true;
+    line = rest;
+    TrimShortStr(line, std::string::npos);
+    upper = UpperCase(line);
+  }
+  if (IfStack.empty()) {
+    GeneratingIfCode = false;
+    return false;
+  }
+  bool consumed = false;
+  std::string masked = upper;
+  for (std::size_t i = 1; i <= masked.size(); ++i) MaskCharInQuotes(masked, i);
+  std::size_t e = masked.find("ELSE");
+  while (e != std::string::npos &&
+         !((e + 4 == masked.size() || masked[e + 4] == ' ') && (e == 0 || masked[e - 1] == ' ')))
+    e = masked.find("ELSE", e + 1);
+  if (e != std::string::npos) {
+    TIfNode& top = IfStack.back();
+    top.ElseSeen = true;
+    std::string rest = line.substr(std::min(e + 5, line.size()));
+    std::string before = line.substr(0, e);
+    TrimShortStr(before, std::string::npos);
+    if (!before.empty()) compile(before);
+    if (Err.CalcErrorCode == 0) compile("GOTO " + std::to_string(30002 + 2 * top.Number));
+    if (Err.CalcErrorCode == 0) compile(std::to_string(30001 + 2 * top.Number) + ":");
+    line = rest;
+    TrimShortStr(line, std::string::npos);
+    if (!line.empty() && Err.CalcErrorCode == 0) {
+      compile(line);
+      line = "ENDIF";
+    }
+    upper = UpperCase(line);
+  } else if (header && !line.empty()) {
+    // A one-line IF closes itself.
+    compile(line);
+    if (Err.CalcErrorCode == 0) compile(std::to_string(30001 + 2 * IfStack.back().Number) + ":");
+    IfStack.pop_back();
+    line.clear();
+    consumed = true;
+  }
+  if (Err.CalcErrorCode == 0 && StartsWith(upper, "ENDIF") &&
+      (upper.size() == 5 || upper[5] == ' ') && !IfStack.empty()) {
+    const TIfNode top = IfStack.back();
+    IfStack.pop_back();
+    compile(std::to_string(30001 + 2 * top.Number + (top.ElseSeen ? 1 : 0)) + ":");
+    consumed = true;
+    line.clear();
+  }
+  GeneratingIfCode = false;
+  TrimShortStr(line, std::string::npos);
+  if (line.empty()) consumed = true;
+  statement = line;
+  return consumed || Err.CalcErrorCode != 0;
+}
+
+void CompileBodyStatement(std::string& statement) {
+  std::string text = statement;
+  TrimShortStr(text, std::string::npos);
+  const std::string upper = UpperCase(text);
+  TEquationRecord* pending = PendingIf;
+  PendingIf = nullptr;
+  if (StartsWith(upper, "REPEAT")) {
+    RepeatStack.push_back(++RepeatCounter);
+    GeneratingIfCode = true;
+    CompileLabelledStatement(std::to_string(kRepeatLabelBase + RepeatCounter) + ":");
+    GeneratingIfCode = false;
+  } else if (StartsWith(upper, "UNTIL")) {
+    if (RepeatStack.empty()) {
+      Err.CalcErrorContext = kHelpRepeat;
+      SetError(kErrUnbalancedRepeat);
+      return;
+    }
+    const int32_t n = RepeatStack.back();
+    RepeatStack.pop_back();
+    CompileIfStatement("IFNOT " + text.substr(5) + " THEN GOTO " +
+                       std::to_string(kRepeatLabelBase + n));
+  } else if (IsIfStatement(upper)) {
+    CompileIfStatement(text);
+  } else if (StartsWith(upper, "GOTO ")) {
+    CompileGoto(text);
+  } else {
+    CompileLabelledStatement(text);
+  }
+  if (pending && Err.CalcErrorCode == 0 && Compile.CurrentEquation && pending->IfBranches)
+    (*pending->IfBranches)[1] = Compile.CurrentEquation;
+}
+
+namespace {
+
+void CompileLabelledStatement(std::string text) {
+  const std::size_t labelLength = LeadingLabelLength(text);
+  if (labelLength > 0) {
+    CompilePlainEquation(text.substr(0, labelLength), Compile.StatementStart, false,
+                         Compile.CurrentLineNumber, Compile.StatementEnd);
+    if (Err.CalcErrorCode != 0) return;
+    text.erase(0, labelLength);
+    TrimShortStr(text, std::string::npos);
+    if (text.empty()) return;
+  }
+  CompilePlainEquation(text, Compile.StatementStart, false, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+}
+
+}  // namespace
+
+void CheckRoutinesAtEnd() {
+  CheckUnitsAtEnd();
+  for (int32_t n = 1; n <= RoutineCount() && Err.CalcErrorCode == 0; ++n)
+    if (TRoutineRecord* routine = Routine(n)) CheckGotoLabels(*routine);
+}
+
+bool CheckNameConflict(const std::string& name, bool includeRoutines) {
+  const std::string upper = UpperCase(name);
+  bool taken = FindBuiltInFunction(upper) > 0;
+  for (int32_t n = 1; includeRoutines && n <= RoutineCount() && !taken; ++n)
+    if (const TRoutineRecord* routine = Routine(n)) taken = routine->UpperName == upper;
+  for (const auto& f : PropertyTables.PropertyFunctionTable)
+    if (!taken) taken = f.UpperName == upper;
+  for (const auto& f : ExternalRoutines.ExternalFunctionList)
+    if (!taken) taken = UpperCase(f.Name) == upper;
+  for (std::size_t i = 1; i < Model.ProgramUnitList.size() && !taken && !Compile.LibraryLoading;
+       ++i)
+    if (const TProgramUnit* unit = Model.ProgramUnitList[i].get())
+      taken = unit->FromLibrary && unit->UpperName == upper;
+  if (taken) SetError(kErrNameTaken, name);
+  return taken;
+}
+
+// The first letter of a statement, upper case; 0 for a blank statement.
+char Initial(const std::string& statement) {
+  const std::size_t first = statement.find_first_not_of(' ');
+  return first == std::string::npos ? '\0' : UpperChar(statement[first]);
+}
+
+bool BeginProcedure(std::string& statement) {
+  // Every statement passes here: most are turned away on their first letter.
+  if (Initial(statement) != 'P') return false;
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  if (!StartsWith(UpperCase(line), "PROCEDURE")) return false;
+  if (!HeaderAllowed()) return true;
+  NormalizeNameCase(std::string_view(line).substr(0, 9), "PROCEDURE", Compile.StatementStart,
+                    TNameKind::Keyword);
+  line = "FUNCTION" + line.substr(9);
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) {
+    SetError(kErrColonMissing);
+    return true;
+  }
+  std::string outputs = line.substr(colon + 1);
+  line[colon] = Chars.ListSeparator;
+  const std::size_t close = outputs.rfind(')');
+  if (close == std::string::npos) {
+    SetError(kErrMissingDelimiter);
+    return true;
+  }
+  outputs.erase(close);
+  std::erase(outputs, ' ');
+  int32_t values = 0;
+  int32_t names = 0;
+  for (const std::string& output : SplitParameters(outputs)) {
+    bool unbounded = false;
+    values += static_cast<int32_t>(Elements(output, unbounded).size());
+    ++names;
+    if (Err.CalcErrorCode != 0) return true;
+  }
+  BeginFunction(line);
+  TRoutineRecord* routine = OpenRoutine();
+  if (Err.CalcErrorCode == 0 && routine && routine->OutputCount == 0) {
+    routine->OutputCount = values;
+    routine->InputCount -= values;
+  }
+  return true;
+}
+
+bool BeginFunction(std::string& statement) {
+  const char initial = Initial(statement);
+  if (initial != 'F' && initial != 'E' && !(initial >= '0' && initial <= '9')) return false;
+  std::string line = statement;
+  TrimShortStr(line, std::string::npos);
+  const std::string upper = UpperCase(line);
+  if (StartsWith(upper, "FUNCTION")) {
+    if (!HeaderAllowed()) return true;
+    NormalizeNameCase(std::string_view(line).substr(0, 8), "FUNCTION", Compile.StatementStart,
+                      TNameKind::Keyword);
+    CreateRoutineRecord(line);
+    IfStack.clear();
+    IfCounter = 0;
+    PendingIf = nullptr;
+    RepeatCounter = 0;
+    RepeatStack.clear();
+    return true;
+  }
+  // "10: END" closes the body with the label 10.
+  std::string endLabel;
+  std::string rest = line;
+  if (LeadingLabelLength(line) > 0) {
+    endLabel = line.substr(0, LeadingLabelLength(line));
+    rest = line.substr(endLabel.size());
+    TrimShortStr(rest, std::string::npos);
+  }
+  const std::string upperRest = UpperCase(rest);
+  if (!StartsWith(upperRest, "END") ||
+      !(upperRest.size() == 3 || upperRest[3] == ' ' || upperRest[3] == '{') || DuplicateLoopOpen())
+    return false;
+  if (Compile.CurrentRoutineIndex == 0) {
+    if (Compile.CurrentModuleNumber > 0) return false;
+    SetError(kErrEndMisplaced);
+    return true;
+  }
+  // Every body ends in a labelled statement, the place a jump to its end goes.
+  CompilePlainEquation(endLabel.empty() ? std::to_string(kEndLabel) + ":" : endLabel,
+                       Compile.StatementStart, false, Compile.CurrentLineNumber,
+                       Compile.StatementEnd);
+  if (Err.CalcErrorCode != 0) return true;
+  if (TRoutineRecord* routine = OpenRoutine()) CloseRoutine(*routine);
+  return true;
+}
+
+void CompileLocalVariable(TNameOperand& name) {
+  TRoutineRecord* routine = OpenRoutine();
+  if (!routine) return;
+  int32_t number = -1;
+  for (const auto& local : routine->Locals)
+    if (local && local->UpperName == name.UName) number = local->LocalNumber;
+  if (number < 0) {
+    auto local = std::make_unique<TLocalVariableRecord>();
+    number = static_cast<int32_t>(routine->Locals.size());
+    InitLocalVariableRecord(*local, Compile.CurrentRoutineIndex, number, name.Name);
+    routine->Locals.push_back(std::move(local));
+  }
+  if (number == 0) routine->ResultAssigned = 1;
+  AppendCode(op::kLocal);
+  AppendCode(number);
+}
+
+bool TakeBodyStatementForms(std::string& text, bool condition) {
+  const std::size_t labelLength = LeadingLabelLength(text);
+  if (labelLength > 0) {
+    const int32_t label = std::stoi(text.substr(0, labelLength - 1));
+    if (!GeneratingIfCode && label != kEndLabel && (label < 1 || label > kLastUserLabel)) {
+      Err.CalcErrorContext = kHelpLabels;
+      SetError(kErrBadLabel);
+      return true;
+    }
+    if (Compile.CurrentEquation) Compile.CurrentEquation->StatementLabel = label;
+    text.erase(0, labelLength);
+    if (text.empty()) {
+      if (Compile.CurrentEquation) Compile.CurrentEquation->Code.clear();
+      return true;
+    }
+  }
+  const std::size_t assign = text.find(":=");
+  if (assign != std::string::npos) {
+    text.erase(assign, 1);
+    return false;
+  }
+  if (!condition && !Options.AllowEqualInRoutines && !Compile.LibraryLoading &&
+      text.find('=') != std::string::npos) {
+    SetError(kErrEqualSign);
+    Err.CalcErrorContext = kHelpAssignment;
+  }
+  return false;
+}
+
+void DisposeOpenRoutine() {
+  if (!SavedReusableEquations) return;
+  // A compile that stopped inside a body must not offer the body's records
+  // to the main program next time.
+  while (Compile.ReusableEquations) DisposeEquation(Compile.ReusableEquations);
+  Compile.ReusableEquations = std::move(SavedReusableEquations);
+}
+
+}  // namespace kyv

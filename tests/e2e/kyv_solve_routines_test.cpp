@@ -1,0 +1,157 @@
+// Runs the built kyv-solve on models that use DUPLICATE loops and MODULE
+// calls and checks the values and messages it prints.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  std::string output;
+  int status;
+};
+
+class KyvSolveRoutines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kyv-e2e-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Solves (or with "--check " checks) the model text; returns what kyv-solve printed.
+  Outcome Run(const std::string& model, const std::string& options = "") {
+    const std::filesystem::path file = dir_ / "model.txt";
+    std::ofstream(file, std::ios::binary) << model;
+    const std::string command = std::string(KYV_SOLVE) + " " + options + file.string() + " 2>&1";
+    Outcome run{{}, -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  std::filesystem::path dir_;
+};
+
+// The value printed for a variable; NaN when it is not printed.
+double Value(const std::string& output, const std::string& name) {
+  const std::size_t at = output.find("\n" + name + "\t");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(output.c_str() + at + name.size() + 2, nullptr);
+}
+
+TEST_F(KyvSolveRoutines, DuplicateLoopsExpandAndSolve) {
+  Outcome run = Run("DUPLICATE k=1,4\r\nc[k] = k^2\r\nEND\r\ns = c[1] + c[4]\r\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "c[1]\t1\t\nc[2]\t4\t\nc[3]\t9\t\nc[4]\t16\t\ns\t17\t\n");
+
+  // The nested loop runs up to the outer index each time; a loop whose
+  // upper bound is below its lower one compiles nothing.
+  run =
+      Run("duplicate i=1,3\nDUPLICATE j=1,i\nx[i,j] = 10*i+j\nEND\nend\n"
+          "DUPLICATE m=3,1\ny[m] = 1\nEND\n",
+          "--check ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("There are 6 equations and 6 variables.", 0), 0u) << run.output;
+
+  // Bounds may be expressions of known variables.
+  run = Run("n = 2\nDUPLICATE i=1,n+1\nz[i] = i/2\nEND\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "n\t2\t\nz[1]\t0.5\t\nz[2]\t1\t\nz[3]\t1.5\t\n");
+}
+
+TEST_F(KyvSolveRoutines, DuplicateErrorsName) {
+  struct Case {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"DUPLICATE i=1,3\nDUPLICATE j=1,i\nx[i,j] = 1\nEND\nDUPLICATE m=1,2\ny[m] = 1\nEND\nEND\n",
+       "error 219: Multiple nesting of Duplicate statements is not supported.\n"},
+      {"DUPLICATE n 1,5\nx = 1\nEND\n",
+       "error 221: Syntax error: The Duplicate statement must be of the form: Duplicate K=1,3\n"},
+      {"DUPLICATE n=1;5\nx[n] = 1\nEND\n",
+       "error 221: Syntax error: The Duplicate statement must be of the form: Duplicate K=1,3\n"},
+      {"DUPLICATE n=1,5\nx[n] = 1\n",
+       "error 222: One or more Duplicate statements have not been terminated with an End "
+       "statement.\n"},
+      {"DUPLICATE i=1,2\nDUPLICATE i=1,2\nx[i] = 1\nEND\nEND\n",
+       "error 224: Variable I is currently being used as an index in a Duplicate statement.  To "
+       "avoid confusion, please use a loop variable name other than I in the Duplicate "
+       "statement.\n"},
+      {"DUPLICATE i=1,q\nx[i] = 1\nEND\n",
+       "error 227: The lower or upper limit in the DUPLICATE command must either be an integer, a "
+       "previously-defined variable, or a simple expression that evaluates to an integer.\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveRoutines, ModuleCallsAreCopiedIntoTheMainProgram) {
+  Outcome run = Run("MODULE sq(a : b)\r\nb = a^2\r\nEND\r\nCALL sq(3 : y)\r\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "@1\\1.a\t3\t\n@1\\1.b\t9\t\ny\t9\t\n");
+
+  // Each call has variables of its own; without a colon in the header the
+  // counts make x the input. Calls may stand in a DUPLICATE loop.
+  run =
+      Run("MODULE m(x, y)\ny^2 = x + 1\nEND\nCALL m(8, r)\n"
+          "DUPLICATE i=1,2\nCALL m(i*3, w[i])\nEND\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Value(run.output, "r"), 3, 1e-6) << run.output;
+  EXPECT_NEAR(Value(run.output, "w[1]"), 2, 1e-6) << run.output;
+  EXPECT_NEAR(Value(run.output, "w[2]"), 2.6457513, 1e-6) << run.output;
+  EXPECT_NE(run.output.find("@1\\3.x\t6\t"), std::string::npos) << run.output;
+}
+
+TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
+  const std::string sq = "MODULE sq(a : b)\nb = a^2\nEND\n";
+  struct Case {
+    std::string model;
+    const char* output;
+  } cases[] = {
+      {"MODULE m(a : b)\nb = a + z\nEND\nx = 1\n",
+       "error 251: There is one equation and one variable.  Module m is missing one or more "
+       "equations since it currently does not have any outputs. Show Debug information?\n"},
+      {"MODULES = 2\n",
+       "error 32: A syntax error was encountered in this Function, Procedure, Module, or "
+       "Subprogram statement.\n"},
+      {"MODULE COS(a : b)\nb = a\nEND\n",
+       "error 387: COS is the name of an KYV Function, Procedure, Module or Subprogram;  please "
+       "use a different name.\n"},
+      {sq + "CALL sq(3, y)\n",
+       "error 183: A colon separating inputs from outputs was used in the Module header.  A "
+       "matching colon must be used in the Call statement.\n"},
+      {sq + "CALL sq(3 : y, z)\n",
+       "error 184: The number of arguments in the Call statement does not match the Module "
+       "declaration.\n"},
+      {"CALL ERROR('bad')\n",
+       "error 171: The Call ERROR or Call WARNING statement can be used only within an internal "
+       "Procedure or Function.\n"},
+      {"CALL sq(3 : y)\n",
+       "error 15: Missing user function or improper format for Call statement.\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+}  // namespace
