@@ -1,0 +1,227 @@
+#include "files/ui/print_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "files/print_engine.h"
+#include "files/ui/print_surface.h"
+#include "platform/qt/qt_text.h"
+
+namespace kyv {
+
+std::array<TPrintWindowHooks, 11> PrintWindows;
+std::array<int16_t, 12> SavedPrintChoice = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+std::function<std::string()> PrintModelFileName;
+
+namespace {
+
+struct TBoxSpec {
+  const char* Caption;
+  int Slot;
+  const char* Macro;
+};
+
+// In the order a run prints them.
+constexpr TBoxSpec kBoxes[] = {
+    {"Diagram", 7, " Diag"},          {"Equations", 1, " Equ"},
+    {"Formatted Equations", 5, " For"}, {"Solution", 2, " Sol"},
+    {"Arrays", 8, " Arr"},            {"Residuals", 3, " Res"},
+    {"Parametric Tables", 4, " PAR"}, {"Lookup Tables", 6, " LOOK"},
+    {"Integral Tables", 10, " Int"},  {"Plots", 9, " PLOT"},
+};
+
+bool Call(const std::function<bool()>& f) { return f && f(); }
+
+}  // namespace
+
+TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Print");
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel("Printer"));
+  PrinterListBox = new QComboBox;
+  top->addWidget(PrinterListBox, 1);
+  top->addWidget(new QLabel("Copies:"));
+  SpinCopy = new QSpinBox;
+  SpinCopy->setRange(1, 999);
+  SpinCopy->setValue(1);
+  top->addWidget(SpinCopy);
+  layout->addLayout(top);
+
+  auto* grid = new QGridLayout;
+  int i = 0;
+  for (const TBoxSpec& spec : kBoxes) {
+    auto* box = new QCheckBox(spec.Caption);
+    Boxes[static_cast<std::size_t>(spec.Slot)] = box;
+    grid->addWidget(box, i % 5, i / 5);
+    ++i;
+  }
+  layout->addLayout(grid);
+
+  auto* options = new QHBoxLayout;
+  PageB = new QCheckBox("Page breaks");
+  PrintColorCB = new QCheckBox("Print in color");
+  PrintColorCB->setChecked(Options.PrintInColor != 0);
+  options->addWidget(PageB);
+  options->addWidget(PrintColorCB);
+  layout->addLayout(options);
+
+  auto* range = new QGroupBox("Page Range");
+  auto* rangeLayout = new QHBoxLayout(range);
+  AllRB = new QRadioButton("All");
+  AllRB->setChecked(true);
+  PagesRB = new QRadioButton("Pages");
+  PageRangeEdit = new QLineEdit("1-99");
+  PageRangeEdit->setMaxLength(255);
+  rangeLayout->addWidget(AllRB);
+  rangeLayout->addWidget(PagesRB);
+  rangeLayout->addWidget(PageRangeEdit);
+  layout->addWidget(range);
+  connect(PageRangeEdit, &QLineEdit::textEdited, this, [this] { PageRangeEditEnter(); });
+
+  auto* buttons = new QHBoxLayout;
+  OKBtn = new QPushButton("Print");
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton("Cancel");
+  PreviewButton = new QPushButton("Preview");
+  // The preview window comes with its own change; until then it is offered disabled.
+  PreviewButton->setEnabled(false);
+  buttons->addStretch();
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addWidget(PreviewButton);
+  layout->addLayout(buttons);
+  connect(OKBtn, &QPushButton::clicked, this, [this] {
+    if (OKBtnClick()) accept();
+  });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+  PrintState.PrintPageNumber = 0;
+  PrintState.PrintThisPage = true;
+  PrintState.PreviewStartZoomed = false;
+}
+
+TPrintDlg::~TPrintDlg() { PrintState.PrintFontsMade = false; }
+
+void TPrintDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+void TPrintDlg::FormActivate() {
+  PrintState.PreviewTargetPage = 0;
+  if (!PrintState.PageRangeText.empty()) PageRangeEdit->setText(ToQString(PrintState.PageRangeText));
+  (PrintState.PrintAllPages ? AllRB : PagesRB)->setChecked(true);
+  PrinterListBox->clear();
+  for (const std::string& name : PrinterNames()) PrinterListBox->addItem(QString::fromStdString(name));
+  if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+  PrinterListBox->setCurrentText(QString::fromStdString(PrintTarget.PrinterName));
+  Activating = true;
+  PrintState.PrintToPreview = false;
+  if (RefreshChoices) {
+    for (int slot = 1; slot <= 10; ++slot) {
+      QCheckBox* box = Boxes[static_cast<std::size_t>(slot)];
+      const TPrintWindowHooks& w = PrintWindows[static_cast<std::size_t>(slot)];
+      if (!w.Print || !Call(w.Exists)) {
+        box->setChecked(false);
+        box->setEnabled(false);
+        continue;
+      }
+      box->setEnabled(true);
+      bool checked = Call(w.Shown);
+      const int16_t saved = SavedPrintChoice[static_cast<std::size_t>(slot)];
+      if (saved == 0) checked = false;
+      if (saved == 1) checked = true;
+      box->setChecked(checked);
+    }
+  }
+  Activating = false;
+}
+
+void TPrintDlg::PageRangeEditEnter() { PagesRB->setChecked(true); }
+
+void TPrintDlg::CancelBtnClick() {
+  RefreshChoices = true;
+  reject();
+}
+
+void TPrintDlg::AbortPrinting() {
+  AbortPrintJob();
+  PrintState.PrintJobActive = false;
+  Automation.PrintingInProgress = false;
+}
+
+bool TPrintDlg::OKBtnClick() {
+  PrintTarget.PrinterName = PrinterListBox->currentText().toStdString();
+  if (Automation.PrintingInProgress) return false;
+  PrintState.PrintAllPages = AllRB->isChecked();
+  PrintState.PageRangeText.clear();
+  if (PagesRB->isChecked()) {
+    PrintState.PageRangeText = PageRangeEdit->text().left(255).toStdString();
+    ClearError();
+    PageInRange(1);
+    if (Err.CalcErrorCode != 0) {
+      PrintState.PrintToPreview = false;
+      ShowMessageBox(Err.CalcErrorText, 0, true);
+      ClearError();
+      return false;
+    }
+  }
+  if (PrintTarget.PrinterName == kPdfPrinterName && PrintTarget.PdfFileName.empty()) {
+    const QString file =
+        QFileDialog::getSaveFileName(this, "Print to PDF file", {}, "PDF files (*.pdf)");
+    if (file.isEmpty()) return false;
+    PrintTarget.PdfFileName = file.toStdString();
+  }
+  PrintState.PrintCopies = SpinCopy->value();
+  Options.PrintInColor = PrintColorCB->isChecked() ? 1 : 0;
+
+  PrintState.PreviewAction = 0;
+  Automation.PrintingInProgress = true;
+  const std::string title = PrintTitleFor(PrintModelFileName ? PrintModelFileName() : std::string());
+  ClearError();
+  if (!BeginPrintJob(title, PrintState.PrintCopies)) {
+    ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+    ClearError();
+    AbortPrinting();
+    return false;
+  }
+  const bool breaks = PageB->isChecked();
+  std::string macro = "PRINT ";
+  bool printed = false;
+  for (const TBoxSpec& spec : kBoxes) {
+    if (AbortRequested && AbortRequested()) break;
+    const auto slot = static_cast<std::size_t>(spec.Slot);
+    SavedPrintChoice[slot] = 0;
+    QCheckBox* box = Boxes[slot];
+    if (!box->isEnabled() || box->checkState() == Qt::Unchecked) continue;
+    SavedPrintChoice[slot] = 1;
+    if (printed && breaks) NewPrintPage();
+    if (PrintState.PreviewAction > 1) continue;
+    PrintWindows[slot].Print();
+    AdvancePrintLine(1);
+    macro += spec.Macro;
+    printed = true;
+  }
+  EndPrintJob();
+  if (Automation.MacroRecording) RecordMacroLine(macro);
+  Automation.PrintingInProgress = false;
+  PrintState.PrintJobActive = false;
+  RefreshChoices = true;
+  return true;
+}
+
+}  // namespace kyv
