@@ -2,13 +2,49 @@
 
 #include <QMdiSubWindow>
 
+#include "app/ui/print_command.h"
+
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "files/print_engine.h"
+#include "model/compile_state.h"
+#include "platform/qt/gform.h"
+#include "results/ui/solution_window.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
 
 namespace kyv {
+
+namespace {
+
+TSolutionForm* SolutionWindow() { return dynamic_cast<TSolutionForm*>(WindowSlots[wsSolution].data()); }
+
+}  // namespace
+
+// Every tab of the Solution window whose output-selection flag is set, in tab order.
+void PrintSolutionTabs() {
+  TSolutionForm* form = SolutionWindow();
+  QPainter* canvas = PrintCanvas();
+  if (!form || !canvas) return;
+  TSolutionForm::TPrintPage page;
+  page.LeftMargin = PrintState.LeftMargin;
+  page.Width = PrintState.PageWidth - PrintState.LeftMargin - PrintState.RightMargin;
+  page.CharWidth = PrintState.PrintCharWidth;
+  page.LineHeight = PrintState.PrintLineHeight;
+  page.PixelsPerInch = PrintState.PrintDPIX;
+  page.NextLineTop = [] {
+    AdvancePrintLine(1);
+    return PrintState.PrintLine * PrintState.PrintLineHeight;
+  };
+  page.Stop = [] { return PrintState.PreviewAction > 1; };
+  const std::size_t tabs = form->TabsShown() ? form->TabsToPrint.size() : 1;
+  for (std::size_t tab = 0; tab < tabs && PrintState.PreviewAction <= 1; ++tab) {
+    if (form->TabsShown() && !form->TabsToPrint[tab]) continue;
+    form->Print(static_cast<int32_t>(tab), *canvas, page);
+    AdvancePrintLine(1);
+  }
+}
 
 void TKYV_D::InstallPrinting() {
   InstallQtPrintSurface();
@@ -22,6 +58,13 @@ void TKYV_D::InstallPrinting() {
       [this] {
         if (EquationForm) EquationForm->PrintOnEngine();
       }};
+  PrintWindows[wsSolution] = {
+      [] {
+        TSolutionForm* form = SolutionWindow();
+        return form && (Compile.SolutionAvailable || form->Shown());
+      },
+      [] { return SolutionWindow() && SolutionWindow()->Shown(); },
+      PrintSolutionTabs};
 }
 
 void TKYV_D::Print1Click() {

@@ -16,6 +16,10 @@
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/print_command.h"
+#include "results/display_format.h"
+#include "results/solution_fixture.h"
+#include "results/ui/solution_window.h"
 #include "core/automation_state.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
@@ -186,6 +190,48 @@ TEST_F(PrintDialogTest, UnwritablePdfGives412AndLeavesNothingSet) {
   PrintTarget.PdfFileName = pdf_;
   EXPECT_TRUE(PrintFromDialog());
   EXPECT_EQ(Pages(), 1);
+}
+
+class SolutionPrintTest : public testing::SolutionTest {
+ protected:
+  void SetUp() override {
+    setenv("FONTCONFIG_FILE", KYV_TEST_FIXTURES "/fonts/fonts.conf", 0);
+    testing::EnsureQApplication();
+    SolutionTest::SetUp();
+    Startup.VersionText = "6.399";
+    InstallQtPrintSurface();
+    PrintTarget.PrinterName = kPdfPrinterName;
+    pdf_ = dir_.filePath("solution.pdf").toStdString();
+    PrintTarget.PdfFileName = pdf_;
+    PrintState.PrintAllPages = true;
+  }
+  void TearDown() override {
+    WindowSlots[wsSolution] = nullptr;
+    PrintWindows = {};
+    SolutionTest::TearDown();
+  }
+  QTemporaryDir dir_;
+  std::string pdf_;
+};
+
+TEST_F(SolutionPrintTest, SolvedValuesPrintUnderTheHeader) {
+  Compiled("a = 2.5 {[m]}\nb = a*4");
+  Set("a", 2.5L, kNumberFixed, 2);
+  Set("b", 10, kNumberFixed, 2);
+  TSolutionForm form;
+  form.FormActivate();
+  WindowSlots[wsSolution] = &form;
+  PrintWindows[wsSolution] = {[] { return true; }, [] { return true; }, PrintSolutionTabs};
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
+  dlg.Boxes[wsSolution]->setChecked(true);
+  ASSERT_TRUE(dlg.OKBtnClick());
+  std::string text = RunCommand("pdftotext -layout '" + pdf_ + "' - 2>/dev/null");
+  EXPECT_EQ(text.rfind("File:(Untitled)", 0), 0u) << text;
+  std::erase(text, ' ');
+  EXPECT_NE(text.find("a=2.50"), std::string::npos) << text;
+  EXPECT_NE(text.find("b=10.00"), std::string::npos) << text;
 }
 
 }  // namespace
