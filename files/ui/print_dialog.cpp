@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/print_engine.h"
+#include "files/ui/print_preview.h"
 #include "files/ui/print_surface.h"
 #include "platform/qt/qt_text.h"
 
@@ -97,8 +98,6 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   OKBtn->setDefault(true);
   CancelBtn = new QPushButton("Cancel");
   PreviewButton = new QPushButton("Preview");
-  // The preview window comes with its own change; until then it is offered disabled.
-  PreviewButton->setEnabled(false);
   buttons->addStretch();
   buttons->addWidget(OKBtn);
   buttons->addWidget(CancelBtn);
@@ -108,6 +107,9 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
     if (OKBtnClick()) accept();
   });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+  connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+  Progress = new TPrintProgressDlg(this);
+  Progress->hide();
 
   PrintState.PrintPageNumber = 0;
   PrintState.PrintThisPage = true;
@@ -158,7 +160,13 @@ void TPrintDlg::CancelBtnClick() {
   reject();
 }
 
+void TPrintDlg::PreviewButtonClick() {
+  PrintState.PrintToPreview = true;
+  if (OKBtnClick()) RefreshChoices = false;
+}
+
 void TPrintDlg::AbortPrinting() {
+  Progress->hide();
   AbortPrintJob();
   PrintState.PrintJobActive = false;
   Automation.PrintingInProgress = false;
@@ -189,34 +197,52 @@ bool TPrintDlg::OKBtnClick() {
   PrintState.PrintCopies = SpinCopy->value();
   Options.PrintInColor = PrintColorCB->isChecked() ? 1 : 0;
 
-  PrintState.PreviewAction = 0;
-  Automation.PrintingInProgress = true;
+  Progress->move(parentWidget() ? parentWidget()->geometry().center() - QPoint(108, 45)
+                                 : QPoint(100, 100));
+  if (!PrintState.PrintToPreview) Progress->show();
+  const bool preview = PrintState.PrintToPreview;
   const std::string title = PrintTitleFor(PrintModelFileName ? PrintModelFileName() : std::string());
-  ClearError();
-  if (!BeginPrintJob(title, PrintState.PrintCopies)) {
-    ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+  std::string macro;
+  while (true) {
+    PrintState.PrintToPreview = preview;
+    PrintState.PreviewAction = 0;
+    Automation.PrintingInProgress = true;
     ClearError();
-    AbortPrinting();
-    return false;
+    if (!BeginPrintJob(title, PrintState.PrintCopies)) {
+      ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+      ClearError();
+      AbortPrinting();
+      return false;
+    }
+    const bool breaks = PageB->isChecked();
+    macro = "PRINT ";
+    bool printed = false;
+    for (const TBoxSpec& spec : kBoxes) {
+      const bool abort = AbortRequested ? AbortRequested() : Progress->Aborted();
+      if (abort) break;
+      const auto slot = static_cast<std::size_t>(spec.Slot);
+      SavedPrintChoice[slot] = 0;
+      QCheckBox* box = Boxes[slot];
+      if (!box->isEnabled() || box->checkState() == Qt::Unchecked) continue;
+      SavedPrintChoice[slot] = 1;
+      if (printed && breaks) NewPrintPage();
+      if (PrintState.PreviewAction > 1) continue;
+      PrintWindows[slot].Print();
+      AdvancePrintLine(1);
+      macro += spec.Macro;
+      printed = true;
+    }
+    const bool back = PrintState.PreviewAction == kPreviewBack;
+    if (TPreviewDlg* shown = ActivePreview()) {
+      shown->NextBtn->setEnabled(false);
+      shown->CancelBtn->setText("Done");
+      if (back) PrintState.PreviewStartZoomed = shown->Zoomed;
+    }
+    EndPrintJob();
+    if (!back) break;
+    PrintState.PreviewTargetPage = std::max(1, PrintState.PrintPageNumber - 2);
   }
-  const bool breaks = PageB->isChecked();
-  std::string macro = "PRINT ";
-  bool printed = false;
-  for (const TBoxSpec& spec : kBoxes) {
-    if (AbortRequested && AbortRequested()) break;
-    const auto slot = static_cast<std::size_t>(spec.Slot);
-    SavedPrintChoice[slot] = 0;
-    QCheckBox* box = Boxes[slot];
-    if (!box->isEnabled() || box->checkState() == Qt::Unchecked) continue;
-    SavedPrintChoice[slot] = 1;
-    if (printed && breaks) NewPrintPage();
-    if (PrintState.PreviewAction > 1) continue;
-    PrintWindows[slot].Print();
-    AdvancePrintLine(1);
-    macro += spec.Macro;
-    printed = true;
-  }
-  EndPrintJob();
+  Progress->hide();
   if (Automation.MacroRecording) RecordMacroLine(macro);
   Automation.PrintingInProgress = false;
   PrintState.PrintJobActive = false;

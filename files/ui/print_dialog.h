@@ -54,12 +54,15 @@ class TPrintDlg : public QDialog {
 
   bool RefreshChoices = true;
   bool Activating = false;
-  // The run stops before its next window (the progress box's Abort).
+  // The run stops before its next window (the progress box's Abort); the
+  // progress box's by default.
   std::function<bool()> AbortRequested;
+  class TPrintProgressDlg* Progress = nullptr;
 
   void FormActivate();
   // The run; false when it did not happen (bad range, job refused).
   bool OKBtnClick();
+  void PreviewButtonClick();
   void CancelBtnClick();
   void PageRangeEditEnter();
 

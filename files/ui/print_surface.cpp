@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/options.h"
+#include "files/ui/print_preview.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {
@@ -127,13 +128,18 @@ std::string DefaultPrinterName() {
 
 QPainter* PrintCanvas() { return ActiveCanvas; }
 
+QFont PrintFontOn(const TPrintFont& font, QPaintDevice* device) { return ToQFont(font, device); }
+
+void SetPreviewCanvas(QPainter* canvas) { ActiveCanvas = canvas; }
+
 QFont PrintFontFor(int32_t style) {
   const TPrintFont& f = PrintState.PrintFonts[static_cast<std::size_t>(std::clamp(style, 0, 5))];
   return ToQFont(f, ActiveCanvas ? ActiveCanvas->device() : nullptr);
 }
 
 void InstallQtPrintSurface() {
-  CreatePrintSurface = [](bool) -> std::unique_ptr<TPrintSurface> {
+  CreatePrintSurface = [](bool preview) -> std::unique_ptr<TPrintSurface> {
+    if (preview) return CreatePreviewSurface();
     return std::make_unique<TQtPrintSurface>();
   };
   PrintAltKeyDown = [] { return (QApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0; };

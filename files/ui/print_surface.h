@@ -33,6 +33,11 @@ QPainter* PrintCanvas();
 // QFont of a print-column entry for the active job's device.
 QFont PrintFontFor(int32_t style);
 
+// The font of a print-column entry on a device.
+QFont PrintFontOn(const TPrintFont& font, QPaintDevice* device);
+// The preview's page canvas becomes PrintCanvas while a preview job runs.
+void SetPreviewCanvas(QPainter* canvas);
+
 // Makes the engine print through Qt; called once at start-up (and by tests).
 void InstallQtPrintSurface();
 

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "files/print_engine.h"
+#include "files/ui/print_preview.h"
 #include "files/ui/print_surface.h"
 #include "support/fake_user_interface.h"
 #include "support/qt_application.h"
@@ -190,6 +193,89 @@ TEST_F(PrintDialogTest, UnwritablePdfGives412AndLeavesNothingSet) {
   PrintTarget.PdfFileName = pdf_;
   EXPECT_TRUE(PrintFromDialog());
   EXPECT_EQ(Pages(), 1);
+}
+
+TEST(PreviewGeometryTest, FrameAndButtonsFollowThePageAndScreen) {
+  struct Case {
+    int pw, ph, sw, sh, ppi;
+    bool zoomed;
+    int left, top, width, height;
+    bool zoomShown;
+    int buttons;  // column left (portrait) or Cancel's left (landscape)
+  };
+  const Case cases[] = {
+      {5100, 6600, 1920, 1080, 96, false, 550, 5, 819, 1060, true, 1820},
+      {4800, 6600, 1280, 1024, 96, false, 275, 5, 730, 1004, true, 1180},
+      {5100, 6600, 1920, 1080, 96, true, 10, 5, 1800, 1060, true, 1820},
+      {6600, 5100, 1366, 768, 96, false, 226, 40, 913, 706, false, 1366 - 90 - 24},
+      {6600, 4800, 1024, 768, 96, false, 32, 40, 960, 698, false, 1024 - 90 - 24},
+  };
+  for (const Case& c : cases) {
+    const TPreviewGeometry g = PreviewGeometry(c.pw, c.ph, c.sw, c.sh, c.ppi, c.zoomed);
+    SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph) + " on " + std::to_string(c.sw));
+    EXPECT_EQ(g.FrameLeft, c.left);
+    EXPECT_EQ(g.FrameTop, c.top);
+    EXPECT_EQ(g.FrameWidth, c.width);
+    EXPECT_EQ(g.FrameHeight, c.height);
+    EXPECT_EQ(g.ZoomShown, c.zoomShown);
+    EXPECT_EQ(g.ButtonColumn ? g.ButtonLeft : g.CancelLeft, c.buttons);
+  }
+}
+
+// The preview as a user pages through it: each time it waits, the next step
+// of the script answers.
+TEST_F(PrintDialogTest, PreviewBackShowsThePageBeforeInTheSameZoom) {
+  ASSERT_TRUE(PrintFromDialog());
+  std::string text;
+  for (int i = 1; i <= 3 * (PrintState.LinesPerPage - 7); ++i) text += "l" + std::to_string(i) + "\n";
+  form_.SetText(text);
+
+  struct Seen {
+    int page;
+    bool back;
+    bool zoomed;
+  };
+  std::vector<Seen> seen;
+  int step = 0;
+  QTimer driver;
+  driver.setInterval(5);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TPreviewDlg* p = ActivePreview();
+    if (!p || !p->isVisible() || PrintState.PreviewAction != 0) return;
+    seen.push_back({PrintState.PrintPageNumber, p->BackBtn->isEnabled(), p->Zoomed});
+    switch (step++) {
+      case 0: {
+        // Unzoomed, the keys that scroll do nothing.
+        QTest::keyClick(p, Qt::Key_PageDown);
+        QTest::keyClick(p, Qt::Key_Down);
+        p->NextBtnClick();
+        break;
+      }
+      case 1: p->ZoomBtnClick(); p->NextBtnClick(); break;
+      case 2: p->BackBtnClick(); break;
+      default: p->CancelBtnClick(); break;
+    }
+  });
+  driver.start();
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
+  dlg.PreviewButtonClick();
+  driver.stop();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].page, 1);
+  EXPECT_FALSE(seen[0].back);
+  EXPECT_EQ(seen[1].page, 2);
+  EXPECT_TRUE(seen[1].back);
+  EXPECT_EQ(seen[2].page, 3);
+  EXPECT_TRUE(seen[2].zoomed);
+  EXPECT_EQ(seen[3].page, 2);
+  EXPECT_TRUE(seen[3].zoomed);
+  EXPECT_FALSE(dlg.RefreshChoices);
+  EXPECT_EQ(ActivePreview(), nullptr);
+  EXPECT_FALSE(PrintState.PrintJobActive);
+  EXPECT_FALSE(Automation.PrintingInProgress);
+  EXPECT_FALSE(PrintState.PrintToPreview);
 }
 
 class SolutionPrintTest : public testing::SolutionTest {
