@@ -26,6 +26,11 @@ namespace kyv {
 std::array<TPrintWindowHooks, 11> PrintWindows;
 std::array<int16_t, 12> SavedPrintChoice = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 std::function<std::string()> PrintModelFileName;
+std::function<std::string(QWidget*)> AskPdfFileName = [](QWidget* owner) {
+  QString start = QString::fromStdString(PrintTarget.PdfFileName);
+  return QFileDialog::getSaveFileName(owner, "Print to PDF file", start, "PDF files (*.pdf)")
+      .toStdString();
+};
 
 namespace {
 
@@ -188,11 +193,10 @@ bool TPrintDlg::OKBtnClick() {
       return false;
     }
   }
-  if (PrintTarget.PrinterName == kPdfPrinterName && PrintTarget.PdfFileName.empty()) {
-    const QString file =
-        QFileDialog::getSaveFileName(this, "Print to PDF file", {}, "PDF files (*.pdf)");
-    if (file.isEmpty()) return false;
-    PrintTarget.PdfFileName = file.toStdString();
+  if (PrintTarget.PrinterName == kPdfPrinterName && !PrintState.PrintToPreview) {
+    const std::string file = AskPdfFileName ? AskPdfFileName(this) : std::string();
+    if (file.empty()) return false;
+    PrintTarget.PdfFileName = file;
   }
   PrintState.PrintCopies = SpinCopy->value();
   Options.PrintInColor = PrintColorCB->isChecked() ? 1 : 0;

@@ -32,6 +32,8 @@ extern std::array<TPrintWindowHooks, 11> PrintWindows;
 extern std::array<int16_t, 12> SavedPrintChoice;
 // The model's file name, for the page header; installed by the main window.
 extern std::function<std::string()> PrintModelFileName;
+// Asks where the pseudo-printer "PDF file" writes; "" when the user cancels.
+extern std::function<std::string(QWidget* owner)> AskPdfFileName;
 
 class TPrintDlg : public QDialog {
   Q_OBJECT

@@ -78,8 +78,15 @@ TPreviewGeometry PreviewGeometry(int pw, int ph, int W, int H, int ppi, bool zoo
   return g;
 }
 
-TPreviewDlg::TPreviewDlg(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+TPreviewDlg::TPreviewDlg(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle("Print Preview");
+  // Above the modal Print dialog, and the only window that takes input meanwhile.
+  setWindowModality(Qt::ApplicationModal);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(128, 128, 128));
+  setPalette(palette);
   QFont f = font();
   f.setBold(true);
   setFont(f);
@@ -282,7 +289,7 @@ class TPreviewSurface : public TPrintSurface {
     image_.setDotsPerMeterX(static_cast<int>(dpi_ / 0.0254));
     image_.setDotsPerMeterY(static_cast<int>(dpi_ / 0.0254));
     image_.fill(Qt::white);
-    Preview = new TPreviewDlg;
+    Preview = new TPreviewDlg(QApplication::activeModalWidget());
     Preview->Page = &image_;
     if (!painter_.begin(&image_)) return 411;
     painter_.setPen(Qt::black);

@@ -60,6 +60,7 @@ class PrintDialogTest : public ::testing::Test {
     InstallQtPrintSurface();
     PrintTarget.PrinterName = kPdfPrinterName;
     pdf_ = dir_.filePath("out.pdf").toStdString();
+    AskPdfFileName = [this](QWidget*) { return PrintTarget.PdfFileName; };
     PrintTarget.PdfFileName = pdf_;
     PrintState.PrintAllPages = true;
     PrintState.PageRangeText.clear();
@@ -288,6 +289,7 @@ class SolutionPrintTest : public testing::SolutionTest {
     InstallQtPrintSurface();
     PrintTarget.PrinterName = kPdfPrinterName;
     pdf_ = dir_.filePath("solution.pdf").toStdString();
+    AskPdfFileName = [](QWidget*) { return PrintTarget.PdfFileName; };
     PrintTarget.PdfFileName = pdf_;
     PrintState.PrintAllPages = true;
   }
