@@ -104,6 +104,7 @@ TEST(PrintSelectTest, PlotsWithoutCaptionAreNumbered) {
 }
 
 TEST(PrintSelectTest, LibraryListReadAndWrittenBack) {
+  testing::EnsureQApplication();
   testing::TempProgramFolder folder;
   const std::string prefix = AppState.ProgramDir + "/USERLIB/";
   folder.Write("USERLIB/LibraryManager.txt",
