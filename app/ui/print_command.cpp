@@ -22,6 +22,23 @@ TSolutionForm* SolutionWindow() { return dynamic_cast<TSolutionForm*>(WindowSlot
 
 }  // namespace
 
+std::vector<TSelectItem> SolutionTabItems() {
+  std::vector<TSelectItem> items;
+  TSolutionForm* form = SolutionWindow();
+  if (!form) return items;
+  if (form->TabsToPrint.empty()) form->TabsToPrint.assign(1, 1);
+  if (!form->TabsShown()) {
+    // Without the tab strip only the main tab counts.
+    std::fill(form->TabsToPrint.begin() + 1, form->TabsToPrint.end(), 0);
+    items.push_back({"Main", &form->TabsToPrint[0], nullptr});
+    return items;
+  }
+  form->TabsToPrint.resize(std::max<std::size_t>(1, form->Tabs.size()), 0);
+  for (std::size_t i = 0; i < form->Tabs.size(); ++i)
+    items.push_back({form->Tabs[i].Text, &form->TabsToPrint[i], nullptr});
+  return items;
+}
+
 // Every tab of the Solution window whose output-selection flag is set, in tab order.
 void PrintSolutionTabs() {
   TSolutionForm* form = SolutionWindow();
@@ -57,14 +74,16 @@ void TKYV_D::InstallPrinting() {
       },
       [this] {
         if (EquationForm) EquationForm->PrintOnEngine();
-      }};
+      },
+      {}};
   PrintWindows[wsSolution] = {
       [] {
         TSolutionForm* form = SolutionWindow();
         return form && (Compile.SolutionAvailable || form->Shown());
       },
       [] { return SolutionWindow() && SolutionWindow()->Shown(); },
-      PrintSolutionTabs};
+      PrintSolutionTabs,
+      SolutionTabItems};
 }
 
 void TKYV_D::Print1Click() {

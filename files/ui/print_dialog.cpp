@@ -1,6 +1,7 @@
 #include "files/ui/print_dialog.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include "core/options.h"
 #include "files/print_engine.h"
 #include "files/ui/print_preview.h"
+#include "files/ui/print_select_dialog.h"
 #include "files/ui/print_surface.h"
 #include "platform/qt/qt_text.h"
 
@@ -72,6 +74,11 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   for (const TBoxSpec& spec : kBoxes) {
     auto* box = new QCheckBox(spec.Caption);
     Boxes[static_cast<std::size_t>(spec.Slot)] = box;
+    if (spec.Slot == 2 || spec.Slot == 4 || spec.Slot == 6 || spec.Slot == 7 || spec.Slot == 9) {
+      box->setTristate(true);
+      const int slot = spec.Slot;
+      connect(box, &QCheckBox::clicked, this, [this, slot] { SelectionBoxClick(slot); });
+    }
     grid->addWidget(box, i % 5, i / 5);
     ++i;
   }
@@ -148,6 +155,10 @@ void TPrintDlg::FormActivate() {
         continue;
       }
       box->setEnabled(true);
+      if (w.Items) {
+        ShowItemsState(slot);
+        continue;
+      }
       bool checked = Call(w.Shown);
       const int16_t saved = SavedPrintChoice[static_cast<std::size_t>(slot)];
       if (saved == 0) checked = false;
@@ -156,6 +167,37 @@ void TPrintDlg::FormActivate() {
     }
   }
   Activating = false;
+}
+
+void TPrintDlg::ShowItemsState(int slot) {
+  const std::vector<TSelectItem> items = PrintWindows[static_cast<std::size_t>(slot)].Items();
+  std::size_t on = 0;
+  for (const TSelectItem& item : items)
+    if (item.Flag && *item.Flag) ++on;
+  const uint8_t state = SelectionStateOf(on, items.size());
+  Boxes[static_cast<std::size_t>(slot)]->setCheckState(
+      state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+void TPrintDlg::SelectionBoxClick(int slot) {
+  const TPrintWindowHooks& w = PrintWindows[static_cast<std::size_t>(slot)];
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (Activating || !w.Items || now - lastClickTime_ < 100) {
+    if (w.Items) ShowItemsState(slot);
+    return;
+  }
+  std::vector<TSelectItem> items = w.Items();
+  if (items.size() > 1) {
+    SelectItemSources[static_cast<std::size_t>(slot)] = [items](int32_t) { return items; };
+    TPrintSelectDlg select(this);
+    select.ListKind = slot;
+    select.TableKind = slot == 4 ? 1 : slot == 6 ? 2 : 0;
+    select.exec();
+  } else if (items.size() == 1 && items[0].Flag) {
+    *items[0].Flag = *items[0].Flag ? 0 : 1;
+  }
+  ShowItemsState(slot);
+  lastClickTime_ = QDateTime::currentMSecsSinceEpoch();
 }
 
 void TPrintDlg::PageRangeEditEnter() { PagesRB->setChecked(true); }

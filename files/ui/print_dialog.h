@@ -7,6 +7,9 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "files/print_select.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +26,9 @@ struct TPrintWindowHooks {
   std::function<bool()> Exists;
   std::function<bool()> Shown;
   std::function<void()> Print;  // draws onto the active job
+  // For the three-state boxes: the items whose output-selection flags the
+  // box shows; more than one opens the check list.
+  std::function<std::vector<TSelectItem>()> Items;
 };
 
 // By window slot (1 Equations, 2 Solution, 3 Residuals, 4 Parametric,
@@ -67,12 +73,16 @@ class TPrintDlg : public QDialog {
   void PreviewButtonClick();
   void CancelBtnClick();
   void PageRangeEditEnter();
+  // A click on a three-state box (Solution, tables, Diagram, plots).
+  void SelectionBoxClick(int slot);
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void AbortPrinting();
+  void ShowItemsState(int slot);
+  qint64 lastClickTime_ = -1000;
 };
 
 }  // namespace kyv

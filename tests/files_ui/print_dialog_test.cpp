@@ -69,7 +69,7 @@ class PrintDialogTest : public ::testing::Test {
     form_.SetText("x = 1\ny = x + 2\n");
     PrintModelFileName = [] { return Session.ModelFileName; };
     PrintWindows = {};
-    PrintWindows[1] = {[] { return true; }, [] { return true; }, [this] { form_.PrintOnEngine(); }};
+    PrintWindows[1] = {[] { return true; }, [] { return true; }, [this] { form_.PrintOnEngine(); }, {}};
   }
   void TearDown() override {
     PrintWindows = {};
@@ -164,7 +164,7 @@ TEST_F(PrintDialogTest, RecordingAppendsThePrintLine) {
   Automation.AppendMacroLine = [](const std::string& line) {
     std::ofstream(std::filesystem::temp_directory_path() / "kyv-print-macro.txt") << line;
   };
-  PrintWindows[3] = {[] { return true; }, [] { return true; }, [] {}};
+  PrintWindows[3] = {[] { return true; }, [] { return true; }, [] {}, {}};
   ASSERT_TRUE(PrintFromDialog());
   std::ifstream in(std::filesystem::temp_directory_path() / "kyv-print-macro.txt");
   std::string line;
@@ -174,7 +174,7 @@ TEST_F(PrintDialogTest, RecordingAppendsThePrintLine) {
 
 TEST_F(PrintDialogTest, AbortStopsBeforeTheNextWindow) {
   int residuals = 0;
-  PrintWindows[3] = {[] { return true; }, [] { return true; }, [&] { ++residuals; }};
+  PrintWindows[3] = {[] { return true; }, [] { return true; }, [&] { ++residuals; }, {}};
   int polls = 0;
   ASSERT_TRUE(PrintFromDialog([&](TPrintDlg& d) { d.AbortRequested = [&] { return ++polls > 2; }; }));
   EXPECT_EQ(residuals, 0);
@@ -309,11 +309,19 @@ TEST_F(SolutionPrintTest, SolvedValuesPrintUnderTheHeader) {
   TSolutionForm form;
   form.FormActivate();
   WindowSlots[wsSolution] = &form;
-  PrintWindows[wsSolution] = {[] { return true; }, [] { return true; }, PrintSolutionTabs};
+  PrintWindows[wsSolution] = {[] { return true; }, [] { return true; }, PrintSolutionTabs,
+                              SolutionTabItems};
   TPrintDlg dlg;
   dlg.FormActivate();
   dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
-  dlg.Boxes[wsSolution]->setChecked(true);
+  // Without tabs the box stands for the main tab, selected when the window opened.
+  EXPECT_EQ(dlg.Boxes[wsSolution]->checkState(), Qt::Checked);
+  dlg.Boxes[wsSolution]->click();
+  EXPECT_EQ(dlg.Boxes[wsSolution]->checkState(), Qt::Unchecked);
+  EXPECT_EQ(form.TabsToPrint[0], 0);
+  QTest::qWait(120);
+  dlg.Boxes[wsSolution]->click();
+  EXPECT_EQ(dlg.Boxes[wsSolution]->checkState(), Qt::Checked);
   ASSERT_TRUE(dlg.OKBtnClick());
   std::string text = RunCommand("pdftotext -layout '" + pdf_ + "' - 2>/dev/null");
   EXPECT_EQ(text.rfind("File:(Untitled)", 0), 0u) << text;
