@@ -13,6 +13,7 @@
 namespace kyv {
 
 TPrintState PrintState;
+std::array<int16_t, 12> SavedPrintChoice = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 TPrintSurfaceFactory CreatePrintSurface;
 std::function<bool()> PrintAltKeyDown;
 std::function<std::string()> PrintDateTimeText;

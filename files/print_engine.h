@@ -107,6 +107,10 @@ struct TPrintState {
 
 extern TPrintState PrintState;
 
+// The Print dialog's last run by window slot: -1 none since the last new
+// problem, 0 not printed, 1 printed.
+extern std::array<int16_t, 12> SavedPrintChoice;
+
 // Installed by the window layer: makes the surface of a job (the preview's
 // when `preview`), null when none can be made.
 using TPrintSurfaceFactory = std::function<std::unique_ptr<TPrintSurface>(bool preview)>;

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "files/model_file.h"
 #include "files/print_engine.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
@@ -65,6 +66,9 @@ void PrintSolutionTabs() {
 
 void TKYV_D::InstallPrinting() {
   InstallQtPrintSurface();
+  // The pseudo-printer "PDF file" is always there, so a model's orientation
+  // is always the current printer's.
+  ModelFile.PrinterInstalled = true;
   PrintModelFileName = [] { return Session.ModelFileName; };
   PrintWindows[1] = {
       [this] { return EquationForm != nullptr; },
@@ -87,6 +91,7 @@ void TKYV_D::InstallPrinting() {
 }
 
 void TKYV_D::Print1Click() {
+  PrintTarget.Landscape = ModelFile.Landscape;
   TPrintDlg dialog(this);
   dialog.exec();
 }

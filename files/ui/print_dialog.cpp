@@ -26,7 +26,6 @@
 namespace kyv {
 
 std::array<TPrintWindowHooks, 11> PrintWindows;
-std::array<int16_t, 12> SavedPrintChoice = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 std::function<std::string()> PrintModelFileName;
 std::function<std::string(QWidget*)> AskPdfFileName = [](QWidget* owner) {
   QString start = QString::fromStdString(PrintTarget.PdfFileName);

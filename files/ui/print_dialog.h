@@ -34,8 +34,6 @@ struct TPrintWindowHooks {
 // By window slot (1 Equations, 2 Solution, 3 Residuals, 4 Parametric,
 // 5 Formatted, 6 Lookup, 7 Diagram, 8 Arrays, 9 Plots, 10 Integral).
 extern std::array<TPrintWindowHooks, 11> PrintWindows;
-// The last run's choice by slot: -1 none since the last new problem, 0, 1.
-extern std::array<int16_t, 12> SavedPrintChoice;
 // The model's file name, for the page header; installed by the main window.
 extern std::function<std::string()> PrintModelFileName;
 // Asks where the pseudo-printer "PDF file" writes; "" when the user cancels.
