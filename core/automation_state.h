@@ -10,6 +10,9 @@ namespace kyv {
 struct TAutomationState {
   bool MacroPlaying = false;   // a macro runs from a file or the macro window
   bool Printing = false;       // output goes to the printer
+  // A print run is under way: drawing code uses the print fonts and canvas,
+  // and a second run is refused.
+  bool PrintingInProgress = false;
   // A macro runs from the command line or a DDE command runs: nobody is at
   // the screen, so no message box is shown and questions take their default.
   bool MacroRunning = false;

@@ -12,7 +12,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Merge1", true},
       {"Save1", true},
       {"SaveAs1", true},
-      {"Print1", false},
+      {"Print1", true},
       {"PrintSetup1", true},
       {"LoadLibrary1", true},
       {"LoadTextbook1", false},

@@ -11,8 +11,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +25,8 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/tab_width.h"
+#include "files/print_engine.h"
+#include "files/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
@@ -166,25 +166,28 @@ void TPrintJob::DrawText(int32_t x, int32_t y, const QString& text) {
   if (Canvas) Canvas->drawText(QPoint(x, y), text);
 }
 
-TPrinterJob::TPrinterJob(QPainter& painter) {
-  Canvas = &painter;
-  QPaintDevice* device = painter.device();
-  const int dpi = device->logicalDpiX();
-  LeftMargin = dpi / 2;
-  RightMargin = dpi / 2;
-  PageWidth = device->width();
-  LineHeight = std::max(1, painter.fontMetrics().lineSpacing());
-  linesPerPage_ = std::max(4, (device->height() - dpi / 2) / LineHeight);
-  LineNumber = 0;
+TEnginePrintJob::TEnginePrintJob() {
+  Canvas = PrintCanvas();
+  Sync();
 }
 
-void TPrinterJob::AdvancePrintLine(int32_t n) {
-  LineNumber += n;
-  if (linesPerPage_ - LineNumber < 3) {
-    auto* printer = dynamic_cast<QPrinter*>(Canvas->device());
-    if (printer) printer->newPage();
-    LineNumber = 1;
-  }
+void TEnginePrintJob::Sync() {
+  LineNumber = PrintState.PrintLine;
+  LineHeight = PrintState.PrintLineHeight;
+  LeftMargin = PrintState.LeftMargin;
+  RightMargin = PrintState.RightMargin;
+  PageWidth = PrintState.PageWidth;
+  StopState = PrintState.PreviewAction;
+}
+
+void TEnginePrintJob::AdvancePrintLine(int32_t n) {
+  kyv::AdvancePrintLine(n);
+  Sync();
+}
+
+void TEnginePrintJob::DrawText(int32_t x, int32_t y, const QString& text) {
+  // The engine's lines hold their text below y, as the page header does.
+  if (Canvas) Canvas->drawText(QPoint(x, y + Canvas->fontMetrics().ascent()), text);
 }
 
 // ---- The editor ---------------------------------------------------------------------
@@ -1071,23 +1074,31 @@ void TEquationForm::VariableInfo1Click() {
 }
 
 void TEquationForm::Printselection1Click() {
-  const QString title = Session.ModelFileName.empty() ? QStringLiteral("(Untitled)")
-                                                      : ToQString(Session.ModelFileName);
   if (BeginPrintJob) {
+    const QString title = ToQString(PrintTitleFor(Session.ModelFileName));
     std::unique_ptr<TPrintJob> job = BeginPrintJob(title);
     if (job) PrintSelection(*job);
     return;
   }
-  QPrinter printer;
-  printer.setDocName(title);
-  printer.setCopyCount(1);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  QPainter painter;
-  if (!painter.begin(&printer)) return;
-  TPrinterJob job(painter);
+  if (Automation.PrintingInProgress) return;
+  Automation.PrintingInProgress = true;
+  PrintState.PreviewAction = 0;
+  ClearError();
+  if (!kyv::BeginPrintJob(PrintTitleFor(Session.ModelFileName), 1)) {
+    ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+    ClearError();
+    AbortPrintJob();
+    return;
+  }
+  TEnginePrintJob job;
   PrintSelection(job);
-  painter.end();
+  EndPrintJob();
+  Automation.PrintingInProgress = false;
+}
+
+void TEquationForm::PrintOnEngine() {
+  TEnginePrintJob job;
+  Print(job);
 }
 
 // ---- The document the compiler reads -----------------------------------------------

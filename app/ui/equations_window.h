@@ -88,15 +88,15 @@ class TPrintJob {
   virtual void DrawText(int32_t x, int32_t y, const QString& text);
 };
 
-// A print job on a QPrinter: pages of the printer's size, a margin of half an
-// inch, lines of the canvas font's height.
-class TPrinterJob : public TPrintJob {
+// The active job of the print engine.
+class TEnginePrintJob : public TPrintJob {
  public:
-  explicit TPrinterJob(QPainter& painter);
+  TEnginePrintJob();
   void AdvancePrintLine(int32_t n) override;
+  void DrawText(int32_t x, int32_t y, const QString& text) override;
 
  private:
-  int32_t linesPerPage_ = 0;
+  void Sync();
 };
 
 class TOwnerDrawMemo : public QPlainTextEdit {
@@ -244,6 +244,8 @@ class TEquationForm : public TGForm, public TEquationDocument {
   void Undo();
   // Prints every line onto a job the caller has begun.
   void Print(TPrintJob& job);
+  // Prints every line onto the print engine's active job.
+  void PrintOnEngine();
   // Prints the selected characters onto a job of their own.
   void PrintSelection(TPrintJob& job);
 

@@ -285,7 +285,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "Save1", "&Save", K("Ctrl+S"), &TKYV_D::Save1Click)->setCheckable(true);
   AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
-  AddItem(file, "Print1", "&Print", K("Ctrl+P"));
+  AddItem(file, "Print1", "&Print", K("Ctrl+P"), &TKYV_D::Print1Click);
   AddItem(file, "PrintSetup1", "Print Setup", {}, &TKYV_D::PrintSetup1Click);
   file->addSeparator();
   AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
@@ -542,6 +542,7 @@ bool TKYV_D::FormCreate() {
       if (QAction* a = Item(name)) a->setVisible(false);
   }
   InstallModelCommands();
+  InstallPrinting();
   IdleTimer.start();
   return true;
 }

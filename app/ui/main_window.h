@@ -96,6 +96,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Merge1Click();
   void LoadLibrary1Click();
   void PrintSetup1Click();
+  void Print1Click();
+  void InstallPrinting();
   void LoadOneLibraryFile(const std::string& name);
   int32_t CountUnusedVariables();
   // Starts the autosave timer at the preference's interval, or stops it.

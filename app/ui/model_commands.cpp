@@ -30,6 +30,7 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "files/model_file.h"
+#include "files/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -475,7 +476,11 @@ void TKYV_D::LoadLibrary1Click() {
 
 void TKYV_D::PrintSetup1Click() {
   TPrinterChoice choice;
-  PrinterSetupRunner()(this, choice);
+  if (PrinterSetupRunner()(this, choice) && choice.PrinterExists) {
+    // The chosen printer and orientation are the print engine's from now on.
+    if (!choice.Name.empty()) PrintTarget.PrinterName = choice.Name;
+    PrintTarget.Landscape = ModelFile.Landscape = choice.Landscape;
+  }
   if (choice.PrinterExists && Automation.MacroRecording) RecordMacroLine(PrintSetupMacroLine(choice));
 }
 

@@ -435,6 +435,66 @@ TSolutionPage TSolutionForm::LayoutPage(QPaintDevice* device, const TSolutionFon
   return page;
 }
 
+void TSolutionForm::Print(int32_t tab, QPainter& canvas, const TPrintPage& out) {
+  const int32_t before = TabControl->currentIndex();
+  const bool switchTab = TabsShown() && tab >= 0 && tab < TabControl->count() && tab != before;
+  if (switchTab) TabControl->setCurrentIndex(tab);
+
+  // The window's faces at the printer's resolution.
+  TSolutionFonts fonts;
+  const double scale = out.PixelsPerInch / 96.0;
+  for (QFont* f : {&fonts.Normal, &fonts.Bold, &fonts.Small}) {
+    const int pixels = QFontInfo(*f).pixelSize();
+    *f = QFont(*f, canvas.device());
+    f->setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * scale))));
+  }
+  TQtMeasurer measure(fonts, canvas.device());
+  TSolutionRequest request;
+  request.TabsShown = TabsShown();
+  request.SelectedTab = TabControl->currentIndex();
+  request.TabText = CurrentTabText();
+  request.Printing = true;
+  request.BlackAndWhite = !Options.PrintInColor;
+  request.WidthColumns = std::max(1, out.Width / std::max(1, out.CharWidth));
+  request.ElapsedMilliseconds = Solver.CompletionTick - Solver.SolveStartTick;
+  TSolutionMetrics metrics;
+  metrics.CharWidth = std::max(1, out.CharWidth);
+  metrics.LinePitch = std::max(1, out.LineHeight);
+  metrics.TopOffset = 0;
+  metrics.LeftMargin = out.LeftMargin;
+  metrics.DrawScale = scale;
+  const TSolutionPage page = LayoutSolution(request, metrics, measure);
+  if (switchTab) TabControl->setCurrentIndex(before);
+
+  // Each laid-out line goes onto the job's next line, so that the job breaks
+  // pages between lines; texts and entries are grouped by line first.
+  const int32_t lines = page.LastLine + 1;
+  std::vector<std::vector<std::size_t>> texts(static_cast<std::size_t>(std::max(0, lines)));
+  std::vector<std::vector<std::size_t>> entries(texts.size());
+  for (std::size_t i = 0; i < page.Texts.size(); ++i) {
+    const int32_t l = page.Texts[i].Line;
+    if (l >= 0 && l < lines) texts[static_cast<std::size_t>(l)].push_back(i);
+  }
+  for (std::size_t i = 0; i < page.Entries.size(); ++i) {
+    const int32_t l = (page.Entries[i].Rect.Top + metrics.LinePitch / 2) / metrics.LinePitch;
+    if (l >= 0 && l < lines) entries[static_cast<std::size_t>(l)].push_back(i);
+  }
+  TSolutionPage line;
+  line.ColourAllowed = page.ColourAllowed;
+  for (int32_t l = 0; l < lines; ++l) {
+    if (out.Stop && out.Stop()) break;
+    const int32_t top = out.NextLineTop ? out.NextLineTop() : l * metrics.LinePitch;
+    line.Texts.clear();
+    line.Entries.clear();
+    for (std::size_t i : texts[static_cast<std::size_t>(l)]) line.Texts.push_back(page.Texts[i]);
+    for (std::size_t i : entries[static_cast<std::size_t>(l)]) line.Entries.push_back(page.Entries[i]);
+    canvas.save();
+    canvas.translate(0, top - l * metrics.LinePitch);
+    DrawPage(canvas, line, metrics, fonts, false);
+    canvas.restore();
+  }
+}
+
 bool TSolutionForm::VarinSolution() const { return kyv::VarinSolution(); }
 
 void TSolutionForm::ResetDisplay() {

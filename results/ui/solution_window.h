@@ -120,6 +120,20 @@ class TSolutionForm : public TGForm {
   void CopyToClipboard(bool textOnly, bool blackAndWhite);
   // The picture Copy adds to the clipboard.
   QImage Picture(bool blackAndWhite);
+
+  // Where a printed tab goes: the page's geometry in device pixels, the next
+  // line's top from the print job (it breaks pages), and whether to stop.
+  struct TPrintPage {
+    int32_t LeftMargin = 0;
+    int32_t Width = 0;
+    int32_t CharWidth = 8;
+    int32_t LineHeight = 18;
+    int32_t PixelsPerInch = 96;
+    std::function<int32_t()> NextLineTop;
+    std::function<bool()> Stop;
+  };
+  // Prints tab `tab` (0 the main tab) onto the canvas, line by line.
+  void Print(int32_t tab, QPainter& canvas, const TPrintPage& page);
   bool SaveSolution(const std::string& fileName, bool append);
 
   // The caption ("Solution", "Last Iteration Values", ...).

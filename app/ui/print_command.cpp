@@ -1,0 +1,99 @@
+// File > Print: the Print dialog over the windows that can print.
+
+#include <QMdiSubWindow>
+
+#include "app/ui/print_command.h"
+
+#include "app/session.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "files/model_file.h"
+#include "files/print_engine.h"
+#include "model/compile_state.h"
+#include "platform/qt/gform.h"
+#include "results/ui/solution_window.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
+
+namespace kyv {
+
+namespace {
+
+TSolutionForm* SolutionWindow() { return dynamic_cast<TSolutionForm*>(WindowSlots[wsSolution].data()); }
+
+}  // namespace
+
+std::vector<TSelectItem> SolutionTabItems() {
+  std::vector<TSelectItem> items;
+  TSolutionForm* form = SolutionWindow();
+  if (!form) return items;
+  if (form->TabsToPrint.empty()) form->TabsToPrint.assign(1, 1);
+  if (!form->TabsShown()) {
+    // Without the tab strip only the main tab counts.
+    std::fill(form->TabsToPrint.begin() + 1, form->TabsToPrint.end(), 0);
+    items.push_back({"Main", &form->TabsToPrint[0], nullptr});
+    return items;
+  }
+  form->TabsToPrint.resize(std::max<std::size_t>(1, form->Tabs.size()), 0);
+  for (std::size_t i = 0; i < form->Tabs.size(); ++i)
+    items.push_back({form->Tabs[i].Text, &form->TabsToPrint[i], nullptr});
+  return items;
+}
+
+// Every tab of the Solution window whose output-selection flag is set, in tab order.
+void PrintSolutionTabs() {
+  TSolutionForm* form = SolutionWindow();
+  QPainter* canvas = PrintCanvas();
+  if (!form || !canvas) return;
+  TSolutionForm::TPrintPage page;
+  page.LeftMargin = PrintState.LeftMargin;
+  page.Width = PrintState.PageWidth - PrintState.LeftMargin - PrintState.RightMargin;
+  page.CharWidth = PrintState.PrintCharWidth;
+  page.LineHeight = PrintState.PrintLineHeight;
+  page.PixelsPerInch = PrintState.PrintDPIX;
+  page.NextLineTop = [] {
+    AdvancePrintLine(1);
+    return PrintState.PrintLine * PrintState.PrintLineHeight;
+  };
+  page.Stop = [] { return PrintState.PreviewAction > 1; };
+  const std::size_t tabs = form->TabsShown() ? form->TabsToPrint.size() : 1;
+  for (std::size_t tab = 0; tab < tabs && PrintState.PreviewAction <= 1; ++tab) {
+    if (form->TabsShown() && !form->TabsToPrint[tab]) continue;
+    form->Print(static_cast<int32_t>(tab), *canvas, page);
+    AdvancePrintLine(1);
+  }
+}
+
+void TKYV_D::InstallPrinting() {
+  InstallQtPrintSurface();
+  // The pseudo-printer "PDF file" is always there, so a model's orientation
+  // is always the current printer's.
+  ModelFile.PrinterInstalled = true;
+  PrintModelFileName = [] { return Session.ModelFileName; };
+  PrintWindows[1] = {
+      [this] { return EquationForm != nullptr; },
+      [this] {
+        return EquationForm && EquationForm->parentWidget() &&
+               EquationForm->parentWidget()->isVisible();
+      },
+      [this] {
+        if (EquationForm) EquationForm->PrintOnEngine();
+      },
+      {}};
+  PrintWindows[wsSolution] = {
+      [] {
+        TSolutionForm* form = SolutionWindow();
+        return form && (Compile.SolutionAvailable || form->Shown());
+      },
+      [] { return SolutionWindow() && SolutionWindow()->Shown(); },
+      PrintSolutionTabs,
+      SolutionTabItems};
+}
+
+void TKYV_D::Print1Click() {
+  PrintTarget.Landscape = ModelFile.Landscape;
+  TPrintDlg dialog(this);
+  dialog.exec();
+}
+
+}  // namespace kyv
