@@ -17,6 +17,7 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/ui/about_box.h"
+#include "app/ui/automation_server.h"
 #include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
@@ -137,6 +138,7 @@ int RunProgram(int argc, char** argv) {
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
     InstallSaveAppendQuestion(&main);
+    StartAutomation(&main);
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 
