@@ -26,7 +26,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Paste1", true},
       {"Clear1", true},
       {"SelectAll1", true},
-      {"InsertModifyArray1", false},
+      {"InsertModifyArray1", true},
       // Search
       {"Find1", true},
       {"Replace1", true},

@@ -334,7 +334,7 @@ void TKYV_D::BuildMenus() {
         TableEditItem(*table, item);
     });
   edit->addSeparator();
-  AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
+  AddItem(edit, "InsertModifyArray1", "Insert/Modify Array", {}, &TKYV_D::InsertModifyArray1Click);
 
   QMenu* search = bar->addMenu("&Search");
   connect(search, &QMenu::aboutToShow, this, &TKYV_D::SearchMenuOpens);
@@ -786,6 +786,7 @@ void TKYV_D::CalculateMenuOpens() {
 void TKYV_D::EditMenuOpens() {
   Item("Clear1")->setText("&Delete");
   Item("SelectAll1")->setText(ToQString(CatalogueText(516)));
+  SetEnabled("InsertModifyArray1", ActiveChildForm != nullptr);
   if (!ActiveIs(wsEquations) || !EquationForm) {
     for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
       Item(name)->setEnabled(false);

@@ -103,6 +103,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void ArmAutoSave(int minutes);
   void AutoSaveTimerTimer();
 
+  // Commands of the periphery (periphery_commands.cpp).
+  void InsertModifyArray1Click();
+
   void Find1Click();
   void Replace1Click();
   void Next1Click();
