@@ -33,7 +33,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Next1", true},
       // Options
       {"VariableInformation1", false},
-      {"FunctionInfo1", false},
+      {"FunctionInfo1", true},
       {"UnitConversionInfo1", true},
       {"Constants1", true},
       {"UnitSystem1", true},

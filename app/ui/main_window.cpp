@@ -347,7 +347,7 @@ void TKYV_D::BuildMenus() {
   connect(varInfo, &QAction::triggered, this, [] {
     if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
   });
-  AddItem(options, "FunctionInfo1", "&Function Info");
+  AddItem(options, "FunctionInfo1", "&Function Info", {}, &TKYV_D::FunctionInfo1Click);
   AddItem(options, "UnitConversionInfo1", "Unit &Conversion Info", {},
           &TKYV_D::UnitConversionInfo1Click);
   AddItem(options, "Constants1", "Co&nstants", {}, &TKYV_D::Constants1Click);

@@ -105,6 +105,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
 
   // Commands of the periphery (periphery_commands.cpp).
   void InsertModifyArray1Click();
+  void FunctionInfo1Click();
 
   void Find1Click();
   void Replace1Click();

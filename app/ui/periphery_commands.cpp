@@ -1,10 +1,13 @@
-// The main window's commands that open the smaller tools: the array grid.
+// The main window's commands that open the smaller tools: the array grid
+// and Function Information.
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 
 #include "app/ui/equations_window.h"
+#include "app/ui/function_info_dialog.h"
 #include "app/ui/insert_array_dialog.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_driver.h"
@@ -53,6 +56,21 @@ void TKYV_D::InsertModifyArray1Click() {
     dlg.exec();
   }
   Compile.EquationsCompiled = false;
+}
+
+void TKYV_D::FunctionInfo1Click() {
+  // Made once: it keeps its list and selection from one showing to the next.
+  static QPointer<TFuncInfoDlg> dialog;
+  if (!dialog) {
+    dialog = new TFuncInfoDlg(this);
+    dialog->PasteIntoEquations = [this](const std::string& text) {
+      if (!EquationForm) return;
+      EquationForm->Editor->insertPlainText(ToQString(text));
+      ShowForm(wsEquations);
+    };
+  }
+  dialog->FormActivate();
+  dialog->exec();
 }
 
 }  // namespace kyv
