@@ -55,8 +55,8 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Tables
       {"NewParametricTable1", false},
       {"AlterValues1", false},
-      {"RetrieveParametricTable1", false},
-      {"StoreParametricTable1", false},
+      {"RetrieveParametricTable1", true},
+      {"StoreParametricTable1", true},
       {"InsertDeleteRuns1", false},
       {"InsertDeleteVars1", false},
       {"DeleteParametricTable1", false},
@@ -95,7 +95,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Help
       {"HelpIndex1", false},
       {"UsingHelp1", false},
-      {"KYVManualAcrobat1", false},
+      {"KYVManualAcrobat1", true},
       {"AboutKYV1", true},
   };
   return table;

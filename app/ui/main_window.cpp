@@ -386,8 +386,10 @@ void TKYV_D::BuildMenus() {
   connect(tables, &QMenu::aboutToShow, this, &TKYV_D::TablesMenuOpens);
   AddItem(tables, "NewParametricTable1", "&New Parametric Table");
   AddItem(tables, "AlterValues1", "&Alter Values");
-  AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table");
-  AddItem(tables, "StoreParametricTable1", "Store Parametric Table");
+  AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table", {},
+          &TKYV_D::RetrieveParametricTable1Click);
+  AddItem(tables, "StoreParametricTable1", "Store Parametric Table", {},
+          &TKYV_D::StoreParametricTable1Click);
   AddItem(tables, "InsertDeleteRuns1", "&Insert/Delete Runs");
   AddItem(tables, "InsertDeleteVars1", "Insert/Delete &Vars");
   AddItem(tables, "DeleteParametricTable1", "&Delete Parametric Table");
@@ -446,7 +448,7 @@ void TKYV_D::BuildMenus() {
   library->setObjectName("HelpforLibraryRoutines1");
   library->setEnabled(false);
   AddItem(help, "UsingHelp1", "Using &Help");
-  AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)");
+  AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)", {}, &TKYV_D::KYVManualAcrobat1Click);
   help->addSeparator();
   AddItem(help, "AboutKYV1", "&About KYV", {}, &TKYV_D::AboutKYV1Click);
 }

@@ -106,6 +106,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // Commands of the periphery (periphery_commands.cpp).
   void InsertModifyArray1Click();
   void FunctionInfo1Click();
+  void StoreParametricTable1Click();
+  void RetrieveParametricTable1Click();
+  void KYVManualAcrobat1Click();
 
   void Find1Click();
   void Replace1Click();
