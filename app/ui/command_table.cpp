@@ -15,7 +15,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Print1", false},
       {"PrintSetup1", true},
       {"LoadLibrary1", true},
-      {"LoadTextbook1", false},
+      {"LoadTextbook1", true},
       {"MakeMacro1", false},
       {"CreateLaTEXreport1", false},
       {"Exit1", true},

@@ -289,7 +289,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "PrintSetup1", "Print Setup", {}, &TKYV_D::PrintSetup1Click);
   file->addSeparator();
   AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
-  AddItem(file, "LoadTextbook1", "Load &Textbook");
+  AddItem(file, "LoadTextbook1", "Load &Textbook", {}, &TKYV_D::LoadTextbook1Click);
   file->addSeparator();
   AddItem(file, "MakeMacro1", "Open or Create Macro File");
   file->addSeparator();

@@ -109,6 +109,20 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void StoreParametricTable1Click();
   void RetrieveParametricTable1Click();
   void KYVManualAcrobat1Click();
+  // Textbooks: the menu built from a ".TXB" file and its problems.
+  void LoadTextbook1Click();
+  void AddTextBookMenu();
+  void TextBookItemClick(int tag);
+  // Opens a problem's model and offers its help in the Help menu; false,
+  // with message 374, when the model file is missing.
+  bool OpenTextbookProblem(const std::string& model, const std::string& helpFile,
+                           const std::string& title);
+  void doTextBookHelp();
+  std::string TextbookFile;
+  std::string TextbookHelpFile;
+  std::string TextbookHelpTitle;
+  QMenu* TextbookMenu = nullptr;
+  std::vector<QAction*> TextbookHelpItems;
 
   void Find1Click();
   void Replace1Click();

@@ -1,9 +1,11 @@
 // The main window's commands that open the smaller tools: the array grid
-// and Function Information, the stored Parametric table, the manual.
+// and Function Information, the stored Parametric table, the manual,
+// textbooks.
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 #include <filesystem>
 #include <QPlainTextEdit>
@@ -12,6 +14,12 @@
 
 #include "app/ui/equations_window.h"
 #include "app/ui/function_info_dialog.h"
+#include "app/ui/help_dialog.h"
+#include "app/ui/model_commands.h"
+#include "app/ui/small_dialogs.h"
+#include "app/textbook.h"
+#include "model/program_units.h"
+#include "platform/qt/display_helpers.h"
 #include "app/ui/insert_array_dialog.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_driver.h"
@@ -86,7 +94,21 @@ void TKYV_D::FunctionInfo1Click() {
 
 namespace {
 
-constexpr const char* kParFilter = "Parametric table files (*.par)";
+constexpr const char* kParFilter = "Parametric table files (*.par)|*.par";
+
+// The chosen file, empty when the dialog was cancelled.
+std::string AskFile(QWidget* owner, const QString& title, const QString& ext, const QString& filter,
+                    bool save, const std::string& proposed = {}) {
+  TFileRequest request;
+  request.Title = title;
+  request.DefaultExt = ext;
+  request.Filter = filter;
+  request.Save = save;
+  request.FileName = ToQString(proposed);
+  TFileAnswer answer;
+  if (!FileDialogRunner()(owner, request, answer) || answer.Names.empty()) return "";
+  return answer.Names.front();
+}
 
 std::string FolderOf(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
@@ -97,10 +119,9 @@ std::string FolderOf(const std::string& path) {
 void TKYV_D::StoreParametricTable1Click() {
   const TTableDisplay& d = Tables.Display(tkParametric);
   if (!d.Exists || !d.Shown || !WindowSlots[wsParametric]) return;
-  const QString name = QFileDialog::getSaveFileName(this, "Store Parametric Table in File",
-                                                    ToQString(d.Shown->Name + ".par"), kParFilter);
-  if (name.isEmpty()) return;
-  std::string path = FromQString(name);
+  std::string path =
+      AskFile(this, "Store Parametric Table in File", ".PAR", kParFilter, true, d.Shown->Name + ".par");
+  if (path.empty()) return;
   if (std::filesystem::path(path).extension().empty()) path += ".PAR";
   const QRect place = WindowSlots[wsParametric]->geometry();
   if (!StoreTable(path, Session.ModelFileName, {place.top(), place.left(), place.width(), place.height()}))
@@ -111,10 +132,9 @@ void TKYV_D::StoreParametricTable1Click() {
 void TKYV_D::RetrieveParametricTable1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
-  const QString name = QFileDialog::getOpenFileName(this, "Retrieve Parametric Table from File", {},
-                                                    kParFilter);
-  if (name.isEmpty()) return;
-  const std::string path = FromQString(name);
+  const std::string path =
+      AskFile(this, "Retrieve Parametric Table from File", ".PAR", kParFilter, false);
+  if (path.empty()) return;
   AddLibraryFolder(FolderOf(path));
   ClearError();
   TStoredTablePlace place;
@@ -142,6 +162,105 @@ void TKYV_D::KYVManualAcrobat1Click() {
     ShowMessageBox(GetMessageText(256), 4, true);
     if (QAction* item = Item("KYVManualAcrobat1")) item->setEnabled(false);
   }
+}
+
+// ---- Textbooks ------------------------------------------------------------------------------
+
+void TKYV_D::LoadTextbook1Click() {
+  const std::string name =
+      AskFile(this, "Load Textbook (.TXB) File", ".TXB", "Textbook file (*.TXB)|*.TXB", false);
+  if (name.empty()) return;
+  TextbookFile = name;
+  AddLibraryFolder(FolderOf(TextbookFile));
+  AddTextBookMenu();
+}
+
+void TKYV_D::AddTextBookMenu() {
+  if (TextbookMenu) {
+    menuBar()->removeAction(TextbookMenu->menuAction());
+    TextbookMenu->deleteLater();
+    TextbookMenu = nullptr;
+  }
+  for (QAction* item : TextbookHelpItems) item->deleteLater();
+  TextbookHelpItems.clear();
+  std::string caption;
+  std::vector<std::string> items;
+  if (!ReadTextbookMenu(TextbookFile, caption, items)) return;
+  TextbookMenu = new QMenu(ToQString(caption), this);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int tag = static_cast<int>(i) + 1;
+    QAction* item = TextbookMenu->addAction(ToQString(items[i]));
+    connect(item, &QAction::triggered, this, [this, tag] { RunCommand([this, tag] { TextBookItemClick(tag); }); });
+  }
+  menuBar()->addMenu(TextbookMenu);
+}
+
+void TKYV_D::TextBookItemClick(int tag) {
+  TIndexDlg dlg(this);
+  dlg.IndexFileName = TextbookFile;
+  dlg.Section = tag;
+  dlg.Title = TextbookMenu ? FromQString(TextbookMenu->title()) : "";
+  dlg.ShowProblemHelp = [this](const std::string& file, const std::string& topic) {
+    THelpRequest request;
+    request.FileName = file;
+    request.Topic = topic;
+    ShowHelp(this, request);
+  };
+  if (dlg.exec() != QDialog::Accepted || !CanClear()) return;
+  OpenTextbookProblem(TextbookProblemPath(TextbookFile, dlg.Title), dlg.ProblemHelpFile,
+                      dlg.ProblemName);
+}
+
+bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& helpFile,
+                                 const std::string& title) {
+  // The model takes the problem's name only once its file is found, so that a
+  // missing file leaves the current model as it was.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(model, ec)) {
+    Err.MessageArgs[0] = model;
+    ShowMessageBox(GetMessageText(374), 4, true);
+    return false;
+  }
+  Compile.SolutionAvailable = false;
+  std::filesystem::current_path(FolderOf(model), ec);
+  ReadaFile(model);
+  if (!CtrlKeyDown()) {
+    TBusyScope busy;
+    if (busy.Acquired()) {
+      ClearError();
+      Compile.CheckOnlyCompile = true;
+      CheckEquations(true);
+      Compile.CheckOnlyCompile = false;
+    }
+  }
+  if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();
+  for (QAction* item : TextbookHelpItems) item->deleteLater();
+  TextbookHelpItems.clear();
+  TextbookHelpFile = helpFile;
+  if (!helpFile.empty()) {
+    TextbookHelpTitle = title;
+    QMenu* help = nullptr;
+    for (QAction* a : menuBar()->actions())
+      if (a->text() == "&Help") help = a->menu();
+    if (help) {
+      TextbookHelpItems.push_back(help->addSeparator());
+      QAction* item = help->addAction(ToQString(CatalogueText(536) + title));
+      connect(item, &QAction::triggered, this, [this] { RunCommand([this] { doTextBookHelp(); }); });
+      TextbookHelpItems.push_back(item);
+    }
+  }
+  return true;
+}
+
+void TKYV_D::doTextBookHelp() {
+  if (TextbookHelpFile.empty() || !std::filesystem::exists(TextbookHelpFile)) {
+    platform::UI().Beep();
+    return;
+  }
+  THelpRequest request;
+  request.FileName = TextbookHelpFile;
+  request.Topic = TextbookHelpTitle;
+  ShowHelp(this, request);
 }
 
 }  // namespace kyv
