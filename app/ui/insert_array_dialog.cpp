@@ -98,6 +98,7 @@ TInsertArrayDlg::TInsertArrayDlg(QWidget* parent) : QDialog(parent) {
   connect(CopyButton, &QPushButton::clicked, this, &TInsertArrayDlg::CopyCells);
   connect(PasteButton, &QPushButton::clicked, this, &TInsertArrayDlg::PasteCells);
   connect(ArrayNameList, &QComboBox::activated, this, [this] { LoadArray(); });
+  connect(ArrayNameList, &QComboBox::editTextChanged, this, [this] { SetHeaders(); });
   auto typed = [this] {
     if (updating_) return;
     int rows = Grid->rowCount(), cols = Grid->columnCount();
