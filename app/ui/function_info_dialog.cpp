@@ -219,6 +219,9 @@ void TFuncInfoDlg::SetExample() {
       break;
   }
   Example->setText(ToQString(WithListSeparator(example)));
+  // Only a call can be pasted into the equations, not a note that there is none.
+  OKBtn->setEnabled(!example.empty() && example != "not available" && example != "not applicable" &&
+                    example.rfind("There are no", 0) != 0);
 }
 
 void TFuncInfoDlg::PasteClick() {
