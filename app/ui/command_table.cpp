@@ -15,7 +15,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Print1", true},
       {"PrintSetup1", true},
       {"LoadLibrary1", true},
-      {"LoadTextbook1", false},
+      {"LoadTextbook1", true},
       {"MakeMacro1", false},
       {"CreateLaTEXreport1", false},
       {"Exit1", true},
@@ -26,14 +26,14 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Paste1", true},
       {"Clear1", true},
       {"SelectAll1", true},
-      {"InsertModifyArray1", false},
+      {"InsertModifyArray1", true},
       // Search
       {"Find1", true},
       {"Replace1", true},
       {"Next1", true},
       // Options
       {"VariableInformation1", false},
-      {"FunctionInfo1", false},
+      {"FunctionInfo1", true},
       {"UnitConversionInfo1", true},
       {"Constants1", true},
       {"UnitSystem1", true},
@@ -55,8 +55,8 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Tables
       {"NewParametricTable1", false},
       {"AlterValues1", false},
-      {"RetrieveParametricTable1", false},
-      {"StoreParametricTable1", false},
+      {"RetrieveParametricTable1", true},
+      {"StoreParametricTable1", true},
       {"InsertDeleteRuns1", false},
       {"InsertDeleteVars1", false},
       {"DeleteParametricTable1", false},
@@ -95,7 +95,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Help
       {"HelpIndex1", false},
       {"UsingHelp1", false},
-      {"KYVManualAcrobat1", false},
+      {"KYVManualAcrobat1", true},
       {"AboutKYV1", true},
   };
   return table;

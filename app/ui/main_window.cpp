@@ -289,7 +289,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "PrintSetup1", "Print Setup", {}, &TKYV_D::PrintSetup1Click);
   file->addSeparator();
   AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
-  AddItem(file, "LoadTextbook1", "Load &Textbook");
+  AddItem(file, "LoadTextbook1", "Load &Textbook", {}, &TKYV_D::LoadTextbook1Click);
   file->addSeparator();
   AddItem(file, "MakeMacro1", "Open or Create Macro File");
   file->addSeparator();
@@ -334,7 +334,7 @@ void TKYV_D::BuildMenus() {
         TableEditItem(*table, item);
     });
   edit->addSeparator();
-  AddItem(edit, "InsertModifyArray1", "Insert/Modify Array");
+  AddItem(edit, "InsertModifyArray1", "Insert/Modify Array", {}, &TKYV_D::InsertModifyArray1Click);
 
   QMenu* search = bar->addMenu("&Search");
   connect(search, &QMenu::aboutToShow, this, &TKYV_D::SearchMenuOpens);
@@ -347,7 +347,7 @@ void TKYV_D::BuildMenus() {
   connect(varInfo, &QAction::triggered, this, [] {
     if (CalculationHooks.VariableInformation) CalculationHooks.VariableInformation();
   });
-  AddItem(options, "FunctionInfo1", "&Function Info");
+  AddItem(options, "FunctionInfo1", "&Function Info", {}, &TKYV_D::FunctionInfo1Click);
   AddItem(options, "UnitConversionInfo1", "Unit &Conversion Info", {},
           &TKYV_D::UnitConversionInfo1Click);
   AddItem(options, "Constants1", "Co&nstants", {}, &TKYV_D::Constants1Click);
@@ -386,8 +386,10 @@ void TKYV_D::BuildMenus() {
   connect(tables, &QMenu::aboutToShow, this, &TKYV_D::TablesMenuOpens);
   AddItem(tables, "NewParametricTable1", "&New Parametric Table");
   AddItem(tables, "AlterValues1", "&Alter Values");
-  AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table");
-  AddItem(tables, "StoreParametricTable1", "Store Parametric Table");
+  AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table", {},
+          &TKYV_D::RetrieveParametricTable1Click);
+  AddItem(tables, "StoreParametricTable1", "Store Parametric Table", {},
+          &TKYV_D::StoreParametricTable1Click);
   AddItem(tables, "InsertDeleteRuns1", "&Insert/Delete Runs");
   AddItem(tables, "InsertDeleteVars1", "Insert/Delete &Vars");
   AddItem(tables, "DeleteParametricTable1", "&Delete Parametric Table");
@@ -446,7 +448,7 @@ void TKYV_D::BuildMenus() {
   library->setObjectName("HelpforLibraryRoutines1");
   library->setEnabled(false);
   AddItem(help, "UsingHelp1", "Using &Help");
-  AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)");
+  AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)", {}, &TKYV_D::KYVManualAcrobat1Click);
   help->addSeparator();
   AddItem(help, "AboutKYV1", "&About KYV", {}, &TKYV_D::AboutKYV1Click);
 }
@@ -787,6 +789,7 @@ void TKYV_D::CalculateMenuOpens() {
 void TKYV_D::EditMenuOpens() {
   Item("Clear1")->setText("&Delete");
   Item("SelectAll1")->setText(ToQString(CatalogueText(516)));
+  SetEnabled("InsertModifyArray1", ActiveChildForm != nullptr);
   if (!ActiveIs(wsEquations) || !EquationForm) {
     for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
       Item(name)->setEnabled(false);

@@ -105,6 +105,27 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void ArmAutoSave(int minutes);
   void AutoSaveTimerTimer();
 
+  // Commands of the periphery (periphery_commands.cpp).
+  void InsertModifyArray1Click();
+  void FunctionInfo1Click();
+  void StoreParametricTable1Click();
+  void RetrieveParametricTable1Click();
+  void KYVManualAcrobat1Click();
+  // Textbooks: the menu built from a ".TXB" file and its problems.
+  void LoadTextbook1Click();
+  void AddTextBookMenu();
+  void TextBookItemClick(int tag);
+  // Opens a problem's model and offers its help in the Help menu; false,
+  // with message 374, when the model file is missing.
+  bool OpenTextbookProblem(const std::string& model, const std::string& helpFile,
+                           const std::string& title);
+  void doTextBookHelp();
+  std::string TextbookFile;
+  std::string TextbookHelpFile;
+  std::string TextbookHelpTitle;
+  QMenu* TextbookMenu = nullptr;
+  std::vector<QAction*> TextbookHelpItems;
+
   void Find1Click();
   void Replace1Click();
   void Next1Click();

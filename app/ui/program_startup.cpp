@@ -17,6 +17,8 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/ui/about_box.h"
+#include "app/ui/automation_server.h"
+#include "app/ui/help_dialog.h"
 #include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
@@ -36,6 +38,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "results/ui/solution_window.h"
+#include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
@@ -137,6 +140,12 @@ int RunProgram(int argc, char** argv) {
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
     InstallSaveAppendQuestion(&main);
+    StartAutomation(&main);
+    SolveSteps.ShowWarningsList = [&main] {
+      TAddHelpDlg warnings(&main);
+      warnings.SetupForWarnings();
+      warnings.exec();
+    };
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 

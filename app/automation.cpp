@@ -1,0 +1,208 @@
+#include "app/automation.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "app/session.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/text_helpers.h"
+#include "results/solution_text.h"
+
+namespace kyv {
+
+TAutomationHooks AutomationHooks;
+
+namespace {
+
+constexpr std::size_t kCommandRoom = 255;
+constexpr int32_t kMsgFileNotFound = 374;
+
+std::string TrimBlanks(std::string text, bool leading, bool trailing) {
+  if (leading) text.erase(0, text.find_first_not_of(' ') == std::string::npos
+                                  ? text.size()
+                                  : text.find_first_not_of(' '));
+  if (trailing) {
+    const std::size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+  }
+  return text;
+}
+
+bool Failed() { return Err.CalcErrorCode > 0; }
+
+std::string Reply(bool ok) { return ok ? kReplyCalcsDone : kReplyError; }
+
+// Sets a flag for the length of a command and gives it back its old value.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+  ~TFlagScope() { flag_ = old_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+// A command is being carried out; a second one that arrives while the first
+// lets events through is refused.
+bool CommandRunning = false;
+
+}  // namespace
+
+TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKind kind) {
+  std::string command = CutText(text, kCommandRoom);
+  if (kind == TAutomationKind::Request) command = TrimBlanks(UpperCase(command), true, false);
+  TAutomationCommand parsed;
+  if (!command.empty() && command.front() == '[') {
+    parsed.MacroLine = true;
+    parsed.Argument = command.size() >= 2 ? command.substr(1, command.size() - 2) : "";
+    return parsed;
+  }
+  const std::size_t blank = command.find(' ');
+  parsed.Keyword = command.substr(0, blank);
+  parsed.Argument = blank == std::string::npos ? "" : command.substr(blank + 1);
+  if (kind == TAutomationKind::Execute) {
+    parsed.Keyword = TrimBlanks(parsed.Keyword, true, true);
+    parsed.Argument = TrimBlanks(parsed.Argument, true, false);
+  }
+  return parsed;
+}
+
+std::string AutomationSolutionFileName(const std::string& modelFileName) {
+  const std::size_t slash = modelFileName.find_last_of('/');
+  const std::size_t dot = modelFileName.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return modelFileName.substr(0, hasExtension ? dot : std::string::npos) + ".TXT";
+}
+
+std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAutomationKind kind,
+                                                    const std::string& format) {
+  const TAutomationCommand command = ParseAutomationCommand(text, kind);
+  const auto& hooks = AutomationHooks;
+  const bool known = command.MacroLine || command.Keyword == "PLAY" || command.Keyword == "RUN" ||
+                     command.Keyword == "SOLVE" || command.Keyword == "QUIT";
+  if (!known) return std::nullopt;
+  if (command.Keyword == "QUIT") {
+    if (hooks.Quit) hooks.Quit();
+    return std::nullopt;
+  }
+  if (CommandRunning || Session.Calculating || Session.DDEBusy) return Reply(false);
+  TFlagScope running(CommandRunning, true);
+
+  if (command.MacroLine) {
+    TFlagScope macro(Automation.MacroRunning, false);
+    TFlagScope active(Session.DDECommandActive, true);
+    ClearError();
+    const bool ok = hooks.ExecuteMacroCommand && hooks.ExecuteMacroCommand(command.Argument);
+    return Reply(ok && !Failed());
+  }
+
+  if (command.Keyword == "PLAY") {
+    TFlagScope macro(Automation.MacroRunning, true);
+    std::string file = command.Argument;
+    if (file.empty() && kind == TAutomationKind::Request) file = format;
+    if (!FileExistsInLibraryPath(file)) {
+      ShowMessageBox(file + " was not found", 0, true);
+      return Reply(false);
+    }
+    if (!SessionHooks.RunMacro) return Reply(false);
+    TFlagScope busy(Session.DDEBusy, true);
+    ClearError();
+    SessionHooks.RunMacro(file, false);
+    return Reply(!Failed());
+  }
+
+  if (command.Keyword == "RUN") {
+    const std::string file = kind == TAutomationKind::Request ? TrimBlanks(format, true, true)
+                                                               : command.Argument;
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+      SetError(kMsgFileNotFound, file);
+      ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+      return Reply(false);
+    }
+    TFlagScope macro(Automation.MacroRunning, true);
+    ClearError();
+    if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) return Reply(false);
+    hooks.Solve();
+    const bool solved = !Failed();
+    const bool saved = SaveSolution(AutomationSolutionFileName(file), false);
+    return Reply(solved && saved);
+  }
+
+  // SOLVE
+  TFlagScope macro(Automation.MacroRunning, true);
+  TFlagScope active(Session.DDECommandActive, true);
+  if (!hooks.Solve) return Reply(false);
+  hooks.Solve();
+  return Reply(!Failed());
+}
+
+std::string AutomationFolder() {
+  if (const char* dir = std::getenv("KYV_AUTOMATION_DIR"); dir && *dir) return dir;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+    return std::string(runtime) + "/kyv";
+  return "/tmp/kyv-" + std::to_string(getuid());
+}
+
+std::string AutomationSocketPath(const std::string& folder) { return folder + "/KYV"; }
+
+bool PrepareAutomationFolder(const std::string& folder, std::string& reason) {
+  if (folder.empty()) {
+    reason = "no folder";
+    return false;
+  }
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    reason = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  // lstat: a link planted in the folder's place must not lead elsewhere.
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    reason = folder + " is not a folder";
+    return false;
+  }
+  if (info.st_uid != getuid()) {
+    reason = folder + " belongs to another user";
+    return false;
+  }
+  if ((info.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0) {
+    reason = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool ParseAutomationLine(const std::string& line, TAutomationKind& kind, std::string& command,
+                         std::string& format) {
+  static const std::string request = "REQUEST ";
+  static const std::string execute = "EXECUTE ";
+  format.clear();
+  if (line.compare(0, request.size(), request) == 0) {
+    kind = TAutomationKind::Request;
+    command = line.substr(request.size());
+    const std::size_t tab = command.find('\t');
+    if (tab != std::string::npos) {
+      format = command.substr(tab + 1);
+      command.erase(tab);
+    }
+    return true;
+  }
+  if (line.compare(0, execute.size(), execute) == 0) {
+    kind = TAutomationKind::Execute;
+    command = line.substr(execute.size());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kyv

@@ -1,0 +1,73 @@
+#pragma once
+// The commands that other programs send over the automation channel: a macro
+// line in brackets, PLAY, RUN, SOLVE and QUIT. The channel itself (a local
+// socket) lives with the windows; this is what a command means and what it
+// answers, so that it can be tested without a socket.
+
+#include <optional>
+#include <string>
+
+namespace kyv {
+
+// A request upper-cases its command and trims neither keyword nor argument;
+// an execute keeps its letters, so its keywords must be written in upper case.
+enum class TAutomationKind { Request, Execute };
+
+inline constexpr const char* kReplyCalcsDone = "CalcsDone";
+inline constexpr const char* kReplyError = "Error";
+
+// The parts of a command as the rules of case and trimming leave them.
+struct TAutomationCommand {
+  bool MacroLine = false;  // bracketed: `Argument` is the line without its brackets
+  std::string Keyword;
+  std::string Argument;
+};
+
+TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKind kind);
+
+// The text file RUN writes its solution to: the model's name with the
+// extension of its file part replaced by ".TXT" (appended when it has none).
+std::string AutomationSolutionFileName(const std::string& modelFileName);
+
+// What a command needs of the program; each is set by the main window, and a
+// missing one makes its command fail.
+struct TAutomationHooks {
+  // Executes one macro line; false when it left an error.
+  bool (*ExecuteMacroCommand)(const std::string& line) = nullptr;
+  // Opens a model file as the current one, asking nothing; false when it
+  // could not be read.
+  bool (*OpenModel)(const std::string& path) = nullptr;
+  // The Solve command; the outcome is read from the pending error.
+  void (*Solve)() = nullptr;
+  // Ends the program at once: no question, no exit files, the autosave copy kept.
+  void (*Quit)() = nullptr;
+};
+
+extern TAutomationHooks AutomationHooks;
+
+// Carries out one command and gives its reply: "CalcsDone", "Error", or none
+// (an unknown keyword, QUIT). A command that arrives while another command
+// runs is refused with "Error", as is one whose file is missing or whose
+// model could not be read. `format` is the request's second text: RUN takes
+// its model from it, PLAY when no file follows.
+std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAutomationKind kind,
+                                                    const std::string& format = {});
+
+// ---- Where the channel listens ----------------------------------------------------
+
+// The folder of the user's automation socket: $KYV_AUTOMATION_DIR when set,
+// else "kyv" in $XDG_RUNTIME_DIR, else "/tmp/kyv-UID".
+std::string AutomationFolder();
+// The socket, named after the service, in that folder.
+std::string AutomationSocketPath(const std::string& folder);
+// Makes the folder when missing, reachable by its owner only (0700). False,
+// with the reason, when it is not a real folder of this user; a folder that
+// others could reach is closed to them first.
+bool PrepareAutomationFolder(const std::string& folder, std::string& reason);
+
+// One line of the channel: "REQUEST <command>" (with the request's second
+// text after a tab) or "EXECUTE <command>". False for any other line.
+bool ParseAutomationLine(const std::string& line, TAutomationKind& kind, std::string& command,
+                         std::string& format);
+
+}  // namespace kyv

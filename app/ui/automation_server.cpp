@@ -1,0 +1,136 @@
+#include "app/ui/automation_server.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/automation.h"
+#include "app/session.h"
+#include "app/ui/main_window.h"
+#include "platform/qt/qt_text.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr const char* kBufferProperty = "kyvLineBuffer";
+
+// The peer runs as this user. Where the system cannot tell, the folder's
+// mode is the only guard, and it holds.
+bool PeerIsThisUser(QLocalSocket* socket) {
+#ifdef SO_PEERCRED
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  const auto fd = static_cast<int>(socket->socketDescriptor());
+  if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == getuid();
+#else
+  (void)socket;
+  return true;
+#endif
+}
+
+}  // namespace
+
+TAutomationServer::TAutomationServer(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)) {
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_, &QLocalServer::newConnection, this, &TAutomationServer::Accept);
+}
+
+TAutomationServer::~TAutomationServer() {
+  if (server_->isListening()) server_->close();
+}
+
+bool TAutomationServer::Start(const std::string& folder, std::string& reason) {
+  if (!PrepareAutomationFolder(folder, reason)) return false;
+  const QString path = QString::fromStdString(AutomationSocketPath(folder));
+  {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(200)) {
+      reason = "another copy of the program serves " + path.toStdString();
+      return false;
+    }
+  }
+  // Nobody answers: what lies there is left from a copy that ended.
+  QLocalServer::removeServer(path);
+  if (!server_->listen(path)) {
+    reason = server_->errorString().toStdString();
+    return false;
+  }
+  path_ = path.toStdString();
+  return true;
+}
+
+void TAutomationServer::Accept() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!PeerIsThisUser(socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadLines(socket); });
+    if (socket->bytesAvailable() > 0) ReadLines(socket);
+  }
+}
+
+void TAutomationServer::ReadLines(QLocalSocket* socket) {
+  QPointer<QLocalSocket> guard(socket);
+  QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+  for (;;) {
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0) break;
+    QByteArray line = buffer.left(end);
+    buffer.remove(0, end + 1);
+    // The rest is kept before the command runs: a command that lets events
+    // through may be asked to read this socket again.
+    socket->setProperty(kBufferProperty, buffer);
+    if (line.endsWith('\r')) line.chop(1);
+    TAutomationKind kind{};
+    std::string command, format;
+    if (!ParseAutomationLine(FromQString(QString::fromUtf8(line)), kind, command, format)) continue;
+    std::optional<std::string> reply;
+    auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
+    if (KYV_D) KYV_D->RunCommand(run);
+    else run();
+    if (!guard) return;
+    if (reply) {
+      socket->write(QByteArray::fromStdString(*reply + "\n"));
+      socket->flush();
+    }
+    buffer = socket->property(kBufferProperty).toByteArray();
+  }
+  if (buffer.size() > kMaxLine) {
+    socket->abort();
+    return;
+  }
+  socket->setProperty(kBufferProperty, buffer);
+}
+
+void StartAutomation(QObject* parent) {
+  AutomationHooks.OpenModel = [](const std::string& path) {
+    return KYV_D && KYV_D->ReadaFile(path);
+  };
+  AutomationHooks.Solve = [] {
+    if (KYV_D) KYV_D->Solve1Click();
+  };
+  AutomationHooks.Quit = [] {
+    // At once: no question, no exit files, the autosave copy stays.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  };
+  auto* server = new TAutomationServer(parent);
+  std::string reason;
+  if (!server->Start(AutomationFolder(), reason)) {
+    std::fprintf(stderr, "Automation is off: %s\n", reason.c_str());
+    delete server;
+  }
+}
+
+}  // namespace kyv

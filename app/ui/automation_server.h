@@ -1,0 +1,44 @@
+#pragma once
+// The automation channel: a local socket, one per user, in a folder that only
+// that user can reach. Each line a peer sends is a command ("REQUEST SOLVE",
+// "EXECUTE RUN /path/Model.KYV"); each command that has a reply answers one
+// line, "CalcsDone" or "Error". Peers of another user are turned away.
+
+#include <QObject>
+#include <QPointer>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace kyv {
+
+class TAutomationServer : public QObject {
+  Q_OBJECT
+ public:
+  explicit TAutomationServer(QObject* parent = nullptr);
+  ~TAutomationServer() override;
+
+  // Listens in `folder` (made 0700 when missing). False, with the reason,
+  // when the folder is not safe, another copy of the program already serves
+  // this user, or the socket cannot be made.
+  bool Start(const std::string& folder, std::string& reason);
+  std::string SocketPath() const { return path_; }
+
+  // The longest line a peer may send; a longer one ends its connection.
+  static constexpr qsizetype kMaxLine = 4096;
+
+ private:
+  void Accept();
+  void ReadLines(QLocalSocket* socket);
+
+  QLocalServer* server_;
+  std::string path_;
+};
+
+// Sets the automation hooks to the main window's commands and starts the
+// channel in the user's folder; a failure is reported on the console and the
+// program runs without it.
+void StartAutomation(QObject* parent);
+
+}  // namespace kyv

@@ -1,0 +1,59 @@
+#pragma once
+// Function Information: the built-in functions, the property functions with
+// their substances and the library routines, each with an example call that
+// Paste puts into the Equations window.
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace kyv {
+
+class TFuncInfoDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFuncInfoDlg(QWidget* parent = nullptr);
+
+  QRadioButton* Mathfunctions;
+  QRadioButton* ThermoFunctions;
+  QRadioButton* Userlibrary;
+  QRadioButton* Externalfunctions;
+  QRadioButton* SolidLiquidRB;
+  QListWidget* ListBox1;
+  QListWidget* ListBox2;
+  QTreeWidget* Outline1;
+  QLineEdit* Example;
+  QPushButton* OKBtn;
+  QPushButton* HelpBtn;
+  QPushButton* CancelBtn;
+  QPushButton* View;
+  QPushButton* FluidInfo;
+
+  // Puts a text into the Equations window at its caret; set by the main window.
+  std::function<void(const std::string&)> PasteIntoEquations;
+
+  // Each showing: the radios that have something to list, and the list of
+  // the last showing with its selection.
+  void FormActivate();
+  void MathfunctionsClick();
+  void ThermoFunctionsClick();
+  void UserlibraryClick();
+  void SetExample();
+  void PasteClick();
+
+  int32_t Mode = 0;
+
+ private:
+  void ShowControls(bool list1, bool list2, bool outline);
+  std::array<int32_t, 7> savedIndex_{};
+  int32_t savedSubstance_ = 0;
+};
+
+}  // namespace kyv

@@ -1,0 +1,99 @@
+#include "files/stored_table.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/app_state.h"
+#include "core/byte_io.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/startup_state.h"
+#include "core/text_helpers.h"
+#include "files/table_body.h"
+#include "platform/user_interface.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgIllegalCharacter = 370;
+constexpr int32_t kMsgOtherModel = 395;
+constexpr int32_t kParametricSlot = 4;
+constexpr int32_t kStoredTableMode = -4;
+
+std::string FilePart(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The version as a number; 0 with the 1-based position of the first
+// character that does not belong to one.
+std::size_t VersionError(const std::string& text, Extended& version) {
+  bool point = false, digit = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c == '.' && !point) point = true;
+    else return i + 1;
+  }
+  if (!digit) return text.size() + 1;
+  version = std::strtold(text.c_str(), nullptr);
+  return 0;
+}
+
+}  // namespace
+
+std::string StoredTableName(const std::string& fileName) {
+  const std::string name = FilePart(fileName);
+  const std::size_t at = UpperCase(name).find(".PAR");
+  return at == std::string::npos ? name : name.substr(0, at);
+}
+
+bool StoreTable(const std::string& fileName, const std::string& modelFileName,
+                const TStoredTablePlace& place) {
+  TByteWriter w;
+  w.ShortString(Startup.VersionText, 15);
+  w.ShortString(UpperCase(FilePart(modelFileName)), 255);
+  w.I32(place.Top);
+  w.I32(place.Left);
+  w.I32(place.Width);
+  w.I32(place.Height);
+  WriteTableBody(w, kParametricSlot);
+  for (int i = 0; i < 10; ++i) w.I32(0);
+  return WriteFileAtomically(fileName, w.Bytes());
+}
+
+bool RetrieveTable(const std::string& fileName, const std::string& modelFileName,
+                   TStoredTablePlace& place) {
+  std::string bytes;
+  if (!ReadWholeFile(fileName, bytes)) {
+    SetError(374, fileName);
+    ShowMessageBox(GetMessageText(374), 0, true);
+    return false;
+  }
+  TByteReader r(bytes);
+  const std::string versionText = r.ShortString(15);
+  Extended version = 0;
+  if (const std::size_t bad = VersionError(versionText, version); bad != 0) {
+    SetError(kMsgIllegalCharacter, std::to_string(bad), versionText, fileName);
+    ShowMessageBox(GetMessageText(kMsgIllegalCharacter), 0, true);
+    return false;
+  }
+  AppState.ModelSaved = false;
+  const std::string storedModel = r.ShortString(255);
+  if (UpperCase(storedModel) != UpperCase(FilePart(modelFileName)) &&
+      ShowMessageBox(GetMessageText(kMsgOtherModel), 6, false) != platform::mrYes)
+    return false;
+  place.Top = r.I32();
+  place.Left = r.I32();
+  place.Width = r.I32();
+  place.Height = r.I32();
+  if (!r.Ok() || !ReadTableBody(r, kStoredTableMode, nullptr, version)) return false;
+  TTableDisplay& d = Tables.Display(tkParametric);
+  if (d.Shown) d.Shown->Name = StoredTableName(fileName);
+  MultipleTableRefresh(tkParametric);
+  return true;
+}
+
+}  // namespace kyv

@@ -1,0 +1,99 @@
+// The program driven over its automation socket by kyv-send, as a script
+// would drive it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "files/model_file_fixture.h"
+
+extern char** environ;
+
+namespace kyv::testing {
+namespace {
+
+class AutomationE2ETest : public ModelFileTest {
+ protected:
+  void SetUp() override {
+    ModelFileTest::SetUp();
+    socketFolder = folder.Path("auto");
+    const std::string env = "KYV_AUTOMATION_DIR=" + socketFolder;
+    setenv("KYV_AUTOMATION_DIR", socketFolder.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string program = std::string(KYV_PROGRAM_DIR) + "/kyv";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(socketFolder + "/KYV") &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(socketFolder + "/KYV"));
+  }
+  void TearDown() override {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    unsetenv("KYV_AUTOMATION_DIR");
+    ModelFileTest::TearDown();
+  }
+
+  // kyv-send's reply, or "<no reply>" / "<unreachable>" by its exit status.
+  std::string Send(const std::string& arguments) {
+    const std::string command = std::string(KYV_PROGRAM_DIR) + "/kyv-send --socket " +
+                                socketFolder + "/KYV " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int raw = pclose(pipe);
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (status == 2) return "<no reply>";
+    if (status != 0) return "<unreachable>";
+    return output;
+  }
+
+  pid_t pid = -1;
+  std::string socketFolder;
+};
+
+TEST_F(AutomationE2ETest, RunSolveAndQuitOverTheSocket) {
+  struct stat info {};
+  ASSERT_EQ(stat(socketFolder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  std::filesystem::create_directory(folder.Path("a.kyv.d"));
+  doc.SetText("x = 2.5*y\r\ny = 2");
+  Save("a.kyv.d/Heat.KYV");
+  doc.SetText("x = 1\r\nx = 2");
+  Save("Clash.KYV");
+
+  const std::string heat = folder.Path("a.kyv.d/Heat.KYV");
+  EXPECT_EQ(Send("--execute 'RUN " + heat + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("a.kyv.d/Heat.TXT"), "x=5 \r\ny=2 \r\n\r\n");
+  EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 1 --execute solve"), "<no reply>");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("Clash.KYV") + "'"), "Error\n");
+  EXPECT_EQ(Send("solve"), "Error\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("None.KYV") + "'"), "Error\n");
+  // A request takes RUN's model from its second text.
+  EXPECT_EQ(Send("RUN --format " + heat), "CalcsDone\n");
+
+  EXPECT_EQ(Send("--timeout 10 QUIT"), "<no reply>");
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace kyv::testing

@@ -1,0 +1,108 @@
+// kyv-send: sends one command to the running program over the user's
+// automation socket and prints its reply.
+//
+//   kyv-send [--socket PATH] [--execute] [--format TEXT] [--timeout SECONDS] COMMAND
+//
+// The command goes as a request (upper-cased by the program) unless
+// --execute; --format is a request's second text (RUN's model file). Exit
+// status: 0 with the reply printed ("CalcsDone" or "Error"), 2 when the
+// program sent no reply before the time ran out or it ended, 1 when it could
+// not be reached.
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/automation.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kyv-send [--socket PATH] [--execute] [--format TEXT] [--timeout SECONDS] "
+               "COMMAND\n");
+  return 1;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string socketPath, format, command;
+  bool execute = false, haveCommand = false;
+  double timeout = 600;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--socket" && i + 1 < argc) socketPath = argv[++i];
+    else if (arg == "--format" && i + 1 < argc) format = argv[++i];
+    else if (arg == "--timeout" && i + 1 < argc) timeout = std::atof(argv[++i]);
+    else if (arg == "--execute") execute = true;
+    else if (!haveCommand) command = arg, haveCommand = true;
+    else return Usage();
+  }
+  if (!haveCommand || command.find('\n') != std::string::npos ||
+      format.find('\n') != std::string::npos)
+    return Usage();
+  if (socketPath.empty()) socketPath = kyv::AutomationSocketPath(kyv::AutomationFolder());
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.size() >= sizeof address.sun_path) {
+    std::fprintf(stderr, "kyv-send: socket path too long\n");
+    return 1;
+  }
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    std::fprintf(stderr, "kyv-send: cannot reach %s: %s\n", socketPath.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  std::string line = (execute ? "EXECUTE " : "REQUEST ") + command;
+  if (!execute && !format.empty()) line += "\t" + format;
+  if (!SendAll(fd, line + "\n")) {
+    std::fprintf(stderr, "kyv-send: the program closed the connection\n");
+    close(fd);
+    return 1;
+  }
+
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeout * 1000));
+  std::string reply;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[256];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t end = reply.find('\n');
+    if (end != std::string::npos) {
+      close(fd);
+      std::printf("%s\n", reply.substr(0, end).c_str());
+      return 0;
+    }
+  }
+  close(fd);
+  return 2;
+}
