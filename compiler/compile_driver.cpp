@@ -6,6 +6,7 @@
 #include "compiler/builtin_special_forms.h"
 #include "compiler/check_report.h"
 #include "compiler/compile_equation.h"
+#include "compiler/directives.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
@@ -43,6 +44,7 @@ namespace {
 // reader and the compile once.
 struct InstallProgramStructure {
   InstallProgramStructure() {
+    StatementHandlers.HandleDirective = &HandleDirective;
     StatementHandlers.BeginProcedure = &BeginProcedure;
     StatementHandlers.BeginFunction = &BeginFunction;
     StatementHandlers.BeginModule = &BeginModule;
@@ -307,6 +309,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     Compile.IncludeFileActive = false;
     CompileRequests.IncludeList.clear();
     CompileRequests.ExportRequests.clear();
+    CompileRequests.SaveLookupRequests.clear();
+    CompileRequests.SaveLookupRequested = false;
+    CompileRequests.IntegralTableRequest.clear();
   }
 
   SaveFormatOffsets();
