@@ -2,6 +2,8 @@
 
 #include "compiler/compile_driver.h"
 #include "core/startup_state.h"
+#include "solver/end_of_run_directives.h"
+#include "solver/solve_sequence.h"
 #include "solver/units.h"
 
 namespace kyv {
@@ -18,6 +20,9 @@ void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
   CompileSteps.SolveModel = &SolveEquations;
+  CompileSteps.SetUpIntegralTable = &SetUpIntegralTable;
+  SolveSteps.RunExportDirective = &RunExportDirective;
+  SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
 }
