@@ -5,6 +5,7 @@
 
 #include "compiler/builtin_special_forms.h"
 #include "compiler/check_report.h"
+#include "compiler/common_import.h"
 #include "compiler/compile_equation.h"
 #include "compiler/directives.h"
 #include "compiler/duplicate_loops.h"
@@ -45,6 +46,9 @@ namespace {
 struct InstallProgramStructure {
   InstallProgramStructure() {
     StatementHandlers.HandleDirective = &HandleDirective;
+    StatementHandlers.HandleCommonStatement = &HandleCommonStatement;
+    RunImportDirective = &ImportValues;
+    CompileSteps.ApplyDiagramInputs = &ApplyDiagramInputs;
     StatementHandlers.BeginProcedure = &BeginProcedure;
     StatementHandlers.BeginFunction = &BeginFunction;
     StatementHandlers.BeginModule = &BeginModule;
@@ -99,6 +103,7 @@ void ResetProgramUnits() {
     Model.CurrentProgramUnit = unit.get();
     if (Compile.LibraryLoading || unit->FromLibrary) continue;
     unit->InUse = 0;
+    unit->CommonVariables.clear();
     unit->UnknownOrder.clear();
     unit->ListedOrder.clear();
     for (auto& variable : unit->Variables)
