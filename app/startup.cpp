@@ -4,6 +4,7 @@
 
 #include "app/new_problem.h"
 #include "app/session.h"
+#include "app/user_library.h"
 
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
@@ -69,6 +70,7 @@ void InstallModelFiles() {
 bool StartupInit() {
   InstallSolveSteps();
   InstallModelFiles();
+  InstallUserLibrary();
   SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;

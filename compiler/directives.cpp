@@ -210,6 +210,9 @@ void RecordSaveLookup(const std::string& statement) {
 }  // namespace
 
 bool HandleDirective(std::string& statement) {
+  // Every statement passes here: an equation leaves without a copy.
+  const std::size_t first = statement.find_first_not_of(" \t");
+  if (first == std::string::npos || statement[first] != '$') return false;
   const std::string text = Trim(statement);
   if (text.empty() || text[0] != '$') return false;
   const std::string upper = UpperCase(std::string_view(text).substr(1));
