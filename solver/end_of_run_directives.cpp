@@ -15,6 +15,7 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "platform/user_interface.h"
+#include "tables/lookup_table_files.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -335,6 +336,48 @@ void RunExportDirective(int32_t run) {
   }
 }
 
-void RunSaveLookupDirective() {}
+void RunSaveLookupDirective() {
+  if (!CompileRequests.SaveLookupRequested || Err.CalcErrorCode >= 1) return;
+  TTableDisplay& display = Tables.Display(tkLookup);
+  auto& tabs = Tables.List(tkLookup);
+  if (tabs.empty()) return;
+  TProgramUnit* main = Model.MainProgramUnit;
+  for (const auto& [spec, reference] : CompileRequests.SaveLookupRequests) {
+    std::string file = spec;
+    // Asking for the file needs a window; without one the entry is left.
+    if (!file.empty() && file[0] == '?') continue;
+    if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
+      TVariableRecord* v = MainVariable(file);
+      if (!v) continue;
+      file = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
+    }
+    int32_t tab = reference;
+    if (tab < 0) {
+      if (!main || -tab > main->VariableCount()) continue;
+      const std::string name = GetStringValue(
+          static_cast<int32_t>(std::lround(static_cast<double>(main->Variable(-tab).Value))));
+      tab = -1;
+      for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i] && SameText(tabs[i]->Name, name)) tab = static_cast<int32_t>(i);
+      if (tab < 0) continue;
+    }
+    if (tab >= static_cast<int32_t>(tabs.size()) || !tabs[tab]) continue;
+    display.CurrentTab = tab;
+    display.Shown = tabs[tab].get();
+    // The table's own file keeps its name unless the directive names another
+    // file or another form of it.
+    auto stem = [](const std::string& f) {
+      const std::string bare = f.substr(f.find_last_of("/\\") == std::string::npos ? 0 : f.find_last_of("/\\") + 1);
+      const std::size_t dot = bare.find('.');
+      return std::make_pair(UpperCase(bare.substr(0, dot)),
+                            dot == std::string::npos ? std::string() : UpperCase(bare.substr(dot)));
+    };
+    const std::string own = tabs[tab]->SourceFile;
+    const auto [ownStem, ownExt] = stem(own);
+    const auto [specStem, specExt] = stem(file);
+    const std::string target = own.empty() || ownStem != specStem || ownExt != specExt ? file : own;
+    if (!SaveLookupTableFile(target)) return;
+  }
+}
 
 }  // namespace kyv

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "compiler/compile_fixture.h"
 #include "core/errors.h"
 #include "solver/end_of_run_directives.h"
@@ -109,6 +113,49 @@ TEST_F(EndOfRunTest, IndexRangesReadBoundsOrReportWhyNot) {
     }
   }
   Err.CalcErrorCode = 0;
+}
+
+TEST_F(EndOfRunTest, SaveLookupWritesTheNamedTableInTheFormItsNameAsks) {
+  auto table = std::make_unique<TTableEntry>();
+  table->Name = "Fans";
+  table->RowCount = 3;
+  const char* headers[] = {"x", "y\r[m]"};
+  const uint8_t styles[] = {1, 3};
+  const uint8_t digits[] = {2, 4};
+  for (int c = 0; c < 2; ++c) {
+    auto column = std::make_unique<TTableColumn>();
+    column->Header = headers[c];
+    column->FormatStyle = styles[c];
+    column->FormatDigits = digits[c];
+    column->Values = {1.0L + c, 2.5L, EmptyValue, EmptyValue};
+    table->Columns.push_back(std::move(column));
+  }
+  Tables.List(tkLookup).push_back(std::move(table));
+  Tables.Display(tkLookup).Shown = Tables.List(tkLookup)[0].get();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kyv-savelookup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto read = [&](const char* name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  CompileRequests.SaveLookupRequested = true;
+  CompileRequests.SaveLookupRequests = {{(dir / "fans.txt").string(), 0},
+                                        {(dir / "fans.csv").string(), 0}};
+  RunSaveLookupDirective();
+  const std::string empty = "9.99000000E+3998";
+  EXPECT_EQ(read("fans.txt"), "3 -2\r\nF2 x\r\nA4 y [m]\r\n"
+                              "1.00000000E+00\t2.00000000E+00\t\r\n"
+                              "2.50000000E+00\t2.50000000E+00\t\r\n" +
+                                  empty + "\t" + empty + "\t\r\n");
+  EXPECT_EQ(read("fans.csv"), "1.00000000E+00,2.00000000E+00,\r\n"
+                              "2.50000000E+00,2.50000000E+00,\r\n" +
+                                  empty + "," + empty + ",\r\n");
+  std::filesystem::remove_all(dir);
+  Tables.List(tkLookup).clear();
+  Tables.Display(tkLookup).Shown = nullptr;
 }
 
 }  // namespace
