@@ -15,6 +15,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variables.h"
+#include "tables/table_cells.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -64,6 +65,24 @@ void Switch(const std::string& upper, uint8_t& field) {
     if (c != ' ' && c != '\t') word += c;
   if (word == "ON") field = 1;
   if (word == "OFF") field = 0;
+}
+
+void SetArraysWindow(const std::string& upper) {
+  Switch(upper, Options.UseArraysWindow);
+  if (!Options.UseArraysWindow && Tables.Display(tkArrays).Exists) DisposeAll(tkArrays);
+}
+
+// The Parametric window follows at once, as it does for the Preferences box.
+void SetSumRow(const std::string& upper) {
+  const uint8_t before = Options.TableSumRow;
+  Switch(upper, Options.TableSumRow);
+  TTableDisplay& d = Tables.Display(tkParametric);
+  if (Options.TableSumRow == before || !d.Exists || !d.Shown) return;
+  d.SumRows = Options.TableSumRow ? 1 : 0;
+  d.Shown->SumRows = d.SumRows;
+  if (d.SumRows)
+    for (const auto& column : d.Shown->Columns) FillSumAvg(column->Number);
+  if (TableViewHooks.TableLoaded) TableViewHooks.TableLoaded(tkParametric);
 }
 
 void SetUnits(const std::string& upper) {
@@ -231,8 +250,8 @@ bool HandleDirective(std::string& statement) {
   if (keyword == "WARN") Switch(upper, Options.DisplayWarnings);
   else if (keyword == "LOCAL") Switch(upper, Options.ShowLocalValues);
   else if (keyword == "CHECKUNITS") Switch(upper, Options.AutoCheckUnits);
-  else if (keyword == "ARRAY") Switch(upper, Options.UseArraysWindow);
-  else if (keyword == "SUMROW") Switch(upper, Options.TableSumRow);
+  else if (keyword == "ARRAY") SetArraysWindow(upper);
+  else if (keyword == "SUMROW") SetSumRow(upper);
   else if (keyword == "COMPLEX") SetComplexMode(upper);
   else if (keyword == "UNITS") SetUnits(upper);
   else if (keyword == "PRIVATE") SetPrivate();

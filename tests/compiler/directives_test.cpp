@@ -78,6 +78,24 @@ TEST_F(DirectivesTest, SwitchesTakeOnOrOffWithBlanksAnywhereElseNothing) {
             4);
 }
 
+TEST_F(DirectivesTest, ArrayOffClosesTheArraysWindowSumRowReachesTheParametricTable) {
+  Tables.Display(tkArrays).Exists = true;
+  Check("$ARRAY OFF\r\nx = 1");
+  EXPECT_FALSE(Tables.Display(tkArrays).Exists);
+
+  Options.TableSumRow = 0;
+  auto table = std::make_unique<TTableEntry>();
+  TTableDisplay& d = Tables.Display(tkParametric);
+  d.Exists = true;
+  d.Shown = table.get();
+  Check("$SUMROW ON\r\nx = 1");
+  EXPECT_EQ(d.SumRows, 1);
+  EXPECT_EQ(table->SumRows, 1);
+  Check("$SUMROW OFF\r\nx = 1");
+  EXPECT_EQ(d.SumRows, 0);
+  d = TTableDisplay{};
+}
+
 TEST_F(DirectivesTest, UnknownDollarWordReachesTheEquationCompiler) {
   EXPECT_TRUE(Check("$FOO = 1\r\nx = 1").empty());
   EXPECT_GT(Err.CalcErrorCode, 0);

@@ -115,6 +115,29 @@ TEST_F(EndOfRunTest, IndexRangesReadBoundsOrReportWhyNot) {
   Err.CalcErrorCode = 0;
 }
 
+TEST_F(EndOfRunTest, ExportRefusesOtherFileKindsAndUnknownFileVariables) {
+  Check("x = 1");
+  struct Case {
+    const char* request;
+    int32_t error;
+    const char* text;
+  } cases[] = {
+      {"'out.xls' x", 565,
+       "The filename extension in the $Export directive must be .TXT or .CSV. Excel can read .CSV "
+       "files. Header information is provided in the .TXT file so it can be opened as a Lookup "
+       "file."},
+      {"name$ x", 566, "name$ is not a valid filename.  The $Export directive has been aborted."},
+  };
+  for (const Case& c : cases) {
+    Err.CalcErrorCode = 0;
+    CompileRequests.ExportRequests = {c.request};
+    RunExportDirective(0);
+    EXPECT_EQ(Err.CalcErrorCode, c.error) << c.request;
+    EXPECT_EQ(GetMessageText(c.error), c.text) << c.request;
+  }
+  Err.CalcErrorCode = 0;
+}
+
 TEST_F(EndOfRunTest, SaveLookupWritesTheNamedTableInTheFormItsNameAsks) {
   auto table = std::make_unique<TTableEntry>();
   table->Name = "Fans";
