@@ -11,6 +11,7 @@
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/lookup_sources.h"
 #include "compiler/module_calls.h"
 #include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
@@ -29,6 +30,7 @@
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "model/variables.h"
+#include "tables/lookup_table_files.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "substances/basic/substance.h"
@@ -49,6 +51,9 @@ struct InstallProgramStructure {
     StatementHandlers.HandleCommonStatement = &HandleCommonStatement;
     RunImportDirective = &ImportValues;
     CompileSteps.ApplyDiagramInputs = &ApplyDiagramInputs;
+    ReadLookupFileColumns = [](const std::string& name, TLookupFile& file) {
+      return LoadLookupFile(file, name, 0);
+    };
     StatementHandlers.BeginProcedure = &BeginProcedure;
     StatementHandlers.BeginFunction = &BeginFunction;
     StatementHandlers.BeginModule = &BeginModule;

@@ -15,6 +15,13 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variables.h"
+#include "compiler/lookup_sources.h"
+#include "compiler/statement_reader.h"
+#include "core/string_values.h"
+#include "diagram/diagram_model.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
+#include "tables/lookup_table_files.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -226,6 +233,85 @@ void RecordSaveLookup(const std::string& statement) {
   CompileRequests.SaveLookupRequests.emplace_back(entry, reference);
 }
 
+// "$OPENLOOKUP file [target$]": loads the file into the Lookup window at
+// once (unless it is shown and unchanged) and gives the target the table's name.
+void OpenLookup(const std::string& text) {
+  if (InRoutineBody()) {
+    SetError(kErrNotInMainBody, "$OpenLookup");
+    return;
+  }
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return;
+  const std::string args = TrimLeft(After(text, blank + 1));
+  std::size_t split = args.size();
+  bool quoted = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == '\'') quoted = !quoted;
+    if (args[i] == ' ' && !quoted) {
+      split = i;
+      break;
+    }
+  }
+  std::string file = args.substr(0, split);
+  std::string target = Trim(After(args, split));
+  const bool stringName = target.size() > 1 && target.find('$') == target.size() - 1;
+  if (!stringName && target.find("$[") == std::string::npos) target.clear();
+
+  if (!file.empty() && file[0] == '?') {
+    if (Diagram.RestoringDropDowns) return;
+    if (!IncludeServices.BrowseForIncludeFile) {
+      SetError(kErrCancelled);
+      return;
+    }
+    file = IncludeServices.BrowseForIncludeFile(
+        "", "KYV Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*", 1);
+    if (file.empty()) {
+      SetError(kErrCancelled);
+      return;
+    }
+  } else if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
+    file = file.substr(1, file.size() - 2);
+  } else if (file.size() > 1 && (file.back() == '$' || file.find("$[") != std::string::npos)) {
+    const int32_t index = FindVariableIndex(file);
+    if (index > 0 && Model.MainProgramUnit && index <= Model.MainProgramUnit->VariableCount())
+      file = GetStringValue(static_cast<int32_t>(Model.MainProgramUnit->Variable(index).Value));
+  }
+  if (file.empty()) return;
+
+  auto& tabs = Tables.List(tkLookup);
+  std::string tableName;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (!tabs[i] || !SameText(tabs[i]->SourceFile, file)) continue;
+    if (LookupFileDate(file) == tabs[i]->SourceFileDate) {
+      tableName = tabs[i]->Name;
+    } else {
+      DeleteSingleTable(tkLookup, static_cast<int32_t>(i));
+    }
+    break;
+  }
+  if (tableName.empty()) {
+    const int32_t result = OpenLookupTableFile(file);
+    if (Err.CalcErrorCode > 0) return;
+    if (result != 0) {
+      if (Err.CalcErrorCode == 0) Err.CalcErrorCode = result;
+      return;
+    }
+    if (const TTableEntry* shown = Tables.Display(tkLookup).Shown) tableName = shown->Name;
+  }
+  if (target.empty() || tableName.empty()) return;
+  TProgramUnit* saved = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  const int32_t index = FindOrAddVariable(target, Compile.StatementStart);
+  if (index > 0) {
+    TVariableRecord& v = Model.MainProgramUnit->Variable(index);
+    v.Value = StoreStringValue(tableName);
+    v.IsString = 1;
+    RemoveFromVariableOrder(index);
+    v.Order = kOrderFixed;
+  }
+  Model.CurrentProgramUnit = saved;
+}
+
 }  // namespace
 
 bool HandleDirective(std::string& statement) {
@@ -265,7 +351,7 @@ bool HandleDirective(std::string& statement) {
   } else if (keyword == "IMPORT") {
     if (RunImportDirective) RunImportDirective(TrimLeft(After(text, 7)));
   } else if (keyword == "OPENLOOK") {
-    if (InRoutineBody()) SetError(kErrNotInMainBody, "$OpenLookup");
+    OpenLookup(text);
   }
   return true;
 }

@@ -12,11 +12,15 @@
 #include "core/startup_state.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "model/lookup_files.h"
+#include "platform/user_interface.h"
+#include "tables/table_cells.h"
 #include "tables/table_model.h"
 
 namespace kyv {
 
 std::string (*EncodeLookupTableBody)() = nullptr;
+bool (*ReadLookupFileColumns)(const std::string& fileName, TLookupFile& file) = nullptr;
 
 namespace {
 
@@ -97,6 +101,53 @@ bool SaveLookupTableFile(const std::string& fileName) {
     return false;
   }
   return true;
+}
+
+std::string CheckLookupTableName(const std::string& fileName) {
+  std::string name = NormalizeSeparators(fileName);
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name = name.substr(0, name.find(name.substr(dot)));
+  int32_t tab = 0;
+  if (ExistingName(tkLookup, name, tab)) {
+    Err.MessageArgs[0] = "Lookup";
+    Err.MessageArgs[1] = name;
+    if (ShowMessageBox(GetMessageText(655), 2, true) != platform::mrOk) {
+      Err.CalcErrorCode = kErrCancelled;
+      return {};
+    }
+    DeleteSingleTable(tkLookup, tab);
+  }
+  return name;
+}
+
+int32_t OpenLookupTableFile(const std::string& fileName) {
+  if (!ReadLookupFileColumns) return 99;
+  TLookupFile file;
+  if (!ReadLookupFileColumns(fileName, file)) return Err.CalcErrorCode == 374 ? 0 : Err.CalcErrorCode;
+  const std::string name = CheckLookupTableName(fileName);
+  if (name.empty()) return 0;
+  Tables.NewTableKind = tkLookup;
+  Tables.TableRows[tkLookup] = file.RowCount;
+  Tables.TableCols[tkLookup] = static_cast<int32_t>(file.Columns.size());
+  if (!MultipleTableSetup(tkLookup, name)) return Err.CalcErrorCode > 0 ? Err.CalcErrorCode : 99;
+  TTableEntry* table = Tables.Display(tkLookup).Shown;
+  if (!table) return 99;
+  table->RowCount = file.RowCount;
+  for (std::size_t c = 0; c < file.Columns.size() && c < table->Columns.size(); ++c) {
+    const TLookupColumn& from = file.Columns[c];
+    TTableColumn& to = *table->Columns[c];
+    to.Header = (from.Units.empty() ? from.Name : from.Name + "\r[" + from.Units + "]").substr(0, 30);
+    to.FormatStyle = from.Style;
+    to.FormatDigits = static_cast<uint8_t>(from.Digits);
+    to.IsString = from.Style == 4;
+    for (std::size_t r = 0; r < from.Values.size() && r < to.Values.size(); ++r) to.Values[r] = from.Values[r];
+  }
+  table->SourceFile = fileName;
+  table->SourceFileDate = GetFileDate(fileName);
+  if (TableViewHooks.TableLoaded) TableViewHooks.TableLoaded(tkLookup);
+  return 0;
 }
 
 }  // namespace kyv

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "compile_fixture.h"
 #include "core/errors.h"
+#include "core/string_values.h"
 #include "core/unit_system.h"
 #include "model/compile_state.h"
 #include "tables/table_model.h"
@@ -163,6 +167,35 @@ TEST_F(DirectivesTest, SaveLookupInsideAFunctionMustMoveToTheMainBody) {
   EXPECT_EQ(Err.CalcErrorCode, 650);
   EXPECT_EQ(GetMessageText(650),
             "The $SaveLookup directive must be placed in the main body of the program.");
+}
+
+TEST_F(DirectivesTest, OpenLookupLoadsTheFileOnceAndNamesTheTable) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("fans-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(file, std::ios::binary) << "2 -2\r\nF2 x\r\nA4 y [m]\r\n1\t10\t\r\n2\t20\t\r\n";
+  const std::string table = file.stem().string();
+  const std::string model = "$OPENLOOKUP '" + file.string() + "' T$\r\nx = 1";
+  ASSERT_NE(Check(model), "") << LastBox();
+  ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
+  const TTableEntry& t = *Tables.List(tkLookup)[0];
+  EXPECT_EQ(t.Name, table);
+  ASSERT_EQ(t.Columns.size(), 2u);
+  EXPECT_EQ(t.Columns[0]->Header, "x");
+  EXPECT_EQ(t.Columns[0]->FormatStyle, 1);
+  EXPECT_EQ(t.Columns[0]->FormatDigits, 2);
+  EXPECT_EQ(t.Columns[1]->Header, "y\r[m]");
+  EXPECT_EQ(t.Columns[1]->Values[1], 20);
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("T$")->Value)), table);
+  EXPECT_EQ(Var("T$")->Order, kOrderFixed);
+  // The same unchanged file is not loaded again.
+  ASSERT_NE(Check(model), "");
+  EXPECT_EQ(Tables.List(tkLookup).size(), 1u);
+  // Inside a Function it is refused.
+  Check("FUNCTION f(a)\r\n$OPENLOOKUP 'x.lkt'\r\nf := a\r\nEND\r\nx = f(1)");
+  EXPECT_EQ(Err.CalcErrorCode, 650);
+  EXPECT_EQ(GetMessageText(650),
+            "The $OpenLookup directive must be placed in the main body of the program.");
+  std::filesystem::remove(file);
 }
 
 TEST_F(DirectivesTest, ExportAndIntegralTableAreRecordedAsTyped) {
