@@ -6,6 +6,7 @@
 
 #include "compiler/index_ranges.h"
 #include "compiler/statement_reader.h"
+#include "compiler/user_calls.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -15,6 +16,7 @@
 #include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
@@ -95,6 +97,27 @@ void LinkUnitVariable(TProgramUnit& unit, const std::string& name) {
   v.Order = kOrderFixed;
 }
 
+// A local of the open Function or Procedure that stands for the variable of
+// the same name: its local number is minus that variable's number.
+void LinkRoutineVariable(TRoutineRecord& routine, const std::string& name) {
+  int32_t index = FindVariableIndex(name);
+  if (index <= 0) index = AddVariable(name);
+  if (index <= 0) return;
+  for (const auto& local : routine.Locals)
+    if (local && local->LocalNumber == -index) return;
+  const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
+  routine.HeaderText.clear();
+  routine.UsesCommon = 1;
+  auto local = std::make_unique<TLocalVariableRecord>();
+  InitLocalVariableRecord(*local, Compile.CurrentRoutineIndex, -index, v.Name);
+  local->Units = v.Units;
+  local->FormatStyle = v.Format;
+  local->Digits = static_cast<uint8_t>(v.Digits);
+  local->IsString = v.IsString;
+  local->Attributes = v.Attributes;
+  routine.Locals.push_back(std::move(local));
+}
+
 }  // namespace
 
 bool HandleCommonStatement(std::string& statement) {
@@ -109,9 +132,20 @@ bool HandleCommonStatement(std::string& statement) {
   for (char c : text.substr(7))
     if (c != ' ' && c != '\t') items += c;
   TProgramUnit* unit = Model.CurrentProgramUnit;
-  // Inside a Function or Procedure the names are read by the routine's own
-  // locals; a unit links them to the main program.
-  if (Compile.CurrentRoutineIndex > 0 || !unit || unit == Model.MainProgramUnit) return true;
+  if (Compile.CurrentRoutineIndex > 0) {
+    TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
+    while (routine && !items.empty() && Err.CalcErrorCode <= 0) {
+      const std::size_t end = FindCommonItemEnd(items);
+      const std::string item = items.substr(0, end);
+      items = end < items.size() ? items.substr(end + 1) : std::string();
+      if (item.empty()) continue;
+      std::vector<std::string> names;
+      if (!ItemNames(item, names)) break;
+      for (const std::string& name : names) LinkRoutineVariable(*routine, name);
+    }
+    return true;
+  }
+  if (!unit || unit == Model.MainProgramUnit) return true;
   if (unit->HasEquations) {
     SetError(kErrCommonAfterEquations,
              std::string(unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name.substr(0, 30));

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/string_values.h"
 #include "diagram/diagram_model.h"
+#include "model/routines.h"
 #include "model/solve_state.h"
 
 namespace kyv::testing {
@@ -103,6 +104,21 @@ TEST_F(CommonImportTest, CommonMustComeFirstInAModule) {
     EXPECT_EQ(Main().Variable(v.CommonSource).Name, v.Name);
   }
   EXPECT_EQ(linked, (std::vector<std::string>{"g", "h[1,1]", "h[1,2]", "h[2,1]", "h[2,2]"}));
+}
+
+TEST_F(CommonImportTest, CommonInAFunctionMakesOneLinkedLocalPerName) {
+  ASSERT_NE(Check("FUNCTION f(a)\r\n$COMMON g\r\n$COMMON g, h\r\nf := a + g + h\r\nEND\r\n"
+                  "g = 5\r\nh = 1"),
+            "")
+      << LastBox();
+  const TRoutineRecord* f = Routine(1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->UsesCommon, 1);
+  std::vector<std::pair<std::string, int32_t>> linked;
+  for (const auto& local : f->Locals)
+    if (local->LocalNumber < 0) linked.emplace_back(local->Name, local->LocalNumber);
+  EXPECT_EQ(linked, (std::vector<std::pair<std::string, int32_t>>{
+                        {"g", -FindVariableIndex("g")}, {"h", -FindVariableIndex("h")}}));
 }
 
 TEST_F(CommonImportTest, DiagramFieldsFixTheirVariablesAndQueueDropDownStatements) {
