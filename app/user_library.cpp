@@ -20,6 +20,7 @@
 #include "model/compile_state.h"
 #include "model/external_routines.h"
 #include "model/kyv_external.h"
+#include "model/program_units.h"
 #include "model/routines.h"
 #include "platform/user_interface.h"
 
@@ -304,8 +305,20 @@ void LoadLibraryFile(const std::string& given, bool fromInclude) {
     return;
   }
   // An equation library: its routines and units stay as library ones.
-  (void)fromInclude;
+  // An equation library stays compiled: an $INCLUDE of it again is skipped,
+  // the Load Library command asks first.
+  const std::string full = Canonical(path);
+  auto& loaded = UserLibrary.LoadedLibraryFiles;
+  const bool before_ = std::any_of(loaded.begin(), loaded.end(),
+                                   [&](const std::string& p) { return SameText(p, full); });
+  if (before_) {
+    if (fromInclude) return;
+    const std::string text = "Library file " + fs::path(path).filename().string() +
+                             " has been previously loaded.  Reload?";
+    if (ShowMessageBox(text, 2, true) != platform::mrOk) return;
+  }
   Compile.LibraryLoading = true;
+  const std::size_t unitsBefore = Model.ProgramUnitList.size();
   const int32_t before = RoutineCount();
   if (OpenModelFile(false, path) != 0 && Err.CalcErrorCode <= 0) {
     Compile.CheckMode = false;
@@ -313,6 +326,9 @@ void LoadLibraryFile(const std::string& given, bool fromInclude) {
   }
   for (int32_t n = before + 1; n <= RoutineCount(); ++n)
     if (TRoutineRecord* r = Routine(n)) r->IsLibrary = 1;
+  for (std::size_t u = std::max<std::size_t>(unitsBefore, 1); u < Model.ProgramUnitList.size(); ++u)
+    if (Model.ProgramUnitList[u]) Model.ProgramUnitList[u]->FromLibrary = true;
+  if (Err.CalcErrorCode <= 0 && !before_) loaded.push_back(full);
 }
 
 void ReadExternals() {

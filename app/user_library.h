@@ -24,6 +24,8 @@ struct TUserLibraryState {
   bool HasManager = false;
   std::vector<std::string> FoundTextbookFiles;
   std::string TextbookFile;
+  // Equation libraries compiled in this run, by full path.
+  std::vector<std::string> LoadedLibraryFiles;
 };
 
 extern TUserLibraryState UserLibrary;

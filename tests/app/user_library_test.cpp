@@ -164,3 +164,36 @@ TEST_F(UserLibraryTest, NativeCodeFromElsewhereNeedsTheUsersConsent) {
 
 }  // namespace
 }  // namespace kyv::testing
+
+#include "compiler/compile_fixture.h"
+#include "model/routines.h"
+
+namespace kyv::testing {
+namespace {
+
+class LibraryFileTest : public CompileTest {};
+
+TEST_F(LibraryFileTest, AnEquationLibraryCompilesOnceAndAsksBeforeAReload) {
+  const fs::path lib = fs::temp_directory_path() / ("kyv-lib-" + std::to_string(::getpid()) + ".LIB");
+  std::ofstream(lib, std::ios::binary) << "FUNCTION twice(x)\r\ntwice := 2*x\r\nEND\r\n";
+  UserLibrary = TUserLibraryState{};
+  LoadLibraryFile(lib.string(), false);
+  Compile.LibraryLoading = false;
+  ASSERT_EQ(RoutineCount(), 1) << LastBox();
+  EXPECT_EQ(Routine(1)->IsLibrary, 1);
+  // An $INCLUDE of it again is skipped without a question.
+  LoadLibraryFile(lib.string(), true);
+  EXPECT_TRUE(ui.boxes.empty());
+  // The Load Library command asks; Cancel keeps what is loaded.
+  LoadLibraryFile(lib.string(), false);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "Library file " + lib.filename().string() + " has been previously loaded.  Reload?");
+  EXPECT_EQ(RoutineCount(), 1);
+  Compile.LibraryLoading = false;
+  UserLibrary = TUserLibraryState{};
+  fs::remove(lib);
+}
+
+}  // namespace
+}  // namespace kyv::testing
