@@ -4,6 +4,7 @@
 
 #include "app/new_problem.h"
 #include "app/session.h"
+#include "app/user_library.h"
 
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
@@ -16,11 +17,14 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "core/byte_io.h"
 #include "files/model_file.h"
+#include "files/table_body.h"
 #include "model/program_units.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "tables/arrays_table.h"
+#include "tables/lookup_table_files.h"
 
 namespace kyv {
 
@@ -64,11 +68,17 @@ void InstallModelFiles() {
   ModelFileHooks.NewProblem = &NewProblem;
   SessionHooks.SaveModelFile = &SaveModelFile;
   SessionHooks.ReadaFile = &ReadaFile;
+  EncodeLookupTableBody = [] {
+    TByteWriter w;
+    WriteTableBody(w, 6);
+    return w.Bytes();
+  };
 }
 
 bool StartupInit() {
   InstallSolveSteps();
   InstallModelFiles();
+  InstallUserLibrary();
   SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;

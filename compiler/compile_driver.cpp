@@ -5,10 +5,13 @@
 
 #include "compiler/builtin_special_forms.h"
 #include "compiler/check_report.h"
+#include "compiler/common_import.h"
 #include "compiler/compile_equation.h"
+#include "compiler/directives.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/lookup_sources.h"
 #include "compiler/module_calls.h"
 #include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
@@ -27,6 +30,7 @@
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "model/variables.h"
+#include "tables/lookup_table_files.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "substances/basic/substance.h"
@@ -43,6 +47,13 @@ namespace {
 // reader and the compile once.
 struct InstallProgramStructure {
   InstallProgramStructure() {
+    StatementHandlers.HandleDirective = &HandleDirective;
+    StatementHandlers.HandleCommonStatement = &HandleCommonStatement;
+    RunImportDirective = &ImportValues;
+    CompileSteps.ApplyDiagramInputs = &ApplyDiagramInputs;
+    ReadLookupFileColumns = [](const std::string& name, TLookupFile& file) {
+      return LoadLookupFile(file, name, 0);
+    };
     StatementHandlers.BeginProcedure = &BeginProcedure;
     StatementHandlers.BeginFunction = &BeginFunction;
     StatementHandlers.BeginModule = &BeginModule;
@@ -97,6 +108,7 @@ void ResetProgramUnits() {
     Model.CurrentProgramUnit = unit.get();
     if (Compile.LibraryLoading || unit->FromLibrary) continue;
     unit->InUse = 0;
+    unit->CommonVariables.clear();
     unit->UnknownOrder.clear();
     unit->ListedOrder.clear();
     for (auto& variable : unit->Variables)
@@ -307,6 +319,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     Compile.IncludeFileActive = false;
     CompileRequests.IncludeList.clear();
     CompileRequests.ExportRequests.clear();
+    CompileRequests.SaveLookupRequests.clear();
+    CompileRequests.SaveLookupRequested = false;
+    CompileRequests.IntegralTableRequest.clear();
   }
 
   SaveFormatOffsets();

@@ -709,10 +709,15 @@ bool BeginFunction(std::string& statement) {
 void CompileLocalVariable(TNameOperand& name) {
   TRoutineRecord* routine = OpenRoutine();
   if (!routine) return;
+  // A $COMMON local has a negative number: it reads the main program's variable.
   int32_t number = -1;
+  bool found = false;
   for (const auto& local : routine->Locals)
-    if (local && local->UpperName == name.UName) number = local->LocalNumber;
-  if (number < 0) {
+    if (local && local->UpperName == name.UName) {
+      number = local->LocalNumber;
+      found = true;
+    }
+  if (!found) {
     auto local = std::make_unique<TLocalVariableRecord>();
     number = static_cast<int32_t>(routine->Locals.size());
     InitLocalVariableRecord(*local, Compile.CurrentRoutineIndex, number, name.Name);

@@ -43,6 +43,9 @@ struct TStartupState {
   bool DisplayFontsCreated = false;
   std::string DisplayFontName;
   int32_t DisplayFontSize = 0;
+  // The maker's web site, opened from the splash box's logo and address
+  // line; empty: neither opens anything.
+  std::string MakerWebAddress;
 };
 
 extern TStartupState Startup;

@@ -11,10 +11,38 @@ namespace kyv {
 struct TExternalFunctionRecord {
   std::string Name;                 // as the library exports it (at most 30 characters)
   int32_t Number = 0;               // what compiled calls name it by
+  std::string HelpFile;             // .HLP or .HTM beside it, empty when none
+  std::string Folder;               // the folder it was loaded from
+  std::string FileName;             // the full path of its shared object
+  void* Module = nullptr;           // the dlopen handle
+  uint8_t OwnsModule = 0;           // this record closes the handle
+  void* Entry = nullptr;            // KyvExternalFunction
+  int32_t InputCount = 0;
+  int32_t OutputCount = 0;
+};
+
+struct TExternalProcedureRecord {
+  std::string Name;
+  int32_t Number = 0;
+  std::string HelpFile;
+  std::string Folder;
+  std::string FileName;
+  void* Module = nullptr;
+  uint8_t OwnsModule = 0;
+  void* Entry = nullptr;            // KyvExternalProcedure, C form
+  void* FortranEntry = nullptr;     // KyvExternalProcedure, FORTRAN form
+  uint8_t IsFortran = 0;
+  int32_t InputCount = 0;
+  int32_t OutputCount = 0;
 };
 
 struct TExternalRoutineState {
   std::vector<TExternalFunctionRecord> ExternalFunctionList;
+  std::vector<TExternalProcedureRecord> ExternalProcedureList;
+  int32_t ExternalFunctionCount = 0;
+  int32_t ExternalProcedureCount = 0;
+  // Shared objects whose routines came from name lists, each once.
+  std::vector<std::string> ExternalDllList;
 };
 
 extern TExternalRoutineState ExternalRoutines;

@@ -59,6 +59,9 @@ struct TProgramUnit {
   std::array<TIntegrationVariable, kIntegrationSlots> IntegrationVariables;
   int32_t IntegrationCount = 0;
   uint8_t ComplexMode = 0;
+  uint8_t Private = 0;             // $PRIVATE in a Module or Subprogram
+  // The variables $COMMON linked to the main program in this compile.
+  std::vector<int16_t> CommonVariables;
   // The unit's parameter list.
   CallRecordPtr CallRecord;
   // The header as written (a SUBPROGRAM's begins with MODULE) and the

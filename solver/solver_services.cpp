@@ -1,7 +1,10 @@
 #include "solver/solver_services.h"
 
 #include "compiler/compile_driver.h"
+#include "core/errors.h"
 #include "core/startup_state.h"
+#include "solver/end_of_run_directives.h"
+#include "solver/solve_sequence.h"
 #include "solver/units.h"
 
 namespace kyv {
@@ -18,6 +21,17 @@ void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
   CompileSteps.SolveModel = &SolveEquations;
+  CompileSteps.SetUpIntegralTable = &SetUpIntegralTable;
+  // After a single solve nobody else reports what stopped the export.
+  SolveSteps.RunExportDirective = [](int32_t run) {
+    const int32_t before = Err.CalcErrorCode;
+    RunExportDirective(run);
+    if (run == 0 && before <= 0 && Err.CalcErrorCode > 0) {
+      ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+      Err.CalcErrorCode = before;
+    }
+  };
+  SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
 }

@@ -1,6 +1,8 @@
 #include "app/ui/about_box.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMouseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,16 +37,40 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Version->setAlignment(Qt::AlignCenter);
   Loading = new QLabel("Loading user library... ", this);
   Loading->setAlignment(Qt::AlignCenter);
+  Address = new QLabel(ToQString(Startup.MakerWebAddress), this);
+  Address->setAlignment(Qt::AlignCenter);
+  Address->setVisible(!MakerUrl().isEmpty());
+  if (!MakerUrl().isEmpty()) {
+    Logo->setCursor(Qt::PointingHandCursor);
+    Address->setCursor(Qt::PointingHandCursor);
+  }
   OKButton = new QPushButton("OK", this);
   OKButton->hide();
   auto* v = new QVBoxLayout(this);
   v->addWidget(Logo);
   v->addWidget(Version);
+  v->addWidget(Address);
   v->addSpacing(12);
   v->addWidget(Loading);
   v->addWidget(OKButton, 0, Qt::AlignHCenter);
   setMinimumWidth(320);
   connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+}
+
+QUrl TAboutBox::MakerUrl() {
+  // Only a web page: the setting must not become a way to run a program.
+  const QUrl url(ToQString(Startup.MakerWebAddress), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) return {};
+  return url;
+}
+
+void TAboutBox::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const QUrl url = MakerUrl();
+  if (!url.isEmpty() && event->button() == Qt::LeftButton &&
+      (Logo->geometry().contains(at) || (Address->isVisible() && Address->geometry().contains(at))))
+    QDesktopServices::openUrl(url);
+  QDialog::mousePressEvent(event);
 }
 
 void TAboutBox::ReadExternals() {

@@ -3,8 +3,10 @@
 // start-up, then waits until the user presses a key or clicks OK.
 
 #include <QDialog>
+#include <QUrl>
 
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 
 namespace kyv {
@@ -18,6 +20,12 @@ class TAboutBox : public QDialog {
   QLabel* Loading;
   QLabel* Logo;
   QLabel* Version;
+  // The maker's address line, shown when the address is set.
+  QLabel* Address;
+
+  // The web address a press on the logo or the address line opens; empty
+  // when none is set or it is no web address.
+  static QUrl MakerUrl();
 
   // Loads the user library with "Loading user library... " shown; nothing is
   // loaded while Ctrl is held.
@@ -29,6 +37,7 @@ class TAboutBox : public QDialog {
   void OKButtonClick();
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -18,6 +18,7 @@
 #include "app/session.h"
 #include "app/ui/about_box.h"
 #include "app/ui/running_copies.h"
+#include "core/startup_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "support/fake_user_interface.h"
@@ -159,6 +160,47 @@ TEST_F(SmallDialogsTest, TheAboutBoxWaitsForAKeyWithoutCtrl) {
   box.WaitEvent();
   EXPECT_TRUE(stillWaitingAfterCtrl);
   EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(SmallDialogsTest, TheSplashShowsLoadingWhileTheLibraryLoadsThenWaitsForOK) {
+  TAboutBox box;
+  box.show();
+  static std::string shownWhileLoading;
+  static bool okVisibleWhileLoading = true;
+  static TAboutBox* current = nullptr;
+  current = &box;
+  SessionHooks.LoadUserLibrary = [] {
+    shownWhileLoading = current->Loading->isVisible() ? current->Loading->text().toStdString() : "";
+    okVisibleWhileLoading = current->OKButton->isVisible();
+  };
+  box.ReadExternals();
+  SessionHooks.LoadUserLibrary = nullptr;
+  EXPECT_EQ(shownWhileLoading, "Loading user library... ");
+  EXPECT_FALSE(okVisibleWhileLoading);
+  QTimer::singleShot(0, [&] {
+    EXPECT_FALSE(box.Loading->isVisible());
+    QTest::mouseClick(box.OKButton, Qt::LeftButton);
+  });
+  box.WaitEvent();
+  EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(SmallDialogsTest, TheSplashOpensOnlyAWebAddressAndShowsItOnlyWhenSet) {
+  const std::string saved = Startup.MakerWebAddress;
+  struct Case {
+    const char* address;
+    bool opens;
+  } cases[] = {{"", false},
+               {"https://example.org/kyv", true},
+               {"file:///bin/sh", false},
+               {"javascript:alert(1)", false}};
+  for (const Case& c : cases) {
+    Startup.MakerWebAddress = c.address;
+    TAboutBox box;
+    EXPECT_EQ(!TAboutBox::MakerUrl().isEmpty(), c.opens) << c.address;
+    EXPECT_EQ(box.Address->isVisibleTo(&box), c.opens) << c.address;
+  }
+  Startup.MakerWebAddress = saved;
 }
 
 class RunningCopiesTest : public SmallDialogsTest {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "diagram/diagram_model.h"
+
 #include <string>
 #include <vector>
 
@@ -195,13 +197,22 @@ std::vector<std::string> ChainTexts(const TProgramUnit& unit) {
 }
 
 TEST_F(CompileDriverTest, DiagramStatementsFollowTheFirstEquation) {
-  Reader.DiagramStatementQueue = {"q = 7"};
+  // The statements come from the selected line of a Diagram drop-down.
+  ASSERT_NE(Check("x = 1\ny = 2\nm$ = 'Steel'"), "");
+  Diagram.Shown = true;
+  TDiagramTextItem field;
+  field.Kind = dkInput;
+  field.VariableNumber = static_cast<int16_t>(FindVariableIndex("m$"));
+  field.DropDown = TDropDown{0, {"Steel // q = 7"}};
+  Diagram.TextItems = {field};
   ASSERT_NE(Check("{inputs} x = 1\ny = 2"), "");
   EXPECT_EQ(ChainTexts(Main()), (std::vector<std::string>{"x=1", "q=7", "y=2"}));
   EXPECT_EQ(Main().FirstEquation->Next->FromLibrary, 1);
 
-  Reader.DiagramStatementQueue = {"q = a b"};
-  EXPECT_EQ(Check("x = 1"), "");
+  Diagram.TextItems[0].DropDown = TDropDown{0, {"Steel // q = a b"}};
+  const std::string report = Check("x = 1");
+  ResetDiagram();
+  EXPECT_EQ(report, "");
   EXPECT_EQ(LastBox(),
             "Diagram input error: q = a b.  There is a syntax error in this equation.  This error "
             "can occur if the equation is missing an operator or if a function referred to in "

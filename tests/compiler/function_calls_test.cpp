@@ -401,7 +401,9 @@ class UserCallTest : public FunctionCallTest {
     f->CallTemplate = std::make_unique<TFunctionCallRecord>();
     for (int i = 0; i < 3; ++i) AppendCallCode(*f->CallTemplate, 0);
     Routines.RoutineTable.push_back(std::move(f));
-    ExternalRoutines.ExternalFunctionList = {{"ExtF", 2}};
+    ExternalRoutines.ExternalFunctionList.assign(1, TExternalFunctionRecord{});
+    ExternalRoutines.ExternalFunctionList[0].Name = "ExtF";
+    ExternalRoutines.ExternalFunctionList[0].Number = 2;
   }
   void TearDown() override {
     Routines.RoutineTable.clear();

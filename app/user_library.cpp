@@ -1,0 +1,373 @@
+#include "app/user_library.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app/session.h"
+#include "compiler/compile_driver.h"
+#include "compiler/equation_document.h"
+#include "compiler/statement_reader.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/startup_state.h"
+#include "core/text_helpers.h"
+#include "files/model_file.h"
+#include "model/compile_state.h"
+#include "model/external_routines.h"
+#include "model/kyv_external.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "platform/user_interface.h"
+
+namespace kyv {
+
+TUserLibraryState UserLibrary;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kErrReadFailed = 368;
+constexpr int32_t kErrNoFunction = 407;
+constexpr int32_t kErrNoProcedure = 408;
+constexpr int32_t kMsgTrustNativeCode = 675;
+constexpr int32_t kErrNativeCodeRefused = 676;
+constexpr int32_t kErrNameListTooLong = 677;
+constexpr const char* kManagerFile = "LibraryManager.txt";
+
+std::string UserLibFolder() { return (fs::path(AppState.ProgramDir) / "USERLIB").string(); }
+
+std::string ManagerPath() { return (fs::path(UserLibFolder()) / kManagerFile).string(); }
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
+  return ec ? fs::absolute(path).lexically_normal().string() : p.string();
+}
+
+void ShowError(int32_t code, const std::string& a1 = {}, const std::string& a2 = {}) {
+  Err.MessageArgs = {a1, a2, {}, {}};
+  ShowMessageBox(GetMessageText(code), 0, true);
+  Err.MessageArgs = {};
+}
+
+TManagerEntry* FindManagerEntry(const std::string& path) {
+  for (TManagerEntry& e : UserLibrary.Manager)
+    if (SameText(e.Path, path)) return &e;
+  return nullptr;
+}
+
+void LoadManager() {
+  UserLibrary.Manager.clear();
+  std::ifstream in(ManagerPath(), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const std::size_t blank = line.rfind(' ');
+    if (blank == std::string::npos) continue;
+    const std::string flag = UpperCase(line.substr(blank + 1));
+    if (flag != "Y" && flag != "N") continue;
+    UserLibrary.Manager.push_back({line.substr(0, blank), flag == "Y", false});
+  }
+}
+
+void SaveManager() {
+  std::string bytes;
+  for (const TManagerEntry& e : UserLibrary.Manager)
+    bytes += e.Path + (e.Load ? " Y" : " N") + "\r\n";
+  WriteFileAtomically(ManagerPath(), bytes);
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string f = Canonical(folder);
+  const std::string p = Canonical(path);
+  return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
+}
+
+// Native code runs with the user's rights: it is opened from the user-library
+// folders, or from a file the user agreed to once (remembered as a Y line).
+bool MayLoadNativeCode(const std::string& path) {
+  if (Inside(path, UserLibFolder())) return true;
+  if (AppState.FolderSettings.size() > 1 && Inside(path, AppState.FolderSettings[1])) return true;
+  const std::string canonical = Canonical(path);
+  if (UserLibrary.Manager.empty() && !UserLibrary.HasManager) LoadManager();
+  if (TManagerEntry* e = FindManagerEntry(canonical)) return e->Load;
+  bool agreed = false;
+  if (!Automation.MacroRunning && !Automation.MacroPlaying) {
+    Err.MessageArgs[0] = canonical;
+    agreed = ShowMessageBox(GetMessageText(kMsgTrustNativeCode), 6, true) == platform::mrYes;
+  }
+  if (!agreed) {
+    SetError(kErrNativeCodeRefused, canonical);
+    return false;
+  }
+  UserLibrary.Manager.push_back({canonical, true, true});
+  if (AppState.FolderWritable) SaveManager();
+  return true;
+}
+
+std::string HelpFileFor(const std::string& folder, const std::string& stem) {
+  for (const char* ext : {".HLP", ".HTM"}) {
+    const std::string found = FindFileNoCase((fs::path(folder) / (stem + ext)).string());
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+std::string StemUpper(const std::string& fileName) {
+  const std::string upper = UpperCase(fs::path(fileName).filename().string());
+  return upper.substr(0, upper.find('.'));
+}
+
+void* OpenShared(const std::string& path) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) ShowError(kErrReadFailed, "2", path);
+  return module;
+}
+
+void LoadExternalFunction(const std::string& folder, const std::string& path,
+                          const std::string& listedName, void* module, bool owns) {
+  const std::string name = listedName.empty() ? StemUpper(path) : listedName;
+  for (const auto& f : ExternalRoutines.ExternalFunctionList)
+    if (SameText(f.Name, name)) return;
+  ++ExternalRoutines.ExternalFunctionCount;
+  if (!module && !(module = OpenShared(path))) return;
+  void* entry = dlsym(module, name.c_str());
+  if (!entry) {
+    ShowError(kErrNoFunction, name);
+    if (listedName.empty()) dlclose(module);
+    return;
+  }
+  TExternalFunctionRecord r;
+  r.Name = name.substr(0, 30);
+  r.Folder = folder;
+  r.FileName = path;
+  r.Module = module;
+  r.OwnsModule = owns;
+  r.Entry = entry;
+  r.HelpFile = HelpFileFor(folder, listedName.empty() ? name : StemUpper(path));
+  r.Number = ExternalRoutines.ExternalFunctionCount;
+  ExternalRoutines.ExternalFunctionList.push_back(r);
+}
+
+void LoadExternalProcedure(const std::string& folder, const std::string& path,
+                           const std::string& listedName, void* module, bool fortran, bool owns) {
+  const std::string name = listedName.empty() ? StemUpper(path) : listedName;
+  for (const auto& p : ExternalRoutines.ExternalProcedureList)
+    if (SameText(p.Name, name)) return;
+  ++ExternalRoutines.ExternalProcedureCount;
+  if (!module && !(module = OpenShared(path))) return;
+  void* entry = dlsym(module, name.c_str());
+  // Every form needs its entry: a procedure listed without one would be
+  // called through a null address.
+  if (!entry) {
+    ShowError(kErrNoProcedure, name);
+    if (listedName.empty()) dlclose(module);
+    return;
+  }
+  TExternalProcedureRecord r;
+  r.Name = name.substr(0, 30);
+  r.Folder = folder;
+  r.FileName = path;
+  r.Module = module;
+  r.OwnsModule = owns;
+  r.IsFortran = fortran;
+  (fortran ? r.FortranEntry : r.Entry) = entry;
+  r.HelpFile = HelpFileFor(folder, listedName.empty() ? name : StemUpper(path));
+  r.Number = ExternalRoutines.ExternalProcedureCount;
+  ExternalRoutines.ExternalProcedureList.push_back(r);
+}
+
+void LoadRoutineDll(const std::string& folder, const std::string& path) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return;
+  bool owns = true;
+  bool used = false;
+  for (const char* list : {"DLFNames", "DLPNames", "FDLNames"}) {
+    auto names = reinterpret_cast<KyvNameList>(dlsym(module, list));
+    if (!names) continue;
+    std::string buffer(kNameListCapacity, '\0');
+    const int32_t length = names(buffer.data(), kNameListCapacity);
+    if (length < 0 || length >= kNameListCapacity) {
+      ShowError(kErrNameListTooLong, path, std::to_string(kNameListCapacity - 1));
+      continue;
+    }
+    buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(length), buffer.find('\0')));
+    if (std::find(ExternalRoutines.ExternalDllList.begin(), ExternalRoutines.ExternalDllList.end(),
+                  path) == ExternalRoutines.ExternalDllList.end())
+      ExternalRoutines.ExternalDllList.push_back(path);
+    std::size_t start = 0;
+    while (start <= buffer.size()) {
+      std::size_t comma = buffer.find(',', start);
+      if (comma == std::string::npos) comma = buffer.size();
+      const std::string name = buffer.substr(start, comma - start);
+      start = comma + 1;
+      if (name.empty()) continue;
+      const std::size_t before = ExternalRoutines.ExternalFunctionList.size() +
+                                 ExternalRoutines.ExternalProcedureList.size();
+      if (std::string(list) == "DLFNames")
+        LoadExternalFunction(folder, path, name, module, owns);
+      else
+        LoadExternalProcedure(folder, path, name, module, std::string(list) == "FDLNames", owns);
+      if (ExternalRoutines.ExternalFunctionList.size() + ExternalRoutines.ExternalProcedureList.size() >
+          before) {
+        owns = false;
+        used = true;
+      }
+    }
+  }
+  if (!used) dlclose(module);
+}
+
+bool IsNative(const std::string& upperExt) {
+  return upperExt == ".DLL" || upperExt == ".DLP" || upperExt == ".FDL" || upperExt == ".DLF";
+}
+
+// Loads a native file; false when nothing was tried.
+void LoadNative(const std::string& path, const std::string& ext) {
+  const std::string folder = fs::path(path).parent_path().string();
+  if (ext == ".DLL") LoadRoutineDll(folder, path);
+  else if (ext == ".DLP") LoadExternalProcedure(folder, path, {}, nullptr, false, true);
+  else if (ext == ".FDL") LoadExternalProcedure(folder, path, {}, nullptr, true, true);
+  else LoadExternalFunction(folder, path, {}, nullptr, true);
+}
+
+void SortAllRoutines() {
+  auto& table = Routines.RoutineTable;
+  std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
+    if (!a || !b) return static_cast<bool>(a) && !b;
+    return a->UpperName < b->UpperName;
+  });
+}
+
+void ScanFiles(const std::string& folder, const std::string& ext) {
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file() && UpperCase(entry.path().extension().string()) == ext)
+      files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    if (UserLibrary.HasManager) {
+      if (TManagerEntry* e = FindManagerEntry(file)) {
+        e->Seen = true;
+        if (!e->Load) continue;
+      } else {
+        UserLibrary.Manager.push_back({file, true, true});
+      }
+    }
+    if (ext == ".TXB") {
+      if (UserLibrary.TextbookFile.empty() || !UserLibrary.HasManager)
+        UserLibrary.TextbookFile = file;
+      UserLibrary.FoundTextbookFiles.push_back(file);
+      continue;
+    }
+    if (ext == ".LIB") {
+      LoadLibraryFile(file, false);
+      Err.CalcErrorCode = 0;
+      EquationDocument().SetText("");
+      continue;
+    }
+    LoadNative(file, ext);
+  }
+}
+
+void ScanLibraryFolder(const std::string& folder) {
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return;
+  for (const char* ext : {".TXB", ".DLL", ".DLP", ".DLF", ".FDL", ".LIB"}) ScanFiles(folder, ext);
+  std::vector<std::string> subfolders;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.find('.') == std::string::npos) subfolders.push_back(entry.path().string());
+  }
+  std::sort(subfolders.begin(), subfolders.end());
+  for (const std::string& sub : subfolders)
+    for (const char* ext : {".DLL", ".DLP", ".DLF", ".FDL", ".LIB", ".TXB"}) ScanFiles(sub, ext);
+}
+
+}  // namespace
+
+void LoadLibraryFile(const std::string& given, bool fromInclude) {
+  const std::string path = FindFileNoCase(NormalizeSeparators(given)).empty()
+                               ? NormalizeSeparators(given)
+                               : FindFileNoCase(NormalizeSeparators(given));
+  const std::string ext = UpperCase(fs::path(path).extension().string());
+  if (IsNative(ext)) {
+    if (!MayLoadNativeCode(path)) return;
+    LoadNative(Canonical(path), ext);
+    return;
+  }
+  // An equation library: its routines and units stay as library ones.
+  // An equation library stays compiled: an $INCLUDE of it again is skipped,
+  // the Load Library command asks first.
+  const std::string full = Canonical(path);
+  auto& loaded = UserLibrary.LoadedLibraryFiles;
+  const bool before_ = std::any_of(loaded.begin(), loaded.end(),
+                                   [&](const std::string& p) { return SameText(p, full); });
+  if (before_) {
+    if (fromInclude) return;
+    const std::string text = "Library file " + fs::path(path).filename().string() +
+                             " has been previously loaded.  Reload?";
+    if (ShowMessageBox(text, 2, true) != platform::mrOk) return;
+  }
+  Compile.LibraryLoading = true;
+  const std::size_t unitsBefore = Model.ProgramUnitList.size();
+  const int32_t before = RoutineCount();
+  if (OpenModelFile(false, path) != 0 && Err.CalcErrorCode <= 0) {
+    Compile.CheckMode = false;
+    CompileEquations(true, false);
+  }
+  for (int32_t n = before + 1; n <= RoutineCount(); ++n)
+    if (TRoutineRecord* r = Routine(n)) r->IsLibrary = 1;
+  for (std::size_t u = std::max<std::size_t>(unitsBefore, 1); u < Model.ProgramUnitList.size(); ++u)
+    if (Model.ProgramUnitList[u]) Model.ProgramUnitList[u]->FromLibrary = true;
+  if (Err.CalcErrorCode <= 0 && !before_) loaded.push_back(full);
+}
+
+void ReadExternals() {
+  ExternalRoutines.ExternalFunctionCount = 0;
+  ExternalRoutines.ExternalProcedureCount = 0;
+  if (StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown()) return;
+  UserLibrary.HasManager = AppState.FolderWritable;
+  UserLibrary.FoundTextbookFiles.clear();
+  if (UserLibrary.HasManager) {
+    LoadManager();
+    for (TManagerEntry& e : UserLibrary.Manager) e.Seen = false;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(UserLibFolder(), ec)) return;
+  ScanLibraryFolder(UserLibFolder());
+  if (AppState.FolderSettings.size() > 1) ScanLibraryFolder(AppState.FolderSettings[1]);
+  SortAllRoutines();
+  Compile.LibraryLoading = false;
+  if (UserLibrary.HasManager) {
+    std::erase_if(UserLibrary.Manager, [](const TManagerEntry& e) {
+      std::error_code missing;
+      return !e.Seen && !fs::exists(e.Path, missing);
+    });
+    SaveManager();
+  }
+}
+
+void FreeExternalRoutines() {
+  for (auto& f : ExternalRoutines.ExternalFunctionList)
+    if (f.OwnsModule && f.Module) dlclose(f.Module);
+  for (auto& p : ExternalRoutines.ExternalProcedureList)
+    if (p.OwnsModule && p.Module) dlclose(p.Module);
+  ExternalRoutines = TExternalRoutineState{};
+}
+
+void InstallUserLibrary() {
+  IncludeServices.LoadLibraryFile = &LoadLibraryFile;
+  SessionHooks.LoadUserLibrary = &ReadExternals;
+  SessionHooks.FreeExternalRoutines = &FreeExternalRoutines;
+}
+
+}  // namespace kyv

@@ -1,0 +1,46 @@
+#pragma once
+// The user library: the USERLIB folder below the program folder and the
+// additional library folder, scanned at start-up as "LibraryManager.txt"
+// says, and single files loaded by the Load Library command or an $INCLUDE.
+// Native code (.DLF, .DLP, .FDL, .DLL) is opened only from those folders or
+// from a file the user agreed to load.
+
+#include <string>
+#include <vector>
+
+namespace kyv {
+
+inline constexpr int32_t kNameListCapacity = 5001;
+
+// One line of "LibraryManager.txt": a file and whether it loads at start-up.
+struct TManagerEntry {
+  std::string Path;
+  bool Load = true;
+  bool Seen = false;
+};
+
+struct TUserLibraryState {
+  std::vector<TManagerEntry> Manager;
+  bool HasManager = false;
+  std::vector<std::string> FoundTextbookFiles;
+  std::string TextbookFile;
+  // Equation libraries compiled in this run, by full path.
+  std::vector<std::string> LoadedLibraryFiles;
+};
+
+extern TUserLibraryState UserLibrary;
+
+// Scans the user library at start-up (nothing while Ctrl is held).
+void ReadExternals();
+
+// Loads one file by its extension: a shared object's routines, or an
+// equation library compiled into library routines.
+void LoadLibraryFile(const std::string& path, bool fromInclude);
+
+// Closes the shared objects and forgets their routines.
+void FreeExternalRoutines();
+
+// Installs the loader in the compiler's and the session's hooks.
+void InstallUserLibrary();
+
+}  // namespace kyv

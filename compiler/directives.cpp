@@ -1,0 +1,359 @@
+#include "compiler/directives.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/tab_width.h"
+#include "core/text_helpers.h"
+#include "core/unit_system.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variables.h"
+#include "compiler/lookup_sources.h"
+#include "compiler/statement_reader.h"
+#include "core/string_values.h"
+#include "diagram/diagram_model.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
+#include "tables/lookup_table_files.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+void (*RunImportDirective)(const std::string& arguments) = nullptr;
+
+namespace {
+
+constexpr int32_t kMsgComplexModeChanged = 264;
+constexpr int32_t kErrNoLookupTable = 643;
+constexpr int32_t kErrSaveLookupExtension = 645;
+constexpr int32_t kErrSaveLookup = 647;
+constexpr int32_t kErrNotStringVariable = 648;
+constexpr int32_t kErrFileSpecification = 649;
+constexpr int32_t kErrNotInMainBody = 650;
+
+constexpr long double kRadianAngleFactor = 1.0L;
+
+std::string TrimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return std::string(text.substr(i));
+}
+
+std::string Trim(std::string_view text) {
+  std::string s = TrimLeft(text);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+std::string After(std::string_view text, std::size_t from) {
+  return from < text.size() ? std::string(text.substr(from)) : std::string();
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool InRoutineBody() { return Compile.CurrentRoutineIndex > 0; }
+
+// "ON" or "OFF" after the first blank, blanks removed; anything else changes nothing.
+void Switch(const std::string& upper, uint8_t& field) {
+  const std::size_t blank = upper.find(' ');
+  if (blank == std::string::npos) return;
+  std::string word;
+  for (char c : upper.substr(blank + 1))
+    if (c != ' ' && c != '\t') word += c;
+  if (word == "ON") field = 1;
+  if (word == "OFF") field = 0;
+}
+
+void SetArraysWindow(const std::string& upper) {
+  Switch(upper, Options.UseArraysWindow);
+  if (!Options.UseArraysWindow && Tables.Display(tkArrays).Exists) DisposeAll(tkArrays);
+}
+
+// The Parametric window follows at once, as it does for the Preferences box.
+void SetSumRow(const std::string& upper) {
+  const uint8_t before = Options.TableSumRow;
+  Switch(upper, Options.TableSumRow);
+  TTableDisplay& d = Tables.Display(tkParametric);
+  if (Options.TableSumRow == before || !d.Exists || !d.Shown) return;
+  d.SumRows = Options.TableSumRow ? 1 : 0;
+  d.Shown->SumRows = d.SumRows;
+  if (d.SumRows)
+    for (const auto& column : d.Shown->Columns) FillSumAvg(column->Number);
+  if (TableViewHooks.TableLoaded) TableViewHooks.TableLoaded(tkParametric);
+}
+
+void SetUnits(const std::string& upper) {
+  // From the keyword's second letter on, so its first word matches nothing.
+  const std::string words = Trim(After(upper, 1));
+  std::size_t i = 0;
+  while (i < words.size()) {
+    const std::size_t end = std::min(words.find(' ', i), words.size());
+    const std::string w = words.substr(i, end - i);
+    i = end + 1;
+    if (w.empty()) continue;
+    if (w == "SI") UnitSystem.English = 0;
+    else if (w == "ENG") UnitSystem.English = 1;
+    else if (w == "MASS") UnitSystem.Molar = 0;
+    else if (StartsWith(w, "MOL")) UnitSystem.Molar = 1;
+    else if (StartsWith(w, "DEG")) UnitSystem.Radians = 0;
+    else if (StartsWith(w, "RAD")) UnitSystem.Radians = 1;
+    else if (w == "KPA" || w == "PSIA") UnitSystem.PressureBar = 0;
+    else if (w == "BAR" || w == "ATM") UnitSystem.PressureBar = 1;
+    else if (w == "C" || w == "F") UnitSystem.AbsTemperature = 0;
+    else if (w == "K" || w == "R") UnitSystem.AbsTemperature = 1;
+  }
+  UnitSystem.AngleFactor = UnitSystem.Radians ? kRadianAngleFactor : kDegreeAngleFactor;
+}
+
+void SetPrivate() {
+  if (InRoutineBody()) {
+    if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->Private = 1;
+  } else if (Model.CurrentProgramUnit && Model.CurrentProgramUnit != Model.MainProgramUnit) {
+    Model.CurrentProgramUnit->Private = 1;
+  }
+}
+
+void SetComplexMode(const std::string& upper) {
+  const uint8_t before = Options.ComplexMode;
+  Switch(upper, Options.ComplexMode);
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  main->ComplexMode = Options.ComplexMode;
+  // Equations compiled in the other mode must be converted by a fresh Check.
+  const bool compiledBefore = Compile.ReusableEquations != nullptr;
+  if (Options.ComplexMode != before && compiledBefore) {
+    ShowMessageBox(GetMessageText(kMsgComplexModeChanged), 1, false);
+    Err.CancelRequested = true;
+  }
+}
+
+// A word naming a string variable of the main program: minus its number, 0
+// when it is no string variable name or cannot be made.
+int32_t MainStringVariable(const std::string& word) {
+  if (word.size() < 2 || word.back() != '$' || word.find('$') != word.size() - 1) return 0;
+  TProgramUnit* saved = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  const int32_t index = FindOrAddVariable(word, Compile.StatementStart);
+  Model.CurrentProgramUnit = saved;
+  if (index <= 0) return 0;
+  Model.MainProgramUnit->Variable(index).IsString = 1;
+  return index;
+}
+
+std::string UpperExtension(const std::string& name) {
+  const std::size_t dot = name.find_last_of('.');
+  const std::size_t slash = name.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return UpperCase(name.substr(dot));
+}
+
+void RecordSaveLookup(const std::string& statement) {
+  if (InRoutineBody()) {
+    SetError(kErrNotInMainBody, "$SaveLookup");
+    return;
+  }
+  const auto& tabs = Tables.List(tkLookup);
+  const std::size_t blank = statement.find(' ', 8);
+  if (tabs.empty() || blank == std::string::npos) {
+    SetError(kErrSaveLookup);
+    return;
+  }
+  std::string rest = TrimLeft(After(statement, blank + 1));
+
+  int32_t reference = 0;
+  if (!rest.empty() && rest[0] == '\'') {
+    const std::size_t close = rest.find('\'', 1);
+    if (close == std::string::npos) {
+      SetError(kErrSaveLookup);
+      return;
+    }
+    const std::string name = rest.substr(1, close - 1);
+    rest = TrimLeft(After(rest, close + 1));
+    int32_t found = -1;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i] && SameText(tabs[i]->Name, name)) {
+        found = static_cast<int32_t>(i);
+        break;
+      }
+    if (found < 0 && name.empty() && tabs.size() == 1) found = 0;
+    if (found < 0) {
+      SetError(kErrNoLookupTable, name);
+      return;
+    }
+    reference = found;
+  } else {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    const std::string word = rest.substr(0, end);
+    rest = TrimLeft(After(rest, end));
+    const int32_t index = MainStringVariable(UpperCase(word));
+    if (index == 0) {
+      Err.CalcErrorCode = 0;
+      SetError(kErrNotStringVariable, "Lookup table name", word);
+      return;
+    }
+    reference = -index;
+  }
+
+  std::string entry;
+  if (!rest.empty() && rest[0] == '?') {
+    entry = "?" + std::to_string(Compile.CurrentLineNumber);
+  } else if (!rest.empty() && rest[0] == '\'') {
+    const std::size_t close = rest.find('\'', 1);
+    entry = Trim(close == std::string::npos ? rest.substr(1) : rest.substr(1, close - 1));
+    if (entry.empty()) {
+      SetError(kErrSaveLookup);
+      return;
+    }
+    const std::string ext = UpperExtension(entry);
+    if (ext.empty())
+      entry += ".LKT";
+    else if (ext != ".LKT" && ext != ".TXT" && ext != ".CSV") {
+      SetError(kErrSaveLookupExtension);
+      return;
+    }
+  } else {
+    const std::string word = Trim(rest);
+    if (word.size() < 2 || word.back() != '$') {
+      SetError(kErrFileSpecification, "$SaveLookup directive");
+      return;
+    }
+    entry = word;
+  }
+  CompileRequests.SaveLookupRequested = true;
+  CompileRequests.SaveLookupRequests.emplace_back(entry, reference);
+}
+
+// "$OPENLOOKUP file [target$]": loads the file into the Lookup window at
+// once (unless it is shown and unchanged) and gives the target the table's name.
+void OpenLookup(const std::string& text) {
+  if (InRoutineBody()) {
+    SetError(kErrNotInMainBody, "$OpenLookup");
+    return;
+  }
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return;
+  const std::string args = TrimLeft(After(text, blank + 1));
+  std::size_t split = args.size();
+  bool quoted = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == '\'') quoted = !quoted;
+    if (args[i] == ' ' && !quoted) {
+      split = i;
+      break;
+    }
+  }
+  std::string file = args.substr(0, split);
+  std::string target = Trim(After(args, split));
+  const bool stringName = target.size() > 1 && target.find('$') == target.size() - 1;
+  if (!stringName && target.find("$[") == std::string::npos) target.clear();
+
+  if (!file.empty() && file[0] == '?') {
+    if (Diagram.RestoringDropDowns) return;
+    if (!IncludeServices.BrowseForIncludeFile) {
+      SetError(kErrCancelled);
+      return;
+    }
+    file = IncludeServices.BrowseForIncludeFile(
+        "", "KYV Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*", 1);
+    if (file.empty()) {
+      SetError(kErrCancelled);
+      return;
+    }
+  } else if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
+    file = file.substr(1, file.size() - 2);
+  } else if (file.size() > 1 && (file.back() == '$' || file.find("$[") != std::string::npos)) {
+    const int32_t index = FindVariableIndex(file);
+    if (index > 0 && Model.MainProgramUnit && index <= Model.MainProgramUnit->VariableCount())
+      file = GetStringValue(static_cast<int32_t>(Model.MainProgramUnit->Variable(index).Value));
+  }
+  if (file.empty()) return;
+
+  auto& tabs = Tables.List(tkLookup);
+  std::string tableName;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (!tabs[i] || !SameText(tabs[i]->SourceFile, file)) continue;
+    if (LookupFileDate(file) == tabs[i]->SourceFileDate) {
+      tableName = tabs[i]->Name;
+    } else {
+      DeleteSingleTable(tkLookup, static_cast<int32_t>(i));
+    }
+    break;
+  }
+  if (tableName.empty()) {
+    const int32_t result = OpenLookupTableFile(file);
+    if (Err.CalcErrorCode > 0) return;
+    if (result != 0) {
+      if (Err.CalcErrorCode == 0) Err.CalcErrorCode = result;
+      return;
+    }
+    if (const TTableEntry* shown = Tables.Display(tkLookup).Shown) tableName = shown->Name;
+  }
+  if (target.empty() || tableName.empty()) return;
+  TProgramUnit* saved = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  const int32_t index = FindOrAddVariable(target, Compile.StatementStart);
+  if (index > 0) {
+    TVariableRecord& v = Model.MainProgramUnit->Variable(index);
+    v.Value = StoreStringValue(tableName);
+    v.IsString = 1;
+    RemoveFromVariableOrder(index);
+    v.Order = kOrderFixed;
+  }
+  Model.CurrentProgramUnit = saved;
+}
+
+}  // namespace
+
+bool HandleDirective(std::string& statement) {
+  // Every statement passes here: an equation leaves without a copy.
+  const std::size_t first = statement.find_first_not_of(" \t");
+  if (first == std::string::npos || statement[first] != '$') return false;
+  const std::string text = Trim(statement);
+  if (text.empty() || text[0] != '$') return false;
+  const std::string upper = UpperCase(std::string_view(text).substr(1));
+
+  static constexpr std::array<std::string_view, 14> kKeywords = {
+      "WARN", "LOCAL", "CHECKUNITS", "UNITS", "PRIVATE", "TABWIDTH", "SAVELOOK",
+      "INTEGRAL", "EXPORT", "IMPORT", "OPENLOOK", "ARRAY", "COMPLEX", "SUMROW"};
+  std::string_view keyword;
+  for (std::string_view k : kKeywords)
+    if (StartsWith(upper, k)) {
+      keyword = k;
+      break;
+    }
+  if (keyword.empty()) return false;
+
+  if (keyword == "WARN") Switch(upper, Options.DisplayWarnings);
+  else if (keyword == "LOCAL") Switch(upper, Options.ShowLocalValues);
+  else if (keyword == "CHECKUNITS") Switch(upper, Options.AutoCheckUnits);
+  else if (keyword == "ARRAY") SetArraysWindow(upper);
+  else if (keyword == "SUMROW") SetSumRow(upper);
+  else if (keyword == "COMPLEX") SetComplexMode(upper);
+  else if (keyword == "UNITS") SetUnits(upper);
+  else if (keyword == "PRIVATE") SetPrivate();
+  else if (keyword == "TABWIDTH") HandleTabWidthDirective(upper);
+  else if (keyword == "SAVELOOK") RecordSaveLookup(text);
+  else if (keyword == "INTEGRAL") {
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) CompileRequests.IntegralTableRequest = TrimLeft(After(text, blank + 1));
+  } else if (keyword == "EXPORT") {
+    CompileRequests.ExportRequests.push_back(TrimLeft(After(text, 7)));
+  } else if (keyword == "IMPORT") {
+    if (RunImportDirective) RunImportDirective(TrimLeft(After(text, 7)));
+  } else if (keyword == "OPENLOOK") {
+    OpenLookup(text);
+  }
+  return true;
+}
+
+}  // namespace kyv

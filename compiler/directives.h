@@ -1,0 +1,20 @@
+#pragma once
+// Statements that begin with "$" and change how the model is compiled,
+// solved or shown: the switches of the preferences, the unit system, the
+// private flag, and the requests carried out after the solve ($SAVELOOKUP,
+// $EXPORT, $INTEGRALTABLE). $INCLUDE is the reader's; $COMMON the units'.
+
+#include <string>
+
+namespace kyv {
+
+// The first handler of every statement; true when it was a directive (also
+// one whose argument was missing or not recognised). Errors are left in
+// CalcErrorCode with MessageArgs.
+bool HandleDirective(std::string& statement);
+
+// Reads the values of an $IMPORT (the text after the keyword) at once; set
+// by the part that reads files and the clipboard. Unset: nothing is read.
+extern void (*RunImportDirective)(const std::string& arguments);
+
+}  // namespace kyv

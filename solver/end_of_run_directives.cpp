@@ -1,0 +1,383 @@
+#include "solver/end_of_run_directives.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "compiler/compile_driver.h"
+#include "compiler/index_ranges.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "core/text_helpers.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
+#include "platform/user_interface.h"
+#include "tables/lookup_table_files.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+void (*BuildIntegralTableWindow)(int32_t slot) = nullptr;
+
+namespace {
+
+constexpr int32_t kErrExportVariable = 564;
+constexpr int32_t kErrExportExtension = 565;
+constexpr int32_t kErrExportFileName = 566;
+constexpr int32_t kMsgBadIncrement = 604;
+constexpr int32_t kMsgNotIntegrationVariable = 605;
+constexpr int32_t kMsgIntegralVariableMissing = 606;
+constexpr int32_t kMsgDirectiveSyntax = 607;
+constexpr std::size_t kClipboardCapacity = 32765;
+constexpr Extended kNotInModel = -999;
+
+std::string TrimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return std::string(text.substr(i));
+}
+
+std::string Trim(std::string_view text) {
+  std::string s = TrimLeft(text);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+// Splits at the top-level separator: the item, and the rest after it.
+std::string TakeItem(std::string& text) {
+  const std::size_t end = static_cast<std::size_t>(FindTopLevelSeparator(text) - 1);
+  std::string item = text.substr(0, end);
+  text = end < text.size() ? TrimLeft(text.substr(end + 1)) : std::string();
+  return item;
+}
+
+// A variable of the main program, by a name looked up in the current unit.
+TVariableRecord* MainVariable(std::string_view name) {
+  const int32_t index = FindVariableIndex(name);
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (index <= 0 || !main || index > main->VariableCount()) return nullptr;
+  return &main->Variable(index);
+}
+
+// ---- $INTEGRALTABLE --------------------------------------------------------
+
+bool ReportBadIncrement() {
+  if (ShowMessageBox(GetMessageText(kMsgBadIncrement), 1, true) != platform::mrOk)
+    Err.CalcErrorCode = kErrCancelled;
+  CompileRequests.IntegralTableRequest.clear();
+  return false;
+}
+
+void AddIntegralTableVariable(TIntegrationVariable& slot, const std::string& item) {
+  const std::string name = Trim(item.substr(0, 30));
+  if (name.find_first_of("+-*/") != std::string::npos) {
+    Err.MessageArgs[0] = "$IntegralTable";
+    ShowMessageBox(GetMessageText(kMsgDirectiveSyntax), 0, true);
+    Err.CalcErrorCode = kErrCancelled;
+    return;
+  }
+  const int32_t index = FindVariableIndex(name);
+  if (index <= 0) {
+    Err.MessageArgs[0] = name;
+    if (ShowMessageBox(GetMessageText(kMsgIntegralVariableMissing), 2, true) != platform::mrOk)
+      Err.CalcErrorCode = kErrCancelled;
+    return;
+  }
+  ++slot.ColumnCount;
+  slot.Columns.push_back(static_cast<int16_t>(index));
+  slot.ResetWord = 0;
+}
+
+}  // namespace
+
+void SetUpIntegralTable() {
+  std::string text = CompileRequests.IntegralTableRequest;
+  if (text.empty()) return;
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  Extended step = 0;
+  std::string name;
+  const std::size_t colon = text.find(':');
+  if (colon != std::string::npos) {
+    name = Trim(text.substr(0, colon));
+    std::string rest = text.substr(colon + 1);
+    const std::size_t end = static_cast<std::size_t>(FindTopLevelSeparator(rest) - 1);
+    const std::string increment = Trim(rest.substr(0, end));
+    Err.MessageArgs[0] = increment.empty() ? std::string("?") : increment;
+    text = end < rest.size() ? TrimLeft(rest.substr(end)) : std::string();
+    if (!text.empty() && text[0] == Chars.ListSeparator) text = TrimLeft(text.substr(1));
+    if (increment.empty()) {
+      ReportBadIncrement();
+      return;
+    }
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(increment[0])));
+    if (first < 'A' || first > 'Z') {
+      bool ok = false;
+      step = StrToValue(increment, ok);
+      if (!ok) {
+        ReportBadIncrement();
+        return;
+      }
+    } else {
+      TVariableRecord* v = MainVariable(increment);
+      if (!v || v->Order != kOrderFixed) {
+        ReportBadIncrement();
+        return;
+      }
+      step = v->Value;
+    }
+  } else {
+    name = TakeItem(text);
+  }
+
+  int32_t slots = 0;
+  if (CompileSteps.CountIntegrationSlots) CompileSteps.CountIntegrationSlots(slots);
+  const int32_t index = FindVariableIndex(name);
+  int32_t found = 0;
+  for (int32_t k = 1; k <= kIntegrationSlots && index > 0; ++k)
+    if (main->IntegrationVariables[k - 1].VariableIndex == index) {
+      found = k;
+      break;
+    }
+  if (found == 0) {
+    Err.MessageArgs[0] = name;
+    ShowMessageBox(GetMessageText(kMsgNotIntegrationVariable), 1, true);
+    CompileRequests.IntegralTableRequest.clear();
+    return;
+  }
+  TIntegrationVariable& slot = main->IntegrationVariables[found - 1];
+  slot.ColumnCount = 0;
+  slot.Columns.assign(1, static_cast<int16_t>(index));
+  slot.OutputIncrement = step;
+  const int32_t errorBefore = Err.CalcErrorCode;
+  bool anyError = false;
+  while (true) {
+    text = TrimLeft(text);
+    std::string item = Trim(TakeItem(text));
+    if (item.empty() && slot.ColumnCount == 0) {
+      Err.MessageArgs[0] = "$IntegralTable";
+      ShowMessageBox(GetMessageText(kMsgDirectiveSyntax), 1, true);
+      Err.CalcErrorCode = kErrCancelled;
+      return;
+    }
+    if (!item.empty()) {
+      if (item.find("..") != std::string::npos) {
+        std::vector<std::string> names;
+        if (ExpandIndexRangeItem(item, names))
+          for (const std::string& n : names) {
+            AddIntegralTableVariable(slot, n);
+            if (Err.CalcErrorCode > 0) break;
+          }
+      } else {
+        AddIntegralTableVariable(slot, item);
+      }
+      if (Err.CalcErrorCode > errorBefore) anyError = true;
+    }
+    if (text.empty()) break;
+  }
+  if (slot.ColumnCount < 1 || anyError) return;
+  Tables.NewTableKind = tkIntegral;
+  Tables.TableCols[tkIntegral] = slot.ColumnCount + 1;
+  Tables.TableRows[tkIntegral] = 21;
+  if (BuildIntegralTableWindow) BuildIntegralTableWindow(found);
+}
+
+// ---- $EXPORT ---------------------------------------------------------------
+
+namespace {
+
+struct ExportTarget {
+  bool clipboard = false;
+  std::string buffer;   // clipboard text
+  std::ofstream file;
+
+  void Write(const std::string& text) {
+    if (!clipboard) {
+      file << text;
+      file.flush();
+      return;
+    }
+    for (char c : text) {
+      if (buffer.size() >= kClipboardCapacity) break;
+      buffer += c;
+    }
+  }
+};
+
+std::string FormatCodeText(int32_t style, int32_t digits) {
+  const char letter = style == 0 ? 'E' : style == 1 ? 'F' : 'A';
+  return std::string(1, letter) + std::to_string(digits).substr(0, 1);
+}
+
+void AddExportHeaderColumn(const std::string& name, std::vector<std::string>& lines) {
+  TVariableRecord* v = MainVariable(name);
+  if (!v) {
+    SetError(kErrExportVariable, name);
+    return;
+  }
+  std::string line = FormatCodeText(v->Format, v->Digits) + " " + name + " ";
+  if (!v->Units.empty()) line += "[" + v->Units + "]";
+  lines.push_back(line.substr(0, 30));
+}
+
+void ExportVariable(const std::string& raw, ExportTarget& out, bool& first) {
+  const std::string name = Trim(raw.substr(0, 30));
+  if (name.empty()) return;
+  TVariableRecord* v = MainVariable(name);
+  if (!first) out.Write(std::string(1, Chars.ListSeparator));
+  first = false;
+  if (!v) {
+    SetError(kErrExportVariable, name);
+    return;
+  }
+  const Extended value = v->Order == 0 ? kNotInModel : v->Value;
+  if (v->IsString)
+    out.Write("'" + GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))) + "'");
+  else
+    out.Write(FormatNumber(PackDisplayFormat(0, 8), value));
+}
+
+std::string UpperExtension(const std::string& name) {
+  const std::size_t dot = name.find_last_of('.');
+  const std::size_t slash = name.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return UpperCase(name.substr(dot, 4));
+}
+
+void ExportOne(std::string text, int32_t run) {
+  bool append = false;
+  if (UpperCase(std::string_view(text).substr(0, 2)) == "/A") {
+    append = true;
+    TakeItem(text);
+  }
+  std::string fileName = Trim(TakeItem(text));
+  const std::string variables = TrimLeft(text);
+  if (!fileName.empty() && fileName[0] != '\'' && fileName.back() == '$') {
+    TVariableRecord* v = MainVariable(fileName);
+    if (!v) {
+      SetError(kErrExportFileName, fileName, "$Export");
+      return;
+    }
+    fileName = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
+  } else if (fileName.size() >= 2 && fileName.front() == '\'' && fileName.back() == '\'') {
+    fileName = fileName.substr(1, fileName.size() - 2);
+  }
+  ExportTarget out;
+  out.clipboard = UpperCase(fileName) == "CLIPBOARD";
+  const std::string ext = UpperExtension(fileName);
+  if (!out.clipboard && ext != ".CSV" && ext != ".TXT") {
+    SetError(kErrExportExtension);
+    return;
+  }
+  const std::string path = NormalizeSeparators(fileName);
+  const bool exists = out.clipboard || FileExistsInLibraryPath(fileName);
+  const bool appending = (append || Tables.ParametricRunRange[0] < run) && exists;
+  if (out.clipboard) {
+    if (appending) {
+      out.buffer = platform::UI().ClipboardText().substr(0, kClipboardCapacity);
+      out.buffer += "\r\n";
+    }
+  } else {
+    const std::string existing = appending ? FindFileNoCase(path) : std::string();
+    out.file.open(existing.empty() ? path : existing,
+                  std::ios::binary | (appending ? std::ios::app : std::ios::trunc));
+    if (!out.file) {
+      SetError(kErrExportFileName, fileName, "$Export");
+      return;
+    }
+    if (!appending && ext == ".TXT") {
+      std::vector<std::string> lines;
+      std::string list = variables;
+      while (!list.empty()) {
+        const std::string item = Trim(TakeItem(list));
+        if (item.empty()) continue;
+        if (item.find("..") != std::string::npos) {
+          std::vector<std::string> names;
+          if (ExpandIndexRangeItem(item, names))
+            for (const std::string& n : names) AddExportHeaderColumn(n, lines);
+        } else {
+          AddExportHeaderColumn(item, lines);
+        }
+      }
+      if (!lines.empty()) {
+        out.Write("-1 -" + std::to_string(lines.size()) + "\r\n");
+        for (const std::string& line : lines) out.Write(line + "\r\n");
+      }
+    }
+  }
+  std::string list = variables;
+  bool first = true;
+  while (!list.empty()) {
+    const std::string item = Trim(TakeItem(list));
+    if (item.empty()) continue;
+    if (item.find("..") != std::string::npos) {
+      std::vector<std::string> names;
+      if (ExpandIndexRangeItem(item, names))
+        for (const std::string& n : names) ExportVariable(n, out, first);
+    } else {
+      ExportVariable(item, out, first);
+    }
+  }
+  if (out.clipboard)
+    platform::UI().SetClipboardText(out.buffer);
+  else
+    out.Write("\r\n");
+}
+
+}  // namespace
+
+void RunExportDirective(int32_t run) {
+  for (const std::string& request : CompileRequests.ExportRequests) {
+    ExportOne(request, run);
+    if (Err.CalcErrorCode == kErrExportExtension || Err.CalcErrorCode == kErrExportFileName) return;
+  }
+}
+
+void RunSaveLookupDirective() {
+  if (!CompileRequests.SaveLookupRequested || Err.CalcErrorCode >= 1) return;
+  TTableDisplay& display = Tables.Display(tkLookup);
+  auto& tabs = Tables.List(tkLookup);
+  if (tabs.empty()) return;
+  TProgramUnit* main = Model.MainProgramUnit;
+  for (const auto& [spec, reference] : CompileRequests.SaveLookupRequests) {
+    std::string file = spec;
+    // Asking for the file needs a window; without one the entry is left.
+    if (!file.empty() && file[0] == '?') continue;
+    if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
+      TVariableRecord* v = MainVariable(file);
+      if (!v) continue;
+      file = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
+    }
+    int32_t tab = reference;
+    if (tab < 0) {
+      if (!main || -tab > main->VariableCount()) continue;
+      const std::string name = GetStringValue(
+          static_cast<int32_t>(std::lround(static_cast<double>(main->Variable(-tab).Value))));
+      tab = -1;
+      for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i] && SameText(tabs[i]->Name, name)) tab = static_cast<int32_t>(i);
+      if (tab < 0) continue;
+    }
+    if (tab >= static_cast<int32_t>(tabs.size()) || !tabs[tab]) continue;
+    display.CurrentTab = tab;
+    display.Shown = tabs[tab].get();
+    // The table's own file keeps its name unless the directive names another
+    // file or another form of it.
+    auto stem = [](const std::string& f) {
+      const std::string bare = f.substr(f.find_last_of("/\\") == std::string::npos ? 0 : f.find_last_of("/\\") + 1);
+      const std::size_t dot = bare.find('.');
+      return std::make_pair(UpperCase(bare.substr(0, dot)),
+                            dot == std::string::npos ? std::string() : UpperCase(bare.substr(dot)));
+    };
+    const std::string own = tabs[tab]->SourceFile;
+    const auto [ownStem, ownExt] = stem(own);
+    const auto [specStem, specExt] = stem(file);
+    const std::string target = own.empty() || ownStem != specStem || ownExt != specExt ? file : own;
+    if (!SaveLookupTableFile(target)) return;
+  }
+}
+
+}  // namespace kyv

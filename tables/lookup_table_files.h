@@ -1,0 +1,40 @@
+#pragma once
+// A Lookup table written to its file: the binary ".LKT" form, the ".CSV"
+// form (data lines only) and the text form of any other name (a header line,
+// one information line per column, then the data).
+
+#include <string>
+
+namespace kyv {
+
+struct TTableEntry;
+struct TLookupFile;
+
+// The text form of a table; with `csv` only the data lines, each value
+// followed by the list separator instead of a tab.
+std::string LookupTableText(const TTableEntry& table, bool csv);
+
+// Writes the displayed Lookup table under `fileName`; false (the file-error
+// box shown) when the file could not be written.
+bool SaveLookupTableFile(const std::string& fileName);
+
+// Reads a lookup file (".LKT", ".CSV" or text) into a new tab of the Lookup
+// window named after the file. 0 on success (also when the user keeps the
+// existing table of that name: CalcErrorCode 58); a missing file leaves
+// CalcErrorCode 374; otherwise the error code of the failed read.
+int32_t OpenLookupTableFile(const std::string& fileName);
+
+// The table name of a file: its name without folder and extension. A Lookup
+// table of that name is deleted when the user agrees (message 655); "" and
+// CalcErrorCode 58 when not.
+std::string CheckLookupTableName(const std::string& fileName);
+
+// Reads a lookup file into columns; set by the compiler, whose table
+// functions read the same files.
+extern bool (*ReadLookupFileColumns)(const std::string& fileName, TLookupFile& file);
+
+// The ".LKT" body of the displayed Lookup table; set by the model-file layer,
+// which owns the body format. Unset: ".LKT" files cannot be written.
+extern std::string (*EncodeLookupTableBody)();
+
+}  // namespace kyv

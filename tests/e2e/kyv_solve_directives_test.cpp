@@ -1,0 +1,77 @@
+// Runs the built kyv-solve on models with directives and checks the values
+// it prints and the files the end-of-run directives write.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class KyvSolveDirectives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kyv-e2e-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Solves the model text in the scratch folder; what kyv-solve printed.
+  std::string Solve(const std::string& model) {
+    const std::filesystem::path file = dir_ / "model.txt";
+    std::ofstream(file, std::ios::binary) << model;
+    const std::string command =
+        "cd '" + dir_.string() + "' && " + std::string(KYV_SOLVE) + " model.txt 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+  }
+
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(KyvSolveDirectives, UnitsDirectiveSetsTheSystemTheModelSees) {
+  EXPECT_EQ(Solve("$UNITS ENG ATM F RAD\r\n"
+                  "a = UNITSYSTEM('atm') + UNITSYSTEM('F') + UNITSYSTEM('rad')\r\n"),
+            "a\t3\t\n");
+}
+
+TEST_F(KyvSolveDirectives, ExportWritesAHeaderAndOneLineOfValuesEachSolve) {
+  const std::string model = "$EXPORT 'RUN.TXT' T_out m\r\nT_out = 300.5\r\nm = 2\r\n";
+  Solve(model);
+  const std::string expected =
+      "-1 -2\r\nA4 T_out \r\nA4 m \r\n3.00500000E+02,2.00000000E+00\r\n";
+  EXPECT_EQ(Read("RUN.TXT"), expected);
+  Solve(model);  // a second solve writes the file anew
+  EXPECT_EQ(Read("RUN.TXT"), expected);
+  // Appending adds only a data line; a variable the model lacks leaves its column empty.
+  Solve("$EXPORT /A 'RUN.TXT' T_out m\r\nT_out = 1\r\n");
+  EXPECT_EQ(Read("RUN.TXT"), expected + "1.00000000E+00,\r\n");
+  // A CSV file has no header; array ranges export element by element.
+  Solve("$EXPORT 'a.csv' x[1..3]\r\nx[1] = 1\r\nx[2] = 2\r\nx[3] = 3\r\n");
+  EXPECT_EQ(Read("a.csv"), "1.00000000E+00,2.00000000E+00,3.00000000E+00\r\n");
+}
+
+TEST_F(KyvSolveDirectives, ExportToAnotherExtensionWritesNothing) {
+  Solve("$EXPORT 'RUN.XLS' m\r\nm = 2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "RUN.XLS"));
+}
+
+}  // namespace
