@@ -125,6 +125,54 @@ TFormatChain UnaryMinusForm(const TFormatLayout& layout, TFormatChain operand) {
   return minus;
 }
 
+TFormatChain FractionForm(const TFormatLayout& layout, TFormatChain n, TFormatChain d,
+                          bool inline_division) {
+  const int32_t u = layout.HUnit;
+  const int32_t v = layout.VUnit;
+  const int32_t h = layout.LineHeight;
+  auto digit = [](const TFormatChain& c) {
+    return !c->Next && c->Text.size() == 1 && c->Text[0] >= '0' && c->Text[0] <= '9';
+  };
+  if (inline_division || (digit(n) && digit(d))) {
+    TFormatChain slash = NewFormatItem(layout, " / ", layout.BaseSize, 0);
+    slash->Group = 11;
+    slash->Width += 2 * u;
+    const int32_t at = UnionOf(n.get()).right + u;
+    slash->Rect.left = at;
+    slash->Rect.right = at + slash->Width;
+    AlignChainCentres(n.get(), slash.get(), v);
+    OffsetItemChain(d.get(), slash->Rect.right - ChainLeft(d.get()));
+    AlignChainCentres(slash.get(), d.get(), v);
+    AppendItemChain(slash, std::move(d));
+    AppendItemChain(n, std::move(slash));
+    EncloseItemChain(n);
+    return n;
+  }
+  const int32_t wn = GetChainWidth(layout, n.get());
+  const int32_t wd = GetChainWidth(layout, d.get());
+  const int32_t span = 4 * v + std::max(wn, wd);
+  ClearBreakPoints(n.get());
+  ClearBreakPoints(d.get());
+  const TFormatRect rn = UnionOf(n.get());
+  TFormatChain bar = NewFormatItem(layout, "", layout.BaseSize, 0);
+  bar->Kind = 1;
+  bar->Group = 1;
+  bar->Width = span;
+  bar->Height = u;
+  bar->Rect = {rn.left, rn.bottom - h, rn.left + span, rn.bottom - h + v};
+  ShiftChainV(n.get(), bar->Rect.bottom + 6 * u - rn.bottom);
+  OffsetItemChain(n.get(), rn.left + (span - wn) / 2 - ChainLeft(n.get()));
+  ShiftChainV(d.get(), bar->Rect.top + h - 5 * v - UnionOf(d.get()).top);
+  OffsetItemChain(d.get(), rn.left + (span - wd) / 2 - ChainLeft(d.get()));
+  TFormatChain head = NewFormatItem(layout, "", -1, 0);
+  head->Kind = 14;
+  AppendItemChain(bar, std::move(d));
+  AppendItemChain(n, std::move(bar));
+  head->Rect = UnionOf(n.get());
+  head->Next = std::move(n);
+  return head;
+}
+
 TFormatChain PowerForm(const TFormatLayout& layout, TFormatChain a, TFormatChain e) {
   const int32_t v = layout.VUnit;
   ClearBreakPoints(e.get());

@@ -13,6 +13,10 @@ bool ChainNeedsParentheses(const TFormatItem* chain);
 TFormatChain OperatorForm(const TFormatLayout& layout, int32_t code, TFormatChain a,
                           TFormatChain b, bool routine_body);
 TFormatChain UnaryMinusForm(const TFormatLayout& layout, TFormatChain operand);
+// A stacked fraction, or "n / d" on the line when `inline_division` is set or
+// both are single digits.
+TFormatChain FractionForm(const TFormatLayout& layout, TFormatChain numerator,
+                          TFormatChain denominator, bool inline_division);
 TFormatChain PowerForm(const TFormatLayout& layout, TFormatChain base, TFormatChain exponent);
 
 }  // namespace kyv

@@ -114,5 +114,32 @@ TEST_F(FormatForms, ExponentSmallerAndRaised) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "[(]"), 1);
 }
 
+TEST_F(FormatForms, FractionsStackExceptSingleDigits) {
+  TFormatChain half = FractionForm(layout, V("1"), V("2"), false);
+  EXPECT_EQ(Texts(half.get()), (std::vector<std::string>{"1", " / ", "2"}));
+  EXPECT_EQ(half->Next->Next->Group, 11);
+  EXPECT_EQ(half->Next->Next->Rect.left, 6 + 1);
+  EXPECT_EQ(FractionForm(layout, V("a"), V("b"), true)->Next->Next->Text, " / ");
+
+  // a over b · c: the bar spans the wider part plus 4 units, both centred.
+  TFormatChain frac = FractionForm(layout, V("a"), Op(8, V("b"), V("c")), false);
+  const TFormatItem* a = frac->Next.get();
+  const TFormatItem* bar = a->Next.get();
+  ASSERT_EQ(bar->Kind, 1);
+  const int32_t wd = 6 + 19 + 1 + 6;  // b, the dot with its unit, a unit, c
+  EXPECT_EQ(bar->Width, 4 + wd);
+  EXPECT_EQ(a->Rect.left, (4 + wd - 6) / 2);
+  EXPECT_LT(a->Rect.bottom, bar->Rect.top + 16);
+  const TFormatItem* denominator = bar->Next.get();
+  EXPECT_EQ(denominator->Rect.top, bar->Rect.top + 16 - 5);
+  EXPECT_EQ(denominator->Rect.left, 2);
+  // The centre line is the bar's, so "q = a/(b c)" puts "=" on the bar.
+  TFormatChain eq = Op(7, V("q"), std::move(frac));
+  TFormatItem* head = eq.get();
+  const TFormatItem* equals = head->Next->Next.get();
+  const TFormatItem* drawn_bar = equals->Next->Next->Next.get();
+  EXPECT_EQ((equals->Rect.top + equals->Rect.bottom) / 2, drawn_bar->Rect.top + 9);
+}
+
 }  // namespace
 }  // namespace kyv::testing
