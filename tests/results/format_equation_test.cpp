@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compile_fixture.h"
+#include "results/format_draw.h"
 #include "results/format_equation.h"
 
 namespace kyv {
@@ -69,7 +70,18 @@ TEST_F(FormatEquationTest, PlainEquations) {
     EXPECT_EQ(Texts(chain.get()), c.shown) << c.text;
   }
   TFormatChain number = Typeset("v = 3.2E-7");
+  ASSERT_TRUE(number);
   EXPECT_EQ(LastItem(number.get())->Kind, 19);
+  // Drawn as "3.2", a small "x", "10" and a raised "-7" three sizes smaller.
+  TFormatCanvas canvas(layout);
+  int32_t depth = 0;
+  canvas.DrawFormattedEqn(LastItem(number.get()), 0, 0, depth);
+  std::vector<std::pair<std::string, int32_t>> drawn;
+  for (const TFormatDrawOp& op : canvas.Ops) drawn.emplace_back(op.Text, op.Size);
+  EXPECT_EQ(drawn, (std::vector<std::pair<std::string, int32_t>>{
+                       {"3.2", 13}, {"x", 11}, {"10", 13}, {std::string(1, kFmtMinus), 10},
+                       {"7", 10}}));
+  EXPECT_LT(canvas.Ops[3].Y, canvas.Ops[2].Y);
 }
 
 TEST(FormatNumberText, ShortestTextThatReadsBack) {
