@@ -1,0 +1,96 @@
+// Compiled equations typeset with a fixed-pitch face (13 pixels: every
+// character 6 wide, 16 high).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/compile_fixture.h"
+#include "results/format_draw.h"
+#include "results/format_equation.h"
+
+namespace kyv {
+namespace {
+
+class FixedPitch : public TFormatMetrics {
+ public:
+  int32_t TextWidth(const std::string& text, int32_t size, int32_t) override {
+    return static_cast<int32_t>(text.size()) * (size / 2);
+  }
+  int32_t TextHeight(const std::string&, int32_t size, int32_t) override { return size + 3; }
+};
+
+class FormatEquationTest : public testing::CompileTest {
+ protected:
+  FixedPitch metrics;
+  TFormatLayout layout;
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    layout.Metrics = &metrics;
+    SetupFormatLayout(layout, 0);
+  }
+  TFormatChain Typeset(const std::string& text) {
+    ClearError();
+    CompilePlainEquation(text, 0, false, 1, static_cast<int32_t>(text.size()) - 1);
+    EXPECT_EQ(Err.CalcErrorCode, 0) << text;
+    TFormatEquationContext context;
+    context.VariableName = [this](int32_t index) { return Main().Variable(index).Name; };
+    return FormatEquationCode(layout, *Compile.CurrentEquation, context);
+  }
+  static std::vector<std::string> Texts(const TFormatItem* chain) {
+    std::vector<std::string> out;
+    for (const TFormatItem* it = chain; it != nullptr; it = it->Next.get()) {
+      if (it->Size <= 0) continue;
+      out.push_back(it->Kind == 1 || it->Kind == -1 ? "---" : it->Text);
+    }
+    return out;
+  }
+};
+
+const std::string kMinus = std::string(" ") + kFmtMinus + " ";
+const std::string kTimes = std::string(" ") + static_cast<char>(183) + " ";
+
+TEST_F(FormatEquationTest, PlainEquations) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"q = (p + r)*s", {"q", "  =  ", "(", "p", " + ", "r", ")", kTimes, "s"}},
+      {"q = p - r*s", {"q", "  =  ", "p", kMinus, "r", kTimes, "s"}},
+      {"q = p - (r + s)", {"q", "  =  ", "p", kMinus, "(", "r", " + ", "s", ")"}},
+      {"w = a/b/c", {"w", "  =  ", "a", "---", "b", kTimes, "c"}},
+      {"h = 1/2", {"h", "  =  ", "1", " / ", "2"}},
+      {"y = x^3", {"y", "  =  ", "x", "3"}},
+      {"z = 3.2E-7", {"z", "  =  ", "3.2E" + std::string(1, kFmtMinus) + "7"}},
+  };
+  for (const Case& c : cases) {
+    TFormatChain chain = Typeset(c.text);
+    ASSERT_TRUE(chain) << c.text;
+    EXPECT_EQ(Texts(chain.get()), c.shown) << c.text;
+  }
+  TFormatChain number = Typeset("v = 3.2E-7");
+  ASSERT_TRUE(number);
+  EXPECT_EQ(LastItem(number.get())->Kind, 19);
+  // Drawn as "3.2", a small "x", "10" and a raised "-7" three sizes smaller.
+  TFormatCanvas canvas(layout);
+  int32_t depth = 0;
+  canvas.DrawFormattedEqn(LastItem(number.get()), 0, 0, depth);
+  std::vector<std::pair<std::string, int32_t>> drawn;
+  for (const TFormatDrawOp& op : canvas.Ops) drawn.emplace_back(op.Text, op.Size);
+  EXPECT_EQ(drawn, (std::vector<std::pair<std::string, int32_t>>{
+                       {"3.2", 13}, {"x", 11}, {"10", 13}, {std::string(1, kFmtMinus), 10},
+                       {"7", 10}}));
+  EXPECT_LT(canvas.Ops[3].Y, canvas.Ops[2].Y);
+}
+
+TEST(FormatNumberText, ShortestTextThatReadsBack) {
+  EXPECT_EQ(FormatNumberText(0.5L), "0.5");
+  EXPECT_EQ(FormatNumberText(3.2E-7L), "3.2E-7");
+  EXPECT_EQ(FormatNumberText(1.0E12L), "1E12");
+  EXPECT_EQ(FormatNumberText(100), "100");
+  EXPECT_EQ(FormatNumberText(0.1L), "0.1");
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,70 @@
+// The painter path of the Formatted Equations layout: real fonts measured on
+// an image, Symbol-face bytes drawn as Unicode, and a typeset chain painted
+// where its items were placed.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "results/ui/format_painter.h"
+#include "support/qt_application.h"
+
+namespace kyv::testing {
+namespace {
+
+TEST(FormatPainter, SymbolBytesBecomeUnicode) {
+  EXPECT_EQ(FormatText("abp", 5), QStringLiteral(u"αβπ"));
+  EXPECT_EQ(FormatText("\xF2\xE5\xD5\xB6", 5), QStringLiteral(u"∫∑∏∂"));
+  EXPECT_EQ(FormatText("a\x96" "b\xB7", 0), QStringLiteral(u"a–b·"));
+}
+
+TEST(FormatPainter, ChainIsPaintedInsideItsRect) {
+  EnsureQApplication();
+  QImage image(200, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TQtFormatMetrics metrics(&image);
+  TFormatLayout layout;
+  layout.Metrics = &metrics;
+  SetupFormatLayout(layout, 0);
+  EXPECT_EQ(layout.BaseSize, 13);
+  EXPECT_GT(layout.LineHeight, 10);
+  // The subscript is smaller, so "W_WWW" is narrower than "WWWW".
+  TFormatChain name = NewFormatItem(layout, "W_WWW", 13, 0);
+  EXPECT_LT(name->Width, NewFormatItem(layout, "WWWW", 13, 0)->Width);
+  EXPECT_GT(metrics.TextWidth("X", 40, 0), 0);
+  EXPECT_EQ(metrics.TextWidth("X", 40, 0), metrics.TextWidth("X", 28, 0));
+
+  TFormatChain tall = NewFormatItem(layout, "a", 13, 0);
+  TFormatChain below = NewFormatItem(layout, "b", 13, 0);
+  ShiftChainV(below.get(), 25);
+  AppendItemChain(tall, std::move(below));
+  ParenthesizeChain(layout, tall);
+  TFormatCanvas canvas(layout);
+  int32_t depth = 0;
+  canvas.DrawFormattedEqn(tall.get(), 10, 5, depth);
+  {
+    QPainter painter(&image);
+    PaintFormatOps(painter, metrics, canvas.Ops);
+  }
+  int32_t left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  const TFormatRect& r = tall->Rect;
+  ASSERT_GE(right, 0) << "nothing painted";
+  EXPECT_GE(left, 10 + r.left);
+  EXPECT_LE(right, 10 + r.right + 4);
+  EXPECT_GE(top, 5 + r.top - 1);
+  EXPECT_LE(bottom, 5 + r.bottom + 3);  // the bracket stroke ends a little lower
+}
+
+}  // namespace
+}  // namespace kyv::testing
