@@ -960,9 +960,10 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
       RunThreeArgumentFunction(ev);
       break;
 
-    // Calls of user Functions, Procedures and Subprograms, and the array
-    // elements of routine arguments.
     case op::kUserFunction:
+      RunUserRoutineCall(ev);
+      break;
+    // Calls of Subprograms, and the array elements of routine arguments.
     case op::kArrayElement:
     case op::kCallSubprogram:
     // Property calls on the equation's substance objects.

@@ -155,3 +155,20 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
 }
 
 }  // namespace
+
+TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
+  Outcome run = Run("FUNCTION cube(a)\ncube := a^3\nEND\ny = cube(2) + cube(2)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Value("\n" + run.output, "y"), 16) << run.output;
+
+  run = Run("PROCEDURE mm(a, b : s, p)\ns := a + b\np := a*b\nEND\nCALL mm(3, 4 : s1, p1)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Value("\n" + run.output, "s1"), 7) << run.output;
+  EXPECT_EQ(Value("\n" + run.output, "p1"), 12) << run.output;
+
+  run = Run("FUNCTION pos(x)\nIF x > 0 THEN pos := x\nEND\nz = pos(-2)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 381: The value of pos was not set to a value."),
+            std::string::npos)
+      << run.output;
+}
