@@ -107,6 +107,8 @@ int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number);
 // Nothing the body reads changed since the last saved run.
 bool RoutineResultsCurrent(TRoutineRecord& routine);
 void SaveRoutineLocals(TRoutineRecord& routine);
+// A CALL of a SUBPROGRAM or MODULE (the inputs and the output number on the stack).
+void RunSubprogramCall(TEvaluation& ev);
 
 // The text of a string value on the stack, "??" when the index is outside
 // the table (found then false); no copy is made.

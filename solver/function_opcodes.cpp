@@ -963,9 +963,11 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kUserFunction:
       RunUserRoutineCall(ev);
       break;
-    // Calls of Subprograms, and the array elements of routine arguments.
-    case op::kArrayElement:
     case op::kCallSubprogram:
+      RunSubprogramCall(ev);
+      break;
+    // The array elements of routine arguments.
+    case op::kArrayElement:
     // Property calls on the equation's substance objects.
     case op::kTemperature:
     case op::kPressure:

@@ -2,6 +2,7 @@
 // its routine, passing the arguments, running the body and reusing the
 // results of the last run when nothing the body reads has changed.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -207,6 +208,37 @@ void RunUserRoutineCall(TEvaluation& ev) {
     ev.Balance();
     ev.Im[ev.ImDepth] = 0;
   }
+}
+
+}  // namespace kyv
+
+namespace kyv {
+
+namespace {
+constexpr int32_t kErrModuleFromRoutine = 249;
+constexpr int32_t kHelpModuleFromRoutine = 361;
+}  // namespace
+
+void RunSubprogramCall(TEvaluation& ev) {
+  const auto& units = Model.ProgramUnitList;
+  const int32_t index = ev.Equation.CalledUnit;
+  const TProgramUnit* unit =
+      index > 0 && index < static_cast<int32_t>(units.size()) ? units[index].get() : nullptr;
+  if (!unit) {
+    SetError(kErrSyntaxInEquation);
+    return;
+  }
+  // A MODULE's equations join its caller's system; a body that runs to an
+  // end has no system to join.
+  if (ev.RoutineIndex > 0 && !unit->IsSubprogram) {
+    SetError(kErrModuleFromRoutine);
+    Err.CalcErrorContext = kHelpModuleFromRoutine;
+    // The inputs and the output number give way to the call's value.
+    ev.SetRealResult(std::max(1, ev.Depth - unit->InputCount), EmptyValue);
+    return;
+  }
+  // Solving a SUBPROGRAM on its own is not available yet.
+  SetError(kErrSyntaxInEquation);
 }
 
 }  // namespace kyv

@@ -171,4 +171,10 @@ TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
   EXPECT_NE(run.output.find("error 381: The value of pos was not set to a value."),
             std::string::npos)
       << run.output;
+
+  run = Run("MODULE m(a : c)\nc = 2*a\nEND\nFUNCTION f(x)\nCALL m(x : y)\nf := y\nEND\nz = f(2)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "error 249: A Function or Procedure cannot call a Module, but it can call a "
+            "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n");
 }
