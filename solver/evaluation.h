@@ -107,6 +107,9 @@ int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number);
 // Nothing the body reads changed since the last saved run.
 bool RoutineResultsCurrent(TRoutineRecord& routine);
 void SaveRoutineLocals(TRoutineRecord& routine);
+// ARRAYELMT: the element of a computed name (the sub-code, the base name,
+// the subscripts and their number plus one on the stack).
+void RunArrayElement(TEvaluation& ev);
 // A CALL of a SUBPROGRAM or MODULE (the inputs and the output number on the stack).
 void RunSubprogramCall(TEvaluation& ev);
 

@@ -966,8 +966,9 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kCallSubprogram:
       RunSubprogramCall(ev);
       break;
-    // The array elements of routine arguments.
     case op::kArrayElement:
+      RunArrayElement(ev);
+      break;
     // Property calls on the equation's substance objects.
     case op::kTemperature:
     case op::kPressure:

@@ -3,15 +3,20 @@
 // results of the last run when nothing the body reads has changed.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "compiler/user_calls.h"
+#include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "model/variable_lookup.h"
 #include "solver/evaluation.h"
 #include "solver/solver_services.h"
 
@@ -131,6 +136,11 @@ bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
         TLocalVariableRecord& local = *routine.LocalArray[index];
         local.Value = local.Value - v;
       }
+    } else if (const int32_t index = statement->LastArrayElementLocal;
+               index >= 0 && static_cast<std::size_t>(index) < routine.LocalArray.size() &&
+               routine.LocalArray[index]) {
+      TLocalVariableRecord& local = *routine.LocalArray[index];
+      local.Value = local.Value - v;
     }
     statement = statement->Next.get();
   }
@@ -239,6 +249,87 @@ void RunSubprogramCall(TEvaluation& ev) {
   }
   // Solving a SUBPROGRAM on its own is not available yet.
   SetError(kErrSyntaxInEquation);
+}
+
+}  // namespace kyv
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNoSubscripts = 3;
+constexpr int32_t kErrNotDefined = 321;
+constexpr int32_t kErrLocalUnset = 37;
+
+// The local of routine `number` with this upper-case name, made when the
+// body reads it before any statement assigned it.
+TLocalVariableRecord* FindOrMakeLocal(TRoutineRecord& routine, int32_t number,
+                                      const std::string& upper) {
+  for (const LocalVariablePtr& local : routine.Locals)
+    if (local && local->UpperName == upper) return local.get();
+  TLocalVariableRecord* made = nullptr;
+  WithMemoryGuard([&] {
+    auto local = std::make_unique<TLocalVariableRecord>();
+    const int32_t localNumber = static_cast<int32_t>(routine.LocalArray.size());
+    InitLocalVariableRecord(*local, number, localNumber, upper);
+    local->Value = UnsetLocalValue;
+    made = local.get();
+    routine.LocalArray.push_back(made);
+    routine.Locals.push_back(std::move(local));
+  });
+  return made;
+}
+
+}  // namespace
+
+void RunArrayElement(TEvaluation& ev) {
+  if (!ev.Need(1)) return;
+  const int32_t subscripts = static_cast<int32_t>(std::lrint(ev.Re[ev.Depth])) - 1;
+  if (subscripts < 1) {
+    SetError(kErrNoSubscripts);
+    return;
+  }
+  if (!ev.Need(subscripts + 3)) return;
+  const int32_t first = ev.Depth - subscripts;  // slot of the first subscript
+  bool found = false;
+  // One buffer for every call: the name is rebuilt each evaluation.
+  static std::string name;
+  name = StringOnStack(ev.Re[first - 1], found);
+  name += '[';
+  for (int32_t i = 0; i < subscripts; ++i) {
+    if (i > 0) name += Chars.ListSeparator;
+    name += std::to_string(std::lrint(ev.Re[first + i]));
+  }
+  name += ']';
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool leftSide = first - 2 == 1;
+  ev.Depth = first - 2;  // the sub-code's slot takes the value
+
+  Extended value = 0;
+  if (ev.RoutineIndex == 0) {
+    const int32_t index = FindVariableIndex(name);
+    if (index <= 0 || !ev.Unit) {
+      SetError(kErrNotDefined, name);
+      return;
+    }
+    value = ev.Unit->Variable(index).Value;
+  } else {
+    TRoutineRecord* routine = Routine(ev.RoutineIndex);
+    TLocalVariableRecord* local =
+        routine ? FindOrMakeLocal(*routine, ev.RoutineIndex, name) : nullptr;
+    if (!local) {
+      SetError(kErrNotDefined, name);
+      return;
+    }
+    value = MemoValue(*local);
+    if (value == UnsetLocalValue && !leftSide) {
+      SetError(kErrLocalUnset, local->Name);
+      ev.StopNow = true;
+      return;
+    }
+    if (ev.Equation.LastArrayElementLocal < 0) ev.Equation.LastArrayElementLocal = local->LocalNumber;
+  }
+  ev.SetRealResult(ev.Depth, value);
 }
 
 }  // namespace kyv

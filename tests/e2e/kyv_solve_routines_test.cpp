@@ -178,3 +178,28 @@ TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
             "error 249: A Function or Procedure cannot call a Module, but it can call a "
             "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n");
 }
+
+TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
+  struct Case {
+    const char* model;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"x[3] = 7\nk = 3\ny = ARRAYELMT('x', k)\n", 0, "k\t3\t\nx[3]\t7\t\ny\t7\t\n"},
+      {"k = 4\ny = ARRAYELMT('x', k)\n", 1, "error 321: X[4] has not been defined.\n"},
+      // In a body: read, and assigned as the left side of a statement.
+      {"FUNCTION sq(n)\ni := 2\na[2] := n^2\nsq := ARRAYELMT('a', i)\nEND\ny = sq(3)\n", 0,
+       "y\t9\t\n"},
+      {"FUNCTION sq(n)\ni := 2\nARRAYELMT('a', i) := n+1\nsq := a[2]\nEND\ny = sq(3)\n", 0,
+       "y\t4\t\n"},
+      {"FUNCTION sq(n)\ni := 2\nsq := ARRAYELMT('b', i)\nEND\ny = sq(3)\n", 1,
+       "error 37: The right-hand side of equations in a Function or Procedure can refer only "
+       "to previously defined variables. B[2] is not defined.\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, c.status) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
