@@ -110,6 +110,9 @@ void SaveRoutineLocals(TRoutineRecord& routine);
 // ARRAYELMT: the element of a computed name (the sub-code, the base name,
 // the subscripts and their number plus one on the stack).
 void RunArrayElement(TEvaluation& ev);
+// NLOOKUPROWS: the rows of the Lookup tab or lookup file that x names, 0
+// when neither exists.
+Extended LookupRowCount(TEvaluation& ev, Extended x);
 // A CALL of a SUBPROGRAM or MODULE (the inputs and the output number on the stack).
 void RunSubprogramCall(TEvaluation& ev);
 

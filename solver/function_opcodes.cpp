@@ -689,9 +689,9 @@ void RunOneArgumentFunction(TEvaluation& ev) {
       break;
     }
     case op::sub::kNLookupRows:
-      // The rows of a Lookup table are counted by the lookup-table service.
-      ServiceNotAvailable(ev);
-      return;
+      r = LookupRowCount(ev, x);
+      if (ev.StopNow) return;
+      break;
     case op::sub::kUncertainty:
       r = UncertaintyOf(x);
       break;

@@ -203,3 +203,18 @@ TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
     EXPECT_EQ(run.output, c.output) << c.model;
   }
 }
+
+TEST_F(KyvSolveRoutines, LookupRowsCountsTabsAndFiles) {
+  const std::string pump = (dir_ / "pump.txt").string();
+  std::ofstream(pump, std::ios::binary) << "5 -2\nQ\nH\n0 50\n10 48\n20 42\n30 32\n40 18\n";
+  Outcome run = Run("n = NLOOKUPROWS('" + pump + "')\nm = NLOOKUPROWS('" +
+                    (dir_ / "nosuch.txt").string() + "')\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "m\t0\t\nn\t5\t\n");
+
+  // A Lookup tab by its name, and a file named by a string variable.
+  run = Run("$OPENLOOKUP '" + pump + "' Pump\nn = NLOOKUPROWS('Pump')\n");
+  EXPECT_EQ(run.output, "n\t5\t\n");
+  run = Run("T$ = '" + pump + "'\nn = NLOOKUPROWS(T$)\n");
+  EXPECT_EQ(run.output, "n\t5\t\nT$\t" + pump + "\t\n");
+}
