@@ -127,6 +127,9 @@ struct TEquationRecord {
   // problem, above 0 the number of the message describing the problem.
   int16_t UnitsCheckResult = -9;
   std::vector<TContextBinding> ContextBindings;
+  // In a routine body, the local that the statement's first ARRAYELMT read:
+  // what an assignment that starts with one assigns. -1 until one is read.
+  int32_t LastArrayElementLocal = -1;
 };
 
 // Disposes the first record of a chain and advances the head; nothing on a null head.

@@ -15,6 +15,7 @@ namespace kyv {
 
 struct TEquationRecord;
 struct TProgramUnit;
+struct TRoutineRecord;
 
 inline constexpr int32_t kErrSyntaxInEquation = 9;
 inline constexpr int32_t kErrDivisionByZero = 4;
@@ -39,6 +40,7 @@ struct TEvaluation {
   int32_t RoutineIndex = 0;
   std::size_t NextConstant = 0;
   std::size_t NextString = 0;
+  std::size_t NextCall = 0;  // the equation's call record that the next routine call reads
   // Set by an error that ends the evaluation at once with -999.
   bool StopNow = false;
 
@@ -95,6 +97,24 @@ struct TEvaluation {
 
 // Runs the function opcode `opcode` (195 to 255) on the stacks.
 void RunFunctionOpcode(TEvaluation& ev, int32_t opcode);
+
+// A call of a user Function or Procedure (the arguments, a Procedure's
+// output number and the routine number on the stack).
+void RunUserRoutineCall(TEvaluation& ev);
+// The routine number of the equation's next call record, re-found by name
+// (message 379 and -1 when none) after routine numbers shifted.
+int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number);
+// Nothing the body reads changed since the last saved run.
+bool RoutineResultsCurrent(TRoutineRecord& routine);
+void SaveRoutineLocals(TRoutineRecord& routine);
+// ARRAYELMT: the element of a computed name (the sub-code, the base name,
+// the subscripts and their number plus one on the stack).
+void RunArrayElement(TEvaluation& ev);
+// NLOOKUPROWS: the rows of the Lookup tab or lookup file that x names, 0
+// when neither exists.
+Extended LookupRowCount(TEvaluation& ev, Extended x);
+// A CALL of a SUBPROGRAM or MODULE (the inputs and the output number on the stack).
+void RunSubprogramCall(TEvaluation& ev);
 
 // The text of a string value on the stack, "??" when the index is outside
 // the table (found then false); no copy is made.

@@ -35,6 +35,9 @@ struct TEvaluatorState {
   bool UnitDependentCall = false;
   // Counts evaluations between two polls of the user's break key.
   uint32_t BreakPollCounter = 0;
+  // Counts the runs of Function and Procedure bodies; a repeated call with
+  // unchanged inputs adds nothing.
+  uint64_t RoutineBodyRuns = 0;
   // The state of RANDOM's generator.
   uint64_t RandomState = 0x853C49E6748FEA9BULL;
 };

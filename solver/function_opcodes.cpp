@@ -689,9 +689,9 @@ void RunOneArgumentFunction(TEvaluation& ev) {
       break;
     }
     case op::sub::kNLookupRows:
-      // The rows of a Lookup table are counted by the lookup-table service.
-      ServiceNotAvailable(ev);
-      return;
+      r = LookupRowCount(ev, x);
+      if (ev.StopNow) return;
+      break;
     case op::sub::kUncertainty:
       r = UncertaintyOf(x);
       break;
@@ -960,11 +960,15 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
       RunThreeArgumentFunction(ev);
       break;
 
-    // Calls of user Functions, Procedures and Subprograms, and the array
-    // elements of routine arguments.
     case op::kUserFunction:
-    case op::kArrayElement:
+      RunUserRoutineCall(ev);
+      break;
     case op::kCallSubprogram:
+      RunSubprogramCall(ev);
+      break;
+    case op::kArrayElement:
+      RunArrayElement(ev);
+      break;
     // Property calls on the equation's substance objects.
     case op::kTemperature:
     case op::kPressure:

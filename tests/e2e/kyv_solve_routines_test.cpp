@@ -155,3 +155,66 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
 }
 
 }  // namespace
+
+TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
+  Outcome run = Run("FUNCTION cube(a)\ncube := a^3\nEND\ny = cube(2) + cube(2)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Value("\n" + run.output, "y"), 16) << run.output;
+
+  run = Run("PROCEDURE mm(a, b : s, p)\ns := a + b\np := a*b\nEND\nCALL mm(3, 4 : s1, p1)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Value("\n" + run.output, "s1"), 7) << run.output;
+  EXPECT_EQ(Value("\n" + run.output, "p1"), 12) << run.output;
+
+  run = Run("FUNCTION pos(x)\nIF x > 0 THEN pos := x\nEND\nz = pos(-2)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 381: The value of pos was not set to a value."),
+            std::string::npos)
+      << run.output;
+
+  run = Run("MODULE m(a : c)\nc = 2*a\nEND\nFUNCTION f(x)\nCALL m(x : y)\nf := y\nEND\nz = f(2)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "error 249: A Function or Procedure cannot call a Module, but it can call a "
+            "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n");
+}
+
+TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
+  struct Case {
+    const char* model;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"x[3] = 7\nk = 3\ny = ARRAYELMT('x', k)\n", 0, "k\t3\t\nx[3]\t7\t\ny\t7\t\n"},
+      {"k = 4\ny = ARRAYELMT('x', k)\n", 1, "error 321: X[4] has not been defined.\n"},
+      // In a body: read, and assigned as the left side of a statement.
+      {"FUNCTION sq(n)\ni := 2\na[2] := n^2\nsq := ARRAYELMT('a', i)\nEND\ny = sq(3)\n", 0,
+       "y\t9\t\n"},
+      {"FUNCTION sq(n)\ni := 2\nARRAYELMT('a', i) := n+1\nsq := a[2]\nEND\ny = sq(3)\n", 0,
+       "y\t4\t\n"},
+      {"FUNCTION sq(n)\ni := 2\nsq := ARRAYELMT('b', i)\nEND\ny = sq(3)\n", 1,
+       "error 37: The right-hand side of equations in a Function or Procedure can refer only "
+       "to previously defined variables. B[2] is not defined.\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, c.status) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveRoutines, LookupRowsCountsTabsAndFiles) {
+  const std::string pump = (dir_ / "pump.txt").string();
+  std::ofstream(pump, std::ios::binary) << "5 -2\nQ\nH\n0 50\n10 48\n20 42\n30 32\n40 18\n";
+  Outcome run = Run("n = NLOOKUPROWS('" + pump + "')\nm = NLOOKUPROWS('" +
+                    (dir_ / "nosuch.txt").string() + "')\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "m\t0\t\nn\t5\t\n");
+
+  // A Lookup tab by its name, and a file named by a string variable.
+  run = Run("$OPENLOOKUP '" + pump + "' Pump\nn = NLOOKUPROWS('Pump')\n");
+  EXPECT_EQ(run.output, "n\t5\t\n");
+  run = Run("T$ = '" + pump + "'\nn = NLOOKUPROWS(T$)\n");
+  EXPECT_EQ(run.output, "n\t5\t\nT$\t" + pump + "\t\n");
+}

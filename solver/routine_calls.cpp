@@ -1,0 +1,335 @@
+// Calls of user Functions and Procedures from equations: binding the call to
+// its routine, passing the arguments, running the body and reusing the
+// results of the last run when nothing the body reads has changed.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "compiler/user_calls.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "model/variable_lookup.h"
+#include "solver/evaluation.h"
+#include "solver/solver_services.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrRoutineNotFound = 379;
+constexpr int32_t kErrFunctionNotSet = 381;
+constexpr int32_t kErrProcedureOutputNotSet = 327;
+constexpr int32_t kHelpFunctionResult = 147;
+constexpr int32_t kHelpProcedureOutput = 148;
+constexpr Extended kIfTrue = 0.9L;
+
+// The main-program variable a "$COMMON" local stands for, or null.
+const TVariableRecord* CommonVariable(const TLocalVariableRecord& local) {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  const int32_t index = -local.LocalNumber;
+  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
+  return &main->Variable(index);
+}
+
+// The value a local holds for the memo: a "$COMMON" local reads its
+// main-program variable.
+Extended MemoValue(const TLocalVariableRecord& local) {
+  if (local.LocalNumber < 0) {
+    const TVariableRecord* v = CommonVariable(local);
+    return v ? v->Value : local.Value;
+  }
+  return local.Value;
+}
+
+}  // namespace
+
+// The routine number of the equation's next call record, re-found by name
+// when routine numbers have shifted since the compile.
+int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number) {
+  CallChain& calls = ev.Equation.Calls;
+  if (ev.NextCall >= calls.size() || !calls[ev.NextCall]) {
+    SetError(kErrRoutineNotFound, "");
+    return -1;
+  }
+  TFunctionCallRecord& record = *calls[ev.NextCall++];
+  const TRoutineRecord* routine = Routine(number);
+  if (routine && routine->UpperName == record.Name) {
+    record.RoutineNumber = number;
+    return number;
+  }
+  // The equation's text stays: the Residuals and Debug windows, the units
+  // check and the typesetter still read it.
+  int32_t found = -1;
+  for (int32_t n = 1; n <= RoutineCount(); ++n) {
+    const TRoutineRecord* r = Routine(n);
+    if (r && r->UpperName == record.Name) {
+      found = n;
+      break;
+    }
+  }
+  record.RoutineNumber = found;
+  if (found < 0) SetError(kErrRoutineNotFound, record.Name);
+  return found;
+}
+
+bool RoutineResultsCurrent(TRoutineRecord& routine) {
+  const auto& locals = routine.Locals;
+  const auto& saved = routine.SavedLocals;
+  if (saved.empty() || saved.size() != locals.size()) return false;
+  for (std::size_t i = 1; i < locals.size(); ++i) {
+    if (!locals[i] || !saved[i]) return false;
+    if (MemoValue(*locals[i]) != saved[i]->Value) return false;
+  }
+  return true;
+}
+
+void SaveRoutineLocals(TRoutineRecord& routine) {
+  auto& saved = routine.SavedLocals;
+  WithMemoryGuard([&] {
+    while (saved.size() < routine.Locals.size())
+      saved.push_back(std::make_unique<TLocalVariableRecord>());
+  });
+  if (saved.size() < routine.Locals.size()) return;
+  for (std::size_t i = 0; i < routine.Locals.size(); ++i) {
+    if (!routine.Locals[i]) continue;
+    // Field by field into the reused record: assignment keeps the strings'
+    // storage, so a repeated save allocates nothing.
+    *saved[i] = *routine.Locals[i];
+    saved[i]->Value = MemoValue(*routine.Locals[i]);
+  }
+}
+
+namespace {
+
+// Runs the body of routine `number`; false when an error stopped it.
+bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
+  ++Evaluator.RoutineBodyRuns;
+  TEquationRecord* statement = routine.Body.get();
+  while (statement) {
+    const std::vector<int32_t>& code = statement->Code;
+    if (code.empty()) {
+      statement = statement->Next.get();
+      continue;
+    }
+    if (code[0] == op::kLabel) {
+      statement = statement->JumpTarget;
+      continue;
+    }
+    const Extended v = EvaluateEquation(*statement, number);
+    if (Err.CalcErrorCode > 0) return false;
+    if (statement->IfBranches) {
+      statement = (*statement->IfBranches)[v > kIfTrue ? 0 : 1];
+      continue;
+    }
+    if (code[0] == op::kLocal && code.size() > 1) {
+      const int32_t index = code[1];
+      if (index >= 0 && static_cast<std::size_t>(index) < routine.LocalArray.size() &&
+          routine.LocalArray[index]) {
+        TLocalVariableRecord& local = *routine.LocalArray[index];
+        local.Value = local.Value - v;
+      }
+    } else if (const int32_t index = statement->LastArrayElementLocal;
+               index >= 0 && static_cast<std::size_t>(index) < routine.LocalArray.size() &&
+               routine.LocalArray[index]) {
+      TLocalVariableRecord& local = *routine.LocalArray[index];
+      local.Value = local.Value - v;
+    }
+    statement = statement->Next.get();
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunUserRoutineCall(TEvaluation& ev) {
+  if (!ev.Need(1)) return;
+  const int32_t callerRoutine = ev.RoutineIndex;
+  const int32_t number =
+      ResolveRoutineCall(ev, static_cast<int32_t>(std::lrint(ev.Re[ev.Depth])));
+  TRoutineRecord* routine = Routine(number);
+  if (!routine) {
+    ev.StopNow = true;
+    return;
+  }
+  --ev.Depth;
+  const bool procedure = routine->OutputCount > 0;
+  int32_t k = 0;
+  if (procedure) {
+    if (!ev.Need(1)) return;
+    k = static_cast<int32_t>(std::lrint(ev.Re[ev.Depth--]));
+  }
+  const int32_t n = routine->InputCount;
+  auto& locals = routine->Locals;
+  if (ev.Depth < n || static_cast<int32_t>(locals.size()) <= n + routine->OutputCount) {
+    SetError(kErrSyntaxInEquation);
+    return;
+  }
+  // The deepest slot goes to the first input.
+  for (int32_t i = n; i >= 1; --i)
+    if (locals[i]) locals[i]->Value = ev.Re[ev.Depth--];
+
+  if (!RoutineResultsCurrent(*routine)) {
+    for (std::size_t i = n + 1; i < locals.size(); ++i)
+      if (locals[i] && locals[i]->LocalNumber >= 0) locals[i]->Value = UnsetLocalValue;
+    if (locals[0]) locals[0]->Value = UnsetLocalValue;
+    const bool ran = RunRoutineBody(*routine, number);
+    Evaluator.CurrentRoutineIndex = callerRoutine;
+    if (!ran) {
+      ev.StopNow = true;
+      return;
+    }
+  }
+  routine->Evaluated = 1;
+
+  Extended result = 0;
+  if (!procedure) {
+    result = locals[0] ? locals[0]->Value : UnsetLocalValue;
+    if (result == UnsetLocalValue) {
+      SetError(kErrFunctionNotSet, routine->Name);
+      Err.CalcErrorContext = kHelpFunctionResult;
+      ev.StopNow = true;
+      return;
+    }
+  } else {
+    if (k < 1 || k > routine->OutputCount) {
+      SetError(kErrSyntaxInEquation);
+      return;
+    }
+    const TLocalVariableRecord* output = locals[n + k].get();
+    result = output ? output->Value : UnsetLocalValue;
+    if (result == UnsetLocalValue) {
+      SetError(kErrProcedureOutputNotSet, output ? output->Name : "", routine->Name);
+      Err.CalcErrorContext = kHelpProcedureOutput;
+      ev.StopNow = true;
+      return;
+    }
+  }
+  SaveRoutineLocals(*routine);
+  ev.Push(result);
+  if (callerRoutine == 0 && ev.Complex) {
+    ev.Balance();
+    ev.Im[ev.ImDepth] = 0;
+  }
+}
+
+}  // namespace kyv
+
+namespace kyv {
+
+namespace {
+constexpr int32_t kErrModuleFromRoutine = 249;
+constexpr int32_t kHelpModuleFromRoutine = 361;
+}  // namespace
+
+void RunSubprogramCall(TEvaluation& ev) {
+  const auto& units = Model.ProgramUnitList;
+  const int32_t index = ev.Equation.CalledUnit;
+  const TProgramUnit* unit =
+      index > 0 && index < static_cast<int32_t>(units.size()) ? units[index].get() : nullptr;
+  if (!unit) {
+    SetError(kErrSyntaxInEquation);
+    return;
+  }
+  // A MODULE's equations join its caller's system; a body that runs to an
+  // end has no system to join.
+  if (ev.RoutineIndex > 0 && !unit->IsSubprogram) {
+    SetError(kErrModuleFromRoutine);
+    Err.CalcErrorContext = kHelpModuleFromRoutine;
+    // The inputs and the output number give way to the call's value.
+    ev.SetRealResult(std::max(1, ev.Depth - unit->InputCount), EmptyValue);
+    return;
+  }
+  // Solving a SUBPROGRAM on its own is not available yet.
+  SetError(kErrSyntaxInEquation);
+}
+
+}  // namespace kyv
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNoSubscripts = 3;
+constexpr int32_t kErrNotDefined = 321;
+constexpr int32_t kErrLocalUnset = 37;
+
+// The local of routine `number` with this upper-case name, made when the
+// body reads it before any statement assigned it.
+TLocalVariableRecord* FindOrMakeLocal(TRoutineRecord& routine, int32_t number,
+                                      const std::string& upper) {
+  for (const LocalVariablePtr& local : routine.Locals)
+    if (local && local->UpperName == upper) return local.get();
+  TLocalVariableRecord* made = nullptr;
+  WithMemoryGuard([&] {
+    auto local = std::make_unique<TLocalVariableRecord>();
+    const int32_t localNumber = static_cast<int32_t>(routine.LocalArray.size());
+    InitLocalVariableRecord(*local, number, localNumber, upper);
+    local->Value = UnsetLocalValue;
+    made = local.get();
+    routine.LocalArray.push_back(made);
+    routine.Locals.push_back(std::move(local));
+  });
+  return made;
+}
+
+}  // namespace
+
+void RunArrayElement(TEvaluation& ev) {
+  if (!ev.Need(1)) return;
+  const int32_t subscripts = static_cast<int32_t>(std::lrint(ev.Re[ev.Depth])) - 1;
+  if (subscripts < 1) {
+    SetError(kErrNoSubscripts);
+    return;
+  }
+  if (!ev.Need(subscripts + 3)) return;
+  const int32_t first = ev.Depth - subscripts;  // slot of the first subscript
+  bool found = false;
+  // One buffer for every call: the name is rebuilt each evaluation.
+  static std::string name;
+  name = StringOnStack(ev.Re[first - 1], found);
+  name += '[';
+  for (int32_t i = 0; i < subscripts; ++i) {
+    if (i > 0) name += Chars.ListSeparator;
+    name += std::to_string(std::lrint(ev.Re[first + i]));
+  }
+  name += ']';
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool leftSide = first - 2 == 1;
+  ev.Depth = first - 2;  // the sub-code's slot takes the value
+
+  Extended value = 0;
+  if (ev.RoutineIndex == 0) {
+    const int32_t index = FindVariableIndex(name);
+    if (index <= 0 || !ev.Unit) {
+      SetError(kErrNotDefined, name);
+      return;
+    }
+    value = ev.Unit->Variable(index).Value;
+  } else {
+    TRoutineRecord* routine = Routine(ev.RoutineIndex);
+    TLocalVariableRecord* local =
+        routine ? FindOrMakeLocal(*routine, ev.RoutineIndex, name) : nullptr;
+    if (!local) {
+      SetError(kErrNotDefined, name);
+      return;
+    }
+    value = MemoValue(*local);
+    if (value == UnsetLocalValue && !leftSide) {
+      SetError(kErrLocalUnset, local->Name);
+      ev.StopNow = true;
+      return;
+    }
+    if (ev.Equation.LastArrayElementLocal < 0) ev.Equation.LastArrayElementLocal = local->LocalNumber;
+  }
+  ev.SetRealResult(ev.Depth, value);
+}
+
+}  // namespace kyv

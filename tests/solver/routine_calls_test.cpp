@@ -1,0 +1,63 @@
+// Functions and Procedures called from equations: the values they return,
+// the messages of a body that leaves its result unset, and the reuse of the
+// last run when the inputs are unchanged.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/errors.h"
+#include "model/routines.h"
+#include "solver/evaluator.h"
+#include "solver_fixture.h"
+
+namespace kyv {
+namespace {
+
+class RoutineCallTest : public testing::SolverTest {};
+
+TEST_F(RoutineCallTest, RepeatedCallWithSameInputsRunsTheBodyOnce) {
+  Evaluator.RoutineBodyRuns = 0;
+  Solve("FUNCTION cube(a)\ncube := a^3\nEND\ny = cube(2) + cube(2)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_EQ(Value("y"), 16);
+  EXPECT_EQ(Evaluator.RoutineBodyRuns, 1u);
+}
+
+TEST_F(RoutineCallTest, ProcedureOutputsComeFromOneRun) {
+  Evaluator.RoutineBodyRuns = 0;
+  Solve("PROCEDURE mm(a, b : s, p)\ns := a + b\np := a*b\nEND\nCALL mm(3, 4 : s1, p1)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_EQ(Value("s1"), 7);
+  EXPECT_EQ(Value("p1"), 12);
+  EXPECT_EQ(Evaluator.RoutineBodyRuns, 1u);
+}
+
+TEST_F(RoutineCallTest, BodiesBranchAndSolveWithUnknownArguments) {
+  // The body runs at every Newton step with the new argument: no reuse
+  // of a stale result, and the IF takes each branch as the value moves.
+  Solve(
+      "FUNCTION f(x)\nIF x > 1 THEN\nf := x^2\nELSE\nf := 2*x - 1\nENDIF\nEND\n"
+      "f(z) = 9\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_NEAR(static_cast<double>(Value("z")), 3, 1e-6);
+}
+
+TEST_F(RoutineCallTest, ResultNeverSetNamesTheFunction) {
+  Solve("FUNCTION pos(x)\nIF x > 0 THEN pos := x\nEND\nz = pos(-2)\n");
+  EXPECT_EQ(Err.CalcErrorCode, 381);
+  EXPECT_EQ(GetMessageText(381), "The value of pos was not set to a value.");
+}
+
+TEST_F(RoutineCallTest, BodyReadsCommonValueOfEachCompile) {
+  Evaluator.RoutineBodyRuns = 0;
+  Solve("FUNCTION g(a)\n$COMMON k\ng := a*k\nEND\nk = 2\ny = g(3)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
+  Solve("FUNCTION g(a)\n$COMMON k\ng := a*k\nEND\nk = 5\ny = g(3)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 15, 1e-9);
+}
+
+}  // namespace
+}  // namespace kyv
