@@ -18,6 +18,13 @@ struct TIntegralState {
   int32_t SlotNumber = 0;         // integrals between limits
   Extended RunningSum = 0;
   int32_t StepCounter = 100;
+  // The stepping's working values: the trapezoid of the step under way runs
+  // from PreviousIntegrand at SavedValue to CurrentIntegrand at the variable's value.
+  Extended PreviousIntegrand = 0;
+  Extended CurrentIntegrand = 0;
+  Extended Dx = 0;
+  Extended SavedValue = 0;
+  int32_t StepsTaken = 0;
 };
 
 // One of the six integration slots of a program unit.

@@ -20,6 +20,7 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "solver/evaluation.h"
+#include "solver/integration.h"
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
 #include "solver/special_functions.h"
@@ -959,6 +960,9 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kThreeArguments:
       RunThreeArgumentFunction(ev);
       break;
+    case op::kIntegral:
+      RunIntegral(ev);
+      break;
 
     // Calls of user Functions, Procedures and Subprograms, and the array
     // elements of routine arguments.
@@ -987,8 +991,6 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kLookupCol:
     case op::kLookupRow:
     case op::kTableValue:
-    // Integration.
-    case op::kIntegral:
     // External routines.
     case op::kCallExternalProcedure:
     case op::kExternalFunction:
