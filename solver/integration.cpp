@@ -1,5 +1,6 @@
 #include "solver/integration.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -35,6 +36,10 @@ struct TSlotRun {
   Extended StepFraction = 0;
   Extended Current = 0;
   Extended Previous = 0;
+  Extended LastMove = 0;
+  bool StepRedo = false;
+  bool StepWithdrawn = false;
+  int32_t IntegralCount = 0;
 };
 
 std::array<TSlotRun, kIntegrationSlots> SlotRuns;
@@ -58,17 +63,93 @@ void ResetIntegralsOf(TProgramUnit& unit, int32_t slot) {
     i.StepsTaken = 0;
     i.Dx = 0;
     i.SavedValue = 0;
+    i.TestStage = 0;
+    i.StepCounter = 100;
   });
+}
+
+void HalveStep(TSlotRun& e) {
+  e.StepFraction /= 2;
+  if (!e.Automatic) e.Step /= 2;
+}
+
+// Takes the step just added back out, so that the loop repeats it smaller.
+void WithdrawStep(TIntegralState& i, TSlotRun& e, Extended increment) {
+  i.SumBeforeTest = i.RunningSum - increment;
+  i.FullStepIncrement = increment;
+  HalveStep(e);
+  e.StepRedo = true;
+  i.SavedValue -= i.Dx;
+  i.CurrentIntegrand = i.PreviousIntegrand;
+  --i.StepsTaken;
+  i.RunningSum -= increment;
+  e.StepWithdrawn = true;
+}
+
+void AdvanceIntegral(TIntegralState& i, TSlotRun& e, Extended x) {
+  const TIntegrationSettings& settings = IntegrationSettings;
+  ++i.StepsTaken;
+  i.SavedValue = x;
+  const Extended increment = (i.PreviousIntegrand + i.CurrentIntegrand) * i.Dx / 2;
+  i.RunningSum += increment;
+  e.StepRedo = false;
+  bool due = settings.FixedStep >= 0 || i.TestStage != 0;
+  if (!due && (++i.StepCounter >= settings.StepCheckInterval || settings.Extrapolate)) {
+    i.StepCounter = 0;
+    due = true;
+  }
+  // A backward range has negative steps; they are tested like forward ones.
+  if ((e.Automatic || settings.Extrapolate) && (i.Dx != 0 || e.StepWithdrawn) && due &&
+      i.NumberInSlot == e.IntegralCount) {
+    switch (++i.TestStage) {
+      case 1:
+        WithdrawStep(i, e, increment);
+        break;
+      case 2:
+        e.StepRedo = false;
+        i.HalfStepIncrement = increment;
+        break;
+      default: {
+        i.HalfStepIncrement += increment;
+        i.TestStage = 4;
+        const Extended error = i.HalfStepIncrement - i.FullStepIncrement;
+        if (std::fabs(i.HalfStepIncrement) <= 1E-12 || !e.Automatic) {
+          e.StepFraction *= 2;
+          if (!e.Automatic) e.Step *= 2;
+        } else {
+          const Extended r = std::fabs(error / i.HalfStepIncrement);
+          if (r < settings.IncreaseBelow) {
+            e.StepFraction = std::min(e.StepFraction * 5, settings.MinStepsReciprocal);
+          } else if (r <= settings.ReduceAbove) {
+            e.StepFraction *= 2;
+          } else {
+            --i.StepCounter;
+            if (e.StepFraction < settings.MaxStepsReciprocal) {
+              e.StepFraction = settings.MaxStepsReciprocal;
+            } else {
+              i.TestStage = 1;
+              WithdrawStep(i, e, increment);
+            }
+          }
+        }
+        break;
+      }
+    }
+  }
+  if (settings.Extrapolate && !e.Automatic && i.TestStage == 4)
+    i.RunningSum =
+        i.SumBeforeTest + i.HalfStepIncrement * 4 / 3 - i.FullStepIncrement / 3;
+  if (i.TestStage > 3) {
+    i.TestStage = 0;
+    e.StepWithdrawn = false;
+  }
+  i.PreviousIntegrand = i.CurrentIntegrand;
 }
 
 void AdvanceIntegralsOf(TProgramUnit& unit, int32_t slot) {
   const Extended x = SlotVariable(unit, slot).Value;
   ForEachStepIntegral(unit, [&](TIntegralState& i) {
-    if (i.SlotNumber != slot + 1) return;
-    ++i.StepsTaken;
-    i.SavedValue = x;
-    i.RunningSum += (i.PreviousIntegrand + i.CurrentIntegrand) * i.Dx / 2;
-    i.PreviousIntegrand = i.CurrentIntegrand;
+    if (i.SlotNumber == slot + 1) AdvanceIntegral(i, SlotRuns[slot], x);
   });
 }
 
@@ -98,9 +179,16 @@ void IntegrateOver(TProgramUnit& unit, int32_t slot) {
     s.Previous = s.Current;
     if (s.Automatic) s.Step = (s.End - s.Start) * s.StepFraction;
     s.Step = std::copysign(std::fabs(s.Step), s.End - s.Start);
-    s.Current = s.Previous + s.Step;
+    if ((s.Automatic || IntegrationSettings.Extrapolate) && s.StepRedo &&
+        std::fabs(s.Step) * 0.01 < std::fabs(s.Previous - s.End))
+      s.Current = s.Current - s.LastMove + s.Step;
+    else
+      s.Current = s.Previous + s.Step;
     if ((s.Step > 0 && s.Current > s.End) || (s.Step < 0 && s.Current < s.End)) s.Current = s.End;
-    if (s.Step == 0 || std::fabs(s.Step) * 0.01 > std::fabs(s.Previous - s.End)) break;
+    s.LastMove = s.Current - s.Previous;
+    if (s.Step == 0 ||
+        (std::fabs(s.Step) * 0.01 > std::fabs(s.Previous - s.End) && !s.StepWithdrawn))
+      break;
   }
 }
 
@@ -112,6 +200,7 @@ int32_t CountIntegrationVariables(int32_t& slotCount) {
   if (!unit) return 0;
   int32_t integrals = 0;
   bool refused = false;
+  std::array<int32_t, kIntegrationSlots> counts{};
   for (TEquationRecord* e = unit->FirstEquation.get(); e && !refused; e = e->Next.get()) {
     for (auto& integral : e->Integrals) {
       if (integral->TableIntegral) continue;
@@ -132,6 +221,7 @@ int32_t CountIntegrationVariables(int32_t& slotCount) {
         found = ++slotCount;
       }
       integral->SlotNumber = found;
+      integral->NumberInSlot = ++counts[found - 1];
       ++integrals;
     }
   }
@@ -199,7 +289,7 @@ void RunIntegral(TEvaluation& ev) {
         s.StepFraction = record.StepFraction;
         s.Step = (upper - lower) * s.StepFraction;
       } else if (step == 0) {
-        s.Automatic = true;
+        s.Automatic = integral->AutomaticStep = true;
         s.StepFraction = IntegrationSettings.MinStepsReciprocal / 2;
         s.Step = (upper - lower) * s.StepFraction;
       } else {
@@ -223,6 +313,13 @@ void RunIntegrationLoop() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit || unit->IntegrationCount <= 0) return;
   for (auto& s : SlotRuns) s = TSlotRun{};
+  int32_t slots = 0;
+  CountIntegrationVariables(slots);
+  if (Err.CalcErrorCode > 0 || slots == 0) return;
+  ForEachStepIntegral(*unit, [&](TIntegralState& i) {
+    SlotRuns[i.SlotNumber - 1].IntegralCount =
+        std::max(SlotRuns[i.SlotNumber - 1].IntegralCount, i.NumberInSlot);
+  });
   IntegrateOver(*unit, 0);
 }
 

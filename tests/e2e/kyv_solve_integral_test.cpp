@@ -78,6 +78,7 @@ TEST_F(KyvSolveIntegral, SteppedIntegralsGiveTheTrapezoidSum) {
       // Automatic steps, the four-argument form and step 0.
       {"q = exp(-t)\nG = INTEGRAL(q, t, 0, 3)\n", "G", 0.950213, 1E-3},
       {"q = exp(-t)\nG = INTEGRAL(q, t, 0, 3, 0)\n", "G", 0.950213, 1E-3},
+      {"G = INTEGRAL(exp(-t), t, 3, 0, 0)\n", "G", -0.950213, 1E-3},
       // Stepping starts at the lower limit, whatever the guess.
       {"v = 3*t^2 + 1\nD = INTEGRAL(v, t, 1, 2, 0.5)\n", "D", 8.125, 1E-8},
   };
