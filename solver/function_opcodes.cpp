@@ -21,6 +21,7 @@
 #include "model/warnings.h"
 #include "solver/evaluation.h"
 #include "solver/integration.h"
+#include "solver/table_value.h"
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
 #include "solver/special_functions.h"
@@ -963,6 +964,9 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kIntegral:
       RunIntegral(ev);
       break;
+    case op::kTableValue:
+      RunTableValue(ev);
+      break;
 
     // Calls of user Functions, Procedures and Subprograms, and the array
     // elements of routine arguments.
@@ -990,7 +994,6 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kLookup:
     case op::kLookupCol:
     case op::kLookupRow:
-    case op::kTableValue:
     // External routines.
     case op::kCallExternalProcedure:
     case op::kExternalFunction:
