@@ -39,6 +39,7 @@ constexpr int32_t kErrSameColumns = 305;
 constexpr int32_t kErrColumnTwice = 306;
 constexpr int32_t kErrIndependentVariable = 308;
 constexpr int32_t kErrIntegralArguments = 311;
+constexpr int32_t kErrTooManyIntegrationVariables = 316;
 constexpr int32_t kErrArgumentCount = 312;
 constexpr int32_t kErrFormat = 377;
 constexpr int32_t kErrIntegrationVariableFixed = 612;
@@ -297,7 +298,10 @@ void CompileIntegralCall(TNameOperand& name, TCall& call) {
     }
   } else {
     const int32_t slot = IntegrationSlot(variable);
-    if (slot == 0) return fail(kErrIntegralSyntax);
+    if (slot == 0) {
+      SetError(kErrTooManyIntegrationVariables, std::to_string(kIntegrationSlots));
+      return;
+    }
     state->SlotNumber = slot;
     TIntegrationVariable& s = unit.IntegrationVariables[slot - 1];
     s.StepControl = 0;

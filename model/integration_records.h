@@ -18,6 +18,19 @@ struct TIntegralState {
   int32_t SlotNumber = 0;         // integrals between limits
   Extended RunningSum = 0;
   int32_t StepCounter = 100;
+  // The stepping's working values: the trapezoid of the step under way runs
+  // from PreviousIntegrand at SavedValue to CurrentIntegrand at the variable's value.
+  Extended PreviousIntegrand = 0;
+  Extended CurrentIntegrand = 0;
+  Extended Dx = 0;
+  Extended SavedValue = 0;
+  int32_t StepsTaken = 0;
+  // The step test: one full step is compared with two half steps.
+  int32_t TestStage = 0;            // 0 idle, 1 full step withdrawn, 2 first half done, 4 both
+  int32_t NumberInSlot = 0;         // the slot's last integral controls its step
+  Extended SumBeforeTest = 0;
+  Extended FullStepIncrement = 0;
+  Extended HalfStepIncrement = 0;
 };
 
 // One of the six integration slots of a program unit.

@@ -20,6 +20,8 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "solver/evaluation.h"
+#include "solver/integration.h"
+#include "solver/table_value.h"
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
 #include "solver/special_functions.h"
@@ -959,6 +961,12 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kThreeArguments:
       RunThreeArgumentFunction(ev);
       break;
+    case op::kIntegral:
+      RunIntegral(ev);
+      break;
+    case op::kTableValue:
+      RunTableValue(ev);
+      break;
 
     case op::kUserFunction:
       RunUserRoutineCall(ev);
@@ -990,9 +998,6 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kLookup:
     case op::kLookupCol:
     case op::kLookupRow:
-    case op::kTableValue:
-    // Integration.
-    case op::kIntegral:
     // External routines.
     case op::kCallExternalProcedure:
     case op::kExternalFunction:

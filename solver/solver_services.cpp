@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/startup_state.h"
 #include "solver/end_of_run_directives.h"
+#include "solver/integration.h"
 #include "solver/solve_sequence.h"
 #include "solver/units.h"
 
@@ -11,11 +12,6 @@ namespace kyv {
 
 // The table runs are the solver's own work and take this body's place.
 void SolveTable() {}
-
-int32_t CountIntegrationVariables(int32_t& slotCount) {
-  slotCount = 0;
-  return 0;
-}
 
 void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
@@ -32,6 +28,7 @@ void InstallSolveSteps() {
     }
   };
   SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
+  SolveSteps.IntegrationLoop = &RunIntegrationLoop;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
 }

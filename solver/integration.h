@@ -1,0 +1,26 @@
+#pragma once
+// The stepping of integration variables for INTEGRAL calls: the slots' limits
+// and steps, the trapezoid sums, and the loop that solves the model at each step.
+
+#include <cstdint>
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+struct TEvaluation;
+struct TIntegralState;
+
+// The INTEGRAL opcode: binds its slot's limits on the first evaluation of a
+// solve and leaves the integral's running value in the call's slot.
+void RunIntegral(TEvaluation& ev);
+
+// The integral's value with the step under way: the sum so far plus the
+// trapezoid from the last accepted step to the variable's current value.
+Extended GetIntegralValue(TIntegralState& integral, const TEvaluation& ev);
+
+// Steps every integration slot of the current unit from its lower to its
+// upper limit, solving the blocks at each step.
+void RunIntegrationLoop();
+
+}  // namespace kyv

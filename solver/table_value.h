@@ -1,0 +1,10 @@
+#pragma once
+// TABLEVALUE: reads a cell of a tab of the Parametric table.
+
+namespace kyv {
+
+struct TEvaluation;
+
+void RunTableValue(TEvaluation& ev);
+
+}  // namespace kyv
