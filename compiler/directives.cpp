@@ -36,7 +36,7 @@ constexpr int32_t kErrNoLookupTable = 643;
 constexpr int32_t kErrSaveLookupExtension = 645;
 constexpr int32_t kErrSaveLookup = 647;
 constexpr int32_t kErrNotStringVariable = 648;
-constexpr int32_t kErrFileSpecification = 649;
+constexpr int32_t kErrDirectiveFileName = 649;
 constexpr int32_t kErrNotInMainBody = 650;
 
 constexpr long double kRadianAngleFactor = 1.0L;
@@ -224,7 +224,7 @@ void RecordSaveLookup(const std::string& statement) {
   } else {
     const std::string word = Trim(rest);
     if (word.size() < 2 || word.back() != '$') {
-      SetError(kErrFileSpecification, "$SaveLookup directive");
+      SetError(kErrDirectiveFileName, "$SaveLookup directive");
       return;
     }
     entry = word;

@@ -342,8 +342,8 @@ void RunSaveLookupDirective() {
   auto& tabs = Tables.List(tkLookup);
   if (tabs.empty()) return;
   TProgramUnit* main = Model.MainProgramUnit;
-  for (const auto& [spec, reference] : CompileRequests.SaveLookupRequests) {
-    std::string file = spec;
+  for (const auto& [request, reference] : CompileRequests.SaveLookupRequests) {
+    std::string file = request;
     // Asking for the file needs a window; without one the entry is left.
     if (!file.empty() && file[0] == '?') continue;
     if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {

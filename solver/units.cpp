@@ -24,7 +24,7 @@ constexpr int32_t kErrUnitsFileNumber = 345;
 constexpr int32_t kErrUnknownUnit = 346;
 constexpr int32_t kErrUnknownUnitWithStar = 347;
 constexpr int32_t kErrTwoDivisions = 348;
-constexpr int32_t kErrUnitSpecification = 349;
+constexpr int32_t kErrUnrecognizedUnitTerm = 349;
 constexpr int32_t kErrNestedParentheses = 350;
 constexpr int32_t kErrParentheses = 351;
 constexpr int32_t kErrInconsistentUnits = 352;
@@ -156,7 +156,7 @@ void ParseUnitTerm(std::string term, Extended& f, TUnitVector& dims) {
           term.erase(end - 1, 1);
           continue;
         }
-        SetError(kErrUnitSpecification, term.substr(0, term.size() - 1));
+        SetError(kErrUnrecognizedUnitTerm, term.substr(0, term.size() - 1));
         return;
       }
       TUnitVector v{};
@@ -230,7 +230,7 @@ void ApplyGroupPower(const std::string& afterCaret, const std::string& content, 
   if (!exponent.empty() && exponent[0] == kUnaryMinus) exponent[0] = '-';
   int32_t n = 0;
   if (!ReadIntegerExponent(exponent, n)) {
-    SetError(kErrUnitSpecification, afterCaret);
+    SetError(kErrUnrecognizedUnitTerm, afterCaret);
     return;
   }
   if (n > 1) {

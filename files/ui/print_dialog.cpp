@@ -70,12 +70,12 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
 
   auto* grid = new QGridLayout;
   int i = 0;
-  for (const TBoxSpec& spec : kBoxes) {
-    auto* box = new QCheckBox(spec.Caption);
-    Boxes[static_cast<std::size_t>(spec.Slot)] = box;
-    if (spec.Slot == 2 || spec.Slot == 4 || spec.Slot == 6 || spec.Slot == 7 || spec.Slot == 9) {
+  for (const TBoxSpec& entry : kBoxes) {
+    auto* box = new QCheckBox(entry.Caption);
+    Boxes[static_cast<std::size_t>(entry.Slot)] = box;
+    if (entry.Slot == 2 || entry.Slot == 4 || entry.Slot == 6 || entry.Slot == 7 || entry.Slot == 9) {
       box->setTristate(true);
-      const int slot = spec.Slot;
+      const int slot = entry.Slot;
       connect(box, &QCheckBox::clicked, this, [this, slot] { SelectionBoxClick(slot); });
     }
     grid->addWidget(box, i % 5, i / 5);
@@ -262,10 +262,10 @@ bool TPrintDlg::OKBtnClick() {
     const bool breaks = PageB->isChecked();
     macro = "PRINT ";
     bool printed = false;
-    for (const TBoxSpec& spec : kBoxes) {
+    for (const TBoxSpec& entry : kBoxes) {
       const bool abort = AbortRequested ? AbortRequested() : Progress->Aborted();
       if (abort) break;
-      const auto slot = static_cast<std::size_t>(spec.Slot);
+      const auto slot = static_cast<std::size_t>(entry.Slot);
       SavedPrintChoice[slot] = 0;
       QCheckBox* box = Boxes[slot];
       if (!box->isEnabled() || box->checkState() == Qt::Unchecked) continue;
@@ -274,7 +274,7 @@ bool TPrintDlg::OKBtnClick() {
       if (PrintState.PreviewAction > 1) continue;
       PrintWindows[slot].Print();
       AdvancePrintLine(1);
-      macro += spec.Macro;
+      macro += entry.Macro;
       printed = true;
     }
     const bool back = PrintState.PreviewAction == kPreviewBack;

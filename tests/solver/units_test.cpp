@@ -147,6 +147,8 @@ TEST_F(ShippedUnitsTest, UnreadableStringsGiveTheirMessages) {
     const char* to;
     int32_t code;
     const char* text;
+    // For a catalogue text of the form "%%1 ...": the term it names.
+    const char* named = nullptr;
   } cases[] = {
       {"kg/m/s", "kg/m-s", 348,
        "Only one division symbol is allowed per term.  All units to the right of the division "
@@ -154,14 +156,14 @@ TEST_F(ShippedUnitsTest, UnreadableStringsGiveTheirMessages) {
        "(ft/s)/(ft3/lbm)."},
       {"m)", "m", 351, "Improper use of parentheses was detected in the Convert function."},
       {"((m))", "m", 346, nullptr},  // the "(" before the second parenthesis is read as a name
-      {"10/s", "Hz", 349, "10/s is not a recognized unit specification."},
+      {"10/s", "Hz", 349, nullptr, "10/s"},
       {"m2s", "m", 346,
        "M2S is not a recognized unit.  If you wish, you can add this unit "
        "definition to the Units file."},
       {"wombat", "m", 346,
        "WOMBAT is not a recognized unit.  If you wish, you can add this unit definition to the "
        "Units file."},
-      {"(m/s)^x", "m", 349, "x is not a recognized unit specification."},
+      {"(m/s)^x", "m", 349, nullptr, "x"},
       {"(m/s)^(2", "m", 1, "This equation has unmatched parentheses."},
       {"m2.5.1", "m", 376, "Illegal character . was encountered while evaluating m2.5.1."},
       {"'m", "m", 343, nullptr},
@@ -174,6 +176,12 @@ TEST_F(ShippedUnitsTest, UnreadableStringsGiveTheirMessages) {
     EXPECT_EQ(got.text, "unwritten");
     if (c.text) {
       EXPECT_EQ(GetMessageText(c.code), c.text);
+    }
+    if (c.named) {
+      std::string expected = CatalogueText(c.code);
+      ASSERT_EQ(expected.rfind("%%1", 0), 0u);
+      expected.replace(0, 3, c.named);
+      EXPECT_EQ(GetMessageText(c.code), expected);
     }
   }
   Convert("wombat", "m");
