@@ -2,64 +2,17 @@
 // values and messages it prints.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
+
+#include "support/kyv_solve_run.h"
 
 namespace {
 
-struct Outcome {
-  std::string output;
-  int status;
-};
-
-class KyvSolveIntegral : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kyv-e2e-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // Solves the model text and returns what kyv-solve printed.
-  Outcome Solve(const std::string& model) {
-    const std::filesystem::path file = dir_ / "model.txt";
-    std::ofstream(file, std::ios::binary) << model;
-    const std::string command = std::string(KYV_SOLVE) + " " + file.string() + " 2>&1";
-    Outcome run{{}, -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
-
-  std::filesystem::path dir_;
-};
-
-// name -> value of the lines "name<TAB>value<TAB>units".
-std::map<std::string, long double> Values(const std::string& output) {
-  std::map<std::string, long double> values;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    values[line.substr(0, tab)] = std::strtold(line.c_str() + tab + 1, nullptr);
-  }
-  return values;
-}
+using kyv::testing::Outcome;
+using KyvSolveIntegral = kyv::testing::KyvSolveModelTest;
+using kyv::testing::Values;
 
 }  // namespace
 

@@ -2,50 +2,16 @@
 // calls and checks the values and messages it prints.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/kyv_solve_run.h"
 
 namespace {
 
-struct Outcome {
-  std::string output;
-  int status;
-};
-
-class KyvSolveRoutines : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kyv-e2e-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // Solves (or with "--check " checks) the model text; returns what kyv-solve printed.
-  Outcome Run(const std::string& model, const std::string& options = "") {
-    const std::filesystem::path file = dir_ / "model.txt";
-    std::ofstream(file, std::ios::binary) << model;
-    const std::string command = std::string(KYV_SOLVE) + " " + options + file.string() + " 2>&1";
-    Outcome run{{}, -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
-
-  std::filesystem::path dir_;
-};
+using kyv::testing::Outcome;
+using KyvSolveRoutines = kyv::testing::KyvSolveModelTest;
 
 // The value printed for a variable; NaN when it is not printed.
 double Value(const std::string& output, const std::string& name) {
