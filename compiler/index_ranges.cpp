@@ -27,13 +27,6 @@ std::string Trim(std::string_view text) {
 }
 
 // A variable of the main program, by a name looked up in the current unit.
-TVariableRecord* MainVariable(std::string_view name) {
-  const int32_t index = FindVariableIndex(name);
-  TProgramUnit* main = Model.MainProgramUnit;
-  if (index <= 0 || !main || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 }  // namespace
 
 int32_t FindTopLevelSeparator(std::string_view text) {
@@ -62,7 +55,7 @@ int32_t IndexBoundValue(std::string_view raw) {
     }
     return static_cast<int32_t>(v);
   }
-  TVariableRecord* variable = MainVariable(text);
+  TVariableRecord* variable = MainVariableNamed(text);
   if (!variable) return 0;
   if (variable->Order != kOrderFixed || !std::isfinite(static_cast<double>(variable->Value))) {
     SetError(kErrIndexRange);

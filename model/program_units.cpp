@@ -36,6 +36,12 @@ bool DisposedByReset(const TProgramUnit& unit) { return !unit.FromLibrary || App
 TModelViews& ModelViews() { return *Views; }
 void SetModelViews(TModelViews* views) { Views = views ? views : &NoViews; }
 
+TVariableRecord* MainVariable(int32_t index) {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
+  return &main->Variable(index);
+}
+
 TProgramUnit* NewProgramUnit() {
   TProgramUnit* raw = nullptr;
   if (!WithMemoryGuard([&] {

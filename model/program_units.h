@@ -95,6 +95,10 @@ struct TModel {
 
 extern TModel Model;
 
+// The main program's variable by 1-based index; nullptr outside the range
+// or without a main program.
+TVariableRecord* MainVariable(int32_t index);
+
 // Appends a new unit with its starting values; it is not named yet.
 TProgramUnit* NewProgramUnit();
 

@@ -74,6 +74,13 @@ int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine) {
   return 0;
 }
 
+TVariableRecord* MainVariableNamed(std::string_view name) {
+  const int32_t index = FindVariableIndex(name);
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (index <= 0 || !main || index > main->VariableCount()) return nullptr;
+  return &main->Variable(index);
+}
+
 std::string ResolveStringVariable(std::string_view name) {
   std::string text = CutText(std::string(name), kNameLength);
   if (text.size() < 2 || text.back() != '$') return text;

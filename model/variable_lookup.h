@@ -9,6 +9,7 @@
 namespace kyv {
 
 struct TProgramUnit;
+struct TVariableRecord;
 
 // The slot of a unit's hash table that holds an upper-case name, or the free
 // slot where it would go (0 only when the table has no free slot left).
@@ -20,6 +21,10 @@ int32_t FindVariableSlot(std::string_view upperName);
 // none. In a MODULE or SUBPROGRAM a variable named like the unit also leaves
 // message 253.
 int32_t FindVariableIndex(std::string_view name);
+
+// The main program's variable at the index `FindVariableIndex` gives for the
+// name; nullptr when there is none.
+TVariableRecord* MainVariableNamed(std::string_view name);
 
 // The slot of routine n's local table that holds an upper-case name, or the
 // free slot where it would go; 0 when the routine has no usable table or the

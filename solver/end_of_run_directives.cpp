@@ -55,13 +55,6 @@ std::string TakeItem(std::string& text) {
 }
 
 // A variable of the main program, by a name looked up in the current unit.
-TVariableRecord* MainVariable(std::string_view name) {
-  const int32_t index = FindVariableIndex(name);
-  TProgramUnit* main = Model.MainProgramUnit;
-  if (index <= 0 || !main || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 // ---- $INTEGRALTABLE --------------------------------------------------------
 
 bool ReportBadIncrement() {
@@ -122,7 +115,7 @@ void SetUpIntegralTable() {
         return;
       }
     } else {
-      TVariableRecord* v = MainVariable(increment);
+      TVariableRecord* v = MainVariableNamed(increment);
       if (!v || v->Order != kOrderFixed) {
         ReportBadIncrement();
         return;
@@ -213,7 +206,7 @@ std::string FormatCodeText(int32_t style, int32_t digits) {
 }
 
 void AddExportHeaderColumn(const std::string& name, std::vector<std::string>& lines) {
-  TVariableRecord* v = MainVariable(name);
+  TVariableRecord* v = MainVariableNamed(name);
   if (!v) {
     SetError(kErrExportVariable, name);
     return;
@@ -226,7 +219,7 @@ void AddExportHeaderColumn(const std::string& name, std::vector<std::string>& li
 void ExportVariable(const std::string& raw, ExportTarget& out, bool& first) {
   const std::string name = Trim(raw.substr(0, 30));
   if (name.empty()) return;
-  TVariableRecord* v = MainVariable(name);
+  TVariableRecord* v = MainVariableNamed(name);
   if (!first) out.Write(std::string(1, Chars.ListSeparator));
   first = false;
   if (!v) {
@@ -256,7 +249,7 @@ void ExportOne(std::string text, int32_t run) {
   std::string fileName = Trim(TakeItem(text));
   const std::string variables = TrimLeft(text);
   if (!fileName.empty() && fileName[0] != '\'' && fileName.back() == '$') {
-    TVariableRecord* v = MainVariable(fileName);
+    TVariableRecord* v = MainVariableNamed(fileName);
     if (!v) {
       SetError(kErrExportFileName, fileName, "$Export");
       return;
@@ -347,7 +340,7 @@ void RunSaveLookupDirective() {
     // Asking for the file needs a window; without one the entry is left.
     if (!file.empty() && file[0] == '?') continue;
     if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
-      TVariableRecord* v = MainVariable(file);
+      TVariableRecord* v = MainVariableNamed(file);
       if (!v) continue;
       file = GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(v->Value))));
     }

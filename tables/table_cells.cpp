@@ -58,12 +58,6 @@ int32_t SumRowsOf(int32_t kind, const TTableEntry& table) {
   return IsDisplayed(kind, &table) ? Tables.Display(kind).SumRows : table.SumRows;
 }
 
-const TVariableRecord* MainVariable(int32_t index) {
-  const TProgramUnit* main = Model.MainProgramUnit;
-  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 bool IsEmpty(Extended v) { return v == EmptyValue; }
 // Cells shown blank: anything within a hair of the empty mark.
 bool ShowsEmpty(Extended v) { return v / EmptyValue > 0.99999L; }

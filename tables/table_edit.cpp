@@ -43,12 +43,6 @@ void Relayout(int32_t kind) {
   Repaint(kind);
 }
 
-TVariableRecord* MainVariable(int32_t index) {
-  TProgramUnit* main = Model.MainProgramUnit;
-  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 void RenumberColumns(int32_t kind, TTableEntry& table) {
   int32_t n = 0;
   for (auto& c : table.Columns) {

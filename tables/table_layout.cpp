@@ -25,12 +25,6 @@ const char* KindWord(int32_t kind) {
   }
 }
 
-TVariableRecord* MainVariable(int32_t index) {
-  TProgramUnit* main = Model.MainProgramUnit;
-  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 std::string Trimmed(std::string text) {
   TrimShortStr(text);
   return text;

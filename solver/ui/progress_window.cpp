@@ -43,12 +43,6 @@ std::vector<int32_t> IndependentVariables() {
   return list;
 }
 
-const TVariableRecord* MainVariable(int32_t index) {
-  const TProgramUnit* main = Model.MainProgramUnit;
-  if (!main || index < 1 || index > main->VariableCount()) return nullptr;
-  return &main->Variable(index);
-}
-
 // The window a widget belongs to, also for events sent to the platform
 // window before they reach a widget.
 QWidget* WindowOf(QObject* watched) {
