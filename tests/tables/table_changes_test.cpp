@@ -13,6 +13,7 @@
 #include "core/string_values.h"
 #include "model/variables.h"
 #include "support/model_fixture.h"
+#include "tables/table_edit_fixture.h"
 #include "tables/alter_values.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
@@ -23,27 +24,8 @@
 namespace kyv::testing {
 namespace {
 
-std::vector<std::string> gLines;
-void AppendLine(const std::string& line) { gLines.push_back(line); }
-
-class TableChangesTest : public ModelTest {
+class TableChangesTest : public TableEditingTest {
  protected:
-  FakeUserInterface ui;
-
-  void SetUp() override {
-    ModelTest::SetUp();
-    for (int32_t k = tkParametric; k <= tkIntegral; ++k) DisposeUndo(k);
-    TableViewHooks = TTableViewHooks{};
-    Options.TableSumRow = 0;
-    gLines.clear();
-    Automation.AppendMacroLine = &AppendLine;
-  }
-  void TearDown() override {
-    Automation.MacroRecording = false;
-    Automation.AppendMacroLine = nullptr;
-    for (int32_t k = tkParametric; k <= tkIntegral; ++k) DisposeUndo(k);
-    ModelTest::TearDown();
-  }
   void Parametric(int32_t runs, const std::string& name = "Table 1") {
     std::vector<int16_t> vars;
     for (const char* n : {"T", "b", "c"})
@@ -128,7 +110,7 @@ TEST_F(TableChangesTest, AlterValuesOpensFromTheTableRecordsAndRefusesBadNumbers
   m.FirstRow = 2;
   m.LastRow = 3;
   EXPECT_EQ(AlterValuesApply(m), TAlterFault::None);
-  EXPECT_EQ(gLines, (std::vector<std::string>{"AlterValues  'Table 1'  T  Rows=1..10  First=0 Last=9",
+  EXPECT_EQ(RecordedLines, (std::vector<std::string>{"AlterValues  'Table 1'  T  Rows=1..10  First=0 Last=9",
                                               "AlterValues  'Table 1'  T  Rows=2..3  Clear "}));
   EXPECT_EQ(Column(tkParametric, 1)[1], EmptyValue);
   EXPECT_EQ(DisplayedColumn(tkParametric, 1)->Entered[1], 0);

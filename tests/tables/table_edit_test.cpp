@@ -13,6 +13,7 @@
 #include "core/string_values.h"
 #include "model/variables.h"
 #include "support/model_fixture.h"
+#include "tables/table_edit_fixture.h"
 #include "support/program_folder.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
@@ -22,29 +23,8 @@
 namespace kyv::testing {
 namespace {
 
-std::vector<std::string> gLines;
-void AppendLine(const std::string& line) { gLines.push_back(line); }
-
-class TableEditTest : public ModelTest {
+class TableEditTest : public TableEditingTest {
  protected:
-  FakeUserInterface ui;
-
-  void SetUp() override {
-    ModelTest::SetUp();
-    for (int32_t k = tkParametric; k <= tkIntegral; ++k) DisposeUndo(k);
-    TableViewHooks = TTableViewHooks{};
-    Options.TableSumRow = 0;
-    gLines.clear();
-    Automation.MacroRecording = false;
-    Automation.AppendMacroLine = &AppendLine;
-  }
-  void TearDown() override {
-    Automation.MacroRecording = false;
-    Automation.AppendMacroLine = nullptr;
-    Options.TableSumRow = 0;
-    for (int32_t k = tkParametric; k <= tkIntegral; ++k) DisposeUndo(k);
-    ModelTest::TearDown();
-  }
 
   // A Parametric table over a, b, c; cell (r, c) holds 10 r + c, entered in column 1.
   void Parametric(int32_t runs, const std::string& name = "Table 1") {
@@ -77,7 +57,7 @@ TEST_F(TableEditTest, CopyWritesTabsAndLineEndsHeadersAndTheMacroLine) {
   Automation.MacroRecording = true;
   CopytoClip(tkParametric, {1, 1, 2, 2}, false);
   EXPECT_EQ(ui.clipboard, "11\t12\r\n21\t22");
-  EXPECT_EQ(gLines, std::vector<std::string>{"Copy ParametricTable 'Table 1' R1 C1:R2 C2"});
+  EXPECT_EQ(RecordedLines, std::vector<std::string>{"Copy ParametricTable 'Table 1' R1 C1:R2 C2"});
 
   ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Lk"));
   DisplayedColumn(tkLookup, 1)->Header = "T\r[C]";
@@ -126,10 +106,10 @@ TEST_F(TableEditTest, PasteOfANonNumberEmptiesTheCellStopsAndRecordsNothing) {
             "set the format style to String.");
   EXPECT_EQ(Cell(tkParametric, 1, 2), EmptyValue);
   EXPECT_EQ(Cell(tkParametric, 1, 3), 31);  // the rest is not pasted
-  EXPECT_TRUE(gLines.empty());
+  EXPECT_TRUE(RecordedLines.empty());
   ui.clipboard = "5";
   EXPECT_TRUE(Paste(tkParametric, 2, 1));
-  EXPECT_EQ(gLines, std::vector<std::string>{"Paste Parametric 'Table 1' R2 C1"});
+  EXPECT_EQ(RecordedLines, std::vector<std::string>{"Paste Parametric 'Table 1' R2 C1"});
 }
 
 TEST_F(TableEditTest, PasteKeepsTheSumRowInStep) {
