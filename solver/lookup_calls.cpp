@@ -770,13 +770,19 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
   TEvaluation context{const_cast<TEquationRecord&>(statement), Model.CurrentProgramUnit, nullptr,
                       nullptr};
   context.RoutineIndex = routineNumber;
+  // A tab's code is negative: its constant is followed by the unary minus.
+  std::size_t p = 2, nextConstant = 2, nextString = 0;
+  Extended tableCode = consts[1];
+  if (p < code.size() && code[p] == op::kUnaryMinus) {
+    tableCode = -tableCode;
+    ++p;
+  }
   TLookupTable table;
-  if (!ResolveLookupTable(context, consts[1], table)) return false;
+  if (!ResolveLookupTable(context, tableCode, table)) return false;
   if (table.File || table.Code == 0) {
     SetError(kErrLookupFile);
     return false;
   }
-  std::size_t p = 2, nextConstant = 2, nextString = 0;
   // One argument: a constant or a single variable, and the list comma after it.
   auto argument = [&](Extended& value, bool& isString, bool allowString) {
     isString = false;
