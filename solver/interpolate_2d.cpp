@@ -72,7 +72,7 @@ void TooFewPoints() {
 // Chooses the rows of the fit into Work.X, Y, Z; their number, or 0 on an
 // error.
 int32_t SelectInterpolationPoints(const TLookupTable& table, const TLookupColumnView (&c)[3],
-                                  int32_t n, const std::string (&names)[2], Extended x0,
+                                  int32_t n, const int32_t (&numbers)[3], Extended x0,
                                   Extended y0) {
   int32_t rows = table.Rows;
   for (const TLookupColumnView& column : c)
@@ -102,7 +102,7 @@ int32_t SelectInterpolationPoints(const TLookupTable& table, const TLookupColumn
   const Extended dx = high[0] - low[0], dy = high[1] - low[1];
   for (int k = 0; k < 2; ++k)
     if (high[k] - low[k] == 0) {
-      SetError(kErrNoVariability, names[k]);
+      SetError(kErrNoVariability, LookupColumnName(table, numbers[k]));
       return 0;
     }
   if (n < kFewestPoints) {
@@ -257,9 +257,7 @@ void Interpolate2DValue(const TLookupTable& table, int32_t n, Extended& result, 
       return;
     }
   }
-  const std::string names[2] = {LookupColumnName(table, firstColumn),
-                                LookupColumnName(table, secondColumn)};
-  const int32_t count = SelectInterpolationPoints(table, columns, n, names, first, second);
+  const int32_t count = SelectInterpolationPoints(table, columns, n, numbers, first, second);
   if (count == 0 || Err.CalcErrorCode > 0) return;
   BuildDistanceMatrix(count);
   if (!SolveLinearSystem(count)) return;

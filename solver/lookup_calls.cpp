@@ -298,7 +298,12 @@ void RunLookupSearch(TEvaluation& ev, bool alongRow) {
                                                     ? std::llround(v) - kStringConstantLimit
                                                     : std::llround(v));
     const TLookupColumnView c = LookupColumnValues(table, fixed);
-    for (int32_t i = 1; c.Values && c.IsString && i <= c.Count && i <= last; ++i)
+    if (c.Values && !c.IsString) {
+      LookupCell(table, fixed, 1, 2, false);
+      return Fail(ev, slot);
+    }
+    // Blank cells are passed over: a name column may have gaps.
+    for (int32_t i = 1; c.Values && i <= c.Count && i <= last; ++i)
       if (std::llround(c.Values[i - 1]) == wanted) return ev.SetRealResult(slot, i);
     const std::string* text = StringAt(v);
     SetError(kErrStringNotInColumn, text ? *text : std::string("??"), std::to_string(fixed));

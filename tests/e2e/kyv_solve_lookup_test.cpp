@@ -55,7 +55,10 @@ TEST_F(KyvSolveLookup, PumpCurveIsReadSearchedInterpolatedAndDifferentiated) {
                           "h = INTERPOLATE1('pump.txt','H','Q',H=45)\n"
                           "k = LOOKUPCOL('pump.txt', 2, 20)\n"
                           "m = LOOKUP('pump.txt', 1.5, 1.5)\n"
-                          "n = LOOKUPCELLEMPTY('pump.txt', 5, 'H')\n");
+                          "n = LOOKUPCELLEMPTY('pump.txt', 5, 'H')\n"
+                          // Beyond both ends of row 1 (0, 50): the nearer end column.
+                          "p = LOOKUPCOL('pump.txt', 1, 100)\n"
+                          "r = LOOKUPROW('pump.txt', 'H', 60)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto v = Values(run.output);
   const struct {
@@ -63,7 +66,8 @@ TEST_F(KyvSolveLookup, PumpCurveIsReadSearchedInterpolatedAndDifferentiated) {
     long double value;
   } expected[] = {{"a", 37},  {"b", 37.5L}, {"c", -1},          {"d", 3.5L},
                   {"e", 37},  {"f", 11},    {"g", 37.5L},       {"h", 15},
-                  {"k", 1 + 10.0L / 38},    {"m", 27},          {"n", 1}};
+                  {"k", 1 + 10.0L / 38},    {"m", 27},          {"n", 1},
+                  {"p", 2},   {"r", 1}};
   for (const auto& e : expected) {
     ASSERT_EQ(v.count(e.name), 1u) << e.name << "\n" << run.output;
     EXPECT_NEAR(static_cast<double>(v.at(e.name)), static_cast<double>(e.value), 1E-9) << e.name;
