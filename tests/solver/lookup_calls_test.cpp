@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/sort_with_tags.h"
@@ -119,6 +123,20 @@ TEST_F(LookupCallsTest, ExtrapolationIsListedAsAWarning) {
   for (const std::string& line : expected)
     EXPECT_NE(std::find(Warnings.Lines.begin(), Warnings.Lines.end(), line), Warnings.Lines.end())
         << line;
+}
+
+TEST_F(LookupCallsTest, ExtrapolationInAFileNamesTheFile) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kyv-lookup-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(path, std::ios::binary) << "5 -2\nA3 Q\nA3 H\n0 50\n10 48\n20 42\n30 32\n40 18\n";
+  Solve("a = INTERPOLATE('" + path.string() + "', 'H', 'Q', Q=-5)\n");
+  std::filesystem::remove(path);
+  ASSERT_EQ(Err.CalcErrorCode, 0) << FirstBox();
+  // The cubic through the first four rows, continued below Q = 0.
+  EXPECT_NEAR(static_cast<double>(Value("a")), 49.5, 1E-12);
+  ASSERT_FALSE(Warnings.Lines.empty());
+  EXPECT_EQ(Warnings.Lines[0], "Extrapolation was required for H in Lookup file " +
+                                   path.filename().string() + " for Q=-5.");
 }
 
 TEST_F(LookupCallsTest, ProcedureFillsAnEmptyCell) {
