@@ -96,24 +96,25 @@ void Fail(TEvaluation& ev, int32_t slot) {
 // The string-variable value a table argument above 10000 names: a variable
 // of the current unit in an equation; in a routine a local, or (negative)
 // a main-program variable that "$COMMON" brought in.
-bool StringVariableValue(const TEvaluation& ev, int64_t code, Extended& value) {
+bool StringVariableValue(const TProgramUnit* unit, int32_t routineIndex, int64_t code,
+                         Extended& value) {
   const int32_t index = static_cast<int32_t>((code < 0 ? -code : code) - kStringVariableOffset);
-  if (ev.RoutineIndex > 0) {
+  if (routineIndex > 0) {
     if (code < 0) {
       const TProgramUnit* main = Model.MainProgramUnit;
       if (!main || index > main->VariableCount()) return false;
       value = main->Variable(index).Value;
       return true;
     }
-    const TRoutineRecord* routine = Routine(ev.RoutineIndex);
+    const TRoutineRecord* routine = Routine(routineIndex);
     if (!routine || static_cast<std::size_t>(index) >= routine->LocalArray.size() ||
         !routine->LocalArray[index])
       return false;
     value = routine->LocalArray[index]->Value;
     return true;
   }
-  if (!ev.Unit || index > ev.Unit->VariableCount()) return false;
-  value = ev.Unit->Variable(index).Value;
+  if (!unit || index > unit->VariableCount()) return false;
+  value = unit->Variable(index).Value;
   return true;
 }
 
@@ -205,7 +206,7 @@ Extended LookupCell(const TLookupTable& table, int32_t column, int32_t row, int3
   return kStoppedAtOnce;
 }
 
-// The number of a cell on the value stack, for the searches: an empty or
+// The number in cell i of a column, for the searches: an empty or
 // string cell stops them.
 bool SearchValue(const TLookupColumnView& c, int32_t i, Extended& v) {
   if (!c.Values || c.IsString || i < 1 || i > c.Count) return false;
@@ -227,7 +228,7 @@ void RunLookup(TEvaluation& ev) {
   const Extended* s = ev.Re + slot;
   const int32_t kind = static_cast<int32_t>(std::lround(s[0]));
   TLookupTable table;
-  if (!ResolveLookupTable(ev, s[1], table)) return Fail(ev, slot);
+  if (!ResolveLookupTable(ev.Unit, ev.RoutineIndex, s[1], table)) return Fail(ev, slot);
   const Extended r = s[2];
   int32_t row = WholePart(r);
   if (row < 1 || row > table.Rows) {
@@ -283,7 +284,7 @@ void RunLookupSearch(TEvaluation& ev, bool alongRow) {
   const int32_t kind = static_cast<int32_t>(std::lround(s[0]));
   const Extended v = s[count - 1];
   TLookupTable table;
-  if (!ResolveLookupTable(ev, s[1], table)) return Fail(ev, slot);
+  if (!ResolveLookupTable(ev.Unit, ev.RoutineIndex, s[1], table)) return Fail(ev, slot);
   Extended at = s[2];
   if (!alongRow && !ColumnArgument(s[2], s[3] > 0, table, at)) return Fail(ev, slot);
   const int32_t fixed = WholePart(at);
@@ -451,8 +452,7 @@ bool NevilleValue(const Extended* xa, const Extended* ya, int32_t n, Extended x,
 
 }  // namespace
 
-// The polynomial through n points, c[0] + c[1] x + ... + c[n-1] x^(n-1),
-// through the master polynomial and its derivative at each abscissa.
+// Through the master polynomial and its derivative at each abscissa.
 bool InterpolationCoefficients(int32_t n, const Extended* x, const Extended* y, Extended* c) {
   const int32_t degree = n - 1;
   Extended s[kMaxPoints + 1];
@@ -489,7 +489,7 @@ void RunInterpolate(TEvaluation& ev) {
   const Extended x = s[5];
   const bool inverse = s[4] < 0;
   TLookupTable table;
-  if (!ResolveLookupTable(ev, s[1], table)) return Fail(ev, slot);
+  if (!ResolveLookupTable(ev.Unit, ev.RoutineIndex, s[1], table)) return Fail(ev, slot);
   Extended resultArg = 0, independentArg = 0;
   if (!ColumnArgument(s[2], true, table, resultArg) ||
       !ColumnArgument(s[3], true, table, independentArg))
@@ -575,7 +575,7 @@ void RunInterpolate2D(TEvaluation& ev) {
   const int32_t slot = ev.Depth - 9;
   const Extended* s = ev.Re + slot;
   TLookupTable table;
-  if (!ResolveLookupTable(ev, s[1], table)) return Fail(ev, slot);
+  if (!ResolveLookupTable(ev.Unit, ev.RoutineIndex, s[1], table)) return Fail(ev, slot);
   int32_t columns[3];
   for (int k = 0; k < 3; ++k) {
     Extended c = 0;
@@ -628,14 +628,15 @@ bool LookupCellFilled(Extended value, bool isString) {
   return !(value / EmptyValue > 0.99999L);
 }
 
-bool ResolveLookupTable(const TEvaluation& ev, Extended argument, TLookupTable& table) {
+bool ResolveLookupTable(const TProgramUnit* unit, int32_t routineIndex, Extended argument,
+                        TLookupTable& table) {
   table = TLookupTable{};
   int64_t code = std::llround(argument);
   const int64_t magnitude = code < 0 ? -code : code;
   if (magnitude > kStringVariableOffset && magnitude < kStringConstantLimit) {
     Extended value = 0;
     const std::string* name = nullptr;
-    if (StringVariableValue(ev, code, value)) name = StringAt(value);
+    if (StringVariableValue(unit, routineIndex, code, value)) name = StringAt(value);
     if (!name) {
       SetError(kErrLookupFile);
       return false;
@@ -772,9 +773,6 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
     SetError(kErrSyntaxInEquation);
     return false;
   }
-  TEvaluation context{const_cast<TEquationRecord&>(statement), Model.CurrentProgramUnit, nullptr,
-                      nullptr};
-  context.RoutineIndex = routineNumber;
   // A tab's code is negative: its constant is followed by the unary minus.
   std::size_t p = 2, nextConstant = 2, nextString = 0;
   Extended tableCode = consts[1];
@@ -783,7 +781,8 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
     ++p;
   }
   TLookupTable table;
-  if (!ResolveLookupTable(context, tableCode, table)) return false;
+  if (!ResolveLookupTable(Model.CurrentProgramUnit, routineNumber, tableCode, table))
+    return false;
   if (table.File || table.Code == 0) {
     SetError(kErrLookupFile);
     return false;

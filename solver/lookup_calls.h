@@ -35,8 +35,10 @@ struct TLookupColumnView {
 };
 
 // Resolves a table argument (a table code, or 10000 plus the number of the
-// string variable naming the table). False with CalcErrorCode set.
-bool ResolveLookupTable(const TEvaluation& ev, Extended argument, TLookupTable& table);
+// string variable naming the table: a variable of `unit` in an equation, a
+// local of routine `routineIndex` in a body). False with CalcErrorCode set.
+bool ResolveLookupTable(const TProgramUnit* unit, int32_t routineIndex, Extended argument,
+                        TLookupTable& table);
 
 TLookupColumnView LookupColumnValues(const TLookupTable& table, int32_t column);
 // The column's name without its units, "" when there is no such column.
@@ -46,6 +48,10 @@ std::string LookupTableCaption(const TLookupTable& table);
 
 // A cell holds a value (not EmptyValue, nor the empty string cell).
 bool LookupCellFilled(Extended value, bool isString);
+
+// The coefficients c[0..n-1] of the polynomial through the n points (x, y),
+// n at most 4. False with message 4 when two abscissae coincide.
+bool InterpolationCoefficients(int32_t n, const Extended* x, const Extended* y, Extended* c);
 
 // Runs opcode 241, 242, 244, 245 or 246 on the stacks.
 void RunLookupOpcode(TEvaluation& ev, int32_t opcode);
