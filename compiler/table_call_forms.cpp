@@ -153,6 +153,16 @@ void CompileConvertCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCa
 // that names the table, else what the named table or file gives.
 int32_t ResolveTableArgument(const std::string& arg, bool allowVariable) {
   if (allowVariable && !IsQuoted(arg) && IsStringReference(arg)) {
+    // In a routine body the name is one of its locals, or (negative) a
+    // "$COMMON" variable of the main program.
+    if (Compile.CurrentRoutineIndex > 0) {
+      int32_t state = 0;
+      Extended value = 0;
+      const int32_t local = FindLocalVariable(arg, state, value);
+      if (Err.CalcErrorCode > 0) return 0;
+      if (local > 0) return op::kStringVariableTableBase + local;
+      if (local < 0) return -(op::kStringVariableTableBase - local);
+    }
     const int32_t index = MainVariable(arg);
     if (index <= 0) return 0;
     if (Compile.CurrentEquation) Compile.CurrentEquation->Typeset = 0;

@@ -21,6 +21,7 @@
 #include "model/warnings.h"
 #include "solver/evaluation.h"
 #include "solver/integration.h"
+#include "solver/lookup_calls.h"
 #include "solver/table_value.h"
 #include "solver/evaluator.h"
 #include "solver/solver_services.h"
@@ -977,6 +978,14 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kArrayElement:
       RunArrayElement(ev);
       break;
+    // Lookup tables, lookup files and two-dimensional interpolation.
+    case op::kInterpolate:
+    case op::kInterpolate2D:
+    case op::kLookup:
+    case op::kLookupCol:
+    case op::kLookupRow:
+      RunLookupOpcode(ev, opcode);
+      break;
     // Property calls on the equation's substance objects.
     case op::kTemperature:
     case op::kPressure:
@@ -992,12 +1001,6 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kHumRat:
     case op::kRelHum:
     case op::kDensity:
-    // Lookup tables, two-dimensional interpolation, the Parametric table.
-    case op::kInterpolate:
-    case op::kInterpolate2D:
-    case op::kLookup:
-    case op::kLookupCol:
-    case op::kLookupRow:
     // External routines.
     case op::kCallExternalProcedure:
     case op::kExternalFunction:

@@ -18,6 +18,7 @@
 #include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "solver/evaluation.h"
+#include "solver/lookup_calls.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -136,6 +137,8 @@ bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
         TLocalVariableRecord& local = *routine.LocalArray[index];
         local.Value = local.Value - v;
       }
+    } else if (IsLookupAssignment(*statement)) {
+      if (!RunLookupAssignment(*statement, number, v)) return false;
     } else if (const int32_t index = statement->LastArrayElementLocal;
                index >= 0 && static_cast<std::size_t>(index) < routine.LocalArray.size() &&
                routine.LocalArray[index]) {

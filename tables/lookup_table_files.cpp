@@ -131,7 +131,11 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
   Tables.NewTableKind = tkLookup;
   Tables.TableRows[tkLookup] = file.RowCount;
   Tables.TableCols[tkLookup] = static_cast<int32_t>(file.Columns.size());
-  if (!MultipleTableSetup(tkLookup, name)) return Err.CalcErrorCode > 0 ? Err.CalcErrorCode : 99;
+  // The first Lookup table brings its window with it, so that the tab is
+  // the displayed table that LOOKUP and the cell services address.
+  const bool made = Tables.Display(tkLookup).Exists ? MultipleTableSetup(tkLookup, name)
+                                                    : CreateTableWindow(tkLookup, name);
+  if (!made) return Err.CalcErrorCode > 0 ? Err.CalcErrorCode : 99;
   TTableEntry* table = Tables.Display(tkLookup).Shown;
   if (!table) return 99;
   table->RowCount = file.RowCount;

@@ -1,0 +1,197 @@
+// Lookup files and Lookup tabs read, searched, interpolated and written
+// through kyv-solve.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "support/kyv_solve_run.h"
+
+namespace kyv::testing {
+namespace {
+
+class KyvSolveLookup : public KyvSolveModelTest {
+ protected:
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // The pump curve: Q = 0, 10, 20, 30, 40 and H = 50, 48, 42, 32, 18.
+  std::string Pump() {
+    return WriteFile("pump.txt", "5 -2\nA3 Q\nA3 H\n0 50\n10 48\n20 42\n30 32\n40 18\n");
+  }
+  // Scattered points of z = x^2 + 2y, no grid; `extra` rows appended.
+  std::string Surface(int rows, const std::string& extra = "") {
+    static const double points[][2] = {{0, 0},     {1, 0.2},   {2, 0.1}, {0.3, 1},
+                                       {1.2, 1.1}, {2.1, 0.9}, {0.1, 2}, {1, 2.2},
+                                       {2, 1.8},   {3, 0.5},   {2.8, 2.5}, {0.5, 3}};
+    std::string text;
+    int count = 0;
+    for (int i = 0; i < rows; ++i, ++count) {
+      const double x = points[i][0], y = points[i][1];
+      char line[80];
+      std::snprintf(line, sizeof line, "%g %g %g\n", x, y, x * x + 2 * y);
+      text += line;
+    }
+    for (char c : extra) count += c == '\n';
+    return WriteFile("surf.txt",
+                     std::to_string(count) + " -3\nA3 x\nA3 y\nA3 z\n" + text + extra);
+  }
+};
+
+TEST_F(KyvSolveLookup, PumpCurveIsReadSearchedInterpolatedAndDifferentiated) {
+  const std::string pump = Pump();
+  const Outcome run = Run("a = INTERPOLATE1('pump.txt','H','Q',Q=25)\n"
+                          "b = INTERPOLATE('pump.txt','H','Q',Q=25)\n"
+                          "c = DIFFERENTIATE('pump.txt','H','Q',Q=25)\n"
+                          "d = LOOKUPROW('pump.txt','Q',25)\n"
+                          "e = LOOKUP('pump.txt', 3.5, 'H')\n"
+                          "f = INTERPOLATE1('pump.txt','H','Q',Q=45)\n"
+                          "g = INTERPOLATE2('pump.txt','H','Q',Q=25)\n"
+                          // The column given by its value: Q where H is 45.
+                          "h = INTERPOLATE1('pump.txt','H','Q',H=45)\n"
+                          "k = LOOKUPCOL('pump.txt', 2, 20)\n"
+                          "m = LOOKUP('pump.txt', 1.5, 1.5)\n"
+                          "n = LOOKUPCELLEMPTY('pump.txt', 5, 'H')\n"
+                          // Beyond both ends of row 1 (0, 50): the nearer end column.
+                          "p = LOOKUPCOL('pump.txt', 1, 100)\n"
+                          "r = LOOKUPROW('pump.txt', 'H', 60)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  const struct {
+    const char* name;
+    long double value;
+  } expected[] = {{"a", 37},  {"b", 37.5L}, {"c", -1},          {"d", 3.5L},
+                  {"e", 37},  {"f", 11},    {"g", 37.5L},       {"h", 15},
+                  {"k", 1 + 10.0L / 38},    {"m", 27},          {"n", 1},
+                  {"p", 2},   {"r", 1}};
+  for (const auto& e : expected) {
+    ASSERT_EQ(v.count(e.name), 1u) << e.name << "\n" << run.output;
+    EXPECT_NEAR(static_cast<double>(v.at(e.name)), static_cast<double>(e.value), 1E-9) << e.name;
+  }
+}
+
+TEST_F(KyvSolveLookup, TableNamedByAStringVariableAndTheLookupTab) {
+  Pump();
+  // The file as a Lookup tab, named by the variable $OPENLOOKUP sets, and
+  // the file itself named by a string variable.
+  Outcome run = Run("$OPENLOOKUP 'pump.txt' T$\nF$ = 'pump.txt'\n"
+                    "a = LOOKUP(T$, 2, 'H')\nb = LOOKUPROW(F$, 'H', 45)\n"
+                    "c = INTERPOLATE(T$, 'H', 'Q', Q=25)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto v = Values(run.output);
+  EXPECT_EQ(v["a"], 48);
+  EXPECT_EQ(v["b"], 2.5L);
+  EXPECT_NEAR(static_cast<double>(v["c"]), 37.5, 1E-12);
+}
+
+TEST_F(KyvSolveLookup, ErrorsNameTheirCause) {
+  Pump();
+  WriteFile("four.txt", "4 -2\nA3 Q\nA3 H\n0 50\n10 48\n20 42\n30 32\n");
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"y = INTERPOLATE3('four.txt','H','Q',Q=25)\n",
+       "error 325: A minimum of 5 rows is needed for cubic interpolation. Use Interpolate1 or "
+       "Interpolate2 for lower order interpolation.\n"},
+      // Warnings are on in the stock settings: a row outside the table stops.
+      {"y = LOOKUP('pump.txt', 6, 'H')\n",
+       "error 168: Row 6 is outside the range of the Lookup table.\n"},
+      {"y = LOOKUP('pump.txt', 1, 0)\n",
+       "error 169: Column 0 is outside the range of the Lookup table.\n"},
+      {"y = LOOKUPROW('pump.txt', 3, 25)\n",
+       "error 68: The row or column referred to in the LookupCol or LookupRow command does not "
+       "exist.\n"},
+      {"C$ = 'Head'\ny = LOOKUP('pump.txt', 1, C$)\n",
+       "error 356: A column with the name Head was not found.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveLookup, ProcedureWritesLookupCells) {
+  Pump();
+  // The tab's cell is overwritten and read back; a $COMMON string variable
+  // names the tab in a Function.
+  Outcome run = Run("PROCEDURE setit(T$, x, i : y)\n"
+                    "LOOKUP(T$, i, 'H') := x^2\n"
+                    "y := LOOKUP(T$, i, 2) + 1\n"
+                    "END\n"
+                    "FUNCTION first(i)\n$COMMON S$\nfirst := LOOKUP(S$, i, 'Q')\nEND\n"
+                    "$OPENLOOKUP 'pump.txt' T$\n"
+                    "S$ = T$\n"
+                    "CALL setit(T$, 3, 2 : z)\n"
+                    "q = first(3)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto v = Values(run.output);
+  EXPECT_EQ(v["z"], 10);
+  EXPECT_EQ(v["q"], 20);
+
+  const struct {
+    const char* body;
+    const char* output;
+  } cases[] = {
+      {"LOOKUP(T$, i+1, 2) := x\n",
+       "error 167: Algebraic expressions are not allowed as arguments to the Lookup function "
+       "while setting its value.  Use a variable instead.\n"},
+      {"LOOKUP(T$, 7, 2) := x\n", "error 168: Row 7 is outside the range of the Lookup table.\n"},
+      {"LOOKUP(F$, i, 2) := x\n",
+       "error 153: An error was encountered in reading a Lookup file or table.\n"},
+  };
+  for (const auto& c : cases) {
+    run = Run(std::string("PROCEDURE setit(T$, F$, x, i : y)\n") + c.body +
+              "y := x\nEND\n$OPENLOOKUP 'pump.txt' T$\nCALL setit(T$, 'pump.txt', 3, 2 : z)\n");
+    EXPECT_EQ(run.status, 1) << c.body;
+    EXPECT_EQ(run.output, c.output) << c.body;
+  }
+}
+
+TEST_F(KyvSolveLookup, Interpolate2DFitsScatteredRows) {
+  Surface(12);
+  // At a row's own point the fit gives that row's z, with all rows and with
+  // the 8 nearest; between rows it is close to the surface.
+  const Outcome run = Run("a = INTERPOLATE2D('surf.txt','x','y','z', x=1.2, y=1.1)\n"
+                          "b = INTERPOLATE2D('surf.txt','x','y','z', x=1.2, y=1.1, 8)\n"
+                          "c = INTERPOLATE2D('surf.txt','z','x','y', x=2.8, z=12.84)\n"
+                          "d = INTERPOLATE2D('surf.txt','x','y','z', x=1.5, y=1.5, 8)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto v = Values(run.output);
+  EXPECT_NEAR(static_cast<double>(v["a"]), 1.44 + 2.2, 1E-9);
+  EXPECT_NEAR(static_cast<double>(v["b"]), 1.44 + 2.2, 1E-9);
+  EXPECT_NEAR(static_cast<double>(v["c"]), 2.5, 1E-9);
+  EXPECT_NEAR(static_cast<double>(v["d"]), 5.25, 0.1);
+}
+
+TEST_F(KyvSolveLookup, Interpolate2DRefusesTooFewAndDuplicatedRows) {
+  const std::string call = "y = INTERPOLATE2D('surf.txt','x','y','z', x=1, y=1)\n";
+  Surface(7);
+  Outcome run = Run(call);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "error 476: A minimum of 8 points are needed for Interpolate2D.\n");
+
+  Surface(8, "1.2 1.1 9\n");
+  run = Run(call);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "error 301: The Interpolate2D function encountered an illegal mathematical "
+            "operation.  A likely cause of this fault is a duplicated row of data in the "
+            "table.  Please check the data.\n");
+
+  // All values of a given column equal.
+  WriteFile("flat.txt",
+            "8 -3\nA3 x\nA3 y\nA3 z\n1 0 1\n1 1 2\n1 2 3\n1 3 4\n1 4 5\n1 5 6\n1 6 7\n1 7 8\n");
+  run = Run("y = INTERPOLATE2D('flat.txt','x','y','z', x=1, y=1)\n");
+  EXPECT_EQ(run.output,
+            "error 330: There is no variability in the values of x.  Use one-dimensional "
+            "interpolation.\n");
+}
+
+}  // namespace
+}  // namespace kyv::testing
