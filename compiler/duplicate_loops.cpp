@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "compiler/compile_equation.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -10,6 +11,9 @@
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 
 namespace kyv {
 
@@ -39,6 +43,7 @@ struct TDuplicateRecord {
   std::string LowerText;
   std::string UpperText;
   std::string IndexName;  // upper case
+  std::string WrittenName;
   std::vector<TDuplicateLine> Lines;
   int32_t Start = 0;
   int32_t End = 0;
@@ -78,6 +83,59 @@ bool SubstituteDuplicateIndexes(TDuplicateRecord* first, std::string& text) {
   }
   if (text.size() > kMaxExpanded && Err.CalcErrorCode == 0) SetError(kErrExpandedTooLong);
   return firstIteration;
+}
+
+// Marks the records that one copy of a line compiled (after `before`) as
+// DUPLICATE copies; returns the last of them, null when none was made.
+TEquationRecord* MarkDuplicateCopies(TEquationRecord* before) {
+  TEquationRecord* last = Compile.CurrentEquation;
+  if (!last || last == before) return nullptr;
+  TEquationRecord* e = before ? before->Next.get() : nullptr;
+  if (!before) {
+    if (Compile.CurrentRoutineIndex > 0) {
+      if (const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex))
+        e = routine->Body.get();
+    } else if (Model.CurrentProgramUnit) {
+      e = Model.CurrentProgramUnit->FirstEquation.get();
+    }
+  }
+  // Records linked behind `before` up to the last one (a CALL makes
+  // several, complex mode a pair); only the last when the chain is elsewhere.
+  bool reached = false;
+  for (TEquationRecord* r = e; r; r = r->Next.get()) {
+    if (r == last) {
+      reached = true;
+      break;
+    }
+  }
+  for (TEquationRecord* r = reached ? e : last; r; r = r->Next.get()) {
+    r->FromDuplicate = 1;
+    DisposeEquationAttachment(*r);
+    if (r == last) break;
+  }
+  return last;
+}
+
+// The first copy of a line carries what the Formatted Equations window shows
+// for all of them: the line as written, compiled for display only, and the
+// loops with their bounds.
+void AttachDuplicateDescription(TEquationRecord& equation, const TDuplicateLine& line) {
+  auto attachment = std::make_unique<TEquationAttachment>();
+  Compile.FormattingOnly = true;
+  Compile.FormattedEquation.reset();
+  CompilePlainEquation(line.Text, line.Start, false, line.Line, line.End);
+  Compile.FormattingOnly = false;
+  // A line the display compile cannot take (a CALL) is shown without it;
+  // the copies themselves compiled.
+  if (Err.CalcErrorCode != 0)
+    ClearError();
+  else
+    attachment->DisplayEquation = std::move(Compile.FormattedEquation);
+  Compile.FormattedEquation.reset();
+  Compile.CurrentEquation = &equation;
+  for (const TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get())
+    attachment->Items.push_back({r->Used, r->WrittenName, r->LowerText, r->UpperText});
+  equation.Attachment = std::move(attachment);
 }
 
 int32_t EvaluateDuplicateBound(TDuplicateRecord& r, std::string bound) {
@@ -128,18 +186,25 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       Compile.StatementStart = line.Start;
       Compile.StatementEnd = line.End;
       Compile.CurrentLineNumber = line.Line;
-      SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
+      const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
+      TEquationRecord* before = Compile.CurrentEquation;
       if (Compile.CurrentRoutineIndex > 0 && StatementHandlers.TranslateIfThenElse &&
-          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0))
+          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
+        // The rewritten IF of a later copy is not shown again.
+        if (Err.CalcErrorCode == 0 && !firstIteration) MarkDuplicateCopies(before);
         continue;
+      }
       if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(line.Line);
       CompileReadStatement(text);
-      if (Err.CalcErrorCode != 0) {
+      if (Err.CalcErrorCode != 0 || Err.CancelRequested) {
         Compile.StatementStart = line.Start;
         Compile.StatementEnd = line.End;
         Compile.CurrentLineNumber = line.Line;
+        continue;
       }
+      TEquationRecord* made = MarkDuplicateCopies(before);
+      if (made && firstIteration) AttachDuplicateDescription(*made, line);
     }
   }
 }
@@ -167,12 +232,14 @@ void OpenDuplicate(std::string line) {
     return;
   }
   std::string name = line.substr(0, equals);
+  const std::string written = name;
   if (!CheckDuplicateIndexName(name)) return;
   auto record = std::make_unique<TDuplicateRecord>();
   record->Start = Compile.StatementStart;
   record->End = Compile.StatementEnd;
   record->Line = Compile.CurrentLineNumber;
   record->IndexName = UpperCase(name).substr(0, kIndexNameLength);
+  record->WrittenName = written.substr(0, kIndexNameLength);
   const std::string bounds = line.substr(equals + 1);
   const std::size_t separator = bounds.find(Chars.ListSeparator);
   if (separator == std::string::npos) {
