@@ -271,6 +271,8 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
       state->SlotNumber = slots[integral->SlotNumber];
     e->Integrals.push_back(std::move(state));
   }
+  // A CALL inside the body reads the unit it names, wherever it is copied.
+  e->CalledUnit = source.CalledUnit;
   e->SolvedAtCompile = 0;
   e->Typeset = 0;
   e->ComplexPart = 2;

@@ -114,5 +114,16 @@ TEST_F(ModuleCallTest, LastParameterEquationKeepsTheCallForDisplay) {
   EXPECT_NEAR(static_cast<double>(Value("y")), 10, 1e-9);
 }
 
+TEST_F(ModuleCallTest, CopiedCallOfASubprogramStillNamesIt) {
+  CompileOnly(
+      "SUBPROGRAM sq(a : b)\r\nb = a^2\r\nEND\r\n"
+      "MODULE cube(a : b)\r\nCALL sq(a : q)\r\nb = q*a\r\nEND\r\nCALL cube(2 : z)\r\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << LastErrorReport.Text;
+  const auto copied = EquationsFrom("@2\\1:");
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0]->CalledUnit, 1);
+  EXPECT_EQ(copied[1]->CalledUnit, 0);
+}
+
 }  // namespace
 }  // namespace kyv
