@@ -75,15 +75,18 @@ TEST_F(ModuleCallTest, EachCallHasPropertyObjectsOfItsOwn) {
 }
 
 TEST_F(ModuleCallTest, IntegralsOfEachCallStepInTheMainProgram) {
-  Solve(
-      "MODULE ii(a : s)\r\ns = INTEGRAL(a*t, t, 0, 2)\r\nEND\r\n"
-      "CALL ii(3 : y)\r\nCALL ii(1 : z)\r\nw = INTEGRAL(q, q, 0, 1)\r\n");
-  ASSERT_EQ(Err.CalcErrorCode, 0) << LastErrorReport.Text;
-  EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
-  EXPECT_NEAR(static_cast<double>(Value("z")), 2, 1e-9);
-  EXPECT_NEAR(static_cast<double>(Value("w")), 0.5, 1e-9);
-  EXPECT_EQ(Main().IntegrationCount, 3);
-  EXPECT_EQ(Main().Variable(Main().IntegrationVariables[0].VariableIndex).Name, "@1\\1.t");
+  // The second solve takes the copied equations over from the first.
+  for (int pass = 0; pass < 2; ++pass) {
+    Solve(
+        "MODULE ii(a : s)\r\ns = INTEGRAL(a*t, t, 0, 2, 0.5)\r\nEND\r\n"
+        "CALL ii(3 : y)\r\nCALL ii(1 : z)\r\nw = INTEGRAL(q, q, 0, 1, 0.25)\r\n");
+    ASSERT_EQ(Err.CalcErrorCode, 0) << LastErrorReport.Text;
+    EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
+    EXPECT_NEAR(static_cast<double>(Value("z")), 2, 1e-9);
+    EXPECT_NEAR(static_cast<double>(Value("w")), 0.5, 1e-9);
+    EXPECT_EQ(Main().IntegrationCount, 3);
+    EXPECT_EQ(Main().Variable(Main().IntegrationVariables[0].VariableIndex).Name, "@1\\1.t");
+  }
 }
 
 TEST_F(ModuleCallTest, CommonVariablesReadTheMainProgram) {
