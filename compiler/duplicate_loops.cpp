@@ -85,30 +85,30 @@ bool SubstituteDuplicateIndexes(TDuplicateRecord* first, std::string& text) {
   return firstIteration;
 }
 
-// Marks the records that one copy of a line compiled (after `before`) as
-// DUPLICATE copies; returns the last of them, null when none was made.
+// The record that the next compiled record follows: null when the chain
+// being compiled into is still empty.
+TEquationRecord* ChainEnd() {
+  return Model.CurrentProgramUnit ? Model.CurrentProgramUnit->LastEquation : nullptr;
+}
+
+// Marks the records that one copy of a line linked behind `before` (a CALL
+// makes several, complex mode a pair) as DUPLICATE copies; returns the last
+// of them, null when the line made none.
 TEquationRecord* MarkDuplicateCopies(TEquationRecord* before) {
-  TEquationRecord* last = Compile.CurrentEquation;
+  TEquationRecord* last = ChainEnd();
   if (!last || last == before) return nullptr;
-  TEquationRecord* e = before ? before->Next.get() : nullptr;
-  if (!before) {
-    if (Compile.CurrentRoutineIndex > 0) {
-      if (const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex))
-        e = routine->Body.get();
-    } else if (Model.CurrentProgramUnit) {
-      e = Model.CurrentProgramUnit->FirstEquation.get();
-    }
+  TEquationRecord* first = nullptr;
+  if (before) {
+    first = before->Next.get();
+  } else if (Compile.CurrentRoutineIndex > 0) {
+    if (const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex))
+      first = routine->Body.get();
+  } else {
+    first = Model.CurrentProgramUnit->FirstEquation.get();
   }
-  // Records linked behind `before` up to the last one (a CALL makes
-  // several, complex mode a pair); only the last when the chain is elsewhere.
   bool reached = false;
-  for (TEquationRecord* r = e; r; r = r->Next.get()) {
-    if (r == last) {
-      reached = true;
-      break;
-    }
-  }
-  for (TEquationRecord* r = reached ? e : last; r; r = r->Next.get()) {
+  for (TEquationRecord* r = first; r && !reached; r = r->Next.get()) reached = r == last;
+  for (TEquationRecord* r = reached ? first : last; r; r = r->Next.get()) {
     r->FromDuplicate = 1;
     DisposeEquationAttachment(*r);
     if (r == last) break;
@@ -188,7 +188,7 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       Compile.CurrentLineNumber = line.Line;
       const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
-      TEquationRecord* before = Compile.CurrentEquation;
+      TEquationRecord* before = ChainEnd();
       if (Compile.CurrentRoutineIndex > 0 && StatementHandlers.TranslateIfThenElse &&
           (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
         // The rewritten IF of a later copy is not shown again.

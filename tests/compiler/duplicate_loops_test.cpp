@@ -33,27 +33,28 @@ class DuplicateDisplayTest : public CompileTest {
 };
 
 TEST_F(DuplicateDisplayTest, FirstCopyCarriesTheLineAsWritten) {
-  const std::string text = "DUPLICATE k=1,3\r\nc[k] = k^2\r\nEND\r\ns = c[1]\r\n";
+  const std::string text = "x = 2\r\nDUPLICATE k=1,3\r\nc[k] = k^x\r\nEND\r\ns = c[1]\r\n";
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_NE(Check(text), "") << LastErrorReport.Text;
-    const TEquationRecord* first = Equation("c[1]=1^2");
+    const TEquationRecord* first = Equation("c[1]=1^x");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->Attachment, nullptr);
     ASSERT_NE(first->Attachment->DisplayEquation, nullptr);
-    EXPECT_EQ(first->Attachment->DisplayEquation->Text, "c[k]=k^2");
+    EXPECT_EQ(first->Attachment->DisplayEquation->Text, "c[k]=k^x");
     EXPECT_EQ(Loops(*first), std::vector<std::string>{"k used 1 3"});
-    for (const char* copy : {"c[1]=1^2", "c[2]=2^2", "c[3]=3^2"}) {
+    for (const char* copy : {"c[1]=1^x", "c[2]=2^x", "c[3]=3^x"}) {
       ASSERT_NE(Equation(copy), nullptr) << copy;
       EXPECT_EQ(Equation(copy)->FromDuplicate, 1) << copy;
     }
-    EXPECT_EQ(Equation("c[2]=2^2")->Attachment, nullptr);
+    EXPECT_EQ(Equation("c[2]=2^x")->Attachment, nullptr);
     EXPECT_EQ(Equation("s=c[1]")->FromDuplicate, 0);
+    EXPECT_EQ(Equation("x=2")->FromDuplicate, 0);
     EXPECT_EQ(Equation("s=c[1]")->Attachment, nullptr);
   }
   // The same text written out is an equation of its own, not a hidden copy.
-  ASSERT_NE(Check("c[1] = 1^2\r\ns = c[1]\r\n"), "") << LastErrorReport.Text;
-  EXPECT_EQ(Equation("c[1]=1^2")->FromDuplicate, 0);
-  EXPECT_EQ(Equation("c[1]=1^2")->Attachment, nullptr);
+  ASSERT_NE(Check("x = 2\r\nc[1] = 1^x\r\ns = c[1]\r\n"), "") << LastErrorReport.Text;
+  EXPECT_EQ(Equation("c[1]=1^x")->FromDuplicate, 0);
+  EXPECT_EQ(Equation("c[1]=1^x")->Attachment, nullptr);
 }
 
 TEST_F(DuplicateDisplayTest, NestedLoopsTellWhichIndexALineUses) {
