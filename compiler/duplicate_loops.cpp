@@ -127,10 +127,8 @@ void AttachDuplicateDescription(TEquationRecord& equation, const TDuplicateLine&
   Compile.FormattingOnly = false;
   // A line the display compile cannot take (a CALL) is shown without it;
   // the copies themselves compiled.
-  if (Err.CalcErrorCode != 0)
-    ClearError();
-  else
-    attachment->DisplayEquation = std::move(Compile.FormattedEquation);
+  if (Err.CalcErrorCode <= 0) attachment->DisplayEquation = std::move(Compile.FormattedEquation);
+  ClearError();
   Compile.FormattedEquation.reset();
   Compile.CurrentEquation = &equation;
   for (const TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get())
