@@ -121,10 +121,14 @@ TEquationRecord* MarkDuplicateCopies(TEquationRecord* before) {
 // loops with their bounds.
 void AttachDuplicateDescription(TEquationRecord& equation, const TDuplicateLine& line) {
   auto attachment = std::make_unique<TEquationAttachment>();
+  // The copy already told the user what its compile had to say.
+  const uint8_t warnings = Options.DisplayWarnings;
+  Options.DisplayWarnings = 0;
   Compile.FormattingOnly = true;
   Compile.FormattedEquation.reset();
   CompilePlainEquation(line.Text, line.Start, false, line.Line, line.End);
   Compile.FormattingOnly = false;
+  Options.DisplayWarnings = warnings;
   // A line the display compile cannot take (a CALL) is shown without it;
   // the copies themselves compiled.
   if (Err.CalcErrorCode <= 0) attachment->DisplayEquation = std::move(Compile.FormattedEquation);

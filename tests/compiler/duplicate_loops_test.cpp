@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "compiler/substance_factory.h"
 #include "core/errors.h"
+#include "core/property_tables.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
+#include "substances/basic/substance.h"
 
 namespace kyv::testing {
 namespace {
@@ -93,6 +96,29 @@ TEST_F(DuplicateDisplayTest, EveryRecordOfACalledModuleCopyIsMarked) {
   EXPECT_EQ(records, 6);
   EXPECT_EQ(attached, 1);
   EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+// A substance whose every object warns when it is made.
+TSubstance* MakeWarning(int32_t) {
+  Err.CalcErrorCode = -900;
+  Err.CalcErrorText = "fluid data are approximate";
+  return new TSubstance;
+}
+void FreeWarning(TSubstance* s) { delete s; }
+
+TEST_F(DuplicateDisplayTest, DisplayCompileShowsNoWarningOfItsOwn) {
+  if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+  int32_t fluid = 0;
+  for (int32_t k = 1; k <= PropertyTables.FluidCount; ++k)
+    if (PropertyTables.FluidTable[k].UpperName == "R134A") fluid = k;
+  ASSERT_GT(fluid, 0);
+  RegisterSubstanceType(fluid, {&MakeWarning, &FreeWarning});
+  Check("DUPLICATE k=1,2\r\nh[k] = enthalpy(R134a, T=k)\r\nEND\r\n");
+  ClearSubstanceTypes();
+  // One warning for each copy, none for the line compiled for display.
+  int32_t warnings = 0;
+  for (const ShownBox& box : ui.boxes) warnings += box.text == "fluid data are approximate";
+  EXPECT_EQ(warnings, 2);
 }
 
 }  // namespace
