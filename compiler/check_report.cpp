@@ -72,7 +72,9 @@ std::string BuildCheckReport(const TProgramUnit& unit, int32_t tableCount) {
   const bool isMain = &unit == Model.MainProgramUnit;
 
   const int32_t equations = CountUnitEquations(unit);
-  const int32_t parameters = isMain ? 0 : unit.ParameterCount;
+  // The caller gives a unit its inputs only: where the header names its
+  // outputs, they are unknowns like any other variable of the unit.
+  const int32_t parameters = isMain ? 0 : unit.HasOutputs ? unit.InputCount : unit.ParameterCount;
   int32_t diagramInputs = 0;
   if (isMain && Diagram.Shown && (french || Solver.UseDiagramInput))
     diagramInputs = Diagram.InputFieldCount();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "compiler/compile_equation.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -10,6 +11,9 @@
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 
 namespace kyv {
 
@@ -39,6 +43,7 @@ struct TDuplicateRecord {
   std::string LowerText;
   std::string UpperText;
   std::string IndexName;  // upper case
+  std::string WrittenName;
   std::vector<TDuplicateLine> Lines;
   int32_t Start = 0;
   int32_t End = 0;
@@ -78,6 +83,61 @@ bool SubstituteDuplicateIndexes(TDuplicateRecord* first, std::string& text) {
   }
   if (text.size() > kMaxExpanded && Err.CalcErrorCode == 0) SetError(kErrExpandedTooLong);
   return firstIteration;
+}
+
+// The record that the next compiled record follows: null when the chain
+// being compiled into is still empty.
+TEquationRecord* ChainEnd() {
+  return Model.CurrentProgramUnit ? Model.CurrentProgramUnit->LastEquation : nullptr;
+}
+
+// Marks the records that one copy of a line linked behind `before` (a CALL
+// makes several, complex mode a pair) as DUPLICATE copies; returns the last
+// of them, null when the line made none.
+TEquationRecord* MarkDuplicateCopies(TEquationRecord* before) {
+  TEquationRecord* last = ChainEnd();
+  if (!last || last == before) return nullptr;
+  TEquationRecord* first = nullptr;
+  if (before) {
+    first = before->Next.get();
+  } else if (Compile.CurrentRoutineIndex > 0) {
+    if (const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex))
+      first = routine->Body.get();
+  } else {
+    first = Model.CurrentProgramUnit->FirstEquation.get();
+  }
+  bool reached = false;
+  for (TEquationRecord* r = first; r && !reached; r = r->Next.get()) reached = r == last;
+  for (TEquationRecord* r = reached ? first : last; r; r = r->Next.get()) {
+    r->FromDuplicate = 1;
+    DisposeEquationAttachment(*r);
+    if (r == last) break;
+  }
+  return last;
+}
+
+// The first copy of a line carries what the Formatted Equations window shows
+// for all of them: the line as written, compiled for display only, and the
+// loops with their bounds.
+void AttachDuplicateDescription(TEquationRecord& equation, const TDuplicateLine& line) {
+  auto attachment = std::make_unique<TEquationAttachment>();
+  // The copy already told the user what its compile had to say.
+  const uint8_t warnings = Options.DisplayWarnings;
+  Options.DisplayWarnings = 0;
+  Compile.FormattingOnly = true;
+  Compile.FormattedEquation.reset();
+  CompilePlainEquation(line.Text, line.Start, false, line.Line, line.End);
+  Compile.FormattingOnly = false;
+  Options.DisplayWarnings = warnings;
+  // A line the display compile cannot take (a CALL) is shown without it;
+  // the copies themselves compiled.
+  if (Err.CalcErrorCode <= 0) attachment->DisplayEquation = std::move(Compile.FormattedEquation);
+  ClearError();
+  Compile.FormattedEquation.reset();
+  Compile.CurrentEquation = &equation;
+  for (const TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get())
+    attachment->Items.push_back({r->Used, r->WrittenName, r->LowerText, r->UpperText});
+  equation.Attachment = std::move(attachment);
 }
 
 int32_t EvaluateDuplicateBound(TDuplicateRecord& r, std::string bound) {
@@ -128,18 +188,25 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       Compile.StatementStart = line.Start;
       Compile.StatementEnd = line.End;
       Compile.CurrentLineNumber = line.Line;
-      SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
+      const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
+      TEquationRecord* before = ChainEnd();
       if (Compile.CurrentRoutineIndex > 0 && StatementHandlers.TranslateIfThenElse &&
-          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0))
+          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
+        // The rewritten IF of a later copy is not shown again.
+        if (Err.CalcErrorCode == 0 && !firstIteration) MarkDuplicateCopies(before);
         continue;
+      }
       if (IncludeServices.ShowCompileProgress) IncludeServices.ShowCompileProgress(line.Line);
       CompileReadStatement(text);
-      if (Err.CalcErrorCode != 0) {
+      if (Err.CalcErrorCode != 0 || Err.CancelRequested) {
         Compile.StatementStart = line.Start;
         Compile.StatementEnd = line.End;
         Compile.CurrentLineNumber = line.Line;
+        continue;
       }
+      TEquationRecord* made = MarkDuplicateCopies(before);
+      if (made && firstIteration) AttachDuplicateDescription(*made, line);
     }
   }
 }
@@ -167,12 +234,14 @@ void OpenDuplicate(std::string line) {
     return;
   }
   std::string name = line.substr(0, equals);
+  const std::string written = name;
   if (!CheckDuplicateIndexName(name)) return;
   auto record = std::make_unique<TDuplicateRecord>();
   record->Start = Compile.StatementStart;
   record->End = Compile.StatementEnd;
   record->Line = Compile.CurrentLineNumber;
   record->IndexName = UpperCase(name).substr(0, kIndexNameLength);
+  record->WrittenName = written.substr(0, kIndexNameLength);
   const std::string bounds = line.substr(equals + 1);
   const std::size_t separator = bounds.find(Chars.ListSeparator);
   if (separator == std::string::npos) {

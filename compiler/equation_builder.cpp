@@ -64,6 +64,10 @@ void ReenterCompile(TEquationRecord& record) {
       routine->ResultAssigned = 1;
   }
   record.SolvedAtCompile = 0;
+  // A DUPLICATE loop marks its copies again; the same text outside a loop is
+  // an equation of its own.
+  record.FromDuplicate = 0;
+  DisposeEquationAttachment(record);
   // These point at records of the old chain; the compiler links them afresh.
   record.IfBranches.reset();
   record.JumpTarget = nullptr;

@@ -1,15 +1,19 @@
 #include "compiler/module_calls.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "compiler/compile_equation.h"
 #include "compiler/equation_builder.h"
 #include "compiler/statement_flags.h"
+#include "compiler/substance_factory.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/memory.h"
+#include "core/property_tables.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -17,11 +21,13 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/variables.h"
+#include "substances/basic/substance.h"
 
 namespace kyv {
 
 namespace {
 
+constexpr int32_t kErrUnknownSubstance = 29;
 constexpr int32_t kErrCallFormat = 15;
 constexpr int32_t kErrRecursion = 38;
 constexpr int32_t kErrColonMissing = 83;
@@ -30,6 +36,8 @@ constexpr int32_t kErrCallOnlyInRoutine = 171;
 constexpr int32_t kErrColonInHeader = 183;
 constexpr int32_t kErrArgumentCount = 184;
 constexpr int32_t kErrComplexModule = 313;
+constexpr int32_t kErrTooManyIntegrationVariables = 316;
+constexpr int16_t kOrderIntegration = -3;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kHelpModuleCall = 361;
 constexpr int32_t kHelpErrorCall = 168;
@@ -97,19 +105,47 @@ void SplitArguments(const std::string& list, std::vector<std::string>& inputs,
   flush();
 }
 
+// The variables of the unit that a copy of it needs: those its equations
+// name, its parameters, the ones $COMMON ties to the main program, its
+// integration variables and the variables that give their guesses and limits.
+std::vector<int32_t> UsedUnitVariables(const TProgramUnit& unit) {
+  std::vector<int32_t> used;
+  std::vector<bool> seen(unit.VariableCount() + 1, false);
+  auto take = [&](int32_t index) {
+    if (index < 1 || index > unit.VariableCount() || seen[index]) return;
+    seen[index] = true;
+    used.push_back(index);
+  };
+  for (int16_t index : unit.ListedOrder) take(index);
+  for (int16_t index : unit.Parameters) take(index);
+  for (int16_t index : unit.CommonVariables) take(index);
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
+    ForEachCode(*e, [&](int32_t code, int32_t index) {
+      if (code == op::kVariable || code == op::kImaginaryPart) take(index);
+    });
+    for (const auto& integral : e->Integrals)
+      if (integral) take(integral->VariableNumber);
+  }
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    const TVariableRecord& v = unit.Variable(used[i]);
+    take(v.GuessSource);
+    take(v.LowerSource);
+    take(v.UpperSource);
+  }
+  return used;
+}
+
 // The copy of each variable of the unit in the main program: unit variable
 // index to main variable index.
 std::unordered_map<int32_t, int32_t> CopyModuleVariables(TProgramUnit& unit,
                                                          const std::string& prefix) {
   std::unordered_map<int32_t, int32_t> copies;
-  std::vector<int32_t> used(unit.ListedOrder.begin(), unit.ListedOrder.end());
-  for (int16_t p : unit.Parameters) used.push_back(p);
-  for (int32_t index : used) {
-    if (copies.count(index)) continue;
-    const TVariableRecord& source = unit.Variable(index);
+  TProgramUnit& main = *Model.CurrentProgramUnit;
+  for (int32_t index : UsedUnitVariables(unit)) {
+    TVariableRecord& source = unit.Variable(index);
     const int32_t copy = FindOrAddVariable(CutText(prefix + source.Name, kNameLength), -1);
     if (copy <= 0 || Err.CalcErrorCode != 0) return copies;
-    TVariableRecord& target = Model.CurrentProgramUnit->Variable(copy);
+    TVariableRecord& target = main.Variable(copy);
     target.Value = source.Value;
     target.Guess = source.Guess;
     target.Lower = source.Lower;
@@ -119,15 +155,81 @@ std::unordered_map<int32_t, int32_t> CopyModuleVariables(TProgramUnit& unit,
     target.Digits = source.Digits;
     target.IsString = source.IsString;
     target.Link = static_cast<int16_t>(index);
+    source.Link = static_cast<int16_t>(copy);
     copies[index] = copy;
   }
+  auto copyOf = [&](int16_t index) -> int16_t {
+    const auto found = copies.find(index);
+    return found == copies.end() ? 0 : static_cast<int16_t>(found->second);
+  };
+  for (const auto& [index, copy] : copies) {
+    const TVariableRecord& source = unit.Variable(index);
+    TVariableRecord& target = main.Variable(copy);
+    target.GuessSource = copyOf(source.GuessSource);
+    target.LowerSource = copyOf(source.LowerSource);
+    target.UpperSource = copyOf(source.UpperSource);
+  }
   return copies;
+}
+
+// A variable that $COMMON ties to the main program takes the main program's
+// value in the copy too.
+void CompileCommonEquations(const TProgramUnit& unit, const std::string& prefix) {
+  const TProgramUnit& main = *Model.MainProgramUnit;
+  for (int16_t index : unit.CommonVariables) {
+    if (Err.CalcErrorCode != 0) return;
+    if (index < 1 || index > unit.VariableCount()) continue;
+    const TVariableRecord& v = unit.Variable(index);
+    if (v.CommonSource < 1 || v.CommonSource > main.VariableCount()) continue;
+    Statement.CallArgumentList = true;
+    CompilePlainEquation(CutText(prefix + v.Name, kNameLength) + "=" +
+                             main.Variable(v.CommonSource).Name,
+                         Compile.StatementStart, false, Compile.CurrentLineNumber,
+                         Compile.StatementEnd);
+    Statement.CallArgumentList = false;
+    if (TEquationRecord* e = Compile.CurrentEquation; e && Err.CalcErrorCode == 0) {
+      e->Typeset = 0;
+      e->ComplexPart = 2;
+      e->FromLibrary = 1;
+    }
+  }
+}
+
+// The copies of the unit's integration variables step as integration
+// variables of the main program: main slot of each unit slot (1-based).
+std::vector<int32_t> AppendIntegrationSlots(const TProgramUnit& unit,
+                                            const std::unordered_map<int32_t, int32_t>& copies) {
+  TProgramUnit& main = *Model.CurrentProgramUnit;
+  std::vector<int32_t> slots(unit.IntegrationCount + 1, 0);
+  for (int32_t s = 0; s < unit.IntegrationCount && s < kIntegrationSlots; ++s) {
+    const auto found = copies.find(unit.IntegrationVariables[s].VariableIndex);
+    if (found == copies.end()) continue;
+    const int32_t copy = found->second;
+    int32_t slot = 0;
+    for (int32_t m = 0; m < main.IntegrationCount; ++m)
+      if (main.IntegrationVariables[m].VariableIndex == copy) slot = m + 1;
+    if (slot == 0) {
+      if (main.IntegrationCount >= kIntegrationSlots) {
+        SetError(kErrTooManyIntegrationVariables, std::to_string(kIntegrationSlots));
+        return slots;
+      }
+      main.IntegrationVariables[main.IntegrationCount] = unit.IntegrationVariables[s];
+      main.IntegrationVariables[main.IntegrationCount].VariableIndex = copy;
+      main.IntegrationVariables[main.IntegrationCount].InModule = false;
+      slot = ++main.IntegrationCount;
+    }
+    slots[s + 1] = slot;
+    main.Variable(copy).Order = kOrderIntegration;
+    RemoveFromVariableOrder(copy);
+  }
+  return slots;
 }
 
 // Copies one equation of the unit into the main program, its variables
 // replaced by their copies.
 void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
-                        const std::unordered_map<int32_t, int32_t>& copies) {
+                        const std::unordered_map<int32_t, int32_t>& copies,
+                        const std::vector<int32_t>& slots) {
   NewEquationRecord(label + source.Text, Compile.CurrentLineNumber);
   TEquationRecord* e = Compile.CurrentEquation;
   if (!e || Err.CalcErrorCode != 0) return;
@@ -135,24 +237,92 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
   e->StrConsts = source.StrConsts;
   e->Code = source.Code;
   e->LoopRecords = source.LoopRecords;
+  e->ContextBindings = source.ContextBindings;
   e->Calls.clear();
   for (const auto& call : source.Calls)
     if (call) e->Calls.push_back(std::make_unique<TFunctionCallRecord>(*call));
   e->ArgLists.clear();
   for (const auto& list : source.ArgLists)
     if (list) e->ArgLists.push_back(std::make_unique<TFunctionCallRecord>(*list));
+  // Each copy serves its property calls with objects of its own.
+  e->Substances.clear();
+  for (const SubstancePtr& object : source.Substances) {
+    if (!object) continue;
+    SubstancePtr made = CreateFluidObject(object->FluidIndex);
+    if (Err.CalcErrorCode < 0) ClearError();
+    if (Err.CalcErrorCode > 0) return;
+    if (!made) {
+      SetError(kErrUnknownSubstance, PropertyTables.FluidTable[object->FluidIndex].Name);
+      return;
+    }
+    made->PropertyOpcode = object->PropertyOpcode;
+    made->FluidNameIndex = object->FluidNameIndex;
+    made->InputCount = object->InputCount;
+    made->InputCodes = object->InputCodes;
+    e->Substances.push_back(std::move(made));
+  }
+  e->Integrals.clear();
+  for (const auto& integral : source.Integrals) {
+    if (!integral) continue;
+    auto state = std::make_unique<TIntegralState>(*integral);
+    if (const auto found = copies.find(integral->VariableNumber); found != copies.end())
+      state->VariableNumber = found->second;
+    if (integral->SlotNumber > 0 && integral->SlotNumber < static_cast<int32_t>(slots.size()))
+      state->SlotNumber = slots[integral->SlotNumber];
+    e->Integrals.push_back(std::move(state));
+  }
+  // A CALL inside the body reads the unit it names, wherever it is copied.
+  e->CalledUnit = source.CalledUnit;
   e->SolvedAtCompile = 0;
   e->Typeset = 0;
   e->ComplexPart = 2;
   for (std::size_t i = 0; i + 1 < e->Code.size(); ++i) {
     const int32_t code = e->Code[i];
     if (!op::HasIndexWord(code)) continue;
-    if (code == op::kVariable) {
+    if (code == op::kVariable || code == op::kImaginaryPart) {
       auto found = copies.find(e->Code[i + 1]);
       if (found != copies.end()) e->Code[i + 1] = found->second;
     }
     ++i;
   }
+}
+
+// A plain "copy = variable" hands the caller's guess to the copy and lets
+// its limits take in the caller's.
+void CopyGuessAcross(const TEquationRecord& e) {
+  const auto& c = e.Code;
+  if (c.size() != 5 || c[0] != op::kVariable || c[2] != op::kVariable || c[4] != op::kEquals)
+    return;
+  TProgramUnit& main = *Model.CurrentProgramUnit;
+  if (c[1] < 1 || c[1] > main.VariableCount() || c[3] < 1 || c[3] > main.VariableCount()) return;
+  TVariableRecord& copy = main.Variable(c[1]);
+  const TVariableRecord& argument = main.Variable(c[3]);
+  copy.Guess = argument.Guess;
+  copy.Lower = std::min(copy.Lower, argument.Lower);
+  copy.Upper = std::max(copy.Upper, argument.Upper);
+}
+
+// The last parameter equation keeps, after its evaluated code, the code of
+// every argument of the CALL for display: -21, the arguments, -22, with the
+// arguments' constants stored again behind its own.
+void AppendCallArguments(TEquationRecord& last, const std::vector<TEquationRecord*>& parameters) {
+  std::vector<int32_t> tail{op::kCallEnd};
+  std::vector<Extended> consts;
+  std::vector<int32_t> strings;
+  for (const TEquationRecord* p : parameters) {
+    const auto& c = p->Code;
+    // "copy = argument": the copy's two codes, the argument's, the "=".
+    if (c.size() < 4 || c[0] != op::kVariable || c.back() != op::kEquals) return;
+    tail.insert(tail.end(), c.begin() + 2, c.end() - 1);
+    consts.insert(consts.end(), p->Consts.begin(), p->Consts.end());
+    strings.insert(strings.end(), p->StrConsts.begin(), p->StrConsts.end());
+  }
+  tail.push_back(op::kCallArgumentsEnd);
+  WithMemoryGuard([&] {
+    last.Code.insert(last.Code.end(), tail.begin(), tail.end());
+    last.Consts.insert(last.Consts.end(), consts.begin(), consts.end());
+    last.StrConsts.insert(last.StrConsts.end(), strings.begin(), strings.end());
+  });
 }
 
 void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
@@ -165,29 +335,47 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
   ++unit.CallCount;
   const std::string number =
       std::to_string(unit.UnitNumber) + "\\" + std::to_string(unit.CallCount);
-  const auto copies = CopyModuleVariables(unit, "@" + number + ".");
+  const std::string prefix = "@" + number + ".";
+  const auto copies = CopyModuleVariables(unit, prefix);
+  if (Err.CalcErrorCode != 0) return;
+  CompileCommonEquations(unit, prefix);
   if (Err.CalcErrorCode != 0) return;
 
   std::vector<std::string> arguments = inputs;
   arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+  std::vector<TEquationRecord*> parameters;
   for (std::size_t k = 0; k < arguments.size() && Err.CalcErrorCode == 0; ++k) {
     const TVariableRecord& parameter = unit.Variable(unit.Parameters[k]);
-    const std::string copyName = CutText("@" + number + "." + parameter.Name, kNameLength);
+    const bool last = k + 1 == arguments.size();
+    // The last record carries the whole CALL: compiled anew each time, so
+    // that what it keeps of the other arguments is never stale.
+    const std::string copyName = CutText(prefix + parameter.Name, kNameLength);
     Statement.CallArgumentList = true;
-    CompilePlainEquation(copyName + "=" + arguments[k], Compile.StatementStart, false,
-                         Compile.CurrentLineNumber, Compile.StatementEnd);
+    CompilePlainEquation(copyName + "=" + arguments[k],
+                         Compile.StatementStart, false, Compile.CurrentLineNumber,
+                         Compile.StatementEnd);
     Statement.CallArgumentList = false;
-    if (TEquationRecord* e = Compile.CurrentEquation; e && Err.CalcErrorCode == 0) {
-      e->Typeset = 0;
-      e->ComplexPart = 2;
-      e->FromLibrary = k + 1 < arguments.size();
-      if (k + 1 == arguments.size()) e->CalledUnit = -unit.UnitNumber;
+    TEquationRecord* e = Compile.CurrentEquation;
+    if (!e || Err.CalcErrorCode != 0) break;
+    CopyGuessAcross(*e);
+    e->Typeset = 0;
+    e->ComplexPart = 2;
+    e->FromLibrary = !last;
+    parameters.push_back(e);
+    if (last) {
+      if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
+      e->CalledUnit = -unit.UnitNumber;
+      if (unit.CallRecord)
+        e->Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+      AppendCallArguments(*e, parameters);
     }
   }
+  if (Err.CalcErrorCode != 0) return;
+  const std::vector<int32_t> slots = AppendIntegrationSlots(unit, copies);
   const std::string label = "@" + number + ": ";
   for (const TEquationRecord* e = unit.FirstEquation.get(); e && Err.CalcErrorCode == 0;
        e = e->Next.get())
-    CopyModuleEquation(*e, label, copies);
+    CopyModuleEquation(*e, label, copies, slots);
 }
 
 // CALL of a user Procedure: one equation per output value, each reading

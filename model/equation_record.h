@@ -116,6 +116,9 @@ struct TEquationRecord {
   TRect LayoutRect;
   std::vector<TSumProductLoop> LoopRecords;
   std::unique_ptr<TEquationAttachment> Attachment;
+  // Made by a DUPLICATE loop: shown only through the attachment that the
+  // loop's first copy carries.
+  uint8_t FromDuplicate = 0;
   uint8_t FromLibrary = 0;
   uint8_t Typeset = 1;
   int32_t CalledUnit = 0;           // minus the MODULE whose CALL this closes

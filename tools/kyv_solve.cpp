@@ -6,17 +6,20 @@
 //             [--solution-file F] FILE
 //
 // --check prints the count report; otherwise one line per variable of the
-// main program, "name<TAB>value<TAB>units", in the Solution window's order.
+// main program, "name<TAB>value<TAB>units", in the Solution window's order,
+// then (with local values shown) the variables of each MODULE call.
 // --solution-file also writes the solution text file F, as the macro
 // command SAVESOL does.
 // A failure prints "error N: TEXT" and exits with status 1. Every question
 // takes its default answer (No or Cancel): nobody is at the screen.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/startup.h"
 #include "compiler/compile_driver.h"
@@ -26,10 +29,12 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/options.h"
 #include "core/text_codec.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/variable_lookup.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "solver/newton.h"
@@ -166,15 +171,42 @@ int main(int argc, char** argv) {
     return 0;
   }
   const TProgramUnit& main = *Model.MainProgramUnit;
-  for (int16_t index : main.ListedOrder) {
-    const TVariableRecord& v = main.Variable(index);
+  auto print = [](const std::string& name, const TVariableRecord& v) {
     if (v.IsString) {
-      PrintLine(v.Name + "\t" + StringVariableText(v.Value) + "\t");
-      continue;
+      PrintLine(name + "\t" + StringVariableText(v.Value) + "\t");
+      return;
     }
     char value[64];
     std::snprintf(value, sizeof value, "%.12Lg", v.Value);
-    PrintLine(v.Name + "\t" + value + "\t" + v.Units);
+    PrintLine(name + "\t" + value + "\t" + v.Units);
+  };
+  // The variables of each MODULE call follow the main program's, call by
+  // call, under the names the Solution window gives them ("SQ\1: a").
+  struct CallVariable {
+    int32_t unit;
+    int32_t call;
+    int16_t index;
+  };
+  std::vector<CallVariable> callVariables;
+  for (int16_t index : main.ListedOrder) {
+    const TVariableRecord& v = main.Variable(index);
+    int32_t unit = 0;
+    int32_t call = 0;
+    if (ParseModuleCallName(v.Name, unit, call)) {
+      callVariables.push_back({unit, call, index});
+      continue;
+    }
+    print(v.Name, v);
+  }
+  if (Options.ShowLocalValues) {
+    std::stable_sort(callVariables.begin(), callVariables.end(),
+                     [](const CallVariable& a, const CallVariable& b) {
+                       return a.unit != b.unit ? a.unit < b.unit : a.call < b.call;
+                     });
+    for (const CallVariable& c : callVariables) {
+      const TVariableRecord& v = main.Variable(c.index);
+      print(ExpandUnitPrefixedName(v.Name), v);
+    }
   }
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   return 0;

@@ -14,7 +14,8 @@ using kyv::testing::Outcome;
 using KyvSolveRoutines = kyv::testing::KyvSolveModelTest;
 
 // The value printed for a variable; NaN when it is not printed.
-double Value(const std::string& output, const std::string& name) {
+double Value(const std::string& printed, const std::string& name) {
+  const std::string output = "\n" + printed;
   const std::size_t at = output.find("\n" + name + "\t");
   if (at == std::string::npos) return std::nan("");
   return std::strtod(output.c_str() + at + name.size() + 2, nullptr);
@@ -72,7 +73,9 @@ TEST_F(KyvSolveRoutines, DuplicateErrorsName) {
 TEST_F(KyvSolveRoutines, ModuleCallsAreCopiedIntoTheMainProgram) {
   Outcome run = Run("MODULE sq(a : b)\r\nb = a^2\r\nEND\r\nCALL sq(3 : y)\r\n");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "@1\\1.a\t3\t\n@1\\1.b\t9\t\ny\t9\t\n");
+  // The call's own variables follow the main program's, named as the
+  // Solution window names them.
+  EXPECT_EQ(run.output, "y\t9\t\nsq\\1: a\t3\t\nsq\\1: b\t9\t\n");
 
   // Each call has variables of its own; without a colon in the header the
   // counts make x the input. Calls may stand in a DUPLICATE loop.
@@ -83,7 +86,8 @@ TEST_F(KyvSolveRoutines, ModuleCallsAreCopiedIntoTheMainProgram) {
   EXPECT_NEAR(Value(run.output, "r"), 3, 1e-6) << run.output;
   EXPECT_NEAR(Value(run.output, "w[1]"), 2, 1e-6) << run.output;
   EXPECT_NEAR(Value(run.output, "w[2]"), 2.6457513, 1e-6) << run.output;
-  EXPECT_NE(run.output.find("@1\\3.x\t6\t"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nm\\3: x\t6\t"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('@'), std::string::npos) << run.output;
 }
 
 TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
@@ -93,6 +97,13 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
     const char* output;
   } cases[] = {
       {"MODULE m(a : b)\nb = a + z\nEND\nx = 1\n",
+       "error 251: There is one equation and 2 variables.  Module m is underspecified and "
+       "cannot be solved. Show Debug information?\n"},
+      {"MODULE m(a : b)\nb = 2*a\na = 1\nEND\nx = 1\n",
+       "error 251: There are 2 equations and one variable.  Module m is overspecified and "
+       "cannot be solved. Show Debug information?\n"},
+      // Without a colon every parameter may be an input: none is left as an output.
+      {"MODULE m(a, b)\nb = 2*a + z\nEND\nx = 1\n",
        "error 251: There is one equation and one variable.  Module m is missing one or more "
        "equations since it currently does not have any outputs. Show Debug information?\n"},
       {"MODULES = 2\n",
