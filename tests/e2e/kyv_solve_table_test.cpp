@@ -130,5 +130,49 @@ TEST_F(SolveTableE2eTest, AnUnderspecifiedRunStopsAfterTheRunsBefore) {
       << run.output;
 }
 
+// d = 2 lists a warning; d = 1 makes the logarithm fail. A and B are
+// solved together, as one block.
+constexpr const char* kWarningModel =
+    "FUNCTION chk(d)\n"
+    "  IF (d <> 2) THEN x := 0 ELSE CALL WARNING('dtwo')\n"
+    "  chk := d\n"
+    "END\n"
+    "A + B = chk(d)*2 + ln(d - 1)\n"
+    "A - B = 1\n";
+
+TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
+  ModelFile.StopTablesOnWarning = true;
+  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(Cell(run.output, 1, 2), "");
+  EXPECT_NE(Cell(run.output, 2, 2), "");
+  EXPECT_EQ(Cell(run.output, 3, 2), "");
+  EXPECT_EQ(Cell(run.output, 4, 2), "");
+  EXPECT_NE(run.output.find("error 100: Run 2: dtwo"), std::string::npos) << run.output;
+}
+
+TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {
+  ModelFile.StopTablesOnWarning = false;
+  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
+  EXPECT_EQ(run.status, 1);
+  for (int r = 1; r <= 4; ++r) EXPECT_NE(Cell(run.output, r, 2), "") << r;
+  EXPECT_NE(run.output.find("error 335: Calculation warnings occurred in runs 2 ."),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(SolveTableE2eTest, AnErrorAfterWarningRunsIsReportedWithItsRunBeforeTheWarnings) {
+  ModelFile.StopTablesOnWarning = false;
+  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {1, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(Cell(run.output, 3, 2), "");
+  EXPECT_EQ(Cell(run.output, 4, 2), "");
+  const std::size_t error = run.output.find(": Run 4: ");
+  const std::size_t notice = run.output.find("error 335: Calculation warnings occurred in runs 2 .");
+  ASSERT_NE(error, std::string::npos) << run.output;
+  ASSERT_NE(notice, std::string::npos) << run.output;
+  EXPECT_LT(error, notice);
+}
+
 }  // namespace
 }  // namespace kyv::testing

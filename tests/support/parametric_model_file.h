@@ -30,6 +30,7 @@ class ParametricModelFileTest : public ModelTest {
     ModelTest::SetUp();
     if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
     Startup.VersionText = kVersionText;
+    ModelFile = TModelFileState{};
     SetEquationDocument(&document_);
   }
   void TearDown() override {
