@@ -174,7 +174,8 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
     if (!c || run < 1 || run > static_cast<int32_t>(c->Entered.size()) || !c->Entered[run - 1])
       continue;
     Extended value = c->Values[run - 1];
-    if (value == EmptyValue || !IsFiniteReal(value)) {
+    // Infinities and NaNs pass the pattern check but would only fault later.
+    if (value == EmptyValue || !IsFiniteReal(value) || !std::isfinite(value)) {
       SetError(kErrTableEntryNotNumber, std::to_string(run), std::to_string(j));
       return;
     }
