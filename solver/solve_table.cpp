@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -392,6 +393,7 @@ void SolveTableRuns() {
   s.ReblockEachRun = true;
   s.RunsSolved = 0;
   s.Blockings = 0;
+  s.SolveSeconds = 0;
   StoppingError = {};
   Solver.CurrentTableRun = first;
 
@@ -466,12 +468,15 @@ void SolveTableRuns() {
     if (Err.CalcErrorCode <= 0 && main->UnknownCount() > 0) {
       CheckAllGuessLimits();
       if (Err.CalcErrorCode <= 0) {
+        const auto started = std::chrono::steady_clock::now();
         if (Solver.MinMaxMode) {
           Blocks.BlockCount = 0;
           if (SolveSteps.RunMinMax) SolveSteps.RunMinMax();
         } else {
           SolveRun(run);
         }
+        s.SolveSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       }
     }
     Model.CurrentProgramUnit = main;

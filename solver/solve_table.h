@@ -46,9 +46,11 @@ struct TSolveTableState {
   int32_t LastRunAttempted = 0;
   // Variables the Parametric table gave in the run being set up.
   int32_t TableInputs = 0;
-  // Counts for benchmarks: runs solved and blockings done.
+  // Counts for benchmarks: runs solved, blockings done, and the time spent
+  // solving the runs (blocking and Newton), the rest being the runs' own cost.
   int32_t RunsSolved = 0;
   int32_t Blockings = 0;
+  double SolveSeconds = 0;
   // Every message the last SolveTable showed, in order (code, text).
   std::vector<std::pair<int32_t, std::string>> Shown;
 };
