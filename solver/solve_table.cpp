@@ -271,7 +271,8 @@ void SolveRun(int32_t run) {
 void FinishIntegralPages(int32_t first, int32_t lastAttempted) {
   TTableDisplay& d = Tables.Display(tkIntegral);
   if (!d.Exists || !d.Shown || lastAttempted < first) return;
-  d.IntegralTabOffset = first - 1;
+  // Tab index i (from 0) shows run i + offset.
+  d.IntegralTabOffset = first;
   TabControl1Change(tkIntegral, lastAttempted - first + 1);
   if (SolveTableHooks.IntegralPagesChanged) SolveTableHooks.IntegralPagesChanged();
 }

@@ -126,10 +126,6 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
   } else if (Tables.ParametricRunRange[0] < 1 || Tables.ParametricRunRange[1] < 1) {
     Tables.ParametricRunRange = {1, rows};
   }
-  // The Solve Table dialog's options as the model file keeps them.
-  TableRunSettings.UpdateGuesses = ModelFile.UpdateGuessesInTables;
-  TableRunSettings.StopOnWarning = ModelFile.StopTablesOnWarning;
-  Solver.UseDiagramInput = ModelFile.UseDiagramInputInTables;
   Solver.MinMaxMode = false;
   Solver.UncertaintyShown = false;
   ClearError();

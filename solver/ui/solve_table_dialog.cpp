@@ -12,7 +12,6 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/model_file.h"
 #include "model/solve_state.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
@@ -79,13 +78,13 @@ void TSolveTableDlg::FormActivate() {
   TableIDBox->setCurrentIndex(std::max(0, Tables.Display(tkParametric).CurrentTab));
   TableIDBox->setEnabled(tabs.size() > 1);
   LoadRunRange();
-  UpdateGuessBox->setChecked(ModelFile.UpdateGuessesInTables);
+  UpdateGuessBox->setChecked(TableRunSettings.UpdateGuesses);
   const bool warnings = Options.DisplayWarnings != 0;
-  StoponWarningBox->setChecked(warnings && ModelFile.StopTablesOnWarning);
+  StoponWarningBox->setChecked(warnings && TableRunSettings.StopOnWarning);
   StoponWarningBox->setEnabled(warnings);
   const bool diagram = CalculationHooks.DiagramHasInput && CalculationHooks.DiagramHasInput();
   UseDiagramW->setEnabled(diagram);
-  UseDiagramW->setChecked(diagram && ModelFile.UseDiagramInputInTables);
+  UseDiagramW->setChecked(diagram && Solver.UseDiagramInput);
 }
 
 void TSolveTableDlg::TableIDBoxChange() {
@@ -99,11 +98,8 @@ void TSolveTableDlg::TableIDBoxChange() {
 }
 
 void TSolveTableDlg::OKBtnClick() {
-  ModelFile.UpdateGuessesInTables = UpdateGuessBox->isChecked();
-  ModelFile.StopTablesOnWarning = StoponWarningBox->isChecked();
-  if (UseDiagramW->isEnabled()) ModelFile.UseDiagramInputInTables = UseDiagramW->isChecked();
-  TableRunSettings.UpdateGuesses = ModelFile.UpdateGuessesInTables;
-  TableRunSettings.StopOnWarning = ModelFile.StopTablesOnWarning;
+  TableRunSettings.UpdateGuesses = UpdateGuessBox->isChecked();
+  TableRunSettings.StopOnWarning = StoponWarningBox->isChecked();
   Solver.UseDiagramInput = UseDiagramW->isChecked();
   ClearError();
   Err.CancelRequested = false;

@@ -141,7 +141,7 @@ constexpr const char* kWarningModel =
     "A - B = 1\n";
 
 TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
-  ModelFile.StopTablesOnWarning = true;
+  TableRunSettings.StopOnWarning = true;
   const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(Cell(run.output, 1, 2), "");
@@ -152,7 +152,7 @@ TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
 }
 
 TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {
-  ModelFile.StopTablesOnWarning = false;
+  TableRunSettings.StopOnWarning = false;
   const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
   EXPECT_EQ(run.status, 1);
   for (int r = 1; r <= 4; ++r) EXPECT_NE(Cell(run.output, r, 2), "") << r;
@@ -162,7 +162,7 @@ TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {
 }
 
 TEST_F(SolveTableE2eTest, AnErrorAfterWarningRunsIsReportedWithItsRunBeforeTheWarnings) {
-  ModelFile.StopTablesOnWarning = false;
+  TableRunSettings.StopOnWarning = false;
   const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {1, {}}});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(Cell(run.output, 3, 2), "");

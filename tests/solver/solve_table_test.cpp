@@ -193,7 +193,7 @@ TEST_F(SolveTableTest, TheIntegralTableKeepsAPagePerRunFromTheFirstRun) {
   Run(3, 4);
   ASSERT_EQ(Err.CalcErrorCode, 0);
   const TTableDisplay& integral = Tables.Display(tkIntegral);
-  EXPECT_EQ(integral.IntegralTabOffset, 2);
+  EXPECT_EQ(integral.IntegralTabOffset, 3);
   EXPECT_EQ(integral.CurrentTab, 2);
   for (const auto& column : integral.Shown->Columns) EXPECT_EQ(column->PageValues.size(), 2u);
 }

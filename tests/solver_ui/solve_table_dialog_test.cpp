@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include "core/options.h"
-#include "files/model_file.h"
 #include "platform/qt/window_hooks.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
@@ -28,7 +27,6 @@ class SolveTableDialogTest : public SolverTest {
   static void SetUpTestSuite() { EnsureQApplication(); }
   void SetUp() override {
     SolverTest::SetUp();
-    ModelFile = TModelFileState{};
     TableRunSettings = TTableRunSettings{};
     CalculationHooks = TCalculationHooks{};
   }
@@ -60,8 +58,8 @@ class SolveTableDialogTest : public SolverTest {
 TEST_F(SolveTableDialogTest, OpensOnTheDisplayedTableWithItsRunsAndOptions) {
   MakeTables({4, 3});
   Options.DisplayWarnings = 0;
-  ModelFile.StopTablesOnWarning = true;
-  ModelFile.UpdateGuessesInTables = true;
+  TableRunSettings.StopOnWarning = true;
+  TableRunSettings.UpdateGuesses = true;
   TSolveTableDlg dlg;
   EXPECT_EQ(dlg.windowTitle(), "Solve Table");
   ASSERT_EQ(dlg.TableIDBox->count(), 3);
@@ -109,7 +107,6 @@ TEST_F(SolveTableDialogTest, ReturnSolvesTheChosenRunsAndKeepsTheOptions) {
   EXPECT_NEAR(Cell(1, 2), 3.14159265359L, 1E-9);
   EXPECT_NEAR(Cell(1, 3), 7.06858347058L, 1E-9);
   EXPECT_EQ(Cell(1, 4), EmptyValue);
-  EXPECT_TRUE(ModelFile.UpdateGuessesInTables);
   EXPECT_TRUE(TableRunSettings.UpdateGuesses);
 }
 

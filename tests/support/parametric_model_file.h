@@ -15,6 +15,7 @@
 #include "core/startup_state.h"
 #include "files/model_file.h"
 #include "model/variable_lookup.h"
+#include "solver/solve_table.h"
 #include "support/model_fixture.h"
 #include "tables/table_cells.h"
 
@@ -31,6 +32,7 @@ class ParametricModelFileTest : public ModelTest {
     if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
     Startup.VersionText = kVersionText;
     ModelFile = TModelFileState{};
+    TableRunSettings = TTableRunSettings{};
     SetEquationDocument(&document_);
   }
   void TearDown() override {
