@@ -30,9 +30,10 @@ class SolveTableE2eTest : public ParametricModelFileTest {
 
   // Writes the model and solves its table; `range` is "FIRST-LAST" or empty.
   Outcome SolveTable(const std::string& equations, const std::vector<std::string>& columns,
-                     const std::vector<EnteredRow>& entered, const std::string& range = "") {
+                     const std::vector<EnteredRow>& entered, const std::string& range = "",
+                     const std::vector<EnteredRow>& computed = {}) {
     const std::string path = (dir_ / "Table.KYV").string();
-    WriteModel(path, equations, columns, entered);
+    WriteModel(path, equations, columns, entered, computed);
     return RunCommand(std::string(KYV_SOLVE) + " --solve-table " + range + " " + path + " 2>&1");
   }
 
@@ -69,10 +70,12 @@ TEST_F(SolveTableE2eTest, EachRunSolvesFromItsEnteredCells) {
 }
 
 TEST_F(SolveTableE2eTest, ARangeSolvesOnlyItsRunsAndLeavesTheOthersAsTheyWere) {
-  const Outcome run = SolveTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, 99}},
-                                 "2-3");
+  // Runs 1 and 4 hold the results of an earlier solve (made up, so that a
+  // solve of them would show).
+  const Outcome run = SolveTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}},
+                                 "2-3", {{{}, 11}, {{}, 22}, {{}, 33}, {{}, 99}});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(Cell(run.output, 1, 2), "");
+  EXPECT_EQ(Cell(run.output, 1, 2), "11");
   EXPECT_NEAR(Number(run.output, 2, 2), 3.14159265359L, 1E-9);
   EXPECT_NEAR(Number(run.output, 3, 2), 7.06858347058L, 1E-9);
   EXPECT_EQ(Cell(run.output, 4, 2), "99");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,10 +42,11 @@ class ParametricModelFileTest : public ModelTest {
   }
 
   // The equations and a table "Table 1" whose columns are the named
-  // variables, with `rows` rows and the cells of `entered` entered.
+  // variables, with the cells of `entered` entered and those of `computed`
+  // holding results of an earlier solve.
   void WriteModel(const std::string& path, const std::string& equations,
                   const std::vector<std::string>& columns, const std::vector<EnteredRow>& entered,
-                  int32_t rows = 0) {
+                  const std::vector<EnteredRow>& computed = {}) {
     document_.SetText(equations);
     CheckEquations(true);
     ASSERT_LE(Err.CalcErrorCode, 0) << Err.CalcErrorText;
@@ -54,7 +56,7 @@ class ParametricModelFileTest : public ModelTest {
       ASSERT_GT(index, 0) << name;
       variables.push_back(static_cast<int16_t>(index));
     }
-    if (rows == 0) rows = static_cast<int32_t>(entered.size());
+    const auto rows = static_cast<int32_t>(std::max(entered.size(), computed.size()));
     ASSERT_TRUE(NewTable(tkParametric, rows, static_cast<int32_t>(columns.size()), "Table 1",
                          variables));
     for (std::size_t r = 0; r < entered.size(); ++r)
@@ -62,6 +64,11 @@ class ParametricModelFileTest : public ModelTest {
         if (entered[r][c])
           SetmyCell(tkParametric, 0, -1, 1, static_cast<int32_t>(c) + 1,
                     static_cast<int32_t>(r) + 1, *entered[r][c]);
+    for (std::size_t r = 0; r < computed.size(); ++r)
+      for (std::size_t c = 0; c < computed[r].size(); ++c)
+        if (computed[r][c])
+          SetmyCell(tkParametric, 0, -1, 0, static_cast<int32_t>(c) + 1,
+                    static_cast<int32_t>(r) + 1, *computed[r][c]);
     Tables.ParametricRunRange = {1, rows};
     MultipleTableRefresh(tkParametric);
     ASSERT_TRUE(SaveModelFile(path, false, false, false));
