@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 
 #include "core/options.h"
@@ -18,6 +19,7 @@
 #include "solver/ui/progress_window.h"
 #include "support/qt_application.h"
 #include "tables/table_cells.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv::testing {
 namespace {
@@ -141,6 +143,27 @@ TEST_F(SolveTableDialogTest, TheProgressWindowNamesTheTableRunsAndTheRunInProgre
   EXPECT_TRUE(captions.contains("Calculation progress in Run 2"));
   EXPECT_TRUE(captions.contains("Calculation progress in Run 3"));
   EXPECT_FALSE(Progress.Window);
+}
+
+TEST_F(SolveTableDialogTest, TheIntegralTableHasATabPerRunFromTheFirstRunSolved) {
+  for (auto& slot : WindowSlots) slot = nullptr;
+  InstallTableWindows(nullptr);
+  InstallSolveTableDialog(nullptr);
+  MakeTables({4});
+  ASSERT_TRUE(NewTable(tkIntegral, 3, 2, "Integral"));
+  Tables.ParametricRunRange = {3, 4};
+  SolveTable();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  TTableForm* integral = TableWindow(tkIntegral);
+  ASSERT_NE(integral, nullptr);
+  ASSERT_EQ(integral->TabControl1->count(), 2);
+  EXPECT_EQ(integral->TabControl1->tabText(0), "Run 3");
+  EXPECT_EQ(integral->TabControl1->tabText(1), "Run 4");
+  EXPECT_EQ(integral->TabControl1->currentIndex(), 1);
+  DisposeAll(tkIntegral);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TableViewHooks = TTableViewHooks{};
+  SolveTableHooks = TSolveTableHooks{};
 }
 
 }  // namespace
