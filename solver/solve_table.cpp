@@ -242,8 +242,11 @@ void ReportRunCounts(TProgramUnit& main, int32_t run) {
 
 // Solves one run; a 57 asks whether to continue with updated guesses.
 void SolveRun(int32_t run) {
+  // Going on after the question solves the same blocks again.
+  bool block = SolveTableState.ReblockEachRun;
   while (true) {
-    if (SolveTableState.ReblockEachRun) {
+    if (block) {
+      block = false;
       BlockAllProgramUnits();
       ++SolveTableState.Blockings;
       if (Err.CalcErrorCode > 0) return;
@@ -263,8 +266,6 @@ void SolveRun(int32_t run) {
     ClearError();
     UpdateGuessValues(-1);
     CreateProgressWindow();
-    // The block structure is unchanged; the same blocks are solved again.
-    if (!SolveTableState.ReblockEachRun) continue;
   }
 }
 
@@ -385,8 +386,10 @@ void AdvanceTableIntegrals() {
 
 void SolveTableRuns() {
   TSolveTableState& s = SolveTableState;
-  const int32_t first = Tables.ParametricRunRange[0];
-  const int32_t last = Tables.ParametricRunRange[1];
+  // A range from a macro line or a stored table may reach past the rows;
+  // a run beyond them would write into the Sum row.
+  const int32_t first = std::max(Tables.ParametricRunRange[0], 1);
+  const int32_t last = std::min(Tables.ParametricRunRange[1], Tables.TableRows[tkParametric]);
   s.FirstRun = first;
   s.LastRunAttempted = first - 1;
   s.WarningRuns.clear();

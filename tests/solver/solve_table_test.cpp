@@ -208,17 +208,23 @@ TEST_F(SolveTableTest, TheMacroLineSelectsItsTableAndRuns) {
       {"SOLVETABLE 'Table 1' Rows=2..3", "Solving Table 'Table 1'  Runs 2..3", false},
       {"SolveTable 'Table 1' RUNS 2 3", "Solving Table 'Table 1'  Runs 2..3", false},
       {"SOLVETABLE 'Table 1'", "Solving Table 'Table 1'  Runs 1..4", true},
+      {"SOLVETABLE 'Table 1' ROWS 0..99", "Solving Table 'Table 1'  Runs 0..99", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
     std::string log;
     ClearError();
+    ui.boxes.clear();
     EXPECT_TRUE(RunSolveTableMacro(c.line, log));
     EXPECT_EQ(log, c.log);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
     EXPECT_EQ(Cell(1, 2) != EmptyValue, c.firstSolved);
     EXPECT_NEAR(Cell(3, 2), 7.06858347058L, 1E-9);
     EXPECT_EQ(Cell(4, 2) != EmptyValue, c.firstSolved);
+    // The runs end with the table: the Sum row's place after them stays as it was.
+    EXPECT_EQ(Cell(5, 2), EmptyValue);
     DisposeAll(tkParametric);
   }
   std::string log;
