@@ -16,6 +16,7 @@
 #include "model/routines.h"
 #include "model/solve_state.h"
 #include "plots/plot_model.h"
+#include "solver/solve_table.h"
 #include "solver/solver_services.h"
 #include "substances/basic/substance.h"
 #include "substances/realfluids/real_fluid_state.h"
@@ -73,6 +74,7 @@ void NewProblem() {
   SubstanceState.WaterLastState[9] = 0;
 
   Solver.UseDiagramInput = true;
+  TableRunSettings.UpdateGuesses = true;
   UnitSystem = DefaultUnitSystem;
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;

@@ -31,6 +31,7 @@
 #include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "tables/lookup_table_files.h"
+#include "tables/table_model.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "substances/basic/substance.h"
@@ -465,6 +466,10 @@ void CheckEquations(bool numberTableVariables) {
   Compile.CheckOnlyCompile = savedCheckOnly;
   Compile.SolutionAvailable = false;
   Model.CurrentProgramUnit = Model.MainProgramUnit;
+  // The Parametric table's columns are variables of the model even where
+  // no equation names them.
+  if (numberTableVariables && Tables.Display(tkParametric).Exists)
+    for (int16_t index : Tables.ParametricVariables) AddToVariableOrder(index, {});
   if (numberTableVariables && Err.CalcErrorCode <= 0) {
     Compile.EquationsCompiled = true;
     Err.CalcErrorCode = 0;

@@ -29,10 +29,6 @@ struct TModelFileState {
   std::vector<std::string> CustomColors;
   // Bytes 39 to 42 of the Min/Max setup, kept as the file held them.
   std::array<uint8_t, 4> MinMaxReserved{};
-  // The Solve Table dialog's three options, kept with the window layout.
-  bool UpdateGuessesInTables = false;
-  bool StopTablesOnWarning = false;
-  bool UseDiagramInputInTables = true;
   // The last message the reading of a file showed, and its text, for a
   // caller without a screen to report why nothing was read.
   int32_t LastMessage = 0;

@@ -18,6 +18,7 @@
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_model.h"
+#include "solver/solve_table.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -238,9 +239,9 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
     if (slot == 4) {
       PutI16(rec + 9, static_cast<int16_t>(Tables.ParametricRunRange[0]));
       PutI16(rec + 11, static_cast<int16_t>(Tables.ParametricRunRange[1]));
-      PutI16(rec + 17, static_cast<int16_t>((ModelFile.UpdateGuessesInTables ? 1 : 0) +
-                                            (ModelFile.StopTablesOnWarning ? 2 : 0) +
-                                            (ModelFile.UseDiagramInputInTables ? 4 : 0)));
+      PutI16(rec + 17, static_cast<int16_t>((TableRunSettings.UpdateGuesses ? 1 : 0) +
+                                            (TableRunSettings.StopOnWarning ? 2 : 0) +
+                                            (Solver.UseDiagramInput ? 4 : 0)));
     }
     if (slot == 9 && !olderLayout)
       PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
@@ -250,7 +251,7 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
 }
 
 void ReadWindowLayout(TByteReader& r, Extended version) {
-  ModelFile.UseDiagramInputInTables = true;
+  Solver.UseDiagramInput = true;
   int32_t records = 0;
   if (version < 3.2L)
     records = 18;
@@ -276,9 +277,9 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
         last = GetI16(rec + 11);
         if (last < first || last > rows) last = rows;
         const int16_t options = GetI16(rec + 17);
-        ModelFile.UseDiagramInputInTables = options & 4;
-        ModelFile.StopTablesOnWarning = options & 2;
-        ModelFile.UpdateGuessesInTables = options & 1;
+        Solver.UseDiagramInput = options & 4;
+        TableRunSettings.StopOnWarning = options & 2;
+        TableRunSettings.UpdateGuesses = options & 1;
       }
       Tables.ParametricRunRange = {first, last};
     }

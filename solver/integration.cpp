@@ -14,6 +14,7 @@
 #include "model/variable_record.h"
 #include "solver/evaluation.h"
 #include "solver/newton.h"
+#include "solver/solve_table.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -239,8 +240,7 @@ Extended GetIntegralValue(TIntegralState& integral, const TEvaluation& ev) {
       Err.CalcErrorContext = kHelpIntegral;
       return kStoppedAtOnce;
     }
-    // The runs of a table are not stepped here.
-    return integral.RunningSum;
+    return TableIntegralValue(integral);
   }
   if (integral.StepsTaken == 0) {
     integral.Dx = 0;

@@ -39,6 +39,8 @@ struct TProgressState {
   int32_t FunctionCalls = 0;
   // How many redraws reached the window since it was made.
   int32_t Redraws = 0;
+  // The caption a window made now starts with; empty: its own.
+  std::string Caption;
 };
 
 extern TProgressState Progress;

@@ -19,6 +19,7 @@
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/newton.h"
+#include "solver/solve_table.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -215,6 +216,12 @@ void SolveEquations() {
   StartBusyCursorCycle();
 
   Model.CurrentProgramUnit = main;
+  // Its variable takes values only in table runs: counting it as an unknown
+  // would report a model that the runs solve as underspecified.
+  if (RefuseTableIntegralOutsideRuns()) {
+    ReportErrorAtLastEquation();
+    return;
+  }
   RemoveIntegrationVariables(*main);
   Solver.DegreesOfFreedom = main->UnknownCount() - EquationsToSolve(*main);
   Solver.SolutionConverged = false;

@@ -10,9 +10,6 @@
 
 namespace kyv {
 
-// The table runs are the solver's own work and take this body's place.
-void SolveTable() {}
-
 void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;

@@ -3,13 +3,16 @@
 // reviewers.
 //
 //   kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]
-//             [--solution-file F] FILE
+//             [--solution-file F] [--solve-table [FIRST-LAST]] FILE
 //
 // --check prints the count report; otherwise one line per variable of the
 // main program, "name<TAB>value<TAB>units", in the Solution window's order,
 // then (with local values shown) the variables of each MODULE call.
 // --solution-file also writes the solution text file F, as the macro
-// command SAVESOL does.
+// command SAVESOL does. --solve-table [FIRST-LAST] solves the runs of the
+// displayed Parametric table of FILE (its stored run range without one) and
+// prints the table: a line "Run" and the column names, then one line per
+// row with its number and its cells (empty cells empty), tab-separated.
 // A failure prints "error N: TEXT" and exits with status 1. Every question
 // takes its default answer (No or Cancel): nobody is at the screen.
 
@@ -38,13 +41,16 @@
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "solver/newton.h"
+#include "solver/solve_table.h"
+#include "solver/solver_services.h"
+#include "tables/table_model.h"
 
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]\n"
-      "                 [--solution-file F] FILE\n",
+      "                 [--solution-file F] [--solve-table [FIRST-LAST]] FILE\n",
       stderr);
   return 2;
 }
@@ -91,6 +97,69 @@ int Failure() {
   return 1;
 }
 
+// "FIRST-LAST" as two whole numbers.
+bool ParseRunRange(const std::string& text, int32_t& first, int32_t& last) {
+  const std::size_t dash = text.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 >= text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != dash && (text[i] < '0' || text[i] > '9')) return false;
+  if (dash > 6 || text.size() - dash - 1 > 6) return false;
+  first = std::stoi(text.substr(0, dash));
+  last = std::stoi(text.substr(dash + 1));
+  return true;
+}
+
+std::string CellText(kyv::Extended value) {
+  if (value == kyv::EmptyValue) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12Lg", value);
+  return text;
+}
+
+// Solves the runs of the displayed Parametric table and prints it.
+int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
+  using namespace kyv;
+  TTableDisplay& display = Tables.Display(tkParametric);
+  if (!display.Exists || !display.Shown) {
+    SetError(304, "Parametric");
+    PrintLine("error 304: " + GetMessageText(304));
+    return 1;
+  }
+  const int32_t rows = Tables.TableRows[tkParametric];
+  if (ranged) {
+    Tables.ParametricRunRange = {first, last};
+  } else if (Tables.ParametricRunRange[0] < 1 || Tables.ParametricRunRange[1] < 1) {
+    Tables.ParametricRunRange = {1, rows};
+  }
+  Solver.MinMaxMode = false;
+  Solver.UncertaintyShown = false;
+  ClearError();
+  SolveTable();
+  if (SolveTableState.CompileFailed) return Failure();
+
+  const TTableEntry& table = *display.Shown;
+  const int32_t columns =
+      std::min(Tables.TableCols[tkParametric], static_cast<int32_t>(table.Columns.size()));
+  std::string line = "Run";
+  for (int32_t j = 0; j < columns; ++j) line += "\t" + table.Columns[j]->Header;
+  PrintLine(line);
+  for (int32_t r = 1; r <= rows; ++r) {
+    line = std::to_string(r);
+    for (int32_t j = 0; j < columns; ++j) {
+      const auto& values = table.Columns[j]->Values;
+      line += "\t" + (r <= static_cast<int32_t>(values.size()) ? CellText(values[r - 1]) : "");
+    }
+    PrintLine(line);
+  }
+  for (const auto& [code, text] : SolveTableState.Shown)
+    PrintLine("error " + std::to_string(code) + ": " + text);
+  if (Err.CalcErrorCode == kErrCancelled && !batch.iterationLimitText.empty()) {
+    PrintLine("error " + std::to_string(kErrIterationLimit) + ": " + batch.iterationLimitText);
+    return 1;
+  }
+  return SolveTableState.Shown.empty() && Err.CalcErrorCode <= 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +170,10 @@ int main(int argc, char** argv) {
   std::string language = "ENU";
   std::string file;
   std::string solutionFile;
+  bool solveTable = false;
+  bool ranged = false;
+  int32_t firstRun = 0;
+  int32_t lastRun = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--check") {
@@ -112,6 +185,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--solution-file" && i + 1 < argc) {
       std::error_code ec;
       solutionFile = std::filesystem::absolute(argv[++i], ec).string();
+    } else if (arg == "--solve-table") {
+      solveTable = true;
+      if (i + 1 < argc && ParseRunRange(argv[i + 1], firstRun, lastRun)) {
+        ranged = true;
+        ++i;
+      }
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -161,6 +240,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (solveTable) return SolveTableAndPrint(ranged, firstRun, lastRun);
 
   Compile.CheckMode = check;
   CompileEquations(check, !check);

@@ -44,7 +44,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Calculate
       {"ChecKFormat1", true},
       {"Solve1", true},
-      {"SolveTable1", false},
+      {"SolveTable1", true},
       {"MinMax1", false},
       {"MinMaxTable1", false},
       {"UncertaintyPropagation1", false},

@@ -40,6 +40,7 @@
 #include "results/ui/solution_window.h"
 #include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
+#include "solver/ui/solve_table_dialog.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
 
@@ -139,6 +140,7 @@ int RunProgram(int argc, char** argv) {
     if (CommandBuilt("CheckUnits1"))
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
+    InstallSolveTableDialog(&main);
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {

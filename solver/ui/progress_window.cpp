@@ -218,6 +218,7 @@ void TProgressDlg::Activate() {
   FuncCalls->hide();
   FuncCallsV->hide();
   savedCaption_.clear();
+  if (!Progress.Caption.empty()) setWindowTitle(ToQString(Progress.Caption));
   const bool minMax = Solver.MinMaxMode;
   for (QLabel* label :
        {IterLabel, LabelRight, Residual, residualV, VarChange, VarChangeV, BlockL, BlockV})

@@ -1,0 +1,737 @@
+#include "solver/solve_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "compiler/check_report.h"
+#include "compiler/compile_driver.h"
+#include "compiler/compile_equation.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/options.h"
+#include "core/startup_state.h"
+#include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/program_units.h"
+#include "model/solve_state.h"
+#include "model/variable_lookup.h"
+#include "model/variable_record.h"
+#include "model/warnings.h"
+#include "platform/user_interface.h"
+#include "solver/block_partition.h"
+#include "solver/evaluator.h"
+#include "solver/first_pass.h"
+#include "solver/newton.h"
+#include "solver/progress.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+TTableRunSettings TableRunSettings;
+TSolveTableState SolveTableState;
+TSolveTableHooks SolveTableHooks;
+
+namespace {
+
+constexpr int16_t kStateUnused = 0;
+constexpr int16_t kStateFixed = -1;
+constexpr int16_t kStateFromTable = -2;
+constexpr int16_t kStateIntegration = -3;
+constexpr int32_t kHelpIntegral = 107;
+constexpr int32_t kErrTableIntegralOutsideRuns = 43;
+constexpr int32_t kErrNoParametricWindow = 360;
+constexpr std::size_t kRunListLength = 255;
+
+// The unknowns as the first pass before the runs left them; every run
+// starts again from here.
+struct TSavedUnknowns {
+  std::vector<int16_t> Order;
+  std::vector<int16_t> States;
+  std::vector<uint8_t> SolvedFirst;
+};
+
+// Each unit's guesses before the runs, by position in its display order.
+std::vector<std::vector<Extended>> SavedGuesses;
+
+TTableEntry* ShownParametric() {
+  TTableDisplay& d = Tables.Display(tkParametric);
+  return d.Exists ? d.Shown : nullptr;
+}
+
+TTableColumn* ParametricColumn(TTableEntry& table, int32_t number) {
+  if (number < 1 || number > static_cast<int32_t>(table.Columns.size())) return nullptr;
+  return table.Columns[number - 1].get();
+}
+
+int32_t ShownColumnCount() {
+  TTableEntry* table = ShownParametric();
+  if (!table) return 0;
+  return std::min(Tables.TableCols[tkParametric], static_cast<int32_t>(table->Columns.size()));
+}
+
+template <typename F>
+void ForEachTableIntegral(TProgramUnit& unit, F&& f) {
+  for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+    for (auto& integral : e->Integrals)
+      if (integral->TableIntegral) f(*e, *integral);
+}
+
+void AppendRun(std::string& list, int32_t run) {
+  list = CutText(list + std::to_string(run) + " ", kRunListLength);
+}
+
+void SaveGuessesForTable() {
+  SavedGuesses.clear();
+  for (auto& entry : Model.ProgramUnitList) {
+    std::vector<Extended> guesses;
+    if (entry)
+      for (int16_t index : entry->ListedOrder)
+        guesses.push_back(index >= 1 && index <= entry->VariableCount()
+                              ? entry->Variable(index).Guess
+                              : Extended{0});
+    SavedGuesses.push_back(std::move(guesses));
+  }
+}
+
+void RestoreGuessesAfterTable() {
+  const std::size_t units = std::min(SavedGuesses.size(), Model.ProgramUnitList.size());
+  for (std::size_t u = 0; u < units; ++u) {
+    TProgramUnit* unit = Model.ProgramUnitList[u].get();
+    if (!unit) continue;
+    const auto& guesses = SavedGuesses[u];
+    const std::size_t n = std::min(guesses.size(), unit->ListedOrder.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const int16_t index = unit->ListedOrder[i];
+      if (index >= 1 && index <= unit->VariableCount()) unit->Variable(index).Guess = guesses[i];
+    }
+  }
+  SavedGuesses.clear();
+}
+
+void CopyValuesToGuesses() {
+  for (auto& entry : Model.ProgramUnitList) {
+    if (!entry) continue;
+    for (int16_t index : entry->ListedOrder) {
+      if (index < 1 || index > entry->VariableCount()) continue;
+      TVariableRecord& v = entry->Variable(index);
+      if (v.Value != EmptyValue && !v.IsString) v.Guess = v.Value;
+    }
+  }
+}
+
+void SaveUnknownState(const TProgramUnit& unit, TSavedUnknowns& saved) {
+  saved.Order = unit.UnknownOrder;
+  saved.States.clear();
+  for (int16_t index : saved.Order) saved.States.push_back(unit.Variable(index).Order);
+  saved.SolvedFirst.clear();
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+    saved.SolvedFirst.push_back(e->SolvedAtCompile);
+}
+
+void RestoreUnknownState(TProgramUnit& unit, const TSavedUnknowns& saved) {
+  unit.UnknownOrder = saved.Order;
+  for (std::size_t i = 0; i < saved.Order.size(); ++i)
+    unit.Variable(saved.Order[i]).Order = saved.States[i];
+  std::size_t i = 0;
+  for (TEquationRecord* e = unit.FirstEquation.get(); e && i < saved.SolvedFirst.size();
+       e = e->Next.get())
+    e->SolvedAtCompile = saved.SolvedFirst[i++];
+}
+
+// The slots of the stepped integrals; their variables are stepped, not solved for.
+void RemoveIntegrationVariables(TProgramUnit& unit) {
+  int32_t slots = 0;
+  CountIntegrationVariables(slots);
+  for (int32_t i = 0; i < slots && i < kIntegrationSlots; ++i) {
+    const int32_t index = unit.IntegrationVariables[i].VariableIndex;
+    if (index < 1 || index > unit.VariableCount()) continue;
+    RemoveFromVariableOrder(index);
+    unit.Variable(index).Order = kStateIntegration;
+  }
+}
+
+void SetRunInputs(TProgramUnit& unit, int32_t run) {
+  for (int32_t i = 0; i < unit.IntegrationCount && i < kIntegrationSlots; ++i) {
+    const int32_t index = unit.IntegrationVariables[i].VariableIndex;
+    if (index >= 1 && index <= unit.VariableCount()) unit.Variable(index).Order = kStateIntegration;
+  }
+  ClearError();
+  SolveTableState.TableInputs = 0;
+  TTableEntry* table = ShownParametric();
+  if (!table) return;
+  const int32_t columns = ShownColumnCount();
+  for (int32_t j = 1; j <= columns && Err.CalcErrorCode <= 0; ++j) {
+    TTableColumn* c = ParametricColumn(*table, j);
+    if (!c || run < 1 || run > static_cast<int32_t>(c->Entered.size()) || !c->Entered[run - 1])
+      continue;
+    Extended value = c->Values[run - 1];
+    // Infinities and NaNs pass the pattern check but would only fault later.
+    if (value == EmptyValue || !IsFiniteReal(value) || !std::isfinite(value)) {
+      SetError(kErrTableEntryNotNumber, std::to_string(run), std::to_string(j));
+      return;
+    }
+    if (c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
+    TVariableRecord& v = unit.Variable(c->Variable);
+    if (v.Order == kStateIntegration) {
+      SetError(kErrIntegrationVariableInTable, v.Name);
+      return;
+    }
+    if (v.Order == kStateFixed) {
+      SetError(kErrSetInWorksheet, "Run " + std::to_string(run) + ": " + v.Name);
+      return;
+    }
+    v.Value = value;
+    if (v.Order == kStateUnused || v.Order == kStateFromTable) continue;
+    v.Order = kStateFromTable;
+    RemoveFromVariableOrder(c->Variable);
+    ++SolveTableState.TableInputs;
+  }
+}
+
+void StoreRunResults(const TProgramUnit& unit, int32_t run) {
+  TTableEntry* table = ShownParametric();
+  if (!table) return;
+  const int32_t columns = ShownColumnCount();
+  for (int32_t j = 1; j <= columns; ++j) {
+    const TTableColumn* c = ParametricColumn(*table, j);
+    if (!c || c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
+    const TVariableRecord& v = unit.Variable(c->Variable);
+    if (v.Order == kStateUnused) continue;
+    SetmyCell(tkParametric, 0, -1, 0, j, run, v.Value);
+  }
+}
+
+// Later runs keep the first run's blocks only when they enter the same cells.
+void DecideReblocking(int32_t first, int32_t last) {
+  SolveTableState.ReblockEachRun = StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown();
+  TTableEntry* table = ShownParametric();
+  if (!table || SolveTableState.ReblockEachRun) return;
+  const int32_t columns = ShownColumnCount();
+  for (int32_t j = 1; j <= columns; ++j) {
+    const TTableColumn* c = ParametricColumn(*table, j);
+    if (!c) continue;
+    const int32_t rows = static_cast<int32_t>(c->Entered.size());
+    if (first < 1 || first > rows) continue;
+    const uint8_t pattern = c->Entered[first - 1];
+    for (int32_t r = first + 1; r <= std::min(last, rows); ++r) {
+      if (c->Entered[r - 1] != pattern) {
+        SolveTableState.ReblockEachRun = true;
+        return;
+      }
+    }
+  }
+}
+
+// A run whose equations and unknowns differ: the count report with the run.
+void ReportRunCounts(TProgramUnit& main, int32_t run) {
+  Err.CalcErrorCode = kErrRunCounts;
+  Err.CalcErrorText = "Error in Run " + std::to_string(run) + ": " +
+                      BuildCheckReport(main, SolveTableState.TableInputs);
+  main.LastEquation = nullptr;
+}
+
+// Solves one run; a 57 asks whether to continue with updated guesses.
+void SolveRun(int32_t run) {
+  // Going on after the question solves the same blocks again.
+  bool block = SolveTableState.ReblockEachRun;
+  while (true) {
+    if (block) {
+      block = false;
+      BlockAllProgramUnits();
+      ++SolveTableState.Blockings;
+      if (Err.CalcErrorCode > 0) return;
+    }
+    SolveProgramUnit();
+    if (Solver.UncertaintyShown && Err.CalcErrorCode <= 0 && SolveTableHooks.TableRunUncertainty)
+      SolveTableHooks.TableRunUncertainty();
+    if (Err.CalcErrorCode != kErrIterationLimit) return;
+    const std::string text =
+        "Run " + std::to_string(run) + CatalogueText(kErrIterationLimit).substr(11);
+    ReleaseProgressWindow();
+    const int32_t answer = ShowMessageBox(text, 2, true);
+    if (answer != platform::mrOk) {
+      SetError(kErrCancelled);
+      return;
+    }
+    ClearError();
+    UpdateGuessValues(-1);
+    CreateProgressWindow();
+  }
+}
+
+void FinishIntegralPages(int32_t first, int32_t lastAttempted) {
+  TTableDisplay& d = Tables.Display(tkIntegral);
+  if (!d.Exists || !d.Shown || lastAttempted < first) return;
+  // Tab index i (from 0) shows run i + offset.
+  d.IntegralTabOffset = first;
+  TabControl1Change(tkIntegral, lastAttempted - first + 1);
+  if (SolveTableHooks.IntegralPagesChanged) SolveTableHooks.IntegralPagesChanged();
+}
+
+// The code left pending when the runs stopped and the run it stopped in.
+struct TRunOutcome {
+  int32_t Code = 0;
+  int32_t Run = 0;
+};
+
+TRunOutcome StoppingError;
+
+void ReportAtErrorEquation(int32_t code) {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const TEquationRecord* e = unit ? unit->LastEquation : nullptr;
+  if (e)
+    ReportEquationError(code, e->StartPos, e->EndPos, e->SourceLine);
+  else
+    ReportEquationError(code, 0, 0, 0);
+  if (code != kErrCancelled)
+    SolveTableState.Shown.emplace_back(
+        code, code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+}
+
+}  // namespace
+
+int32_t FindParametricColumn(int32_t variable) {
+  TTableEntry* table = ShownParametric();
+  if (!table || variable <= 0) return 0;
+  const int32_t columns = ShownColumnCount();
+  for (int32_t j = 1; j <= columns; ++j)
+    if (table->Columns[j - 1]->Variable == variable) return j;
+  return 0;
+}
+
+Extended TableIntegralValue(TIntegralState& integral) {
+  const int32_t run = Solver.CurrentTableRun;
+  if (run <= SolveTableState.FirstRun) {
+    integral.Dx = 0;
+    return integral.RunningSum;
+  }
+  TTableEntry* table = ShownParametric();
+  const TTableColumn* c = table ? ParametricColumn(*table, integral.ParametricColumn) : nullptr;
+  const int32_t rows = c ? static_cast<int32_t>(c->Values.size()) : 0;
+  if (!c || run > rows || c->Values[run - 1] == EmptyValue || c->Values[run - 2] == EmptyValue) {
+    SetError(kErrIntegralColumnMissing, "Run " + std::to_string(run));
+    Err.CalcErrorContext = kHelpIntegral;
+    return kStoppedAtOnce;
+  }
+  integral.Dx = c->Values[run - 1] - c->Values[run - 2];
+  return integral.RunningSum +
+         (integral.PreviousIntegrand + integral.CurrentIntegrand) * integral.Dx / 2;
+}
+
+bool RefuseTableIntegralOutsideRuns() {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || Solver.CurrentTableRun > 0) return false;
+  bool found = false;
+  ForEachTableIntegral(*unit, [&](TEquationRecord& e, TIntegralState&) {
+    if (found) return;
+    found = true;
+    unit->LastEquation = &e;
+  });
+  if (!found) return false;
+  SetError(kErrTableIntegralOutsideRuns);
+  Err.CalcErrorContext = kHelpIntegral;
+  return true;
+}
+
+void PrepareTableIntegrals() {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return;
+  for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get()) {
+    for (auto& integral : e->Integrals) {
+      if (!integral->TableIntegral) continue;
+      integral->ParametricColumn = FindParametricColumn(integral->VariableNumber);
+      integral->PreviousIntegrand = integral->CurrentIntegrand = 0;
+      integral->Dx = 0;
+      integral->RunningSum = 0;
+      integral->StepsTaken = 0;
+      if (integral->ParametricColumn == 0) {
+        const int32_t index = integral->VariableNumber;
+        SetError(kErrIntegralColumnMissing,
+                 index >= 1 && index <= unit->VariableCount() ? unit->Variable(index).Name : "");
+        Err.CalcErrorContext = kHelpIntegral;
+        unit->LastEquation = e;
+        return;
+      }
+    }
+  }
+}
+
+void AdvanceTableIntegrals() {
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) {
+    ForEachTableIntegral(*unit, [](TEquationRecord&, TIntegralState& i) {
+      ++i.StepsTaken;
+      i.RunningSum += (i.PreviousIntegrand + i.CurrentIntegrand) * i.Dx / 2;
+      i.PreviousIntegrand = i.CurrentIntegrand;
+    });
+  }
+  TTableDisplay& d = Tables.Display(tkIntegral);
+  if (!d.Exists || !d.Shown) return;
+  for (auto& c : d.Shown->Columns) {
+    if (!WithMemoryGuard([&] { c->PageValues.push_back(c->Values); })) {
+      ClearError();
+      break;
+    }
+  }
+}
+
+void SolveTableRuns() {
+  TSolveTableState& s = SolveTableState;
+  // A range from a macro line or a stored table may reach past the rows;
+  // a run beyond them would write into the Sum row.
+  const int32_t first = std::max(Tables.ParametricRunRange[0], 1);
+  const int32_t last = std::min(Tables.ParametricRunRange[1], Tables.TableRows[tkParametric]);
+  s.FirstRun = first;
+  s.LastRunAttempted = first - 1;
+  s.WarningRuns.clear();
+  s.ConstrainedRuns.clear();
+  s.ReblockEachRun = true;
+  s.RunsSolved = 0;
+  s.Blockings = 0;
+  s.SolveSeconds = 0;
+  StoppingError = {};
+  Solver.CurrentTableRun = first;
+
+  Compile.CheckMode = true;
+  Compile.TableRunCompile = true;
+  CompileEquations(false, false);
+  Compile.CheckMode = false;
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (Err.CalcErrorCode > 0 || !main || !Compile.EquationsCompiled) {
+    if (main) main->LastEquation = nullptr;
+    s.CompileFailed = true;
+    return;
+  }
+  Model.CurrentProgramUnit = main;
+
+  PrepareTableIntegrals();
+  if (Err.CalcErrorCode > 0) return;
+
+  SaveGuessesForTable();
+  TSavedUnknowns saved;
+  SolveSingleUnknownEquations(1);
+  if (Err.CalcErrorCode > 0) {
+    RestoreGuessesAfterTable();
+    return;
+  }
+  Model.CurrentProgramUnit = main;
+  SaveUnknownState(*main, saved);
+  Err.CancelRequested = false;
+
+  for (int32_t run = first; run <= last; ++run) ClearTableRun(0, run);
+  Solver.SolveStartTick = Solver.LastProgressTime = SolverNow();
+  Blocks.BlockCount = 0;
+  AppState.ModelSaved = false;
+
+  if (Solver.MinMaxMode) {
+    Progress.Caption = "Table Optimization Progress";
+  } else {
+    Progress.Caption = "Table Solution Progress";
+    if (!Solver.UncertaintyShown && CompileSteps.SetUpIntegralTable) {
+      CompileSteps.SetUpIntegralTable();
+      TTableDisplay& integralTable = Tables.Display(tkIntegral);
+      if (Err.CalcErrorCode <= 0 && integralTable.Exists && integralTable.Shown)
+        for (auto& c : integralTable.Shown->Columns) c->PageValues.clear();
+    }
+  }
+  CreateProgressWindow();
+  Progress.Caption.clear();
+
+  for (int32_t run = first;
+       run <= last && !Err.CancelRequested && Err.CalcErrorCode <= 0; ++run) {
+    Solver.CurrentTableRun = run;
+    s.LastRunAttempted = run;
+    ForceProgressRedraw();
+    CheckUserBreak();
+    const auto warningsBefore = Warnings.Lines.size();
+
+    Model.CurrentProgramUnit = main;
+    RestoreUnknownState(*main, saved);
+    SetRunInputs(*main, run);
+    if (Err.CalcErrorCode <= 0)
+      for (int16_t index : std::vector<int16_t>(main->UnknownOrder)) {
+        CheckGuessLimits(index);
+        if (Err.CalcErrorCode > 0) break;
+      }
+    if (Err.CalcErrorCode <= 0) {
+      RemoveIntegrationVariables(*main);
+      if (!Solver.MinMaxMode && EquationsToSolve(*main) != main->UnknownCount())
+        ReportRunCounts(*main, run);
+      if (Err.CalcErrorCode <= 0 && Model.CurrentProgramUnit == main)
+        SolveSingleUnknownEquations(0);
+    }
+    if (Err.CalcErrorCode <= 0 && main->UnknownCount() > 0) {
+      CheckAllGuessLimits();
+      if (Err.CalcErrorCode <= 0) {
+        const auto started = std::chrono::steady_clock::now();
+        if (Solver.MinMaxMode) {
+          Blocks.BlockCount = 0;
+          if (SolveSteps.RunMinMax) SolveSteps.RunMinMax();
+        } else {
+          SolveRun(run);
+        }
+        s.SolveSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      }
+    }
+    Model.CurrentProgramUnit = main;
+
+    // The warnings that this codebase's WARNING and lookups list, with the code cleared.
+    const bool warned = Err.CalcErrorCode < 0 ||
+                        (Err.CalcErrorCode == 0 && Warnings.Lines.size() > warningsBefore);
+    if (warned && TableRunSettings.StopOnWarning) {
+      Err.CancelRequested = true;
+      if (Err.CalcErrorCode < 0) {
+        Err.CalcErrorCode = -Err.CalcErrorCode;
+      } else {
+        Err.CalcErrorCode = kErrComposed;
+        Err.CalcErrorText = Warnings.Lines[warningsBefore];
+      }
+      StoreRunResults(*main, run);
+    } else if (!Err.CancelRequested && Err.CalcErrorCode <= 0) {
+      if (warned) {
+        AppendRun(s.WarningRuns, run);
+        ClearError();
+      } else {
+        CheckResidualsAfterSolve(true);
+        if (Err.CalcErrorCode > 0) {
+          AppendRun(s.ConstrainedRuns, run);
+          ClearError();
+        }
+      }
+      Model.CurrentProgramUnit = main;
+      StoreRunResults(*main, run);
+      AdvanceTableIntegrals();
+      ++s.RunsSolved;
+      if (TableRunSettings.UpdateGuesses) CopyValuesToGuesses();
+    }
+    if (Err.CalcErrorCode > 0) {
+      Err.CancelRequested = true;
+      if (StoppingError.Code == 0) StoppingError = {Err.CalcErrorCode, run};
+    }
+    if (run == first) DecideReblocking(first, last);
+    if (SolveSteps.RunExportDirective && !CompileRequests.ExportRequests.empty())
+      SolveSteps.RunExportDirective(run);
+  }
+  if (Err.CalcErrorCode > 0 && StoppingError.Code == 0)
+    StoppingError = {Err.CalcErrorCode, s.LastRunAttempted};
+
+  if (CompileRequests.SaveLookupRequested && Err.CalcErrorCode <= 0 &&
+      SolveSteps.RunSaveLookupDirective)
+    SolveSteps.RunSaveLookupDirective();
+  FinishIntegralPages(first, s.LastRunAttempted);
+  RestoreGuessesAfterTable();
+  for (int32_t j = 1; j <= ShownColumnCount(); ++j) FillSumAvg(j);
+  platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
+  if (Err.CalcErrorCode <= 0 && SolveSteps.BuildArraysTable) SolveSteps.BuildArraysTable(false);
+
+  if (Err.CalcErrorCode <= 0 && !s.ConstrainedRuns.empty() &&
+      (s.WarningRuns.empty() || !Options.DisplayWarnings)) {
+    SetError(kErrRunsConstrained, s.ConstrainedRuns);
+    ReportAtErrorEquation(kErrRunsConstrained);
+    if (!Model.CurrentProgramUnit || !Model.CurrentProgramUnit->LastEquation)
+      if (SolveTableHooks.ShowParametricTable) SolveTableHooks.ShowParametricTable();
+    ClearError();
+  }
+}
+
+void SolveTable() {
+  TSolveTableState& s = SolveTableState;
+  s.Shown.clear();
+  platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
+  s.CompileFailed = false;
+  SolveTableRuns();
+  FreeIncidenceLists();
+  Solver.CompletionTick = SolverNow();
+
+  const bool warnings = !s.WarningRuns.empty() && Options.DisplayWarnings;
+  if (Err.CalcErrorCode <= 0 || s.CompileFailed) {
+    if (Err.CalcErrorCode <= 0 && SolveTableHooks.InvalidateResults)
+      SolveTableHooks.InvalidateResults();
+  } else if (Err.CalcErrorCode == kErrRunCounts) {
+    if (Automation.MacroRunning) {
+      Err.CalcErrorCode = kErrComposed;
+      ReleaseProgressWindow();
+      return;
+    }
+    const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebugInformation),
+                                     kMessageLength);
+    s.Shown.emplace_back(kErrRunCounts, text);
+    ReleaseProgressWindow();
+    const int32_t answer = ShowMessageBox(text, 3, true);
+    ClearError();
+    if (answer == platform::mrYes) {
+      Err.CancelRequested = false;
+      BlockAllProgramUnits();
+      if (Err.CalcErrorCode > 0) return;
+      Solver.DebugWindowOffered = true;
+      if (SolveSteps.ShowDebugWindow && Model.MainProgramUnit)
+        SolveSteps.ShowDebugWindow(0, *Model.MainProgramUnit);
+    }
+  } else if (warnings && Err.CalcErrorCode != kErrCancelled) {
+    // The error that stopped the runs came after runs with warnings: it is
+    // reported with its run, and the warnings notice follows.
+    const int32_t code = Err.CalcErrorCode;
+    const std::string text = code == kErrComposed ? Err.CalcErrorText : GetMessageText(code);
+    Err.CalcErrorText = "Run " + std::to_string(StoppingError.Run) + ": " + text;
+    Err.CalcErrorCode = kErrComposed;
+    ReportAtErrorEquation(kErrComposed);
+    Err.CalcErrorCode = code;
+  } else {
+    ReportAtErrorEquation(Err.CalcErrorCode);
+  }
+
+  if (warnings && !s.CompileFailed) {
+    const int32_t stopping = Err.CalcErrorCode;
+    SetError(kMsgWarningRuns, s.WarningRuns);
+    ReportEquationError(kMsgWarningRuns, 0, 0, 0);
+    s.Shown.emplace_back(kMsgWarningRuns, GetMessageText(kMsgWarningRuns));
+    Err.CalcErrorCode = stopping > 0 ? stopping : kMsgWarningRuns;
+  }
+
+  if (!s.CompileFailed) {
+    Solver.SolutionConverged = true;
+    Compile.SolutionAvailable = true;
+  }
+  if (Err.CalcErrorCode == 0) {
+    if (SolveTableHooks.ShowParametricTable) SolveTableHooks.ShowParametricTable();
+    if (SolveSteps.BringDebugWindowToFront) SolveSteps.BringDebugWindowToFront();
+    std::string fileName;
+    bool append = false;
+    if (Automation.MacroRecording && TableViewHooks.AskSaveAppend &&
+        TableViewHooks.AskSaveAppend("Save Parametric Table Results in File", fileName, append) &&
+        !fileName.empty())
+      RecordMacroLine("SaveTable " + fileName + (append ? "  /APPEND" : ""));
+  }
+  ReleaseProgressWindow();
+}
+
+int32_t SolveTableCommand(int32_t tab, int32_t first, int32_t last) {
+  auto& list = Tables.List(tkParametric);
+  const int32_t tabs = static_cast<int32_t>(list.size());
+  Warnings.WarningsPresent = false;
+  auto caption = [&](int32_t t) { return list[t - 1] ? list[t - 1]->Name : std::string(); };
+  if (tab == 0) {
+    for (int32_t t = 1; t <= tabs && Err.CalcErrorCode <= 0; ++t) {
+      if (!TabControl1Change(tkParametric, t)) continue;
+      RecordMacroLine("SolveTable '" + caption(t) + "' Rows=" +
+                      std::to_string(Tables.ParametricRunRange[0]) + ".." +
+                      std::to_string(Tables.ParametricRunRange[1]));
+      SolveTable();
+    }
+  } else if (tab >= 1 && tab <= tabs) {
+    RecordMacroLine("SolveTable '" + caption(tab) + "' Rows=" + std::to_string(first) + ".." +
+                    std::to_string(last));
+    TabControl1Change(tkParametric, tab);
+    const int32_t rows = Tables.TableRows[tkParametric];
+    if (first < 1 || first > rows) first = 1;
+    last = std::clamp(last, first, std::max(first, rows));
+    Tables.ParametricRunRange = {first, last};
+    SolveTable();
+    MultipleTableRefresh(tkParametric);
+  }
+  if (Err.CalcErrorCode <= 0 && Warnings.WarningsPresent && Options.DisplayWarnings &&
+      ShowMessageBox(GetMessageText(kMsgWarningsGenerated), 6, true) == platform::mrYes &&
+      SolveTableHooks.ShowWarningsList)
+    SolveTableHooks.ShowWarningsList();
+  AppState.ModelSaved = false;
+  return Err.CalcErrorCode;
+}
+
+namespace {
+
+// The items of a macro line: blanks separate them, quotes keep blanks inside.
+std::vector<std::string> MacroItems(const std::string& line) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size()) break;
+    std::string item;
+    const char quote = line[i];
+    if (quote == '\'' || quote == '"') {
+      const std::size_t end = line.find(quote, i + 1);
+      item = line.substr(i, end == std::string::npos ? std::string::npos : end - i + 1);
+      i = end == std::string::npos ? line.size() : end + 1;
+    } else {
+      const std::size_t end = line.find(' ', i);
+      item = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? line.size() : end;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+bool WholeNumber(const std::string& text, int32_t& value) {
+  const std::string t = TrimBlanks(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  const long n = std::strtol(t.c_str(), &end, 10);
+  if (*end != '\0' || n < -2147483647L || n > 2147483647L) return false;
+  value = static_cast<int32_t>(n);
+  return true;
+}
+
+}  // namespace
+
+bool RunSolveTableMacro(const std::string& line, std::string& log) {
+  std::vector<std::string> items = MacroItems(line);
+  if (items.empty() || UpperCase(items[0]).rfind("SOLVETABLE", 0) != 0) return false;
+  if (!Tables.Display(tkParametric).Exists) {
+    SetError(kErrNoParametricWindow);
+    return true;
+  }
+  int32_t first = 1;
+  int32_t last = Tables.TableRows[tkParametric];
+  if (items.size() < 2) return true;
+  const std::string name = StripEnclosingQuotes(items[1]);
+  int32_t tab = 0;
+  if (!ExistingName(tkParametric, name, tab)) return true;
+  std::size_t k = 2;
+  if (k < items.size()) {
+    const std::string upper = UpperCase(items[k]);
+    if (upper.rfind("ROW", 0) == 0 || upper.rfind("RUN", 0) == 0) {
+      // "Rows=a..b" carries its range in the same item.
+      const std::size_t equals = items[k].find('=');
+      if (equals != std::string::npos)
+        items[k] = items[k].substr(equals + 1);
+      else
+        ++k;
+    }
+  }
+  if (k < items.size()) {
+    const std::size_t dots = items[k].find("..");
+    int32_t n = 0;
+    if (dots != std::string::npos) {
+      if (WholeNumber(items[k].substr(0, dots), n)) first = n;
+      if (WholeNumber(items[k].substr(dots + 2), n)) last = n;
+    } else {
+      if (WholeNumber(items[k], n)) first = n;
+      if (k + 1 < items.size() && WholeNumber(items[k + 1], n)) last = n;
+    }
+  }
+  log = "Solving Table '" + name + "'  Runs " + std::to_string(first) + ".." +
+        std::to_string(last);
+  if (!TabControl1Change(tkParametric, tab)) return true;
+  Tables.ParametricRunRange = {first, last};
+  SolveTable();
+  return true;
+}
+
+}  // namespace kyv

@@ -1,0 +1,181 @@
+// Solve Table end to end: model files with a Parametric table, solved by
+// kyv-solve --solve-table, checked on the table it prints.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "support/kyv_solve_run.h"
+#include "support/parametric_model_file.h"
+
+namespace kyv::testing {
+namespace {
+
+std::string Catalogue(int32_t id) { return GetMessageText(id); }
+
+class SolveTableE2eTest : public ParametricModelFileTest {
+ protected:
+  void SetUp() override {
+    ParametricModelFileTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kyv-table-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    ParametricModelFileTest::TearDown();
+  }
+
+  // Writes the model and solves its table; `range` is "FIRST-LAST" or empty.
+  Outcome SolveTable(const std::string& equations, const std::vector<std::string>& columns,
+                     const std::vector<EnteredRow>& entered, const std::string& range = "",
+                     const std::vector<EnteredRow>& computed = {}) {
+    const std::string path = (dir_ / "Table.KYV").string();
+    WriteModel(path, equations, columns, entered, computed);
+    return RunCommand(std::string(KYV_SOLVE) + " --solve-table " + range + " " + path + " 2>&1");
+  }
+
+  // The printed table: cell (run, column) as text; "" when empty.
+  static std::string Cell(const std::string& output, int run, int column) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream cells(line);
+      std::string cell;
+      std::getline(cells, cell, '\t');
+      if (cell != std::to_string(run)) continue;
+      for (int c = 1; c <= column; ++c)
+        if (!std::getline(cells, cell, '\t')) return "";
+      return cell;
+    }
+    return "?";
+  }
+  static long double Number(const std::string& output, int run, int column) {
+    return std::strtold(Cell(output, run, column).c_str(), nullptr);
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(SolveTableE2eTest, EachRunSolvesFromItsEnteredCells) {
+  const Outcome run = SolveTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const long double expected[] = {0.785398163397L, 3.14159265359L, 7.06858347058L, 12.5663706144L};
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_NEAR(Number(run.output, r, 1), r, 1E-12) << r;
+    EXPECT_NEAR(Number(run.output, r, 2), expected[r - 1], 1E-9) << r;
+  }
+}
+
+TEST_F(SolveTableE2eTest, ARangeSolvesOnlyItsRunsAndLeavesTheOthersAsTheyWere) {
+  // Runs 1 and 4 hold the results of an earlier solve (made up, so that a
+  // solve of them would show).
+  const Outcome run = SolveTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}},
+                                 "2-3", {{{}, 11}, {{}, 22}, {{}, 33}, {{}, 99}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Cell(run.output, 1, 2), "11");
+  EXPECT_NEAR(Number(run.output, 2, 2), 3.14159265359L, 1E-9);
+  EXPECT_NEAR(Number(run.output, 3, 2), 7.06858347058L, 1E-9);
+  EXPECT_EQ(Cell(run.output, 4, 2), "99");
+}
+
+TEST_F(SolveTableE2eTest, TheTableIntegralSumsTrapezoidsOverTheRuns) {
+  const Outcome run =
+      SolveTable("g = 3*s^2\nH = INTEGRAL(g, s)", {"s", "g", "H"}, {{0, {}, {}}, {1, {}, {}},
+                                                                      {2, {}, {}}, {3, {}, {}}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const long double expected[] = {0, 1.5, 9, 28.5};
+  for (int r = 1; r <= 4; ++r) EXPECT_NEAR(Number(run.output, r, 3), expected[r - 1], 1E-9) << r;
+}
+
+TEST_F(SolveTableE2eTest, TheTableIntegralNeedsItsVariableAsAColumn) {
+  const Outcome run =
+      SolveTable("g = 3*s^2\nH = INTEGRAL(g, s)", {"g", "H"}, {{3, {}}, {12, {}}});
+  EXPECT_EQ(run.status, 1);
+  SetError(71, "s");
+  EXPECT_NE(run.output.find("error 71: " + Catalogue(71)), std::string::npos) << run.output;
+}
+
+TEST_F(SolveTableE2eTest, ATableIntegralOutsideTheRunsGives43) {
+  const std::string path = (dir_ / "Table.KYV").string();
+  WriteModel(path, "g = 3*s^2\nH = INTEGRAL(g, s)", {"s", "g", "H"}, {{0, {}, {}}, {1, {}, {}}});
+  const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + path + " 2>&1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 43: " + Catalogue(43)), std::string::npos) << run.output;
+}
+
+TEST_F(SolveTableE2eTest, AVariableSetInTheEquationsCannotBeEnteredInARun) {
+  const Outcome run = SolveTable("x = 5\ny = 2*x", {"x", "y"}, {{{}, {}}, {7, {}}, {{}, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 44: Run 2: x is set to a value in the worksheet and cannot be "
+                            "reassigned in the parametric table."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Cell(run.output, 1, 2), "10");
+  EXPECT_EQ(Cell(run.output, 2, 2), "");
+  EXPECT_EQ(Cell(run.output, 3, 2), "");
+}
+
+TEST_F(SolveTableE2eTest, AnUnderspecifiedRunStopsAfterTheRunsBefore) {
+  const Outcome run =
+      SolveTable("P = V*I", {"V", "I", "P"}, {{2, 3, {}}, {4, 5, {}}, {6, {}, {}}, {1, 1, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Cell(run.output, 1, 3), "6");
+  EXPECT_EQ(Cell(run.output, 2, 3), "20");
+  EXPECT_EQ(Cell(run.output, 3, 3), "");
+  EXPECT_EQ(Cell(run.output, 4, 3), "");
+  EXPECT_NE(run.output.find("error 1000: Error in Run 3: There is one equation and 3 variables "
+                            "with 1 set in the Parametric table.  The problem is underspecified "
+                            "and cannot be solved. Show Debug information?"),
+            std::string::npos)
+      << run.output;
+}
+
+// d = 2 lists a warning; d = 1 makes the logarithm fail. A and B are
+// solved together, as one block.
+constexpr const char* kWarningModel =
+    "FUNCTION chk(d)\n"
+    "  IF (d <> 2) THEN x := 0 ELSE CALL WARNING('dtwo')\n"
+    "  chk := d\n"
+    "END\n"
+    "A + B = chk(d)*2 + ln(d - 1)\n"
+    "A - B = 1\n";
+
+TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
+  TableRunSettings.StopOnWarning = true;
+  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(Cell(run.output, 1, 2), "");
+  EXPECT_NE(Cell(run.output, 2, 2), "");
+  EXPECT_EQ(Cell(run.output, 3, 2), "");
+  EXPECT_EQ(Cell(run.output, 4, 2), "");
+  EXPECT_NE(run.output.find("error 100: Run 2: dtwo"), std::string::npos) << run.output;
+}
+
+TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {
+  TableRunSettings.StopOnWarning = false;
+  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
+  EXPECT_EQ(run.status, 1);
+  for (int r = 1; r <= 4; ++r) EXPECT_NE(Cell(run.output, r, 2), "") << r;
+  EXPECT_NE(run.output.find("error 335: Calculation warnings occurred in runs 2 ."),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(SolveTableE2eTest, AnErrorAfterWarningRunsIsReportedWithItsRunBeforeTheWarnings) {
+  TableRunSettings.StopOnWarning = false;
+  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {1, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(Cell(run.output, 3, 2), "");
+  EXPECT_EQ(Cell(run.output, 4, 2), "");
+  const std::size_t error = run.output.find(": Run 4: ");
+  const std::size_t notice = run.output.find("error 335: Calculation warnings occurred in runs 2 .");
+  ASSERT_NE(error, std::string::npos) << run.output;
+  ASSERT_NE(notice, std::string::npos) << run.output;
+  EXPECT_LT(error, notice);
+}
+
+}  // namespace
+}  // namespace kyv::testing

@@ -1,0 +1,267 @@
+// The table runs in the engine: what each run starts from, when the model is
+// blocked again, the questions of a run, the Integral table's pages, the
+// macro line, and what later commands read of the solved table.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "core/automation_state.h"
+#include "core/startup_state.h"
+#include "solver/solve_table.h"
+#include "solver/solver_fixture.h"
+#include "tables/table_cells.h"
+
+namespace kyv::testing {
+namespace {
+
+using Row = std::vector<std::optional<long double>>;
+
+class SolveTableTest : public SolverTest {
+ protected:
+  void SetUp() override {
+    SolverTest::SetUp();
+    TableRunSettings = TTableRunSettings{};
+    SolveTableHooks = TSolveTableHooks{};
+    StartupHooks.CtrlKeyDown = nullptr;
+  }
+  void TearDown() override {
+    TableRunSettings = TTableRunSettings{};
+    StartupHooks.CtrlKeyDown = nullptr;
+    DisposeAll(tkParametric);
+    DisposeAll(tkIntegral);
+    SolverTest::TearDown();
+  }
+
+  // Compiles the text and makes "Table 1" of the named columns with the
+  // given entered cells.
+  void MakeTable(const std::string& text, const std::vector<std::string>& columns,
+                 const std::vector<Row>& rows) {
+    CompileOnly(text);
+    ASSERT_LE(Err.CalcErrorCode, 0);
+    std::vector<int16_t> variables;
+    for (const auto& name : columns) variables.push_back(static_cast<int16_t>(FindVariableIndex(name)));
+    ASSERT_TRUE(NewTable(tkParametric, static_cast<int32_t>(rows.size()),
+                         static_cast<int32_t>(columns.size()), "Table 1", variables));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c)
+        if (rows[r][c])
+          SetmyCell(tkParametric, 0, -1, 1, static_cast<int32_t>(c) + 1,
+                    static_cast<int32_t>(r) + 1, *rows[r][c]);
+    Compile.EquationsCompiled = false;
+  }
+
+  void Run(int32_t first, int32_t last) {
+    ClearError();
+    Tables.ParametricRunRange = {first, last};
+    SolveTable();
+  }
+
+  static Extended Cell(int32_t run, int32_t column) {
+    return Tables.Display(tkParametric).Shown->Columns[column - 1]->Values[run - 1];
+  }
+};
+
+// Three unknowns that only a block solves when p is given, two when u is.
+constexpr const char* kLinearModel =
+    "u + v + w = p\n"
+    "u - v + 2*w = 1\n"
+    "u + 2*v - w = 2\n";
+
+TEST_F(SolveTableTest, TheModelIsBlockedOnceUnlessTheEnteredCellsChangeOrCtrlIsHeld) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    bool ctrl;
+    int32_t blockings;
+  };
+  const std::vector<Case> cases = {
+      {"same columns", {{6, {}}, {9, {}}, {12, {}}, {3, {}}}, false, 1},
+      {"alternating", {{6, {}}, {{}, 2}, {12, {}}, {{}, 1}}, false, 4},
+      {"Ctrl held", {{6, {}}, {9, {}}, {12, {}}, {3, {}}}, true, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(kLinearModel, {"p", "u", "v", "w"}, c.rows);
+    StartupHooks.CtrlKeyDown = c.ctrl ? +[] { return true; } : nullptr;
+    Run(1, 4);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(SolveTableState.Blockings, c.blockings);
+    for (int32_t r = 1; r <= 4; ++r) {
+      EXPECT_NEAR(Cell(r, 2) + Cell(r, 3) + Cell(r, 4), Cell(r, 1), 1E-9) << r;
+      EXPECT_NEAR(Cell(r, 2) - Cell(r, 3) + 2 * Cell(r, 4), 1, 1E-9) << r;
+    }
+    DisposeAll(tkParametric);
+  }
+}
+
+TEST_F(SolveTableTest, EveryGuessIsWhatItWasBeforeTheRuns) {
+  for (bool update : {true, false}) {
+    SCOPED_TRACE(update);
+    MakeTable("y^3 + y = a", {"a", "y"}, {{2, {}}, {10, {}}, {30, {}}});
+    Var("y")->Guess = 0.5;
+    TableRunSettings.UpdateGuesses = update;
+    Run(1, 3);
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(Cell(1, 2), 1, 1E-6);
+    EXPECT_NEAR(Cell(2, 2), 2, 1E-6);
+    EXPECT_NEAR(Cell(3, 2), 3, 1E-6);
+    EXPECT_EQ(Var("y")->Guess, 0.5L);
+    DisposeAll(tkParametric);
+  }
+}
+
+// x = y = sqrt(a): a = 1 is solved at the guesses, a = 100 needs iterations.
+constexpr const char* kSlowModel = "x*y = a\nx - y = 0\n";
+
+TEST_F(SolveTableTest, CancellingTheIterationQuestionKeepsTheRunsBeforeAndShowsNothingMore) {
+  MakeTable(kSlowModel, {"a", "x"}, {{1, {}}, {1, {}}, {1, {}}, {100, {}}});
+  TableRunSettings.UpdateGuesses = false;
+  StopCriteria.MaxIterations = 2;
+  ui.answers = {platform::mrCancel};
+  Run(1, 4);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  for (int32_t r = 1; r <= 3; ++r) EXPECT_NEAR(Cell(r, 2), 1, 1E-9) << r;
+  EXPECT_EQ(Cell(4, 2), EmptyValue);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Run 4" + CatalogueText(57).substr(11));
+  EXPECT_EQ(ui.boxes[0].kind, 2);
+}
+
+TEST_F(SolveTableTest, OkOnTheIterationQuestionGoesOnFromTheLastValues) {
+  MakeTable(kSlowModel, {"a", "x"}, {{1, {}}, {100, {}}});
+  TableRunSettings.UpdateGuesses = false;
+  StopCriteria.MaxIterations = 2;
+  ui.answers = std::deque<int32_t>(20, platform::mrOk);
+  Run(1, 2);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Cell(2, 2), 10, 1E-6);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes[0].text, "Run 2" + CatalogueText(57).substr(11));
+}
+
+TEST_F(SolveTableTest, EnteredCellsThatCannotBeUsedStopTheRuns) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> columns;
+    std::vector<Row> rows;
+    int32_t code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"integration variable",
+       "v = 3*t^2 + 1\nD = INTEGRAL(v, t, 0, 2, 0.25)",
+       {"t", "D"},
+       {{1, {}}},
+       309,
+       "t is used as an integration variable and it cannot be set to a constant or assigned to a "
+       "value in the Parametric table."},
+      {"not a number", "A = pi*d^2/4", {"d", "A"}, {{2, {}}, {INFINITY, {}}}, 45,
+       "Illegal table entry in run 2 column 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.text, c.columns, c.rows);
+    ui.boxes.clear();
+    Run(1, static_cast<int32_t>(c.rows.size()));
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, c.message);
+    DisposeAll(tkParametric);
+  }
+}
+
+TEST_F(SolveTableTest, AfterTheRunsTableValueReadsTheSolvedCells) {
+  MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
+  Run(1, 4);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  Solve("t = TABLEVALUE('Table 1', 2, 'A')");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(Value("t"), 3.14159265359L, 1E-9);
+  ui.boxes.clear();
+  Solve("t = TABLEVALUE('Table 1', 0, 'A')");
+  EXPECT_EQ(Err.CalcErrorCode, 77);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes.back().text, GetMessageText(77));
+}
+
+TEST_F(SolveTableTest, TheIntegralTableKeepsAPagePerRunFromTheFirstRun) {
+  MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
+  ASSERT_TRUE(NewTable(tkIntegral, 3, 2, "Integral"));
+  Run(3, 4);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const TTableDisplay& integral = Tables.Display(tkIntegral);
+  EXPECT_EQ(integral.IntegralTabOffset, 3);
+  EXPECT_EQ(integral.CurrentTab, 2);
+  for (const auto& column : integral.Shown->Columns) EXPECT_EQ(column->PageValues.size(), 2u);
+}
+
+TEST_F(SolveTableTest, TheMacroLineSelectsItsTableAndRuns) {
+  struct Case {
+    const char* line;
+    const char* log;
+    bool firstSolved;
+  };
+  const std::vector<Case> cases = {
+      {"SOLVETABLE 'Table 1' Rows=2..3", "Solving Table 'Table 1'  Runs 2..3", false},
+      {"SolveTable 'Table 1' RUNS 2 3", "Solving Table 'Table 1'  Runs 2..3", false},
+      {"SOLVETABLE 'Table 1'", "Solving Table 'Table 1'  Runs 1..4", true},
+      {"SOLVETABLE 'Table 1' ROWS 0..99", "Solving Table 'Table 1'  Runs 0..99", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
+    std::string log;
+    ClearError();
+    ui.boxes.clear();
+    EXPECT_TRUE(RunSolveTableMacro(c.line, log));
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    EXPECT_EQ(Cell(1, 2) != EmptyValue, c.firstSolved);
+    EXPECT_NEAR(Cell(3, 2), 7.06858347058L, 1E-9);
+    EXPECT_EQ(Cell(4, 2) != EmptyValue, c.firstSolved);
+    // The runs end with the table: the Sum row's place after them stays as it was.
+    EXPECT_EQ(Cell(5, 2), EmptyValue);
+    DisposeAll(tkParametric);
+  }
+  std::string log;
+  EXPECT_FALSE(RunSolveTableMacro("SOLVE", log));
+  EXPECT_TRUE(RunSolveTableMacro("SOLVETABLE 'Table 1'", log));
+  EXPECT_EQ(Err.CalcErrorCode, 360);
+}
+
+TEST_F(SolveTableTest, TheDialogsCommandRecordsItsMacroLineAndClampsTheRange) {
+  MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}});
+  std::vector<std::string> lines;
+  static std::vector<std::string>* recorded = nullptr;
+  recorded = &lines;
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { recorded->push_back(line); };
+  SolveTableCommand(1, 2, 99);
+  Automation.MacroRecording = false;
+  Automation.AppendMacroLine = nullptr;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "SolveTable 'Table 1' Rows=2..99");
+  EXPECT_EQ(Tables.ParametricRunRange[0], 2);
+  EXPECT_EQ(Tables.ParametricRunRange[1], 3);
+  EXPECT_EQ(Cell(1, 2), EmptyValue);
+  EXPECT_NEAR(Cell(3, 2), 7.06858347058L, 1E-9);
+}
+
+TEST_F(SolveTableTest, CheckingTheEquationsCountsTheTablesColumnsAsVariables) {
+  MakeTable("y = 2*x\nz = 1", {"x", "y", "z"}, {{1, {}, {}}});
+  doc.SetText("y = 2*x");
+  Compile.EquationsCompiled = false;
+  CheckEquations(false);
+  EXPECT_EQ(Var("z")->Order, 0);
+  Compile.EquationsCompiled = false;
+  CheckEquations(true);
+  EXPECT_GT(Var("z")->Order, 0);
+  EXPECT_EQ(Main().ListedCount(), 3);
+}
+
+}  // namespace
+}  // namespace kyv::testing
