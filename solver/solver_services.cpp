@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/startup_state.h"
 #include "solver/end_of_run_directives.h"
+#include "solver/integral_table.h"
 #include "solver/integration.h"
 #include "solver/solve_sequence.h"
 #include "solver/units.h"
@@ -29,6 +30,7 @@ void InstallSolveSteps() {
   };
   SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
   SolveSteps.IntegrationLoop = &RunIntegrationLoop;
+  BuildIntegralTableWindow = &BuildIntegralTable;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
 }
