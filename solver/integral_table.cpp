@@ -137,7 +137,6 @@ void SizeIntegralTable(const TIntegralTableRange& range) {
   for (auto& c : table.Columns) {
     c->Values.assign(static_cast<std::size_t>(rows) + 2, EmptyValue);
     c->Entered.assign(static_cast<std::size_t>(rows) + 2, 1);
-    c->PageValues.clear();
   }
   SetRowCount(table, rows);
   CurrentValues(table, Run.LastValues);

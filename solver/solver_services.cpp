@@ -8,6 +8,7 @@
 #include "solver/integration.h"
 #include "solver/solve_sequence.h"
 #include "solver/units.h"
+#include "tables/table_cells.h"
 
 namespace kyv {
 
@@ -18,7 +19,11 @@ void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
   CompileSteps.SolveModel = &SolveEquations;
-  CompileSteps.SetUpIntegralTable = &SetUpIntegralTable;
+  // An Integral table belongs to the compile that asked for it.
+  CompileSteps.SetUpIntegralTable = [] {
+    DisposeAll(tkIntegral);
+    SetUpIntegralTable();
+  };
   // After a single solve nobody else reports what stopped the export.
   SolveSteps.RunExportDirective = [](int32_t run) {
     const int32_t before = Err.CalcErrorCode;
