@@ -256,8 +256,7 @@ void Widen(TSlotRun& s, int32_t block) {
 }
 
 // Each slot's blocks: those of the equations that use its variable or hold
-// one of its integrals; the slot of the Integral table steps every block so
-// that each row shows the whole model at its abscissa.
+// one of its integrals.
 void FindBlockRanges(TProgramUnit& unit) {
   const int32_t variables = unit.VariableCount();
   for (int32_t k = 0; k < SlotCount; ++k) {
@@ -276,8 +275,16 @@ void FindBlockRanges(TProgramUnit& unit) {
           integral->SlotNumber <= SlotCount)
         Widen(SlotRuns[integral->SlotNumber - 1], e->Block);
   }
-  for (int32_t k = 0; k < SlotCount; ++k)
-    if (ShowsTable(k) && SlotRuns[k].HighestBlock > 0) SlotRuns[k].HighestBlock = Blocks.BlockCount;
+}
+
+// The slot of the Integral table also steps the blocks of its columns, so
+// that each row shows them at the row's abscissa.
+void WidenForTableColumns(TProgramUnit& unit) {
+  for (int32_t k = 0; k < SlotCount; ++k) {
+    if (!ShowsTable(k) || SlotRuns[k].HighestBlock < 1) continue;
+    for (int16_t variable : unit.IntegrationVariables[k].Columns)
+      SlotRuns[k].HighestBlock = std::max(SlotRuns[k].HighestBlock, VariableFirstBlock(variable));
+  }
 }
 
 // Marks the blocks that read the Integral table, and every block that uses
@@ -439,7 +446,7 @@ void RunIntegral(TEvaluation& ev) {
   ev.SetRealResult(slot, value);
 }
 
-void MergeIntegrationRanges() {
+void OrderSlots() {
   for (int32_t k = 0; k < SlotCount; ++k) StepOrder[k] = k;
   std::stable_sort(StepOrder.begin(), StepOrder.begin() + SlotCount, [](int32_t a, int32_t b) {
     const TSlotRun& x = SlotRuns[a];
@@ -447,6 +454,11 @@ void MergeIntegrationRanges() {
     if (x.LowestBlock != y.LowestBlock) return x.LowestBlock < y.LowestBlock;
     return x.HighestBlock > y.HighestBlock;
   });
+}
+
+// A slot whose blocks overlap a later one's takes in its range: the later
+// one is then stepped inside it.
+void MergeIntegrationRanges() {
   for (int32_t i = 0; i < SlotCount; ++i) {
     TSlotRun& a = SlotRuns[StepOrder[i]];
     for (int32_t j = i + 1; j < SlotCount; ++j) {
@@ -478,6 +490,8 @@ void RunIntegrationLoop() {
     v.Value = SlotRuns[k].Start = SlotRuns[k].Current = v.Guess;
   }
   FindBlockRanges(*unit);
+  OrderSlots();
+  WidenForTableColumns(*unit);
   FindDeferredBlocks(*unit);
   MergeIntegrationRanges();
 

@@ -40,6 +40,10 @@ TEST_F(KyvSolveIntegral, SteppedIntegralsGiveTheTrapezoidSum) {
        1E-9},
       {"I2 = INTEGRAL(I1, x, 0, 2, 0.1)\nI1 = INTEGRAL(f, y, 0, 1, 0.1)\nf = x*y\n", "I2", 1,
        1E-9},
+      // An Integral table over the inner variable leaves the nesting as it is.
+      {"$INTEGRALTABLE y:0.5, I1\nf = x*y\nI1 = INTEGRAL(f, y, 0, 1, 0.1)\n"
+       "I2 = INTEGRAL(I1, x, 0, 2, 0.1)\n",
+       "I2", 1, 1E-9},
       {"g = x*y^2\nI1 = INTEGRAL(g, y, 0, 1, 0.5)\nI2 = INTEGRAL(I1, x, 0, 2, 1)\n", "I2", 0.75,
        1E-9},
       {"g = x*y*s\nI1 = INTEGRAL(g, s, 0, 1, 0.5)\nI2 = INTEGRAL(I1, y, 0, 1, 0.5)\n"
