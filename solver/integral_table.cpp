@@ -20,6 +20,7 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kRowsWithAutomaticSteps = 101;
+constexpr int32_t kRowsSizedAhead = 10001;
 
 // How the integration of the table's slot has filled the table so far.
 struct TIntegralTableRun {
@@ -131,7 +132,9 @@ void SizeIntegralTable(const TIntegralTableRange& range) {
   int32_t rows = kRowsWithAutomaticSteps;
   if (Run.Interval > 0) {
     const Extended intervals = std::fabs(range.End - range.Start) / Run.Interval;
-    rows = intervals < 1E6 ? static_cast<int32_t>(std::ceil(intervals - 1E-9)) + 1 : 1000001;
+    // Rows beyond these are added as the steps reach them.
+    rows = intervals < kRowsSizedAhead ? static_cast<int32_t>(std::ceil(intervals - 1E-9)) + 1
+                                       : kRowsSizedAhead;
   }
   rows = std::max(rows, 2);
   for (auto& c : table.Columns) {
@@ -170,6 +173,8 @@ void RecordIntegralTableRows(const TIntegralTableRange& range, Extended x, bool 
       last = current;
       Run.LastX = x;
     }
+    // The table shows the rows written, none left empty.
+    SetRowCount(table, std::max(Run.RowsWritten, 2));
     Refresh();
     return;
   }

@@ -230,8 +230,9 @@ void IntegrateOver(TProgramUnit& unit, int32_t position) {
     }
     SolveBlocks(FirstBlock, s.HighestBlock);
     if (Err.CalcErrorCode > 0) return;
-    if (table) RecordIntegralTableRows(TableRange(s), s.Current, false);
     AdvanceIntegralsOf(unit, slot);
+    // A step the step test withdrew is taken again smaller: it makes no row.
+    if (table && !s.StepRedo) RecordIntegralTableRows(TableRange(s), s.Current, false);
     s.Previous = s.Current;
     if (s.Automatic) s.Step = (s.End - s.Start) * s.StepFraction;
     s.Step = std::copysign(std::fabs(s.Step), s.End - s.Start);

@@ -73,6 +73,18 @@ TEST_F(IntegralTableTest, RowsFollowTheOutputIntervalAndTheEnd) {
   }
 }
 
+TEST_F(IntegralTableTest, AutomaticStepsFillARowEachAndLeaveNoEmptyRows) {
+  Solve("$INTEGRALTABLE t, G\nG = INTEGRAL(exp(-t), t, 0, 3, 0)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const std::vector<long double> t = Column(0);
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(static_cast<int32_t>(t.size()), Tables.TableRows[tkIntegral]);
+  EXPECT_EQ(t.front(), 0);
+  EXPECT_EQ(t.back(), 3);
+  for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GT(t[i], t[i - 1]) << "row " << i + 1;
+  EXPECT_NEAR(static_cast<double>(Column(1).back()), 0.950213, 1E-3);
+}
+
 TEST_F(IntegralTableTest, RowsBetweenStepsAreInterpolatedWithinTheStep) {
   // Steps of 0.4 pass the rows at 0.5 and 1.5 between two solutions.
   Solve("$INTEGRALTABLE t:0.5, v\nv = 2*t\nD = INTEGRAL(v, t, 0, 2, 0.4)\n");
@@ -110,7 +122,7 @@ TEST_F(IntegralTableTest, PagesKeepEachRunAndTheFirstRunNamesThem) {
 
 TEST_F(IntegralTableTest, AStepSolvesOnlyTheBlocksThatUseItsVariable) {
   // a and b follow from D alone: solved once after the stepping, not at
-  // each of its 9 steps; with the Integral table every block is stepped.
+  // each of its 9 steps, unless the Integral table shows one of them.
   const std::string model =
       "v = 3*t^2 + 1\nD = INTEGRAL(v, t, 0, 2, 0.25)\na + b = D\na - b = 1\n";
   for (const bool table : {false, true}) {
