@@ -167,12 +167,12 @@ void RecordIntegralTableRows(const TIntegralTableRange& range, Extended x, bool 
   const int32_t lastRow = Run.RowsWritten;
   const Extended lastRowX = table.Columns[0]->Values[static_cast<std::size_t>(lastRow) - 1];
   if (atEnd) {
-    // A range that is no whole number of intervals ends with a row of its own.
-    if (std::fabs(x - lastRowX) > std::fabs(range.End - range.Start) * 1E-12) {
-      WriteRow(table, lastRow + 1, current);
-      last = current;
-      Run.LastX = x;
-    }
+    // A range that is no whole number of intervals ends with a row of its
+    // own; else the last row takes the values of the last solve.
+    const bool onLastRow = std::fabs(x - lastRowX) <= std::fabs(range.End - range.Start) * 1E-12;
+    WriteRow(table, onLastRow ? lastRow : lastRow + 1, current);
+    last = current;
+    Run.LastX = x;
     // The table shows the rows written, none left empty.
     SetRowCount(table, std::max(Run.RowsWritten, 2));
     Refresh();

@@ -236,16 +236,27 @@ void IntegrateOver(TProgramUnit& unit, int32_t position) {
     s.Previous = s.Current;
     if (s.Automatic) s.Step = (s.End - s.Start) * s.StepFraction;
     s.Step = std::copysign(std::fabs(s.Step), s.End - s.Start);
+    // A withdrawn step is taken again, smaller, from where it started; also
+    // when it had reached the upper limit.
     if ((s.Automatic || IntegrationSettings.Extrapolate) && s.StepRedo &&
-        std::fabs(s.Step) * 0.01 < std::fabs(s.Previous - s.End))
+        std::fabs(s.Step) * 0.01 < std::fabs(s.Current - s.LastMove - s.End))
       s.Current = s.Current - s.LastMove + s.Step;
     else
       s.Current = s.Previous + s.Step;
-    if ((s.Step > 0 && s.Current > s.End) || (s.Step < 0 && s.Current < s.End)) s.Current = s.End;
+    // Beyond the upper limit, or short of it by no more than rounding.
+    if ((s.Step > 0 && s.Current > s.End) || (s.Step < 0 && s.Current < s.End) ||
+        std::fabs(s.End - s.Current) <= std::fabs(s.Step) * 1E-9)
+      s.Current = s.End;
     s.LastMove = s.Current - s.Previous;
     if (s.Step == 0 ||
         (std::fabs(s.Step) * 0.01 > std::fabs(s.Previous - s.End) && !s.StepWithdrawn))
       break;
+  }
+  // The extrapolation of the last step changed the sums after their last
+  // solve: the equations take them up.
+  if (IntegrationSettings.Extrapolate && !s.Automatic && Err.CalcErrorCode <= 0) {
+    variable.Value = s.End;
+    SolveBlocks(FirstBlock, s.HighestBlock);
   }
   if (table && Err.CalcErrorCode <= 0) RecordIntegralTableRows(TableRange(s), s.Current, true);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stop_criteria.h"
 #include "solver/integral_table.h"
 #include "solver_fixture.h"
 #include "tables/table_cells.h"
@@ -145,6 +146,24 @@ TEST_F(IntegralTableTest, AStepSolvesOnlyTheBlocksThatUseItsVariable) {
       EXPECT_LT(evaluations, 9);
     }
   }
+}
+
+TEST_F(IntegralTableTest, RichardsonTurnsEachFixedStepIntoSimpsonsRule) {
+  const TIntegrationSettings saved = IntegrationSettings;
+  IntegrationSettings.Extrapolate = true;
+  // Two integrals over t share its slot; the last one counted controls the
+  // steps and is extrapolated, exact for a cubic also on the last step. The
+  // other one keeps the trapezoid sum of the full steps.
+  Solve("$INTEGRALTABLE t:0.25, C, Q\nC = INTEGRAL(t^2, t, 0, 1, 0.25)\n"
+        "Q = INTEGRAL(t^3, t, 0, 1, 0.25)\n");
+  IntegrationSettings = saved;
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(Value("Q")), 0.25, 1E-15);
+  EXPECT_NEAR(static_cast<double>(Value("C")), 1.0 / 3 + 0.0625 / 6, 1E-15);
+  // The withdrawn full steps leave no rows of their own.
+  const std::vector<long double> t = Column(0);
+  EXPECT_EQ(t, (std::vector<long double>{0, 0.25, 0.5, 0.75, 1}));
+  EXPECT_NEAR(static_cast<double>(Column(2).back()), 0.25, 1E-15);
 }
 
 }  // namespace
