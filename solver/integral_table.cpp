@@ -21,6 +21,9 @@ namespace {
 
 constexpr int32_t kRowsWithAutomaticSteps = 101;
 constexpr int32_t kRowsSizedAhead = 10001;
+// An output interval far smaller than the range would ask for more rows
+// than memory holds; rows beyond this are not written.
+constexpr int32_t kMostRows = 1000000;
 
 // How the integration of the table's slot has filled the table so far.
 struct TIntegralTableRun {
@@ -71,7 +74,8 @@ void SetRowCount(TTableEntry& table, int32_t rows) {
 }
 
 void WriteRow(TTableEntry& table, int32_t row, const std::vector<Extended>& values) {
-  if (row > TableRowCount()) SetRowCount(table, std::max(row, TableRowCount() * 2));
+  if (row > kMostRows) return;
+  if (row > TableRowCount()) SetRowCount(table, std::min(std::max(row, TableRowCount() * 2), kMostRows));
   for (std::size_t i = 0; i < table.Columns.size() && i < values.size(); ++i)
     table.Columns[i]->Values[static_cast<std::size_t>(row) - 1] = values[i];
   Run.RowsWritten = std::max(Run.RowsWritten, row);
@@ -185,8 +189,12 @@ void RecordIntegralTableRows(const TIntegralTableRange& range, Extended x, bool 
     return;
   }
   const Extended m = Run.LastX;
-  const int32_t e = static_cast<int32_t>(std::trunc(std::fabs((x - x0) / h) + 1E-5));
-  const int32_t f = static_cast<int32_t>(std::trunc(std::fabs((m - x0) / h) + 1E-5));
+  const auto intervalsTo = [&](Extended at) {
+    return static_cast<int32_t>(std::min<Extended>(std::trunc(std::fabs((at - x0) / h) + 1E-5),
+                                                   kMostRows));
+  };
+  const int32_t e = intervalsTo(x);
+  const int32_t f = intervalsTo(m);
   const int32_t n = e + 1;
   if (n == f + 1) {
     last = current;
@@ -197,7 +205,7 @@ void RecordIntegralTableRows(const TIntegralTableRange& range, Extended x, bool 
   const Extended direction = range.End >= range.Start ? 1 : -1;
   std::vector<Extended>& row = Run.Row;
   row.resize(current.size());
-  for (int32_t r = f + 2; r <= n; ++r) {
+  for (int32_t r = f + 2; r <= n && r <= kMostRows; ++r) {
     const Extended xRow = x0 + direction * static_cast<Extended>(r - 1) * h;
     const bool beyond = (x - m) * direction > 0;
     for (std::size_t i = 0; i < current.size(); ++i)

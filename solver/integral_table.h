@@ -24,13 +24,11 @@ void BuildIntegralTable(int32_t slot);
 // table store still holds; 0 for none.
 int32_t IntegralTableSlot();
 
-// Where the table's slot stands: its limits, the output increment in use and
-// the variable's current value.
+// The limits of the table's slot and its step (0 with automatic steps).
 struct TIntegralTableRange {
   Extended Start = 0;
   Extended End = 0;
-  Extended Step = 0;   // the slot's step; 0 with automatic steps
-  Extended Current = 0;
+  Extended Step = 0;
 };
 
 // At the first binding of the slot's limits: rows for the whole range, every

@@ -79,7 +79,7 @@ TVariableRecord& SlotVariable(TProgramUnit& unit, int32_t slot) {
 }
 
 TIntegralTableRange TableRange(const TSlotRun& s) {
-  return {s.Start, s.End, s.Automatic ? 0 : s.Step, s.Current};
+  return {s.Start, s.End, s.Automatic ? 0 : s.Step};
 }
 
 bool ShowsTable(int32_t slot) { return IntegralTableSlot() == slot + 1; }
@@ -445,7 +445,7 @@ void RunIntegral(TEvaluation& ev) {
       }
       ev.Unit->Variable(record.VariableIndex).Value = lower;
       if (IntegralTableSlot() == index + 1 && ev.Unit == Model.MainProgramUnit)
-        SizeIntegralTable({s.Start, s.End, s.Automatic ? 0 : s.Step, s.Current});
+        SizeIntegralTable({s.Start, s.End, s.Automatic ? 0 : s.Step});
     } else if (std::fabs(lower - s.Start) > 1E-12 || std::fabs(upper - s.End) > 1E-12) {
       SetError(kErrLimitsDiffer);
       Err.CalcErrorContext = kHelpIntegral;
