@@ -278,9 +278,10 @@ void FindBlockRanges(TProgramUnit& unit) {
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
     if (e->Block < 1) continue;
     ForEachCode(*e, [&](int32_t code, int32_t index) {
-      if (!IsReference(code) || index < 1 || index > variables) return;
-      for (int32_t k = 0; k < SlotCount; ++k)
-        if (unit.IntegrationVariables[k].VariableIndex == index) Widen(SlotRuns[k], e->Block);
+      int32_t slot = 0;
+      if (IsReference(code) && index >= 1 && index <= variables &&
+          FindIntegrationVariable(index, slot) && slot <= SlotCount)
+        Widen(SlotRuns[slot - 1], e->Block);
     });
     for (auto& integral : e->Integrals)
       if (!integral->TableIntegral && integral->SlotNumber >= 1 &&
@@ -377,6 +378,18 @@ int32_t CountIntegrationVariables(int32_t& slotCount) {
     return kIntegrationSlots;
   }
   return integrals;
+}
+
+bool FindIntegrationVariable(int32_t variable, int32_t& slot) {
+  slot = 0;
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return false;
+  for (int32_t k = 0; k < kIntegrationSlots && k < unit->IntegrationCount; ++k)
+    if (unit->IntegrationVariables[k].VariableIndex == variable) {
+      slot = k + 1;
+      return true;
+    }
+  return false;
 }
 
 Extended GetIntegralValue(TIntegralState& integral, const TEvaluation& ev) {
