@@ -358,6 +358,7 @@ void CompileIntegralValueCall(TNameOperand& name, const TBuiltInFunctionRecord& 
   if (variable <= 0) return;
   text.replace(call.Args[1].first, call.Args[1].second - call.Args[1].first,
                std::to_string(variable));
+  if (Compile.CurrentEquation) Compile.CurrentEquation->ReadsIntegralTable = 1;
   WriteOpcode(name, f.Opcode, f.SubCode);
 }
 

@@ -133,6 +133,9 @@ struct TEquationRecord {
   // In a routine body, the local that the statement's first ARRAYELMT read:
   // what an assignment that starts with one assigns. -1 until one is read.
   int32_t LastArrayElementLocal = -1;
+  // Calls INTEGRALVALUE: it reads the Integral table, which is complete only
+  // once the integration has ended, so the equation is solved after it.
+  uint8_t ReadsIntegralTable = 0;
 };
 
 // Disposes the first record of a chain and advances the head; nothing on a null head.

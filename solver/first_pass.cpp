@@ -255,7 +255,7 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
   for (int32_t k = 0; k < count; ++k) {
     const TEquationRecord& e = *equations[k];
     equations[k]->Residual = EmptyValue;
-    bool ok = e.Integrals.empty() && !CallsGlobalReader(e);
+    bool ok = e.Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e);
     ForEachCode(e, [&](int32_t code, int32_t index) {
       if (code == op::kTableRun) ok = false;
       if (IsReference(code) && index >= 1 && index <= variables &&
@@ -337,7 +337,7 @@ void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
 bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool randomize) {
   TProgramUnit& unit = *Model.CurrentProgramUnit;
   ++FirstPass.Attempts;
-  if (!e.Integrals.empty()) return false;
+  if (!e.Integrals.empty() || e.ReadsIntegralTable) return false;
   unit.LastEquation = &e;
   if (CallsGlobalReader(e)) return false;
 

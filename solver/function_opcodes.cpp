@@ -20,6 +20,7 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "solver/evaluation.h"
+#include "solver/integral_table.h"
 #include "solver/integration.h"
 #include "solver/lookup_calls.h"
 #include "solver/table_value.h"
@@ -793,8 +794,7 @@ void RunTwoArgumentFunction(TEvaluation& ev) {
       break;
     }
     case op::sub::kIntegralValue:
-      // Read from the Integral table that the integration fills.
-      ServiceNotAvailable(ev);
+      RunIntegralValue(ev);
       return;
     case op::sub::kRandom:
       if (ev.RoutineIndex == 0) {

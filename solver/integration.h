@@ -19,6 +19,10 @@ void RunIntegral(TEvaluation& ev);
 // trapezoid from the last accepted step to the variable's current value.
 Extended GetIntegralValue(TIntegralState& integral, const TEvaluation& ev);
 
+// The slot (1-based) whose integration variable is `variable` in the
+// current unit; false when it is no integration variable.
+bool FindIntegrationVariable(int32_t variable, int32_t& slot);
+
 // Steps every integration slot of the current unit from its lower to its
 // upper limit, solving the blocks at each step.
 void RunIntegrationLoop();

@@ -4,9 +4,11 @@
 #include "core/errors.h"
 #include "core/startup_state.h"
 #include "solver/end_of_run_directives.h"
+#include "solver/integral_table.h"
 #include "solver/integration.h"
 #include "solver/solve_sequence.h"
 #include "solver/units.h"
+#include "tables/table_cells.h"
 
 namespace kyv {
 
@@ -14,7 +16,11 @@ void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
   CompileSteps.SolveModel = &SolveEquations;
-  CompileSteps.SetUpIntegralTable = &SetUpIntegralTable;
+  // An Integral table belongs to the compile that asked for it.
+  CompileSteps.SetUpIntegralTable = [] {
+    DisposeAll(tkIntegral);
+    SetUpIntegralTable();
+  };
   // After a single solve nobody else reports what stopped the export.
   SolveSteps.RunExportDirective = [](int32_t run) {
     const int32_t before = Err.CalcErrorCode;
@@ -26,6 +32,7 @@ void InstallSolveSteps() {
   };
   SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
   SolveSteps.IntegrationLoop = &RunIntegrationLoop;
+  BuildIntegralTableWindow = &BuildIntegralTable;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
 }

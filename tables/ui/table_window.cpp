@@ -58,6 +58,9 @@ const QColor kGridLine(0xC0, 0xC0, 0xC0);
 QPointer<QMdiArea> gArea;
 // Where the Arrays window stood before a rebuild replaced it.
 QRect gLastArraysGeometry;
+// The Integral table is made anew by every compile that asks for it; it
+// keeps the place the user gave it.
+QRect gLastIntegralGeometry;
 
 const char* Caption(int32_t kind) {
   switch (kind) {
@@ -1321,12 +1324,13 @@ void PlaceNewWindow(TTableForm* form) {
   height += caption + 2 * frame + 2;
   if (!form->TabControl1->isHidden()) height += form->TabControl1->sizeHint().height();
   QPoint origin(0, 0);
-  if (form->Kind == tkArrays) {
+  if (form->Kind == tkArrays || form->Kind == tkIntegral) {
+    const QRect& last = form->Kind == tkArrays ? gLastArraysGeometry : gLastIntegralGeometry;
     origin = QPoint(40, 20);
-    if (gLastArraysGeometry.isValid()) {
-      origin = gLastArraysGeometry.topLeft();
-      width = gLastArraysGeometry.width();
-      height = gLastArraysGeometry.height();
+    if (last.isValid()) {
+      origin = last.topLeft();
+      width = last.width();
+      height = last.height();
       form->Fitted = true;
     } else if (TGForm* solution = WindowSlots[wsSolution]) {
       const QRect s = solution->geometry();
@@ -1357,6 +1361,8 @@ void WindowDisposed(int32_t kind) {
   if (!form) return;
   if (kind == tkArrays && !form->isMaximized())
     gLastArraysGeometry = form->geometry();
+  if (kind == tkIntegral && form->Fitted && !form->isMaximized())
+    gLastIntegralGeometry = form->geometry();
   if (ActiveChildForm == form) ActiveChildForm = nullptr;
   form->hide();
   if (QMdiArea* area = form->mdiArea()) area->removeSubWindow(form);

@@ -6,15 +6,19 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/options.h"
 #include "solver/solve_sequence.h"
+#include "results/ui/solution_window.h"
+#include "solver/integral_table.h"
 #include "solver/solver_services.h"
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
@@ -94,6 +98,48 @@ TEST_F(TableMenuTest, ASolveWithArraysFillsTheArraysWindowAndCtrlYBringsItBack) 
   Type("z = 1");
   QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
   EXPECT_EQ(TableWindow(tkArrays), nullptr);
+}
+
+TEST_F(TableMenuTest, ASolveWithAnIntegralTableShowsItBesideTheSolution) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  // Where the program first shows the Solution window.
+  InstallSolutionWindow(main->MdiArea)->setGeometry(0, 0, 560, 320);
+  Type("$INTEGRALTABLE t:0.5, D\nv = 3*t^2 + 1\nD = INTEGRAL(v, t, 0, 2, 0.25)");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
+  TTableForm* integral = TableWindow(tkIntegral);
+  ASSERT_NE(integral, nullptr);
+  EXPECT_EQ(WindowSlots[wsIntegral], integral);
+  ASSERT_TRUE(integral->isVisible());
+  ASSERT_TRUE(WindowSlots[wsSolution]->isVisible());
+  EXPECT_FALSE(integral->geometry().intersects(WindowSlots[wsSolution]->geometry()));
+  EXPECT_EQ(integral->GridRowCount(), 6);
+  EXPECT_EQ(integral->RowLabel(5), "Row 5");
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkIntegral, 0, 3, kWantEither, entered, 255, text, 1), 1);
+  GetMyCell(tkIntegral, 0, 3, kWantEither, entered, 255, text, 2);
+  EXPECT_EQ(text, "2.031");
+  EXPECT_TRUE(integral->TabControl1->isHidden());
+
+  // Pages of table runs become tabs named by their runs.
+  StoreIntegralTablePage();
+  StoreIntegralTablePage();
+  SetIntegralTableFirstRun(3);
+  ASSERT_EQ(integral->TabControl1->count(), 2);
+  EXPECT_EQ(integral->TabControl1->tabText(0), "Run 3");
+  EXPECT_EQ(integral->TabControl1->tabText(1), "Run 4");
+
+  // The next solve makes the table anew where the user left the window.
+  integral->move(integral->x() + 30, integral->y() + 40);
+  const QPoint placed = integral->pos();
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
+  ASSERT_NE(TableWindow(tkIntegral), nullptr);
+  EXPECT_EQ(TableWindow(tkIntegral)->pos(), placed);
+
+  main->EquationForm->Editor->selectAll();
+  Type("D = INTEGRAL(1, t, 0, 2, 0.25)");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_F2);
+  EXPECT_EQ(TableWindow(tkIntegral), nullptr);
 }
 
 TEST_F(TableMenuTest, LeavingTheWindowWithARefusedEntryBringsItBack) {
