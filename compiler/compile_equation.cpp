@@ -100,7 +100,10 @@ void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_
   Statement.CallArgumentList = false;
   Statement.FunctionArgumentList = false;
   TrimShortStr(text, std::string::npos);
-  if (UpperCase(std::string_view(text).substr(0, 5)) == "CALL ") {
+  // In a body the statement handler sees CALL too, so a one-line IF before it
+  // falls through to the call rather than past it.
+  if (UpperCase(std::string_view(text).substr(0, 5)) == "CALL " &&
+      !(InRoutineBody() && StatementForms.CompileBodyStatement)) {
     if (StatementForms.CompileCallStatement) {
       StatementForms.CompileCallStatement(text);
     } else {

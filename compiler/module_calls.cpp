@@ -452,8 +452,13 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
 }  // namespace
 
 void CompileCallStatement(std::string& statement) {
-  std::string text = statement.substr(5);
-  std::erase(text, ' ');
+  // Blanks inside a quoted message of CALL ERROR or WARNING are the user's.
+  std::string text;
+  bool quoted = false;
+  for (char c : std::string_view(statement).substr(5)) {
+    if (c == '\'') quoted = !quoted;
+    if (c != ' ' || quoted) text += c;
+  }
   const std::size_t open = text.find('(');
   const std::size_t close = text.rfind(')');
   if (open == std::string::npos || open == 0 || close == std::string::npos || close < open) {

@@ -548,7 +548,11 @@ void CompileBodyStatement(std::string& statement) {
   const std::string upper = UpperCase(text);
   TEquationRecord* pending = PendingIf;
   PendingIf = nullptr;
-  if (StartsWith(upper, "REPEAT")) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  TEquationRecord* before = unit ? unit->LastEquation : nullptr;
+  if (StartsWith(upper, "CALL ") && StatementForms.CompileCallStatement) {
+    StatementForms.CompileCallStatement(text);
+  } else if (StartsWith(upper, "REPEAT")) {
     RepeatStack.push_back(++RepeatCounter);
     GeneratingIfCode = true;
     CompileLabelledStatement(std::to_string(kRepeatLabelBase + RepeatCounter) + ":");
@@ -570,8 +574,12 @@ void CompileBodyStatement(std::string& statement) {
   } else {
     CompileLabelledStatement(text);
   }
-  if (pending && Err.CalcErrorCode == 0 && Compile.CurrentEquation && pending->IfBranches)
-    (*pending->IfBranches)[1] = Compile.CurrentEquation;
+  if (pending && Err.CalcErrorCode == 0 && Compile.CurrentEquation && pending->IfBranches) {
+    // A CALL of a Procedure makes one record per output: the IF falls
+    // through to the first of them.
+    TEquationRecord* first = before && before->Next ? before->Next.get() : Compile.CurrentEquation;
+    (*pending->IfBranches)[1] = first;
+  }
 }
 
 namespace {

@@ -123,6 +123,10 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
        "Procedure or Function.\n"},
       {"CALL sq(3 : y)\n",
        "error 15: Missing user function or improper format for Call statement.\n"},
+      // A one-line IF without ELSE reaches its CALL, and the message keeps its blanks.
+      {"FUNCTION chk(d)\n  IF (d = 2) THEN CALL ERROR('d is two')\n  chk := d\nEND\n"
+       "y = chk(2)\n",
+       "error 100: d is two\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Run(c.model);

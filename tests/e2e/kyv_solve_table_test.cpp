@@ -137,7 +137,7 @@ TEST_F(SolveTableE2eTest, AnUnderspecifiedRunStopsAfterTheRunsBefore) {
 // solved together, as one block.
 constexpr const char* kWarningModel =
     "FUNCTION chk(d)\n"
-    "  IF (d <> 2) THEN x := 0 ELSE CALL WARNING('dtwo')\n"
+    "  IF (d = 2) THEN CALL WARNING('d is two')\n"
     "  chk := d\n"
     "END\n"
     "A + B = chk(d)*2 + ln(d - 1)\n"
@@ -151,7 +151,7 @@ TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
   EXPECT_NE(Cell(run.output, 2, 2), "");
   EXPECT_EQ(Cell(run.output, 3, 2), "");
   EXPECT_EQ(Cell(run.output, 4, 2), "");
-  EXPECT_NE(run.output.find("error 100: Run 2: dtwo"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("error 100: Run 2: d is two"), std::string::npos) << run.output;
 }
 
 TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {

@@ -188,14 +188,19 @@ TEST_F(SolveTableTest, AfterTheRunsTableValueReadsTheSolvedCells) {
 }
 
 TEST_F(SolveTableTest, TheIntegralTableKeepsAPagePerRunFromTheFirstRun) {
-  MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
-  ASSERT_TRUE(NewTable(tkIntegral, 3, 2, "Integral"));
+  MakeTable("$INTEGRALTABLE t:0.5, D\nv = 3*t^2 + w\nD = INTEGRAL(v, t, 0, 2, 0.5)", {"w", "D"},
+            {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
   Run(3, 4);
   ASSERT_EQ(Err.CalcErrorCode, 0);
   const TTableDisplay& integral = Tables.Display(tkIntegral);
   EXPECT_EQ(integral.IntegralTabOffset, 3);
   EXPECT_EQ(integral.CurrentTab, 2);
   for (const auto& column : integral.Shown->Columns) EXPECT_EQ(column->PageValues.size(), 2u);
+  // Each page holds its own run's integration: the trapezoid sum D(2) = 8.25 + 2w.
+  const auto& pages = integral.Shown->Columns[1]->PageValues;
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NEAR(pages[0][4], 14.25, 1E-9);
+  EXPECT_NEAR(pages[1][4], 16.25, 1E-9);
 }
 
 TEST_F(SolveTableTest, TheMacroLineSelectsItsTableAndRuns) {

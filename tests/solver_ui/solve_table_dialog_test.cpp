@@ -39,8 +39,8 @@ class SolveTableDialogTest : public SolverTest {
   }
 
   // "A = pi*d^2/4" with one table per entry of `rows`, d entered 1..n.
-  void MakeTables(const std::vector<int>& rows) {
-    CompileOnly("A = pi*d^2/4");
+  void MakeTables(const std::vector<int>& rows, const std::string& model = "A = pi*d^2/4") {
+    CompileOnly(model);
     const std::vector<int16_t> variables = {static_cast<int16_t>(FindVariableIndex("d")),
                                             static_cast<int16_t>(FindVariableIndex("A"))};
     for (std::size_t t = 0; t < rows.size(); ++t) {
@@ -149,8 +149,7 @@ TEST_F(SolveTableDialogTest, TheIntegralTableHasATabPerRunFromTheFirstRunSolved)
   for (auto& slot : WindowSlots) slot = nullptr;
   InstallTableWindows(nullptr);
   InstallSolveTableDialog(nullptr);
-  MakeTables({4});
-  ASSERT_TRUE(NewTable(tkIntegral, 3, 2, "Integral"));
+  MakeTables({4}, "$INTEGRALTABLE t:0.5, A\nv = 3*t^2 + d\nA = INTEGRAL(v, t, 0, 2, 0.5)");
   Tables.ParametricRunRange = {3, 4};
   SolveTable();
   ASSERT_EQ(Err.CalcErrorCode, 0);
