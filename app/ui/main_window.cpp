@@ -28,6 +28,7 @@
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/find_dialogs.h"
+#include "app/ui/model_commands.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
@@ -593,6 +594,7 @@ void TKYV_D::InstallModelCommands() {
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
   // The timer follows the Preferences dialog at once, off included.
   PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
+  InstallFileQuestions(this);
   FixFileNameList();
   ArmAutoSave();
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/file_question.h"
 #include "core/files.h"
 #include "core/options.h"
 #include "core/property_tables.h"
@@ -172,6 +174,19 @@ std::string PrintSetupMacroLine(const TPrinterChoice& choice) {
 TFileDialogRunner& FileDialogRunner() {
   static TFileDialogRunner runner = &RunQtFileDialog;
   return runner;
+}
+
+void InstallFileQuestions(QWidget* owner) {
+  FileQuestionHook = [window = QPointer<QWidget>(owner)](const TFileQuestion& q) -> std::string {
+    TFileRequest request;
+    request.Title = ToQString(q.Title);
+    request.DefaultExt = ToQString(q.DefaultExt);
+    request.Filter = ToQString(q.Filter);
+    request.Save = q.Save;
+    TFileAnswer answer;
+    if (!FileDialogRunner()(window.data(), request, answer) || answer.Names.empty()) return {};
+    return answer.Names.front();
+  };
 }
 
 // ---- The question before a model is replaced ----------------------------------------------
