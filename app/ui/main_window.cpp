@@ -448,6 +448,7 @@ void TKYV_D::BuildMenus() {
   QMenu* library = help->addMenu("Help for External Libraries");
   library->setObjectName("HelpforLibraryRoutines1");
   library->setEnabled(false);
+  connect(help, &QMenu::aboutToShow, this, &TKYV_D::Help1Click);
   AddItem(help, "UsingHelp1", "Using &Help");
   AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)", {}, &TKYV_D::KYVManualAcrobat1Click);
   help->addSeparator();

@@ -485,6 +485,7 @@ void TKYV_D::LoadLibrary1Click() {
   }
   Compile.LibraryLoading = false;
   if (EquationForm) EquationForm->Editor->viewport()->update();
+  BuildLibraryHelpMenu();
 }
 
 // ---- Print Setup -------------------------------------------------------------------------------
