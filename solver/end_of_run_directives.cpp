@@ -340,7 +340,12 @@ void WriteChosenSaveFile(const std::string& request, const std::string& chosen) 
   const std::string before = doc.LineText(lineNumber - 1);
   const std::string after = AnswerFileQuestion(before, "'" + chosen + "'");
   if (after == before) return;
+  // The program's own edit: the solution it follows stays shown, and the
+  // next solve compiles the line again.
+  doc.BeginCompile();
   doc.ReplaceLine(lineNumber - 1, after);
+  doc.EndCompile(true);
+  Compile.EquationsCompiled = false;
   AppState.ModelSaved = false;
 }
 

@@ -184,8 +184,13 @@ void InstallFileQuestions(QWidget* owner) {
     request.Filter = ToQString(q.Filter);
     request.Save = q.Save;
     TFileAnswer answer;
-    if (!FileDialogRunner()(window.data(), request, answer) || answer.Names.empty()) return {};
-    return answer.Names.front();
+    // The compile's progress window stays on top: it must not cover the dialog.
+    QPointer<QWidget> progress = KYV_D ? KYV_D->Compiling : nullptr;
+    const bool progressShown = progress && progress->isVisible();
+    if (progressShown) progress->hide();
+    const bool chosen = FileDialogRunner()(window.data(), request, answer) && !answer.Names.empty();
+    if (progressShown && progress) progress->show();
+    return chosen ? answer.Names.front() : std::string();
   };
 }
 

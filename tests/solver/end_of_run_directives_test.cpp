@@ -11,6 +11,7 @@
 #include "compiler/directives.h"
 #include "core/errors.h"
 #include "core/file_question.h"
+#include "model/compile_state.h"
 #include "solver/end_of_run_directives.h"
 #include "tables/table_model.h"
 
@@ -205,7 +206,9 @@ TEST_F(EndOfRunTest, SaveLookupWithAQuestionMarkAsksForTheFileAndWritesItIntoThe
   };
 
   ASSERT_NE(Check("x = 1\r\n$SAVELOOKUP 'Fans' ? {keep}"), "") << LastBox();
+  Compile.EquationsCompiled = true;
   RunSaveLookupDirective();
+  EXPECT_FALSE(Compile.EquationsCompiled);  // the next solve reads the new line
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].Title, "Save Lookup File");
   EXPECT_EQ(asked[0].DefaultExt, "LKT");
