@@ -104,6 +104,7 @@ std::string TAboutBox::FormDestroy(bool ask) {
   TSelTXB dlg(parentWidget());
   for (const std::string& path : found) dlg.ListBox1->addItem(ToQString(path));
   dlg.ListBox1->setCurrentRow(static_cast<int>(found.size()) - 1);
+  QObject::connect(dlg.ListBox1, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
   if (dlg.exec() == QDialog::Accepted && dlg.ListBox1->currentItem())
     chosen = FromQString(dlg.ListBox1->currentItem()->text());
   return chosen;
