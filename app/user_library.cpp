@@ -352,7 +352,11 @@ void LoadLibraryFile(const std::string& given, bool fromInclude) {
       r->HelpFile = help.empty() ? "$" : help;
     }
   for (std::size_t u = std::max<std::size_t>(unitsBefore, 1); u < Model.ProgramUnitList.size(); ++u)
-    if (Model.ProgramUnitList[u]) Model.ProgramUnitList[u]->FromLibrary = true;
+    if (TProgramUnit* unit = Model.ProgramUnitList[u].get()) {
+      unit->FromLibrary = true;
+      unit->LibraryFile = full;
+      unit->HelpFile = help;
+    }
   if (Err.CalcErrorCode <= 0 && !before_) loaded.push_back(full);
 }
 

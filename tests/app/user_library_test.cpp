@@ -189,6 +189,7 @@ TEST_F(UserLibraryTest, NativeCodeFromElsewhereNeedsTheUsersConsent) {
 }  // namespace kyv::testing
 
 #include "compiler/compile_fixture.h"
+#include "model/program_units.h"
 #include "model/routines.h"
 
 namespace kyv::testing {
@@ -222,23 +223,28 @@ TEST_F(LibraryFileTest, ALibraryOfTwoRoutinesIsListedWithItsHelpFileAndTheHelpMe
   const fs::path dir = fs::temp_directory_path() / ("kyv-libhelp-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "Pumps.lib", std::ios::binary)
-      << "FUNCTION head(q)\r\nhead := 2*q\r\nEND\r\nFUNCTION flow(h)\r\nflow := h/2\r\nEND\r\n";
+      << "FUNCTION head(q)\r\nhead := 2*q\r\nEND\r\nMODULE pump(q : h)\r\nh = 2*q\r\nEND\r\n";
   std::ofstream(dir / "Pumps.htm", std::ios::binary) << "<p>pumps</p>";
   std::ofstream(dir / "Fans.lib", std::ios::binary) << "FUNCTION fan(x)\r\nfan := x\r\nEND\r\n";
   UserLibrary = TUserLibraryState{};
   LoadLibraryFile((dir / "Pumps.lib").string(), false);
   LoadLibraryFile((dir / "Fans.lib").string(), false);
   Compile.LibraryLoading = false;
-  ASSERT_EQ(RoutineCount(), 3) << LastBox();
+  ASSERT_EQ(RoutineCount(), 2) << LastBox();
   const std::string pumps = fs::canonical(dir / "Pumps.lib").string();
   const std::string help = fs::canonical(dir / "Pumps.htm").string();
-  // Only the file of two routines is a library file of the list.
+  // Only the file of a routine and a unit together is a library file of the list.
   EXPECT_EQ(UserLibrary.LibraryFileList, std::vector<std::string>{pumps + '\x01' + help});
-  for (int32_t n = 1; n <= 2; ++n) {
-    EXPECT_EQ(Routine(n)->LibraryFile, pumps);
-    EXPECT_EQ(Routine(n)->HelpFile, help);
-  }
-  EXPECT_EQ(Routine(3)->HelpFile, "$");
+  EXPECT_EQ(Routine(1)->LibraryFile, pumps);
+  EXPECT_EQ(Routine(1)->HelpFile, help);
+  EXPECT_EQ(Routine(2)->HelpFile, "$");
+  const TProgramUnit* unit = nullptr;
+  for (const auto& u : Model.ProgramUnitList)
+    if (u && u->UpperName == "PUMP") unit = u.get();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->FromLibrary);
+  EXPECT_EQ(unit->LibraryFile, pumps);
+  EXPECT_EQ(unit->HelpFile, help);
   // One item per help file, sorted; "$" (no help) is none.
   TExternalFunctionRecord external;
   external.Name = "EXT";
