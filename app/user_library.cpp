@@ -238,6 +238,14 @@ void LoadNative(const std::string& path, const std::string& ext) {
   else LoadExternalFunction(folder, path, {}, nullptr, true);
 }
 
+// The help file beside a library file: its name up to the first '.', with
+// ".HLP" or else ".HTM".
+std::string LibraryHelpFileFor(const std::string& path) {
+  const fs::path p(path);
+  const std::string name = p.filename().string();
+  return HelpFileFor(p.parent_path().string(), name.substr(0, name.find('.')));
+}
+
 void SortAllRoutines() {
   auto& table = Routines.RoutineTable;
   std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
@@ -253,6 +261,8 @@ void ScanFiles(const std::string& folder, const std::string& ext) {
     if (entry.is_regular_file() && UpperCase(entry.path().extension().string()) == ext)
       files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
+  // A folder offers one textbook: its first.
+  if (ext == ".TXB" && files.size() > 1) files.resize(1);
   for (const std::string& file : files) {
     if (UserLibrary.HasManager) {
       if (TManagerEntry* e = FindManagerEntry(file)) {
@@ -263,9 +273,10 @@ void ScanFiles(const std::string& folder, const std::string& ext) {
       }
     }
     if (ext == ".TXB") {
-      if (UserLibrary.TextbookFile.empty() || !UserLibrary.HasManager)
-        UserLibrary.TextbookFile = file;
-      UserLibrary.FoundTextbookFiles.push_back(file);
+      // The last folder's textbook is the one in the menu until the user
+      // chooses among them (without a manager list).
+      UserLibrary.TextbookFile = file;
+      if (!UserLibrary.HasManager) UserLibrary.FoundTextbookFiles.push_back(file);
       continue;
     }
     if (ext == ".LIB") {
@@ -324,10 +335,28 @@ void LoadLibraryFile(const std::string& given, bool fromInclude) {
     Compile.CheckMode = false;
     CompileEquations(true, false);
   }
+  const std::string help = LibraryHelpFileFor(full);
+  const std::size_t added = static_cast<std::size_t>(std::max(RoutineCount() - before, 0)) +
+                            (Model.ProgramUnitList.size() > unitsBefore
+                                 ? Model.ProgramUnitList.size() - unitsBefore
+                                 : 0);
+  if (added >= 2) {
+    const std::string entry = help.empty() ? full : full + '\x01' + help;
+    auto& files = UserLibrary.LibraryFileList;
+    if (std::find(files.begin(), files.end(), entry) == files.end()) files.push_back(entry);
+  }
   for (int32_t n = before + 1; n <= RoutineCount(); ++n)
-    if (TRoutineRecord* r = Routine(n)) r->IsLibrary = 1;
+    if (TRoutineRecord* r = Routine(n); r && r->HelpFile.empty()) {
+      r->IsLibrary = 1;
+      r->LibraryFile = full;
+      r->HelpFile = help.empty() ? "$" : help;
+    }
   for (std::size_t u = std::max<std::size_t>(unitsBefore, 1); u < Model.ProgramUnitList.size(); ++u)
-    if (Model.ProgramUnitList[u]) Model.ProgramUnitList[u]->FromLibrary = true;
+    if (TProgramUnit* unit = Model.ProgramUnitList[u].get()) {
+      unit->FromLibrary = true;
+      unit->LibraryFile = full;
+      unit->HelpFile = help;
+    }
   if (Err.CalcErrorCode <= 0 && !before_) loaded.push_back(full);
 }
 
@@ -337,6 +366,7 @@ void ReadExternals() {
   if (StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown()) return;
   UserLibrary.HasManager = AppState.FolderWritable;
   UserLibrary.FoundTextbookFiles.clear();
+  UserLibrary.TextbookFile.clear();
   if (UserLibrary.HasManager) {
     LoadManager();
     for (TManagerEntry& e : UserLibrary.Manager) e.Seen = false;
@@ -347,6 +377,7 @@ void ReadExternals() {
   if (AppState.FolderSettings.size() > 1) ScanLibraryFolder(AppState.FolderSettings[1]);
   SortAllRoutines();
   Compile.LibraryLoading = false;
+  BuildLibraryHelpList();
   if (UserLibrary.HasManager) {
     std::erase_if(UserLibrary.Manager, [](const TManagerEntry& e) {
       std::error_code missing;
@@ -354,6 +385,27 @@ void ReadExternals() {
     });
     SaveManager();
   }
+}
+
+void BuildLibraryHelpList() {
+  std::vector<std::string>& list = UserLibrary.LibraryHelpList;
+  list.clear();
+  auto add = [&list](const std::string& help) {
+    if (help.size() > 3 && std::find(list.begin(), list.end(), help) == list.end()) list.push_back(help);
+  };
+  for (int32_t n = 1; n <= RoutineCount(); ++n)
+    if (const TRoutineRecord* r = Routine(n); r && r->IsLibrary) add(r->HelpFile);
+  for (const auto& f : ExternalRoutines.ExternalFunctionList) add(f.HelpFile);
+  for (const auto& p : ExternalRoutines.ExternalProcedureList) add(p.HelpFile);
+  std::sort(list.begin(), list.end());
+}
+
+std::string LibraryHelpCaption(const std::string& helpFile) {
+  std::string name = fs::path(NormalizeSeparators(helpFile)).filename().string();
+  const std::string upper = UpperCase(name);
+  for (const char* ext : {".HLP", ".HTM"})
+    if (const std::size_t at = upper.find(ext); at != std::string::npos) return name.substr(0, at);
+  return name;
 }
 
 void FreeExternalRoutines() {

@@ -26,6 +26,12 @@ struct TUserLibraryState {
   std::string TextbookFile;
   // Equation libraries compiled in this run, by full path.
   std::vector<std::string> LoadedLibraryFiles;
+  // Equation libraries that defined two or more routines and units: the
+  // full path, then the character 1 and the help file when there is one.
+  std::vector<std::string> LibraryFileList;
+  // The help files of library and external routines, sorted: one item each
+  // in the Help menu's "Help for External Libraries".
+  std::vector<std::string> LibraryHelpList;
 };
 
 extern TUserLibraryState UserLibrary;
@@ -36,6 +42,13 @@ void ReadExternals();
 // Loads one file by its extension: a shared object's routines, or an
 // equation library compiled into library routines.
 void LoadLibraryFile(const std::string& path, bool fromInclude);
+
+// Fills LibraryHelpList from the library routines and the external
+// routines whose help file is known.
+void BuildLibraryHelpList();
+// A help file's menu caption: its name without folder, cut before ".HLP"
+// or ".HTM".
+std::string LibraryHelpCaption(const std::string& helpFile);
 
 // Closes the shared objects and forgets their routines.
 void FreeExternalRoutines();

@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "compiler/compile_driver.h"
+#include "core/app_state.h"
 #include "core/errors.h"
+#include "core/file_question.h"
+#include "core/files.h"
 #include "core/options.h"
 #include "core/tab_width.h"
 #include "core/text_helpers.h"
@@ -15,6 +19,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variables.h"
+#include "compiler/equation_document.h"
 #include "compiler/lookup_sources.h"
 #include "compiler/statement_reader.h"
 #include "core/string_values.h"
@@ -233,6 +238,41 @@ void RecordSaveLookup(const std::string& statement) {
   CompileRequests.SaveLookupRequests.emplace_back(entry, reference);
 }
 
+// The chosen file replaces the "?" where the directive was written, so that
+// the next compile does not ask again.
+void WriteChosenLookupFile(const std::string& directive, const std::string& chosen) {
+  // Unquoted, a blank would split the path at the next compile.
+  const std::string inserted =
+      (chosen.find(' ') == std::string::npos ? chosen : "'" + chosen + "'") + " ";
+  if (Reader.StatementFromQueue) {
+    for (TDiagramTextItem& item : Diagram.TextItems) {
+      if (!item.DropDown) continue;
+      TDropDown& list = *item.DropDown;
+      if (list.Selected < 0 || list.Selected >= static_cast<int32_t>(list.Lines.size())) continue;
+      std::string& line = list.Lines[static_cast<std::size_t>(list.Selected)];
+      if (UpperCase(line).find(directive) == std::string::npos) continue;
+      line = AnswerFileQuestion(line, inserted);
+      return;
+    }
+    return;
+  }
+  if (Compile.IncludeFileActive || Compile.StatementStart < 0) return;
+  TEquationDocument& doc = EquationDocument();
+  const int32_t lineNumber = doc.LineFromChar(Compile.StatementStart);
+  const std::string before = doc.LineText(lineNumber);
+  const std::string after = AnswerFileQuestion(before, inserted);
+  if (after == before) return;
+  doc.ReplaceLine(lineNumber, after);
+  // The reader goes on in the new text: everything after the line moved.
+  const int32_t shift = static_cast<int32_t>(after.size()) - static_cast<int32_t>(before.size());
+  Reader.ReadPosition += shift;
+  Compile.StatementEnd += shift;
+  Reader.EquationText = doc.Text();
+  Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
+  doc.SetLineOffset(lineNumber, doc.LineOffset(lineNumber) + shift);
+  AppState.ModelSaved = false;
+}
+
 // "$OPENLOOKUP file [target$]": loads the file into the Lookup window at
 // once (unless it is shown and unchanged) and gives the target the table's name.
 void OpenLookup(const std::string& text) {
@@ -259,16 +299,13 @@ void OpenLookup(const std::string& text) {
 
   if (!file.empty() && file[0] == '?') {
     if (Diagram.RestoringDropDowns) return;
-    if (!IncludeServices.BrowseForIncludeFile) {
-      SetError(kErrCancelled);
-      return;
-    }
-    file = IncludeServices.BrowseForIncludeFile(
-        "", "KYV Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*", 1);
+    file = AskFileName({"Open Lookup File", "LKT", kLookupFileFilter, false});
     if (file.empty()) {
       SetError(kErrCancelled);
       return;
     }
+    AddLibraryFolder(std::filesystem::path(file).parent_path().string());
+    WriteChosenLookupFile("$" + UpperCase(std::string_view(text).substr(1)), file);
   } else if (file.size() >= 2 && file.front() == '\'' && file.back() == '\'') {
     file = file.substr(1, file.size() - 2);
   } else if (file.size() > 1 && (file.back() == '$' || file.find("$[") != std::string::npos)) {
@@ -313,6 +350,12 @@ void OpenLookup(const std::string& text) {
 }
 
 }  // namespace
+
+std::string AnswerFileQuestion(const std::string& line, const std::string& replacement) {
+  const std::size_t mark = line.find(" ?");
+  if (mark == std::string::npos || line.find("??") != std::string::npos) return line;
+  return line.substr(0, mark + 1) + replacement + line.substr(mark + 2);
+}
 
 bool HandleDirective(std::string& statement) {
   // Every statement passes here: an equation leaves without a copy.

@@ -17,4 +17,13 @@ bool HandleDirective(std::string& statement);
 // by the part that reads files and the clipboard. Unset: nothing is read.
 extern void (*RunImportDirective)(const std::string& arguments);
 
+// The filter of the dialogs that $OPENLOOKUP and $SAVELOOKUP open for "?".
+inline constexpr const char* kLookupFileFilter =
+    "KYV Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|"
+    "CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
+
+// A line whose " ?" stands for a file chosen in a dialog, with `replacement`
+// in place of the "?"; the line as it was when it has no " ?" or holds "??".
+std::string AnswerFileQuestion(const std::string& line, const std::string& replacement);
+
 }  // namespace kyv

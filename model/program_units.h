@@ -25,6 +25,9 @@ struct TProgramUnit {
   std::string Name;                // as written; the main program is "Main"
   std::string UpperName;           // the search key
   uint8_t FromLibrary = 0;         // survives the reset, except at exit
+  // A library unit's file and help file (empty when the file has none).
+  std::string LibraryFile;
+  std::string HelpFile;
   uint8_t SolvedSeparately = 0;    // solved as a problem of its own
   uint8_t IsSubprogram = 0;        // 1 SUBPROGRAM, 0 MODULE
   int16_t UnitNumber = 0;          // its position in ProgramUnitList (0: main)

@@ -45,6 +45,9 @@ struct TRoutineRecord {
   uint8_t ResultAssigned = 0;       // the body refers to the routine's own name
   uint8_t IsCalled = 0;             // an equation of the current compile calls it
   uint8_t IsLibrary = 0;
+  // A library routine's file and help file ("$" when the file has none).
+  std::string LibraryFile;
+  std::string HelpFile;
   uint8_t Private = 0;              // $PRIVATE in its body
   uint8_t UsesCommon = 0;           // $COMMON in its body
   // Locals by local number, and the open-addressing table of their upper-case

@@ -1,16 +1,23 @@
 #include "solver/end_of_run_directives.h"
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "compiler/compile_driver.h"
+#include "compiler/directives.h"
+#include "compiler/equation_document.h"
 #include "compiler/index_ranges.h"
+#include "core/app_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/file_question.h"
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
@@ -320,6 +327,28 @@ void ExportOne(std::string text, int32_t run) {
     out.Write("\r\n");
 }
 
+// The line of the directive gets the chosen name in place of its "?", so
+// that the next run saves without asking.
+void WriteChosenSaveFile(const std::string& request, const std::string& chosen) {
+  int32_t lineNumber = 0;
+  for (std::size_t i = 1; i < request.size() && std::isdigit(static_cast<unsigned char>(request[i])); ++i)
+    lineNumber = lineNumber * 10 + (request[i] - '0');
+  Compile.CurrentLineNumber = lineNumber;
+  TEquationDocument& doc = EquationDocument();
+  // The directive's line number counts from 1.
+  if (lineNumber < 1 || lineNumber > doc.LineCount()) return;
+  const std::string before = doc.LineText(lineNumber - 1);
+  const std::string after = AnswerFileQuestion(before, "'" + chosen + "'");
+  if (after == before) return;
+  // The program's own edit: the solution it follows stays shown, and the
+  // next solve compiles the line again.
+  doc.BeginCompile();
+  doc.ReplaceLine(lineNumber - 1, after);
+  doc.EndCompile(true);
+  Compile.EquationsCompiled = false;
+  AppState.ModelSaved = false;
+}
+
 }  // namespace
 
 void RunExportDirective(int32_t run) {
@@ -337,8 +366,13 @@ void RunSaveLookupDirective() {
   TProgramUnit* main = Model.MainProgramUnit;
   for (const auto& [request, reference] : CompileRequests.SaveLookupRequests) {
     std::string file = request;
-    // Asking for the file needs a window; without one the entry is left.
-    if (!file.empty() && file[0] == '?') continue;
+    if (!file.empty() && file[0] == '?') {
+      // Cancel, or nobody to ask, ends the whole save.
+      file = AskFileName({"Save Lookup File", "LKT", kLookupFileFilter, true});
+      if (file.empty()) return;
+      AddLibraryFolder(std::filesystem::path(file).parent_path().string());
+      WriteChosenSaveFile(request, file);
+    }
     if (!file.empty() && (file.back() == '$' || file.find("$[") != std::string::npos)) {
       TVariableRecord* v = MainVariableNamed(file);
       if (!v) continue;

@@ -6,11 +6,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/ui/small_dialogs.h"
+#include "app/user_library.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 
@@ -91,6 +94,20 @@ void TAboutBox::ShowReady() {
 void TAboutBox::OKButtonClick() {
   waiting_ = false;
   hide();
+}
+
+std::string TAboutBox::FormDestroy(bool ask) {
+  std::string chosen;
+  const std::vector<std::string> found = std::move(UserLibrary.FoundTextbookFiles);
+  UserLibrary.FoundTextbookFiles.clear();
+  if (!ask || UserLibrary.HasManager || found.size() < 2) return chosen;
+  TSelTXB dlg(parentWidget());
+  for (const std::string& path : found) dlg.ListBox1->addItem(ToQString(path));
+  dlg.ListBox1->setCurrentRow(static_cast<int>(found.size()) - 1);
+  QObject::connect(dlg.ListBox1, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+  if (dlg.exec() == QDialog::Accepted && dlg.ListBox1->currentItem())
+    chosen = FromQString(dlg.ListBox1->currentItem()->text());
+  return chosen;
 }
 
 void TAboutBox::WaitEvent() {

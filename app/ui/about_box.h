@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QUrl>
+#include <string>
 
 class QLabel;
 class QMouseEvent;
@@ -35,6 +36,11 @@ class TAboutBox : public QDialog {
   // Waits until a key is pressed without Ctrl, or OK is clicked.
   void WaitEvent();
   void OKButtonClick();
+  // After a start-up whose library was read without a manager list: the
+  // choice among the textbook files found ("Select .TXB file"), offered
+  // when there are several and `ask` is set. The chosen path, or "" when
+  // nothing was chosen; the list of found files is emptied in every case.
+  std::string FormDestroy(bool ask);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -28,6 +28,7 @@
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/find_dialogs.h"
+#include "app/ui/model_commands.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
@@ -447,6 +448,7 @@ void TKYV_D::BuildMenus() {
   QMenu* library = help->addMenu("Help for External Libraries");
   library->setObjectName("HelpforLibraryRoutines1");
   library->setEnabled(false);
+  connect(help, &QMenu::aboutToShow, this, &TKYV_D::Help1Click);
   AddItem(help, "UsingHelp1", "Using &Help");
   AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)", {}, &TKYV_D::KYVManualAcrobat1Click);
   help->addSeparator();
@@ -593,6 +595,7 @@ void TKYV_D::InstallModelCommands() {
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
   // The timer follows the Preferences dialog at once, off included.
   PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
+  InstallFileQuestions(this);
   FixFileNameList();
   ArmAutoSave();
 }

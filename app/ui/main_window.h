@@ -120,6 +120,14 @@ class TKYV_D : public QMainWindow, public TModelViews {
   bool OpenTextbookProblem(const std::string& model, const std::string& helpFile,
                            const std::string& title);
   void doTextBookHelp();
+  // The user library in the menus (library_menus.cpp): the Help menu's
+  // "Help for External Libraries", rebuilt after each load, and the
+  // textbook the start-up scan found or the user chose among those found.
+  void BuildLibraryHelpMenu();
+  void doHelpforLibraryRoutines(int tag);
+  void Help1Click();
+  void UserLibraryLoaded();
+  void TextbookChosen(const std::string& path);
   std::string TextbookFile;
   std::string TextbookHelpFile;
   std::string TextbookHelpTitle;

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/file_question.h"
 #include "core/files.h"
 #include "core/options.h"
 #include "core/property_tables.h"
@@ -172,6 +174,24 @@ std::string PrintSetupMacroLine(const TPrinterChoice& choice) {
 TFileDialogRunner& FileDialogRunner() {
   static TFileDialogRunner runner = &RunQtFileDialog;
   return runner;
+}
+
+void InstallFileQuestions(QWidget* owner) {
+  FileQuestionHook = [window = QPointer<QWidget>(owner)](const TFileQuestion& q) -> std::string {
+    TFileRequest request;
+    request.Title = ToQString(q.Title);
+    request.DefaultExt = ToQString(q.DefaultExt);
+    request.Filter = ToQString(q.Filter);
+    request.Save = q.Save;
+    TFileAnswer answer;
+    // The compile's progress window stays on top: it must not cover the dialog.
+    QPointer<QWidget> progress = KYV_D ? KYV_D->Compiling : nullptr;
+    const bool progressShown = progress && progress->isVisible();
+    if (progressShown) progress->hide();
+    const bool chosen = FileDialogRunner()(window.data(), request, answer) && !answer.Names.empty();
+    if (progressShown && progress) progress->show();
+    return chosen ? answer.Names.front() : std::string();
+  };
 }
 
 // ---- The question before a model is replaced ----------------------------------------------
@@ -470,6 +490,7 @@ void TKYV_D::LoadLibrary1Click() {
   }
   Compile.LibraryLoading = false;
   if (EquationForm) EquationForm->Editor->viewport()->update();
+  BuildLibraryHelpMenu();
 }
 
 // ---- Print Setup -------------------------------------------------------------------------------

@@ -40,6 +40,9 @@ struct TFileAnswer {
 using TFileDialogRunner = std::function<bool(QWidget* owner, const TFileRequest&, TFileAnswer&)>;
 TFileDialogRunner& FileDialogRunner();
 bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& answer);
+// Lets the engine's file questions ($OPENLOOKUP and $SAVELOOKUP with "?")
+// open their dialogs through FileDialogRunner, over `owner`.
+void InstallFileQuestions(QWidget* owner);
 
 // The printer as the printer-setup dialog left it.
 struct TPrinterChoice {

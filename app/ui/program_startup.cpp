@@ -160,7 +160,10 @@ int RunProgram(int argc, char** argv) {
         splash.raise();
       }
       splash.ReadExternals();
+      main.UserLibraryLoaded();
       if (waitForUser) splash.WaitEvent();
+      const std::string textbook = splash.FormDestroy(waitForUser);
+      if (!textbook.empty()) main.TextbookChosen(textbook);
     }
 
     NewProblem();

@@ -108,6 +108,29 @@ TEST_F(UserLibraryTest, ScanFollowsTheManagerListAndAddsNewFiles) {
   EXPECT_EQ(f(text, sizeof text, 0, &in, 1), 42);
 }
 
+TEST_F(UserLibraryTest, EachFolderOffersItsFirstTextbookAndTheLastFolderWins) {
+  fs::create_directories(root_ / "USERLIB" / "SUB");
+  for (const fs::path& f : {root_ / "USERLIB" / "A.TXB", root_ / "USERLIB" / "B.TXB",
+                            root_ / "USERLIB" / "SUB" / "C.TXB"})
+    std::ofstream(f, std::ios::binary) << "Book\r\n1\r\n";
+  // With a manager list the files get their lines and no choice is kept.
+  ReadExternals();
+  EXPECT_EQ(UserLibrary.TextbookFile, Lib() + "/SUB/C.TXB");
+  EXPECT_TRUE(UserLibrary.FoundTextbookFiles.empty());
+  EXPECT_EQ(Manager(), Lib() + "/A.TXB Y\r\n" + Lib() + "/SUB/C.TXB Y\r\n");
+  // A textbook marked N is not offered.
+  WriteManager(Lib() + "/SUB/C.TXB N\r\n");
+  ReadExternals();
+  EXPECT_EQ(UserLibrary.TextbookFile, Lib() + "/A.TXB");
+  // Without one (a read-only program folder) the textbooks found are kept
+  // for the user's choice.
+  AppState.FolderWritable = false;
+  ReadExternals();
+  EXPECT_EQ(UserLibrary.FoundTextbookFiles,
+            (std::vector<std::string>{Lib() + "/A.TXB", Lib() + "/SUB/C.TXB"}));
+  EXPECT_EQ(UserLibrary.TextbookFile, Lib() + "/SUB/C.TXB");
+}
+
 TEST_F(UserLibraryTest, CtrlHeldLoadsNothingAndKeepsTheList) {
   Copy("B.DLF", root_ / "USERLIB");
   WriteManager(Lib() + "/GONE.DLF Y\r\n");
@@ -166,6 +189,7 @@ TEST_F(UserLibraryTest, NativeCodeFromElsewhereNeedsTheUsersConsent) {
 }  // namespace kyv::testing
 
 #include "compiler/compile_fixture.h"
+#include "model/program_units.h"
 #include "model/routines.h"
 
 namespace kyv::testing {
@@ -193,6 +217,55 @@ TEST_F(LibraryFileTest, AnEquationLibraryCompilesOnceAndAsksBeforeAReload) {
   Compile.LibraryLoading = false;
   UserLibrary = TUserLibraryState{};
   fs::remove(lib);
+}
+
+TEST_F(LibraryFileTest, ALibraryOfTwoRoutinesIsListedWithItsHelpFileAndTheHelpMenuListsEachHelpOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("kyv-libhelp-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "Pumps.lib", std::ios::binary)
+      << "FUNCTION head(q)\r\nhead := 2*q\r\nEND\r\nMODULE pump(q : h)\r\nh = 2*q\r\nEND\r\n";
+  std::ofstream(dir / "Pumps.htm", std::ios::binary) << "<p>pumps</p>";
+  std::ofstream(dir / "Fans.lib", std::ios::binary) << "FUNCTION fan(x)\r\nfan := x\r\nEND\r\n";
+  UserLibrary = TUserLibraryState{};
+  LoadLibraryFile((dir / "Pumps.lib").string(), false);
+  LoadLibraryFile((dir / "Fans.lib").string(), false);
+  Compile.LibraryLoading = false;
+  ASSERT_EQ(RoutineCount(), 2) << LastBox();
+  const std::string pumps = fs::canonical(dir / "Pumps.lib").string();
+  const std::string help = fs::canonical(dir / "Pumps.htm").string();
+  // Only the file of a routine and a unit together is a library file of the list.
+  EXPECT_EQ(UserLibrary.LibraryFileList, std::vector<std::string>{pumps + '\x01' + help});
+  EXPECT_EQ(Routine(1)->LibraryFile, pumps);
+  EXPECT_EQ(Routine(1)->HelpFile, help);
+  EXPECT_EQ(Routine(2)->HelpFile, "$");
+  const TProgramUnit* unit = nullptr;
+  for (const auto& u : Model.ProgramUnitList)
+    if (u && u->UpperName == "PUMP") unit = u.get();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->FromLibrary);
+  EXPECT_EQ(unit->LibraryFile, pumps);
+  EXPECT_EQ(unit->HelpFile, help);
+  // One item per help file, sorted; "$" (no help) is none.
+  TExternalFunctionRecord external;
+  external.Name = "EXT";
+  external.HelpFile = (dir / "Ext.HLP").string();
+  ExternalRoutines.ExternalFunctionList.push_back(external);
+  BuildLibraryHelpList();
+  EXPECT_EQ(UserLibrary.LibraryHelpList,
+            (std::vector<std::string>{(dir / "Ext.HLP").string(), help}));
+  ExternalRoutines = TExternalRoutineState{};
+  UserLibrary = TUserLibraryState{};
+  fs::remove_all(dir);
+}
+
+TEST(LibraryHelpCaptionTest, TheFileNameCutBeforeItsHelpExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/lib/Pumps.htm", "Pumps"},
+      {"/lib/Steam.Tables.HLP", "Steam.Tables"},
+      {"C:\\LIB\\FANS.HLP", "FANS"},
+      {"/lib/notes.txt", "notes.txt"},
+  };
+  for (const auto& [path, caption] : cases) EXPECT_EQ(LibraryHelpCaption(path), caption) << path;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 #include "app/session.h"
 #include "app/startup.h"
@@ -28,11 +29,13 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/defaults_file.h"
+#include "core/file_question.h"
 #include "core/files.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "files/model_file.h"
 #include "platform/qt/qt_text.h"
+#include "tables/table_model.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
 
@@ -435,6 +438,24 @@ TEST_F(ModelCommandsTest, MergePutsTheFilesEquationsAtTheCaret) {
   EXPECT_EQ(Editor()->toPlainText(), "a = 1\nc = 3\nb = 2");
   EXPECT_EQ(Editor()->textCursor().position(), 12);
   EXPECT_FALSE(AppState.ModelSaved);
+}
+
+TEST_F(ModelCommandsTest, AQuestionMarkInOpenLookupAsksThroughTheFileDialogAndTheLineKeepsTheChoice) {
+  const std::string table = folder.Path("Fans.txt");
+  std::ofstream(table, std::ios::binary) << "1 -1\r\nF2 x\r\n1\t\r\n";
+  main->EquationForm->SetText("$OPENLOOKUP ? T$\r\nx = 1");
+  Choose(table);
+  Compile.CheckMode = true;
+  CompileEquations(true, false);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Title, "Open Lookup File");
+  EXPECT_EQ(requests[0].DefaultExt, "LKT");
+  EXPECT_FALSE(requests[0].Save);
+  EXPECT_EQ(FromQString(Editor()->toPlainText()), "$OPENLOOKUP " + table + "  T$\nx = 1");
+  Tables.List(tkLookup).clear();
+  Tables.Display(tkLookup) = TTableDisplay{};
+  FileQuestionHook = nullptr;
 }
 
 }  // namespace

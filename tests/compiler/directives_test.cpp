@@ -7,9 +7,13 @@
 #include <fstream>
 
 #include "compile_fixture.h"
+#include "compiler/directives.h"
+#include "core/app_state.h"
 #include "core/errors.h"
+#include "core/file_question.h"
 #include "core/string_values.h"
 #include "core/unit_system.h"
+#include "diagram/diagram_model.h"
 #include "model/compile_state.h"
 #include "tables/table_model.h"
 
@@ -196,6 +200,74 @@ TEST_F(DirectivesTest, OpenLookupLoadsTheFileOnceAndNamesTheTable) {
   EXPECT_EQ(GetMessageText(650),
             "The $OpenLookup directive must be placed in the main body of the program.");
   std::filesystem::remove(file);
+}
+
+TEST_F(DirectivesTest, OpenLookupWithAQuestionMarkAsksOnceAndWritesTheChoiceIntoItsLine) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kyv-openlookup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "with blank");
+  const std::string plain = (dir / "fans.txt").string();
+  const std::string blank = (dir / "with blank" / "pumps.txt").string();
+  for (const std::string& f : {plain, blank})
+    std::ofstream(f, std::ios::binary) << "2 -2\r\nF2 x\r\nA4 y\r\n1\t10\t\r\n2\t20\t\r\n";
+  std::vector<TFileQuestion> asked;
+  std::string answer = plain;
+  FileQuestionHook = [&](const TFileQuestion& q) {
+    asked.push_back(q);
+    return answer;
+  };
+
+  AppState.ModelSaved = true;
+  ASSERT_NE(Check("x = 1\r\n$OPENLOOKUP ? T$ {pick}\r\ny = x + 1"), "") << LastBox();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Title, "Open Lookup File");
+  EXPECT_EQ(asked[0].DefaultExt, "LKT");
+  EXPECT_EQ(asked[0].Filter, kLookupFileFilter);
+  EXPECT_FALSE(asked[0].Save);
+  EXPECT_EQ(doc.LineText(1), "$OPENLOOKUP " + plain + "  T$ {pick}");
+  EXPECT_FALSE(AppState.ModelSaved);
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("T$")->Value)), "fans");
+  EXPECT_NE(Var("y"), nullptr);  // the lines after the rewritten one are still read
+  // The next compile reads the path and asks nothing.
+  ASSERT_NE(Check(doc.Text()), "") << LastBox();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(Tables.List(tkLookup).size(), 1u);
+
+  // A path with a blank is written in quotes, so that it stays one argument.
+  answer = blank;
+  ASSERT_NE(Check("$OPENLOOKUP ? P$\r\nx = 1"), "") << LastBox();
+  EXPECT_EQ(doc.LineText(0), "$OPENLOOKUP '" + blank + "'  P$");
+  ASSERT_NE(Check(doc.Text()), "") << LastBox();
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("P$")->Value)), "pumps");
+
+  // A drop-down line of the Diagram gets the path in place of its "?".
+  answer = plain;
+  ASSERT_NE(Check("x + k = 1"), "");
+  Diagram.Shown = true;
+  TDiagramTextItem list;
+  list.Kind = dkInput;
+  list.VariableNumber = static_cast<int16_t>(FindVariableIndex("x"));
+  list.DropDown = TDropDown{0, {"Fans // $openlookup ? F$; k = 2"}};
+  Diagram.TextItems = {list};
+  ASSERT_NE(Check("x + k = 1"), "") << LastBox();
+  EXPECT_EQ(Diagram.TextItems[0].DropDown->Lines[0], "Fans // $openlookup " + plain + "  F$; k = 2");
+  ResetDiagram();
+
+  // Cancel, or a macro with nobody at the screen, stops the compile with 58.
+  const std::size_t before = asked.size();
+  answer.clear();
+  EXPECT_EQ(Check("$OPENLOOKUP ?\r\nx = 1"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 58);
+  EXPECT_EQ(asked.size(), before + 1);
+  Automation.MacroRunning = true;
+  EXPECT_EQ(Check("$OPENLOOKUP ?\r\nx = 1"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 58);
+  EXPECT_EQ(asked.size(), before + 1);
+  EXPECT_EQ(doc.LineText(0), "$OPENLOOKUP ?");
+
+  FileQuestionHook = nullptr;
+  Automation.MacroRunning = false;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(DirectivesTest, ExportAndIntegralTableAreRecordedAsTyped) {

@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include "compiler/compile_fixture.h"
+#include "compiler/directives.h"
 #include "core/errors.h"
+#include "core/file_question.h"
+#include "model/compile_state.h"
 #include "solver/end_of_run_directives.h"
 #include "tables/table_model.h"
 
@@ -176,6 +179,65 @@ TEST_F(EndOfRunTest, SaveLookupWritesTheNamedTableInTheFormItsNameAsks) {
   EXPECT_EQ(read("fans.csv"), "1.00000000E+00,2.00000000E+00,\r\n"
                               "2.50000000E+00,2.50000000E+00,\r\n" +
                                   empty + "," + empty + ",\r\n");
+  std::filesystem::remove_all(dir);
+  Tables.List(tkLookup).clear();
+  Tables.Display(tkLookup).Shown = nullptr;
+}
+
+TEST_F(EndOfRunTest, SaveLookupWithAQuestionMarkAsksForTheFileAndWritesItIntoTheLine) {
+  auto table = std::make_unique<TTableEntry>();
+  table->Name = "Fans";
+  table->RowCount = 1;
+  auto column = std::make_unique<TTableColumn>();
+  column->Header = "x";
+  column->Values = {0, 1.5L};
+  table->Columns.push_back(std::move(column));
+  Tables.List(tkLookup).push_back(std::move(table));
+  Tables.Display(tkLookup).Shown = Tables.List(tkLookup)[0].get();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kyv-asklookup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "out.csv").string();
+  std::vector<TFileQuestion> asked;
+  std::string answer = out;
+  FileQuestionHook = [&](const TFileQuestion& q) {
+    asked.push_back(q);
+    return answer;
+  };
+
+  ASSERT_NE(Check("x = 1\r\n$SAVELOOKUP 'Fans' ? {keep}"), "") << LastBox();
+  Compile.EquationsCompiled = true;
+  RunSaveLookupDirective();
+  EXPECT_FALSE(Compile.EquationsCompiled);  // the next solve reads the new line
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Title, "Save Lookup File");
+  EXPECT_EQ(asked[0].DefaultExt, "LKT");
+  EXPECT_EQ(asked[0].Filter, kLookupFileFilter);
+  EXPECT_TRUE(asked[0].Save);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(doc.LineText(1), "$SAVELOOKUP 'Fans' '" + out + "' {keep}");
+  // The next run saves without asking.
+  std::filesystem::remove(out);
+  ASSERT_NE(Check(doc.Text()), "") << LastBox();
+  RunSaveLookupDirective();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(out));
+
+  // Cancel ends the whole run: the entry after it is not saved either; with
+  // nobody at the screen nothing is asked and nothing saved.
+  const std::string later = (dir / "later.txt").string();
+  for (bool macro : {false, true}) {
+    answer.clear();
+    ASSERT_NE(Check("x = 1\r\n$SAVELOOKUP 'Fans' ?\r\n$SAVELOOKUP 'Fans' '" + later + "'"), "");
+    Automation.MacroRunning = macro;
+    RunSaveLookupDirective();
+    EXPECT_FALSE(std::filesystem::exists(later)) << macro;
+    EXPECT_EQ(doc.LineText(1), "$SAVELOOKUP 'Fans' ?") << macro;
+  }
+  EXPECT_EQ(asked.size(), 2u);
+
+  FileQuestionHook = nullptr;
+  Automation.MacroRunning = false;
   std::filesystem::remove_all(dir);
   Tables.List(tkLookup).clear();
   Tables.Display(tkLookup).Shown = nullptr;
