@@ -5,6 +5,7 @@
 
 #include "compiler/compile_equation.h"
 #include "compiler/equation_builder.h"
+#include "compiler/external_procedure_calls.h"
 #include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -302,6 +303,16 @@ void CompileCallStatement(std::string& statement) {
   TProgramUnit* unit = FindUnit(upper);
   if (unit && unit->UnitNumber == Compile.CurrentModuleNumber) {
     SetError(kErrRecursion);
+    return;
+  }
+  if (!unit && IsExternalProcedureName(upper)) {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    bool hasColon = false;
+    SplitArguments(text.substr(open + 1, close - open - 1), inputs, outputs, hasColon);
+    NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,
+                      TNameKind::Keyword);
+    CompileExternalProcedureCall(upper, inputs, outputs, hasColon);
     return;
   }
   // A unit of an earlier compile whose header is gone from the text is not called.

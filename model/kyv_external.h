@@ -24,6 +24,13 @@ typedef void (*KyvExternalProcedure)(char* text, int32_t capacity, int32_t mode,
                                      const double* inputs, int32_t inputCount,
                                      double* outputs, int32_t outputCount);
 
+/* A procedure of a .FDL library (or of an "FDLNames" list), in the FORTRAN
+   form: every count by address. `status` is 0 on entry; a non-zero status on
+   return is a failure, described by `text` when the routine wrote one. */
+typedef void (*KyvFortranProcedure)(char* text, int32_t textLength, int32_t* status,
+                                    int32_t* inputCount, const double* inputs,
+                                    int32_t* outputCount, double* outputs);
+
 /* The name lists of a .DLL that holds several routines, exported as
    "DLFNames" (functions), "DLPNames" (C procedures) and "FDLNames" (FORTRAN
    procedures): the names, separated by commas, written into `buffer` of

@@ -20,6 +20,7 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "solver/evaluation.h"
+#include "solver/external_calls.h"
 #include "solver/integration.h"
 #include "solver/table_value.h"
 #include "solver/evaluator.h"
@@ -998,10 +999,13 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kLookup:
     case op::kLookupCol:
     case op::kLookupRow:
-    // External routines.
-    case op::kCallExternalProcedure:
-    case op::kExternalFunction:
       ServiceNotAvailable(ev);
+      break;
+    case op::kCallExternalProcedure:
+      RunExternalProcedure(ev);
+      break;
+    case op::kExternalFunction:
+      RunExternalFunction(ev);
       break;
 
     default:
