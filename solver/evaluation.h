@@ -43,6 +43,8 @@ struct TEvaluation {
   std::size_t NextCall = 0;  // the equation's call record that the next routine call reads
   // Set by an error that ends the evaluation at once with -999.
   bool StopNow = false;
+  // The equation's substance object that the next property call uses.
+  std::size_t NextSubstance = 0;
 
   bool Push(Extended v) {
     if (Depth >= kValueStackLimit) return Overflow();

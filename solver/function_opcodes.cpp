@@ -21,6 +21,7 @@
 #include "model/warnings.h"
 #include "solver/evaluation.h"
 #include "solver/external_calls.h"
+#include "solver/property_opcodes.h"
 #include "solver/integration.h"
 #include "solver/table_value.h"
 #include "solver/evaluator.h"
@@ -993,6 +994,8 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kHumRat:
     case op::kRelHum:
     case op::kDensity:
+      RunPropertyOpcode(ev, opcode);
+      break;
     // Lookup tables, two-dimensional interpolation, the Parametric table.
     case op::kInterpolate:
     case op::kInterpolate2D:

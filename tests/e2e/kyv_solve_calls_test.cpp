@@ -59,4 +59,10 @@ TEST_F(KyvSolveCalls, ExternalRoutineFailuresStopTheSolve) {
   }
 }
 
+TEST_F(KyvSolveCalls, SubstanceNamedByAStringVariableMustBeKnown) {
+  const Outcome run = Run("F$ = 'Kryptonite'\nh = Enthalpy(F$, T=5, P=2)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "error 29: KRYPTONITE is not a recognized substance name.\n");
+}
+
 }  // namespace
