@@ -19,6 +19,7 @@
 #include "model/variable_lookup.h"
 #include "solver/evaluation.h"
 #include "solver/solver_services.h"
+#include "solver/subprogram_calls.h"
 
 namespace kyv {
 
@@ -232,7 +233,7 @@ constexpr int32_t kHelpModuleFromRoutine = 361;
 void RunSubprogramCall(TEvaluation& ev) {
   const auto& units = Model.ProgramUnitList;
   const int32_t index = ev.Equation.CalledUnit;
-  const TProgramUnit* unit =
+  TProgramUnit* unit =
       index > 0 && index < static_cast<int32_t>(units.size()) ? units[index].get() : nullptr;
   if (!unit) {
     SetError(kErrSyntaxInEquation);
@@ -247,8 +248,7 @@ void RunSubprogramCall(TEvaluation& ev) {
     ev.SetRealResult(std::max(1, ev.Depth - unit->InputCount), EmptyValue);
     return;
   }
-  // Solving a SUBPROGRAM on its own is not available yet.
-  SetError(kErrSyntaxInEquation);
+  RunSubprogramSolve(ev, *unit);
 }
 
 }  // namespace kyv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -63,6 +64,36 @@ TEST_F(KyvSolveCalls, SubstanceNamedByAStringVariableMustBeKnown) {
   const Outcome run = Run("F$ = 'Kryptonite'\nh = Enthalpy(F$, T=5, P=2)\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "error 29: KRYPTONITE is not a recognized substance name.\n");
+}
+
+TEST_F(KyvSolveCalls, SubprogramsAreSolvedForEachCall) {
+  const char* hyp = "SUBPROGRAM hyp(a, b : c)\nc^2 = a^2 + b^2\nEND\n";
+  const struct {
+    std::string model;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      {std::string(hyp) + "CALL hyp(3, 4 : h)\n", {{"h", 5}}},
+      // The input is an unknown of the caller's block: the unit is solved
+      // again at every step of the caller's Newton iteration.
+      {std::string(hyp) + "CALL hyp(x, 4 : h)\nh = 5.5 + x\n",
+       {{"h", 4.2045454545L}, {"x", -1.2954545455L}}},
+      // From a Function body.
+      {std::string(hyp) + "FUNCTION f(x)\nCALL hyp(x, 4 : y)\nf := y\nEND\nz = f(3)\n", {{"z", 5}}},
+      // Two calls with their own inputs, two outputs each.
+      {"SUBPROGRAM s(a : c, d)\nc = a + 1\nd = c*2\nEND\nCALL s(2 : y, w)\nCALL s(5 : u, v)\n",
+       {{"y", 3}, {"w", 6}, {"u", 6}, {"v", 12}}},
+      {"SUBPROGRAM s(a : c)\n$COMMON k\nc = a*k\nEND\nk = 3\nCALL s(2 : y)\n", {{"y", 6}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    ASSERT_EQ(run.status, 0) << c.model << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, value] : c.values) {
+      ASSERT_EQ(values.count(name), 1u) << c.model << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), 1e-6)
+          << name << " in " << c.model;
+    }
+  }
 }
 
 }  // namespace

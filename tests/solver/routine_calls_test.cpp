@@ -59,5 +59,34 @@ TEST_F(RoutineCallTest, BodyReadsCommonValueOfEachCompile) {
   EXPECT_NEAR(static_cast<double>(Value("y")), 15, 1e-9);
 }
 
+TEST_F(RoutineCallTest, SubprogramSolvesAgainWhenACommonValueChanges) {
+  Solve("SUBPROGRAM s(a : c)\n$COMMON k\nc = a*k\nEND\nk = 3\nCALL s(2 : y)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
+  TEquationRecord* call = nullptr;
+  for (TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get())
+    if (e->CalledUnit > 0) call = e;
+  ASSERT_NE(call, nullptr);
+  // Same input, and y = 6 still: the residual shows what the unit gives.
+  EXPECT_NEAR(static_cast<double>(EvaluateEquation(*call, 0)), 0, 1e-9);
+  Var("k")->Value = 5;
+  EXPECT_NEAR(static_cast<double>(EvaluateEquation(*call, 0)), 6 - 10, 1e-9);
+}
+
+TEST_F(RoutineCallTest, RebindingAfterRoutinesShiftedKeepsTheEquationText) {
+  Solve("FUNCTION cube(a)\ncube := a^3\nEND\ny = cube(2)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  TEquationRecord* e = Main().FirstEquation.get();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->Calls.size(), 1u);
+  const std::string text = e->Text;
+  // A stale routine number in the code: the call is found again by name.
+  ASSERT_EQ(e->Consts.back(), 1);
+  e->Consts.back() = 7;
+  EXPECT_NEAR(static_cast<double>(EvaluateEquation(*e, 0)), 0, 1e-9);
+  EXPECT_EQ(e->Text, text);
+  EXPECT_EQ(e->Calls[0]->RoutineNumber, 1);
+}
+
 }  // namespace
 }  // namespace kyv
