@@ -460,6 +460,7 @@ std::string CompileTimeText() {
 
 bool CompileSpecialName(TNameOperand& name) {
   if (name.UName == "TABLERUN#") {
+    if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->NeverReuse = 1;
     Emit(op::kTableRun);
     return true;
   }

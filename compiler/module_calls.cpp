@@ -201,7 +201,13 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
   int32_t outputValues = 0;
   for (const std::string& output : outputs) outputValues += ValueCount(output);
   if (Err.CalcErrorCode != 0) return;
-  if (inputValues != routine.InputCount || outputValues != routine.OutputCount) {
+  // Array groups may be written with fewer elements than the header
+  // declares, one argument per group; the evaluation checks the counts.
+  const bool exact = inputValues == routine.InputCount && outputValues == routine.OutputCount;
+  const int32_t inputGroups = InputGroupCount(routine);
+  const int32_t groups = routine.CallTemplate ? routine.CallTemplate->ArgumentCount : 0;
+  if (!exact && (static_cast<int32_t>(inputs.size()) != inputGroups ||
+                 static_cast<int32_t>(outputs.size()) != groups - inputGroups)) {
     Err.CalcErrorContext = kHelpCall;
     SetError(kErrProcedureCounts);
     return;
@@ -228,6 +234,10 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
       if (!e || Err.CalcErrorCode != 0) return;
       // The outputs come from running the body: compiled anew every time.
       if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
+      if (!exact && !e->Calls.empty() && e->Calls.back())
+        for (const std::string& written : outputs)
+          e->Calls.back()->OutputCodeCounts.push_back(
+              static_cast<int16_t>(OutputElements(written).size()));
       e->Typeset = 0;
       e->ComplexPart = 2;
     }

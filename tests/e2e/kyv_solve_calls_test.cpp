@@ -96,4 +96,29 @@ TEST_F(KyvSolveCalls, SubprogramsAreSolvedForEachCall) {
   }
 }
 
+TEST_F(KyvSolveCalls, ArrayGroupsShorterThanDeclared) {
+  const char* sum3 = "FUNCTION s(X[1..5])\ns := X[1] + X[2] + X[3]\nEND\n";
+  const struct {
+    std::string model;
+    int status;
+    std::string output;
+  } cases[] = {
+      {std::string(sum3) + "a[1] = 1\na[2] = 2\na[3] = 3\ny = s(a[1..3])\n", 0,
+       "a[1]\t1\t\na[2]\t2\t\na[3]\t3\t\ny\t6\t\n"},
+      {std::string(sum3) + "DUPLICATE i=1,6\na[i] = i\nEND\ny = s(a[1..6])\n", 1,
+       "error 186: Array X in FUNCTION s can have a maximum of 5 elements, but 6 were supplied.  "
+       "The maximum can be increased by explicitly indicating the maximum dimension (for 1-D "
+       "arrays) in the FUNCTION s header statement.\n"},
+      // The outputs named fill the first declared slots of their groups.
+      {"PROCEDURE p(X[1..4] : Y[1..4], t)\nY[1] := X[1]*10\nY[2] := X[2]*10\nt := X[1] + X[2]\n"
+       "END\na[1] = 1\na[2] = 2\nCALL p(a[1..2] : b[1..2], tt)\n",
+       0, "a[1]\t1\t\na[2]\t2\t\nb[1]\t10\t\nb[2]\t20\t\ntt\t3\t\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, c.status) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
 }  // namespace

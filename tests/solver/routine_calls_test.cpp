@@ -24,6 +24,16 @@ TEST_F(RoutineCallTest, RepeatedCallWithSameInputsRunsTheBodyOnce) {
   EXPECT_EQ(Evaluator.RoutineBodyRuns, 1u);
 }
 
+TEST_F(RoutineCallTest, BodyReadingTheTableRunIsNeverReused) {
+  Evaluator.RoutineBodyRuns = 0;
+  Solve("FUNCTION r(a)\nr := a + TABLERUN#\nEND\ny = r(2) + r(2)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_EQ(Value("y"), 4);
+  // Both calls of every evaluation run the body (a reused one would run once).
+  EXPECT_GE(Evaluator.RoutineBodyRuns, 2u);
+  EXPECT_EQ(Evaluator.RoutineBodyRuns % 2, 0u);
+}
+
 TEST_F(RoutineCallTest, ProcedureOutputsComeFromOneRun) {
   Evaluator.RoutineBodyRuns = 0;
   Solve("PROCEDURE mm(a, b : s, p)\ns := a + b\np := a*b\nEND\nCALL mm(3, 4 : s1, p1)\n");
