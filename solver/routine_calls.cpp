@@ -304,7 +304,8 @@ void RunUserRoutineCall(TEvaluation& ev) {
       if (locals[i]) locals[i]->Value = ev.Re[ev.Depth--];
   }
 
-  if (!RoutineResultsCurrent(*routine)) {
+  const bool reused = RoutineResultsCurrent(*routine);
+  if (!reused) {
     for (std::size_t i = n + 1; i < locals.size(); ++i)
       if (locals[i] && locals[i]->LocalNumber >= 0) locals[i]->Value = UnsetLocalValue;
     if (locals[0]) locals[0]->Value = UnsetLocalValue;
@@ -341,7 +342,8 @@ void RunUserRoutineCall(TEvaluation& ev) {
       return;
     }
   }
-  SaveRoutineLocals(*routine);
+  // Reused results are the saved ones already.
+  if (!reused) SaveRoutineLocals(*routine);
   ev.Push(result);
   if (callerRoutine == 0 && ev.Complex) {
     ev.Balance();
