@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -36,6 +37,7 @@ constexpr int32_t kErrCallingParameters = 663;
 constexpr int32_t kTextCapacity = 256;
 constexpr double kNotWritten = -999.0;
 constexpr double kUnconvertible = 1e99;
+constexpr int32_t kLeastValues = 20;
 
 // Reused by every call: a call allocates nothing once they have grown.
 struct TExternalCallWork {
@@ -113,9 +115,10 @@ double ToDouble(Extended x) {
 }
 
 // Copies n values from the stack slot `first` on into the input buffer.
+// The buffer holds at least 20 values: a FORTRAN routine may read that many.
 bool GatherInputs(const TEvaluation& ev, int32_t first, int32_t n) {
-  if (static_cast<std::size_t>(n) > Work.Inputs.size() &&
-      !WithMemoryGuard([&] { Work.Inputs.resize(static_cast<std::size_t>(n)); }))
+  const auto size = static_cast<std::size_t>(std::max(n, kLeastValues));
+  if (size > Work.Inputs.size() && !WithMemoryGuard([&] { Work.Inputs.resize(size); }))
     return false;
   for (int32_t i = 0; i < n; ++i) Work.Inputs[i] = ToDouble(ev.Re[first + i]);
   return true;
@@ -205,7 +208,7 @@ bool RunProcedure(TExternalProcedureRecord& p, int32_t n, int32_t m, int32_t str
   if (!WithMemoryGuard([&] {
         p.LastInputs.assign(Work.Inputs.begin(), Work.Inputs.begin() + n);
         // The FORTRAN form may write up to 20 values whatever the count says.
-        p.LastOutputs.assign(static_cast<std::size_t>(std::max(m, 20)), kNotWritten);
+        p.LastOutputs.assign(static_cast<std::size_t>(std::max(m, kLeastValues)), kNotWritten);
       }))
     return false;
   p.LastStringIndex = stringIndex;
@@ -219,11 +222,11 @@ bool RunProcedure(TExternalProcedureRecord& p, int32_t n, int32_t m, int32_t str
     try {
       if (p.IsFortran)
         reinterpret_cast<KyvFortranProcedure>(p.FortranEntry)(
-            Work.Text, kTextCapacity, &status, &inputCount, p.LastInputs.data(), &outputCount,
+            Work.Text, kTextCapacity, &status, &inputCount, Work.Inputs.data(), &outputCount,
             p.LastOutputs.data());
       else
         reinterpret_cast<KyvExternalProcedure>(p.Entry)(Work.Text, kTextCapacity, 0,
-                                                        p.LastInputs.data(), n,
+                                                        Work.Inputs.data(), n,
                                                         p.LastOutputs.data(), m);
     } catch (...) {
       raised = true;
