@@ -19,7 +19,8 @@ extern "C" {
 typedef double (*KyvExternalFunction)(char* text, int32_t capacity, int32_t mode,
                                       const double* inputs, int32_t inputCount);
 
-/* A procedure (C or FORTRAN form): `outputCount` values from `inputCount` inputs. */
+/* A procedure of a .DLP library (or of a "DLPNames" list): `outputCount` values
+   from `inputCount` inputs. */
 typedef void (*KyvExternalProcedure)(char* text, int32_t capacity, int32_t mode,
                                      const double* inputs, int32_t inputCount,
                                      double* outputs, int32_t outputCount);
