@@ -6,6 +6,7 @@
 
 #include "compiler/builtin_function_calls.h"
 #include "compiler/equation_builder.h"
+#include "compiler/external_procedure_calls.h"
 #include "compiler/property_calls.h"
 #include "compiler/user_calls.h"
 #include "compiler/statement_flags.h"
@@ -459,6 +460,7 @@ std::string CompileTimeText() {
 
 bool CompileSpecialName(TNameOperand& name) {
   if (name.UName == "TABLERUN#") {
+    if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->NeverReuse = 1;
     Emit(op::kTableRun);
     return true;
   }
@@ -487,6 +489,7 @@ struct InstallOwnRecognizers {
     SetNameRecognizer(TRecognizer::UserFunction, &CompileUserFunctionCall);
     SetNameRecognizer(TRecognizer::NamedConstant, &CompileNamedConstant);
     SetNameRecognizer(TRecognizer::SpecialName, &CompileSpecialName);
+    SetNameRecognizer(TRecognizer::ExternalProcedure, &CompileExternalProcedureName);
   }
 } installOwnRecognizers;
 }  // namespace

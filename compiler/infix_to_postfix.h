@@ -38,6 +38,7 @@ enum class TRecognizer : std::size_t {
   UserFunction,
   NamedConstant,
   SpecialName,
+  ExternalProcedure,
   Count
 };
 

@@ -6,6 +6,7 @@
 
 #include "compiler/compile_equation.h"
 #include "compiler/equation_builder.h"
+#include "compiler/external_procedure_calls.h"
 #include "compiler/statement_flags.h"
 #include "compiler/substance_factory.h"
 #include "compiler/syntax_check.h"
@@ -388,7 +389,13 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
   int32_t outputValues = 0;
   for (const std::string& output : outputs) outputValues += ValueCount(output);
   if (Err.CalcErrorCode != 0) return;
-  if (inputValues != routine.InputCount || outputValues != routine.OutputCount) {
+  // Array groups may be written with fewer elements than the header
+  // declares, one argument per group; the evaluation checks the counts.
+  const bool exact = inputValues == routine.InputCount && outputValues == routine.OutputCount;
+  const int32_t inputGroups = InputGroupCount(routine);
+  const int32_t groups = routine.CallTemplate ? routine.CallTemplate->ArgumentCount : 0;
+  if (!exact && (static_cast<int32_t>(inputs.size()) != inputGroups ||
+                 static_cast<int32_t>(outputs.size()) != groups - inputGroups)) {
     Err.CalcErrorContext = kHelpCall;
     SetError(kErrProcedureCounts);
     return;
@@ -415,6 +422,10 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
       if (!e || Err.CalcErrorCode != 0) return;
       // The outputs come from running the body: compiled anew every time.
       if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
+      if (!exact && !e->Calls.empty() && e->Calls.back())
+        for (const std::string& written : outputs)
+          e->Calls.back()->OutputCodeCounts.push_back(
+              static_cast<int16_t>(OutputElements(written).size()));
       e->Typeset = 0;
       e->ComplexPart = 2;
     }
@@ -495,6 +506,16 @@ void CompileCallStatement(std::string& statement) {
   TProgramUnit* unit = FindUnit(upper);
   if (unit && unit->UnitNumber == Compile.CurrentModuleNumber) {
     SetError(kErrRecursion);
+    return;
+  }
+  if (!unit && IsExternalProcedureName(upper)) {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    bool hasColon = false;
+    SplitArguments(text.substr(open + 1, close - open - 1), inputs, outputs, hasColon);
+    NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,
+                      TNameKind::Keyword);
+    CompileExternalProcedureCall(upper, inputs, outputs, hasColon);
     return;
   }
   // A unit of an earlier compile whose header is gone from the text is not called.

@@ -136,6 +136,7 @@ void OpenUnit(std::string line, bool subprogram) {
   unit->Outputs.clear();
   unit->ListedOrder.clear();
   unit->UnknownOrder.clear();
+  unit->SavedCallValues.clear();
   unit->IntegrationCount = 0;
   unit->Closed = 0;
   unit->CountMismatch = 0;

@@ -146,12 +146,22 @@ void TrialCall(TSubstance& object, int32_t opcode, int32_t subCode) {
     case op::kVolume:
     case op::kDensity: object.Volume(inputs); break;
     case op::kQuality: object.Quality(inputs); break;
+    case op::kWetBulb: object.WetBulb(inputs); break;
+    case op::kDewPoint: object.DewPoint(inputs); break;
+    case op::kHumRat: object.HumRat(inputs); break;
+    case op::kRelHum: object.RelHum(inputs); break;
     case op::kTransportProperty:
       switch (subCode) {
         case op::sub::kSpecHeat: object.SpecHeat(inputs); break;
         case op::sub::kViscosity: object.Viscosity(inputs); break;
         case op::sub::kConductivity: object.Conductivity(inputs); break;
         case op::sub::kPrandtl: object.Prandtl(inputs); break;
+        case op::sub::kSoundSpeed: object.SoundSpeed(inputs); break;
+        case op::sub::kSurfaceTension: object.SurfaceTension(inputs); break;
+        case op::sub::kVolExpCoef: object.VolExpCoef(inputs); break;
+        case op::sub::kCp: object.SpecHeat(inputs); break;
+        case op::sub::kCv: object.Cv(inputs); break;
+        case op::sub::kFugacity: object.Fugacity(inputs); break;
         default: break;
       }
       break;
@@ -161,6 +171,8 @@ void TrialCall(TSubstance& object, int32_t opcode, int32_t subCode) {
         case op::sub::kTCrit: object.TCrit(); break;
         case op::sub::kPCrit: object.PCrit(); break;
         case op::sub::kVCrit: object.VCrit(); break;
+        case op::sub::kIsIdealGas: object.IsIdealGas(); break;
+        case op::sub::kAcentricFactor: object.AcentricFactor(); break;
         default: break;
       }
       break;

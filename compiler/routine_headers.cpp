@@ -203,6 +203,7 @@ void CreateRoutineRecord(const std::string& line) {
     Compile.ReusableEquations = std::move(routine.Body);
     routine.ResultAssigned = 0;
     routine.IsCalled = 0;
+    routine.NeverReuse = 0;
     return;
   }
   auto routine = std::make_unique<TRoutineRecord>();
@@ -224,6 +225,8 @@ void CreateRoutineRecord(const std::string& line) {
        SplitParameters(text.substr(open + 1, text.size() - open - 2))) {
     bool unbounded = false;
     ++arguments;
+    // One argument group per parameter: its first element opens it.
+    int32_t code = 0;
     for (const std::string& element : Elements(parameter, unbounded)) {
       if (Err.CalcErrorCode != 0) return;
       std::string valid = element;
@@ -233,7 +236,8 @@ void CreateRoutineRecord(const std::string& line) {
         SetError(kErrParameterSyntax);
         return;
       }
-      AppendCallCode(*record.CallTemplate, 0);
+      AppendCallCode(*record.CallTemplate, code);
+      code = -1;
       auto local = std::make_unique<TLocalVariableRecord>();
       InitLocalVariableRecord(*local, slot, ++record.InputCount, element);
       record.Locals.push_back(std::move(local));

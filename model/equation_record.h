@@ -42,6 +42,9 @@ struct TFunctionCallRecord {
   // How many values each written argument stands for (an array range counts
   // its elements); the first argument's count is at [0].
   std::vector<int16_t> ArgumentCodeCounts;
+  // A Procedure CALL whose outputs fill fewer elements than its header
+  // declares: the elements written for each output group.
+  std::vector<int16_t> OutputCodeCounts;
 };
 using CallRecordPtr = std::unique_ptr<TFunctionCallRecord>;
 using CallChain = std::vector<CallRecordPtr>;

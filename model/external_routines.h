@@ -30,10 +30,16 @@ struct TExternalProcedureRecord {
   void* Module = nullptr;
   uint8_t OwnsModule = 0;
   void* Entry = nullptr;            // KyvExternalProcedure, C form
-  void* FortranEntry = nullptr;     // KyvExternalProcedure, FORTRAN form
+  void* FortranEntry = nullptr;     // KyvFortranProcedure
   uint8_t IsFortran = 0;
   int32_t InputCount = 0;
   int32_t OutputCount = 0;
+  // The last call, whose outputs serve the other outputs of one CALL and
+  // every later call with the same inputs: its string argument, inputs and
+  // outputs (empty until a call succeeded).
+  int32_t LastStringIndex = 0;
+  std::vector<double> LastInputs;
+  std::vector<double> LastOutputs;
 };
 
 struct TExternalRoutineState {

@@ -19,10 +19,18 @@ extern "C" {
 typedef double (*KyvExternalFunction)(char* text, int32_t capacity, int32_t mode,
                                       const double* inputs, int32_t inputCount);
 
-/* A procedure (C or FORTRAN form): `outputCount` values from `inputCount` inputs. */
+/* A procedure of a .DLP library (or of a "DLPNames" list): `outputCount` values
+   from `inputCount` inputs. */
 typedef void (*KyvExternalProcedure)(char* text, int32_t capacity, int32_t mode,
                                      const double* inputs, int32_t inputCount,
                                      double* outputs, int32_t outputCount);
+
+/* A procedure of a .FDL library (or of an "FDLNames" list), in the FORTRAN
+   form: every count by address. `status` is 0 on entry; a non-zero status on
+   return is a failure, described by `text` when the routine wrote one. */
+typedef void (*KyvFortranProcedure)(char* text, int32_t textLength, int32_t* status,
+                                    int32_t* inputCount, const double* inputs,
+                                    int32_t* outputCount, double* outputs);
 
 /* The name lists of a .DLL that holds several routines, exported as
    "DLFNames" (functions), "DLPNames" (C procedures) and "FDLNames" (FORTRAN

@@ -77,6 +77,11 @@ struct TProgramUnit {
   std::vector<int16_t> Outputs;
   uint8_t Closed = 0;              // its END was read in this compile
   uint8_t CountMismatch = 0;       // its END found message 251
+  // A SUBPROGRAM's last solve: its inputs then its outputs, and the values
+  // its $COMMON variables took from the main program; empty until a solve
+  // of this compile succeeded.
+  std::vector<Extended> SavedCallValues;
+  std::vector<Extended> SavedCommonValues;
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

@@ -17,6 +17,18 @@ TRoutineRecord* Routine(int32_t n) {
 
 int32_t RoutineCount() { return static_cast<int32_t>(Routines.RoutineTable.size()); }
 
+int32_t InputGroupCount(const TRoutineRecord& routine) {
+  if (!routine.CallTemplate) return routine.InputCount;
+  int32_t values = 0;
+  int32_t groups = 0;
+  for (int16_t count : routine.CallTemplate->ArgumentCodeCounts) {
+    if (values >= routine.InputCount) break;
+    values += count;
+    ++groups;
+  }
+  return groups;
+}
+
 void DisposeRoutine(int32_t n) {
   TRoutineRecord* routine = Routine(n);
   if (!routine) return;

@@ -58,6 +58,8 @@ struct TRoutineRecord {
   CallRecordPtr CallTemplate;
   // The routine ran in the last solution: the Solution window offers its locals.
   uint8_t Evaluated = 0;
+  // Its body reads what its inputs do not say (TABLERUN#): every call runs it.
+  uint8_t NeverReuse = 0;
 };
 
 struct TRoutineState {
@@ -71,6 +73,9 @@ struct TRoutineState {
 extern TRoutineState Routines;
 
 inline constexpr int32_t RoutineLimit = 300;
+
+// The number of argument groups (header parameters) that the inputs fill.
+int32_t InputGroupCount(const TRoutineRecord& routine);
 
 // Routine n (1-based), or null.
 TRoutineRecord* Routine(int32_t n);

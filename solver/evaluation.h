@@ -16,6 +16,7 @@ namespace kyv {
 struct TEquationRecord;
 struct TProgramUnit;
 struct TRoutineRecord;
+struct TFunctionCallRecord;
 
 inline constexpr int32_t kErrSyntaxInEquation = 9;
 inline constexpr int32_t kErrDivisionByZero = 4;
@@ -43,6 +44,8 @@ struct TEvaluation {
   std::size_t NextCall = 0;  // the equation's call record that the next routine call reads
   // Set by an error that ends the evaluation at once with -999.
   bool StopNow = false;
+  // The equation's substance object that the next property call uses.
+  std::size_t NextSubstance = 0;
 
   bool Push(Extended v) {
     if (Depth >= kValueStackLimit) return Overflow();
@@ -107,6 +110,10 @@ int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number);
 // Nothing the body reads changed since the last saved run.
 bool RoutineResultsCurrent(TRoutineRecord& routine);
 void SaveRoutineLocals(TRoutineRecord& routine);
+// For a Procedure CALL whose array groups have fewer elements than declared:
+// the declared output slot (1-based) of the k-th output it names, -1 when none.
+int32_t ExpandedOutputIndex(int32_t k, const TRoutineRecord& routine,
+                            const TFunctionCallRecord& record, int32_t inputGroups);
 // ARRAYELMT: the element of a computed name (the sub-code, the base name,
 // the subscripts and their number plus one on the stack).
 void RunArrayElement(TEvaluation& ev);

@@ -20,7 +20,9 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "solver/evaluation.h"
+#include "solver/external_calls.h"
 #include "solver/integral_table.h"
+#include "solver/property_opcodes.h"
 #include "solver/integration.h"
 #include "solver/lookup_calls.h"
 #include "solver/table_value.h"
@@ -84,11 +86,6 @@ bool RefuseComplex(TEvaluation& ev, const char* what) {
   Err.MessageArgs[0] = what;
   return true;
 }
-
-// The opcodes whose services (routine calls, property calls, lookup tables,
-// integration) the interpreter does not offer: the equation cannot be
-// evaluated.
-void ServiceNotAvailable(TEvaluation&) { SetError(kErrSyntaxInEquation); }
 
 std::string StoredText(int64_t index) {
   if (index > kStringConstantOffset) index -= kStringConstantOffset;
@@ -1001,10 +998,13 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kHumRat:
     case op::kRelHum:
     case op::kDensity:
-    // External routines.
+      RunPropertyOpcode(ev, opcode);
+      break;
     case op::kCallExternalProcedure:
+      RunExternalProcedure(ev);
+      break;
     case op::kExternalFunction:
-      ServiceNotAvailable(ev);
+      RunExternalFunction(ev);
       break;
 
     default:

@@ -20,6 +20,7 @@
 #include "solver/evaluation.h"
 #include "solver/lookup_calls.h"
 #include "solver/solver_services.h"
+#include "solver/subprogram_calls.h"
 
 namespace kyv {
 
@@ -82,6 +83,7 @@ int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number) {
 }
 
 bool RoutineResultsCurrent(TRoutineRecord& routine) {
+  if (routine.NeverReuse) return false;
   const auto& locals = routine.Locals;
   const auto& saved = routine.SavedLocals;
   if (saved.empty() || saved.size() != locals.size()) return false;
@@ -152,6 +154,117 @@ bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t kErrTooManyElements = 186;
+
+// The call record of the routine call being run (the one ResolveRoutineCall took).
+const TFunctionCallRecord* CurrentCallRecord(const TEvaluation& ev) {
+  const CallChain& calls = ev.Equation.Calls;
+  return ev.NextCall >= 1 && ev.NextCall <= calls.size() ? calls[ev.NextCall - 1].get() : nullptr;
+}
+
+// Values supplied per input group, and per output group of a Procedure
+// CALL, when the call writes array groups with fewer elements than declared;
+// false for a call that supplies every declared value.
+bool SuppliedShape(const TRoutineRecord& routine, const TFunctionCallRecord* record,
+                   int32_t& inputGroups) {
+  inputGroups = InputGroupCount(routine);
+  if (!record || !routine.CallTemplate) return false;
+  if (routine.OutputCount > 0) return !record->OutputCodeCounts.empty();
+  int32_t values = 0;
+  for (int16_t count : record->ArgumentCodeCounts) values += count;
+  return values != routine.InputCount;
+}
+
+// How message 186 names group `group` (0-based) of the routine.
+std::string GroupName(const TRoutineRecord& routine, int32_t group, int32_t firstLocal) {
+  const TLocalVariableRecord* local =
+      firstLocal < static_cast<int32_t>(routine.Locals.size()) ? routine.Locals[firstLocal].get()
+                                                               : nullptr;
+  const std::size_t bracket = local ? local->Name.find('[') : std::string::npos;
+  if (bracket == std::string::npos) return "Argument " + std::to_string(group + 1);
+  return "Array " + local->Name.substr(0, bracket);
+}
+
+bool TooManyElements(const TRoutineRecord& routine, int32_t group, int32_t firstLocal,
+                     int32_t declared, int32_t supplied) {
+  if (supplied <= declared) return false;
+  SetError(kErrTooManyElements, GroupName(routine, group, firstLocal),
+           (routine.OutputCount > 0 ? "PROCEDURE " : "FUNCTION ") + routine.Name,
+           std::to_string(declared), std::to_string(supplied));
+  return true;
+}
+
+// Fills the input groups from the stack: the supplied elements in order, the
+// rest of each declared group EmptyValue. False after message 186.
+bool PassArgumentGroups(TEvaluation& ev, TRoutineRecord& routine, const TFunctionCallRecord& record,
+                        int32_t inputGroups) {
+  const auto& declared = routine.CallTemplate->ArgumentCodeCounts;
+  const auto& supplied = record.ArgumentCodeCounts;
+  if (static_cast<int32_t>(declared.size()) < inputGroups ||
+      static_cast<int32_t>(supplied.size()) < inputGroups) {
+    SetError(kErrSyntaxInEquation);
+    return false;
+  }
+  int32_t values = 0;
+  int32_t local = 1;
+  for (int32_t g = 0; g < inputGroups; ++g) {
+    if (TooManyElements(routine, g, local, declared[g], supplied[g])) return false;
+    local += declared[g];
+    values += supplied[g];
+  }
+  if (!ev.Need(values)) return false;
+  int32_t slot = ev.Depth - values + 1;
+  local = 1;
+  for (int32_t g = 0; g < inputGroups; ++g) {
+    for (int32_t i = 0; i < declared[g]; ++i, ++local) {
+      TLocalVariableRecord* target =
+          local < static_cast<int32_t>(routine.Locals.size()) ? routine.Locals[local].get() : nullptr;
+      const Extended value = i < supplied[g] ? ev.Re[slot++] : EmptyValue;
+      if (target) target->Value = value;
+    }
+  }
+  ev.Depth -= values;
+  return true;
+}
+
+// A Procedure CALL checks its output groups too: the elements it names must
+// fit the declared ones.
+bool OutputGroupsFit(const TRoutineRecord& routine, const TFunctionCallRecord& record,
+                     int32_t inputGroups) {
+  const auto& declared = routine.CallTemplate->ArgumentCodeCounts;
+  int32_t local = 1 + routine.InputCount;
+  for (std::size_t j = 0; j < record.OutputCodeCounts.size(); ++j) {
+    const std::size_t g = static_cast<std::size_t>(inputGroups) + j;
+    if (g >= declared.size()) {
+      SetError(kErrSyntaxInEquation);
+      return false;
+    }
+    if (TooManyElements(routine, static_cast<int32_t>(g), local, declared[g],
+                        record.OutputCodeCounts[j]))
+      return false;
+    local += declared[g];
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ExpandedOutputIndex(int32_t k, const TRoutineRecord& routine,
+                            const TFunctionCallRecord& record, int32_t inputGroups) {
+  const auto& declared = routine.CallTemplate->ArgumentCodeCounts;
+  int32_t before = 0;  // declared output slots of the groups passed
+  for (std::size_t j = 0; j < record.OutputCodeCounts.size(); ++j) {
+    const std::size_t g = static_cast<std::size_t>(inputGroups) + j;
+    if (g >= declared.size()) break;
+    if (k <= record.OutputCodeCounts[j]) return before + k;
+    k -= record.OutputCodeCounts[j];
+    before += declared[g];
+  }
+  return -1;
+}
+
 void RunUserRoutineCall(TEvaluation& ev) {
   if (!ev.Need(1)) return;
   const int32_t callerRoutine = ev.RoutineIndex;
@@ -171,15 +284,31 @@ void RunUserRoutineCall(TEvaluation& ev) {
   }
   const int32_t n = routine->InputCount;
   auto& locals = routine->Locals;
-  if (ev.Depth < n || static_cast<int32_t>(locals.size()) <= n + routine->OutputCount) {
+  if (static_cast<int32_t>(locals.size()) <= n + routine->OutputCount) {
     SetError(kErrSyntaxInEquation);
     return;
   }
-  // The deepest slot goes to the first input.
-  for (int32_t i = n; i >= 1; --i)
-    if (locals[i]) locals[i]->Value = ev.Re[ev.Depth--];
+  const TFunctionCallRecord* record = CurrentCallRecord(ev);
+  int32_t inputGroups = 0;
+  const bool grouped = SuppliedShape(*routine, record, inputGroups);
+  if (grouped) {
+    if (!PassArgumentGroups(ev, *routine, *record, inputGroups) ||
+        (procedure && !OutputGroupsFit(*routine, *record, inputGroups))) {
+      ev.StopNow = true;
+      return;
+    }
+  } else {
+    if (ev.Depth < n) {
+      SetError(kErrSyntaxInEquation);
+      return;
+    }
+    // The deepest slot goes to the first input.
+    for (int32_t i = n; i >= 1; --i)
+      if (locals[i]) locals[i]->Value = ev.Re[ev.Depth--];
+  }
 
-  if (!RoutineResultsCurrent(*routine)) {
+  const bool reused = RoutineResultsCurrent(*routine);
+  if (!reused) {
     for (std::size_t i = n + 1; i < locals.size(); ++i)
       if (locals[i] && locals[i]->LocalNumber >= 0) locals[i]->Value = UnsetLocalValue;
     if (locals[0]) locals[0]->Value = UnsetLocalValue;
@@ -202,6 +331,7 @@ void RunUserRoutineCall(TEvaluation& ev) {
       return;
     }
   } else {
+    if (grouped) k = ExpandedOutputIndex(k, *routine, *record, inputGroups);
     if (k < 1 || k > routine->OutputCount) {
       SetError(kErrSyntaxInEquation);
       return;
@@ -215,7 +345,8 @@ void RunUserRoutineCall(TEvaluation& ev) {
       return;
     }
   }
-  SaveRoutineLocals(*routine);
+  // Reused results are the saved ones already.
+  if (!reused) SaveRoutineLocals(*routine);
   ev.Push(result);
   if (callerRoutine == 0 && ev.Complex) {
     ev.Balance();
@@ -235,7 +366,7 @@ constexpr int32_t kHelpModuleFromRoutine = 361;
 void RunSubprogramCall(TEvaluation& ev) {
   const auto& units = Model.ProgramUnitList;
   const int32_t index = ev.Equation.CalledUnit;
-  const TProgramUnit* unit =
+  TProgramUnit* unit =
       index > 0 && index < static_cast<int32_t>(units.size()) ? units[index].get() : nullptr;
   if (!unit) {
     SetError(kErrSyntaxInEquation);
@@ -250,8 +381,7 @@ void RunSubprogramCall(TEvaluation& ev) {
     ev.SetRealResult(std::max(1, ev.Depth - unit->InputCount), EmptyValue);
     return;
   }
-  // Solving a SUBPROGRAM on its own is not available yet.
-  SetError(kErrSyntaxInEquation);
+  RunSubprogramSolve(ev, *unit);
 }
 
 }  // namespace kyv

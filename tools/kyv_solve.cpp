@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/user_library.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_document.h"
@@ -218,6 +219,8 @@ int main(int argc, char** argv) {
   platform::SetUserInterface(&batch);
   if (!StartupInit()) return Failure();
   CreateMainProgramUnit();
+  // The user library of the program folder, as the program loads it at start-up.
+  ReadExternals();
 
   // Included files are looked for beside the model first, as when the
   // model was opened from its folder.

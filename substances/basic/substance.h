@@ -39,6 +39,7 @@ class TSubstance {
   int32_t InputCount = 0;
   std::array<int32_t, 3> InputCodes{};
 
+  virtual Extended IsIdealGas() { return kNotAvailable; }
   virtual Extended MolarMass() { return kNotAvailable; }
   virtual Extended TCrit() { return kNotAvailable; }
   virtual Extended PCrit() { return kNotAvailable; }
@@ -54,6 +55,16 @@ class TSubstance {
   virtual Extended Viscosity(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Conductivity(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Prandtl(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Cv(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended WetBulb(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended DewPoint(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended HumRat(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended RelHum(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended SoundSpeed(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended SurfaceTension(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended VolExpCoef(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended AcentricFactor() { return kNotAvailable; }
+  virtual Extended Fugacity(TPropertyInputs&) { return kNotAvailable; }
 
  protected:
   static constexpr Extended kNotAvailable = -999;

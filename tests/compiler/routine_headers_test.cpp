@@ -183,7 +183,8 @@ TEST_F(RoutineHeaderTest, ProcedureCallGivesOneEquationPerOutputValue) {
     EXPECT_EQ(e->Calls[0]->RoutineNumber, 1);
     EXPECT_EQ(e->Consts, (std::vector<Extended>{3, static_cast<Extended>(output), 1}));
   }
-  EXPECT_EQ(Code(p + "CALL p(3 : y, z)\r\n"), 84);
+  // A group may name fewer elements than declared, but every group needs its argument.
+  EXPECT_EQ(Code(p + "CALL p(3 : y)\r\n"), 84);
 
   // CALL ERROR in a body, also as the statement of a one-line IF (which
   // becomes a jump past it), is the ERROR function.

@@ -24,6 +24,16 @@ TEST_F(RoutineCallTest, RepeatedCallWithSameInputsRunsTheBodyOnce) {
   EXPECT_EQ(Evaluator.RoutineBodyRuns, 1u);
 }
 
+TEST_F(RoutineCallTest, BodyReadingTheTableRunIsNeverReused) {
+  Evaluator.RoutineBodyRuns = 0;
+  Solve("FUNCTION r(a)\nr := a + TABLERUN#\nEND\ny = r(2) + r(2)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_EQ(Value("y"), 4);
+  // Both calls of every evaluation run the body (a reused one would run once).
+  EXPECT_GE(Evaluator.RoutineBodyRuns, 2u);
+  EXPECT_EQ(Evaluator.RoutineBodyRuns % 2, 0u);
+}
+
 TEST_F(RoutineCallTest, ProcedureOutputsComeFromOneRun) {
   Evaluator.RoutineBodyRuns = 0;
   Solve("PROCEDURE mm(a, b : s, p)\ns := a + b\np := a*b\nEND\nCALL mm(3, 4 : s1, p1)\n");
@@ -57,6 +67,35 @@ TEST_F(RoutineCallTest, BodyReadsCommonValueOfEachCompile) {
   Solve("FUNCTION g(a)\n$COMMON k\ng := a*k\nEND\nk = 5\ny = g(3)\n");
   ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
   EXPECT_NEAR(static_cast<double>(Value("y")), 15, 1e-9);
+}
+
+TEST_F(RoutineCallTest, SubprogramSolvesAgainWhenACommonValueChanges) {
+  Solve("SUBPROGRAM s(a : c)\n$COMMON k\nc = a*k\nEND\nk = 3\nCALL s(2 : y)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 6, 1e-9);
+  TEquationRecord* call = nullptr;
+  for (TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get())
+    if (e->CalledUnit > 0) call = e;
+  ASSERT_NE(call, nullptr);
+  // Same input, and y = 6 still: the residual shows what the unit gives.
+  EXPECT_NEAR(static_cast<double>(EvaluateEquation(*call, 0)), 0, 1e-9);
+  Var("k")->Value = 5;
+  EXPECT_NEAR(static_cast<double>(EvaluateEquation(*call, 0)), 6 - 10, 1e-9);
+}
+
+TEST_F(RoutineCallTest, RebindingAfterRoutinesShiftedKeepsTheEquationText) {
+  Solve("FUNCTION cube(a)\ncube := a^3\nEND\ny = cube(2)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  TEquationRecord* e = Main().FirstEquation.get();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->Calls.size(), 1u);
+  const std::string text = e->Text;
+  // A stale routine number in the code: the call is found again by name.
+  ASSERT_EQ(e->Consts.back(), 1);
+  e->Consts.back() = 7;
+  EXPECT_NEAR(static_cast<double>(EvaluateEquation(*e, 0)), 0, 1e-9);
+  EXPECT_EQ(e->Text, text);
+  EXPECT_EQ(e->Calls[0]->RoutineNumber, 1);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// Cost of calling a Function from an equation: with the inputs unchanged
+// since the last call the saved results serve and no body runs (body_runs,
+// the body's runs per evaluation, is 0); what remains is one comparison per
+// local with its saved copy. With a new input at every call the body runs,
+// and the time grows with its statements.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "compiler/compile_driver.h"
+#include "compiler/equation_document.h"
+#include "core/builtin_functions.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "solver/evaluator.h"
+#include "solver/solver_services.h"
+
+namespace {
+
+// A Function of `statements` assignments, each reading the one before.
+std::string Model(int statements) {
+  std::string text = "FUNCTION f(a)\r\nt1 := a + 1\r\n";
+  for (int i = 2; i <= statements; ++i)
+    text += "t" + std::to_string(i) + " := t" + std::to_string(i - 1) + "*0.5 + a\r\n";
+  text += "f := t" + std::to_string(statements) + "\r\nEND\r\ny = f(x)\r\n";
+  return text;
+}
+
+void CallFunction(benchmark::State& state, bool newInput) {
+  const int statements = static_cast<int>(state.range(0));
+  kyv::BuildFunctionTable();
+  kyv::CreateMainProgramUnit();
+  kyv::TTextEquationDocument document;
+  document.SetText(Model(statements));
+  kyv::SetEquationDocument(&document);
+  kyv::Compile.CheckMode = true;
+  kyv::CompileEquations(false, false);
+  kyv::TProgramUnit& main = *kyv::Model.MainProgramUnit;
+  kyv::Model.CurrentProgramUnit = &main;
+  kyv::TEquationRecord* equation = main.FirstEquation.get();
+  const int32_t x = kyv::FindVariableIndex("x");
+  if (kyv::Err.CalcErrorCode != 0 || !equation || x <= 0) {
+    state.SkipWithError("the generated model did not compile");
+    kyv::SetEquationDocument(nullptr);
+    return;
+  }
+  main.Variable(x).Value = 2;
+  kyv::EvaluateEquation(*equation);
+  const uint64_t runsBefore = kyv::Evaluator.RoutineBodyRuns;
+  for (auto _ : state) {
+    if (newInput) main.Variable(x).Value += 1e-6L;
+    benchmark::DoNotOptimize(kyv::EvaluateEquation(*equation));
+  }
+  if (kyv::Err.CalcErrorCode > 0) state.SkipWithError("the call failed");
+  state.counters["body_runs"] =
+      benchmark::Counter(static_cast<double>(kyv::Evaluator.RoutineBodyRuns - runsBefore),
+                         benchmark::Counter::kAvgIterations);
+  state.SetComplexityN(statements);
+  kyv::SetEquationDocument(nullptr);
+}
+
+void BM_FunctionSameInputs(benchmark::State& state) { CallFunction(state, false); }
+void BM_FunctionNewInputs(benchmark::State& state) { CallFunction(state, true); }
+
+BENCHMARK(BM_FunctionSameInputs)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_FunctionNewInputs)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+
+}  // namespace

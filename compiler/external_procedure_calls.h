@@ -1,0 +1,23 @@
+#pragma once
+// CALL of a procedure of the user's external libraries: one equation per
+// output, each reading that output of one run of the routine.
+
+#include <string>
+#include <vector>
+
+#include "compiler/infix_to_postfix.h"
+
+namespace kyv {
+
+// True when a loaded external procedure has this upper-case name.
+bool IsExternalProcedureName(const std::string& upperName);
+
+// Compiles "CALL name(inputs : outputs)" for the external procedure `upperName`.
+void CompileExternalProcedureCall(const std::string& upperName,
+                                  const std::vector<std::string>& inputs,
+                                  const std::vector<std::string>& outputs, bool hasColon);
+
+// The recognizer of the procedure's name in the equations that a CALL wrote.
+bool CompileExternalProcedureName(TNameOperand& name);
+
+}  // namespace kyv

@@ -1,0 +1,141 @@
+#include "solver/property_opcodes.h"
+
+#include <cmath>
+
+#include "compiler/substance_factory.h"
+#include "core/errors.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
+#include "solver/evaluation.h"
+#include "solver/evaluator.h"
+#include "substances/basic/substance.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNestedProperty = 328;
+
+int64_t StringIndexOf(Extended identifier) {
+  if (!(std::fabs(identifier) < 1e15L)) return -1;
+  return std::llround(identifier);
+}
+
+// The object a property call with this opcode uses: the current one of the
+// evaluation, else the first of the chain that serves the opcode.
+TSubstance* ObjectFor(TEvaluation& ev, int32_t opcode) {
+  auto& chain = ev.Equation.Substances;
+  const std::size_t current = ev.NextSubstance++;
+  if (current < chain.size() && chain[current] && chain[current]->PropertyOpcode == opcode)
+    return chain[current].get();
+  for (auto& object : chain)
+    if (object && object->PropertyOpcode == opcode) return object.get();
+  return nullptr;
+}
+
+// Binds the object anew when the substance's name (a string variable's
+// value) differs from the one it was made for.
+bool Rebind(TEvaluation& ev, TSubstance*& object, Extended identifier) {
+  const int64_t index = StringIndexOf(identifier);
+  if (index == object->FluidNameIndex) return true;
+  ResolveDeferredFluid(static_cast<int32_t>(index), ev.Equation, object);
+  return Err.CalcErrorCode <= 0;
+}
+
+Extended WithInputs(TSubstance& s, int32_t opcode, int32_t sub, TPropertyInputs& in, bool& done) {
+  done = true;
+  switch (opcode) {
+    case op::kTemperature: return s.Temperature(in);
+    case op::kPressure: return s.Pressure(in);
+    case op::kEnthalpy: return s.Enthalpy(in);
+    case op::kIntEnergy: return s.IntEnergy(in);
+    case op::kEntropy: return s.Entropy(in);
+    case op::kVolume: return s.Volume(in);
+    case op::kQuality: return s.Quality(in);
+    case op::kWetBulb: return s.WetBulb(in);
+    case op::kDewPoint: return s.DewPoint(in);
+    case op::kHumRat: return s.HumRat(in);
+    case op::kRelHum: return s.RelHum(in);
+    case op::kDensity: return 1 / s.Volume(in);
+    default: break;
+  }
+  switch (sub) {
+    case op::sub::kSpecHeat:
+    case op::sub::kCp: return s.SpecHeat(in);
+    case op::sub::kViscosity: return s.Viscosity(in);
+    case op::sub::kConductivity: return s.Conductivity(in);
+    case op::sub::kPrandtl: return s.Prandtl(in);
+    case op::sub::kSoundSpeed: return s.SoundSpeed(in);
+    case op::sub::kSurfaceTension: return s.SurfaceTension(in);
+    case op::sub::kVolExpCoef: return s.VolExpCoef(in);
+    case op::sub::kCv: return s.Cv(in);
+    case op::sub::kFugacity: return s.Fugacity(in);
+    default: break;
+  }
+  done = false;
+  return 0;
+}
+
+Extended WithoutInputs(TSubstance& s, int32_t sub, bool& done) {
+  done = true;
+  switch (sub) {
+    case op::sub::kMolarMass: return s.MolarMass();
+    case op::sub::kTCrit: return s.TCrit();
+    case op::sub::kPCrit: return s.PCrit();
+    case op::sub::kVCrit: return s.VCrit();
+    case op::sub::kIsIdealGas: return s.IsIdealGas();
+    case op::sub::kAcentricFactor: return s.AcentricFactor();
+    default: break;
+  }
+  done = false;
+  return 0;
+}
+
+int32_t SubCode(Extended v) {
+  return v >= 0 && v < 1000 ? static_cast<int32_t>(std::lround(v)) : -1;
+}
+
+}  // namespace
+
+void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
+  // The successor of the current object serves the next call, whichever
+  // object this one takes.
+  TSubstance* object = ObjectFor(ev, opcode);
+  if (!object) {
+    ev.StopWith(kErrNestedProperty);
+    return;
+  }
+  object->CheckOnly = false;
+
+  if (opcode == op::kSubstanceConstant) {
+    if (!ev.Need(2)) return;
+    if (!Rebind(ev, object, ev.Re[ev.Depth])) return;
+    const int32_t slot = ev.Depth - 1;
+    bool done = false;
+    const Extended value = WithoutInputs(*object, SubCode(ev.Re[slot]), done);
+    if (Err.CalcErrorCode > 0) return;
+    ev.SetRealResult(slot, done ? value : ev.Re[slot]);
+    return;
+  }
+
+  Evaluator.UnitDependentCall = true;
+  const int32_t n = object->InputCount;
+  const bool withSubCode = opcode == op::kTransportProperty;
+  if (n < 0 || n > 3 || !ev.Need(n + 1 + (withSubCode ? 1 : 0))) {
+    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+    return;
+  }
+  if (!Rebind(ev, object, ev.Re[ev.Depth])) return;
+  TPropertyInputs inputs{0, 0, 0};
+  const int32_t first = ev.Depth - n;  // the first input's slot
+  for (int32_t i = 0; i < n; ++i) inputs[i] = ev.Re[first + i];
+  const int32_t slot = withSubCode ? first - 1 : first;
+  const int32_t sub = withSubCode ? SubCode(ev.Re[slot]) : 0;
+  bool done = false;
+  const Extended value = WithInputs(*object, opcode, sub, inputs, done);
+  if (Err.CalcErrorCode > 0) return;
+  // A sub-code outside the table leaves the slot as it was.
+  ev.SetRealResult(slot, done ? value : ev.Re[slot]);
+}
+
+}  // namespace kyv

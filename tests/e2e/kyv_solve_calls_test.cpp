@@ -1,0 +1,124 @@
+// Runs the built kyv-solve on models that call external routines of a
+// shared object in the program folder's user library, and SUBPROGRAM units,
+// and checks the values and messages it prints.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/kyv_solve_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kyv::testing::Outcome;
+using kyv::testing::Values;
+
+class KyvSolveCalls : public kyv::testing::KyvSolveModelTest {
+ protected:
+  // A program folder with the stock data files and the test routines as
+  // "USERLIB/TESTEXT.DLL".
+  Outcome RunWithLibrary(const std::string& model) {
+    const fs::path program = dir_ / "program";
+    const fs::path stock = fs::path(KYV_SOLVE).parent_path();
+    fs::create_directories(program / "USERLIB");
+    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+      if (fs::exists(stock / name))
+        fs::copy_file(stock / name, program / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(KYV_TEST_EXTERNALS, program / "USERLIB" / "TESTEXT.DLL",
+                  fs::copy_options::overwrite_existing);
+    return Run(model, "--program-dir " + program.string() + " ");
+  }
+};
+
+TEST_F(KyvSolveCalls, ExternalRoutinesGiveTheirValues) {
+  Outcome run = RunWithLibrary("y = MULT(2, 3, 4)\nw = ECHO('abc', 5)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "w\t5\t\ny\t24\t\n");
+
+  // Three outputs, and every evaluation the first pass makes, come from a
+  // single run: its third output counts the runs.
+  run = RunWithLibrary("CALL COUNTED(3, 4 : s, p, runs)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "p\t12\t\nruns\t1\t\ns\t7\t\n");
+}
+
+TEST_F(KyvSolveCalls, ExternalRoutineFailuresStopTheSolve) {
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"y = COMPLAIN(1)\n", "error 100: Pressure is out of range\n"},
+      {"CALL FSTAT(2 : y)\n", "error 324: Error 3 in external routine FSTAT.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunWithLibrary(c.model);
+    EXPECT_EQ(run.status, 1) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveCalls, SubstanceNamedByAStringVariableMustBeKnown) {
+  const Outcome run = Run("F$ = 'Kryptonite'\nh = Enthalpy(F$, T=5, P=2)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "error 29: KRYPTONITE is not a recognized substance name.\n");
+}
+
+TEST_F(KyvSolveCalls, SubprogramsAreSolvedForEachCall) {
+  const char* hyp = "SUBPROGRAM hyp(a, b : c)\nc^2 = a^2 + b^2\nEND\n";
+  const struct {
+    std::string model;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      {std::string(hyp) + "CALL hyp(3, 4 : h)\n", {{"h", 5}}},
+      // The input is an unknown of the caller's block: the unit is solved
+      // again at every step of the caller's Newton iteration.
+      {std::string(hyp) + "CALL hyp(x, 4 : h)\nh = 5.5 + x\n",
+       {{"h", 4.2045454545L}, {"x", -1.2954545455L}}},
+      // From a Function body.
+      {std::string(hyp) + "FUNCTION f(x)\nCALL hyp(x, 4 : y)\nf := y\nEND\nz = f(3)\n", {{"z", 5}}},
+      // Two calls with their own inputs, two outputs each.
+      {"SUBPROGRAM s(a : c, d)\nc = a + 1\nd = c*2\nEND\nCALL s(2 : y, w)\nCALL s(5 : u, v)\n",
+       {{"y", 3}, {"w", 6}, {"u", 6}, {"v", 12}}},
+      {"SUBPROGRAM s(a : c)\n$COMMON k\nc = a*k\nEND\nk = 3\nCALL s(2 : y)\n", {{"y", 6}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    ASSERT_EQ(run.status, 0) << c.model << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, value] : c.values) {
+      ASSERT_EQ(values.count(name), 1u) << c.model << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), 1e-6)
+          << name << " in " << c.model;
+    }
+  }
+}
+
+TEST_F(KyvSolveCalls, ArrayGroupsShorterThanDeclared) {
+  const char* sum3 = "FUNCTION s(X[1..5])\ns := X[1] + X[2] + X[3]\nEND\n";
+  const struct {
+    std::string model;
+    int status;
+    std::string output;
+  } cases[] = {
+      {std::string(sum3) + "a[1] = 1\na[2] = 2\na[3] = 3\ny = s(a[1..3])\n", 0,
+       "a[1]\t1\t\na[2]\t2\t\na[3]\t3\t\ny\t6\t\n"},
+      {std::string(sum3) + "DUPLICATE i=1,6\na[i] = i\nEND\ny = s(a[1..6])\n", 1,
+       "error 186: Array X in FUNCTION s can have a maximum of 5 elements, but 6 were supplied.  "
+       "The maximum can be increased by explicitly indicating the maximum dimension (for 1-D "
+       "arrays) in the FUNCTION s header statement.\n"},
+      // The outputs named fill the first declared slots of their groups.
+      {"PROCEDURE p(X[1..4] : Y[1..4], t)\nY[1] := X[1]*10\nY[2] := X[2]*10\nt := X[1] + X[2]\n"
+       "END\na[1] = 1\na[2] = 2\nCALL p(a[1..2] : b[1..2], tt)\n",
+       0, "a[1]\t1\t\na[2]\t2\t\nb[1]\t10\t\nb[2]\t20\t\ntt\t3\t\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, c.status) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+}  // namespace
