@@ -14,6 +14,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/memory.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -119,6 +120,42 @@ void ExpandArrayRangeReference(const std::string& name, int32_t textPosition) {
   }
 }
 
+// Digits with at most one decimal separator, 18 digits at most: both the
+// digits taken as a whole number and the power of ten are exact in the
+// 64-bit mantissa, so one division rounds as the general reader does.
+// Compiles the constant and returns true; false leaves the token to the
+// general reader (exponents, suffixes, errors).
+bool ReadPlainDecimal(std::string_view token) {
+  static constexpr auto kPowers = [] {
+    std::array<Extended, 19> powers{};
+    Extended p = 1;
+    for (auto& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  uint64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t fraction = 0;
+  bool point = false;
+  for (char c : token) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 18) return false;
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++fraction;
+    } else if (c == Chars.DecimalSeparator && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const Extended value = static_cast<Extended>(whole);
+  AddNumericConstant(fraction == 0 ? value : value / kPowers[fraction]);
+  return true;
+}
+
 }  // namespace
 
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
@@ -131,7 +168,33 @@ void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {
 
 void InfixToPostfix(std::string& text) {
   Err.CalcErrorCode = 0;
-  std::vector<unsigned char> stack;
+  // About one code for every two characters: room for the usual equation
+  // at once instead of growing the code a step at a time.
+  // The same for the constants: one for each number the text starts.
+  if (TEquationRecord* e = Compile.CurrentEquation; e && e->Code.empty()) {
+    std::size_t numbers = 0;
+    char before = '(';
+    for (char c : text) {
+      if (((c >= '0' && c <= '9') || c == Chars.DecimalSeparator) && OperatorCode(before) != 0)
+        ++numbers;
+      before = c;
+    }
+    WithMemoryGuard([&] {
+      e->Code.reserve(text.size() / 2 + 4);
+      if (e->Consts.empty()) e->Consts.reserve(numbers);
+    });
+  }
+  // The operator stack is kept from one equation to the next; a compile
+  // started inside this one (by a recognizer) takes a stack of its own.
+  static std::deque<std::vector<unsigned char>> stacks;
+  static std::size_t depth = 0;
+  if (stacks.size() <= depth) stacks.emplace_back();
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting;
+  std::vector<unsigned char>& stack = stacks[depth - 1];
+  stack.clear();
   stack.reserve(text.size() + 1);
   stack.push_back(' ');
   std::size_t p = 0;
@@ -156,7 +219,8 @@ void InfixToPostfix(std::string& text) {
     if (k == 0) {
       const char upper = UpperChar(static_cast<char>(c));
       const bool atAllowed = Statement.CallArgumentList && c == '@';
-      if (Chars.NumberStartChars.find(static_cast<char>(c)) != std::string::npos) {
+      if ((c >= '0' && c <= '9') ||
+          Chars.NumberStartChars.find(static_cast<char>(c)) != std::string::npos) {
         ReadNumberOperand(text, p);
       } else if (Chars.NameStartLetters.find(upper) != std::string::npos || atAllowed) {
         CompileNameOperand(text, p);
@@ -224,6 +288,10 @@ void ReadNumberOperand(std::string& text, std::size_t& position) {
         (next == '+' || next == '-') && (text[end] == 'E' || text[end] == 'e');
     if (OperatorCode(next) != 0 && !exponentSign) break;
     ++end;
+  }
+  if (ReadPlainDecimal(std::string_view(text).substr(position, end - position + 1))) {
+    position = end;
+    return;
   }
   std::string token = UpperCase(std::string_view(text).substr(position, end - position + 1));
   position = end;
@@ -458,6 +526,8 @@ std::string CompileTimeText() {
 }
 
 bool CompileSpecialName(TNameOperand& name) {
+  // Every special name ends in "#" or "$".
+  if (name.UName.empty() || (name.UName.back() != '#' && name.UName.back() != '$')) return false;
   if (name.UName == "TABLERUN#") {
     Emit(op::kTableRun);
     return true;

@@ -117,12 +117,12 @@ void AddToVariableOrder(int32_t index, std::string_view name) {
     v.Order = static_cast<int16_t>(unit->UnknownCount());
   }
   // The spelling of the first use in a compile is the one shown.
-  if (!name.empty()) v.Name = CutText(std::string(name), kNameLength);
+  if (!name.empty()) v.Name.assign(name.substr(0, kNameLength));
 }
 
 int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
   if (Err.CalcErrorCode > 0) return 0;
-  std::string written = CutText(std::string(name), kNameLength);
+  const std::string_view written = name.substr(0, kNameLength);
   int32_t index = FindVariableIndex(written);
   if (Err.CalcErrorCode > 0) return 0;
   if (index == 0) {
