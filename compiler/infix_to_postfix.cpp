@@ -152,6 +152,9 @@ bool ReadPlainDecimal(std::string_view token) {
   }
   if (digits == 0) return false;
   const Extended value = static_cast<Extended>(whole);
+  // Room for a few constants at once rather than one at a time.
+  if (TEquationRecord* e = Compile.CurrentEquation; e && e->Consts.capacity() == 0)
+    WithMemoryGuard([&] { e->Consts.reserve(4); });
   AddNumericConstant(fraction == 0 ? value : value / kPowers[fraction]);
   return true;
 }
@@ -170,20 +173,8 @@ void InfixToPostfix(std::string& text) {
   Err.CalcErrorCode = 0;
   // About one code for every two characters: room for the usual equation
   // at once instead of growing the code a step at a time.
-  // The same for the constants: one for each number the text starts.
-  if (TEquationRecord* e = Compile.CurrentEquation; e && e->Code.empty()) {
-    std::size_t numbers = 0;
-    char before = '(';
-    for (char c : text) {
-      if (((c >= '0' && c <= '9') || c == Chars.DecimalSeparator) && OperatorCode(before) != 0)
-        ++numbers;
-      before = c;
-    }
-    WithMemoryGuard([&] {
-      e->Code.reserve(text.size() / 2 + 4);
-      if (e->Consts.empty()) e->Consts.reserve(numbers);
-    });
-  }
+  if (TEquationRecord* e = Compile.CurrentEquation; e && e->Code.empty())
+    WithMemoryGuard([&] { e->Code.reserve(text.size() / 2 + 4); });
   // The operator stack is kept from one equation to the next; a compile
   // started inside this one (by a recognizer) takes a stack of its own.
   static std::deque<std::vector<unsigned char>> stacks;
@@ -395,9 +386,10 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
                     start,
                     last,
                     text.substr(start, q - start),
-                    UpperCase(std::string_view(text).substr(start, q - start)),
+                    std::string(q - start, '\0'),
                     q < text.size() ? text[q] : '\0',
                     deferred};
+  for (std::size_t i = 0; i < name.Name.size(); ++i) name.UName[i] = UpperChar(name.Name[i]);
   for (NameRecognizer recognizer : Postfix.Recognizers) {
     if (!recognizer) continue;
     if (recognizer(name)) {

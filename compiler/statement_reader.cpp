@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -430,6 +431,12 @@ std::size_t FindStatementSeparator(std::string& line) {
 }
 
 void BlankControlCharacters(std::string& statement) {
+  // Most statements hold none of these: four vectorised searches say so.
+  const char* data = statement.data();
+  const std::size_t size = statement.size();
+  if (!std::memchr(data, '\n', size) && !std::memchr(data, '\x1A', size) &&
+      !std::memchr(data, '\t', size) && !std::memchr(data, '\0', size))
+    return;
   bool lineFeedSeen = false;
   bool endOfFileSeen = false;
   for (char& c : statement) {

@@ -570,6 +570,12 @@ int32_t ExpandIndexExpression(std::string& text, std::size_t maxLength, std::siz
     } else if (IsLetter(c)) {
       termHasName = holdsName = true;
       ++p;
+    } else if (c == ']' || c == Chars.ListSeparator) {
+      // Neither is one of the characters tested below.
+      if (int32_t code = closeTerm()) return code;
+      if (text[p] == ']') return 0;
+      ++p;
+      termStart = p;
     } else if (std::strchr("!$%&\\_`~", c) != nullptr) {
       if (p == termStart) return fail(kErrSubscript);
       ++p;
@@ -585,11 +591,6 @@ int32_t ExpandIndexExpression(std::string& text, std::size_t maxLength, std::siz
       }
       termHasName = holdsName = true;
       p = text.find(']', p) + 1;
-    } else if (c == ']' || c == Chars.ListSeparator) {
-      if (int32_t code = closeTerm()) return code;
-      if (text[p] == ']') return 0;
-      ++p;
-      termStart = p;
     } else if (c == '.' && ranges && p + 1 < text.size() && text[p + 1] == '.') {
       if (int32_t code = closeTerm()) return code;
       p += 2;
