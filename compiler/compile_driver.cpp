@@ -243,7 +243,7 @@ void ReadingLoop() {
         UpperCase(std::string_view(line).substr(0, 8)) == "$INCLUDE")
       IncludeFromText(line);
     else
-      ProcessEquationLine(line);
+      ProcessEquationLine(std::move(line));
   }
 
   // The Diagram's statements come after the text when no equation of the

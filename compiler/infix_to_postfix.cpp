@@ -65,8 +65,13 @@ bool ComplexModeOn() {
   return Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode != 0;
 }
 
+// Asked of every name several times: a short loop, no library comparison.
 bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+  if (text.size() < tail.size()) return false;
+  const char* end = text.data() + (text.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (end[i] != tail[i]) return false;
+  return true;
 }
 
 // The offset in the Equations text of a character of the rewritten
@@ -413,8 +418,8 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
 
 void CompileMainVariable(TNameOperand& operand) {
   const int32_t textPosition = WindowPosition(operand.Text, operand.Start);
-  std::string name = operand.Name;
   if (ComplexModeOn()) {
+    std::string name = operand.Name;
     if (operand.UName.size() == 1 && UpperChar(Chars.ImaginaryUnit) == operand.UName[0]) {
       Emit(op::kImaginaryUnit);
       return;
@@ -442,6 +447,7 @@ void CompileMainVariable(TNameOperand& operand) {
       CompileVariableReference(operand.Name + "_i", textPosition);
     return;
   }
+  const std::string& name = operand.Name;
   if (name.size() > static_cast<std::size_t>(kNameLength)) {
     const auto savedArgs = Err.MessageArgs;
     Err.MessageArgs = {"Variable " + name + " has been truncated.", "", "", ""};

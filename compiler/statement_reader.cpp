@@ -558,9 +558,9 @@ void IncludeFromText(const std::string& line) {
   IncludeTextFile(path);
 }
 
-void ProcessEquationLine(const std::string& line) {
+void ProcessEquationLine(std::string line) {
   if (!Reader.StatementFromQueue) {
-    ProcessStatement(line);
+    ProcessStatement(std::move(line));
     return;
   }
   Compile.StatementStart = Compile.StatementEnd = -1;

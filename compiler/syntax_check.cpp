@@ -1,6 +1,7 @@
 #include "compiler/syntax_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -352,6 +353,22 @@ struct TSyntaxWalk {
     }
   }
 
+  // The characters that the pairs, the walk or the sign folding look at.
+  static bool Marks(char c) {
+    static constexpr auto kMarked = [] {
+      std::array<bool, 256> marked{};
+      for (unsigned char m : std::string_view("*/+-),:(=[]")) marked[m] = true;
+      return marked;
+    }();
+    return kMarked[static_cast<unsigned char>(c)];
+  }
+
+  // A character that is none of those goes over as it stands.
+  void Copy(char c) {
+    out_[length_++] = c;
+    previous_ = c;
+  }
+
   void Finish(std::string& text) {
     Put(')');
     Put(kEndMarker);
@@ -432,7 +449,15 @@ void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char c = text[i];
-    if (i + 1 < n && !walk.CheckPair(c, text[i + 1])) {
+    const char next = i + 1 < n ? text[i + 1] : '\0';
+    // Names and numbers are most of a text: a character that neither the
+    // pairs, the parentheses nor the signs care about, followed by another,
+    // is only copied.
+    if (!TSyntaxWalk::Marks(c) && !TSyntaxWalk::Marks(next) && i + 1 < n) {
+      walk.Copy(c);
+      continue;
+    }
+    if (i + 1 < n && !walk.CheckPair(c, next)) {
       Fail(kErrSyntax);
       return;
     }

@@ -37,7 +37,11 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
     for (int32_t i = 1; i < index && first == 0; ++i)
       if (IsElementOf(unit.Variable(i), arrayName)) first = i;
   }
-  unit.ArrayElementIndex[arrayName] = static_cast<int16_t>(first ? first : index);
+  const auto value = static_cast<int16_t>(first ? first : index);
+  if (cached != unit.ArrayElementIndex.end())
+    cached->second = value;
+  else
+    unit.ArrayElementIndex.emplace(std::move(arrayName), value);
   if (first == 0) return;
   element.Units = unit.Variable(first).Units;
   element.UnitsTaken = 0;
