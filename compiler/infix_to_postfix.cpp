@@ -83,7 +83,15 @@ int32_t WindowPosition(const std::string& text, std::size_t index) {
   return position < Compile.StatementStart ? Compile.StatementStart : position;
 }
 
-void Emit(int32_t code) { AppendCode(code); }
+// Most codes fit in the room the equation was given: stored at once, else
+// through AppendCode with its checks.
+void Emit(int32_t code) {
+  TEquationRecord* e = Compile.CurrentEquation;
+  if (e && e->Code.size() < e->Code.capacity())
+    e->Code.push_back(code);
+  else
+    AppendCode(code);
+}
 
 // Splits the subscript range A[lo..hi] (the range being the last subscript)
 // into the element names A[lo] .. A[hi].
@@ -349,7 +357,11 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
     const char c = text[q];
     if (c == '[') {
       bool holdsName = false;
-      int32_t code = ExpandIndexExpression(text, 255, q, holdsName);
+      // A subscript of digits alone stays as written: nothing to evaluate.
+      std::size_t digits = q + 1;
+      while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+      const bool plain = digits > q + 1 && digits < text.size() && text[digits] == ']';
+      int32_t code = plain ? 0 : ExpandIndexExpression(text, 255, q, holdsName);
       if (code != 0) {
         const bool unknownNow = code == kErrSubscriptNotSet || (code == kErrSubscript && InRoutineBody());
         if (!unknownNow || Compile.FormattingOnly) return;
