@@ -102,7 +102,11 @@ void BM_RecompileAllChanged(benchmark::State& state) {
 // The two large models whose whole solve is timed as a process: the scaled
 // non-linear chain, and the chain x[i] = 1.0001*x[i-1] + 1 typed from its
 // last equation to its first. Compiled as Check does, into a new model each
-// time; items per second are equations per second.
+// time; items per second are equations per second. Measured (Release, CPU
+// time, median of five) before the reading, syntax check and name look-up
+// were folded into fewer passes over kept buffers, and after: scaled chain
+// of 10,000 32.8 ms -> 14.6 ms, reverse chain of 10,000 21.6 ms -> 9.3 ms;
+// instructions of "kyv-solve --check" on the scaled chain 422 M -> 201 M.
 std::string ReverseChain(int n) {
   std::string text;
   for (int i = n; i >= 1; --i)

@@ -168,11 +168,18 @@ void SortDisplayOrder(TProgramUnit& unit) {
   // Positions are sorted rather than the keys themselves: moving a key moves
   // a string, which made the sort a large part of a compile. Names are often
   // listed in order already (an array filled from its first element on):
-  // then the stable sort would leave every position where it is.
+  // then the stable sort would leave every position where it is. Listed in
+  // strictly falling order (equations typed from the last one back), no two
+  // are equal and the sorted order is the list reversed.
   std::vector<uint32_t> order(keys.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   if (std::is_sorted(order.begin(), order.end(), before)) return;
-  std::stable_sort(order.begin(), order.end(), before);
+  bool falling = true;
+  for (std::size_t i = 1; i < order.size() && falling; ++i) falling = before(order[i], order[i - 1]);
+  if (falling)
+    std::reverse(order.begin(), order.end());
+  else
+    std::stable_sort(order.begin(), order.end(), before);
   for (std::size_t i = 0; i < order.size(); ++i) unit.ListedOrder[i] = keys[order[i]].index;
 }
 
