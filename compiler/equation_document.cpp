@@ -7,12 +7,20 @@ namespace kyv {
 void TTextEquationDocument::SetText(const std::string& text) {
   text_.clear();
   text_.reserve(text.size() + text.size() / 16);
-  // Each line goes over in one piece; any line break becomes CR LF.
+  // Each line goes over in one piece; any line break becomes CR LF. The
+  // next CR and the next LF are each looked for again only once passed.
   const std::size_t n = text.size();
+  auto next = [&text, n](char c, std::size_t from) {
+    const std::size_t at = text.find(c, from);
+    return at == std::string::npos ? n : at;
+  };
+  std::size_t nextCr = next('\r', 0);
+  std::size_t nextLf = next('\n', 0);
   std::size_t i = 0;
   while (i < n) {
-    std::size_t end = i;
-    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+    if (nextCr < i) nextCr = next('\r', i);
+    if (nextLf < i) nextLf = next('\n', i);
+    const std::size_t end = std::min(nextCr, nextLf);
     text_.append(text, i, end - i);
     if (end == n) break;
     text_ += "\r\n";

@@ -236,6 +236,20 @@ TEST_F(CompileDriverTest, WarningsOfTheLastCompileOnly) {
   EXPECT_FALSE(Warnings.WarningsPresent);
 }
 
+// Text from a file or the clipboard may break its lines with CR, LF or both:
+// the document holds CR LF throughout and indexes every line.
+TEST_F(CompileDriverTest, EveryLineBreakBecomesCrLf) {
+  doc.SetText("a = 1\rb = 2\r\n\nc = a\n\rd = 4");
+  EXPECT_EQ(doc.Text(), "a = 1\r\nb = 2\r\n\r\nc = a\r\n\r\nd = 4");
+  ASSERT_EQ(doc.LineCount(), 6);
+  EXPECT_EQ(doc.LineText(1), "b = 2");
+  EXPECT_EQ(doc.LineText(2), "");
+  EXPECT_EQ(doc.LineStart(5), 25);
+  EXPECT_EQ(doc.LineText(5), "d = 4");
+  doc.SetText("x = 1\n");
+  EXPECT_EQ(doc.Text(), "x = 1\r\n");
+}
+
 // The Solution window lists names alphabetically, the elements of an array
 // by their subscripts as numbers, whatever order the equations name them in.
 TEST_F(CompileDriverTest, VariablesAreListedInDisplayOrder) {
