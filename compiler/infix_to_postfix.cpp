@@ -164,11 +164,18 @@ bool ReadPlainDecimal(std::string_view token) {
     }
   }
   if (digits == 0) return false;
-  const Extended value = static_cast<Extended>(whole);
+  const Extended whole80 = static_cast<Extended>(whole);
+  const Extended value = fraction == 0 ? whole80 : whole80 / kPowers[fraction];
+  TEquationRecord* e = Compile.CurrentEquation;
   // Room for a few constants at once rather than one at a time.
-  if (TEquationRecord* e = Compile.CurrentEquation; e && e->Consts.capacity() == 0)
-    WithMemoryGuard([&] { e->Consts.reserve(4); });
-  AddNumericConstant(fraction == 0 ? value : value / kPowers[fraction]);
+  if (e && e->Consts.capacity() == 0) WithMemoryGuard([&] { e->Consts.reserve(4); });
+  // Where both lists have room the constant and its code go in at once.
+  if (e && e->Consts.size() < e->Consts.capacity() && e->Code.size() < e->Code.capacity()) {
+    e->Consts.push_back(value);
+    e->Code.push_back(op::kConstant);
+  } else {
+    AddNumericConstant(value);
+  }
   return true;
 }
 
