@@ -1,5 +1,6 @@
 #include "compiler/infix_to_postfix.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -77,8 +78,11 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 // The offset in the Equations text of a character of the rewritten
 // "(left)=(right)" text, for respelling names where they were written.
 int32_t WindowPosition(const std::string& text, std::size_t index) {
-  std::size_t split = text.find(")=(");
-  int32_t shift = (split != std::string::npos && index > split) ? 3 : 1;
+  // Only whether the sides' split comes before the name matters: the
+  // search goes no further than the name.
+  const std::size_t seen = std::min(index + 2, text.size());
+  const bool right = std::string_view(text.data(), seen).find(")=(") != std::string_view::npos;
+  int32_t shift = right ? 3 : 1;
   int32_t position = Compile.StatementStart + static_cast<int32_t>(index) - shift + Postfix.TextShift;
   return position < Compile.StatementStart ? Compile.StatementStart : position;
 }
