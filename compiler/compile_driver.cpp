@@ -123,16 +123,21 @@ void ResetProgramUnits() {
 // The display order: alphabetical by upper-case name, the elements of one
 // array by their subscripts taken as numbers.
 void SortDisplayOrder(TProgramUnit& unit) {
+  // The subscripts of all names stand in one array, each key pointing at its
+  // own run: one allocation for the whole sort instead of one a name.
   struct Key {
     int16_t index;
     std::string upper;
     std::size_t bracket;
-    std::vector<long> subscripts;
+    uint32_t first;
+    uint32_t count;
   };
   std::vector<Key> keys;
+  std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
   for (int16_t index : unit.ListedOrder) {
-    Key key{index, UpperCase(unit.Variable(index).Name), std::string::npos, {}};
+    Key key{index, UpperCase(unit.Variable(index).Name), std::string::npos,
+            static_cast<uint32_t>(subscripts.size()), 0};
     key.bracket = key.upper.find('[');
     if (key.bracket != std::string::npos) {
       const char* p = key.upper.c_str() + key.bracket + 1;
@@ -140,7 +145,8 @@ void SortDisplayOrder(TProgramUnit& unit) {
         char* end = nullptr;
         long value = std::strtol(p, &end, 10);
         if (end == p) break;
-        key.subscripts.push_back(value);
+        subscripts.push_back(value);
+        ++key.count;
         p = end;
         if (*p != ',' && *p != ';') break;
         ++p;
@@ -148,18 +154,33 @@ void SortDisplayOrder(TProgramUnit& unit) {
     }
     keys.push_back(std::move(key));
   }
-  // Positions are sorted rather than the keys themselves: moving a key moves
-  // a string and a vector, which made the sort a large part of a compile.
-  std::vector<uint32_t> order(keys.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&keys](uint32_t i, uint32_t j) {
+  auto before = [&keys, &subscripts](uint32_t i, uint32_t j) {
     const Key& a = keys[i];
     const Key& b = keys[j];
     if (a.bracket != std::string::npos && a.bracket == b.bracket &&
-        a.upper.compare(0, a.bracket, b.upper, 0, b.bracket) == 0 && a.subscripts != b.subscripts)
-      return a.subscripts < b.subscripts;
+        a.upper.compare(0, a.bracket, b.upper, 0, b.bracket) == 0) {
+      const long* sa = subscripts.data() + a.first;
+      const long* sb = subscripts.data() + b.first;
+      if (!std::equal(sa, sa + a.count, sb, sb + b.count))
+        return std::lexicographical_compare(sa, sa + a.count, sb, sb + b.count);
+    }
     return a.upper < b.upper;
-  });
+  };
+  // Positions are sorted rather than the keys themselves: moving a key moves
+  // a string, which made the sort a large part of a compile. Names are often
+  // listed in order already (an array filled from its first element on):
+  // then the stable sort would leave every position where it is. Listed in
+  // strictly falling order (equations typed from the last one back), no two
+  // are equal and the sorted order is the list reversed.
+  std::vector<uint32_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  bool falling = true;
+  for (std::size_t i = 1; i < order.size() && falling; ++i) falling = before(order[i], order[i - 1]);
+  if (falling)
+    std::reverse(order.begin(), order.end());
+  else
+    std::stable_sort(order.begin(), order.end(), before);
   for (std::size_t i = 0; i < order.size(); ++i) unit.ListedOrder[i] = keys[order[i]].index;
 }
 
@@ -226,10 +247,11 @@ void ReadingLoop() {
         Compile.StatementEnd = Reader.ReadPosition - 3;
       }
     }
-    if (Reader.CommentDepth == 0 && UpperCase(std::string_view(line).substr(0, 8)) == "$INCLUDE")
+    if (Reader.CommentDepth == 0 && !line.empty() && line[0] == '$' &&
+        UpperCase(std::string_view(line).substr(0, 8)) == "$INCLUDE")
       IncludeFromText(line);
     else
-      ProcessEquationLine(line);
+      ProcessEquationLine(std::move(line));
   }
 
   // The Diagram's statements come after the text when no equation of the

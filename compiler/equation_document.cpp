@@ -7,16 +7,24 @@ namespace kyv {
 void TTextEquationDocument::SetText(const std::string& text) {
   text_.clear();
   text_.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      text_ += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      text_ += "\r\n";
-    } else {
-      text_ += c;
-    }
+  // Each line goes over in one piece; any line break becomes CR LF. The
+  // next CR and the next LF are each looked for again only once passed.
+  const std::size_t n = text.size();
+  auto next = [&text, n](char c, std::size_t from) {
+    const std::size_t at = text.find(c, from);
+    return at == std::string::npos ? n : at;
+  };
+  std::size_t nextCr = next('\r', 0);
+  std::size_t nextLf = next('\n', 0);
+  std::size_t i = 0;
+  while (i < n) {
+    if (nextCr < i) nextCr = next('\r', i);
+    if (nextLf < i) nextLf = next('\n', i);
+    const std::size_t end = std::min(nextCr, nextLf);
+    text_.append(text, i, end - i);
+    if (end == n) break;
+    text_ += "\r\n";
+    i = end + (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? 2 : 1);
   }
   IndexLines();
   selStart_ = selEnd_ = 0;
@@ -24,8 +32,9 @@ void TTextEquationDocument::SetText(const std::string& text) {
 
 void TTextEquationDocument::IndexLines() {
   lineStarts_.assign(1, 0);
-  for (std::size_t i = 0; i + 1 < text_.size(); ++i)
-    if (text_[i] == '\r' && text_[i + 1] == '\n') lineStarts_.push_back(static_cast<int32_t>(i + 2));
+  for (std::size_t i = text_.find('\r'); i != std::string::npos && i + 1 < text_.size();
+       i = text_.find('\r', i + 1))
+    if (text_[i + 1] == '\n') lineStarts_.push_back(static_cast<int32_t>(i + 2));
 }
 
 int32_t TTextEquationDocument::LineFromChar(int32_t offset) const {

@@ -1,5 +1,6 @@
 #include "compiler/infix_to_postfix.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/memory.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -65,20 +67,36 @@ bool ComplexModeOn() {
   return Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode != 0;
 }
 
+// Asked of every name several times: a short loop, no library comparison.
 bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+  if (text.size() < tail.size()) return false;
+  const char* end = text.data() + (text.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (end[i] != tail[i]) return false;
+  return true;
 }
 
 // The offset in the Equations text of a character of the rewritten
 // "(left)=(right)" text, for respelling names where they were written.
 int32_t WindowPosition(const std::string& text, std::size_t index) {
-  std::size_t split = text.find(")=(");
-  int32_t shift = (split != std::string::npos && index > split) ? 3 : 1;
+  // Only whether the sides' split comes before the name matters: the
+  // search goes no further than the name.
+  const std::size_t seen = std::min(index + 2, text.size());
+  const bool right = std::string_view(text.data(), seen).find(")=(") != std::string_view::npos;
+  int32_t shift = right ? 3 : 1;
   int32_t position = Compile.StatementStart + static_cast<int32_t>(index) - shift + Postfix.TextShift;
   return position < Compile.StatementStart ? Compile.StatementStart : position;
 }
 
-void Emit(int32_t code) { AppendCode(code); }
+// Most codes fit in the room the equation was given: stored at once, else
+// through AppendCode with its checks.
+void Emit(int32_t code) {
+  TEquationRecord* e = Compile.CurrentEquation;
+  if (e && e->Code.size() < e->Code.capacity())
+    e->Code.push_back(code);
+  else
+    AppendCode(code);
+}
 
 // Splits the subscript range A[lo..hi] (the range being the last subscript)
 // into the element names A[lo] .. A[hi].
@@ -120,6 +138,52 @@ void ExpandArrayRangeReference(const std::string& name, int32_t textPosition) {
   }
 }
 
+// Digits with at most one decimal separator, 18 digits at most: both the
+// digits taken as a whole number and the power of ten are exact in the
+// 64-bit mantissa, so one division rounds as the general reader does.
+// Compiles the constant and returns true; false leaves the token to the
+// general reader (exponents, suffixes, errors).
+bool ReadPlainDecimal(std::string_view token) {
+  static constexpr auto kPowers = [] {
+    std::array<Extended, 19> powers{};
+    Extended p = 1;
+    for (auto& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  uint64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t fraction = 0;
+  bool point = false;
+  for (char c : token) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 18) return false;
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++fraction;
+    } else if (c == Chars.DecimalSeparator && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const Extended whole80 = static_cast<Extended>(whole);
+  const Extended value = fraction == 0 ? whole80 : whole80 / kPowers[fraction];
+  TEquationRecord* e = Compile.CurrentEquation;
+  // Room for a few constants at once rather than one at a time.
+  if (e && e->Consts.capacity() == 0) WithMemoryGuard([&] { e->Consts.reserve(4); });
+  // Where both lists have room the constant and its code go in at once.
+  if (e && e->Consts.size() < e->Consts.capacity() && e->Code.size() < e->Code.capacity()) {
+    e->Consts.push_back(value);
+    e->Code.push_back(op::kConstant);
+  } else {
+    AddNumericConstant(value);
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
@@ -132,7 +196,21 @@ void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {
 
 void InfixToPostfix(std::string& text) {
   Err.CalcErrorCode = 0;
-  std::vector<unsigned char> stack;
+  // About one code for every two characters: room for the usual equation
+  // at once instead of growing the code a step at a time.
+  if (TEquationRecord* e = Compile.CurrentEquation; e && e->Code.empty())
+    WithMemoryGuard([&] { e->Code.reserve(text.size() / 2 + 4); });
+  // The operator stack is kept from one equation to the next; a compile
+  // started inside this one (by a recognizer) takes a stack of its own.
+  static std::deque<std::vector<unsigned char>> stacks;
+  static std::size_t depth = 0;
+  if (stacks.size() <= depth) stacks.emplace_back();
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting;
+  std::vector<unsigned char>& stack = stacks[depth - 1];
+  stack.clear();
   stack.reserve(text.size() + 1);
   stack.push_back(' ');
   std::size_t p = 0;
@@ -157,7 +235,8 @@ void InfixToPostfix(std::string& text) {
     if (k == 0) {
       const char upper = UpperChar(static_cast<char>(c));
       const bool atAllowed = Statement.CallArgumentList && c == '@';
-      if (Chars.NumberStartChars.find(static_cast<char>(c)) != std::string::npos) {
+      if ((c >= '0' && c <= '9') ||
+          Chars.NumberStartChars.find(static_cast<char>(c)) != std::string::npos) {
         ReadNumberOperand(text, p);
       } else if (Chars.NameStartLetters.find(upper) != std::string::npos || atAllowed) {
         CompileNameOperand(text, p);
@@ -226,6 +305,10 @@ void ReadNumberOperand(std::string& text, std::size_t& position) {
     if (OperatorCode(next) != 0 && !exponentSign) break;
     ++end;
   }
+  if (ReadPlainDecimal(std::string_view(text).substr(position, end - position + 1))) {
+    position = end;
+    return;
+  }
   std::string token = UpperCase(std::string_view(text).substr(position, end - position + 1));
   position = end;
 
@@ -286,7 +369,11 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
     const char c = text[q];
     if (c == '[') {
       bool holdsName = false;
-      int32_t code = ExpandIndexExpression(text, 255, q, holdsName);
+      // A subscript of digits alone stays as written: nothing to evaluate.
+      std::size_t digits = q + 1;
+      while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+      const bool plain = digits > q + 1 && digits < text.size() && text[digits] == ']';
+      int32_t code = plain ? 0 : ExpandIndexExpression(text, 255, q, holdsName);
       if (code != 0) {
         const bool unknownNow = code == kErrSubscriptNotSet || (code == kErrSubscript && InRoutineBody());
         if (!unknownNow || Compile.FormattingOnly) return;
@@ -328,9 +415,10 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
                     start,
                     last,
                     text.substr(start, q - start),
-                    UpperCase(std::string_view(text).substr(start, q - start)),
+                    std::string(q - start, '\0'),
                     q < text.size() ? text[q] : '\0',
                     deferred};
+  for (std::size_t i = 0; i < name.Name.size(); ++i) name.UName[i] = UpperChar(name.Name[i]);
   for (NameRecognizer recognizer : Postfix.Recognizers) {
     if (!recognizer) continue;
     if (recognizer(name)) {
@@ -354,8 +442,8 @@ void CompileNameOperand(std::string& text, std::size_t& position) {
 
 void CompileMainVariable(TNameOperand& operand) {
   const int32_t textPosition = WindowPosition(operand.Text, operand.Start);
-  std::string name = operand.Name;
   if (ComplexModeOn()) {
+    std::string name = operand.Name;
     if (operand.UName.size() == 1 && UpperChar(Chars.ImaginaryUnit) == operand.UName[0]) {
       Emit(op::kImaginaryUnit);
       return;
@@ -383,6 +471,7 @@ void CompileMainVariable(TNameOperand& operand) {
       CompileVariableReference(operand.Name + "_i", textPosition);
     return;
   }
+  const std::string& name = operand.Name;
   if (name.size() > static_cast<std::size_t>(kNameLength)) {
     const auto savedArgs = Err.MessageArgs;
     Err.MessageArgs = {"Variable " + name + " has been truncated.", "", "", ""};
@@ -459,6 +548,8 @@ std::string CompileTimeText() {
 }
 
 bool CompileSpecialName(TNameOperand& name) {
+  // Every special name ends in "#" or "$".
+  if (name.UName.empty() || (name.UName.back() != '#' && name.UName.back() != '$')) return false;
   if (name.UName == "TABLERUN#") {
     if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->NeverReuse = 1;
     Emit(op::kTableRun);

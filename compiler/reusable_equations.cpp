@@ -46,6 +46,8 @@ void ForgetReusableIndex() {
 bool ReusableIndexActive() { return Index.Active; }
 
 EquationPtr TakeIndexedReusable(std::string_view text, bool (*usable)(const TEquationRecord&)) {
+  // A first compile has nothing to take: no key is made for the look-up.
+  if (Index.ByText.empty()) return nullptr;
   auto found = Index.ByText.find(std::string(text));
   if (found == Index.ByText.end()) return nullptr;
   auto& candidates = found->second;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -430,10 +431,25 @@ std::size_t FindStatementSeparator(std::string& line) {
 }
 
 void BlankControlCharacters(std::string& statement) {
-  if (auto p = statement.find('\n'); p != std::string::npos) statement[p] = ' ';
-  if (auto p = statement.find('\x1A'); p != std::string::npos) statement[p] = ' ';
-  for (char& c : statement)
-    if (c == '\t' || c == '\0') c = ' ';
+  // Most statements hold none of these: four vectorised searches say so.
+  const char* data = statement.data();
+  const std::size_t size = statement.size();
+  if (!std::memchr(data, '\n', size) && !std::memchr(data, '\x1A', size) &&
+      !std::memchr(data, '\t', size) && !std::memchr(data, '\0', size))
+    return;
+  bool lineFeedSeen = false;
+  bool endOfFileSeen = false;
+  for (char& c : statement) {
+    if (c == '\n' && !lineFeedSeen) {
+      lineFeedSeen = true;
+      c = ' ';
+    } else if (c == '\x1A' && !endOfFileSeen) {
+      endOfFileSeen = true;
+      c = ' ';
+    } else if (c == '\t' || c == '\0') {
+      c = ' ';
+    }
+  }
 }
 
 namespace {
@@ -542,9 +558,9 @@ void IncludeFromText(const std::string& line) {
   IncludeTextFile(path);
 }
 
-void ProcessEquationLine(const std::string& line) {
+void ProcessEquationLine(std::string line) {
   if (!Reader.StatementFromQueue) {
-    ProcessStatement(line);
+    ProcessStatement(std::move(line));
     return;
   }
   Compile.StatementStart = Compile.StatementEnd = -1;
@@ -654,10 +670,14 @@ void ProcessStatement(std::string statement) {
   }
   BlankControlCharacters(statement);
 
+  // A statement outside comments that opens none keeps every character in
+  // its place: no copy and no map of positions.
+  const bool noComment = Reader.CommentDepth == 0 && statement.find('{') == std::string::npos &&
+                         statement.find('"') == std::string::npos;
   std::vector<int32_t> kept;
   std::string stripped =
-      StripCommentsMapped(statement, exact ? Compile.StatementStart : Compile.StatementStart,
-                          exact ? &kept : nullptr);
+      noComment ? std::move(statement)
+                : StripCommentsMapped(statement, Compile.StatementStart, exact ? &kept : nullptr);
   // The range an error selects runs from the first to the last character
   // that is left once comments and blanks are gone.
   std::size_t first = stripped.find_first_not_of(" \t\r\n");
@@ -667,10 +687,11 @@ void ProcessStatement(std::string statement) {
   } else {
     if (exact) {
       const int32_t base = Compile.StatementStart;
-      Compile.StatementStart = base + kept[first];
-      Compile.StatementEnd = base + kept[last];
+      Compile.StatementStart = base + (noComment ? static_cast<int32_t>(first) : kept[first]);
+      Compile.StatementEnd = base + (noComment ? static_cast<int32_t>(last) : kept[last]);
     }
-    stripped = stripped.substr(first, last - first + 1);
+    stripped.erase(last + 1);
+    stripped.erase(0, first);
   }
 
   if (Err.CalcErrorCode == 0 && !stripped.empty()) {

@@ -107,8 +107,9 @@ std::string StripComments(const std::string& text, int32_t offset);
 // A line of the text that begins with "$INCLUDE".
 void IncludeFromText(const std::string& line);
 
-// A statement of the text, of an included file or of the Diagram queue.
-void ProcessEquationLine(const std::string& line);
+// A statement of the text, of an included file or of the Diagram queue
+// (taken by value: the reader hands its line over without a copy).
+void ProcessEquationLine(std::string line);
 
 // Splits off further statements, removes comments and offers the statement
 // to the handlers and then to the equation compiler.

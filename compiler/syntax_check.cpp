@@ -1,6 +1,7 @@
 #include "compiler/syntax_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -144,63 +145,84 @@ std::size_t WriteTermValue(std::string& text, std::size_t from, std::size_t to, 
 // ---- Blanks ---------------------------------------------------------------
 
 void StripEquationBlanks(std::string& text, std::size_t maxLength) {
-  // Written through indexes into buffers of the final size: this runs once
-  // per statement and is among the costliest steps of a compile.
-  std::string clean(text.size(), '\0');
-  std::size_t kept = 0;
-  bool inQuotes = false;
-  for (char c : text) {
-    if (c == '\x01' || c == '\r') continue;
-    if (c == '\'') inQuotes = !inQuotes;
-    clean[kept++] = (inQuotes && c == ' ') ? kQuotedBlank : c;
+  // Runs once per statement: the cleaned copy lives in a buffer kept from
+  // one statement to the next, and the result is written back into `text`.
+  // Without quotes, carriage returns and character 1 the cleaned text is
+  // the text itself, and the blanks go in place in one pass: what is
+  // written never overtakes what is still to be read.
+  static std::string clean;
+  const bool plain = text.find('\'') == std::string::npos &&
+                     text.find('\r') == std::string::npos &&
+                     text.find('\x01') == std::string::npos;
+  bool quotedBlanks = false;
+  if (plain) {
+    // The head that a message about a blank looks at.
+    clean.assign(text, 0, 5);
+  } else {
+    clean.resize(text.size());
+    std::size_t cleanLength = 0;
+    bool inQuotes = false;
+    for (char c : text) {
+      if (c == '\x01' || c == '\r') continue;
+      if (c == '\'') inQuotes = !inQuotes;
+      if (inQuotes && c == ' ') {
+        c = kQuotedBlank;
+        quotedBlanks = true;
+      }
+      clean[cleanLength++] = c;
+    }
+    clean.resize(cleanLength);
   }
-  clean.resize(kept);
+  const char* in = plain ? text.data() : clean.data();
+  const std::size_t inLength = plain ? text.size() : clean.size();
   const bool complex = ComplexModeOn();
-  std::string out;
-  out.reserve(clean.size());
   // A blank goes when it begins or ends the text or touches a delimiter;
   // blanks already dropped are not looked at again, so runs of blanks go too.
-  for (std::size_t i = 0; i < clean.size(); ++i) {
-    char c = clean[i];
+  char* out = text.data();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < inLength; ++i) {
+    const char c = in[i];
     if (c != ' ') {
-      // The run up to the next blank goes over in one piece.
-      std::size_t end = clean.find(' ', i);
-      if (end == std::string::npos) end = clean.size();
-      out.append(clean, i, end - i);
-      i = end - 1;
+      out[kept++] = c;
       continue;
     }
-    if (out.empty()) {
+    if (kept == 0) {
       ++Compile.StatementStart;
       continue;
     }
-    if (i + 1 == clean.size()) continue;
-    char before = out.back();
-    char after = clean[i + 1];
+    if (i + 1 == inLength) continue;
+    char before = out[kept - 1];
+    char after = in[i + 1];
     if (IsDelimiter(before) || IsDelimiter(after) ||
         (complex && (before == Chars.PolarAngleChar || after == Chars.PolarAngleChar)))
       continue;
     std::string upper = UpperCase(std::string_view(clean).substr(0, 5));
     if (InRoutineBody() && upper.rfind("GOTO", 0) == 0) {
-      out += c;
+      out[kept++] = c;
       continue;
     }
     if (upper.rfind("IF", 0) == 0)
       Fail(kErrIfOutsideRoutine, kHelpIf);
     else
       Fail(kErrSyntaxOperator);
-    out.append(clean, i, std::string::npos);
+    // The rest goes over as it stands.
+    for (; i < inLength; ++i) out[kept++] = in[i];
     break;
   }
-  for (char& c : out)
-    if (c == kQuotedBlank) c = ' ';
-  text = CutText(std::move(out), maxLength);
+  text.resize(kept);
+  if (quotedBlanks)
+    for (char& c : text)
+      if (c == kQuotedBlank) c = ' ';
+  if (text.size() > maxLength) text.resize(maxLength);
 }
 
 // ---- Quoted strings -------------------------------------------------------
 
 void HideQuotedStrings(std::string& text, std::size_t maxLength) {
   (void)maxLength;
+  // Most statements hold no string: nothing to hide and nothing to copy.
+  if (text.find('\'') == std::string::npos && text.find(kHiddenQuote) == std::string::npos)
+    return;
   const std::string original = text;
   std::size_t from = 0;
   for (;;) {
@@ -244,6 +266,167 @@ void RestoreQuotedStrings(std::string& text, std::size_t maxLength) {
 
 // ---- The syntax check -------------------------------------------------------
 
+namespace {
+
+// The walk of the syntax check over the text: the pairs of neighbours that
+// are always wrong, the parentheses, brackets and the equal sign, and the
+// rewritten text "(left)=(right)" plus the end mark, in which a + or - after
+// an opening parenthesis, a separator, an operator or a colon is a sign: +
+// goes and - becomes the unary minus. The rewritten text is built in a
+// buffer kept from one statement to the next.
+struct TSyntaxWalk {
+  int32_t Error = 0;  // the first failure of the walk
+  int32_t Depth = 0;
+  int32_t Brackets = 0;
+  std::size_t Equal = std::string::npos;
+  bool FoldPairs = false;
+
+  static std::string& Buffer() {
+    static std::string buffer;
+    return buffer;
+  }
+
+  void Start(std::size_t size) {
+    Error = Depth = Brackets = 0;
+    Equal = std::string::npos;
+    std::string& buffer = Buffer();
+    buffer.resize(size + 5);
+    out_ = buffer.data();
+    length_ = 0;
+    previous_ = '+';
+    Put('(');
+  }
+
+  // False for a pair that is never right; notes a pair that is folded.
+  bool CheckPair(char a, char b) {
+    switch (b) {
+      case '*':
+        FoldPairs = FoldPairs || a == '*';
+        return a != '=';
+      case '/': return a != '=';
+      case '+':
+        FoldPairs = FoldPairs || a == '+' || a == '-';
+        return a != '^';
+      case '-':
+        FoldPairs = FoldPairs || a == '-' || a == '+' || a == '=' || a == '(';
+        return true;
+      case ')': return a == '\0' || std::strchr("(,^*/+-", a) == nullptr;
+      case ',':
+      case ':': return a != ',';
+      case '(': return a != ')';
+      default: return true;
+    }
+  }
+
+  // Takes text[i]; after the first failure only the rewriting goes on, and
+  // its result is never used.
+  void Step(const std::string& text, std::size_t i) {
+    const char c = text[i];
+    if (Error == 0) {
+      if (c == '(') {
+        ++Depth;
+      } else if (c == ')') {
+        if (Depth == 0)
+          Error = kErrSyntax;
+        else
+          --Depth;
+      } else if (c == '[') {
+        ++Brackets;
+      } else if (c == ']') {
+        --Brackets;
+      } else if (c == '=') {
+        if (Depth == 0) {
+          if (Equal != std::string::npos)
+            Error = kErrTwoEqualSigns;
+          else
+            Equal = i;
+        }
+        if (Error == 0 && i > 0 && std::strchr("+-*/^", text[i - 1]) != nullptr) Error = kErrSyntax;
+      }
+    }
+    if (i == Equal) {
+      Put(')');
+      Put('=');
+      Put('(');
+    } else {
+      Put(c);
+    }
+  }
+
+  // The characters that the pairs, the walk or the sign folding look at.
+  static bool Marks(char c) {
+    static constexpr auto kMarked = [] {
+      std::array<bool, 256> marked{};
+      for (unsigned char m : std::string_view("*/+-),:(=[]")) marked[m] = true;
+      return marked;
+    }();
+    return kMarked[static_cast<unsigned char>(c)];
+  }
+
+  // A character that is none of those goes over as it stands.
+  void Copy(char c) {
+    out_[length_++] = c;
+    previous_ = c;
+  }
+
+  void Finish(std::string& text) {
+    Put(')');
+    Put(kEndMarker);
+    std::string& buffer = Buffer();
+    buffer.resize(length_);
+    text.swap(buffer);
+  }
+
+ private:
+  void Put(char c) {
+    if ((c == '+' || c == '-') && OperatorCode(previous_) > 2) {
+      if (c == '+') return;
+      c = kUnaryMinusMarker;
+    }
+    out_[length_++] = c;
+    previous_ = c;
+  }
+
+  char* out_ = nullptr;
+  std::size_t length_ = 0;
+  char previous_ = '+';
+};
+
+// String rules: quoted contents are still hidden, so "$" and operators
+// inside strings do not count. False with the message when one is broken.
+bool StringRulesHold(const std::string& text) {
+  // Every rule looks for a "$" or a quote: without them none applies.
+  if (text.find('$') == std::string::npos && text.find('\'') == std::string::npos) return true;
+  const std::string upper = UpperCase(text);
+  auto has = [&](std::string_view s) { return text.find(s) != std::string::npos; };
+  std::size_t leftEnd = text.find(")=(");
+  if (has("$)=(")) {
+    std::size_t p = text.find("$)=(") + 4;
+    std::size_t q = p;
+    while (q < text.size() && !IsDelimiter(text[q])) ++q;
+    std::string_view first = std::string_view(text).substr(p, q - p);
+    bool ok = (!first.empty() && first[0] == '\'') || first.find('$') != std::string_view::npos ||
+              Statement.StringOutput;
+    if (!ok) {
+      Fail(kErrStringAssignment, kHelpStrings);
+      return false;
+    }
+  } else if (leftEnd != std::string::npos && leftEnd + 3 < text.size() &&
+             text[leftEnd + 3] == '\'' && !has("$[") &&
+             upper.find("LOOKUP(") == std::string::npos) {
+    Fail(kErrStringOperation, kHelpStrings);
+    return false;
+  }
+  if ((has("')=") && !has("$")) || has("$+") || has("$^") ||
+      ((has("$*") || has("$/") || has("$-")) && upper.find("CONVERT") == std::string::npos)) {
+    Fail(kErrStringOperation, kHelpStrings);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
   Err.CalcErrorCode = 0;
   Statement.HiddenStrings.assign(1, text);
@@ -257,118 +440,64 @@ void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
     Fail(kErrSyntax);
     return;
   }
-  static constexpr const char* kBadPairs[] = {"=*", "^+", "=/", "()", ",)", "^)", ",,",
-                                              ",:", "*)", "/)", "+)", "-)", ")("};
-  for (const char* pair : kBadPairs) {
-    if (text.find(pair) != std::string::npos) {
+  // One pass over the text checks each pair of neighbours, walks the
+  // parentheses and writes "(left)=(right)" with the signs folded. The
+  // pairs that the rewriting below folds are rare: when one occurs, the
+  // text is folded first and walked again.
+  TSyntaxWalk walk;
+  walk.Start(text.size());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    const char next = i + 1 < n ? text[i + 1] : '\0';
+    // Names and numbers are most of a text: a character that neither the
+    // pairs, the parentheses nor the signs care about, followed by another,
+    // is only copied.
+    if (!TSyntaxWalk::Marks(c) && !TSyntaxWalk::Marks(next) && i + 1 < n) {
+      walk.Copy(c);
+      continue;
+    }
+    if (i + 1 < n && !walk.CheckPair(c, next)) {
       Fail(kErrSyntax);
       return;
     }
+    walk.Step(text, i);
   }
-
-  ReplaceAllStr("**", "^", text, std::string::npos);
-  ReplaceAllStr("--", "+", text, std::string::npos);
-  ReplaceAllStr("+-", "-", text, std::string::npos);
-  ReplaceAllStr("-+", "-", text, std::string::npos);
-  ReplaceAllStr("++", "+", text, std::string::npos);
-  ReplaceAllStr("=-", std::string{'=', kUnaryMinusMarker}, text, std::string::npos);
-  ReplaceAllStr("(-", std::string{'(', kUnaryMinusMarker}, text, std::string::npos);
-
-  int32_t depth = 0;
-  int32_t brackets = 0;
-  std::size_t equal = std::string::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) {
-        Fail(kErrSyntax);
-        return;
-      }
-      --depth;
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      --brackets;
-    } else if (c == '=') {
-      if (depth == 0) {
-        if (equal != std::string::npos) {
-          Fail(kErrTwoEqualSigns);
-          return;
-        }
-        equal = i;
-      }
-      if (i > 0 && std::strchr("+-*/^", text[i - 1]) != nullptr) {
-        Fail(kErrSyntax);
-        return;
-      }
-    }
+  if (walk.FoldPairs) {
+    ReplaceAllStr("**", "^", text, std::string::npos);
+    ReplaceAllStr("--", "+", text, std::string::npos);
+    ReplaceAllStr("+-", "-", text, std::string::npos);
+    ReplaceAllStr("-+", "-", text, std::string::npos);
+    ReplaceAllStr("++", "+", text, std::string::npos);
+    ReplaceAllStr("=-", std::string{'=', kUnaryMinusMarker}, text, std::string::npos);
+    ReplaceAllStr("(-", std::string{'(', kUnaryMinusMarker}, text, std::string::npos);
+    walk.Start(text.size());
+    for (std::size_t i = 0; i < text.size() && walk.Error == 0; ++i) walk.Step(text, i);
   }
-  if (depth != 0) {
+  if (walk.Error != 0) {
+    Fail(walk.Error);
+    return;
+  }
+  if (walk.Depth != 0) {
     Fail(kErrUnmatchedParentheses);
     return;
   }
-  if (equal == std::string::npos) {
+  if (walk.Equal == std::string::npos) {
     if (!InRoutineBody() && UpperCase(std::string_view(text).substr(0, 2)) == "IF")
       Fail(kErrIfOutsideRoutine, kHelpIf);
     else
       Fail(kErrNoEqualSign);
     return;
   }
-  if (brackets != 0) {
+  if (walk.Brackets != 0) {
     Fail(kErrUnmatchedBrackets);
     return;
   }
-
   // The rewritten text may outgrow the statement's 253 characters; it is
   // never cut, because a cut would lose the end mark and change the code.
-  text = "(" + text.substr(0, equal) + ")=(" + text.substr(equal + 1) + ")" + kEndMarker;
+  walk.Finish(text);
 
-  // A + or - after an opening parenthesis, a separator, an operator or a
-  // colon is a sign: + goes and - becomes the unary minus.
-  {
-    std::string folded;
-    folded.reserve(text.size());
-    char previous = '+';
-    for (char c : text) {
-      if ((c == '+' || c == '-') && OperatorCode(previous) > 2) {
-        if (c == '+') continue;
-        c = kUnaryMinusMarker;
-      }
-      folded += c;
-      previous = c;
-    }
-    text = std::move(folded);
-  }
-
-  // String rules: quoted contents are still hidden, so "$" and operators
-  // inside strings do not count.
-  const std::string upper = UpperCase(text);
-  auto has = [&](std::string_view s) { return text.find(s) != std::string::npos; };
-  std::size_t leftEnd = text.find(")=(");
-  if (has("$)=(")) {
-    std::size_t p = text.find("$)=(") + 4;
-    std::size_t q = p;
-    while (q < text.size() && !IsDelimiter(text[q])) ++q;
-    std::string_view first = std::string_view(text).substr(p, q - p);
-    bool ok = (!first.empty() && first[0] == '\'') || first.find('$') != std::string_view::npos ||
-              Statement.StringOutput;
-    if (!ok) {
-      Fail(kErrStringAssignment, kHelpStrings);
-      return;
-    }
-  } else if (leftEnd != std::string::npos && leftEnd + 3 < text.size() &&
-             text[leftEnd + 3] == '\'' && !has("$[") &&
-             upper.find("LOOKUP(") == std::string::npos) {
-    Fail(kErrStringOperation, kHelpStrings);
-    return;
-  }
-  if ((has("')=") && !has("$")) || has("$+") || has("$^") ||
-      ((has("$*") || has("$/") || has("$-")) && upper.find("CONVERT") == std::string::npos)) {
-    Fail(kErrStringOperation, kHelpStrings);
-    return;
-  }
+  if (!StringRulesHold(text)) return;
 
   if (ComplexModeOn()) {
     RewritePolarNotation(text);
@@ -466,6 +595,12 @@ int32_t ExpandIndexExpression(std::string& text, std::size_t maxLength, std::siz
     } else if (IsLetter(c)) {
       termHasName = holdsName = true;
       ++p;
+    } else if (c == ']' || c == Chars.ListSeparator) {
+      // Neither is one of the characters tested below.
+      if (int32_t code = closeTerm()) return code;
+      if (text[p] == ']') return 0;
+      ++p;
+      termStart = p;
     } else if (std::strchr("!$%&\\_`~", c) != nullptr) {
       if (p == termStart) return fail(kErrSubscript);
       ++p;
@@ -481,11 +616,6 @@ int32_t ExpandIndexExpression(std::string& text, std::size_t maxLength, std::siz
       }
       termHasName = holdsName = true;
       p = text.find(']', p) + 1;
-    } else if (c == ']' || c == Chars.ListSeparator) {
-      if (int32_t code = closeTerm()) return code;
-      if (text[p] == ']') return 0;
-      ++p;
-      termStart = p;
     } else if (c == '.' && ranges && p + 1 < text.size() && text[p + 1] == '.') {
       if (int32_t code = closeTerm()) return code;
       p += 2;

@@ -36,9 +36,7 @@ constexpr std::array<unsigned char, 256> kUpperTable = [] {
 
 }  // namespace
 
-char UpperChar(char ch) {
-  return static_cast<char>(kUpperTable[static_cast<unsigned char>(ch)]);
-}
+constinit const std::array<unsigned char, 256> kUpperCaseMap = kUpperTable;
 
 char LowerChar(char ch) {
   auto c = static_cast<unsigned char>(ch);
@@ -114,7 +112,8 @@ void TrimShortStr(std::string& text, std::size_t max) {
   std::size_t b = 0, e = text.size();
   while (b < e && IsBlankOrControl(text[b])) ++b;
   while (e > b && IsBlankOrControl(text[e - 1])) --e;
-  text = text.substr(b, e - b);
+  text.erase(e);
+  text.erase(0, b);
   if (text.size() > max) text.resize(max);
 }
 

@@ -2,6 +2,7 @@
 // Small text helpers on the engine's Windows-1252 strings. Positions are
 // 1-based where the callers count that way (as noted).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,8 +12,12 @@ namespace kyv {
 // Cuts a text to at most `max` bytes.
 std::string CutText(std::string text, std::size_t max);
 
-// Windows-1252 case mapping (ASCII and the accented letters).
-char UpperChar(char c);
+// Windows-1252 case mapping (ASCII and the accented letters). Upper-casing
+// runs for every name the compiler reads, so it is one inline table load.
+extern const std::array<unsigned char, 256> kUpperCaseMap;
+inline char UpperChar(char c) {
+  return static_cast<char>(kUpperCaseMap[static_cast<unsigned char>(c)]);
+}
 char LowerChar(char c);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);

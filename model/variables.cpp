@@ -37,7 +37,11 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
     for (int32_t i = 1; i < index && first == 0; ++i)
       if (IsElementOf(unit.Variable(i), arrayName)) first = i;
   }
-  unit.ArrayElementIndex[arrayName] = static_cast<int16_t>(first ? first : index);
+  const auto value = static_cast<int16_t>(first ? first : index);
+  if (cached != unit.ArrayElementIndex.end())
+    cached->second = value;
+  else
+    unit.ArrayElementIndex.emplace(std::move(arrayName), value);
   if (first == 0) return;
   element.Units = unit.Variable(first).Units;
   element.UnitsTaken = 0;
@@ -117,12 +121,12 @@ void AddToVariableOrder(int32_t index, std::string_view name) {
     v.Order = static_cast<int16_t>(unit->UnknownCount());
   }
   // The spelling of the first use in a compile is the one shown.
-  if (!name.empty()) v.Name = CutText(std::string(name), kNameLength);
+  if (!name.empty()) v.Name.assign(name.substr(0, kNameLength));
 }
 
 int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
   if (Err.CalcErrorCode > 0) return 0;
-  std::string written = CutText(std::string(name), kNameLength);
+  const std::string_view written = name.substr(0, kNameLength);
   int32_t index = FindVariableIndex(written);
   if (Err.CalcErrorCode > 0) return 0;
   if (index == 0) {

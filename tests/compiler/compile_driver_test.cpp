@@ -236,6 +236,43 @@ TEST_F(CompileDriverTest, WarningsOfTheLastCompileOnly) {
   EXPECT_FALSE(Warnings.WarningsPresent);
 }
 
+// Text from a file or the clipboard may break its lines with CR, LF or both:
+// the document holds CR LF throughout and indexes every line.
+TEST_F(CompileDriverTest, EveryLineBreakBecomesCrLf) {
+  doc.SetText("a = 1\rb = 2\r\n\nc = a\n\rd = 4");
+  EXPECT_EQ(doc.Text(), "a = 1\r\nb = 2\r\n\r\nc = a\r\n\r\nd = 4");
+  ASSERT_EQ(doc.LineCount(), 6);
+  EXPECT_EQ(doc.LineText(1), "b = 2");
+  EXPECT_EQ(doc.LineText(2), "");
+  EXPECT_EQ(doc.LineStart(5), 25);
+  EXPECT_EQ(doc.LineText(5), "d = 4");
+  doc.SetText("x = 1\n");
+  EXPECT_EQ(doc.Text(), "x = 1\r\n");
+}
+
+// The Solution window lists names alphabetically, the elements of an array
+// by their subscripts as numbers, whatever order the equations name them in.
+TEST_F(CompileDriverTest, VariablesAreListedInDisplayOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"a = 1\nb = a\nc = b", {"a", "b", "c"}},
+      {"c = 1\nb = c\na = b", {"a", "b", "c"}},
+      {"T[10] = 1\nT[9] = 2\nT[2] = 3\nT[1] = 4", {"T[1]", "T[2]", "T[9]", "T[10]"}},
+      {"b = 1\nT[10] = 2\na = 3\nT[9] = 4", {"a", "b", "T[9]", "T[10]"}},
+      {"x[2,1] = 1\nx[1,2] = 2\nx[1,10] = 3", {"x[1,2]", "x[1,10]", "x[2,1]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CreateMainProgramUnit();
+    ASSERT_NE(Check(c.text), "");
+    std::vector<std::string> listed;
+    for (int16_t index : Main().ListedOrder) listed.push_back(Main().Variable(index).Name);
+    EXPECT_EQ(listed, c.listed);
+  }
+}
+
 TEST_F(CompileDriverTest, UniformCaseRespellsVariablesAsFirstWritten) {
   Options.UniformVariableCase = 1;
   ASSERT_NE(Check("Pressure = 1\ny = PRESSURE*2 + pressure"), "");

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/constants.h"
+#include "core/number_format.h"
 #include "core/string_values.h"
 #include "model/opcodes.h"
 
@@ -106,6 +108,35 @@ TEST_F(InfixToPostfixTest, ErrorsOfTheOperandReaders) {
     EXPECT_EQ(GetMessageText(Err.CalcErrorCode), c.message);
     if (e) {
       EXPECT_EQ(e->SolvedAtCompile, 0);
+    }
+  }
+}
+
+// Digits with a decimal separator are read without the general number
+// reader; the constant must be the very value that reader gives, to the
+// last bit of the extended mantissa, for either separator.
+TEST_F(InfixToPostfixTest, DecimalsReadAsTheGeneralReaderReadsThem) {
+  const char* tokens[] = {"0",   "7",      "007",    "1.",      ".5",     "0.10",
+                          "0.1", "1.0001", "99.99",  "3.14159265358979323", "2.718281828459045",
+                          "123456789012345678",     "1234567890123456789",
+                          "0.000000000000000001",   "9.99999999999999999",
+                          "12345678.9012345678",    "1.234567890123456789"};
+  int named = 0;
+  for (char separator : {'.', ','}) {
+    SetDecimalSeparator(separator);
+    for (std::string token : tokens) {
+      for (char& c : token)
+        if (c == '.') c = separator;
+      SCOPED_TRACE(token);
+      // Each constant fixes a variable of its own.
+      TEquationRecord* e = Compiled("y" + std::to_string(++named) + " = " + token);
+      ASSERT_EQ(Err.CalcErrorCode, 0);
+      ASSERT_EQ(e->Consts.size(), 1u);
+      bool ok = false;
+      const Extended expected = StrToValue(token, ok);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(std::memcmp(&e->Consts[0], &expected, 10), 0)
+          << static_cast<double>(e->Consts[0]) << " against " << static_cast<double>(expected);
     }
   }
 }

@@ -102,6 +102,8 @@ TEST_F(SyntaxCheckTest, RefusesMalformedEquationsWithTheirMessages) {
       {"y=(x)(z)", 3, "There is a syntax error in this equation."},
       {"y=x)", 3, "There is a syntax error in this equation."},
       {"y=a=*b", 3, "There is a syntax error in this equation."},
+      // A wrong pair of neighbours counts before a second equal sign met earlier.
+      {"x=1=()", 3, "There is a syntax error in this equation."},
       {"x=1=2", 13,
        "This equation has more than one equal sign.  This error can occur if a property function "
        "name is incorrectly spelled."},
