@@ -326,9 +326,48 @@ TFormatChain TLayoutPass::ModuleCall(TEquationRecord& e, TFormatEquationContext&
   const TProgramUnit* unit = unit_number < Model.ProgramUnitList.size()
                                  ? Model.ProgramUnitList[unit_number].get()
                                  : nullptr;
-  const std::size_t inputs = unit != nullptr
-                                 ? std::min<std::size_t>(std::max<int>(0, unit->InputCount), callArguments_.size())
-                                 : callArguments_.size();
+  // The arguments as the CALL wrote them: a parameter fixed to a constant
+  // leaves no equation behind.
+  std::vector<std::string> written;
+  std::size_t inputs = 0;
+  if (e.StartPos >= 0 && e.EndPos > e.StartPos && static_cast<std::size_t>(e.EndPos) <= O.Text.size()) {
+    const std::string call = O.Text.substr(e.StartPos, e.EndPos - e.StartPos);
+    const auto open = call.find('(');
+    int32_t depth = 0;
+    std::string piece;
+    for (std::size_t k = open == std::string::npos ? call.size() : open + 1; k < call.size(); ++k) {
+      const char ch = call[k];
+      if (ch == '(' || ch == '[') ++depth;
+      if ((ch == ')' || ch == ']') && depth-- == 0) {
+        written.push_back(piece);
+        break;
+      }
+      if (depth == 0 && (ch == Chars.ListSeparator || ch == ':')) {
+        written.push_back(piece);
+        piece.clear();
+        if (ch == ':') inputs = written.size();
+        continue;
+      }
+      if (ch != ' ' && ch != '\t') piece += ch;
+    }
+  }
+  if (!written.empty()) {
+    callArguments_.clear();
+    for (std::string& w : written) {
+      bool symbol = false;
+      if (L.DisplaySubscripts && !w.empty() && w.back() == ']') {
+        if (const auto b = w.find('['); b != std::string::npos) w[b] = '_';
+        w.pop_back();
+      }
+      if (L.DisplaySubscripts) FormatNameForDisplay(w, static_cast<int32_t>(kFmtTextMax), symbol);
+      callArguments_.push_back(NewFormatItem(L, w, L.BaseSize, symbol ? 5 : 0));
+    }
+    if (inputs == 0) inputs = callArguments_.size();
+  } else {
+    inputs = unit != nullptr ? std::min<std::size_t>(std::max<int>(0, unit->InputCount),
+                                                     callArguments_.size())
+                             : callArguments_.size();
+  }
   std::vector<TFormatChain> pieces;
   for (std::size_t k = 0; k < callArguments_.size(); ++k) {
     if (k > 0) {

@@ -1,0 +1,236 @@
+// Whole models typeset as the Formatted Equations window lays them out, with
+// a fixed-pitch face (13 pixels: every character 6 wide, 16 high).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "model/comment_list.h"
+#include "model/program_units.h"
+#include "model/routines.h"
+#include "results/format_list.h"
+
+namespace kyv {
+namespace {
+
+class FixedPitch : public TFormatMetrics {
+ public:
+  int32_t TextWidth(const std::string& text, int32_t size, int32_t) override {
+    return static_cast<int32_t>(text.size()) * (size / 2);
+  }
+  int32_t TextHeight(const std::string&, int32_t size, int32_t) override { return size + 3; }
+};
+
+const std::string kMinus(1, kFmtMinus);
+
+class FormatListTest : public testing::CompileTest {
+ protected:
+  FixedPitch metrics;
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    FormatView = TFormatViewState{};
+    Options.ShowSubscripts = 1;
+  }
+  void TearDown() override {
+    FormatView = TFormatViewState{};
+    testing::CompileTest::TearDown();
+  }
+  TFormatLayout Layout() {
+    TFormatLayout layout;
+    layout.Metrics = &metrics;
+    SetupFormatLayout(layout, 0);
+    layout.LineCursor = 5;
+    return layout;
+  }
+  // Compiles the model and lays it out; the texts drawn, one string per line
+  // of the page (ops whose tops lie within 8 pixels share a line).
+  std::vector<std::string> Lines(const std::string& text, TFormatPassOptions options = {}) {
+    EXPECT_NE(Check(text), "") << LastBox();
+    options.Text = doc.Text();
+    layout = Layout();
+    canvas = std::make_unique<TFormatCanvas>(layout);
+    DrawFormatEqns(layout, *canvas, options, result);
+    std::vector<const TFormatDrawOp*> texts;
+    for (const TFormatDrawOp& op : canvas->Ops)
+      if (op.Kind == TFormatDrawOp::Op::Text) texts.push_back(&op);
+    std::vector<std::string> lines;
+    int32_t line_top = -1000;
+    for (const TFormatDrawOp* op : texts) {
+      if (std::abs(op->Y - line_top) > 8 && !(op->Y > line_top && op->Y < line_top + 16)) {
+        lines.emplace_back();
+        line_top = op->Y;
+      }
+      lines.back() += op->Text;
+    }
+    return lines;
+  }
+  const TFormatDrawOp* Find(const std::string& text) const {
+    for (const TFormatDrawOp& op : canvas->Ops)
+      if (op.Kind == TFormatDrawOp::Op::Text && op.Text.find(text) != std::string::npos) return &op;
+    return nullptr;
+  }
+  const TFormatDrawOp* FindExact(const std::string& text) const {
+    for (const TFormatDrawOp& op : canvas->Ops)
+      if (op.Kind == TFormatDrawOp::Op::Text && op.Text == text) return &op;
+    return nullptr;
+  }
+  TFormatLayout layout;
+  std::unique_ptr<TFormatCanvas> canvas;
+  TFormatPassResult result;
+};
+
+TEST_F(FormatListTest, RoutineBodiesShowTheirStatementsIndented) {
+  const std::vector<std::string> lines = Lines(
+      "FUNCTION f(a, b)\n"
+      "  IF (a > b) THEN\n"
+      "    f := a\n"
+      "  ELSE\n"
+      "    f := b\n"
+      "  ENDIF\n"
+      "END\n"
+      "PROCEDURE split(w : m, n)\n"
+      "  i := 0\n"
+      "  REPEAT\n"
+      "    i := i + 1\n"
+      "  UNTIL (i >= 3)\n"
+      "  m := w\n"
+      "  n := w - m\n"
+      "END\n"
+      "z = f(1, 2)\n"
+      "CALL split(10 : m1, n1)\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Functionf (a, b)", "If  (a > b)  Then", "f := a", "Else", "f := b",
+                       "EndIf", "Endf", "Proceduresplit (w : m, n)", "i := 0", "Repeat",
+                       "i := i + 1", "Until (i >= 3)", "m := w", "n := w " + kMinus + " m",
+                       "Endsplit", "z  =  f(1, 2)", "Call  split(10 : m1, n1)"}));
+  // The keyword and the bold name stand 10 units apart.
+  const TFormatDrawOp* name = FindExact("f");
+  ASSERT_TRUE(name != nullptr);
+  EXPECT_EQ(FindExact("Function")->X2 + 10, name->X);
+  EXPECT_EQ(name->Style, 1);
+  // Indents: step 24; "Else" half a step out of its body, "EndIf" one level out.
+  const int32_t left = 10 + 15;
+  auto x_of = [&](const std::string& t) { return Find(t)->X; };
+  EXPECT_EQ(x_of("If  "), left);
+  EXPECT_EQ(Find("Else")->X, left + 24 - 12);
+  EXPECT_EQ(Find("EndIf")->X, left);
+  EXPECT_EQ(Find("Repeat")->X, left);
+  EXPECT_EQ(Find("Until ")->X, left);
+  // The assignment inside REPEAT stands one step in.
+  int32_t body_x = 0;
+  for (const TFormatDrawOp& op : canvas->Ops)
+    if (op.Text == "i" && op.Y > Find("Repeat")->Y && op.Y < Find("Until ")->Y) body_x = op.X;
+  EXPECT_EQ(body_x, left + 24);
+}
+
+TEST_F(FormatListTest, FunctionFormsOfTheMainProgram) {
+  const std::vector<std::string> lines = Lines(
+      "k = UNITSYSTEM('kPa')\n"
+      "x = sin(y) + cos(z)^2\n"
+      "y = 2\nz = 1\n"
+      "u = IF(x, 1, 2, 3, 4)\n"
+      "mm = MIN(1, 2, y)\n"
+      "r = sqrt(y)\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"k  =  UnitSystem('KP')", "x  =  sin(y) + cos2(z)",
+                                             "y  =  2", "z  =  1", "u  =  If (x, 1, 2, 3, 4)",
+                                             "mm  =  Min(1, 2, y)", "r  =  y"}));
+  // The unit system is one bold item; the square root draws its sign.
+  EXPECT_EQ(Find("UnitSystem('KP')")->Style, 1);
+  EXPECT_EQ(Find("UnitSystem('KP')")->Text, "UnitSystem('KP')");
+  const auto lines_drawn = std::count_if(canvas->Ops.begin(), canvas->Ops.end(), [](const TFormatDrawOp& op) {
+    return op.Kind == TFormatDrawOp::Op::Line;
+  });
+  EXPECT_GE(lines_drawn, 4);
+}
+
+TEST_F(FormatListTest, ModuleCallIsOneLine) {
+  const std::vector<std::string> lines = Lines(
+      "MODULE pump(p1, p2 : W)\n"
+      "  W = p2 - p1\n"
+      "END\n"
+      "CALL pump(1, 2 : Wp)\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"MODULEpump (p1, p2 : W)", "W  =  p2 " + kMinus + " p1",
+                                             "ENDpump", "Call  pump(1, 2 : Wp)"}));
+}
+
+TEST_F(FormatListTest, CommentsStandWhereTheyWereWritten) {
+  Options.SyntaxColorTable[2] = 4;
+  Options.SyntaxColorTable[3] = 7;
+  const std::vector<std::string> lines =
+      Lines("{On its own line}\n"
+            "x = 1  {beside}\n"
+            "{!Note}\n"
+            "y = 2\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"On its own line", "x  =  1beside", "Note", "y  =  2"}));
+  // A paragraph is followed by a blank line: two line steps.
+  const TFormatDrawOp* paragraph = Find("On its own line");
+  const TFormatDrawOp* x = Find("x");
+  EXPECT_EQ(x->Y - paragraph->Y, 2 * layout.LineStep);
+  // Beside an equation: the left margin + the equation's right edge + 15.
+  ASSERT_FALSE(result.Recs.empty());
+  const int32_t right = result.Recs[0].Rect.right - 3;
+  EXPECT_EQ(Find("beside")->X, 10 + right + 15);
+  EXPECT_EQ(Find("beside")->Color, 4);
+  // "!" marks the second class: its colour, and the "!" is not shown.
+  EXPECT_EQ(Find("Note")->Color, 7);
+  EXPECT_EQ(Find("Note")->Text, "Note");
+}
+
+TEST_F(FormatListTest, CommentMarkupLowersAndRaises) {
+  Lines("{Tc[1] and x^2 and v_dot}\nx = 1\n");
+  const TFormatDrawOp* t = Find("Tc");
+  const TFormatDrawOp* one = Find("1");
+  ASSERT_TRUE(t && one);
+  EXPECT_GT(one->Y, t->Y);
+  EXPECT_LT(one->Size, t->Size);
+  const TFormatDrawOp* two = Find("2");
+  EXPECT_LT(two->Y, t->Y);
+  EXPECT_TRUE(std::any_of(canvas->Ops.begin(), canvas->Ops.end(),
+                          [](const TFormatDrawOp& op) { return op.Kind == TFormatDrawOp::Op::Dot; }));
+  EXPECT_EQ(Find("_dot"), nullptr);
+}
+
+TEST_F(FormatListTest, DraggedCommentKeepsItsOffsetAfterRecompile) {
+  // Quoted comments are the ones a recompile finds again by their text.
+  const std::string text = "\"moved\"\nx = 1\n";
+  Lines(text);
+  ASSERT_EQ(Comments.CommentList.size(), 1u);
+  Comments.CommentList[0].OffsetX = 20;
+  const int32_t before = Find("moved")->X;
+  SaveFormatOffsets();
+  Lines(text);
+  ASSERT_EQ(Comments.CommentList.size(), 1u);
+  EXPECT_EQ(Comments.CommentList[0].OffsetX, 20);
+  EXPECT_EQ(Find("moved")->X, before + 20);
+}
+
+TEST_F(FormatListTest, PartialRepaintTypesetsOnlyTheBand) {
+  std::string text;
+  for (int k = 1; k <= 10000; ++k) text += "x" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  Lines(text);
+  EXPECT_EQ(result.Typeset, 10000);
+  const int32_t height = result.Height;
+  TFormatPassOptions band;
+  band.FormatAll = false;
+  band.BandTop = height / 2;
+  band.BandBottom = height / 2 + 400;
+  layout = Layout();
+  canvas = std::make_unique<TFormatCanvas>(layout);
+  band.Text = doc.Text();
+  DrawFormatEqns(layout, *canvas, band, result);
+  EXPECT_EQ(result.Height, height);
+  EXPECT_GT(result.Typeset, 0);
+  EXPECT_LT(result.Typeset, 40);
+  for (const TFormatRec& rec : result.Recs) {
+    EXPECT_GE(rec.Rect.bottom, band.BandTop - 64);
+    EXPECT_LE(rec.Rect.top, band.BandBottom + 64);
+  }
+}
+
+}  // namespace
+}  // namespace kyv
