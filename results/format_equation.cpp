@@ -12,11 +12,13 @@
 #include "core/constants.h"
 #include "core/display_names.h"
 #include "core/options.h"
+#include "core/property_tables.h"
 #include "core/string_values.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "results/format_forms.h"
 #include "results/format_special.h"
+#include "substances/basic/substance.h"
 
 namespace kyv {
 
@@ -177,6 +179,7 @@ class TFormatWalk {
   bool Function(std::size_t& i, int32_t c);
   bool RoutineCall();
   bool Lookup(int32_t c);
+  bool Property(int32_t c);
   TFormatChain Keyword(const char* text, int32_t indent) {
     TFormatChain k = Item(text);
     EncloseItemChain(k);
@@ -192,6 +195,7 @@ class TFormatWalk {
   std::size_t next_const_ = 0;
   std::size_t next_str_ = 0;
   std::size_t next_loop_ = 0;
+  std::size_t next_substance_ = 0;
   bool failed_ = false;
   bool hidden_ = false;
   bool ended_ = false;
@@ -419,6 +423,71 @@ bool TFormatWalk::Lookup(int32_t c) {
   return true;
 }
 
+// The name in bold (Greek for density, humidity ratio and expansion), then
+// the substance and one "letter=value" pair per input.
+bool TFormatWalk::Property(int32_t c) {
+  if (next_substance_ >= eq_.Substances.size() || !eq_.Substances[next_substance_]) return Fail();
+  const TSubstance& object = *eq_.Substances[next_substance_++];
+  const int32_t inputs = c == op::kSubstanceConstant ? 0 : std::clamp(object.InputCount, 0, 3);
+  if (!Need(static_cast<std::size_t>(inputs) + 1)) return false;
+  TFormatChain substance = Pop();
+  std::vector<TFormatChain> values = PopArgs(static_cast<std::size_t>(inputs));
+  std::string name;
+  static const char* const kTransport[] = {"Cp", "Visc", "k", "Pr", "SoundSpeed",
+                                           "SurfaceTension", "b", "Cp", "Cv", "Fugacity"};
+  static const char* const kConstants[] = {"MolarMass", "T_Crit", "P_Crit",
+                                           "v_Crit", "isIdealGas", "AcentricFactor"};
+  switch (c) {
+    case op::kTemperature: name = "T"; break;
+    case op::kPressure: name = "P"; break;
+    case op::kEnthalpy: name = "h"; break;
+    case op::kIntEnergy: name = "u"; break;
+    case op::kEntropy: name = "s"; break;
+    case op::kVolume: name = "v"; break;
+    case op::kQuality: name = "x"; break;
+    case op::kWetBulb: name = "WB"; break;
+    case op::kDewPoint: name = "DP"; break;
+    case op::kHumRat: name = "w"; break;
+    case op::kRelHum: name = "RH"; break;
+    case op::kDensity: name = "r"; break;
+    case op::kTransportProperty:
+    case op::kSubstanceConstant: {
+      int32_t sub = 0;
+      if (!Need(1)) return false;
+      TFormatChain code = Pop();
+      // A sub-code that is no integer shows nothing, and is no error.
+      if (!IntegerText(code.get(), sub)) {
+        hidden_ = ended_ = true;
+        return true;
+      }
+      const bool transport = c == op::kTransportProperty;
+      if (sub < 1 || sub > (transport ? 10 : 6)) return Fail();
+      name = transport ? kTransport[sub - 1] : kConstants[sub - 1];
+      break;
+    }
+    default: return Fail();
+  }
+  std::string fluid = ChainText(substance.get());
+  if (fluid.size() >= 2 && fluid.front() == '\'' && fluid.back() == '\'') fluid = fluid.substr(1, fluid.size() - 2);
+  if ((fluid.empty() || fluid == "0") && object.FluidIndex > 0 &&
+      static_cast<std::size_t>(object.FluidIndex) < PropertyTables.FluidTable.size())
+    fluid = PropertyTables.FluidTable[object.FluidIndex].Name;
+  std::vector<TFormatChain> pieces;
+  pieces.push_back(Item(fluid));
+  static const char kLetters[] = "TPhusvxCVKBDwR";
+  for (int32_t k = 0; k < inputs; ++k) {
+    const int32_t code = object.InputCodes[k];
+    const char letter = code >= 1 && code <= 14 ? kLetters[code - 1] : '?';
+    pieces.push_back(Item(std::string(1, Chars.ListSeparator) + " " + letter + "="));
+    pieces.push_back(std::move(values[k]));
+  }
+  std::vector<TFormatChain> args;
+  args.push_back(RowForm(layout_, std::move(pieces)));
+  const bool greek = name == "r" || name == "w" || name == "b";
+  Push(CallForm(layout_, name, std::move(args), greek ? 5 : 1));
+  return true;
+}
+
 bool TFormatWalk::Function(std::size_t& i, int32_t c) {
   const std::vector<int32_t>& code = eq_.Code;
   auto sub_named = [&](std::size_t nargs, const char* const* names, std::size_t count) {
@@ -634,6 +703,21 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       Push(IntegralForm(layout_, std::move(e[1]), name, std::move(e[4]), std::move(e[5])));
       return true;
     }
+    case op::kTemperature:
+    case op::kPressure:
+    case op::kEnthalpy:
+    case op::kIntEnergy:
+    case op::kEntropy:
+    case op::kVolume:
+    case op::kQuality:
+    case op::kTransportProperty:
+    case op::kSubstanceConstant:
+    case op::kWetBulb:
+    case op::kDewPoint:
+    case op::kHumRat:
+    case op::kRelHum:
+    case op::kDensity:
+      return Property(c);
     case op::kTableValue: {
       if (!Need(3)) return false;
       std::vector<TFormatChain> args = PopArgs(3);

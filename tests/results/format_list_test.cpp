@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "compiler/compile_fixture.h"
+#include "compiler/substance_factory.h"
 #include "core/builtin_functions.h"
+#include "core/property_tables.h"
 #include "model/comment_list.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "results/format_list.h"
+#include "substances/basic/substance.h"
 
 namespace kyv {
 namespace {
@@ -146,6 +149,30 @@ TEST_F(FormatListTest, FunctionFormsOfTheMainProgram) {
     return op.Kind == TFormatDrawOp::Op::Line;
   });
   EXPECT_GE(lines_drawn, 4);
+}
+
+TSubstance* MakePlainSubstance(int32_t) { return new TSubstance; }
+void FreePlainSubstance(TSubstance* s) { delete s; }
+
+TEST_F(FormatListTest, PropertyCallsShowSubstanceAndInputLetters) {
+  if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+  int32_t r134a = -1;
+  for (int32_t k = 0; k <= PropertyTables.FluidCount; ++k)
+    if (PropertyTables.FluidTable[k].UpperName == "R134A") r134a = k;
+  ASSERT_GT(r134a, 0);
+  RegisterSubstanceType(r134a, {&MakePlainSubstance, &FreePlainSubstance});
+  const std::vector<std::string> lines = Lines(
+      "h = Enthalpy(R134a, T=25, P=100) + MolarMass(R134a)\n"
+      "d = Density(R134a, T=25, x=1)\n");
+  ClearSubstanceTypes();
+  EXPECT_EQ(lines, (std::vector<std::string>{"h  =  h(R134a, T=25, P=100) + MolarMass(R134a)",
+                                             "d  =  r(R134a, T=25, x=1)"}));
+  EXPECT_EQ(FindExact("h")->Style, 0);
+  const TFormatDrawOp* rho = nullptr;
+  for (const TFormatDrawOp& op : canvas->Ops)
+    if (op.Text == "r") rho = &op;
+  ASSERT_TRUE(rho);
+  EXPECT_EQ(rho->Style, 5);  // drawn as the Greek letter
 }
 
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
