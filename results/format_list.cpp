@@ -1,6 +1,7 @@
 #include "results/format_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/char_conventions.h"
@@ -49,6 +50,25 @@ int32_t CommentStyle(int32_t setting) {
     case 3: return 4;
     default: return 0;
   }
+}
+
+// An INTEGRAL whose arguments after the second list separator hold a "/"
+// (a limit or step written as a division) shows its divisions on the line.
+bool IntegralLimitsDivide(const std::string& text) {
+  std::string upper = text;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const auto at = upper.find("INTEGRAL");
+  if (at == std::string::npos) return false;
+  int32_t depth = 0, separators = 0;
+  for (std::size_t k = at + 8; k < upper.size(); ++k) {
+    const char ch = upper[k];
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+    if (depth == 1 && ch == Chars.ListSeparator) ++separators;
+    if (ch == '/' && separators >= 2) return true;
+    if (depth <= 0 && k > at + 8) break;
+  }
+  return false;
 }
 
 class TLayoutPass {
@@ -390,6 +410,7 @@ TFormatChain TLayoutPass::ModuleCall(TEquationRecord& e, TFormatEquationContext&
 void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgramUnit* unit) {
   const int32_t u = L.HUnit;
   int32_t previous_line = -1;
+  int32_t previous_start = -1;
   int32_t previous_top = L.LineCursor;
   TFormatEquationContext context;
   context.RoutineBody = routine > 0;
@@ -426,7 +447,10 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
       commentOffset_ = offset_before;
       lastEnd_ = e->EndPos;
     };
-    const bool same_line = previous_line > 0 && e->SourceLine == previous_line;
+    // Copies of one DUPLICATE statement share its place in the text: each
+    // stands on a line of its own.
+    const bool same_line = previous_line > 0 && e->SourceLine == previous_line &&
+                           e->StartPos != previous_start;
     if (same_line) {
       L.LineCursor = previous_top;
     } else if (pending_) {
@@ -449,7 +473,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
         continue;
       }
       if (!chain) {
-        context.InlineDivision = false;
+        context.InlineDivision = !e->Integrals.empty() && IntegralLimitsDivide(e->Text);
         chain = FormatEquationCode(L, *e, context);
         ++R.Typeset;
         if (!chain && context.Hidden) {
@@ -502,6 +526,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
     keptCommentOffset_ = commentOffset_;
     lastEnd_ = e->EndPos;
     previous_line = e->SourceLine;
+    previous_start = e->StartPos;
   }
   if (pending_ && !O.Copying) StartLine();
 }

@@ -175,6 +175,34 @@ TEST_F(FormatListTest, PropertyCallsShowSubstanceAndInputLetters) {
   EXPECT_EQ(rho->Style, 5);  // drawn as the Greek letter
 }
 
+TEST_F(FormatListTest, IntegralWithDividedLimitShowsDivisionsInline) {
+  struct Case {
+    const char* text;
+    bool inline_slash;
+  } cases[] = {
+      {"q = INTEGRAL(t/3, t, 0, 1/4)\n", true},
+      {"q = INTEGRAL(t/3, t, 0, 1)\n", false},
+  };
+  for (const Case& c : cases) {
+    Lines(c.text);
+    EXPECT_EQ(Find(" / ") != nullptr, c.inline_slash) << c.text;
+    const bool bar = std::any_of(canvas->Ops.begin(), canvas->Ops.end(), [](const TFormatDrawOp& op) {
+      return op.Kind == TFormatDrawOp::Op::Line && op.Y == op.Y2 && op.X2 - op.X > 8;
+    });
+    EXPECT_EQ(bar, !c.inline_slash) << c.text;
+  }
+}
+
+TEST_F(FormatListTest, DuplicateCopiesStandOnLinesOfTheirOwn) {
+  Lines("DUPLICATE j=1,3\n  a[j] = j*2\nEND\nb = 1; c = 2\n");
+  ASSERT_EQ(result.Recs.size(), 5u);
+  EXPECT_LT(result.Recs[0].Rect.bottom, result.Recs[1].Rect.top + 2);
+  EXPECT_LT(result.Recs[1].Rect.bottom, result.Recs[2].Rect.top + 2);
+  // Two equations written on one line stand side by side.
+  EXPECT_EQ(result.Recs[3].Rect.top, result.Recs[4].Rect.top);
+  EXPECT_GT(result.Recs[4].Rect.left, result.Recs[3].Rect.right);
+}
+
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
   const std::vector<std::string> lines = Lines(
       "MODULE pump(p1, p2 : W)\n"
