@@ -107,6 +107,7 @@ class TLayoutPass {
                   const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                   bool header);
   void DrawName(const std::string& name, int32_t style);
+  void PrintWrapped(TFormatChain chain, int32_t x, int32_t ox, int32_t oy);
 
   TFormatLayout& L;
   TFormatCanvas& C;
@@ -502,8 +503,12 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
       if (indented) x += 15 * u + chain->IndentOffset;
       if (same_line) x = Left() + lastEquation_.right + 10 * u + commentOffset_;
       const auto [ox, oy] = Scaled(e->FormatOffsetX, e->FormatOffsetY);
-      int32_t depth = 0;
-      C.DrawFormattedEqn(chain.get(), x + ox, oy, depth);
+      if (L.Printing) {
+        PrintWrapped(std::move(chain), x, ox, oy);
+      } else {
+        int32_t depth = 0;
+        C.DrawFormattedEqn(chain.get(), x + ox, oy, depth);
+      }
       if (!O.Copying) e->LayoutRect = {box.left, box.top, box.right, box.bottom};
       CommentsBefore(lastEnd_, e->StartPos);
       pending_ = true;
@@ -529,6 +534,46 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
     previous_start = e->StartPos;
   }
   if (pending_ && !O.Copying) StartLine();
+}
+
+// An equation wider than the page breaks before an operator; each
+// continuation line starts a third of the left margin further in.
+void TLayoutPass::PrintWrapped(TFormatChain chain, int32_t x, int32_t ox, int32_t oy) {
+  const int32_t usable = O.PageWidth - O.LeftMargin - O.RightMargin / 2;
+  for (;;) {
+    TFormatItem* cut = nullptr;  // the item after which the chain breaks
+    if (GetChainWidth(L, chain.get()) > usable) {
+      TFormatItem* fitting = nullptr;
+      for (TFormatItem* prev = chain.get(); prev->Next; prev = prev->Next.get()) {
+        TFormatItem* it = prev->Next.get();
+        if (it->Kind != 20 && it->Next) continue;
+        TFormatChain rest = std::move(prev->Next);
+        const int32_t width = GetChainWidth(L, chain.get());
+        prev->Next = std::move(rest);
+        if (width < usable) {
+          fitting = prev;
+        } else {
+          cut = fitting != nullptr ? fitting : prev;
+          break;
+        }
+      }
+    }
+    int32_t depth = 0;
+    if (cut == nullptr || cut->Next == nullptr) {
+      C.DrawFormattedEqn(chain.get(), x + ox, oy, depth);
+      return;
+    }
+    TFormatChain rest = std::move(cut->Next);
+    const TFormatRect first = UnionOf(chain.get());
+    C.DrawFormattedEqn(chain.get(), x + ox, oy, depth);
+    const int32_t height = first.bottom - first.top;
+    const int32_t pages = L.PageCount;
+    AdvanceLine(L, height);
+    const TFormatRect r = UnionOf(rest.get());
+    ShiftChainV(rest.get(), L.PageCount != pages ? L.LineCursor - height - r.top : height);
+    x = O.LeftMargin * 4 / 3 - r.left;
+    chain = std::move(rest);
+  }
 }
 
 void TLayoutPass::DrawName(const std::string& name, int32_t style) {

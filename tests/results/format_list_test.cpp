@@ -203,6 +203,33 @@ TEST_F(FormatListTest, DuplicateCopiesStandOnLinesOfTheirOwn) {
   EXPECT_GT(result.Recs[4].Rect.left, result.Recs[3].Rect.right);
 }
 
+TEST_F(FormatListTest, PrintedEquationWiderThanThePageBreaksBeforeAnOperator) {
+  ASSERT_NE(Check("y = aa + bb + cc + dd + ee + ff + gg + hh + ii + jj\n"), "");
+  layout = Layout();
+  layout.Printing = true;
+  layout.PageHeight = 100000;
+  canvas = std::make_unique<TFormatCanvas>(layout);
+  TFormatPassOptions page;
+  page.LeftMargin = 30;
+  page.RightMargin = 20;
+  page.PageWidth = 200;
+  page.Text = doc.Text();
+  DrawFormatEqns(layout, *canvas, page, result);
+  std::vector<int32_t> tops;
+  for (const TFormatDrawOp& op : canvas->Ops)
+    if (op.Kind == TFormatDrawOp::Op::Text && (tops.empty() || op.Y > tops.back() + 4)) tops.push_back(op.Y);
+  ASSERT_GE(tops.size(), 2u);
+  const TFormatDrawOp* first = nullptr;
+  for (const TFormatDrawOp& op : canvas->Ops) {
+    EXPECT_LE(op.X2, page.PageWidth - page.RightMargin / 2) << op.Text;
+    if (op.Kind == TFormatDrawOp::Op::Text && op.Y == tops[1] && (!first || op.X < first->X)) first = &op;
+  }
+  // Each continuation line begins with its operator, a third of the margin in.
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Text.substr(0, 3), " + ");
+  EXPECT_EQ(first->X, 40);
+}
+
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
   const std::vector<std::string> lines = Lines(
       "MODULE pump(p1, p2 : W)\n"
