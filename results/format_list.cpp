@@ -501,7 +501,9 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
       }
       int32_t x = Left() + commentOffset_;
       if (indented) x += 15 * u + chain->IndentOffset;
-      if (same_line) x = Left() + lastEquation_.right + 10 * u + commentOffset_;
+      // Beside the previous equation of its text line, 10 units to its right
+      // (its right edge is already a page position).
+      if (same_line) x = lastEquation_.right + 10 * u + commentOffset_;
       const auto [ox, oy] = Scaled(e->FormatOffsetX, e->FormatOffsetY);
       if (L.Printing) {
         PrintWrapped(std::move(chain), x, ox, oy);

@@ -377,8 +377,10 @@ int32_t TFormattedForm::Print(const TFormatPrintPage& page) {
     // What was drawn so far belongs to the page being left.
     PaintFormatOps(*s->canvas, *s->metrics, s->draw->Ops);
     s->draw->Ops.clear();
+    const QPen pen = s->canvas->pen();
     const int32_t next = s->page->NewPage ? s->page->NewPage() : 0;
     if (QPainter* c = s->page->Canvas ? s->page->Canvas() : nullptr) s->canvas = c;
+    s->canvas->setPen(pen);
     return next;
   };
   TFormatPassOptions options;
@@ -390,8 +392,12 @@ int32_t TFormattedForm::Print(const TFormatPrintPage& page) {
   options.OffsetScaleX = static_cast<double>(page.DpiX) / page.ScreenDpi;
   options.OffsetScaleY = static_cast<double>(page.DpiY) / page.ScreenDpi;
   options.Text = EquationDocument().Text();
+  // Lines a printer's dot wide would vanish: they take the scale unit.
+  const QPen pen(Qt::black, std::max(1, layout.HUnit - 1));
+  canvas->setPen(pen);
   TFormatPassResult result;
   DrawFormatEqns(layout, draw, options, result);
+  state.canvas->setPen(pen);
   PaintFormatOps(*state.canvas, metrics, draw.Ops);
   return layout.LineCursor / line;
 }

@@ -198,9 +198,10 @@ TEST_F(FormatListTest, DuplicateCopiesStandOnLinesOfTheirOwn) {
   ASSERT_EQ(result.Recs.size(), 5u);
   EXPECT_LT(result.Recs[0].Rect.bottom, result.Recs[1].Rect.top + 2);
   EXPECT_LT(result.Recs[1].Rect.bottom, result.Recs[2].Rect.top + 2);
-  // Two equations written on one line stand side by side.
+  // Two equations written on one line stand side by side, 10 units apart
+  // (the records reach 3 beyond each equation).
   EXPECT_EQ(result.Recs[3].Rect.top, result.Recs[4].Rect.top);
-  EXPECT_GT(result.Recs[4].Rect.left, result.Recs[3].Rect.right);
+  EXPECT_EQ(result.Recs[4].Rect.left + 3, result.Recs[3].Rect.right - 3 + 10);
 }
 
 TEST_F(FormatListTest, PrintedEquationWiderThanThePageBreaksBeforeAnOperator) {
