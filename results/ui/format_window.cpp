@@ -111,6 +111,14 @@ void TFormattedForm::FormActivate() {
   View->viewport()->update();
 }
 
+void TFormattedForm::hideEvent(QHideEvent* event) {
+  Recs.clear();
+  dragging_ = false;
+  dragRec_ = dragComment_ = -1;
+  PaintedHeight = 0;
+  TGForm::hideEvent(event);
+}
+
 QPoint TFormattedForm::Scroll() const {
   return {View->horizontalScrollBar()->value(), View->verticalScrollBar()->value()};
 }

@@ -82,6 +82,11 @@ class TFormattedForm : public TGForm {
   // Draws everything on a printer's canvas; returns the line it ended on.
   int32_t Print(const TFormatPrintPage& page);
 
+ protected:
+  // The hit records name equations of the last compile: a hidden window
+  // keeps none, so nothing points into equations a recompile has freed.
+  void hideEvent(QHideEvent* event) override;
+
  private:
   QPoint Scroll() const;
   const TFormatRec* HitRec(QPoint p) const;

@@ -264,6 +264,16 @@ TEST_F(FormatListTest, CommentsStandWhereTheyWereWritten) {
   EXPECT_EQ(Find("Note")->Text, "Note");
 }
 
+TEST_F(FormatListTest, CommentInFrontOfAnEquationPushesItRight) {
+  Lines("{lead} x = 1\n");
+  const TFormatDrawOp* lead = Find("lead");
+  const TFormatDrawOp* x = FindExact("x");
+  ASSERT_TRUE(lead && x);
+  EXPECT_EQ(lead->X, 10);
+  EXPECT_EQ(x->Y, lead->Y);
+  EXPECT_EQ(x->X, 10 + layout.StringWidth("lead", layout.BaseSize, 0) + 15);
+}
+
 TEST_F(FormatListTest, CommentMarkupLowersAndRaises) {
   Lines("{Tc[1] and x^2 and v_dot}\nx = 1\n");
   const TFormatDrawOp* t = Find("Tc");

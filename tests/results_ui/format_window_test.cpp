@@ -108,6 +108,47 @@ TEST_F(FormatWindowTest, SmallMovesSelectLargerOnesDrag) {
   EXPECT_FALSE(form->IsSelected());
 }
 
+TEST_F(FormatWindowTest, SelectAllTakesTheLinesWhollyInView) {
+  std::string text;
+  for (int k = 1; k <= 200; ++k) text += "x" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  Open(text);
+  QScrollBar* bar = form->View->verticalScrollBar();
+  QTest::keyClick(form->View, Qt::Key_End);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(form->View, Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0);
+  bar->setValue(bar->maximum() / 2);
+  Paint();
+  form->SelectAll();
+  const int top = bar->value(), bottom = bar->value() + Viewport()->height();
+  int selected = 0;
+  for (TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get()) {
+    if (!e->FormatSelected) continue;
+    ++selected;
+    EXPECT_GE(e->LayoutRect.Top, top - 5);
+    EXPECT_LE(e->LayoutRect.Bottom, bottom + 5);
+  }
+  EXPECT_GT(selected, 5);
+  EXPECT_LT(selected, 40);
+  form->UnselectAll();
+  EXPECT_FALSE(form->IsSelected());
+}
+
+TEST_F(FormatWindowTest, HeaderLinesAreDraggedAndHiddenWindowForgetsItsLines) {
+  Open("FUNCTION f(a)\n  f := a\nEND\nz = f(1)\n");
+  const TFormatRec* header = nullptr;
+  for (const TFormatRec& rec : form->Recs)
+    if (!rec.Equation && rec.RoutineIndex == 1) header = &rec;
+  ASSERT_TRUE(header);
+  const QPoint at((header->Rect.left + header->Rect.right) / 2, (header->Rect.top + header->Rect.bottom) / 2);
+  Drag(at, at + QPoint(5, 7));
+  const TFormatLineMark& mark = FormatView.LineMarks[{1, 0}];
+  EXPECT_EQ(mark.OffsetX, 5);
+  EXPECT_EQ(mark.OffsetY, 7);
+  form->hide();
+  EXPECT_TRUE(form->Recs.empty());
+}
+
 TEST_F(FormatWindowTest, ClickRightAfterActivationIsIgnored) {
   Open("x = 1\n");
   form->FormActivate();
