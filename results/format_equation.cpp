@@ -180,6 +180,9 @@ class TFormatWalk {
   bool RoutineCall();
   bool Lookup(int32_t c);
   bool Property(int32_t c);
+  bool SubprogramCall();
+  void CallLine(const std::string& name, std::vector<TFormatChain> args,
+                std::vector<TFormatChain> outputs);
   TFormatChain Keyword(const char* text, int32_t indent) {
     TFormatChain k = Item(text);
     EncloseItemChain(k);
@@ -368,9 +371,19 @@ bool TFormatWalk::RoutineCall() {
   }
   if (!Need(inputs)) return false;
   std::vector<TFormatChain> args = PopArgs(inputs);
-  const std::size_t shown_inputs = args.size();
-  for (const std::string& output : st->OutputNames) args.push_back(VariableOperand(layout_, output));
+  std::vector<TFormatChain> outputs;
+  for (const std::string& output : st->OutputNames) outputs.push_back(VariableOperand(layout_, output));
   st->OutputNames.clear();
+  CallLine(routine->Name, std::move(args), std::move(outputs));
+  return true;
+}
+
+// "Call  name(inputs : outputs)", the statement of a call with outputs: it
+// is the equation's whole chain.
+void TFormatWalk::CallLine(const std::string& name, std::vector<TFormatChain> args,
+                           std::vector<TFormatChain> outputs) {
+  const std::size_t shown_inputs = args.size();
+  for (TFormatChain& output : outputs) args.push_back(std::move(output));
   std::vector<TFormatChain> pieces;
   for (std::size_t k = 0; k < args.size(); ++k) {
     if (k > 0) {
@@ -384,7 +397,7 @@ bool TFormatWalk::RoutineCall() {
   ParenthesizeChain(layout_, list);
   std::vector<TFormatChain> call;
   call.push_back(Item("Call  "));
-  call.push_back(Item(routine->Name, 1));
+  call.push_back(Item(name, 1));
   TFormatChain head = RowForm(layout_, std::move(call));
   OffsetItemChain(list.get(), head->Rect.right - list->Rect.left);
   AlignChainCentres(head.get(), list.get(), layout_.VUnit);
@@ -393,6 +406,29 @@ bool TFormatWalk::RoutineCall() {
   stack_.clear();
   Push(std::move(head));
   ended_ = true;
+}
+
+// A SUBPROGRAM call compiles to one equation per output; the last one shows
+// the call with the outputs gathered from all of them.
+bool TFormatWalk::SubprogramCall() {
+  const std::size_t number = static_cast<std::size_t>(std::abs(eq_.CalledUnit));
+  const TProgramUnit* unit = number < Model.ProgramUnitList.size() ? Model.ProgramUnitList[number].get() : nullptr;
+  TFormatStatementState* st = cx_.Statement;
+  int32_t j = 0;
+  if (unit == nullptr || st == nullptr || !PopInteger(j)) return Fail();
+  const std::size_t inputs = static_cast<std::size_t>(std::max<int16_t>(0, unit->InputCount));
+  if (!Need(inputs + 1)) return false;
+  std::vector<TFormatChain> args = PopArgs(inputs);
+  if (j == 1) st->SavedArguments.clear();
+  st->SavedArguments.push_back(Pop());
+  if (j < unit->OutputCount) {
+    hidden_ = true;
+    ended_ = true;
+    return true;
+  }
+  std::vector<TFormatChain> outputs = std::move(st->SavedArguments);
+  st->SavedArguments.clear();
+  CallLine(unit->Name, std::move(args), std::move(outputs));
   return true;
 }
 
@@ -718,6 +754,8 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
     case op::kRelHum:
     case op::kDensity:
       return Property(c);
+    case op::kCallSubprogram:
+      return SubprogramCall();
     case op::kTableValue: {
       if (!Need(3)) return false;
       std::vector<TFormatChain> args = PopArgs(3);

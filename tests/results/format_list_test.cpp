@@ -231,6 +231,18 @@ TEST_F(FormatListTest, PrintedEquationWiderThanThePageBreaksBeforeAnOperator) {
   EXPECT_EQ(first->X, 40);
 }
 
+TEST_F(FormatListTest, SubprogramCallWithTwoOutputsIsOneLine) {
+  const std::vector<std::string> lines = Lines(
+      "SUBPROGRAM sq(a : b, c)\n"
+      "  b = a*2\n"
+      "  c = a*3\n"
+      "END\n"
+      "CALL sq(3 : r, s)\n");
+  const std::string dot = std::string(" ") + static_cast<char>(183) + " ";
+  EXPECT_EQ(lines, (std::vector<std::string>{"SUBPROGRAMsq (a : b, c)", "b  =  a" + dot + "2",
+                                             "c  =  a" + dot + "3", "ENDsq", "Call  sq(3 : r, s)"}));
+}
+
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
   const std::vector<std::string> lines = Lines(
       "MODULE pump(p1, p2 : W)\n"
