@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "compiler/compile_driver.h"
 #include "core/char_conventions.h"
 #include "core/display_names.h"
 #include "core/options.h"
@@ -633,12 +634,22 @@ void TLayoutPass::HeaderLine(const TFormatRec& base, const std::string& word,
 }
 
 void TLayoutPass::Run() {
-  L.LineCursor = std::max(L.LineCursor, 0);
   C.Font(L.BaseSize, 0);
+  AdvanceLine(L, L.LineStep);
+  // The files the last compile included, in green.
+  for (const auto& [line, number] : CompileRequests.IncludeList) {
+    AdvanceLine(L, L.LineStep);
+    C.Color = 3;
+    C.MoveTo(Left(), L.LineCursor - L.LineStep);
+    C.DrawString(line);
+    C.Color = -1;
+  }
   // User Functions and Procedures, each with its header and end lines.
   for (int32_t n = 1; n <= RoutineCount(); ++n) {
     TRoutineRecord* r = Routine(n);
-    if (r == nullptr || r->IsLibrary) continue;
+    if (r == nullptr || r->IsLibrary || (r->Body && r->Body->FromLibrary)) continue;
+    // Below the band of a repaint nothing of a routine can be seen.
+    if (!O.FormatAll && !L.Printing && !O.Copying && L.LineCursor >= O.BandBottom) continue;
     if (r->Body) CommentsBefore(lastEnd_, r->Body->StartPos);
     std::vector<std::string> inputs, outputs;
     for (int32_t k = 1; k <= r->InputCount + r->OutputCount; ++k) {
