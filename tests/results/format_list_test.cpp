@@ -131,6 +131,25 @@ TEST_F(FormatListTest, RoutineBodiesShowTheirStatementsIndented) {
   EXPECT_EQ(body_x, left + 24);
 }
 
+TEST_F(FormatListTest, ErrorCallInAOneLineIf) {
+  const std::vector<std::string> lines = Lines(
+      "FUNCTION g(a)\n"
+      "  IF (a < 0) THEN CALL ERROR('negative', a)\n"
+      "  g := a\n"
+      "END\n"
+      "x = g(2)\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Functiong (a)", "If  (a < 0)  Then",
+                                             "Call ERROR('negative', a)", "g := a", "Endg",
+                                             "x  =  g(2)"}));
+  // The statement after the IF stands at the level of the IF again.
+  const TFormatDrawOp* assignment = nullptr;
+  for (const TFormatDrawOp& op : canvas->Ops)
+    if (op.Text == "g" && op.Style == 0) assignment = &op;
+  ASSERT_TRUE(assignment);
+  EXPECT_EQ(assignment->X, Find("If  ")->X);
+  EXPECT_EQ(Find("Call ERROR")->X, Find("If  ")->X + 24);
+}
+
 TEST_F(FormatListTest, FunctionFormsOfTheMainProgram) {
   const std::vector<std::string> lines = Lines(
       "k = UNITSYSTEM('kPa')\n"
