@@ -305,6 +305,26 @@ TEST_F(FormatListTest, CommentInFrontOfAnEquationPushesItRight) {
   EXPECT_EQ(x->X, 10 + layout.StringWidth("lead", layout.BaseSize, 0) + 15);
 }
 
+TEST_F(FormatListTest, LongCommentWrapsAtTheRightMarginAndKeepsItsLineBreaks) {
+  TFormatPassOptions narrow;
+  narrow.PageWidth = 200;
+  narrow.RightMargin = 40;
+  const std::vector<std::string> lines =
+      Lines("{one two three four five six seven eight nine ten\nnext}\nx = 1\n", narrow);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), "x  =  1");
+  EXPECT_EQ(lines[lines.size() - 2], "next");
+  for (const TFormatDrawOp& op : canvas->Ops) {
+    if (op.Kind == TFormatDrawOp::Op::Text) {
+      EXPECT_LE(op.X, narrow.PageWidth - narrow.RightMargin) << op.Text;
+    }
+  }
+  // Words are not cut: every line starts at the margin with a whole word.
+  for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+    EXPECT_NE(lines[k].front(), ' ') << lines[k];
+  }
+}
+
 TEST_F(FormatListTest, CommentMarkupLowersAndRaises) {
   Lines("{Tc[1] and x^2 and v_dot}\nx = 1\n");
   const TFormatDrawOp* t = Find("Tc");
