@@ -17,7 +17,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "results/format_forms.h"
-#include "results/format_special.h"
+#include "results/format_calls.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {

@@ -11,7 +11,7 @@
 #include "model/comment_list.h"
 #include "model/program_units.h"
 #include "model/routines.h"
-#include "results/format_special.h"
+#include "results/format_calls.h"
 
 namespace kyv {
 

@@ -1,4 +1,4 @@
-#include "results/format_special.h"
+#include "results/format_calls.h"
 
 #include <algorithm>
 #include <cmath>
