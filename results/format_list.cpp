@@ -419,12 +419,23 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
   context.IndentStep = 3 * 8 * u;
   context.Statement = &statement_;
   const TRoutineRecord* r = routine > 0 ? Routine(routine) : nullptr;
-  context.VariableName = [unit](int32_t index) -> std::string {
+  // In complex mode an equation stands for its real and imaginary parts: it
+  // is shown once, its variables without their "_r" and "_i".
+  const bool complex = unit != nullptr && unit->ComplexMode && routine == 0;
+  bool whole_names = false;
+  context.VariableName = [unit, &whole_names](int32_t index) -> std::string {
     TProgramUnit* owner = unit != nullptr ? unit : Model.MainProgramUnit;
-    if (index > 0 && owner != nullptr && index <= owner->VariableCount()) return owner->Variable(index).Name;
-    if (Model.MainProgramUnit != nullptr && index > 0 && index <= Model.MainProgramUnit->VariableCount())
-      return Model.MainProgramUnit->Variable(index).Name;
-    return "?";
+    std::string name = "?";
+    if (index > 0 && owner != nullptr && index <= owner->VariableCount()) {
+      name = owner->Variable(index).Name;
+    } else if (Model.MainProgramUnit != nullptr && index > 0 &&
+               index <= Model.MainProgramUnit->VariableCount()) {
+      name = Model.MainProgramUnit->Variable(index).Name;
+    }
+    if (whole_names && name.size() > 2 && name[name.size() - 2] == '_' &&
+        (name.back() == 'r' || name.back() == 'i' || name.back() == 'R' || name.back() == 'I'))
+      name.resize(name.size() - 2);
+    return name;
   };
   context.LocalName = [r](int32_t index) -> std::string {
     if (r != nullptr && index >= 0 && static_cast<std::size_t>(index) < r->LocalArray.size() &&
@@ -437,6 +448,8 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
   for (TEquationRecord* e = first; e != nullptr; e = e->Next.get()) {
     if (O.Copying && !e->FormatSelected) continue;
     if (e->FromLibrary) continue;
+    if (complex && e->ComplexPart == 1 && !e->LeftIsImag) continue;
+    whole_names = complex && !e->LeftIsReal && !e->LeftIsImag;
     if (O.Copying && O.ClearSelection) e->FormatSelected = 0;
     CommentsBefore(lastEnd_, e->StartPos);
     // An equation that turns out not to be shown leaves the line as it was.

@@ -262,6 +262,13 @@ TEST_F(FormatListTest, SubprogramCallWithTwoOutputsIsOneLine) {
                                              "c  =  a" + dot + "3", "ENDsq", "Call  sq(3 : r, s)"}));
 }
 
+TEST_F(FormatListTest, ComplexEquationShownOnceWithItsOwnNames) {
+  const std::vector<std::string> lines = Lines("$COMPLEX ON\nz = 3 + 4*i\nw = z*2\nw_r = 1 {left alone}\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"z  =  3 + 4 " + std::string(1, static_cast<char>(183)) + " i",
+                                             "w  =  z " + std::string(1, static_cast<char>(183)) + " 2",
+                                             "wr  =  1left alone"}));
+}
+
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
   const std::vector<std::string> lines = Lines(
       "MODULE pump(p1, p2 : W)\n"
