@@ -14,11 +14,13 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
+#include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "results/format_forms.h"
 #include "results/format_calls.h"
 #include "substances/basic/substance.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -128,6 +130,24 @@ bool IntegerText(const TFormatItem* item, int32_t& value) {
   return true;
 }
 
+// The integer a chain shows: a number, or a number under a unary minus.
+bool ItemIntegerValue(const TFormatItem* chain, int32_t& value) {
+  if (IntegerText(chain, value)) return true;
+  if (chain == nullptr || chain->Size != -1 || !chain->Next || chain->Next->Text.size() != 1 ||
+      chain->Next->Text[0] != kFmtMinus || !chain->Next->Next || chain->Next->Next->Next)
+    return false;
+  if (!IntegerText(chain->Next->Next.get(), value)) return false;
+  value = -value;
+  return true;
+}
+
+const TTableEntry* LookupTab(int32_t code) {
+  if (code >= 0 || code == op::kParametricTable || !Tables.Display(tkLookup).Exists) return nullptr;
+  const auto& list = Tables.List(tkLookup);
+  const std::size_t index = static_cast<std::size_t>(~code);
+  return index < list.size() ? list[index].get() : nullptr;
+}
+
 std::string ChainText(const TFormatItem* chain) {
   std::string text;
   for (const TFormatItem* it = chain; it != nullptr; it = it->Next.get())
@@ -206,6 +226,15 @@ class TFormatWalk {
 
 std::string TFormatWalk::TableText(int32_t code) {
   if (code == op::kParametricTable) return "'PARAMETRIC'";
+  if (const TTableEntry* tab = LookupTab(code)) return "'" + tab->Name + "'";
+  if (code < 0) return {};  // the Lookup table shown, which has no name to give
+  if (code >= 1 && code < op::kStringVariableTableBase) {
+    for (const auto& file : LookupFiles.LookupFileList) {
+      if (!file || file->Number != code) continue;
+      const auto slash = file->Path.find_last_of("/\\");
+      return "'" + (slash == std::string::npos ? file->Path : file->Path.substr(slash + 1)) + "'";
+    }
+  }
   if (code >= op::kStringConstantBase) return "'" + GetStringValue(code - op::kStringConstantBase) + "'";
   if (code > op::kStringVariableTableBase && cx_.VariableName)
     return cx_.VariableName(code - op::kStringVariableTableBase);
@@ -438,10 +467,32 @@ bool TFormatWalk::Lookup(int32_t c) {
   std::vector<TFormatChain> e = PopArgs(n);  // kind, table, then the arguments
   int32_t kind = 0, table = 0;
   IntegerText(e[0].get(), kind);
-  IntegerText(e[1].get(), table);
+  ItemIntegerValue(e[1].get(), table);
+  // A column found by name at compile time is passed as '#n': it shows the
+  // column's name again when the table is there, else its number.
+  for (std::size_t k = 2; k < n; ++k) {
+    const std::string text = ChainText(e[k].get());
+    if (text.size() < 4 || text.compare(0, 2, "'#") != 0 || text.back() != '\'') continue;
+    const std::string number = text.substr(2, text.size() - 3);
+    std::string shown = number;
+    if (const TTableEntry* tab = LookupTab(table)) {
+      for (const auto& column : tab->Columns) {
+        if (column && std::to_string(column->Number) == number) {
+          shown = "'" + column->Header.substr(0, column->Header.find('\r')) + "'";
+          break;
+        }
+      }
+    }
+    for (const auto& file : LookupFiles.LookupFileList) {
+      if (!file || file->Number != table || table <= 0) continue;
+      for (const TLookupColumn& column : file->Columns)
+        if (std::to_string(column.Number) == number) shown = "'" + column.Name + "'";
+    }
+    e[k] = Item(shown);
+  }
   std::string name;
   std::vector<TFormatChain> args;
-  args.push_back(Item(TableText(table)));
+  if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
   if (c == op::kLookup) {
     name = kind == op::sub::kLookupString ? "Lookup$" : "Lookup";
     args.push_back(std::move(e[2]));
@@ -703,9 +754,9 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       const char* name = sub == 1 ? "Interpolate1" : sub == 2 ? "Interpolate2"
                          : sub == 6 ? "Differentiate" : "Interpolate";
       int32_t table = 0;
-      IntegerText(e[0].get(), table);
+      ItemIntegerValue(e[0].get(), table);
       std::vector<TFormatChain> args;
-      args.push_back(Item(TableText(table)));
+      if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
       for (int k = 1; k < 5; ++k) args.push_back(std::move(e[k]));
       Push(CallForm(layout_, name, std::move(args)));
       return true;
@@ -760,7 +811,7 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       if (!Need(3)) return false;
       std::vector<TFormatChain> args = PopArgs(3);
       int32_t table = 0;
-      if (IntegerText(args[0].get(), table)) args[0] = Item(TableText(table));
+      if (ItemIntegerValue(args[0].get(), table)) args[0] = Item(TableText(table));
       Push(CallForm(layout_, "TableValue", std::move(args)));
       return true;
     }

@@ -16,6 +16,7 @@
 #include "model/routines.h"
 #include "results/format_list.h"
 #include "substances/basic/substance.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 namespace {
@@ -267,6 +268,27 @@ TEST_F(FormatListTest, ComplexEquationShownOnceWithItsOwnNames) {
   EXPECT_EQ(lines, (std::vector<std::string>{"z  =  3 + 4 " + std::string(1, static_cast<char>(183)) + " i",
                                              "w  =  z " + std::string(1, static_cast<char>(183)) + " 2",
                                              "wr  =  1left alone"}));
+}
+
+TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
+  auto tab = std::make_unique<TTableEntry>();
+  tab->Name = "Lookup 1";
+  for (int32_t k = 1; k <= 2; ++k) {
+    auto column = std::make_unique<TTableColumn>();
+    column->Number = k;
+    column->Header = k == 1 ? "Speed" : "Flow\r[kg/s]";
+    tab->Columns.push_back(std::move(column));
+  }
+  Tables.Display(tkLookup).Exists = true;
+  Tables.Display(tkLookup).Shown = tab.get();
+  Tables.List(tkLookup).push_back(std::move(tab));
+  const std::vector<std::string> lines =
+      Lines("y = LOOKUP('Lookup 1', 2, 'flow')\nx = LOOKUPROW('Lookup 1', 1, 7)\n");
+  Tables.List(tkLookup).clear();
+  Tables.Display(tkLookup) = TTableDisplay{};
+  EXPECT_EQ(lines, (std::vector<std::string>{"y  =  Lookup('Lookup 1', 2, 'Flow')",
+                                             "x  =  LookupRow('Lookup 1', 'Speed', 7)"}));
+  EXPECT_EQ(FindExact("Lookup")->Style, 1);
 }
 
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
