@@ -199,6 +199,7 @@ class TFormatWalk {
   bool Function(std::size_t& i, int32_t c);
   bool RoutineCall();
   bool Lookup(int32_t c);
+  void ShowColumnName(int32_t table, TFormatChain& chain);
   bool Property(int32_t c);
   bool SubprogramCall();
   void CallLine(const std::string& name, std::vector<TFormatChain> args,
@@ -461,6 +462,29 @@ bool TFormatWalk::SubprogramCall() {
   return true;
 }
 
+// A column found by name at compile time is passed as '#n': it shows the
+// column's name again when the table is there, else its number.
+void TFormatWalk::ShowColumnName(int32_t table, TFormatChain& chain) {
+  const std::string text = ChainText(chain.get());
+  if (text.size() < 4 || text.compare(0, 2, "'#") != 0 || text.back() != '\'') return;
+  const std::string number = text.substr(2, text.size() - 3);
+  std::string shown = number;
+  if (const TTableEntry* tab = LookupTab(table)) {
+    for (const auto& column : tab->Columns) {
+      if (column && std::to_string(column->Number) == number) {
+        shown = "'" + column->Header.substr(0, column->Header.find('\r')) + "'";
+        break;
+      }
+    }
+  }
+  for (const auto& file : LookupFiles.LookupFileList) {
+    if (!file || file->Number != table || table <= 0) continue;
+    for (const TLookupColumn& column : file->Columns)
+      if (std::to_string(column.Number) == number) shown = "'" + column.Name + "'";
+  }
+  chain = Item(shown);
+}
+
 bool TFormatWalk::Lookup(int32_t c) {
   const std::size_t n = c == op::kLookupCol ? 4 : 5;
   if (!Need(n)) return false;
@@ -468,28 +492,7 @@ bool TFormatWalk::Lookup(int32_t c) {
   int32_t kind = 0, table = 0;
   IntegerText(e[0].get(), kind);
   ItemIntegerValue(e[1].get(), table);
-  // A column found by name at compile time is passed as '#n': it shows the
-  // column's name again when the table is there, else its number.
-  for (std::size_t k = 2; k < n; ++k) {
-    const std::string text = ChainText(e[k].get());
-    if (text.size() < 4 || text.compare(0, 2, "'#") != 0 || text.back() != '\'') continue;
-    const std::string number = text.substr(2, text.size() - 3);
-    std::string shown = number;
-    if (const TTableEntry* tab = LookupTab(table)) {
-      for (const auto& column : tab->Columns) {
-        if (column && std::to_string(column->Number) == number) {
-          shown = "'" + column->Header.substr(0, column->Header.find('\r')) + "'";
-          break;
-        }
-      }
-    }
-    for (const auto& file : LookupFiles.LookupFileList) {
-      if (!file || file->Number != table || table <= 0) continue;
-      for (const TLookupColumn& column : file->Columns)
-        if (std::to_string(column.Number) == number) shown = "'" + column.Name + "'";
-    }
-    e[k] = Item(shown);
-  }
+  for (std::size_t k = 2; k < n; ++k) ShowColumnName(table, e[k]);
   std::string name;
   std::vector<TFormatChain> args;
   if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
@@ -753,11 +756,28 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       if (!PopInteger(sub)) return false;
       const char* name = sub == 1 ? "Interpolate1" : sub == 2 ? "Interpolate2"
                          : sub == 6 ? "Differentiate" : "Interpolate";
-      int32_t table = 0;
+      // The dependent column is passed first; a direction of -1 says the
+      // user wrote the independent one first.
+      int32_t table = 0, direction = 1;
       ItemIntegerValue(e[0].get(), table);
+      ItemIntegerValue(e[3].get(), direction);
+      ShowColumnName(table, e[1]);
+      ShowColumnName(table, e[2]);
+      std::string given = ChainText(e[2].get());
+      if (given.size() >= 2 && given.front() == '\'' && given.back() == '\'') given = given.substr(1, given.size() - 2);
       std::vector<TFormatChain> args;
       if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
-      for (int k = 1; k < 5; ++k) args.push_back(std::move(e[k]));
+      if (direction == -1) {
+        args.push_back(std::move(e[2]));
+        args.push_back(std::move(e[1]));
+      } else {
+        args.push_back(std::move(e[1]));
+        args.push_back(std::move(e[2]));
+      }
+      std::vector<TFormatChain> value;
+      value.push_back(Item(given + "="));
+      value.push_back(std::move(e[4]));
+      args.push_back(RowForm(layout_, std::move(value)));
       Push(CallForm(layout_, name, std::move(args)));
       return true;
     }

@@ -283,11 +283,16 @@ TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
   Tables.Display(tkLookup).Shown = tab.get();
   Tables.List(tkLookup).push_back(std::move(tab));
   const std::vector<std::string> lines =
-      Lines("y = LOOKUP('Lookup 1', 2, 'flow')\nx = LOOKUPROW('Lookup 1', 1, 7)\n");
+      Lines("y = LOOKUP('Lookup 1', 2, 'flow')\nx = LOOKUPROW('Lookup 1', 1, 7)\n"
+            "f = INTERPOLATE('Lookup 1', 'Speed', 'Flow', Speed=150)\n"
+            "g = INTERPOLATE('Lookup 1', 'Flow', 'Speed', Speed=150)\n");
+
   Tables.List(tkLookup).clear();
   Tables.Display(tkLookup) = TTableDisplay{};
   EXPECT_EQ(lines, (std::vector<std::string>{"y  =  Lookup('Lookup 1', 2, 'Flow')",
-                                             "x  =  LookupRow('Lookup 1', 'Speed', 7)"}));
+                                             "x  =  LookupRow('Lookup 1', 'Speed', 7)",
+                                             "f  =  Interpolate('Lookup 1', 'Speed', 'Flow', Speed=150)",
+                                             "g  =  Interpolate('Lookup 1', 'Flow', 'Speed', Speed=150)"}));
   EXPECT_EQ(FindExact("Lookup")->Style, 1);
 }
 
