@@ -14,12 +14,15 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "compiler/equation_document.h"
 #include "core/char_conventions.h"
 #include "core/options.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/routines.h"
 #include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "results/format_draw.h"
@@ -119,6 +122,25 @@ void TFormattedForm::hideEvent(QHideEvent* event) {
   TGForm::hideEvent(event);
 }
 
+void TFormattedForm::DropStaleRecs() {
+  std::unordered_set<const TEquationRecord*> alive;
+  auto add = [&alive](const TEquationRecord* e) {
+    for (; e != nullptr; e = e->Next.get()) alive.insert(e);
+  };
+  for (int32_t n = 1; n <= RoutineCount(); ++n)
+    if (const TRoutineRecord* r = Routine(n)) add(r->Body.get());
+  for (const auto& unit : Model.ProgramUnitList)
+    if (unit) add(unit->FirstEquation.get());
+  for (const TFormatRec& rec : Recs) {
+    if (rec.Equation != nullptr && !alive.count(rec.Equation)) {
+      Recs.clear();
+      dragging_ = false;
+      View->viewport()->update();
+      return;
+    }
+  }
+}
+
 QPoint TFormattedForm::Scroll() const {
   return {View->horizontalScrollBar()->value(), View->verticalScrollBar()->value()};
 }
@@ -198,6 +220,7 @@ int32_t TFormattedForm::HitComment(QPoint p) const {
 void TFormattedForm::FormMouseDown(Qt::MouseButton button, QPoint at) {
   // The click that activated the window neither selects nor moves anything.
   if (ActiveChildForm != this || Now() - activatedAt_ < 100) return;
+  DropStaleRecs();
   const QPoint p = at + Scroll();
   const TFormatRec* rec = HitRec(p);
   if (button == Qt::RightButton) {
@@ -227,6 +250,7 @@ void TFormattedForm::FormMouseMove(QPoint at) {
 void TFormattedForm::FormMouseUp(QPoint at) {
   if (!dragging_) return;
   dragging_ = false;
+  DropStaleRecs();
   const QPoint d = at + Scroll() - start_;
   const bool moved = std::abs(d.x()) > 1 || std::abs(d.y()) > 1;
   if (dragRec_ >= 0 && static_cast<std::size_t>(dragRec_) < Recs.size()) {
@@ -281,6 +305,7 @@ void TFormattedForm::FormResize() {
 }
 
 void TFormattedForm::SelectAll() {
+  DropStaleRecs();
   UnselectAllFormatted();
   const QPoint scroll = Scroll();
   const int32_t top = scroll.y() - 5;
@@ -299,7 +324,8 @@ void TFormattedForm::UnselectAll() {
   View->viewport()->update();
 }
 
-bool TFormattedForm::IsSelected() const {
+bool TFormattedForm::IsSelected() {
+  DropStaleRecs();
   for (const TFormatRec& rec : Recs)
     if (FormatRecSelected(rec)) return true;
   return AnythingFormattedSelected();

@@ -78,7 +78,7 @@ class TFormattedForm : public TGForm {
   Q_INVOKABLE void CopytoClip();
   Q_INVOKABLE void SelectAll();
   void UnselectAll();
-  bool IsSelected() const;
+  bool IsSelected();
   // Draws everything on a printer's canvas; returns the line it ended on.
   int32_t Print(const TFormatPrintPage& page);
 
@@ -88,6 +88,9 @@ class TFormattedForm : public TGForm {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // A compile that ran while the window stayed shown freed the equations
+  // the records name: they are dropped until the next paint.
+  void DropStaleRecs();
   QPoint Scroll() const;
   const TFormatRec* HitRec(QPoint p) const;
   int32_t HitComment(QPoint p) const;
