@@ -255,8 +255,12 @@ bool TFormatWalk::Statement(TFormatChain& result, bool& done) {
     return true;
   }
   if (c >= 1 && c <= 30000) {
-    TFormatChain label = NewFormatItem(layout_, std::to_string(c) + ":", layout_.BaseSize, 4);
-    Push(std::move(label));
+    // A label is a statement of its own: it stands in front of the next one.
+    st->PendingLabel = c;
+    if (eq_.Code.empty()) {
+      done = true;
+      return true;
+    }
     return true;
   }
   if (c >= 32000) {
@@ -928,6 +932,14 @@ TFormatChain TFormatWalk::Run(std::size_t begin, std::size_t end) {
     return nullptr;
   }
   TFormatChain result = Pop();
+  if (cx_.RoutineBody && cx_.Statement != nullptr && cx_.Statement->PendingLabel > 0) {
+    std::vector<TFormatChain> row;
+    row.push_back(NewFormatItem(layout_, std::to_string(cx_.Statement->PendingLabel) + ":",
+                                layout_.BaseSize, 4));
+    row.push_back(std::move(result));
+    result = RowForm(layout_, std::move(row));
+    cx_.Statement->PendingLabel = 0;
+  }
   if (cx_.RoutineBody && cx_.Statement != nullptr) {
     EncloseItemChain(result);
     const int32_t level = cx_.Statement->Level;

@@ -18,6 +18,7 @@ struct TFormatStatementState {
   int32_t ElseLabel = 0;
   int32_t UntilLabel = 0;
   int32_t Level = 0;
+  int32_t PendingLabel = 0;  // a label standing alone, shown before the next statement
   std::vector<std::string> OutputNames;
   std::vector<TFormatChain> SavedArguments;
 };

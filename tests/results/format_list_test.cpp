@@ -132,6 +132,30 @@ TEST_F(FormatListTest, RoutineBodiesShowTheirStatementsIndented) {
   EXPECT_EQ(body_x, left + 24);
 }
 
+TEST_F(FormatListTest, LabelsAndGoTo) {
+  const std::vector<std::string> lines = Lines(
+      "FUNCTION c(n)\n"
+      "  i := 0\n"
+      "10: i := i + 1\n"
+      "  IF (i < n) THEN GOTO 10\n"
+      "  c := i\n"
+      "END\n"
+      "x = c(3)\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Functionc (n)", "i := 0", "10:i := i + 1",
+                                             "If  (i < n)  Then", "GoTo10", "c := i", "Endc",
+                                             "x  =  c(3)"}));
+  // The label is underlined; "GoTo" and its label stand 6 units apart.
+  EXPECT_EQ(FindExact("10:")->Style, 4);
+  const TFormatDrawOp* go = FindExact("GoTo");
+  ASSERT_TRUE(go);
+  const TFormatDrawOp* target = nullptr;
+  for (const TFormatDrawOp& op : canvas->Ops)
+    if (op.Text == "10" && op.Y == go->Y) target = &op;
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->X, go->X2 + 6);
+  EXPECT_EQ(target->Style, 4);
+}
+
 TEST_F(FormatListTest, ErrorCallInAOneLineIf) {
   const std::vector<std::string> lines = Lines(
       "FUNCTION g(a)\n"
