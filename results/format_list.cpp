@@ -416,7 +416,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
   int32_t previous_top = L.LineCursor;
   TFormatEquationContext context;
   context.RoutineBody = routine > 0;
-  context.IndentStep = 3 * 8 * u;
+  context.IndentStep = O.IndentStep > 0 ? O.IndentStep : (L.Printing ? 30 : 24) * u;
   context.Statement = &statement_;
   const TRoutineRecord* r = routine > 0 ? Routine(routine) : nullptr;
   // In complex mode an equation stands for its real and imaginary parts: it

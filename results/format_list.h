@@ -56,6 +56,9 @@ struct TFormatPassOptions {
   int32_t LeftMargin = 10;
   int32_t RightMargin = 40;
   int32_t PageWidth = 999999;
+  // Device units per level of a routine body's statements; 0: 24 units on
+  // screen, 30 on paper.
+  int32_t IndentStep = 0;
   // Scale of the user offsets: printer dots per screen pixel, horizontally
   // and vertically.
   double OffsetScaleX = 1.0;

@@ -160,6 +160,7 @@ void TFormattedForm::PaintView(QPainter& painter) {
   options.BandBottom = scroll.y() + viewport->height() + 64;
   options.Colour = !QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
   options.PageWidth = std::max(viewport->width(), 200);
+  options.IndentStep = 3 * View->horizontalScrollBar()->singleStep();
   options.Text = EquationDocument().Text();
   TFormatPassResult result;
   DrawFormatEqns(layout, canvas, options, result);
