@@ -627,9 +627,25 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       std::vector<TFormatChain> args;
       const std::size_t k = e.size();
       std::string name = ChainText(e[0].get());
+      // A message written without a value is given a 0 by the compiler:
+      // the value is shown only when the text has one.
+      std::size_t written = 0;
+      {
+        const auto open = eq_.Text.find('(');
+        int32_t depth = 0;
+        bool quoted = false;
+        for (std::size_t p = open == std::string::npos ? eq_.Text.size() : open; p < eq_.Text.size(); ++p) {
+          const char ch = eq_.Text[p];
+          if (ch == '\'') quoted = !quoted;
+          if (quoted) continue;
+          if (ch == '(') ++depth;
+          if (ch == ')') --depth;
+          if (depth == 1 && ch == Chars.ListSeparator) ++written;
+        }
+      }
       if (k > 3) {
         args.push_back(std::move(e[k - 2]));
-        args.push_back(std::move(e[k - 1]));
+        if (written > 0) args.push_back(std::move(e[k - 1]));
       } else {
         args.push_back(std::move(e[k - 1]));
       }

@@ -160,11 +160,13 @@ TEST_F(FormatListTest, ErrorCallInAOneLineIf) {
   const std::vector<std::string> lines = Lines(
       "FUNCTION g(a)\n"
       "  IF (a < 0) THEN CALL ERROR('negative', a)\n"
+      "  IF (a > 9) THEN CALL WARNING('big')\n"
       "  g := a\n"
       "END\n"
       "x = g(2)\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"Functiong (a)", "If  (a < 0)  Then",
-                                             "Call ERROR('negative', a)", "g := a", "Endg",
+                                             "Call ERROR('negative', a)", "If  (a > 9)  Then",
+                                             "Call WARNING('big')", "g := a", "Endg",
                                              "x  =  g(2)"}));
   // The statement after the IF stands at the level of the IF again.
   const TFormatDrawOp* assignment = nullptr;
