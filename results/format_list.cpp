@@ -106,7 +106,7 @@ class TLayoutPass {
   TFormatChain ModuleCall(TEquationRecord& e, TFormatEquationContext& context, bool& skip);
   void HeaderLine(const TFormatRec& rec, const std::string& word, const std::string& name,
                   const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
-                  bool header);
+                  bool header, const std::vector<std::string>& common = {});
   void DrawName(const std::string& name, int32_t style);
   void PrintWrapped(TFormatChain chain, int32_t x, int32_t ox, int32_t oy);
 
@@ -608,7 +608,8 @@ void TLayoutPass::DrawName(const std::string& name, int32_t style) {
 
 void TLayoutPass::HeaderLine(const TFormatRec& base, const std::string& word,
                              const std::string& name, const std::vector<std::string>& inputs,
-                             const std::vector<std::string>& outputs, bool header) {
+                             const std::vector<std::string>& outputs, bool header,
+                             const std::vector<std::string>& common) {
   TFormatLineMark& mark = FormatView.LineMarks[{base.RoutineIndex, base.UnitIndex}];
   if (O.Copying && !mark.Selected) return;
   const int32_t u = L.HUnit;
@@ -637,8 +638,23 @@ void TLayoutPass::HeaderLine(const TFormatRec& base, const std::string& word,
     }
     C.DrawString(")");
   }
+  int32_t right = C.PenX - dx;
+  int32_t bottom = y + L.LineHeight;
+  if (!common.empty()) {
+    // The main-program variables the body shares, on a line of their own.
+    AdvanceLine(L, L.LineStep);
+    C.MoveTo(x + dx, L.LineCursor + dy);
+    C.DrawString("$Common");
+    for (std::size_t k = 0; k < common.size(); ++k) {
+      C.DrawString(k == 0 ? " " : std::string(1, Chars.ListSeparator) + " ");
+      DrawName(common[k], 0);
+    }
+    right = std::max(right, C.PenX - dx);
+    bottom = L.LineCursor + L.LineHeight;
+    AdvanceLine(L, L.LineStep);
+  }
   TFormatRec rec = base;
-  rec.Rect = {x - 3, y - 4, C.PenX - dx + 3, y + L.LineHeight + 4};
+  rec.Rect = {x - 3, y - 4, right + 3, bottom + 4};
   R.Extent = std::max(R.Extent, C.PenX);
   R.Recs.push_back(rec);
   if (mark.Selected && !L.Printing && !O.Copying)
@@ -670,9 +686,13 @@ void TLayoutPass::Run() {
           static_cast<std::size_t>(k) < r->Locals.size() && r->Locals[k] ? r->Locals[k]->Name : "?";
       (k <= r->InputCount ? inputs : outputs).push_back(name);
     }
+    std::vector<std::string> common;
+    for (const auto& local : r->Locals)
+      if (local && local->LocalNumber < 0) common.push_back(local->Name);
     TFormatRec head;
     head.RoutineIndex = n;
-    HeaderLine(head, r->OutputCount > 0 ? "Procedure" : "Function", r->Name, inputs, outputs, true);
+    HeaderLine(head, r->OutputCount > 0 ? "Procedure" : "Function", r->Name, inputs, outputs,
+               true, common);
     statement_.Level = 0;
     statement_.ElseLabel = statement_.UntilLabel = 0;
     AdvanceLine(L, L.LineStep);

@@ -156,6 +156,18 @@ TEST_F(FormatListTest, LabelsAndGoTo) {
   EXPECT_EQ(target->Style, 4);
 }
 
+TEST_F(FormatListTest, CommonVariablesGetALineUnderTheHeader) {
+  const std::vector<std::string> lines = Lines(
+      "FUNCTION k(a)\n"
+      "  $COMMON g0, r0\n"
+      "  k := a*g0 + r0\n"
+      "END\n"
+      "g0 = 9.81\nr0 = 1\nx = k(3)\n");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Functionk (a)");
+  EXPECT_EQ(lines[1], "$Common g0, r0");
+}
+
 TEST_F(FormatListTest, ErrorCallInAOneLineIf) {
   const std::vector<std::string> lines = Lines(
       "FUNCTION g(a)\n"
