@@ -196,10 +196,12 @@ TEST_F(FormatListTest, FunctionFormsOfTheMainProgram) {
       "y = 2\nz = 1\n"
       "u = IF(x, 1, 2, 3, 4)\n"
       "mm = MIN(1, 2, y)\n"
-      "r = sqrt(y)\n");
+      "r = sqrt(y)\n"
+      "q = ROUND(y) + MOD(7, 3) + arcsinh(z) + ln(y)\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"k  =  UnitSystem('KP')", "x  =  sin(y) + cos2(z)",
                                              "y  =  2", "z  =  1", "u  =  If (x, 1, 2, 3, 4)",
-                                             "mm  =  Min(1, 2, y)", "r  =  y"}));
+                                             "mm  =  Min(1, 2, y)", "r  =  y",
+                                             "q  =  Round(y) + MOD(7, 3) + arcsinh(z) + ln(y)"}));
   // The unit system is one bold item; the square root draws its sign.
   EXPECT_EQ(Find("UnitSystem('KP')")->Style, 1);
   EXPECT_EQ(Find("UnitSystem('KP')")->Text, "UnitSystem('KP')");
