@@ -13,6 +13,7 @@
 
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
+#include "model/comment_list.h"
 #include "results/ui/format_window.h"
 #include "support/qt_application.h"
 
@@ -147,6 +148,28 @@ TEST_F(FormatWindowTest, HeaderLinesAreDraggedAndHiddenWindowForgetsItsLines) {
   EXPECT_EQ(mark.OffsetY, 7);
   form->hide();
   EXPECT_TRUE(form->Recs.empty());
+}
+
+TEST_F(FormatWindowTest, CommentsAreSelectedAndDraggedLikeEquations) {
+  Open("{a note}\nx = 1\n");
+  ASSERT_EQ(Comments.CommentList.size(), 1u);
+  ASSERT_EQ(FormatView.CommentRects.size(), 1u);
+  const TFormatRect r = FormatView.CommentRects[0];
+  const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Drag(at, at);
+  EXPECT_EQ(Comments.CommentList[0].DisplayMark, 1);
+  EXPECT_TRUE(form->IsSelected());
+  Drag(at, at + QPoint(20, 0));
+  EXPECT_EQ(Comments.CommentList[0].OffsetX, 20);
+  EXPECT_EQ(Comments.CommentList[0].DisplayMark, 1);
+  // Drawn 20 pixels further right.
+  const QRect band(0, r.top, Viewport()->width(), r.bottom - r.top);
+  Comments.CommentList[0].DisplayMark = 0;
+  const QRect moved = Ink(Paint().copy(band));
+  Comments.CommentList[0].OffsetX = 0;
+  const QRect back = Ink(Paint().copy(band));
+  ASSERT_FALSE(back.isEmpty());
+  EXPECT_EQ(moved.left() - back.left(), 20);
 }
 
 TEST_F(FormatWindowTest, ClickRightAfterActivationIsIgnored) {
