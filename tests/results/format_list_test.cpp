@@ -336,6 +336,44 @@ TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
   EXPECT_EQ(FindExact("Lookup")->Style, 1);
 }
 
+TEST_F(FormatListTest, PrintingBreaksPagesBetweenEquations) {
+  std::string text;
+  for (int k = 1; k <= 40; ++k) text += "x" + std::to_string(k) + " = " + std::to_string(k) + "/x0\n";
+  text += "x0 = 1\n";
+  ASSERT_NE(Check(text), "");
+  layout = Layout();
+  layout.Printing = true;
+  layout.LineStep = 20;
+  layout.PageHeight = 400;
+  layout.LineCursor = 2 * layout.LineStep;
+  canvas = std::make_unique<TFormatCanvas>(layout);
+  struct Pages {
+    TFormatCanvas* canvas;
+    int32_t count = 1;
+    int32_t lowest = 0;  // the lowest bottom drawn on any page
+    void Flush() {
+      for (const TFormatDrawOp& op : canvas->Ops) lowest = std::max(lowest, std::max(op.Y, op.Y2));
+      canvas->Ops.clear();
+    }
+  } pages{canvas.get()};
+  layout.NewPageContext = &pages;
+  layout.NewPage = [](void* context) {
+    auto* p = static_cast<Pages*>(context);
+    p->Flush();
+    ++p->count;
+    return 2;  // the page header takes the first two lines
+  };
+  TFormatPassOptions page;
+  page.PageWidth = 600;
+  page.Text = doc.Text();
+  DrawFormatEqns(layout, *canvas, page, result);
+  pages.Flush();
+  EXPECT_GT(pages.count, 3);
+  EXPECT_LE(pages.lowest, layout.PageHeight);
+  // No equation starts above the page header.
+  for (const TFormatRec& rec : result.Recs) EXPECT_GE(rec.Rect.top + 1, 2 * layout.LineStep);
+}
+
 TEST_F(FormatListTest, ModuleCallIsOneLine) {
   const std::vector<std::string> lines = Lines(
       "MODULE pump(p1, p2 : W)\n"
