@@ -351,8 +351,15 @@ TEST_F(FormatListTest, PrintingBreaksPagesBetweenEquations) {
     TFormatCanvas* canvas;
     int32_t count = 1;
     int32_t lowest = 0;  // the lowest bottom drawn on any page
+    int32_t biggest_rise = 0;  // the most a text goes up from the one drawn before it
     void Flush() {
-      for (const TFormatDrawOp& op : canvas->Ops) lowest = std::max(lowest, std::max(op.Y, op.Y2));
+      int32_t last_y = -1;
+      for (const TFormatDrawOp& op : canvas->Ops) {
+        lowest = std::max(lowest, std::max(op.Y, op.Y2));
+        if (op.Kind != TFormatDrawOp::Op::Text) continue;
+        if (last_y >= 0) biggest_rise = std::max(biggest_rise, last_y - op.Y);
+        last_y = op.Y;
+      }
       canvas->Ops.clear();
     }
   } pages{canvas.get()};
@@ -370,6 +377,9 @@ TEST_F(FormatListTest, PrintingBreaksPagesBetweenEquations) {
   pages.Flush();
   EXPECT_GT(pages.count, 3);
   EXPECT_LE(pages.lowest, layout.PageHeight);
+  // Each page is filled from the top down: an equation that began a new
+  // page stands at its top, not where it would have stood on the last one.
+  EXPECT_LT(pages.biggest_rise, 2 * layout.LineStep);
   // No equation starts above the page header.
   for (const TFormatRec& rec : result.Recs) EXPECT_GE(rec.Rect.top + 1, 2 * layout.LineStep);
 }
