@@ -117,6 +117,11 @@ struct TEquationRecord {
   TEquationRecord* JumpTarget = nullptr;  // a GOTO's resolved label
   int32_t StatementLabel = 0;
   TRect LayoutRect;
+  // The Formatted Equations window's selection and the distance the user
+  // dragged the equation there, in screen pixels.
+  uint8_t FormatSelected = 0;
+  int16_t FormatOffsetX = 0;
+  int16_t FormatOffsetY = 0;
   std::vector<TSumProductLoop> LoopRecords;
   std::unique_ptr<TEquationAttachment> Attachment;
   // Made by a DUPLICATE loop: shown only through the attachment that the

@@ -129,6 +129,10 @@ void DisposeUnitEquations(TProgramUnit& unit) {
 }
 
 void SaveFormatOffsets() {
+  // A command saves before it compiles and the compile saves again: the
+  // second call finds the list already emptied and must keep what the first
+  // one saved.
+  if (Comments.CommentList.empty()) return;
   Comments.MovedCommentList.clear();
   for (const TCommentRecord& comment : Comments.CommentList)
     if (comment.OffsetX != 0 || comment.OffsetY != 0) Comments.MovedCommentList.push_back(comment);

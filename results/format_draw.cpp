@@ -28,7 +28,7 @@ void TFormatCanvas::DrawString(const std::string& text) {
   if (!Ops.empty()) {
     TFormatDrawOp& last = Ops.back();
     if (last.Kind == TFormatDrawOp::Op::Text && last.Size == size_ && last.Style == style_ &&
-        last.Y == PenY && last.X2 == PenX) {
+        last.Y == PenY && last.X2 == PenX && last.Color == Color) {
       last.Text += text;
       last.X2 = PenX + width;
       PenX += width;
@@ -43,9 +43,20 @@ void TFormatCanvas::DrawString(const std::string& text) {
   op.Text = text;
   op.Size = size_;
   op.Style = style_;
+  op.Color = Color;
   Ops.push_back(std::move(op));
   PenX += width;
   Extent = std::max(Extent, PenX);
+}
+
+void TFormatCanvas::Invert(const TFormatRect& r) {
+  TFormatDrawOp op;
+  op.Kind = TFormatDrawOp::Op::Invert;
+  op.X = r.left;
+  op.Y = r.top;
+  op.X2 = r.right;
+  op.Y2 = r.bottom;
+  Ops.push_back(op);
 }
 
 void TFormatCanvas::DrawUnderScoreString(std::string text, int32_t size, bool ops_end_sub,

@@ -12,7 +12,7 @@
 namespace kyv {
 
 struct TFormatDrawOp {
-  enum class Op { Text, Line, LeftArc, RightArc, Dot, BarAccent, HatAccent };
+  enum class Op { Text, Line, LeftArc, RightArc, Dot, BarAccent, HatAccent, Invert };
   Op Kind = Op::Text;
   // Text: top-left corner; Line: from (X, Y) to (X2, Y2); arcs: the ellipse's
   // box; Dot: centre and radius in X2; accents: from X to X2 at Y.
@@ -21,6 +21,9 @@ struct TFormatDrawOp {
   int32_t Size = 0;
   int32_t Style = 0;
   bool Capital = true;  // accents: the text begins with a capital letter
+  // Text: a colour index of the settings, -1 black. Invert: the box from
+  // (X, Y) to (X2, Y2).
+  int32_t Color = -1;
 };
 
 class TFormatCanvas {
@@ -32,12 +35,16 @@ class TFormatCanvas {
   int32_t Extent = 0;  // the largest pen x reached
   char ListSeparator = ',';
   int32_t DotRadius = 1;
+  int32_t Color = -1;  // of the text drawn next
 
   void MoveTo(int32_t x, int32_t y) { PenX = x; PenY = y; }
   void Move(int32_t dx, int32_t dy) { PenX += dx; PenY += dy; }
   void LineTo(int32_t dx, int32_t dy);
   void Font(int32_t size, int32_t style);
   void DrawString(const std::string& text);
+  void Invert(const TFormatRect& r);
+  int32_t FontSize() const { return size_; }
+  int32_t FontStyle() const { return style_; }
 
   void DrawUnderScoreString(std::string text, int32_t size, bool operators_end_subscript,
                             bool second_subscript_symbol, bool subscript_symbol,

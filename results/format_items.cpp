@@ -346,6 +346,7 @@ void AdvanceLine(TFormatLayout& layout, int32_t dy) {
   layout.LineCursor += half;
   if (layout.LineCursor >= layout.PageHeight - 3 * layout.LineStep / 2) {
     const int32_t lines = layout.NewPage != nullptr ? layout.NewPage(layout.NewPageContext) : 0;
+    ++layout.PageCount;
     layout.LineCursor = lines * layout.LineStep + half;
   }
 }

@@ -83,6 +83,7 @@ struct TFormatLayout {
   // Asked for a new page while printing; returns the new page's line count.
   int32_t (*NewPage)(void* context) = nullptr;
   void* NewPageContext = nullptr;
+  int32_t PageCount = 0;  // pages begun by AdvanceLine
 
   int32_t StringWidth(const std::string& text, int32_t size, int32_t style) const;
   int32_t FontHeight(const std::string& text, int32_t size, int32_t style) const;

@@ -80,7 +80,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"CurveFit1", false},
       // Windows
       {"Equations1", true},
-      {"FormattedEquations1", false},
+      {"FormattedEquations1", true},
       {"Solution1", true},
       {"Arrays1", true},
       {"Residuals1", false},

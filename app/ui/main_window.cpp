@@ -49,6 +49,7 @@
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
+#include "results/ui/format_window.h"
 #include "results/ui/unit_system_dialog.h"
 #include "solver/solver_services.h"
 #include "solver/ui/new_constant_dialog.h"
@@ -328,6 +329,11 @@ void TKYV_D::BuildMenus() {
     connect(Item(item), &QAction::triggered, this, [this, method] {
       if (ActiveIs(wsSolution)) QMetaObject::invokeMethod(ActiveChildForm.data(), method);
     });
+  // So does the Formatted Equations window, for Copy and Select All.
+  for (auto [item, method] : {std::pair{"Copy1", "CopytoClip"}, {"SelectAll1", "SelectAll"}})
+    connect(Item(item), &QAction::triggered, this, [this, method] {
+      if (ActiveIs(wsFormatted)) QMetaObject::invokeMethod(ActiveChildForm.data(), method);
+    });
   // A table window takes the six edit commands through its own handlers.
   for (const char* item : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"})
     connect(Item(item), &QAction::triggered, this, [item] {
@@ -426,7 +432,8 @@ void TKYV_D::BuildMenus() {
 
   QMenu* windows = bar->addMenu("&Windows");
   AddItem(windows, "Equations1", "&Equations", K("Ctrl+E"), &TKYV_D::Equations1Click);
-  AddItem(windows, "FormattedEquations1", "&Formatted Equations", K("Ctrl+F"));
+  AddItem(windows, "FormattedEquations1", "&Formatted Equations", K("Ctrl+F"),
+          &TKYV_D::FormattedEquations1Click);
   AddItem(windows, "Solution1", "Sol&ution", K("Ctrl+U"), &TKYV_D::Solution1Click);
   connect(windows, &QMenu::aboutToShow, this, &TKYV_D::WindowsMenuOpens);
   AddItem(windows, "Arrays1", "Arra&ys", K("Ctrl+Y"), &TKYV_D::Arrays1Click);
@@ -803,6 +810,10 @@ void TKYV_D::EditMenuOpens() {
       Item("Copy1")->setText("Copy Solution");
       Item("SelectAll1")->setText(ToQString(CatalogueText(522)));
     }
+    if (auto* formatted = qobject_cast<TFormattedForm*>(ActiveChildForm.data())) {
+      Item("Copy1")->setEnabled(formatted->IsSelected());
+      Item("SelectAll1")->setEnabled(true);
+    }
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
     return;
   }
@@ -905,6 +916,26 @@ bool TKYV_D::eventFilter(QObject* watched, QEvent* event) {
         w->setGeometry(QRect(QPoint(0, 0), resize->size()));
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TKYV_D::FormattedEquations1Click() {
+  TBusyScope busy;
+  if (!busy.Acquired()) return;
+  const bool available = Compile.SolutionAvailable;
+  Err.CancelRequested = false;
+  ClearError();
+  CheckEquations(false);
+  if (Err.CalcErrorCode == 0) {
+    Compile.SolutionAvailable = available;
+    if (TGForm* form = WindowSlots[wsFormatted]; form && !form->isMaximized()) {
+      // Shown for the first time it takes the whole area, as a page does.
+      if (!form->Shown() && !form->isVisible())
+        form->setGeometry(QRect(QPoint(0, 0), MdiArea->viewport()->size()));
+      MakeUsable(form, true);
+    }
+    ShowForm(wsFormatted);
+  }
+  if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();
 }
 
 void TKYV_D::Solution1Click() {

@@ -144,6 +144,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Tile1Click();
   void Cascade1Click();
   void Solution1Click();
+  void FormattedEquations1Click();
   // The Windows menu's table items.
   void ParametricTable1Click();
   void LookupTable1Click();

@@ -11,6 +11,7 @@
 #include "files/print_engine.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
+#include "results/ui/format_window.h"
 #include "results/ui/solution_window.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
@@ -22,6 +23,8 @@ namespace {
 TSolutionForm* SolutionWindow() { return dynamic_cast<TSolutionForm*>(WindowSlots[wsSolution].data()); }
 
 }  // namespace
+
+void PrintFormattedEquations();
 
 std::vector<TSelectItem> SolutionTabItems() {
   std::vector<TSelectItem> items;
@@ -88,6 +91,33 @@ void TKYV_D::InstallPrinting() {
       [] { return SolutionWindow() && SolutionWindow()->Shown(); },
       PrintSolutionTabs,
       SolutionTabItems};
+  PrintWindows[wsFormatted] = {
+      [] { return WindowSlots[wsFormatted] != nullptr && Compile.EquationsCompiled; },
+      [] { return WindowSlots[wsFormatted] && WindowSlots[wsFormatted]->Shown(); },
+      PrintFormattedEquations,
+      {}};
+}
+
+// The Formatted Equations window on the job's pages, from the current line on.
+void PrintFormattedEquations() {
+  auto* form = dynamic_cast<TFormattedForm*>(WindowSlots[wsFormatted].data());
+  if (!form || !PrintCanvas()) return;
+  TFormatPrintPage page;
+  page.DpiX = PrintState.PrintDPIX;
+  page.DpiY = PrintState.PrintDPIY;
+  page.LeftMargin = PrintState.LeftMargin;
+  page.RightMargin = PrintState.RightMargin;
+  page.PageWidth = PrintState.PageWidth;
+  page.LineHeight = PrintState.PrintLineHeight;
+  page.PageHeight = PrintState.LinesPerPage * PrintState.PrintLineHeight;
+  page.FirstLine = PrintState.PrintLine;
+  page.NewPage = [] {
+    NewPrintPage();
+    return PrintState.PrintLine;
+  };
+  page.Canvas = [] { return PrintCanvas(); };
+  PrintState.PrintLine = form->Print(page);
+  AdvancePrintLine(1);
 }
 
 void TKYV_D::Print1Click() {

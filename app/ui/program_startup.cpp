@@ -37,6 +37,7 @@
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
+#include "results/ui/format_window.h"
 #include "results/ui/solution_window.h"
 #include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
@@ -141,6 +142,13 @@ int RunProgram(int argc, char** argv) {
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
     InstallSolveTableDialog(&main);
+    if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
+      formatted->ShowEquationText = [&main](int32_t start, int32_t end) {
+        if (!main.EquationForm) return;
+        main.EquationForm->ShowRange(start, end);
+        ActiveChildForm = main.EquationForm;
+        main.EquationForm->Editor->setFocus();
+      };
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {

@@ -1,5 +1,7 @@
 #include "results/ui/format_painter.h"
 
+#include "platform/qt/display_helpers.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
@@ -62,8 +64,11 @@ void PaintFormatOps(QPainter& painter, TQtFormatMetrics& metrics,
       case O::Text: {
         const QFont& font = metrics.FontFor(op.Size, op.Style);
         painter.setFont(font);
+        const QPen before = painter.pen();
+        if (op.Color >= 0) painter.setPen(ColorIndexToColor(op.Color));
         const QFontMetrics fm(font, painter.device());
         painter.drawText(QPoint(op.X, op.Y + fm.ascent()), FormatText(op.Text, op.Style));
+        if (op.Color >= 0) painter.setPen(before);
         break;
       }
       case O::Line:
@@ -85,6 +90,13 @@ void PaintFormatOps(QPainter& painter, TQtFormatMetrics& metrics,
       case O::BarAccent:
         painter.drawLine(op.X, op.Y + 1, op.X2, op.Y + 1);
         break;
+      case O::Invert: {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(QRect(QPoint(op.X, op.Y), QPoint(op.X2 - 1, op.Y2 - 1)), Qt::white);
+        painter.setCompositionMode(mode);
+        break;
+      }
       case O::HatAccent: {
         const int32_t mid = (op.X + op.X2) / 2;
         painter.drawLine(op.X, op.Y + 2, mid, op.Y);
