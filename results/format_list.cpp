@@ -330,9 +330,12 @@ bool TLayoutPass::DrawCommentText(std::size_t index, const std::string& text, in
 TFormatChain TLayoutPass::ModuleCall(TEquationRecord& e, TFormatEquationContext& context,
                                      bool& skip) {
   skip = false;
-  if (e.Text.empty() || e.Text[0] != '@') return nullptr;
-  const auto mark = e.Text.find_first_of(".:");
-  if (mark == std::string::npos || e.Text[mark] == ':') {
+  // The call's closing equation carries "~" so it is compiled anew each time.
+  std::string_view text = e.Text;
+  if (!text.empty() && text[0] == '~') text.remove_prefix(1);
+  if (text.empty() || text[0] != '@') return nullptr;
+  const auto mark = text.find_first_of(".:");
+  if (mark == std::string::npos || text[mark] == ':') {
     skip = true;  // the called module's own equations, copied for this call
     return nullptr;
   }
