@@ -198,7 +198,10 @@ void TProgressDlg::FormCreate() {
   Grid->setFixedHeight(height);
   Grid->setColumnWidth(0, (Grid->width() - 4) / 2);
   Grid->setColumnWidth(1, Grid->width() - Grid->columnWidth(0) - 4);
-  Grid->setEnabled(false);
+  // Read-only, but drawn in full colour: a disabled grid greys out the values.
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setSelectionMode(QAbstractItemView::NoSelection);
+  Grid->setFocusPolicy(Qt::NoFocus);
   QFont bold = Grid->font();
   bold.setBold(true);
   Grid->setFont(bold);
