@@ -454,7 +454,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
     // A DUPLICATE loop's copies are shown once, by the first copy of each
     // line: the line as written with its loops.
     if (e->FromDuplicate && !e->Attachment) continue;
-    if (complex && e->ComplexPart == 1 && !e->LeftIsImag) continue;
+    if (complex && e->ComplexPart == 1 && !e->LeftIsImag && !e->Attachment) continue;
     whole_names = complex && !e->LeftIsReal && !e->LeftIsImag;
     if (O.Copying && O.ClearSelection) e->FormatSelected = 0;
     CommentsBefore(lastEnd_, e->StartPos);

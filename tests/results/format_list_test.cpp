@@ -353,6 +353,12 @@ TEST_F(FormatListTest, DuplicateLineShownOnceWithTheLoopsItUses) {
                        "yi  =  i " + kMinus + " 1        for  i = 1  to  2", "s  =  y1"}));
 }
 
+TEST_F(FormatListTest, ComplexDuplicateLineShownOnce) {
+  const std::vector<std::string> lines = Lines("$COMPLEX ON\nDUPLICATE k=1,2\nz[k] = k*i\nEND\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"zk  =  k " + std::string(1, static_cast<char>(183)) +
+                                             " i        for  k = 1  to  2"}));
+}
+
 TEST_F(FormatListTest, ExternalRoutinesShowTheirNamesAndArguments) {
   testing::TempProgramFolder folder;
   const std::filesystem::path lib = folder.Dir() / "USERLIB";
