@@ -453,7 +453,30 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
     if (e->FromLibrary) continue;
     // A DUPLICATE loop's copies are shown once, by the first copy of each
     // line: the line as written with its loops.
-    if (e->FromDuplicate && !e->Attachment) continue;
+    const TEquationAttachment* loops = e->FromDuplicate ? e->Attachment.get() : nullptr;
+    if (e->FromDuplicate && loops == nullptr) {
+      // A MODULE call is shown by its closing equation, but the loops ride
+      // on the last of the module's equations copied for the call.
+      if (e->ComplexPart == 2 && e->CalledUnit < 0) {
+        for (const TEquationRecord* r = e->Next.get(); r != nullptr && r->FromDuplicate && loops == nullptr;
+             r = r->Next.get()) {
+          std::string_view t = r->Text;
+          if (!t.empty() && t[0] == '~') t.remove_prefix(1);
+          const auto mark = t.find_first_of(".:");
+          if (t.empty() || t[0] != '@' || mark == std::string_view::npos || t[mark] != ':') break;
+          loops = r->Attachment.get();
+        }
+      }
+      if (loops == nullptr) {
+        // A CALL's outputs are gathered from the equations of all its
+        // outputs, also where only the last of them is shown.
+        if (e->ComplexPart == 2) {
+          bool skip = false;
+          if (!ModuleCall(*e, context, skip) && !skip) FormatEquationCode(L, *e, context);
+        }
+        continue;
+      }
+    }
     if (complex && e->ComplexPart == 1 && !e->LeftIsImag && !e->Attachment) continue;
     whole_names = complex && !e->LeftIsReal && !e->LeftIsImag;
     if (O.Copying && O.ClearSelection) e->FormatSelected = 0;
@@ -493,9 +516,8 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
         not_shown();
         continue;
       }
-      const bool duplicate = e->FromDuplicate && e->Attachment;
       const TEquationRecord& shown =
-          duplicate && e->Attachment->DisplayEquation ? *e->Attachment->DisplayEquation : *e;
+          e->Attachment && e->Attachment->DisplayEquation ? *e->Attachment->DisplayEquation : *e;
       if (!chain) {
         context.InlineDivision = !shown.Integrals.empty() && IntegralLimitsDivide(shown.Text);
         chain = FormatEquationCode(L, shown, context);
@@ -507,8 +529,8 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
         }
         // A form this walk cannot show: the equation as compiled.
         if (!chain) chain = TextItem(L, shown.Text.substr(0, kFmtTextMax));
-        if (duplicate) AppendDuplicateHeader(L, chain, e->Attachment->Items);
       }
+      if (loops != nullptr) AppendDuplicateHeader(L, chain, loops->Items);
       EncloseItemChain(chain);
       TFormatRect box = UnionOf(chain.get());
       ShiftChainV(chain.get(), L.LineCursor - box.top);

@@ -353,6 +353,18 @@ TEST_F(FormatListTest, DuplicateLineShownOnceWithTheLoopsItUses) {
                        "yi  =  i " + kMinus + " 1        for  i = 1  to  2", "s  =  y1"}));
 }
 
+TEST_F(FormatListTest, DuplicateCallShowsAllItsOutputs) {
+  const std::vector<std::string> lines =
+      Lines("PROCEDURE two(x : y, z)\ny := x\nz := 2*x\nEND\nMODULE m(x : y, z)\ny = x\nz = 2*x\nEND\n"
+            "DUPLICATE k=1,2\nCALL two(k : a[k], b[k])\nCALL m(k : c[k], d[k])\nEND\n");
+  // The display compile takes no CALL: the first copy stands for the
+  // line; a MODULE call shows its arguments as written.
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Call  two(1 : a1, b1)        for  k = 1  to  2",
+                                      "Call  m(k : ck, dk)        for  k = 1  to  2"}));
+}
+
 TEST_F(FormatListTest, ComplexDuplicateLineShownOnce) {
   const std::vector<std::string> lines = Lines("$COMPLEX ON\nDUPLICATE k=1,2\nz[k] = k*i\nEND\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"zk  =  k " + std::string(1, static_cast<char>(183)) +
