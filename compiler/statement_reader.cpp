@@ -86,20 +86,18 @@ void RecordComment(bool isQuote) {
       Reader.UnitsCommentLine = Compile.CurrentLineNumber;
     }
   }
-  if (isQuote) {
-    record.IsQuote = true;
-    int32_t sum = 0;
-    for (int32_t i = record.First; i <= record.Last; ++i) sum += static_cast<unsigned char>(text[i]);
-    record.CharSum = sum;
-    // A comment the user moved keeps its place: the first kept record with
-    // the same sum and length, used once.
-    for (TCommentRecord& moved : Comments.MovedCommentList) {
-      if (moved.CharSum != 0 && moved.CharSum == sum && moved.Last - moved.First == end - start - 1) {
-        record.OffsetX = moved.OffsetX;
-        record.OffsetY = moved.OffsetY;
-        moved.CharSum = 0;
-        break;
-      }
+  record.IsQuote = isQuote;
+  int32_t sum = 0;
+  for (int32_t i = record.First; i <= record.Last; ++i) sum += static_cast<unsigned char>(text[i]);
+  record.CharSum = sum;
+  // A comment the user moved keeps its place: the first kept record with
+  // the same sum and length, used once.
+  for (TCommentRecord& moved : Comments.MovedCommentList) {
+    if (moved.CharSum != 0 && moved.CharSum == sum && moved.Last - moved.First == end - start - 1) {
+      record.OffsetX = moved.OffsetX;
+      record.OffsetY = moved.OffsetY;
+      moved.CharSum = 0;
+      break;
     }
   }
   if (!WithMemoryGuard([&] { Comments.CommentList.push_back(record); }))

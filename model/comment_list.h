@@ -16,8 +16,8 @@ struct TCommentRecord {
   bool IsQuote = false;
   // Cleared at creation; the Formatted Equations window's own mark.
   uint8_t DisplayMark = 0;
-  // Sum of the character codes from First to Last (double-quote comments
-  // only): finds the same comment again after the text moved.
+  // Sum of the character codes from First to Last: finds the same comment
+  // again after the text moved.
   int32_t CharSum = 0;
   // Where the user moved the comment in the Formatted Equations window.
   int32_t OffsetX = 0;

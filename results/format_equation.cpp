@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
+#include "model/external_routines.h"
 #include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -202,6 +203,9 @@ class TFormatWalk {
   void ShowColumnName(int32_t table, TFormatChain& chain);
   bool Property(int32_t c);
   bool SubprogramCall();
+  bool ExternalFunction();
+  bool ExternalProcedure();
+  bool Interpolate2D();
   void CallLine(const std::string& name, std::vector<TFormatChain> args,
                 std::vector<TFormatChain> outputs);
   TFormatChain Keyword(const char* text, int32_t indent) {
@@ -463,6 +467,97 @@ bool TFormatWalk::SubprogramCall() {
   std::vector<TFormatChain> outputs = std::move(st->SavedArguments);
   st->SavedArguments.clear();
   CallLine(unit->Name, std::move(args), std::move(outputs));
+  return true;
+}
+
+// A call's string argument: a string constant passed by number (0 for
+// none), or a string variable. Null when there is nothing to show.
+TFormatChain LeadingText(const TFormatLayout& layout, TFormatChain entry) {
+  int32_t n = 0;
+  if (IntegerText(entry.get(), n)) return n > 0 ? TextItem(layout, "'" + GetStringValue(n) + "'") : nullptr;
+  const std::string text = ChainText(entry.get());
+  // The blank text the compiler passes when the call has none.
+  if (text == "' '") return nullptr;
+  return entry;
+}
+
+template <class List>
+std::string ExternalName(const List& list, int32_t number) {
+  for (const auto& r : list)
+    if (r.Number == number) return r.Name.substr(0, 30);
+  return "????";
+}
+
+// name(string argument, arguments): the count on top includes the string
+// argument's place, below which stands the function's number.
+bool TFormatWalk::ExternalFunction() {
+  int32_t count = 0;
+  if (!PopInteger(count) || count < 1 || !Need(static_cast<std::size_t>(count) + 1)) return Fail();
+  std::vector<TFormatChain> args = PopArgs(static_cast<std::size_t>(count) - 1);
+  TFormatChain leading = LeadingText(layout_, Pop());
+  int32_t number = 0;
+  if (!PopInteger(number)) return false;
+  if (leading) args.insert(args.begin(), std::move(leading));
+  Push(CallForm(layout_, ExternalName(ExternalRoutines.ExternalFunctionList, number), std::move(args)));
+  return true;
+}
+
+// Each output of an external procedure's CALL is an equation of its own,
+// "output = name(text, inputs, input count, output count, number, j)": the
+// outputs are gathered and the call is shown with the last of them.
+bool TFormatWalk::ExternalProcedure() {
+  int32_t j = 0, number = 0, outputs = 0, inputs = 0;
+  if (!PopInteger(j) || !PopInteger(number) || !PopInteger(outputs) || !PopInteger(inputs)) return false;
+  TFormatStatementState* st = cx_.Statement;
+  if (st == nullptr || inputs < 1 || !Need(static_cast<std::size_t>(inputs) + 1)) return Fail();
+  std::vector<TFormatChain> args = PopArgs(static_cast<std::size_t>(inputs) - 1);
+  TFormatChain leading = LeadingText(layout_, Pop());
+  if (j == 1) st->ExternalOutputs.clear();
+  st->ExternalOutputs.push_back(Pop());
+  if (j < outputs) {
+    hidden_ = true;
+    ended_ = true;
+    return true;
+  }
+  if (leading) args.insert(args.begin(), std::move(leading));
+  std::vector<TFormatChain> saved = std::move(st->ExternalOutputs);
+  st->ExternalOutputs.clear();
+  CallLine(ExternalName(ExternalRoutines.ExternalProcedureList, number), std::move(args),
+           std::move(saved));
+  return true;
+}
+
+// Interpolate2D('table', 'x', 'y', 'z', x=value, y=value): the columns come
+// as codes, the two given ones by their places among the three, and the
+// number of points last (shown only when it is not the usual 64).
+bool TFormatWalk::Interpolate2D() {
+  if (!Need(10)) return false;
+  std::vector<TFormatChain> e = PopArgs(10);  // sub-code, table, 3 columns, 2 places, 2 values, points
+  int32_t table = 0, first = 0, second = 0, points = 0;
+  ItemIntegerValue(e[1].get(), table);
+  IntegerText(e[5].get(), first);
+  IntegerText(e[6].get(), second);
+  const bool points_given = !IntegerText(e[9].get(), points) || points != 64;
+  std::string names[3];
+  for (int k = 0; k < 3; ++k) {
+    ShowColumnName(table, e[2 + k]);
+    names[k] = ChainText(e[2 + k].get());
+    if (names[k].size() >= 2 && names[k].front() == '\'' && names[k].back() == '\'')
+      names[k] = names[k].substr(1, names[k].size() - 2);
+  }
+  std::vector<TFormatChain> args;
+  if (const std::string tab = TableText(table); !tab.empty()) args.push_back(Item(tab));
+  for (int k = 0; k < 3; ++k) args.push_back(std::move(e[2 + k]));
+  const int32_t places[2] = {first, second};
+  for (int k = 0; k < 2; ++k) {
+    const std::string given = places[k] >= 1 && places[k] <= 3 ? names[places[k] - 1] : "?";
+    std::vector<TFormatChain> value;
+    value.push_back(Item(given + "="));
+    value.push_back(std::move(e[7 + k]));
+    args.push_back(RowForm(layout_, std::move(value)));
+  }
+  if (points_given) args.push_back(std::move(e[9]));
+  Push(CallForm(layout_, "Interpolate2D", std::move(args)));
   return true;
 }
 
@@ -847,6 +942,12 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       return Property(c);
     case op::kCallSubprogram:
       return SubprogramCall();
+    case op::kCallExternalProcedure:
+      return ExternalProcedure();
+    case op::kExternalFunction:
+      return ExternalFunction();
+    case op::kInterpolate2D:
+      return Interpolate2D();
     case op::kTableValue: {
       if (!Need(3)) return false;
       std::vector<TFormatChain> args = PopArgs(3);
@@ -980,6 +1081,38 @@ TFormatChain FormatAssignedValue(const TFormatLayout& layout, const TEquationRec
   if (code.size() < 4 || code[0] != op::kVariable || code.back() != op::kEquals) return nullptr;
   TFormatWalk walk(layout, equation, context);
   return walk.Run(2, code.size() - 1);
+}
+
+void AppendDuplicateHeader(const TFormatLayout& layout, TFormatChain& chain,
+                           const std::vector<TDuplicateDescription>& loops) {
+  if (!chain) return;
+  EncloseItemChain(chain);
+  const int32_t b = layout.BaseSize;
+  TFormatChain row = NewFormatItem(layout, "        ", b, 0);
+  OffsetItemChain(row.get(), chain->Rect.right - row->Rect.left);
+  AlignChainCentres(chain.get(), row.get(), layout.VUnit);
+  bool first = true;
+  for (const TDuplicateDescription& loop : loops) {
+    if (!loop.Used) continue;
+    std::vector<TFormatChain> pieces;
+    pieces.push_back(NewFormatItem(layout, first ? "for " : std::string(1, Chars.ListSeparator), b, 0));
+    pieces.back()->Kind = 20;
+    pieces.push_back(NewFormatItem(layout, " " + loop.IndexName, b, 0));
+    pieces.push_back(NewFormatItem(layout, " = ", b, 0));
+    pieces.push_back(NewFormatItem(layout, loop.LowerBound + "  to  ", b, 0));
+    pieces.push_back(NewFormatItem(layout, loop.UpperBound, b, 0));
+    for (TFormatChain& piece : pieces) {
+      piece->OperatorsEndSubscript = true;
+      const int32_t right = LastItem(row.get())->Rect.right;
+      OffsetItemChain(piece.get(), right - piece->Rect.left);
+      AlignChainCentres(row.get(), piece.get(), layout.VUnit);
+      AppendItemChain(row, std::move(piece));
+    }
+    first = false;
+  }
+  TFormatItem* last = LastItem(row.get());
+  chain->Rect.right = std::max(chain->Rect.right, last->Rect.right);
+  AppendItemChain(chain, std::move(row));
 }
 
 }  // namespace kyv

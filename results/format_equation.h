@@ -21,6 +21,7 @@ struct TFormatStatementState {
   int32_t PendingLabel = 0;  // a label standing alone, shown before the next statement
   std::vector<std::string> OutputNames;
   std::vector<TFormatChain> SavedArguments;
+  std::vector<TFormatChain> ExternalOutputs;  // of an external procedure's call
 };
 
 struct TFormatEquationContext {
@@ -49,5 +50,11 @@ TFormatChain FormatEquationCode(const TFormatLayout& layout, const TEquationReco
 // MODULE passes to one of its parameters.
 TFormatChain FormatAssignedValue(const TFormatLayout& layout, const TEquationRecord& equation,
                                  TFormatEquationContext& context);
+
+// The loops of a line that DUPLICATE copies, after the line as written:
+// "        for k = 1  to  3, j = 1  to  k" (loops the line does not use are
+// left out).
+void AppendDuplicateHeader(const TFormatLayout& layout, TFormatChain& chain,
+                           const std::vector<TDuplicateDescription>& loops);
 
 }  // namespace kyv

@@ -451,7 +451,33 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
   for (TEquationRecord* e = first; e != nullptr; e = e->Next.get()) {
     if (O.Copying && !e->FormatSelected) continue;
     if (e->FromLibrary) continue;
-    if (complex && e->ComplexPart == 1 && !e->LeftIsImag) continue;
+    // A DUPLICATE loop's copies are shown once, by the first copy of each
+    // line: the line as written with its loops.
+    const TEquationAttachment* loops = e->FromDuplicate ? e->Attachment.get() : nullptr;
+    if (e->FromDuplicate && loops == nullptr) {
+      // A MODULE call is shown by its closing equation, but the loops ride
+      // on the last of the module's equations copied for the call.
+      if (e->ComplexPart == 2 && e->CalledUnit < 0) {
+        for (const TEquationRecord* r = e->Next.get(); r != nullptr && r->FromDuplicate && loops == nullptr;
+             r = r->Next.get()) {
+          std::string_view t = r->Text;
+          if (!t.empty() && t[0] == '~') t.remove_prefix(1);
+          const auto mark = t.find_first_of(".:");
+          if (t.empty() || t[0] != '@' || mark == std::string_view::npos || t[mark] != ':') break;
+          loops = r->Attachment.get();
+        }
+      }
+      if (loops == nullptr) {
+        // A CALL's outputs are gathered from the equations of all its
+        // outputs, also where only the last of them is shown.
+        if (e->ComplexPart == 2) {
+          bool skip = false;
+          if (!ModuleCall(*e, context, skip) && !skip) FormatEquationCode(L, *e, context);
+        }
+        continue;
+      }
+    }
+    if (complex && e->ComplexPart == 1 && !e->LeftIsImag && !e->Attachment) continue;
     whole_names = complex && !e->LeftIsReal && !e->LeftIsImag;
     if (O.Copying && O.ClearSelection) e->FormatSelected = 0;
     CommentsBefore(lastEnd_, e->StartPos);
@@ -490,9 +516,11 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
         not_shown();
         continue;
       }
+      const TEquationRecord& shown =
+          e->Attachment && e->Attachment->DisplayEquation ? *e->Attachment->DisplayEquation : *e;
       if (!chain) {
-        context.InlineDivision = !e->Integrals.empty() && IntegralLimitsDivide(e->Text);
-        chain = FormatEquationCode(L, *e, context);
+        context.InlineDivision = !shown.Integrals.empty() && IntegralLimitsDivide(shown.Text);
+        chain = FormatEquationCode(L, shown, context);
         ++R.Typeset;
         if (!chain && context.Hidden) {
           e->FormatSelected = 1;
@@ -500,8 +528,9 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
           continue;
         }
         // A form this walk cannot show: the equation as compiled.
-        if (!chain) chain = TextItem(L, e->Text.substr(0, kFmtTextMax));
+        if (!chain) chain = TextItem(L, shown.Text.substr(0, kFmtTextMax));
       }
+      if (loops != nullptr) AppendDuplicateHeader(L, chain, loops->Items);
       EncloseItemChain(chain);
       TFormatRect box = UnionOf(chain.get());
       ShiftChainV(chain.get(), L.LineCursor - box.top);
@@ -627,22 +656,38 @@ void TLayoutPass::HeaderLine(const TFormatRec& base, const std::string& word,
   C.Font(L.BaseSize, 1);
   C.DrawString(name);
   C.Font(L.BaseSize, 0);
+  int32_t widest = 0;
+  int32_t line_top = y;
+  // On paper a long parameter list goes on below, in line with the name.
+  const auto wrap = [&] {
+    if (!L.Printing || C.PenX <= O.PageWidth - 2 * O.LeftMargin) return;
+    widest = std::max(widest, C.PenX);
+    AdvanceLine(L, L.LineStep);
+    line_top = L.LineCursor - L.LineStep;
+    C.MoveTo(x + dx + L.StringWidth("Procedure   ", L.BaseSize, 0), line_top + dy);
+  };
   if (header && (!inputs.empty() || !outputs.empty())) {
     C.DrawString(" (");
     const std::string sep = std::string(1, Chars.ListSeparator) + " ";
     for (std::size_t k = 0; k < inputs.size(); ++k) {
-      if (k > 0) C.DrawString(sep);
+      if (k > 0) {
+        C.DrawString(sep);
+        wrap();
+      }
       DrawName(inputs[k], 0);
     }
     if (!outputs.empty()) C.DrawString(" : ");
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-      if (k > 0) C.DrawString(sep);
+      if (k > 0) {
+        C.DrawString(sep);
+        wrap();
+      }
       DrawName(outputs[k], 0);
     }
     C.DrawString(")");
   }
-  int32_t right = C.PenX - dx;
-  int32_t bottom = y + L.LineHeight;
+  int32_t right = std::max(widest, C.PenX) - dx;
+  int32_t bottom = line_top + L.LineHeight;
   if (!common.empty()) {
     // The main-program variables the body shares, on a line of their own.
     AdvanceLine(L, L.LineStep);

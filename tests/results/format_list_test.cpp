@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/user_library.h"
 #include "compiler/compile_fixture.h"
 #include "compiler/substance_factory.h"
 #include "core/builtin_functions.h"
 #include "core/property_tables.h"
 #include "model/comment_list.h"
+#include "model/external_routines.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "results/format_list.h"
 #include "substances/basic/substance.h"
+#include "support/program_folder.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -254,14 +258,15 @@ TEST_F(FormatListTest, IntegralWithDividedLimitShowsDivisionsInline) {
 }
 
 TEST_F(FormatListTest, DuplicateCopiesStandOnLinesOfTheirOwn) {
+  // The copies are shown once, by the line as written; the equations after
+  // the loop take their own lines again.
   Lines("DUPLICATE j=1,3\n  a[j] = j*2\nEND\nb = 1; c = 2\n");
-  ASSERT_EQ(result.Recs.size(), 5u);
+  ASSERT_EQ(result.Recs.size(), 3u);
   EXPECT_LT(result.Recs[0].Rect.bottom, result.Recs[1].Rect.top + 2);
-  EXPECT_LT(result.Recs[1].Rect.bottom, result.Recs[2].Rect.top + 2);
   // Two equations written on one line stand side by side, 10 units apart
   // (the records reach 3 beyond each equation).
-  EXPECT_EQ(result.Recs[3].Rect.top, result.Recs[4].Rect.top);
-  EXPECT_EQ(result.Recs[4].Rect.left + 3, result.Recs[3].Rect.right - 3 + 10);
+  EXPECT_EQ(result.Recs[1].Rect.top, result.Recs[2].Rect.top);
+  EXPECT_EQ(result.Recs[2].Rect.left + 3, result.Recs[1].Rect.right - 3 + 10);
 }
 
 TEST_F(FormatListTest, PrintedEquationWiderThanThePageBreaksBeforeAnOperator) {
@@ -313,10 +318,10 @@ TEST_F(FormatListTest, ComplexEquationShownOnceWithItsOwnNames) {
 TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
   auto tab = std::make_unique<TTableEntry>();
   tab->Name = "Lookup 1";
-  for (int32_t k = 1; k <= 2; ++k) {
+  for (int32_t k = 1; k <= 3; ++k) {
     auto column = std::make_unique<TTableColumn>();
     column->Number = k;
-    column->Header = k == 1 ? "Speed" : "Flow\r[kg/s]";
+    column->Header = k == 1 ? "Speed" : k == 2 ? "Flow\r[kg/s]" : "Head";
     tab->Columns.push_back(std::move(column));
   }
   Tables.Display(tkLookup).Exists = true;
@@ -325,15 +330,98 @@ TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
   const std::vector<std::string> lines =
       Lines("y = LOOKUP('Lookup 1', 2, 'flow')\nx = LOOKUPROW('Lookup 1', 1, 7)\n"
             "f = INTERPOLATE('Lookup 1', 'Speed', 'Flow', Speed=150)\n"
-            "g = INTERPOLATE('Lookup 1', 'Flow', 'Speed', Speed=150)\n");
+            "g = INTERPOLATE('Lookup 1', 'Flow', 'Speed', Speed=150)\n"
+            "z = INTERPOLATE2D('Lookup 1', 'speed', 'Flow', 'Head', Head=3, Speed=150)\n"
+            "w = INTERPOLATE2D('Lookup 1', 'Speed', 'Flow', 'Head', Speed=150, Flow=2, 16)\n");
 
   Tables.List(tkLookup).clear();
   Tables.Display(tkLookup) = TTableDisplay{};
   EXPECT_EQ(lines, (std::vector<std::string>{"y  =  Lookup('Lookup 1', 2, 'Flow')",
                                              "x  =  LookupRow('Lookup 1', 'Speed', 7)",
                                              "f  =  Interpolate('Lookup 1', 'Speed', 'Flow', Speed=150)",
-                                             "g  =  Interpolate('Lookup 1', 'Flow', 'Speed', Speed=150)"}));
+                                             "g  =  Interpolate('Lookup 1', 'Flow', 'Speed', Speed=150)",
+                                             "z  =  Interpolate2D('Lookup 1', 'Speed', 'Flow', 'Head', Head=3, Speed=150)",
+                                             "w  =  Interpolate2D('Lookup 1', 'Speed', 'Flow', 'Head', Speed=150, Flow=2, 16)"}));
   EXPECT_EQ(FindExact("Lookup")->Style, 1);
+}
+
+TEST_F(FormatListTest, DuplicateLineShownOnceWithTheLoopsItUses) {
+  const std::vector<std::string> lines =
+      Lines("DUPLICATE i=1,2\nDUPLICATE j=1,i\nx[i,j] = j\nEND\ny[i] = i-1\nEND\ns = y[1]\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "xi,j  =  j        for  i = 1  to  2, j = 1  to  i",
+                       "yi  =  i " + kMinus + " 1        for  i = 1  to  2", "s  =  y1"}));
+}
+
+TEST_F(FormatListTest, DuplicateCallShowsAllItsOutputs) {
+  const std::vector<std::string> lines =
+      Lines("PROCEDURE two(x : y, z)\ny := x\nz := 2*x\nEND\nMODULE m(x : y, z)\ny = x\nz = 2*x\nEND\n"
+            "DUPLICATE k=1,2\nCALL two(k : a[k], b[k])\nCALL m(k : c[k], d[k])\nEND\n");
+  // The display compile takes no CALL: the first copy stands for the
+  // line; a MODULE call shows its arguments as written.
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Call  two(1 : a1, b1)        for  k = 1  to  2",
+                                      "Call  m(k : ck, dk)        for  k = 1  to  2"}));
+}
+
+TEST_F(FormatListTest, ComplexDuplicateLineShownOnce) {
+  const std::vector<std::string> lines = Lines("$COMPLEX ON\nDUPLICATE k=1,2\nz[k] = k*i\nEND\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"zk  =  k " + std::string(1, static_cast<char>(183)) +
+                                             " i        for  k = 1  to  2"}));
+}
+
+TEST_F(FormatListTest, ExternalRoutinesShowTheirNamesAndArguments) {
+  testing::TempProgramFolder folder;
+  const std::filesystem::path lib = folder.Dir() / "USERLIB";
+  std::filesystem::create_directories(lib);
+  std::filesystem::copy_file(KYV_TEST_EXTERNALS, lib / "TESTEXT.DLL");
+  ReadExternals();
+  const std::vector<std::string> lines =
+      Lines("a = 2\nb = 3\ny = MULT(a, b)\nz = ECHO('text', a)\n"
+            "CALL COUNTED(a, b : s, p, n)\nCALL COUNTED('w', a, 1 : s2, p2, n2)\n");
+  FreeExternalRoutines();
+  EXPECT_EQ(lines, (std::vector<std::string>{"a  =  2", "b  =  3", "y  =  MULT(a, b)",
+                                             "z  =  ECHO('text', a)",
+                                             "Call  COUNTED(a, b : s, p, n)",
+                                             "Call  COUNTED('w', a, 1 : s2, p2, n2)"}));
+  EXPECT_EQ(FindExact("MULT")->Style, 1);
+}
+
+TEST_F(FormatListTest, PrintedHeaderWrapsItsParameterList) {
+  ASSERT_NE(Check("PROCEDURE split(ant, bee, cat, dog : eel, fox)\n"
+                  "eel := ant + bee\nfox := cat + dog\nEND\n"
+                  "CALL split(1, 2, 3, 4 : e, f)\n"),
+            "");
+  layout = Layout();
+  layout.Printing = true;
+  layout.PageHeight = 1 << 20;
+  canvas = std::make_unique<TFormatCanvas>(layout);
+  TFormatPassOptions page;
+  page.PageWidth = 260;
+  page.Text = doc.Text();
+  DrawFormatEqns(layout, *canvas, page, result);
+  const TFormatDrawOp* name = FindExact("split");
+  const TFormatDrawOp* eel = Find("eel");
+  const TFormatDrawOp* fox = Find("fox");
+  ASSERT_TRUE(name && eel && fox);
+  // "eel, " ends past 260 - 2 x 10: the next name goes below, in line with
+  // the routine's name ("Procedure   " is 12 characters of 6).
+  EXPECT_EQ(eel->Y, name->Y);
+  EXPECT_GT(fox->Y, name->Y);
+  EXPECT_EQ(fox->X, page.LeftMargin + 72);
+  // The header's record covers both lines, and the body starts below them.
+  ASSERT_FALSE(result.Recs.empty());
+  EXPECT_GT(result.Recs[0].Rect.bottom, fox->Y);
+  for (const TFormatRec& rec : result.Recs) {
+    if (rec.Equation == nullptr) continue;
+    EXPECT_GT(rec.Rect.top, fox->Y);
+  }
+  // On screen the line is not broken.
+  Lines("PROCEDURE split(ant, bee, cat, dog : eel, fox)\neel := ant + bee\nfox := cat + dog\nEND\n"
+        "CALL split(1, 2, 3, 4 : e, f)\n",
+        page);
+  EXPECT_EQ(Find("fox")->Y, FindExact("split")->Y);
 }
 
 TEST_F(FormatListTest, PrintingBreaksPagesBetweenEquations) {
@@ -462,17 +550,23 @@ TEST_F(FormatListTest, CommentMarkupLowersAndRaises) {
 }
 
 TEST_F(FormatListTest, DraggedCommentKeepsItsOffsetAfterRecompile) {
-  // Quoted comments are the ones a recompile finds again by their text.
-  const std::string text = "\"moved\"\nx = 1\n";
-  Lines(text);
-  ASSERT_EQ(Comments.CommentList.size(), 1u);
-  Comments.CommentList[0].OffsetX = 20;
-  const int32_t before = Find("moved")->X;
-  SaveFormatOffsets();
-  Lines(text);
-  ASSERT_EQ(Comments.CommentList.size(), 1u);
-  EXPECT_EQ(Comments.CommentList[0].OffsetX, 20);
-  EXPECT_EQ(Find("moved")->X, before + 20);
+  // Both kinds of comment are found again by their text, also when the
+  // text around them moved; a changed comment starts where it stands.
+  for (const char* comment : {"\"moved\"", "{moved}"}) {
+    const std::string text = std::string(comment) + "\nx = 1\n";
+    Lines(text);
+    ASSERT_EQ(Comments.CommentList.size(), 1u) << comment;
+    Comments.CommentList[0].OffsetX = 20;
+    const int32_t before = Find("moved")->X;
+    SaveFormatOffsets();
+    Lines("y = 2\n" + text);
+    ASSERT_EQ(Comments.CommentList.size(), 1u) << comment;
+    EXPECT_EQ(Comments.CommentList[0].OffsetX, 20) << comment;
+    EXPECT_EQ(Find("moved")->X, before + 20) << comment;
+    SaveFormatOffsets();
+    Lines(std::string(comment).replace(1, 5, "mover") + "\nx = 1\n");
+    EXPECT_EQ(Comments.CommentList[0].OffsetX, 0) << comment;
+  }
 }
 
 TEST_F(FormatListTest, PartialRepaintTypesetsOnlyTheBand) {
