@@ -37,11 +37,20 @@ bool CommitTableEdit(int32_t kind) {
   return !form || form->CommitEdit();
 }
 
+// A reshaped table shows its new runs and columns without scrolling, as far
+// as the main window leaves room.
+void Refit(int32_t kind) {
+  if (TTableForm* form = TableWindow(kind); form && form->isVisible()) form->FitToTable();
+}
+
 void RunVarsDialog(QWidget* owner, bool insertMode, bool tableChoice, int32_t position) {
   if (!CommitTableEdit(tkParametric) || !EquationsChecked()) return;
   if (insertMode && !Tables.Display(tkParametric).Exists) return;
   TNewTableDlg dialog(insertMode, tableChoice, position, owner);
-  if (dialog.exec() == QDialog::Accepted) ShowTableWindow(tkParametric);
+  if (dialog.exec() == QDialog::Accepted) {
+    ShowTableWindow(tkParametric);
+    Refit(tkParametric);
+  }
 }
 
 constexpr const char* kLookupFilter =
@@ -63,13 +72,15 @@ void AlterParametricValuesCommand(QWidget* owner) {
 void InsertDeleteRunsCommand(QWidget* owner, int kind) {
   if (!Tables.Display(kind).Exists || !CommitTableEdit(kind)) return;
   TInsertRunsDlg dialog(kind, owner);
-  if (dialog.exec() == QDialog::Accepted) AppState.ModelSaved = false;
+  if (dialog.exec() != QDialog::Accepted) return;
+  AppState.ModelSaved = false;
+  Refit(kind);
 }
 
 void InsertDeleteLookupColsCommand(QWidget* owner) {
   if (!Tables.Display(tkLookup).Exists || !CommitTableEdit(tkLookup)) return;
   TInsertColsDlg dialog(owner);
-  dialog.exec();
+  if (dialog.exec() == QDialog::Accepted) Refit(tkLookup);
 }
 
 void DeleteTablesCommand(QWidget* owner, int kind) {
@@ -159,10 +170,13 @@ void InstallTableMenuCommands(TKYV_D* main) {
     if (form.Kind == tkParametric) {
       if (!EquationsChecked()) return;
       TNewTableDlg dialog(true, false, std::max(position, 0), main);
-      if (dialog.exec() == QDialog::Accepted) ShowTableWindow(tkParametric);
+      if (dialog.exec() == QDialog::Accepted) {
+        ShowTableWindow(tkParametric);
+        Refit(tkParametric);
+      }
     } else if (form.Kind == tkLookup) {
       MakeUndo(tkLookup);
-      InsertLookupColumns(std::max(position, 0), 1);
+      if (InsertLookupColumns(std::max(position, 0), 1) == 1) Refit(tkLookup);
     }
   };
 }

@@ -255,6 +255,8 @@ void TNewTableDlg::CancelBtnClick() { reject(); }
 
 TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : QDialog(parent) {
   setObjectName("InsertRunsDlg");
+  // Wide enough for the whole caption.
+  setMinimumWidth(420);
   InsertRunsOpen(Model, kind);
   setWindowTitle(ToQString(Model.Caption));
   TableIDBox = Named(new QComboBox(this), "TableIDBox");
@@ -346,6 +348,7 @@ void TInsertRunsDlg::CancelBtnClick() { reject(); }
 
 TInsertColsDlg::TInsertColsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("InsertColsDlg");
+  setMinimumWidth(420);
   setWindowTitle("Insert or Delete Lookup Table Columns");
   InsertColsOpen(Model);
   TableIDBox = Named(new QComboBox(this), "TableIDBox");
@@ -437,6 +440,7 @@ void TInsertColsDlg::OKBtnClick() {
 
 TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("AlterValuesDlg");
+  setMinimumWidth(480);
   setWindowTitle("Alter Parametric Table Values");
   TableNameBox = Named(new QComboBox(this), "TableNameBox");
   ListBox = Named(new QListWidget(this), "ListBox");
@@ -561,6 +565,7 @@ void TAlterValuesDlg::CancelBtnClick() { reject(); }
 
 TDeleteTableDlg::TDeleteTableDlg(int32_t kind, QWidget* parent) : QDialog(parent) {
   setObjectName("DeleteTableDlg");
+  setMinimumWidth(320);
   TableListBox = Named(new QListWidget(this), "TableListBox");
   TableListBox->setSelectionMode(QAbstractItemView::MultiSelection);
   Delete = Button(this, "Delete", "Delete");
@@ -605,6 +610,7 @@ void TDeleteTableDlg::DeleteClick() {
 
 TNewLookupDlg::TNewLookupDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("NewLookupDlg");
+  setMinimumWidth(300);
   setWindowTitle("New Lookup Table");
   TitleEdit = Named(new QLineEdit(this), "TitleEdit");
   ColumnsEdit = Named(new QSpinBox(this), "ColumnsEdit");
