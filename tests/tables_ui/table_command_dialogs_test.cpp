@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "app/startup.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/table_menu_commands.h"
 #include "core/automation_state.h"
@@ -186,6 +187,27 @@ TEST_F(TableCommandDialogsTest, SavedTextTableOpensAsANewTabAndAClashCanBeCancel
   EXPECT_EQ(ui.boxes[1].text, GetMessageText(374));
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_EQ(Tables.List(tkLookup).size(), 2u);
+}
+
+TEST_F(TableCommandDialogsTest, ABinaryLookupFileOpensAgainUnderItsNameWithItsValues) {
+  InstallModelFiles();
+  ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Steam"));
+  for (int32_t r = 1; r <= 2; ++r) SetmyCell(tkLookup, 0, -1, 1, 2, r, r * 7.25);
+  answers = {File("DATA")};  // no extension typed: the first type offered, ".LKT"
+  SaveLookupTableCommand(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(File("DATA.LKT")));
+  answers = {File("DATA.LKT")};
+  OpenLookupTableCommand(nullptr);
+  ASSERT_EQ(Tables.List(tkLookup).size(), 2u);
+  EXPECT_EQ(Tables.List(tkLookup)[1]->Name, "DATA");
+  EXPECT_EQ(Tables.List(tkLookup)[1]->Columns[1]->Values[1], 14.5);
+  ui.answers = {platform::mrCancel};
+  answers = {File("DATA.LKT")};
+  OpenLookupTableCommand(nullptr);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "A Lookup table with name DATA exists.  Delete the existing table?");
+  ASSERT_EQ(Tables.List(tkLookup).size(), 2u);
+  EXPECT_EQ(Tables.List(tkLookup)[1]->Columns[1]->Values[1], 14.5);
 }
 
 }  // namespace
