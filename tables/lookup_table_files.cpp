@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
 #include "core/byte_io.h"
 #include "core/char_conventions.h"
@@ -124,6 +125,13 @@ std::string CheckLookupTableName(const std::string& fileName) {
 
 int32_t OpenLookupTableFile(const std::string& fileName) {
   if (!ReadLookupFileColumns) return 99;
+  // A missing binary file is left for the caller to report by name.
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot != std::string::npos && UpperCase(fileName.substr(dot)) == ".LKT" &&
+      !std::filesystem::exists(fileName)) {
+    SetError(374, fileName);
+    return 0;
+  }
   TLookupFile file;
   if (!ReadLookupFileColumns(fileName, file)) return Err.CalcErrorCode == 374 ? 0 : Err.CalcErrorCode;
   const std::string name = CheckLookupTableName(fileName);

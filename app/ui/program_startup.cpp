@@ -24,6 +24,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/running_copies.h"
 #include "app/ui/small_dialogs.h"
+#include "app/ui/table_menu_commands.h"
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -142,6 +143,7 @@ int RunProgram(int argc, char** argv) {
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
     InstallSolveTableDialog(&main);
+    InstallTableMenuCommands(&main);
     if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
       formatted->ShowEquationText = [&main](int32_t start, int32_t end) {
         if (!main.EquationForm) return;

@@ -8,6 +8,14 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QComboBox>
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
@@ -23,6 +31,9 @@
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
 #include "tables/table_cells.h"
+#include "tables/table_edit.h"
+#include "app/ui/table_menu_commands.h"
+#include "tables/ui/table_command_dialogs.h"
 #include "tables/ui/table_window.h"
 #include "model/variable_lookup.h"
 
@@ -194,6 +205,74 @@ TEST_F(TableMenuTest, TheEditMenuNamesWhatDeleteRemovesFromAParametricTable) {
     EXPECT_EQ(main->Item("Clear1")->text(), c.caption);
     EXPECT_EQ(main->Item("Copy1")->text(), "&Copy Table");
   }
+}
+
+TEST_F(TableMenuTest, TheTablesMenuMakesFillsReshapesAndDeletesAParametricTable) {
+  InstallTableMenuCommands(main.get());
+  Type("y = x^2");
+  // Drives the modal dialog that the next command opens, once it is open:
+  // checking the equations first lets events through.
+  std::function<void(std::function<void(QWidget*)>, int)> poll;
+  poll = [&poll](std::function<void(QWidget*)> drive, int tries) {
+    QTimer::singleShot(10, [&poll, drive, tries] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w && tries > 0) poll(drive, tries - 1);
+      else drive(w);
+    });
+  };
+  auto whenOpen = [&poll](std::function<void(QWidget*)> drive) { poll(drive, 200); };
+  whenOpen([](QWidget* w) {
+    auto* dlg = qobject_cast<TNewTableDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    for (int i = 0; i < dlg->VarList->count(); ++i) dlg->VarList->item(i)->setSelected(true);
+    dlg->IncludeBtn->click();
+    dlg->SpinRuns->setValue(5);
+    dlg->OKBtn->click();
+  });
+  main->Item("NewParametricTable1")->trigger();
+  ASSERT_EQ(Tables.TableRows[tkParametric], 5);
+  TTableForm* form = TableWindow(tkParametric);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  int32_t xColumn = 0, yColumn = 0;
+  for (const auto& c : Tables.Display(tkParametric).Shown->Columns)
+    (c->Header == "x" ? xColumn : yColumn) = c->Number;
+  ASSERT_TRUE(xColumn > 0 && yColumn > 0);
+
+  whenOpen([xColumn](QWidget* w) {
+    auto* dlg = qobject_cast<TAlterValuesDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->ListBox->setCurrentRow(xColumn - 1);
+    dlg->FirstValue->setText("1");
+    dlg->LastIncBox->setCurrentIndex(fmLastValue);
+    dlg->IncorLast->setText("5");
+    dlg->OKBtn->click();
+  });
+  main->Item("AlterValues1")->trigger();
+  SolveTableForRange(1, 5);
+  std::vector<Extended> y;
+  for (int32_t r = 1; r <= 5; ++r) y.push_back(DisplayedColumn(tkParametric, yColumn)->Values[r - 1]);
+  EXPECT_EQ(y, (std::vector<Extended>{1, 4, 9, 16, 25}));
+
+  whenOpen([](QWidget* w) {
+    auto* dlg = qobject_cast<TInsertRunsDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->Atbottom->click();
+    dlg->RowsEdit->setValue(2);
+    dlg->OKBtn->click();
+  });
+  main->Item("InsertDeleteRuns1")->trigger();
+  EXPECT_EQ(Tables.TableRows[tkParametric], 7);
+  EXPECT_EQ(Tables.ParametricRunRange, (std::array<int32_t, 2>{1, 7}));
+
+  whenOpen([](QWidget* w) {
+    auto* dlg = qobject_cast<TDeleteTableDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->Delete->click();
+  });
+  main->Item("DeleteParametricTable1")->trigger();
+  EXPECT_EQ(TableWindow(tkParametric), nullptr);
+  EXPECT_TRUE(Tables.List(tkParametric).empty());
 }
 
 }  // namespace
