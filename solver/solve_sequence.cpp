@@ -1,6 +1,8 @@
 #include "solver/solve_sequence.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
@@ -48,11 +50,37 @@ void RemoveIntegrationVariables(TProgramUnit& main) {
   }
 }
 
+// What the blocking reads of the main program: the unknowns in their order
+// and which equations are left to solve.
+struct TBlockingInput {
+  std::vector<int16_t> Unknowns;
+  std::vector<int16_t> Orders;
+  std::vector<uint8_t> Settled;
+
+  explicit TBlockingInput(const TProgramUnit& unit) : Unknowns(unit.UnknownOrder) {
+    Orders.reserve(Unknowns.size());
+    for (int16_t index : Unknowns)
+      Orders.push_back(index >= 1 && index <= unit.VariableCount() ? unit.Variable(index).Order
+                                                                   : int16_t{0});
+    for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+      Settled.push_back(e->SolvedAtCompile != 0 || e->Block == kExcludedBlock);
+  }
+  bool operator==(const TBlockingInput&) const = default;
+};
+
 // Blocks and solves until a solution, an error, or a No to continuing after
 // the iteration limit. False when the blocking failed (it has said why).
-bool SolveBlocksAskingToContinue() {
+// `blocked` says the lists still hold the blocking of the same input (the
+// one before a first pass that solved nothing): on a large model the
+// blocking costs as much as a Newton step, and doing it again finds the same.
+bool SolveBlocksAskingToContinue(bool blocked) {
   while (true) {
-    BlockAllProgramUnits();
+    if (blocked && Blocks.Unit == Model.MainProgramUnit && Blocks.Unit) {
+      Model.CurrentProgramUnit = Model.MainProgramUnit;
+    } else {
+      BlockAllProgramUnits();
+    }
+    blocked = false;
     if (Err.CalcErrorCode > 0) return false;
     Solver.CurrentTableRun = 0;
     SolveProgramUnit();
@@ -70,11 +98,14 @@ bool SolveBlocksAskingToContinue() {
 // Square path; false when the solve ends at once, without the after-solve steps.
 bool SolveSquareSystem(TProgramUnit& main) {
   Err.CancelRequested = false;
+  bool unchanged = false;
   Blocks.BlockCount = 0;
   if (Err.CalcErrorCode == 0) {
     Solver.CurrentTableRun = 0;
     if (Solver.UncertaintyRunning || Solver.UncertaintyShown) return false;
+    const TBlockingInput before(main);
     SolveSingleUnknownEquations(1);
+    unchanged = Blocks.Unit == &main && Err.CalcErrorCode <= 0 && before == TBlockingInput(main);
     Solver.FirstPassDone = true;
     // The blocking that preceded the pass must not leave its blocks behind
     // when the pass solved everything.
@@ -93,7 +124,7 @@ bool SolveSquareSystem(TProgramUnit& main) {
         Solver.SolutionConverged = true;
       } else {
         CheckAllGuessLimits();
-        if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue()) return false;
+        if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue(unchanged)) return false;
       }
     }
   }
