@@ -80,6 +80,9 @@ struct TFactors {
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
   std::vector<Extended> OwnNoise;  // by step: the row's own rounding
+  // By local row: its own rounding, read from the equations in position
+  // order before the factorisation visits the rows in its own order.
+  std::vector<Extended> RowNoise;
   std::vector<Extended> Reduced;   // by step: the row's reduced residual
 };
 
@@ -198,6 +201,8 @@ void Prepare() {
   F.StackNext.resize(n);
   F.Stack.resize(n);
   F.OwnNoise.resize(n);
+  F.RowNoise.resize(n);
+  for (std::size_t r = 0; r < n; ++r) F.RowNoise[r] = RowRoundoff(F.First + static_cast<int32_t>(r));
   F.Reduced.resize(n);
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
@@ -343,7 +348,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       }
     }
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
-    Extended noise = RowRoundoff(F.First + row);
+    Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
     Extended reduced = Newton.Step[F.First + row];
     for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
@@ -447,7 +452,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       const int32_t c = node.Column - F.First;
       if (c >= 0 && c < n) F.X[c] += node.Value;
     }
-    Extended noise = RowRoundoff(F.First + row);
+    Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
     Extended reduced = Newton.Step[F.First + row];
     const std::size_t end = F.LowerStart[step + 1];
