@@ -231,6 +231,22 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
   kyv::SetEquationDocument(nullptr);
 }
 
+// The scaled non-linear chain, one block, as "kyv-solve" meets it. Whole
+// process (Release, median task-clock of alternating runs on a loaded
+// machine, instructions by callgrind) before and after the values were
+// printed without printf, the unseen Arrays table and the freeing at exit
+// were skipped, the second blocking after a first pass that solved nothing
+// was dropped, the first pass read each equation's code once, the evaluator
+// ran its common real-mode codes in a tight loop and the Newton sweeps asked
+// for the coming rows' records ahead: chain of 10,000 472 M -> 382 M
+// instructions, 73 -> 60 ms; reverse-typed chain of 10,000 234 M -> 163 M
+// instructions, 37 -> 29 ms.
+void BM_ScaledChainSolve(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solve(state, kyv::testing::ScaledChain(n), n);
+}
+
+BENCHMARK(BM_ScaledChainSolve)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledGridSolve)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledGridFactorisation)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -86,6 +86,14 @@ void PrefetchRows(int32_t r) {
   }
 }
 
+// The same for the unknowns a sweep over the block's columns will move.
+void PrefetchColumn(int32_t column) {
+  if (column > Blocks.BlockLast) return;
+  const int32_t index = Blocks.ColumnVariable(column);
+  const TProgramUnit& unit = Unit();
+  if (index >= 1 && index <= unit.VariableCount()) __builtin_prefetch(&unit.Variable(index).Value);
+}
+
 }  // namespace
 
 void ResetSolverEnvironment() {
@@ -304,6 +312,7 @@ void SolveBlock(int32_t block) {
     if (!Failed()) {
       Newton.LargestChange = 0;
       for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
+        PrefetchColumn(i + kCodeAhead);
         const int32_t index = Blocks.ColumnVariable(i);
         if (!index) {
           ReportBlockInconsistency();

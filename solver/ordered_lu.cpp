@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "model/program_units.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
@@ -264,6 +265,13 @@ void NearlySingularWarning() {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
+void PrefetchPivotUnknown(int32_t column) {
+  const int32_t variable = Blocks.ColumnVariable(column);
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (unit && variable >= 1 && variable <= unit->VariableCount())
+    __builtin_prefetch(&unit->Variable(variable).Value);
+}
+
 // Subtracts the finished step j, with the multiplier for the row's entry in
 // j's pivot column, from the row held in X.
 inline Extended ApplyStep(int32_t j) {
@@ -443,8 +451,12 @@ void ApplyChainedSteps(int32_t j, int32_t k, Extended* multipliers) {
 
 TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
+  constexpr int32_t kAhead = 4;
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
+    // The pivot test reads the unknown of the pivot column, in the order of
+    // the steps rather than of memory: ask for it ahead.
+    if (step + kAhead < n) PrefetchPivotUnknown(F.First + F.PivotColumn[step + kAhead]);
     const int32_t row = F.RowAt[step];
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
          e = Blocks.Node(e).NextInRow) {
