@@ -180,8 +180,10 @@ void CompactUnknownOrder(TProgramUnit& unit) {
     TVariableRecord& v = unit.Variable(index);
     if (v.Order < 0) continue;
     order[kept++] = index;
+    if (v.Order != static_cast<int16_t>(kept)) FirstPass.UnknownsRenumbered = true;
     v.Order = static_cast<int16_t>(kept);
   }
+  if (kept != order.size()) FirstPass.UnknownsRenumbered = true;
   order.resize(kept);
 }
 
@@ -494,6 +496,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     v.Order = kOrderFixed;
     e.Residual = fx;
     e.SolvedAtCompile = 1;
+    ++FirstPass.Solved;
     SetSolvedVariableUnits(e, index);
     return true;
   }
@@ -520,6 +523,8 @@ void SolveSingleUnknownEquations(int32_t check) {
   ClearPositiveCode();
   FirstPass.Passes = 0;
   FirstPass.Attempts = 0;
+  FirstPass.Solved = 0;
+  FirstPass.UnknownsRenumbered = false;
 
   int32_t lowestBlock = 0;
   for (const TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())

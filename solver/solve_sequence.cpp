@@ -1,7 +1,6 @@
 #include "solver/solve_sequence.h"
 
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "compiler/check_report.h"
@@ -50,24 +49,6 @@ void RemoveIntegrationVariables(TProgramUnit& main) {
   }
 }
 
-// What the blocking reads of the main program: the unknowns in their order
-// and which equations are left to solve.
-struct TBlockingInput {
-  std::vector<int16_t> Unknowns;
-  std::vector<int16_t> Orders;
-  std::vector<uint8_t> Settled;
-
-  explicit TBlockingInput(const TProgramUnit& unit) : Unknowns(unit.UnknownOrder) {
-    Orders.reserve(Unknowns.size());
-    for (int16_t index : Unknowns)
-      Orders.push_back(index >= 1 && index <= unit.VariableCount() ? unit.Variable(index).Order
-                                                                   : int16_t{0});
-    for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
-      Settled.push_back(e->SolvedAtCompile != 0 || e->Block == kExcludedBlock);
-  }
-  bool operator==(const TBlockingInput&) const = default;
-};
-
 // Blocks and solves until a solution, an error, or a No to continuing after
 // the iteration limit. False when the blocking failed (it has said why).
 // `blocked` says the lists still hold the blocking of the same input (the
@@ -103,9 +84,12 @@ bool SolveSquareSystem(TProgramUnit& main) {
   if (Err.CalcErrorCode == 0) {
     Solver.CurrentTableRun = 0;
     if (Solver.UncertaintyRunning || Solver.UncertaintyShown) return false;
-    const TBlockingInput before(main);
+    const std::vector<int16_t> unknowns = main.UnknownOrder;
     SolveSingleUnknownEquations(1);
-    unchanged = Blocks.Unit == &main && Err.CalcErrorCode <= 0 && before == TBlockingInput(main);
+    // The blocking reads the unknowns, their numbers and which equations
+    // are left: when the pass changed none of them, its lists still hold.
+    unchanged = Blocks.Unit == &main && Err.CalcErrorCode <= 0 && FirstPass.Solved == 0 &&
+                !FirstPass.UnknownsRenumbered && main.UnknownOrder == unknowns;
     Solver.FirstPassDone = true;
     // The blocking that preceded the pass must not leave its blocks behind
     // when the pass solved everything.
