@@ -258,7 +258,7 @@ int Run(int argc, char** argv) {
   if (solveTable) return SolveTableAndPrint(ranged, firstRun, lastRun);
 
   // The Arrays table is seen only in a window or a solution file; building
-  // it for 10,000 elements cost a third of printing them.
+  // it for 10,000 elements cost nearly half as much as printing them.
   if (solutionFile.empty()) SolveSteps.BuildArraysTable = nullptr;
   Compile.CheckMode = check;
   CompileEquations(check, !check);
