@@ -231,6 +231,23 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
   kyv::SetEquationDocument(nullptr);
 }
 
+// The scaled non-linear chain, one block, as "kyv-solve" meets it. Whole
+// process, Release, before and after the values were printed without
+// printf, the unseen Arrays table and the freeing at exit were skipped, the
+// blocking was no longer repeated after a first pass that solved nothing,
+// the first pass and the blocking read each equation once, the evaluator ran
+// its common real-mode codes in a tight loop and the Newton sweeps asked for
+// the coming rows' records ahead (instructions by callgrind; task-clock
+// median of 21 alternating runs on a machine shared with other builds, load
+// about 13, where the old program took 62 and 30 ms when the machine was
+// quiet): chain of 10,000 472 M -> 393 M instructions, 79 -> 65 ms;
+// reverse-typed chain of 10,000 234 M -> 161 M instructions, 37 -> 31 ms.
+void BM_ScaledChainSolve(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solve(state, kyv::testing::ScaledChain(n), n);
+}
+
+BENCHMARK(BM_ScaledChainSolve)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledGridSolve)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledGridFactorisation)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
 

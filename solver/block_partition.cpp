@@ -44,6 +44,7 @@ struct TBlockingWork {
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> Marked;  // variables marked for the equation being scanned
   std::vector<int32_t> Scratch;
+  std::vector<TEquationRecord*> Equations;  // the equations left to solve, in list order
 };
 
 TBlockingWork Work;
@@ -68,9 +69,13 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
 // Step 2: one row per equation left to solve, one entry per unknown it
 // uses. Returns the number of rows.
 int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
-  int32_t rows = 0;
-  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
-    if (!IsSolvedAlready(*e)) ++rows;
+  // One walk of the list: on a large model every record it reaches is a
+  // wait on memory, and the array lets the scan below ask for them ahead.
+  auto& equations = Work.Equations;
+  equations.clear();
+  for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+    if (!IsSolvedAlready(*e)) equations.push_back(e);
+  const auto rows = static_cast<int32_t>(equations.size());
   const int32_t positions = std::max(rows, n);
   Blocks.RowHead.assign(positions + 1, kNoEntry);
   Blocks.ColumnHead.assign(positions + 1, kNoEntry);
@@ -78,10 +83,10 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Blocks.Nodes.clear();
 
   const int32_t variables = unit.VariableCount();
-  int32_t r = 0;
-  for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
-    if (IsSolvedAlready(*e)) continue;
-    ++r;
+  constexpr int32_t kAhead = 4;
+  for (int32_t r = 1; r <= rows; ++r) {
+    TEquationRecord* e = equations[r - 1];
+    if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
     Work.Marked.clear();
     auto add = [&](int32_t index) {
       if (index < 1 || index > variables) return;

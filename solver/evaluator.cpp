@@ -253,7 +253,65 @@ void RunCode(TEvaluation& ev) {
     return true;
   };
 
-  for (std::size_t p = 0; p < count; ++p) {
+  std::size_t p = 0;
+  // Real mode: the codes that make up most equations run first in a loop of
+  // their own, which keeps its few values in registers; it hands over to the
+  // full loop below at the first code it does not take, or that needs a
+  // check the full loop makes, without having acted on that code.
+  if (!complex) {
+    const std::unique_ptr<TVariableRecord>* const variables =
+        unit ? unit->Variables.data() : nullptr;
+    for (; p < count; ++p) {
+      if (Err.CalcErrorCode > 0) break;
+      const int32_t code = codes[p];
+      if (code == op::kVariable) {
+        if (p + 1 >= count || depth >= kValueStackLimit) break;
+        const int32_t index = codes[p + 1];
+        if (index < 1 || index > variableCount) break;
+        re[++depth] = variables[index - 1]->Value;
+        ++p;
+      } else if (code == op::kConstant) {
+        if (ev.NextConstant >= constCount || depth >= kValueStackLimit) break;
+        re[++depth] = consts[ev.NextConstant++];
+      } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
+                 code == op::kDivide || code == op::kPower) {
+        if (depth < 2) break;
+        const Extended x = re[depth];
+        Extended& y = re[depth - 1];
+        if (code == op::kPlus) {
+          y += x;
+        } else if (code == op::kMinus) {
+          y -= x;
+        } else if (code == op::kTimes) {
+          y *= x;
+        } else if (code == op::kDivide) {
+          if (x == 0) break;
+          y /= x;
+        } else {
+          Extended r;
+          if (!PowerOperator(y, x, r)) {
+            ev.Depth = depth;
+            ev.StopNow = true;
+            return;
+          }
+          y = r;
+        }
+        --depth;
+      } else if (code == op::kEquals) {
+        if (depth < 2) break;
+        const Extended x = re[depth], y = re[depth - 1];
+        ev.Equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        re[--depth] = y - x;
+      } else if (code == op::kUnaryMinus) {
+        if (depth > 0) re[depth] = -re[depth];
+      } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
+                 code != op::kCloseParenthesis) {
+        break;
+      }
+    }
+  }
+
+  for (; p < count; ++p) {
     if (Err.CalcErrorCode > 0) break;
     const int32_t code = codes[p];
     int32_t index = 0;

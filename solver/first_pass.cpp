@@ -180,8 +180,10 @@ void CompactUnknownOrder(TProgramUnit& unit) {
     TVariableRecord& v = unit.Variable(index);
     if (v.Order < 0) continue;
     order[kept++] = index;
+    if (v.Order != static_cast<int16_t>(kept)) FirstPass.UnknownsRenumbered = true;
     v.Order = static_cast<int16_t>(kept);
   }
+  if (kept != order.size()) FirstPass.UnknownsRenumbered = true;
   order.resize(kept);
 }
 
@@ -237,45 +239,44 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
   std::vector<int32_t> start(variables + 2, 0);
   std::vector<int32_t> members;
   std::vector<uint8_t> seen(variables + 1, 0);
-  std::vector<int32_t> distinct;
+  // Each eligible equation's distinct unknowns, in the order its code names
+  // them, found in the one walk of its code that also decides eligibility.
+  std::vector<int32_t> unknowns;
+  std::vector<std::size_t> unknownsStart(count + 1, 0);
 
-  auto forEachUnknown = [&](const TEquationRecord& e, auto&& f) {
-    distinct.clear();
-    ForEachCode(e, [&](int32_t code, int32_t index) {
-      if (!IsReference(code) || index < 1 || index > variables || seen[index]) return;
-      if (unit.Variable(index).Order <= 0) return;
-      seen[index] = 1;
-      distinct.push_back(index);
-    });
-    for (int32_t index : distinct) {
-      seen[index] = 0;
-      f(index);
-    }
-  };
   for (int32_t k = 0; k < count; ++k) {
     const TEquationRecord& e = *equations[k];
     equations[k]->Residual = EmptyValue;
+    const std::size_t first = unknowns.size();
     bool ok = e.Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e);
-    ForEachCode(e, [&](int32_t code, int32_t index) {
-      if (code == op::kTableRun) ok = false;
-      if (IsReference(code) && index >= 1 && index <= variables &&
-          (unit.Variable(index).Order == kOrderIntegration || IsIntegrationVariable(unit, index)))
-        ok = false;
-    });
-    if (!ok) continue;
-    eligible[k] = 1;
-    forEachUnknown(e, [&](int32_t index) {
-      ++unknownsLeft[k];
-      ++start[index + 1];
-    });
+    if (ok) {
+      ForEachCode(e, [&](int32_t code, int32_t index) {
+        if (code == op::kTableRun) ok = false;
+        if (!IsReference(code) || index < 1 || index > variables) return;
+        const TVariableRecord& v = unit.Variable(index);
+        if (v.Order == kOrderIntegration || IsIntegrationVariable(unit, index)) ok = false;
+        if (seen[index] || v.Order <= 0) return;
+        seen[index] = 1;
+        unknowns.push_back(index);
+      });
+      for (std::size_t i = first; i < unknowns.size(); ++i) seen[unknowns[i]] = 0;
+    }
+    if (!ok) {
+      unknowns.resize(first);
+    } else {
+      eligible[k] = 1;
+      unknownsLeft[k] = static_cast<int32_t>(unknowns.size() - first);
+      for (std::size_t i = first; i < unknowns.size(); ++i) ++start[unknowns[i] + 1];
+    }
+    unknownsStart[k + 1] = unknowns.size();
   }
   for (int32_t v = 1; v <= variables + 1; ++v) start[v] += start[v - 1];
   members.resize(start[variables + 1]);
   {
     std::vector<int32_t> fill(start);
     for (int32_t k = 0; k < count; ++k)
-      if (eligible[k])
-        forEachUnknown(*equations[k], [&](int32_t index) { members[fill[index]++] = k; });
+      for (std::size_t i = unknownsStart[k]; i < unknownsStart[k + 1]; ++i)
+        members[fill[unknowns[i]]++] = k;
   }
 
   using Due = std::pair<int32_t, int32_t>;  // walk, place in the walk
@@ -495,6 +496,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     v.Order = kOrderFixed;
     e.Residual = fx;
     e.SolvedAtCompile = 1;
+    ++FirstPass.Solved;
     SetSolvedVariableUnits(e, index);
     return true;
   }
@@ -521,6 +523,8 @@ void SolveSingleUnknownEquations(int32_t check) {
   ClearPositiveCode();
   FirstPass.Passes = 0;
   FirstPass.Attempts = 0;
+  FirstPass.Solved = 0;
+  FirstPass.UnknownsRenumbered = false;
 
   int32_t lowestBlock = 0;
   for (const TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())

@@ -29,6 +29,10 @@ struct TFirstPassState {
   int32_t Attempts = 0;
   // The variable the last successful one-unknown solve fixed.
   int32_t LastSolvedVariable = 0;
+  // What the last run changed of what the blocking reads: equations solved,
+  // and whether the unknowns left were numbered anew.
+  int32_t Solved = 0;
+  bool UnknownsRenumbered = false;
 };
 
 extern TFirstPassState FirstPass;

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "model/program_units.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/newton.h"
@@ -80,6 +81,9 @@ struct TFactors {
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
   std::vector<Extended> OwnNoise;  // by step: the row's own rounding
+  // By local row: its own rounding, read from the equations in position
+  // order before the factorisation visits the rows in its own order.
+  std::vector<Extended> RowNoise;
   std::vector<Extended> Reduced;   // by step: the row's reduced residual
 };
 
@@ -198,6 +202,8 @@ void Prepare() {
   F.StackNext.resize(n);
   F.Stack.resize(n);
   F.OwnNoise.resize(n);
+  F.RowNoise.resize(n);
+  for (std::size_t r = 0; r < n; ++r) F.RowNoise[r] = RowRoundoff(F.First + static_cast<int32_t>(r));
   F.Reduced.resize(n);
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
@@ -257,6 +263,13 @@ void NearlySingularWarning() {
   Options.DisplayWarnings = 1;
   Err.MessageArgs[0] = std::to_string(Newton.CurrentBlockNumber);
   AddWarning(GetMessageText(kErrNearlySingular));
+}
+
+void PrefetchPivotUnknown(int32_t column) {
+  const int32_t variable = Blocks.ColumnVariable(column);
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (unit && variable >= 1 && variable <= unit->VariableCount())
+    __builtin_prefetch(&unit->Variable(variable).Value);
 }
 
 // Subtracts the finished step j, with the multiplier for the row's entry in
@@ -343,7 +356,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       }
     }
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
-    Extended noise = RowRoundoff(F.First + row);
+    Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
     Extended reduced = Newton.Step[F.First + row];
     for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
@@ -438,8 +451,12 @@ void ApplyChainedSteps(int32_t j, int32_t k, Extended* multipliers) {
 
 TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
+  constexpr int32_t kAhead = 4;
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
+    // The pivot test reads the unknown of the pivot column, in the order of
+    // the steps rather than of memory: ask for it ahead.
+    if (step + kAhead < n) PrefetchPivotUnknown(F.First + F.PivotColumn[step + kAhead]);
     const int32_t row = F.RowAt[step];
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
          e = Blocks.Node(e).NextInRow) {
@@ -447,7 +464,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       const int32_t c = node.Column - F.First;
       if (c >= 0 && c < n) F.X[c] += node.Value;
     }
-    Extended noise = RowRoundoff(F.First + row);
+    Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
     Extended reduced = Newton.Step[F.First + row];
     const std::size_t end = F.LowerStart[step + 1];

@@ -1,6 +1,7 @@
 #include "solver/solve_sequence.h"
 
 #include <cmath>
+#include <vector>
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
@@ -50,9 +51,17 @@ void RemoveIntegrationVariables(TProgramUnit& main) {
 
 // Blocks and solves until a solution, an error, or a No to continuing after
 // the iteration limit. False when the blocking failed (it has said why).
-bool SolveBlocksAskingToContinue() {
+// `blocked` says the lists still hold the blocking of the same input (the
+// one before a first pass that solved nothing): on a large model the
+// blocking costs as much as a Newton step, and doing it again finds the same.
+bool SolveBlocksAskingToContinue(bool blocked) {
   while (true) {
-    BlockAllProgramUnits();
+    if (blocked && Blocks.Unit == Model.MainProgramUnit && Blocks.Unit) {
+      Model.CurrentProgramUnit = Model.MainProgramUnit;
+    } else {
+      BlockAllProgramUnits();
+    }
+    blocked = false;
     if (Err.CalcErrorCode > 0) return false;
     Solver.CurrentTableRun = 0;
     SolveProgramUnit();
@@ -70,11 +79,17 @@ bool SolveBlocksAskingToContinue() {
 // Square path; false when the solve ends at once, without the after-solve steps.
 bool SolveSquareSystem(TProgramUnit& main) {
   Err.CancelRequested = false;
+  bool unchanged = false;
   Blocks.BlockCount = 0;
   if (Err.CalcErrorCode == 0) {
     Solver.CurrentTableRun = 0;
     if (Solver.UncertaintyRunning || Solver.UncertaintyShown) return false;
+    const std::vector<int16_t> unknowns = main.UnknownOrder;
     SolveSingleUnknownEquations(1);
+    // The blocking reads the unknowns, their numbers and which equations
+    // are left: when the pass changed none of them, its lists still hold.
+    unchanged = Blocks.Unit == &main && Err.CalcErrorCode <= 0 && FirstPass.Solved == 0 &&
+                !FirstPass.UnknownsRenumbered && main.UnknownOrder == unknowns;
     Solver.FirstPassDone = true;
     // The blocking that preceded the pass must not leave its blocks behind
     // when the pass solved everything.
@@ -93,7 +108,7 @@ bool SolveSquareSystem(TProgramUnit& main) {
         Solver.SolutionConverged = true;
       } else {
         CheckAllGuessLimits();
-        if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue()) return false;
+        if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue(unchanged)) return false;
       }
     }
   }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,9 +43,11 @@
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "solver/newton.h"
+#include "solver/solve_sequence.h"
 #include "solver/solve_table.h"
 #include "solver/solver_services.h"
 #include "tables/table_model.h"
+#include "tools/value_text.h"
 
 namespace {
 
@@ -57,8 +60,15 @@ int Usage() {
 }
 
 void PrintLine(const std::string& cp1252) {
-  std::string text = kyv::Cp1252ToUtf8(cp1252);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // Plain ASCII, as nearly every line is, needs no conversion.
+  const bool ascii = std::none_of(cp1252.begin(), cp1252.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (ascii) {
+    std::fwrite(cp1252.data(), 1, cp1252.size(), stdout);
+  } else {
+    const std::string text = kyv::Cp1252ToUtf8(cp1252);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
   std::fputc('\n', stdout);
 }
 
@@ -113,8 +123,7 @@ bool ParseRunRange(const std::string& text, int32_t& first, int32_t& last) {
 std::string CellText(kyv::Extended value) {
   if (value == kyv::EmptyValue) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "%.12Lg", value);
-  return text;
+  return std::string(text, kyv::GeneralValueText(value, text, sizeof text));
 }
 
 // Solves the runs of the displayed Parametric table and prints it.
@@ -163,7 +172,9 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace kyv;
   bool check = false;
   bool decimalComma = false;
@@ -246,6 +257,9 @@ int main(int argc, char** argv) {
 
   if (solveTable) return SolveTableAndPrint(ranged, firstRun, lastRun);
 
+  // The Arrays table is seen only in a window or a solution file; building
+  // it for 10,000 elements cost nearly half as much as printing them.
+  if (solutionFile.empty()) SolveSteps.BuildArraysTable = nullptr;
   Compile.CheckMode = check;
   CompileEquations(check, !check);
   if (Err.CalcErrorCode > 0) return Failure();
@@ -255,14 +269,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   const TProgramUnit& main = *Model.MainProgramUnit;
-  auto print = [](const std::string& name, const TVariableRecord& v) {
+  std::string line;
+  auto print = [&line](const std::string& name, const TVariableRecord& v) {
+    line.assign(name);
+    line += '\t';
     if (v.IsString) {
-      PrintLine(name + "\t" + StringVariableText(v.Value) + "\t");
-      return;
+      line += StringVariableText(v.Value);
+      line += '\t';
+    } else {
+      char value[64];
+      line.append(value, GeneralValueText(v.Value, value, sizeof value));
+      line += '\t';
+      line += v.Units;
     }
-    char value[64];
-    std::snprintf(value, sizeof value, "%.12Lg", v.Value);
-    PrintLine(name + "\t" + value + "\t" + v.Units);
+    PrintLine(line);
   };
   // The variables of each MODULE call follow the main program's, call by
   // call, under the names the Solution window gives them ("SQ\1: a").
@@ -294,4 +314,16 @@ int main(int argc, char** argv) {
   }
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   return 0;
+}
+
+}  // namespace
+
+// The model and every table are left to the end of the process: freeing
+// them one by one cost as much as printing the results, and nothing written
+// depends on it once the output is flushed.
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }

@@ -1,0 +1,63 @@
+// The value column of kyv-solve must keep the bytes printf's "%.12Lg" gives:
+// recorded outputs and scripts compare them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "tools/value_text.h"
+
+namespace {
+
+std::string Printf(long double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12Lg", x);
+  return text;
+}
+
+std::string Ours(long double x) {
+  char text[64];
+  const std::size_t n = kyv::GeneralValueText(x, text, sizeof text);
+  EXPECT_EQ(n, std::string(text).size());
+  return std::string(text, n);
+}
+
+TEST(GeneralValueText, MatchesPrintfAtRoundingAndStyleBoundaries) {
+  const long double cases[] = {
+      0.0L, -0.0L, 1.0L, -1.0L, 0.5L, 2.5L, 0.125L, 3.0001L, 1.05E14L, -1.05E14L,
+      // Where the rounding carries into a new decade, or style changes.
+      999999999999.4L, 999999999999.5L, 999999999999.6L, 99999999999.95L, 1E12L, 1E11L,
+      9.999999999995E-5L, 9.99999999999E-5L, 1E-4L, 1E-5L, 0.0001234567890125L,
+      123456789012.5L, 123456789013.5L, 1.000000000005L, 1.0000000000050001L,
+      // Halfway in decimal, near halfway in binary.
+      0.1234567890125L, 2.0000000000005L, 1234.56789012345L,
+      // Outside the range of exact powers of ten, and not finite.
+      1E-300L, 3.4E300L, 1E4000L, 1E-4000L, INFINITY, -INFINITY, NAN,
+      1E38L, 1E-17L, 4.9E-324L, 1.7976931348623157E308L, 1.23456789012345E27L};
+  for (const long double x : cases) EXPECT_EQ(Ours(x), Printf(x)) << Printf(x);
+}
+
+TEST(GeneralValueText, MatchesPrintfAcrossManyMagnitudes) {
+  std::mt19937_64 random(26);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  int mismatches = 0;
+  for (int i = 0; i < 200000 && mismatches < 5; ++i) {
+    long double x = static_cast<long double>(mantissa(random)) *
+                    std::pow(10.0L, static_cast<long double>(exponent(random)));
+    // Values with few digits, as solutions often have: exact decimals and
+    // their neighbours one unit in the last place away.
+    if (i % 3 == 1) x = std::round(x * 1E6L) / 1E6L;
+    if (i % 3 == 2) x = std::nextafter(std::round(x * 1E12L) / 1E12L, 0.0L);
+    if (i % 2) x = -x;
+    if (Ours(x) != Printf(x)) {
+      ++mismatches;
+      ADD_FAILURE() << Printf(x) << " became " << Ours(x);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "tools/value_text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace kyv {
+
+namespace {
+
+constexpr int kDigits = 12;
+// 10^k is exact in long double up to k = 27 (5^27 < 2^64), so the scaling
+// below rounds once; beyond that the library converts.
+constexpr int kExactPowers = 27;
+
+long double PowerOfTen(int k) {
+  long double p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+struct TPowers {
+  long double Values[kExactPowers + 1];
+  TPowers() {
+    for (int k = 0; k <= kExactPowers; ++k) Values[k] = PowerOfTen(k);
+  }
+};
+
+const TPowers Powers;
+
+std::size_t Fallback(long double value, char* out, std::size_t size) {
+  const int n = std::snprintf(out, size, "%.12Lg", value);
+  return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+// a * 10^(11 - exponent), rounded once; false when the power is not exact.
+bool Scale(long double a, int exponent, long double& scaled) {
+  const int k = kDigits - 1 - exponent;
+  if (k > kExactPowers || -k > kExactPowers) return false;
+  scaled = k >= 0 ? a * Powers.Values[k] : a / Powers.Values[-k];
+  return true;
+}
+
+}  // namespace
+
+std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
+  if (size < 40 || !std::isfinite(value) || value == 0) return Fallback(value, out, size);
+  const long double a = std::fabs(value);
+  int exponent = static_cast<int>(std::floor(std::log10(a)));
+  long double scaled = 0;
+  if (!Scale(a, exponent, scaled)) return Fallback(value, out, size);
+  // The logarithm may be one off at a power of ten.
+  if (scaled < 99999999999.0L) {
+    if (!Scale(a, --exponent, scaled)) return Fallback(value, out, size);
+  } else if (scaled >= 1000000000000.0L) {
+    if (!Scale(a, ++exponent, scaled)) return Fallback(value, out, size);
+  }
+  // The scaled value is within 2^-24 of the exact one: only a fraction
+  // near one half could round the other way.
+  long double whole = std::floor(scaled);
+  const long double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5L) < 1E-6L) return Fallback(value, out, size);
+  if (fraction > 0.5L) whole += 1;
+  auto digits = static_cast<uint64_t>(whole);
+  if (digits >= 1000000000000ULL) {
+    digits /= 10;
+    ++exponent;
+  }
+  if (digits < 100000000000ULL || digits >= 1000000000000ULL) return Fallback(value, out, size);
+
+  char d[kDigits];
+  for (int i = kDigits - 1; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  int significant = kDigits;
+  while (significant > 1 && d[significant - 1] == '0') --significant;
+
+  std::size_t n = 0;
+  if (value < 0) out[n++] = '-';
+  if (exponent < -4 || exponent >= kDigits) {
+    out[n++] = d[0];
+    if (significant > 1) {
+      out[n++] = '.';
+      for (int i = 1; i < significant; ++i) out[n++] = d[i];
+    }
+    out[n++] = 'e';
+    out[n++] = exponent < 0 ? '-' : '+';
+    int e = exponent < 0 ? -exponent : exponent;
+    char reversed[8];
+    int m = 0;
+    do {
+      reversed[m++] = static_cast<char>('0' + e % 10);
+      e /= 10;
+    } while (e > 0);
+    if (m < 2) reversed[m++] = '0';
+    while (m > 0) out[n++] = reversed[--m];
+  } else if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i) out[n++] = d[i];
+    if (significant > exponent + 1) {
+      out[n++] = '.';
+      for (int i = exponent + 1; i < significant; ++i) out[n++] = d[i];
+    }
+  } else {
+    out[n++] = '0';
+    out[n++] = '.';
+    for (int i = 0; i < -exponent - 1; ++i) out[n++] = '0';
+    for (int i = 0; i < significant; ++i) out[n++] = d[i];
+  }
+  out[n] = '\0';
+  return n;
+}
+
+}  // namespace kyv
