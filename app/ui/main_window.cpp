@@ -702,9 +702,13 @@ void TKYV_D::Idle() {
   setCaption();
   const bool parametric = WindowSlots[wsParametric] != nullptr;
   SetEnabled("SolveTableButton1", parametric);
+  // The menu items carry the F3 and Ctrl+G shortcuts, which must follow the
+  // buttons' state before the menu is ever opened.
+  SetEnabled("SolveTable1", parametric);
   const TProgramUnit* unit = Model.CurrentProgramUnit;
   const bool hasVariables = unit && unit->VariableCount() > 0;
   SetEnabled("UpdateGuessesButton1", hasVariables && Compile.SolutionAvailable);
+  SetEnabled("UpdateGuesses1", hasVariables && Compile.SolutionAvailable);
   const bool anyTable = parametric || WindowSlots[wsLookup] || WindowSlots[wsArrays] ||
                         WindowSlots[wsIntegral];
   SetEnabled("NewPlotButton1", anyTable);

@@ -229,11 +229,16 @@ TEST_F(TableMenuTest, TheTablesMenuMakesFillsReshapesAndDeletesAParametricTable)
     dlg->SpinRuns->setValue(5);
     dlg->OKBtn->click();
   });
+  // F3 follows the table's existence without the Calculate menu being opened.
+  main->Idle();
+  EXPECT_FALSE(main->Item("SolveTable1")->isEnabled());
   main->Item("NewParametricTable1")->trigger();
   ASSERT_EQ(Tables.TableRows[tkParametric], 5);
   TTableForm* form = TableWindow(tkParametric);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
+  main->Idle();
+  EXPECT_TRUE(main->Item("SolveTable1")->isEnabled());
   int32_t xColumn = 0, yColumn = 0;
   for (const auto& c : Tables.Display(tkParametric).Shown->Columns)
     (c->Header == "x" ? xColumn : yColumn) = c->Number;
