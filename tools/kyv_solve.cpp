@@ -39,6 +39,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "solver/newton.h"
@@ -292,6 +293,9 @@ int main(int argc, char** argv) {
       print(ExpandUnitPrefixedName(v.Name), v);
     }
   }
+  // The warnings a solve collected, one a line.
+  for (const std::string& line : Warnings.Lines)
+    if (line != " ") PrintLine("warning: " + line);
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   return 0;
 }

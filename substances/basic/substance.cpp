@@ -1,7 +1,33 @@
 #include "substances/basic/substance.h"
 
+#include "core/errors.h"
+
 namespace kyv {
 
+namespace {
+constexpr int32_t kErrNoData = 215;
+}  // namespace
+
 TSubstanceState SubstanceState;
+
+Extended TSubstance::SurfaceTension(TPropertyInputs&) {
+  SetError(kErrNoData, "Surface tension");
+  return kNotAvailable;
+}
+
+Extended TSubstance::VolExpCoef(TPropertyInputs&) {
+  SetError(kErrNoData, "VolExpCoef");
+  return kNotAvailable;
+}
+
+Extended TSubstance::Fugacity(TPropertyInputs&) {
+  SetError(kErrNoData, "Fugacity");
+  return kNotAvailable;
+}
+
+void TSubstance::PlotCurve(int32_t, int32_t&, TPlotValueList& values, int32_t&,
+                           std::vector<Extended>&, std::vector<Extended>&) {
+  for (int k = 1; k <= 10; ++k) values[k] = 0;
+}
 
 }  // namespace kyv

@@ -1,0 +1,61 @@
+#pragma once
+// The state that the substance families keep between calls: the last-state
+// records with their repeat caches and the coefficient caches shared by all
+// objects of a family. One context for the whole program, so that its resets
+// (start-up, a new problem, discarding compiled equations, a new unit
+// system) reach every family at once.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/kyv_types.h"
+#include "substances/basic/substance.h"
+
+namespace kyv {
+
+// A gas's transport and critical data; "not available" is a critical value
+// below its threshold or a negative acentric factor.
+struct TGasTransportRecord {
+  std::array<Extended, 30> Correlation{};  // the cp data of a gas read from a file
+  Extended ViscosityForm = 0;
+  std::array<Extended, 6> Viscosity{};
+  Extended Spare1 = 0;
+  Extended ViscosityTMin = 0;
+  Extended ViscosityTMax = 0;
+  Extended ConductivityForm = 0;
+  std::array<Extended, 7> Conductivity{};
+  Extended ConductivityTMin = 0;
+  Extended ConductivityTMax = 0;
+  std::array<Extended, 2> Spare2{};
+  Extended CriticalTemperature = -1;  // K
+  Extended CriticalPressure = -1;     // kPa
+  Extended CriticalVolume = -1;       // m3/kg
+  Extended AcentricFactor = -1;
+  std::string Name;
+};
+
+inline constexpr int32_t kGasTransportCacheSize = 225;
+
+struct TSubstanceContext {
+  // The transport records by gas number (1 to 225): made at the first
+  // object of a gas, shared by every later one.
+  std::array<std::unique_ptr<TGasTransportRecord>, kGasTransportCacheSize + 1> GasTransportCache;
+  TLastState HighAccuracyLastState{};
+  // Counters that show repeated work: objects made by the ideal-gas
+  // constructors and user gas files opened.
+  int64_t IdealGasConstructions = 0;
+  int64_t GasFileOpens = 0;
+};
+
+extern TSubstanceContext SubstanceContext;
+
+// The last states no longer describe the current model (new problem,
+// discarded equations, another unit system).
+void InvalidateLastStates();
+
+// Start-up: every cache and last state empty.
+void ResetSubstanceContext();
+
+}  // namespace kyv

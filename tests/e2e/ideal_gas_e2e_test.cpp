@@ -1,0 +1,188 @@
+// Ideal-gas property calls solved end to end through kyv-solve: values in
+// SI, English and molar units, iterated inverses, messages at compile time
+// and at run time, range warnings and string-named substances.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/kyv_solve_run.h"
+
+namespace kyv {
+namespace {
+
+using testing::KyvSolveModelTest;
+using testing::Values;
+
+struct Expected {
+  const char* equation;  // "name = call"
+  long double value;
+  long double relative;  // tolerance; 0: half a unit of the stated value's fourth decimal
+};
+
+class IdealGasSolve : public KyvSolveModelTest {
+ protected:
+  // Solves one model of all rows under the unit line and compares each.
+  void ExpectRows(const std::string& units, const std::vector<Expected>& rows) {
+    std::string model = units + "\n";
+    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
+    const auto run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const Expected& row : rows) {
+      const std::string eq = row.equation;
+      const std::string name = eq.substr(0, eq.find(' '));
+      ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;
+      const long double tolerance =
+          row.relative > 0 ? row.relative * std::fabs(row.value) : 0.5e-4L;
+      EXPECT_NEAR(values.at(name), row.value, tolerance) << eq;
+    }
+  }
+  // The first "error N: text" line of a run, with kyv-solve's status.
+  std::string ErrorOf(const std::string& equation, bool check) {
+    const auto run = Run(equation + "\n", check ? "--check " : "");
+    EXPECT_NE(run.status, 0) << run.output;
+    const auto at = run.output.find("error ");
+    return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
+  }
+};
+
+constexpr const char* kSI = "$UNITS SI K kPa MASS";
+
+TEST_F(IdealGasSolve, AirValuesInSI) {
+  ExpectRows(kSI, {
+                      {"h = Enthalpy(Air, T=300)", 300.4300L, 1e-6L},
+                      {"s = Entropy(Air, T=300, P=100)", 5.701600L, 1e-6L},
+                      {"cp = SpecHeat(Air, T=300)", 1.006694L, 1e-6L},
+                      {"mu = Viscosity(Air, T=300)", 1.857386E-05L, 1e-6L},
+                      {"k = Conductivity(Air, T=300)", 0.02564755L, 1e-6L},
+                      {"Pr = Prandtl(Air, T=300)", 0.729044L, 1e-6L},
+                      {"c = SoundSpeed(Air, T=300)", 347.062L, 1e-6L},
+                      {"T1 = Temperature(Air, P=100, s=7)", 1029.2946L, 0},
+                      {"sT1 = Entropy(Air, T=T1, P=100)", 7, 1e-11L},
+                      {"M = MolarMass(Air)", 28.9669L, 1e-9L},
+                      // Keenan-Kaye tables give 745.85 for this difference.
+                      {"dh = Enthalpy(Air, T=1000) - Enthalpy(Air, T=300)", 745.648L, 1e-6L},
+                      {"cv = Cv(Air, T=300)", 1.006694L - 8.31434L / 28.9669L, 1e-6L},
+                      {"beta = VolExpCoef(Air, T=300)", 1 / 300.0L, 1e-10L},
+                      {"f = Fugacity(Air, T=300, P=150)", 150, 1e-12L},
+                      {"u = IntEnergy(Air, T=300)", 300.43L - 8.31434L / 28.9669L * 300, 1e-9L},
+                  });
+}
+
+TEST_F(IdealGasSolve, KeenanKayeDifferenceWithinFiveHundredthsOfAPercent) {
+  const auto values = Values(Solve(std::string(kSI) + "\ndh = Enthalpy(Air, T=1000) - Enthalpy(Air, T=300)\n").output);
+  EXPECT_NEAR(values.at("dh"), 745.85L, 745.85L * 0.0005L);
+}
+
+// Inverses come back to the temperature they started from, and the routes
+// through (s, v), (T, s) and (P, s) agree with P v = R T.
+TEST_F(IdealGasSolve, AirRoundTrips) {
+  const long double r = 8.31434L / 28.9669L;
+  for (long double t0 : {150.0L, 300.0L, 2000.0L, 3400.0L}) {
+    SCOPED_TRACE(static_cast<double>(t0));
+    const std::string t = std::to_string(static_cast<double>(t0));
+    const std::string model = std::string(kSI) + "\nT0 = " + t +
+                              "\nTh = Temperature(Air, h=Enthalpy(Air, T=T0))"
+                              "\ns0 = Entropy(Air, T=T0, P=200)"
+                              "\nTs = Temperature(Air, P=200, s=s0)"
+                              "\nv0 = Volume(Air, T=T0, P=200)"
+                              "\nTsv = Temperature(Air, s=s0, v=v0)"
+                              "\nPts = Pressure(Air, T=T0, s=s0)"
+                              "\nvps = Volume(Air, P=200, s=s0)"
+                              "\nTu = Temperature(Air, u=IntEnergy(Air, T=T0))\n";
+    const auto run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto v = Values(run.output);
+    EXPECT_NEAR(v.at("Th"), t0, 1e-6L);
+    EXPECT_NEAR(v.at("Ts"), t0, 1e-6L);
+    EXPECT_NEAR(v.at("Tsv"), t0, 1e-6L);
+    EXPECT_NEAR(v.at("Tu"), t0, 1e-6L);
+    EXPECT_NEAR(v.at("v0"), r * t0 / 200, 1e-12L * t0);
+    EXPECT_NEAR(v.at("Pts"), 200, 1e-6L);
+    EXPECT_NEAR(v.at("vps"), r * t0 / 200, 1e-9L);
+  }
+}
+
+TEST_F(IdealGasSolve, EnglishAndMolarUnitsConvertTheSIResults) {
+  // 300 K = 80.33 F; 100 kPa = 14.50377 psia.
+  const long double tF = (300 - 273.15L) * 1.8L + 32;
+  const long double pPsia = 100 / 6.894758L;
+  const std::string t = std::to_string(static_cast<double>(tF));
+  const std::string p = std::to_string(static_cast<double>(pPsia));
+  ExpectRows("$UNITS ENG F psia MASS",
+             {
+                 {("h = Enthalpy(Air, T=" + t + ")").c_str(), 300.4300L / 2.326L, 1e-6L},
+                 {("s = Entropy(Air, T=" + t + ", P=" + p + ")").c_str(), 5.701600L / 4.18689L, 1e-6L},
+                 {("cp = SpecHeat(Air, T=" + t + ")").c_str(), 1.006694L / 4.18689L, 1e-6L},
+                 {("mu = Viscosity(Air, T=" + t + ")").c_str(), 1.857386E-05L * 2419.1L, 1e-6L},
+                 {("c = SoundSpeed(Air, T=" + t + ")").c_str(), 347.062L / 0.3048L, 1e-6L},
+                 {"M = MolarMass(Air)", 28.9669L, 1e-9L},
+             });
+  ExpectRows("$UNITS SI K kPa MOLAR",
+             {
+                 {"h = Enthalpy(Air, T=300)", 300.4300L * 28.9669L, 1e-6L},
+                 {"s = Entropy(Air, T=300, P=100)", 5.701600L * 28.9669L, 1e-6L},
+                 {"cp = SpecHeat(Air, T=300)", 1.006694L * 28.9669L, 1e-6L},
+                 {"T1 = Temperature(Air, P=100, s=7*28.9669)", 1029.2946L, 0},
+                 {"M = MolarMass(Air)", 28.9669L, 1e-9L},
+             });
+}
+
+TEST_F(IdealGasSolve, MessagesAtCompileTimeAndAtRunTime) {
+  struct Case {
+    const char* equation;
+    bool check;
+    int code;
+  };
+  const Case cases[] = {
+      {"T = Temperature(Air, P=100)", true, 104},
+      {"q = Quality(Air, T=300, P=100)", true, 103},
+      {"m = Viscosity(Air, T=300, P=100)", true, 136},
+      {"t = T_crit(Air)", true, 334},
+      {"v = v_crit(Air)", true, 334},
+      {"p = Pressure(Air, T=300)", false, 201},
+      {"h = Enthalpy(Air, P=100)", true, 109},
+      {"h = Enthalpy(Air, T=300, P=100)", true, 102},
+      {"s = Entropy(Air, T=300)", true, 107},
+      {"s = Entropy(Air, T=300, s=4)", true, 101},
+      {"v = Volume(Air, P=100, P=200)", true, 107},
+      {"x = SurfaceTension(Air, T=300)", false, 216},
+      {"h = Enthalpy(Air, T=-5)", false, 143},
+      {"T = Temperature(Air, P=-1, s=6)", false, 6},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf(std::string(kSI) + "\n" + c.equation, c.check);
+    EXPECT_EQ(error.rfind("error " + std::to_string(c.code) + ":", 0), 0u) << c.equation << ": " << error;
+  }
+  EXPECT_EQ(ErrorOf("q = Quality(Air, T=300, P=100)", true),
+            "error 103: Quality is not applicable for ideal gases.");
+  EXPECT_EQ(ErrorOf("m = Viscosity(Air, T=300, P=100)", true),
+            "error 136: Temperature must be the only argument (aside from the fluid name) for the "
+            "ideal gas viscosity function.");
+  EXPECT_EQ(ErrorOf("x = SurfaceTension(Air, T=300)", false),
+            "error 216: Surface tension data are not applicable for an ideal gas substance.");
+}
+
+TEST_F(IdealGasSolve, TransportRangeWarningNamesTheBounds) {
+  const auto run = Solve(std::string(kSI) + "\n$WARN ON\nmu = Viscosity(Air, T=50)\nk = Conductivity(Air, T=50)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: Temperature is out of range for Viscosity of Air.  The allowable "
+                            "range is 80 < T [K] < 2000. The temperature provided to this function is 50 K."),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("for Conductivity of Air.  The allowable range is 80 < T [K] < 1500."),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(IdealGasSolve, DensityIsTheReciprocalOfVolume) {
+  const auto run = Solve(std::string(kSI) + "\nd = Density(Air, T=300, P=100)\nv = Volume(Air, T=300, P=100)\n");
+  const auto v = Values(run.output);
+  EXPECT_NEAR(v.at("d") * v.at("v"), 1.0L, 1e-11L) << run.output;
+}
+
+}  // namespace
+}  // namespace kyv
