@@ -2,6 +2,7 @@
 
 #include "compiler/substance_factory.h"
 #include "substances/basic/core/substance_context.h"
+#include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/ideal_gas.h"
 
 namespace kyv {
@@ -13,6 +14,10 @@ constexpr int32_t kAirIndex = 1;
 void InstallSubstanceTypes() {
   ResetSubstanceContext();
   RegisterSubstanceType(kAirIndex, {&MakeAir, &FreeIdealGas});
+  int32_t count = 0;
+  const int32_t* gases = BuiltInGasFluidIndices(count);
+  for (int32_t k = 0; k < count; ++k)
+    RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
 }
 
 }  // namespace kyv

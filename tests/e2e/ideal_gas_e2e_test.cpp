@@ -184,5 +184,84 @@ TEST_F(IdealGasSolve, DensityIsTheReciprocalOfVolume) {
   EXPECT_NEAR(v.at("d") * v.at("v"), 1.0L, 1e-11L) << run.output;
 }
 
+TEST_F(IdealGasSolve, BuiltInGases) {
+  ExpectRows(kSI, {
+                      {"h = Enthalpy(CH4, T=298.15)", -4666.8329L, 1e-6L},
+                      {"s = Entropy(N2, T=298.15, P=100)", 6.836183L, 1e-6L},
+                      {"mu = Viscosity(CH4, T=300)", 1.116859E-05L, 1e-6L},
+                      {"k = Conductivity(CH4, T=300)", 0.0342491L, 1e-6L},
+                      {"w = AcentricFactor(H2)", 0, 0},
+                      {"cp = SpecHeat(C8H18, T=298.15)", 187.7798L / 114.23L, 1e-6L},
+                      {"tc = T_crit(CO2)", 304.128L, 1e-9L},
+                      {"pc = P_crit(CH4)", 4599.2L, 1e-9L},
+                      {"vc = v_crit(N2)", 0.003193809L, 1e-9L},
+                      // SO2's reference entropy is JANAF's 248.10 kJ/kmol-K, as the other gases'.
+                      {"sso2 = Entropy(SO2, T=298.15, P=100)*64.063", 248.10L, 1e-6L},
+                      {"he = Enthalpy(C2H5OH, T=298.15)*46.069", -235310, 1e-9L},
+                  });
+  ExpectRows("$UNITS SI K kPa MOLAR",
+             {
+                 {"a = Enthalpy(CO2, T=500)", -385222.94L, 1e-6L},
+                 {"b = Enthalpy(N2, T=500)", 5905.105L, 1e-6L},
+                 {"c = Enthalpy(O2, T=1000)", 22700.17L, 1e-6L},
+                 {"d = SpecHeat(N2, T=300)", 29.1772L, 1e-6L},
+                 {"e = SpecHeat(C8H18, T=298.15)", 187.7798L, 1e-6L},
+                 {"g = SpecHeat(C6H14, T=298.15)", 142.59L, 1e-4L},
+                 {"h = Enthalpy(CH4, T=298.15)", -74870, 1e-9L},
+                 {"M = MolarMass(CO2)", 44.01L, 1e-12L},
+             });
+}
+
+// NIST-JANAF (Chase 1998) gives H(500) - H(298.15) = 8.305 kJ/mol for CO2.
+TEST_F(IdealGasSolve, CarbonDioxideAgreesWithJanafWithinTwoTenthsOfAPercent) {
+  const auto v = Values(
+      Solve("$UNITS SI K kPa MOLAR\nd = Enthalpy(CO2, T=500) - Enthalpy(CO2, T=298.15)\n").output);
+  EXPECT_NEAR(v.at("d") / 1000, 8.305L, 8.305L * 0.002L);
+}
+
+TEST_F(IdealGasSolve, BuiltInGasMessages) {
+  EXPECT_EQ(ErrorOf("w = AcentricFactor(NO2)", false),
+            "error 334: Critical properties are not available for this substance.");
+  EXPECT_EQ(ErrorOf("v = v_crit(C2H5OH)", true),
+            "error 334: Critical properties are not available for this substance.");
+  EXPECT_EQ(ErrorOf("c = SpecHeat(C8H18, T=300, P=100)", true),
+            "error 136: Temperature must be the only argument (aside from the fluid name) for the "
+            "ideal gas SpecHeat function.");
+}
+
+TEST_F(IdealGasSolve, RangeWarningOnceAtRunTimeNoneAtCompileTime) {
+  const std::string model = std::string(kSI) + "\n$WARN ON\nh = Enthalpy(N2, T=240)\n";
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string warning = "warning: N2" + std::string(
+      " property correlations may not be accurate for temperatures outside of the range ") +
+      "250<T<3500 K\n";
+  const auto at = run.output.find("warning: ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(at), warning);
+  EXPECT_EQ(Run(std::string(kSI) + "\n$WARN ON\nh = Enthalpy(N2, T=1)\n", "--check ").output.find("warning"),
+            std::string::npos);
+  // Inside its range C2H5OH warns of nothing; below it, with its own text.
+  EXPECT_EQ(Solve(std::string(kSI) + "\n$WARN ON\nh = Enthalpy(C2H5OH, T=300)\n").output.find("warning"), std::string::npos);
+  EXPECT_NE(Solve(std::string(kSI) + "\n$WARN ON\nh = Enthalpy(C2H5OH, T=260)\n")
+                .output.find("C2H5OH property correlations may not be accurate for temperatures "
+                             "outside of the range 270 K < T < 1000 K."),
+            std::string::npos);
+}
+
+TEST_F(IdealGasSolve, StringNamedSubstanceRebinds) {
+  const std::string model = std::string(kSI) +
+                            "\nS$ = 'N2'\nh1 = Enthalpy(S$, T=500)\nR$ = 'O2'\nh2 = Enthalpy(R$, T=500)\n"
+                            "hn = Enthalpy(N2, T=500)\nho = Enthalpy(O2, T=500)\n";
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  EXPECT_EQ(v.at("h1"), v.at("hn"));
+  EXPECT_EQ(v.at("h2"), v.at("ho"));
+  EXPECT_NE(v.at("h1"), v.at("h2"));
+  EXPECT_EQ(ErrorOf("S$ = 'XYZ'\nh = Enthalpy(S$, T=300)", false),
+            "error 29: XYZ is not a recognized substance name.");
+}
+
 }  // namespace
 }  // namespace kyv
