@@ -4,6 +4,7 @@
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/ideal_gas.h"
+#include "substances/basic/idealgas/user_ideal_gas.h"
 
 namespace kyv {
 
@@ -18,6 +19,8 @@ void InstallSubstanceTypes() {
   const int32_t* gases = BuiltInGasFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
+  // Real-fluid files are served once their family is built.
+  RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
 }
 
 }  // namespace kyv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,64 @@ TEST_F(IdealGasSolve, StringNamedSubstanceRebinds) {
   EXPECT_NE(v.at("h1"), v.at("h2"));
   EXPECT_EQ(ErrorOf("S$ = 'XYZ'\nh = Enthalpy(S$, T=300)", false),
             "error 29: XYZ is not a recognized substance name.");
+}
+
+// User gases registered from ".IDG" files of the program folder's USERLIB.
+class UserGasSolve : public IdealGasSolve {
+ protected:
+  std::string WithGases() {
+    namespace fs = std::filesystem;
+    const fs::path program = dir_ / "program";
+    const fs::path stock = fs::path(KYV_SOLVE).parent_path();
+    fs::create_directories(program / "USERLIB");
+    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+      if (fs::exists(stock / name))
+        fs::copy_file(stock / name, program / name, fs::copy_options::overwrite_existing);
+    for (const char* name : {"CONSTCP.IDG", "SHORT.IDG", "ZEROTAU.IDG"})
+      fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "idealgas" / name, program / "USERLIB" / name,
+                    fs::copy_options::overwrite_existing);
+    return "--program-dir " + program.string() + " ";
+  }
+};
+
+TEST_F(UserGasSolve, ConstantSpecificHeatFileWithRemarks) {
+  const std::string options = WithGases();
+  const auto run = Run("$UNITS SI K kPa MOLAR\n"
+                       "cp = SpecHeat(ConstCp, T=500)\n"
+                       "dh = Enthalpy(ConstCp, T=500) - Enthalpy(ConstCp, T=300)\n"
+                       "ds = Entropy(ConstCp, T=500, P=100) - Entropy(ConstCp, T=300, P=100)\n"
+                       "h0 = Enthalpy(ConstCp, T=300)\n"
+                       "s0 = Entropy(ConstCp, T=300, P=100)\n"
+                       "mu = Viscosity(ConstCp, T=500)\n"
+                       "tc = T_crit(ConstCp)\n"
+                       "M = MolarMass(ConstCp)\n",
+                       options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  EXPECT_NEAR(v.at("cp"), 29.1L, 1e-9L);
+  EXPECT_NEAR(v.at("dh"), 29.1L * 200, 1e-7L);
+  EXPECT_NEAR(v.at("ds"), 29.1L * std::log(500.0L / 300.0L), 1e-9L);
+  EXPECT_NEAR(v.at("h0"), 1000, 1e-9L);
+  EXPECT_NEAR(v.at("s0"), 200, 1e-9L);
+  EXPECT_NEAR(v.at("mu"), 1e-5L, 1e-15L);
+  EXPECT_NEAR(v.at("tc"), 400, 1e-9L);
+  EXPECT_NEAR(v.at("M"), 28, 1e-12L);
+}
+
+TEST_F(UserGasSolve, FilesThatCannotBeReadNameTheirLine) {
+  const std::string options = WithGases();
+  const struct {
+    const char* equation;
+    const char* error;
+  } cases[] = {
+      {"h = Enthalpy(Short, T=300)", "error 336: Error in reading Short on line 15."},
+      {"h = Enthalpy(ZeroTau, T=300)", "error 336: Error in reading ZeroTau on line 3."},
+  };
+  for (const auto& c : cases) {
+    const auto run = Run(std::string(c.equation) + "\n", options);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace

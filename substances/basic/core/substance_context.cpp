@@ -13,6 +13,7 @@ void InvalidateLastStates() {
 
 void ResetSubstanceContext() {
   for (auto& record : SubstanceContext.GasTransportCache) record.reset();
+  for (auto& user : SubstanceContext.UserGasRecords) user = {};
   SubstanceContext.IdealGasConstructions = 0;
   SubstanceContext.GasFileOpens = 0;
   InvalidateLastStates();

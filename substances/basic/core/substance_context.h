@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/kyv_types.h"
+#include "core/property_tables.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {
@@ -42,6 +43,14 @@ struct TSubstanceContext {
   // The transport records by gas number (1 to 225): made at the first
   // object of a gas, shared by every later one.
   std::array<std::unique_ptr<TGasTransportRecord>, kGasTransportCacheSize + 1> GasTransportCache;
+  // What the first object of a user gas read from its file, by fluid index,
+  // with the path it came from: an entry registered anew under the index
+  // reads its own file.
+  struct TUserGasRecord {
+    std::string DataFilePath;
+    std::unique_ptr<TGasTransportRecord> CachedGasRecord;
+  };
+  std::array<TUserGasRecord, kMaxFluidTableSize + 1> UserGasRecords;
   TLastState HighAccuracyLastState{};
   // Counters that show repeated work: objects made by the ideal-gas
   // constructors and user gas files opened.
