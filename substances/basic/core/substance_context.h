@@ -1,9 +1,6 @@
 #pragma once
-// The state that the substance families keep between calls: the last-state
-// records with their repeat caches and the coefficient caches shared by all
-// objects of a family. One context for the whole program, so that its resets
-// (start-up, a new problem, discarding compiled equations, a new unit
-// system) reach every family at once.
+// The caches that the substance families keep for the whole run, shared by
+// all objects of a family: made on first use, emptied at start-up.
 
 #include <array>
 #include <cstdint>
@@ -51,7 +48,6 @@ struct TSubstanceContext {
     std::unique_ptr<TGasTransportRecord> CachedGasRecord;
   };
   std::array<TUserGasRecord, kMaxFluidTableSize + 1> UserGasRecords;
-  TLastState HighAccuracyLastState{};
   // Counters that show repeated work: objects made by the ideal-gas
   // constructors and user gas files opened.
   int64_t IdealGasConstructions = 0;
@@ -59,10 +55,6 @@ struct TSubstanceContext {
 };
 
 extern TSubstanceContext SubstanceContext;
-
-// The last states no longer describe the current model (new problem,
-// discarded equations, another unit system).
-void InvalidateLastStates();
 
 // Start-up: every cache and last state empty.
 void ResetSubstanceContext();
