@@ -164,6 +164,16 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
 
 }  // namespace
 
+namespace {
+
+// The warnings a check or a solve collected, one a line.
+void PrintWarnings() {
+  for (const std::string& line : kyv::Warnings.Lines)
+    if (line != " ") PrintLine("warning: " + line);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kyv;
   bool check = false;
@@ -253,6 +263,7 @@ int main(int argc, char** argv) {
 
   if (check) {
     if (!CompileRequests.LastCheckReport.empty()) PrintLine(CompileRequests.LastCheckReport);
+    PrintWarnings();
     return 0;
   }
   const TProgramUnit& main = *Model.MainProgramUnit;
@@ -293,9 +304,7 @@ int main(int argc, char** argv) {
       print(ExpandUnitPrefixedName(v.Name), v);
     }
   }
-  // The warnings a solve collected, one a line.
-  for (const std::string& line : Warnings.Lines)
-    if (line != " ") PrintLine("warning: " + line);
+  PrintWarnings();
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   return 0;
 }
