@@ -174,7 +174,18 @@ Extended PowerOf(Extended theta, Extended n) {
   return std::pow(theta, n);
 }
 
-const TGasTransportRecord* RecordOf(const TBuiltInGasData& g) {
+const TBuiltInGasData* GasOfNumber(int32_t gasNumber) {
+  for (const TBuiltInGasData& g : kGases)
+    if (g.GasNumber == gasNumber) return &g;
+  return nullptr;
+}
+
+}  // namespace
+
+const TGasTransportRecord* GetIdealGasCoefficients(int32_t gasNumber) {
+  const TBuiltInGasData* gas = GasOfNumber(gasNumber);
+  if (!gas) return nullptr;
+  const TBuiltInGasData& g = *gas;
   auto& entry = SubstanceContext.GasTransportCache[g.GasNumber];
   if (!entry) {
     entry = std::make_unique<TGasTransportRecord>();
@@ -195,6 +206,8 @@ const TGasTransportRecord* RecordOf(const TBuiltInGasData& g) {
   }
   return entry.get();
 }
+
+namespace {
 
 // The Planck-Einstein sums of C8H18 and C6H14, per unit of the gas constant.
 Extended HyperbolicH(const Extended* c, Extended t) {
@@ -221,7 +234,7 @@ Extended HyperbolicCp(const Extended* c, Extended t) {
 TBuiltInIdealGas::TBuiltInIdealGas(const TBuiltInGasData& gas) : TIdealGas(TNoInit{}), Gas(gas) {
   ++SubstanceContext.IdealGasConstructions;
   GasNumber = gas.GasNumber;
-  TransportData = RecordOf(gas);
+  TransportData = GetIdealGasCoefficients(gas.GasNumber);
   RefTemperature = gas.RefTemperature;
   RefPressure = gas.RefPressure;
   RefEnthalpy = gas.RefEnthalpy;
@@ -344,9 +357,51 @@ const int32_t* BuiltInGasFluidIndices(int32_t& count) {
   return FluidIndices;
 }
 
+#define KYV_BUILT_IN_GAS(Type, number) \
+  Type::Type() : TBuiltInIdealGas(*GasOfNumber(number)) {}
+KYV_BUILT_IN_GAS(TIdealGasCH4, 202)
+KYV_BUILT_IN_GAS(TIdealGasC2H6, 203)
+KYV_BUILT_IN_GAS(TIdealGasC3H8, 204)
+KYV_BUILT_IN_GAS(TIdealGasC4H10, 205)
+KYV_BUILT_IN_GAS(TIdealGasN2, 206)
+KYV_BUILT_IN_GAS(TIdealGasO2, 207)
+KYV_BUILT_IN_GAS(TIdealGasCO2, 208)
+KYV_BUILT_IN_GAS(TIdealGasCO, 209)
+KYV_BUILT_IN_GAS(TIdealGasH2, 210)
+KYV_BUILT_IN_GAS(TIdealGasH2O, 211)
+KYV_BUILT_IN_GAS(TIdealGasNO2, 212)
+KYV_BUILT_IN_GAS(TIdealGasSO2, 213)
+KYV_BUILT_IN_GAS(TIdealGasNO, 214)
+KYV_BUILT_IN_GAS(TIdealGasC2H4, 215)
+KYV_BUILT_IN_GAS(TIdealGasC2H2, 216)
+KYV_BUILT_IN_GAS(TIdealGasC8H18, 217)
+KYV_BUILT_IN_GAS(TIdealGasC6H14, 218)
+KYV_BUILT_IN_GAS(TIdealGasC2H5OH, 219)
+#undef KYV_BUILT_IN_GAS
+
 TSubstance* MakeBuiltInIdealGas(int32_t fluidIndex) {
   const TBuiltInGasData* gas = BuiltInGasForFluid(fluidIndex);
-  return gas ? new TBuiltInIdealGas(*gas) : nullptr;
+  if (!gas) return nullptr;
+  switch (gas->GasNumber) {
+    case 202: return new TIdealGasCH4;
+    case 203: return new TIdealGasC2H6;
+    case 204: return new TIdealGasC3H8;
+    case 205: return new TIdealGasC4H10;
+    case 206: return new TIdealGasN2;
+    case 207: return new TIdealGasO2;
+    case 208: return new TIdealGasCO2;
+    case 209: return new TIdealGasCO;
+    case 210: return new TIdealGasH2;
+    case 211: return new TIdealGasH2O;
+    case 212: return new TIdealGasNO2;
+    case 213: return new TIdealGasSO2;
+    case 214: return new TIdealGasNO;
+    case 215: return new TIdealGasC2H4;
+    case 216: return new TIdealGasC2H2;
+    case 217: return new TIdealGasC8H18;
+    case 218: return new TIdealGasC6H14;
+    default: return new TIdealGasC2H5OH;
+  }
 }
 
 }  // namespace kyv

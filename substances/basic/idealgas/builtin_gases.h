@@ -24,6 +24,35 @@ class TBuiltInIdealGas : public TIdealGas {
   const TBuiltInGasData& Gas;
 };
 
+// One type per gas, named after it.
+#define KYV_BUILT_IN_GAS(Type)                                   \
+  class Type final : public TBuiltInIdealGas {                   \
+   public:                                                       \
+    Type();                                                      \
+  };
+KYV_BUILT_IN_GAS(TIdealGasCH4)
+KYV_BUILT_IN_GAS(TIdealGasC2H6)
+KYV_BUILT_IN_GAS(TIdealGasC3H8)
+KYV_BUILT_IN_GAS(TIdealGasC4H10)
+KYV_BUILT_IN_GAS(TIdealGasN2)
+KYV_BUILT_IN_GAS(TIdealGasO2)
+KYV_BUILT_IN_GAS(TIdealGasCO2)
+KYV_BUILT_IN_GAS(TIdealGasCO)
+KYV_BUILT_IN_GAS(TIdealGasH2)
+KYV_BUILT_IN_GAS(TIdealGasH2O)
+KYV_BUILT_IN_GAS(TIdealGasNO2)
+KYV_BUILT_IN_GAS(TIdealGasSO2)
+KYV_BUILT_IN_GAS(TIdealGasNO)
+KYV_BUILT_IN_GAS(TIdealGasC2H4)
+KYV_BUILT_IN_GAS(TIdealGasC2H2)
+KYV_BUILT_IN_GAS(TIdealGasC8H18)
+KYV_BUILT_IN_GAS(TIdealGasC6H14)
+KYV_BUILT_IN_GAS(TIdealGasC2H5OH)
+#undef KYV_BUILT_IN_GAS
+
+// The record of gas 202 to 219 in GasTransportCache, made on first use.
+const TGasTransportRecord* GetIdealGasCoefficients(int32_t gasNumber);
+
 // The built-in gas of a fluid-table index, or null when the index is not one.
 const TBuiltInGasData* BuiltInGasForFluid(int32_t fluidIndex);
 // The fluid-table indices of the eighteen gases.
