@@ -1,6 +1,7 @@
 #include "substances/basic/substance.h"
 
 #include "core/errors.h"
+#include "substances/basic/core/substance_context.h"
 
 namespace kyv {
 
@@ -8,7 +9,7 @@ namespace {
 constexpr int32_t kErrNoData = 215;
 }  // namespace
 
-TSubstanceState SubstanceState;
+TSubstanceState SubstanceState{SubstanceContext.WaterLastState};
 
 Extended TSubstance::SurfaceTension(TPropertyInputs&) {
   SetError(kErrNoData, "Surface tension");

@@ -84,9 +84,11 @@ class TSubstance {
   static constexpr Extended kNotAvailable = -999;
 };
 
+// The water family's last state, kept in the substance context
+// (substances/basic/core/substance_context.h) with the other families'.
 struct TSubstanceState {
   // Shared by the water and NBS steam types.
-  TLastState WaterLastState{};
+  TLastState& WaterLastState;
 };
 
 extern TSubstanceState SubstanceState;

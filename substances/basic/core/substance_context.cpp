@@ -9,6 +9,10 @@ void ResetSubstanceContext() {
   for (auto& user : SubstanceContext.UserGasRecords) user = {};
   SubstanceContext.IdealGasConstructions = 0;
   SubstanceContext.GasFileOpens = 0;
+  SubstanceContext.WaterLastState.fill(-999);
+  SubstanceContext.WaterLastState[9] = 0;
+  SubstanceContext.MartinHouLastState.fill(-999);
+  SubstanceContext.HighAccuracyLastState.fill(0);
 }
 
 }  // namespace kyv

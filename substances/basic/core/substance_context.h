@@ -37,6 +37,12 @@ struct TGasTransportRecord {
 inline constexpr int32_t kGasTransportCacheSize = 225;
 
 struct TSubstanceContext {
+  // The last states of the families' state solvers with their one-entry
+  // repeat caches: invalidated by a new problem, by discarding the compiled
+  // equations and by a new unit system.
+  TLastState WaterLastState{};        // the water and NBS steam types
+  TLastState MartinHouLastState{};
+  TLastState HighAccuracyLastState{};  // [9] the fluid of the cached state
   // The transport records by gas number (1 to 225): made at the first
   // object of a gas, shared by every later one.
   std::array<std::unique_ptr<TGasTransportRecord>, kGasTransportCacheSize + 1> GasTransportCache;
