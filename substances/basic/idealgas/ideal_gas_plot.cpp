@@ -74,9 +74,15 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
     Err.CalcErrorContext = 0;
   };
   const Extended value = valueCount >= 1 && valueCount <= 10 ? values[valueCount] : 0;
+  // The kinds that give values hand over no arrays.
+  auto noArrays = [&] {
+    x.clear();
+    y.clear();
+  };
 
   switch (kind) {
     case 1:
+      noArrays();
       valueCount = 4;
       values[1] = GasMolarMass;
       values[2] = values[3] = values[4] = 0;
@@ -85,14 +91,12 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       valueCount = 4;
       const Extended kpa[4] = {100, 200, 500, 1000};
       for (int k = 0; k < 4; ++k) values[k + 1] = UserValue(2, kpa[k]);
-      x.clear();
-      y.clear();
+      noArrays();
       break;
     }
     case 11: case 12: case 21: case 22: case 31: case 32: case 41: case 42: case 61: case 62:
       pointCount = 0;
-      x.clear();
-      y.clear();
+      noArrays();
       break;
     case 13: case 23: case 63:
       startLine(kLinePoints);
@@ -106,6 +110,7 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       }
       break;
     case 15: {
+      noArrays();
       valueCount = 6;
       const Extended first = call(&TIdealGas::Volume, cT, tMin, cP, UserValue(2, 1000));
       const Extended last = call(&TIdealGas::Volume, cT, tMax, cP, UserValue(2, 10));
@@ -123,6 +128,7 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       }
       break;
     case 25: {
+      noArrays();
       valueCount = 6;
       const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cV, UserValue(6, 1000));
       const Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cV, UserValue(6, 0.001L));
@@ -142,6 +148,7 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       }
       break;
     case 30: case 40:
+      noArrays();
       valueCount = 6;
       for (int32_t k = 0; k < 6; ++k) values[k + 1] = tMin + k * 0.2L * (tMax - tMin);
       break;
@@ -159,6 +166,7 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       break;
     }
     case 35: case 45: {
+      noArrays();
       valueCount = 6;
       const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cP, UserValue(2, 500));
       Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cP, UserValue(2, 1000));
