@@ -153,8 +153,8 @@ const std::string& TIdealGas::GasName() const {
   return TransportData ? TransportData->Name : none;
 }
 
-void TIdealGas::RangeWarning(const char* rangeText) const {
-  if (CheckOnly || Err.CalcErrorCode != 0) return;
+void TIdealGas::RangeWarning(const char* rangeText, bool despiteError) const {
+  if (CheckOnly || (Err.CalcErrorCode != 0 && !despiteError)) return;
   Err.CalcErrorText = GasName() + CatalogueText(kMsgRangeWarning) + rangeText;
   AddWarning(Err.CalcErrorText);
 }
@@ -187,7 +187,7 @@ Extended TIdealGas::EnthalpyT(Extended t) {
         0.13861L * t + 3.4807e-5L * t * t;
   }
   if (UnitSystem.Molar) h *= GasMolarMass;
-  if (t < 100 || t > 3500) RangeWarning("100<T<3500 K");
+  if (t < 100 || t > 3500) RangeWarning("100<T<3500 K", true);
   return h + EnthalpyOffset;
 }
 

@@ -78,8 +78,8 @@ class TIdealGas : public TSubstance {
   // The gas's name in its warnings.
   const std::string& GasName() const;
   // Adds name + message 146 + range text unless this is the compile-time
-  // check or an error is pending.
-  void RangeWarning(const char* rangeText) const;
+  // check or (unless `despiteError`) an error is pending.
+  void RangeWarning(const char* rangeText, bool despiteError = false) const;
 
  private:
   // The state routines work in SI (per kmol on a molar basis).
