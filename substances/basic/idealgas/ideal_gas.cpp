@@ -155,8 +155,10 @@ const std::string& TIdealGas::GasName() const {
 
 void TIdealGas::RangeWarning(const char* rangeText, bool despiteError) const {
   if (CheckOnly || (Err.CalcErrorCode != 0 && !despiteError)) return;
-  Err.CalcErrorText = GasName() + CatalogueText(kMsgRangeWarning) + rangeText;
-  AddWarning(Err.CalcErrorText);
+  const std::string text = GasName() + CatalogueText(kMsgRangeWarning) + rangeText;
+  // A pending error keeps its own composed text.
+  if (Err.CalcErrorCode == 0) Err.CalcErrorText = text;
+  AddWarning(text);
 }
 
 void TIdealGas::SetReferenceState() {
