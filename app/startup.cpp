@@ -4,6 +4,7 @@
 
 #include "app/new_problem.h"
 #include "app/session.h"
+#include "app/substance_types.h"
 #include "app/user_library.h"
 
 #include "core/app_state.h"
@@ -79,6 +80,7 @@ bool StartupInit() {
   InstallSolveSteps();
   InstallModelFiles();
   InstallUserLibrary();
+  InstallSubstanceTypes();
   SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;

@@ -4,6 +4,7 @@
 
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
+#include "core/property_units.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "solver/evaluation.h"
@@ -106,6 +107,7 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
     return;
   }
   object->CheckOnly = false;
+  PropertyUnits.PropertyUnitConversion = true;
 
   if (opcode == op::kSubstanceConstant) {
     if (!ev.Need(2)) return;

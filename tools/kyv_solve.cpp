@@ -40,6 +40,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "results/solution_text.h"
 #include "solver/newton.h"
@@ -174,6 +175,12 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
 
 namespace {
 
+// The warnings a check or a solve collected, one a line.
+void PrintWarnings() {
+  for (const std::string& line : kyv::Warnings.Lines)
+    if (line != " ") PrintLine("warning: " + line);
+}
+
 int Run(int argc, char** argv) {
   using namespace kyv;
   bool check = false;
@@ -266,6 +273,7 @@ int Run(int argc, char** argv) {
 
   if (check) {
     if (!CompileRequests.LastCheckReport.empty()) PrintLine(CompileRequests.LastCheckReport);
+    PrintWarnings();
     return 0;
   }
   const TProgramUnit& main = *Model.MainProgramUnit;
@@ -312,6 +320,7 @@ int Run(int argc, char** argv) {
       print(ExpandUnitPrefixedName(v.Name), v);
     }
   }
+  PrintWarnings();
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   return 0;
 }

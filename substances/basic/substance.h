@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/kyv_types.h"
 
@@ -19,6 +20,10 @@ using TPropertyInputs = std::array<Extended, 3>;
 // What a family's state solver leaves for its property getters:
 // [0] T, [1] P, [2] h, [3] u, [4] s, [5] v, [6] quality, [7..9] its own.
 using TLastState = std::array<Extended, 10>;
+
+// The value list exchanged with PlotCurve: entries 1 to 10 (0 unused), so
+// that a line's ValueCount is the 1-based position of its value.
+using TPlotValueList = std::array<Extended, 11>;
 
 class TSubstance {
  public:
@@ -39,7 +44,12 @@ class TSubstance {
   int32_t InputCount = 0;
   std::array<int32_t, 3> InputCodes{};
 
-  virtual Extended IsIdealGas() { return kNotAvailable; }
+  // Next object of the same equation's chain (none at its end).
+  TSubstance* Next = nullptr;
+
+  // The operations in slot order (0 to 27); families append theirs.
+  virtual void Done() {}
+  virtual Extended IsIdealGas() { return 1.0; }
   virtual Extended MolarMass() { return kNotAvailable; }
   virtual Extended TCrit() { return kNotAvailable; }
   virtual Extended PCrit() { return kNotAvailable; }
@@ -52,27 +62,33 @@ class TSubstance {
   virtual Extended Volume(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Quality(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended SpecHeat(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Cv(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Viscosity(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended Conductivity(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Prandtl(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended Cv(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended WetBulb(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended DewPoint(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended HumRat(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended RelHum(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Prandtl(TPropertyInputs&) { return kNotAvailable; }
   virtual Extended SoundSpeed(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended SurfaceTension(TPropertyInputs&) { return kNotAvailable; }
-  virtual Extended VolExpCoef(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended SurfaceTension(TPropertyInputs&);
+  virtual Extended VolExpCoef(TPropertyInputs&);
+  // Line kinds hand their points over in `x` and `y`, which the caller owns
+  // from then on; default kinds leave them empty.
+  virtual void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
+                         int32_t& pointCount, std::vector<Extended>& x, std::vector<Extended>& y);
   virtual Extended AcentricFactor() { return kNotAvailable; }
-  virtual Extended Fugacity(TPropertyInputs&) { return kNotAvailable; }
+  virtual Extended Fugacity(TPropertyInputs&);
 
  protected:
   static constexpr Extended kNotAvailable = -999;
 };
 
+// The water family's last state, kept in the substance context
+// (substances/basic/core/substance_context.h) with the other families'.
 struct TSubstanceState {
   // Shared by the water and NBS steam types.
-  TLastState WaterLastState{};
+  TLastState& WaterLastState;
 };
 
 extern TSubstanceState SubstanceState;

@@ -1,7 +1,10 @@
 #include "substances/realfluids/real_fluid_state.h"
 
+#include "substances/basic/core/substance_context.h"
+
 namespace kyv {
 
-TRealFluidState RealFluidState;
+TRealFluidState RealFluidState{SubstanceContext.MartinHouLastState,
+                               SubstanceContext.HighAccuracyLastState};
 
 }  // namespace kyv

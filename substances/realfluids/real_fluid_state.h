@@ -5,11 +5,12 @@
 
 namespace kyv {
 
+// The records live in the substance context with the other families'.
 struct TRealFluidState {
-  TLastState MartinHouLastState{};
+  TLastState& MartinHouLastState;
   // The high-accuracy family's last state; [9] the fluid index of the
   // cached state. All 0 when nothing is cached.
-  TLastState HighAccuracyLastState{};
+  TLastState& HighAccuracyLastState;
 };
 
 extern TRealFluidState RealFluidState;

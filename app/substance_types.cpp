@@ -1,0 +1,26 @@
+#include "app/substance_types.h"
+
+#include "compiler/substance_factory.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/idealgas/builtin_gases.h"
+#include "substances/basic/idealgas/ideal_gas.h"
+#include "substances/basic/idealgas/user_ideal_gas.h"
+
+namespace kyv {
+
+namespace {
+constexpr int32_t kAirIndex = 1;
+}  // namespace
+
+void InstallSubstanceTypes() {
+  ResetSubstanceContext();
+  RegisterSubstanceType(kAirIndex, {&MakeAir, &FreeIdealGas});
+  int32_t count = 0;
+  const int32_t* gases = BuiltInGasFluidIndices(count);
+  for (int32_t k = 0; k < count; ++k)
+    RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
+  // Real-fluid files are served once their family is built.
+  RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
+}
+
+}  // namespace kyv

@@ -1,0 +1,166 @@
+// Cost of ideal-gas property calls for Air with inputs that change every
+// call: the direct getters, the temperature iterations and the transport
+// record lookup. The counters show heap allocations per call (none expected)
+// and, for a 1,000-equation model, objects constructed while it is
+// evaluated (none expected: objects are made once per compile).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/substance_types.h"
+#include "compiler/compile_driver.h"
+#include "compiler/equation_document.h"
+#include "core/builtin_functions.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "solver/solver_services.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/idealgas/ideal_gas.h"
+
+namespace {
+
+std::atomic<long long> Allocations{0};
+
+}  // namespace
+
+// The replaced global allocation pairs malloc with free by design.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  ++Allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using kyv::Extended;
+
+// One Air object as the compiler leaves it, with the evaluator's unit flag.
+kyv::TIdealGas& Air(int32_t code1, int32_t code2) {
+  static kyv::TIdealGas* air = nullptr;
+  if (!air) {
+    kyv::UnitSystem = kyv::TUnitSystem{};
+    kyv::UnitSystem.AbsTemperature = 1;
+    air = new kyv::TIdealGas;
+  }
+  air->CheckOnly = false;
+  air->InputCount = code2 ? 2 : 1;
+  air->InputCodes = {code1, code2, 0};
+  kyv::PropertyUnits.PropertyUnitConversion = true;
+  kyv::ClearError();
+  return *air;
+}
+
+template <typename Call>
+void RunCalls(benchmark::State& state, Call call) {
+  Extended t = 300;
+  long long before = Allocations.load();
+  for (auto _ : state) {
+    t = t < 1990 ? t + 0.37L : 300;  // inside every range: no warnings
+    benchmark::DoNotOptimize(call(t));
+  }
+  state.counters["allocs_per_call"] = benchmark::Counter(
+      static_cast<double>(Allocations.load() - before) / static_cast<double>(state.iterations()));
+  if (kyv::Err.CalcErrorCode > 0) state.SkipWithError("a call failed");
+}
+
+void BM_AirEnthalpyT(benchmark::State& state) {
+  kyv::TIdealGas& air = Air(1, 0);
+  RunCalls(state, [&](Extended t) {
+    kyv::TPropertyInputs in{t, 0, 0};
+    return air.Enthalpy(in);
+  });
+}
+
+void BM_AirTemperatureFromH(benchmark::State& state) {
+  kyv::TIdealGas& air = Air(3, 0);
+  RunCalls(state, [&](Extended t) {
+    kyv::TPropertyInputs in{t, 0, 0};  // an enthalpy near t kJ/kg
+    return air.Temperature(in);
+  });
+}
+
+void BM_AirTemperatureFromPS(benchmark::State& state) {
+  kyv::TIdealGas& air = Air(2, 5);
+  RunCalls(state, [&](Extended t) {
+    kyv::TPropertyInputs in{100, 5.5L + t / 1000, 0};
+    return air.Temperature(in);
+  });
+}
+
+void BM_AirEntropyTP(benchmark::State& state) {
+  kyv::TIdealGas& air = Air(1, 2);
+  RunCalls(state, [&](Extended t) {
+    kyv::TPropertyInputs in{t, 100 + t / 10, 0};
+    return air.Entropy(in);
+  });
+}
+
+void BM_AirViscosityT(benchmark::State& state) {
+  kyv::TIdealGas& air = Air(1, 0);
+  RunCalls(state, [&](Extended t) {
+    kyv::TPropertyInputs in{t, 0, 0};
+    return air.Viscosity(in);
+  });
+}
+
+// A model of 1,000 property calls evaluated again and again.
+void BM_EvaluatePropertyModel(benchmark::State& state) {
+  const int equations = static_cast<int>(state.range(0));
+  kyv::BuildFunctionTable();
+  if (kyv::PropertyTables.FluidTable.empty()) kyv::BuildPropertyTables();
+  kyv::InstallSubstanceTypes();
+  kyv::UnitSystem = kyv::TUnitSystem{};
+  kyv::UnitSystem.AbsTemperature = 1;
+  std::string text;
+  for (int i = 1; i <= equations; ++i) {
+    const std::string n = std::to_string(i);
+    text += "h" + n + " = Enthalpy(Air, T=300 + " + n + ") + Viscosity(N2, T=400) + Entropy(CO2, T=500, P=" +
+            n + ")\r\n";
+  }
+  kyv::CreateMainProgramUnit();
+  kyv::TTextEquationDocument document;
+  document.SetText(text);
+  kyv::SetEquationDocument(&document);
+  kyv::Compile.CheckMode = true;
+  kyv::CompileEquations(false, false);
+  if (kyv::Err.CalcErrorCode != 0) {
+    state.SkipWithError("the generated model did not compile");
+    kyv::SetEquationDocument(nullptr);
+    return;
+  }
+  kyv::TProgramUnit& unit = *kyv::Model.MainProgramUnit;
+  for (auto& variable : unit.Variables) variable->Value = 0.75L;
+  const long long constructed = kyv::SubstanceContext.IdealGasConstructions;
+  for (auto _ : state) {
+    Extended sum = 0;
+    for (kyv::TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
+      sum += kyv::EvaluateEquation(*e);
+    if (kyv::Err.CalcErrorCode > 0) state.SkipWithError("an equation failed to evaluate");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["objects_constructed"] =
+      static_cast<double>(kyv::SubstanceContext.IdealGasConstructions - constructed);
+  state.SetItemsProcessed(state.iterations() * equations);
+  kyv::SetEquationDocument(nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AirEnthalpyT);
+BENCHMARK(BM_AirTemperatureFromH);
+BENCHMARK(BM_AirTemperatureFromPS);
+BENCHMARK(BM_AirEntropyTP);
+BENCHMARK(BM_AirViscosityT);
+BENCHMARK(BM_EvaluatePropertyModel)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,18 @@
+#include "substances/basic/core/substance_context.h"
+
+namespace kyv {
+
+TSubstanceContext SubstanceContext;
+
+void ResetSubstanceContext() {
+  for (auto& record : SubstanceContext.GasTransportCache) record.reset();
+  for (auto& user : SubstanceContext.UserGasRecords) user = {};
+  SubstanceContext.IdealGasConstructions = 0;
+  SubstanceContext.GasFileOpens = 0;
+  SubstanceContext.WaterLastState.fill(-999);
+  SubstanceContext.WaterLastState[9] = 0;
+  SubstanceContext.MartinHouLastState.fill(-999);
+  SubstanceContext.HighAccuracyLastState.fill(0);
+}
+
+}  // namespace kyv

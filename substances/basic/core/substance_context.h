@@ -1,0 +1,68 @@
+#pragma once
+// The caches that the substance families keep for the whole run, shared by
+// all objects of a family: made on first use, emptied at start-up.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/kyv_types.h"
+#include "core/property_tables.h"
+#include "substances/basic/substance.h"
+
+namespace kyv {
+
+// A gas's transport and critical data; "not available" is a critical value
+// below its threshold or a negative acentric factor.
+struct TGasTransportRecord {
+  std::array<Extended, 30> Correlation{};  // the cp data of a gas read from a file
+  Extended ViscosityForm = 0;
+  std::array<Extended, 6> Viscosity{};
+  Extended Spare1 = 0;
+  Extended ViscosityTMin = 0;
+  Extended ViscosityTMax = 0;
+  Extended ConductivityForm = 0;
+  std::array<Extended, 7> Conductivity{};
+  Extended ConductivityTMin = 0;
+  Extended ConductivityTMax = 0;
+  std::array<Extended, 2> Spare2{};
+  Extended CriticalTemperature = -1;  // K
+  Extended CriticalPressure = -1;     // kPa
+  Extended CriticalVolume = -1;       // m3/kg
+  Extended AcentricFactor = -1;
+  std::string Name;
+};
+
+inline constexpr int32_t kGasTransportCacheSize = 225;
+
+struct TSubstanceContext {
+  // The last states of the families' state solvers with their one-entry
+  // repeat caches: invalidated by a new problem, by discarding the compiled
+  // equations and by a new unit system.
+  TLastState WaterLastState{};        // the water and NBS steam types
+  TLastState MartinHouLastState{};
+  TLastState HighAccuracyLastState{};  // [9] the fluid of the cached state
+  // The transport records by gas number (1 to 225): made at the first
+  // object of a gas, shared by every later one.
+  std::array<std::unique_ptr<TGasTransportRecord>, kGasTransportCacheSize + 1> GasTransportCache;
+  // What the first object of a user gas read from its file, by fluid index,
+  // with the path it came from: an entry registered anew under the index
+  // reads its own file.
+  struct TUserGasRecord {
+    std::string DataFilePath;
+    std::unique_ptr<TGasTransportRecord> CachedGasRecord;
+  };
+  std::array<TUserGasRecord, kMaxFluidTableSize + 1> UserGasRecords;
+  // Counters that show repeated work: objects made by the ideal-gas
+  // constructors and user gas files opened.
+  int64_t IdealGasConstructions = 0;
+  int64_t GasFileOpens = 0;
+};
+
+extern TSubstanceContext SubstanceContext;
+
+// Start-up: every cache and last state empty.
+void ResetSubstanceContext();
+
+}  // namespace kyv

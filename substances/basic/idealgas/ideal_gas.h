@@ -1,0 +1,110 @@
+#pragma once
+// Ideal gases: enthalpy and entropy from a specific-heat correlation of
+// temperature, transport properties from the gas's record of correlation
+// coefficients. TIdealGas itself is the substance Air; every other ideal
+// gas derives from it and supplies its constructor values, its transport
+// record and its EnthalpyT and EntropyT.
+
+#include <cstdint>
+#include <string>
+
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/substance.h"
+
+namespace kyv {
+
+inline constexpr int32_t kAirGasNumber = 201;
+
+class TIdealGas : public TSubstance {
+ public:
+  // Air.
+  TIdealGas();
+
+  int32_t GasNumber = kAirGasNumber;
+  Extended RefTemperature = 300;   // K
+  Extended RefPressure = 100;      // kPa
+  Extended RefEnthalpy = 0;        // per kmol until SetReferenceState, then per unit of basis
+  Extended RefEntropy = 0;
+  Extended StartCp = 0;
+  Extended GasConstant = 8.31434L;
+  Extended GasMolarMass = 0;
+  Extended EnthalpyOffset = 0;
+  Extended EntropyOffset = 0;
+  Extended TMin = 273.15L;
+  Extended TMax = 3000;
+  const TGasTransportRecord* TransportData = nullptr;
+
+  // The record of the gas in GasTransportCache, made by `fill` on first use.
+  static const TGasTransportRecord* FetchTransportRecord(int32_t gasNumber,
+                                                         void (*fill)(TGasTransportRecord&));
+
+  Extended IsIdealGas() override { return 1.0; }
+  Extended MolarMass() override { return GasMolarMass; }
+  Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
+  Extended Temperature(TPropertyInputs& in) override;
+  Extended Pressure(TPropertyInputs& in) override;
+  Extended Enthalpy(TPropertyInputs& in) override;
+  Extended IntEnergy(TPropertyInputs& in) override;
+  Extended Entropy(TPropertyInputs& in) override;
+  Extended Volume(TPropertyInputs& in) override;
+  Extended Quality(TPropertyInputs& in) override;
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Prandtl(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended SurfaceTension(TPropertyInputs& in) override;
+  Extended VolExpCoef(TPropertyInputs& in) override;
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
+  Extended AcentricFactor() override;
+  Extended Fugacity(TPropertyInputs& in) override;
+
+  // Turns the reference values into the basis of the unit system and fixes
+  // the offsets so that h(RefTemperature) = RefEnthalpy and
+  // s(RefTemperature, RefPressure) = RefEntropy.
+  virtual void SetReferenceState();
+  // T in kelvin; kJ/kg and kJ/kg-K (per kmol on a molar basis).
+  virtual Extended EnthalpyT(Extended t);
+  virtual Extended EntropyT(Extended t);
+
+ protected:
+  struct TNoInit {};
+  explicit TIdealGas(TNoInit) {}
+
+  // The gas's name in its warnings.
+  const std::string& GasName() const;
+  // Adds name + message 146 + range text unless this is the compile-time
+  // check or (unless `despiteError`) an error is pending.
+  void RangeWarning(const char* rangeText, bool despiteError = false) const;
+
+ private:
+  // The state routines work in SI (per kmol on a molar basis).
+  Extended HofT(Extended t);
+  Extended SofTP(Extended t, Extended p);
+  Extended TFromH(Extended h);
+  Extended TFromU(Extended u);
+  Extended TFromPS(Extended p, Extended s);
+  Extended TFromSV(Extended s, Extended v);
+  Extended PFromTS(Extended t, Extended s);
+  // T-only operations: false after an error or during the check.
+  bool TemperatureOnly(const TPropertyInputs& in, const char* function, int32_t context, Extended& t);
+  Extended TransportValue(bool viscosity, Extended t);
+  // R in the user's units of entropy (specific heat).
+  Extended UserGasConstant() const;
+  // The state of a two-input operation: the inputs in SI by property, an
+  // enthalpy or internal energy already turned into T. False after an error.
+  struct TPair;
+  bool ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& pair);
+};
+
+// The record of Air.
+const TGasTransportRecord& AirTransportRecord();
+
+TSubstance* MakeAir(int32_t fluidIndex);
+void FreeIdealGas(TSubstance* object);
+
+}  // namespace kyv

@@ -1,0 +1,279 @@
+#include "substances/basic/idealgas/user_ideal_gas.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "core/checked_math.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_tables.h"
+#include "core/unit_system.h"
+#include "model/warnings.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr Extended kNotAvailable = -999;
+constexpr int32_t kErrReading = 336;
+constexpr int32_t kErrIO = 355;
+constexpr int32_t kMsgRangeWarning = 146;
+constexpr int32_t kMsgSuppressWarnings = 626;
+constexpr std::size_t kLineOneLength = 255;
+constexpr std::size_t kWordLength = 64;
+
+// Places in the correlation area.
+constexpr int kMolarMass = 0, kCpScale = 1, kTMax = 2, kTMin = 3, kCoefficients = 4,
+              kExponents = 14, kRefTemperature = 24, kRefPressure = 25, kRefEnthalpy = 26,
+              kRefEntropy = 27;
+
+// Number words of the file's text, line by line.
+class TNumberReader {
+ public:
+  explicit TNumberReader(std::string text) : Text(std::move(text)) {}
+
+  std::string FirstLine() {
+    const std::size_t end = std::min(Text.find('\n'), Text.size());
+    std::string line = Text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLineOneLength) line.resize(kLineOneLength);
+    At = end;
+    SkipLine();
+    return line;
+  }
+  // False for a word that is not a number; the end of the text reads as 0.
+  bool Number(Extended& value) {
+    while (At < Text.size() && static_cast<unsigned char>(Text[At]) <= ' ') ++At;
+    value = 0;
+    if (At >= Text.size()) return true;
+    const std::size_t start = At;
+    while (At < Text.size() && static_cast<unsigned char>(Text[At]) > ' ') ++At;
+    const std::string word = Text.substr(start, std::min(At - start, kWordLength));
+    for (char c : word)
+      if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' ||
+            c == 'e' || c == 'E'))
+        return false;
+    char* end = nullptr;
+    value = std::strtold(word.c_str(), &end);
+    return end == word.c_str() + word.size() && !word.empty();
+  }
+  void SkipLine() {
+    while (At < Text.size() && Text[At] != '\n') ++At;
+    if (At < Text.size()) ++At;
+  }
+  bool AtEnd() const { return At >= Text.size(); }
+
+ private:
+  std::string Text;
+  std::size_t At = 0;
+};
+
+}  // namespace
+
+bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
+  ++SubstanceContext.GasFileOpens;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SetError(kErrIO, std::to_string(IOResultFromErrno(errno)), path);
+    return false;
+  }
+  TNumberReader reader{std::string(std::istreambuf_iterator<char>(in), {})};
+  const std::string lineOne = reader.FirstLine();
+  int32_t line = 1;
+  auto fail = [&] {
+    SetError(kErrReading, lineOne, std::to_string(line));
+    return false;
+  };
+  auto one = [&](Extended& value) {
+    ++line;
+    const bool ok = reader.Number(value);
+    reader.SkipLine();
+    return ok;
+  };
+  auto& c = r.Correlation;
+  c.fill(0);
+  if (!one(c[kMolarMass])) return fail();
+  if (!one(c[kCpScale])) return fail();
+  // A scale of 0 would divide every power of T/tau by zero.
+  if (c[kCpScale] == 0) return fail();
+  if (!one(c[kTMin]) || !one(c[kTMax])) return fail();
+  for (int i = 0; i < 10; ++i) {
+    ++line;
+    const bool ok = reader.Number(c[kCoefficients + i]) && reader.Number(c[kExponents + i]);
+    reader.SkipLine();
+    if (!ok || reader.AtEnd()) return fail();
+  }
+  for (int k = kRefTemperature; k <= kRefEntropy; ++k)
+    if (!one(c[k])) return fail();
+  if (!one(r.ViscosityForm) || !one(r.ConductivityForm) || !one(r.ViscosityTMin) ||
+      !one(r.ViscosityTMax))
+    return fail();
+  for (int k = 0; k < 6; ++k)
+    if (!one(r.Viscosity[k])) return fail();
+  r.Spare1 = 0;
+  if (!one(r.ConductivityTMin) || !one(r.ConductivityTMax)) return fail();
+  for (int k = 0; k < 6; ++k)
+    if (!one(r.Conductivity[k])) return fail();
+  r.Conductivity[6] = 0;
+  r.Spare2 = {0, 0};
+  r.CriticalTemperature = r.CriticalPressure = r.CriticalVolume = 0;
+  r.AcentricFactor = -1;
+  Extended value = 0;
+  if (!reader.Number(value)) value = 0;
+  r.CriticalTemperature = value;
+  if (value > 0) {
+    Extended* rest[3] = {&r.CriticalPressure, &r.CriticalVolume, &r.AcentricFactor};
+    for (Extended* target : rest)
+      if (!reader.Number(*target)) *target = 0;
+  }
+  return true;
+}
+
+TUserIdealGas::TUserIdealGas(int32_t fluidIndex) : TIdealGas(TNoInit{}) {
+  ++SubstanceContext.IdealGasConstructions;
+  GasNumber = fluidIndex;
+  HelpId = 0;
+  TransportData = nullptr;
+  const TFluidEntry& entry = PropertyTables.FluidTable[fluidIndex];
+  Name = entry.Name;
+  if (!ReadIdealGasFile(entry.FilePath, fluidIndex)) {
+    FailedCode = Err.CalcErrorCode;
+    FailedArgs = {Err.MessageArgs[0], Err.MessageArgs[1]};
+    return;
+  }
+  GasConstant = 8.31434L;
+  StartCp = 30;
+  SetReferenceState();
+}
+
+bool TUserIdealGas::ReadIdealGasFile(const std::string& path, int32_t fluidIndex) {
+  auto& cache = SubstanceContext.UserGasRecords[fluidIndex];
+  if (!cache.CachedGasRecord || cache.DataFilePath != path) {
+    TGasTransportRecord read;
+    if (!ReadIdealGasRecord(path, read)) return false;
+    read.Name = Name;
+    cache.DataFilePath = path;
+    cache.CachedGasRecord = std::make_unique<TGasTransportRecord>(std::move(read));
+  }
+  Record = *cache.CachedGasRecord;
+  const auto& c = Record.Correlation;
+  GasMolarMass = c[kMolarMass];
+  RefTemperature = c[kRefTemperature];
+  RefPressure = c[kRefPressure];
+  RefEnthalpy = c[kRefEnthalpy];
+  RefEntropy = c[kRefEntropy];
+  TMin = c[kTMin];
+  TMax = c[kTMax];
+  TransportData = &Record;
+  return true;
+}
+
+Extended TUserIdealGas::EnthalpyT(Extended t) {
+  const auto& c = Record.Correlation;
+  const Extended tau = c[kCpScale];
+  if ((t < c[kTMin] || t > c[kTMax]) && !CheckOnly && Err.CalcErrorCode == 0) {
+    const int32_t format = PackDisplayFormat(ChooseDisplayFormat(4, c[kTMax]));
+    Err.CalcErrorText = Name + CatalogueText(kMsgRangeWarning) + FormatNumber(format, c[kTMin]) +
+                        "<T<" + FormatNumber(format, c[kTMax]) + " K. " + " " +
+                        CatalogueText(kMsgSuppressWarnings);
+    AddWarning(Err.CalcErrorText);
+  }
+  Extended h = 0;
+  if (tau < 0) {
+    const Extended* a = &c[kCoefficients];
+    auto big = [&](Extended x) {
+      return a[0] * x + a[1] * a[2] / std::tanh(a[2] / x) - a[3] * a[4] * std::tanh(a[4] / x);
+    };
+    h = (big(t) - big(c[kRefTemperature])) / 1000;
+  } else {
+    for (int i = 0; i < 10; ++i) {
+      const Extended a = c[kCoefficients + i];
+      if (a == 0) continue;
+      const Extended b = c[kExponents + i];
+      h += b == -1 ? a * std::log(t / tau) : a * RealPower(t / tau, b + 1) / (b + 1);
+    }
+    h *= tau;
+  }
+  if (!UnitSystem.Molar) h /= c[kMolarMass];
+  return h + EnthalpyOffset;
+}
+
+Extended TUserIdealGas::EntropyT(Extended t) {
+  const auto& c = Record.Correlation;
+  const Extended tau = c[kCpScale];
+  Extended s = 0;
+  if (tau < 0) {
+    const Extended* a = &c[kCoefficients];
+    auto big = [&](Extended x) {
+      const Extended x3 = a[2] / x, x5 = a[4] / x;
+      return a[0] * std::log(x) + a[1] * (x3 / std::tanh(x3) - std::log(std::sinh(x3))) -
+             a[3] * (x5 * std::tanh(x5) - std::log(std::cosh(x5)));
+    };
+    s = (big(t) - big(c[kRefTemperature])) / 1000;
+  } else {
+    for (int i = 0; i < 10; ++i) {
+      const Extended a = c[kCoefficients + i];
+      if (a == 0) continue;
+      const Extended b = c[kExponents + i];
+      s += b == 0 ? a * std::log(t / tau) : a * RealPower(t / tau, b) / b;
+    }
+  }
+  if (!UnitSystem.Molar) s /= c[kMolarMass];
+  return s + EntropyOffset;
+}
+
+bool TUserIdealGas::Incomplete() const {
+  if (!FailedCode) return false;
+  SetError(FailedCode, FailedArgs[0], FailedArgs[1]);
+  return true;
+}
+
+#define KYV_GUARDED(op)                                                      \
+  Extended TUserIdealGas::op() { return Incomplete() ? kNotAvailable : TIdealGas::op(); }
+#define KYV_GUARDED_IN(op)                                                   \
+  Extended TUserIdealGas::op(TPropertyInputs& in) {                          \
+    return Incomplete() ? kNotAvailable : TIdealGas::op(in);                 \
+  }
+KYV_GUARDED(MolarMass)
+KYV_GUARDED(TCrit)
+KYV_GUARDED(PCrit)
+KYV_GUARDED(VCrit)
+KYV_GUARDED(AcentricFactor)
+KYV_GUARDED_IN(Temperature)
+KYV_GUARDED_IN(Pressure)
+KYV_GUARDED_IN(Enthalpy)
+KYV_GUARDED_IN(IntEnergy)
+KYV_GUARDED_IN(Entropy)
+KYV_GUARDED_IN(Volume)
+KYV_GUARDED_IN(Quality)
+KYV_GUARDED_IN(SpecHeat)
+KYV_GUARDED_IN(Cv)
+KYV_GUARDED_IN(Viscosity)
+KYV_GUARDED_IN(Conductivity)
+KYV_GUARDED_IN(Prandtl)
+KYV_GUARDED_IN(SoundSpeed)
+KYV_GUARDED_IN(SurfaceTension)
+KYV_GUARDED_IN(VolExpCoef)
+KYV_GUARDED_IN(Fugacity)
+#undef KYV_GUARDED
+#undef KYV_GUARDED_IN
+
+void TUserIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
+                              int32_t& pointCount, std::vector<Extended>& x,
+                              std::vector<Extended>& y) {
+  if (Incomplete()) {
+    pointCount = 0;
+    x.clear();
+    y.clear();
+    return;
+  }
+  TIdealGas::PlotCurve(kind, valueCount, values, pointCount, x, y);
+}
+
+TSubstance* MakeUserIdealGas(int32_t fluidIndex) { return new TUserIdealGas(fluidIndex); }
+
+}  // namespace kyv
