@@ -288,7 +288,9 @@ TRunOutcome StoppingError;
 
 void ReportAtErrorEquation(int32_t code) {
   const TProgramUnit* unit = Model.CurrentProgramUnit;
-  const TEquationRecord* e = unit ? unit->LastEquation : nullptr;
+  const TEquationRecord* e = std::abs(code) == kErrWarningText ? Evaluator.WarningEquation
+                             : unit                            ? unit->LastEquation
+                                                               : nullptr;
   if (e)
     ReportEquationError(code, e->StartPos, e->EndPos, e->SourceLine);
   else

@@ -1,0 +1,141 @@
+// The units check of compiled equations: the messages a user reads for
+// each kind of inconsistency, and the equations it lets pass.
+
+#include "solver/units_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/unit_system.h"
+#include "solver_fixture.h"
+#include "solver/units.h"
+
+namespace kyv {
+namespace {
+
+class UnitsCheckTest : public testing::SolverTest {
+ protected:
+  void SetUp() override {
+    SolverTest::SetUp();
+    const std::string saved = AppState.ProgramDir;
+    AppState.ProgramDir = KYV_PROGRAM_DIR;
+    LoadUnitsFile();
+    AppState.ProgramDir = saved;
+    savedOptions_ = Options;
+  }
+  void TearDown() override {
+    FreeUnitsList();
+    UnitSystem = TUnitSystem{};
+    Options = savedOptions_;
+    SolverTest::TearDown();
+  }
+
+  struct Outcome {
+    int32_t code = -1;
+    std::string text;
+    int32_t context = 0;
+  };
+
+  // Compiles the text, gives the variables their units and checks the
+  // equation whose text (blanks removed) is `equation`.
+  Outcome Check(const std::string& text, const std::vector<std::pair<std::string, std::string>>& units,
+                const std::string& equation, int32_t help = 259) {
+    CompileOnly(text);
+    EXPECT_EQ(Err.CalcErrorCode, 0) << text;
+    for (const auto& [name, u] : units) Var(name)->Units = u;
+    TEquationRecord* e = EquationWithText(equation);
+    EXPECT_NE(e, nullptr) << equation;
+    ClearError();
+    CheckEquationUnits(e, help, 0);
+    Outcome o{Err.CalcErrorCode, Err.CalcErrorText, Err.CalcErrorContext};
+    ClearError();
+    return o;
+  }
+
+ private:
+  TOptions savedOptions_;
+};
+
+TEST_F(UnitsCheckTest, ProblemsAreReportedInTheUsersWords) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> units;
+    std::string equation;
+    std::string message;  // empty: no problem
+    int32_t context = 259;
+  };
+  const std::vector<Case> cases = {
+      {"v = d/t\nd=1\nt=2", {{"v", "m/s"}, {"d", "km"}, {"t", "s"}}, "v=d/t",
+       "The units of v [m/s] and d/t [km/s] differ by a factor of 0.001."},
+      {"y = x^t\nx=2\nt=1", {{"y", "m"}, {"x", "m"}, {"t", "s"}}, "y=x^t",
+       "The exponent has units of s but it should be [dimensionless]."},
+      {"x = 1 + y\ny=1", {{"x", "m"}, {"y", "m"}}, "x=1+y",
+       "The dimensions of 1 [dimensionless] and y [m] are inconsistent."},
+      {"x = y + 1\ny=1", {{"x", "m"}, {"y", "m"}}, "x=y+1", ""},
+      {"a = b + c\nb=1\nc=1", {{"a", "m"}, {"b", "m"}, {"c", "ft"}}, "a=b+c",
+       "The units of b [m] and c [ft] differ by a factor of 3.281."},
+      {"a = x^2\nx=1", {{"a", "m^2"}, {"x", "m"}}, "a=x^2", ""},
+      {"a = x^0 + b\nx=1\nb=1", {{"a", ""}, {"x", "m"}, {"b", ""}}, "a=x^0+b", ""},
+      {"a = x^2\nx=1", {{"a", "m"}, {"x", "m"}}, "a=x^2",
+       "The dimensions of a [m] and (x)^2 [m^2] are inconsistent."},
+      {"a = MAX(x, 0)\nx=1", {{"a", "m"}, {"x", "m"}}, "a=MAX(x,0)", ""},
+      {"a = MAX(0, x)\nx=1", {{"a", "m"}, {"x", "m"}}, "a=MAX(0,x)",
+       "The argument to Max( ) should be [m] but its units are [dimensionless].", 182},
+      {"a = exp(x) + b\nx=1\nb=1", {{"a", ""}, {"x", "m"}, {"b", ""}}, "a=exp(x)+b",
+       "The argument to Exp should be [dimensionless] but its units are [m]."},
+      {"a = ln(x/y)\nx=1\ny=1", {{"a", ""}, {"x", "m"}, {"y", "m"}}, "a=ln(x/y)", ""},
+      // A stored "0=" with the number 0 on the left is not compared.
+      {"0=x-y\nx=1", {{"x", "m"}, {"y", "m"}}, "0=x-y", ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Check(c.text, c.units, c.equation);
+    if (c.message.empty()) {
+      EXPECT_EQ(o.code, 0) << c.equation << ": " << o.text;
+    } else {
+      EXPECT_EQ(o.code, kErrComposed) << c.equation;
+      EXPECT_EQ(o.text, c.message) << c.equation;
+      EXPECT_EQ(o.context, c.context) << c.equation;
+    }
+  }
+}
+
+TEST_F(UnitsCheckTest, TheAngleOfATrigonometricFunctionFollowsTheUnitSystem) {
+  const std::vector<std::pair<std::string, std::string>> units = {{"a", ""}, {"theta", "deg"}};
+  UnitSystem.Radians = 0;
+  EXPECT_EQ(Check("a = sin(theta)*b\ntheta=1\nb=1", units, "a=sin(theta)*b").code, 0);
+  UnitSystem.Radians = 1;
+  const Outcome o = Check("a = sin(theta)*b\ntheta=1\nb=1", units, "a=sin(theta)*b");
+  EXPECT_EQ(o.code, kErrComposed);
+  EXPECT_EQ(o.text, "The argument to sin should be [rad] but its units are [deg].");
+}
+
+TEST_F(UnitsCheckTest, EquationsThatCannotShowAProblemAreNotChecked) {
+  // One variable and no function: x is in m, the number is not.
+  EXPECT_EQ(Check("x = 3", {{"x", "m"}}, "x=3").code, 0);
+  // Unreadable units are reported with the variable that holds them.
+  const Outcome o = Check("a = b + c\nb=1\nc=1", {{"a", "m"}, {"b", "qqq"}, {"c", "m"}}, "a=b+c");
+  EXPECT_EQ(o.code, 346);
+  EXPECT_NE(o.text.find("appearing in variable b"), std::string::npos) << o.text;
+  EXPECT_EQ(o.context, 182);
+}
+
+TEST_F(UnitsCheckTest, TooManyOperandsEndTheCheckWithMessage267) {
+  std::string text = "a = b";
+  for (int i = 0; i < 50; ++i) text += "+(b";
+  text += std::string(50, ')');
+  CompileOnly(text);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  ClearError();
+  CheckEquationUnits(Main().FirstEquation.get(), 0, 0);
+  EXPECT_EQ(Err.CalcErrorCode, 267);
+  ClearError();
+}
+
+}  // namespace
+}  // namespace kyv
