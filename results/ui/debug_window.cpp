@@ -227,6 +227,8 @@ void TDebugForm::FormMouseDown(QPoint point, Qt::MouseButton button) {
     case TDebugTargetKind::ConstrainedVariable:
       if (target->Unit && ShowVariableInfo)
         ShowVariableInfo(*target->Unit, target->Variable, target->AtLower);
+      else if (CalculationHooks.VariableInformation)
+        CalculationHooks.VariableInformation();
       break;
     case TDebugTargetKind::Equation:
       if (button == Qt::RightButton)
@@ -272,8 +274,12 @@ void TDebugForm::EquationVariableInfo(const TDebugTarget& target) {
     ShowMessageBox(CatalogueText(kMsgModuleVariable), 1, false);
     return;
   }
-  if (!ShowEquationVariableInfo) return;
-  ShowEquationVariableInfo(*target.Unit, variables);
+  if (ShowEquationVariableInfo)
+    ShowEquationVariableInfo(*target.Unit, variables);
+  else if (CalculationHooks.VariableInformation)
+    CalculationHooks.VariableInformation();
+  else
+    return;
   ClearUnitsCheck();
   Refresh();
 }

@@ -126,13 +126,14 @@ TEST_F(DebugReportTest, AVariableMetOnceIsListedWithTheLineItJumpsTo) {
 TEST_F(DebugReportTest, OneMissingEquationIsNamedInTheSingular) {
   SolveWithDebug("a + b = c\nc = 2*a\nd = 3");
   const auto lines = Lines(BuildDebugReport(dmCounts, Main(), false));
-  const bool missing =
-      Has(lines, "Your problem definition is missing one equation that likely involves one or more ");
-  const bool unavailable = Has(lines, CatalogueText(548));
-  EXPECT_TRUE(missing || unavailable);
-  if (missing) {
-    EXPECT_TRUE(Has(lines, "of the following variables."));
-  }
+  std::string all;
+  for (const auto& l : lines) all += l + "|";
+  EXPECT_TRUE(Has(lines, "Your problem definition is missing one equation that likely involves one or more ")) << all;
+  EXPECT_TRUE(Has(lines, "of the following variables.")) << all;
+  // Each suspect with the line and block of the equation that made it one.
+  EXPECT_NE(all.find("of the following variables.| Variable | Line | Block |a|2|2|b|1|3|c|2|2|"),
+            std::string::npos)
+      << all;
 }
 
 TEST_F(DebugReportTest, TheUnitsPageListsOnlyTheEquationsWithProblems) {

@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/substance_factory.h"
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/property_tables.h"
 #include "core/unit_system.h"
 #include "solver_fixture.h"
 #include "solver/units.h"
+#include "substances/basic/substance.h"
 
 namespace kyv {
 namespace {
@@ -135,6 +138,41 @@ TEST_F(UnitsCheckTest, TooManyOperandsEndTheCheckWithMessage267) {
   CheckEquationUnits(Main().FirstEquation.get(), 0, 0);
   EXPECT_EQ(Err.CalcErrorCode, 267);
   ClearError();
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+class TTestWater : public TSubstance {
+ public:
+  Extended Enthalpy(TPropertyInputs& in) override { return in[0]; }
+};
+TSubstance* MakeWater(int32_t) { return new TTestWater; }
+void FreeWater(TSubstance* s) { delete s; }
+
+TEST_F(UnitsCheckTest, APropertyInputInTheWrongTemperatureUnitIsNamed) {
+  if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+  int32_t water = -1;
+  for (int32_t k = 0; k <= PropertyTables.FluidCount; ++k)
+    if (PropertyTables.FluidTable[k].UpperName == "WATER") water = k;
+  ASSERT_GE(water, 0);
+  RegisterSubstanceType(water, {&MakeWater, &FreeWater});
+  UnitSystem.AbsTemperature = 0;  // C
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"h", "kJ/kg"}, {"T1", "F"}, {"P1", "kPa"}};
+  const Outcome o = Check("h = Enthalpy(Water, T=T1, P=P1)\nT1 = 100\nP1 = 200", units,
+                          "h=Enthalpy(Water,T=T1,P=P1)");
+  EXPECT_EQ(o.code, kErrComposed);
+  EXPECT_EQ(o.text, "Enthalpy expects a temperature input with units of [C] but the units are [F].");
+
+  const Outcome right = Check("h = Enthalpy(Water, T=T1, P=P1)\nT1 = 100\nP1 = 200",
+                              {{"h", "kJ/kg"}, {"T1", "C"}, {"P1", "kPa"}},
+                              "h=Enthalpy(Water,T=T1,P=P1)");
+  EXPECT_EQ(right.code, 0) << right.text;
+  ClearSubstanceTypes();
 }
 
 }  // namespace
