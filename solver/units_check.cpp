@@ -20,7 +20,11 @@
 #include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
+#include "model/lookup_files.h"
+#include "compiler/lookup_sources.h"
+#include "solver/lookup_calls.h"
 #include "solver/units.h"
+#include "tables/table_model.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {
@@ -32,6 +36,7 @@ constexpr int32_t kErrBooleanOperator = 89;
 constexpr int32_t kErrStack = 229;
 constexpr int32_t kErrTooManyEntries = 267;
 constexpr int32_t kErrUnexpected = 326;
+constexpr int32_t kErrNestedIntegrals = 331;
 constexpr int32_t kMsgArgumentUnits = 464;
 constexpr int32_t kMsgPropertyInput = 465;
 constexpr int32_t kMsgExponentUnits = 466;
@@ -260,6 +265,10 @@ class TUnitsCheck {
                           int32_t context474, bool only464 = false);
   void Function(int32_t code);
   void Property(int32_t code);
+  void TableFunction(int32_t code);
+  void Integral();
+  bool ColumnUnits(const TLookupTable& table, const TUnitCheckEntry& argument, bool byName,
+                   std::string& units, int32_t& column);
   bool CheckPropertyInputs(const TSubstance& object, const std::string& name);
 
   TEquationRecord& eq_;
@@ -777,14 +786,140 @@ void TUnitsCheck::Function(int32_t code) {
         Property(code);
         return;
       }
-      // Tables, two-dimensional interpolation and integrals: their units are
-      // not followed, so the equation is passed as it stands.
-      if (code == op::kInterpolate || code == op::kInterpolate2D || code == op::kLookup ||
-          code == op::kLookupCol || code == op::kLookupRow || code == op::kIntegral ||
-          code == op::kTableValue)
-        done_ = true;
+      if (code == op::kInterpolate || code == op::kLookup || code == op::kLookupCol ||
+          code == op::kLookupRow) {
+        TableFunction(code);
+        return;
+      }
+      if (code == op::kIntegral) {
+        Integral();
+        return;
+      }
+      // Two-dimensional interpolation and TABLEVALUE: their units are not
+      // followed, so the equation is passed as it stands.
+      if (code == op::kInterpolate2D || code == op::kTableValue) done_ = true;
       return;
   }
+}
+
+bool TUnitsCheck::ColumnUnits(const TLookupTable& table, const TUnitCheckEntry& argument,
+                              bool byName, std::string& units, int32_t& column) {
+  Extended number = argument.Value;
+  if (byName) {
+    int64_t index = std::llround(argument.Value);
+    if (index > op::kStringConstantBase) index -= op::kStringConstantBase;
+    const std::string text = GetStringValue(static_cast<int32_t>(index));
+    bool written = text.size() > 1 && text[0] == '#';
+    for (std::size_t i = 1; written && i < text.size(); ++i)
+      written = text[i] >= '0' && text[i] <= '9';
+    if (written)
+      number = std::stol(text.substr(1));
+    else
+      number = GetLookupColumnArg(static_cast<int32_t>(index), table.File, table.Code);
+    if (Err.CalcErrorCode > 0) return false;
+  }
+  column = static_cast<int32_t>(std::trunc(number));
+  units.clear();
+  if (table.File) {
+    for (const TLookupColumn& c : table.File->Columns)
+      if (c.Number == column) units = c.Units;
+  } else if (table.Entry) {
+    for (const TableColumnPtr& c : table.Entry->Columns) {
+      if (!c || c->Number != column) continue;
+      const std::size_t open = c->Header.find('[');
+      const std::size_t close = c->Header.rfind(']');
+      if (open != std::string::npos && close != std::string::npos && close > open)
+        units = c->Header.substr(open + 1, close - open - 1);
+    }
+  }
+  return true;
+}
+
+void TUnitsCheck::TableFunction(int32_t code) {
+  const std::size_t taken = code == op::kInterpolate ? 6
+                            : code == op::kLookup    ? 5
+                            : code == op::kLookupCol ? 4
+                                                     : 5;
+  if (!Need(taken)) return;
+  const int32_t sub = static_cast<int32_t>(std::llround(Top(taken - 1).Value));
+  TLookupTable table;
+  if (!ResolveLookupTable(Model.CurrentProgramUnit, routine_, Top(taken - 2).Value, table)) return;
+  if (code == op::kLookupCol || code == op::kLookupRow) {
+    TUnitCheckEntry& e = Collapse(taken);
+    MakeDimensionless(e, false);
+    e.Text = code == op::kLookupCol ? "LookupCol()" : "LookupRow()";
+    return;
+  }
+  std::string units;
+  int32_t column = 0;
+  std::string text;
+  if (code == op::kLookup) {
+    const Extended row = Top(2).Value;
+    if (!ColumnUnits(table, Top(1), Top().Value > 0, units, column)) return;
+    if (row < 1 || row >= table.Rows + 1 || column < 1 || column > table.Columns) {
+      MakeDimensionless(Collapse(taken), true);
+      return;
+    }
+    text = "Lookup()";
+  } else {
+    std::string second;
+    int32_t secondColumn = 0;
+    if (!ColumnUnits(table, Top(3), true, units, column) ||
+        !ColumnUnits(table, Top(2), true, second, secondColumn))
+      return;
+    if (sub == op::sub::kDifferentiate) {
+      if (Top(1).Value < 0) std::swap(units, second);
+      text = "Differentiate(" + units + ", " + second + ")";
+      units = "(" + units + ")/(" + second + ")";
+    } else {
+      text = "Interpolate()";
+    }
+  }
+  TUnitCheckEntry& e = Collapse(taken);
+  e = TUnitCheckEntry{};
+  e.Units = units;
+  e.Text = text;
+  e.Value = 1;
+  ParseEntryUnits(e, " appearing in column " + std::to_string(column) + " of the table");
+}
+
+void TUnitsCheck::Integral() {
+  if (!Need(4)) return;
+  const Extended top = Top().Value;
+  const bool tableForm = top > 88880 && top <= 88889;
+  if (!tableForm && !Need(7)) return;
+  const std::size_t taken = tableForm ? 4 : 7;
+  const auto callNumber = static_cast<int32_t>(std::llround(Top(taken - 4).Value));
+  const TIntegralState* integral = nullptr;
+  for (const auto& candidate : eq_.Integrals)
+    if (candidate && candidate->CallNumber == callNumber) integral = candidate.get();
+  if (!integral) {
+    SetError(kErrNestedIntegrals);
+    return;
+  }
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  const int32_t index = integral->VariableNumber;
+  if (!unit || index < 1 || index > unit->VariableCount()) {
+    done_ = true;
+    return;
+  }
+  const TVariableRecord& variable = unit->Variable(index);
+  const TUnitCheckEntry integrand = Top(taken - 2);
+  TUnitCheckEntry byVariable;
+  byVariable.Units = ResolveStringVariable(variable.Units);
+  ParseQuietly(byVariable);
+  const std::string a = integrand.Units.substr(0, 30);
+  const std::string b = byVariable.Units.substr(0, 30);
+  TUnitCheckEntry& e = Collapse(taken);
+  e.Value *= integrand.Value;
+  if (a.empty() || b.empty())
+    e.Units = ParenthesizeProduct(a.empty() ? b : a);
+  else
+    e.Units = ParenthesizeProduct(a) + "*" + ParenthesizeProduct(b);
+  for (int i = 0; i < kUnitSlots; ++i) e.Dims[i] = integrand.Dims[i] + byVariable.Dims[i];
+  e.Scale = integrand.Scale * byVariable.Scale;
+  e.Text = "Integral(" + ParenthesizeSum(integrand.Text) + "," + ParenthesizeSum(variable.Name) + ")";
+  e.IsNumber = false;
 }
 
 void TUnitsCheck::Run() {

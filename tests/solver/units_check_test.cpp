@@ -53,7 +53,9 @@ class UnitsCheckTest : public testing::SolverTest {
     EXPECT_EQ(Err.CalcErrorCode, 0) << text;
     for (const auto& [name, u] : units) Var(name)->Units = u;
     TEquationRecord* e = EquationWithText(equation);
-    EXPECT_NE(e, nullptr) << equation;
+    std::string texts;
+    for (TEquationRecord* r = Main().FirstEquation.get(); r; r = r->Next.get()) texts += r->Text + "|";
+    EXPECT_NE(e, nullptr) << equation << " among " << texts;
     ClearError();
     CheckEquationUnits(e, help, 0);
     Outcome o{Err.CalcErrorCode, Err.CalcErrorText, Err.CalcErrorContext};
@@ -93,6 +95,11 @@ TEST_F(UnitsCheckTest, ProblemsAreReportedInTheUsersWords) {
       {"a = exp(x) + b\nx=1\nb=1", {{"a", ""}, {"x", "m"}, {"b", ""}}, "a=exp(x)+b",
        "The argument to Exp should be [dimensionless] but its units are [m]."},
       {"a = ln(x/y)\nx=1\ny=1", {{"a", ""}, {"x", "m"}, {"y", "m"}}, "a=ln(x/y)", ""},
+      {"D = INTEGRAL(v, t, 0, 2, 0.25)\nv = 3", {{"D", "m"}, {"v", "m/s"}, {"t", "s"}},
+       "~D=INTEGRAL(v,t,0,2,0.25)", ""},
+      {"D = INTEGRAL(v, t, 0, 2, 0.25)\nv = 3", {{"D", "km"}, {"v", "m/s"}, {"t", "s"}},
+       "~D=INTEGRAL(v,t,0,2,0.25)",
+       "The units of D [km] and Integral(v,t) [(m/s)*s] differ by a factor of 1000."},
       // A stored "0=" with the number 0 on the left is not compared.
       {"0=x-y\nx=1", {{"x", "m"}, {"y", "m"}}, "0=x-y", ""},
   };
