@@ -184,3 +184,68 @@ TEST_F(DebugReportTest, TypedUnitsOfRoutineVariablesAreKeptCutTo30) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DebugReportTest, TheConstrainedPageListsTheVariableAtItsLimitAndTheMissedEquation) {
+  SolveSteps.ShowDebugWindow = [](int32_t, TProgramUnit&) {};
+  CompileOnly("x + y = 3\nx - y = 1");
+  Var("x")->Upper = 1.5;
+  ui.answers = {platform::mrYes};
+  Solve("x + y = 3\nx - y = 1");
+  const TDebugReport r = BuildDebugReport(dmConstrained, Main(), false);
+  EXPECT_EQ(r.Caption, "Constrained Variable Information");
+  const auto lines = Lines(r);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], CatalogueText(550));
+  // The row of x: its name, value, limits and unit, and a target that opens
+  // its Variable Information at the Upper column.
+  const TDebugTarget* x = nullptr;
+  for (const TDebugTarget& t : r.Targets)
+    if (t.Kind == TDebugTargetKind::ConstrainedVariable && t.Name == "x") x = &t;
+  ASSERT_NE(x, nullptr);
+  EXPECT_FALSE(x->AtLower);
+  std::vector<std::string> row;
+  for (const TDebugText& t : r.Texts)
+    if (t.Row == x->Row) row.push_back(t.Text);
+  EXPECT_EQ(row, (std::vector<std::string>{"x", "1.5", "-infinity", "1.5", "Main"}));
+  EXPECT_TRUE(Has(lines, CatalogueText(554)));
+  EXPECT_TRUE(Has(lines, CatalogueText(555)));
+  EXPECT_TRUE(Has(lines, CatalogueText(556)));
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DebugReportTest, AFunctionStatementWithAUnitProblemIsListedUnderItsRoutine) {
+  Options.ShowLocalValues = 1;
+  CompileOnly("FUNCTION f(a, b)\nf := a + b\nEND\nx = f(y, z)\ny = 1\nz = 2");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  TRoutineRecord* f = Routine(1);
+  ASSERT_NE(f, nullptr);
+  for (auto& local : f->Locals) {
+    if (local->UpperName == "A") local->Units = "m";
+    if (local->UpperName == "B") local->Units = "s";
+  }
+  const TDebugReport r = BuildDebugReport(dmUnits, Main(), false);
+  const auto lines = Lines(r);
+  EXPECT_TRUE(Has(lines, "Function f")) << lines.size();
+  EXPECT_TRUE(Has(lines, "The dimensions of a [m] and b [s] are inconsistent."));
+  const TDebugTarget* statement = nullptr;
+  for (const TDebugTarget& t : r.Targets)
+    if (t.Kind == TDebugTargetKind::RoutineStatement) statement = &t;
+  ASSERT_NE(statement, nullptr);
+  EXPECT_EQ(statement->Routine, 1);
+  // The dialog lists the statement's locals once each, by name.
+  std::vector<std::string> names;
+  for (TLocalVariableRecord* local : StatementLocals(*statement->Equation, statement->Routine))
+    names.push_back(local->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "f"}));
+}
+
+}  // namespace
+}  // namespace kyv
