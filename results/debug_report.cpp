@@ -121,12 +121,33 @@ bool HoldsSuspect(const TMarks& m, const TEquationRecord& e) {
   return found;
 }
 
+// The line (1-based) of a Module's or Subprogram's header in the Equations
+// window, 0 when it is not there (a unit from a library).
+int32_t UnitHeaderLine(const TProgramUnit& unit) {
+  const TEquationDocument& doc = EquationDocument();
+  for (int32_t line = 0; line < doc.LineCount(); ++line) {
+    std::string text = UpperCase(doc.LineText(line));
+    text.erase(0, std::min(text.find_first_not_of(" \t"), text.size()));
+    for (const char* keyword : {"MODULE ", "SUBPROGRAM "}) {
+      const std::string head = keyword;
+      if (text.compare(0, head.size(), head) != 0) continue;
+      std::string rest = text.substr(head.size());
+      rest.erase(0, std::min(rest.find_first_not_of(' '), rest.size()));
+      if (rest.compare(0, unit.UpperName.size(), unit.UpperName) == 0 &&
+          (rest.size() == unit.UpperName.size() || rest[unit.UpperName.size()] == '(' ||
+           rest[unit.UpperName.size()] == ' '))
+        return line + 1;
+    }
+  }
+  return 0;
+}
+
 TMarks AnalyseCounts(TProgramUnit& unit, int32_t missing) {
   const auto size = static_cast<std::size_t>(unit.VariableCount()) + 1;
   TMarks m{std::vector<int32_t>(size, 0), std::vector<int32_t>(size, 0),
            std::vector<int32_t>(size, 0)};
   if (&unit != Model.MainProgramUnit) {
-    const int32_t headerLine = unit.FirstEquation ? unit.FirstEquation->SourceLine - 1 : 0;
+    const int32_t headerLine = UnitHeaderLine(unit);
     for (int16_t p : unit.Parameters) MarkOnce(m, p, headerLine);
   }
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {

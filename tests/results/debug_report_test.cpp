@@ -249,3 +249,23 @@ TEST_F(DebugReportTest, AFunctionStatementWithAUnitProblemIsListedUnderItsRoutin
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DebugReportTest, AModuleParameterMetOnlyInItsHeaderShowsTheHeadersLine) {
+  CompileOnly("x = 1\n\nMODULE m(a, b : c)\nc = a + 2\nEND\nCALL m(1, 2 : r)");
+  TProgramUnit* m = nullptr;
+  for (auto& u : Model.ProgramUnitList)
+    if (u && u->UpperName == "M") m = u.get();
+  ASSERT_NE(m, nullptr) << Err.CalcErrorCode;
+  const TDebugReport r = BuildDebugReport(dmCounts, *m, false);
+  const TDebugTarget* b = nullptr;
+  for (const TDebugTarget& t : r.Targets)
+    if (t.Name == "b" || t.Name == "B") b = &t;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Line, 3);
+}
+
+}  // namespace
+}  // namespace kyv
