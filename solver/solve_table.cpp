@@ -394,6 +394,7 @@ void SolveTableRuns() {
   const int32_t last = std::min(Tables.ParametricRunRange[1], Tables.TableRows[tkParametric]);
   s.FirstRun = first;
   s.LastRunAttempted = first - 1;
+  Evaluator.WarningEquation = nullptr;
   s.WarningRuns.clear();
   s.ConstrainedRuns.clear();
   s.ReblockEachRun = true;

@@ -37,6 +37,9 @@ constexpr int32_t kErrStack = 229;
 constexpr int32_t kErrTooManyEntries = 267;
 constexpr int32_t kErrUnexpected = 326;
 constexpr int32_t kErrNestedIntegrals = 331;
+constexpr int32_t kErrTableColumn = 78;
+constexpr int32_t kErrTableMissing = 304;
+constexpr int32_t kErrNoParametricTable = 646;
 constexpr int32_t kMsgArgumentUnits = 464;
 constexpr int32_t kMsgPropertyInput = 465;
 constexpr int32_t kMsgExponentUnits = 466;
@@ -267,6 +270,7 @@ class TUnitsCheck {
   void Property(int32_t code);
   void TableFunction(int32_t code);
   void Integral();
+  void TableValue();
   bool ColumnUnits(const TLookupTable& table, const TUnitCheckEntry& argument, bool byName,
                    std::string& units, int32_t& column);
   bool CheckPropertyInputs(const TSubstance& object, const std::string& name);
@@ -795,9 +799,13 @@ void TUnitsCheck::Function(int32_t code) {
         Integral();
         return;
       }
-      // Two-dimensional interpolation and TABLEVALUE: their units are not
-      // followed, so the equation is passed as it stands.
-      if (code == op::kInterpolate2D || code == op::kTableValue) done_ = true;
+      if (code == op::kTableValue) {
+        TableValue();
+        return;
+      }
+      // Two-dimensional interpolation: its units are not followed, so the
+      // equation is passed as it stands.
+      if (code == op::kInterpolate2D) done_ = true;
       return;
   }
 }
@@ -881,6 +889,58 @@ void TUnitsCheck::TableFunction(int32_t code) {
   e.Text = text;
   e.Value = 1;
   ParseEntryUnits(e, " appearing in column " + std::to_string(column) + " of the table");
+}
+
+void TUnitsCheck::TableValue() {
+  if (!Need(3)) return;
+  const TTableDisplay& display = Tables.Display(tkParametric);
+  if (!display.Exists || !display.Shown) {
+    SetError(kErrTableMissing, "Parametric");
+    Err.CalcErrorContext = kHelpUnits;
+    return;
+  }
+  auto text = [](Extended value) {
+    int64_t index = std::llround(value);
+    if (index > op::kStringConstantBase) index -= op::kStringConstantBase;
+    return GetStringValue(static_cast<int32_t>(index));
+  };
+  const std::string name = text(Top(2).Value);
+  const TTableEntry* entry = nullptr;
+  for (const auto& tab : Tables.List(tkParametric))
+    if (tab && UpperCase(tab->Name) == UpperCase(name)) entry = tab.get();
+  if (!entry && UpperCase(display.Shown->Name) == UpperCase(name)) entry = display.Shown;
+  if (!entry) {
+    SetError(kErrNoParametricTable, name);
+    Err.CalcErrorContext = kHelpUnits;
+    return;
+  }
+  TProgramUnit* main = Model.MainProgramUnit;
+  const TTableColumn* column = nullptr;
+  const Extended argument = Top().Value;
+  std::string columnText;
+  if (argument > op::kColumnByNameBase) {
+    columnText = text(argument - op::kColumnByNameBase);
+    for (const auto& c : entry->Columns)
+      if (c && main && c->Variable >= 1 && c->Variable <= main->VariableCount() &&
+          UpperCase(main->Variable(c->Variable).Name) == UpperCase(columnText))
+        column = c.get();
+  } else {
+    const auto number = static_cast<int64_t>(std::llround(argument));
+    columnText = std::to_string(number);
+    for (const auto& c : entry->Columns)
+      if (c && c->Number == number) column = c.get();
+  }
+  if (!column || !main || column->Variable < 1 || column->Variable > main->VariableCount()) {
+    SetError(kErrTableColumn, columnText);
+    Err.CalcErrorContext = kHelpUnits;
+    return;
+  }
+  TUnitCheckEntry& e = Collapse(3);
+  e = TUnitCheckEntry{};
+  e.Units = ResolveStringVariable(main->Variable(column->Variable).Units);
+  e.Text = "TableValue( )";
+  e.Value = 1;
+  ParseEntryUnits(e, " appearing in column " + std::to_string(column->Number) + " of the table");
 }
 
 void TUnitsCheck::Integral() {

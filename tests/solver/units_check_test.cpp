@@ -18,6 +18,7 @@
 #include "solver_fixture.h"
 #include "solver/units.h"
 #include "substances/basic/substance.h"
+#include "tables/table_cells.h"
 
 namespace kyv {
 namespace {
@@ -180,6 +181,28 @@ TEST_F(UnitsCheckTest, APropertyInputInTheWrongTemperatureUnitIsNamed) {
                               "h=Enthalpy(Water,T=T1,P=P1)");
   EXPECT_EQ(right.code, 0) << right.text;
   ClearSubstanceTypes();
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(UnitsCheckTest, TableValueTakesTheUnitsOfItsColumnsVariable) {
+  const std::string text = "x = 1\ny = TABLEVALUE('Table 1', 1, 'x') + z\nz = 1";
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"x", "m"}, {"y", "m"}, {"z", "s"}};
+  // Without the Parametric table the check cannot read the column.
+  EXPECT_EQ(Check(text, units, "y=TABLEVALUE('Table 1',1,'x')+z").code, 304);
+
+  CompileOnly(text);
+  ASSERT_TRUE(NewTable(tkParametric, 1, 1, "Table 1",
+                       {static_cast<int16_t>(FindVariableIndex("x"))}));
+  const Outcome o = Check(text, units, "y=TABLEVALUE('Table 1',1,'x')+z");
+  EXPECT_EQ(o.code, kErrComposed);
+  EXPECT_EQ(o.text, "The dimensions of TableValue( ) [m] and z [s] are inconsistent.");
+  DisposeAll(tkParametric);
 }
 
 }  // namespace
