@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/session.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/errors.h"
@@ -179,6 +180,12 @@ void TDebugForm::FormActivate() {
 }
 
 void TDebugForm::closeEvent(QCloseEvent* event) {
+  // The page's marks point into the compiled model that a running command
+  // may be using: the window stays until the command ends.
+  if (Session.Calculating) {
+    event->ignore();
+    return;
+  }
   LastGeometry = geometry();
   event->accept();
   // The marks and blocks of modes 0 and 1 belong to the compiled equations

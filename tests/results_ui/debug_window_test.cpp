@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/session.h"
 #include "core/app_state.h"
 #include "model/routines.h"
 #include "platform/user_interface.h"
@@ -107,6 +108,26 @@ TEST_F(DebugWindowTest, TheRoutineUnitsDialogKeepsTypedUnitsOnOK) {
   // Without a variable it shows nothing and answers Cancel.
   TFuncProcUnits empty({});
   EXPECT_EQ(empty.Run(), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace kyv::testing
+
+namespace kyv::testing {
+namespace {
+
+TEST_F(DebugWindowTest, ClosingDiscardsTheCompiledModelButNotWhileACommandRuns) {
+  TDebugForm* form = ShowDebugForm(dmCounts, Main());
+  Compile.EquationsCompiled = true;
+  Session.Calculating = true;
+  form->close();
+  EXPECT_EQ(WindowSlots[wsDebug], form);
+  EXPECT_NE(Main().FirstEquation, nullptr);
+  Session.Calculating = false;
+  form->close();
+  EXPECT_EQ(WindowSlots[wsDebug], nullptr);
+  EXPECT_EQ(Main().FirstEquation, nullptr);
+  EXPECT_FALSE(Compile.EquationsCompiled);
 }
 
 }  // namespace
