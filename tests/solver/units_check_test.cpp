@@ -207,3 +207,30 @@ TEST_F(UnitsCheckTest, TableValueTakesTheUnitsOfItsColumnsVariable) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(UnitsCheckTest, InterpolationAndLookupTakeTheUnitsOfTheirColumn) {
+  ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Pump"));
+  TTableEntry& table = *Tables.List(tkLookup).back();
+  table.Columns[0]->Header = "Q";
+  table.Columns[1]->Header = "H\r[m]";
+  for (int32_t row = 1; row <= 2; ++row) {
+    SetmyCell(tkLookup, 0, 0, 1, 1, row, row * 10);
+    SetmyCell(tkLookup, 0, 0, 1, 2, row, 50 - row);
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {{"y", "s"}, {"q", ""}};
+  const Outcome interpolated =
+      Check("y = INTERPOLATE1('Pump', 'H', 'Q', Q=q)\nq = 15", units, "y=INTERPOLATE1('Pump','H','Q',Q=q)");
+  EXPECT_EQ(interpolated.code, kErrComposed);
+  EXPECT_EQ(interpolated.text, "The dimensions of y [s] and Interpolate() [m] are inconsistent.");
+  const Outcome looked =
+      Check("y = LOOKUP('Pump', q, 'H')\nq = 1", units, "y=LOOKUP('Pump',q,'H')");
+  EXPECT_EQ(looked.code, kErrComposed) << looked.text;
+  EXPECT_EQ(looked.text, "The dimensions of y [s] and Lookup() [m] are inconsistent.");
+  Tables = TTableState{};
+}
+
+}  // namespace
+}  // namespace kyv
