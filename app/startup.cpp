@@ -22,6 +22,7 @@
 #include "files/model_file.h"
 #include "files/table_body.h"
 #include "model/program_units.h"
+#include "results/debug_report.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "tables/arrays_table.h"
@@ -81,6 +82,7 @@ bool StartupInit() {
   InstallModelFiles();
   InstallUserLibrary();
   InstallSubstanceTypes();
+  InstallUnitsCheck();
   SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;

@@ -280,7 +280,15 @@ void RespellVariableName(std::string_view storedName, int32_t textPosition) {
 
 }  // namespace
 
+namespace {
+// Counts the discards, so that a compile whose equations were thrown away
+// before it ended (a No to the counts question) is not taken as compiled.
+uint32_t DiscardCount = 0;
+}  // namespace
+
 void DiscardCompiledEquations() {
+  ++DiscardCount;
+  Compile.EquationsCompiled = false;
   PurgeRoutines();
   SubstanceState.WaterLastState.fill(EmptyValue);
   RealFluidState.MartinHouLastState.fill(EmptyValue);
@@ -355,6 +363,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(showProgress);
 
   Err.CancelRequested = false;
+  const uint32_t discardsBefore = DiscardCount;
   ResetReader();
   SetUpReusableEquations();
   Compile.CurrentRoutineIndex = 0;
@@ -472,7 +481,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     Compile.SolutionAvailable = false;
     Compile.EquationsCompiled = false;
   } else {
-    Compile.EquationsCompiled = true;
+    Compile.EquationsCompiled = DiscardCount == discardsBefore;
   }
 }
 

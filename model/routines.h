@@ -28,6 +28,7 @@ struct TLocalVariableRecord {
   uint8_t UserFormat = 0;           // the user set the display format
   uint8_t Selected = 0;             // selected in the Solution window
   TRect Rect;
+  uint8_t UnitsSet = 0;             // the user typed its units
 };
 
 using LocalVariablePtr = std::unique_ptr<TLocalVariableRecord>;

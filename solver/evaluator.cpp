@@ -486,6 +486,9 @@ Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   // for its 250 ms rhythm and keeps the clock off the hot path.
   if ((Evaluator.BreakPollCounter++ & 31u) == 0) CheckUserBreak();
   RunCode(ev);
+  if ((Err.CalcErrorCode == kErrWarningText || Err.CalcErrorCode == -kErrWarningText) &&
+      !Evaluator.WarningEquation)
+    Evaluator.WarningEquation = &equation;
   if (ev.StopNow) return kStoppedAtOnce;
 
   if (ev.Complex) {

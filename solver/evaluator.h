@@ -28,6 +28,9 @@ inline constexpr Extended kEndedWithError = 1.0L;
 struct TEvaluatorState {
   // The equation that last left a warning; its next evaluation clears it.
   TEquationRecord* LastErrorEquation = nullptr;
+  // The first equation of the solve whose evaluation ended with a composed
+  // warning (code 900): the equation its report selects.
+  TEquationRecord* WarningEquation = nullptr;
   // The routine whose statement is being evaluated, 0 for a program unit's equation.
   int32_t CurrentRoutineIndex = 0;
   // A trigonometric function ran (the units check then looks at angles);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <vector>
+#include <cstdlib>
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
@@ -16,6 +17,7 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/warnings.h"
+#include "solver/evaluator.h"
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
@@ -185,7 +187,9 @@ int32_t EquationsToSolve(const TProgramUnit& unit) {
 
 void ReportErrorAtLastEquation() {
   const TProgramUnit* unit = Model.CurrentProgramUnit;
-  const TEquationRecord* e = unit ? unit->LastEquation : nullptr;
+  const bool warning = std::abs(Err.CalcErrorCode) == kErrWarningText;
+  const TEquationRecord* e = warning ? Evaluator.WarningEquation
+                                     : unit ? unit->LastEquation : nullptr;
   if (e)
     ReportEquationError(Err.CalcErrorCode, e->StartPos, e->EndPos, e->SourceLine);
   else
@@ -231,6 +235,7 @@ void SolveEquations() {
   StartBusyCursorCycle();
 
   Model.CurrentProgramUnit = main;
+  Evaluator.WarningEquation = nullptr;
   // Its variable takes values only in table runs: counting it as an unknown
   // would report a model that the runs solve as underspecified.
   if (RefuseTableIntegralOutsideRuns()) {

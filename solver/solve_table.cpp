@@ -288,7 +288,9 @@ TRunOutcome StoppingError;
 
 void ReportAtErrorEquation(int32_t code) {
   const TProgramUnit* unit = Model.CurrentProgramUnit;
-  const TEquationRecord* e = unit ? unit->LastEquation : nullptr;
+  const TEquationRecord* e = std::abs(code) == kErrWarningText ? Evaluator.WarningEquation
+                             : unit                            ? unit->LastEquation
+                                                               : nullptr;
   if (e)
     ReportEquationError(code, e->StartPos, e->EndPos, e->SourceLine);
   else
@@ -392,6 +394,7 @@ void SolveTableRuns() {
   const int32_t last = std::min(Tables.ParametricRunRange[1], Tables.TableRows[tkParametric]);
   s.FirstRun = first;
   s.LastRunAttempted = first - 1;
+  Evaluator.WarningEquation = nullptr;
   s.WarningRuns.clear();
   s.ConstrainedRuns.clear();
   s.ReblockEachRun = true;

@@ -49,7 +49,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"MinMaxTable1", false},
       {"UncertaintyPropagation1", false},
       {"UncertaintyPropagationTable1", false},
-      {"CheckUnits1", false},
+      {"CheckUnits1", true},
       {"UpdateGuesses1", true},
       {"ResetGuesses1", true},
       // Tables

@@ -39,6 +39,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "results/ui/format_window.h"
+#include "results/ui/debug_window.h"
 #include "results/ui/solution_window.h"
 #include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
@@ -139,6 +140,7 @@ int RunProgram(int argc, char** argv) {
   main.RunCommand([&] {
     main.CreateDocumentWindows();
     TSolutionForm* solution = InstallSolutionWindow(main.MdiArea);
+    InstallDebugWindow(main.MdiArea);
     if (CommandBuilt("CheckUnits1"))
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);

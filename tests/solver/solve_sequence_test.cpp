@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/options.h"
+#include "solver/evaluator.h"
 #include "platform/user_interface.h"
 #include "solver_fixture.h"
 
@@ -72,6 +74,7 @@ TEST_F(SolveSequenceTest, UnequalCountsOfferTheDebugWindow) {
   EXPECT_EQ(ui.boxes[0].text.rfind("There are 3 equations and 5 variables.", 0), 0u);
   EXPECT_EQ(Main().FirstEquation, nullptr);
   EXPECT_FALSE(Compile.SolutionAvailable);
+  EXPECT_FALSE(Compile.EquationsCompiled);
 }
 
 TEST_F(SolveSequenceTest, UnequalCountsWithNobodyAtTheScreenLeaveTheReportAsCode100) {
@@ -233,6 +236,37 @@ TEST_F(SolveSequenceTest, TheArraysTableFollowsAPlainSolveOfASquareSystem) {
   Solve("x = 2\ny = x + z");
   Automation.MacroRunning = false;
   EXPECT_EQ(built, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(SolveSequenceTest, AComposedWarningSelectsTheEquationThatRaisedItFirst) {
+  CompileOnly("a = 1\nb = a + 1\nc = b + 1");
+  Options.DisplayWarnings = 1;
+  Evaluator.WarningEquation = nullptr;
+  TEquationRecord* second = EquationWithText("b=a+1");
+  TEquationRecord* third = EquationWithText("c=b+1");
+  ASSERT_TRUE(second && third);
+  // The warning is pending while the two equations are evaluated.
+  Err.CalcErrorCode = -kErrWarningText;
+  Err.CalcErrorText = "Watch out";
+  EvaluateEquation(*second, 0);
+  EvaluateEquation(*third, 0);
+  EXPECT_EQ(Evaluator.WarningEquation, second);
+
+  Model.CurrentProgramUnit->LastEquation = third;
+  Err.CalcErrorCode = kErrWarningText;
+  ReportErrorAtLastEquation();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Watch out");
+  EXPECT_EQ(ui.boxes[0].kind, 1);
+  EXPECT_EQ(LastErrorReport.Start, second->StartPos);
+  EXPECT_EQ(LastErrorReport.End, second->EndPos);
+  ClearError();
 }
 
 }  // namespace
