@@ -21,6 +21,7 @@
 #include "files/model_file.h"
 #include "files/table_body.h"
 #include "model/program_units.h"
+#include "results/var_info_file.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "tables/arrays_table.h"
@@ -59,6 +60,13 @@ bool ReadModelFile(const std::string& path) {
   // reset the model, and Save must not write that over the file.
   if (!read) return false;
   Session.ModelFileName = std::filesystem::absolute(path, ec).string();
+  // Guesses, limits and formats kept beside the model come with it.
+  const std::string varFile = std::filesystem::path(path).replace_extension(".VAR").string();
+  if (FileExistsInLibraryPath(varFile) && Model.MainProgramUnit) {
+    Model.CurrentProgramUnit = Model.MainProgramUnit;
+    LoadVariableInfoFile(varFile, true, false, Session.ModelFileName);
+    ClearError();
+  }
   AppState.ModelSaved = true;
   NoteOpenedFile(Session.ModelFileName);
   return true;

@@ -1,0 +1,195 @@
+// The Variable Information and Default Variable Information dialogs and the
+// Residuals window, driven offscreen as a user would.
+
+#include "results/ui/var_info_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/automation_state.h"
+#include "core/number_format.h"
+#include "results/ui/default_info_dialog.h"
+#include "results/ui/residuals_window.h"
+#include "solver/solver_fixture.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+std::vector<std::string> recordedLines;
+void RecordLine(const std::string& line) { recordedLines.push_back(line); }
+
+class VarInfoDialogTest : public testing::SolverTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+  void SetUp() override {
+    testing::SolverTest::SetUp();
+    recordedLines.clear();
+  }
+  void TearDown() override {
+    Automation = TAutomationState{};
+    testing::SolverTest::TearDown();
+  }
+  std::string Cell(TVarInfoDlg& dlg, int row, int col) {
+    return dlg.Grid->item(row, col)->text().toStdString();
+  }
+  int RowOf(TVarInfoDlg& dlg, const std::string& name) {
+    for (int r = 0; r < dlg.Grid->rowCount(); ++r)
+      if (Cell(dlg, r, 0) == name) return r;
+    return -1;
+  }
+  // Types into a cell through the grid's editor and presses Enter.
+  void Type(TVarInfoDlg& dlg, int row, int col, const char* text) {
+    dlg.Grid->setCurrentCell(row, col);
+    dlg.Grid->editItem(dlg.Grid->item(row, col));
+    auto* editor = dlg.Grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+  }
+};
+
+TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
+  CompileOnly("X = a + b\na = 1\nb = 2\nz = 3");
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const int x = RowOf(dlg, "X");
+  ASSERT_GE(x, 0);
+  Type(dlg, x, 2, "-INF");
+  EXPECT_EQ(Var("X")->Lower, -InfiniteValue);
+  EXPECT_EQ(Cell(dlg, x, 2), "-infinity");
+  Type(dlg, x, 3, "1e3");
+  EXPECT_EQ(Var("X")->Upper, 1000);
+
+  // A guess given as a listed variable's name links it.
+  Type(dlg, x, 1, "b");
+  EXPECT_EQ(Var("X")->GuessSource, FindVariableIndex("b"));
+  EXPECT_EQ(Cell(dlg, x, 1), "b");
+
+  // A name that is not listed leaves a pending cell: OK beeps and stays.
+  Type(dlg, x, 1, "nothere");
+  const int beeps = ui.beeps;
+  QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_GT(ui.beeps, beeps);
+  EXPECT_EQ(dlg.Grid->currentRow(), x);
+  EXPECT_EQ(dlg.Grid->currentColumn(), 1);
+  Type(dlg, x, 1, "5");
+  EXPECT_EQ(Var("X")->Guess, 5);
+  EXPECT_EQ(Var("X")->GuessSource, 0);
+  // Enter is OK.
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOKRecordsGuesses) {
+  CompileOnly("X = a + b\na = 1\nb = 2\nz = 3");
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_EQ(dlg.Grid->rowCount(), 4);
+  dlg.ChooseStyle(2, 1, Qt::ShiftModifier | Qt::ControlModifier);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(dlg, r, 4), r >= 2 ? "F" : "A") << r;
+  dlg.ChooseDisplay(2, 3);
+  EXPECT_EQ(Cell(dlg, 2, 6), "B");
+  EXPECT_EQ(Cell(dlg, 3, 6), "N");
+
+  const int x = RowOf(dlg, "X");
+  dlg.ChooseStyle(x, 1, Qt::NoModifier);
+  dlg.ChooseDigits(x, 3, Qt::NoModifier);
+  Type(dlg, x, 1, "2");
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_NE(std::find(recordedLines.begin(), recordedLines.end(), "VARINFO  X   GUESS=2.000 DISPLAY=F3"),
+            recordedLines.end());
+}
+
+TEST_F(VarInfoDialogTest, CancelPutsEverythingBack) {
+  CompileOnly("X = a + 1\na = 1");
+  TVarInfoDlg dlg;
+  dlg.show();
+  const int x = RowOf(dlg, "X");
+  Type(dlg, x, 7, "kPa");
+  Type(dlg, x, 0, "Y");
+  EXPECT_EQ(Var("X")->Units, "kPa");
+  dlg.CancelBtnClick();
+  EXPECT_EQ(Var("X")->Units, "");
+  EXPECT_EQ(Var("X")->Name, "X");
+  EXPECT_EQ(doc.Text(), "X = a + 1\r\na = 1");
+}
+
+TEST_F(VarInfoDialogTest, RenamingAsksAndRewritesTheEquations) {
+  CompileOnly("T = 300 {T in K}\nT_1 = T + 1\np1 = 2*T");
+  {
+    TVarInfoDlg dlg;
+    dlg.show();
+    Type(dlg, RowOf(dlg, "T"), 0, "Temp");
+    ui.answers.push_back(platform::mrYes);
+    ASSERT_TRUE(dlg.OKBtnClick());
+    EXPECT_EQ(LastBox(), "Change every occurrence of variable T to Temp?");
+  }
+  EXPECT_EQ(doc.Text(), "Temp = 300 {T in K}\r\nT_1 = Temp + 1\r\np1 = 2*Temp");
+
+  TVarInfoDlg dlg;
+  dlg.show();
+  Type(dlg, RowOf(dlg, "p1"), 0, "P1");
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_EQ(LastBox(), "Variable p1 cannot be changed to P1 because variable P1 is already defined.");
+  Type(dlg, RowOf(dlg, "P1"), 0, "3q");
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_EQ(LastBox(), "3q is not a legal variable name.");
+  dlg.CancelBtnClick();
+  EXPECT_EQ(Var("p1")->Name, "p1");
+}
+
+TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
+  CompileOnly("p1 = 2\nP2 = p1 + q\nq = 1");
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TDVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  dlg.SetCellText('P' - 'A', 6, "kPa");
+  dlg.SetCellText('Q' - 'A', 1, "abc");
+  const int beeps = ui.beeps;
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_GT(ui.beeps, beeps);
+  dlg.SetCellText('Q' - 'A', 1, "3");
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(Var("p1")->Units, "kPa");
+  EXPECT_EQ(Var("P2")->Units, "kPa");
+  EXPECT_EQ(Var("q")->Units, "");
+  EXPECT_EQ(Var("q")->Guess, 3);
+  EXPECT_EQ(recordedLines, (std::vector<std::string>{"DEFVARINFO P  UNITS='kPa'", "DEFVARINFO Q  GUESS=3"}));
+  DefaultVarInfoTable = TDefaultVarInfoTable{};
+}
+
+TEST_F(VarInfoDialogTest, ResidualsWindowFindsAndSelectsRows) {
+  Solve("XY = 2\nX = XY + 1");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TResidualForm form;
+  form.resize(600, 300);
+  form.Show();
+  form.FormActivate();
+  bool notFound = true;
+  form.Find("X", false, notFound, true, false);
+  ASSERT_FALSE(notFound);
+  EXPECT_EQ(form.Report.RowTexts[form.FoundLine - 1], "\x01X\x01=XY+1");
+  form.Find("X", true, notFound, true, false);
+  EXPECT_TRUE(notFound);
+  // A click on a row remembers its equation for the popup's commands.
+  const int y = form.Report.Rows[0].Line * form.DisplayLineHeight() + 5 + 2;
+  EXPECT_EQ(form.EquationAt(QPoint(10, y)), form.Report.Rows[0].Equation);
+}
+
+}  // namespace
+}  // namespace kyv
