@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/app_state.h"
@@ -44,9 +45,15 @@ class TDefaultGrid : public QTableWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        state() != QAbstractItemView::EditingState) {
-      event->ignore();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (state() != QAbstractItemView::EditingState) {
+        event->ignore();  // the dialog's OK
+        return;
+      }
+      // Enter ends the cell's editing and moves to the next row.
+      const int row = std::min(currentRow() + 1, rowCount() - 1);
+      setCurrentCell(row, currentColumn());
+      event->accept();
       return;
     }
     QTableWidget::keyPressEvent(event);
@@ -131,7 +138,7 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : QDialog(parent) {
     }
   });
   connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-    if (PendingCol < 1 || (row == PendingRow && col == PendingCol)) return;
+    if (committing_ || row < 0 || PendingCol < 1 || (row == PendingRow && col == PendingCol)) return;
     if (QApplication::mouseButtons() != Qt::NoButton) return;
     const int r = PendingRow, c = PendingCol;
     PendingCol = 0;
@@ -225,7 +232,9 @@ void TDVarInfoDlg::ChooseDigits(int32_t row, int32_t digits) {
 }
 
 bool TDVarInfoDlg::Apply() {
+  committing_ = true;
   static_cast<TDefaultGrid*>(Grid)->CommitEdit();
+  committing_ = false;
   if (PendingCol >= 1) {
     BeepOnce();
     Grid->setCurrentCell(PendingRow, PendingCol);

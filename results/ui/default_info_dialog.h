@@ -52,6 +52,7 @@ class TDVarInfoDlg : public QDialog {
 
  private:
   bool filling_ = false;
+  bool committing_ = false;
   int32_t menuRow_ = -1;
 };
 

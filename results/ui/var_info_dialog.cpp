@@ -74,9 +74,15 @@ class TVarInfoGrid : public QTableWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        state() != QAbstractItemView::EditingState) {
-      event->ignore();  // the dialog's OK
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (state() != QAbstractItemView::EditingState) {
+        event->ignore();  // the dialog's OK
+        return;
+      }
+      // Enter ends the cell's editing and moves to the next row.
+      const int row = std::min(currentRow() + 1, rowCount() - 1);
+      setCurrentCell(row, currentColumn());
+      event->accept();
       return;
     }
     QTableWidget::keyPressEvent(event);
@@ -459,7 +465,7 @@ void TVarInfoDlg::CellClicked(int32_t row, int32_t col) {
 }
 
 void TVarInfoDlg::MovedAway(int32_t row, int32_t col) {
-  if (PendingCol < 1 || (row == PendingRow && col == PendingCol)) return;
+  if (committing_ || row < 0 || PendingCol < 1 || (row == PendingRow && col == PendingCol)) return;
   if (QApplication::mouseButtons() != Qt::NoButton) return;
   const int32_t pendingRow = PendingRow, pendingCol = PendingCol;
   PendingCol = 0;  // returned to once
@@ -590,7 +596,9 @@ void TVarInfoDlg::RecordMacroLines() {
 }
 
 bool TVarInfoDlg::OKBtnClick() {
+  committing_ = true;
   static_cast<TVarInfoGrid*>(Grid)->CommitEdit();
+  committing_ = false;
   if (PendingCol >= 1) {
     BeepOnce();
     Grid->setCurrentCell(PendingRow, PendingCol);

@@ -87,6 +87,7 @@ class TVarInfoDlg : public QDialog {
   std::vector<TProgramUnit*> units_;
   TProgramUnit* savedUnit_ = nullptr;
   bool filling_ = false;
+  bool committing_ = false;
   int32_t menuRow_ = -1;
 
   bool ApplyRenames(TProgramUnit& unit, bool& renamed);

@@ -42,15 +42,18 @@ class VarInfoDialogTest : public testing::SolverTest {
       if (Cell(dlg, r, 0) == name) return r;
     return -1;
   }
-  // Types into a cell through the grid's editor and presses Enter.
-  void Type(TVarInfoDlg& dlg, int row, int col, const char* text) {
+  // Types into a cell through the grid's editor and presses Enter (or
+  // leaves the editor open, for a click elsewhere to end).
+  void Type(TVarInfoDlg& dlg, int row, int col, const char* text, bool enter = true) {
     dlg.Grid->setCurrentCell(row, col);
     dlg.Grid->editItem(dlg.Grid->item(row, col));
-    auto* editor = dlg.Grid->findChild<QLineEdit*>();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : dlg.Grid->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;  // an ended editor lingers until deleted
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    if (enter) QTest::keyClick(editor, Qt::Key_Return);
   }
 };
 
@@ -73,7 +76,8 @@ TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
   EXPECT_EQ(Cell(dlg, x, 1), "b");
 
   // A name that is not listed leaves a pending cell: OK beeps and stays.
-  Type(dlg, x, 1, "nothere");
+  Type(dlg, x, 1, "nothere", false);
+  ui.now += 5000;
   const int beeps = ui.beeps;
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   EXPECT_TRUE(dlg.isVisible());
@@ -159,6 +163,7 @@ TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
   dlg.SetCellText('P' - 'A', 6, "kPa");
   dlg.SetCellText('Q' - 'A', 1, "abc");
+  ui.now += 5000;
   const int beeps = ui.beeps;
   EXPECT_FALSE(dlg.OKBtnClick());
   EXPECT_GT(ui.beeps, beeps);
