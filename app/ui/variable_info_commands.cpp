@@ -38,7 +38,12 @@ void InstallVariableInfoCommands(TKYV_D& main) {
   TKYV_D* window = &main;
   if (CommandBuilt("VariableInformation1")) {
     CalculationHooks.VariableInformation = [window] {
-      window->RunCommand([window] { RunVariableInfoCommand(window, Session.ModelFileName); });
+      window->RunCommand([window] {
+        // The values shown there no longer belong to these guesses and names.
+        if (!RunVariableInfoCommand(window, Session.ModelFileName)) return;
+        for (int slot : {wsSolution, wsResiduals})
+          if (TGForm* form = WindowSlots[slot]) form->Hide();
+      });
     };
   }
   IncludeServices.LoadVariableInfoFile = &LoadIncludedVarFile;

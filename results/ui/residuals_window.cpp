@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -130,6 +131,8 @@ void TResidualForm::PaintView(QPainter& painter) {
   const int32_t visibleTop = dy;
   const int32_t visibleBottom = dy + View->viewport()->height();
   const bool colour = !(QApplication::keyboardModifiers() & Qt::ControlModifier);
+  // The Ctrl of a shortcut may still be down: draw in colour once it is up.
+  if (!colour) QTimer::singleShot(300, View->viewport(), [this] { View->viewport()->update(); });
   QFont normal = View->font();
   QFont bold = normal;
   bold.setBold(true);

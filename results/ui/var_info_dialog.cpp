@@ -129,7 +129,7 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
                         QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
   Grid->setColumnWidth(0, 110);
   for (int c : {1, 2, 3}) Grid->setColumnWidth(c, 86);
-  Grid->setColumnWidth(4, 44);
+  Grid->setColumnWidth(4, 54);
   for (int c : {5, 6}) Grid->setColumnWidth(c, 18);
   Grid->horizontalHeader()->setStretchLastSection(true);
 
@@ -662,15 +662,15 @@ void TVarInfoDlg::resizeEvent(QResizeEvent* event) {
   Grid->setColumnWidth(1, 86 + extra - 1);
 }
 
-void RunVariableInfoCommand(QWidget* parent, const std::string& modelFileName) {
+bool RunVariableInfoCommand(QWidget* parent, const std::string& modelFileName) {
   CheckEquations(false);
-  if (Err.CalcErrorCode > 0) return;
+  if (Err.CalcErrorCode > 0) return false;
   TProgramUnit* main = Model.MainProgramUnit;
-  if (!main || (main->ListedOrder.empty() && Model.ProgramUnitList.size() < 2)) return;
+  if (!main || (main->ListedOrder.empty() && Model.ProgramUnitList.size() < 2)) return false;
   VarInfoSubsetMode = false;
   TVarInfoDlg dialog(parent);
   dialog.ModelFileName = modelFileName;
-  dialog.exec();
+  return dialog.exec() == QDialog::Accepted;
 }
 
 bool RunVariableInfoForEquation(QWidget* parent, const std::vector<int32_t>& variables) {

@@ -98,8 +98,8 @@ class TVarInfoDlg : public QDialog {
 };
 
 // Opens the dialog for the Variable Info command: compiles when needed and
-// shows it when the model has variables. parent: the dialog's owner.
-void RunVariableInfoCommand(QWidget* parent, const std::string& modelFileName);
+// shows it when the model has variables; true when it ended with OK.
+bool RunVariableInfoCommand(QWidget* parent, const std::string& modelFileName);
 
 // Opens the dialog on one equation's variables (the main program's list is
 // narrowed for the time of the dialog); true when it ended with OK.

@@ -71,3 +71,77 @@ TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
 
 }  // namespace
 }  // namespace kyv::testing
+
+#include "files/print_engine.h"
+#include "files/residuals_print.h"
+
+namespace kyv::testing {
+namespace {
+
+// Records what reaches the page: line, x, text and whether the font was bold.
+struct TDrawn {
+  int32_t Line;
+  int32_t X;
+  std::string Text;
+  bool Bold;
+  bool operator==(const TDrawn&) const = default;
+};
+
+class RecordingSurface : public TPrintSurface {
+ public:
+  explicit RecordingSurface(std::vector<TDrawn>& drawn) : drawn_(drawn) {}
+  int32_t Begin(const std::string&, int32_t) override { return 0; }
+  int32_t PageWidthPixels() const override { return 5000; }
+  int32_t PageHeightPixels() const override { return 7000; }
+  double PhysicalWidthMM() const override { return 210; }
+  double PhysicalHeightMM() const override { return 297; }
+  bool Landscape() const override { return false; }
+  void SelectFont(const TPrintFont& font) override { bold_ = font.Weight > 400; }
+  TPrintTextMetrics TextMetrics() const override { return {10, 0, 10}; }
+  int32_t TextWidth(const std::string& text) const override {
+    return static_cast<int32_t>(text.size()) * 10;
+  }
+  void DrawText(int32_t x, int32_t y, const std::string& text) override {
+    drawn_.push_back({y / 10, x, text, bold_});
+  }
+  void NewPage() override {}
+  void ErasePage() override {}
+  void Abort() override {}
+  void End() override {}
+
+ private:
+  std::vector<TDrawn>& drawn_;
+  bool bold_ = false;
+};
+
+TEST_F(ResidualRowsTest, PrintingPutsEachPieceAtItsColumnWithBoldNames) {
+  Solve("u = 4");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  std::vector<TDrawn> drawn;
+  PrintState.Surface = std::make_unique<RecordingSurface>(drawn);
+  PrintState.PrintJobActive = false;
+  PrintState.PrintLine = 0;
+  PrintState.PrintLineHeight = 10;
+  PrintState.PrintCharWidth = 10;
+  PrintState.LeftMargin = 0;
+  PrintState.PrintFonts[kPrintNormal].Weight = 400;
+  PrintState.PrintFonts[kPrintBold].Weight = 700;
+  PrintState.PrintFontsMade = true;
+  TResidualsOptions options;
+  options.StartColumn = 0;
+  PrintResidualsReport(BuildResidualsReport(options));
+  PrintState.Surface.reset();
+  PrintState.PrintFontsMade = false;
+  ASSERT_GE(drawn.size(), 9u);
+  EXPECT_EQ(drawn[0], (TDrawn{0, 0, "There is a total of 1 equation in 1 block .", false}));
+  // The row: block, residuals, then the name in bold and the rest plain.
+  const std::vector<TDrawn> row(drawn.begin() + 5, drawn.begin() + 10);
+  EXPECT_EQ(row, (std::vector<TDrawn>{{2, 10, "0", false},
+                                      {2, 80, "0.000E+00", false},
+                                      {2, 210, "0.000E+00", false},
+                                      {2, 340, "u", true},
+                                      {2, 350, "=4", false}}));
+}
+
+}  // namespace
+}  // namespace kyv::testing
