@@ -180,7 +180,9 @@ std::vector<std::size_t> FindRenameOccurrences(std::string_view text,
     bool take = !InSpans(spans, at) && !InSpans(range.Excluded, at);
     // "X_1" and "X\a" are other names than X.
     if (before == '_' || before == '\\' || after == '_' || after == '\\') take = false;
-    if (wholeWord && (IsNameChar(before) || IsNameChar(after) || after == '[')) take = false;
+    // An array's base name ("X[") still starts a word: "MAX[" is another array.
+    if (IsNameChar(before)) take = false;
+    if (wholeWord && (IsNameChar(after) || after == '[')) take = false;
     if (take && wholeWord && IsCallInputLetter(text, at, search.size())) take = false;
     if (take) found.push_back(at);
     at = upperText.find(upperSearch, take ? end : at + 1);

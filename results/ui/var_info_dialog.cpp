@@ -26,6 +26,8 @@
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "files/print_engine.h"
+#include "files/var_info_print.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
@@ -224,7 +226,9 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
   });
   connect(Update, &QPushButton::clicked, this, [this] { UpdateClick(); });
   connect(PrintBtn, &QPushButton::clicked, this, [this] {
-    if (OKBtnClick()) accept();
+    if (!OKBtnClick()) return;
+    PrintTable();
+    accept();
   });
   connect(SaveVarInfoFile, &QToolButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(
@@ -497,7 +501,8 @@ void TVarInfoDlg::FixAllArrayElmts(TProgramUnit& unit, int32_t index, const TVar
   if (index <= 0 || index > unit.VariableCount()) return;
   const TVariableRecord& first = unit.Variable(index);
   if (first.ArrayNumber <= 0) return;
-  const std::string base = BaseName(before.UpperName) + "[";
+  // After an array rename the elements already carry the new base name.
+  const std::string base = BaseName(first.UpperName) + "[";
   for (int16_t k : unit.ListedOrder) {
     if (k == index || k <= 0 || k > unit.VariableCount()) continue;
     TVariableRecord& e = unit.Variable(k);
@@ -521,13 +526,17 @@ bool TVarInfoDlg::ApplyRenames(TProgramUnit& unit, bool& renamed) {
   auto& backup = backups_[&unit];
   bool all = false;
   const bool collapsed = !ShowArrayElmtsCB->isChecked();
+  // Elements that an array rename has already given their new names.
+  std::vector<int32_t> renamedElements;
   for (std::size_t k = 0; k < unit.ListedOrder.size() && k < backup.size(); ++k) {
     const int32_t index = unit.ListedOrder[k];
     if (index <= 0 || index > unit.VariableCount()) continue;
     TVariableRecord& v = unit.Variable(index);
     const TVariableRecord& before = backup[k];
     if (v.Units != before.Units) v.UnitsTaken = 0;
-    if (v.Name != before.Name) {
+    const bool done = std::find(renamedElements.begin(), renamedElements.end(), index) !=
+                      renamedElements.end();
+    if (v.Name != before.Name && !done) {
       std::string typed = v.Name;
       const bool isArray = collapsed && v.ArrayNumber > 0 && IsElement(before.UpperName);
       std::string oldName = before.Name, newName = typed;
@@ -574,6 +583,7 @@ bool TVarInfoDlg::ApplyRenames(TProgramUnit& unit, bool& renamed) {
           const std::string spelled = newBase + subscript;
           MoveNameIndex(unit, e, spelled);
           element.Name = spelled;
+          renamedElements.push_back(e);
         }
       }
     }
@@ -625,6 +635,19 @@ void TVarInfoDlg::RestoreBackups() {
 }
 
 void TVarInfoDlg::CancelBtnClick() { RestoreBackups(); }
+
+void TVarInfoDlg::PrintTable() {
+  TProgramUnit* unit = ShownUnit();
+  if (!unit) return;
+  ClearError();
+  if (!BeginPrintJob(PrintTitleFor(ModelFileName), 1)) {
+    if (Err.CalcErrorCode > 0) ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+    ClearError();
+    return;
+  }
+  PrintVariableInfoTable(*unit, RowVariables);
+  EndPrintJob();
+}
 
 void TVarInfoDlg::SaveToFile(const std::string& path) {
   TProgramUnit* unit = ShownUnit();

@@ -74,6 +74,8 @@ class TVarInfoDlg : public QDialog {
   // False when OK stays open (a pending cell, a refused rename).
   bool OKBtnClick();
   void CancelBtnClick();
+  // The shown unit's table on the printer (after OK).
+  void PrintTable();
   void SaveToFile(const std::string& path);
   void OpenFromFile(const std::string& path);
   void CellClicked(int32_t row, int32_t col);

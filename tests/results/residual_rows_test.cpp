@@ -74,6 +74,7 @@ TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
 
 #include "files/print_engine.h"
 #include "files/residuals_print.h"
+#include "files/var_info_print.h"
 
 namespace kyv::testing {
 namespace {
@@ -141,6 +142,41 @@ TEST_F(ResidualRowsTest, PrintingPutsEachPieceAtItsColumnWithBoldNames) {
                                       {2, 210, "0.000E+00", false},
                                       {2, 340, "u", true},
                                       {2, 350, "=4", false}}));
+}
+
+TEST_F(ResidualRowsTest, TheVariableTablePrintsItsColumns) {
+  Solve("Xval = a + 1\na = 1");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TVariableRecord& x = *Var("Xval");
+  x.Format = 1;
+  x.Digits = 3;
+  x.Units = "kPa";
+  x.Attributes = 3;
+  std::vector<TDrawn> drawn;
+  PrintState.Surface = std::make_unique<RecordingSurface>(drawn);
+  PrintState.PrintJobActive = false;
+  PrintState.PrintLine = 0;
+  PrintState.PrintLineHeight = 10;
+  PrintState.PrintCharWidth = 10;
+  PrintState.LeftMargin = 0;
+  PrintState.PrintFonts[kPrintNormal].Weight = 400;
+  PrintState.PrintFonts[kPrintBold].Weight = 700;
+  PrintState.PrintFontsMade = true;
+  PrintVariableInfoTable(Main(), {FindVariableIndex("Xval")});
+  PrintState.Surface.reset();
+  PrintState.PrintFontsMade = false;
+  // Headings, the rule, then the variable: the guess 29 characters in.
+  std::vector<TDrawn> line;
+  for (const TDrawn& d : drawn)
+    if (d.Line == 2) line.push_back(d);
+  const std::string guess = x.Order < 0 ? "2.000" : "1.000";
+  EXPECT_EQ(line, (std::vector<TDrawn>{{2, 0, "Xval", false},
+                                       {2, 290, guess, false},
+                                       {2, 470, "-infinity", false},
+                                       {2, 650, "infinity", false},
+                                       {2, 830, "F3 B", false},
+                                       {2, 930, "kPa", false}}));
+  EXPECT_EQ(drawn[0], (TDrawn{0, 0, "Variable", true}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -93,7 +94,7 @@ TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
-TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOKRecordsGuesses) {
+TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOnlyFormatsAreRecorded) {
   CompileOnly("X = a + b\na = 1\nb = 2\nz = 3");
   Automation.MacroRecording = true;
   Automation.AppendMacroLine = &RecordLine;
@@ -107,13 +108,25 @@ TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOKRecordsGuesses) {
   EXPECT_EQ(Cell(dlg, 2, 6), "B");
   EXPECT_EQ(Cell(dlg, 3, 6), "N");
 
-  const int x = RowOf(dlg, "X");
-  dlg.ChooseStyle(x, 1, Qt::NoModifier);
-  dlg.ChooseDigits(x, 3, Qt::NoModifier);
-  Type(dlg, x, 1, "2");
+  const std::string third = Cell(dlg, 2, 0), fourth = Cell(dlg, 3, 0);
   ASSERT_TRUE(dlg.OKBtnClick());
-  EXPECT_NE(std::find(recordedLines.begin(), recordedLines.end(), "VARINFO  X   GUESS=2.000 DISPLAY=F3"),
-            recordedLines.end());
+  // The display style (bold) is not recorded.
+  EXPECT_EQ(recordedLines, (std::vector<std::string>{"VARINFO  " + third + "   DISPLAY=F4",
+                                                     "VARINFO  " + fourth + "   DISPLAY=F4"}));
+}
+
+TEST_F(VarInfoDialogTest, AGuessChangedInFixedFormatIsRecorded) {
+  CompileOnly("X = a + b\na = 1\nb = 2");
+  Var("X")->Format = 1;
+  Var("X")->Digits = 3;
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  Type(dlg, RowOf(dlg, "X"), 1, "2");
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(recordedLines, std::vector<std::string>{"VARINFO  X   GUESS=2.000"});
 }
 
 TEST_F(VarInfoDialogTest, CancelPutsEverythingBack) {
@@ -152,6 +165,29 @@ TEST_F(VarInfoDialogTest, RenamingAsksAndRewritesTheEquations) {
   EXPECT_EQ(LastBox(), "3q is not a legal variable name.");
   dlg.CancelBtnClick();
   EXPECT_EQ(Var("p1")->Name, "p1");
+}
+
+TEST_F(VarInfoDialogTest, ACollapsedArrayRowChangesEveryElement) {
+  CompileOnly("X[1] = 1\nX[2] = X[1]*2\nMAX[1] = 3");
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_EQ(dlg.Grid->rowCount(), 3);
+  dlg.ShowArrayElmtsCB->click();
+  ASSERT_EQ(dlg.Grid->rowCount(), 2);
+  const int x = RowOf(dlg, "X[]");
+  ASSERT_GE(x, 0);
+  Type(dlg, x, 7, "m");
+  Type(dlg, x, 0, "Z[]");
+  ui.answers.push_back(platform::mrYes);
+  ASSERT_TRUE(dlg.OKBtnClick()) << LastBox();
+  EXPECT_EQ(LastBox(), "Change every occurrence of array X[] to Z[]?");
+  EXPECT_EQ(doc.Text(), "Z[1] = 1\r\nZ[2] = Z[1]*2\r\nMAX[1] = 3");
+  ASSERT_NE(Var("Z[1]"), nullptr);
+  ASSERT_NE(Var("Z[2]"), nullptr);
+  EXPECT_EQ(Var("Z[1]")->Units, "m");
+  EXPECT_EQ(Var("Z[2]")->Units, "m");
+  EXPECT_EQ(Var("X[2]"), nullptr);
 }
 
 TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
