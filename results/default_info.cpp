@@ -13,7 +13,6 @@ namespace kyv {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 11;
 constexpr int32_t kMsgBadDviFile = 695;
 
 bool UnitsDiffer(const TDefaultVarInfo& a, const TDefaultVarInfo& b) { return a.Units != b.Units; }
@@ -38,18 +37,7 @@ std::string EncodeDviFile(const TDefaultVarInfoTable& table) {
 }
 
 bool DecodeDviFile(std::string_view bytes, TDefaultVarInfoTable& table) {
-  if (bytes.size() < kDviFileSize) return false;
-  for (int entry = 0; entry < 26; ++entry) {
-    const std::size_t at = kHeaderSize + static_cast<std::size_t>(entry) * TDefaultVarInfo::kStoredSize;
-    const auto style = static_cast<uint8_t>(bytes[at + 30]);
-    const int digits = static_cast<uint8_t>(bytes[at + 31]) | (static_cast<uint8_t>(bytes[at + 32]) << 8);
-    const auto unitsLength = static_cast<uint8_t>(bytes[at + 33]);
-    if (style > 3 || digits > 9 || unitsLength > 30) return false;
-  }
-  TByteReader r(bytes);
-  r.Raw(kHeaderSize);
-  table = ReadDefaultVarInfo(r);
-  return true;
+  return DecodeDefaultVarInfoFile(bytes, table);
 }
 
 bool StoreDviFile(const std::string& path, const TDefaultVarInfoTable& table) {

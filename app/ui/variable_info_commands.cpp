@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 
 #include <filesystem>
 
@@ -98,10 +99,17 @@ void InstallVariableInfoCommands(TKYV_D& main) {
       residuals->Find(text, fromCursor || firstSearch == 0, notFound, whole, matchCase);
       if (!notFound) firstSearch = 0;
     };
-  if (QAction* copy = main.Item("Copy1"))
+  if (QAction* copy = main.Item("Copy1")) {
     QObject::connect(copy, &QAction::triggered, window, [residuals] {
       if (ActiveChildForm == residuals) residuals->CopytoClip();
     });
+    // The Edit menu's own refresh runs first and knows no Residuals window.
+    for (QObject* owner : copy->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(owner))
+        QObject::connect(menu, &QMenu::aboutToShow, window, [copy, residuals] {
+          if (ActiveChildForm == residuals) copy->setEnabled(true);
+        });
+  }
   PrintWindows[wsResiduals] = {
       [] { return Compile.SolutionAvailable; },
       [residuals] { return residuals->Shown(); },
