@@ -6,6 +6,7 @@
 #include "app/session.h"
 #include "app/user_library.h"
 
+#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
@@ -47,6 +48,11 @@ namespace {
 
 void ReadaFile(const std::string& path) { ReadModelFile(path); }
 
+// "$INCLUDE 'X.VAR'" gives the unit being compiled the file's information.
+void IncludeVariableInfoFile(const std::string& path) {
+  LoadVariableInfoFile(path, true, false, Session.ModelFileName);
+}
+
 }  // namespace
 
 bool ReadModelFile(const std::string& path) {
@@ -76,6 +82,7 @@ void InstallModelFiles() {
   ModelFileHooks.NewProblem = &NewProblem;
   SessionHooks.SaveModelFile = &SaveModelFile;
   SessionHooks.ReadaFile = &ReadaFile;
+  IncludeServices.LoadVariableInfoFile = &IncludeVariableInfoFile;
   EncodeLookupTableBody = [] {
     TByteWriter w;
     WriteTableBody(w, 6);

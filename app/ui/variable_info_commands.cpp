@@ -11,7 +11,6 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/main_window.h"
-#include "compiler/statement_reader.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "files/residuals_print.h"
@@ -27,14 +26,6 @@
 
 namespace kyv {
 
-namespace {
-
-void LoadIncludedVarFile(const std::string& path) {
-  LoadVariableInfoFile(path, true, false, Session.ModelFileName);
-}
-
-}  // namespace
-
 void InstallVariableInfoCommands(TKYV_D& main) {
   TKYV_D* window = &main;
   if (CommandBuilt("VariableInformation1")) {
@@ -47,7 +38,6 @@ void InstallVariableInfoCommands(TKYV_D& main) {
       });
     };
   }
-  IncludeServices.LoadVariableInfoFile = &LoadIncludedVarFile;
 
   if (CommandBuilt("DefaultInfo1"))
     if (QAction* item = main.Item("DefaultInfo1"))
