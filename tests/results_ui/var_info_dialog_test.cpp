@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include "core/automation_state.h"
+#include "core/files.h"
 #include "core/number_format.h"
 #include "results/ui/default_info_dialog.h"
 #include "results/ui/residuals_window.h"
@@ -211,6 +214,21 @@ TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
   EXPECT_EQ(Var("q")->Units, "");
   EXPECT_EQ(Var("q")->Guess, 3);
   EXPECT_EQ(recordedLines, (std::vector<std::string>{"DEFVARINFO P  UNITS='kPa'", "DEFVARINFO Q  GUESS=3"}));
+
+  // Store writes the header field and the table; Load of it after a change
+  // brings the stored table back, and Cancel the table from before.
+  const std::string path = (std::filesystem::temp_directory_path() / "kyv_dialog_store.DVI").string();
+  TDVarInfoDlg second;
+  ASSERT_TRUE(second.StoreTo(path));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes.size(), 1675u);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\x05" "DVI_1"));
+  second.SetCellText('P' - 'A', 6, "bar");
+  second.LoadFrom(path);
+  EXPECT_EQ(DefaultVarInfoTable['P' - 'A'].Units, "kPa");
+  EXPECT_EQ(second.Grid->item('P' - 'A', 6)->text().toStdString(), "kPa");
+  std::filesystem::remove(path);
   DefaultVarInfoTable = TDefaultVarInfoTable{};
 }
 
