@@ -7,6 +7,7 @@
 #include "app/substance_types.h"
 #include "app/user_library.h"
 
+#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
@@ -23,6 +24,7 @@
 #include "files/table_body.h"
 #include "model/program_units.h"
 #include "results/debug_report.h"
+#include "results/var_info_file.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "tables/arrays_table.h"
@@ -48,6 +50,11 @@ namespace {
 
 void ReadaFile(const std::string& path) { ReadModelFile(path); }
 
+// "$INCLUDE 'X.VAR'" gives the unit being compiled the file's information.
+void IncludeVariableInfoFile(const std::string& path) {
+  LoadVariableInfoFile(path, true, false, Session.ModelFileName);
+}
+
 }  // namespace
 
 bool ReadModelFile(const std::string& path) {
@@ -61,6 +68,13 @@ bool ReadModelFile(const std::string& path) {
   // reset the model, and Save must not write that over the file.
   if (!read) return false;
   Session.ModelFileName = std::filesystem::absolute(path, ec).string();
+  // Guesses, limits and formats kept beside the model come with it.
+  const std::string varFile = std::filesystem::path(path).replace_extension(".VAR").string();
+  if (FileExistsInLibraryPath(varFile) && Model.MainProgramUnit) {
+    Model.CurrentProgramUnit = Model.MainProgramUnit;
+    LoadVariableInfoFile(varFile, true, false, Session.ModelFileName);
+    ClearError();
+  }
   AppState.ModelSaved = true;
   NoteOpenedFile(Session.ModelFileName);
   return true;
@@ -70,6 +84,7 @@ void InstallModelFiles() {
   ModelFileHooks.NewProblem = &NewProblem;
   SessionHooks.SaveModelFile = &SaveModelFile;
   SessionHooks.ReadaFile = &ReadaFile;
+  IncludeServices.LoadVariableInfoFile = &IncludeVariableInfoFile;
   EncodeLookupTableBody = [] {
     TByteWriter w;
     WriteTableBody(w, 6);

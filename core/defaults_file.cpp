@@ -25,6 +25,7 @@ constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 // Room of the units text in a default-variable entry.
 constexpr std::size_t kUnitsRoom = 30;
 constexpr std::size_t kDviHeaderSize = 11;
+constexpr int32_t kMsgBadDviFile = 695;
 constexpr std::size_t kDviBodySize = 26 * TDefaultVarInfo::kStoredSize;
 
 // Initial integration settings for files that carry none.
@@ -381,15 +382,31 @@ void ReadDefaultVarInfoFile() {
     ShowIOErrorMessage(IOResultFromErrno(errno));
     return;
   }
-  // The header's text is not checked; a body that is not all there leaves
-  // the current information as it was rather than half replaced.
-  TByteReader r(bytes);
-  r.Raw(kDviHeaderSize);
-  if (r.Remaining() < kDviBodySize) {
-    ShowIOErrorMessage(100);
+  // The header's text is not checked; a damaged body leaves the current
+  // information as it was rather than half replaced.
+  TDefaultVarInfoTable table;
+  if (!DecodeDefaultVarInfoFile(bytes, table)) {
+    Err.MessageArgs[0] = path;
+    ShowMessageBox(GetMessageText(kMsgBadDviFile), 0, true);
     return;
   }
-  DefaultVarInfoTable = ReadDefaultVarInfo(r);
+  DefaultVarInfoTable = table;
+}
+
+bool DecodeDefaultVarInfoFile(std::string_view bytes, TDefaultVarInfoTable& table) {
+  if (bytes.size() < kDviHeaderSize + kDviBodySize) return false;
+  for (std::size_t entry = 0; entry < 26; ++entry) {
+    const std::size_t at = kDviHeaderSize + entry * TDefaultVarInfo::kStoredSize;
+    const auto style = static_cast<uint8_t>(bytes[at + 30]);
+    const int digits =
+        static_cast<uint8_t>(bytes[at + 31]) | (static_cast<uint8_t>(bytes[at + 32]) << 8);
+    const auto unitsLength = static_cast<uint8_t>(bytes[at + 33]);
+    if (style > 3 || digits > 9 || unitsLength > kUnitsRoom) return false;
+  }
+  TByteReader r(bytes);
+  r.Raw(kDviHeaderSize);
+  table = ReadDefaultVarInfo(r);
+  return true;
 }
 
 int32_t IOResultFromErrno(int error) {

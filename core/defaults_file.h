@@ -70,8 +70,14 @@ bool WriteDefaultsFile();
 bool ReadDefaultsFile();
 
 // Reads ProgramDir/KYV_DFLT.DVI, when present, into the current default
-// variable information.
+// variable information; a damaged file shows message 695 and changes nothing.
 void ReadDefaultVarInfoFile();
+
+// The table of a ".DVI" file's bytes (an 11-byte header field, then the
+// table). False, table untouched, when the file is shorter than that or an
+// entry holds a style above 3, a digit count outside 0..9 or a units
+// length above 30.
+bool DecodeDefaultVarInfoFile(std::string_view bytes, TDefaultVarInfoTable& table);
 
 // The file input/output result code of the last failed system call.
 int32_t IOResultFromErrno(int error);

@@ -25,6 +25,7 @@
 #include "app/ui/running_copies.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/table_menu_commands.h"
+#include "app/ui/variable_info_commands.h"
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -153,6 +154,7 @@ int RunProgram(int argc, char** argv) {
         ActiveChildForm = main.EquationForm;
         main.EquationForm->Editor->setFocus();
       };
+    InstallVariableInfoCommands(main);
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {

@@ -253,13 +253,13 @@ TEST_F(MainWindowTest, CommandsAreAvailableExactlyWhenBuilt) {
   QTest::keyClick(Editor(), Qt::Key_F4);
   EXPECT_FALSE(solution->isVisible());
   EXPECT_TRUE(ui.boxes.empty());
-  // A submenu of unavailable commands is unavailable; so is the context
-  // menu's Variable Info.
+  // A submenu of unavailable commands is unavailable; the context menu's
+  // Variable Info is available exactly when its command is built.
   auto* newPlot = main->findChild<QMenu*>("NewPlotWindow1");
   ASSERT_NE(newPlot, nullptr);
   EXPECT_FALSE(newPlot->menuAction()->isEnabled());
   Editor()->PreparePopupMenu();
-  EXPECT_FALSE(Editor()->VariableInfo1->isEnabled());
+  EXPECT_EQ(Editor()->VariableInfo1->isEnabled(), CommandBuilt("VariableInformation1"));
 }
 
 // Windows stay within reach: scroll bars for one beyond the edge, Cascade

@@ -361,7 +361,16 @@ TEST_F(DefaultsFileTest, DefaultVariableInformationFileOverridesTheCurrentCopy) 
   ReadDefaultVarInfoFile();
   EXPECT_EQ(DefaultVarInfoTable['T' - 'A'].Units, "");
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Unexpected I/O error: number 100");
+  EXPECT_EQ(ui.boxes[0].text, folder.Path("KYV_DFLT.DVI") +
+                                  " is not a default variable information file, or it is "
+                                  "damaged.  The defaults were not changed.");
+  // So does a units field longer than its 30 characters.
+  std::string longUnits = w.Bytes();
+  longUnits[11 + ('T' - 'A') * 64 + 33] = 31;
+  folder.Write("KYV_DFLT.DVI", longUnits);
+  ReadDefaultVarInfoFile();
+  EXPECT_EQ(DefaultVarInfoTable['T' - 'A'].Units, "");
+  EXPECT_EQ(ui.boxes.size(), 2u);
 }
 
 TEST_F(DefaultsFileTest, DisplayFontsFollowTheSizeIndex) {

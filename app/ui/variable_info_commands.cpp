@@ -1,0 +1,113 @@
+#include "app/ui/variable_info_commands.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+
+#include <filesystem>
+
+#include "app/session.h"
+#include "app/ui/command_table.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/find_dialogs.h"
+#include "app/ui/main_window.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "files/residuals_print.h"
+#include "files/ui/print_dialog.h"
+#include "model/compile_state.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+#include "platform/qt/window_hooks.h"
+#include "results/ui/default_info_dialog.h"
+#include "results/ui/residuals_window.h"
+#include "results/ui/var_info_dialog.h"
+#include "results/var_info_file.h"
+
+namespace kyv {
+
+void InstallVariableInfoCommands(TKYV_D& main) {
+  TKYV_D* window = &main;
+  if (CommandBuilt("VariableInformation1")) {
+    CalculationHooks.VariableInformation = [window] {
+      window->RunCommand([window] {
+        // The values shown there no longer belong to these guesses and names.
+        if (!RunVariableInfoCommand(window, Session.ModelFileName)) return;
+        for (int slot : {wsSolution, wsResiduals})
+          if (TGForm* form = WindowSlots[slot]) form->Hide();
+      });
+    };
+  }
+
+  if (CommandBuilt("DefaultInfo1"))
+    if (QAction* item = main.Item("DefaultInfo1"))
+      QObject::connect(item, &QAction::triggered, window, [window] {
+        TDVarInfoDlg dialog(window);
+        dialog.exec();
+      });
+
+  TResidualForm* residuals = InstallResidualsWindow(main.MdiArea);
+  residuals->ShowEquationText = [window](int32_t start, int32_t end) {
+    if (!window->EquationForm) return;
+    window->EquationForm->ShowRange(start, end);
+    ActiveChildForm = window->EquationForm;
+    window->EquationForm->Editor->setFocus();
+  };
+  residuals->CallSourceText = [window](const TEquationRecord& e) -> std::string {
+    if (!window->EquationForm || e.SourceLine <= 0) return e.Text;
+    std::string line = window->EquationForm->LineText(e.SourceLine - 1);
+    std::string upper = line;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const std::size_t call = upper.find("CALL");
+    if (call == std::string::npos) return line;
+    const std::size_t from = call > 0 ? call - 1 : 0;
+    const std::size_t end = line.find(';', from);
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+  };
+  residuals->ShowVariableInfoFor = [window](TEquationRecord& e) {
+    std::vector<int32_t> variables;
+    for (std::size_t i = 0; i + 1 < e.Code.size(); ++i) {
+      if (e.Code[i] == op::kVariable) variables.push_back(e.Code[i + 1]);
+      if (op::HasIndexWord(e.Code[i])) ++i;
+    }
+    return RunVariableInfoForEquation(window, variables);
+  };
+  if (CommandBuilt("Residuals1"))
+    if (QAction* item = main.Item("Residuals1"))
+      QObject::connect(item, &QAction::triggered, window, [window, residuals] {
+        residuals->Show();
+        window->MdiArea->setActiveSubWindow(residuals);
+        residuals->raise();
+        residuals->FormActivate();
+        RecordMacroLine("Show Residuals");
+      });
+  if (main.FindDialog)
+    main.FindDialog->ResidualFind = [residuals](const std::string& text, bool fromCursor,
+                                                uint8_t& firstSearch, bool whole, bool matchCase) {
+      bool notFound = false;
+      residuals->Find(text, fromCursor || firstSearch == 0, notFound, whole, matchCase);
+      if (!notFound) firstSearch = 0;
+    };
+  if (QAction* copy = main.Item("Copy1")) {
+    QObject::connect(copy, &QAction::triggered, window, [residuals] {
+      if (ActiveChildForm == residuals) residuals->CopytoClip();
+    });
+    // The Edit menu's own refresh runs first and knows no Residuals window.
+    for (QObject* owner : copy->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(owner))
+        QObject::connect(menu, &QMenu::aboutToShow, window, [copy, residuals] {
+          if (ActiveChildForm == residuals) copy->setEnabled(true);
+        });
+  }
+  PrintWindows[wsResiduals] = {
+      [] { return Compile.SolutionAvailable; },
+      [residuals] { return residuals->Shown(); },
+      [residuals] {
+        residuals->Rebuild();
+        PrintResidualsReport(residuals->Report);
+      },
+      {}};
+}
+
+}  // namespace kyv

@@ -1,0 +1,319 @@
+#include "results/var_info_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/char_conventions.h"
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "platform/user_interface.h"
+#include "results/display_format.h"
+
+namespace kyv {
+
+char VarFileDecimalSeparator = 0;
+
+namespace {
+
+constexpr int32_t kMsgFileNotFound = 374;
+constexpr int32_t kMsgSavedWithOtherModel = 567;
+constexpr std::size_t kUnitsRoom = 30;
+constexpr std::size_t kLineRoom = 255;
+
+const int32_t kLimitFormat = PackDisplayFormat(kNumberExponential, 4);
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+char StyleLetter(int32_t style) {
+  switch (style) {
+    case 0: return 'E';
+    case 1: return 'F';
+    case 2: return 'N';
+    case 3: return 'A';
+    case 4: return 'S';
+    default: return 'E';
+  }
+}
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string NameField(const TProgramUnit& unit, const TVariableRecord& v) {
+  std::string name = Upper(v.UpperName.empty() ? v.Name : v.UpperName);
+  if (&unit == Model.MainProgramUnit) return name;
+  return Upper(unit.Name) + "/" + name;
+}
+
+bool ReadsBackAs(const std::string& text, Extended value) {
+  Extended read = 0;
+  int32_t errorPos = 0;
+  StrToFloatLocale(text, read, errorPos);
+  return errorPos == 0 && read == value;
+}
+
+std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
+
+}  // namespace
+
+namespace {
+
+// The shown text when it reads back to the value, else the exponential form
+// with as many digits as reading back exactly needs: a guess at its limit
+// must not read back beyond it.
+std::string ExactText(const std::string& shown, Extended x) {
+  if (!std::isfinite(x) || std::fabs(x) >= InfiniteValue || ReadsBackAs(shown, x)) return shown;
+  for (int32_t digits = 5; digits <= 16; ++digits) {
+    const std::string text = FormatNumber(PackDisplayFormat(kNumberExponential, digits), x);
+    if (ReadsBackAs(text, x)) return text;
+  }
+  // The number formatter stops short of the 21 digits an extended real may need.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.20LE", x);
+  std::string text = buffer;
+  std::replace(text.begin(), text.end(), '.', Chars.DecimalSeparator);
+  return text;
+}
+
+std::string LimitText(Extended x) { return ExactText(FormatNumber(kLimitFormat, x), x); }
+
+}  // namespace
+
+std::string VarInfoGuessText(const TVariableRecord& v) {
+  const Extended x = v.Guess;
+  const int32_t format = PackDisplayFormat(v.Format, v.Digits);
+  return ExactText(v.Format == kNumberAutomatic ? FormatValue(format, x) : FormatNumber(format, x), x);
+}
+
+std::string VarInfoLine(const TProgramUnit& unit, const TVariableRecord& v) {
+  std::string line = NameField(unit, v) + '\t';
+  if (v.IsString)
+    line += GetStringValue(static_cast<int32_t>(std::nearbyint(v.Value)));
+  else
+    line += VarInfoGuessText(v);
+  line += '\t' + LimitText(v.Lower);
+  line += '\t' + LimitText(v.Upper);
+  line += '\t';
+  line += StyleLetter(v.Format);
+  line += std::to_string(v.Digits);
+  line += '\t' + std::to_string(v.Attributes);
+  line += '\t' + v.Units;
+  return line;
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(bytes);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
+                          const std::string& modelFileName) {
+  std::vector<std::string> lines;
+  std::string bytes;
+  if (ReadWholeFile(path, bytes)) lines = SplitLines(bytes);
+  for (int16_t index : unit.ListedOrder) {
+    if (index <= 0 || index > unit.VariableCount()) continue;
+    const std::string line = VarInfoLine(unit, unit.Variable(index));
+    const std::string key = FirstField(line);
+    auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind("//", 0) != 0 && l.find('\t') != std::string::npos && FirstField(l) == key;
+    });
+    if (same != lines.end()) *same = line;
+    else lines.push_back(line);
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+  if (!lines.empty() && lines.front().rfind("//", 0) == 0) lines.erase(lines.begin());
+  if (Upper(std::filesystem::path(modelFileName).extension().string()) == ".KYV")
+    lines.insert(lines.begin(), "//" + modelFileName);
+  if (lines.empty()) return true;
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return WriteFileAtomically(path, out);
+}
+
+bool ParseLimitValue(std::string& rest, Extended& value) {
+  const std::size_t tab = rest.find('\t');
+  std::string field;
+  if (tab != std::string::npos) {
+    field = rest.substr(0, tab);
+    rest = rest.substr(tab + 1, kLineRoom);
+  }
+  const std::string upper = Upper(field);
+  if (upper == "-INFINITY") {
+    value = -InfiniteValue;
+    return true;
+  }
+  if (upper == "INFINITY") {
+    value = InfiniteValue;
+    return true;
+  }
+  for (char separator : {'.', ','}) {
+    const std::size_t at = field.find(separator);
+    if (at == std::string::npos) continue;
+    VarFileDecimalSeparator = separator;
+    field[at] = Chars.DecimalSeparator;
+    break;
+  }
+  int32_t errorPos = 0;
+  Extended read = 0;
+  StrToFloatLocale(field, read, errorPos);
+  if (errorPos != 0 || field.empty()) {
+    value = 1;
+    BeepOnce();
+    return false;
+  }
+  value = read;
+  return true;
+}
+
+void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkModel,
+                          const std::string& modelFileName, bool ctrlHeld) {
+  if (!FileExistsInLibraryPath(path)) {
+    Err.MessageArgs[0] = path;
+    Err.CalcErrorCode = kMsgFileNotFound;
+    ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+    return;
+  }
+  std::string bytes;
+  std::string found = FindFileNoCase(path);
+  if (found.empty()) found = FindFileNoCase(FileNamePart(path));
+  if (!ReadWholeFile(found, bytes)) {
+    ShowIOErrorMessage(IOResultFromErrno(errno));
+    return;
+  }
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return;
+  const std::string unitName =
+      unit == Model.MainProgramUnit ? std::string("MAIN") : Upper(unit->Name);
+  for (std::string line : SplitLines(bytes)) {
+    if (line.rfind("//", 0) == 0) {
+      const std::string named = line.substr(2);
+      if (checkModel && Upper(FileNamePart(named)) != Upper(FileNamePart(modelFileName))) {
+        Err.MessageArgs[0] = named;
+        if (ShowMessageBox(GetMessageText(kMsgSavedWithOtherModel), 6, true) == platform::mrNo)
+          return;
+      }
+      continue;
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) return;
+    std::string name = line.substr(0, tab);
+    std::string rest = line.substr(tab + 1, kLineRoom);
+    if (Chars.DecimalSeparator != VarFileDecimalSeparator) {
+      const char from = Chars.DecimalSeparator == '.' ? ';' : ',';
+      const char to = Chars.DecimalSeparator == '.' ? ',' : ';';
+      std::replace(name.begin(), name.end(), from, to);
+    }
+    const std::size_t slash = name.find('/');
+    const std::string lineUnit = slash == std::string::npos ? "MAIN" : Upper(name.substr(0, slash));
+    if (lineUnit != unitName) continue;
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    const int32_t index = FindVariableIndex(name);
+    if (index <= 0 || index > unit->VariableCount()) continue;
+    TVariableRecord& v = unit->Variable(index);
+    if (!applyToAll && v.Order == 0) continue;
+
+    Extended value = 0;
+    if (v.IsString) {
+      const std::size_t end = rest.find('\t');
+      v.Value = StoreStringValue(rest.substr(0, end));
+      rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    } else {
+      if (!ParseLimitValue(rest, value)) return;
+      v.Guess = value;
+      if (ctrlHeld) v.GuessSource = 0;
+    }
+    if (!ParseLimitValue(rest, value)) return;
+    v.Lower = value;
+    if (ctrlHeld) v.LowerSource = 0;
+    if (!ParseLimitValue(rest, value)) return;
+    v.Upper = value;
+    if (ctrlHeld) v.UpperSource = 0;
+
+    // Format: style letter, one digit; the rest of the field is skipped.
+    std::size_t end = rest.find('\t');
+    std::string format = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    if (!format.empty()) {
+      switch (format[0]) {
+        case 'A': v.Format = 3; break;
+        case 'E': v.Format = 0; break;
+        case 'F': v.Format = 1; break;
+        case 'N': v.Format = 2; break;
+        case 'S': v.Format = 4; break;
+        default: break;
+      }
+      if (format.size() > 1) {
+        if (format[1] < '0' || format[1] > '9') return;
+        v.Digits = static_cast<int16_t>(format[1] - '0');
+      }
+    }
+
+    end = rest.find('\t');
+    std::string attributes = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    if (!attributes.empty() && attributes[0] == '-') attributes.erase(0, 1);
+    if (attributes.empty() || attributes[0] < '0' || attributes[0] > '9') {
+      v.Attributes = 1;
+    } else {
+      int32_t word = 0;
+      bool ok = false;
+      StrToIntChecked(attributes, word, ok);
+      if (!ok || word > 32767) return;
+      v.Attributes = static_cast<int16_t>(word);
+    }
+    v.Units = rest.substr(0, kUnitsRoom);
+  }
+}
+
+std::string VarInfoChangeText(const TVariableRecord& now, const TVariableRecord& before) {
+  std::string text;
+  if (now.Guess != before.Guess)
+    text += " GUESS=" + FormatNumber(PackDisplayFormat(now.Format, now.Digits), now.Guess);
+  if (now.Lower != before.Lower) text += " LOWER=" + FormatNumber(kLimitFormat, now.Lower);
+  if (now.Upper != before.Upper) text += " UPPER=" + FormatNumber(kLimitFormat, now.Upper);
+  if (now.Format != before.Format || now.Digits != before.Digits) {
+    text += " DISPLAY=";
+    if (now.Format == 0 || now.Format == 1 || now.Format == 3)
+      text += std::string(1, StyleLetter(now.Format)) + std::to_string(now.Digits);
+  }
+  if (now.Units != before.Units) text += " UNITS='" + now.Units + "'";
+  return text;
+}
+
+std::string VarInfoMacroLine(const TProgramUnit& unit, const TVariableRecord& now,
+                             const TVariableRecord& before) {
+  const std::string change = VarInfoChangeText(now, before);
+  if (change.empty()) return {};
+  std::string name = now.Name;
+  if (&unit != Model.MainProgramUnit) name = unit.Name + "/" + name;
+  return "VARINFO  " + name + "  " + change;
+}
+
+}  // namespace kyv

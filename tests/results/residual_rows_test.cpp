@@ -1,0 +1,183 @@
+// The Residuals window's rows: header, residual columns, marked variables,
+// search and clipboard text, over solved models.
+
+#include "results/residual_rows.h"
+#include "solver/solver_fixture.h"
+
+namespace kyv::testing {
+namespace {
+
+class ResidualRowsTest : public SolverTest {
+ protected:
+  std::vector<std::string> TextsAt(const TResidualsReport& r, int32_t line) {
+    std::vector<std::string> texts;
+    for (const auto& p : r.Pieces)
+      if (p.Line == line) texts.push_back(p.Text);
+    return texts;
+  }
+};
+
+TEST_F(ResidualRowsTest, OneEquationSolvedByTheFirstPass) {
+  Solve("u = 4");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TResidualsReport r = BuildResidualsReport({});
+  EXPECT_EQ(TextsAt(r, 1), std::vector<std::string>{"There is a total of 1 equation in 1 block ."});
+  EXPECT_EQ(TextsAt(r, 2),
+            (std::vector<std::string>{"Block", "Rel. Res.", "Abs. Res.", "Equation"}));
+  EXPECT_EQ(TextsAt(r, 3), (std::vector<std::string>{"0", "0.000E+00", "0.000E+00", "\x01u\x01=4"}));
+  ASSERT_EQ(r.Rows.size(), 1u);
+  EXPECT_EQ(r.Rows[0].Line, 3);
+  EXPECT_EQ(r.RowTexts.back(), "\x01u\x01=4");
+  // The notes below the table.
+  EXPECT_EQ(TextsAt(r, 5), std::vector<std::string>{CatalogueText(471)});
+
+  Main().FirstEquation->Residual = EmptyValue;
+  Main().FirstEquation->RelResidual = EmptyValue;
+  r = BuildResidualsReport({});
+  EXPECT_EQ(TextsAt(r, 3), (std::vector<std::string>{"0", "*****", "*****", "\x01u\x01=4"}));
+}
+
+TEST_F(ResidualRowsTest, HeadersCountEquationsAndBlocks) {
+  Solve("x + y = 3\nx - y = 1\nz + w = x\nz - w = 2*y\nq = 1");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TResidualsReport r = BuildResidualsReport({});
+  EXPECT_EQ(TextsAt(r, 1)[0], "There are a total of 5 equations in 3 blocks.");
+  // A variable is bold only in the rows of the block that determines it.
+  std::string zRow;
+  for (const auto& row : r.Rows)
+    if (row.Equation->Text == "z+w=x") zRow = r.RowTexts[row.Line - 1];
+  EXPECT_EQ(zRow, "\x01z\x01+\x01w\x01=x");
+  // Rows follow the first pass, then the blocks in order.
+  ASSERT_EQ(r.Rows.size(), 5u);
+  EXPECT_EQ(r.Rows[0].Equation->Text, "q=1");
+  EXPECT_LT(r.Rows[1].Equation->Block, r.Rows[4].Equation->Block);
+}
+
+TEST_F(ResidualRowsTest, FindStopsOnWholeWordsAndContinuesAfterTheLastMatch) {
+  const std::vector<std::string> rows = {"\x01XY\x01=1", "\x01", "y=\x01X\x01", "X+1=z"};
+  EXPECT_EQ(FindResidualRow(rows, "X", 0, true, false), 3);
+  EXPECT_EQ(FindResidualRow(rows, "X", 3, true, false), 4);
+  EXPECT_EQ(FindResidualRow(rows, "X", 4, true, false), 0);
+  EXPECT_EQ(FindResidualRow(rows, "x", 0, false, false), 1);
+  EXPECT_EQ(FindResidualRow(rows, "x", 0, false, true), 0);
+}
+
+TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
+  Solve("u = 4");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  Main().FirstEquation->Residual = -0.5;
+  EXPECT_EQ(ResidualsClipboardText(Main()), "0 \t0.0000E+00 \t-5.0000E-01 \tu=4\r\n");
+}
+
+}  // namespace
+}  // namespace kyv::testing
+
+#include "files/print_engine.h"
+#include "files/residuals_print.h"
+#include "files/var_info_print.h"
+
+namespace kyv::testing {
+namespace {
+
+// Records what reaches the page: line, x, text and whether the font was bold.
+struct TDrawn {
+  int32_t Line;
+  int32_t X;
+  std::string Text;
+  bool Bold;
+  bool operator==(const TDrawn&) const = default;
+};
+
+class RecordingSurface : public TPrintSurface {
+ public:
+  explicit RecordingSurface(std::vector<TDrawn>& drawn) : drawn_(drawn) {}
+  int32_t Begin(const std::string&, int32_t) override { return 0; }
+  int32_t PageWidthPixels() const override { return 5000; }
+  int32_t PageHeightPixels() const override { return 7000; }
+  double PhysicalWidthMM() const override { return 210; }
+  double PhysicalHeightMM() const override { return 297; }
+  bool Landscape() const override { return false; }
+  void SelectFont(const TPrintFont& font) override { bold_ = font.Weight > 400; }
+  TPrintTextMetrics TextMetrics() const override { return {10, 0, 10}; }
+  int32_t TextWidth(const std::string& text) const override {
+    return static_cast<int32_t>(text.size()) * 10;
+  }
+  void DrawText(int32_t x, int32_t y, const std::string& text) override {
+    drawn_.push_back({y / 10, x, text, bold_});
+  }
+  void NewPage() override {}
+  void ErasePage() override {}
+  void Abort() override {}
+  void End() override {}
+
+ private:
+  std::vector<TDrawn>& drawn_;
+  bool bold_ = false;
+};
+
+TEST_F(ResidualRowsTest, PrintingPutsEachPieceAtItsColumnWithBoldNames) {
+  Solve("u = 4");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  std::vector<TDrawn> drawn;
+  PrintState.Surface = std::make_unique<RecordingSurface>(drawn);
+  PrintState.PrintJobActive = false;
+  PrintState.PrintLine = 0;
+  PrintState.PrintLineHeight = 10;
+  PrintState.PrintCharWidth = 10;
+  PrintState.LeftMargin = 0;
+  PrintState.PrintFonts[kPrintNormal].Weight = 400;
+  PrintState.PrintFonts[kPrintBold].Weight = 700;
+  PrintState.PrintFontsMade = true;
+  TResidualsOptions options;
+  options.StartColumn = 0;
+  PrintResidualsReport(BuildResidualsReport(options));
+  PrintState.Surface.reset();
+  PrintState.PrintFontsMade = false;
+  ASSERT_GE(drawn.size(), 9u);
+  EXPECT_EQ(drawn[0], (TDrawn{0, 0, "There is a total of 1 equation in 1 block .", false}));
+  // The row: block, residuals, then the name in bold and the rest plain.
+  const std::vector<TDrawn> row(drawn.begin() + 5, drawn.begin() + 10);
+  EXPECT_EQ(row, (std::vector<TDrawn>{{2, 10, "0", false},
+                                      {2, 80, "0.000E+00", false},
+                                      {2, 210, "0.000E+00", false},
+                                      {2, 340, "u", true},
+                                      {2, 350, "=4", false}}));
+}
+
+TEST_F(ResidualRowsTest, TheVariableTablePrintsItsColumns) {
+  Solve("Xval = a + 1\na = 1");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TVariableRecord& x = *Var("Xval");
+  x.Format = 1;
+  x.Digits = 3;
+  x.Units = "kPa";
+  x.Attributes = 3;
+  std::vector<TDrawn> drawn;
+  PrintState.Surface = std::make_unique<RecordingSurface>(drawn);
+  PrintState.PrintJobActive = false;
+  PrintState.PrintLine = 0;
+  PrintState.PrintLineHeight = 10;
+  PrintState.PrintCharWidth = 10;
+  PrintState.LeftMargin = 0;
+  PrintState.PrintFonts[kPrintNormal].Weight = 400;
+  PrintState.PrintFonts[kPrintBold].Weight = 700;
+  PrintState.PrintFontsMade = true;
+  PrintVariableInfoTable(Main(), {FindVariableIndex("Xval")});
+  PrintState.Surface.reset();
+  PrintState.PrintFontsMade = false;
+  // Headings, the rule, then the variable: the guess 29 characters in.
+  std::vector<TDrawn> line;
+  for (const TDrawn& d : drawn)
+    if (d.Line == 2) line.push_back(d);
+  const std::string guess = x.Order < 0 ? "2.000" : "1.000";
+  EXPECT_EQ(line, (std::vector<TDrawn>{{2, 0, "Xval", false},
+                                       {2, 290, guess, false},
+                                       {2, 470, "-infinity", false},
+                                       {2, 650, "infinity", false},
+                                       {2, 830, "F3 B", false},
+                                       {2, 930, "kPa", false}}));
+  EXPECT_EQ(drawn[0], (TDrawn{0, 0, "Variable", true}));
+}
+
+}  // namespace
+}  // namespace kyv::testing

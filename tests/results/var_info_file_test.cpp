@@ -1,0 +1,170 @@
+// Variable information files: the line written for a variable, reading a
+// file back into the current unit, and the VARINFO macro line.
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/files.h"
+#include "core/number_format.h"
+#include "model/variables.h"
+#include "results/solution_fixture.h"
+#include "results/var_info_file.h"
+
+namespace kyv::testing {
+namespace {
+
+class VarInfoFileTest : public SolutionTest {
+ protected:
+  void SetUp() override {
+    SolutionTest::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("kyv_varinfo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    VarFileDecimalSeparator = 0;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    SolutionTest::TearDown();
+  }
+  std::string File(const std::string& name) { return (dir / name).string(); }
+  std::string Read(const std::string& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+  }
+  void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(VarInfoFileTest, WritesOneTabSeparatedLinePerVariableSortedAndReplacedOnSave) {
+  Compiled("X = 2*b\nb = 1");
+  TVariableRecord& x = Set("X", 0, 1, 3);
+  x.Guess = 2;
+  x.Units = "kPa";
+  EXPECT_EQ(VarInfoLine(Main(), x), "X\t2.000\t-infinity\tinfinity\tF3\t1\tkPa");
+
+  const std::string path = File("A.VAR");
+  Write(path, "ZZ\t1\t-infinity\tinfinity\tA4\t1\t\r\n");
+  ASSERT_TRUE(SaveVariableInfoFile(path, Main(), "/models/Pump.KYV"));
+  x.Units = "bar";
+  ASSERT_TRUE(SaveVariableInfoFile(path, Main(), "/models/Pump.KYV"));
+  // One line per variable, the other variable's line kept, the model named first.
+  EXPECT_EQ(Read(path),
+            "///models/Pump.KYV\r\n"
+            "B\t1\t-infinity\tinfinity\tA4\t1\t\r\n"
+            "X\t2.000\t-infinity\tinfinity\tF3\t1\tbar\r\n"
+            "ZZ\t1\t-infinity\tinfinity\tA4\t1\t\r\n");
+}
+
+TEST_F(VarInfoFileTest, AGuessAtItsLimitReadsBackExactly) {
+  Compiled("X = 2*b\nb = 1");
+  TVariableRecord& x = Set("X", 0, 1, 3);
+  x.Guess = 1.0L / 3;
+  x.Upper = x.Guess;
+  const std::string path = File("B.VAR");
+  ASSERT_TRUE(SaveVariableInfoFile(path, Main(), ""));
+  x.Guess = 5;
+  x.Upper = 7;
+  LoadVariableInfoFile(path, true, false, "");
+  EXPECT_EQ(x.Guess, 1.0L / 3);
+  EXPECT_LE(x.Guess, x.Upper);
+  // A guess that its shown text already gives exactly is written as shown.
+  x.Guess = 0.25L;
+  EXPECT_EQ(VarInfoGuessText(x), "0.250");
+}
+
+TEST_F(VarInfoFileTest, AModuleVariableIsReadOnlyWhileItsUnitIsCurrent) {
+  Compiled("a = 1");
+  TProgramUnit* m = FindOrCreateProgramUnit("M");
+  m->Name = "M";
+  m->UpperName = "M";
+  Model.CurrentProgramUnit = m;
+  const int32_t y = AddVariable("y");
+  m->ListedOrder.push_back(static_cast<int16_t>(y));
+  m->Variable(y).Guess = 4;
+  EXPECT_EQ(VarInfoLine(*m, m->Variable(y)).substr(0, 4), "M/Y\t");
+  const std::string path = File("M.VAR");
+  ASSERT_TRUE(SaveVariableInfoFile(path, *m, ""));
+
+  m->Variable(y).Guess = 1;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  LoadVariableInfoFile(path, true, false, "");
+  EXPECT_EQ(m->Variable(y).Guess, 1);
+  Model.CurrentProgramUnit = m;
+  LoadVariableInfoFile(path, true, false, "");
+  EXPECT_EQ(m->Variable(y).Guess, 4);
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+}
+
+TEST_F(VarInfoFileTest, AFileWrittenWithAPointReadsRightUnderTheComma) {
+  SetDecimalSeparator(',');
+  Compiled("x[1;2] = 1\nv = 3");
+  ASSERT_GT(FindVariableIndex("X[1;2]"), 0);
+  const std::string path = File("C.VAR");
+  Write(path, "V\t1.5\t-2.5\t1E+01\tE3\t1\tm\r\nX[1,2]\t2.25\t0.5\tinfinity\tF2\t1\tkg\r\n");
+  LoadVariableInfoFile(path, true, false, "");
+  TVariableRecord& v = Main().Variable(FindVariableIndex("V"));
+  EXPECT_EQ(v.Guess, 1.5L);
+  EXPECT_EQ(v.Lower, -2.5L);
+  EXPECT_EQ(v.Upper, 10.0L);
+  EXPECT_EQ(v.Format, 0);
+  EXPECT_EQ(v.Digits, 3);
+  TVariableRecord& x = Main().Variable(FindVariableIndex("X[1;2]"));
+  EXPECT_EQ(x.Guess, 2.25L);
+  EXPECT_EQ(x.Lower, 0.5L);
+  EXPECT_EQ(x.Units, "kg");
+  EXPECT_EQ(VarFileDecimalSeparator, '.');
+}
+
+TEST_F(VarInfoFileTest, AttributesAndTheEndOfReading) {
+  Compiled("a = 1\nb = 2\nc = 3\nd = 4");
+  const std::string path = File("D.VAR");
+  Write(path,
+        "A\t1\t-infinity\tinfinity\tA4\t1231\tm\r\n"
+        "B\t1\t-infinity\tinfinity\tA4\t-2\tm\r\n"
+        "C\t1\t-infinity\tinfinity\tA4\t\tm\r\n"
+        "no tab here\r\n"
+        "D\t9\t-infinity\tinfinity\tA4\t1\tm\r\n");
+  for (const char* name : {"A", "B", "C"}) Main().Variable(FindVariableIndex(name)).Attributes = 7;
+  LoadVariableInfoFile(path, true, false, "");
+  EXPECT_EQ(Main().Variable(FindVariableIndex("A")).Attributes, 1231);
+  EXPECT_EQ(Main().Variable(FindVariableIndex("B")).Attributes, 2);
+  EXPECT_EQ(Main().Variable(FindVariableIndex("C")).Attributes, 1);
+  EXPECT_EQ(Main().Variable(FindVariableIndex("D")).Guess, 1);
+}
+
+TEST_F(VarInfoFileTest, AMissingFileAndAFileOfAnotherModel) {
+  Compiled("a = 1");
+  LoadVariableInfoFile(File("NONE.VAR"), true, false, "");
+  EXPECT_EQ(Err.CalcErrorCode, 374);
+  EXPECT_EQ(LastBox(), "File " + File("NONE.VAR") + " was not found.");
+  ClearError();
+
+  const std::string path = File("E.VAR");
+  Write(path, "//C:\\work\\Other.KYV\r\nA\t5\t-infinity\tinfinity\tA4\t1\t\r\n");
+  ui.answers.push_back(platform::mrNo);
+  LoadVariableInfoFile(path, true, true, "/home/u/Mine.KYV");
+  EXPECT_EQ(LastBox(), "This variable information file was saved with file C:\\work\\Other.KYV.  Continue?");
+  EXPECT_EQ(Main().Variable(FindVariableIndex("A")).Guess, 1);
+}
+
+TEST_F(VarInfoFileTest, MacroLineNamesOnlyWhatChanged) {
+  Compiled("X = 2*b\nb = 1");
+  TVariableRecord& x = Set("X", 0, 1, 3);
+  const TVariableRecord before = x;
+  x.Guess = 2;
+  EXPECT_EQ(VarInfoMacroLine(Main(), x, before), "VARINFO  X   GUESS=2.000");
+  x.Lower = -InfiniteValue + 0;
+  x.Upper = 100;
+  x.Units = "kPa";
+  EXPECT_EQ(VarInfoMacroLine(Main(), x, before),
+            "VARINFO  X   GUESS=2.000 UPPER=1.0000E+02 UNITS='kPa'");
+  EXPECT_EQ(VarInfoMacroLine(Main(), before, before), "");
+}
+
+}  // namespace
+}  // namespace kyv::testing

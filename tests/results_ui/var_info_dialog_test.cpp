@@ -1,0 +1,254 @@
+// The Variable Information and Default Variable Information dialogs and the
+// Residuals window, driven offscreen as a user would.
+
+#include "results/ui/var_info_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/automation_state.h"
+#include "core/files.h"
+#include "core/number_format.h"
+#include "results/ui/default_info_dialog.h"
+#include "results/ui/residuals_window.h"
+#include "solver/solver_fixture.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+std::vector<std::string> recordedLines;
+void RecordLine(const std::string& line) { recordedLines.push_back(line); }
+
+class VarInfoDialogTest : public testing::SolverTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+  void SetUp() override {
+    testing::SolverTest::SetUp();
+    recordedLines.clear();
+  }
+  void TearDown() override {
+    Automation = TAutomationState{};
+    testing::SolverTest::TearDown();
+  }
+  std::string Cell(TVarInfoDlg& dlg, int row, int col) {
+    return dlg.Grid->item(row, col)->text().toStdString();
+  }
+  int RowOf(TVarInfoDlg& dlg, const std::string& name) {
+    for (int r = 0; r < dlg.Grid->rowCount(); ++r)
+      if (Cell(dlg, r, 0) == name) return r;
+    return -1;
+  }
+  // Types into a cell through the grid's editor and presses Enter (or
+  // leaves the editor open, for a click elsewhere to end).
+  void Type(TVarInfoDlg& dlg, int row, int col, const char* text, bool enter = true) {
+    dlg.Grid->setCurrentCell(row, col);
+    dlg.Grid->editItem(dlg.Grid->item(row, col));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : dlg.Grid->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;  // an ended editor lingers until deleted
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    if (enter) QTest::keyClick(editor, Qt::Key_Return);
+  }
+};
+
+TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
+  CompileOnly("X = a + b\na = 1\nb = 2\nz = 3");
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const int x = RowOf(dlg, "X");
+  ASSERT_GE(x, 0);
+  Type(dlg, x, 2, "-INF");
+  EXPECT_EQ(Var("X")->Lower, -InfiniteValue);
+  EXPECT_EQ(Cell(dlg, x, 2), "-infinity");
+  Type(dlg, x, 3, "1e3");
+  EXPECT_EQ(Var("X")->Upper, 1000);
+
+  // A guess given as a listed variable's name links it.
+  Type(dlg, x, 1, "b");
+  EXPECT_EQ(Var("X")->GuessSource, FindVariableIndex("b"));
+  EXPECT_EQ(Cell(dlg, x, 1), "b");
+
+  // A name that is not listed leaves a pending cell: OK beeps and stays.
+  Type(dlg, x, 1, "nothere", false);
+  ui.now += 5000;
+  const int beeps = ui.beeps;
+  QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_GT(ui.beeps, beeps);
+  EXPECT_EQ(dlg.Grid->currentRow(), x);
+  EXPECT_EQ(dlg.Grid->currentColumn(), 1);
+  Type(dlg, x, 1, "5");
+  EXPECT_EQ(Var("X")->Guess, 5);
+  EXPECT_EQ(Var("X")->GuessSource, 0);
+  // Enter is OK.
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOnlyFormatsAreRecorded) {
+  CompileOnly("X = a + b\na = 1\nb = 2\nz = 3");
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_EQ(dlg.Grid->rowCount(), 4);
+  dlg.ChooseStyle(2, 1, Qt::ShiftModifier | Qt::ControlModifier);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(Cell(dlg, r, 4), r >= 2 ? "F" : "A") << r;
+  dlg.ChooseDisplay(2, 3);
+  EXPECT_EQ(Cell(dlg, 2, 6), "B");
+  EXPECT_EQ(Cell(dlg, 3, 6), "N");
+
+  const std::string third = Cell(dlg, 2, 0), fourth = Cell(dlg, 3, 0);
+  ASSERT_TRUE(dlg.OKBtnClick());
+  // The display style (bold) is not recorded.
+  EXPECT_EQ(recordedLines, (std::vector<std::string>{"VARINFO  " + third + "   DISPLAY=F4",
+                                                     "VARINFO  " + fourth + "   DISPLAY=F4"}));
+}
+
+TEST_F(VarInfoDialogTest, AGuessChangedInFixedFormatIsRecorded) {
+  CompileOnly("X = a + b\na = 1\nb = 2");
+  Var("X")->Format = 1;
+  Var("X")->Digits = 3;
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  Type(dlg, RowOf(dlg, "X"), 1, "2");
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(recordedLines, std::vector<std::string>{"VARINFO  X   GUESS=2.000"});
+}
+
+TEST_F(VarInfoDialogTest, CancelPutsEverythingBack) {
+  CompileOnly("X = a + 1\na = 1");
+  TVarInfoDlg dlg;
+  dlg.show();
+  const int x = RowOf(dlg, "X");
+  Type(dlg, x, 7, "kPa");
+  Type(dlg, x, 0, "Y");
+  EXPECT_EQ(Var("X")->Units, "kPa");
+  dlg.CancelBtnClick();
+  EXPECT_EQ(Var("X")->Units, "");
+  EXPECT_EQ(Var("X")->Name, "X");
+  EXPECT_EQ(doc.Text(), "X = a + 1\r\na = 1");
+}
+
+TEST_F(VarInfoDialogTest, RenamingAsksAndRewritesTheEquations) {
+  CompileOnly("T = 300 {T in K}\nT_1 = T + 1\np1 = 2*T");
+  {
+    TVarInfoDlg dlg;
+    dlg.show();
+    Type(dlg, RowOf(dlg, "T"), 0, "Temp");
+    ui.answers.push_back(platform::mrYes);
+    ASSERT_TRUE(dlg.OKBtnClick());
+    EXPECT_EQ(LastBox(), "Change every occurrence of variable T to Temp?");
+  }
+  EXPECT_EQ(doc.Text(), "Temp = 300 {T in K}\r\nT_1 = Temp + 1\r\np1 = 2*Temp");
+
+  TVarInfoDlg dlg;
+  dlg.show();
+  Type(dlg, RowOf(dlg, "p1"), 0, "P1");
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_EQ(LastBox(), "Variable p1 cannot be changed to P1 because variable P1 is already defined.");
+  Type(dlg, RowOf(dlg, "P1"), 0, "3q");
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_EQ(LastBox(), "3q is not a legal variable name.");
+  dlg.CancelBtnClick();
+  EXPECT_EQ(Var("p1")->Name, "p1");
+}
+
+TEST_F(VarInfoDialogTest, ACollapsedArrayRowChangesEveryElement) {
+  CompileOnly("X[1] = 1\nX[2] = X[1]*2\nMAX[1] = 3");
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_EQ(dlg.Grid->rowCount(), 3);
+  dlg.ShowArrayElmtsCB->click();
+  ASSERT_EQ(dlg.Grid->rowCount(), 2);
+  const int x = RowOf(dlg, "X[]");
+  ASSERT_GE(x, 0);
+  Type(dlg, x, 7, "m");
+  Type(dlg, x, 0, "Z[]");
+  ui.answers.push_back(platform::mrYes);
+  ASSERT_TRUE(dlg.OKBtnClick()) << LastBox();
+  EXPECT_EQ(LastBox(), "Change every occurrence of array X[] to Z[]?");
+  EXPECT_EQ(doc.Text(), "Z[1] = 1\r\nZ[2] = Z[1]*2\r\nMAX[1] = 3");
+  ASSERT_NE(Var("Z[1]"), nullptr);
+  ASSERT_NE(Var("Z[2]"), nullptr);
+  EXPECT_EQ(Var("Z[1]")->Units, "m");
+  EXPECT_EQ(Var("Z[2]")->Units, "m");
+  EXPECT_EQ(Var("X[2]"), nullptr);
+}
+
+TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
+  CompileOnly("p1 = 2\nP2 = p1 + q\nq = 1");
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TDVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  dlg.SetCellText('P' - 'A', 6, "kPa");
+  dlg.SetCellText('Q' - 'A', 1, "abc");
+  ui.now += 5000;
+  const int beeps = ui.beeps;
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_GT(ui.beeps, beeps);
+  dlg.SetCellText('Q' - 'A', 1, "3");
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(Var("p1")->Units, "kPa");
+  EXPECT_EQ(Var("P2")->Units, "kPa");
+  EXPECT_EQ(Var("q")->Units, "");
+  EXPECT_EQ(Var("q")->Guess, 3);
+  EXPECT_EQ(recordedLines, (std::vector<std::string>{"DEFVARINFO P  UNITS='kPa'", "DEFVARINFO Q  GUESS=3"}));
+
+  // Store writes the header field and the table; Load of it after a change
+  // brings the stored table back, and Cancel the table from before.
+  const std::string path = (std::filesystem::temp_directory_path() / "kyv_dialog_store.DVI").string();
+  TDVarInfoDlg second;
+  ASSERT_TRUE(second.StoreTo(path));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes.size(), 1675u);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\x05" "DVI_1"));
+  second.SetCellText('P' - 'A', 6, "bar");
+  second.LoadFrom(path);
+  EXPECT_EQ(DefaultVarInfoTable['P' - 'A'].Units, "kPa");
+  EXPECT_EQ(second.Grid->item('P' - 'A', 6)->text().toStdString(), "kPa");
+  std::filesystem::remove(path);
+  DefaultVarInfoTable = TDefaultVarInfoTable{};
+}
+
+TEST_F(VarInfoDialogTest, ResidualsWindowFindsAndSelectsRows) {
+  Solve("XY = 2\nX = XY + 1");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  TResidualForm form;
+  form.resize(600, 300);
+  form.Show();
+  form.FormActivate();
+  bool notFound = true;
+  form.Find("X", false, notFound, true, false);
+  ASSERT_FALSE(notFound);
+  EXPECT_EQ(form.Report.RowTexts[form.FoundLine - 1], "\x01X\x01=XY+1");
+  form.Find("X", true, notFound, true, false);
+  EXPECT_TRUE(notFound);
+  // A click on a row remembers its equation for the popup's commands.
+  const int y = form.Report.Rows[0].Line * form.DisplayLineHeight() + 5 + 2;
+  EXPECT_EQ(form.EquationAt(QPoint(10, y)), form.Report.Rows[0].Equation);
+}
+
+}  // namespace
+}  // namespace kyv
