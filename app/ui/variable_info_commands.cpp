@@ -19,6 +19,7 @@
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "platform/qt/window_hooks.h"
+#include "results/ui/debug_window.h"
 #include "results/ui/default_info_dialog.h"
 #include "results/ui/residuals_window.h"
 #include "results/ui/var_info_dialog.h"
@@ -72,6 +73,15 @@ void InstallVariableInfoCommands(TKYV_D& main) {
       if (op::HasIndexWord(e.Code[i])) ++i;
     }
     return RunVariableInfoForEquation(window, variables);
+  };
+  // A click on a variable or an equation of the Debug window opens the
+  // dialog on those variables.
+  TDebugForm::ShowVariableInfo = [window](TProgramUnit&, int32_t variable, bool) {
+    RunVariableInfoForEquation(window, {variable});
+  };
+  TDebugForm::ShowEquationVariableInfo = [window](TProgramUnit&,
+                                                  const std::vector<int32_t>& variables) {
+    RunVariableInfoForEquation(window, variables);
   };
   if (CommandBuilt("Residuals1"))
     if (QAction* item = main.Item("Residuals1"))
