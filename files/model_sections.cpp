@@ -80,8 +80,8 @@ std::vector<int16_t> PurgeNumbers() {
   std::vector<bool> keep(n, false);
   for (int32_t i = 1; i <= n; ++i) keep[i - 1] = main->Variable(i).Order != 0;
   for (const auto& item : Diagram.TextItems)
-    if (item.Kind != dkText && item.VariableNumber >= 1 && item.VariableNumber <= n)
-      keep[item.VariableNumber - 1] = true;
+    if (item.Kind != dkText && item.VarIndex >= 1 && item.VarIndex <= n)
+      keep[item.VarIndex - 1] = true;
   for (const auto& table : Tables.List(tkParametric))
     for (const auto& column : table->Columns)
       if (column->Variable >= 1 && column->Variable <= n) keep[column->Variable - 1] = true;
