@@ -149,6 +149,7 @@ int RunProgram(int argc, char** argv) {
         ActiveChildForm = main.EquationForm;
         main.EquationForm->Editor->setFocus();
       };
+    main.InstallDiagramCommands();
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {
