@@ -403,7 +403,8 @@ void LayoutTextItem(TDiagramTextItem& item, const TLayoutContext& ctx, TFontMetr
         text = "????";
         break;
       }
-      std::string value = ctx.SolutionCurrent && v->Order == 0
+      // A value never set counts as not computed.
+      std::string value = (ctx.SolutionCurrent && v->Order == 0) || v->Value == EmptyValue
                               ? std::string("????")
                               : FormatVariableText(item.VarIndex, v->Value);
       if (!ctx.SolutionCurrent) {

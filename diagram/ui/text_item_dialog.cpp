@@ -127,7 +127,8 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
 
   auto* right = new QVBoxLayout;
   auto* textRow = new QHBoxLayout;
-  textRow->addWidget(new QLabel(QStringLiteral("Text")));
+  textL = new QLabel(QStringLiteral("Text"));
+  textRow->addWidget(textL);
   TextEdit = new QLineEdit(QStringLiteral("New Text"));
   TextEdit->setObjectName(QStringLiteral("TextEdit"));
   textRow->addWidget(TextEdit);
@@ -153,7 +154,8 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   right->addWidget(ShowVarNameB);
   right->addWidget(ShowUnitsB);
   auto* tabRow = new QHBoxLayout;
-  tabRow->addWidget(new QLabel(QStringLiteral("Tab order")));
+  TabLabel = new QLabel(QStringLiteral("Tab order"));
+  tabRow->addWidget(TabLabel);
   TabEdit = new QSpinBox;
   tabRow->addWidget(TabEdit);
   right->addLayout(tabRow);
@@ -243,7 +245,8 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
     if (item_ >= 0 && Diagram.TextItems[item_].Kind == dkText) Diagram.TextItems[item_].Orientation = 1;
   });
   connect(TextColorBox, &QPushButton::clicked, this, [this] {
-    if (RunSharedColorDialog(this, textColor_)) SetPanelColor(TextColorBox, textColor_);
+    int32_t colour = textColor_;
+    if (RunSharedColorDialog(this, colour)) TakeTextColor(colour);
   });
   connect(FillColorBox, &QPushButton::clicked, this, [this] {
     if (!RunSharedColorDialog(this, fillColor_)) return;
@@ -284,8 +287,8 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
     setWindowTitle(QStringLiteral("Change Selected Diagram Text Items"));
     item_ = selected.front();
     itemAtOpen_ = Diagram.TextItems[item_];
-    for (QWidget* w : std::initializer_list<QWidget*>{type, VariableList, TextEdit, ShowVarNameB, ShowUnitsB,
-                                                      TabEdit, SubscriptB, SuperscriptB, Symbol1B,
+    for (QWidget* w : std::initializer_list<QWidget*>{type, VariableList, TextEdit, textL, ShowVarNameB, ShowUnitsB,
+                                                      TabEdit, TabLabel, SubscriptB, SuperscriptB, Symbol1B,
                                                       Symbol2B, Symbol3B, LeftEdit, TopEdit, Apply,
                                                       DeleteBtn})
       w->hide();
@@ -410,6 +413,8 @@ void TDiagTextDlg::SetKind(TDiagramItemKind kind) {
   HorizontalB->setEnabled(text && !multiSelect_);
   VerticalB->setEnabled(text && !multiSelect_);
   TabEdit->setVisible(kind == dkInput && !multiSelect_);
+  TabLabel->setVisible(TabEdit->isVisibleTo(this));
+  textL->setVisible(TextEdit->isVisibleTo(this));
   if (!text) {
     justApplied_ = false;
     HorizontalB->setChecked(true);
@@ -489,6 +494,11 @@ void TDiagTextDlg::InsertSymbol(int32_t set, int32_t cell) {
   }
   // Kept as typed codes: the item's mark language reads them back.
   TextEdit->insert(QString::fromLatin1(insert.data(), static_cast<int>(insert.size())));
+}
+
+void TDiagTextDlg::TakeTextColor(int32_t color) {
+  textColor_ = color;
+  SetPanelColor(TextColorBox, color);
 }
 
 void TDiagTextDlg::Repaint() {
@@ -587,6 +597,8 @@ void TDiagTextDlg::ApplyClick() {
   item_ = NewDiagramText("new text", kind, window_ ? window_->WindowNumber : 0);
   Diagram.TextItems[item_].Kind = kind;
   TextEdit->setText(QStringLiteral("new text"));
+  LeftEdit->setValue(Diagram.TextItems[item_].Rect.Left);
+  TopEdit->setValue(Diagram.TextItems[item_].Rect.Top);
   justApplied_ = true;
   Repaint();
 }

@@ -41,7 +41,9 @@ class TDiagTextDlg : public QDialog {
   QGroupBox* VariableList;
   QListWidget* ListBox1;
   QCheckBox* HideArrayVarsCB;
+  QLabel* textL;
   QLineEdit* TextEdit;
+  QLabel* TabLabel;
   QCheckBox *ShowVarNameB, *ShowUnitsB;
   QSpinBox* TabEdit;
   QComboBox* SFontBox;
@@ -57,6 +59,8 @@ class TDiagTextDlg : public QDialog {
   int32_t Item() const { return item_; }
   // Inserts a mark or a symbol at the caret of TextEdit (cell 1..24 of set 1..3).
   void InsertSymbol(int32_t set, int32_t cell);
+  // The colour chosen for the text panel.
+  void TakeTextColor(int32_t color);
 
  public slots:
   void OKBtnClick();
