@@ -120,9 +120,10 @@ void TDiagramPainter::PaintItem(QPainter& p, const TDiagramTextItem& item, const
         DrawHatAccent(p, QStringLiteral("x"), a.X, 1, a.Width, a.Y + ascent);
         break;
       case TAccentKind::Dot: {
-        const int xHeight = metrics_.Metrics(a.Font).xHeight();
+        // Above the letter's ink: over a capital's height, which clears the small letters too.
+        const int cap = metrics_.Metrics(a.Font).capHeight();
         p.setBrush(colour);
-        p.drawEllipse(QPoint(a.X, a.Y + ascent - xHeight - a.Radius - 1), a.Radius, a.Radius);
+        p.drawEllipse(QPoint(a.X, a.Y + ascent - cap - a.Radius - 3), a.Radius, a.Radius);
         p.setBrush(Qt::NoBrush);
         break;
       }
