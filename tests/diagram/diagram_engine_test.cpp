@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_layout.h"
+#include "diagram/diagram_picture.h"
 #include "model/variable_lookup.h"
 #include "support/model_fixture.h"
 
@@ -349,6 +350,39 @@ TEST_F(DiagramTest, AnEmptyDiagramShowsThreeLines) {
   EXPECT_EQ(EmptyDiagramLines(),
             (std::vector<std::string>{GetMessageText(439), GetMessageText(440), GetMessageText(441)}));
   EXPECT_EQ(EmptyDiagramLines()[2], "and use the Diagram Window");
+}
+
+}  // namespace
+}  // namespace kyv::testing
+
+namespace kyv::testing {
+namespace {
+
+TEST(DiagramPictureTest, PicturesFitByTheirHeaders) {
+  struct Case {
+    const char* name;
+    TPictureHeader header;
+    TPictureDevice device;
+    int32_t width, height;
+    int32_t xExtAfter;
+    Extended scaleAfter;
+  } cases[] = {
+      // No size: the client area less 20, written back in 25.4ths of a pixel.
+      {"unsized", {kMapAnisotropic, 0, 0}, {400, 200}, 380, 180, 9652, 1},
+      {"sized", {kMapIsotropic, 2540, 1270}, {400, 200}, 100, 50, 2540, 1},
+      {"printed", {kMapIsotropic, 2540, 1270}, {400, 200, 96, true, false, 600}, 625, 312, 2540, 6.25L},  // 312.5 to the even 312
+      // An aspect only: as wide as the device's millimetres allow.
+      {"aspect", {kMapAnisotropic, -200, -100}, {400, 200, 96, false, false, 96, 1920, 508}, 755, 377, -200, 1},
+      {"other mode", {1, 300, -150}, {400, 200}, 300, 150, 300, 1},
+  };
+  for (Case c : cases) {
+    Extended scale = 1;
+    const TPictureFit fit = PrepareMetaFile(c.header, c.device, scale);
+    EXPECT_EQ(fit.Width, c.width) << c.name;
+    EXPECT_EQ(fit.Height, c.height) << c.name;
+    EXPECT_EQ(c.header.XExt, c.xExtAfter) << c.name;
+    EXPECT_EQ(scale, c.scaleAfter) << c.name;
+  }
 }
 
 }  // namespace
