@@ -20,6 +20,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/user_interface.h"
 
 namespace kyv {
 
@@ -181,6 +182,10 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   connect(text, &QAction::triggered, this, [this] {
     if (AddTextCommand) AddTextCommand();
   });
+  QAction* clear = ToolBar->addAction(QStringLiteral("Clear"));
+  clear->setObjectName(QStringLiteral("ClearTool"));
+  clear->setToolTip(QStringLiteral("Delete the entire contents of this window"));
+  connect(clear, &QAction::triggered, this, &TDiagramForm::Clear);
   ToolBar->hide();
   layout->addWidget(ToolBar);
   Scroll = new QScrollArea;
@@ -263,6 +268,27 @@ void TDiagramForm::hideEvent(QHideEvent* event) {
 void TDiagramForm::Relayout() {
   painter_.Invalidate();
   Canvas->update();
+}
+
+void TDiagramForm::Clear() {
+  constexpr int32_t kMsgConfirmClear = 400;
+  if (ShowMessageBox(GetMessageText(kMsgConfirmClear), 6, true) != platform::mrYes) return;
+  theEdit->hide();
+  Input = TInputEditState{};
+  auto& items = Diagram.TextItems;
+  auto& objects = Diagram.Objects;
+  if (WindowNumber != 0) {
+    std::erase_if(items, [this](const auto& item) { return item.Window == WindowNumber; });
+    std::erase_if(objects, [this](const auto& object) { return object.Window == WindowNumber; });
+  } else {
+    items.clear();
+    objects.clear();
+    Diagram.HotAreas.clear();
+    Diagram.HasPicture = false;
+    Diagram.DiagramEmpty = true;
+    AppState.ModelSaved = false;
+  }
+  Relayout();
 }
 
 void TDiagramForm::ResetWindow() {

@@ -109,6 +109,9 @@ class TDiagramForm : public TGForm {
   bool RespondtoTabKey();
   // The lists or the solution changed: lay out again and repaint.
   void Relayout();
+  // The Clear command: after a Yes, the window's items go (the main window's
+  // also every hot area and its contents); buttons stay.
+  void Clear();
   // A new problem: nothing typed, nothing laid out.
   void ResetWindow();
 

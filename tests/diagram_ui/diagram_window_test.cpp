@@ -199,6 +199,19 @@ TEST_F(DiagramWindowTest, ANewDiagramShowsItsThreeLinesUntilTheFirstItem) {
   EXPECT_TRUE(inked(empty, 0, 15));
   EXPECT_FALSE(inked(drawn, 0, 15));
   EXPECT_TRUE(inked(drawn, 18, 45));
+
+  // Clearing asks first; only Yes empties the window, and the lines come back.
+  Diagram.CalcButton.Visible = true;
+  ui.answers = {platform::mrNo, platform::mrYes};
+  form->Clear();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(400));
+  EXPECT_EQ(Diagram.TextItems.size(), 1u);
+  form->Clear();
+  EXPECT_TRUE(Diagram.TextItems.empty());
+  EXPECT_TRUE(Diagram.DiagramEmpty);
+  EXPECT_TRUE(Diagram.CalcButton.Visible);  // buttons stay
+  EXPECT_TRUE(inked(form->Canvas->grab().toImage(), 0, 15));
 }
 
 TEST_F(DiagramWindowTest, TheDialogPlacesAppliesAndCancels) {
