@@ -226,20 +226,20 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   });
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates before, Qt::WindowStates now) {
-            if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) {
-              // Items whose variable is gone leave when their window is activated.
-              auto& items = Diagram.TextItems;
-              const auto gone = std::remove_if(items.begin(), items.end(), [this](const auto& item) {
-                return item.Kind != dkText && item.Window == WindowNumber && !ItemVariableValid(item);
-              });
-              if (gone != items.end()) {
-                theEdit->hide();
-                Input = TInputEditState{};
-                items.erase(gone, items.end());
-                Relayout();
-              }
-            }
+            if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) RemoveLostItems();
           });
+}
+
+void TDiagramForm::RemoveLostItems() {
+  auto& items = Diagram.TextItems;
+  const auto gone = std::remove_if(items.begin(), items.end(), [this](const auto& item) {
+    return item.Kind != dkText && item.Window == WindowNumber && !ItemVariableValid(item);
+  });
+  if (gone == items.end()) return;
+  theEdit->hide();
+  Input = TInputEditState{};
+  items.erase(gone, items.end());
+  Relayout();
 }
 
 bool TDiagramForm::EditMode() const { return !ToolBar->isHidden(); }
@@ -258,6 +258,8 @@ void TDiagramForm::SetEditMode(bool edit) {
 void TDiagramForm::showEvent(QShowEvent* event) {
   TGForm::showEvent(event);
   if (WindowNumber == 0) Diagram.Shown = true;
+  // Shown again is activated again, even where the area still counts it active.
+  RemoveLostItems();
 }
 
 void TDiagramForm::hideEvent(QHideEvent* event) {
@@ -459,7 +461,12 @@ TDiagramForm* MainDiagramForm() { return MainForm; }
 
 TDiagramForm* InstallDiagramWindow(QMdiArea* area) {
   auto* form = new TDiagramForm;
-  if (area) area->addSubWindow(form);
+  if (area) {
+    area->addSubWindow(form);
+    QObject::connect(area, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* active) {
+      if (active == form) form->RemoveLostItems();
+    });
+  }
   form->hide();
   WindowSlots[wsDiagram] = form;
   MainForm = form;

@@ -112,6 +112,9 @@ class TDiagramForm : public TGForm {
   // The Clear command: after a Yes, the window's items go (the main window's
   // also every hot area and its contents); buttons stay.
   void Clear();
+  // Items whose variable is gone (a purge, a file, the clipboard) leave when
+  // their window is activated, and not before.
+  void RemoveLostItems();
   // A new problem: nothing typed, nothing laid out.
   void ResetWindow();
 

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -212,6 +213,25 @@ TEST_F(DiagramWindowTest, ANewDiagramShowsItsThreeLinesUntilTheFirstItem) {
   EXPECT_TRUE(Diagram.DiagramEmpty);
   EXPECT_TRUE(Diagram.CalcButton.Visible);  // buttons stay
   EXPECT_TRUE(inked(form->Canvas->grab().toImage(), 0, 15));
+}
+
+TEST_F(DiagramWindowTest, ItemsThatLostTheirVariableLeaveWhenTheWindowIsActivated) {
+  Equations("x = 1");
+  AddItem(dkInput, "x", 20);
+  AddItem(dkOutput, "x", 50);
+  Diagram.TextItems[0].VarIndex = 999;  // purged, or from another model
+  Diagram.TextItems[1].VarIndex = 999;
+  Diagram.TextItems.push_back(VariableItem(dkText, 0, 0, "label"));
+  // Until then they are drawn without their variable and never committed.
+  EXPECT_EQ(Shown(Diagram.TextItems[1]), "????");
+  form->Input.ActiveInput = 0;
+  form->Input.EditVisible = true;
+  EXPECT_TRUE(form->UnloadHide());
+  main->Solve1Click();
+  EXPECT_EQ(Var("x")->Value, 1);
+  main->DiagramWindow1Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Diagram.TextItems.size() == 1; }, 1000));
+  EXPECT_EQ(Diagram.TextItems[0].Text, "label");
 }
 
 TEST_F(DiagramWindowTest, TheDialogPlacesAppliesAndCancels) {
