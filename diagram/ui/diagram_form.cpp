@@ -165,6 +165,16 @@ void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
   form_->DoubleClickAt(event->position().toPoint());
 }
 
+void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) update();
+  QWidget::keyPressEvent(event);
+}
+
+void TDiagramCanvas::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) update();
+  QWidget::keyReleaseEvent(event);
+}
+
 // ---- The window -----------------------------------------------------------------------------
 
 TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
