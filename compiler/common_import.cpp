@@ -276,7 +276,7 @@ void ApplyDiagramInputs() {
   if (!unit) return;
   for (TDiagramTextItem& item : Diagram.TextItems) {
     if (item.Kind != dkInput) continue;
-    const int32_t index = item.VariableNumber;
+    const int32_t index = item.VarIndex;
     if (index <= 0 || index > unit->VariableCount()) continue;
     TVariableRecord& v = unit->Variable(index);
     if (v.Order < 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // The Diagram of a model as the engine keeps it: its text items and input
-// and output fields, drawing objects, hot areas and buttons. The Diagram
-// window draws these records and writes the user's edits back into them.
+// and output fields, drawing objects, hot areas and buttons. All Diagram
+// windows share these lists; each entry carries the number of its window
+// (0 the main window, n the child window of hot area n).
 
 #include <array>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_geometry.h"
 #include "core/kyv_types.h"
 
 namespace kyv {
@@ -22,23 +24,107 @@ struct TDropDown {
   std::vector<std::string> Lines;
 };
 
+// An item whose right or bottom edge is this is measured by the next paint.
+inline constexpr int16_t kUnmeasured = 9999;
+
 struct TDiagramTextItem {
   TDiagramItemKind Kind = dkText;
-  int16_t VariableNumber = 0;        // of the main program
+  int16_t VarIndex = 0;              // of the main program, 1-based
   std::optional<TDropDown> DropDown; // none for a plain field
-  Extended Value = 0;                // a drop-down's: the string index of its selected line
+  Extended Value = 0;                // a string input's: its string-table index
   std::string Text;                  // at most 255 characters
+  int16_t DropDownIndex = 0;
+  TSmallRect Rect{0, 0, kUnmeasured, kUnmeasured};
+  TSmallRect SavedRect;
+  int16_t ColorIndex = 0;
+  int16_t FontSize = 12;
+  int16_t FontIndex = 0;
+  int16_t FontStyle = 0;
+  int16_t FormatDisplay = 0;
+  uint8_t Opaque = 1;
+  uint8_t Framed = 0;
+  uint8_t Movable = 1;
+  uint8_t ShowUnits = 0;
+  uint8_t ShowName = 0;
+  uint8_t Orientation = 0;
+  int16_t ValueOffset = 0;
+  int16_t UnitsWidth = 0;
+  int16_t Angle = 0;
+  int16_t Window = 0;
+  int16_t Placed = 0;
+  int16_t StringCount = 0;
+  uint8_t Pending = 0;
+  uint8_t Selected = 0;
+  std::string VarName;               // upper case; only in clipboard copies
+  int16_t SavedVarIndex = 0;
+  int32_t TextColor = 0;             // Windows colour, red in the low byte
+  int32_t BackColor = 0xFFFFFF;
+  std::vector<std::string> DropDownItems;  // only in clipboard copies
+  int32_t DropDownWidth = 0;
 };
+
+// An input or output item of a variable with the defaults of a new item.
+inline TDiagramTextItem VariableItem(TDiagramItemKind kind, int16_t varIndex, Extended value = 0,
+                                     std::string text = {}) {
+  TDiagramTextItem item;
+  item.Kind = kind;
+  item.VarIndex = varIndex;
+  item.Value = value;
+  item.Text = std::move(text);
+  return item;
+}
+
+inline constexpr std::size_t kTextItemImageSize = 382;
+inline constexpr std::size_t kTextItemPrefixSize = 75;
+inline constexpr std::size_t kHotAreaImageSize = 284;
+inline constexpr std::size_t kDiagramObjectImageSize = 115;
+
+// The packed byte image of an item, as the clipboard and the model file keep
+// it. Pointers are stored as 1 (present) or 0; reading never trusts them and
+// gives an item without drop-down lines (they travel after the record).
+std::string TextItemImage(const TDiagramTextItem& item);
+// False when the image is not kTextItemImageSize bytes.
+bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item);
 
 inline constexpr int32_t kFormattedTextObject = 5;
 
+// A line, rectangle, ellipse, picture, group marker or formatted text of the
+// Diagram and of the plots.
 struct TDiagramObject {
-  int32_t Kind = 0;
+  uint8_t Kind = 0;          // 0 line, 1 rectangle, 2 ellipse, 3 picture, 4 group marker, 5 formatted text
+  int16_t LineType = 1;      // 1 normal, 2 thick, 3 dotted
+  TSmallRect Rect;
+  int32_t LineColor = 0;
+  int32_t FillColor = 0xFFFFFF;
+  uint8_t ArrowStyle = 0;
+  uint8_t Selected = 0;
+  uint8_t Locked = 0;
+  uint8_t SingleArrow = 0;
+  int16_t Window = 0;
+  int16_t Size = 0;
+  int16_t Placed = 0;
+  int16_t FillStyle = 0;
+  std::array<int32_t, 2> SavedRect{};
+  uint8_t SwappedX = 0;
+  uint8_t SwappedY = 0;
+  uint8_t Transparent = 0;
+  float AspectRatio = 0;
 };
 
-struct TDiagramHotArea {
-  TRect Bounds;
+std::string DiagramObjectImage(const TDiagramObject& object);
+bool ReadDiagramObjectImage(std::string_view image, TDiagramObject& object);
+
+// A rectangle of a Diagram window that opens a child window.
+struct THotArea {
+  std::string Name;          // at most 255 characters; the child window's caption
+  TRect Area;
+  uint8_t Enabled = 1;
+  uint8_t OutputSelected = 0;
+  int32_t AccessedFrom = 0;  // the window the area lies in
 };
+
+std::string HotAreaImage(const THotArea& area);
+bool ReadHotAreaImage(std::string_view image, THotArea& area);
 
 struct TDiagramButton {
   int32_t Left = 0;
@@ -47,11 +133,20 @@ struct TDiagramButton {
   bool Visible = false;
 };
 
+// The selection and hit state that the editing commands share.
+struct TDiagramEditState {
+  int32_t SelectedCount = 0;
+  int32_t FirstSelected = -1;     // index in TextItems, -1 none
+  int32_t HitItem = -1;
+  int32_t HitObject = -1;
+  int32_t HitHotArea = -1;
+};
+
 struct TDiagramModel {
   bool Shown = false;
   std::vector<TDiagramTextItem> TextItems;
   std::vector<TDiagramObject> Objects;
-  std::vector<TDiagramHotArea> HotAreas;
+  std::vector<THotArea> HotAreas;
   bool HasPicture = false;
   TDiagramButton HelpButton{60, 80, "Help", false};
   TDiagramButton CalcButton{140, 80, "Calculate", false};
@@ -60,6 +155,13 @@ struct TDiagramModel {
   std::array<uint8_t, 6> DisplayFlags{1, 1, 1, 1, 1, 1};
   // Set while the stored line of each drop-down is selected again after a load.
   bool RestoringDropDowns = false;
+  // No item or object was ever added (or the whole Diagram was cleared).
+  bool DiagramEmpty = true;
+  // The copy in progress is a Cut or a Delete.
+  bool CutPending = false;
+  // Diagram pixels to output pixels: 1 on screen.
+  Extended DrawScale = 1;
+  TDiagramEditState Edit;
 
   // The window is shown and holds an input field (or an input or output field).
   bool HasInput() const;
@@ -68,6 +170,11 @@ struct TDiagramModel {
 };
 
 extern TDiagramModel Diagram;
+
+// True when the item's variable is one of the main program's: an item that
+// lost its variable (a purge, a file, the clipboard) is left alone until its
+// window removes it.
+bool ItemVariableValid(const TDiagramTextItem& item);
 
 // Empties the Diagram of a new model and resets its window.
 void ResetDiagram();

@@ -80,8 +80,8 @@ std::vector<int16_t> PurgeNumbers() {
   std::vector<bool> keep(n, false);
   for (int32_t i = 1; i <= n; ++i) keep[i - 1] = main->Variable(i).Order != 0;
   for (const auto& item : Diagram.TextItems)
-    if (item.Kind != dkText && item.VariableNumber >= 1 && item.VariableNumber <= n)
-      keep[item.VariableNumber - 1] = true;
+    if (item.Kind != dkText && item.VarIndex >= 1 && item.VarIndex <= n)
+      keep[item.VarIndex - 1] = true;
   for (const auto& table : Tables.List(tkParametric))
     for (const auto& column : table->Columns)
       if (column->Variable >= 1 && column->Variable <= n) keep[column->Variable - 1] = true;
@@ -320,10 +320,33 @@ void WriteItem(TByteWriter& w, uint8_t* rec, const std::string& text) {
 
 }  // namespace
 
+// The items the Diagram window makes: text, input and output items of the
+// main window without drop-down lists, the first 75 bytes of their record
+// with the colours where the file keeps them.
+std::vector<const TDiagramTextItem*> StoredTextItems() {
+  std::vector<const TDiagramTextItem*> items;
+  for (const auto& item : Diagram.TextItems)
+    if (item.Kind <= dkOutput && item.Window == 0 && !item.DropDown) items.push_back(&item);
+  return items;
+}
+
+void WriteTextItem(TByteWriter& w, const TDiagramTextItem& item) {
+  const std::string image = TextItemImage(item);
+  uint8_t rec[kItemPrefix];
+  std::memcpy(rec, image.data(), kItemPrefix);
+  PutI16(rec + 3, 0);
+  PutI32At(rec + 27, item.BackColor);
+  PutI32At(rec + 31, item.TextColor);
+  PutI16(rec + 65, 0);
+  rec[67] = 0;
+  WriteItem(w, rec, item.Text);
+}
+
 void WriteDiagramSections(TByteWriter& w) {
-  // Section 11: no picture, the main window's four buttons.
+  // Section 11: no picture, the main window's buttons and items.
   w.I32(0);
-  w.I16(4);
+  const auto items = StoredTextItems();
+  w.I16(static_cast<int16_t>(4 + items.size()));
   uint8_t rec[kItemPrefix] = {};
   rec[0] = 3;
   PutBounds(rec, Diagram.CalcButton);
@@ -343,6 +366,7 @@ void WriteDiagramSections(TByteWriter& w) {
     rec[71] = rec[72] = 0;
     WriteItem(w, rec, button->Caption);
   }
+  for (const TDiagramTextItem* item : items) WriteTextItem(w, *item);
   rec[0] = 6;
   rec[49] = 1;
   PutI16(rec + 61, 0);
@@ -375,6 +399,23 @@ bool ReadDiagram(TByteReader& r, Extended version) {
     std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
     std::string text(stored.substr(1, std::min<std::size_t>(static_cast<uint8_t>(stored[0]), length)));
     if (GetI16(rec + 61) != 0) return FailRead("(Diagram items)");
+    if (rec[0] <= dkOutput) {
+      if (GetI16(rec + 65) != 0 || GetI32At(rec + 5) != 0) return FailRead("(Diagram items)");
+      std::string image(kTextItemImageSize, '\0');
+      std::memcpy(image.data(), rec, kItemPrefix);
+      TDiagramTextItem item;
+      ReadTextItemImage(image, item);
+      item.Text = text;
+      item.BackColor = GetI32At(rec + 27);
+      item.TextColor = GetI32At(rec + 31);
+      item.SavedRect = {};
+      item.Pending = 0;
+      item.Selected = 0;
+      item.Movable = 1;
+      item.Rect.Right = item.Rect.Bottom = kUnmeasured;
+      Diagram.TextItems.push_back(item);
+      continue;
+    }
     TDiagramButton* button = nullptr;
     switch (rec[0]) {
       case 3: button = &Diagram.CalcButton; break;

@@ -239,11 +239,11 @@ struct TReportBuilder {
     const bool main = &unit == Model.MainProgramUnit;
     if (main && Diagram.Shown) {
       for (const TDiagramTextItem& item : Diagram.TextItems) {
-        if (item.Kind != dkInput || item.VariableNumber <= 0 ||
-            item.VariableNumber > unit.VariableCount())
+        if (item.Kind != dkInput || item.VarIndex <= 0 ||
+            item.VarIndex > unit.VariableCount())
           continue;
         ++Line;
-        TVariableRecord& v = unit.Variable(item.VariableNumber);
+        TVariableRecord& v = unit.Variable(item.VarIndex);
         Put(start + 1, "D", rsNormal);
         Put(relColumn, ResidualText(0, 3), rsNormal);
         Put(absColumn, ResidualText(0, 3), rsNormal);
@@ -252,7 +252,7 @@ struct TReportBuilder {
                                  FormatValue(PackDisplayFormat(v.Format, v.Digits), v.Value);
         Put(textColumn, text, rsNormal, true);
         StoreRowText(text);
-        firstBlock[item.VariableNumber] = 0;
+        firstBlock[item.VarIndex] = 0;
       }
     }
 

@@ -39,7 +39,8 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"UnitSystem1", true},
       {"StopCriteria1", true},
       {"DefaultInfo1", true},
-      {"ShowDiagramToolBar", false},
+      {"ShowDiagramToolBar", true},
+      {"AddDiagramText1", true},
       {"Preferences1", true},
       // Calculate
       {"ChecKFormat1", true},
@@ -88,8 +89,8 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"IntegralTable1", true},
       {"PlotWindows1", false},
       {"LookupTable1", true},
-      {"DiagramWindow1", false},
-      {"DebugWindow1", false},
+      {"DiagramWindow1", true},
+      {"DebugWindow1", true},
       {"Tile1", true},
       {"Cascade1", true},
       // Help

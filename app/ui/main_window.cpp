@@ -363,7 +363,8 @@ void TKYV_D::BuildMenus() {
   AddItem(options, "StopCriteria1", "&Tolerances", {}, &TKYV_D::StopCriteria1Click);
   AddItem(options, "DefaultInfo1", "&Default Info");
   options->addSeparator();
-  AddItem(options, "ShowDiagramToolBar", "&Show Diagram Tool Bar");
+  AddItem(options, "ShowDiagramToolBar", "&Show Diagram Tool Bar", {}, &TKYV_D::ShowDiagramToolBarClick);
+  AddItem(options, "AddDiagramText1", "&Add Diagram Text Item", {}, &TKYV_D::AddDiagramText1Click);
   options->addSeparator();
   AddItem(options, "Preferences1", "&Preferences", {}, &TKYV_D::Preferences1Click);
   connect(options, &QMenu::aboutToShow, this, [this] {
@@ -444,8 +445,8 @@ void TKYV_D::BuildMenus() {
           &TKYV_D::IntegralTable1Click);
   AddItem(windows, "PlotWindows1", "&Plot Windows", K("Ctrl+Alt+P"));
   AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"), &TKYV_D::LookupTable1Click);
-  AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"));
-  AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"));
+  AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"), &TKYV_D::DiagramWindow1Click);
+  AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"), &TKYV_D::DebugWindow1Click);
   windows->addSeparator();
   AddItem(windows, "Tile1", "&Tile", {}, &TKYV_D::Tile1Click);
   AddItem(windows, "Cascade1", "&Cascade", {}, &TKYV_D::Cascade1Click);
@@ -968,6 +969,13 @@ void TKYV_D::IntegralTable1Click() {
   RecordMacroLine("Show IntegralTable");
 }
 
+void TKYV_D::DebugWindow1Click() {
+  if (TGForm* debug = WindowSlots[wsDebug]) {
+    debug->Show();
+    ShowAndFocusForm(debug);
+  }
+}
+
 // ---- Calculation commands ------------------------------------------------------------------
 
 void TKYV_D::Solve1Click() {
@@ -1374,6 +1382,10 @@ bool TMessageHook::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   // A dialog that a command opened (Preferences, Unit System, a question box)
   // answers its own Escape; only a running calculation is cancelled by it.
+  // Tab in a Diagram window walks its inputs and buttons.
+  if (key->key() == Qt::Key_Tab && !AppState.DialogOpen && !QApplication::activeModalWidget() &&
+      DiagramTabKey && DiagramTabKey())
+    return true;
   if (key->key() == Qt::Key_Escape && Session.Calculating && !QApplication::activeModalWidget()) {
     Err.CalcErrorCode = kErrCancelled;
     Err.CancelRequested = true;

@@ -141,6 +141,12 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Exit1Click();
   void AboutKYV1Click();
   void Equations1Click();
+  // The Diagram window's commands (diagram_commands.cpp).
+  void DiagramWindow1Click();
+  void AddDiagramText1Click();
+  void ShowDiagramToolBarClick();
+  void ResetDiagramWindow() override;
+  void InstallDiagramCommands();
   void Tile1Click();
   void Cascade1Click();
   void Solution1Click();
@@ -150,6 +156,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void LookupTable1Click();
   void Arrays1Click();
   void IntegralTable1Click();
+  void DebugWindow1Click();
   void Preferences1Click();
   void StopCriteria1Click();
   void Constants1Click();
@@ -216,6 +223,8 @@ class TKyvApplication : public QApplication {
 class TMessageHook : public QObject {
  public:
   using QObject::QObject;
+  // The Tab key while a Diagram window is active; true when it was taken.
+  static inline std::function<bool()> DiagramTabKey;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -155,6 +155,7 @@ int RunProgram(int argc, char** argv) {
         main.EquationForm->Editor->setFocus();
       };
     InstallVariableInfoCommands(main);
+    main.InstallDiagramCommands();
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {

@@ -47,8 +47,8 @@ TEST_P(CheckReportTest, ComposesTheCountsAndTheVerdict) {
   Fill(Main(), c.equations, c.variables);
   Main().IntegrationCount = c.integrals;
   Diagram.Shown = c.diagramInputs > 0;
-  for (int i = 0; i < c.diagramInputs; ++i) Diagram.TextItems.push_back({dkInput, 1, {}, 0, ""});
-  Diagram.TextItems.push_back({dkOutput, 1, {}, 0, ""});
+  for (int i = 0; i < c.diagramInputs; ++i) Diagram.TextItems.push_back(VariableItem(dkInput, 1));
+  Diagram.TextItems.push_back(VariableItem(dkOutput, 1));
   Solver.UseDiagramInput = c.useDiagramInput;
   Compile.CheckMode = c.checkMode;
   Compile.CompileStartTime = 4294967000u;  // the tick counter wraps during the compile

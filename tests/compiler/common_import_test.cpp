@@ -126,11 +126,11 @@ TEST_F(CommonImportTest, DiagramFieldsFixTheirVariablesAndQueueDropDownStatement
   Diagram.Shown = true;
   TDiagramTextItem field;
   field.Kind = dkInput;
-  field.VariableNumber = static_cast<int16_t>(FindVariableIndex("x"));
+  field.VarIndex = static_cast<int16_t>(FindVariableIndex("x"));
   field.Value = 4;
   TDiagramTextItem list;
   list.Kind = dkInput;
-  list.VariableNumber = static_cast<int16_t>(FindVariableIndex("mat$"));
+  list.VarIndex = static_cast<int16_t>(FindVariableIndex("mat$"));
   list.DropDown = TDropDown{0, {"Steel // k=45; rho=7850;c =? 3"}};
   Diagram.TextItems = {field, list};
   ASSERT_NE(Check("x + k = 1"), "") << LastBox();

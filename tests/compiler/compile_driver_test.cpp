@@ -202,7 +202,7 @@ TEST_F(CompileDriverTest, DiagramStatementsFollowTheFirstEquation) {
   Diagram.Shown = true;
   TDiagramTextItem field;
   field.Kind = dkInput;
-  field.VariableNumber = static_cast<int16_t>(FindVariableIndex("m$"));
+  field.VarIndex = static_cast<int16_t>(FindVariableIndex("m$"));
   field.DropDown = TDropDown{0, {"Steel // q = 7"}};
   Diagram.TextItems = {field};
   ASSERT_NE(Check("{inputs} x = 1\ny = 2"), "");

@@ -246,7 +246,7 @@ TEST_F(DirectivesTest, OpenLookupWithAQuestionMarkAsksOnceAndWritesTheChoiceInto
   Diagram.Shown = true;
   TDiagramTextItem list;
   list.Kind = dkInput;
-  list.VariableNumber = static_cast<int16_t>(FindVariableIndex("x"));
+  list.VarIndex = static_cast<int16_t>(FindVariableIndex("x"));
   list.DropDown = TDropDown{0, {"Fans // $openlookup ? F$; k = 2"}};
   Diagram.TextItems = {list};
   ASSERT_NE(Check("x + k = 1"), "") << LastBox();

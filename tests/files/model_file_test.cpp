@@ -433,9 +433,12 @@ TEST_F(ModelFileTest, DiagramContentStopsTheReadingWithAMessage) {
        [](TByteWriter& w) {
          w.I32(0);
          w.I16(1);
-         w.Raw(std::string(73, '\0'));  // a text item of window 0
+         std::string input(73, '\0');  // an input of window 0 with a drop-down list
+         input[0] = 1;
+         input[5] = 1;
+         w.Raw(input);
          w.I16(1);
-         w.ShortString("A", 1);
+         w.ShortString("1", 1);
        }},
   };
   for (const auto& c : cases) {
@@ -573,6 +576,49 @@ TEST_F(ModelFileTest, AnOlderTildeCopyIsTheBackupWhileSaving) {
   folder.Write("~m.kyv", "autosave");
   Save("m.kyv");
   EXPECT_EQ(folder.Read("~m.kyv"), "autosave");
+}
+
+}  // namespace
+}  // namespace kyv::testing
+
+namespace kyv::testing {
+namespace {
+
+TEST_F(RoundTripTest, DiagramItemsComeBackWithTheirLooks) {
+  BuildModel();
+  TDiagramTextItem title;
+  title.Text = "Water heater";
+  title.Rect = {25, 50, 140, 70};
+  title.FontSize = 16;
+  title.FontStyle = 1;
+  title.TextColor = 0x0000FF;
+  title.BackColor = 0x00FFFF;
+  title.Framed = 1;
+  TDiagramTextItem input = VariableItem(dkInput, 1, 2.5L, "2.5");
+  input.Rect = {25, 80, 60, 95};
+  input.ShowName = 1;
+  Diagram.TextItems = {title, input};
+  Save("d.kyv");
+  Diagram.TextItems.clear();
+  ASSERT_EQ(Open("d.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  ASSERT_EQ(Diagram.TextItems.size(), 2u);
+  const TDiagramTextItem& t = Diagram.TextItems[0];
+  EXPECT_EQ(t.Text, "Water heater");
+  EXPECT_EQ(t.Rect.Left, 25);
+  EXPECT_EQ(t.Rect.Top, 50);
+  EXPECT_EQ(t.Rect.Right, kUnmeasured);  // measured again by the next paint
+  EXPECT_EQ(t.FontSize, 16);
+  EXPECT_EQ(t.FontStyle, 1);
+  EXPECT_EQ(t.TextColor, 0x0000FF);
+  EXPECT_EQ(t.BackColor, 0x00FFFF);
+  EXPECT_EQ(t.Framed, 1);
+  const TDiagramTextItem& i = Diagram.TextItems[1];
+  EXPECT_EQ(i.Kind, dkInput);
+  EXPECT_EQ(i.VarIndex, 1);
+  EXPECT_EQ(i.Value, 2.5L);
+  EXPECT_EQ(i.Text, "2.5");
+  EXPECT_EQ(i.ShowName, 1);
 }
 
 }  // namespace

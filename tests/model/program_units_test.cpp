@@ -96,7 +96,7 @@ TEST_F(ProgramUnitTest, NewProblemKeepsOnlyTheMainProgramAndWhatLibrariesBrought
   Tables.List(tkLookup).push_back(std::make_unique<TTableEntry>());
   Plots.PlotList.push_back(std::make_unique<TMPR>());
   Diagram.Shown = true;
-  Diagram.TextItems.push_back({dkInput, 1, std::nullopt, 4, "x"});
+  Diagram.TextItems.push_back(VariableItem(dkInput, 1, 4, "x"));
   Diagram.HelpButton = {0, 0, "", true};
   Comments.CommentList.push_back({});
   DefaultUnitSystem.English = 1;

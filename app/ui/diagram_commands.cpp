@@ -1,0 +1,89 @@
+// The main window's Diagram commands: showing the window, switching its
+// mode, adding and changing text items, and the calculation hooks through
+// which every calculation commits a typed input first.
+#include <QAction>
+
+#include "app/session.h"
+#include "app/ui/main_window.h"
+#include "compiler/compile_driver.h"
+#include "core/errors.h"
+#include "core/app_state.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/text_item_dialog.h"
+#include "model/compile_state.h"
+#include "platform/qt/window_hooks.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgShowToolBar = 534;
+constexpr int32_t kMsgHideToolBar = 535;
+
+TDiagramForm* ActiveDiagram() {
+  if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) return form;
+  return MainDiagramForm();
+}
+
+}  // namespace
+
+void TKYV_D::InstallDiagramCommands() {
+  TDiagramForm* form = InstallDiagramWindow(MdiArea);
+  form->AddTextCommand = [this] { RunCommand([this] { AddDiagramText1Click(); }); };
+  form->CalculateCommand = [this] { RunCommand([this] { Solve1Click(); }); };
+  form->ModifyItemCommand = [this, form](int32_t item) {
+    TDiagTextDlg dialog(form, item, this);
+    dialog.exec();
+  };
+  CalculationHooks.CommitDiagramInput = [] {
+    TDiagramForm* main = MainDiagramForm();
+    return !main || main->UnloadHide();
+  };
+  CalculationHooks.DiagramHasInput = [] { return Diagram.HasInput(); };
+  CalculationHooks.DiagramHasInputOrOutput = [] { return Diagram.HasInputorOutput(); };
+  CalculationHooks.RepaintDiagrams = [] {
+    if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
+  };
+  PreferencesHooks.RefreshWindows = [previous = PreferencesHooks.RefreshWindows] {
+    if (previous) previous();
+    if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
+  };
+  TMessageHook::DiagramTabKey = [] {
+    auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data());
+    return form && form->isVisible() && form->RespondtoTabKey();
+  };
+}
+
+void TKYV_D::ResetDiagramWindow() {
+  if (TDiagramForm* main = MainDiagramForm()) main->ResetWindow();
+}
+
+void TKYV_D::DiagramWindow1Click() {
+  ShowForm(wsDiagram);
+}
+
+void TKYV_D::ShowDiagramToolBarClick() {
+  TDiagramForm* form = ActiveDiagram();
+  if (!form) return;
+  const bool edit = !form->EditMode();
+  if (!form->isVisible()) ShowForm(wsDiagram);
+  form->SetEditMode(edit);
+  if (QAction* item = Item("ShowDiagramToolBar"))
+    item->setText(QString::fromStdString(CatalogueText(edit ? kMsgHideToolBar : kMsgShowToolBar)));
+}
+
+void TKYV_D::AddDiagramText1Click() {
+  TDiagramForm* form = ActiveDiagram();
+  if (!form) return;
+  if (!form->UnloadHide()) return;
+  // The variable list needs the compiled model.
+  if (!Compile.EquationsCompiled) {
+    ClearError();
+    CheckEquations(false);
+    ClearError();
+  }
+  TDiagTextDlg dialog(form, -1, this);
+  if (dialog.exec() == QDialog::Accepted) ShowForm(wsDiagram);
+}
+
+}  // namespace kyv

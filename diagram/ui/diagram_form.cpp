@@ -1,0 +1,487 @@
+#include "diagram/ui/diagram_form.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/app_state.h"
+#include "core/display_geometry.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "core/text_codec.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "platform/qt/display_helpers.h"
+#include "platform/user_interface.h"
+
+namespace kyv {
+
+namespace {
+
+TDiagramForm* MainForm = nullptr;
+constexpr int kEditMargin = 3;
+
+QRect ToQRect(const TSmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+}  // namespace
+
+QColor WindowsColor(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+TLayoutContext ScreenLayoutContext() {
+  return {Options.ShowSubscripts != 0, Compile.SolutionAvailable, false, 1};
+}
+
+// ---- Fonts ----------------------------------------------------------------------------------
+
+const TQtFontMetrics::Entry& TQtFontMetrics::Get(const TRunFont& f) {
+  const QString key = QStringLiteral("%1/%2/%3/%4").arg(f.FontIndex).arg(f.Size).arg(f.Style).arg(f.Angle);
+  if (auto it = cache_.find(key); it != cache_.end()) return **it;
+  const TFontDescription d = DescribeItemFont(f.FontIndex, f.Size, 1, 0, 0, 0, f.Style);
+  QFont font = ItemFont(d);
+  if (f.FontIndex == kSymbolFontIndex) font.setFamilies({QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
+  owned_.push_back(std::make_unique<Entry>(Entry{font, QFontMetrics(font)}));
+  cache_.insert(key, owned_.back().get());
+  return *owned_.back();
+}
+
+const QFont& TQtFontMetrics::Font(const TRunFont& f) { return Get(f).font; }
+const QFontMetrics& TQtFontMetrics::Metrics(const TRunFont& f) { return Get(f).metrics; }
+
+int32_t TQtFontMetrics::TextWidth(const TRunFont& f, const std::string& utf8) {
+  return Get(f).metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+}
+
+int32_t TQtFontMetrics::TextHeight(const TRunFont& f) { return Get(f).metrics.height(); }
+
+// ---- Painting -------------------------------------------------------------------------------
+
+QRect TDiagramPainter::Paint(QPainter& painter, int32_t window, const QRect& exposed,
+                             const TLayoutContext& context) {
+  const std::size_t n = Diagram.TextItems.size();
+  if (layouts_.size() != n) {
+    layouts_.assign(n, {});
+    laid_.assign(n, 0);
+  }
+  QRect extent;
+  for (std::size_t i = 0; i < n; ++i) {
+    TDiagramTextItem& item = Diagram.TextItems[i];
+    if (item.Window != window || item.Pending) continue;
+    if (!laid_[i] || item.Rect.Right >= kUnmeasured || item.Rect.Bottom >= kUnmeasured) {
+      LayoutTextItem(item, context, metrics_, layouts_[i]);
+      laid_[i] = 1;
+    }
+    const QRect box = ToQRect(item.Rect).adjusted(-4, -4 - item.FontSize / 2, 4, 4);
+    extent |= box;
+    if (box.intersects(exposed)) PaintItem(painter, item, layouts_[i]);
+    if (item.Selected) {
+      QPen pen(QColor(Qt::red), 1, Qt::DotLine);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(ToQRect(item.Rect).adjusted(-3, -3, 3, 3));
+    }
+  }
+  return extent;
+}
+
+void TDiagramPainter::PaintItem(QPainter& p, const TDiagramTextItem& item, const TItemLayout& l) {
+  if (l.Fill)
+    p.fillRect(ToQRect(item.Rect).adjusted(-2, -2, 2, 2), WindowsColor(item.BackColor));
+  for (const TLayoutRun& run : l.Runs) {
+    p.setFont(metrics_.Font(run.Font));
+    p.setPen(WindowsColor(run.Font.Color));
+    const int ascent = metrics_.Metrics(run.Font).ascent();
+    const QString text = QString::fromUtf8(run.Text.data(), static_cast<int>(run.Text.size()));
+    if (run.Font.Orientation == 1) {
+      p.save();
+      p.translate(run.X, run.Y);
+      p.rotate(-90);
+      p.drawText(QPoint(0, ascent), text);
+      p.restore();
+    } else {
+      p.drawText(QPoint(run.X, run.Y + ascent), text);
+    }
+  }
+  for (const TLayoutAccent& a : l.Accents) {
+    const QColor colour = WindowsColor(a.Color);
+    p.setPen(colour);
+    const int ascent = metrics_.Metrics(a.Font).ascent();
+    switch (a.Kind) {
+      case TAccentKind::Bar:
+        DrawBarAccent(p, QStringLiteral("x"), a.X, 1, a.Width, a.Y + ascent);
+        break;
+      case TAccentKind::Hat:
+        DrawHatAccent(p, QStringLiteral("x"), a.X, 1, a.Width, a.Y + ascent);
+        break;
+      case TAccentKind::Dot: {
+        // Above the letter's ink: over a capital's height, which clears the small letters too.
+        const int cap = metrics_.Metrics(a.Font).capHeight();
+        p.setBrush(colour);
+        p.drawEllipse(QPoint(a.X, a.Y + ascent - cap - a.Radius - 3), a.Radius, a.Radius);
+        p.setBrush(Qt::NoBrush);
+        break;
+      }
+      case TAccentKind::Line:
+        p.drawLine(a.X, a.Y, a.X2, a.Y2);
+        break;
+    }
+  }
+  p.setPen(Qt::black);
+  p.setBrush(Qt::NoBrush);
+  if (l.ValueFrame)
+    p.drawRect(QRect(QPoint(l.ValueRect.Left, l.ValueRect.Top), QPoint(l.ValueRect.Right - 1, l.ValueRect.Bottom - 1)));
+  if (l.Box) p.drawRect(ToQRect(item.Rect).adjusted(-2, -2, 2, 2));
+}
+
+// ---- The canvas -----------------------------------------------------------------------------
+
+TDiagramCanvas::TDiagramCanvas(TDiagramForm* form) : QWidget(nullptr), form_(form) {
+  setObjectName(QStringLiteral("DiagramCanvas"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void TDiagramCanvas::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  form_->PaintDiagram(painter, event->rect());
+}
+
+void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
+  form_->ClickAt(event->position().toPoint(), event->modifiers());
+}
+
+void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  form_->DoubleClickAt(event->position().toPoint());
+}
+
+void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) update();
+  QWidget::keyPressEvent(event);
+}
+
+void TDiagramCanvas::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) update();
+  QWidget::keyReleaseEvent(event);
+}
+
+// ---- The window -----------------------------------------------------------------------------
+
+TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
+  setObjectName(QStringLiteral("DiagramForm"));
+  setWindowTitle(QStringLiteral("Diagram Window"));
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ToolBar = new QToolBar(QStringLiteral("Diagram tools"));
+  ToolBar->setObjectName(QStringLiteral("DiagramToolBar"));
+  QAction* text = ToolBar->addAction(QStringLiteral("Add Text"));
+  text->setObjectName(QStringLiteral("AddTextTool"));
+  text->setToolTip(QStringLiteral("Add a text, input or output item"));
+  connect(text, &QAction::triggered, this, [this] {
+    if (AddTextCommand) AddTextCommand();
+  });
+  QAction* clear = ToolBar->addAction(QStringLiteral("Clear"));
+  clear->setObjectName(QStringLiteral("ClearTool"));
+  clear->setToolTip(QStringLiteral("Delete the entire contents of this window"));
+  connect(clear, &QAction::triggered, this, &TDiagramForm::Clear);
+  ToolBar->hide();
+  layout->addWidget(ToolBar);
+  Scroll = new QScrollArea;
+  Scroll->setWidgetResizable(false);
+  Canvas = new TDiagramCanvas(this);
+  Canvas->resize(400, 200);
+  Scroll->setWidget(Canvas);
+  Scroll->setBackgroundRole(QPalette::Base);
+  layout->addWidget(Scroll);
+  setWidget(body);
+  resize(420, 260);
+
+  theEdit = new QLineEdit(Canvas);
+  theEdit->setObjectName(QStringLiteral("theEdit"));
+  theEdit->setFrame(false);
+  theEdit->hide();
+  theEdit->installEventFilter(this);
+  connect(theEdit, &QLineEdit::returnPressed, this, [this] {
+    if (UnloadHide() && CalculateCommand && Diagram.CalcButton.Visible) return;
+  });
+  connect(theEdit, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    // The box grows with the text and never shrinks.
+    const int w = theEdit->fontMetrics().horizontalAdvance(typed);
+    const int g = theEdit->fontMetrics().horizontalAdvance(QLatin1Char('G'));
+    if (w + g + 5 > theEdit->width()) theEdit->resize(w + g + 10, theEdit->height());
+    // What the outputs show is no longer the solution of what is typed.
+    if (Compile.SolutionAvailable) {
+      Compile.SolutionAvailable = false;
+      Relayout();
+    }
+  });
+
+  CalcButton = new QPushButton(QStringLiteral("Calculate"), Canvas);
+  CalcButton->setObjectName(QStringLiteral("CalcButton"));
+  CalcButton->hide();
+  connect(CalcButton, &QPushButton::clicked, this, [this] {
+    if (CalculateCommand) CalculateCommand();
+  });
+  connect(this, &QMdiSubWindow::windowStateChanged, this,
+          [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) RemoveLostItems();
+          });
+}
+
+void TDiagramForm::RemoveLostItems() {
+  auto& items = Diagram.TextItems;
+  const auto gone = std::remove_if(items.begin(), items.end(), [this](const auto& item) {
+    return item.Kind != dkText && item.Window == WindowNumber && !ItemVariableValid(item);
+  });
+  if (gone == items.end()) return;
+  theEdit->hide();
+  Input = TInputEditState{};
+  items.erase(gone, items.end());
+  Relayout();
+}
+
+bool TDiagramForm::EditMode() const { return !ToolBar->isHidden(); }
+
+void TDiagramForm::SetEditMode(bool edit) {
+  if (edit) UnloadHide();
+  ToolBar->setVisible(edit);
+  if (edit) {
+    theEdit->hide();
+    Input.EditVisible = false;
+    Input.ActiveInput = -1;
+  }
+  Relayout();
+}
+
+void TDiagramForm::showEvent(QShowEvent* event) {
+  TGForm::showEvent(event);
+  if (WindowNumber == 0) Diagram.Shown = true;
+  // Shown again is activated again, even where the area still counts it active.
+  RemoveLostItems();
+}
+
+void TDiagramForm::hideEvent(QHideEvent* event) {
+  TGForm::hideEvent(event);
+  if (WindowNumber == 0 && !isVisible()) Diagram.Shown = false;
+}
+
+void TDiagramForm::Relayout() {
+  painter_.Invalidate();
+  Canvas->update();
+}
+
+void TDiagramForm::Clear() {
+  constexpr int32_t kMsgConfirmClear = 400;
+  if (ShowMessageBox(GetMessageText(kMsgConfirmClear), 6, true) != platform::mrYes) return;
+  theEdit->hide();
+  Input = TInputEditState{};
+  auto& items = Diagram.TextItems;
+  auto& objects = Diagram.Objects;
+  if (WindowNumber != 0) {
+    std::erase_if(items, [this](const auto& item) { return item.Window == WindowNumber; });
+    std::erase_if(objects, [this](const auto& object) { return object.Window == WindowNumber; });
+  } else {
+    items.clear();
+    objects.clear();
+    Diagram.HotAreas.clear();
+    Diagram.HasPicture = false;
+    Diagram.DiagramEmpty = true;
+    AppState.ModelSaved = false;
+  }
+  Relayout();
+}
+
+void TDiagramForm::ResetWindow() {
+  theEdit->hide();
+  Input = TInputEditState{};
+  Relayout();
+}
+
+void TDiagramForm::PaintDiagram(QPainter& painter, const QRect& exposed) {
+  Diagram.DrawScale = 1;
+  if (WindowNumber == 0 && Diagram.DiagramEmpty && (!Diagram.TextItems.empty() || !Diagram.Objects.empty()))
+    Diagram.DiagramEmpty = false;
+  CalcButton->setVisible(WindowNumber == 0 && Diagram.CalcButton.Visible && !Diagram.DiagramEmpty);
+  if (WindowNumber == 0 && Diagram.DiagramEmpty) {
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    const auto lines = EmptyDiagramLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      painter.drawText(QPoint(5, 20 * static_cast<int>(i) + painter.fontMetrics().ascent()),
+                       QString::fromStdString(Cp1252ToUtf8(lines[i])));
+    return;
+  }
+  QRect extent = painter_.Paint(painter, WindowNumber, exposed, ScreenLayoutContext());
+  if (CalcButton->isVisible()) {
+    CalcButton->move(Diagram.CalcButton.Left, Diagram.CalcButton.Top);
+    extent |= CalcButton->geometry();
+  }
+  // Ctrl and Shift held: every hot area of the window, enabled or not.
+  if ((QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
+      (Qt::ControlModifier | Qt::ShiftModifier)) {
+    painter.setPen(QPen(QColor(Qt::red), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    for (const THotArea& area : Diagram.HotAreas)
+      if (area.AccessedFrom == WindowNumber)
+        painter.drawRect(QRect(QPoint(area.Area.Left, area.Area.Top), QPoint(area.Area.Right, area.Area.Bottom)).normalized());
+  }
+  extent.setTopLeft(QPoint(0, 0));
+  Extent = extent;
+  const QSize wanted = extent.size().expandedTo(Scroll->viewport()->size()).expandedTo(QSize(400, 200));
+  if (Canvas->size() != wanted) Canvas->resize(wanted);
+}
+
+int32_t TDiagramForm::ItemAt(QPoint content) const {
+  for (int32_t i = static_cast<int32_t>(Diagram.TextItems.size()) - 1; i >= 0; --i) {
+    const TDiagramTextItem& item = Diagram.TextItems[i];
+    if (item.Window != WindowNumber || item.Pending) continue;
+    if (ToQRect(item.Rect).adjusted(-3, -3, 3, 3).contains(content)) return i;
+  }
+  return -1;
+}
+
+void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
+  const int32_t hit = ItemAt(content);
+  if (!EditMode()) {
+    if (!UnloadHide()) return;
+    if (hit >= 0 && Diagram.TextItems[hit].Kind == dkInput && ItemVariableValid(Diagram.TextItems[hit])) {
+      Input.CurrentInput = hit;
+      LoadShow();
+    }
+    Relayout();
+    return;
+  }
+  const bool add = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i) {
+    TDiagramTextItem& item = Diagram.TextItems[i];
+    if (item.Window != WindowNumber) continue;
+    if (static_cast<int32_t>(i) == hit) item.Selected = add ? !item.Selected : 1;
+    else if (!add) item.Selected = 0;
+  }
+  Relayout();
+}
+
+void TDiagramForm::DoubleClickAt(QPoint content) {
+  const int32_t hit = ItemAt(content);
+  if (EditMode() && hit >= 0 && ModifyItemCommand && UnloadHide()) ModifyItemCommand(hit);
+}
+
+void TDiagramForm::LoadShow() {
+  Input.ActiveInput = Input.CurrentInput;
+  if (Input.ActiveInput < 0 || Input.ActiveInput >= static_cast<int32_t>(Diagram.TextItems.size())) {
+    Input.ActiveInput = -1;
+    return;
+  }
+  TDiagramTextItem& item = Diagram.TextItems[Input.ActiveInput];
+  TRunFont f;
+  f.FontIndex = item.FontIndex;
+  f.Size = item.FontSize;
+  f.Style = item.FontStyle;
+  const QFont font = painter_.Metrics().Font(f);
+  const QFontMetrics& m = painter_.Metrics().Metrics(f);
+  const QString text = QString::fromStdString(Cp1252ToUtf8(item.Text));
+  const int w = m.horizontalAdvance(text), h = m.height(), s = m.horizontalAdvance(QLatin1Char(' '));
+  theEdit->setFont(font);
+  theEdit->setText(text);
+  QRect r(item.Rect.Left + item.ValueOffset, item.Rect.Top, w + 5, h);
+  r.adjust(-kEditMargin, -kEditMargin, kEditMargin + s / 2, kEditMargin);
+  r.setWidth(std::max(r.width(), w + 10));
+  theEdit->setGeometry(r);
+  if (EditMode()) {
+    theEdit->setEnabled(false);
+    return;
+  }
+  theEdit->setEnabled(true);
+  theEdit->show();
+  theEdit->selectAll();
+  theEdit->setFocus();
+  Input.EditVisible = true;
+  Input.CurrentInput = Input.ActiveInput;
+}
+
+void TDiagramForm::ShowInputError() {
+  if (MainForm) MainForm->Show();
+  Show();
+  raise();
+  if (Input.ActiveInput < 0) Input.ActiveInput = Input.LastInput;
+  theEdit->show();
+  theEdit->selectAll();
+  theEdit->setFocus();
+}
+
+bool TDiagramForm::UnloadHide() {
+  const std::string typed = Utf8ToCp1252(theEdit->text().toStdString());
+  Input.EditVisible = theEdit->isVisible() || Input.EditVisible;
+  const TCommitOutcome outcome = CommitTypedInput(Input, typed);
+  if (outcome == TCommitOutcome::Refused) {
+    ShowInputError();
+    return false;
+  }
+  if (outcome != TCommitOutcome::Nothing) {
+    theEdit->hide();
+    Relayout();
+  }
+  return true;
+}
+
+bool TDiagramForm::RespondtoTabKey() {
+  if (EditMode()) return true;
+  const bool calcEligible = CalcButton->isVisible() && CalcButton->isEnabled();
+  const int buttons = calcEligible ? 1 : 0;
+  const int focused = calcEligible && CalcButton->hasFocus() ? 0 : -1;
+  Input.EditVisible = theEdit->isVisible();
+  const std::string typed = Utf8ToCp1252(theEdit->text().toStdString());
+  const TTabStop stop = NextTabStop(Input, WindowNumber, focused, buttons, typed);
+  if (Input.ErrorPending) {
+    ShowInputError();
+    return true;
+  }
+  theEdit->hide();
+  if (stop.Input >= 0) {
+    Input.CurrentInput = stop.Input;
+    LoadShow();
+  } else if (stop.Button == 0) {
+    CalcButton->setFocus(Qt::TabFocusReason);
+  }
+  Relayout();
+  return true;
+}
+
+bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == theEdit && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab) return RespondtoTabKey();
+  }
+  return TGForm::eventFilter(watched, event);
+}
+
+TDiagramForm* MainDiagramForm() { return MainForm; }
+
+TDiagramForm* InstallDiagramWindow(QMdiArea* area) {
+  auto* form = new TDiagramForm;
+  if (area) {
+    area->addSubWindow(form);
+    QObject::connect(area, &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* active) {
+      if (active == form) form->RemoveLostItems();
+    });
+  }
+  form->hide();
+  WindowSlots[wsDiagram] = form;
+  MainForm = form;
+  QObject::connect(form, &QObject::destroyed, [] { MainForm = nullptr; });
+  return form;
+}
+
+}  // namespace kyv

@@ -1,0 +1,146 @@
+#pragma once
+// The Diagram window: the drawing through which a finished model is used.
+// In edit mode (tool bar shown) items are set up; in use mode the inputs are
+// typed into, Tab walks them, and outputs show the solved values.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "diagram/diagram_input.h"
+#include "diagram/diagram_layout.h"
+#include "platform/qt/gform.h"
+
+class QLineEdit;
+class QMdiArea;
+class QPainter;
+class QPushButton;
+class QScrollArea;
+class QToolBar;
+
+namespace kyv {
+
+QColor WindowsColor(int32_t color);
+
+// Measures with the Qt fonts of the item faces, at a given pixels per inch.
+class TQtFontMetrics : public TFontMetrics {
+ public:
+  int32_t TextWidth(const TRunFont& font, const std::string& utf8) override;
+  int32_t TextHeight(const TRunFont& font) override;
+  const QFont& Font(const TRunFont& font);
+  const QFontMetrics& Metrics(const TRunFont& font);
+
+ private:
+  struct Entry {
+    QFont font;
+    QFontMetrics metrics;
+  };
+  const Entry& Get(const TRunFont& font);
+  QHash<QString, Entry*> cache_;
+  std::vector<std::unique_ptr<Entry>> owned_;
+};
+
+// Lays the items of one window out once and paints those that meet the
+// exposed rectangle; a change of the lists or of the solution calls Invalidate.
+class TDiagramPainter {
+ public:
+  void Invalidate() { layouts_.clear(); }
+  // Paints the window's items; returns the box round everything drawn.
+  QRect Paint(QPainter& painter, int32_t window, const QRect& exposed, const TLayoutContext& context);
+  TQtFontMetrics& Metrics() { return metrics_; }
+
+ private:
+  void PaintItem(QPainter& painter, const TDiagramTextItem& item, const TItemLayout& layout);
+  std::vector<TItemLayout> layouts_;
+  std::vector<char> laid_;
+  TQtFontMetrics metrics_;
+};
+
+class TDiagramForm;
+
+class TDiagramCanvas : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TDiagramCanvas(TDiagramForm* form);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Ctrl and Shift together show the hot areas; either key changes the picture.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  TDiagramForm* form_;
+};
+
+class TDiagramForm : public TGForm {
+  Q_OBJECT
+ public:
+  explicit TDiagramForm(QWidget* parent = nullptr);
+
+  int32_t WindowNumber = 0;
+  int32_t ParentWindow = 0;
+  TInputEditState Input;
+  QRect Extent;
+
+  QToolBar* ToolBar = nullptr;
+  QScrollArea* Scroll = nullptr;
+  TDiagramCanvas* Canvas = nullptr;
+  QLineEdit* theEdit = nullptr;
+  QPushButton* CalcButton = nullptr;
+
+  // Set by the main window: the Add Diagram Text command, the Solve command,
+  // the text item dialog for an existing item.
+  std::function<void()> AddTextCommand;
+  std::function<void()> CalculateCommand;
+  std::function<void(int32_t item)> ModifyItemCommand;
+
+  bool EditMode() const;
+  void SetEditMode(bool edit);
+
+  // Commits the value being typed; false when it was refused.
+  bool UnloadHide();
+  // Opens Input.CurrentInput for typing.
+  void LoadShow();
+  // The Tab key in use mode; true when it was taken.
+  bool RespondtoTabKey();
+  // The lists or the solution changed: lay out again and repaint.
+  void Relayout();
+  // The Clear command: after a Yes, the window's items go (the main window's
+  // also every hot area and its contents); buttons stay.
+  void Clear();
+  // Items whose variable is gone (a purge, a file, the clipboard) leave when
+  // their window is activated, and not before.
+  void RemoveLostItems();
+  // A new problem: nothing typed, nothing laid out.
+  void ResetWindow();
+
+  void PaintDiagram(QPainter& painter, const QRect& exposed);
+  void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
+  void DoubleClickAt(QPoint content);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int32_t ItemAt(QPoint content) const;
+  void ShowInputError();
+  TDiagramPainter painter_;
+};
+
+// The main Diagram window; null before it is made.
+TDiagramForm* MainDiagramForm();
+TDiagramForm* InstallDiagramWindow(QMdiArea* area);
+
+// The context of a paint on screen from the preferences and the solution.
+TLayoutContext ScreenLayoutContext();
+
+}  // namespace kyv

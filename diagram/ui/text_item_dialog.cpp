@@ -1,0 +1,625 @@
+#include "diagram/ui/text_item_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/app_state.h"
+#include "core/display_geometry.h"
+#include "core/errors.h"
+#include "core/string_values.h"
+#include "core/text_codec.h"
+#include "diagram/ui/diagram_form.h"
+#include "model/program_units.h"
+#include "platform/qt/window_hooks.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr char kSymbolLetters[] = "abgdezhqiklmnxoprstufcyw";
+constexpr int kUsefulSymbols[21] = {177, 165, 213, 229, 242, 168, 176, 182, 183, 185, 187,
+                                    163, 171, 172, 173, 174, 175, 179, 219, 222, 208};
+
+QString Utf(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+std::string Cp(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_view to) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::size_t p = 0; p + from.size() <= text.size(); ++p) {
+    bool same = true;
+    for (std::size_t i = 0; i < from.size() && same; ++i) same = upper(text[p + i]) == from[i];
+    if (same) {
+      text.replace(p, from.size(), to);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool RunSharedColorDialog(QWidget* parent, int32_t& color) {
+  static bool customised = false;
+  if (!customised) {
+    // Sixteen custom colours, black until the user sets them.
+    for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::black);
+    customised = true;
+  }
+  const QColor chosen = QColorDialog::getColor(WindowsColor(color), parent);
+  if (!chosen.isValid()) return false;
+  color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+  return true;
+}
+
+int32_t NewDiagramText(const std::string& text, TDiagramItemKind kind, int32_t window) {
+  auto& items = Diagram.TextItems;
+  TDiagramTextItem item;
+  const TDiagramTextItem* templ = nullptr;
+  for (auto it = items.rbegin(); it != items.rend() && !templ; ++it)
+    if (it->Kind == kind && it->Window == window) templ = &*it;
+  if (!templ && !items.empty()) templ = &items.back();
+  if (templ) {
+    item = *templ;
+    item.DropDown.reset();
+    item.Selected = 0;
+    if (items.back().Window == window) {
+      item.Rect.Left = items.back().Rect.Left;
+      item.Rect.Top = static_cast<int16_t>(items.back().Rect.Top + 2 * templ->FontSize);
+    } else {
+      item.Rect.Left = 25;
+      item.Rect.Top = 50;
+    }
+  } else {
+    item.Rect = item.SavedRect = {25, 50, kUnmeasured, kUnmeasured};
+    item.ShowUnits = 1;
+    item.ShowName = 1;
+  }
+  item.Rect.Right = item.Rect.Bottom = kUnmeasured;
+  item.Text = text.substr(0, 255);
+  item.Kind = kind;
+  item.VarIndex = 0;
+  item.Window = static_cast<int16_t>(window);
+  item.Pending = 1;
+  items.push_back(item);
+  AppState.ModelSaved = false;
+  return static_cast<int32_t>(items.size()) - 1;
+}
+
+TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
+    : QDialog(parent), window_(window), item_(item) {
+  AppState.DialogOpen = true;
+  setObjectName(QStringLiteral("DiagTextDlg"));
+  setWindowTitle(QStringLiteral("Add Diagram Text Item"));
+  auto* top = new QVBoxLayout(this);
+
+  auto* type = new QGroupBox(QStringLiteral("Type"));
+  auto* typeRow = new QHBoxLayout(type);
+  TextRB = new QRadioButton(QStringLiteral("Text"));
+  FormattedTextRB = new QRadioButton(QStringLiteral("Formatted text"));
+  FormattedTextRB->setEnabled(false);  // made by the formatted-text objects
+  InputRB = new QRadioButton(QStringLiteral("Input variable"));
+  OutputRB = new QRadioButton(QStringLiteral("Output variable"));
+  for (QRadioButton* b : {TextRB, FormattedTextRB, InputRB, OutputRB}) typeRow->addWidget(b);
+  top->addWidget(type);
+
+  auto* middle = new QHBoxLayout;
+  VariableList = new QGroupBox(QStringLiteral("Select input variable"));
+  auto* varCol = new QVBoxLayout(VariableList);
+  ListBox1 = new QListWidget;
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  HideArrayVarsCB = new QCheckBox(QStringLiteral("Hide array variables"));
+  varCol->addWidget(ListBox1);
+  varCol->addWidget(HideArrayVarsCB);
+  middle->addWidget(VariableList);
+
+  auto* right = new QVBoxLayout;
+  auto* textRow = new QHBoxLayout;
+  textL = new QLabel(QStringLiteral("Text"));
+  textRow->addWidget(textL);
+  TextEdit = new QLineEdit(QStringLiteral("New Text"));
+  TextEdit->setObjectName(QStringLiteral("TextEdit"));
+  textRow->addWidget(TextEdit);
+  right->addLayout(textRow);
+  auto* marks = new QHBoxLayout;
+  SubscriptB = new QPushButton(QStringLiteral("x\u2082"));
+  SubscriptB->setToolTip(QStringLiteral("subscript"));
+  SuperscriptB = new QPushButton(QStringLiteral("x\u00B2"));
+  SuperscriptB->setToolTip(QStringLiteral("superscript"));
+  Symbol1B = new QPushButton(QStringLiteral("\u03B1\u03B2\u03B3"));
+  Symbol1B->setToolTip(QStringLiteral("lowercase Greek letters"));
+  Symbol2B = new QPushButton(QStringLiteral("\u0394\u03A3\u03A9"));
+  Symbol2B->setToolTip(QStringLiteral("uppercase Greek letters"));
+  Symbol3B = new QPushButton(QStringLiteral("\u221E \u2202 \u2194"));
+  Symbol3B->setToolTip(QStringLiteral("useful symbols"));
+  for (QPushButton* b : {SubscriptB, SuperscriptB, Symbol1B, Symbol2B, Symbol3B}) {
+    b->setAutoDefault(false);
+    marks->addWidget(b);
+  }
+  right->addLayout(marks);
+  ShowVarNameB = new QCheckBox(QStringLiteral("Include variable name"));
+  ShowUnitsB = new QCheckBox(QStringLiteral("Include units"));
+  right->addWidget(ShowVarNameB);
+  right->addWidget(ShowUnitsB);
+  auto* tabRow = new QHBoxLayout;
+  TabLabel = new QLabel(QStringLiteral("Tab order"));
+  tabRow->addWidget(TabLabel);
+  TabEdit = new QSpinBox;
+  tabRow->addWidget(TabEdit);
+  right->addLayout(tabRow);
+
+  auto* fontGroup = new QGroupBox;
+  auto* grid = new QGridLayout(fontGroup);
+  grid->addWidget(new QLabel(QStringLiteral("Font")), 0, 0);
+  SFontBox = new QComboBox;
+  for (const char* face : {"Default", "Arial", "Times New Roman", "Courier New", "Symbol",
+                           "Century SchoolBk", "Bookman Old Style", "MS Sans Serif"})
+    SFontBox->addItem(QString::fromLatin1(face));
+  grid->addWidget(SFontBox, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Size")), 1, 0);
+  SizeV = new QLineEdit(QStringLiteral("10"));
+  grid->addWidget(SizeV, 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Color")), 2, 0);
+  TextColorBox = new QPushButton;
+  TextColorBox->setObjectName(QStringLiteral("TextColorBox"));
+  grid->addWidget(TextColorBox, 2, 1);
+  OpaqueBox = new QCheckBox(QStringLiteral("Background"));
+  grid->addWidget(OpaqueBox, 3, 0);
+  FillColorBox = new QPushButton;
+  FillColorBox->setObjectName(QStringLiteral("FillColorBox"));
+  grid->addWidget(FillColorBox, 3, 1);
+  FrameBox = new QCheckBox(QStringLiteral("Frame text"));
+  grid->addWidget(FrameBox, 4, 0);
+  BoldBox = new QCheckBox(QStringLiteral("Bold"));
+  ItalicBox = new QCheckBox(QStringLiteral("Italic"));
+  UnderlineBox = new QCheckBox(QStringLiteral("Underline"));
+  grid->addWidget(BoldBox, 0, 2);
+  grid->addWidget(ItalicBox, 1, 2);
+  grid->addWidget(UnderlineBox, 2, 2);
+  HorizontalB = new QRadioButton(QStringLiteral("Horizontal"));
+  VerticalB = new QRadioButton(QStringLiteral("Vertical"));
+  grid->addWidget(HorizontalB, 3, 2);
+  grid->addWidget(VerticalB, 4, 2);
+  for (QPushButton* b : {TextColorBox, FillColorBox}) b->setAutoDefault(false);
+  right->addWidget(fontGroup);
+
+  auto* pos = new QHBoxLayout;
+  LeftEdit = new QSpinBox;
+  TopEdit = new QSpinBox;
+  pos->addWidget(new QLabel(QStringLiteral("Left")));
+  pos->addWidget(LeftEdit);
+  pos->addWidget(new QLabel(QStringLiteral("Top")));
+  pos->addWidget(TopEdit);
+  right->addLayout(pos);
+  middle->addLayout(right);
+  top->addLayout(middle);
+
+  auto* buttons = new QHBoxLayout;
+  OKBtn = new QPushButton(QStringLiteral("OK"));
+  OKBtn->setDefault(true);
+  Apply = new QPushButton(QStringLiteral("Apply"));
+  DeleteBtn = new QPushButton(QStringLiteral("Delete"));
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+  for (QPushButton* b : {Apply, DeleteBtn, CancelBtn}) b->setAutoDefault(false);
+  buttons->addStretch();
+  for (QPushButton* b : {OKBtn, Apply, DeleteBtn, CancelBtn}) buttons->addWidget(b);
+  top->addLayout(buttons);
+
+  connect(OKBtn, &QPushButton::clicked, this, &TDiagTextDlg::OKBtnClick);
+  connect(Apply, &QPushButton::clicked, this, &TDiagTextDlg::ApplyClick);
+  connect(DeleteBtn, &QPushButton::clicked, this, &TDiagTextDlg::DeleteBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TDiagTextDlg::CancelBtnClick);
+  connect(TextRB, &QRadioButton::clicked, this, [this] { SetKind(dkText); });
+  connect(InputRB, &QRadioButton::clicked, this, [this] { SetKind(dkInput); });
+  connect(OutputRB, &QRadioButton::clicked, this, [this] { SetKind(dkOutput); });
+  connect(HideArrayVarsCB, &QCheckBox::toggled, this, [this] { FillList(); });
+  connect(TextEdit, &QLineEdit::textEdited, this, [this] { justApplied_ = false; });
+  connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0 || item_ < 0) return;
+    Diagram.TextItems[item_].VarIndex = static_cast<int16_t>(ListBox1->item(row)->data(Qt::UserRole).toInt());
+    justApplied_ = false;
+  });
+  connect(SizeV, &QLineEdit::editingFinished, this, [this] { TakeSize(); });
+  connect(OpaqueBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (item_ >= 0) Diagram.TextItems[item_].Opaque = on;
+  });
+  connect(FrameBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (item_ >= 0) Diagram.TextItems[item_].Framed = on;
+  });
+  connect(HorizontalB, &QRadioButton::clicked, this, [this] {
+    if (item_ >= 0) Diagram.TextItems[item_].Orientation = 0;
+  });
+  connect(VerticalB, &QRadioButton::clicked, this, [this] {
+    if (item_ >= 0 && Diagram.TextItems[item_].Kind == dkText) Diagram.TextItems[item_].Orientation = 1;
+  });
+  connect(TextColorBox, &QPushButton::clicked, this, [this] {
+    int32_t colour = textColor_;
+    if (RunSharedColorDialog(this, colour)) TakeTextColor(colour);
+  });
+  connect(FillColorBox, &QPushButton::clicked, this, [this] {
+    if (!RunSharedColorDialog(this, fillColor_)) return;
+    SetPanelColor(FillColorBox, fillColor_);
+    OpaqueBox->setChecked(true);
+  });
+  auto wrap = [this](const char* open) {
+    const QString sel = TextEdit->selectedText();
+    if (sel.isEmpty()) return;
+    TextEdit->insert(QString::fromLatin1(open) + sel + QStringLiteral("\\"));
+  };
+  connect(SubscriptB, &QPushButton::clicked, this, [wrap] { wrap("\\d"); });
+  connect(SuperscriptB, &QPushButton::clicked, this, [wrap] { wrap("\\u"); });
+  int set = 1;
+  for (QPushButton* b : {Symbol1B, Symbol2B, Symbol3B}) {
+    auto* menu = new QMenu(b);
+    for (int cell = 1; cell <= 24; ++cell) {
+      QString label;
+      if (set == 3 && cell >= 22) label = QStringList{"dot", "bar", "hat"}[cell - 22];
+      else {
+        const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
+                                   : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
+                                               : kSymbolLetters[cell - 1]);
+        label = set == 3 && cell == 7 ? QStringLiteral("\u00B0") : Utf(std::string(1, code));
+      }
+      menu->addAction(label, this, [this, set, cell] { InsertSymbol(set, cell); });
+    }
+    b->setMenu(menu);
+    ++set;
+  }
+
+  // Activation.
+  backup_ = Diagram.TextItems;
+  const std::vector<int32_t> selected = SelectedItems();
+  const bool hasVariables = Model.MainProgramUnit && Model.MainProgramUnit->VariableCount() > 0;
+  if (selected.size() >= 2) {
+    multiSelect_ = true;
+    setWindowTitle(QStringLiteral("Change Selected Diagram Text Items"));
+    item_ = selected.front();
+    itemAtOpen_ = Diagram.TextItems[item_];
+    for (QWidget* w : std::initializer_list<QWidget*>{type, VariableList, TextEdit, textL, ShowVarNameB, ShowUnitsB,
+                                                      TabEdit, TabLabel, SubscriptB, SuperscriptB, Symbol1B,
+                                                      Symbol2B, Symbol3B, LeftEdit, TopEdit, Apply,
+                                                      DeleteBtn})
+      w->hide();
+    HorizontalB->setEnabled(false);
+    VerticalB->setEnabled(false);
+    LoadItemIntoControls();
+    return;
+  }
+  applyAllowed_ = true;
+  FillList();
+  if (item_ >= 0) {
+    setWindowTitle(QStringLiteral("Modify Diagram Text Item"));
+    itemAtOpen_ = Diagram.TextItems[item_];
+    Apply->hide();
+  } else {
+    item_ = NewDiagramText("new text", dkText, window_ ? window_->WindowNumber : 0);
+    DeleteBtn->hide();
+  }
+  InputRB->setEnabled(hasVariables);
+  OutputRB->setEnabled(hasVariables);
+  if (!hasVariables) Diagram.TextItems[item_].Kind = dkText;
+  LoadItemIntoControls();
+}
+
+TDiagTextDlg::~TDiagTextDlg() {
+  const int32_t window = window_ ? window_->WindowNumber : 0;
+  for (TDiagramTextItem& item : Diagram.TextItems) {
+    if (item.Window != window) continue;
+    item.Pending = 0;
+    if (item.Rect.Left < 0) {
+      const int16_t d = static_cast<int16_t>(5 - item.Rect.Left);
+      item.Rect.Left = 5;
+      if (item.Rect.Right != kUnmeasured) item.Rect.Right = static_cast<int16_t>(item.Rect.Right + d);
+    }
+    if (item.Rect.Top < 0) {
+      const int16_t d = static_cast<int16_t>(5 - item.Rect.Top);
+      item.Rect.Top = 5;
+      if (item.Rect.Bottom != kUnmeasured) item.Rect.Bottom = static_cast<int16_t>(item.Rect.Bottom + d);
+    }
+    item.Selected = 0;
+  }
+  if (window_) {
+    window_->Input.ActiveInput = -1;
+    window_->Relayout();
+  }
+  AppState.DialogOpen = false;
+}
+
+std::vector<int32_t> TDiagTextDlg::SelectedItems() const {
+  std::vector<int32_t> out;
+  const int32_t window = window_ ? window_->WindowNumber : 0;
+  for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i)
+    if (Diagram.TextItems[i].Selected && Diagram.TextItems[i].Window == window)
+      out.push_back(static_cast<int32_t>(i));
+  return out;
+}
+
+void TDiagTextDlg::SetPanelColor(QPushButton* panel, int32_t color) {
+  panel->setStyleSheet(QStringLiteral("background-color: %1").arg(WindowsColor(color).name()));
+  panel->setProperty("windowsColor", color);
+}
+
+void TDiagTextDlg::FillList() {
+  ListBox1->blockSignals(true);
+  ListBox1->clear();
+  const TProgramUnit* main = Model.MainProgramUnit;
+  for (int32_t i = 1; main && i <= main->VariableCount(); ++i) {
+    const std::string& name = main->Variable(i).Name;
+    if (name.empty() || name[0] == '@') continue;
+    if (HideArrayVarsCB->isChecked() && name.back() == ']') continue;
+    auto* row = new QListWidgetItem(Utf(name));
+    row->setData(Qt::UserRole, i);
+    ListBox1->addItem(row);
+  }
+  if (item_ >= 0)
+    for (int r = 0; r < ListBox1->count(); ++r)
+      if (ListBox1->item(r)->data(Qt::UserRole).toInt() == Diagram.TextItems[item_].VarIndex)
+        ListBox1->setCurrentRow(r);
+  ListBox1->blockSignals(false);
+}
+
+int32_t TDiagTextDlg::TabPosition(int32_t& count) const {
+  count = 0;
+  int32_t position = 0;
+  const int32_t window = window_ ? window_->WindowNumber : 0;
+  for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i) {
+    const TDiagramTextItem& item = Diagram.TextItems[i];
+    if (item.Kind != dkInput || item.Window != window) continue;
+    ++count;
+    if (static_cast<int32_t>(i) == item_) position = count;
+  }
+  return position;
+}
+
+void TDiagTextDlg::SetTabPosition(int32_t wanted) {
+  int32_t count = 0;
+  const int32_t window = window_ ? window_->WindowNumber : 0;
+  auto& items = Diagram.TextItems;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].Kind != dkInput || items[i].Window != window) continue;
+    if (++count < wanted) continue;
+    if (static_cast<int32_t>(i) == item_) return;
+    TDiagramTextItem moved = items[item_];
+    items.erase(items.begin() + item_);
+    const std::size_t at = static_cast<int32_t>(i) > item_ ? i : i;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(at, items.size())), moved);
+    item_ = static_cast<int32_t>(std::min(at, items.size() - 1));
+    return;
+  }
+}
+
+void TDiagTextDlg::SetKind(TDiagramItemKind kind) {
+  if (item_ < 0) return;
+  TDiagramTextItem& item = Diagram.TextItems[item_];
+  item.Kind = kind;
+  const bool text = kind == dkText;
+  for (QWidget* w : std::initializer_list<QWidget*>{TextEdit, SubscriptB, SuperscriptB, Symbol1B, Symbol2B, Symbol3B})
+    w->setVisible(text && !multiSelect_);
+  VariableList->setVisible(!text && !multiSelect_);
+  ShowVarNameB->setVisible(!text && !multiSelect_);
+  ShowUnitsB->setVisible(!text && !multiSelect_);
+  HorizontalB->setEnabled(text && !multiSelect_);
+  VerticalB->setEnabled(text && !multiSelect_);
+  TabEdit->setVisible(kind == dkInput && !multiSelect_);
+  TabLabel->setVisible(TabEdit->isVisibleTo(this));
+  textL->setVisible(TextEdit->isVisibleTo(this));
+  if (!text) {
+    justApplied_ = false;
+    HorizontalB->setChecked(true);
+    item.Orientation = 0;
+    VariableList->setTitle(kind == dkInput ? QStringLiteral("Select input variable")
+                                           : QStringLiteral("Select output variable"));
+    if ((ListBox1->currentRow() < 0 || !ItemVariableValid(item)) && ListBox1->count() > 0) {
+      ListBox1->setCurrentRow(0);
+      item.VarIndex = static_cast<int16_t>(ListBox1->item(0)->data(Qt::UserRole).toInt());
+    }
+    const bool isString = ItemVariableValid(item) && Model.MainProgramUnit->Variable(item.VarIndex).IsString;
+    ShowUnitsB->setText(kind == dkInput && isString ? QStringLiteral("Use string list") : QStringLiteral("Include units"));
+  }
+  if (kind == dkInput) {
+    int32_t count = 0;
+    const int32_t position = TabPosition(count);
+    TabEdit->setRange(1, std::max(1, count));
+    TabEdit->setValue(std::max(1, position));
+    startTab_ = position;
+  } else {
+    startTab_ = -1;
+  }
+  if (text) TextEdit->setFocus();
+}
+
+void TDiagTextDlg::LoadItemIntoControls() {
+  const TDiagramTextItem& item = Diagram.TextItems[item_];
+  LeftEdit->setRange(0, 9999);
+  TopEdit->setRange(0, 9999);
+  LeftEdit->setValue(item.Rect.Left);
+  TopEdit->setValue(item.Rect.Top);
+  textColor_ = item.TextColor;
+  fillColor_ = item.BackColor;
+  SetPanelColor(TextColorBox, textColor_);
+  SetPanelColor(FillColorBox, fillColor_);
+  SizeV->setText(QString::number(item.FontSize));
+  SFontBox->setCurrentIndex(std::clamp<int>(item.FontIndex, 0, 7));
+  const TFontStyle style = UnpackFontStyle(item.FontStyle);
+  BoldBox->setChecked(style.Bold);
+  ItalicBox->setChecked(style.Italic);
+  UnderlineBox->setChecked(style.Underline);
+  OpaqueBox->setChecked(item.Opaque);
+  FrameBox->setChecked(item.Framed);
+  ShowVarNameB->setChecked(item.ShowName);
+  ShowUnitsB->setChecked(item.ShowUnits);
+  TextEdit->setText(Utf(item.Text));
+  (item.Orientation == 1 ? VerticalB : HorizontalB)->setChecked(true);
+  (item.Kind == dkInput ? InputRB : item.Kind == dkOutput ? OutputRB : TextRB)->setChecked(true);
+  SetKind(item.Kind);
+}
+
+void TDiagTextDlg::TakeSize() {
+  if (item_ < 0) return;
+  bool ok = false;
+  const int size = SizeV->text().trimmed().toInt(&ok);
+  TDiagramTextItem& item = Diagram.TextItems[item_];
+  if (ok && size >= 6 && size <= 99) {
+    item.FontSize = static_cast<int16_t>(size);
+  } else {
+    SizeV->setFocus();
+    SizeV->selectAll();
+    QApplication::beep();
+  }
+  item.Rect.Right = item.Rect.Bottom = kUnmeasured;
+}
+
+void TDiagTextDlg::InsertSymbol(int32_t set, int32_t cell) {
+  if (cell < 1 || cell > 24 || set < 1 || set > 3) return;
+  std::string insert;
+  if (set == 3 && cell == 7) insert = "\xB0";
+  else if (set == 3 && cell >= 22) insert = cell == 22 ? "\\." : cell == 23 ? "\\_" : "\\^";
+  else {
+    const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
+                               : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
+                                           : kSymbolLetters[cell - 1]);
+    insert = std::string("\\s") + code + "\\";
+  }
+  // Kept as typed codes: the item's mark language reads them back.
+  TextEdit->insert(QString::fromLatin1(insert.data(), static_cast<int>(insert.size())));
+}
+
+void TDiagTextDlg::TakeTextColor(int32_t color) {
+  textColor_ = color;
+  SetPanelColor(TextColorBox, color);
+}
+
+void TDiagTextDlg::Repaint() {
+  if (window_) window_->Relayout();
+}
+
+bool TDiagTextDlg::StoreItem() {
+  if (SizeV->hasFocus()) TakeSize();
+  auto& items = Diagram.TextItems;
+  if (multiSelect_) {
+    const int16_t font = static_cast<int16_t>(SFontBox->currentIndex());
+    const int16_t style = PackFontStyle(BoldBox->isChecked(), ItalicBox->isChecked(), UnderlineBox->isChecked());
+    const TDiagramTextItem now = items[item_];
+    for (int32_t i : SelectedItems()) {
+      TDiagramTextItem& it = items[i];
+      if (font != itemAtOpen_.FontIndex) it.FontIndex = font;
+      if (now.FontSize != itemAtOpen_.FontSize) it.FontSize = now.FontSize;
+      if (textColor_ != itemAtOpen_.TextColor) it.TextColor = textColor_;
+      if (OpaqueBox->isChecked() && fillColor_ != itemAtOpen_.BackColor) {
+        it.BackColor = fillColor_;
+        it.Opaque = 1;
+      }
+      if (style != itemAtOpen_.FontStyle) it.FontStyle = style;
+      if (now.Opaque != itemAtOpen_.Opaque) it.Opaque = now.Opaque;
+      if (now.Framed != itemAtOpen_.Framed) it.Framed = now.Framed;
+      it.Rect.Right = it.Rect.Bottom = kUnmeasured;
+    }
+    Repaint();
+    AppState.ModelSaved = false;
+    return true;
+  }
+  if (justApplied_) {
+    items.erase(items.begin() + item_);
+    item_ = -1;
+    return true;
+  }
+  TDiagramTextItem& item = items[item_];
+  if (item.Kind != dkText) {
+    if (ListBox1->currentRow() < 0) {
+      ShowMessageBox("Please select a variable from the list.", 4, true);
+      return false;
+    }
+    item.VarIndex = static_cast<int16_t>(ListBox1->currentItem()->data(Qt::UserRole).toInt());
+    if (!ItemVariableValid(item)) {
+      QApplication::beep();
+      return false;
+    }
+  }
+  item.Pending = 0;
+  item.TextColor = textColor_;
+  item.BackColor = OpaqueBox->isChecked() ? fillColor_ : 0xFFFFFF;
+  item.FontIndex = static_cast<int16_t>(SFontBox->currentIndex());
+  item.FontStyle = PackFontStyle(BoldBox->isChecked(), ItalicBox->isChecked(), UnderlineBox->isChecked());
+  if (LeftEdit->value() != item.Rect.Left || TopEdit->value() != item.Rect.Top) {
+    item.Rect.Left = static_cast<int16_t>(LeftEdit->value());
+    item.Rect.Top = static_cast<int16_t>(TopEdit->value());
+    item.Rect.Right = item.Rect.Bottom = kUnmeasured;
+  }
+  if (item.Kind == dkText) {
+    std::string text = Cp(TextEdit->text()).substr(0, 255);
+    ReplaceFirstNoCase(text, "_DOT", "\\.");
+    ReplaceFirstNoCase(text, "|STAR", "*");
+    ReplaceFirstNoCase(text, "|PLUS", "+");
+    const std::string before = text;
+    ReplaceFirstNoCase(text, "_BAR", "\\_");
+    ReplaceFirstNoCase(text, "_HAT", "\\^");
+    if (text != before) item.Rect.Bottom = kUnmeasured;
+    item.Text = text;
+  } else {
+    item.ShowUnits = ShowUnitsB->isChecked();
+    item.ShowName = ShowVarNameB->isChecked();
+    TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
+    if (v.IsString && v.Value > StringValueCount()) v.Value = item.Value = 1;
+    if (item.Kind == dkInput) {
+      if (v.Value != EmptyValue) item.Value = v.Value;
+      item.Text = FormatVariableText(item.VarIndex, item.Value);
+      if (TabEdit->value() != startTab_) SetTabPosition(TabEdit->value());
+    }
+    Diagram.TextItems[item_].Rect.Right = kUnmeasured;
+  }
+  Repaint();
+  AppState.ModelSaved = false;
+  return true;
+}
+
+void TDiagTextDlg::OKBtnClick() {
+  if (StoreItem()) accept();
+}
+
+void TDiagTextDlg::ApplyClick() {
+  const bool stored = StoreItem();
+  TDiagramItemKind kind = dkText;
+  if (item_ >= 0 && item_ < static_cast<int32_t>(Diagram.TextItems.size()))
+    kind = Diagram.TextItems[item_].Kind;
+  if (!stored) return;
+  item_ = NewDiagramText("new text", kind, window_ ? window_->WindowNumber : 0);
+  Diagram.TextItems[item_].Kind = kind;
+  TextEdit->setText(QStringLiteral("new text"));
+  LeftEdit->setValue(Diagram.TextItems[item_].Rect.Left);
+  TopEdit->setValue(Diagram.TextItems[item_].Rect.Top);
+  justApplied_ = true;
+  Repaint();
+}
+
+void TDiagTextDlg::DeleteBtnClick() {
+  if (item_ >= 0 && item_ < static_cast<int32_t>(Diagram.TextItems.size()))
+    Diagram.TextItems.erase(Diagram.TextItems.begin() + item_);
+  item_ = -1;
+  AppState.ModelSaved = false;
+  Repaint();
+  accept();
+}
+
+void TDiagTextDlg::CancelBtnClick() { reject(); }
+
+void TDiagTextDlg::reject() {
+  // Escape and the close box cancel as the button does.
+  Diagram.TextItems.swap(backup_);
+  item_ = -1;
+  Repaint();
+  QDialog::reject();
+}
+
+}  // namespace kyv

@@ -1,0 +1,308 @@
+// The Diagram window in the whole program, offscreen: typed inputs take part
+// in the solve, outputs show the solution, Tab walks the inputs, and the
+// text item dialog adds, applies and cancels.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/session.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "core/defaults_file.h"
+#include "core/stop_criteria.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/text_item_dialog.h"
+#include "solver/newton.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "platform/qt/window_hooks.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+// What an item shows, laid out with the window's own fonts.
+std::string Shown(TDiagramTextItem item, int32_t* colour = nullptr) {
+  TQtFontMetrics metrics;
+  TItemLayout layout;
+  LayoutTextItem(item, ScreenLayoutContext(), metrics, layout);
+  std::string text;
+  for (const auto& run : layout.Runs) text += run.Text;
+  if (colour && !layout.Runs.empty()) *colour = layout.Runs.back().Font.Color;
+  return text;
+}
+
+class DiagramWindowTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    Options = DefaultOptions;
+    Session = TSessionState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    StopCriteria = TStopCriteria{};
+    Solver = TSolverState{};
+    SolveSteps = TSolveSteps{};
+    InstallSolveSteps();
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    main->InstallDiagramCommands();
+    main->resize(900, 600);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    form = MainDiagramForm();
+    ui.now += 5000;
+  }
+
+  void TearDown() override {
+    main.reset();
+    SolveSteps = TSolveSteps{};
+    CompileSteps.SolveModel = nullptr;
+    FreeIncidenceLists();
+    Solver = TSolverState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    Session = TSessionState{};
+    testing::CompileTest::TearDown();
+  }
+
+  void Equations(const char* text) {
+    main->EquationForm->Editor->setPlainText(QString::fromLatin1(text));
+    main->CheckFormat1Click();
+    ui.boxes.clear();
+  }
+
+  int16_t Index(const char* name) { return static_cast<int16_t>(FindVariableIndex(name)); }
+
+  void AddItem(TDiagramItemKind kind, const char* name, int16_t top) {
+    TDiagramTextItem item = VariableItem(kind, Index(name), 1, "1");
+    item.ShowName = 1;
+    item.Rect = {25, top, kUnmeasured, kUnmeasured};
+    Diagram.TextItems.push_back(item);
+  }
+
+  void Open(int32_t item) {
+    form->Input.CurrentInput = item;
+    form->LoadShow();
+  }
+
+  std::unique_ptr<TKYV_D> main;
+  TDiagramForm* form = nullptr;
+};
+
+TEST_F(DiagramWindowTest, TypedInputsAreFixedAndOutputsShowTheSolution) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  Var("q")->Format = 1;  // F2
+  Var("q")->Digits = 2;
+  main->DiagramWindow1Click();
+  ASSERT_TRUE(Diagram.Shown);
+  Open(0);
+  ASSERT_TRUE(form->theEdit->isVisible());
+  form->theEdit->setText("4");
+  main->Solve1Click();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_EQ(Var("m")->Value, 4);
+  EXPECT_EQ(Var("m")->Order, kOrderFixed);  // given, not solved for
+  EXPECT_EQ(Var("q")->Value, 12);
+  int32_t colour = -1;
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "q=12.00");
+  EXPECT_EQ(colour, 0);
+  EXPECT_FALSE(form->theEdit->isVisible());
+
+  // Typing again: the shown solution is no longer current.
+  Open(0);
+  QTest::keyClicks(form->theEdit, "5");
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "q=12.00");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+  main->Solve1Click();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "q=15.00");
+  EXPECT_EQ(colour, 0);
+
+  // A refused value stops the command, which leaves the solution alone.
+  ui.now += 2000;
+  Open(0);
+  form->theEdit->setText("x1");
+  main->Solve1Click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Illegal input for m.");
+  EXPECT_EQ(Var("q")->Value, 15);
+  EXPECT_TRUE(form->theEdit->isVisible());
+  form->theEdit->setText("1");
+
+  // Two inputs for one variable stop the compile.
+  ui.boxes.clear();
+  AddItem(dkInput, "m", 80);
+  main->Solve1Click();
+  ASSERT_FALSE(ui.boxes.empty());
+  Err.MessageArgs = {"m", {}, {}, {}};
+  EXPECT_EQ(ui.boxes.back().text, GetMessageText(177));
+}
+
+TEST_F(DiagramWindowTest, TabWalksInputsThenTheCalculateButtonInUseModeOnly) {
+  Equations("a + b + c = d");
+  AddItem(dkInput, "a", 10);
+  AddItem(dkInput, "b", 40);
+  AddItem(dkOutput, "d", 70);
+  AddItem(dkInput, "c", 100);
+  Diagram.CalcButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  ASSERT_TRUE(form->CalcButton->isVisible());
+  Open(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->theEdit->hasFocus(); }, 1000));
+  std::vector<std::string> stops;
+  for (int i = 0; i < 4; ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : form->theEdit, Qt::Key_Tab);
+    if (form->CalcButton->hasFocus()) stops.push_back("Calculate");
+    else stops.push_back(Model.MainProgramUnit->Variable(Diagram.TextItems[form->Input.CurrentInput].VarIndex).Name);
+  }
+  EXPECT_EQ(stops, (std::vector<std::string>{"b", "c", "Calculate", "a"}));
+
+  form->SetEditMode(true);
+  const int32_t before = form->Input.CurrentInput;
+  EXPECT_TRUE(form->RespondtoTabKey());
+  EXPECT_EQ(form->Input.CurrentInput, before);
+  EXPECT_FALSE(form->theEdit->isVisible());
+}
+
+TEST_F(DiagramWindowTest, ANewDiagramShowsItsThreeLinesUntilTheFirstItem) {
+  main->DiagramWindow1Click();
+  QImage empty = form->Canvas->grab().toImage();
+  EXPECT_TRUE(Diagram.DiagramEmpty);
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 20);
+  form->Relayout();
+  QImage drawn = form->Canvas->grab().toImage();
+  EXPECT_FALSE(Diagram.DiagramEmpty);
+  // The lines stood in the top 60 pixels; the item is drawn below them.
+  auto inked = [](const QImage& image, int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(empty, 0, 15));
+  EXPECT_FALSE(inked(drawn, 0, 15));
+  EXPECT_TRUE(inked(drawn, 18, 45));
+
+  // Clearing asks first; only Yes empties the window, and the lines come back.
+  Diagram.CalcButton.Visible = true;
+  ui.answers = {platform::mrNo, platform::mrYes};
+  form->Clear();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(400));
+  EXPECT_EQ(Diagram.TextItems.size(), 1u);
+  form->Clear();
+  EXPECT_TRUE(Diagram.TextItems.empty());
+  EXPECT_TRUE(Diagram.DiagramEmpty);
+  EXPECT_TRUE(Diagram.CalcButton.Visible);  // buttons stay
+  EXPECT_TRUE(inked(form->Canvas->grab().toImage(), 0, 15));
+}
+
+TEST_F(DiagramWindowTest, ItemsThatLostTheirVariableLeaveWhenTheWindowIsActivated) {
+  Equations("x = 1");
+  AddItem(dkInput, "x", 20);
+  AddItem(dkOutput, "x", 50);
+  Diagram.TextItems[0].VarIndex = 999;  // purged, or from another model
+  Diagram.TextItems[1].VarIndex = 999;
+  Diagram.TextItems.push_back(VariableItem(dkText, 0, 0, "label"));
+  // Until then they are drawn without their variable and never committed.
+  EXPECT_EQ(Shown(Diagram.TextItems[1]), "????");
+  form->Input.ActiveInput = 0;
+  form->Input.EditVisible = true;
+  EXPECT_TRUE(form->UnloadHide());
+  main->Solve1Click();
+  EXPECT_EQ(Var("x")->Value, 1);
+  main->DiagramWindow1Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Diagram.TextItems.size() == 1; }, 1000));
+  EXPECT_EQ(Diagram.TextItems[0].Text, "label");
+}
+
+TEST_F(DiagramWindowTest, TheDialogPlacesAppliesAndCancels) {
+  main->DiagramWindow1Click();
+  {
+    TDiagTextDlg dialog(form, -1);
+    const TDiagramTextItem& first = Diagram.TextItems[dialog.Item()];
+    EXPECT_EQ(first.Rect, (TSmallRect{25, 50, kUnmeasured, kUnmeasured}));
+    EXPECT_EQ(first.FontSize, 12);
+    EXPECT_EQ(first.TextColor, 0);
+    EXPECT_EQ(first.BackColor, 0xFFFFFF);
+    EXPECT_EQ(first.Opaque, 1);
+    EXPECT_FALSE(dialog.InputRB->isEnabled());  // no variables yet
+    dialog.TextEdit->setText("Flow x_BAR");
+    dialog.OKBtnClick();
+  }
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Text, "Flow x\\_");
+  EXPECT_EQ(Diagram.TextItems[0].Pending, 0);
+  {
+    TDiagTextDlg dialog(form, -1);
+    EXPECT_EQ(Diagram.TextItems[dialog.Item()].Rect.Top, 50 + 2 * 12);
+    dialog.TextEdit->setText("second");
+    dialog.ApplyClick();
+    dialog.OKBtnClick();  // nothing changed after Apply: the empty item goes
+  }
+  ASSERT_EQ(Diagram.TextItems.size(), 2u);
+  EXPECT_EQ(Diagram.TextItems[1].Text, "second");
+  EXPECT_EQ(Diagram.TextItems[1].Rect.Top, 74);
+
+  std::string before;
+  for (const auto& item : Diagram.TextItems) before += TextItemImage(item);
+  {
+    TDiagTextDlg dialog(form, -1);
+    for (const char* text : {"a", "b", "c"}) {
+      dialog.TextEdit->setText(text);
+      dialog.ApplyClick();
+    }
+    dialog.CancelBtnClick();
+  }
+  std::string after;
+  for (const auto& item : Diagram.TextItems) after += TextItemImage(item);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(DiagramWindowTest, AColourChangeOfSelectedItemsLeavesTheirFonts) {
+  main->DiagramWindow1Click();
+  for (int16_t i = 0; i < 4; ++i) {
+    TDiagramTextItem item;
+    item.Text = "t" + std::to_string(i);
+    item.FontSize = static_cast<int16_t>(10 + i);
+    item.FontIndex = i;
+    item.Framed = i % 2;
+    item.Selected = 1;
+    item.Rect = {10, static_cast<int16_t>(20 * i), kUnmeasured, kUnmeasured};
+    Diagram.TextItems.push_back(item);
+  }
+  {
+    TDiagTextDlg dialog(form, -1);
+    EXPECT_EQ(dialog.windowTitle(), "Change Selected Diagram Text Items");
+    EXPECT_EQ(Diagram.TextItems.size(), 4u);  // no new item
+    dialog.TakeTextColor(0x0000FF);
+    dialog.OKBtnClick();
+  }
+  for (int16_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Diagram.TextItems[i].TextColor, 0x0000FF);
+    EXPECT_EQ(Diagram.TextItems[i].FontSize, 10 + i);
+    EXPECT_EQ(Diagram.TextItems[i].FontIndex, i);
+    EXPECT_EQ(Diagram.TextItems[i].Framed, i % 2);
+  }
+}
+
+}  // namespace
+}  // namespace kyv
