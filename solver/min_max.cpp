@@ -22,6 +22,7 @@
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -519,7 +520,43 @@ void SearchOneVariable(Extended lower, Extended upper, Extended guess) {
   QuadraticLineSearch(lower, upper, guess);
 }
 
+TTableEntry* ShownParametricTable() {
+  TTableDisplay& d = Tables.Display(tkParametric);
+  return d.Exists ? d.Shown : nullptr;
+}
+
+bool EnteredIn(const TTableColumn& c, int32_t run) {
+  return run >= 1 && run <= static_cast<int32_t>(c.Entered.size()) && c.Entered[run - 1];
+}
+
 }  // namespace
+
+int32_t CountTableInputs(int32_t run) {
+  TTableEntry* table = ShownParametricTable();
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!table || !main) return 0;
+  int32_t count = 0;
+  for (const auto& c : table->Columns)
+    if (c && EnteredIn(*c, run) && c->Variable >= 1 && c->Variable <= main->VariableCount() &&
+        main->Variable(c->Variable).Order != 0)
+      ++count;
+  return count;
+}
+
+std::vector<int16_t> MinMaxCandidates(bool tableMode) {
+  std::vector<int16_t> list;
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return list;
+  if (!tableMode) return main->UnknownOrder;
+  TTableEntry* table = ShownParametricTable();
+  if (!table) return list;
+  const int32_t first = std::max(1, Tables.ParametricRunRange[0]);
+  for (const auto& c : table->Columns)
+    if (c && !EnteredIn(*c, first) && c->Variable >= 1 && c->Variable <= main->VariableCount() &&
+        main->Variable(c->Variable).Order != 0)
+      list.push_back(static_cast<int16_t>(c->Variable));
+  return list;
+}
 
 int32_t SetupIndependentCount() {
   int32_t n = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/kyv_types.h"
 
@@ -55,6 +56,15 @@ void RunMinMax();
 
 // Installs SolveSteps.RunMinMax: the check, the dialog and the run.
 void InstallMinMaxStep();
+
+// The Parametric columns entered in a run's row whose variable occurs in
+// the equations: they are inputs, not degrees of freedom.
+int32_t CountTableInputs(int32_t run);
+
+// The variables the dialog offers as objective and independent variables:
+// the unknowns, or in table mode the Parametric columns left empty in the
+// first run's row.
+std::vector<int16_t> MinMaxCandidates(bool tableMode);
 
 // The number of independent variables the setup names (leading non-zero entries).
 int32_t SetupIndependentCount();
