@@ -163,10 +163,7 @@ TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), Table
   layout->addWidget(buttons);
 
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(CancelBtn, &QPushButton::clicked, this, [this] {
-    CancelBtnClick();
-    reject();
-  });
+  connect(CancelBtn, &QPushButton::clicked, this, &TMinMaxDlg::reject);
   connect(BoundsB, &QPushButton::clicked, this, [this] { BoundsBClick(); });
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
     if (!filling_) ListBox1Click();
@@ -337,6 +334,11 @@ void TMinMaxDlg::OKBtnClick() {
 }
 
 void TMinMaxDlg::CancelBtnClick() { Solver.MinMaxMode = false; }
+
+void TMinMaxDlg::reject() {
+  CancelBtnClick();
+  QDialog::reject();
+}
 
 bool EditIndependentBounds(QWidget* parent) {
   TProgramUnit* main = Model.MainProgramUnit;

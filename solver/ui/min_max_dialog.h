@@ -54,6 +54,8 @@ class TMinMaxDlg : public QDialog {
   void BoundsBClick();
   void OKBtnClick();
   void CancelBtnClick();
+  // Escape and the close box cancel as the Cancel button does.
+  void reject() override;
 
  private:
   void StoreSelection();
