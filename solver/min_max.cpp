@@ -1,6 +1,7 @@
 #include "solver/min_max.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,7 +64,10 @@ void SolveForMinMax() {
   ++MinMaxRun.Calls;
   Progress.FunctionCalls = MinMaxRun.Calls;
   Model.CurrentProgramUnit = &Main();
+  const auto started = std::chrono::steady_clock::now();
   SolveProgramUnit();
+  MinMaxRun.SolveSeconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   while (Err.CalcErrorCode == kMsgNotConverged) {
     std::string text = GetMessageText(kMsgNotConverged);
     if (Solver.CurrentTableRun > 0)

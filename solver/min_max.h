@@ -27,6 +27,7 @@ struct TMinMaxRun {
   std::array<Extended, kMaxIndependent> BestPoint{};
   int32_t Count = 0;       // independent variables in use
   Extended FirstGuess = 0; // of a single independent variable
+  double SolveSeconds = 0; // spent in the model solves, for benchmarks
 };
 
 extern TMinMaxRun MinMaxRun;
