@@ -137,6 +137,8 @@ TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), Table
   form->addRow("Max. function calls", MaxItV);
   form->addRow("Rel. conv. tolerance", TolV);
   BoundsB = new QPushButton("Bounds", this);
+  // Return after the bounds editor closes means OK, not Bounds again.
+  BoundsB->setAutoDefault(false);
   form->addRow(BoundsB);
   settings->addLayout(form);
   layout->addLayout(settings);

@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "core/errors.h"
 #include "platform/qt/window_hooks.h"
@@ -155,6 +158,48 @@ TEST_F(MinMaxDialogTest, OkWithoutBoundsAsks240ThenOkWithBoundsStoresTheSetup) {
   EXPECT_EQ(Main().Variable(MinMaxSetup.Variable).Name, "A");
   EXPECT_EQ(Main().Variable(MinMaxSetup.Independent[0]).Name, "w");
   EXPECT_EQ(Var("w")->Guess, 5);  // moved into its bounds
+}
+
+TEST_F(MinMaxDialogTest, BoundsEditorTakesTypedBoundsAndReturnAcceptsThem) {
+  Prepare("A = w*(10 - w)");
+  MinMaxSetup.Independent = {static_cast<int16_t>(FindVariableIndex("w"))};
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* grid = dialog->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->item(0, 0)->text(), "w");
+    EXPECT_EQ(grid->item(0, 2)->text(), "-infinity");
+    grid->item(0, 2)->setText("0");
+    grid->item(0, 3)->setText("10");
+    grid->setCurrentCell(0, 0);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    if (QApplication::activeModalWidget() == dialog) dialog->reject();
+  });
+  EXPECT_TRUE(EditIndependentBounds(nullptr));
+  EXPECT_EQ(Var("w")->Lower, 0);
+  EXPECT_EQ(Var("w")->Upper, 10);
+}
+
+TEST_F(MinMaxDialogTest, ReturnAfterTheBoundsMeansOk) {
+  Prepare("A = w*(10 - w)");
+  Var("w")->Lower = 0;
+  Var("w")->Upper = 10;
+  TMinMaxDlg dlg(nullptr, false);
+  dlg.show();
+  Click(dlg.ListBox2, "w");
+  dlg.BoundsB->setFocus();
+  int editors = 0;
+  QTimer::singleShot(0, [&] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++editors;
+      modal->reject();
+    }
+  });
+  QTest::keyClick(dlg.BoundsB, Qt::Key_Return);
+  EXPECT_EQ(editors, 0);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST_F(MinMaxDialogTest, EscapeCancelsAndClearsTheOptimisationMode) {
