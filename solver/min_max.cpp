@@ -551,7 +551,31 @@ std::vector<int16_t> MinMaxCandidates(bool tableMode) {
   std::vector<int16_t> list;
   TProgramUnit* main = Model.MainProgramUnit;
   if (!main) return list;
-  if (!tableMode) return main->UnknownOrder;
+  if (!tableMode) {
+    // A block of k equations in exactly k variables fixes them: none of
+    // them can be chosen freely, nor is worth optimising.
+    std::vector<uint8_t> determined(static_cast<std::size_t>(main->VariableCount()) + 1, 0);
+    if (Blocks.Unit == main) {
+      for (int32_t b = 1; b <= Blocks.BlockCount && b < static_cast<int32_t>(Blocks.BlockEnds.size());
+           ++b) {
+        const int32_t first = Blocks.BlockEnds[b - 1] + 1, last = Blocks.BlockEnds[b];
+        if (last - first < 1) continue;
+        std::vector<int32_t> variables;
+        for (int32_t row = first; row <= last && row <= Blocks.Positions(); ++row)
+          for (int32_t i = Blocks.RowHead[row]; i != kNoEntry; i = Blocks.Node(i).NextInRow) {
+            const int32_t v = Blocks.Node(i).Variable;
+            if (v != 0 && std::find(variables.begin(), variables.end(), v) == variables.end())
+              variables.push_back(v);
+          }
+        if (static_cast<int32_t>(variables.size()) != last - first + 1) continue;
+        for (int32_t v : variables)
+          if (v >= 1 && v <= main->VariableCount()) determined[v] = 1;
+      }
+    }
+    for (int16_t index : main->UnknownOrder)
+      if (!determined[index]) list.push_back(index);
+    return list;
+  }
   TTableEntry* table = ShownParametricTable();
   if (!table) return list;
   const int32_t first = std::max(1, Tables.ParametricRunRange[0]);

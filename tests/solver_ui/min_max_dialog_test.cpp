@@ -92,6 +92,13 @@ TEST_F(MinMaxDialogTest, OneFreedomOffersTheOneVariableMethodsAndTheNewProblemSe
   EXPECT_EQ(Items(dlg.ListBox2), QStringList({"A", "w"}));
 }
 
+TEST_F(MinMaxDialogTest, VariablesFixedByASquareBlockAreNotOffered) {
+  Prepare("x + y = 3\nx - y = 1\nA = w*(x - w)");
+  TMinMaxDlg dlg(nullptr, false);
+  EXPECT_EQ(Items(dlg.ListBox1), QStringList({"A", "w"}));
+  EXPECT_EQ(Items(dlg.ListBox2), QStringList({"A", "w"}));
+}
+
 TEST_F(MinMaxDialogTest, TheObjectiveCannotBeAnIndependentVariable) {
   Prepare("A = w*(10 - w)");
   TMinMaxDlg dlg(nullptr, false);
