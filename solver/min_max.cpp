@@ -743,6 +743,18 @@ void RunMinMax() {
   Model.CurrentProgramUnit = main;
 }
 
+namespace {
+
+// A stored setup that names no objective or no independent variable would
+// search nothing and present the guesses as an optimum.
+bool SetupReady() {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  return main && SetupIndependentCount() >= 1 && MinMaxSetup.Variable >= 1 &&
+         MinMaxSetup.Variable <= main->VariableCount();
+}
+
+}  // namespace
+
 void InstallMinMaxStep() {
   SolveSteps.RunMinMax = [] {
     if (Solver.CurrentTableRun >= 1) {
@@ -751,7 +763,8 @@ void InstallMinMaxStep() {
     }
     // Without a dialog the stored setup is used, as a macro does.
     const bool go = CheckMinMaxFreedom(false) &&
-                    (MinMaxHooks.Dialog ? MinMaxHooks.Dialog(false) : ValidateBounds());
+                    (MinMaxHooks.Dialog ? MinMaxHooks.Dialog(false) : ValidateBounds()) &&
+                    SetupReady();
     if (!go) {
       // Nothing was solved: the values are guesses, not a solution.
       Compile.SolutionAvailable = false;

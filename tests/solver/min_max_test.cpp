@@ -184,6 +184,14 @@ TEST_F(MinMaxTest, MissingBoundsAsk240AndCancelLeavesNoSolution) {
   EXPECT_FALSE(Solver.SolutionConverged);
 }
 
+TEST_F(MinMaxTest, WithoutADialogAnEmptyStoredSetupGivesNoSolution) {
+  // As a macro meets it: nothing chosen, so nothing may be shown as optimal.
+  MinMax("A = w*(10 - w)");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_FALSE(Compile.SolutionAvailable);
+  EXPECT_FALSE(Solver.SolutionConverged);
+}
+
 TEST_F(MinMaxTest, GuessOutsideItsBoundsMovesToTheMidpoint) {
   Choose("A", true, 2, {{"w", 2, 8, 20}});
   MinMaxHooks.Dialog = [inner = MinMaxHooks.Dialog, this](bool t) {
