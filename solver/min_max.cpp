@@ -646,7 +646,12 @@ bool ValidateBounds() {
     if (passed && (v.Guess < v.Lower || v.Guess > v.Upper)) v.Guess = (v.Lower + v.Upper) / 2;
   }
   if (passed) return true;
-  if (!NobodyThere() &&
+  // Nobody can set the bounds: the run stops with the question as its error.
+  if (NobodyThere()) {
+    SetError(kMsgSetBounds);
+    return false;
+  }
+  if (
       ShowMessageBox(GetMessageText(kMsgSetBounds), 5, true) == platform::mrYes &&
       MinMaxHooks.EditBounds)
     MinMaxHooks.EditBounds();
@@ -765,6 +770,7 @@ void InstallMinMaxStep() {
     const bool go = CheckMinMaxFreedom(false) &&
                     (MinMaxHooks.Dialog ? MinMaxHooks.Dialog(false) : ValidateBounds()) &&
                     SetupReady();
+    if (!go && Err.CalcErrorCode <= 0 && NobodyThere()) SetError(kMsgSetBounds);
     if (!go) {
       // Nothing was solved: the values are guesses, not a solution.
       Compile.SolutionAvailable = false;
