@@ -6,6 +6,7 @@
 #include "solver/end_of_run_directives.h"
 #include "solver/integral_table.h"
 #include "solver/integration.h"
+#include "solver/min_max.h"
 #include "solver/solve_sequence.h"
 #include "solver/units.h"
 #include "tables/table_cells.h"
@@ -32,6 +33,7 @@ void InstallSolveSteps() {
   };
   SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
   SolveSteps.IntegrationLoop = &RunIntegrationLoop;
+  InstallMinMaxStep();
   BuildIntegralTableWindow = &BuildIntegralTable;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;

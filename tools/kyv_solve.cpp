@@ -3,7 +3,7 @@
 // reviewers.
 //
 //   kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]
-//             [--solution-file F] [--solve-table [FIRST-LAST]] FILE
+//             [--solution-file F] [--solve-table [FIRST-LAST]] [--minmax] FILE
 //
 // --check prints the count report; otherwise one line per variable of the
 // main program, "name<TAB>value<TAB>units", in the Solution window's order,
@@ -13,6 +13,8 @@
 // displayed Parametric table of FILE (its stored run range without one) and
 // prints the table: a line "Run" and the column names, then one line per
 // row with its number and its cells (empty cells empty), tab-separated.
+// --minmax optimises as the Min/Max command does, with the objective,
+// independent variables, bounds and method stored in FILE.
 // A failure prints "error N: TEXT" and exits with status 1. Every question
 // takes its default answer (No or Cancel): nobody is at the screen.
 
@@ -55,7 +57,7 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: kyv-solve [--check] [--program-dir DIR] [--decimal-comma] [--language XX]\n"
-      "                 [--solution-file F] [--solve-table [FIRST-LAST]] FILE\n",
+      "                 [--solution-file F] [--solve-table [FIRST-LAST]] [--minmax] FILE\n",
       stderr);
   return 2;
 }
@@ -184,6 +186,7 @@ void PrintWarnings() {
 int Run(int argc, char** argv) {
   using namespace kyv;
   bool check = false;
+  bool minMax = false;
   bool decimalComma = false;
   std::string programDir;
   std::string language = "ENU";
@@ -204,6 +207,8 @@ int Run(int argc, char** argv) {
     } else if (arg == "--solution-file" && i + 1 < argc) {
       std::error_code ec;
       solutionFile = std::filesystem::absolute(argv[++i], ec).string();
+    } else if (arg == "--minmax") {
+      minMax = true;
     } else if (arg == "--solve-table") {
       solveTable = true;
       if (i + 1 < argc && ParseRunRange(argv[i + 1], firstRun, lastRun)) {
@@ -268,6 +273,7 @@ int Run(int argc, char** argv) {
   // it for 10,000 elements cost nearly half as much as printing them.
   if (solutionFile.empty()) SolveSteps.BuildArraysTable = nullptr;
   Compile.CheckMode = check;
+  Solver.MinMaxMode = minMax;
   CompileEquations(check, !check);
   if (Err.CalcErrorCode > 0) return Failure();
 

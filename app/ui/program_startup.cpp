@@ -44,6 +44,7 @@
 #include "results/ui/solution_window.h"
 #include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
+#include "solver/ui/min_max_dialog.h"
 #include "solver/ui/solve_table_dialog.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
@@ -146,6 +147,7 @@ int RunProgram(int argc, char** argv) {
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
     InstallSolveTableDialog(&main);
+    InstallMinMaxDialog(&main);
     InstallTableMenuCommands(&main);
     if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
       formatted->ShowEquationText = [&main](int32_t start, int32_t end) {

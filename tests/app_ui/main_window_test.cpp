@@ -247,12 +247,17 @@ TEST_F(MainWindowTest, CommandsAreAvailableExactlyWhenBuilt) {
                             [&](const TCommandEntry& c) { return command == c.Name; }))
         << command.toStdString();
   }
-  // F4 on a model opens nothing and shows no result.
+  // F4 (Min/Max) on a model without freedom refuses it and shows no result.
   auto* solution = InstallSolutionWindow(main->MdiArea);
   Type("x = 3");
+  ui.answers = {platform::mrNo};
   QTest::keyClick(Editor(), Qt::Key_F4);
   EXPECT_FALSE(solution->isVisible());
-  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The number of degrees of freedom is 0.  Optimization is not possible. Show Debug "
+            "information?");
+  ui.boxes.clear();
   // A submenu of unavailable commands is unavailable; the context menu's
   // Variable Info is available exactly when its command is built.
   auto* newPlot = main->findChild<QMenu*>("NewPlotWindow1");
