@@ -81,6 +81,10 @@ inline constexpr int32_t kHumRat = 221;
 inline constexpr int32_t kRelHum = 222;
 inline constexpr int32_t kDensity = 223;
 inline constexpr int32_t kExp = 225;
+// The property calls answered by the equation's substance object.
+constexpr bool IsPropertyOpcode(int32_t code) {
+  return (code >= kTemperature && code <= kSubstanceConstant) || (code >= kWetBulb && code <= kDensity);
+}
 inline constexpr int32_t kLog10 = 226;
 inline constexpr int32_t kLn = 227;
 inline constexpr int32_t kSin = 228;

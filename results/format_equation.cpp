@@ -695,6 +695,7 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
     Push(CallForm(layout_, name, std::move(args)));
     return true;
   }
+  if (op::IsPropertyOpcode(c)) return Property(c);
   switch (c) {
     case op::kSumStart:
     case op::kProductStart: {
@@ -925,21 +926,6 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       Push(IntegralForm(layout_, std::move(e[1]), name, std::move(e[4]), std::move(e[5])));
       return true;
     }
-    case op::kTemperature:
-    case op::kPressure:
-    case op::kEnthalpy:
-    case op::kIntEnergy:
-    case op::kEntropy:
-    case op::kVolume:
-    case op::kQuality:
-    case op::kTransportProperty:
-    case op::kSubstanceConstant:
-    case op::kWetBulb:
-    case op::kDewPoint:
-    case op::kHumRat:
-    case op::kRelHum:
-    case op::kDensity:
-      return Property(c);
     case op::kCallSubprogram:
       return SubprogramCall();
     case op::kCallExternalProcedure:

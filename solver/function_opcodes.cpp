@@ -906,6 +906,11 @@ const std::string& StringOnStack(Extended value, bool& found) {
 }
 
 void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
+  // Property calls go to the equation's substance objects.
+  if (op::IsPropertyOpcode(opcode)) {
+    RunPropertyOpcode(ev, opcode);
+    return;
+  }
   switch (opcode) {
     case op::kErrorWarning:
       RunErrorWarning(ev);
@@ -982,23 +987,6 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
     case op::kLookupCol:
     case op::kLookupRow:
       RunLookupOpcode(ev, opcode);
-      break;
-    // Property calls on the equation's substance objects.
-    case op::kTemperature:
-    case op::kPressure:
-    case op::kEnthalpy:
-    case op::kIntEnergy:
-    case op::kEntropy:
-    case op::kVolume:
-    case op::kQuality:
-    case op::kTransportProperty:
-    case op::kSubstanceConstant:
-    case op::kWetBulb:
-    case op::kDewPoint:
-    case op::kHumRat:
-    case op::kRelHum:
-    case op::kDensity:
-      RunPropertyOpcode(ev, opcode);
       break;
     case op::kCallExternalProcedure:
       RunExternalProcedure(ev);
