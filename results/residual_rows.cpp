@@ -13,8 +13,10 @@
 #include "diagram/diagram_model.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/solve_state.h"
 #include "results/display_format.h"
 #include "results/solution_text.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -237,22 +239,42 @@ struct TReportBuilder {
 
     std::vector<int16_t> firstBlock(unit.VariableCount() + 1, kUnmarked);
     const bool main = &unit == Model.MainProgramUnit;
-    if (main && Diagram.Shown) {
+    // The values the run was given: during and after a table run the entered
+    // cells of that run, otherwise the Diagram's input fields.
+    const auto inputRow = [&](const char* source, int32_t index, Extended value) {
+      ++Line;
+      const TVariableRecord& v = unit.Variable(index);
+      Put(start + 1, source, rsNormal);
+      Put(relColumn, ResidualText(0, 3), rsNormal);
+      Put(absColumn, ResidualText(0, 3), rsNormal);
+      if (Options.CheckUnits) Put(unitsColumn, " OK", rsNormal);
+      const std::string text = std::string(1, kBoldMark) + v.Name + kBoldMark + "=" +
+                               FormatValue(PackDisplayFormat(v.Format, v.Digits), value);
+      Put(textColumn, text, rsNormal, true);
+      StoreRowText(text);
+      firstBlock[index] = 0;
+    };
+    const int32_t run = Solver.CurrentTableRun;
+    if (main && run > 0) {
+      const TTableDisplay& display = Tables.Display(tkParametric);
+      if (display.Exists && display.Shown) {
+        const auto& columns = display.Shown->Columns;
+        const int32_t shown = std::min(Tables.TableCols[tkParametric],
+                                       static_cast<int32_t>(columns.size()));
+        for (int32_t j = 0; j < shown; ++j) {
+          const TTableColumn& c = *columns[j];
+          if (run > static_cast<int32_t>(c.Entered.size()) || !c.Entered[run - 1] ||
+              c.Variable < 1 || c.Variable > unit.VariableCount())
+            continue;
+          inputRow("T", c.Variable, c.Values[run - 1]);
+        }
+      }
+    } else if (main && Diagram.Shown) {
       for (const TDiagramTextItem& item : Diagram.TextItems) {
         if (item.Kind != dkInput || item.VarIndex <= 0 ||
             item.VarIndex > unit.VariableCount())
           continue;
-        ++Line;
-        TVariableRecord& v = unit.Variable(item.VarIndex);
-        Put(start + 1, "D", rsNormal);
-        Put(relColumn, ResidualText(0, 3), rsNormal);
-        Put(absColumn, ResidualText(0, 3), rsNormal);
-        if (Options.CheckUnits) Put(unitsColumn, " OK", rsNormal);
-        const std::string text = std::string(1, kBoldMark) + v.Name + kBoldMark + "=" +
-                                 FormatValue(PackDisplayFormat(v.Format, v.Digits), v.Value);
-        Put(textColumn, text, rsNormal, true);
-        StoreRowText(text);
-        firstBlock[item.VarIndex] = 0;
+        inputRow("D", item.VarIndex, unit.Variable(item.VarIndex).Value);
       }
     }
 

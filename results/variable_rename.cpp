@@ -9,6 +9,7 @@
 #include "diagram/diagram_model.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -263,6 +264,15 @@ void RenameInEquationsDocument(const TProgramUnit& unit, const std::string& sear
   }
   for (std::size_t i = 0; i < newLines.size(); ++i)
     if (oldLines[i] != newLines[i]) doc.ReplaceLine(static_cast<int32_t>(i), newLines[i]);
+}
+
+void RenameParametricHeaders() {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  for (const TableEntryPtr& table : Tables.List(tkParametric))
+    for (const TableColumnPtr& c : table->Columns)
+      if (c->Variable >= 1 && c->Variable <= main->VariableCount())
+        c->Header = main->Variable(c->Variable).Name;
 }
 
 }  // namespace kyv

@@ -71,4 +71,8 @@ void RenameVariable(TProgramUnit& unit, int32_t index, const std::string& oldNam
 void RenameInEquationsDocument(const TProgramUnit& unit, const std::string& search,
                                const std::string& replacement, bool wholeWord);
 
+// Every column of every Parametric tab takes the current name of the
+// main-program variable it shows (after a rename).
+void RenameParametricHeaders();
+
 }  // namespace kyv

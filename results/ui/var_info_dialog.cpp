@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,11 +33,14 @@
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
+#include "platform/qt/gform.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "results/display_format.h"
 #include "results/var_info_file.h"
 #include "results/variable_rename.h"
+#include "tables/arrays_table.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -617,11 +621,30 @@ bool TVarInfoDlg::OKBtnClick() {
   bool renamed = false;
   for (TProgramUnit* unit : units_)
     if (!ApplyRenames(*unit, renamed)) return false;
+  if (renamed) RenameParametricHeaders();
+  if (Tables.Display(tkParametric).Exists && TableViewHooks.Repaint)
+    TableViewHooks.Repaint(tkParametric);
   RecordMacroLines();
+  if (!SkipArraysRefresh && Tables.Display(tkArrays).Exists) RefreshArraysTable();
   VarInfoDlgHeight = height();
   VarInfoDlgWidth = width();
   AppState.ModelSaved = false;
   return true;
+}
+
+void TVarInfoDlg::RefreshArraysTable() {
+  // The rebuild hides the Arrays window; it comes back as the user had it,
+  // and the window that was in front stays in front.
+  const QPointer<TGForm> wasActive = ActiveChildForm;
+  const bool wasShown = WindowSlots[wsArrays] && WindowSlots[wsArrays]->Shown();
+  TProgramUnit* const current = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = savedUnit_ ? savedUnit_ : Model.MainProgramUnit;
+  BuildArraysTable(false);
+  Model.CurrentProgramUnit = current;
+  TGForm* arrays = WindowSlots[wsArrays];
+  if (wasShown && arrays) arrays->Show();
+  if (wasActive && wasActive != arrays && wasActive->mdiArea())
+    wasActive->mdiArea()->setActiveSubWindow(wasActive);
 }
 
 void TVarInfoDlg::RestoreBackups() {

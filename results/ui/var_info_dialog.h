@@ -96,6 +96,7 @@ class TVarInfoDlg : public QDialog {
   void FixAllArrayElmts(TProgramUnit& unit, int32_t index, const TVariableRecord& before);
   void RecordMacroLines();
   void RestoreBackups();
+  void RefreshArraysTable();
   void MovedAway(int32_t row, int32_t col);
 };
 

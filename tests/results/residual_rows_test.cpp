@@ -3,12 +3,18 @@
 
 #include "results/residual_rows.h"
 #include "solver/solver_fixture.h"
+#include "solver/solver_services.h"
+#include "tables/table_cells.h"
 
 namespace kyv::testing {
 namespace {
 
 class ResidualRowsTest : public SolverTest {
  protected:
+  void TearDown() override {
+    DisposeAll(tkParametric);
+    SolverTest::TearDown();
+  }
   std::vector<std::string> TextsAt(const TResidualsReport& r, int32_t line) {
     std::vector<std::string> texts;
     for (const auto& p : r.Pieces)
@@ -51,6 +57,38 @@ TEST_F(ResidualRowsTest, HeadersCountEquationsAndBlocks) {
   ASSERT_EQ(r.Rows.size(), 5u);
   EXPECT_EQ(r.Rows[0].Equation->Text, "q=1");
   EXPECT_LT(r.Rows[1].Equation->Block, r.Rows[4].Equation->Block);
+}
+
+TEST_F(ResidualRowsTest, AfterTableRunsTheMainTableStartsWithTheRunsEnteredCells) {
+  CompileOnly("A = pi*d^2/4\nB = A + k");
+  ASSERT_LE(Err.CalcErrorCode, 0);
+  const std::vector<int16_t> columns = {static_cast<int16_t>(FindVariableIndex("d")),
+                                        static_cast<int16_t>(FindVariableIndex("A")),
+                                        static_cast<int16_t>(FindVariableIndex("k"))};
+  ASSERT_TRUE(NewTable(tkParametric, 2, 3, "Table 1", columns));
+  // Both runs enter d and k; A is solved.
+  SetmyCell(tkParametric, 0, -1, 1, 1, 1, 1);
+  SetmyCell(tkParametric, 0, -1, 1, 3, 1, 5);
+  SetmyCell(tkParametric, 0, -1, 1, 1, 2, 2);
+  SetmyCell(tkParametric, 0, -1, 1, 3, 2, 7);
+  Compile.EquationsCompiled = false;
+  Tables.ParametricRunRange = {1, 2};
+  SolveTable();
+  ASSERT_EQ(Err.CalcErrorCode, 0) << LastBox();
+
+  TResidualsReport r = BuildResidualsReport({});
+  EXPECT_EQ(TextsAt(r, 3), (std::vector<std::string>{"T", "0.000E+00", "0.000E+00", "\x01" "d\x01=2"}));
+  EXPECT_EQ(TextsAt(r, 4), (std::vector<std::string>{"T", "0.000E+00", "0.000E+00", "\x01k\x01=7"}));
+  // The entered variables are marked on their own rows only.
+  ASSERT_EQ(r.Rows.size(), 2u);
+  EXPECT_EQ(r.Rows[0].Line, 5);
+  EXPECT_EQ(r.RowTexts[r.Rows[0].Line - 1], "\x01" "A\x01=pi*d^2/4");
+
+  // A single solve is no table run: the input rows go.
+  Solve("A = pi*d^2/4\nd = 1");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  r = BuildResidualsReport({});
+  EXPECT_NE(TextsAt(r, 3).front(), "T");
 }
 
 TEST_F(ResidualRowsTest, FindStopsOnWholeWordsAndContinuesAfterTheLastMatch) {

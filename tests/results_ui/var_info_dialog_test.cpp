@@ -19,6 +19,8 @@
 #include "results/ui/default_info_dialog.h"
 #include "results/ui/residuals_window.h"
 #include "solver/solver_fixture.h"
+#include "tables/arrays_table.h"
+#include "tables/table_cells.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -35,6 +37,8 @@ class VarInfoDialogTest : public testing::SolverTest {
     recordedLines.clear();
   }
   void TearDown() override {
+    DisposeAll(tkParametric);
+    DisposeAll(tkArrays);
     Automation = TAutomationState{};
     testing::SolverTest::TearDown();
   }
@@ -170,8 +174,25 @@ TEST_F(VarInfoDialogTest, RenamingAsksAndRewritesTheEquations) {
   EXPECT_EQ(Var("p1")->Name, "p1");
 }
 
+TEST_F(VarInfoDialogTest, ARenameRenamesTheParametricColumnsOfThatVariable) {
+  CompileOnly("T = 300\np1 = 2*T");
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table 1",
+                       {static_cast<int16_t>(FindVariableIndex("T")),
+                        static_cast<int16_t>(FindVariableIndex("p1"))}));
+  TVarInfoDlg dlg;
+  dlg.show();
+  Type(dlg, RowOf(dlg, "T"), 0, "Temp");
+  ui.answers.push_back(platform::mrYes);
+  ASSERT_TRUE(dlg.OKBtnClick()) << LastBox();
+  const auto& columns = Tables.Display(tkParametric).Shown->Columns;
+  EXPECT_EQ(columns[0]->Header, "Temp");
+  EXPECT_EQ(columns[1]->Header, "p1");
+}
+
 TEST_F(VarInfoDialogTest, ACollapsedArrayRowChangesEveryElement) {
   CompileOnly("X[1] = 1\nX[2] = X[1]*2\nMAX[1] = 3");
+  BuildArraysTable(false);
+  ASSERT_TRUE(Tables.Display(tkArrays).Exists);
   TVarInfoDlg dlg;
   dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -191,6 +212,10 @@ TEST_F(VarInfoDialogTest, ACollapsedArrayRowChangesEveryElement) {
   EXPECT_EQ(Var("Z[1]")->Units, "m");
   EXPECT_EQ(Var("Z[2]")->Units, "m");
   EXPECT_EQ(Var("X[2]"), nullptr);
+  // The Arrays table was rebuilt under the new name and units.
+  std::vector<std::string> headers;
+  for (const auto& c : Tables.Display(tkArrays).Shown->Columns) headers.push_back(c->Header);
+  EXPECT_EQ(headers, (std::vector<std::string>{"MAX[i]", "Z[i]\r[m]"}));
 }
 
 TEST_F(VarInfoDialogTest, DefaultInfoAppliesUnitsAndRecordsTheLine) {
