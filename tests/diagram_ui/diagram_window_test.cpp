@@ -9,7 +9,12 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <sstream>
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
@@ -20,6 +25,9 @@
 #include "core/stop_criteria.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/text_item_dialog.h"
+#include "files/print_engine.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -302,6 +310,79 @@ TEST_F(DiagramWindowTest, AColourChangeOfSelectedItemsLeavesTheirFonts) {
     EXPECT_EQ(Diagram.TextItems[i].FontIndex, i);
     EXPECT_EQ(Diagram.TextItems[i].Framed, i % 2);
   }
+}
+
+// Prints the Diagram alone through File > Print into a PDF; answers the
+// words of page 1 with their left edges in points, read back by pdftotext.
+std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string& pdf) {
+  InstallQtPrintSurface();
+  PrintTarget.PrinterName = kPdfPrinterName;
+  PrintTarget.PdfFileName = pdf;
+  AskPdfFileName = [pdf](QWidget*) { return pdf; };
+  PrintState.PrintAllPages = true;
+  SavedPrintChoice.fill(-1);
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  EXPECT_TRUE(dlg.Boxes[wsDiagram]->isEnabled());
+  dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
+  for (QCheckBox* box : dlg.Boxes)
+    if (box) box->setChecked(false);
+  dlg.Boxes[wsDiagram]->setChecked(true);
+  EXPECT_TRUE(dlg.OKBtnClick());
+  std::string out;
+  if (FILE* pipe = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  std::vector<std::pair<std::string, double>> words;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto x = line.find("xMin=\"");
+    const auto open = line.find('>');
+    const auto close = line.find("</word>");
+    if (line.find("<word") == std::string::npos || x == std::string::npos || close == std::string::npos) continue;
+    words.emplace_back(line.substr(open + 1, close - open - 1), std::stod(line.substr(x + 6)));
+  }
+  return words;
+}
+
+TEST_F(DiagramWindowTest, PrintingPutsTheDiagramWithItsSolutionOnThePage) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  TDiagramTextItem label = VariableItem(dkText, 0, 0, "Pump");
+  label.Rect = {25, 80, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(label);
+  main->DiagramWindow1Click();
+  Open(0);
+  form->theEdit->setText("4");
+  main->Solve1Click();
+  ASSERT_EQ(Var("q")->Value, 12);
+
+  QTemporaryDir dir;
+  auto words = PrintDiagramWords(dir.filePath("d.pdf").toStdString());
+  auto find = [&](const std::string& w) {
+    for (const auto& [text, x] : words)
+      if (text.find(w) != std::string::npos) return x;
+    return -1.0;
+  };
+  EXPECT_GE(find("q=12"), 0) << "the output with its solved value";
+  EXPECT_GE(find("m="), 0);
+  EXPECT_GE(find("Pump"), 0);
+  // A small Diagram keeps its true size (25 pixels = 18.75 points between
+  // equal left edges) and is centred: it starts right of the margin.
+  EXPECT_NEAR(find("Pump"), find("q=12"), 1.0);
+  EXPECT_GT(find("Pump"), 200);
+
+  // One far to the right is shrunk until it fits across the page.
+  TDiagramTextItem far = VariableItem(dkText, 0, 0, "Outlet");
+  far.Rect = {3000, 80, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(far);
+  words = PrintDiagramWords(dir.filePath("e.pdf").toStdString());
+  ASSERT_GE(find("Outlet"), 0);
+  EXPECT_LT(find("Outlet"), 612 - 36);  // inside a Letter page's right margin
+  EXPECT_LT(find("Pump"), 100);
 }
 
 }  // namespace
