@@ -1,4 +1,5 @@
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/hot_area_form.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -307,6 +308,7 @@ void TDiagramForm::Clear() {
   } else {
     items.clear();
     objects.clear();
+    DisposeHotAreaWindows();
     Diagram.HotAreas.clear();
     Diagram.HasPicture = false;
     Diagram.DiagramEmpty = true;

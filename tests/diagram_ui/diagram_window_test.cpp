@@ -25,6 +25,7 @@
 #include "core/stop_criteria.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/text_item_dialog.h"
+#include "diagram/ui/hot_area_form.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
@@ -383,6 +384,52 @@ TEST_F(DiagramWindowTest, PrintingPutsTheDiagramWithItsSolutionOnThePage) {
   ASSERT_GE(find("Outlet"), 0);
   EXPECT_LT(find("Outlet"), 612 - 36);  // inside a Letter page's right margin
   EXPECT_LT(find("Pump"), 100);
+}
+
+TEST_F(DiagramWindowTest, HotAreaWindowsLiveWithTheirHotAreas) {
+  THotAreaForm unnamed;
+  EXPECT_EQ(unnamed.windowTitle().toStdString(), GetMessageText(442));
+  EXPECT_EQ(unnamed.WindowNumber, -1);
+
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 20);
+  Diagram.HotAreas.push_back({"Pump details", {10, 10, 60, 40}, 1, 0, 0});
+  THotAreaForm* child = CreateHotAreaWindow(1);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(HotAreaWindow(1), child);
+  EXPECT_EQ(child->windowTitle(), QStringLiteral("Pump details"));
+  EXPECT_EQ(child->WindowNumber, 1);
+  EXPECT_FALSE(child->isVisible());
+  EXPECT_TRUE(child->HomeButton->isVisibleTo(child));
+  TDiagramTextItem inside = VariableItem(dkText, 0, 0, "inside");
+  inside.Window = 1;
+  Diagram.TextItems.push_back(inside);
+
+  // Closing an active child hides it and brings the main Diagram back.
+  main->DiagramWindow1Click();
+  child->show();
+  main->MdiArea->setActiveSubWindow(child);
+  ASSERT_EQ(main->MdiArea->activeSubWindow(), child);
+  child->close();
+  EXPECT_EQ(HotAreaWindow(1), child);
+  EXPECT_FALSE(child->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+
+  // Clearing the child empties it but keeps its hot area and window.
+  ui.answers = {platform::mrYes};
+  child->Clear();
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Window, 0);
+  EXPECT_EQ(Diagram.HotAreas.size(), 1u);
+  EXPECT_EQ(HotAreaWindow(1), child);
+
+  // Clearing the main window frees every hot area with its window.
+  QPointer<THotAreaForm> watched = child;
+  ui.answers = {platform::mrYes};
+  form->Clear();
+  EXPECT_TRUE(Diagram.HotAreas.empty());
+  EXPECT_EQ(HotAreaWindow(1), nullptr);
+  EXPECT_TRUE(watched.isNull());
 }
 
 }  // namespace
