@@ -432,5 +432,41 @@ TEST_F(DiagramWindowTest, HotAreaWindowsLiveWithTheirHotAreas) {
   EXPECT_TRUE(watched.isNull());
 }
 
+TEST_F(DiagramWindowTest, HoldingASymbolButtonShowsTheGridAndReleasingInsertsTheCell) {
+  main->DiagramWindow1Click();
+  TDiagTextDlg dialog(form, -1);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_FALSE(dialog.Grid1->isVisible());
+  const int cell = dialog.Grid1->Cell();
+  struct Case {
+    QPushButton* button;
+    int column, row;  // -1: released outside the grid
+    const char* inserted;
+    QString shown;    // what the grid shows in that cell
+  } cases[] = {
+      {dialog.Symbol1B, 2, 0, "\\sg\\", QStringLiteral("\u03B3")},
+      {dialog.Symbol2B, 5, 3, "\\sW\\", QStringLiteral("\u03A9")},
+      {dialog.Symbol3B, 0, 1, "\xB0", QStringLiteral("\u00B0")},
+      {dialog.Symbol3B, 1, 1, "\\s\xB6\\", QStringLiteral("\u2202")},
+      {dialog.Symbol3B, 4, 3, "\\_", QString()},
+      {dialog.Symbol1B, -1, -1, "", QString()},
+  };
+  for (const Case& c : cases) {
+    dialog.TextEdit->setText(QStringLiteral("T"));
+    dialog.TextEdit->setCursorPosition(1);
+    QTest::mousePress(c.button, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(dialog.Grid1->isVisible());
+    const QPoint inGrid = c.column < 0 ? QPoint(-40, -40) : QPoint(c.column * cell + cell / 2, c.row * cell + cell / 2);
+    const QPoint release = c.button->mapFromGlobal(dialog.Grid1->mapToGlobal(inGrid));
+    if (c.column >= 0) {
+      EXPECT_EQ(TSymbolGrid::CellText(dialog.Grid1->SymbolSet, c.column + 6 * c.row + 1), c.shown);
+    }
+    QTest::mouseRelease(c.button, Qt::LeftButton, {}, release);
+    EXPECT_FALSE(dialog.Grid1->isVisible());
+    EXPECT_EQ(dialog.TextEdit->text(), QStringLiteral("T") + QString::fromLatin1(c.inserted)) << c.inserted;
+  }
+}
+
 }  // namespace
 }  // namespace kyv
