@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/options.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
@@ -92,6 +93,7 @@ void TKYV_D::InstallDiagramCommands() {
 
 void TKYV_D::ResetDiagramWindow() {
   if (TDiagramForm* main = MainDiagramForm()) main->ResetWindow();
+  DisposeHotAreaWindows();  // their hot areas went with the old problem
 }
 
 void TKYV_D::DiagramWindow1Click() {

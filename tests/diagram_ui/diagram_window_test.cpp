@@ -430,6 +430,13 @@ TEST_F(DiagramWindowTest, HotAreaWindowsLiveWithTheirHotAreas) {
   EXPECT_TRUE(Diagram.HotAreas.empty());
   EXPECT_EQ(HotAreaWindow(1), nullptr);
   EXPECT_TRUE(watched.isNull());
+
+  // A new problem frees them too.
+  Diagram.HotAreas.push_back({"Valve", {10, 10, 60, 40}, 1, 0, 0});
+  watched = CreateHotAreaWindow(1);
+  main->ResetDiagramWindow();
+  EXPECT_EQ(HotAreaWindow(1), nullptr);
+  EXPECT_TRUE(watched.isNull());
 }
 
 TEST_F(DiagramWindowTest, HoldingASymbolButtonShowsTheGridAndReleasingInsertsTheCell) {
