@@ -41,16 +41,6 @@ void ReplaceFirstNoCase(std::string& text, std::string_view from, std::string_vi
     }
 }
 
-// A character of the Symbol face as the Unicode character it shows.
-std::string SymbolToUtf8(char c) {
-  if (c == kInfinity) return "\u221E";
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-    const auto runs = DisplayRunsOfFormattedName(std::string(1, c), true);
-    if (!runs.empty() && !runs.front().Utf8Text.empty()) return runs.front().Utf8Text;
-  }
-  return Cp1252ToUtf8(std::string(1, c));
-}
-
 std::string RunText(const std::string& cp1252, bool symbol) {
   if (!symbol) return Cp1252ToUtf8(cp1252);
   std::string out;
@@ -359,6 +349,37 @@ std::string Cut255(std::string s) {
 }
 
 }  // namespace
+
+std::string SymbolToUtf8(char c) {
+  if (c == kInfinity) return "\u221E";
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+    const auto runs = DisplayRunsOfFormattedName(std::string(1, c), true);
+    if (!runs.empty() && !runs.front().Utf8Text.empty()) return runs.front().Utf8Text;
+  }
+  // The signs the text item dialog offers; the rest of the face shows as typed.
+  switch (static_cast<unsigned char>(c)) {
+    case 163: return "\u2264";
+    case 168: return "\u2666";
+    case 171: return "\u2194";
+    case 172: return "\u2190";
+    case 173: return "\u2191";
+    case 174: return "\u2192";
+    case 175: return "\u2193";
+    case 179: return "\u2265";
+    case 182: return "\u2202";
+    case 183: return "\u2022";
+    case 185: return "\u2260";
+    case 187: return "\u2248";
+    case 208: return "\u2220";
+    case 213: return "\u220F";
+    case 219: return "\u21D4";
+    case 222: return "\u21D2";
+    case 229: return "\u2211";
+    case 242: return "\u222B";
+    default: return Cp1252ToUtf8(std::string(1, c));
+  }
+}
+
 
 std::string UnitsForDisplay(const std::string& units, bool greekNames) {
   std::string out = units;

@@ -74,6 +74,8 @@ struct TLayoutContext {
 
 // The display text of the units in brackets.
 std::string UnitsForDisplay(const std::string& units, bool greekNames);
+// A character of the Symbol face as the Unicode character it shows.
+std::string SymbolToUtf8(char c);
 // The text without the accent and subscript marks, as it is measured.
 std::string StripFormatting(std::string text, bool greekNames);
 

@@ -8,8 +8,13 @@
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
 #include "core/app_state.h"
+#include "core/options.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/text_item_dialog.h"
+#include "files/print_engine.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "platform/qt/window_hooks.h"
 
@@ -23,6 +28,33 @@ constexpr int32_t kMsgHideToolBar = 535;
 TDiagramForm* ActiveDiagram() {
   if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) return form;
   return MainDiagramForm();
+}
+
+// The main Diagram window on the job's pages, below the current line.
+void PrintMainDiagram() {
+  TDiagramForm* form = MainDiagramForm();
+  QPainter* canvas = PrintCanvas();
+  if (!form || !canvas) return;
+  TDiagramPrintPage page;
+  page.PageWidth = PrintState.PageWidth;
+  page.PageHeight = PrintState.PageHeight;
+  page.LeftMargin = PrintState.LeftMargin;
+  page.RightMargin = PrintState.RightMargin;
+  page.DpiX = PrintState.PrintDPIX;
+  page.DpiY = PrintState.PrintDPIY;
+  page.LineHeight = PrintState.PrintLineHeight;
+  page.Colour = Options.PrintInColor != 0;
+  page.NextLineTop = [] {
+    AdvancePrintLine(1);
+    return PrintState.PrintLine * PrintState.PrintLineHeight;
+  };
+  page.Finish = [](int32_t lines) {
+    if (PrintState.LinesPerPage - 8 < lines + 3)
+      NewPrintPage();
+    else
+      AdvancePrintLine(lines + 3);
+  };
+  form->Print(*canvas, page);
 }
 
 }  // namespace
@@ -48,6 +80,11 @@ void TKYV_D::InstallDiagramCommands() {
     if (previous) previous();
     if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
   };
+  PrintWindows[wsDiagram] = {
+      [] { return MainDiagramForm() != nullptr && !Diagram.TextItems.empty(); },
+      [] { return MainDiagramForm() && MainDiagramForm()->parentWidget() && MainDiagramForm()->parentWidget()->isVisible(); },
+      PrintMainDiagram,
+      {}};
   TMessageHook::DiagramTabKey = [] {
     auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data());
     return form && form->isVisible() && form->RespondtoTabKey();
@@ -56,6 +93,7 @@ void TKYV_D::InstallDiagramCommands() {
 
 void TKYV_D::ResetDiagramWindow() {
   if (TDiagramForm* main = MainDiagramForm()) main->ResetWindow();
+  DisposeHotAreaWindows();  // their hot areas went with the old problem
 }
 
 void TKYV_D::DiagramWindow1Click() {

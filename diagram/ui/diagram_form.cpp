@@ -1,4 +1,5 @@
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/hot_area_form.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -138,6 +139,18 @@ void TDiagramPainter::PaintItem(QPainter& p, const TDiagramTextItem& item, const
   if (l.ValueFrame)
     p.drawRect(QRect(QPoint(l.ValueRect.Left, l.ValueRect.Top), QPoint(l.ValueRect.Right - 1, l.ValueRect.Bottom - 1)));
   if (l.Box) p.drawRect(ToQRect(item.Rect).adjusted(-2, -2, 2, 2));
+}
+
+void TDiagramPainter::PrintItem(QPainter& painter, TDiagramTextItem item, const TLayoutContext& context,
+                                bool colour) {
+  TItemLayout layout;
+  LayoutTextItem(item, context, metrics_, layout);
+  if (!colour) {
+    for (TLayoutRun& run : layout.Runs) run.Font.Color = 0;
+    for (TLayoutAccent& accent : layout.Accents) accent.Color = 0;
+    item.BackColor = 0xFFFFFF;
+  }
+  PaintItem(painter, item, layout);
 }
 
 // ---- The canvas -----------------------------------------------------------------------------
@@ -295,6 +308,7 @@ void TDiagramForm::Clear() {
   } else {
     items.clear();
     objects.clear();
+    DisposeHotAreaWindows();
     Diagram.HotAreas.clear();
     Diagram.HasPicture = false;
     Diagram.DiagramEmpty = true;
@@ -341,6 +355,59 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const QRect& exposed) {
   Extent = extent;
   const QSize wanted = extent.size().expandedTo(Scroll->viewport()->size()).expandedTo(QSize(400, 200));
   if (Canvas->size() != wanted) Canvas->resize(wanted);
+}
+
+void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
+  if (WindowNumber == 0 && Diagram.DiagramEmpty && (!Diagram.TextItems.empty() || !Diagram.Objects.empty()))
+    Diagram.DiagramEmpty = false;
+  // Measured as on screen, so the page shows the window's proportions.
+  const TLayoutContext screen = ScreenLayoutContext();
+  QRect extent(0, 0, 0, 0);
+  for (TDiagramTextItem& item : Diagram.TextItems) {
+    if (item.Window != WindowNumber || item.Pending) continue;
+    if (item.Rect.Right >= kUnmeasured || item.Rect.Bottom >= kUnmeasured) {
+      TItemLayout ignored;
+      LayoutTextItem(item, screen, painter_.Metrics(), ignored);
+    }
+    extent |= QRect(QPoint(item.Rect.Left, item.Rect.Top), QPoint(item.Rect.Right, item.Rect.Bottom));
+  }
+  const bool calc = WindowNumber == 0 && Diagram.CalcButton.Visible && !Diagram.DiagramEmpty;
+  const QRect calcRect(QPoint(Diagram.CalcButton.Left, Diagram.CalcButton.Top), CalcButton->sizeHint());
+  if (calc) extent |= calcRect;
+
+  double scale = page.DpiX / 96.0;
+  const int32_t top = page.NextLineTop();
+  const double sx = extent.width() * scale / std::max(1, page.PageWidth - page.LeftMargin - page.RightMargin);
+  const double sy = extent.height() * scale / std::max(1.0, page.PageHeight - 1.2 * page.DpiY);
+  if (sx > 1 || sy > 1) scale /= std::max(sx, sy);  // never enlarged beyond its true size
+  const auto near = [](double v) { return static_cast<int32_t>(std::nearbyint(v)); };
+  const int32_t x0 = (page.PageWidth - near(extent.width() * scale)) / 2 - near(extent.left() * scale);
+  const auto map = [&](int32_t x, int32_t y) {
+    return QPoint(near(x * scale) + x0, near((y - extent.top()) * scale) + top);
+  };
+
+  canvas.save();
+  const TLayoutContext print{screen.GreekNames, screen.SolutionCurrent, true, scale};
+  for (const TDiagramTextItem& item : Diagram.TextItems) {
+    if (item.Window != WindowNumber || item.Pending) continue;
+    TDiagramTextItem placed = item;
+    const QPoint at = map(item.Rect.Left, item.Rect.Top);
+    placed.Rect = {static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), kUnmeasured, kUnmeasured};
+    painter_.PrintItem(canvas, placed, print, page.Colour);
+  }
+  if (calc) {
+    const QPoint at = map(calcRect.left(), calcRect.top());
+    const QRect button(at, QSize(near(calcRect.width() * scale), near(calcRect.height() * scale)));
+    canvas.setPen(Qt::black);
+    canvas.setBrush(QColor(0xC0, 0xC0, 0xC0));
+    canvas.drawRoundedRect(button, near(5 * scale), near(5 * scale));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, near(12 * scale)));
+    canvas.setFont(font);
+    canvas.drawText(button, Qt::AlignCenter, QString::fromStdString(Diagram.CalcButton.Caption));
+  }
+  canvas.restore();
+  page.Finish(near(extent.height() * scale) / std::max(1, page.LineHeight));
 }
 
 int32_t TDiagramForm::ItemAt(QPoint content) const {

@@ -52,12 +52,31 @@ class TDiagramPainter {
   // Paints the window's items; returns the box round everything drawn.
   QRect Paint(QPainter& painter, int32_t window, const QRect& exposed, const TLayoutContext& context);
   TQtFontMetrics& Metrics() { return metrics_; }
+  // Lays out and paints a copy of an item whose Rect holds its printed place;
+  // without colour the text is black on white.
+  void PrintItem(QPainter& painter, TDiagramTextItem item, const TLayoutContext& context, bool colour);
 
  private:
   void PaintItem(QPainter& painter, const TDiagramTextItem& item, const TItemLayout& layout);
   std::vector<TItemLayout> layouts_;
   std::vector<char> laid_;
   TQtFontMetrics metrics_;
+};
+
+// The page a Diagram window prints on, in the job's device pixels.
+struct TDiagramPrintPage {
+  int32_t PageWidth = 0;
+  int32_t PageHeight = 0;
+  int32_t LeftMargin = 0;
+  int32_t RightMargin = 0;
+  int32_t DpiX = 96;
+  int32_t DpiY = 96;
+  int32_t LineHeight = 1;
+  bool Colour = false;
+  // Moves one line down and answers the top of the picture.
+  std::function<int32_t()> NextLineTop;
+  // Moves the print position past the picture's lines.
+  std::function<void(int32_t lines)> Finish;
 };
 
 class TDiagramForm;
@@ -122,6 +141,9 @@ class TDiagramForm : public TGForm {
   void ResetWindow();
 
   void PaintDiagram(QPainter& painter, const QRect& exposed);
+  // The window's items at their true size, or smaller to fit the page,
+  // centred across the page from the current print line.
+  void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
   void DoubleClickAt(QPoint content);
 

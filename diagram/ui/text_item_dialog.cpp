@@ -10,7 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include "core/text_codec.h"
 #include "diagram/ui/diagram_form.h"
 #include "model/program_units.h"
+#include "platform/qt/display_helpers.h"
 #include "platform/qt/window_hooks.h"
 
 namespace kyv {
@@ -260,22 +262,12 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   };
   connect(SubscriptB, &QPushButton::clicked, this, [wrap] { wrap("\\d"); });
   connect(SuperscriptB, &QPushButton::clicked, this, [wrap] { wrap("\\u"); });
+  Grid1 = new TSymbolGrid(this);
+  Grid1->hide();
   int set = 1;
   for (QPushButton* b : {Symbol1B, Symbol2B, Symbol3B}) {
-    auto* menu = new QMenu(b);
-    for (int cell = 1; cell <= 24; ++cell) {
-      QString label;
-      if (set == 3 && cell >= 22) label = QStringList{"dot", "bar", "hat"}[cell - 22];
-      else {
-        const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
-                                   : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
-                                               : kSymbolLetters[cell - 1]);
-        label = set == 3 && cell == 7 ? QStringLiteral("\u00B0") : Utf(std::string(1, code));
-      }
-      menu->addAction(label, this, [this, set, cell] { InsertSymbol(set, cell); });
-    }
-    b->setMenu(menu);
-    ++set;
+    b->setProperty("symbolSet", set++);
+    b->installEventFilter(this);
   }
 
   // Activation.
@@ -479,6 +471,100 @@ void TDiagTextDlg::TakeSize() {
     QApplication::beep();
   }
   item.Rect.Right = item.Rect.Bottom = kUnmeasured;
+}
+
+// ---- The symbol grid ------------------------------------------------------------------------
+
+TSymbolGrid::TSymbolGrid(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Grid1"));
+  setAutoFillBackground(true);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  const int32_t c = Cell();
+  setFixedSize(6 * c + 2, 4 * c + 2);
+}
+
+int32_t TSymbolGrid::Cell() const { return 18 * logicalDpiX() / 96; }
+
+int32_t TSymbolGrid::CellAt(QPoint at) const {
+  const int32_t c = Cell();
+  if (at.x() < 1 || at.y() < 1) return 0;
+  const int32_t column = (at.x() - 1) / c;
+  const int32_t row = (at.y() - 1) / c;
+  if (column > 5 || row > 3) return 0;
+  return column + 6 * row + 1;
+}
+
+QString TSymbolGrid::CellText(int32_t set, int32_t cell) {
+  if (set < 1 || set > 3 || cell < 1 || cell > 24 || (set == 3 && cell >= 22)) return {};
+  const char code = set == 3 ? static_cast<char>(kUsefulSymbols[cell - 1])
+                             : (set == 2 ? static_cast<char>(kSymbolLetters[cell - 1] - 32)
+                                         : kSymbolLetters[cell - 1]);
+  return QString::fromStdString(SymbolToUtf8(code));
+}
+
+void TSymbolGrid::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().button());
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(10);
+  p.setFont(font);
+  p.setPen(palette().buttonText().color());
+  const int32_t c = Cell();
+  for (int32_t cell = 1; cell <= 24; ++cell) {
+    const int32_t column = (cell - 1) % 6;
+    const int32_t row = (cell - 1) / 6;
+    const QRect box(c * column + 1, c * row + 1, c, c);
+    if (SymbolSet == 3 && cell >= 22) {
+      const QPoint mid = box.center();
+      if (cell == 22) {
+        p.setBrush(p.pen().color());
+        p.drawEllipse(mid, 2, 2);
+        p.setBrush(Qt::NoBrush);
+      } else if (cell == 23) {
+        p.drawLine(mid.x() - c / 4, mid.y(), mid.x() + c / 4, mid.y());
+      } else {
+        DrawHatAccent(p, QStringLiteral("x"), mid.x() - c / 4, 1, c / 2, mid.y() + c / 4);
+      }
+      continue;
+    }
+    p.drawText(box, Qt::AlignCenter, CellText(SymbolSet, cell));
+  }
+  if (Highlight > 0) {
+    const int32_t column = (Highlight - 1) % 6;
+    const int32_t row = (Highlight - 1) / 6;
+    p.setPen(palette().highlight().color());
+    p.drawRect(c * column, c * row, c - 1, c - 1);
+  }
+}
+
+bool TDiagTextDlg::eventFilter(QObject* watched, QEvent* event) {
+  auto* button = qobject_cast<QPushButton*>(watched);
+  const int set = button ? button->property("symbolSet").toInt() : 0;
+  if (set == 0) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    Grid1->SymbolSet = set;
+    Grid1->Highlight = 0;
+    // Below the button, kept inside the dialog.
+    QPoint at = button->mapTo(this, QPoint(0, button->height()));
+    at.setX(std::min(at.x(), width() - Grid1->width()));
+    Grid1->move(std::max(0, at.x()), at.y());
+    Grid1->raise();
+    Grid1->show();
+    Grid1->update();
+  } else if (event->type() == QEvent::MouseMove && Grid1->isVisible()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int32_t cell = Grid1->CellAt(Grid1->mapFromGlobal(mouse->globalPosition().toPoint()));
+    if (cell != Grid1->Highlight) {
+      Grid1->Highlight = cell;
+      Grid1->update();
+    }
+  } else if (event->type() == QEvent::MouseButtonRelease && Grid1->isVisible()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int32_t cell = Grid1->CellAt(Grid1->mapFromGlobal(mouse->globalPosition().toPoint()));
+    Grid1->hide();
+    if (cell > 0) InsertSymbol(set, cell);
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TDiagTextDlg::InsertSymbol(int32_t set, int32_t cell) {

@@ -30,6 +30,23 @@ int32_t NewDiagramText(const std::string& text, TDiagramItemKind kind, int32_t w
 // The shared colour dialog with its sixteen custom colours; false when cancelled.
 bool RunSharedColorDialog(QWidget* parent, int32_t& color);
 
+// The grid of 24 symbols a symbol button shows while it is held: 4 rows of 6
+// cells; releasing over a cell inserts it.
+class TSymbolGrid : public QWidget {
+ public:
+  explicit TSymbolGrid(QWidget* parent);
+  int32_t SymbolSet = 1;
+  int32_t Highlight = 0;  // the framed cell, 0 none
+  int32_t Cell() const;   // the cell size in pixels
+  // The cell (1..24) at a point of the grid, 0 outside it.
+  int32_t CellAt(QPoint at) const;
+  // What cell n of a set shows.
+  static QString CellText(int32_t set, int32_t cell);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 class TDiagTextDlg : public QDialog {
   Q_OBJECT
  public:
@@ -54,6 +71,7 @@ class TDiagTextDlg : public QDialog {
   QCheckBox *BoldBox, *ItalicBox, *UnderlineBox;
   QSpinBox *LeftEdit, *TopEdit;
   QPushButton *SubscriptB, *SuperscriptB, *Symbol1B, *Symbol2B, *Symbol3B;
+  TSymbolGrid* Grid1;
   QPushButton *OKBtn, *Apply, *DeleteBtn, *CancelBtn;
 
   int32_t Item() const { return item_; }
@@ -68,6 +86,10 @@ class TDiagTextDlg : public QDialog {
   void DeleteBtnClick();
   void CancelBtnClick();
   void reject() override;
+
+ protected:
+  // A held symbol button drives the grid.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool StoreItem();  // the OK step; false keeps the dialog open

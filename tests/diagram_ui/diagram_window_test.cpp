@@ -9,7 +9,12 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <sstream>
 
 #include "app/session.h"
 #include "app/ui/equations_window.h"
@@ -20,6 +25,10 @@
 #include "core/stop_criteria.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/text_item_dialog.h"
+#include "diagram/ui/hot_area_form.h"
+#include "files/print_engine.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -301,6 +310,168 @@ TEST_F(DiagramWindowTest, AColourChangeOfSelectedItemsLeavesTheirFonts) {
     EXPECT_EQ(Diagram.TextItems[i].FontSize, 10 + i);
     EXPECT_EQ(Diagram.TextItems[i].FontIndex, i);
     EXPECT_EQ(Diagram.TextItems[i].Framed, i % 2);
+  }
+}
+
+// Prints the Diagram alone through File > Print into a PDF; answers the
+// words of page 1 with their left edges in points, read back by pdftotext.
+std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string& pdf) {
+  InstallQtPrintSurface();
+  PrintTarget.PrinterName = kPdfPrinterName;
+  PrintTarget.PdfFileName = pdf;
+  AskPdfFileName = [pdf](QWidget*) { return pdf; };
+  PrintState.PrintAllPages = true;
+  SavedPrintChoice.fill(-1);
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  EXPECT_TRUE(dlg.Boxes[wsDiagram]->isEnabled());
+  dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
+  for (QCheckBox* box : dlg.Boxes)
+    if (box) box->setChecked(false);
+  dlg.Boxes[wsDiagram]->setChecked(true);
+  EXPECT_TRUE(dlg.OKBtnClick());
+  std::string out;
+  if (FILE* pipe = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  std::vector<std::pair<std::string, double>> words;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto x = line.find("xMin=\"");
+    const auto open = line.find('>');
+    const auto close = line.find("</word>");
+    if (line.find("<word") == std::string::npos || x == std::string::npos || close == std::string::npos) continue;
+    words.emplace_back(line.substr(open + 1, close - open - 1), std::stod(line.substr(x + 6)));
+  }
+  return words;
+}
+
+TEST_F(DiagramWindowTest, PrintingPutsTheDiagramWithItsSolutionOnThePage) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  TDiagramTextItem label = VariableItem(dkText, 0, 0, "Pump");
+  label.Rect = {25, 80, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(label);
+  main->DiagramWindow1Click();
+  Open(0);
+  form->theEdit->setText("4");
+  main->Solve1Click();
+  ASSERT_EQ(Var("q")->Value, 12);
+
+  QTemporaryDir dir;
+  auto words = PrintDiagramWords(dir.filePath("d.pdf").toStdString());
+  auto find = [&](const std::string& w) {
+    for (const auto& [text, x] : words)
+      if (text.find(w) != std::string::npos) return x;
+    return -1.0;
+  };
+  EXPECT_GE(find("q=12"), 0) << "the output with its solved value";
+  EXPECT_GE(find("m="), 0);
+  EXPECT_GE(find("Pump"), 0);
+  // A small Diagram keeps its true size (25 pixels = 18.75 points between
+  // equal left edges) and is centred: it starts right of the margin.
+  EXPECT_NEAR(find("Pump"), find("q=12"), 1.0);
+  EXPECT_GT(find("Pump"), 200);
+
+  // One far to the right is shrunk until it fits across the page.
+  TDiagramTextItem far = VariableItem(dkText, 0, 0, "Outlet");
+  far.Rect = {3000, 80, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(far);
+  words = PrintDiagramWords(dir.filePath("e.pdf").toStdString());
+  ASSERT_GE(find("Outlet"), 0);
+  EXPECT_LT(find("Outlet"), 612 - 36);  // inside a Letter page's right margin
+  EXPECT_LT(find("Pump"), 100);
+}
+
+TEST_F(DiagramWindowTest, HotAreaWindowsLiveWithTheirHotAreas) {
+  THotAreaForm unnamed;
+  EXPECT_EQ(unnamed.windowTitle().toStdString(), GetMessageText(442));
+  EXPECT_EQ(unnamed.WindowNumber, -1);
+
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 20);
+  Diagram.HotAreas.push_back({"Pump details", {10, 10, 60, 40}, 1, 0, 0});
+  THotAreaForm* child = CreateHotAreaWindow(1);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(HotAreaWindow(1), child);
+  EXPECT_EQ(child->windowTitle(), QStringLiteral("Pump details"));
+  EXPECT_EQ(child->WindowNumber, 1);
+  EXPECT_FALSE(child->isVisible());
+  EXPECT_TRUE(child->HomeButton->isVisibleTo(child));
+  TDiagramTextItem inside = VariableItem(dkText, 0, 0, "inside");
+  inside.Window = 1;
+  Diagram.TextItems.push_back(inside);
+
+  // Closing an active child hides it and brings the main Diagram back.
+  main->DiagramWindow1Click();
+  child->show();
+  main->MdiArea->setActiveSubWindow(child);
+  ASSERT_EQ(main->MdiArea->activeSubWindow(), child);
+  child->close();
+  EXPECT_EQ(HotAreaWindow(1), child);
+  EXPECT_FALSE(child->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+
+  // Clearing the child empties it but keeps its hot area and window.
+  ui.answers = {platform::mrYes};
+  child->Clear();
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Window, 0);
+  EXPECT_EQ(Diagram.HotAreas.size(), 1u);
+  EXPECT_EQ(HotAreaWindow(1), child);
+
+  // Clearing the main window frees every hot area with its window.
+  QPointer<THotAreaForm> watched = child;
+  ui.answers = {platform::mrYes};
+  form->Clear();
+  EXPECT_TRUE(Diagram.HotAreas.empty());
+  EXPECT_EQ(HotAreaWindow(1), nullptr);
+  EXPECT_TRUE(watched.isNull());
+
+  // A new problem frees them too.
+  Diagram.HotAreas.push_back({"Valve", {10, 10, 60, 40}, 1, 0, 0});
+  watched = CreateHotAreaWindow(1);
+  main->ResetDiagramWindow();
+  EXPECT_EQ(HotAreaWindow(1), nullptr);
+  EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(DiagramWindowTest, HoldingASymbolButtonShowsTheGridAndReleasingInsertsTheCell) {
+  main->DiagramWindow1Click();
+  TDiagTextDlg dialog(form, -1);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_FALSE(dialog.Grid1->isVisible());
+  const int cell = dialog.Grid1->Cell();
+  struct Case {
+    QPushButton* button;
+    int column, row;  // -1: released outside the grid
+    const char* inserted;
+    QString shown;    // what the grid shows in that cell
+  } cases[] = {
+      {dialog.Symbol1B, 2, 0, "\\sg\\", QStringLiteral("\u03B3")},
+      {dialog.Symbol2B, 5, 3, "\\sW\\", QStringLiteral("\u03A9")},
+      {dialog.Symbol3B, 0, 1, "\xB0", QStringLiteral("\u00B0")},
+      {dialog.Symbol3B, 1, 1, "\\s\xB6\\", QStringLiteral("\u2202")},
+      {dialog.Symbol3B, 4, 3, "\\_", QString()},
+      {dialog.Symbol1B, -1, -1, "", QString()},
+  };
+  for (const Case& c : cases) {
+    dialog.TextEdit->setText(QStringLiteral("T"));
+    dialog.TextEdit->setCursorPosition(1);
+    QTest::mousePress(c.button, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(dialog.Grid1->isVisible());
+    const QPoint inGrid = c.column < 0 ? QPoint(-40, -40) : QPoint(c.column * cell + cell / 2, c.row * cell + cell / 2);
+    const QPoint release = c.button->mapFromGlobal(dialog.Grid1->mapToGlobal(inGrid));
+    if (c.column >= 0) {
+      EXPECT_EQ(TSymbolGrid::CellText(dialog.Grid1->SymbolSet, c.column + 6 * c.row + 1), c.shown);
+    }
+    QTest::mouseRelease(c.button, Qt::LeftButton, {}, release);
+    EXPECT_FALSE(dialog.Grid1->isVisible());
+    EXPECT_EQ(dialog.TextEdit->text(), QStringLiteral("T") + QString::fromLatin1(c.inserted)) << c.inserted;
   }
 }
 

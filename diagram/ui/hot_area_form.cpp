@@ -1,0 +1,81 @@
+#include "diagram/ui/hot_area_form.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/text_codec.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgInputParameters = 442;
+
+// By hot-area position less one.
+std::vector<QPointer<THotAreaForm>> Windows;
+
+}  // namespace
+
+THotAreaForm::THotAreaForm(QWidget* parent) : TDiagramForm(parent) {
+  WindowNumber = -1;  // until its creator names the hot area
+  ParentWindow = 0;
+  setWindowTitle(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgInputParameters))));
+  HomeButton = new QPushButton(QStringLiteral("Home"), Canvas);
+  HomeButton->setObjectName(QStringLiteral("HomeButton"));
+  HomeButton->move(5, 5);
+  HomeButton->show();
+  connect(HomeButton, &QPushButton::clicked, this, [] {
+    if (TDiagramForm* main = MainDiagramForm()) {
+      main->show();
+      if (main->mdiArea()) main->mdiArea()->setActiveSubWindow(main);
+    }
+  });
+  hide();
+}
+
+void THotAreaForm::closeEvent(QCloseEvent* event) {
+  const bool wasActive = mdiArea() && mdiArea()->activeSubWindow() == this;
+  TDiagramForm::closeEvent(event);
+  if (!wasActive) return;
+  if (TDiagramForm* main = MainDiagramForm()) {
+    main->show();
+    if (main->mdiArea()) main->mdiArea()->setActiveSubWindow(main);
+  }
+}
+
+THotAreaForm* CreateHotAreaWindow(int32_t n) {
+  if (n < 1 || n > static_cast<int32_t>(Diagram.HotAreas.size())) return nullptr;
+  auto* form = new THotAreaForm;
+  const THotArea& area = Diagram.HotAreas[static_cast<std::size_t>(n - 1)];
+  form->WindowNumber = n;
+  form->ParentWindow = area.AccessedFrom;
+  if (!area.Name.empty()) form->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(area.Name)));
+  if (TDiagramForm* main = MainDiagramForm(); main && main->mdiArea()) {
+    main->mdiArea()->addSubWindow(form);
+    QObject::connect(main->mdiArea(), &QMdiArea::subWindowActivated, form, [form](QMdiSubWindow* active) {
+      if (active == form) form->RemoveLostItems();
+    });
+  }
+  form->hide();
+  if (Windows.size() < static_cast<std::size_t>(n)) Windows.resize(static_cast<std::size_t>(n));
+  if (Windows[static_cast<std::size_t>(n - 1)]) delete Windows[static_cast<std::size_t>(n - 1)].data();
+  Windows[static_cast<std::size_t>(n - 1)] = form;
+  return form;
+}
+
+THotAreaForm* HotAreaWindow(int32_t n) {
+  if (n < 1 || n > static_cast<int32_t>(Windows.size())) return nullptr;
+  return Windows[static_cast<std::size_t>(n - 1)].data();
+}
+
+void DisposeHotAreaWindows() {
+  for (QPointer<THotAreaForm>& form : Windows) delete form.data();
+  Windows.clear();
+}
+
+}  // namespace kyv
