@@ -22,6 +22,7 @@
 #include "model/program_units.h"
 #include "platform/qt/qt_text.h"
 #include "results/default_info.h"
+#include "results/ui/info_grid.h"
 
 namespace kyv {
 
@@ -30,35 +31,6 @@ std::string LastDVIFileName;
 namespace {
 
 const int32_t kLimitFormat = PackDisplayFormat(2, 4);
-
-class TDefaultGrid : public QTableWidget {
- public:
-  using QTableWidget::QTableWidget;
-
-  // Moving the current cell away and back ends the cell editor with its text.
-  void CommitEdit() {
-    if (state() != QAbstractItemView::EditingState) return;
-    const QModelIndex at = currentIndex();
-    setCurrentIndex(QModelIndex());
-    setCurrentIndex(at);
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      if (state() != QAbstractItemView::EditingState) {
-        event->ignore();  // the dialog's OK
-        return;
-      }
-      // Enter ends the cell's editing and moves to the next row.
-      const int row = std::min(currentRow() + 1, rowCount() - 1);
-      setCurrentCell(row, currentColumn());
-      event->accept();
-      return;
-    }
-    QTableWidget::keyPressEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -69,7 +41,7 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : QDialog(parent) {
   TableCopy = DefaultVarInfoTable;
   if (LastDVIFileName.empty()) LastDVIFileName = DefaultsFile.DefaultVarInfoFileName;
 
-  Grid = new TDefaultGrid(26, 7, this);
+  Grid = new TInfoGrid(26, 7, this);
   Grid->setObjectName("Grid");
   Grid->setHorizontalHeaderLabels({"First\nLetter", "Guess", "Lower", "Upper", "Display", "", "Units"});
   Grid->verticalHeader()->hide();
@@ -233,7 +205,7 @@ void TDVarInfoDlg::ChooseDigits(int32_t row, int32_t digits) {
 
 bool TDVarInfoDlg::Apply() {
   committing_ = true;
-  static_cast<TDefaultGrid*>(Grid)->CommitEdit();
+  static_cast<TInfoGrid*>(Grid)->CommitEdit();
   committing_ = false;
   if (PendingCol >= 1) {
     BeepOnce();

@@ -41,6 +41,7 @@
 #include "results/variable_rename.h"
 #include "tables/arrays_table.h"
 #include "tables/table_model.h"
+#include "results/ui/info_grid.h"
 
 namespace kyv {
 
@@ -65,35 +66,6 @@ bool ShiftCtrl(Qt::KeyboardModifiers m) {
   return m.testFlag(Qt::ShiftModifier) && m.testFlag(Qt::ControlModifier);
 }
 
-// A grid whose Enter moves to the next row while a cell is edited.
-class TVarInfoGrid : public QTableWidget {
- public:
-  using QTableWidget::QTableWidget;
-
-  // Moving the current cell away and back ends the cell editor with its text.
-  void CommitEdit() {
-    if (state() != QAbstractItemView::EditingState) return;
-    const QModelIndex at = currentIndex();
-    setCurrentIndex(QModelIndex());
-    setCurrentIndex(at);
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      if (state() != QAbstractItemView::EditingState) {
-        event->ignore();  // the dialog's OK
-        return;
-      }
-      // Enter ends the cell's editing and moves to the next row.
-      const int row = std::min(currentRow() + 1, rowCount() - 1);
-      setCurrentCell(row, currentColumn());
-      event->accept();
-      return;
-    }
-    QTableWidget::keyPressEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -125,7 +97,7 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
   top->addWidget(OpenVarInfoFile);
   top->addWidget(SaveVarInfoFile);
 
-  Grid = new TVarInfoGrid(0, 8, this);
+  Grid = new TInfoGrid(0, 8, this);
   Grid->setObjectName("Grid");
   Grid->setHorizontalHeaderLabels({"Variable", "Guess", "Lower", "Upper", "Display", "", "", "Units"});
   Grid->verticalHeader()->hide();
@@ -611,7 +583,7 @@ void TVarInfoDlg::RecordMacroLines() {
 
 bool TVarInfoDlg::OKBtnClick() {
   committing_ = true;
-  static_cast<TVarInfoGrid*>(Grid)->CommitEdit();
+  static_cast<TInfoGrid*>(Grid)->CommitEdit();
   committing_ = false;
   if (PendingCol >= 1) {
     BeepOnce();
