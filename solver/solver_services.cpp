@@ -7,6 +7,7 @@
 #include "solver/integral_table.h"
 #include "solver/integration.h"
 #include "solver/solve_sequence.h"
+#include "solver/uncertainty.h"
 #include "solver/units.h"
 #include "tables/table_cells.h"
 
@@ -35,6 +36,7 @@ void InstallSolveSteps() {
   BuildIntegralTableWindow = &BuildIntegralTable;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
+  InstallUncertaintySteps();
 }
 
 }  // namespace kyv
