@@ -78,6 +78,34 @@ Extended AbsoluteUncertainty(const TVariableRecord& v) {
   return v.Relative ? v.Uncertainty * v.Value : v.Uncertainty;
 }
 
+void SetUncertaintySource(int32_t measured, int32_t source) {
+  if (source > 0)
+    Setup().Sources[measured] = source;
+  else
+    Setup().Sources[measured] = 0;
+  for (int32_t k = 1; k <= std::min(Setup().Values[1], kMaxMeasuredVariables); ++k)
+    if (Setup().Measured[k].Variable == measured) Setup().Measured[k].SecondIndex = source;
+}
+
+int32_t UncertaintySource(int32_t measured) {
+  const auto it = Setup().Sources.find(measured);
+  if (it != Setup().Sources.end()) return ValidMain(it->second) ? it->second : 0;
+  for (int32_t k = 1; k <= std::min(Setup().Values[1], kMaxMeasuredVariables); ++k)
+    if (Setup().Measured[k].Variable == measured && ValidMain(Setup().Measured[k].SecondIndex))
+      return Setup().Measured[k].SecondIndex;
+  return 0;
+}
+
+Extended MeasuredUncertainty(int32_t index) {
+  if (!ValidMain(index)) return 0;
+  const TVariableRecord& v = Model.MainProgramUnit->Variable(index);
+  const int32_t source = UncertaintySource(index);
+  if (!ValidMain(source)) return AbsoluteUncertainty(v);
+  TVariableRecord named = v;
+  named.Uncertainty = Model.MainProgramUnit->Variable(source).Value;
+  return AbsoluteUncertainty(named);
+}
+
 Extended PartialDerivative(Extended y1, Extended y2, Extended x1, Extended x2) {
   if (x1 == x2) return 0;
   return (y1 - y2) / (x1 - x2);
@@ -108,8 +136,10 @@ void SetUncertaintySetup(int32_t calculated, const std::vector<int32_t>& measure
   for (int32_t index : measured) {
     if (k >= kMaxMeasuredVariables) break;
     ++k;
+    const int32_t source = UncertaintySource(index);
     Setup().Measured[k].Variable = index;
     Setup().Measured[k].Uncertainty = 0;
+    Setup().Measured[k].SecondIndex = source;
     if (ValidMain(index)) main->Variable(index).MeasuredOrder = static_cast<int16_t>(k);
   }
   Setup().Values[1] = k;
@@ -160,7 +190,7 @@ bool PropagateUncertainty() {
     const Extended partial = PartialDerivative(y1, y2, x1, x2);
     Setup().Measured[k + 1].Uncertainty = partial;
     RestoreValues(*main, base);
-    const Extended u = partial * AbsoluteUncertainty(m);
+    const Extended u = partial * MeasuredUncertainty(measured[k]);
     sum += u * u;
   }
   RestoreValues(*main, base);
@@ -213,7 +243,7 @@ void TableRunUncertainty() {
     if (Err.CalcErrorCode > 0) return;
     const Extended partial = PartialDerivative(y1, y2, x1, x2);
     Setup().Measured[k + 1].Uncertainty = partial;
-    const Extended u = partial * AbsoluteUncertainty(m);
+    const Extended u = partial * MeasuredUncertainty(measured[k]);
     sum += u * u;
   }
   y.Uncertainty = std::sqrt(sum);

@@ -24,6 +24,14 @@ void PerturbMeasured(Extended x, Extended& up, Extended& down);
 // unspecified uncertainty counts as 0 (it adds nothing to the sum).
 Extended AbsoluteUncertainty(const TVariableRecord& v);
 
+// A measured variable's uncertainty may be given by another main-program
+// variable, whose value is read at each run: 0 clears it.
+void SetUncertaintySource(int32_t measured, int32_t source);
+int32_t UncertaintySource(int32_t measured);
+// The absolute uncertainty of main-program variable `index` now, its source
+// variable's value when it has one.
+Extended MeasuredUncertainty(int32_t index);
+
 // The derivative from two solves; 0 when the limits left both steps at the
 // same value, where no difference can be taken.
 Extended PartialDerivative(Extended y1, Extended y2, Extended x1, Extended x2);

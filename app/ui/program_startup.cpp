@@ -43,6 +43,7 @@
 #include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
 #include "solver/ui/solve_table_dialog.h"
+#include "solver/ui/uncertainty_dialogs.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
 
@@ -143,6 +144,7 @@ int RunProgram(int argc, char** argv) {
       solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
     InstallTableWindows(main.MdiArea);
     InstallSolveTableDialog(&main);
+    InstallUncertaintyDialogs(&main);
     InstallTableMenuCommands(&main);
     if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
       formatted->ShowEquationText = [&main](int32_t start, int32_t end) {
