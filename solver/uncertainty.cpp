@@ -155,6 +155,8 @@ bool PropagateUncertainty() {
   if (!main || !ValidMain(calculated)) return false;
   Model.CurrentProgramUnit = main;
   const std::vector<int32_t> measured = UncertaintyMeasuredVariables();
+  // The time limit of the stop criteria counts from here.
+  Solver.SolveStartTick = Solver.LastProgressTime = SolverNow();
 
   CheckAllGuessLimits();
   if (Err.CalcErrorCode <= 0) BlockAllProgramUnits();
