@@ -364,7 +364,9 @@ void TUncert::FillCalculatedList() {
   IncludeBtn->setVisible(!table_);
   int selected = 0;
   for (int k = 0; k < ListBox1->count(); ++k)
-    if (main->Variable(ItemVariable(ListBox1->item(k))).MeasuredOrder == 0) selected = k;
+    if (const int32_t index = ItemVariable(ListBox1->item(k));
+        main->Variable(index).MeasuredOrder == 0 || index == UncertaintyCalculatedVariable())
+      selected = k;
   if (ListBox1->count() > 0) ListBox1->setCurrentRow(selected);
   ListBox1Click();
 }
