@@ -218,6 +218,19 @@ void TableRunUncertainty() {
   TVariableRecord& y = main->Variable(calculated);
   const std::vector<Extended> base = SaveValues(*main);
   const std::vector<int32_t> measured = UncertaintyMeasuredVariables();
+  const int32_t run = Solver.CurrentTableRun;
+  // An uncertainty given by a variable is read from its column in this run.
+  for (int32_t index : measured) {
+    const int32_t source = UncertaintySource(index);
+    if (source <= 0) continue;
+    const TTableEntry* table = Tables.Display(tkParametric).Shown;
+    const int32_t column = FindParametricColumn(source);
+    const TTableColumn* c = table && column > 0 ? table->Columns[column - 1].get() : nullptr;
+    if (!c || run < 1 || run > static_cast<int32_t>(c->Entered.size()) || !c->Entered[run - 1]) {
+      SetError(kErrUncertaintySourceEmpty, main->Variable(source).Name, std::to_string(run));
+      return;
+    }
+  }
   Extended sum = 0;
   for (std::size_t k = 0; k < measured.size(); ++k) {
     TVariableRecord& m = main->Variable(measured[k]);
@@ -252,7 +265,6 @@ void TableRunUncertainty() {
   y.Relative = 0;
   if (BuiltInCalls.UncertaintyUsed) SolveProgramUnit();
   TTableDisplay& d = Tables.Display(tkParametric);
-  const int32_t run = Solver.CurrentTableRun;
   if (run >= 1 && run <= static_cast<int32_t>(d.RunUncertainties.size())) d.RunUncertainties[run - 1] = y.Uncertainty;
 }
 

@@ -16,6 +16,7 @@ struct TVariableRecord;
 
 inline constexpr int32_t kMaxMeasuredVariables = 30;
 inline constexpr int32_t kErrUncertaintyBand = 579;
+inline constexpr int32_t kErrUncertaintySourceEmpty = 599;
 
 // The two perturbed values of a measured value x.
 void PerturbMeasured(Extended x, Extended& up, Extended& down);
@@ -56,7 +57,8 @@ Extended UncertaintyPartial(int32_t k);
 bool PropagateUncertainty();
 
 // The table form's step after a run's solve; leaves 579 pending when a
-// perturbed value is moved by the limits.
+// perturbed value is moved by the limits, 599 when a variable that gives an
+// uncertainty has no value in the run's row.
 void TableRunUncertainty();
 
 // Installs TableRunUncertainty as Solve Table's uncertainty hook.

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "model/solve_state.h"
+#include "model/variables.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
 #include "solver/uncertainty.h"
@@ -93,6 +94,35 @@ TEST_F(UncertaintyTableTest, AMeasuredValueOnItsLimitStopsTheRunsWith579) {
             "The uncertainty band crosses the bounds for variable x.  Check the lower and upper bounds "
             "for this variable.");
   EXPECT_NEAR(Tables.Display(tkParametric).RunUncertainties[0], 0.0223607, 1E-6);
+}
+
+// An uncertainty given by a column's variable is read in each run; a run
+// whose cell is empty stops the table with 599.
+TEST_F(UncertaintyTableTest, AnUncertaintyNamedByAColumnIsReadInEachRun) {
+  Solver.UncertaintyRunning = Solver.UncertaintyShown = true;
+  CompileOnly("F = k*x^2");
+  const int16_t k = static_cast<int16_t>(FindVariableIndex("k")), x = static_cast<int16_t>(FindVariableIndex("x")),
+                f = static_cast<int16_t>(FindVariableIndex("F"));
+  const int16_t dx = static_cast<int16_t>(FindOrAddVariable("dx", 0));
+  ASSERT_TRUE(NewTable(tkParametric, 3, 4, "Table 1", {k, x, dx, f}));
+  const Extended cells[3][3] = {{50, 0.1L, 0.001L}, {50, 0.1L, 0.002L}, {50, 0.1L, EmptyValue}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (cells[r][c] != EmptyValue) SetmyCell(tkParametric, 0, -1, 1, c + 1, r + 1, cells[r][c]);
+  Compile.EquationsCompiled = false;
+  Var("x")->Uncertainty = EmptyValue;
+  SetUncertaintySetup(f, {x});
+  SetUncertaintySource(x, dx);
+  Tables.Display(tkParametric).RunUncertainties.assign(3, EmptyValue);
+  Run(1, 3);
+  EXPECT_EQ(Err.CalcErrorCode, kErrUncertaintySourceEmpty);
+  ASSERT_FALSE(SolveTableState.Shown.empty());
+  EXPECT_EQ(SolveTableState.Shown.back().second,
+            "A value for dx must be provided in the run 3 of the Parametric table in order to do the "
+            "uncertainty calculations.");
+  const auto& u = Tables.Display(tkParametric).RunUncertainties;
+  EXPECT_NEAR(u[0], 0.01, 1E-7);  // dF/dx = 10
+  EXPECT_NEAR(u[1], 0.02, 1E-7);
 }
 
 }  // namespace
