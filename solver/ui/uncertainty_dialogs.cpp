@@ -142,7 +142,14 @@ void TMeasuredUncertainties::LoadGrid() {
       }());
     }
     (v.Relative ? relative : absolute) = shown;
-    const std::string texts[5] = {v.Name, ValueText(v), v.Units, absolute, relative};
+    // The table form shows the value of the first run's row; a variable
+    // without a value shows none.
+    TVariableRecord shownValue = v;
+    if (table_)
+      if (const TTableColumn* c = ColumnOf(index); c && EnteredInRow(*c, std::max(1, Tables.ParametricRunRange[0])))
+        shownValue.Value = c->Values[std::max(1, Tables.ParametricRunRange[0]) - 1];
+    const bool hasValue = shownValue.Value < EmptyValue;
+    const std::string texts[5] = {v.Name, hasValue ? ValueText(shownValue) : std::string(), v.Units, absolute, relative};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(ToQString(texts[c]));
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -224,9 +231,14 @@ void TMeasuredUncertainties::CellClicked(int row, int column) {
   const bool toRelative = column == kColRelative && !v.Relative;
   const bool toAbsolute = column == kColAbsolute && v.Relative;
   if (!toRelative && !toAbsolute) return;
-  if (Specified(v) && UncertaintySource(measured_[row]) == 0) {
-    if (toRelative && v.Value != 0) v.Uncertainty /= v.Value;
-    if (toAbsolute) v.Uncertainty *= v.Value;
+  // The value a switch scales by: the first run's in the table form.
+  Extended value = v.Value;
+  if (table_)
+    if (const TTableColumn* c = ColumnOf(measured_[row]); c && EnteredInRow(*c, std::max(1, Tables.ParametricRunRange[0])))
+      value = c->Values[std::max(1, Tables.ParametricRunRange[0]) - 1];
+  if (Specified(v) && UncertaintySource(measured_[row]) == 0 && value < EmptyValue && std::isfinite(value)) {
+    if (toRelative && value != 0) v.Uncertainty /= value;
+    if (toAbsolute) v.Uncertainty *= value;
   }
   v.Relative = toRelative ? 1 : 0;
   LoadGrid();
