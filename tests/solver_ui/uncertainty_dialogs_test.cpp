@@ -127,26 +127,43 @@ TEST_F(UncertaintyDialogsTest, GridEntriesAreCheckedWhenTheCellIsLeft) {
 }
 
 TEST_F(UncertaintyDialogsTest, AClickInTheOtherColumnSwitchesBetweenAbsoluteAndRelative) {
-  Prepare("F = k*x^2\nk = 50\nx = 10");
-  Model.CurrentProgramUnit = Model.MainProgramUnit;
-  SolveSingleUnknownEquations(1);
-  Var("x")->Uncertainty = 0.5L;
-  TMeasuredUncertainties grid({Index("x")}, false);
-  grid.show();
-  auto click = [&](int column) {
-    const QRect r = grid.Grid->visualItemRect(grid.Grid->item(0, column));
-    QTest::mouseClick(grid.Grid->viewport(), Qt::LeftButton, {}, r.center());
+  struct Case {
+    const char* model;
+    Extended uncertainty;
+    uint8_t relative;
+    int column;  // clicked
+    Extended switched;
+    const char* shown;
   };
-  click(4);
-  EXPECT_EQ(Var("x")->Relative, 1);
-  EXPECT_NEAR(Var("x")->Uncertainty, 0.05, 1E-15);
-  EXPECT_EQ(grid.Grid->item(0, 4)->text(), "0.05");
-  EXPECT_EQ(grid.Grid->item(0, 3)->text(), "");
-  click(3);
-  EXPECT_EQ(Var("x")->Relative, 0);
-  EXPECT_NEAR(Var("x")->Uncertainty, 0.5, 1E-15);
-  QTest::mouseClick(grid.Cancel, Qt::LeftButton);
-  EXPECT_EQ(Var("x")->Uncertainty, 0.5L);
+  const Case cases[] = {{"F = k*x^2\nk = 50\nx = 10", 0.5L, 0, 4, 0.05L, "0.05"},
+                        {"F = k*x^2\nk = 50\nx = 0.1", 0.01L, 1, 3, 0.001L, "0.001"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    Prepare(c.model);
+    Model.CurrentProgramUnit = Model.MainProgramUnit;
+    SolveSingleUnknownEquations(1);
+    Var("x")->Uncertainty = c.uncertainty;
+    Var("x")->Relative = c.relative;
+    TMeasuredUncertainties grid({Index("x")}, false);
+    grid.show();
+    auto click = [&](int column) {
+      const QRect r = grid.Grid->visualItemRect(grid.Grid->item(0, column));
+      QTest::mouseClick(grid.Grid->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    click(c.column);
+    EXPECT_EQ(Var("x")->Relative, 1 - c.relative);
+    EXPECT_NEAR(Var("x")->Uncertainty, c.switched, 1E-15);
+    EXPECT_EQ(grid.Grid->item(0, c.column)->text(), c.shown);
+    EXPECT_EQ(grid.Grid->item(0, 7 - c.column)->text(), "");
+    click(7 - c.column);
+    EXPECT_EQ(Var("x")->Relative, c.relative);
+    EXPECT_NEAR(Var("x")->Uncertainty, c.uncertainty, 1E-15);
+    // Cancel puts back what the dialog found.
+    click(c.column);
+    QTest::mouseClick(grid.Cancel, Qt::LeftButton);
+    EXPECT_EQ(Var("x")->Uncertainty, c.uncertainty);
+    EXPECT_EQ(Var("x")->Relative, c.relative);
+  }
 }
 
 }  // namespace
