@@ -105,12 +105,21 @@ TEST_F(UncertaintyTest, UnspecifiedUncertaintyAndEqualClampedStepsAddNothing) {
 
 // The UNCERTAINTY function returns the new uncertainty after the propagation.
 TEST_F(UncertaintyTest, UncertaintyFunctionSeesTheResult) {
-  Prepare("F = k*x^2\nk = 50\nx = 0.1\nU = UNCERTAINTY(F)/F");
-  Measure("k", 2, false);
-  Measure("x", 0.001L, false);
-  SetUncertaintySetup(Index("F"), {Index("k"), Index("x")});
-  ASSERT_TRUE(PropagateUncertainty());
-  EXPECT_NEAR(Value("U"), 0.0447214, 1E-7);
+  struct Case {
+    const char* equation;
+    Extended value;
+  };
+  for (const Case c : {Case{"U = UNCERTAINTY(F)/F", 0.0447214L}, Case{"U = UNCERTAINTY(F)", 0.0223607L},
+                       Case{"U = 2*uncertainty('F')", 0.0447214L}}) {
+    SCOPED_TRACE(c.equation);
+    Prepare(std::string("F = k*x^2\nk = 50\nx = 0.1\n") + c.equation);
+    Measure("k", 2, false);
+    Measure("x", 0.001L, false);
+    SetUncertaintySetup(Index("F"), {Index("k"), Index("x")});
+    ASSERT_TRUE(PropagateUncertainty());
+    EXPECT_NEAR(Value("U"), c.value, 1E-7);
+    EXPECT_NEAR(Value("F"), 0.5, 1E-12);
+  }
 }
 
 }  // namespace
