@@ -30,8 +30,13 @@ constexpr const char* kPartialsCaption = "Calculating Partial Derivatives";
 // its last partial derivative.
 TUncertaintySettings& Setup() { return UncertaintySettings; }
 
-// A window made from now on says what the steps do.
-void CaptionProgress() { Progress.Caption = kPartialsCaption; }
+// The progress window says what the steps do (activating it again takes
+// the caption); later solves get the window's own caption back.
+void CaptionProgress() {
+  if (Progress.Caption == kPartialsCaption) return;
+  Progress.Caption = kPartialsCaption;
+  if (Progress.Window) CreateProgressWindow();
+}
 
 // Solves the main program as it stands; nothing once an error is pending.
 void SolveAtPoint() {
@@ -241,6 +246,7 @@ void TableRunUncertainty() {
     ClampToVariableLimits(measured[k], x1, moved);
     if (!moved) ClampToVariableLimits(measured[k], x2, moved);
     if (moved) {
+      Progress.Caption.clear();
       RestoreValues(*main, base);
       SetError(kErrUncertaintyBand, m.Name);
       return;
@@ -255,12 +261,16 @@ void TableRunUncertainty() {
     }
     const Extended y2 = y.Value;
     RestoreValues(*main, base);
-    if (Err.CalcErrorCode > 0) return;
+    if (Err.CalcErrorCode > 0) {
+      Progress.Caption.clear();
+      return;
+    }
     const Extended partial = PartialDerivative(y1, y2, x1, x2);
     Setup().Measured[k + 1].Uncertainty = partial;
     const Extended u = partial * MeasuredUncertainty(measured[k]);
     sum += u * u;
   }
+  Progress.Caption.clear();
   y.Uncertainty = std::sqrt(sum);
   y.Relative = 0;
   if (BuiltInCalls.UncertaintyUsed) SolveProgramUnit();
