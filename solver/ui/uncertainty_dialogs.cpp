@@ -57,7 +57,7 @@ void ShowCatalogueMessage(int32_t id, const std::string& a1, const std::string& 
   ShowMessageBox(text, 0, true);
 }
 
-bool Specified(const TVariableRecord& v) { return v.Uncertainty < EmptyValue && std::isfinite(v.Uncertainty); }
+bool HasUncertainty(const TVariableRecord& v) { return v.Uncertainty < EmptyValue && std::isfinite(v.Uncertainty); }
 
 TTableEntry* ShownParametric() { return Tables.Display(tkParametric).Shown; }
 
@@ -134,7 +134,7 @@ void TMeasuredUncertainties::LoadGrid() {
     std::string shown = kUnspecified;
     if (source > 0) {
       shown = Main()->Variable(source).Name;
-    } else if (Specified(v)) {
+    } else if (HasUncertainty(v)) {
       shown = v.Relative ? FormatValue(PackDisplayFormat(kStyleAutomatic, 3), v.Uncertainty) : ValueText([&] {
         TVariableRecord copy = v;
         copy.Value = v.Uncertainty;
@@ -236,7 +236,7 @@ void TMeasuredUncertainties::CellClicked(int row, int column) {
   if (table_)
     if (const TTableColumn* c = ColumnOf(measured_[row]); c && EnteredInRow(*c, std::max(1, Tables.ParametricRunRange[0])))
       value = c->Values[std::max(1, Tables.ParametricRunRange[0]) - 1];
-  if (Specified(v) && UncertaintySource(measured_[row]) == 0 && value < EmptyValue && std::isfinite(value)) {
+  if (HasUncertainty(v) && UncertaintySource(measured_[row]) == 0 && value < EmptyValue && std::isfinite(value)) {
     if (toRelative && value != 0) v.Uncertainty /= value;
     if (toAbsolute) v.Uncertainty *= value;
   }
@@ -248,7 +248,7 @@ void TMeasuredUncertainties::CellClicked(int row, int column) {
 void TMeasuredUncertainties::OKClick() {
   for (int row = 0; row < static_cast<int>(measured_.size()); ++row) {
     const TVariableRecord& v = Main()->Variable(measured_[row]);
-    if (!Specified(v) && UncertaintySource(measured_[row]) == 0) {
+    if (!HasUncertainty(v) && UncertaintySource(measured_[row]) == 0) {
       QApplication::beep();
       Grid->setCurrentCell(row, v.Relative ? kColRelative : kColAbsolute);
       return;
@@ -470,7 +470,7 @@ void TUncert::OKClick() {
     return;
   }
   for (int32_t index : measured) {
-    if (Specified(Main()->Variable(index)) || UncertaintySource(index) > 0) continue;
+    if (HasUncertainty(Main()->Variable(index)) || UncertaintySource(index) > 0) continue;
     const int32_t answer = ShowMessageBox(
         "The uncertainty for each measured variable must be specified.  Do you wish to do that now?", 5, true);
     if (answer == platform::mrYes) {

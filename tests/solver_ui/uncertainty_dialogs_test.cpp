@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -66,6 +67,29 @@ TEST_F(UncertaintyDialogsTest, OkPropagatesAndShowsTheBasePoint) {
   EXPECT_NEAR(Value("F"), 0.5, 1E-12);
   EXPECT_EQ(Value("x"), 0.1L);
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A calculated variable that the given values fix (shown red) moves to the
+// measured list and is then taken as given.
+TEST_F(UncertaintyDialogsTest, ARedVariableMovesToTheMeasuredList) {
+  Prepare("F = k*x^2\nk = 50\nx = 0.1\nG = 2*F + k");
+  TUncert dialog(false);
+  auto red = dialog.ListBox1->findItems("F", Qt::MatchExactly);
+  ASSERT_EQ(red.size(), 1);
+  EXPECT_EQ(red.front()->foreground().color(), QColor(Qt::red));
+  EXPECT_TRUE(dialog.MoveLabel1->isVisibleTo(&dialog));
+  dialog.ListBox1->setCurrentItem(red.front());
+  ASSERT_TRUE(dialog.IncludeBtn->isEnabled());
+  QTest::mouseClick(dialog.IncludeBtn, Qt::LeftButton);
+  EXPECT_TRUE(dialog.ListBox1->findItems("F", Qt::MatchExactly).isEmpty());
+  ASSERT_EQ(dialog.ListBox2->findItems("F", Qt::MatchExactly).size(), 1);
+  Var("F")->Uncertainty = 0.1L;
+  dialog.ListBox1->setCurrentItem(dialog.ListBox1->findItems("G", Qt::MatchExactly).front());
+  QTest::mouseClick(dialog.OK, Qt::LeftButton);
+  ASSERT_EQ(dialog.Result, Index("G"));
+  EXPECT_NEAR(Value("G"), 51, 1E-9);
+  EXPECT_NEAR(Var("G")->Uncertainty, 0.2, 1E-6);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
 }
 
 TEST_F(UncertaintyDialogsTest, ThirtyOneMeasuredVariablesKeepTheDialogOpen) {
