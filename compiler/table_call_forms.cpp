@@ -48,6 +48,7 @@ constexpr int32_t kHelpIntegral = 107;
 constexpr int32_t kHelpLookupFunction = 110;
 constexpr int32_t kHelpConvert = 181;
 constexpr int32_t kHelpInterpolate = 183;
+constexpr int32_t kHelpDifferentiate = 186;
 constexpr int32_t kHelpInterpolate2D = 399;
 
 // A CONVERT factor the evaluator works out: a unit is known only then.
@@ -187,7 +188,7 @@ std::string ResolveColumnArgument(std::string text, int32_t tableCode, int32_t m
     return {};
   }
   if (text[0] == '#') text = "'" + text.substr(1) + "'";
-  if (Chars.NumberStartChars.find(text[0]) != std::string::npos) {
+  if (Chars.NumberStartChars.find(text[0]) != std::string::npos && !ContainsArithmeticOperator(text)) {
     if (mode == 1) {
       SetError(kErrColumnName);
       return {};
@@ -444,10 +445,7 @@ int32_t InterpolateTable(std::string& text, TCall& call, bool tableGiven) {
 
 void CompileInterpolateCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall& call) {
   std::string& text = name.Text;
-  const auto formatError = [] {
-    SetError(kErrFormat, "Interpolate");
-    Err.CalcErrorContext = kHelpInterpolate;
-  };
+  const auto formatError = [&f] { ReportFunctionFormatError(f.SubCode); };
   if (call.Args.size() < 3 || call.Args.size() > 4) return formatError();
   const int32_t table = InterpolateTable(text, call, call.Args.size() == 4);
   if (Err.CalcErrorCode > 0 || table == 0) return;
@@ -592,6 +590,16 @@ void CompileTableSpecialForm(TNameOperand& name, const TBuiltInFunctionRecord& f
     default:
       break;
   }
+}
+
+bool ContainsArithmeticOperator(std::string_view text) {
+  return text.find_first_of("+-*/^") != std::string_view::npos;
+}
+
+void ReportFunctionFormatError(int32_t subCode) {
+  const bool differentiate = subCode >= 4 && subCode <= 6;
+  SetError(kErrFormat, differentiate ? "Differentiate" : "Interpolate");
+  Err.CalcErrorContext = differentiate ? kHelpDifferentiate : kHelpInterpolate;
 }
 
 }  // namespace kyv

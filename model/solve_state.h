@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include "core/kyv_types.h"
 
@@ -56,6 +57,9 @@ struct TUncertaintySettings {
   std::array<bool, 2> Flags{};
   std::array<int32_t, 4> Values{};
   std::array<TMeasuredVariable, 31> Measured{};
+  // Measured variable -> the variable whose value is its uncertainty, for
+  // variables not (or not yet) in Measured.
+  std::map<int32_t, int32_t> Sources;
 };
 
 extern TUncertaintySettings UncertaintySettings;

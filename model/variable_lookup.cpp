@@ -95,6 +95,32 @@ std::string ResolveStringVariable(std::string_view name) {
   return CutText(GetStringValue(static_cast<int32_t>(n)), kNameLength);
 }
 
+int32_t FindSubprogramVariable(std::string_view name, int32_t routine, int32_t& index, Extended& value) {
+  const TRoutineRecord* r = Routine(routine);
+  if (!r) return 0;
+  const std::string key = UpperCase(CutText(std::string(name), kNameLength));
+  for (std::size_t k = 0; k < r->Locals.size(); ++k) {
+    const TLocalVariableRecord* local = r->Locals[k].get();
+    if (!local || local->UpperName != key) continue;
+    index = local->LocalNumber;
+    value = local->Value;
+    return static_cast<int32_t>(k) + 1;
+  }
+  return 0;
+}
+
+std::string ResolveStringVariable(std::string_view name, int32_t routine) {
+  if (routine == 0) return ResolveStringVariable(name);
+  std::string text = CutText(std::string(name), kNameLength);
+  if (text.size() < 2 || text.back() != '$') return text;
+  int32_t index = 0;
+  Extended value = 0;
+  if (FindSubprogramVariable(text, routine, index, value) == 0) return text;
+  const Extended n = std::nearbyint(value);
+  if (n < 2 || n > StringValueCount()) return text;
+  return CutText(GetStringValue(static_cast<int32_t>(n)), kNameLength);
+}
+
 std::string ExpandUnitPrefixedName(std::string_view name) {
   if (name.empty() || name.front() != '@') return std::string(name);
   auto slash = name.find('\\');

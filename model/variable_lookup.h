@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/kyv_types.h"
+
 namespace kyv {
 
 struct TProgramUnit;
@@ -33,6 +35,13 @@ int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine);
 
 // The text of a string variable of the current unit, else the name itself.
 std::string ResolveStringVariable(std::string_view name);
+// The same for a string variable of routine n (1-based); n = 0 is the form above.
+std::string ResolveStringVariable(std::string_view name, int32_t routine);
+
+// Routine n's variable of that name (cut to 30 characters, any case): its
+// position among the routine's locals (1-based), 0 when absent; `index` and
+// `value` get its local number and value.
+int32_t FindSubprogramVariable(std::string_view name, int32_t routine, int32_t& index, Extended& value);
 
 // The display form of a hidden name "@unit\rest": the unit's name, then the
 // rest with its first "." shown as ": ".

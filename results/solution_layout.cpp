@@ -10,6 +10,7 @@
 #include "core/text_helpers.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "results/display_format.h"
 #include "results/solution_text.h"
@@ -262,12 +263,12 @@ void TLayout::DrawLocal(TLocalVariableRecord& local, int32_t column) {
   int32_t unitsWidth = 0;
   if (!local.Units.empty()) {
     const int32_t unitsColumn = valueColumn + valueWidth / m_.CharWidth + 1;
+    // Units that name a string variable are looked up in the local's own routine.
+    const std::string units = ResolveStringVariable(local.Units, local.RoutineNumber);
     if (Options.ShowSubscripts)
-      unitsWidth =
-          Put(TSolutionTextKind::Units, unitsColumn, PlainBracketUnits(local.Units), kStyleBlue);
+      unitsWidth = Put(TSolutionTextKind::Units, unitsColumn, PlainBracketUnits(units), kStyleBlue);
     else
-      unitsWidth =
-          Put(TSolutionTextKind::Text, unitsColumn, "  [" + local.Units + "]", kStyleBlue);
+      unitsWidth = Put(TSolutionTextKind::Text, unitsColumn, "  [" + units + "]", kStyleBlue);
   }
   TSolutionEntry e;
   e.Rect.Left = X(column) - 3;

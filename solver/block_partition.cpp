@@ -353,13 +353,28 @@ std::string GuessMessageName(const std::string& name) {
   return rest + " in module " + unitName;
 }
 
+void ForceValueIntoLimits(int32_t index) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || index < 1 || index > unit->VariableCount()) return;
+  TVariableRecord& v = unit->Variable(index);
+  if (v.IsString) return;
+  if (v.Value < v.Lower)
+    v.Value = v.Lower;
+  else if (v.Value > v.Upper)
+    v.Value = v.Upper;
+}
+
 void CheckGuessLimits(int32_t index) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit || index < 1 || index > unit->VariableCount()) return;
   TVariableRecord& v = unit->Variable(index);
   if (v.IsString) return;
+  // The source's value is first put inside its own limits: a bound or guess
+  // taken from a value its own limits forbid would start the solve outside them.
   auto linked = [&](int16_t source, Extended& field) {
-    if (source >= 1 && source <= unit->VariableCount()) field = unit->Variable(source).Value;
+    if (source < 1 || source > unit->VariableCount()) return;
+    ForceValueIntoLimits(source);
+    field = unit->Variable(source).Value;
   };
   linked(v.LowerSource, v.Lower);
   linked(v.UpperSource, v.Upper);

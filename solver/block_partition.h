@@ -77,7 +77,12 @@ extern TBlockStructure Blocks;
 // The lowest block of a variable of the blocked unit, 0 when unknown.
 int32_t VariableFirstBlock(int32_t variable);
 
-// Copies the variable's linked limits and guess, sets its value to the guess
+// The variable's value (1-based index in the current unit) becomes its lower
+// limit when below it, else its upper limit when above it.
+void ForceValueIntoLimits(int32_t variable);
+
+// Copies the variable's linked limits and guess (each source's value first
+// forced into its own limits), sets its value to the guess
 // and leaves message 52 when the guess lies outside the limits.
 void CheckGuessLimits(int32_t variable);
 // CheckGuessLimits for every unknown of every unit, stopping at the first error.

@@ -341,6 +341,9 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   if (!e.Integrals.empty() || e.ReadsIntegralTable) return false;
   unit.LastEquation = &e;
   if (CallsGlobalReader(e)) return false;
+  // Fixed here, an UNCERTAINTY call would keep the value it had before the
+  // propagation; left to the blocks, the solve after it takes the new one.
+  if (Solver.UncertaintyRunning && UpperCase(e.Text).find("UNCERTAINTY(") != std::string::npos) return false;
 
   const int32_t variables = unit.VariableCount();
   const bool uncertainty = Solver.UncertaintyRunning;

@@ -8,6 +8,7 @@
 #include "solver/integration.h"
 #include "solver/min_max.h"
 #include "solver/solve_sequence.h"
+#include "solver/uncertainty.h"
 #include "solver/units.h"
 #include "tables/table_cells.h"
 
@@ -37,6 +38,7 @@ void InstallSolveSteps() {
   BuildIntegralTableWindow = &BuildIntegralTable;
   StartupHooks.LoadUnitsFile = &LoadUnitsFile;
   StartupHooks.ConvertUnits = &ConvertUnits;
+  InstallUncertaintySteps();
 }
 
 }  // namespace kyv

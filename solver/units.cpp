@@ -19,6 +19,7 @@ TUnitListState UnitDefinitions;
 namespace {
 
 constexpr int32_t kErrUnmatchedParentheses = 1;
+constexpr int32_t kErrSyntax = 3;
 constexpr int32_t kErrUnitsFileFormat = 344;
 constexpr int32_t kErrUnitsFileNumber = 345;
 constexpr int32_t kErrUnknownUnit = 346;
@@ -397,12 +398,45 @@ Extended LookupUnit(const std::string& upperName, TUnitVector& dimensions) {
 
 // ---- Reading unit strings -------------------------------------------------------------------
 
+Extended ParseUnitNumber(const std::string& text) {
+  Extended value = 0;
+  int32_t errorPos = 0;
+  const std::string trimmed = TrimSpaces(text);
+  if (!trimmed.empty()) StrToFloatLocale(trimmed, value, errorPos);
+  if (trimmed.empty() || errorPos != 0) {
+    SetError(kErrSyntax);
+    return EmptyValue;
+  }
+  return value;
+}
+
+void ReplaceUnitRatio(std::size_t at, std::string& text, std::size_t capacity) {
+  const std::size_t close = text.find(')', at + 2);
+  if (close == std::string::npos) {
+    SetError(kErrUnmatchedParentheses);
+    return;
+  }
+  const std::string inside = TrimLeadingSpaces(text.substr(at + 2, close - at - 2));
+  const std::size_t slash = inside.find('/');
+  const Extended numerator = ParseUnitNumber(inside.substr(0, slash));
+  const Extended denominator = slash == std::string::npos ? 1 : ParseUnitNumber(inside.substr(slash + 1));
+  if (ErrorPending()) return;
+  // A zero divisor gives an infinite exponent, which the exponent reader refuses.
+  const std::string exponent = FormatNumber(PackDisplayFormat(kStyleFixed, 5), numerator / denominator);
+  text.replace(at + 1, close - at, exponent);
+  if (text.size() > capacity) text.resize(capacity);
+}
+
 Extended ParseUnitString(const std::string& units, TUnitVector& dimensions) {
   Extended f = 1;
   dimensions = {};
   bool groupNumerator = true;
   int32_t open = 0;
   std::string text = units;
+  // Fractional exponents in parentheses, m^(3/2), become decimal ones first.
+  for (std::size_t at = text.find("^("); at != std::string::npos && !ErrorPending(); at = text.find("^("))
+    ReplaceUnitRatio(at, text, 255);
+  if (ErrorPending()) return 1;
   std::size_t i = 0;
   while (i < text.size() && !ErrorPending()) {
     const char c = text[i];

@@ -6,6 +6,7 @@
 // text. A conversion is a pure factor: temperatures convert as differences.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,13 @@ extern TUnitListState UnitDefinitions;
 void LoadUnitsFile();
 // Empties the list.
 void FreeUnitsList();
+
+// A number of a unit string's exponent; error 3 and EmptyValue when the text
+// is not one.
+Extended ParseUnitNumber(const std::string& text);
+// Rewrites the exponent "^(a/b)" (or "^(a)") that starts at `at` as "^" and
+// a/b with 5 decimals; error 1 without its ")".
+void ReplaceUnitRatio(std::size_t at, std::string& text, std::size_t capacity);
 
 // Reads a unit string: returns its factor to the base units and fills its
 // dimensions. A failure leaves CalcErrorCode set (343, 346 to 351, 376, 1).

@@ -46,6 +46,7 @@
 #include "solver/ui/progress_window.h"
 #include "solver/ui/min_max_dialog.h"
 #include "solver/ui/solve_table_dialog.h"
+#include "solver/ui/uncertainty_dialogs.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
 
@@ -148,6 +149,7 @@ int RunProgram(int argc, char** argv) {
     InstallTableWindows(main.MdiArea);
     InstallSolveTableDialog(&main);
     InstallMinMaxDialog(&main);
+    InstallUncertaintyDialogs(&main);
     InstallTableMenuCommands(&main);
     if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
       formatted->ShowEquationText = [&main](int32_t start, int32_t end) {

@@ -14,6 +14,7 @@
 #include "model/routines.h"
 #include "model/solve_state.h"
 #include "model/variables.h"
+#include "solver/uncertainty.h"
 #include "tables/table_cells.h"
 
 namespace kyv::testing {
@@ -515,6 +516,24 @@ TEST_F(ModelFileTest, TheTextLengthIsCheckedBeforeTheTextIsRead) {
     EXPECT_EQ(ui.boxes[0].text.rfind(c.message, 0), 0u) << ui.boxes[0].text;
     EXPECT_EQ(doc.Text(), "");
   }
+}
+
+// The last propagation's choice of variables, a measured variable's
+// uncertainty given by a variable, and its partial derivative come back.
+TEST_F(RoundTripTest, TheUncertaintySetupComesBack) {
+  BuildModel();
+  SetUncertaintySetup(2, {1});
+  SetUncertaintySource(1, 4);
+  UncertaintySettings.Measured[1].Uncertainty = 2.5L;  // the partial derivative
+  Save("u.kyv");
+  ResetUncertaintySettings();
+  ASSERT_EQ(Open("u.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(UncertaintyCalculatedVariable(), 2);
+  EXPECT_EQ(UncertaintyMeasuredVariables(), std::vector<int32_t>{1});
+  EXPECT_EQ(UncertaintySource(1), 4);
+  EXPECT_EQ(UncertaintyPartial(1), 2.5L);
+  EXPECT_EQ(Main().Variable(1).MeasuredOrder, 1);
 }
 
 TEST_F(RoundTripTest, ADamagedCurveOrUncertaintyStopsTheReading) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text_helpers.h"
+#include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "support/model_fixture.h"
 
@@ -84,6 +85,38 @@ TEST_F(VariableTableTest, StringVariablesStartUnsetAndShowTheirText) {
   EXPECT_EQ(ResolveStringVariable("unknown$"), "unknown$");
   Main().Variable(x).Value = EmptyValue;
   EXPECT_EQ(ResolveStringVariable("x$"), "x$");
+}
+
+// A string variable of a routine is read in that routine; routine 0 is the
+// main program.
+TEST_F(VariableTableTest, StringVariablesOfARoutineAreReadInTheirRoutine) {
+  const int32_t x = FindOrAddVariable("u$", 0);
+  Main().Variable(x).Value = StoreStringValue("'bar'");
+  auto routine = std::make_unique<TRoutineRecord>();
+  auto local = std::make_unique<TLocalVariableRecord>();
+  local->Name = "u$";
+  local->UpperName = "U$";
+  local->LocalNumber = 3;
+  local->Value = StoreStringValue("'kPa'");
+  routine->Locals.push_back(std::move(local));
+  Routines.RoutineTable.push_back(std::move(routine));
+  const int32_t n = static_cast<int32_t>(Routines.RoutineTable.size());
+  struct Case {
+    const char* name;
+    int32_t routine;
+    const char* text;
+  };
+  for (const Case c : {Case{"u$", n, "kPa"}, Case{"U$", n, "kPa"}, Case{"u$", 0, "bar"},
+                       Case{"v$", n, "v$"}, Case{"u", n, "u"}, Case{"u$", n + 1, "u$"}}) {
+    SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.routine));
+    EXPECT_EQ(ResolveStringVariable(c.name, c.routine), c.text);
+  }
+  int32_t index = 0;
+  Extended value = 0;
+  EXPECT_EQ(FindSubprogramVariable("U$", n, index, value), 1);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(FindSubprogramVariable("w", n, index, value), 0);
+  Routines.RoutineTable.pop_back();
 }
 
 TEST_F(VariableTableTest, ArrayElementTakesTheUnitsOfItsArray) {

@@ -140,6 +140,36 @@ TEST_F(BlockPartitionTest, AGuessMayLieOnALimitButNotBeyondIt) {
   EXPECT_EQ(Main().LastEquation, nullptr);
 }
 
+// A linked limit or guess takes its source's value only after that value
+// was forced into the source's own limits.
+TEST_F(BlockPartitionTest, LinkedValuesAreForcedIntoTheirSourcesLimitsFirst) {
+  struct Case {
+    Extended sourceValue, sourceLower, sourceUpper;
+    Extended lower;  // a's lower limit taken from b
+    int32_t code;    // of the guess check of a, whose guess is 11
+  };
+  const Case cases[] = {{12, 0, 10, 10, 0},   // above b's upper limit: 10, and 11 is allowed
+                        {-3, 0, 10, 0, 0},    // below b's lower limit: 0
+                        {5, 0, 10, 5, 0},     // inside: as it is
+                        {13, 12, 20, 13, kErrGuessOutsideLimits}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sourceValue);
+    ClearError();
+    CompileOnly("a + b = 3\na - b = 1");
+    TVariableRecord& a = *Var("a");
+    TVariableRecord& b = *Var("b");
+    b.Value = c.sourceValue;
+    b.Lower = c.sourceLower;
+    b.Upper = c.sourceUpper;
+    a.LowerSource = static_cast<int16_t>(Index("b"));
+    a.Guess = 11;
+    CheckGuessLimits(Index("a"));
+    EXPECT_EQ(a.Lower, c.lower);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+  }
+  ClearError();
+}
+
 TEST_F(BlockPartitionTest, MessagesNameAModulesVariableByItsModule) {
   FindOrCreateProgramUnit("Pump")->Name = "Pump";
   EXPECT_EQ(GuessMessageName("@1\\2.eta"), "eta in module Pump");

@@ -468,5 +468,37 @@ TEST_F(RunTimeConvertTest, UnitsInStringVariablesAreConvertedWhenEvaluated) {
   EXPECT_EQ(Err.MessageArgs[0], "WOMBAT");
 }
 
+// A fractional exponent in parentheses reads as its decimal value; without
+// its ")" the string gives message 1.
+TEST_F(ShippedUnitsTest, FractionalExponentsInParentheses) {
+  struct Case {
+    const char* units;
+    const char* same;  // a string of the same factor and dimensions; null: an error
+    int32_t code;
+  };
+  for (const Case c : {Case{"m^(3/2)", "m^1.5", 0}, Case{"kg^(1/3)", "kg^0.33333", 0},
+                       Case{"s^( -3)", "s^-3", 0}, Case{"N*m^(1/2)/s", "N*m^0.5/s", 0},
+                       Case{"m^(3/2", nullptr, 1}, Case{"kg^(1/3", nullptr, 1},
+                       Case{"m^(x/2)", nullptr, 3}}) {
+    SCOPED_TRACE(c.units);
+    ClearError();
+    TUnitVector v{}, w{};
+    const Extended f = ParseUnitString(c.units, v);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    if (!c.same) {
+      if (c.code == 1) {
+        EXPECT_EQ(GetMessageText(Err.CalcErrorCode), "This equation has unmatched parentheses.");
+      }
+      continue;
+    }
+    ClearError();
+    const Extended g = ParseUnitString(c.same, w);
+    EXPECT_EQ(f, g);
+    EXPECT_EQ(UnitVectorText(v), UnitVectorText(w));
+  }
+  ClearError();
+}
+
 }  // namespace
 }  // namespace kyv
+
