@@ -18,7 +18,9 @@
 #include "model/compile_state.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/solve_state.h"
 #include "platform/qt/window_hooks.h"
+#include "solver/min_max.h"
 #include "results/ui/debug_window.h"
 #include "results/ui/default_info_dialog.h"
 #include "results/ui/residuals_window.h"
@@ -73,6 +75,14 @@ void InstallVariableInfoCommands(TKYV_D& main) {
       if (op::HasIndexWord(e.Code[i])) ++i;
     }
     return RunVariableInfoForEquation(window, variables);
+  };
+  // Min/Max's bounds are edited in Variable Information on the independent
+  // variables.
+  MinMaxHooks.EditBounds = [window] {
+    std::vector<int32_t> variables;
+    for (int16_t v : MinMaxSetup.Independent)
+      if (v > 0) variables.push_back(v);
+    if (!variables.empty()) RunVariableInfoForEquation(window, variables);
   };
   // A click on a variable or an equation of the Debug window opens the
   // dialog on those variables.

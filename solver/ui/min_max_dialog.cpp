@@ -289,7 +289,10 @@ void TMinMaxDlg::ListBox2Click() {
 void TMinMaxDlg::BoundsBClick() {
   StoreSelection();
   if (SetupIndependentCount() == 0) return;
-  EditIndependentBounds(this);
+  if (MinMaxHooks.EditBounds)
+    MinMaxHooks.EditBounds();
+  else
+    EditIndependentBounds(this);
 }
 
 void TMinMaxDlg::FocusBadEntry(QLineEdit* edit) {
