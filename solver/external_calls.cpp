@@ -20,11 +20,13 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/string_values.h"
+#include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/external_routines.h"
 #include "model/kyv_external.h"
 #include "model/opcodes.h"
 #include "solver/evaluation.h"
+#include "substances/basic/janaf/janaf.h"
 
 namespace kyv {
 
@@ -224,6 +226,9 @@ bool RunProcedure(TExternalProcedureRecord& p, int32_t n, int32_t m, int32_t str
         reinterpret_cast<KyvFortranProcedure>(p.FortranEntry)(
             Work.Text, kTextCapacity, &status, &inputCount, Work.Inputs.data(), &outputCount,
             p.LastOutputs.data());
+      else if (SameText(p.Name, "JANAF"))
+        // The shipped library only names the procedure; the data are read here.
+        CallJanafProcedure(Work.Text, 0, Work.Inputs.data(), n, p.LastOutputs.data(), m);
       else
         reinterpret_cast<KyvExternalProcedure>(p.Entry)(Work.Text, kTextCapacity, 0,
                                                         Work.Inputs.data(), n,
