@@ -60,6 +60,7 @@ bool Pending() { return Err.CalcErrorCode > 0; }
 bool ReadInputs(const TSubstance& object, const TPropertyInputs& in, uint32_t accepted,
                 bool rejectUV, int32_t requiresMessage, const char* function = nullptr) {
   Psych = {};
+  PropertyUnits.PropertyUnitConversion = true;
   auto fail = [&] {
     if (function) SetError(requiresMessage, function);
     else SetError(requiresMessage);
@@ -587,6 +588,83 @@ Extended TAirH2O::WetBulb(TPropertyInputs& in) {
     return kNotAvailable;
   }
   return WetBulbOf(s.HasT, s.T, s.H, s.P, s.HasW, s.W, s.R);
+}
+
+void TAirH2O::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
+                        int32_t& pointCount, std::vector<Extended>& x, std::vector<Extended>& y) {
+  CheckOnly = false;
+  PropertyUnits.PropertyUnitConversion = true;
+  const bool english = UnitSystem.English;
+  auto user = [](int32_t kind, Extended v) {
+    SIToUserUnits(kind, v);
+    return v;
+  };
+  switch (kind) {
+    case 1:
+      valueCount = 2;
+      if (PsychSatPressure(Kelvin(values[9])) > KPa(values[10])) valueCount = -1;
+      return;
+    case 50:
+      TMin = english ? 272.0L : 273.15L;
+      TMax = english ? 310.92777L : 313.15L;
+      valueCount = 6;
+      for (int32_t i = 1; i <= 6; ++i)
+        values[i] = user(qkTemperature, english ? 277.5555L + 5.5555555L * (i - 1)
+                                                : 273.15L + 10 + 5 * (i - 1));
+      values[8] = user(qkTemperature, TMin);
+      values[9] = user(qkTemperature, TMax);
+      values[10] = user(qkPressure, 101.3L);
+      return;
+    case 51:
+    case 52: {
+      ClearError();
+      const Extended r = kind == 51 ? 1 : values[valueCount];
+      const Extended p = values[10];
+      TMin = Kelvin(values[8]);
+      TMax = Kelvin(values[9]);
+      InputCount = 3;
+      InputCodes = {cT, cP, cR};
+      x.clear();
+      y.clear();
+      x.reserve(19);
+      y.reserve(19);
+      for (int32_t i = 0; i <= 18; ++i) {
+        const Extended t = values[8] + (values[9] - values[8]) * i / 18;
+        TPropertyInputs in{t, p, r};
+        const Extended w = HumRat(in);
+        if (Pending()) break;
+        x.push_back(t);
+        y.push_back(w);
+      }
+      pointCount = static_cast<int32_t>(x.size());
+      return;
+    }
+    case 53: {
+      ClearError();
+      const Extended b = values[valueCount];
+      const Extended p = values[10];
+      x.clear();
+      y.clear();
+      InputCount = 3;
+      InputCodes = {cR, cT, cP};
+      TPropertyInputs first{1, b, p};
+      x.push_back(b);
+      y.push_back(HumRat(first));
+      InputCodes = {cR, cB, cP};
+      for (int32_t k = 1; k <= 11 && !Pending(); ++k) {
+        TPropertyInputs in{1 - (k - 1) / 10.0L, b, p};
+        const Extended t = Temperature(in);
+        const Extended w = Pending() ? 9.99e3998L : HumRat(in);
+        x.push_back(t);
+        y.push_back(w);
+        if (Pending() || t > values[9] + 10) break;
+      }
+      pointCount = static_cast<int32_t>(x.size()) - (Pending() ? 1 : 0);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 }  // namespace kyv

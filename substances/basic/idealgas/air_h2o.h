@@ -36,6 +36,11 @@ class TAirH2O : public TIdealGas {
   Extended Prandtl(TPropertyInputs& in) override;
   Extended SoundSpeed(TPropertyInputs& in) override;
   Extended VolExpCoef(TPropertyInputs& in) override;
+  // The psychrometric chart: kind 1 tests the top temperature, 50 gives the
+  // defaults, 51 the saturation line, 52 a line of constant R and 53 a line
+  // of constant wet-bulb temperature (x dry-bulb T, y humidity ratio).
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
 
  private:
   // The common reader of the operations that need T, P and one of W and R;
