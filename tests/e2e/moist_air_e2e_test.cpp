@@ -89,6 +89,24 @@ TEST_F(MoistAirSolve, RoundTripsReturnTheInputs) {
   });
 }
 
+TEST_F(MoistAirSolve, EnglishUnitsGiveTheSameState) {
+  const auto run = Solve(
+      "$UNITS ENG F psia MASS\n"
+      "w = HumRat(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "B = WetBulb(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "D = DewPoint(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "v = Volume(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "TB = Temperature(AirH2O, B=B, P=14.696, R=0.6)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  // 14.696 psia is 101.3250 kPa to within 3 ppm.
+  EXPECT_NEAR(v.at("w"), 0.00873605L, 1e-5L * 0.00873605L);
+  EXPECT_NEAR((v.at("B") - 32) / 1.8L, 15.14436L, 1e-4L);
+  EXPECT_NEAR((v.at("D") - 32) / 1.8L, 12.00830L, 1e-4L);
+  EXPECT_NEAR(v.at("v") * 0.06242797L, 0.8420867L, 1e-5L);
+  EXPECT_NEAR(v.at("TB"), 68, 1e-4L);
+}
+
 TEST_F(MoistAirSolve, AshraeExampleOne) {
   ExpectRows({
       {"w = HumRat(AirH2O, T=40, P=101.325, B=20)", 0.0065L, 0.03L * 0.0065L},

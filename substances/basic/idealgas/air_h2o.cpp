@@ -177,12 +177,12 @@ Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humi
   Extended x0 = UserTemperature(298);
   Extended f0 = EnthalpyAt(x0, p, byR, humidity) - h;
   for (int32_t raises = 0; f0 < 0 && raises < 10 && !Pending(); ++raises) {
-    x0 += UserDifference(5);
+    x0 += 5;
     f0 = EnthalpyAt(x0, p, byR, humidity) - h;
   }
   TBracket bracket;
   bracket.Reset(x0, f0);
-  Extended x1 = x0 - UserDifference(1);
+  Extended x1 = x0 - 1;
   int32_t k = 1;
   for (;; ++k) {
     const Extended f1 = EnthalpyAt(x1, p, byR, humidity) - h;
@@ -203,7 +203,7 @@ Extended WetBulbOf(bool hasT, Extended t, Extended h, Extended p, bool hasW, Ext
   if (hasT) {
     if (!hasW && !HumRatFromRelHum(t, p, r, w)) return kNotAvailable;
     h = EnthalpyTPW(t, w);
-    x0 = t - UserDifference(1);
+    x0 = t - 1;
   } else {
     x0 = UserTemperature(298);
   }
@@ -224,7 +224,7 @@ Extended WetBulbOf(bool hasT, Extended t, Extended h, Extended p, bool hasW, Ext
   const Extended f0 = residual(x0);
   TBracket bracket;
   bracket.Reset(x0, f0);
-  Extended x1 = x0 - UserDifference(1);
+  Extended x1 = x0 - 1;
   int32_t k = 1;
   for (;; ++k) {
     const Extended f1 = residual(x1);
@@ -239,11 +239,11 @@ Extended WetBulbOf(bool hasT, Extended t, Extended h, Extended p, bool hasW, Ext
 
 Extended TemperatureFromWetBulb(Extended b, Extended p, bool hasW, Extended w, Extended r) {
   auto g = [&](Extended x) { return WetBulbOf(true, x, 0, p, hasW, w, r) - b; };
-  Extended x0 = b + UserDifference(5);
+  Extended x0 = b + 5;
   const Extended f0 = g(x0);
   TBracket bracket;
   bracket.Reset(x0, f0);
-  Extended x1 = x0 - UserDifference(1);
+  Extended x1 = x0 - 1;
   int32_t k = 1;
   for (;; ++k) {
     Extended f1 = g(x1);
