@@ -247,9 +247,10 @@ void CallRefpropProcedure(char* text, int32_t length, int32_t* status, int32_t* 
 
   // The library: only by absolute path, and only where the user agreed.
   const std::string found = FindFileNoCase(libraryPath);
-  const std::string path = found.empty() ? libraryPath : found;
   void* module = nullptr;
-  if (MayLoadPropertyLibrary && MayLoadPropertyLibrary(path)) module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // No question about a file that is not there.
+  if (!found.empty() && MayLoadPropertyLibrary && MayLoadPropertyLibrary(found))
+    module = dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (Err.CalcErrorCode > 0) ClearError();  // the refusal is reported here
   if (!module) return fail(99, "Error 126 while reading " + folder + kLibraryName + ".");
   auto entry = reinterpret_cast<TRefpEntry>(dlsym(module, "REFP32"));

@@ -129,7 +129,11 @@ TEST_F(PropertyLibrary, Errors) {
 
 TEST_F(PropertyLibrary, LibraryNotLoadedIsAFailureNotACrash) {
   fs::remove(dir_ / "lib" / "REFP32.DLL");
+  static int asked;
+  asked = 0;
+  MayLoadPropertyLibrary = [](const std::string&) { return ++asked > 0; };
   EXPECT_EQ(Call("A", {12, 300, 100}), 99);
+  EXPECT_EQ(asked, 0);
   EXPECT_EQ(std::string(text_), "Error 126 while reading " + (dir_ / "lib").string() + "/REFP32.DLL.");
   // A library the user did not agree to is not opened.
   fs::copy_file(FAKE_REFP32, dir_ / "lib" / "REFP32.DLL");
