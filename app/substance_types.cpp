@@ -2,6 +2,7 @@
 
 #include "compiler/substance_factory.h"
 #include "substances/basic/core/substance_context.h"
+#include "substances/basic/idealgas/air_h2o.h"
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/ideal_gas.h"
 #include "substances/basic/idealgas/user_ideal_gas.h"
@@ -10,11 +11,13 @@ namespace kyv {
 
 namespace {
 constexpr int32_t kAirIndex = 1;
+constexpr int32_t kAirH2OIndex = 2;
 }  // namespace
 
 void InstallSubstanceTypes() {
   ResetSubstanceContext();
   RegisterSubstanceType(kAirIndex, {&MakeAir, &FreeIdealGas});
+  RegisterSubstanceType(kAirH2OIndex, {&MakeAirH2O, &FreeIdealGas});
   int32_t count = 0;
   const int32_t* gases = BuiltInGasFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)

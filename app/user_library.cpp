@@ -23,6 +23,8 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "platform/user_interface.h"
+#include "compiler/external_procedure_calls.h"
+#include "solver/property_library_call.h"
 
 namespace kyv {
 
@@ -420,6 +422,8 @@ void InstallUserLibrary() {
   IncludeServices.LoadLibraryFile = &LoadLibraryFile;
   SessionHooks.LoadUserLibrary = &ReadExternals;
   SessionHooks.FreeExternalRoutines = &FreeExternalRoutines;
+  MayLoadPropertyLibrary = &MayLoadNativeCode;
+  RegisterBuiltInProcedure = &RegisterPropertyProcedure;
 }
 
 }  // namespace kyv

@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
+#include <vector>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -23,7 +27,9 @@
 #include "model/program_units.h"
 #include "solver/solver_services.h"
 #include "substances/basic/core/substance_context.h"
+#include "substances/basic/idealgas/air_h2o.h"
 #include "substances/basic/idealgas/ideal_gas.h"
+#include "substances/basic/janaf/janaf.h"
 
 namespace {
 
@@ -156,8 +162,108 @@ void BM_EvaluatePropertyModel(benchmark::State& state) {
   kyv::SetEquationDocument(nullptr);
 }
 
+// Moist air in C and kPa on a 50 x 50 grid of T = -10..50 C and R = 0.05..1,
+// a new point every call.
+template <typename Call>
+void RunMoistAirGrid(benchmark::State& state, int32_t code1, int32_t code2, int32_t code3,
+                     Call call) {
+  static kyv::TAirH2O* air = nullptr;
+  kyv::UnitSystem = kyv::TUnitSystem{};
+  if (!air) air = new kyv::TAirH2O;
+  air->CheckOnly = false;
+  air->InputCount = 3;
+  air->InputCodes = {code1, code2, code3};
+  kyv::ClearError();
+  int i = 0, j = 0;
+  const long long before = Allocations.load();
+  for (auto _ : state) {
+    if (++i == 50) {
+      i = 0;
+      j = (j + 1) % 50;
+    }
+    const Extended t = -10 + 60.0L * i / 49;
+    const Extended r = 0.05L + 0.95L * j / 49;
+    benchmark::DoNotOptimize(call(*air, t, r));
+  }
+  state.counters["allocs_per_call"] = benchmark::Counter(
+      static_cast<double>(Allocations.load() - before) / static_cast<double>(state.iterations()));
+  if (kyv::Err.CalcErrorCode > 0) state.SkipWithError("a call failed");
+}
+
+void BM_MoistAirWetBulb(benchmark::State& state) {
+  RunMoistAirGrid(state, 1, 2, 14, [](kyv::TAirH2O& air, Extended t, Extended r) {
+    kyv::TPropertyInputs in{t, 101.325L, r};
+    return air.WetBulb(in);
+  });
+}
+
+void BM_MoistAirDewPoint(benchmark::State& state) {
+  RunMoistAirGrid(state, 1, 2, 14, [](kyv::TAirH2O& air, Extended t, Extended r) {
+    kyv::TPropertyInputs in{t, 101.325L, r};
+    return air.DewPoint(in);
+  });
+}
+
+void BM_MoistAirRelHum(benchmark::State& state) {
+  // The humidity ratio of the grid point (R times saturation, near enough).
+  RunMoistAirGrid(state, 1, 2, 13, [](kyv::TAirH2O& air, Extended t, Extended r) {
+    kyv::TPropertyInputs in{t, 101.325L, r * 0.003L * (1 + (t + 10) / 12)};
+    return air.RelHum(in);
+  });
+}
+
+// A full chart: defaults, saturation line, five humidity lines and six
+// wet-bulb lines.
+void BM_PsychrometricChart(benchmark::State& state) {
+  kyv::UnitSystem = kyv::TUnitSystem{};
+  kyv::TAirH2O air;
+  std::vector<Extended> x, y;
+  for (auto _ : state) {
+    kyv::TPlotValueList values{};
+    int32_t count = 0, points = 0;
+    air.PlotCurve(50, count, values, points, x, y);
+    const kyv::TPlotValueList defaults = values;
+    air.PlotCurve(51, count, values, points, x, y);
+    for (Extended r : {0.1L, 0.3L, 0.5L, 0.7L, 0.9L}) {
+      values[7] = r;
+      count = 7;
+      air.PlotCurve(52, count, values, points, x, y);
+    }
+    for (int32_t k = 1; k <= 6; ++k) {
+      values = defaults;
+      count = k;
+      air.PlotCurve(53, count, values, points, x, y);
+      benchmark::DoNotOptimize(points);
+    }
+  }
+}
+
+// CALL JANAF on the shipped file: the record area is read on every call.
+void BM_JanafCall(benchmark::State& state) {
+  const std::string folder = std::string(KYV_PROGRAM_DIR) + "/USERLIB";
+  if (chdir(folder.c_str()) != 0) {
+    state.SkipWithError("no USERLIB/JANAF.DLP");
+    return;
+  }
+  char text[256];
+  double out[3];
+  double t = 300;
+  for (auto _ : state) {
+    std::strcpy(text, "CO2");
+    t = t < 5000 ? t + 1.3 : 300;
+    kyv::CallJanafProcedure(text, 0, &t, 1, out, 3);
+    benchmark::DoNotOptimize(out[0]);
+  }
+  if (text[0]) state.SkipWithError(text);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MoistAirWetBulb);
+BENCHMARK(BM_MoistAirDewPoint);
+BENCHMARK(BM_MoistAirRelHum);
+BENCHMARK(BM_PsychrometricChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JanafCall);
 BENCHMARK(BM_AirEnthalpyT);
 BENCHMARK(BM_AirTemperatureFromH);
 BENCHMARK(BM_AirTemperatureFromPS);

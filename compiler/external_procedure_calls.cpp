@@ -14,6 +14,8 @@
 
 namespace kyv {
 
+void (*RegisterBuiltInProcedure)() = nullptr;
+
 namespace {
 
 constexpr int32_t kErrColonMissing = 83;
@@ -22,6 +24,12 @@ constexpr int32_t kHelpCall = 148;
 const TExternalProcedureRecord* FindProcedure(const std::string& upperName) {
   for (const TExternalProcedureRecord& p : ExternalRoutines.ExternalProcedureList)
     if (UpperCase(p.Name) == upperName) return &p;
+  // The built-in procedure joins the list when a model first names it.
+  if (upperName == "KYVREFP6" && RegisterBuiltInProcedure) {
+    RegisterBuiltInProcedure();
+    for (const TExternalProcedureRecord& p : ExternalRoutines.ExternalProcedureList)
+      if (UpperCase(p.Name) == upperName) return &p;
+  }
   return nullptr;
 }
 

@@ -12,6 +12,10 @@ namespace kyv {
 // True when a loaded external procedure has this upper-case name.
 bool IsExternalProcedureName(const std::string& upperName);
 
+// Adds the built-in external procedure KYVREFP6 to the list; installed by
+// the user library, called when a model first names it.
+extern void (*RegisterBuiltInProcedure)();
+
 // Compiles "CALL name(inputs : outputs)" for the external procedure `upperName`.
 void CompileExternalProcedureCall(const std::string& upperName,
                                   const std::vector<std::string>& inputs,

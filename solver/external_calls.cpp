@@ -20,11 +20,14 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/string_values.h"
+#include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/external_routines.h"
 #include "model/kyv_external.h"
 #include "model/opcodes.h"
 #include "solver/evaluation.h"
+#include "solver/property_library_call.h"
+#include "substances/basic/janaf/janaf.h"
 
 namespace kyv {
 
@@ -220,10 +223,16 @@ bool RunProcedure(TExternalProcedureRecord& p, int32_t n, int32_t m, int32_t str
   {
     TFolderSwitch folder(p.Folder);
     try {
-      if (p.IsFortran)
+      if (p.IsFortran && !p.FortranEntry && SameText(p.Name, "KYVREFP6"))
+        CallRefpropProcedure(Work.Text, kTextCapacity, &status, &inputCount, Work.Inputs.data(),
+                             &outputCount, p.LastOutputs.data());
+      else if (p.IsFortran)
         reinterpret_cast<KyvFortranProcedure>(p.FortranEntry)(
             Work.Text, kTextCapacity, &status, &inputCount, Work.Inputs.data(), &outputCount,
             p.LastOutputs.data());
+      else if (SameText(p.Name, "JANAF"))
+        // The shipped library only names the procedure; the data are read here.
+        CallJanafProcedure(Work.Text, 0, Work.Inputs.data(), n, p.LastOutputs.data(), m);
       else
         reinterpret_cast<KyvExternalProcedure>(p.Entry)(Work.Text, kTextCapacity, 0,
                                                         Work.Inputs.data(), n,
@@ -273,7 +282,8 @@ void RunExternalProcedure(TEvaluation& ev) {
   }
   const int32_t slot = ev.Depth - n - 4;  // the string argument's, which takes the value
   TExternalProcedureRecord* p = FindProcedure(number);
-  if (!p || !(p->IsFortran ? p->FortranEntry : p->Entry)) {
+  const bool builtIn = p && p->IsFortran && SameText(p->Name, "KYVREFP6");
+  if (!p || !(builtIn || (p->IsFortran ? p->FortranEntry : p->Entry))) {
     SetError(kErrRoutineNotFound, p ? p->Name : std::to_string(number));
     ev.SetRealResult(slot, -999);
     ev.StopNow = true;

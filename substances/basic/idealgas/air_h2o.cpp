@@ -1,0 +1,670 @@
+#include "substances/basic/idealgas/air_h2o.h"
+
+#include <cmath>
+
+#include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/idealgas/builtin_gases.h"
+#include "substances/basic/idealgas/psychrometrics.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr Extended kNotAvailable = -999;
+constexpr Extended kDryAirMolarMass = 28.9669L;
+constexpr Extended kUniversalR = 8.31434L;
+
+constexpr int32_t kErrHumRat = 123, kErrRelHum = 124, kErrDewPoint = 125, kErrWetBulb = 126;
+constexpr int32_t kErrEnthalpy = 127, kErrRelHumRange = 128, kErrTemperature = 129;
+constexpr int32_t kErrIntEnergy = 131, kErrVapourPressure = 132, kErrRequires = 133;
+constexpr int32_t kErrNotImplemented = 134, kErrNegativeW = 135, kErrWetBulbNoConvergence = 145;
+constexpr int32_t kErrNoCritical = 334, kErrMolarMass = 337, kErrNoConvergence = 383;
+
+// Input codes: positions in "TPHUSVXCKVBDWR".
+constexpr int32_t cT = 1, cP = 2, cH = 3, cU = 4, cV = 6, cB = 11, cD = 12, cW = 13, cR = 14;
+constexpr uint32_t Bit(int32_t code) { return 1u << code; }
+
+// The inputs of the current operation; the type is not re-entrant.
+struct TPsychInputs {
+  Extended T = 0, P = 0, W = 0, R = 0, B = 0, D = 0, H = 0;
+  bool HasT = false, HasP = false, HasW = false, HasR = false, HasB = false, HasD = false,
+       HasH = false;
+};
+TPsychInputs Psych;
+
+struct TBracket {
+  bool Bisected = false;
+  Extended FNeg = 0, XNeg = 0, FPos = 0, XPos = 0, FPrev = 0, XPrev = 0;
+  void Reset(Extended x0, Extended f0) {
+    Bisected = false;
+    FPos = 0;
+    XPos = 9.99e3998L;
+    FNeg = 0;
+    XNeg = -9.99e3998L;
+    XPrev = x0;
+    FPrev = f0;
+  }
+  void Step(int32_t k, Extended& x, Extended f) {
+    SecantStep(k, x, f, Bisected, FNeg, XNeg, FPos, XPos, FPrev, XPrev);
+  }
+};
+
+bool Pending() { return Err.CalcErrorCode > 0; }
+
+// Reads the three inputs by the operation's accepted codes. u and v are
+// skipped unless `rejectUV`; any other code outside `accepted` raises the
+// operation's message. False when the operation ends here.
+bool ReadInputs(const TSubstance& object, const TPropertyInputs& in, uint32_t accepted,
+                bool rejectUV, int32_t requiresMessage, const char* function = nullptr) {
+  Psych = {};
+  PropertyUnits.PropertyUnitConversion = true;
+  auto fail = [&] {
+    if (function) SetError(requiresMessage, function);
+    else SetError(requiresMessage);
+    return false;
+  };
+  if (object.InputCount != 3) return fail();
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t code = object.InputCodes[i];
+    const Extended value = in[i];
+    if ((code == cU || code == cV) && !rejectUV) continue;
+    if (code < 1 || code > 31 || !(accepted & Bit(code))) return fail();
+    switch (code) {
+      case cT: Psych.T = value; Psych.HasT = true; break;
+      case cP: Psych.P = value; Psych.HasP = true; break;
+      case cH: Psych.H = value; Psych.HasH = true; break;
+      case cB: Psych.B = value; Psych.HasB = true; break;
+      case cD: Psych.D = value; Psych.HasD = true; break;
+      case cW:
+        if (value < 0) {
+          SetError(kErrNegativeW);
+          return false;
+        }
+        Psych.W = value;
+        Psych.HasW = true;
+        break;
+      case cR:
+        if (value < 0 || value > 1) {
+          SetError(kErrRelHumRange);
+          return false;
+        }
+        Psych.R = value;
+        Psych.HasR = true;
+        break;
+      default: return fail();
+    }
+  }
+  return !Pending() && !object.CheckOnly;
+}
+
+// Water per unit of dry air on the basis of the unit system: on a molar
+// basis the water routines give per kmol of water.
+Extended WaterAmount(Extended w) { return UnitSystem.Molar ? w / kPsychMassRatio : w; }
+
+Extended DryAirEnthalpy(Extended t) {
+  const Extended h = PsychDryAirEnthalpy(t);
+  return UnitSystem.Molar ? h * kDryAirMolarMass : h;
+}
+
+Extended SaturationPressure(Extended t) {
+  Extended ps = 0;
+  PsychSatVaporEnthalpy(ps, t);
+  return ps;
+}
+
+Extended VapourPressure(Extended p, Extended w) { return p * w / (kPsychMassRatio + w); }
+Extended HumidityRatio(Extended p, Extended pv) { return kPsychMassRatio * pv / (p - pv); }
+
+bool VapourBelowTotal(Extended p, Extended pv) {
+  if (p > pv) return true;
+  SetError(kErrVapourPressure);
+  return false;
+}
+
+// W from T, P and R; false with 132 when the vapour exceeds the total pressure.
+bool HumRatFromRelHum(Extended t, Extended p, Extended r, Extended& w) {
+  const Extended pv = r * SaturationPressure(t);
+  if (Pending() || !VapourBelowTotal(p, pv)) return false;
+  w = HumidityRatio(p, pv);
+  return true;
+}
+
+// W from T, P and h.
+Extended HumRatFromEnthalpy(Extended t, Extended h) {
+  Extended ps = 0;
+  const Extended hg = PsychSatVaporEnthalpy(ps, t);
+  const Extended water = (h - DryAirEnthalpy(t)) / hg;
+  return UnitSystem.Molar ? water * kPsychMassRatio : water;
+}
+
+Extended EnthalpyTPW(Extended t, Extended w) {
+  Extended ps = 0;
+  const Extended hg = PsychSatVaporEnthalpy(ps, t);
+  return DryAirEnthalpy(t) + WaterAmount(w) * hg;
+}
+
+// h at T and P with the given humidity (W, or R when `byR`).
+Extended EnthalpyAt(Extended t, Extended p, bool byR, Extended humidity) {
+  Extended w = humidity;
+  if (byR && !HumRatFromRelHum(t, p, humidity, w)) return 0;
+  return EnthalpyTPW(t, w);
+}
+
+Extended UserTemperature(Extended kelvin) {
+  SIToUserUnits(qkTemperature, kelvin);
+  return kelvin;
+}
+
+Extended Kelvin(Extended t) {
+  UserToSIUnits(qkTemperature, t);
+  return t;
+}
+
+Extended KPa(Extended p) {
+  UserToSIUnits(qkPressure, p);
+  return p;
+}
+
+// A temperature difference of `kelvin` in the user's unit.
+Extended UserDifference(Extended kelvin) { return UnitSystem.English ? 1.8L * kelvin : kelvin; }
+
+constexpr int32_t kMaxSteps = 25;
+
+Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humidity) {
+  Extended x0 = UserTemperature(298);
+  Extended f0 = EnthalpyAt(x0, p, byR, humidity) - h;
+  for (int32_t raises = 0; f0 < 0 && raises < 10 && !Pending(); ++raises) {
+    x0 += 5;
+    f0 = EnthalpyAt(x0, p, byR, humidity) - h;
+  }
+  TBracket bracket;
+  bracket.Reset(x0, f0);
+  Extended x1 = x0 - 1;
+  int32_t k = 1;
+  for (;; ++k) {
+    const Extended f1 = EnthalpyAt(x1, p, byR, humidity) - h;
+    if (Pending()) break;
+    bracket.Step(k, x1, f1);
+    if (std::fabs(f1) < 1e-7L || k > kMaxSteps) break;
+  }
+  if (k < kMaxSteps && !Pending()) return x1;
+  SetError(kErrNoConvergence, "Temperature");
+  return kNotAvailable;
+}
+
+// The wet-bulb temperature of air at P with its state given by T (when
+// `hasT`) or h, and by W (when `hasW`) or R.
+Extended WetBulbOf(bool hasT, Extended t, Extended h, Extended p, bool hasW, Extended w,
+                   Extended r) {
+  Extended x0;
+  if (hasT) {
+    if (!hasW && !HumRatFromRelHum(t, p, r, w)) return kNotAvailable;
+    h = EnthalpyTPW(t, w);
+    x0 = t - 1;
+  } else {
+    x0 = UserTemperature(298);
+  }
+  const Extended pKPa = KPa(p);
+  auto residual = [&](Extended& x) -> Extended {
+    Extended ps = 0;
+    Extended hg = PsychSatVaporEnthalpy(ps, x);
+    // Above the boiling point at P no saturated air exists.
+    while (!Pending() && KPa(ps) >= pKPa) {
+      x -= UserDifference(10);
+      hg = PsychSatVaporEnthalpy(ps, x);
+    }
+    if (Pending()) return 0;
+    const Extended ws = HumidityRatio(p, ps);
+    const Extended hs = DryAirEnthalpy(x) + WaterAmount(ws) * hg;
+    return hs + WaterAmount(w - ws) * PsychCondensateEnthalpy(x) - h;
+  };
+  const Extended f0 = residual(x0);
+  TBracket bracket;
+  bracket.Reset(x0, f0);
+  Extended x1 = x0 - 1;
+  int32_t k = 1;
+  for (;; ++k) {
+    const Extended f1 = residual(x1);
+    if (Pending()) break;
+    bracket.Step(k, x1, f1);
+    if (std::fabs(f1) < 1e-7L || k > kMaxSteps) break;
+  }
+  if (k < kMaxSteps && !Pending()) return hasT && x1 > t ? t : x1;
+  SetError(kErrWetBulbNoConvergence);
+  return kNotAvailable;
+}
+
+Extended TemperatureFromWetBulb(Extended b, Extended p, bool hasW, Extended w, Extended r) {
+  auto g = [&](Extended x) { return WetBulbOf(true, x, 0, p, hasW, w, r) - b; };
+  Extended x0 = b + 5;
+  const Extended f0 = g(x0);
+  TBracket bracket;
+  bracket.Reset(x0, f0);
+  Extended x1 = x0 - 1;
+  int32_t k = 1;
+  for (;; ++k) {
+    Extended f1 = g(x1);
+    if (Pending()) {
+      // A trial state beyond saturation: try halfway back.
+      ClearError();
+      x1 = (bracket.XPrev + x1) / 2;
+      f1 = g(x1);
+    }
+    if (Pending()) break;
+    bracket.Step(k, x1, f1);
+    if (x1 < b) x1 = b + 1e-6L;
+    if (std::fabs(f1) < 1e-4L || k > kMaxSteps) break;
+  }
+  if (k < kMaxSteps && !Pending()) return x1;
+  if (std::fabs(bracket.XPos - bracket.XNeg) < 1 && bracket.FPos != bracket.FNeg)
+    return bracket.XPos - bracket.FPos * (bracket.XPos - bracket.XNeg) / (bracket.FPos - bracket.FNeg);
+  SetError(kErrNoConvergence, "Temperature");
+  return kNotAvailable;
+}
+
+// The dry-bulb temperature from the inputs read: (R, W, P), (B, P, W or R)
+// or (h, P, W or R). False when none applies or on an error.
+bool SolveTemperature(int32_t requiresMessage) {
+  auto& s = Psych;
+  if (s.HasR && s.HasW && s.HasP) {
+    s.T = PsychTempFromHumRatRelHum(s.P, s.R, s.W);
+  } else if (s.HasB && s.HasP && (s.HasW || s.HasR)) {
+    s.T = TemperatureFromWetBulb(s.B, s.P, s.HasW, s.W, s.R);
+  } else if (s.HasH && s.HasP && (s.HasW || s.HasR)) {
+    s.T = TemperatureFromEnthalpy(s.H, s.P, !s.HasW, s.HasW ? s.W : s.R);
+  } else {
+    SetError(requiresMessage);
+    return false;
+  }
+  if (Pending()) return false;
+  s.HasT = true;
+  return true;
+}
+
+}  // namespace
+
+TAirH2O::TAirH2O() : TIdealGas(TNoInit{}) {
+  GasNumber = 0;
+  TransportData = nullptr;
+  GasMolarMass = kDryAirMolarMass;
+  GasConstant = UnitSystem.English ? 1.9858L : kUniversalR;
+  if (!UnitSystem.Molar) GasConstant /= GasMolarMass;
+  TMin = 0;
+  TMax = 0;
+}
+
+TSubstance* MakeAirH2O(int32_t) { return new TAirH2O; }
+
+Extended TAirH2O::MolarMass() {
+  SetError(kErrMolarMass);
+  return kNotAvailable;
+}
+
+Extended TAirH2O::TCrit() {
+  SetError(kErrNoCritical);
+  return kNotAvailable;
+}
+Extended TAirH2O::PCrit() { return TCrit(); }
+Extended TAirH2O::VCrit() { return TCrit(); }
+Extended TAirH2O::AcentricFactor() { return TCrit(); }
+
+Extended TAirH2O::NotImplemented(const char* function) {
+  SetError(kErrNotImplemented, function);
+  return kNotAvailable;
+}
+Extended TAirH2O::Pressure(TPropertyInputs&) { return NotImplemented("Pressure"); }
+Extended TAirH2O::Prandtl(TPropertyInputs&) { return NotImplemented("Prandtl"); }
+Extended TAirH2O::SoundSpeed(TPropertyInputs&) { return NotImplemented("SoundSpeed"); }
+Extended TAirH2O::VolExpCoef(TPropertyInputs&) { return NotImplemented("VolExpCoef"); }
+
+bool TAirH2O::ReadPsychInputs(const char* function, const TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cW) | Bit(cR) | Bit(cB) | Bit(cD);
+  if (!ReadInputs(*this, in, accepted, false, kErrRequires, function)) return false;
+  auto& s = Psych;
+  if (s.HasD && s.HasP) {
+    s.W = PsychSatHumRat(s.D, s.P);
+    s.HasW = true;
+  }
+  if (s.HasR && s.HasW && s.HasP && !s.HasT) {
+    s.T = PsychTempFromHumRatRelHum(s.P, s.R, s.W);
+    if (Pending()) return false;
+    s.HasT = true;
+  }
+  if (s.HasT && s.HasP && s.HasB) {
+    s.W = PsychHumRatFromWetBulb(s.T, s.B, s.P);
+    s.HasW = true;
+  }
+  if (!(s.HasT && s.HasP && (s.HasR || s.HasW))) {
+    SetError(kErrRequires, function);
+    return false;
+  }
+  return !Pending();
+}
+
+Extended TAirH2O::Temperature(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cP) | Bit(cH) | Bit(cB) | Bit(cW) | Bit(cR);
+  if (!ReadInputs(*this, in, accepted, true, kErrTemperature)) return kNotAvailable;
+  return SolveTemperature(kErrTemperature) ? Psych.T : kNotAvailable;
+}
+
+Extended TAirH2O::Enthalpy(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cB) | Bit(cD) | Bit(cW) | Bit(cR);
+  if (!ReadInputs(*this, in, accepted, true, kErrEnthalpy)) return kNotAvailable;
+  auto& s = Psych;
+  if (s.HasD && s.HasP) {
+    s.W = PsychSatHumRat(s.D, s.P);
+    s.HasW = true;
+  } else if (s.HasT && s.HasP && s.HasB) {
+    s.W = PsychHumRatFromWetBulb(s.T, s.B, s.P);
+    s.HasW = true;
+  }
+  if (s.HasR && s.HasW && s.HasP && !s.HasT) {
+    s.T = PsychTempFromHumRatRelHum(s.P, s.R, s.W);
+    if (Pending()) return kNotAvailable;
+    s.HasT = true;
+  }
+  if (Pending()) {
+    SetError(kErrEnthalpy);
+    return kNotAvailable;
+  }
+  if (!(s.HasT && s.HasP && (s.HasW || s.HasR))) {
+    SetError(kErrEnthalpy);
+    return kNotAvailable;
+  }
+  return EnthalpyAt(s.T, s.P, !s.HasW, s.HasW ? s.W : s.R);
+}
+
+Extended TAirH2O::IntEnergy(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cW) | Bit(cR);
+  if (!ReadInputs(*this, in, accepted, false, kErrIntEnergy)) return kNotAvailable;
+  auto& s = Psych;
+  if (!((s.HasT || s.HasH) && s.HasP && (s.HasW || s.HasR))) {
+    SetError(kErrIntEnergy);
+    return kNotAvailable;
+  }
+  if (s.HasT)
+    s.H = EnthalpyAt(s.T, s.P, !s.HasW, s.HasW ? s.W : s.R);
+  else if (!SolveTemperature(kErrIntEnergy))
+    return kNotAvailable;
+  if (!s.HasW && !HumRatFromRelHum(s.T, s.P, s.R, s.W)) return kNotAvailable;
+  const Extended pv = VapourPressure(s.P, s.W);
+  if (Pending() || !VapourBelowTotal(s.P, pv)) return kNotAvailable;
+  Extended tAbs = Kelvin(s.T);
+  if (UnitSystem.English) tAbs *= 1.8L;
+  return s.H - GasConstant * tAbs * s.P / (s.P - pv);
+}
+
+Extended TAirH2O::Entropy(TPropertyInputs& in) {
+  if (!ReadPsychInputs("Entropy", in)) return kNotAvailable;
+  auto& s = Psych;
+  if (!s.HasW && !HumRatFromRelHum(s.T, s.P, s.R, s.W)) return kNotAvailable;
+  const Extended pv = VapourPressure(s.P, s.W);
+  if (!VapourBelowTotal(s.P, pv)) return kNotAvailable;
+  const Extended sv = pv > 0 ? PsychVaporEntropy(s.T, pv) : 0;
+  TIdealGas air;
+  air.InputCount = 2;
+  air.InputCodes = {cT, cP, 0};
+  air.CheckOnly = false;
+  TPropertyInputs airInputs{s.T, s.P - pv, 0};
+  const bool conversion = PropertyUnits.PropertyUnitConversion;
+  PropertyUnits.PropertyUnitConversion = true;
+  const Extended sa = air.Entropy(airInputs);
+  PropertyUnits.PropertyUnitConversion = conversion;
+  air.Done();
+  return sa + WaterAmount(s.W) * sv;
+}
+
+Extended TAirH2O::Volume(TPropertyInputs& in) {
+  if (!ReadPsychInputs("Volume or density", in)) return kNotAvailable;
+  auto& s = Psych;
+  Extended pv;
+  if (s.HasW) {
+    pv = VapourPressure(s.P, s.W);
+  } else {
+    pv = s.R * SaturationPressure(s.T);
+    s.W = HumidityRatio(s.P, pv);
+  }
+  if (Pending() || !VapourBelowTotal(s.P, pv)) return kNotAvailable;
+  Extended v = kUniversalR * Kelvin(s.T) / KPa(s.P - pv);
+  if (!UnitSystem.Molar) v /= GasMolarMass;
+  SIToUserUnits(qkVolume, v);
+  return v;
+}
+
+Extended TAirH2O::SpecHeatOf(const char* function, const TPropertyInputs& in, bool internal) {
+  if (!ReadPsychInputs(function, in)) return kNotAvailable;
+  auto& s = Psych;
+  if (!s.HasW && !HumRatFromRelHum(s.T, s.P, s.R, s.W)) return kNotAvailable;
+  const Extended t = s.T, p = s.P, w = s.W;
+  const Extended pv = VapourPressure(p, w);
+  if (!VapourBelowTotal(p, pv)) return kNotAvailable;
+  auto f = [&](Extended x) {
+    Extended value = EnthalpyTPW(x, w);
+    if (internal) {
+      Extended tAbs = Kelvin(x);
+      if (UnitSystem.English) tAbs *= 1.8L;
+      value -= GasConstant * tAbs * p / (p - pv);
+    }
+    return value;
+  };
+  return (f(t + 1) - f(t - 1)) / 2;
+}
+
+Extended TAirH2O::SpecHeat(TPropertyInputs& in) { return SpecHeatOf("SpecHeat", in, false); }
+Extended TAirH2O::Cv(TPropertyInputs& in) { return SpecHeatOf("Cv", in, true); }
+
+Extended TAirH2O::TransportOf(const char* function, const TPropertyInputs& in, bool viscosity) {
+  if (!ReadPsychInputs(function, in)) return kNotAvailable;
+  auto& s = Psych;
+  if (!s.HasW && !HumRatFromRelHum(s.T, s.P, s.R, s.W)) return kNotAvailable;
+  const Extended y = s.W > 1e-6L ? s.W / (1 + s.W) : 0;
+  const Extended ya = 1 - y;
+  const Extended pv = VapourPressure(s.P, s.W);
+  if (!VapourBelowTotal(s.P, pv)) return kNotAvailable;
+  auto ofGas = [&](TIdealGas& gas) {
+    gas.InputCount = 1;
+    gas.InputCodes = {cT, 0, 0};
+    gas.CheckOnly = false;
+    TPropertyInputs gasInputs{s.T, 0, 0};
+    const Extended value = viscosity ? gas.Viscosity(gasInputs) : gas.Conductivity(gasInputs);
+    gas.Done();
+    return value;
+  };
+  Extended fv = 0;
+  if (pv > 1e-6L) {
+    TIdealGasH2O vapour;
+    fv = ofGas(vapour);
+  }
+  TIdealGas air;
+  const Extended fa = ofGas(air);
+  const Extended c1 = viscosity ? 0.839L : 0.8153L;
+  const Extended c2 = viscosity ? 0.7438L : 0.7257L;
+  return ya * fa / (ya + c1 * y) + y * fv / (y + c2 * ya);
+}
+
+Extended TAirH2O::Viscosity(TPropertyInputs& in) { return TransportOf("Viscosity", in, true); }
+Extended TAirH2O::Conductivity(TPropertyInputs& in) { return TransportOf("Conductivity", in, false); }
+
+Extended TAirH2O::HumRat(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cR);
+  if (!ReadInputs(*this, in, accepted, false, kErrHumRat)) return kNotAvailable;
+  auto& s = Psych;
+  if (s.HasD && s.HasP) return PsychSatHumRat(s.D, s.P);
+  if (!s.HasT && s.HasP && s.HasR && (s.HasB || s.HasH)) {
+    if (!SolveTemperature(kErrHumRat)) return kNotAvailable;
+  }
+  if (s.HasH && s.HasT && s.HasP) return HumRatFromEnthalpy(s.T, s.H);
+  if (s.HasT && s.HasP && s.HasR) {
+    Extended w = 0;
+    return HumRatFromRelHum(s.T, s.P, s.R, w) ? w : kNotAvailable;
+  }
+  if (s.HasT && s.HasP && s.HasB) return PsychHumRatFromWetBulb(s.T, s.B, s.P);
+  SetError(kErrHumRat);
+  return kNotAvailable;
+}
+
+Extended TAirH2O::RelHum(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cW);
+  if (!ReadInputs(*this, in, accepted, false, kErrRelHum)) return kNotAvailable;
+  auto& s = Psych;
+  if (s.HasD && s.HasP) {
+    s.W = PsychSatHumRat(s.D, s.P);
+    s.HasW = true;
+  }
+  if (s.HasH && s.HasT && s.HasP) {
+    s.W = HumRatFromEnthalpy(s.T, s.H);
+    s.HasW = true;
+  } else if (!s.HasT && s.HasP && s.HasW && (s.HasH || s.HasB)) {
+    if (!SolveTemperature(kErrRelHum)) return kNotAvailable;
+  }
+  if (s.HasT && s.HasP && s.HasB && !s.HasW) {
+    s.W = PsychHumRatFromWetBulb(s.T, s.B, s.P);
+    s.HasW = true;
+  }
+  if (s.HasT && s.HasP && s.HasW) {
+    const Extended ps = SaturationPressure(s.T);
+    if (Pending()) return kNotAvailable;
+    const Extended pv = VapourPressure(s.P, s.W);
+    if (!VapourBelowTotal(s.P, pv)) return kNotAvailable;
+    return pv / ps;
+  }
+  SetError(kErrRelHum);
+  return kNotAvailable;
+}
+
+Extended TAirH2O::DewPoint(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cB) | Bit(cW) | Bit(cR);
+  if (!ReadInputs(*this, in, accepted, false, kErrDewPoint)) return kNotAvailable;
+  auto& s = Psych;
+  if (s.HasT && s.HasP && s.HasB) {
+    s.W = PsychHumRatFromWetBulb(s.T, s.B, s.P);
+    s.HasW = true;
+  }
+  if (!s.HasT && s.HasR && s.HasW && s.HasP) {
+    s.T = PsychTempFromHumRatRelHum(s.P, s.R, s.W);
+    if (Pending()) return kNotAvailable;
+    s.HasT = true;
+  }
+  if (!(s.HasT && s.HasP && (s.HasW || s.HasR))) {
+    SetError(kErrDewPoint);
+    return kNotAvailable;
+  }
+  const Extended tk = Kelvin(s.T);
+  Extended ps = PsychSatPressure(tk);
+  SIToUserUnits(qkPressure, ps);
+  const Extended pv = s.HasW ? VapourPressure(s.P, s.W) : s.R * ps;
+  if (Pending() || !VapourBelowTotal(s.P, pv)) return kNotAvailable;
+  Extended td = PsychSatTemperature(KPa(pv), tk - 5);
+  if (td > tk) td = tk;
+  return UserTemperature(td);
+}
+
+Extended TAirH2O::WetBulb(TPropertyInputs& in) {
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cD) | Bit(cW) | Bit(cR);
+  if (!ReadInputs(*this, in, accepted, true, kErrWetBulb)) return kNotAvailable;
+  auto& s = Psych;
+  if (s.HasD && s.HasP) {
+    s.W = PsychSatHumRat(s.D, s.P);
+    s.HasW = true;
+  }
+  if (s.HasT && s.HasP && s.HasH) {
+    s.W = HumRatFromEnthalpy(s.T, s.H);
+    s.HasW = true;
+    s.HasT = false;
+  }
+  if (s.HasR && s.HasW && s.HasP) {
+    s.T = PsychTempFromHumRatRelHum(s.P, s.R, s.W);
+    if (Pending()) return kNotAvailable;
+    s.HasT = true;
+  }
+  // h with R alone leaves W unknown: find T first.
+  if (!s.HasT && s.HasH && s.HasR && s.HasP && !SolveTemperature(kErrWetBulb))
+    return kNotAvailable;
+  if (!((s.HasT || s.HasH) && s.HasP && (s.HasW || s.HasR))) {
+    SetError(kErrWetBulb);
+    return kNotAvailable;
+  }
+  return WetBulbOf(s.HasT, s.T, s.H, s.P, s.HasW, s.W, s.R);
+}
+
+void TAirH2O::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values,
+                        int32_t& pointCount, std::vector<Extended>& x, std::vector<Extended>& y) {
+  CheckOnly = false;
+  PropertyUnits.PropertyUnitConversion = true;
+  const bool english = UnitSystem.English;
+  auto user = [](int32_t kind, Extended v) {
+    SIToUserUnits(kind, v);
+    return v;
+  };
+  switch (kind) {
+    case 1:
+      valueCount = 2;
+      if (PsychSatPressure(Kelvin(values[9])) > KPa(values[10])) valueCount = -1;
+      return;
+    case 50:
+      TMin = english ? 272.0L : 273.15L;
+      TMax = english ? 310.92777L : 313.15L;
+      valueCount = 6;
+      for (int32_t i = 1; i <= 6; ++i)
+        values[i] = user(qkTemperature, english ? 277.5555L + 5.5555555L * (i - 1)
+                                                : 273.15L + 10 + 5 * (i - 1));
+      values[8] = user(qkTemperature, TMin);
+      values[9] = user(qkTemperature, TMax);
+      values[10] = user(qkPressure, 101.3L);
+      return;
+    case 51:
+    case 52: {
+      ClearError();
+      const Extended r = kind == 51 ? 1 : values[valueCount];
+      const Extended p = values[10];
+      TMin = Kelvin(values[8]);
+      TMax = Kelvin(values[9]);
+      InputCount = 3;
+      InputCodes = {cT, cP, cR};
+      x.clear();
+      y.clear();
+      x.reserve(19);
+      y.reserve(19);
+      for (int32_t i = 0; i <= 18; ++i) {
+        const Extended t = values[8] + (values[9] - values[8]) * i / 18;
+        TPropertyInputs in{t, p, r};
+        const Extended w = HumRat(in);
+        if (Pending()) break;
+        x.push_back(t);
+        y.push_back(w);
+      }
+      pointCount = static_cast<int32_t>(x.size());
+      return;
+    }
+    case 53: {
+      ClearError();
+      const Extended b = values[valueCount];
+      const Extended p = values[10];
+      x.clear();
+      y.clear();
+      InputCount = 3;
+      InputCodes = {cR, cT, cP};
+      TPropertyInputs first{1, b, p};
+      x.push_back(b);
+      y.push_back(HumRat(first));
+      InputCodes = {cR, cB, cP};
+      for (int32_t k = 1; k <= 11 && !Pending(); ++k) {
+        TPropertyInputs in{1 - (k - 1) / 10.0L, b, p};
+        const Extended t = Temperature(in);
+        const Extended w = Pending() ? 9.99e3998L : HumRat(in);
+        x.push_back(t);
+        y.push_back(w);
+        if (Pending() || t > values[9] + 10) break;
+      }
+      pointCount = static_cast<int32_t>(x.size()) - (Pending() ? 1 : 0);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace kyv

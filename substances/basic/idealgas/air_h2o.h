@@ -1,0 +1,56 @@
+#pragma once
+// Moist air ("AirH2O"): dry air and water vapour at a total pressure, by the
+// psychrometric correlations. Every specific quantity is per unit of dry air
+// (per kmol of dry air on a molar basis); the humidity ratio and the
+// relative humidity (a fraction) are never converted.
+
+#include "substances/basic/idealgas/ideal_gas.h"
+
+namespace kyv {
+
+class TAirH2O : public TIdealGas {
+ public:
+  TAirH2O();
+
+  void Done() override {}
+  Extended IsIdealGas() override { return 1.0; }
+  Extended MolarMass() override;
+  Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
+  Extended AcentricFactor() override;
+  Extended Temperature(TPropertyInputs& in) override;
+  Extended Pressure(TPropertyInputs& in) override;
+  Extended Enthalpy(TPropertyInputs& in) override;
+  Extended IntEnergy(TPropertyInputs& in) override;
+  Extended Entropy(TPropertyInputs& in) override;
+  Extended Volume(TPropertyInputs& in) override;
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+  Extended WetBulb(TPropertyInputs& in) override;
+  Extended DewPoint(TPropertyInputs& in) override;
+  Extended HumRat(TPropertyInputs& in) override;
+  Extended RelHum(TPropertyInputs& in) override;
+  Extended Prandtl(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended VolExpCoef(TPropertyInputs& in) override;
+  // The psychrometric chart: kind 1 tests the top temperature, 50 gives the
+  // defaults, 51 the saturation line, 52 a line of constant R and 53 a line
+  // of constant wet-bulb temperature (x dry-bulb T, y humidity ratio).
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
+
+ private:
+  // The common reader of the operations that need T, P and one of W and R;
+  // false when the operation ends (an error, or the compile-time check).
+  bool ReadPsychInputs(const char* function, const TPropertyInputs& in);
+  Extended SpecHeatOf(const char* function, const TPropertyInputs& in, bool internal);
+  Extended TransportOf(const char* function, const TPropertyInputs& in, bool viscosity);
+  Extended NotImplemented(const char* function);
+};
+
+TSubstance* MakeAirH2O(int32_t fluidIndex);
+
+}  // namespace kyv

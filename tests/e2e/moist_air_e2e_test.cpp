@@ -1,0 +1,154 @@
+// Moist-air property calls solved through kyv-solve: the psychrometric
+// states, their round trips, an independent handbook example and the
+// messages at compile time and at run time.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/kyv_solve_run.h"
+
+namespace kyv {
+namespace {
+
+using testing::KyvSolveModelTest;
+using testing::Values;
+
+constexpr const char* kUnits = "$UNITS SI C kPa MASS\n";
+
+struct Expected {
+  const char* equation;   // "name = call"
+  long double value;
+  long double tolerance;  // absolute
+};
+
+class MoistAirSolve : public KyvSolveModelTest {
+ protected:
+  void ExpectRows(const std::vector<Expected>& rows) {
+    std::string model = kUnits;
+    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
+    const auto run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const Expected& row : rows) {
+      const std::string eq = row.equation;
+      const std::string name = eq.substr(0, eq.find(' '));
+      ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;
+      EXPECT_NEAR(values.at(name), row.value, row.tolerance) << eq;
+    }
+  }
+  std::string ErrorOf(const std::string& equation, bool check) {
+    const auto run = Run(std::string(kUnits) + equation + "\n", check ? "--check " : "");
+    EXPECT_NE(run.status, 0) << run.output;
+    const auto at = run.output.find("error ");
+    return at == std::string::npos ? run.output
+                                   : run.output.substr(at, run.output.find('\n', at) - at);
+  }
+};
+
+constexpr long double Rel(long double v) { return v * 1e-6L; }
+
+TEST_F(MoistAirSolve, StatesFromTheirTriples) {
+  ExpectRows({
+      {"ws = HumRat(AirH2O, T=25, P=101.325, R=1)", 0.02008530L, Rel(0.02008530L)},
+      {"w = HumRat(AirH2O, T=20, P=101.325, R=0.6)", 0.00873605L, Rel(0.00873605L)},
+      {"h = Enthalpy(AirH2O, T=20, P=101.325, R=0.6)", 42.29642L, Rel(42.29642L)},
+      {"B = WetBulb(AirH2O, T=20, P=101.325, R=0.6)", 15.14436L, 1e-4L},
+      {"D = DewPoint(AirH2O, T=20, P=101.325, R=0.6)", 12.00830L, 1e-4L},
+      {"v = Volume(AirH2O, T=20, P=101.325, R=0.6)", 0.8420867L, Rel(0.8420867L)},
+      {"w2 = HumRat(AirH2O, T=35, P=101.325, R=0.4)", 0.01413498L, Rel(0.01413498L)},
+      {"h2 = Enthalpy(AirH2O, T=35, P=101.325, R=0.4)", 71.48001L, Rel(71.48001L)},
+      {"B2 = WetBulb(AirH2O, T=35, P=101.325, R=0.4)", 23.93534L, 1e-4L},
+      {"D2 = DewPoint(AirH2O, T=35, P=101.325, R=0.4)", 19.38556L, 1e-4L},
+      // Other triples of the same state.
+      {"hW = Enthalpy(AirH2O, T=20, P=101.325, W=w)", 42.29642L, Rel(42.29642L)},
+      {"hD = Enthalpy(AirH2O, T=20, P=101.325, D=D)", 42.29642L, 1e-4L},
+      {"vB = Volume(AirH2O, T=20, P=101.325, B=B)", 0.8420867L, Rel(0.8420867L)},
+      {"BW = WetBulb(AirH2O, T=20, P=101.325, W=w)", 15.14436L, 1e-4L},
+      {"Bh = WetBulb(AirH2O, h=h, P=101.325, W=w)", 15.14436L, 1e-4L},
+      {"DW = DewPoint(AirH2O, T=20, P=101.325, W=w)", 12.00830L, 1e-4L},
+      {"DB = DewPoint(AirH2O, T=20, P=101.325, B=B)", 12.00830L, 1e-4L},
+      {"RD = RelHum(AirH2O, T=20, P=101.325, D=D)", 0.6L, 1e-5L},
+      {"Rh = RelHum(AirH2O, T=20, P=101.325, h=h)", 0.6L, 1e-6L},
+      {"wh = HumRat(AirH2O, T=20, P=101.325, h=h)", 0.00873605L, Rel(0.00873605L)},
+  });
+}
+
+TEST_F(MoistAirSolve, RoundTripsReturnTheInputs) {
+  ExpectRows({
+      {"B = WetBulb(AirH2O, T=20, P=101.325, R=0.6)", 15.14436L, 1e-4L},
+      {"wB = HumRat(AirH2O, T=20, P=101.325, B=B)", 0.00873605L, Rel(0.00873605L)},
+      {"R1 = RelHum(AirH2O, T=35, P=101.325, W=0.01413498)", 0.4L, Rel(0.4L)},
+      {"h = Enthalpy(AirH2O, T=35, P=101.325, R=0.4)", 71.48001L, Rel(71.48001L)},
+      {"Th = Temperature(AirH2O, P=101.325, h=h, R=0.4)", 35, 1e-4L},
+      {"TB = Temperature(AirH2O, P=101.325, B=B, R=0.6)", 20, 1e-4L},
+      {"TRW = Temperature(AirH2O, P=101.325, R=0.6, W=0.00873605)", 20, 1e-4L},
+      {"wRB = HumRat(AirH2O, B=15.14436, P=101.325, R=0.6)", 0.00873605L, 1e-7L},
+  });
+}
+
+TEST_F(MoistAirSolve, EnglishUnitsGiveTheSameState) {
+  const auto run = Solve(
+      "$UNITS ENG F psia MASS\n"
+      "w = HumRat(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "B = WetBulb(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "D = DewPoint(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "v = Volume(AirH2O, T=68, P=14.696, R=0.6)\n"
+      "TB = Temperature(AirH2O, B=B, P=14.696, R=0.6)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  // 14.696 psia is 101.3250 kPa to within 3 ppm.
+  EXPECT_NEAR(v.at("w"), 0.00873605L, 1e-5L * 0.00873605L);
+  EXPECT_NEAR((v.at("B") - 32) / 1.8L, 15.14436L, 1e-4L);
+  EXPECT_NEAR((v.at("D") - 32) / 1.8L, 12.00830L, 1e-4L);
+  EXPECT_NEAR(v.at("v") * 0.06242797L, 0.8420867L, 1e-5L);
+  EXPECT_NEAR(v.at("TB"), 68, 1e-4L);
+}
+
+TEST_F(MoistAirSolve, AshraeExampleOne) {
+  ExpectRows({
+      {"w = HumRat(AirH2O, T=40, P=101.325, B=20)", 0.0065L, 0.03L * 0.0065L},
+      {"D = DewPoint(AirH2O, T=40, P=101.325, B=20)", 7, 0.5L},
+      {"R = RelHum(AirH2O, T=40, P=101.325, B=20)", 0.14L, 0.01L},
+  });
+}
+
+TEST_F(MoistAirSolve, Messages) {
+  struct Case {
+    const char* equation;
+    bool check;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"x = HumRat(AirH2O, T=25, P=101.325, R=1.2)", false,
+       "error 128: The relative humidity value supplied to this psychrometric function must be "
+       "between 0 and 1."},
+      {"x = RelHum(AirH2O, T=25, P=101.325, W=-0.01)", false,
+       "error 135: A negative humidity ratio was encountered in evaluating this psychrometric "
+       "function."},
+      {"x = MolarMass(AirH2O)", true,
+       "error 337: Use the following formula for air-water-vapor mixtures.     "
+       "MolarMass=(1+HumRat)/(1/MolarMass(Air)+HumRat/MolarMass(Water))"},
+      {"x = Pressure(AirH2O, T=25, R=0.5, W=0.01)", true,
+       "error 134: The Pressure function is not implemented for psychrometrics (AirH2O)."},
+      {"x = Cv(AirH2O, T=25, P=100)", true,
+       "error 133: The Cv function requires temperature (T), pressure (P), and relative humidity "
+       "(R) (or humidity ratio (w) or wetbulb (B)) as arguments."},
+      {"x = HumRat(AirH2O, T=120, P=101.325, R=1)", false,
+       "error 132: The computed water vapor pressure is greater than the total pressure.  One or "
+       "more of the inputs to the psychrometrics function must be incorrect."},
+      // R = 0 cannot give a temperature from W: refused before dividing.
+      {"x = Temperature(AirH2O, P=101.325, R=0, W=0.01)", false,
+       "error 128: The relative humidity value supplied to this psychrometric function must be "
+       "between 0 and 1."},
+      {"x = HumRat(AirH2O, T=25, P=101.325, W=0.01)", true,
+       "error 123: The HumRat function requires temperature (T) (or enthalpy (h)), pressure (P), "
+       "and relative humidity (R) (or wetbulb (B) or DewPoint (D)) as arguments. "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.equation, c.check), c.error) << c.equation;
+}
+
+}  // namespace
+}  // namespace kyv
