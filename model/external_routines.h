@@ -38,6 +38,7 @@ struct TExternalProcedureRecord {
   // every later call with the same inputs: its string argument, inputs and
   // outputs (empty until a call succeeded).
   int32_t LastStringIndex = 0;
+  int32_t LastOutputCount = -1;  // a call asking for other outputs runs again
   std::vector<double> LastInputs;
   std::vector<double> LastOutputs;
 };

@@ -196,8 +196,8 @@ void RunExternalFunction(TEvaluation& ev) {
 namespace {
 
 // Same inputs and string argument as the last successful call.
-bool SameCall(const TExternalProcedureRecord& p, int32_t n, int32_t stringIndex) {
-  if (p.LastOutputs.empty() || p.LastStringIndex != stringIndex ||
+bool SameCall(const TExternalProcedureRecord& p, int32_t n, int32_t m, int32_t stringIndex) {
+  if (p.LastOutputs.empty() || p.LastStringIndex != stringIndex || p.LastOutputCount != m ||
       p.LastInputs.size() != static_cast<std::size_t>(n))
     return false;
   for (int32_t i = 0; i < n; ++i)
@@ -215,6 +215,7 @@ bool RunProcedure(TExternalProcedureRecord& p, int32_t n, int32_t m, int32_t str
       }))
     return false;
   p.LastStringIndex = stringIndex;
+  p.LastOutputCount = m;
   FillText(argument);
   int32_t status = 0;
   int32_t inputCount = n;
@@ -291,7 +292,7 @@ void RunExternalProcedure(TEvaluation& ev) {
   }
   const int32_t stringIndex = Rounded(ev.Re[slot]);
   if (!GatherInputs(ev, slot + 1, n)) return;
-  if (!SameCall(*p, n, stringIndex) &&
+  if (!SameCall(*p, n, m, stringIndex) &&
       !RunProcedure(*p, n, m, stringIndex, StringArgument(ev.Re[slot]))) {
     ev.SetRealResult(slot, -999);
     ev.StopNow = true;

@@ -43,6 +43,13 @@ TEST_F(KyvSolveCalls, ExternalRoutinesGiveTheirValues) {
   run = RunWithLibrary("CALL COUNTED(3, 4 : s, p, runs)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "p\t12\t\nruns\t1\t\ns\t7\t\n");
+
+  // A call with the same inputs that asks for other outputs runs the
+  // procedure again rather than reading what the other call left.
+  run = RunWithLibrary("CALL COUNTED(3, 4 : s1)\nCALL COUNTED(3, 4 : s, p, runs)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("p\t12\t\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("s\t7\t\n"), std::string::npos) << run.output;
 }
 
 TEST_F(KyvSolveCalls, ExternalRoutineFailuresStopTheSolve) {
