@@ -5,11 +5,13 @@
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/ideal_gas.h"
 #include "substances/basic/idealgas/user_ideal_gas.h"
+#include "substances/basic/steam/steam_nbs.h"
 
 namespace kyv {
 
 namespace {
 constexpr int32_t kAirIndex = 1;
+constexpr int32_t kSteamIndices[] = {26, 36, 42};  // Steam, Steam_NBS, R718
 }  // namespace
 
 void InstallSubstanceTypes() {
@@ -19,6 +21,7 @@ void InstallSubstanceTypes() {
   const int32_t* gases = BuiltInGasFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
+  for (int32_t index : kSteamIndices) RegisterSubstanceType(index, {&MakeSteamNBS, &FreeSteamNBS});
   // Real-fluid files are served once their family is built.
   RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
 }
