@@ -402,9 +402,8 @@ Extended TSteamNBS::TCrit() {
   return t;
 }
 
-Extended TSteamNBS::Get(int32_t code, TPropertyInputs& in) {
-  SolveSteamNBSState(CheckOnly, InputCount, code, InputCodes[0], InputCodes[1], in[0], in[1]);
-  return SubstanceContext.WaterLastState[code - 1];
+void TSteamNBS::SolveState(int32_t outputCode, TPropertyInputs& in) {
+  SolveSteamNBSState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1]);
 }
 
 Extended TSteamNBS::Enthalpy(TPropertyInputs& in) {
@@ -412,7 +411,7 @@ Extended TSteamNBS::Enthalpy(TPropertyInputs& in) {
   return Err.CalcErrorCode > 0 ? 999 : h;
 }
 
-Extended TSteamNBS::Transport(bool viscosity, TPropertyInputs& in) {
+Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   if (CheckOnly) return kNotAvailable;
   const int32_t output = (InputCodes[0] == cU || InputCodes[1] == cU) ? cH : cU;
   SolveSteamNBSState(CheckOnly, InputCount, output, InputCodes[0], InputCodes[1], in[0], in[1]);

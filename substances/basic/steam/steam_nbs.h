@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "substances/basic/substance.h"
+#include "substances/basic/water/water_fluid.h"
 
 namespace kyv {
 
@@ -15,25 +15,22 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
 
 inline constexpr Extended kWaterMolarMass = 18.016L;
 
-class TSteamNBS : public TSubstance {
+// Keeps the Water type's surface tension, acentric factor, critical
+// pressure and volume and fugacity (on the Water correlations).
+class TSteamNBS : public TWaterFluid {
  public:
   TSteamNBS();
-  Extended IsIdealGas() override { return 0.0; }
-  Extended MolarMass() override { return kWaterMolarMass; }
   Extended TCrit() override;
-  Extended Temperature(TPropertyInputs& in) override { return Get(1, in); }
-  Extended Pressure(TPropertyInputs& in) override { return Get(2, in); }
   Extended Enthalpy(TPropertyInputs& in) override;
-  Extended IntEnergy(TPropertyInputs& in) override { return Get(4, in); }
-  Extended Entropy(TPropertyInputs& in) override { return Get(5, in); }
-  Extended Volume(TPropertyInputs& in) override { return Get(6, in); }
   Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
-  Extended Viscosity(TPropertyInputs& in) override { return Transport(true, in); }
-  Extended Conductivity(TPropertyInputs& in) override { return Transport(false, in); }
+  Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
+  Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
+
+ protected:
+  void SolveState(int32_t outputCode, TPropertyInputs& in) override;
 
  private:
-  Extended Get(int32_t code, TPropertyInputs& in);
-  Extended Transport(bool viscosity, TPropertyInputs& in);
+  Extended SteamTransport(bool viscosity, TPropertyInputs& in);
 };
 
 TSubstance* MakeSteamNBS(int32_t fluidIndex);
