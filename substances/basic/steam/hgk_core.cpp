@@ -230,17 +230,27 @@ void HGKResidualFunction(Extended t, Extended d) {
   S[1] = t / kT0;
   for (int j = 2; j < 10; ++j) S[j] = S[j - 1] * kT0 / t;
   Extended q0 = 0, q5 = 0, ar = 0, dadt = 0, qc = 0;
-  const Extended twoOverD = 2 / d;
+  const Extended twoOverD = 2 / d, eOverQ20 = e / q20;
+  // Q20^k and 1/k by the density exponent, shared by the terms of each.
+  Extended q20k[10], invK[10];
+  q20k[0] = 1;
+  for (int k = 1; k < 10; ++k) {
+    q20k[k] = q20k[k - 1] * q20;
+    invK[k] = Extended(1) / k;
+  }
+  Extended arSum = 0, dadtSum = 0;
   for (int i = 0; i < 36; ++i) {
     const Extended g = cf.ResidualCoefficients[i];
     const int k = cf.ResidualDensityExponents[i] + 1, l = cf.ResidualTemperatureExponents[i];
     const Extended q = g * R[k + 1] * S[l + 1];
     q0 += q;
-    q5 += (twoOverD - (1 - e * (k - 1) / q20)) * q;
-    const Extended q20k = R[k + 2] / q10;
-    ar += g * q20k * S[l + 1] / (k * rt);
-    dadt += g * q20k * (1 - l) * S[l + 2] / (kT0 * k);
+    q5 += (twoOverD - (1 - eOverQ20 * (k - 1))) * q;
+    const Extended gk = g * q20k[k] * invK[k];
+    arSum += gk * S[l + 1];
+    dadtSum += gk * (1 - l) * S[l + 2];
   }
+  ar = arSum / rt;
+  dadt = dadtSum / kT0;
   for (int m = 0; m < 4; ++m) {
     const Extended g = cf.ResidualCoefficients[36 + m];
     if (g == 0) continue;
