@@ -135,6 +135,21 @@ TEST_F(SteamSolve, EveryInputPairGivesBackItsState) {
   }
 }
 
+// Difference quotients of the states against IAPWS-95 (within 1 %).
+TEST_F(SteamSolve, DerivedPropertiesOfLiquidAndVapour) {
+  ExpectRows(kSI, {
+                      {"cp1 = SpecHeat(Steam, T=300, P=100)", 4.1806L, 1e-2L},
+                      {"cv1 = Cv(Steam, T=300, P=100)", 4.1305L, 1e-2L},
+                      {"b1 = VolExpCoef(Steam, T=300, P=100)", 2.7625E-4L, 1e-2L},
+                      {"cp2 = Cp(Steam, T=500, P=100)", 1.9818L, 1e-2L},
+                      {"c2 = SoundSpeed(Steam, T=500, P=100)", 548.2L, 1e-2L},
+                  });
+  const auto run = Run(std::string(kSI) + "\ncp = SpecHeat(Steam, T=400, x=0.5)\n");
+  EXPECT_NE(run.output.find("error 214: SpecHeat can not be determined for a two-phase state with a quality of 0.5"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST_F(SteamSolve, MolarBasisScalesByTheMolarMass) {
   ExpectRows("$UNITS SI K kPa MOLAR", {
                                           {"h = Enthalpy(Steam, T=800, P=10000)", 3442.65L * 18.016L, 1e-4L},

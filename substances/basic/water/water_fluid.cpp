@@ -635,6 +635,187 @@ Extended TWaterFluid::Fugacity(TPropertyInputs& in) {
   return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
 }
 
+template <typename Body>
+Extended TWaterFluid::WithInputs(TPropertyInputs& in, Body body) {
+  const auto savedCodes = InputCodes;
+  const TPropertyInputs savedInputs = in;
+  const Extended result = body();
+  InputCodes = savedCodes;
+  in = savedInputs;
+  return result;
+}
+
+bool TWaterFluid::RefuseTwoPhase(const char* function, Extended x, int32_t context) {
+  if (!(x > 0.001L && x < 0.999L)) return false;
+  SetError(kErrTwoPhaseTransport, function, FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+  if (context) Err.CalcErrorContext = context;
+  return true;
+}
+
+Extended TWaterFluid::SpecHeat(TPropertyInputs& in) {
+  TLastState& last = SubstanceContext.WaterLastState;
+  last.fill(-999);
+  if (InputCodes[0] == cH || InputCodes[1] == cH)
+    IntEnergy(in);
+  else
+    Enthalpy(in);
+  if (Err.CalcErrorCode > 0) return -99;
+  const Extended x = last[6];
+  if (RefuseTwoPhase("SpecHeat", x, 139)) return -99;
+  const TLastState copy = last;
+  const Extended t0 = last[0];
+  Extended p0 = last[1];
+  if (x <= 0.01L) p0 *= 1.0001L;
+  if (x >= 0.999L) p0 *= 0.999L;
+  if (CheckOnly || Err.CalcErrorCode > 0) return -99;
+  const Extended cp = WithInputs(in, [&] {
+    InputCodes = {cT, cP, 0};
+    in = {t0, p0, 0};
+    const Extended h1 = Enthalpy(in);
+    Extended x1 = last[6];
+    if (x1 < 0.001L) x1 = -100;
+    in = {t0 - 0.001L, p0, 0};
+    const Extended h2 = Enthalpy(in);
+    Extended x2 = last[6];
+    if (x2 < 0.001L) x2 = -100;
+    if (x1 == x2) return (h1 - h2) / 0.001L;
+    in = {t0 + 0.001L, p0, 0};
+    return (Enthalpy(in) - h1) / 0.001L;
+  });
+  last = copy;
+  return cp;
+}
+
+Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
+  TLastState& last = SubstanceContext.WaterLastState;
+  const TLastState copy = last;
+  if (CheckOnly || Err.CalcErrorCode > 0) {
+    last = copy;
+    return kNotAvailable;
+  }
+  const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
+  Extended x0 = last[6];
+  if (x0 < 1e-06L) x0 = -100;
+  const Extended dT = 0.1L;
+  const Extended cv = WithInputs(in, [&] {
+    const bool alongLiquid = std::fabs(x0) < 0.001L;
+    InputCodes = {cT, alongLiquid ? cX : cV, 0};
+    in = {t0 - dT, alongLiquid ? Extended(0) : vol0, 0};
+    const Extended u1 = IntEnergy(in);
+    Extended x1 = last[6];
+    if (x1 < 0.001L) x1 = -100;
+    if (x1 == x0) return (u0 - u1) / dT;
+    in[0] = t0 + dT;
+    return (IntEnergy(in) - u0) / dT;
+  });
+  last = copy;
+  return cv;
+}
+
+Extended TWaterFluid::Cv(TPropertyInputs& in) {
+  SpecHeat(in);
+  Err.MessageArgs[0] = "Cv";
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  return CalcCv(in);
+}
+
+Extended TWaterFluid::Prandtl(TPropertyInputs& in) {
+  Err.MessageArgs[0] = "Prandtl";
+  const bool tp = InputCount == 2 && (InputCodes[0] == cT || InputCodes[1] == cT) &&
+                  (InputCodes[0] == cP || InputCodes[1] == cP);
+  if (!tp) {
+    SetError(117, "Prandtl");
+    return kNotAvailable;
+  }
+  if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended mu = Viscosity(in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  Extended cp = SpecHeat(in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  Extended k = Conductivity(in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  if (!UnitSystem.English) k /= 1000;
+  if (UnitSystem.Molar) cp /= kMolarMass;
+  return mu * cp / k;
+}
+
+Extended TWaterFluid::SoundSpeed(TPropertyInputs& in) {
+  const Extended cp = SpecHeat(in);
+  TLastState& last = SubstanceContext.WaterLastState;
+  const Extended t = last[0], v = last[5], p = last[1];
+  Err.MessageArgs[0] = "SoundSpeed";
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended cv = CalcCv(in);
+  if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
+  const TLastState copy = last;
+  const Extended slope = WithInputs(in, [&] {
+    InputCodes = {cT, cP, 0};
+    const Extended dP = 0.01L / p > 0.1L ? 0.01L * p : 0.01L;
+    auto english = [](int kind, Extended value) {
+      UserToEnglishUnits(kind, value, kMolarMass);
+      return value;
+    };
+    auto probe = [&](Extended pp, Extended& x) {
+      in = {t, pp, 0};
+      const Extended vol = Volume(in);
+      x = last[6] < 1e-06L ? -100 : last[6];
+      return vol;
+    };
+    Extended x1, x2, x3;
+    const Extended vol1 = probe(p + dP / 2, x1), vol2 = probe(p - dP / 2, x2);
+    const Extended pE = english(2, p), vE = english(6, v), dPE = english(2, p + dP) - pE;
+    if (x1 == x2) {
+      if (std::fabs(vol2 - vol1) < 1e-08L) return -pE / vE;
+      return dPE / (english(6, vol1) - english(6, vol2));
+    }
+    const Extended vol3 = probe(p + dP, x3);
+    if (std::fabs(vol3 - vol1) < 1e-08L) return -pE / vE;
+    return (dPE / 2) / (english(6, vol3) - english(6, vol1));
+  });
+  last = copy;
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  Extended vE = v;
+  UserToEnglishUnits(6, vE, kMolarMass);
+  const Extended radicand = -vE * vE * (cp / cv) * slope * 144 * 32.17L;
+  // A positive slope or cv = 0 has no speed of sound: refused, not a NaN.
+  if (!(radicand >= 0) || cv == 0 || !std::isfinite(radicand)) {
+    SetError(142, "SoundSpeed");
+    return kNotAvailable;
+  }
+  Extended c = std::sqrt(radicand);
+  EnglishToUserUnits(18, c, kMolarMass);
+  return c;
+}
+
+Extended TWaterFluid::VolExpCoef(TPropertyInputs& in) {
+  const bool check = CheckOnly;
+  if (check) return kNotAvailable;  // the inputs have no values yet
+  SolveState(DerivedOutputCode(), in);
+  TLastState& last = SubstanceContext.WaterLastState;
+  const TLastState copy = last;
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended x = last[6];
+  if (RefuseTwoPhase("VolExpCoef", x, 0)) return kNotAvailable;
+  const Extended t0 = last[0];
+  Extended p0 = last[1];
+  if (x >= 0 && x <= 0.001L) p0 *= 1.01L;
+  if (x >= 0.99L && x <= 1) p0 *= 0.99L;
+  const Extended beta = WithInputs(in, [&] {
+    InputCodes = {cT, cP, 0};
+    in = {t0, p0, 0};
+    const Extended rho1 = 1 / Volume(in);
+    const Extended x1 = last[6];
+    in = {t0 - 0.001L, p0, 0};
+    const Extended rho2 = 1 / Volume(in);
+    if (x1 == last[6]) return -(rho1 - rho2) / (0.001L * rho1);
+    in = {t0 + 0.001L, p0, 0};
+    const Extended rho3 = 1 / Volume(in);
+    return (rho1 - rho3) / (0.001L * rho1);
+  });
+  last = copy;
+  return beta;
+}
+
 TSubstance* MakeWater(int32_t) { return new TWaterFluid; }
 void FreeWater(TSubstance* object) { delete object; }
 

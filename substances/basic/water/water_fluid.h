@@ -30,9 +30,16 @@ class TWaterFluid : public TSubstance {
   Extended Quality(TPropertyInputs& in) override;
   Extended Viscosity(TPropertyInputs& in) override { return Transport(true, in); }
   Extended Conductivity(TPropertyInputs& in) override { return Transport(false, in); }
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended Prandtl(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended VolExpCoef(TPropertyInputs& in) override;
   Extended SurfaceTension(TPropertyInputs& in) override;
   Extended AcentricFactor() override { return 0.344L; }
   Extended Fugacity(TPropertyInputs& in) override;
+  // cv of the state that a preceding SpecHeat left in WaterLastState.
+  virtual Extended CalcCv(TPropertyInputs& in);
 
  protected:
   // The output code of a derived property that is never one of the inputs.
@@ -41,6 +48,10 @@ class TWaterFluid : public TSubstance {
   virtual void SolveState(int32_t outputCode, TPropertyInputs& in);
   Extended Get(int32_t code, TPropertyInputs& in);
   Extended Transport(bool viscosity, TPropertyInputs& in);
+  // Runs `body` with the inputs replaced, then puts the inputs back.
+  template <typename Body>
+  Extended WithInputs(TPropertyInputs& in, Body body);
+  bool RefuseTwoPhase(const char* function, Extended x, int32_t context);
 };
 
 TSubstance* MakeWater(int32_t fluidIndex);
