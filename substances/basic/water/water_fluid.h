@@ -36,6 +36,8 @@ class TWaterFluid : public TSubstance {
   Extended SoundSpeed(TPropertyInputs& in) override;
   Extended VolExpCoef(TPropertyInputs& in) override;
   Extended SurfaceTension(TPropertyInputs& in) override;
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
   Extended AcentricFactor() override { return 0.344L; }
   Extended Fugacity(TPropertyInputs& in) override;
   // cv of the state that a preceding SpecHeat left in WaterLastState.
