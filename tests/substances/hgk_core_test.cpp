@@ -147,3 +147,59 @@ TEST(HgkCore, SaturatedStatesAtTheirLimits) {
 
 }  // namespace
 }  // namespace kyv
+
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/steam/steam_nbs.h"
+#include "substances/basic/water/water_fluid.h"
+
+namespace kyv {
+namespace {
+
+class SharedWaterStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = UnitSystem;
+    UnitSystem = TUnitSystem{};
+    UnitSystem.AbsTemperature = 1;
+    PropertyUnits.PropertyUnitConversion = true;
+    ClearError();
+  }
+  void TearDown() override {
+    UnitSystem = saved_;
+    PropertyUnits.PropertyUnitConversion = false;
+    ClearError();
+  }
+  TUnitSystem saved_;
+};
+
+TEST_F(SharedWaterStateTest, AFailedSteamSolveLeavesNothingToRepeat) {
+  TLastState& last = SubstanceContext.WaterLastState;
+  SolveSteamNBSState(false, 2, 3, 1, 7, 647.14L, 0.5L);
+  EXPECT_EQ(Err.CalcErrorCode, 209);
+  for (Extended v : last) EXPECT_EQ(v, 999);
+  ClearError();
+  SolveSteamNBSState(false, 2, 3, 1, 7, 450, 0.5L);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_NEAR(last[1], 931.375L, 1e-3L);
+  EXPECT_EQ(last[9], -1);
+}
+
+TEST_F(SharedWaterStateTest, WaterAndSteamDoNotServeEachOthersStates) {
+  TLastState& last = SubstanceContext.WaterLastState;
+  SolveSteamNBSState(false, 2, 1, 2, 3, 1000, 3000);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const Extended tSteam = last[0];
+  SolveWaterState(false, 2, 1, 2, 3, 1000, 3000);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(last[9], 1);
+  EXPECT_NE(last[0], tSteam);  // the Water correlations' own answer
+  EXPECT_NEAR(last[0], tSteam, 1);
+  SolveSteamNBSState(false, 2, 1, 2, 3, 1000, 3000);
+  EXPECT_EQ(last[9], -1);
+  EXPECT_EQ(last[0], tSteam);
+}
+
+}  // namespace
+}  // namespace kyv
