@@ -84,5 +84,37 @@ TEST_F(WaterPlotTest, IsobarRunsFromTheSaturatedLiquidIntoTheVapour) {
   EXPECT_NEAR(line.y[11], 1237.792L, 0.01L);
 }
 
+TEST_F(WaterPlotTest, IsothermKeepsItsCompressedLiquidPoints) {
+  Line line;
+  line.valueCount = 1;
+  line.values[1] = 400;  // F
+  line = Curve(33, line);
+  ASSERT_EQ(line.pointCount, 27);
+  EXPECT_NEAR(line.y[0], 3200, 1e-9L);  // above 200 atm, kept all the same
+  EXPECT_NEAR(line.y[16], 247.0401L, 1e-3L);
+  EXPECT_NEAR(line.y[17], 247.0401L, 1e-3L);
+  EXPECT_GT(line.x[17], 100 * line.x[16]);  // saturated vapour after the liquid
+  EXPECT_NEAR(line.y[26], 1, 1e-9L);
+}
+
+TEST_F(WaterPlotTest, DefaultIsochoresAndLinesOfConstantQuality) {
+  const Line isochores = Curve(15);
+  ASSERT_EQ(isochores.valueCount, 6);
+  const Extended ratio = isochores.values[2] / isochores.values[1];
+  for (int i = 3; i <= 6; ++i) EXPECT_NEAR(isochores.values[i] / isochores.values[i - 1], ratio, 1e-9L * ratio);
+  Line quality;
+  quality.valueCount = 1;
+  quality.values[1] = 0.5L;
+  quality = Curve(14, quality);
+  ASSERT_EQ(quality.pointCount, 22);
+  EXPECT_NEAR(quality.y[21], 40, 1e-9L);
+  Line isochore;
+  isochore.valueCount = 1;
+  isochore.values[1] = 10;  // ft3/lbm
+  isochore = Curve(16, isochore);
+  ASSERT_GT(isochore.pointCount, 12);
+  EXPECT_NEAR(isochore.y[0], 1237.792L, 0.01L);
+}
+
 }  // namespace
 }  // namespace kyv

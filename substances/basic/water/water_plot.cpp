@@ -28,6 +28,8 @@ struct TFixedPoint {
 // The saturation lines end near the critical point in given points.
 constexpr TFixedPoint kTsLiquidEnd[] = {{0.9365L, 680}, {0.9719L, 695}, {1.058L, 705.44L}};
 constexpr TFixedPoint kTsVapourStart[] = {{1.058L, 705.44L}, {1.1063L, 704}, {1.163L, 695}, {1.2086L, 680}};
+constexpr TFixedPoint kHsLiquidEnd[] = {{1.058L, 890}};
+constexpr TFixedPoint kHsVapourStart[] = {{1.058L, 890}, {1.1063L, 951.37L}, {1.163L, 1020.344L}, {1.2086L, 1067.078L}};
 constexpr TFixedPoint kTvLiquidEnd[] = {{0.03204L, 688}, {0.03662L, 700}, {0.05078L, 705.44L}};
 constexpr TFixedPoint kTvVapourStart[] = {{0.05078L, 705.44L}, {0.07519L, 700}, {0.09799L, 688}};
 constexpr TFixedPoint kPvLiquidEnd[] = {{0.03037L, 2708.6L}, {0.03662L, 3094.3L}, {0.05078L, 3200}};
@@ -150,13 +152,17 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
       }
       break;
     }
-    case 13: {
+    case 13:
+    case 63: {
       const Extended p = values[valueCount];
-      if (p > User(2, kPc)) {
+      if (p > User(2, kPc) || kind == 63) {
         xs.assign(12, 0);
         ys.assign(12, 0);
         pointCount = 0;
-        solve(1, UserT(kTNear), 7, 0);
+        if (p > User(2, kPc))
+          solve(1, UserT(kTNear), 7, 0);
+        else
+          solve(2, p, 7, 0.4L);
         const Extended sa = last[4];
         solve(1, UserT(kTHigh), 2, p);
         const Extended sb = last[4];
@@ -164,7 +170,7 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
           CheckUserBreak();
           Err.CalcErrorCode = 0;
           solve(2, p, 5, sb + (sa - sb) * 1.001L * (i - 1) / 11, 1);
-          if (Err.CalcErrorCode == 0) store(pointCount++, 4, 0);
+          if (Err.CalcErrorCode == 0) store(pointCount++, 4, kind == 13 ? 0 : 2);
         }
         break;
       }
@@ -180,6 +186,194 @@ void TWaterFluid::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& v
         CheckUserBreak();
         solve(2, p, 5, sg + (sHigh - sg) * (i - 2) / 10, 1);
         store(i - 1, 4, 0);
+      }
+      break;
+    }
+    case 61: {
+      CheckOnly = false;
+      start(13);
+      for (int i = 1; i <= 12; ++i) {
+        CheckUserBreak();
+        solve(1, UserT(400 + (kTc - 400) * i / 12), 7, 0);
+        store(i - 1, 4, 2);
+      }
+      fixed(12, kHsLiquidEnd[0], 5, 3);
+      break;
+    }
+    case 62: {
+      start(16);
+      for (int i = 0; i < 4; ++i) fixed(i, kHsVapourStart[i], 5, 3);
+      for (int i = 1; i <= 12; ++i) {
+        CheckUserBreak();
+        solve(1, UserT(tAt(12 - i)), 7, 1);
+        store(3 + i, 4, 2);
+      }
+      break;
+    }
+    case 60:
+      valueCount = 4;
+      values[1] = User(2, 2880);
+      values[4] = User(2, 0.1L);
+      for (int i = 2; i <= 3; ++i)
+        values[i] = std::exp(std::log(values[1]) + (std::log(values[4]) - std::log(values[1])) * (i - 1) / 3);
+      break;
+    case 15: {
+      valueCount = 6;
+      InputCodes[0] = 1;
+      InputCodes[1] = 2;
+      solve(1, UserT(kTLow), 7, 0.0001L, 6);
+      values[1] = last[5];
+      solve(1, UserT(kTLow), 7, 1, 6);
+      values[6] = last[5];
+      // Geometric spacing between the liquid and the vapour at Tlow.
+      for (int i = 2; i <= 5; ++i)
+        values[i] = std::exp(std::log(values[1]) + (std::log(values[6]) - std::log(values[1])) * (i - 1) / 5);
+      break;
+    }
+    case 45:
+      valueCount = 6;
+      for (int i = 1; i <= 6; ++i) {
+        solve(2, User(2, std::exp(std::log(kPc) + (std::log(kPLow) - std::log(kPc)) * (i - 0.5L) / 6)), 7, 1);
+        values[i] = last[4];
+      }
+      defaultEntropies(6);
+      break;
+    case 16: {
+      const Extended v = values[valueCount];
+      xs.assign(24, 0);
+      ys.assign(24, 0);
+      pointCount = 0;
+      Err.CalcErrorCode = 0;
+      solve(6, v, 7, 1, 1);
+      const bool met = Err.CalcErrorCode == 0;
+      const Extended ts = last[0], tHigh = UserT(kTHigh), tLow = UserT(kTLow);
+      for (int i = 1; i <= 24; ++i) {
+        Extended t;
+        if (met)
+          t = i <= 12 ? tHigh + (ts - tHigh) * (i - 1) / 11 : ts + (tLow - ts) * (i - 12) / 12;
+        else
+          t = tHigh + (tLow - tHigh) * i / 24;
+        Err.CalcErrorCode = 0;
+        solve(1, t, 6, v);
+        if (Err.CalcErrorCode == 0) store(pointCount++, 4, 0);
+      }
+      break;
+    }
+    case 23: {
+      const Extended p = values[valueCount];
+      if (p > User(2, kPc)) {
+        xs.assign(18, 0);
+        ys.assign(18, 0);
+        pointCount = 0;
+        solve(1, UserT(kTNear), 7, 0, 6);
+        const Extended va = last[5];
+        solve(1, UserT(kTHigh), 2, p, 6);
+        const Extended vb = last[5];
+        for (int i = 1; i <= 18; ++i) {
+          CheckUserBreak();
+          Err.CalcErrorCode = 0;
+          solve(2, p, 6, vb + (va - vb) * 1.001L * (i - 1) / 17, 1);
+          if (Err.CalcErrorCode == 0) store(pointCount++, 5, 0);
+        }
+        break;
+      }
+      start(18);
+      solve(2, p, 7, 0, 6);
+      store(0, 5, 0);
+      solve(2, p, 7, 1, 6);
+      store(1, 5, 0);
+      const Extended vg = last[5];
+      solve(1, UserT(kTHigh), 2, p, 6);
+      const Extended vHigh = last[5];
+      for (int i = 3; i <= 18; ++i) {
+        CheckUserBreak();
+        solve(2, p, 6, vg + (vHigh - vg) * (i - 2) / 16, 1);
+        store(i - 1, 5, 0);
+      }
+      break;
+    }
+    case 33:
+    case 43: {
+      const Extended t = values[valueCount];
+      const int out = kind == 33 ? 6 : 3, xe = kind == 33 ? 5 : 2;
+      if (t <= UserT(kTc)) {
+        start(27);
+        solve(1, t, 7, 0, out);
+        Extended psat = last[1];
+        UserToEnglishUnits(2, psat, kMolarMass);
+        for (int i = 1; i <= 16; ++i) {
+          CheckUserBreak();
+          const Extended p = kind == 33 ? 3200 + (psat - 3200) * (i - 1) / 16
+                                        : std::exp(std::log(4800) + (std::log(psat) - std::log(4800)) * (i - 1) / 16);
+          solve(1, t, 2, User(2, p), out);
+          store(i - 1, xe, 1);
+        }
+        solve(1, t, 7, 0, out);
+        store(16, xe, 1);
+        solve(1, t, 7, 1, out);
+        store(17, xe, 1);
+        for (int i = 19; i <= 27; ++i) {
+          CheckUserBreak();
+          const Extended f = i == 19 ? 0.3L / 8 : Extended(i - 19) / 8;
+          solve(1, t, 2, User(2, std::exp(std::log(psat) + (std::log(kPLow) - std::log(psat)) * f)), out);
+          store(i - 1, xe, 1);
+        }
+        break;
+      }
+      xs.assign(27, 0);
+      ys.assign(27, 0);
+      pointCount = 0;
+      Extended va = 0, vb = 0;
+      if (kind == 33) {
+        solve(2, User(2, kPc), 7, 0, 6);
+        va = last[5];
+        solve(2, User(2, kPLow), 7, 1, 6);
+        vb = last[5];
+      }
+      for (int i = 1; i <= 27; ++i) {
+        CheckUserBreak();
+        Err.CalcErrorCode = 0;
+        if (kind == 33)
+          solve(1, t, 6, std::exp(std::log(vb) + (std::log(va) - std::log(vb)) * (27 - i) / 26), 2);
+        else
+          solve(1, t, 2, User(2, kPLow + (4704 - kPLow) * (27 - i) / 26), out);
+        if (Err.CalcErrorCode == 0) store(pointCount++, xe, 1);
+      }
+      break;
+    }
+    case 34:
+    case 44:
+    case 64: {
+      const Extended q = values[valueCount];
+      const Extended pHigh = kind == 64 ? 2880 : kPLow + 0.9L * (kPc - kPLow);
+      const Extended pLow = kind == 64 ? 0.1L : kPLow;
+      const int out = kind == 34 ? 6 : kind == 44 ? 3 : 5;
+      const int xe = kind == 34 ? 5 : kind == 44 ? 2 : 4, ye = kind == 64 ? 2 : 1;
+      xs.assign(22, 0);
+      ys.assign(22, 0);
+      pointCount = 0;
+      for (int k = 0; k <= 21; ++k) {
+        CheckUserBreak();
+        Err.CalcErrorCode = 0;
+        solve(2, User(2, std::exp(std::log(pHigh) + (std::log(pLow) - std::log(pHigh)) * k / 21)), 7, q, out);
+        if (Err.CalcErrorCode == 0) store(pointCount++, xe, ye);
+      }
+      break;
+    }
+    case 26:
+    case 36:
+    case 46: {
+      const Extended sv = values[valueCount];
+      const int out = kind == 46 ? 3 : 6;
+      const int xe = kind == 46 ? 2 : 5, ye = kind == 26 ? 0 : 1;
+      xs.assign(23, 0);
+      ys.assign(23, 0);
+      pointCount = 0;
+      for (int k = 0; k <= 21; ++k) {
+        CheckUserBreak();
+        Err.CalcErrorCode = 0;
+        solve(2, User(2, std::exp(std::log(4800) + (std::log(kPLow) - std::log(4800)) * k / 21)), 5, sv, out);
+        if (Err.CalcErrorCode == 0) store(pointCount++, xe, ye);
       }
       break;
     }
