@@ -118,3 +118,39 @@ TEST_F(WaterPlotTest, DefaultIsochoresAndLinesOfConstantQuality) {
 
 }  // namespace
 }  // namespace kyv
+
+#include "substances/basic/steam/steam_nbs.h"
+
+namespace kyv {
+namespace {
+
+// NBS steam draws its own dome in SI.
+TEST(SteamPlotTest, SaturationDomeOfTheSteamEquation) {
+  const TUnitSystem saved = UnitSystem;
+  UnitSystem = TUnitSystem{};
+  UnitSystem.AbsTemperature = 1;
+  ClearError();
+  TSteamNBS steam;
+  int32_t count = 0, points = 0;
+  TPlotValueList values{};
+  std::vector<Extended> x, y;
+  steam.PlotCurve(1, count, values, points, x, y);
+  EXPECT_EQ(count, 4);
+  EXPECT_NEAR(values[2], 647.134L, 1e-9L);
+  EXPECT_NEAR(values[3], 22064, 1e-9L);
+  steam.PlotCurve(11, count, values, points, x, y);
+  ASSERT_EQ(points, 18);
+  EXPECT_NEAR(y[0], 280, 1e-9L);
+  EXPECT_NEAR(x[17], 4.4298L, 1e-12L);
+  EXPECT_NEAR(y[17], 647.134L, 1e-9L);
+  for (int i = 1; i < 18; ++i) EXPECT_GT(x[i], x[i - 1]) << i;
+  steam.PlotCurve(12, count, values, points, x, y);
+  ASSERT_EQ(points, 14);
+  EXPECT_NEAR(y[13], 280, 1e-6L);
+  EXPECT_NEAR(x[13], 8.98L, 0.02L);  // sg at 280 K
+  UnitSystem = saved;
+  ClearError();
+}
+
+}  // namespace
+}  // namespace kyv

@@ -25,11 +25,8 @@ class TSteamNBS : public TWaterFluid {
   Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
   Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
   Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
-  // The curves of the Water correlations are not those of this equation.
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
-                 std::vector<Extended>& x, std::vector<Extended>& y) override {
-    TSubstance::PlotCurve(kind, valueCount, values, pointCount, x, y);
-  }
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
 
  protected:
   void SolveState(int32_t outputCode, TPropertyInputs& in) override;
