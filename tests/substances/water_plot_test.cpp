@@ -148,6 +148,22 @@ TEST(SteamPlotTest, SaturationDomeOfTheSteamEquation) {
   ASSERT_EQ(points, 14);
   EXPECT_NEAR(y[13], 280, 1e-6L);
   EXPECT_NEAR(x[13], 8.98L, 0.02L);  // sg at 280 K
+  // Isotherms: below Tc every point is stored, above it only the solved ones.
+  count = 1;
+  values[1] = 450;
+  steam.PlotCurve(33, count, values, points, x, y);
+  ASSERT_EQ(points, 27);
+  EXPECT_NEAR(y[0], 81500, 1e-6L);
+  EXPECT_NEAR(y[16], 931.375L, 1e-2L);
+  EXPECT_NEAR(y[26], 5, 1e-9L);
+  values[1] = 700;
+  steam.PlotCurve(33, count, values, points, x, y);
+  ASSERT_GT(points, 0);
+  ASSERT_LE(points, 27);
+  for (int i = 0; i < points; ++i) {
+    EXPECT_GT(y[i], 0) << i;
+    EXPECT_NE(x[i], 999) << i;
+  }
   UnitSystem = saved;
   ClearError();
 }

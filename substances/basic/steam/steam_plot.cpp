@@ -191,6 +191,174 @@ void TSteamNBS::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       }
       break;
     }
+    case 60:
+      valueCount = 4;
+      values[1] = User(2, 19857.6L);
+      values[4] = User(2, 1);
+      for (int i = 2; i <= 3; ++i)
+        values[i] = std::exp(std::log(values[1]) + (std::log(values[4]) - std::log(values[1])) * (i - 1) / 3);
+      break;
+    case 15: {
+      valueCount = 6;
+      InputCodes[0] = 1;
+      InputCodes[1] = 2;
+      solve(1, User(1, kTMin), 7, 0, 6);
+      values[1] = last[5];
+      solve(1, User(1, kTMin), 7, 1, 6);
+      values[6] = last[5];
+      // Geometric spacing between the liquid and the vapour at 280 K.
+      for (int i = 2; i <= 5; ++i)
+        values[i] = std::exp(std::log(values[1]) + (std::log(values[6]) - std::log(values[1])) * (i - 1) / 5);
+      break;
+    }
+    case 45: {
+      valueCount = 6;
+      for (int i = 1; i <= 6; ++i) {
+        solve(2, User(2, kPc * std::pow(kPMin / kPc, (i - 0.5L) / 6)), 7, 1);
+        values[i] = last[4];
+      }
+      values[1] = std::round(values[1] * 10) / 10;
+      const Extended d = std::round((values[6] - values[1]) / 6 * 10) / 10;
+      for (int k = 1; k <= 5; ++k) values[k + 1] = values[k] + d;
+      break;
+    }
+    case 63: {
+      const Extended p = values[valueCount];
+      room(22);
+      solve(1, User(1, kTTop), 2, p);
+      const Extended sTop = last[4];
+      if (p <= User(2, kPc))
+        solve(2, p, 7, 0.4L);
+      else
+        solve(1, User(1, kTc - 0.05L * (kTc - kTMin)), 7, 0);
+      const Extended sStart = last[4];
+      for (int k = 1; k <= 22; ++k) {
+        each();
+        solve(2, p, 5, sTop + (k - 1) / 21.0L * (sStart - sTop) * 1.001L, 1);
+        keep(4, 2);
+      }
+      break;
+    }
+    case 23: {
+      const Extended p = values[valueCount];
+      room(12);
+      solve(1, User(1, kTTop), 2, p, 6);
+      const Extended vTop = last[5];
+      if (p <= User(2, kPc)) {
+        solve(2, p, 7, 0, 6);
+        keep(5, 0);
+        solve(2, p, 7, 1, 6);
+        keep(5, 0);
+        const Extended vg = last[5];
+        for (int k = 3; k <= 12; ++k) {
+          each();
+          solve(2, p, 6, vg + (k - 2) / 10.0L * (vTop - vg), 1);
+          keep(5, 0);
+        }
+        break;
+      }
+      solve(1, User(1, kTc - 0.05L * (kTc - kTMin)), 7, 0, 6);
+      const Extended vStart = last[5];
+      for (int k = 1; k <= 12; ++k) {
+        each();
+        solve(2, p, 6, vTop + (k - 1) / 11.0L * (vStart - vTop) * 1.001L, 1);
+        keep(5, 0);
+      }
+      break;
+    }
+    case 34:
+    case 44:
+    case 64: {
+      const Extended q = values[valueCount];
+      room(22);
+      const Extended pHigh = kind == 64 ? 19857.6L : kPMin + 0.9L * (kPc - kPMin);
+      const Extended pLow = kind == 64 ? 1 : kPMin;
+      const int out = kind == 34 ? 6 : kind == 44 ? 3 : 5;
+      const int xe = kind == 34 ? 5 : kind == 44 ? 2 : 4, ye = kind == 64 ? 2 : 1;
+      for (int k = 0; k <= 21; ++k) {
+        each();
+        solve(2, User(2, pHigh * std::pow(pLow / pHigh, k / 21.0L)), 7, q, out);
+        keep(xe, ye);
+      }
+      break;
+    }
+    case 16: {
+      const Extended v = values[valueCount];
+      CheckOnly = false;
+      room(24);
+      Err.CalcErrorCode = 0;
+      solve(6, v, 7, 1, 1);
+      const Extended tv = last[0], tTop = User(1, kTTop), tMin = User(1, kTMin);
+      for (int k = 1; k <= 24; ++k) {
+        each();
+        const Extended t = k <= 12 ? tTop + (k - 1) / 11.0L * (tv - tTop) : tv + (k - 12) / 12.0L * (tMin - tv);
+        solve(1, t, 6, v);
+        keep(4, 0);
+      }
+      break;
+    }
+    case 26:
+    case 36:
+    case 46: {
+      const Extended sv = values[valueCount];
+      room(22);
+      const int out = kind == 46 ? 3 : 6, xe = kind == 46 ? 2 : 5, ye = kind == 26 ? 0 : 1;
+      for (int k = 0; k <= 21; ++k) {
+        each();
+        if (kind == 26)
+          solve(1, User(1, 920 + (300 - 920) * k / 21.0L), 5, sv, out);
+        else
+          solve(2, User(2, 81500 * std::pow(kPMin / 81500, k / 21.0L)), 5, sv, out);
+        keep(xe, ye);
+      }
+      break;
+    }
+    case 33:
+    case 43: {
+      const Extended t = values[valueCount];
+      const int out = kind == 33 ? 6 : 3, xe = kind == 33 ? 5 : 2;
+      room(27);
+      if (t < User(1, kTc)) {
+        solve(1, t, 7, 0, out);
+        Extended ps = last[1];
+        UserToSIUnits(2, ps);
+        auto at = [&](Extended p) {
+          each();
+          solve(1, t, 2, User(2, p), out);
+          xs[pointCount] = last[xe];
+          ys[pointCount] = last[1];
+          ++pointCount;
+        };
+        for (int k = 1; k <= 16; ++k) at(81500 * std::pow(ps / 81500, (k - 1) / 16.0L));
+        solve(1, t, 7, 0, out);
+        xs[pointCount] = last[xe];
+        ys[pointCount++] = last[1];
+        solve(1, t, 7, 1, out);
+        xs[pointCount] = last[xe];
+        ys[pointCount++] = last[1];
+        at(ps * std::pow(kPMin / ps, 0.3L / 8));
+        for (int k = 20; k <= 27; ++k) at(ps * std::pow(kPMin / ps, (k - 19) / 8.0L));
+        break;
+      }
+      if (kind == 33) {
+        solve(2, User(2, kPc - 10), 7, 1, 6);
+        const Extended va = last[5];
+        solve(2, User(2, kPMin), 7, 1, 6);
+        const Extended vb = last[5];
+        for (int k = 1; k <= 27; ++k) {
+          each();
+          solve(1, t, 6, std::exp(std::log(vb) + (27 - k) / 26.0L * (std::log(va) - std::log(vb))), 2);
+          keep(5, 1);
+        }
+      } else {
+        for (int k = 1; k <= 27; ++k) {
+          each();
+          solve(1, t, 2, User(2, 32416 * std::pow(kPMin / 32416, k / 27.0L)), 3);
+          keep(2, 1);
+        }
+      }
+      break;
+    }
     default:
       break;
   }
