@@ -230,3 +230,33 @@ BENCHMARK(BM_WaterEnthalpyTP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaterTemperaturePH)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteamNBSEnthalpyTP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteamNBSTemperaturePH)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A default T-s plot of NBS steam: the dome and four default isobars.
+void BM_SteamNBSDefaultTsPlot(benchmark::State& state) {
+  kyv::UnitSystem = kyv::TUnitSystem{};
+  kyv::UnitSystem.AbsTemperature = 1;
+  kyv::TSteamNBS steam;
+  int32_t count = 0, points = 0;
+  kyv::TPlotValueList values{};
+  std::vector<Extended> x, y;
+  for (auto _ : state) {
+    kyv::ClearError();
+    count = 4;
+    for (int i = 1; i <= 4; ++i) values[i] = i / 7.0L;
+    steam.PlotCurve(10, count, values, points, x, y);
+    const kyv::TPlotValueList isobars = values;
+    steam.PlotCurve(11, count, values, points, x, y);
+    steam.PlotCurve(12, count, values, points, x, y);
+    for (int i = 1; i <= 4; ++i) {
+      count = 1;
+      values[1] = isobars[i];
+      steam.PlotCurve(13, count, values, points, x, y);
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SteamNBSDefaultTsPlot)->Unit(benchmark::kMillisecond);
