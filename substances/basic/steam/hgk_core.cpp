@@ -427,7 +427,17 @@ void SinglePhaseStateNBS(Extended pKPa, Extended t, Extended& u, Extended& h, Ex
   const Extended p = pKPa / 1000, rt = kR * t;
   HGKBaseCoefficients(t);
   Extended d0 = p / (0.4L * t), ps = 20000;
-  if (t < kTcLimit) {
+  // Far from the saturation line the phase is plain from the vapour-pressure
+  // equation (within 0.1 % of the Gibbs-energy pressure), and the density
+  // converges from the liquid start without the saturation iteration.
+  const Extended psAux = t < kTcLimit ? SaturationPressureNBS(t) : 0;
+  if (t < kTcLimit && t > 273.15L && p < 0.9L * psAux) {
+    ps = psAux;
+  } else if (t < kTcLimit && t > 273.15L && t < 600 && p > 1.1L * psAux) {
+    ps = psAux;
+    Extended slope;
+    d0 = HGKDensityFromPT(psAux, 1.11L - 0.0004L * t, t, slope);
+  } else if (t < kTcLimit) {
     Extended dl = 0, dv = 0;
     HGKSaturationPressure(t, ps, dl, dv);
     if (Err.CalcErrorCode > 0) {
