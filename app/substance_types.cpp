@@ -6,12 +6,16 @@
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/ideal_gas.h"
 #include "substances/basic/idealgas/user_ideal_gas.h"
+#include "substances/basic/steam/steam_nbs.h"
+#include "substances/basic/water/water_fluid.h"
 
 namespace kyv {
 
 namespace {
 constexpr int32_t kAirIndex = 1;
 constexpr int32_t kAirH2OIndex = 2;
+constexpr int32_t kSteamIndices[] = {26, 36, 42};  // Steam, Steam_NBS, R718
+constexpr int32_t kWaterIndex = 30;
 }  // namespace
 
 void InstallSubstanceTypes() {
@@ -22,6 +26,8 @@ void InstallSubstanceTypes() {
   const int32_t* gases = BuiltInGasFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
+  RegisterSubstanceType(kWaterIndex, {&MakeWater, &FreeWater});
+  for (int32_t index : kSteamIndices) RegisterSubstanceType(index, {&MakeSteamNBS, &FreeSteamNBS});
   // Real-fluid files are served once their family is built.
   RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
 }

@@ -8,12 +8,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <vector>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/substance_types.h"
 #include "compiler/compile_driver.h"
@@ -30,6 +32,8 @@
 #include "substances/basic/idealgas/air_h2o.h"
 #include "substances/basic/idealgas/ideal_gas.h"
 #include "substances/basic/janaf/janaf.h"
+#include "substances/basic/steam/steam_nbs.h"
+#include "substances/basic/water/water_fluid.h"
 
 namespace {
 
@@ -270,3 +274,94 @@ BENCHMARK(BM_AirTemperatureFromPS);
 BENCHMARK(BM_AirEntropyTP);
 BENCHMARK(BM_AirViscosityT);
 BENCHMARK(BM_EvaluatePropertyModel)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Water and NBS steam on a 100 x 100 grid, T = 300..900 K, P = 10..20,000
+// kPa: h from (T, P), then T back from (P, h). Counters: calls per second of
+// each direction and the largest |T' - T| in K.
+template <typename Fluid>
+void WaterGrid(benchmark::State& state, bool inverse) {
+  kyv::UnitSystem = kyv::TUnitSystem{};
+  kyv::UnitSystem.AbsTemperature = 1;
+  kyv::PropertyUnits.PropertyUnitConversion = true;
+  Fluid fluid;
+  fluid.CheckOnly = false;
+  fluid.InputCount = 2;
+  std::vector<Extended> ts, ps, hs;
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 100; ++j) {
+      const Extended t = 300 + 600 * i / 99.0L, p = 10 + (20000 - 10) * j / 99.0L;
+      kyv::ClearError();
+      fluid.InputCodes = {1, 2, 0};
+      kyv::TPropertyInputs in{t, p, 0};
+      const Extended h = fluid.Enthalpy(in);
+      if (kyv::Err.CalcErrorCode != 0) continue;  // beyond a correlation's range
+      ts.push_back(t);
+      ps.push_back(p);
+      hs.push_back(h);
+    }
+  Extended worst = 0;
+  std::size_t calls = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < ts.size(); ++k) {
+      kyv::ClearError();
+      if (inverse) {
+        fluid.InputCodes = {2, 3, 0};
+        kyv::TPropertyInputs in{ps[k], hs[k], 0};
+        const Extended t = fluid.Temperature(in);
+        if (kyv::Err.CalcErrorCode == 0) worst = std::max(worst, std::fabs(t - ts[k]));
+      } else {
+        fluid.InputCodes = {1, 2, 0};
+        kyv::TPropertyInputs in{ts[k], ps[k], 0};
+        benchmark::DoNotOptimize(fluid.Enthalpy(in));
+      }
+    }
+    calls += ts.size();
+  }
+  state.counters["calls/s"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate);
+  state.counters["max|dT|"] = static_cast<double>(worst);
+  state.counters["states"] = static_cast<double>(ts.size());
+}
+
+void BM_WaterEnthalpyTP(benchmark::State& s) { WaterGrid<kyv::TWaterFluid>(s, false); }
+void BM_WaterTemperaturePH(benchmark::State& s) { WaterGrid<kyv::TWaterFluid>(s, true); }
+void BM_SteamNBSEnthalpyTP(benchmark::State& s) { WaterGrid<kyv::TSteamNBS>(s, false); }
+void BM_SteamNBSTemperaturePH(benchmark::State& s) { WaterGrid<kyv::TSteamNBS>(s, true); }
+
+}  // namespace
+
+BENCHMARK(BM_WaterEnthalpyTP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaterTemperaturePH)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteamNBSEnthalpyTP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteamNBSTemperaturePH)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A default T-s plot of NBS steam: the dome and four default isobars.
+void BM_SteamNBSDefaultTsPlot(benchmark::State& state) {
+  kyv::UnitSystem = kyv::TUnitSystem{};
+  kyv::UnitSystem.AbsTemperature = 1;
+  kyv::TSteamNBS steam;
+  int32_t count = 0, points = 0;
+  kyv::TPlotValueList values{};
+  std::vector<Extended> x, y;
+  for (auto _ : state) {
+    kyv::ClearError();
+    count = 4;
+    for (int i = 1; i <= 4; ++i) values[i] = i / 7.0L;
+    steam.PlotCurve(10, count, values, points, x, y);
+    const kyv::TPlotValueList isobars = values;
+    steam.PlotCurve(11, count, values, points, x, y);
+    steam.PlotCurve(12, count, values, points, x, y);
+    for (int i = 1; i <= 4; ++i) {
+      count = 1;
+      values[1] = isobars[i];
+      steam.PlotCurve(13, count, values, points, x, y);
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SteamNBSDefaultTsPlot)->Unit(benchmark::kMillisecond);

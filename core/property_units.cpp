@@ -13,6 +13,12 @@ namespace {
 
 bool IsTemperature(int32_t kind) { return kind == 1 || kind == 11 || kind == 12; }
 
+// The same psia as UserToSIUnits, so that values passed between families of
+// substances do not drift.
+constexpr Extended kPsiaPerKPa = 1 / 6.894758L;
+constexpr Extended kPsiaPerBar = 100 / 6.894758L;
+constexpr Extended kPsiaPerAtm = 101.325L / 6.894758L;
+
 }  // namespace
 
 void UserToSIUnits(int32_t kind, Extended& x) {
@@ -97,9 +103,9 @@ void UserToEnglishUnits(int32_t kind, Extended& x, Extended molarMass) {
       break;
     case 2:
       if (us.English)
-        x = us.PressureBar ? x * 14.697L : x;
+        x = us.PressureBar ? x * kPsiaPerAtm : x;
       else
-        x = us.PressureBar ? x * 14.5084L : x * 0.145084L;
+        x = us.PressureBar ? x * kPsiaPerBar : x * kPsiaPerKPa;
       if (x < 0) Err.CalcErrorCode = 144;
       break;
     case 3: case 4: if (!us.English) x = x * 0.42992L; break;
@@ -129,9 +135,9 @@ void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
       break;
     case 2:
       if (us.English)
-        x = us.PressureBar ? x / 14.697L : x;
+        x = us.PressureBar ? x / kPsiaPerAtm : x;
       else
-        x = us.PressureBar ? x / 14.5084L : x / 0.145084L;
+        x = us.PressureBar ? x / kPsiaPerBar : x / kPsiaPerKPa;
       break;
     case 3: case 4: if (!us.English) x = x / 0.42992L; break;
     case 5: if (!us.English) x = x / 0.238846L; break;

@@ -119,3 +119,22 @@ TEST_F(PropertyUnitsTest, UnitsLabels) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// Every pressure unit reaches psia by the same factor as it reaches kPa.
+TEST_F(PropertyUnitsTest, EnglishPressureAgreesWithSIPressure) {
+  for (const TUnitSystem& units : {Units(0, 0, 0, 0), Units(0, 0, 0, 1), Units(1, 0, 0, 0), Units(1, 0, 0, 1)}) {
+    UnitSystem = units;
+    Extended si = 123.456L, english = 123.456L;
+    UserToSIUnits(2, si);
+    UserToEnglishUnits(2, english, 18.016L);
+    EXPECT_NEAR(english, si / 6.894758L, 1e-15L * si) << units.English << units.PressureBar;
+    EnglishToUserUnits(2, english, 18.016L);
+    EXPECT_NEAR(english, 123.456L, 1e-15L) << units.English << units.PressureBar;
+  }
+}
+
+}  // namespace
+}  // namespace kyv

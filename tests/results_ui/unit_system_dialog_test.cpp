@@ -192,3 +192,36 @@ TEST_F(UnitSystemDialogTest, StoreMakesItTheDefaultAndWritesTheDefaultsFile) {
 
 }  // namespace
 }  // namespace kyv
+
+#include "core/property_units.h"
+#include "substances/basic/steam/steam_nbs.h"
+
+namespace kyv {
+namespace {
+
+// The same numbers mean another state in other units: the steam state
+// solved in SI must not be served once the units are English.
+TEST_F(UnitSystemDialogTest, OkForgetsTheSteamStateOfTheOldUnits) {
+  PropertyUnits.PropertyUnitConversion = true;
+  ClearError();
+  SolveSteamNBSState(false, 2, 1, 2, 3, 1000, 3000);  // P = 1000 kPa, h = 3000 kJ/kg
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const Extended tSI = SubstanceState.WaterLastState[0];
+
+  TUnitSysDlg dlg;
+  Open(dlg);
+  Click(dlg.EngButton);
+  dlg.OKBtn->click();
+  ASSERT_EQ(UnitSystem.English, 1);
+
+  SolveSteamNBSState(false, 2, 1, 2, 3, 1000, 3000);  // now psia and Btu/lbm
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  const Extended tEnglish = SubstanceState.WaterLastState[0];
+  EXPECT_NE(tEnglish, tSI);
+  // 1000 psia and 3000 Btu/lbm is a vapour far hotter than 3000 kJ/kg at 1000 kPa.
+  EXPECT_GT(tEnglish, 2000);
+  PropertyUnits.PropertyUnitConversion = false;
+}
+
+}  // namespace
+}  // namespace kyv

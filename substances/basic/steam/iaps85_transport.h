@@ -1,0 +1,19 @@
+#pragma once
+// The IAPS 1985 viscosity and thermal conductivity of water substance,
+// without critical enhancement: one copy of the coefficient tables for every
+// water type. Source of the tables: shared/data/iaps85_transport.txt.
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+inline constexpr int kIaps85ViscosityRows = 6, kIaps85ViscosityCols = 7;
+inline constexpr int kIaps85ConductivityRows = 5, kIaps85ConductivityCols = 6;
+extern const Extended kIaps85Viscosity[kIaps85ViscosityRows][kIaps85ViscosityCols];
+extern const Extended kIaps85Conductivity[kIaps85ConductivityRows][kIaps85ConductivityCols];
+
+// T in K, density in kg/m3; Pa-s and W/m-K.
+Extended Iaps85Viscosity(Extended t, Extended rho);
+Extended Iaps85Conductivity(Extended t, Extended rho);
+
+}  // namespace kyv

@@ -1,0 +1,438 @@
+#include "substances/basic/steam/steam_nbs.h"
+
+#include <cmath>
+#include <functional>
+
+#include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/steam/hgk_core.h"
+#include "substances/basic/steam/iaps85_transport.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrNoInput = 28;
+constexpr int32_t kErrNoConvergence = 210;
+constexpr int32_t kErrTwoNeeded = 201;
+constexpr int32_t kErrSameInput = 202;
+constexpr int32_t kErrOutputIsInput = 203;
+constexpr int32_t kErrBelowLiquid = 206;
+constexpr int32_t kErrSupercritical = 209;
+constexpr int32_t kErrQualityRange = 211;
+constexpr int32_t kErrEnthalpyEnergy = 212;
+constexpr int32_t kErrOuterSearch = 213;
+constexpr int32_t kErrTwoPhaseTransport = 214;
+constexpr int32_t kContextTwoNeeded = 129;
+constexpr int32_t kContextTwoPhase = 144;
+
+constexpr Extended kTCrit = 647.134L;
+
+// Codes 1 T .. 7 x; the working state holds them at code - 1.
+constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
+
+struct TWork {
+  Extended z[7] = {};  // T, P, h, u, s, v, x
+  Extended& operator[](int code) { return z[code - 1]; }
+};
+TWork W;
+
+Extended SatValue(const TSaturatedStates& s, int code, bool vapour) {
+  switch (code) {
+    case cH: return vapour ? s.hg : s.hf;
+    case cU: return vapour ? s.ug : s.uf;
+    case cS: return vapour ? s.sg : s.sf;
+    default: return vapour ? s.vg : s.vf;
+  }
+}
+
+// h, s and v by the quality, then the energy not given from P v.
+void FillByQuality(const TSaturatedStates& s, Extended x, int given) {
+  for (int c : {cH, cS, cV})
+    if (c != given) W[c] = SatValue(s, c, false) + x * (SatValue(s, c, true) - SatValue(s, c, false));
+  if (given == cU)
+    W[cH] = W[cU] + W[cP] * W[cV];
+  else
+    W[cU] = W[cH] - W[cP] * W[cV];
+  W[cX] = x;
+}
+
+// The secant search of every iterative pair routine: returns false (with
+// message 210 unless `failCode` says otherwise) when it needed 20 steps.
+struct TSearch {
+  Extended a = 0, b = 0;
+  int maxEvaluations = 20;
+  int minSteps = 0;
+  bool stopOnPositiveOnly = false;
+  bool halveWhileNotBelow = false;
+  std::function<void(Extended&, Extended, int)> adjust;  // (estimate, previous, counter)
+};
+
+struct TSearchResult {
+  Extended x = 0;
+  int counter = 0;
+};
+
+TSearchResult RunSearch(const TSearch& sp, const std::function<Extended(Extended)>& f) {
+  bool bisected = false;
+  Extended fNeg = 0, xNeg = 0, fPos = 0, xPos = 0;
+  Extended xPrev = sp.a, fPrev = f(sp.a);
+  Extended x = sp.b, fx = f(sp.b);
+  int counter = 0;
+  auto errorStops = [&] { return sp.stopOnPositiveOnly ? Err.CalcErrorCode > 0 : Err.CalcErrorCode != 0; };
+  while (!errorStops()) {
+    ++counter;
+    const Extended xp = x, fp = fx;
+    SecantStep(counter, x, fx, bisected, fNeg, xNeg, fPos, xPos, fPrev, xPrev);
+    if (sp.adjust) sp.adjust(x, xp, counter);
+    fx = f(x);
+    for (int k = 1; k < sp.maxEvaluations && !errorStops() &&
+                    (sp.halveWhileNotBelow ? std::fabs(fx) >= std::fabs(fp) : std::fabs(fx) > std::fabs(fp));
+         ++k) {
+      x = xp + (x - xp) / 2;
+      fx = f(x);
+    }
+    xPrev = xp;
+    fPrev = fp;
+    if (!((std::fabs(fx) >= 1e-7L || counter <= sp.minSteps) && counter <= 20)) break;
+  }
+  return {x, counter};
+}
+
+bool Saturated(Extended t, TSaturatedStates& s) {
+  SaturatedStatesNBS(t, s);
+  return Err.CalcErrorCode <= 0;
+}
+
+// Stores a single-phase evaluation except the given property.
+Extended SinglePhase(Extended p, Extended t, int given) {
+  Extended z[7];
+  z[cT - 1] = t;
+  z[cP - 1] = p;
+  SinglePhaseStateNBS(p, t, z[cU - 1], z[cH - 1], z[cS - 1], z[cV - 1], z[cX - 1]);
+  for (int c : {cH, cU, cS, cV, cX})
+    if (c != given) W[c] = z[c - 1];
+  return z[given - 1];
+}
+
+void StateTP() { SinglePhaseStateNBS(W[cP], W[cT], W[cU], W[cH], W[cS], W[cV], W[cX]); }
+
+void StateTY(int y) {
+  const Extended t = W[cT], given = W[y];
+  Extended a;
+  if (t > kTCrit) {
+    a = 500;
+  } else {
+    TSaturatedStates s;
+    if (!Saturated(t, s)) return;
+    W[cP] = s.P;
+    const Extended yf = SatValue(s, y, false), yg = SatValue(s, y, true);
+    if (yf <= given && given <= yg) {
+      FillByQuality(s, (given - yf) / (yg - yf), y);
+      return;
+    }
+    if (given > yg) {
+      a = 0.9L * s.P;
+    } else if (y == cH) {
+      Err.CalcErrorCode = kErrBelowLiquid;
+      return;
+    } else {
+      a = 5 * s.P;
+    }
+  }
+  TSearch sp;
+  sp.a = a;
+  sp.b = 1.01L * a;
+  if (y == cV) sp.minSteps = 3;
+  const auto r = RunSearch(sp, [&](Extended p) { return given - SinglePhase(p, t, y); });
+  if (r.counter >= 20) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  W[cP] = r.x;
+}
+
+void StatePY(int y) {
+  const Extended p = W[cP], given = W[y];
+  Extended a;
+  if (p >= 22050) {
+    a = 400;
+  } else {
+    const Extended ts = SaturationTemperatureNBS(p);
+    if (Err.CalcErrorCode > 0) return;
+    TSaturatedStates s;
+    if (!Saturated(ts, s)) return;
+    const Extended yf = SatValue(s, y, false), yg = SatValue(s, y, true);
+    if (yf <= given && given <= yg) {
+      W[cT] = ts;
+      FillByQuality(s, (given - yf) / (yg - yf), y);
+      return;
+    }
+    a = given > yg ? 1.1L * ts : 0.95L * ts;
+  }
+  TSearch sp;
+  sp.a = a;
+  sp.b = 1.01L * a;
+  const auto r = RunSearch(sp, [&](Extended t) {
+    W[cT] = t;
+    return given - SinglePhase(p, t, y);
+  });
+  if (r.counter >= 20) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  W[cT] = r.x;
+}
+
+void StateTX() {
+  if (W[cT] > 647.134001L) {
+    Err.CalcErrorCode = kErrSupercritical;
+    return;
+  }
+  if (W[cX] < 0 || W[cX] > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  TSaturatedStates s;
+  if (!Saturated(W[cT], s)) return;
+  W[cP] = s.P;
+  FillByQuality(s, W[cX], cX);
+}
+
+void StatePX() {
+  if (W[cP] > 22064) {
+    Err.CalcErrorCode = kErrSupercritical;
+    return;
+  }
+  if (W[cX] < 0 || W[cX] > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  W[cT] = SaturationTemperatureNBS(W[cP]);
+  if (Err.CalcErrorCode > 0) return;
+  TSaturatedStates s;
+  if (!Saturated(W[cT], s)) return;
+  FillByQuality(s, W[cX], cX);
+}
+
+// Pressure search over a P-y routine for a second given property z.
+void StateOverPressure(int y, int z) {
+  const TWork given = W;
+  TSearch sp;
+  sp.a = 100;
+  sp.b = 105;
+  sp.stopOnPositiveOnly = true;
+  sp.adjust = [](Extended& p, Extended, int) {
+    if (p < 0.001L) p = 0.001L;
+  };
+  const auto r = RunSearch(sp, [&](Extended p) {
+    W = given;
+    W[cP] = p;
+    StatePY(y);
+    return given.z[z - 1] - W[z];
+  });
+  if (Err.CalcErrorCode > 0) return;
+  if (r.counter > 20) {
+    Err.CalcErrorCode = kErrOuterSearch;
+    return;
+  }
+  // The state of the last evaluation is that of the final estimate.
+  W[z] = given.z[z - 1];
+}
+
+Extended StartTemperatureVX(Extended v, Extended x) {
+  if (x <= 0) return 350;
+  const Extended vg = v / x;
+  auto r = [&](Extended t) { return 1 - SaturationPressureNBS(t) * vg / (0.0004618888888888889L * t); };
+  Extended t0 = 350, t1 = 355, f0 = r(t0), f1 = r(t1);
+  for (int k = 1; k <= 16 && std::fabs(f1) >= 1e-4L && f1 != f0; ++k) {
+    Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+    if (t2 < 273.15L) t2 = 273.15L + 0.1L * k;
+    if (t2 > kTCrit) t2 = kTCrit - 0.1L * k;
+    t0 = t1;
+    f0 = f1;
+    t1 = t2;
+    f1 = r(t1);
+  }
+  return t1;
+}
+
+// Temperature search on the saturation line for h, u, s or v with x.
+void StateYX(int y) {
+  const Extended x = W[cX], given = W[y];
+  Extended start = 500;
+  if (y == cV) start = StartTemperatureVX(given, x);
+  if (x < 0 || x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  TSaturatedStates last;
+  auto f = [&](Extended t) {
+    if (y == cS) Err.CalcErrorCode = std::min(Err.CalcErrorCode, 0);
+    if (!Saturated(t, last)) return Extended(0);
+    const Extended yf = SatValue(last, y, false);
+    return given - (yf + x * (SatValue(last, y, true) - yf));
+  };
+  TSearch sp;
+  sp.a = start;
+  sp.b = 1.01L * start;
+  if (y == cH || y == cU || y == cS) sp.b = 505;
+  if (sp.b > kTCrit) sp.b = 647.133L;
+  if (y == cS) {
+    const Extended f500 = f(500), f505 = f(505);
+    if (Err.CalcErrorCode > 0) return;
+    if (std::fabs(f505) > std::fabs(f500)) sp.b = 495;
+    sp.halveWhileNotBelow = true;
+  }
+  if (y == cV) sp.maxEvaluations = 10;
+  sp.stopOnPositiveOnly = true;
+  sp.adjust = [y](Extended& t, Extended prev, int counter) {
+    if (y == cH) {
+      if (t < 100) t = prev / 2;
+      if (t > kTCrit) t = prev + (kTCrit - prev) / (counter + 1);
+    } else if (y == cV) {
+      if (t > kTCrit) t = kTCrit - 0.001L / counter;
+    } else if (t > kTCrit) {
+      t = kTCrit;
+    }
+  };
+  const auto r = RunSearch(sp, f);
+  if (Err.CalcErrorCode > 0) return;
+  const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
+  if (r.counter >= 20 || atLimit) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  W[cT] = r.x;
+  W[cP] = last.P;
+  FillByQuality(last, x, y);
+  Err.CalcErrorCode = 0;
+}
+
+void RunPair(int c1, int c2) {
+  if (c1 == cT) {
+    if (c2 == cP) return StateTP();
+    if (c2 == cX) return StateTX();
+    return StateTY(c2);
+  }
+  if (c1 == cP) {
+    if (c2 == cX) return StatePX();
+    return StatePY(c2);
+  }
+  if (c2 == cX) return StateYX(c1);
+  if (c1 == cH && c2 == cU) {
+    Err.CalcErrorCode = kErrEnthalpyEnergy;
+    return;
+  }
+  // (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
+  if (c2 == cS) return StateOverPressure(c1, cS);
+  return StateOverPressure(cV, c1);
+}
+
+}  // namespace
+
+void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
+                        int32_t code2, Extended value1, Extended value2) {
+  const int32_t pending = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  if (inputCount != 2) {
+    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return;
+  }
+  if (code1 == code2) {
+    Err.CalcErrorCode = kErrSameInput;
+    return;
+  }
+  if (outputCode == code1 || outputCode == code2) {
+    Err.CalcErrorCode = kErrOutputIsInput;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return;
+  }
+  if (checkOnly) return;
+  if (code2 < code1) {
+    std::swap(code1, code2);
+    std::swap(value1, value2);
+  }
+  TLastState& last = SubstanceContext.WaterLastState;
+  if (last[9] < 0 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
+      std::fabs(value2 - last[code2 - 1]) < 1e-9L && code2 > cP) {
+    Err.CalcErrorCode = pending;
+    return;
+  }
+  const bool molar = UnitSystem.Molar != 0;
+  auto toSI = [&](int code, Extended& v) {
+    if (code == cX) return;
+    UserToSIUnits(code, v);
+    if (molar && code >= cH) v /= kWaterMolarMass;
+  };
+  toSI(code1, value1);
+  toSI(code2, value2);
+  W = TWork{};
+  W[code1] = value1;
+  W[code2] = value2;
+  RunPair(code1, code2);
+  if (Err.CalcErrorCode == 0) {
+    for (Extended v : W.z)
+      if (!std::isfinite(v)) Err.CalcErrorCode = kErrSupercritical;
+  }
+  if (Err.CalcErrorCode > 0) {
+    last.fill(999);
+    return;
+  }
+  for (int c = cT; c <= cV; ++c) {
+    Extended v = W[c];
+    SIToUserUnits(c, v);
+    if (molar && c >= cH) v *= kWaterMolarMass;
+    last[c - 1] = v;
+  }
+  last[6] = W[cX];
+  last[9] = -1.0L;
+}
+
+TSteamNBS::TSteamNBS() { EnsureHGKCoefficients(); }
+
+Extended TSteamNBS::TCrit() {
+  Extended t = kTCrit;
+  SIToUserUnits(cT, t);
+  return t;
+}
+
+void TSteamNBS::SolveState(int32_t outputCode, TPropertyInputs& in) {
+  SolveSteamNBSState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1]);
+}
+
+Extended TSteamNBS::Enthalpy(TPropertyInputs& in) {
+  const Extended h = Get(cH, in);
+  return Err.CalcErrorCode > 0 ? 999 : h;
+}
+
+Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
+  if (CheckOnly) return kNotAvailable;
+  const int32_t output = (InputCodes[0] == cU || InputCodes[1] == cU) ? cH : cU;
+  SolveSteamNBSState(CheckOnly, InputCount, output, InputCodes[0], InputCodes[1], in[0], in[1]);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const TLastState& s = SubstanceContext.WaterLastState;
+  const Extended x = s[6];
+  if (x > 0.001L && x < 0.999L) {
+    SetError(kErrTwoPhaseTransport, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+    Err.CalcErrorContext = kContextTwoPhase;
+    return kNotAvailable;
+  }
+  Extended t = s[0], v = s[5];
+  UserToSIUnits(cT, t);
+  UserToSIUnits(cV, v);
+  if (UnitSystem.Molar) v /= kWaterMolarMass;
+  Extended result = viscosity ? Iaps85Viscosity(t, 1 / v) : Iaps85Conductivity(t, 1 / v);
+  SIToUserUnits(viscosity ? 9 : 10, result);
+  return result;
+}
+
+TSubstance* MakeSteamNBS(int32_t) { return new TSteamNBS; }
+void FreeSteamNBS(TSubstance* object) { delete object; }
+
+}  // namespace kyv

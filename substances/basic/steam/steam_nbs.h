@@ -1,0 +1,41 @@
+#pragma once
+// "Steam", "Steam_NBS" and "R718": every state from the Haar-Gallagher-Kell
+// equation of state, solved from any two of T, P, h, u, s, v and x.
+
+#include <cstdint>
+
+#include "substances/basic/water/water_fluid.h"
+
+namespace kyv {
+
+// Solves the state of two inputs (codes 1 T .. 7 x, values in the user's
+// units) into WaterLastState, marker -1. Errors in Err.CalcErrorCode.
+void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
+                        int32_t code2, Extended value1, Extended value2);
+
+inline constexpr Extended kWaterMolarMass = 18.016L;
+
+// Keeps the Water type's surface tension, acentric factor, critical
+// pressure and volume and fugacity (on the Water correlations).
+class TSteamNBS : public TWaterFluid {
+ public:
+  TSteamNBS();
+  Extended TCrit() override;
+  Extended Enthalpy(TPropertyInputs& in) override;
+  Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
+  Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
+  Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
+
+ protected:
+  void SolveState(int32_t outputCode, TPropertyInputs& in) override;
+
+ private:
+  Extended SteamTransport(bool viscosity, TPropertyInputs& in);
+};
+
+TSubstance* MakeSteamNBS(int32_t fluidIndex);
+void FreeSteamNBS(TSubstance* object);
+
+}  // namespace kyv

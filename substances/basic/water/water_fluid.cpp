@@ -1,0 +1,822 @@
+#include "substances/basic/water/water_fluid.h"
+
+#include <cmath>
+#include <functional>
+
+#include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "model/warnings.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/steam/iaps85_transport.h"
+#include "substances/basic/water/water_correlations.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr Extended kMolarMass = 18.016L;
+constexpr Extended J = kWaterJ;
+constexpr int32_t kErrNoInput = 28;
+constexpr int32_t kErrTemperatureOnly = 136;
+constexpr int32_t kErrOutOfRange = 137;
+constexpr int32_t kMsgSubcooled = 147;
+constexpr int32_t kErrHighPressure = 151;
+constexpr int32_t kErrTwoNeeded = 201;
+constexpr int32_t kErrSameInput = 202;
+constexpr int32_t kErrOutputIsInput = 203;
+constexpr int32_t kErrOnSaturation = 204;
+constexpr int32_t kErrSupercritical = 209;
+constexpr int32_t kErrNoConvergence = 210;
+constexpr int32_t kErrQualityRange = 211;
+constexpr int32_t kErrEnthalpyEnergy = 212;
+constexpr int32_t kErrHsInconsistent = 213;
+constexpr int32_t kErrTwoPhaseTransport = 214;
+constexpr int32_t kContextTwoNeeded = 129;
+constexpr int32_t kContextTwoPhase = 144;
+
+constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
+
+struct TWork {
+  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+  Extended meanQuality = 0;
+  Extended& operator[](int code) {
+    Extended* z[7] = {&T, &P, &h, &u, &s, &v, &x};
+    return *z[code - 1];
+  }
+};
+TWork W;
+
+struct TResult {
+  Extended z = 0;
+  int counter = 0;
+  Extended aLeft = 0;  // the previous point the search left
+  bool converged = false;
+};
+
+// The damped secant search of the pair routines.
+TResult Search(Extended a, Extended b, const std::function<Extended(Extended)>& f, bool floor = false) {
+  bool bisected = false;
+  Extended fNeg = 0, xNeg = 0, fPos = 0, xPos = 0;
+  Extended xPrev = a, fPrev = f(a);
+  Extended z = b, fz = f(b);
+  int counter = 0;
+  while (Err.CalcErrorCode <= 0) {
+    ++counter;
+    const Extended zp = z, fp = fz;
+    SecantStep(counter, z, fz, bisected, fNeg, xNeg, fPos, xPos, fPrev, xPrev);
+    if (floor && z < 0.001L) z = 0.001L;
+    fz = f(z);
+    for (int k = 1; k < 20 && std::fabs(fz) > std::fabs(fp) && Err.CalcErrorCode <= 0; ++k) {
+      z = zp + (z - zp) / 2;
+      fz = f(z);
+    }
+    xPrev = zp;
+    fPrev = fp;
+    if (!(std::fabs(fz) >= 1e-7L && counter <= 25)) break;
+  }
+  return {z, counter, xPrev, std::fabs(fz) < 1e-7L};
+}
+
+bool Failed(const TResult& r, int32_t code = kErrNoConvergence) {
+  if (r.counter >= 25) {
+    Err.CalcErrorCode = code;
+    return true;
+  }
+  // A search that an error stopped short of its root has no solution to
+  // report, even where a converged search would drop that error.
+  return Err.CalcErrorCode > 0 && !r.converged;
+}
+
+Extended Vg(Extended t) { return WaterVaporVolume(t, WaterSatPressure(t)); }
+
+void Superheated(Extended t, Extended p, int given) {
+  if (given != cH) W.h = WaterVaporEnthalpy(t, p);
+  if (given != cS) W.s = WaterVaporEntropy(t, p);
+  if (given != cV) W.v = WaterVaporVolume(t, p);
+  if (given == cU)
+    W.h = W.u + p * W.v * J;
+  else
+    W.u = W.h - p * W.v * J;
+  W.x = 100;
+}
+
+void StateTP() {
+  const Extended ts = WaterSatTemperature(W.P);
+  if (Err.CalcErrorCode > 0) return;
+  if (W.T - ts > 1e-7L) return Superheated(W.T, W.P, 0);
+  if (ts - W.T > 1e-7L) {
+    const Extended vf = WaterSatLiquidVolume(W.T);
+    W.s = WaterSatLiquidEntropy(W.T);
+    W.v = vf;
+    W.u = WaterSatLiquidEnthalpy(W.T) - WaterSatPressure(W.T) * vf * J;
+    W.h = W.u + W.P * vf * J;
+    W.x = -100;
+    return;
+  }
+  Err.CalcErrorCode = kErrOnSaturation;
+}
+
+// Two-phase fill at T with P = Ps(T) from the quality.
+void TwoPhaseAt(Extended t, Extended x, int given) {
+  const Extended ps = WaterSatPressure(t);
+  W.P = ps;
+  W.x = x;
+  if (given != cV) W.v = WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t));
+  if (given != cS) W.s = WaterSatLiquidEntropy(t) + x * (WaterSatVaporEntropy(t) - WaterSatLiquidEntropy(t));
+  if (given != cH && given != cU)
+    W.h = WaterSatLiquidEnthalpy(t) + x * (WaterSatVaporEnthalpy(t) - WaterSatLiquidEnthalpy(t));
+  if (given == cU)
+    W.h = W.u + W.P * W.v * J;
+  else
+    W.u = W.h - W.P * W.v * J;
+}
+
+void StateTY(int y) {
+  const Extended t = W.T, given = W[y];
+  Extended yf = 0, yg = 0;
+  // Above the critical temperature every state is vapour; the saturation
+  // values there are extrapolations, and the vapour volume at their pressure
+  // fails, which would end the search after one step.
+  const bool supercritical = t > 705.44L;
+  if (!supercritical) switch (y) {
+    case cH: yf = WaterSatLiquidEnthalpy(t); yg = WaterSatVaporEnthalpy(t); break;
+    case cU: yf = WaterSatLiquidEnergy(t); yg = WaterSatVaporEnergy(t); break;
+    case cS: yf = WaterSatLiquidEntropy(t); yg = WaterSatVaporEntropy(t); break;
+    default: yf = WaterSatLiquidVolume(t); yg = Vg(t); break;
+  }
+  if (Err.CalcErrorCode > 0) return;
+  if (supercritical || given > yg) {
+    Extended a = 100, b = 101;
+    if (y == cS && !supercritical) {
+      a = WaterSatPressure(t) * std::exp(-(given - yg) / 0.110388L);
+      b = 1.01L * a;
+    } else if (y == cV) {
+      a = (t + 460) * 0.596L / given;
+      b = 1.01L * a;
+    }
+    auto f = [&](Extended p) {
+      switch (y) {
+        case cH: return WaterVaporEnthalpy(t, p) - given;
+        case cU: return WaterVaporEnergy(t, p) - given;
+        case cS: return WaterVaporEntropy(t, p) - given;
+        default: return WaterVaporVolume(t, p) - given;
+      }
+    };
+    const TResult r = Search(a, b, f);
+    if (Failed(r)) return;
+    if (y != cH) Err.CalcErrorCode = 0;
+    W.P = r.z;
+    return Superheated(t, W.P, y);
+  }
+  if (given > yf) return TwoPhaseAt(t, (given - yf) / (yg - yf), y);
+  // Liquid at the saturation values of its temperature.
+  W.P = WaterSatPressure(t);
+  const Extended vf = WaterSatLiquidVolume(t);
+  if (y != cS) W.s = WaterSatLiquidEntropy(t);
+  if (y != cV) W.v = vf;
+  if (y == cH) W.u = WaterSatLiquidEnergy(t);
+  if (y == cU) W.h = WaterSatLiquidEnthalpy(t);
+  if (y == cS || y == cV) {
+    W.h = WaterSatLiquidEnthalpy(t);
+    W.u = W.h - W.P * W.v * J;
+  }
+  W.x = -100;
+}
+
+void StateTX() {
+  if (W.T > 705.44L) {
+    Err.CalcErrorCode = kErrSupercritical;
+    return;
+  }
+  if (W.x < 0 || W.x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  TwoPhaseAt(W.T, W.x, cX);
+}
+
+// Two-phase at the given P: T = Ts, the saturated values at Ts with the
+// vapour volume at P.
+void TwoPhaseAtP(Extended ts, Extended x, int given) {
+  const Extended p = W.P;
+  W.T = ts;
+  W.x = x;
+  const Extended vf = WaterSatLiquidVolume(ts), vg = WaterVaporVolume(ts, p);
+  if (given != cV) W.v = vf + x * (vg - vf);
+  if (given != cS) W.s = WaterSatLiquidEntropy(ts) + x * (WaterSatVaporEntropy(ts) - WaterSatLiquidEntropy(ts));
+  if (given != cH && given != cU)
+    W.h = WaterSatLiquidEnthalpy(ts) + x * (WaterSatVaporEnthalpyAtP(p) - WaterSatLiquidEnthalpy(ts));
+  if (given == cU)
+    W.h = W.u + p * W.v * J;
+  else
+    W.u = W.h - p * W.v * J;
+}
+
+void StatePH() {
+  const Extended p = W.P, h = W.h;
+  const Extended ts = WaterSatTemperature(p);
+  if (Err.CalcErrorCode > 0) return;
+  const Extended hg = WaterSatVaporEnthalpyAtP(p);
+  if (h > hg) {
+    W.T = WaterVaporTemperature(h, p);
+    if (Err.CalcErrorCode > 0) return;
+    return Superheated(W.T, p, cH);
+  }
+  const Extended hf = WaterSatLiquidEnthalpy(ts);
+  if (hf < h) return TwoPhaseAtP(ts, (h - hf) / (hg - hf), cH);
+  const TResult r = Search(h + 32, ts, [&](Extended t) {
+    return (h - p * WaterSatLiquidVolume(t) * J) - WaterSatLiquidEnergy(t);
+  });
+  if (Failed(r)) return;
+  Err.CalcErrorCode = 0;
+  W.T = r.z;
+  W.s = WaterSatLiquidEntropy(W.T);
+  W.v = WaterSatLiquidVolume(W.T);
+  W.u = h - p * W.v * J;
+  W.x = -100;
+}
+
+void StatePY(int y) {
+  if (y == cH) return StatePH();
+  const Extended p = W.P, given = W[y];
+  const Extended ts = WaterSatTemperature(p);
+  if (Err.CalcErrorCode > 0) return;
+  const Extended vgP = WaterVaporVolume(ts, p);
+  Extended yf, yg;
+  switch (y) {
+    case cU: yf = WaterSatLiquidEnergy(ts); yg = WaterSatVaporEnthalpyAtP(p) - p * vgP * J; break;
+    case cS: yf = WaterSatLiquidEntropy(ts); yg = WaterSatVaporEntropy(ts); break;
+    default: yf = WaterSatLiquidVolume(ts); yg = vgP; break;
+  }
+  if (Err.CalcErrorCode > 0) return;
+  if (given > yg) {
+    auto f = [&](Extended t) {
+      switch (y) {
+        case cU: return WaterVaporEnergy(t, p) - given;
+        case cS: return WaterVaporEntropy(t, p) - given;
+        default: return WaterVaporVolume(t, p) - given;
+      }
+    };
+    const TResult r = y == cU ? Search(ts, 1500, f) : Search(ts, 1.01L * ts, f);
+    if (Failed(r)) return;
+    Err.CalcErrorCode = 0;
+    W.T = r.z;
+    return Superheated(W.T, p, y);
+  }
+  if (given > yf) return TwoPhaseAtP(ts, (given - yf) / (yg - yf), y);
+  auto f = [&](Extended t) {
+    switch (y) {
+      case cU: return WaterSatLiquidEnergy(t) - given;
+      case cS: return WaterSatLiquidEntropy(t) - given;
+      default: return WaterSatLiquidVolume(t) - given;
+    }
+  };
+  const TResult r = Search(ts, 0.99L * ts, f);
+  if (Failed(r)) return;
+  Err.CalcErrorCode = 0;
+  const Extended t = r.z;
+  W.T = t;
+  const Extended vf = WaterSatLiquidVolume(t);
+  if (y == cU) {
+    W.s = WaterSatLiquidEntropy(t);
+    W.v = vf;
+    W.h = W.u + p * vf * J;
+  } else if (y == cS) {
+    W.v = vf;
+    W.h = WaterSatLiquidEnthalpy(t) + (p - WaterSatPressure(t)) * vf * J;
+    W.u = W.h - p * W.v * J;
+  } else {
+    W.s = WaterSatLiquidEntropy(t);
+    W.h = WaterSatLiquidEnthalpy(t);
+    W.u = W.h - p * W.v * J;
+  }
+  W.x = -100;
+}
+
+void StatePX() {
+  if (W.x < 0 || W.x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  const Extended ts = WaterSatTemperature(W.P);
+  if (Err.CalcErrorCode > 0) return;
+  const Extended p = W.P, x = W.x;
+  W.T = ts;
+  const Extended vf = WaterSatLiquidVolume(ts);
+  W.h = WaterSatLiquidEnthalpy(ts) + x * (WaterSatVaporEnthalpy(ts) - WaterSatLiquidEnthalpy(ts));
+  W.s = WaterSatLiquidEntropy(ts) + x * (WaterSatVaporEntropy(ts) - WaterSatLiquidEntropy(ts));
+  W.v = vf + x * (WaterVaporVolume(ts, p) - vf);
+  W.u = W.h - p * W.v * J;
+}
+
+Extended Quality(Extended y, Extended yf, Extended yg) { return (y - yf) / (yg - yf); }
+
+void StateHSUS(bool uGiven) {
+  const Extended s = W.s, u = W.u;
+  auto gap = [&](Extended p) {
+    const Extended t = WaterSatTemperature(p);
+    W.T = t;
+    const Extended sf = WaterSatLiquidEntropy(t);
+    const Extended xs = Quality(s, sf, WaterSatVaporEntropy(t));
+    if (uGiven) {
+      const Extended vf = WaterSatLiquidVolume(t);
+      W.v = vf + xs * (WaterVaporVolume(t, p) - vf);
+      W.h = u + p * W.v * J;
+    }
+    const Extended xh = Quality(W.h, WaterSatLiquidEnthalpy(t), WaterSatVaporEnthalpy(t));
+    W.meanQuality = (xh + xs) / 2;
+    return xh - xs;
+  };
+  const TResult r = Search(100, 105, gap, true);
+  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality <= 1) {
+    W.P = r.z;
+    W.T = WaterSatTemperature(W.P);
+    W.x = W.meanQuality;
+    const Extended vf = WaterSatLiquidVolume(W.T);
+    W.v = vf + W.x * (WaterVaporVolume(W.T, W.P) - vf);
+    if (uGiven)
+      W.h = u + W.P * W.v * J;
+    else
+      W.u = W.h - W.P * W.v * J;
+    return;
+  }
+  Err.CalcErrorCode = 0;
+  auto f = [&](Extended p) {
+    if (uGiven) {
+      const Extended t = WaterVaporTemperature(W.h, p);
+      W.h = u + p * WaterVaporVolume(t, p) * J;
+    }
+    return W.h - WaterEnthalpyEstimate(s, p);
+  };
+  const TResult r2 = Search(100, 105, f, true);
+  if (Failed(r2, kErrHsInconsistent)) return;
+  W.P = r2.z;
+  W.T = WaterVaporTemperature(W.h, W.P);
+  W.v = WaterVaporVolume(W.T, W.P);
+  if (uGiven)
+    W.h = u + W.P * W.v * J;
+  else
+    W.u = W.h - W.P * W.v * J;
+  W.x = 100;
+}
+
+void StateHVUV(bool uGiven) {
+  const Extended v = W.v, u = W.u;
+  auto gap = [&](Extended p) {
+    if (uGiven) W.h = p * v * J + u;
+    const Extended t = WaterSatTemperature(p);
+    W.T = t;
+    const Extended xh = Quality(W.h, WaterSatLiquidEnthalpy(t), WaterSatVaporEnthalpy(t));
+    const Extended xv = Quality(v, WaterSatLiquidVolume(t), WaterVaporVolume(t, p));
+    W.meanQuality = (xh + xv) / 2;
+    return xh - xv;
+  };
+  const TResult r = Search(100, 105, gap, true);
+  if (r.counter < 25 && W.meanQuality <= 1) {
+    W.P = r.z;
+    W.T = WaterSatTemperature(W.P);
+    W.x = W.meanQuality;
+    W.s = WaterSatLiquidEntropy(W.T) + W.x * (WaterSatVaporEntropy(W.T) - WaterSatLiquidEntropy(W.T));
+    if (uGiven)
+      W.u = u;
+    else
+      W.u = W.h - W.P * v * J;
+    return;
+  }
+  const Extended h = W.h;
+  auto hv = [&](Extended p) { return uGiven ? u + p * v * J : h; };
+  const TResult r2 = Search(r.aLeft, 1.01L * r.aLeft, [&](Extended p) {
+    return WaterVaporVolume(WaterVaporTemperature(hv(p), p), p) - v;
+  }, true);
+  if (Failed(r2)) return;
+  Err.CalcErrorCode = 0;
+  W.P = r2.z;
+  W.h = hv(W.P);
+  W.T = WaterVaporTemperature(W.h, W.P);
+  W.s = WaterVaporEntropy(W.T, W.P);
+  if (uGiven)
+    W.u = u;
+  else
+    W.u = W.h - W.P * v * J;
+  W.x = 100;
+}
+
+void StateSV() {
+  const Extended s = W.s, v = W.v;
+  if (v < 0) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  auto gap = [&](Extended p) {
+    const Extended t = WaterSatTemperature(p);
+    W.T = t;
+    const Extended xv = Quality(v, WaterSatLiquidVolume(t), WaterVaporVolume(t, p));
+    const Extended xs = Quality(s, WaterSatLiquidEntropy(t), WaterSatVaporEntropy(t));
+    W.meanQuality = (xv + xs) / 2;
+    return xv - xs;
+  };
+  const TResult r = Search(100, 105, gap, true);
+  if (Err.CalcErrorCode > 0) return;
+  if (r.counter < 25 && W.meanQuality <= 1) {
+    W.P = r.z;
+    W.T = WaterSatTemperature(W.P);
+    W.x = W.meanQuality;
+    W.h = WaterSatLiquidEnthalpy(W.T) + W.x * (WaterSatVaporEnthalpy(W.T) - WaterSatLiquidEnthalpy(W.T));
+    W.u = W.h - W.P * v * J;
+    return;
+  }
+  const TResult r2 = Search(100, 101, [&](Extended p) {
+    W.h = WaterVaporEnthalpyFromS(s, p);
+    W.T = WaterVaporTemperature(W.h, p);
+    // In density the residual is nearly linear in P: in volume the secant
+    // from 100 psia overshoots to the floor for any low-pressure vapour.
+    return 1 / v - 1 / WaterVaporVolume(W.T, p);
+  }, true);
+  if (Failed(r2)) return;
+  Err.CalcErrorCode = 0;
+  W.P = r2.z;
+  W.u = W.h - W.P * v * J;
+  W.x = 100;
+}
+
+void StateYX(int y) {
+  if (W.x < 0 || W.x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  const Extended x = W.x, given = W[y];
+  auto f = [&](Extended t) {
+    switch (y) {
+      case cH: return given - (WaterSatLiquidEnthalpy(t) + x * (WaterSatVaporEnthalpy(t) - WaterSatLiquidEnthalpy(t)));
+      case cU: return given - (WaterSatLiquidEnergy(t) + x * (WaterSatVaporEnergy(t) - WaterSatLiquidEnergy(t)));
+      case cS: return given - (WaterSatLiquidEntropy(t) + x * (WaterSatVaporEntropy(t) - WaterSatLiquidEntropy(t)));
+      default: return given - (WaterSatLiquidVolume(t) + x * (Vg(t) - WaterSatLiquidVolume(t)));
+    }
+  };
+  const TResult r = Search(100, 101, f);
+  if (Failed(r)) return;
+  if (y != cU) Err.CalcErrorCode = 0;
+  if (Err.CalcErrorCode > 0) return;
+  W.T = r.z;
+  TwoPhaseAt(W.T, x, y);
+}
+
+void RunPair(int c1, int c2) {
+  if (c1 == cT) {
+    if (c2 == cP) return StateTP();
+    if (c2 == cX) return StateTX();
+    return StateTY(c2);
+  }
+  if (c1 == cP) return c2 == cX ? StatePX() : StatePY(c2);
+  if (c2 == cX) return StateYX(c1);
+  if (c1 == cH && c2 == cU) {
+    Err.CalcErrorCode = kErrEnthalpyEnergy;
+    return;
+  }
+  if (c2 == cS) return StateHSUS(c1 == cU);
+  if (c1 == cS) return StateSV();
+  return StateHVUV(c1 == cU);
+}
+
+void CheckWaterPressureLimit(Extended p) {
+  if (!UnitSystem.PressureBar) p /= UnitSystem.English ? 14.7L : 100;
+  if (p > 200) Err.CalcErrorCode = kErrHighPressure;
+}
+
+}  // namespace
+
+void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1, int32_t code2,
+                     Extended value1, Extended value2) {
+  const int32_t pending = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  if (inputCount != 2) {
+    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return;
+  }
+  if (code1 == code2) {
+    Err.CalcErrorCode = kErrSameInput;
+    return;
+  }
+  if (outputCode == code1 || outputCode == code2) {
+    Err.CalcErrorCode = kErrOutputIsInput;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return;
+  }
+  if (checkOnly) return;
+  if (code2 < code1) {
+    std::swap(code1, code2);
+    std::swap(value1, value2);
+  }
+  TLastState& last = SubstanceContext.WaterLastState;
+  if (last[9] > 0 && std::fabs(value1 - last[code1 - 1]) < 1e-9L && std::fabs(value2 - last[code2 - 1]) < 1e-9L &&
+      code2 > cP)
+    Err.CalcErrorCode = pending;
+  if (code1 != cX) UserToEnglishUnits(-code1, value1, kMolarMass);
+  if (code2 != cX) UserToEnglishUnits(-code2, value2, kMolarMass);
+  if (Err.CalcErrorCode > 0) return;
+  W = TWork{};
+  W[code1] = value1;
+  W[code2] = value2;
+  RunPair(code1, code2);
+  if (Err.CalcErrorCode == 0) {
+    for (int c = cT; c <= cV; ++c) {
+      Extended v = W[c];
+      EnglishToUserUnits(-c, v, kMolarMass);
+      last[c - 1] = v;
+    }
+    last[6] = W.x;
+    if (W.x < 0 && Err.CalcErrorCode == 0) {
+      Err.MessageArgs[0] = "Water";
+      Err.CalcErrorText = ComposeMessageText(GetMessageText(kMsgSubcooled));
+      AddWarning(Err.CalcErrorText);
+    }
+    last[9] = 1.0L;
+    CheckWaterPressureLimit(last[1]);
+  }
+  if (pending > 0) Err.CalcErrorCode = pending;
+}
+
+Extended TWaterFluid::TCrit() {
+  Extended t = 705.44L;
+  EnglishToUserUnits(-1, t, kMolarMass);
+  return t;
+}
+
+Extended TWaterFluid::PCrit() {
+  Extended p = 3200;
+  EnglishToUserUnits(2, p, kMolarMass);
+  return p;
+}
+
+Extended TWaterFluid::VCrit() {
+  Extended v = 0.05055L;
+  EnglishToUserUnits(6, v, kMolarMass);
+  return v;
+}
+
+void TWaterFluid::SolveState(int32_t outputCode, TPropertyInputs& in) {
+  SolveWaterState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1]);
+}
+
+Extended TWaterFluid::Get(int32_t code, TPropertyInputs& in) {
+  SolveState(code, in);
+  return SubstanceContext.WaterLastState[code - 1];
+}
+
+Extended TWaterFluid::Quality(TPropertyInputs& in) {
+  if (CheckOnly && InputCount == 2 &&
+      ((InputCodes[0] == cT && InputCodes[1] == cP) || (InputCodes[0] == cP && InputCodes[1] == cT))) {
+    Err.CalcErrorCode = kErrOnSaturation;
+    return -99;
+  }
+  return Get(cX, in);
+}
+
+Extended TWaterFluid::Transport(bool viscosity, TPropertyInputs& in) {
+  if (CheckOnly) return kNotAvailable;
+  SolveState(DerivedOutputCode(), in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const TLastState& s = SubstanceContext.WaterLastState;
+  const Extended x = s[6];
+  if (x > 0.001L && x < 0.999L) {
+    SetError(kErrTwoPhaseTransport, viscosity ? "Viscosity" : "Conductivity",
+             FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+    if (viscosity) Err.CalcErrorContext = kContextTwoPhase;
+    return kNotAvailable;
+  }
+  Extended t = s[0], v = s[5];
+  UserToEnglishUnits(-1, t, kMolarMass);
+  UserToEnglishUnits(6, v, kMolarMass);
+  const Extended tk = (t - 32) / 1.8L + 273.15L;
+  const Extended rho = (1 / v) / 19.8368791669788L * 317.763L;  // kg/m3 through the reduced density
+  Extended result = viscosity ? Iaps85Viscosity(tk, rho) / 55.071e-6L * 0.13322721249L
+                              : Iaps85Conductivity(tk, rho) / 0.4945L * 0.285717155L;
+  EnglishToUserUnits(viscosity ? -9 : -10, result, kMolarMass);
+  return result;
+}
+
+Extended TWaterFluid::SurfaceTension(TPropertyInputs& in) {
+  if (InputCount != 1 || InputCodes[0] != cT) {
+    SetError(kErrTemperatureOnly, "SurfaceTension");
+    return kNotAvailable;
+  }
+  if (CheckOnly) return kNotAvailable;
+  Extended t = in[0];
+  UserToSIUnits(cT, t);
+  if (t < 273.15L || t > 647.1L) {
+    SetError(kErrOutOfRange, "273.15 K < T < 647.09 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), t) + " K",
+             "");
+    return kNotAvailable;
+  }
+  const Extended tau = (0.999686L - t / 647.27L) / 0.999686L;
+  Extended sigma = 0.2358L * RealPower(tau, 1.256L) * (1 - 0.625L * tau);
+  SIToUserUnits(16, sigma);
+  return sigma;
+}
+
+Extended TWaterFluid::Fugacity(TPropertyInputs& in) {
+  // The compile-time call checks the inputs only: their values are not known yet.
+  SolveWaterState(CheckOnly, InputCount, DerivedOutputCode(), InputCodes[0], InputCodes[1], in[0], in[1]);
+  if (CheckOnly) return 1.0L;
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const TLastState& s = SubstanceContext.WaterLastState;
+  const Extended h1 = s[2], s1 = s[4];
+  Extended pref = 1;
+  EnglishToUserUnits(2, pref, kMolarMass);
+  SolveWaterState(false, 2, 3, cT, cP, s[0], pref);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended t = s[0], h2 = s[2], s2 = s[4];
+  Extended r = 0.11022424511545294L;
+  EnglishToUserUnits(5, r, kMolarMass);
+  return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
+}
+
+template <typename Body>
+Extended TWaterFluid::WithInputs(TPropertyInputs& in, Body body) {
+  const auto savedCodes = InputCodes;
+  const TPropertyInputs savedInputs = in;
+  const Extended result = body();
+  InputCodes = savedCodes;
+  in = savedInputs;
+  return result;
+}
+
+bool TWaterFluid::RefuseTwoPhase(const char* function, Extended x, int32_t context) {
+  if (!(x > 0.001L && x < 0.999L)) return false;
+  SetError(kErrTwoPhaseTransport, function, FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+  if (context) Err.CalcErrorContext = context;
+  return true;
+}
+
+Extended TWaterFluid::SpecHeat(TPropertyInputs& in) {
+  TLastState& last = SubstanceContext.WaterLastState;
+  last.fill(-999);
+  if (InputCodes[0] == cH || InputCodes[1] == cH)
+    IntEnergy(in);
+  else
+    Enthalpy(in);
+  if (Err.CalcErrorCode > 0) return -99;
+  const Extended x = last[6];
+  if (RefuseTwoPhase("SpecHeat", x, 139)) return -99;
+  const TLastState copy = last;
+  const Extended t0 = last[0];
+  Extended p0 = last[1];
+  if (x <= 0.01L) p0 *= 1.0001L;
+  if (x >= 0.999L) p0 *= 0.999L;
+  if (CheckOnly || Err.CalcErrorCode > 0) return -99;
+  const Extended cp = WithInputs(in, [&] {
+    InputCodes = {cT, cP, 0};
+    in = {t0, p0, 0};
+    const Extended h1 = Enthalpy(in);
+    Extended x1 = last[6];
+    if (x1 < 0.001L) x1 = -100;
+    in = {t0 - 0.001L, p0, 0};
+    const Extended h2 = Enthalpy(in);
+    Extended x2 = last[6];
+    if (x2 < 0.001L) x2 = -100;
+    if (x1 == x2) return (h1 - h2) / 0.001L;
+    in = {t0 + 0.001L, p0, 0};
+    return (Enthalpy(in) - h1) / 0.001L;
+  });
+  last = copy;
+  return cp;
+}
+
+Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
+  TLastState& last = SubstanceContext.WaterLastState;
+  const TLastState copy = last;
+  if (CheckOnly || Err.CalcErrorCode > 0) {
+    last = copy;
+    return kNotAvailable;
+  }
+  const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
+  Extended x0 = last[6];
+  if (x0 < 1e-06L) x0 = -100;
+  const Extended dT = 0.1L;
+  const Extended cv = WithInputs(in, [&] {
+    const bool alongLiquid = std::fabs(x0) < 0.001L;
+    InputCodes = {cT, alongLiquid ? cX : cV, 0};
+    in = {t0 - dT, alongLiquid ? Extended(0) : vol0, 0};
+    const Extended u1 = IntEnergy(in);
+    Extended x1 = last[6];
+    if (x1 < 0.001L) x1 = -100;
+    if (x1 == x0) return (u0 - u1) / dT;
+    in[0] = t0 + dT;
+    return (IntEnergy(in) - u0) / dT;
+  });
+  last = copy;
+  return cv;
+}
+
+Extended TWaterFluid::Cv(TPropertyInputs& in) {
+  SpecHeat(in);
+  Err.MessageArgs[0] = "Cv";
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  return CalcCv(in);
+}
+
+Extended TWaterFluid::Prandtl(TPropertyInputs& in) {
+  Err.MessageArgs[0] = "Prandtl";
+  const bool tp = InputCount == 2 && (InputCodes[0] == cT || InputCodes[1] == cT) &&
+                  (InputCodes[0] == cP || InputCodes[1] == cP);
+  if (!tp) {
+    SetError(117, "Prandtl");
+    return kNotAvailable;
+  }
+  if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended mu = Viscosity(in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  Extended cp = SpecHeat(in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  Extended k = Conductivity(in);
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  if (!UnitSystem.English) k /= 1000;
+  if (UnitSystem.Molar) cp /= kMolarMass;
+  return mu * cp / k;
+}
+
+Extended TWaterFluid::SoundSpeed(TPropertyInputs& in) {
+  const Extended cp = SpecHeat(in);
+  TLastState& last = SubstanceContext.WaterLastState;
+  const Extended t = last[0], v = last[5], p = last[1];
+  Err.MessageArgs[0] = "SoundSpeed";
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended cv = CalcCv(in);
+  if (CheckOnly || Err.CalcErrorCode > 0) return kNotAvailable;
+  const TLastState copy = last;
+  const Extended slope = WithInputs(in, [&] {
+    InputCodes = {cT, cP, 0};
+    const Extended dP = 0.01L / p > 0.1L ? 0.01L * p : 0.01L;
+    auto english = [](int kind, Extended value) {
+      UserToEnglishUnits(kind, value, kMolarMass);
+      return value;
+    };
+    auto probe = [&](Extended pp, Extended& x) {
+      in = {t, pp, 0};
+      const Extended vol = Volume(in);
+      x = last[6] < 1e-06L ? -100 : last[6];
+      return vol;
+    };
+    Extended x1, x2, x3;
+    const Extended vol1 = probe(p + dP / 2, x1), vol2 = probe(p - dP / 2, x2);
+    const Extended pE = english(2, p), vE = english(6, v), dPE = english(2, p + dP) - pE;
+    if (x1 == x2) {
+      if (std::fabs(vol2 - vol1) < 1e-08L) return -pE / vE;
+      return dPE / (english(6, vol1) - english(6, vol2));
+    }
+    const Extended vol3 = probe(p + dP, x3);
+    if (std::fabs(vol3 - vol1) < 1e-08L) return -pE / vE;
+    return (dPE / 2) / (english(6, vol3) - english(6, vol1));
+  });
+  last = copy;
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  Extended vE = v;
+  UserToEnglishUnits(6, vE, kMolarMass);
+  const Extended radicand = -vE * vE * (cp / cv) * slope * 144 * 32.17L;
+  // A positive slope or cv = 0 has no speed of sound: refused, not a NaN.
+  if (!(radicand >= 0) || cv == 0 || !std::isfinite(radicand)) {
+    SetError(142, "SoundSpeed");
+    return kNotAvailable;
+  }
+  Extended c = std::sqrt(radicand);
+  EnglishToUserUnits(18, c, kMolarMass);
+  return c;
+}
+
+Extended TWaterFluid::VolExpCoef(TPropertyInputs& in) {
+  const bool check = CheckOnly;
+  if (check) return kNotAvailable;  // the inputs have no values yet
+  SolveState(DerivedOutputCode(), in);
+  TLastState& last = SubstanceContext.WaterLastState;
+  const TLastState copy = last;
+  if (Err.CalcErrorCode > 0) return kNotAvailable;
+  const Extended x = last[6];
+  if (RefuseTwoPhase("VolExpCoef", x, 0)) return kNotAvailable;
+  const Extended t0 = last[0];
+  Extended p0 = last[1];
+  if (x >= 0 && x <= 0.001L) p0 *= 1.01L;
+  if (x >= 0.99L && x <= 1) p0 *= 0.99L;
+  const Extended beta = WithInputs(in, [&] {
+    InputCodes = {cT, cP, 0};
+    in = {t0, p0, 0};
+    const Extended rho1 = 1 / Volume(in);
+    const Extended x1 = last[6];
+    in = {t0 - 0.001L, p0, 0};
+    const Extended rho2 = 1 / Volume(in);
+    if (x1 == last[6]) return -(rho1 - rho2) / (0.001L * rho1);
+    in = {t0 + 0.001L, p0, 0};
+    const Extended rho3 = 1 / Volume(in);
+    return (rho1 - rho3) / (0.001L * rho1);
+  });
+  last = copy;
+  return beta;
+}
+
+TSubstance* MakeWater(int32_t) { return new TWaterFluid; }
+void FreeWater(TSubstance* object) { delete object; }
+
+}  // namespace kyv

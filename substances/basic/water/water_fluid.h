@@ -1,0 +1,62 @@
+#pragma once
+// "Water": states from the English-unit correlations; a compressed liquid
+// is estimated as incompressible at the saturation values of its
+// temperature.
+
+#include <cstdint>
+
+#include "substances/basic/substance.h"
+
+namespace kyv {
+
+// Solves the state of two inputs (codes 1 T .. 7 x, user units) into
+// WaterLastState, marker +1. A failed solution leaves the record alone.
+void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1, int32_t code2,
+                     Extended value1, Extended value2);
+
+class TWaterFluid : public TSubstance {
+ public:
+  Extended IsIdealGas() override { return 0.0; }
+  Extended MolarMass() override { return 18.016L; }
+  Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
+  Extended Temperature(TPropertyInputs& in) override { return Get(1, in); }
+  Extended Pressure(TPropertyInputs& in) override { return Get(2, in); }
+  Extended Enthalpy(TPropertyInputs& in) override { return Get(3, in); }
+  Extended IntEnergy(TPropertyInputs& in) override { return Get(4, in); }
+  Extended Entropy(TPropertyInputs& in) override { return Get(5, in); }
+  Extended Volume(TPropertyInputs& in) override { return Get(6, in); }
+  Extended Quality(TPropertyInputs& in) override;
+  Extended Viscosity(TPropertyInputs& in) override { return Transport(true, in); }
+  Extended Conductivity(TPropertyInputs& in) override { return Transport(false, in); }
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended Prandtl(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended VolExpCoef(TPropertyInputs& in) override;
+  Extended SurfaceTension(TPropertyInputs& in) override;
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
+  Extended AcentricFactor() override { return 0.344L; }
+  Extended Fugacity(TPropertyInputs& in) override;
+  // cv of the state that a preceding SpecHeat left in WaterLastState.
+  virtual Extended CalcCv(TPropertyInputs& in);
+
+ protected:
+  // The output code of a derived property that is never one of the inputs.
+  int32_t DerivedOutputCode() const { return (InputCodes[0] == 4 || InputCodes[1] == 4) ? 3 : 4; }
+  // The state of the inputs by this type's solver.
+  virtual void SolveState(int32_t outputCode, TPropertyInputs& in);
+  Extended Get(int32_t code, TPropertyInputs& in);
+  Extended Transport(bool viscosity, TPropertyInputs& in);
+  // Runs `body` with the inputs replaced, then puts the inputs back.
+  template <typename Body>
+  Extended WithInputs(TPropertyInputs& in, Body body);
+  bool RefuseTwoPhase(const char* function, Extended x, int32_t context);
+};
+
+TSubstance* MakeWater(int32_t fluidIndex);
+void FreeWater(TSubstance* object);
+
+}  // namespace kyv

@@ -1,0 +1,170 @@
+// NBS steam solved end to end through kyv-solve: single-phase and saturated
+// values, transport, every input pair back to its state, molar basis and the
+// messages of impossible pairs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/kyv_solve_run.h"
+
+namespace kyv {
+namespace {
+
+using testing::KyvSolveModelTest;
+using testing::Values;
+
+struct Expected {
+  const char* equation;  // "name = call"
+  long double value;
+  long double tolerance;  // relative; a negative value is absolute
+};
+
+constexpr const char* kSI = "$UNITS SI K kPa MASS";
+
+class SteamSolve : public KyvSolveModelTest {
+ protected:
+  void ExpectRows(const std::string& units, const std::vector<Expected>& rows) {
+    std::string model = units + "\n";
+    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
+    const auto run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const Expected& row : rows) {
+      const std::string eq = row.equation;
+      const std::string name = eq.substr(0, eq.find(' '));
+      ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;
+      const long double tol = row.tolerance < 0 ? -row.tolerance : row.tolerance * std::fabs(row.value);
+      EXPECT_NEAR(values.at(name), row.value, tol) << eq;
+    }
+  }
+  std::string ErrorOf(const std::string& model) {
+    const auto run = Run(model);
+    EXPECT_NE(run.status, 0) << run.output;
+    const auto at = run.output.find("error ");
+    return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
+  }
+};
+
+TEST_F(SteamSolve, SinglePhaseAndSaturatedValues) {
+  ExpectRows(kSI, {
+                      {"h1 = Enthalpy(Steam_NBS, T=350, P=101.325)", 321.761L, 1e-4L},
+                      {"v2 = Volume(Steam_NBS, T=600, P=20000)", 0.00148048L, 1e-4L},
+                      {"h2 = Enthalpy(Steam_NBS, T=600, P=20000)", 1485.46L, 1e-4L},
+                      {"v3 = Volume(Steam, T=800, P=10000)", 0.034331L, 1e-4L},
+                      {"h3 = Enthalpy(R718, T=800, P=10000)", 3442.65L, 1e-4L},
+                      {"h4 = Enthalpy(Steam, T=900, P=20000)", 3610.42L, 1e-4L},
+                      {"q4 = Quality(Steam, T=900, P=20000)", 100, -1e-12L},
+                      {"q5 = Quality(Steam, T=350, P=1000)", -100, -1e-12L},
+                      {"p6 = Pressure(Steam, T=450, x=0)", 931.375L, 1e-4L},
+                      {"hf6 = Enthalpy(Steam, T=450, x=0)", 749.36L, 1e-4L},
+                      {"hg6 = Enthalpy(Steam, T=450, x=1)", 2774.98L, 1e-4L},
+                      {"p7 = Pressure(Steam, T=600, x=0.5)", 12339.4L, 1e-4L},
+                      {"hf7 = Enthalpy(Steam, T=600, x=0)", 1504.44L, 1e-4L},
+                      {"hg7 = Enthalpy(Steam, T=600, x=1)", 2677.04L, 1e-4L},
+                      // the formulation's reference state
+                      {"u8 = IntEnergy(Steam, T=273.16, x=0)", 0, -0.01L},
+                      {"s8 = Entropy(Steam, T=273.16, x=0)", 0, -1e-5L},
+                      // below 273.15 K the solid side is ice
+                      {"hf9 = Enthalpy(Steam, T=270, x=0)", -340, -5},
+                      {"mu10 = Viscosity(Steam, T=373.15, P=1000)", 281.98E-6L, 2e-3L},
+                      {"k10 = Conductivity(Steam, T=373.15, P=1000)", 0.67958L, 2e-3L},
+                      {"mu11 = Viscosity(Steam, T=500, P=100)", 17.270E-6L, 2e-3L},
+                      {"k11 = Conductivity(Steam, T=500, P=100)", 0.03586L, 2e-3L},
+                      {"tc = T_crit(Steam)", 647.134L, 1e-9L},
+                      {"mw = MolarMass(Steam)", 18.016L, 1e-9L},
+                      {"h12 = Enthalpy(Steam, T=647.14, P=22000)", 2263.458L, 1e-4L},
+                  });
+}
+
+// Every pair of inputs, in both orders, leads back to the state it came from.
+TEST_F(SteamSolve, EveryInputPairGivesBackItsState) {
+  struct State {
+    const char* name;
+    const char* tp;  // the defining inputs
+  };
+  const std::vector<State> states = {{"a", "T=500, P=1000"},  // vapour
+                                     {"b", "T=400, P=5000"},  // compressed liquid
+                                     {"c", "T=800, P=25000"},  // supercritical
+                                     {"d", "T=450, x=0.3"}};   // two-phase
+  const std::vector<std::pair<const char*, const char*>> pairs = {
+      {"P", "h"}, {"P", "s"}, {"T", "s"}, {"T", "v"}, {"T", "h"}, {"T", "u"}, {"P", "u"}, {"P", "v"},
+      {"h", "s"}, {"s", "v"}, {"h", "v"}, {"u", "s"}, {"u", "v"}, {"h", "x"}, {"s", "x"}, {"v", "x"},
+      {"u", "x"}, {"P", "x"}};
+  std::string model = std::string(kSI) + "\n";
+  for (const State& st : states) {
+    const std::string n = st.name, in = st.tp;
+    model += "T_" + n + " = " + in.substr(2, in.find(',') - 2) + "\n";
+    model += in.find("P=") != std::string::npos
+                 ? "P_" + n + " = " + in.substr(in.find("P=") + 2) + "\n"
+                 : "P_" + n + " = Pressure(Steam, " + in + ")\n";
+    model += "h_" + n + " = Enthalpy(Steam, " + in + ")\n";
+    model += "u_" + n + " = IntEnergy(Steam, " + in + ")\n";
+    model += "s_" + n + " = Entropy(Steam, " + in + ")\n";
+    model += "v_" + n + " = Volume(Steam, " + in + ")\n";
+    model += in.find("x=") != std::string::npos ? "x_" + n + " = " + in.substr(in.find("x=") + 2) + "\n"
+                                                : "x_" + n + " = Quality(Steam, " + in + ")\n";
+    for (const auto& [p, q] : pairs) {
+      const std::string a = p, b = q;
+      if (n != "d" && (a == "x" || b == "x")) continue;
+      const std::string args1 = a + "=" + a + "_" + n + ", " + b + "=" + b + "_" + n;
+      const std::string args2 = b + "=" + b + "_" + n + ", " + a + "=" + a + "_" + n;
+      for (const char* out : {"T", "P"}) {
+        if (a == out || b == out) continue;
+        const std::string fn = std::string(out) == "T" ? "Temperature" : "Pressure";
+        model += std::string(out) + a + b + "_" + n + " = " + fn + "(Steam, " + args1 + ")\n";
+        model += std::string(out) + b + a + "_" + n + " = " + fn + "(Steam, " + args2 + ")\n";
+      }
+    }
+  }
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (const State& st : states) {
+    const std::string n = st.name;
+    const long double t = values.at("T_" + n), p = values.at("P_" + n);
+    for (const auto& [name, value] : values) {
+      if (name.size() < 3 || name.substr(name.size() - 2) != "_" + n || name == "T_" + n ||
+          name == "P_" + n || (name[0] != 'T' && name[0] != 'P') || name[1] == '_')
+        continue;
+      const long double expected = name[0] == 'T' ? t : p;
+      EXPECT_NEAR(value, expected, 1e-4L * expected) << name;
+    }
+  }
+}
+
+// Difference quotients of the states against IAPWS-95 (within 1 %).
+TEST_F(SteamSolve, DerivedPropertiesOfLiquidAndVapour) {
+  ExpectRows(kSI, {
+                      {"cp1 = SpecHeat(Steam, T=300, P=100)", 4.1806L, 1e-2L},
+                      {"cv1 = Cv(Steam, T=300, P=100)", 4.1305L, 1e-2L},
+                      {"b1 = VolExpCoef(Steam, T=300, P=100)", 2.7625E-4L, 1e-2L},
+                      {"cp2 = Cp(Steam, T=500, P=100)", 1.9818L, 1e-2L},
+                      {"c2 = SoundSpeed(Steam, T=500, P=100)", 548.2L, 1e-2L},
+                  });
+  const auto run = Run(std::string(kSI) + "\ncp = SpecHeat(Steam, T=400, x=0.5)\n");
+  EXPECT_NE(run.output.find("error 214: SpecHeat can not be determined for a two-phase state with a quality of 0.5"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(SteamSolve, MolarBasisScalesByTheMolarMass) {
+  ExpectRows("$UNITS SI K kPa MOLAR", {
+                                          {"h = Enthalpy(Steam, T=800, P=10000)", 3442.65L * 18.016L, 1e-4L},
+                                          {"v = Volume(Steam, T=800, P=10000)", 0.034331L * 18.016L, 1e-4L},
+                                          {"t = Temperature(Steam, P=10000, h=3442.648*18.016)", 800, 1e-6L},
+                                      });
+}
+
+TEST_F(SteamSolve, ImpossiblePairsGiveTheirMessages) {
+  const std::string si = std::string(kSI) + "\n";
+  EXPECT_NE(ErrorOf(si + "p = Pressure(Steam, T=647.14, x=0.5)\n").find("error 209"), std::string::npos);
+  EXPECT_NE(ErrorOf(si + "t = Temperature(Steam, h=2000, u=1800)\n").find("error 212"), std::string::npos);
+  EXPECT_NE(ErrorOf(si + "p = Pressure(Steam, T=400, h=100)\n").find("error 206"), std::string::npos);
+  EXPECT_NE(ErrorOf(si + "p = Pressure(Steam, T=400, x=1.5)\n").find("error 211"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kyv

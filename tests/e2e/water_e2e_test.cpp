@@ -1,0 +1,164 @@
+// Water by the English-unit correlations, solved end to end through
+// kyv-solve: saturated and superheated values, every input pair back to its
+// state, the compressed-liquid estimate and the messages of the phase rules.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/kyv_solve_run.h"
+
+namespace kyv {
+namespace {
+
+using testing::KyvSolveModelTest;
+using testing::Values;
+
+constexpr const char* kEnglish = "$UNITS ENG F psia MASS";
+
+struct Expected {
+  const char* equation;
+  long double value;
+  long double relative;
+};
+
+class WaterSolve : public KyvSolveModelTest {
+ protected:
+  void ExpectRows(const std::string& units, const std::vector<Expected>& rows) {
+    std::string model = units + "\n";
+    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
+    const auto run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    for (const Expected& row : rows) {
+      const std::string eq = row.equation;
+      const std::string name = eq.substr(0, eq.find(' '));
+      ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;
+      EXPECT_NEAR(values.at(name), row.value, row.relative * std::fabs(row.value)) << eq;
+    }
+  }
+  std::string FirstError(const std::string& model) {
+    const auto run = Run(model);
+    EXPECT_NE(run.status, 0) << run.output;
+    const auto at = run.output.find("error ");
+    return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
+  }
+};
+
+TEST_F(WaterSolve, SaturatedAndSuperheatedValues) {
+  ExpectRows(kEnglish, {
+                           {"hg = Enthalpy(Water, T=212, x=1)", 1150.326L, 1e-6L},
+                           {"sg = Entropy(Water, T=212, x=1)", 1.757228L, 1e-6L},
+                           {"vg = Volume(Water, T=212, x=1)", 26.8100L, 1e-5L},
+                           {"p1 = Pressure(Water, T=300, x=0)", 66.98796L, 1e-6L},
+                           {"p2 = Pressure(Water, T=400, x=0)", 247.0401L, 1e-6L},
+                           {"p3 = Pressure(Water, T=600, x=0)", 1546.801L, 1e-6L},
+                           {"h4 = Enthalpy(Water, T=400, x=0)", 374.9676L, 1e-6L},
+                           {"h5 = Enthalpy(Water, T=400, x=1)", 1200.830L, 1e-6L},
+                           {"h6 = Enthalpy(Water, T=500, P=200)", 1268.896L, 1e-6L},
+                           {"s6 = Entropy(Water, T=500, P=200)", 1.623971L, 1e-6L},
+                           {"v6 = Volume(Water, T=500, P=200)", 2.725780L, 1e-6L},
+                           {"h7 = Enthalpy(Water, T=1000, P=500)", 1519.589L, 1e-6L},
+                           {"s7 = Entropy(Water, T=1000, P=500)", 1.736288L, 1e-6L},
+                           {"v7 = Volume(Water, T=1000, P=500)", 1.699546L, 1e-6L},
+                           {"h8 = Enthalpy(Water, T=300, P=14.696)", 1192.825L, 1e-6L},
+                           {"s8 = Entropy(Water, T=300, P=14.696)", 1.815981L, 1e-6L},
+                           {"v8 = Volume(Water, T=300, P=14.696)", 30.53257L, 1e-6L},
+                           {"mw = MolarMass(Water)", 18.016L, 1e-12L},
+                       });
+  ExpectRows("$UNITS SI K kPa MASS", {{"sigma = SurfaceTension(Water, T=300)", 0.0716839L, 1e-6L},
+                                      {"f1 = Fugacity(Steam, T=500, P=100)", 99.6265625L, 1e-8L},
+                                      {"f2 = Fugacity(Water, T=500, P=100)", 99.6265625L, 1e-8L}});
+}
+
+// Every supported pair, in both orders, gives back the T and P of its state.
+TEST_F(WaterSolve, EveryInputPairGivesBackItsState) {
+  struct State {
+    const char* name;
+    const char* t;
+    const char* second;  // "P=..." or "x=..."
+    long double tolerance;  // relative, in T (F) and P
+  };
+  const std::vector<State> states = {{"a", "300", "P=14.696", 1e-5L},
+                                     {"b", "500", "P=200", 1e-5L},
+                                     {"c", "1000", "P=500", 1e-4L},
+                                     {"d", "300", "x=0.3", 1e-5L}};
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"P", "h"}, {"P", "s"}, {"T", "s"}, {"T", "v"}, {"T", "h"}, {"T", "u"}, {"P", "u"}, {"P", "v"},
+      {"h", "s"}, {"s", "v"}, {"h", "v"}, {"h", "x"}, {"s", "x"}, {"v", "x"}, {"u", "x"}};
+  std::string model = std::string(kEnglish) + "\n";
+  for (const State& st : states) {
+    const std::string n = st.name, in = std::string("T=") + st.t + ", " + st.second;
+    const bool twoPhase = st.second[0] == 'x';
+    model += "T_" + n + " = " + st.t + "\n";
+    model += twoPhase ? "P_" + n + " = Pressure(Water, " + in + ")\nx_" + n + " = " + (st.second + 2) + "\n"
+                      : "P_" + n + " = " + (st.second + 2) + "\nx_" + n + " = 100\n";
+    for (const char* prop : {"h", "u", "s", "v"}) {
+      const std::string fn = std::string(prop) == "h"   ? "Enthalpy"
+                             : std::string(prop) == "u" ? "IntEnergy"
+                             : std::string(prop) == "s" ? "Entropy"
+                                                        : "Volume";
+      model += std::string(prop) + "_" + n + " = " + fn + "(Water, " + in + ")\n";
+    }
+    for (const auto& [a, b] : pairs) {
+      if (!twoPhase && (a == "x" || b == "x")) continue;
+      for (const std::string out : {"T", "P"}) {
+        if (a == out || b == out) continue;
+        const std::string fn = out == "T" ? "Temperature" : "Pressure";
+        model += out + a + b + "_" + n + " = " + fn + "(Water, " + a + "=" + a + "_" + n + ", " + b + "=" + b +
+                 "_" + n + ")\n";
+        model += out + b + a + "_" + n + " = " + fn + "(Water, " + b + "=" + b + "_" + n + ", " + a + "=" + a +
+                 "_" + n + ")\n";
+      }
+    }
+  }
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  int compared = 0;
+  for (const State& st : states) {
+    const std::string n = st.name;
+    for (const auto& [name, value] : values) {
+      if (name.size() < 4 || name.substr(name.size() - 2) != "_" + n || name[1] == '_' ||
+          (name[0] != 'T' && name[0] != 'P'))
+        continue;
+      const long double expected = values.at(std::string(1, name[0]) + "_" + n);
+      // h and s meet through a fitted h(s, P) in the vapour: its error, not the solver's.
+      const std::string inputs = name.substr(1, 2);
+      const long double tolerance = inputs == "hs" || inputs == "sh" ? 2e-3L : st.tolerance;
+      EXPECT_NEAR(value, expected, tolerance * std::fabs(expected)) << name;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+TEST_F(WaterSolve, CompressedLiquidIsEstimatedAndWarned) {
+  const auto run = Solve(std::string(kEnglish) + "\nh = Enthalpy(Water, T=100, P=1000)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Values(run.output).at("h"), 70.9536L, 1e-6L * 70.9536L);
+  const std::string warning =
+      "Properties for Water in the subcooled region have been estimated assuming the fluid to be incompressible.";
+  const auto first = run.output.find(warning);
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(warning, first + 1), std::string::npos);
+  const auto q = Solve(std::string(kEnglish) + "\nq = Quality(Water, T=100, v=0.0161)\n");
+  ASSERT_EQ(q.status, 0) << q.output;
+  EXPECT_EQ(Values(q.output).at("q"), -100);
+}
+
+TEST_F(WaterSolve, PhaseRulesGiveTheirMessages) {
+  const std::string eng = std::string(kEnglish) + "\n";
+  EXPECT_NE(FirstError(eng + "p = 66.98795854\nh = Enthalpy(Water, T=300, P=p)\n").find("error 204"),
+            std::string::npos);
+  EXPECT_NE(FirstError(eng + "h = Enthalpy(Water, T=710, x=0.5)\n").find("error 209"), std::string::npos);
+  EXPECT_NE(FirstError(eng + "t = Temperature(Water, h=1000, u=900)\n").find("error 212"), std::string::npos);
+  EXPECT_NE(FirstError(eng + "h = Enthalpy(Water, T=300, x=1.01)\n").find("error 211"), std::string::npos);
+  EXPECT_NE(FirstError("$UNITS SI K kPa MASS\nh = Enthalpy(Water, T=700, P=25000)\n").find("error 151"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kyv
