@@ -1,8 +1,9 @@
 // Cost of property calls (Air and the ideal gases, moist air, JANAF, Water
 // and Steam) with inputs that change every call: the direct getters, the
-// iterations and the transport record lookup. The counters show heap allocations per call (none expected)
-// and, for a 1,000-equation model, objects constructed while it is
-// evaluated (none expected: objects are made once per compile).
+// iterations and the transport record lookup. The counters show heap
+// allocations per call (none expected) and, for a 1,000-equation model,
+// objects constructed while it is evaluated (none expected: objects are made
+// once per compile).
 
 #include <benchmark/benchmark.h>
 
