@@ -98,8 +98,8 @@ void CmdUnits(const std::string& trimmed) {
   }
 }
 
-void CmdSave(const std::string& upper) {
-  std::string rest = upper;
+void CmdSave(const std::string& line) {
+  std::string rest = line;
   std::string item;
   SplitFirstToken(rest, item);
   SplitFirstToken(rest, item);
@@ -107,8 +107,8 @@ void CmdSave(const std::string& upper) {
   MacroHost->SaveModel(item);
 }
 
-void CmdMerge(const std::string& upper) {
-  std::string rest = TrimLeft(upper);
+void CmdMerge(const std::string& line) {
+  std::string rest = TrimLeft(line);
   rest = TrimLeft(rest.substr(std::min<std::size_t>(5, rest.size())));
   const int32_t length = MacroHost->EquationsLength();
   std::string name = rest;
@@ -222,8 +222,10 @@ void RunNew(const std::string&, const std::string&) {
   MacroLogWrite("NEW");
   MacroHost->NewModel();
 }
-void RunSave(const std::string& u, const std::string&) { CmdSave(u); }
-void RunMerge(const std::string& u, const std::string&) { CmdMerge(u); }
+// File names keep the case they are written in; the host finds them
+// whatever their case.
+void RunSave(const std::string&, const std::string& t) { CmdSave(t); }
+void RunMerge(const std::string&, const std::string& t) { CmdMerge(t); }
 void RunLoadLib(const std::string&, const std::string& t) { CmdLoadLib(t); }
 void RunUpdate(const std::string&, const std::string&) {
   MacroLogWrite("Updating guess values");

@@ -18,12 +18,12 @@ TEST(MacroRunE2E, OpenSolveSaveEndsWithZeroAndAFullLog) {
             "; first run\n"
             "Opening m.txt\n"
             "Solving " + folder.Path("m.txt") + "\n"
-            "Saving OUT.KYV\n"
+            "Saving out.kyv\n"
             "Stopping at: <time>\n");
   // The saved model opens again and solves to the same values.
   folder.Write("again.emf", "OPEN OUT.KYV\nSOLVE\nSAVE again.txt\n");
   EXPECT_EQ(folder.Play("again.emf").ExitCode, 0);
-  EXPECT_NE(folder.Read("AGAIN.TXT").find("y = x^2 + 1"), std::string::npos);
+  EXPECT_NE(folder.Read("again.txt").find("y = x^2 + 1"), std::string::npos);
 }
 
 TEST(MacroRunE2E, AFailingLineStopsTheRunWithOne) {
@@ -37,7 +37,7 @@ TEST(MacroRunE2E, AFailingLineStopsTheRunWithOne) {
             "*** Error *** File missing.kyv was not found.\n"
             "Stopping at: <time>\n");
   EXPECT_NE(r.Errors.find("*** Error *** File missing.kyv was not found."), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("AFTER.KYV")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
 }
 
 TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {

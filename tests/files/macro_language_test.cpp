@@ -114,7 +114,7 @@ TEST_F(MacroTest, DispatchTableTakesEachLineToItsCommand) {
       {" Solve", "", 359},
       {"SOLVETABLE 'Table 1'", "", kErrComposed},  // a table command, never SOLVE
       {"SAVE", "save ", 0},
-      {"save m2.kyv", "save M2.KYV", 0},
+      {"save m2.kyv", "save m2.kyv", 0},
       {"SAVESOLUTION R.TXT", "", kErrComposed},  // SAVESOL, before SAVE
       {"UPDATEGUESSES", "update", 0},
       {"ResetGuesses", "reset", 0},
@@ -190,10 +190,10 @@ TEST_F(MacroTest, StopCriteriaItems) {
 
 TEST_F(MacroTest, MergePositionAndEnd) {
   ExecuteMacroCommand("MERGE part.txt /0");
-  EXPECT_EQ(Joined(host.calls), "merge PART.TXT @0");
+  EXPECT_EQ(Joined(host.calls), "merge part.txt @0");
   host.calls.clear();
   ExecuteMacroCommand("MERGE part.txt");
-  EXPECT_EQ(Joined(host.calls), "linebreak|merge PART.TXT @11");
+  EXPECT_EQ(Joined(host.calls), "linebreak|merge part.txt @11");
   host.calls.clear();
   ExecuteMacroCommand("MERGE part.txt /x");
   EXPECT_EQ(Err.CalcErrorCode, kErrComposed);
@@ -215,7 +215,7 @@ TEST_F(MacroTest, RunStopsAtTheFirstErrorAndLogsIt) {
             "; first model\n"
             "Opening M.KYV\n"
             "Solving M.KYV\n"
-            "Saving OUT.KYV\n"
+            "Saving out.kyv\n"
             "Stopping at: <time>\n");
   host.calls.clear();
   EXPECT_EQ(Run("NEW\nOPEN missing.kyv\nSOLVE\n", log), TMacroRunResult::Stopped);
