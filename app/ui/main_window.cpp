@@ -27,6 +27,7 @@
 #include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/macro_host.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/preferences_dialog.h"
@@ -555,6 +556,7 @@ bool TKYV_D::FormCreate() {
   }
   InstallModelCommands();
   InstallPrinting();
+  InstallMacroHost();
   IdleTimer.start();
   return true;
 }

@@ -1,0 +1,154 @@
+// The program side of the macro language: the commands reach the main window
+// and the model through this host, and a macro run is one command of the
+// main window, so the commands it calls do not ask for the busy state again.
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/automation.h"
+#include "app/session.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "compiler/compile_driver.h"
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "app/ui/macro_host.h"
+#include "files/macro_language.h"
+#include "files/model_file.h"
+#include "model/compile_state.h"
+#include "model/solve_state.h"
+#include "model/variable_lookup.h"
+#include "solver/min_max.h"
+
+namespace kyv {
+
+namespace {
+
+// File names keep the case they are written in; on a case-sensitive file
+// system a name that differs only in case is still found.
+std::string FindFileIgnoringCase(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(name, ec)) return name;
+  const fs::path p(name);
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const QString wanted = QString::fromStdString(p.filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (QString::fromStdString(entry.path().filename().string()).compare(wanted, Qt::CaseInsensitive) == 0)
+      return p.has_parent_path() ? entry.path().string() : entry.path().filename().string();
+  }
+  return {};
+}
+
+std::string Resolved(const std::string& name) {
+  const std::string found = FindFileIgnoringCase(name);
+  return found.empty() ? name : found;
+}
+
+class TProgramMacroHost : public TMacroHost {
+ public:
+  bool FileExists(const std::string& name) override { return !FindFileIgnoringCase(name).empty(); }
+  void OpenModel(const std::string& name) override {
+    if (KYV_D) KYV_D->ReadaFile(Resolved(name));
+  }
+  void NewModel() override {
+    if (KYV_D) KYV_D->New1Click();
+  }
+  void SaveModel(const std::string& name) override { SaveModelFile(Resolved(name), false, false, false); }
+  int32_t EquationsLength() override {
+    return Form() ? static_cast<int32_t>(Form()->Text().size()) : 0;
+  }
+  void AppendEquationsLineBreak() override {
+    if (Form()) Form()->SetText(Form()->Text() + "\n");
+  }
+  void MergeModel(const std::string& name, int32_t caret) override {
+    TEquationForm* form = Form();
+    const std::string before = form ? form->Text() : std::string();
+    if (OpenModelFile(true, Resolved(name)) == 1 && form) {
+      // The reader adds the file's equations at the end; they belong at the caret.
+      const std::string after = form->Text();
+      if (after.size() >= before.size() && after.compare(0, before.size(), before) == 0) {
+        const std::string merged = after.substr(before.size());
+        const auto at = std::min<std::size_t>(static_cast<std::size_t>(std::max(caret, 0)), before.size());
+        form->SetText(before.substr(0, at) + merged + before.substr(at));
+      }
+    }
+  }
+  void LoadLibrary(const std::string& name) override {
+    if (KYV_D) KYV_D->LoadOneLibraryFile(Resolved(name));
+  }
+  std::string ModelFileName() override { return Session.ModelFileName; }
+  void Solve() override {
+    if (KYV_D) KYV_D->Solve1Click();
+  }
+  void CheckEquations() override {
+    Compile.CheckOnlyCompile = true;
+    kyv::CheckEquations(true);
+    Compile.CheckOnlyCompile = false;
+  }
+  void UpdateGuesses() override {
+    if (KYV_D) KYV_D->UpdateGuesses1Click();
+  }
+  void ResetGuesses() override {
+    if (KYV_D) KYV_D->ResetGuesses1Click();
+  }
+  void Quit() override {
+    if (KYV_D) KYV_D->Exit1Click();
+  }
+  bool VariableExists(const std::string& name) override { return FindVariableIndex(name) > 0; }
+  void RunMinMax(bool maximise, const std::string& objective,
+                 const std::vector<std::string>& independents) override {
+    MinMaxSetup.Maximize = maximise;
+    MinMaxSetup.Variable = static_cast<int16_t>(FindVariableIndex(objective));
+    MinMaxSetup.Independent = {};
+    for (std::size_t i = 0; i < independents.size() && i < MinMaxSetup.Independent.size(); ++i)
+      MinMaxSetup.Independent[i] = static_cast<int16_t>(FindVariableIndex(independents[i]));
+    kyv::RunMinMax();
+  }
+
+ private:
+  static TEquationForm* Form() { return KYV_D ? KYV_D->EquationForm : nullptr; }
+};
+
+TProgramMacroHost g_host;
+int g_exitCode = 0;
+
+void RunMacroFromSession(const std::string& path, bool endProgram) {
+  const TMacroRunResult result = RunMacro(path);
+  if (endProgram) {
+    g_exitCode = static_cast<int>(result);
+    if (result == TMacroRunResult::Stopped)
+      std::fprintf(stderr, "*** Error *** %s\n", Err.CalcErrorText.c_str());
+    // Later, from the main loop, so that a loop a command left running cannot swallow it.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(g_exitCode); });
+  }
+}
+
+}  // namespace
+
+void InstallMacroHost() {
+  MacroHost = &g_host;
+  MacroRunHooks.LogFolders = {AppState.ProgramDir,
+                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()};
+  QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  MacroRunHooks.Now = [] {
+    return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+  };
+  MacroRunHooks.ProcessEvents = [] { QApplication::processEvents(); };
+  MacroRunHooks.WarnNoLog = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  SessionHooks.RunMacro = &RunMacroFromSession;
+  AutomationHooks.ExecuteMacroCommand = [](const std::string& line) {
+    ClearError();
+    ExecuteMacroCommand(line);
+    return Err.CalcErrorCode <= 0;
+  };
+}
+
+}  // namespace kyv

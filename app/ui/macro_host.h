@@ -1,0 +1,9 @@
+#pragma once
+// Connects the macro language to the program: its commands, the macro log's
+// folders, the command-line run and the automation channel's macro lines.
+
+namespace kyv {
+
+void InstallMacroHost();
+
+}  // namespace kyv

@@ -1,0 +1,51 @@
+// A macro file played by the whole program with nobody at the screen.
+
+#include <gtest/gtest.h>
+
+#include "support/macro_program_run.h"
+
+namespace kyv::testing {
+namespace {
+
+TEST(MacroRunE2E, OpenSolveSaveEndsWithZeroAndAFullLog) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\ny = x^2 + 1\n");
+  folder.Write("run.emf", "; first run\nOPEN m.txt\nSOLVE\nSAVE out.kyv\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(r.Log,
+            "Starting execution of run.emf at: <time>\n"
+            "; first run\n"
+            "Opening m.txt\n"
+            "Solving " + folder.Path("m.txt") + "\n"
+            "Saving out.kyv\n"
+            "Stopping at: <time>\n");
+  // The saved model opens again and solves to the same values.
+  folder.Write("again.emf", "OPEN OUT.KYV\nSOLVE\nSAVE again.txt\n");
+  EXPECT_EQ(folder.Play("again.emf").ExitCode, 0);
+  EXPECT_NE(folder.Read("again.txt").find("y = x^2 + 1"), std::string::npos);
+}
+
+TEST(MacroRunE2E, AFailingLineStopsTheRunWithOne) {
+  MacroProgramFolder folder;
+  folder.Write("bad.emf", "NEW\nOPEN missing.kyv\nSAVE after.kyv\n");
+  const TMacroProgramResult r = folder.Play("bad.emf");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Log,
+            "Starting execution of bad.emf at: <time>\n"
+            "NEW\n"
+            "*** Error *** File missing.kyv was not found.\n"
+            "Stopping at: <time>\n");
+  EXPECT_NE(r.Errors.find("*** Error *** File missing.kyv was not found."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+}
+
+TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {
+  MacroProgramFolder folder;
+  const TMacroProgramResult r = folder.Play("none.emf");
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Log, "Starting execution of none.emf at: <time>\nStopping at: <time>\n");
+}
+
+}  // namespace
+}  // namespace kyv::testing
