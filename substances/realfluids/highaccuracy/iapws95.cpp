@@ -192,3 +192,22 @@ long double IAPWS95SatVaporDensity(long double T) {
 }
 
 }  // namespace kyv
+
+namespace kyv {
+
+THeatCapacities IAPWS95HeatCapacities(long double T, long double rho) {
+  using namespace iapws95;
+  const long double tau = kTc / T, delta = rho / kRhoc;
+  TPhiSelect isel;
+  isel.TT = true;
+  TPhiSelect rsel;
+  rsel.D = rsel.DD = rsel.TT = rsel.DT = true;
+  const TPhiResult i = IAPWS95Ideal(tau, delta, isel);
+  const TPhiResult r = IAPWS95Residual(tau, delta, rsel);
+  const long double cv = -tau * tau * (i.TT + r.TT);
+  const long double num = 1.0L + delta * r.D - delta * tau * r.DT;
+  const long double cp = cv + num * num / (1.0L + 2.0L * delta * r.D + delta * delta * r.DD);
+  return {cp * kRSpecific, cv * kRSpecific};
+}
+
+}  // namespace kyv

@@ -36,3 +36,12 @@ long double IAPWS95SatLiquidDensity(long double T);
 long double IAPWS95SatVaporDensity(long double T);
 
 }  // namespace kyv
+
+namespace kyv {
+// cp and cv in kJ/(kg K) at (T, rho) from the derivatives, with the
+// formulation's own gas constant.
+struct THeatCapacities {
+  long double cp, cv;
+};
+THeatCapacities IAPWS95HeatCapacities(long double T, long double rho);
+}  // namespace kyv
