@@ -98,53 +98,66 @@ TPhiResult IAPWS95Residual(long double tau, long double delta, TPhiSelect sel) {
     if (sel.DT) r.DT += a * gd * gt;
   }
 
-  // Terms 55 and 56: non-analytic in the critical region; every power of
-  // (delta-1)^2 below has a positive exponent, so delta = 1 stays finite.
+  // Terms 55 and 56: non-analytic in the critical region. Both share a, beta,
+  // A and B, so theta, Delta and its delta derivatives are computed once.
+  // Every power of (delta-1)^2 below has a positive exponent, so delta = 1
+  // stays finite.
+  static_assert(kNonAnalytic[0].a == kNonAnalytic[1].a && kNonAnalytic[0].beta == kNonAnalytic[1].beta &&
+                kNonAnalytic[0].A == kNonAnalytic[1].A && kNonAnalytic[0].B == kNonAnalytic[1].B);
   const long double dm = delta - 1.0L, tm = tau - 1.0L;
   const long double dm2 = dm * dm;
-  for (const TNonAnalyticTerm& k : kNonAnalytic) {
-    const long double psi_arg = -k.C * dm2 - k.D * tm * tm;
-    if (psi_arg < -kExpLimit) continue;
-    const long double psi = std::exp(psi_arg);
-    const long double inv2b = 1.0L / (2.0L * k.beta);
-    const long double q1 = dm2 > 0 ? std::pow(dm2, inv2b - 1.0L) : 0.0L;  // (dm^2)^(1/2b - 1)
-    const long double qa = dm2 > 0 ? std::pow(dm2, k.a - 1.0L) : 0.0L;    // (dm^2)^(a - 1)
-    const long double theta = -tm + k.A * q1 * dm2;
-    const long double Delta = theta * theta + k.B * qa * dm2;
-    // dDelta/ddelta = dm * Q
-    const long double Q = k.A * theta * (2.0L / k.beta) * q1 + 2.0L * k.B * k.a * qa;
-    const long double dDelta = dm * Q;
-    const long double q1sq_dm2 = dm2 > 0 ? std::pow(dm2, 1.0L / k.beta - 1.0L) : 0.0L;
-    const long double ddDelta = Q + 4.0L * k.B * k.a * (k.a - 1.0L) * qa +
-                                2.0L * k.A * k.A / (k.beta * k.beta) * q1sq_dm2 +
-                                k.A * theta * (4.0L / k.beta) * (inv2b - 1.0L) * q1;
-    long double Db = 0, Db1 = 0, Db2 = 0;  // Delta^b, Delta^(b-1), Delta^(b-2)
-    if (Delta > 0) {
-      Db = std::pow(Delta, k.b);
-      Db1 = Db / Delta;
-      Db2 = Db1 / Delta;
+  const TNonAnalyticTerm& k0 = kNonAnalytic[0];
+  const long double psi_c = -k0.C * dm2 - k0.D * tm * tm;
+  if (psi_c >= -kExpLimit || -kNonAnalytic[1].C * dm2 - kNonAnalytic[1].D * tm * tm >= -kExpLimit) {
+    const long double A = k0.A, B = k0.B, a = k0.a, beta = k0.beta;
+    const long double inv2b = 1.0L / (2.0L * beta);
+    long double q1 = 0, qa = 0, q1sq = 0;  // (dm^2)^(1/2b - 1), (dm^2)^(a - 1), (dm^2)^(1/b - 1)
+    if (dm2 > 0) {
+      const long double L = std::log(dm2);
+      q1 = std::exp((inv2b - 1.0L) * L);
+      qa = std::exp((a - 1.0L) * L);
+      q1sq = q1 * q1 * dm2;
     }
-    const long double Db_d = k.b * Db1 * dDelta;
-    const long double Db_dd = k.b * (Db1 * ddDelta + (k.b - 1.0L) * Db2 * dDelta * dDelta);
-    const long double Db_t = -2.0L * theta * k.b * Db1;
-    const long double Db_tt = 2.0L * k.b * Db1 + 4.0L * theta * theta * k.b * (k.b - 1.0L) * Db2;
-    const long double Db_dt = -k.A * k.b * (2.0L / k.beta) * Db1 * dm * q1 -
-                              2.0L * theta * k.b * (k.b - 1.0L) * Db2 * dDelta;
-    const long double psi_d = -2.0L * k.C * dm * psi;
-    const long double psi_dd = (2.0L * k.C * dm2 - 1.0L) * 2.0L * k.C * psi;
-    const long double psi_t = -2.0L * k.D * tm * psi;
-    const long double psi_tt = (2.0L * k.D * tm * tm - 1.0L) * 2.0L * k.D * psi;
-    const long double psi_dt = 4.0L * k.C * k.D * dm * tm * psi;
-    if (sel.Value) r.Value += k.n * Db * delta * psi;
-    if (sel.D) r.D += k.n * (Db * (psi + delta * psi_d) + Db_d * delta * psi);
-    if (sel.DD)
-      r.DD += k.n * (Db * (2.0L * psi_d + delta * psi_dd) + 2.0L * Db_d * (psi + delta * psi_d) +
-                     Db_dd * delta * psi);
-    if (sel.T) r.T += k.n * delta * (Db_t * psi + Db * psi_t);
-    if (sel.TT) r.TT += k.n * delta * (Db_tt * psi + 2.0L * Db_t * psi_t + Db * psi_tt);
-    if (sel.DT)
-      r.DT += k.n * (Db * (psi_t + delta * psi_dt) + delta * Db_d * psi_t +
-                     Db_t * (psi + delta * psi_d) + Db_dt * delta * psi);
+    const long double theta = -tm + A * q1 * dm2;
+    const long double Delta = theta * theta + B * qa * dm2;
+    const long double Q = A * theta * (2.0L / beta) * q1 + 2.0L * B * a * qa;
+    const long double dDelta = dm * Q;  // dDelta/ddelta
+    const long double ddDelta = Q + 4.0L * B * a * (a - 1.0L) * qa +
+                                2.0L * A * A / (beta * beta) * q1sq +
+                                A * theta * (4.0L / beta) * (inv2b - 1.0L) * q1;
+    const long double lnDelta = Delta > 0 ? std::log(Delta) : 0.0L;
+    for (const TNonAnalyticTerm& k : kNonAnalytic) {
+      const long double psi_arg = -k.C * dm2 - k.D * tm * tm;
+      if (psi_arg < -kExpLimit) continue;
+      const long double psi = std::exp(psi_arg);
+      long double Db = 0, Db1 = 0, Db2 = 0;  // Delta^b, Delta^(b-1), Delta^(b-2)
+      if (Delta > 0) {
+        Db = std::exp(k.b * lnDelta);
+        Db1 = Db / Delta;
+        Db2 = Db1 / Delta;
+      }
+      const long double Db_d = k.b * Db1 * dDelta;
+      const long double Db_dd = k.b * (Db1 * ddDelta + (k.b - 1.0L) * Db2 * dDelta * dDelta);
+      const long double Db_t = -2.0L * theta * k.b * Db1;
+      const long double Db_tt = 2.0L * k.b * Db1 + 4.0L * theta * theta * k.b * (k.b - 1.0L) * Db2;
+      const long double Db_dt = -A * k.b * (2.0L / beta) * Db1 * dm * q1 -
+                                2.0L * theta * k.b * (k.b - 1.0L) * Db2 * dDelta;
+      const long double psi_d = -2.0L * k.C * dm * psi;
+      const long double psi_dd = (2.0L * k.C * dm2 - 1.0L) * 2.0L * k.C * psi;
+      const long double psi_t = -2.0L * k.D * tm * psi;
+      const long double psi_tt = (2.0L * k.D * tm * tm - 1.0L) * 2.0L * k.D * psi;
+      const long double psi_dt = 4.0L * k.C * k.D * dm * tm * psi;
+      if (sel.Value) r.Value += k.n * Db * delta * psi;
+      if (sel.D) r.D += k.n * (Db * (psi + delta * psi_d) + Db_d * delta * psi);
+      if (sel.DD)
+        r.DD += k.n * (Db * (2.0L * psi_d + delta * psi_dd) + 2.0L * Db_d * (psi + delta * psi_d) +
+                       Db_dd * delta * psi);
+      if (sel.T) r.T += k.n * delta * (Db_t * psi + Db * psi_t);
+      if (sel.TT) r.TT += k.n * delta * (Db_tt * psi + 2.0L * Db_t * psi_t + Db * psi_tt);
+      if (sel.DT)
+        r.DT += k.n * (Db * (psi_t + delta * psi_dt) + delta * Db_d * psi_t +
+                       Db_t * (psi + delta * psi_d) + Db_dt * delta * psi);
+    }
   }
   return r;
 }
