@@ -1,13 +1,14 @@
-// Steam_IAPWS's Helmholtz state: one (T, rho) evaluation of the full state and
-// one density search from (T, P), over a 100 x 100 grid of single-phase
-// states (280..1000 K, 1..50,000 kPa), the inputs changing every call.
+// Steam_IAPWS's Helmholtz state: one (T, rho) evaluation of the full state,
+// one density search and one full state from (T, P), over a 100 x 100 grid
+// of single-phase states (280..1000 K, 1..50,000 kPa), the inputs changing
+// every call.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
 
 namespace {
 
@@ -65,5 +66,18 @@ void BM_DensityFromTP(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DensityFromTP);
+
+void BM_SolveTP(benchmark::State& state) {
+  const auto& g = Grid();
+  const THelmholtzModel& f = SteamIAPWSModel();
+  size_t k = 0;
+  THelmholtzState st;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    SolveHighAccuracyTP(f, iapws95::kPc, p.T, p.P, st);
+    benchmark::DoNotOptimize(st.h);
+  }
+}
+BENCHMARK(BM_SolveTP);
 
 }  // namespace
