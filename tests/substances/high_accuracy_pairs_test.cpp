@@ -73,3 +73,40 @@ TEST(HighAccuracyPairs, TemperaturePressureErrors) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// An ideal gas on the same engine (phir = 0, phi0 = ln delta + 2.5 ln tau, cv = 2.5 R):
+// every result has a closed form.
+TPhiResult IdealGasIdeal(long double tau, long double delta, TPhiSelect sel) {
+  TPhiResult r;
+  if (sel.Value) r.Value = std::log(delta) + 2.5L * std::log(tau);
+  if (sel.D) r.D = 1 / delta;
+  if (sel.DD) r.DD = -1 / (delta * delta);
+  if (sel.T) r.T = 2.5L / tau;
+  if (sel.TT) r.TT = -2.5L / (tau * tau);
+  return r;
+}
+TPhiResult NoResidual(long double, long double, TPhiSelect) { return {}; }
+long double Unused(long double) { return 1.0L; }
+
+TEST(HighAccuracyPairs, IdealGasClosedForms) {
+  const THelmholtzModel gas{8.314462618L, 28.0L, 100.0L, 0.003L, &IdealGasIdeal,
+                            &NoResidual,  &Unused, &Unused, &Unused};
+  for (long double T : {150.0L, 300.0L, 2000.0L}) {
+    for (long double P : {1.0L, 101.325L, 5000.0L}) {
+      THelmholtzState st;
+      SolveHighAccuracyTP(gas, 3000.0L, T, P, st);
+      ASSERT_EQ(st.ErrorCode, 0);
+      const long double R = gas.R();
+      EXPECT_NEAR(static_cast<double>(st.v), static_cast<double>(R * T / P), 1e-12 * R * T / P);
+      EXPECT_NEAR(static_cast<double>(st.u), static_cast<double>(2.5L * R * T), 1e-12 * R * T);
+      EXPECT_NEAR(static_cast<double>(st.h), static_cast<double>(3.5L * R * T), 1e-9 * R * T);
+      EXPECT_EQ(st.x, 100);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kyv
