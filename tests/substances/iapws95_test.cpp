@@ -86,3 +86,23 @@ TEST(IAPWS95, SecondDerivativesMatchDifferences) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// The saturation temperature inverts the vapour-pressure equation to the
+// tolerance of its search (8E-6 in pressure, some 1E-6 in temperature).
+TEST(IAPWS95, SaturationTemperatureInvertsPressure) {
+  for (long double T : {273.16L, 300.0L, 373.124L, 450.0L, 600.0L, 645.0L, 647.0L}) {
+    int error = 0;
+    const long double back = IAPWS95SatTemperature(IAPWS95SatPressure(T), error);
+    EXPECT_EQ(error, 0) << static_cast<double>(T);
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 2e-3) << static_cast<double>(T);
+  }
+  // 101.325 kPa boils at 373.124 K on the IAPWS vapour-pressure equation.
+  int error = 0;
+  EXPECT_NEAR(static_cast<double>(IAPWS95SatTemperature(101.325L, error)), 373.124, 2e-3);
+}
+
+}  // namespace
+}  // namespace kyv

@@ -224,3 +224,40 @@ THeatCapacities IAPWS95HeatCapacities(long double T, long double rho) {
 }
 
 }  // namespace kyv
+
+namespace kyv {
+
+namespace {
+// Reduced vapour pressure Pr(Tr) and its derivative.
+void ReducedSatPressureIAPWS(long double Tr, long double& Prc, long double& dPrc) {
+  const long double th = 1.0L - Tr;
+  const long double s = std::sqrt(th), th2 = th * th, th3 = th2 * th, th6 = th3 * th3;
+  const long double S = kA[0] * th + kA[1] * th * s + kA[2] * th3 + kA[3] * th3 * s +
+                        kA[4] * th3 * th + kA[5] * th6 * th * s;
+  const long double Sp = kA[0] + 1.5L * kA[1] * s + 3.0L * kA[2] * th2 + 3.5L * kA[3] * th2 * s +
+                         4.0L * kA[4] * th3 + 7.5L * kA[5] * th6 * s;
+  Prc = std::exp(S / Tr);
+  dPrc = -Prc * (S / Tr + Sp) / Tr;
+}
+}  // namespace
+
+long double IAPWS95SatTemperature(long double P, int& error) {
+  using namespace iapws95;
+  const long double Pr = P / kPc;
+  const long double b = 2.302585L * std::log(Pr) + 7.1226152L;
+  long double Tr = 0.57602L + b * (0.042887L + b * (0.00368L + b * (0.0003837L + 3e-05L * b)));
+  if (Tr < 0.422L) Tr = 0.422L;
+  if (Tr > 0.9996L) Tr = 0.9996L;
+  for (int step = 0; step < 200; ++step) {
+    long double Prc, dPrc;
+    ReducedSatPressureIAPWS(Tr, Prc, dPrc);
+    if (std::fabs(Prc - Pr) / Pr < 8e-06L) return Tr * kTc;
+    const long double invTr = 1.0L / Tr + (std::log(Prc) - std::log(Pr)) / (Tr * Tr * dPrc / Prc);
+    Tr = 1.0L / invTr;
+    if (Tr >= 1.0L) Tr = 0.999999L;
+  }
+  error = 210;
+  return Tr * kTc;
+}
+
+}  // namespace kyv

@@ -45,3 +45,10 @@ struct THeatCapacities {
 };
 THeatCapacities IAPWS95HeatCapacities(long double T, long double rho);
 }  // namespace kyv
+
+namespace kyv {
+// Saturation temperature (K) of the vapour-pressure equation at P (kPa), by
+// Newton in 1/Tr; `error` becomes 210 when 200 steps do not converge (the
+// last estimate is returned).
+long double IAPWS95SatTemperature(long double P, int& error);
+}  // namespace kyv
