@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+
+namespace kyv {
+namespace {
+
+using iapws95::kRhoc;
+using iapws95::kTc;
+
+struct Table7Row {
+  double T, rho, p, s, cv;
+};
+// IAPWS R6-95(2018) Table 7 (p in kPa, s and cv in kJ/(kg K)).
+constexpr Table7Row kTable7[] = {
+    {300, 996.556, 99.2418352, 0.393062643, 4.13018112},
+    {500, 0.435, 99.9679423, 7.94488271, 1.50817541},
+    {500, 4.532, 999.938125, 6.82502725, 1.66991025},
+    {900, 52.615, 20000.0690, 6.59070225, 1.93510526},
+};
+
+// The program's R/M lies 3.4 ppm above the release's, hence 2E-5.
+TEST(HelmholtzState, Table7PressureAndEntropy) {
+  for (const Table7Row& row : kTable7) {
+    THelmholtzState st;
+    StateFromTV(SteamIAPWSModel(), row.rho / kRhoc, kTc / row.T, st);
+    EXPECT_NEAR(static_cast<double>(st.P), row.p, row.p * 2e-5) << row.T << " " << row.rho;
+    EXPECT_NEAR(static_cast<double>(st.s), row.s, row.s * 2e-5) << row.T << " " << row.rho;
+    EXPECT_DOUBLE_EQ(static_cast<double>(st.h), static_cast<double>(st.u + st.P * st.v));
+    const THeatCapacities c = IAPWS95HeatCapacities(row.T, row.rho);
+    EXPECT_NEAR(static_cast<double>(c.cv), row.cv, row.cv * 1e-7) << row.T << " " << row.rho;
+  }
+}
+
+// Equal pressure and equal Gibbs energy of the two phases, solved by Newton
+// on the residual part alone, with the release's own gas constant.
+struct Coexist {
+  long double p, rho_l, rho_v;
+};
+Coexist Maxwell(long double T) {
+  const long double tau = kTc / T;
+  long double dl = IAPWS95SatLiquidDensity(T) / kRhoc, dv = IAPWS95SatVaporDensity(T) / kRhoc;
+  TPhiSelect sel;
+  sel.Value = sel.D = sel.DD = true;
+  for (int it = 0; it < 50; ++it) {
+    const TPhiResult l = IAPWS95Residual(tau, dl, sel), v = IAPWS95Residual(tau, dv, sel);
+    // z = delta (1 + delta phir_d) and g = ln delta + phir + delta phir_d.
+    const long double f1 = dl * (1 + dl * l.D) - dv * (1 + dv * v.D);
+    const long double f2 = std::log(dl) + l.Value + dl * l.D - std::log(dv) - v.Value - dv * v.D;
+    const long double a11 = 1 + 2 * dl * l.D + dl * dl * l.DD;
+    const long double a12 = -(1 + 2 * dv * v.D + dv * dv * v.DD);
+    const long double a21 = a11 / dl, a22 = a12 / dv;
+    const long double det = a11 * a22 - a12 * a21;
+    const long double sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
+    dl -= sl;
+    dv -= sv;
+    if (std::fabs(sl / dl) + std::fabs(sv / dv) < 1e-16L) break;
+  }
+  const long double rd = IAPWS95Residual(tau, dl, sel).D;
+  return {dl * kRhoc * iapws95::kRSpecific * T * (1 + dl * rd), dl * kRhoc, dv * kRhoc};
+}
+
+// IAPWS R6-95(2018) Table 8.
+TEST(HelmholtzState, Table8Saturation) {
+  struct Row {
+    double T, p, rho_l, rho_v;
+  };
+  const Row rows[] = {{275, 0.698451167, 999.887406, 0.00550664919},
+                      {450, 932.203564, 890.341250, 4.81200360},
+                      {625, 16908.2693, 567.090385, 118.290280}};
+  for (const Row& row : rows) {
+    const Coexist c = Maxwell(row.T);
+    EXPECT_NEAR(static_cast<double>(c.p), row.p, row.p * 1e-8) << row.T;
+    EXPECT_NEAR(static_cast<double>(c.rho_l), row.rho_l, row.rho_l * 1e-8) << row.T;
+    EXPECT_NEAR(static_cast<double>(c.rho_v), row.rho_v, row.rho_v * 1e-8) << row.T;
+    // The ancillaries stay close to the equation's own coexistence.
+    EXPECT_NEAR(static_cast<double>(IAPWS95SatPressure(row.T)), row.p, row.p * 1e-4) << row.T;
+  }
+}
+
+// Inside the ancillary dome the state is the lever-rule mixture at the
+// saturation pressure; on the critical isotherm it is single phase.
+TEST(HelmholtzState, TwoPhaseLeverRule) {
+  const THelmholtzModel& f = SteamIAPWSModel();
+  const long double T = 450.0L;
+  const long double vf = 1 / IAPWS95SatLiquidDensity(T), vg = 1 / IAPWS95SatVaporDensity(T);
+  THelmholtzState liq, vap, mix;
+  StateFromTV(f, f.CritVolume / vf, kTc / T, liq);
+  StateFromTV(f, f.CritVolume / vg, kTc / T, vap);
+  const long double v = vf + 0.25L * (vg - vf);
+  StateFromTV(f, f.CritVolume / v, kTc / T, mix);
+  EXPECT_EQ(mix.P, IAPWS95SatPressure(T));
+  EXPECT_EQ(liq.P, IAPWS95SatPressure(T));
+  EXPECT_NEAR(static_cast<double>(mix.u), static_cast<double>(0.75L * liq.u + 0.25L * vap.u), 1e-9);
+  EXPECT_NEAR(static_cast<double>(mix.s), static_cast<double>(0.75L * liq.s + 0.25L * vap.s), 1e-12);
+  EXPECT_NEAR(static_cast<double>(mix.h), static_cast<double>(mix.P * v + mix.u), 1e-9);
+
+  THelmholtzState crit;
+  StateFromTV(f, 1.0L, 1.0L, crit);
+  EXPECT_NEAR(static_cast<double>(crit.P), 22064.0, 22064.0 * 1e-3);  // single-phase value
+}
+
+// DensityFromTP gives back the Table 7 densities from their pressures, from
+// a liquid and a vapour start alike, and at T = Tc evaluates just below it.
+TEST(HelmholtzState, DensityFromTemperatureAndPressure) {
+  const THelmholtzModel& f = SteamIAPWSModel();
+  for (const Table7Row& row : kTable7) {
+    THelmholtzState pst;
+    StateFromTV(f, row.rho / kRhoc, kTc / row.T, pst);
+    const long double vs = row.rho > 300 ? 0.001L : f.R() * row.T / pst.P;
+    THelmholtzState st;
+    const long double delta = DensityFromTP(f, row.T, pst.P, vs, st);
+    EXPECT_EQ(st.ErrorCode, 0);
+    EXPECT_LT(st.DensitySteps, 50);
+    EXPECT_NEAR(static_cast<double>(delta * kRhoc), row.rho, row.rho * 1e-9) << row.T;
+    EXPECT_NEAR(static_cast<double>(st.v), 1.0 / row.rho, 1e-9 / row.rho);
+  }
+  THelmholtzState st;
+  const long double delta = DensityFromTP(f, kTc, 30000.0L, 0.002L, st);
+  EXPECT_LT(st.DensitySteps, 50);
+  TPhiSelect sel;
+  sel.D = true;
+  const long double rd = IAPWS95Residual(0.999999L, delta, sel).D;
+  const long double p = (1 + delta * rd) * f.R() * kTc * delta * kRhoc;
+  EXPECT_NEAR(static_cast<double>(p), 30000.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace kyv

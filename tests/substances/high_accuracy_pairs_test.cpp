@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+
+namespace kyv {
+namespace {
+
+const THelmholtzModel& F() { return SteamIAPWSModel(); }
+
+// (T, v) -> P, then (T, P) -> v, h, s back: the same state. (T, P) flags a
+// liquid -100 below the critical pressure only.
+TEST(HighAccuracyPairs, TemperaturePressureRoundTrips) {
+  struct Case {
+    double T, rho, x;
+    double xv = x;  // (T, v) marks every state denser than vapour -100
+  };
+  const Case cases[] = {
+      {300, 996.556, -100}, {500, 0.435, 100},  {500, 4.532, 100}, {900, 52.615, 100},
+      {280, 1000.5, -100},  {600, 700.0, 100, -100}, {640, 30.0, 100},  {700, 400.0, 100},
+      {1000, 0.2, 100},     {350, 1050.0, 100, -100}};
+  for (const Case& c : cases) {
+    THelmholtzState tv, tp;
+    SolveHighAccuracyTV(F(), c.T, 1.0 / c.rho, tv);
+    ASSERT_EQ(tv.ErrorCode, 0);
+    SolveHighAccuracyTP(F(), iapws95::kPc, c.T, tv.P, tp);
+    ASSERT_EQ(tp.ErrorCode, 0) << c.T << " " << c.rho;
+    EXPECT_NEAR(static_cast<double>(tp.v), 1.0 / c.rho, 1e-6 / c.rho) << c.T << " " << c.rho;
+    EXPECT_NEAR(static_cast<double>(tp.h), static_cast<double>(tv.h), 1e-6 * std::fabs(tv.h) + 1e-6);
+    EXPECT_NEAR(static_cast<double>(tp.s), static_cast<double>(tv.s), 1e-6 * std::fabs(tv.s) + 1e-9);
+    EXPECT_EQ(tp.x, c.x) << c.T << " " << c.rho;
+    EXPECT_EQ(tv.x, c.xv) << c.T << " " << c.rho;
+  }
+}
+
+// Inside the dome (T, v) reports the quality from the ancillary volumes.
+TEST(HighAccuracyPairs, TwoPhaseTemperatureVolume) {
+  const double T = 450;
+  const long double vf = 1 / IAPWS95SatLiquidDensity(T), vg = 1 / IAPWS95SatVaporDensity(T);
+  THelmholtzState st;
+  SolveHighAccuracyTV(F(), T, vf + 0.4L * (vg - vf), st);
+  EXPECT_NEAR(static_cast<double>(st.x), 0.4, 1e-12);
+  EXPECT_EQ(st.P, IAPWS95SatPressure(T));
+}
+
+// The refusals of (T, P): negative inputs, and a pressure on the ancillary
+// saturation line, where the phase cannot be told.
+TEST(HighAccuracyPairs, TemperaturePressureErrors) {
+  struct Case {
+    double T, P;
+    int code;
+  };
+  const Case cases[] = {{-1, 100, 143}, {0, 100, 143}, {300, 0, 144}, {300, -5, 144}};
+  for (const Case& c : cases) {
+    THelmholtzState st;
+    SolveHighAccuracyTP(F(), iapws95::kPc, c.T, c.P, st);
+    EXPECT_EQ(st.ErrorCode, c.code) << c.T << " " << c.P;
+  }
+  THelmholtzState st;
+  SolveHighAccuracyTP(F(), iapws95::kPc, 450, IAPWS95SatPressure(450), st);
+  EXPECT_EQ(st.ErrorCode, 204);
+  // Above and below the line: liquid and vapour.
+  SolveHighAccuracyTP(F(), iapws95::kPc, 450, IAPWS95SatPressure(450) * 1.1L, st);
+  EXPECT_EQ(st.x, -100);
+  SolveHighAccuracyTP(F(), iapws95::kPc, 450, IAPWS95SatPressure(450) * 0.9L, st);
+  EXPECT_EQ(st.x, 100);
+  // On the critical isotherm the state is taken just above Tc.
+  SolveHighAccuracyTP(F(), iapws95::kPc, iapws95::kTc, 25000, st);
+  EXPECT_EQ(st.ErrorCode, 0);
+  EXPECT_EQ(st.T, iapws95::kTc / 0.999999L);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// An ideal gas on the same engine (phir = 0, phi0 = ln delta + 2.5 ln tau, cv = 2.5 R):
+// every result has a closed form.
+TPhiResult IdealGasIdeal(long double tau, long double delta, TPhiSelect sel) {
+  TPhiResult r;
+  if (sel.Value) r.Value = std::log(delta) + 2.5L * std::log(tau);
+  if (sel.D) r.D = 1 / delta;
+  if (sel.DD) r.DD = -1 / (delta * delta);
+  if (sel.T) r.T = 2.5L / tau;
+  if (sel.TT) r.TT = -2.5L / (tau * tau);
+  return r;
+}
+TPhiResult NoResidual(long double, long double, TPhiSelect) { return {}; }
+long double Unused(long double) { return 1.0L; }
+
+TEST(HighAccuracyPairs, IdealGasClosedForms) {
+  const THelmholtzModel gas{8.314462618L, 28.0L, 100.0L, 0.003L, &IdealGasIdeal,
+                            &NoResidual,  &Unused, &Unused, &Unused};
+  for (long double T : {150.0L, 300.0L, 2000.0L}) {
+    for (long double P : {1.0L, 101.325L, 5000.0L}) {
+      THelmholtzState st;
+      SolveHighAccuracyTP(gas, 3000.0L, T, P, st);
+      ASSERT_EQ(st.ErrorCode, 0);
+      const long double R = gas.R();
+      EXPECT_NEAR(static_cast<double>(st.v), static_cast<double>(R * T / P), 1e-12 * R * T / P);
+      EXPECT_NEAR(static_cast<double>(st.u), static_cast<double>(2.5L * R * T), 1e-12 * R * T);
+      EXPECT_NEAR(static_cast<double>(st.h), static_cast<double>(3.5L * R * T), 1e-9 * R * T);
+      EXPECT_EQ(st.x, 100);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kyv
