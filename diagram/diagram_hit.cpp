@@ -201,4 +201,29 @@ bool AccessedFromMakesLoop(const std::vector<THotArea>& areas, std::size_t index
   return window == own;
 }
 
+void MoveSelectedTextItems(std::vector<TDiagramTextItem>& items, int32_t window, int32_t dx,
+                           int32_t dy) {
+  for (auto& item : items) {
+    if (item.Window != window || !item.Selected || !item.Movable) continue;
+    TSmallRect& r = item.Rect;
+    const int32_t width = r.Right - r.Left, height = r.Bottom - r.Top;
+    int32_t left = r.Left + dx, top = r.Top + dy;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    // An unmeasured item keeps its mark so the next paint measures it.
+    const bool unmeasured = r.Right == kUnmeasured;
+    r.Left = static_cast<int16_t>(left);
+    r.Top = static_cast<int16_t>(top);
+    r.Right = unmeasured ? kUnmeasured : static_cast<int16_t>(left + width);
+    r.Bottom = unmeasured ? kUnmeasured : static_cast<int16_t>(top + height);
+  }
+}
+
+void MoveSelectedObjects(std::vector<TDiagramObject>& objects, int32_t window, int32_t dx,
+                         int32_t dy) {
+  for (auto& o : objects)
+    if (o.Window == window && o.Selected && !o.Locked)
+      OffsetSmallRect(o.Rect, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+}
+
 }  // namespace kyv

@@ -59,4 +59,12 @@ std::vector<int32_t> DeleteHotAreaTree(TDiagramModel& diagram, std::size_t index
 // hot area inside its own subtree (a loop the window tree cannot hold).
 bool AccessedFromMakesLoop(const std::vector<THotArea>& areas, std::size_t index, int32_t window);
 
+// One drag step of the selection by the pointer's change. Movable items stop
+// at the window's left and top edges, keeping their size; objects that are
+// not Locked move freely.
+void MoveSelectedTextItems(std::vector<TDiagramTextItem>& items, int32_t window, int32_t dx,
+                           int32_t dy);
+void MoveSelectedObjects(std::vector<TDiagramObject>& objects, int32_t window, int32_t dx,
+                         int32_t dy);
+
 }  // namespace kyv

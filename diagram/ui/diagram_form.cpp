@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -18,6 +19,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/text_codec.h"
+#include "diagram/diagram_hit.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
@@ -178,6 +180,14 @@ void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
   form_->DoubleClickAt(event->position().toPoint());
 }
 
+void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) form_->MoveTo(event->position().toPoint());
+}
+
+void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) form_->ReleaseAt(event->position().toPoint());
+}
+
 void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) update();
   QWidget::keyPressEvent(event);
@@ -193,6 +203,10 @@ void TDiagramCanvas::keyReleaseEvent(QKeyEvent* event) {
 TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   setObjectName(QStringLiteral("DiagramForm"));
   setWindowTitle(QStringLiteral("Diagram Window"));
+  Clock = [] {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  };
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -430,14 +444,36 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
     Relayout();
     return;
   }
-  const bool add = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  // A press on a selected item keeps the selection so that all of it can be dragged.
+  const bool keep = ctrl || shift || (hit >= 0 && Diagram.TextItems[hit].Selected);
   for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i) {
     TDiagramTextItem& item = Diagram.TextItems[i];
     if (item.Window != WindowNumber) continue;
-    if (static_cast<int32_t>(i) == hit) item.Selected = add ? !item.Selected : 1;
-    else if (!add) item.Selected = 0;
+    if (static_cast<int32_t>(i) == hit) item.Selected = ctrl ? !item.Selected : 1;
+    else if (!keep) item.Selected = 0;
   }
+  draggingText_ = hit >= 0;
+  mouseDownTick_ = Clock();
+  lastPoint_ = content;
   Relayout();
+}
+
+void TDiagramForm::MoveTo(QPoint content) {
+  if (!EditMode() || !draggingText_ || Clock() - mouseDownTick_ <= kDragDelayMs) return;
+  const QPoint d = content - lastPoint_;
+  if (d.isNull()) return;
+  MoveSelectedTextItems(Diagram.TextItems, WindowNumber, d.x(), d.y());
+  MoveSelectedObjects(Diagram.Objects, WindowNumber, d.x(), d.y());
+  lastPoint_ = content;
+  AppState.ModelSaved = false;
+  Relayout();
+}
+
+void TDiagramForm::ReleaseAt(QPoint content) {
+  if (draggingText_) MoveTo(content);
+  draggingText_ = false;
 }
 
 void TDiagramForm::DoubleClickAt(QPoint content) {

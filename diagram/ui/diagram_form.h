@@ -90,6 +90,8 @@ class TDiagramCanvas : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   // Ctrl and Shift together show the hot areas; either key changes the picture.
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -146,6 +148,13 @@ class TDiagramForm : public TGForm {
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
   void DoubleClickAt(QPoint content);
+  // A drag of the selection follows the pointer only once kDragDelayMs have
+  // passed since the press, so a plain click never moves anything.
+  void MoveTo(QPoint content);
+  void ReleaseAt(QPoint content);
+  static constexpr int64_t kDragDelayMs = 250;
+  // Milliseconds of a steady clock; tests set their own.
+  std::function<int64_t()> Clock;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -154,6 +163,9 @@ class TDiagramForm : public TGForm {
 
  private:
   int32_t ItemAt(QPoint content) const;
+  bool draggingText_ = false;
+  int64_t mouseDownTick_ = 0;
+  QPoint lastPoint_;
   void ShowInputError();
   TDiagramPainter painter_;
 };

@@ -170,5 +170,28 @@ TEST(DiagramHitTest, DeletionTakesNestedHotAreasAndEndsOnALoop) {
   EXPECT_FALSE(AccessedFromMakesLoop(chain, 1, 3));
 }
 
+TEST(DiagramHitTest, DragStepsMoveTheSelectionAndStopAtTheEdges) {
+  std::vector<TDiagramTextItem> items(3);
+  items[0].Rect = {10, 40, 60, 60};
+  items[0].Selected = 1;
+  items[1].Rect = {100, 100, 150, 120};
+  items[1].Selected = 1;
+  items[1].Movable = 0;
+  items[2].Rect = {5, 5, 30, 20};  // unselected
+  MoveSelectedTextItems(items, 0, -25, -10);
+  EXPECT_EQ(items[0].Rect, (TSmallRect{0, 30, 50, 50}));
+  EXPECT_EQ(items[1].Rect, (TSmallRect{100, 100, 150, 120}));
+  EXPECT_EQ(items[2].Rect, (TSmallRect{5, 5, 30, 20}));
+  MoveSelectedTextItems(items, 0, 0, -100);
+  EXPECT_EQ(items[0].Rect, (TSmallRect{0, 0, 50, 20}));
+
+  std::vector<TDiagramObject> objects{Shape(1, 10, 10, 40, 40), Shape(0, 90, 90, 50, 50)};
+  objects[0].Selected = objects[1].Selected = 1;
+  objects[0].Locked = 1;
+  MoveSelectedObjects(objects, 0, 5, -5);
+  EXPECT_EQ(objects[0].Rect, (TSmallRect{10, 10, 40, 40}));
+  EXPECT_EQ(objects[1].Rect, (TSmallRect{95, 85, 55, 45}));
+}
+
 }  // namespace
 }  // namespace kyv::testing

@@ -477,3 +477,44 @@ TEST_F(DiagramWindowTest, HoldingASymbolButtonShowsTheGridAndReleasingInsertsThe
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, DraggingAnItemWaitsForTheDelayAndStopsAtTheLeftEdge) {
+  main->DiagramWindow1Click();
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 40);
+  form->Relayout();
+  form->SetEditMode(true);
+  form->Canvas->grab();  // the paint measures the item
+  int64_t now = 1000;
+  form->Clock = [&now] { return now; };
+  const TSmallRect start = Diagram.TextItems[0].Rect;
+  const QPoint inside(start.Left + 5, start.Top + 5);
+
+  // A quick press and release never moves the item, however the pointer shakes.
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, inside);
+  EXPECT_TRUE(Diagram.TextItems[0].Selected);
+  now += 200;
+  QTest::mouseMove(form->Canvas, inside + QPoint(30, 20));
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, inside + QPoint(30, 20));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, start.Left);
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Top, start.Top);
+
+  // After the delay it follows the pointer, and past the left edge it stops at 0.
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, inside);
+  now += 300;
+  QTest::mouseMove(form->Canvas, inside + QPoint(30, 20));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, start.Left + 30);
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Top, start.Top + 20);
+  QTest::mouseMove(form->Canvas, QPoint(2, inside.y() + 20));
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, QPoint(2, inside.y() + 20));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, 0);
+  ASSERT_NE(start.Right, kUnmeasured);
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Right - Diagram.TextItems[0].Rect.Left,
+            start.Right - start.Left);
+}
+
+}  // namespace
+}  // namespace kyv
