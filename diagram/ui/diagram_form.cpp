@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
+#include <QInputDialog>
+#include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -203,6 +205,11 @@ void TDiagramCanvas::keyReleaseEvent(QKeyEvent* event) {
 TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   setObjectName(QStringLiteral("DiagramForm"));
   setWindowTitle(QStringLiteral("Diagram Window"));
+  AskName = [this](const QString& caption, QString& name) {
+    bool ok = false;
+    name = QInputDialog::getText(this, caption, QStringLiteral("Name: "), QLineEdit::Normal, {}, &ok);
+    return ok;
+  };
   Clock = [] {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -446,6 +453,15 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
   }
   const bool ctrl = modifiers & Qt::ControlModifier;
   const bool shift = modifiers & Qt::ShiftModifier;
+  draggingText_ = false;
+  drawingHotArea_ = ctrl && shift;
+  downPoint_ = content;
+  if (drawingHotArea_) {
+    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, Canvas);
+    band_->setGeometry(QRect(content, QSize()));
+    band_->show();
+    return;
+  }
   // A press on a selected item keeps the selection so that all of it can be dragged.
   const bool keep = ctrl || shift || (hit >= 0 && Diagram.TextItems[hit].Selected);
   for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i) {
@@ -461,6 +477,11 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
 }
 
 void TDiagramForm::MoveTo(QPoint content) {
+  if (drawingHotArea_) {
+    const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
+    band_->setGeometry(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+    return;
+  }
   if (!EditMode() || !draggingText_ || Clock() - mouseDownTick_ <= kDragDelayMs) return;
   const QPoint d = content - lastPoint_;
   if (d.isNull()) return;
@@ -471,7 +492,40 @@ void TDiagramForm::MoveTo(QPoint content) {
   Relayout();
 }
 
+void TDiagramForm::FinishHotArea(QPoint content) {
+  constexpr int32_t kMsgHotAreaOverlaps = 401;
+  constexpr int32_t kMsgHotAreaName = 444;
+  drawingHotArea_ = false;
+  if (band_) band_->hide();
+  const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
+  if ((r.Right - r.Left) * (r.Bottom - r.Top) < 50) return;
+  for (const THotArea& a : Diagram.HotAreas) {
+    if (a.AccessedFrom != WindowNumber) continue;
+    if (r.Left < a.Area.Right && a.Area.Left < r.Right && r.Top < a.Area.Bottom && a.Area.Top < r.Bottom) {
+      Err.MessageArgs = {a.Name, {}, {}, {}};
+      if (ShowMessageBox(GetMessageText(kMsgHotAreaOverlaps), 6, true) != platform::mrYes) return;
+    }
+  }
+  QString name;
+  if (!AskName(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgHotAreaName))), name)) return;
+  std::string text = Utf8ToCp1252(name.toStdString());
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  if (text.empty()) return;
+  THotArea area;
+  area.Name = text.substr(0, 255);
+  area.Area = r;
+  area.AccessedFrom = WindowNumber;
+  Diagram.HotAreas.push_back(area);
+  CreateHotAreaWindow(static_cast<int32_t>(Diagram.HotAreas.size()));
+  AppState.ModelSaved = false;
+  Relayout();
+}
+
 void TDiagramForm::ReleaseAt(QPoint content) {
+  if (drawingHotArea_) {
+    FinishHotArea(content);
+    return;
+  }
   if (draggingText_) MoveTo(content);
   draggingText_ = false;
 }

@@ -16,6 +16,7 @@
 #include "platform/qt/gform.h"
 
 class QLineEdit;
+class QRubberBand;
 class QMdiArea;
 class QPainter;
 class QPushButton;
@@ -155,6 +156,8 @@ class TDiagramForm : public TGForm {
   static constexpr int64_t kDragDelayMs = 250;
   // Milliseconds of a steady clock; tests set their own.
   std::function<int64_t()> Clock;
+  // Asks for a name in an input box; false on Cancel. Tests answer it.
+  std::function<bool(const QString& caption, QString& name)> AskName;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -164,6 +167,10 @@ class TDiagramForm : public TGForm {
  private:
   int32_t ItemAt(QPoint content) const;
   bool draggingText_ = false;
+  bool drawingHotArea_ = false;
+  QPoint downPoint_;
+  QRubberBand* band_ = nullptr;
+  void FinishHotArea(QPoint content);
   int64_t mouseDownTick_ = 0;
   QPoint lastPoint_;
   void ShowInputError();

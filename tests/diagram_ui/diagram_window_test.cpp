@@ -518,3 +518,50 @@ TEST_F(DiagramWindowTest, DraggingAnItemWaitsForTheDelayAndStopsAtTheLeftEdge) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ACtrlShiftBandOfFiftySquarePixelsMakesANamedHotArea) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  QStringList asked;
+  form->AskName = [&asked](const QString& caption, QString& name) {
+    asked << caption;
+    name = QStringLiteral("  Pump");
+    return true;
+  };
+  const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+  auto band = [&](QPoint from, QPoint to) {
+    QTest::mousePress(form->Canvas, Qt::LeftButton, both, from);
+    QTest::mouseMove(form->Canvas, to);
+    QTest::mouseRelease(form->Canvas, Qt::LeftButton, both, to);
+  };
+  band({100, 100}, {107, 107});  // 49 square pixels
+  EXPECT_TRUE(Diagram.HotAreas.empty());
+  EXPECT_TRUE(asked.isEmpty());
+
+  band({40, 60}, {35, 50});  // 5 x 10, drawn up and to the left
+  ASSERT_EQ(Diagram.HotAreas.size(), 1u);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].toStdString(), GetMessageText(444));
+  const THotArea& area = Diagram.HotAreas[0];
+  EXPECT_EQ(area.Name, "Pump");
+  EXPECT_EQ(std::tie(area.Area.Left, area.Area.Top, area.Area.Right, area.Area.Bottom),
+            std::make_tuple(35, 50, 40, 60));
+  EXPECT_EQ(area.AccessedFrom, 0);
+  ASSERT_NE(HotAreaWindow(1), nullptr);
+  EXPECT_EQ(HotAreaWindow(1)->windowTitle(), "Pump");
+  EXPECT_EQ(HotAreaWindow(1)->ParentWindow, 0);
+
+  // A band over it asks first; No makes nothing.
+  ui.answers = {platform::mrNo};
+  band({30, 45}, {60, 70});
+  EXPECT_EQ(Diagram.HotAreas.size(), 1u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  Err.MessageArgs = {"Pump", {}, {}, {}};
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(401));
+}
+
+}  // namespace
+}  // namespace kyv
