@@ -1,5 +1,6 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/modify_hot_area_dialog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -179,7 +180,7 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
-  form_->DoubleClickAt(event->position().toPoint());
+  form_->DoubleClickAt(event->position().toPoint(), event->modifiers());
 }
 
 void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -530,7 +531,17 @@ void TDiagramForm::ReleaseAt(QPoint content) {
   draggingText_ = false;
 }
 
-void TDiagramForm::DoubleClickAt(QPoint content) {
+void TDiagramForm::DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
+  const bool both = (modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier);
+  if (EditMode() && both) {
+    const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, true, false);
+    if (area > 0) {
+      TModifyHotAreaDlg dialog(area, this);
+      dialog.exec();
+      Relayout();
+      return;
+    }
+  }
   const int32_t hit = ItemAt(content);
   if (EditMode() && hit >= 0 && ModifyItemCommand && UnloadHide()) ModifyItemCommand(hit);
 }

@@ -148,7 +148,8 @@ class TDiagramForm : public TGForm {
   // centred across the page from the current print line.
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
-  void DoubleClickAt(QPoint content);
+  // With Ctrl and Shift in edit mode, on a hot area: its properties.
+  void DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
   // A drag of the selection follows the pointer only once kDragDelayMs have
   // passed since the press, so a plain click never moves anything.
   void MoveTo(QPoint content);

@@ -26,6 +26,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/modify_hot_area_dialog.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
@@ -561,6 +562,53 @@ TEST_F(DiagramWindowTest, ACtrlShiftBandOfFiftySquarePixelsMakesANamedHotArea) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   Err.MessageArgs = {"Pump", {}, {}, {}};
   EXPECT_EQ(ui.boxes[0].text, GetMessageText(401));
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, TheHotAreaDialogEditsRefusesALoopAndDeletesWithItsWindow) {
+  main->DiagramWindow1Click();
+  for (const char* name : {"A", "B", "C"}) {
+    THotArea area;
+    area.Name = name;
+    area.Area = {10, 10, 60, 40};
+    Diagram.HotAreas.push_back(area);
+    CreateHotAreaWindow(static_cast<int32_t>(Diagram.HotAreas.size()));
+  }
+  Diagram.HotAreas[1].AccessedFrom = 1;  // B lies in A's window
+  TDiagramTextItem inC;
+  inC.Window = 3;
+  inC.Text = "in C";
+  Diagram.TextItems.push_back(inC);
+
+  {
+    TModifyHotAreaDlg dialog(1);
+    EXPECT_EQ(dialog.WidthBox->text(), "50");
+    ASSERT_EQ(dialog.AccessedFromBox->count(), 3);  // main, B, C
+    EXPECT_EQ(dialog.AccessedFromBox->itemText(0), "Main Diagram Window");
+    dialog.NameBox->setText("Boiler");
+    dialog.HeightBox->setText("45");
+    dialog.AccessedFromBox->setCurrentIndex(1);  // B's window: B lies in A's
+    dialog.OKBtnClick();
+  }
+  EXPECT_EQ(Diagram.HotAreas[0].Name, "Boiler");
+  EXPECT_EQ(Diagram.HotAreas[0].Area.Bottom, 55);
+  EXPECT_EQ(Diagram.HotAreas[0].AccessedFrom, 0);
+  EXPECT_EQ(HotAreaWindow(1)->windowTitle(), "Boiler");
+
+  // Deleting A takes B, which lies in its window; C becomes hot area 1.
+  TModifyHotAreaDlg(1).DeleteClick();
+  ASSERT_EQ(Diagram.HotAreas.size(), 1u);
+  EXPECT_EQ(Diagram.HotAreas[0].Name, "C");
+  ASSERT_NE(HotAreaWindow(1), nullptr);
+  EXPECT_EQ(HotAreaWindow(1)->windowTitle(), "C");
+  EXPECT_EQ(HotAreaWindow(1)->WindowNumber, 1);
+  EXPECT_EQ(HotAreaWindow(2), nullptr);
+  EXPECT_EQ(Diagram.TextItems.back().Window, 1);
 }
 
 }  // namespace
