@@ -442,6 +442,20 @@ int32_t TDiagramForm::ItemAt(QPoint content) const {
 }
 
 void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
+  const bool both = (modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier);
+  if (!(both && EditMode())) {
+    const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, both, false);
+    if (area > 0 && UnloadHide()) {
+      if (THotAreaForm* child = HotAreaWindow(area)) {
+        Diagram.HotAreas[static_cast<std::size_t>(area - 1)].AccessedFrom = WindowNumber;
+        child->ParentWindow = WindowNumber;
+        child->show();
+        if (child->mdiArea()) child->mdiArea()->setActiveSubWindow(child);
+        child->raise();
+      }
+      return;
+    }
+  }
   const int32_t hit = ItemAt(content);
   if (!EditMode()) {
     if (!UnloadHide()) return;

@@ -613,3 +613,25 @@ TEST_F(DiagramWindowTest, TheHotAreaDialogEditsRefusesALoopAndDeletesWithItsWind
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, AClickOnAHotAreaShowsItsWindowUnlessItIsDisabled) {
+  main->DiagramWindow1Click();
+  THotArea area;
+  area.Name = "Pump";
+  area.Area = {20, 20, 80, 60};
+  Diagram.HotAreas.push_back(area);
+  THotAreaForm* child = CreateHotAreaWindow(1);
+  ASSERT_NE(child, nullptr);
+  Diagram.HotAreas[0].Enabled = 0;
+  QTest::mouseClick(form->Canvas, Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_TRUE(child->isHidden());
+  Diagram.HotAreas[0].Enabled = 1;
+  QTest::mouseClick(form->Canvas, Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_FALSE(child->isHidden());
+}
+
+}  // namespace
+}  // namespace kyv
