@@ -207,9 +207,15 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   setObjectName(QStringLiteral("DiagramForm"));
   setWindowTitle(QStringLiteral("Diagram Window"));
   AskName = [this](const QString& caption, QString& name) {
-    bool ok = false;
-    name = QInputDialog::getText(this, caption, QStringLiteral("Name: "), QLineEdit::Normal, {}, &ok);
-    return ok;
+    QInputDialog box(this);
+    box.setWindowTitle(caption);
+    box.setLabelText(QStringLiteral("Name: "));
+    // Wide enough that the caption is read whole.
+    box.resize(std::max(box.sizeHint().width(), box.fontMetrics().horizontalAdvance(caption) + 120),
+               box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted) return false;
+    name = box.textValue();
+    return true;
   };
   Clock = [] {
     using namespace std::chrono;
