@@ -1,6 +1,7 @@
 #include "diagram/diagram_hit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kyv {
@@ -224,6 +225,35 @@ void MoveSelectedObjects(std::vector<TDiagramObject>& objects, int32_t window, i
   for (auto& o : objects)
     if (o.Window == window && o.Selected && !o.Locked)
       OffsetSmallRect(o.Rect, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+}
+
+double FitScale(const TRect& extent, int32_t clientWidth, int32_t clientHeight) {
+  const int32_t w = extent.Right - extent.Left, h = extent.Bottom - extent.Top;
+  if (w <= 0 || h <= 0) return 0;
+  return std::min(static_cast<double>(clientWidth - 15) / w, static_cast<double>(clientHeight - 15) / h);
+}
+
+void ScaleWindowContents(TDiagramModel& diagram, int32_t window, double s, const TRect& extent,
+                         bool onlyExtent) {
+  if (s <= 0 || onlyExtent) return;
+  const auto scaled = [s](int32_t v) { return static_cast<int32_t>(std::nearbyint(v * s)); };
+  const int32_t left = scaled(extent.Left), top = scaled(extent.Top);
+  const auto x = [&](int32_t v) { return static_cast<int16_t>(scaled(v) - left); };
+  const auto y = [&](int32_t v) { return static_cast<int16_t>(scaled(v) - top); };
+  for (auto& item : diagram.TextItems) {
+    if (item.Window != window) continue;
+    item.Rect = {x(item.Rect.Left), y(item.Rect.Top), kUnmeasured, kUnmeasured};
+    item.FontSize = static_cast<int16_t>(std::max(6, scaled(item.FontSize)));
+  }
+  for (auto& o : diagram.Objects) {
+    if (o.Window != window) continue;
+    o.Rect = {x(o.Rect.Left), y(o.Rect.Top), x(o.Rect.Right), y(o.Rect.Bottom)};
+    if (o.Kind == 0) o.Size = static_cast<int16_t>(std::clamp(scaled(o.Size), 1, 10));
+  }
+  for (auto& a : diagram.HotAreas) {
+    if (a.AccessedFrom != window) continue;
+    a.Area = {x(a.Area.Left), y(a.Area.Top), x(a.Area.Right), y(a.Area.Bottom)};
+  }
 }
 
 }  // namespace kyv

@@ -67,4 +67,14 @@ void MoveSelectedTextItems(std::vector<TDiagramTextItem>& items, int32_t window,
 void MoveSelectedObjects(std::vector<TDiagramObject>& objects, int32_t window, int32_t dx,
                          int32_t dy);
 
+// The scale that fits an extent into a client area less a 15-pixel margin
+// each way, growing or shrinking; 0 when the extent is empty.
+double FitScale(const TRect& extent, int32_t clientWidth, int32_t clientHeight);
+// Scales the window's items (unless onlyExtent: the Ctrl form), objects and
+// hot areas by s about the origin, less the scaled extent's left and top.
+// Items keep a font of at least 6 and are measured again; a line's arrow
+// head stays within 1 to 10. Halves round to the even neighbour.
+void ScaleWindowContents(TDiagramModel& diagram, int32_t window, double s, const TRect& extent,
+                         bool onlyExtent);
+
 }  // namespace kyv

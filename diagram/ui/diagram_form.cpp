@@ -563,7 +563,24 @@ void TDiagramForm::DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers
     }
   }
   const int32_t hit = ItemAt(content);
-  if (EditMode() && hit >= 0 && ModifyItemCommand && UnloadHide()) ModifyItemCommand(hit);
+  if (EditMode() && hit >= 0 && ModifyItemCommand && UnloadHide()) {
+    ModifyItemCommand(hit);
+    return;
+  }
+  if (!EditMode() || hit >= 0) return;
+  for (const TDiagramTextItem& item : Diagram.TextItems)
+    if (item.Window == WindowNumber && item.Selected) return;
+  constexpr int32_t kMsgFitToScreen = 445;
+  if (ShowMessageBox(GetMessageText(kMsgFitToScreen), 2, false) == platform::mrOk) FitToScreen(modifiers);
+}
+
+void TDiagramForm::FitToScreen(Qt::KeyboardModifiers modifiers) {
+  const TRect extent{Extent.left(), Extent.top(), Extent.left() + Extent.width(), Extent.top() + Extent.height()};
+  const double s = FitScale(extent, Scroll->viewport()->width(), Scroll->viewport()->height());
+  if (s <= 0) return;
+  ScaleWindowContents(Diagram, WindowNumber, s, extent, modifiers & Qt::ControlModifier);
+  AppState.ModelSaved = false;
+  Relayout();
 }
 
 void TDiagramForm::LoadShow() {

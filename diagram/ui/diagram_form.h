@@ -153,6 +153,8 @@ class TDiagramForm : public TGForm {
   // A drag of the selection follows the pointer only once kDragDelayMs have
   // passed since the press, so a plain click never moves anything.
   void MoveTo(QPoint content);
+  // Scales the window's contents to fill its client area (with Ctrl only the extent).
+  void FitToScreen(Qt::KeyboardModifiers modifiers);
   void ReleaseAt(QPoint content);
   static constexpr int64_t kDragDelayMs = 250;
   // Milliseconds of a steady clock; tests set their own.

@@ -193,5 +193,31 @@ TEST(DiagramHitTest, DragStepsMoveTheSelectionAndStopAtTheEdges) {
   EXPECT_EQ(objects[1].Rect, (TSmallRect{95, 85, 55, 45}));
 }
 
+TEST(DiagramHitTest, FittingToTheScreenScalesTheWindowAndRoundsHalvesToEven) {
+  EXPECT_EQ(FitScale({0, 0, 0, 100}, 800, 600), 0);
+  EXPECT_DOUBLE_EQ(FitScale({0, 0, 200, 100}, 415, 600), 2.0);  // the width decides
+  EXPECT_DOUBLE_EQ(FitScale({0, 0, 200, 100}, 1000, 65), 0.5);  // shrinking too
+
+  TDiagramModel d;
+  TDiagramTextItem item;
+  item.Rect = {5, 7, 40, 20};
+  item.FontSize = 10;
+  d.TextItems = {item, item};
+  d.TextItems[1].Window = 1;
+  TDiagramObject line = Shape(0, 3, 5, 21, 9);
+  line.Size = 3;
+  d.Objects = {line};
+  THotArea area;
+  area.Area = {10, 10, 30, 30};
+  d.HotAreas = {area};
+  ScaleWindowContents(d, 0, 0.5, {0, 0, 200, 100}, false);
+  EXPECT_EQ(d.TextItems[0].Rect, (TSmallRect{2, 4, kUnmeasured, kUnmeasured}));  // 2.5 -> 2, 3.5 -> 4
+  EXPECT_EQ(d.TextItems[0].FontSize, 6);
+  EXPECT_EQ(d.TextItems[1].Rect, item.Rect);  // another window
+  EXPECT_EQ(d.Objects[0].Rect, (TSmallRect{2, 2, 10, 4}));
+  EXPECT_EQ(d.Objects[0].Size, 2);
+  EXPECT_EQ(std::tie(d.HotAreas[0].Area.Left, d.HotAreas[0].Area.Right), std::make_tuple(5, 15));
+}
+
 }  // namespace
 }  // namespace kyv::testing

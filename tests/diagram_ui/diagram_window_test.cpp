@@ -635,3 +635,27 @@ TEST_F(DiagramWindowTest, AClickOnAHotAreaShowsItsWindowUnlessItIsDisabled) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ADoubleClickOnEmptySpaceAsksToFitTheDiagramToTheScreen) {
+  main->DiagramWindow1Click();
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 20);
+  form->Relayout();
+  form->Canvas->grab();
+  form->SetEditMode(true);
+  const int16_t fontSize = Diagram.TextItems[0].FontSize;
+  ui.answers = {platform::mrCancel};
+  QTest::mouseDClick(form->Canvas, Qt::LeftButton, {}, QPoint(300, 150));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(445));
+  EXPECT_EQ(Diagram.TextItems[0].FontSize, fontSize);
+  ui.answers = {platform::mrOk};
+  QTest::mouseDClick(form->Canvas, Qt::LeftButton, {}, QPoint(300, 150));
+  EXPECT_GT(Diagram.TextItems[0].FontSize, fontSize);  // a small Diagram grows to the window
+}
+
+}  // namespace
+}  // namespace kyv
