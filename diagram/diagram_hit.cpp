@@ -256,4 +256,48 @@ void ScaleWindowContents(TDiagramModel& diagram, int32_t window, double s, const
   }
 }
 
+void DragHitObject(TDiagramObject& object, int32_t hitKind, TPixelPoint pointer, int32_t dx,
+                   int32_t dy, bool shift) {
+  TSmallRect& r = object.Rect;
+  const auto s16 = [](int32_t v) { return static_cast<int16_t>(v); };
+  if (hitKind == hkLineStart || hitKind == hkLineEnd) {
+    const bool start = hitKind == hkLineStart;
+    const int32_t ox = start ? r.Right : r.Left, oy = start ? r.Bottom : r.Top;
+    int32_t x = pointer.X, y = pointer.Y;
+    if (shift) {
+      const int32_t ddx = x - ox, ddy = y - oy;
+      if (2 * std::abs(ddy) < std::abs(ddx)) y = oy;
+      else if (2 * std::abs(ddx) < std::abs(ddy)) x = ox;
+      else y = oy + (ddy < 0 ? -std::abs(ddx) : std::abs(ddx));  // toward the pointer
+    }
+    if (start) { r.Left = s16(x); r.Top = s16(y); } else { r.Right = s16(x); r.Bottom = s16(y); }
+    return;
+  }
+  if (hitKind >= hkGripTopLeft && hitKind <= hkGripLeft) {
+    const int32_t px = pointer.X, py = pointer.Y;
+    switch (hitKind) {
+      case hkGripTopLeft: r.Left = s16(px); r.Top = s16(py); break;
+      case hkGripTop: r.Top = s16(py); break;
+      case hkGripTopRight: r.Right = s16(px); r.Top = s16(py); break;
+      case hkGripRight: r.Right = s16(px); break;
+      case hkGripBottomRight: r.Right = s16(px); r.Bottom = s16(py); break;
+      case hkGripBottom: r.Bottom = s16(py); break;
+      case hkGripBottomLeft: r.Left = s16(px); r.Bottom = s16(py); break;
+      default: r.Left = s16(px); break;
+    }
+    const double ratio = object.AspectRatio;
+    if (shift && ratio > 0) {
+      const auto scaled = [](double v) { return static_cast<int32_t>(std::lround(v)); };
+      if (hitKind == hkGripTopLeft || hitKind == hkGripTopRight)
+        r.Top = s16(r.Bottom - scaled((r.Right - r.Left) * ratio));
+      else if (hitKind == hkGripTop || hitKind == hkGripBottom)
+        r.Right = s16(r.Left + scaled((r.Bottom - r.Top) / ratio));
+      else
+        r.Bottom = s16(r.Top + scaled((r.Right - r.Left) * ratio));
+    }
+    return;
+  }
+  OffsetSmallRect(r, s16(dx), s16(dy));
+}
+
 }  // namespace kyv

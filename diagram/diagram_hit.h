@@ -67,6 +67,13 @@ void MoveSelectedTextItems(std::vector<TDiagramTextItem>& items, int32_t window,
 void MoveSelectedObjects(std::vector<TDiagramObject>& objects, int32_t window, int32_t dx,
                          int32_t dy);
 
+// One drag step of the single selected object that was hit: a line's end or
+// a grip goes to the pointer (with Shift a line snaps horizontal, vertical or
+// to 45 degrees about its other end, and a box keeps its AspectRatio); a
+// body moves by (dx, dy).
+void DragHitObject(TDiagramObject& object, int32_t hitKind, TPixelPoint pointer, int32_t dx,
+                   int32_t dy, bool shift);
+
 // The scale that fits an extent into a client area less a 15-pixel margin
 // each way, growing or shrinking; 0 when the extent is empty.
 double FitScale(const TRect& extent, int32_t clientWidth, int32_t clientHeight);

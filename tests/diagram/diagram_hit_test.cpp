@@ -219,5 +219,32 @@ TEST(DiagramHitTest, FittingToTheScreenScalesTheWindowAndRoundsHalvesToEven) {
   EXPECT_EQ(std::tie(d.HotAreas[0].Area.Left, d.HotAreas[0].Area.Right), std::make_tuple(5, 15));
 }
 
+TEST(DiagramHitTest, ShiftConstrainsDraggedLineEndsAndGrips) {
+  struct TCase {
+    const char* Name;
+    TPixelPoint To;
+    TSmallRect Expected;
+  };
+  const TCase lines[] = {
+      {"100 right, 30 down is horizontal", {200, 130}, {100, 100, 200, 100}},
+      {"100 right, 80 down is diagonal", {200, 180}, {100, 100, 200, 200}},
+      {"100 left, 80 up is diagonal", {0, 20}, {100, 100, 0, 0}},
+      {"20 right, 90 down is vertical", {120, 190}, {100, 100, 100, 190}},
+  };
+  for (const auto& c : lines) {
+    TDiagramObject line = Shape(0, 100, 100, 100, 100);
+    DragHitObject(line, hkLineEnd, c.To, 0, 0, true);
+    EXPECT_EQ(line.Rect, c.Expected) << c.Name;
+  }
+  TDiagramObject box = Shape(1, 100, 100, 100, 100);
+  box.AspectRatio = 1;
+  DragHitObject(box, hkGripBottomRight, {150, 180}, 50, 80, true);
+  EXPECT_EQ(box.Rect, (TSmallRect{100, 100, 150, 150}));
+  DragHitObject(box, hkGripBottomRight, {150, 180}, 0, 0, false);
+  EXPECT_EQ(box.Rect, (TSmallRect{100, 100, 150, 180}));
+  DragHitObject(box, hkRectBody, {0, 0}, -10, 5, false);
+  EXPECT_EQ(box.Rect, (TSmallRect{90, 105, 140, 185}));
+}
+
 }  // namespace
 }  // namespace kyv::testing
