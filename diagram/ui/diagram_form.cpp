@@ -1,5 +1,6 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/modify_hot_area_dialog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,9 +9,12 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
+#include <QInputDialog>
+#include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -18,6 +22,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/text_codec.h"
+#include "diagram/diagram_hit.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
@@ -175,7 +180,15 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
-  form_->DoubleClickAt(event->position().toPoint());
+  form_->DoubleClickAt(event->position().toPoint(), event->modifiers());
+}
+
+void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) form_->MoveTo(event->position().toPoint());
+}
+
+void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) form_->ReleaseAt(event->position().toPoint());
 }
 
 void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
@@ -193,6 +206,21 @@ void TDiagramCanvas::keyReleaseEvent(QKeyEvent* event) {
 TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   setObjectName(QStringLiteral("DiagramForm"));
   setWindowTitle(QStringLiteral("Diagram Window"));
+  AskName = [this](const QString& caption, QString& name) {
+    QInputDialog box(this);
+    box.setWindowTitle(caption);
+    box.setLabelText(QStringLiteral("Name: "));
+    // Wide enough that the caption is read whole.
+    box.resize(std::max(box.sizeHint().width(), box.fontMetrics().horizontalAdvance(caption) + 120),
+               box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted) return false;
+    name = box.textValue();
+    return true;
+  };
+  Clock = [] {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  };
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -420,6 +448,20 @@ int32_t TDiagramForm::ItemAt(QPoint content) const {
 }
 
 void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
+  const bool both = (modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier);
+  if (!(both && EditMode())) {
+    const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, both, false);
+    if (area > 0 && UnloadHide()) {
+      if (THotAreaForm* child = HotAreaWindow(area)) {
+        Diagram.HotAreas[static_cast<std::size_t>(area - 1)].AccessedFrom = WindowNumber;
+        child->ParentWindow = WindowNumber;
+        child->show();
+        if (child->mdiArea()) child->mdiArea()->setActiveSubWindow(child);
+        child->raise();
+      }
+      return;
+    }
+  }
   const int32_t hit = ItemAt(content);
   if (!EditMode()) {
     if (!UnloadHide()) return;
@@ -430,19 +472,115 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
     Relayout();
     return;
   }
-  const bool add = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  draggingText_ = false;
+  drawingHotArea_ = ctrl && shift;
+  downPoint_ = content;
+  if (drawingHotArea_) {
+    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, Canvas);
+    band_->setGeometry(QRect(content, QSize()));
+    band_->show();
+    return;
+  }
+  // A press on a selected item keeps the selection so that all of it can be dragged.
+  const bool keep = ctrl || shift || (hit >= 0 && Diagram.TextItems[hit].Selected);
   for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i) {
     TDiagramTextItem& item = Diagram.TextItems[i];
     if (item.Window != WindowNumber) continue;
-    if (static_cast<int32_t>(i) == hit) item.Selected = add ? !item.Selected : 1;
-    else if (!add) item.Selected = 0;
+    if (static_cast<int32_t>(i) == hit) item.Selected = ctrl ? !item.Selected : 1;
+    else if (!keep) item.Selected = 0;
   }
+  draggingText_ = hit >= 0;
+  mouseDownTick_ = Clock();
+  lastPoint_ = content;
   Relayout();
 }
 
-void TDiagramForm::DoubleClickAt(QPoint content) {
+void TDiagramForm::MoveTo(QPoint content) {
+  if (drawingHotArea_) {
+    const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
+    band_->setGeometry(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+    return;
+  }
+  if (!EditMode() || !draggingText_ || Clock() - mouseDownTick_ <= kDragDelayMs) return;
+  const QPoint d = content - lastPoint_;
+  if (d.isNull()) return;
+  MoveSelectedTextItems(Diagram.TextItems, WindowNumber, d.x(), d.y());
+  MoveSelectedObjects(Diagram.Objects, WindowNumber, d.x(), d.y());
+  lastPoint_ = content;
+  AppState.ModelSaved = false;
+  Relayout();
+}
+
+void TDiagramForm::FinishHotArea(QPoint content) {
+  constexpr int32_t kMsgHotAreaOverlaps = 401;
+  constexpr int32_t kMsgHotAreaName = 444;
+  drawingHotArea_ = false;
+  if (band_) band_->hide();
+  const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
+  if ((r.Right - r.Left) * (r.Bottom - r.Top) < 50) return;
+  for (const THotArea& a : Diagram.HotAreas) {
+    if (a.AccessedFrom != WindowNumber) continue;
+    if (r.Left < a.Area.Right && a.Area.Left < r.Right && r.Top < a.Area.Bottom && a.Area.Top < r.Bottom) {
+      Err.MessageArgs = {a.Name, {}, {}, {}};
+      if (ShowMessageBox(GetMessageText(kMsgHotAreaOverlaps), 6, true) != platform::mrYes) return;
+    }
+  }
+  QString name;
+  if (!AskName(QString::fromStdString(Cp1252ToUtf8(GetMessageText(kMsgHotAreaName))), name)) return;
+  std::string text = Utf8ToCp1252(name.toStdString());
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  if (text.empty()) return;
+  THotArea area;
+  area.Name = text.substr(0, 255);
+  area.Area = r;
+  area.AccessedFrom = WindowNumber;
+  Diagram.HotAreas.push_back(area);
+  CreateHotAreaWindow(static_cast<int32_t>(Diagram.HotAreas.size()));
+  AppState.ModelSaved = false;
+  Relayout();
+}
+
+void TDiagramForm::ReleaseAt(QPoint content) {
+  if (drawingHotArea_) {
+    FinishHotArea(content);
+    return;
+  }
+  if (draggingText_) MoveTo(content);
+  draggingText_ = false;
+}
+
+void TDiagramForm::DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
+  const bool both = (modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier);
+  if (EditMode() && both) {
+    const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, true, false);
+    if (area > 0) {
+      TModifyHotAreaDlg dialog(area, this);
+      dialog.exec();
+      Relayout();
+      return;
+    }
+  }
   const int32_t hit = ItemAt(content);
-  if (EditMode() && hit >= 0 && ModifyItemCommand && UnloadHide()) ModifyItemCommand(hit);
+  if (EditMode() && hit >= 0 && ModifyItemCommand && UnloadHide()) {
+    ModifyItemCommand(hit);
+    return;
+  }
+  if (!EditMode() || hit >= 0) return;
+  for (const TDiagramTextItem& item : Diagram.TextItems)
+    if (item.Window == WindowNumber && item.Selected) return;
+  constexpr int32_t kMsgFitToScreen = 445;
+  if (ShowMessageBox(GetMessageText(kMsgFitToScreen), 2, false) == platform::mrOk) FitToScreen(modifiers);
+}
+
+void TDiagramForm::FitToScreen(Qt::KeyboardModifiers modifiers) {
+  const TRect extent{Extent.left(), Extent.top(), Extent.left() + Extent.width(), Extent.top() + Extent.height()};
+  const double s = FitScale(extent, Scroll->viewport()->width(), Scroll->viewport()->height());
+  if (s <= 0) return;
+  ScaleWindowContents(Diagram, WindowNumber, s, extent, modifiers & Qt::ControlModifier);
+  AppState.ModelSaved = false;
+  Relayout();
 }
 
 void TDiagramForm::LoadShow() {

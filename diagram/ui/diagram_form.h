@@ -16,6 +16,7 @@
 #include "platform/qt/gform.h"
 
 class QLineEdit;
+class QRubberBand;
 class QMdiArea;
 class QPainter;
 class QPushButton;
@@ -90,6 +91,8 @@ class TDiagramCanvas : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   // Ctrl and Shift together show the hot areas; either key changes the picture.
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -145,7 +148,19 @@ class TDiagramForm : public TGForm {
   // centred across the page from the current print line.
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
-  void DoubleClickAt(QPoint content);
+  // With Ctrl and Shift in edit mode, on a hot area: its properties.
+  void DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
+  // A drag of the selection follows the pointer only once kDragDelayMs have
+  // passed since the press, so a plain click never moves anything.
+  void MoveTo(QPoint content);
+  // Scales the window's contents to fill its client area (with Ctrl only the extent).
+  void FitToScreen(Qt::KeyboardModifiers modifiers);
+  void ReleaseAt(QPoint content);
+  static constexpr int64_t kDragDelayMs = 250;
+  // Milliseconds of a steady clock; tests set their own.
+  std::function<int64_t()> Clock;
+  // Asks for a name in an input box; false on Cancel. Tests answer it.
+  std::function<bool(const QString& caption, QString& name)> AskName;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -154,6 +169,13 @@ class TDiagramForm : public TGForm {
 
  private:
   int32_t ItemAt(QPoint content) const;
+  bool draggingText_ = false;
+  bool drawingHotArea_ = false;
+  QPoint downPoint_;
+  QRubberBand* band_ = nullptr;
+  void FinishHotArea(QPoint content);
+  int64_t mouseDownTick_ = 0;
+  QPoint lastPoint_;
   void ShowInputError();
   TDiagramPainter painter_;
 };

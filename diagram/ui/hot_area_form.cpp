@@ -1,5 +1,8 @@
 #include "diagram/ui/hot_area_form.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -71,6 +74,20 @@ THotAreaForm* CreateHotAreaWindow(int32_t n) {
 THotAreaForm* HotAreaWindow(int32_t n) {
   if (n < 1 || n > static_cast<int32_t>(Windows.size())) return nullptr;
   return Windows[static_cast<std::size_t>(n - 1)].data();
+}
+
+void DropHotAreaWindows(std::vector<int32_t> deleted) {
+  std::sort(deleted.begin(), deleted.end(), std::greater<>());
+  for (int32_t n : deleted) {
+    if (n < 1 || n > static_cast<int32_t>(Windows.size())) continue;
+    delete Windows[static_cast<std::size_t>(n - 1)].data();
+    Windows.erase(Windows.begin() + (n - 1));
+  }
+  for (std::size_t k = 0; k < Windows.size(); ++k) {
+    if (!Windows[k]) continue;
+    Windows[k]->WindowNumber = static_cast<int32_t>(k) + 1;
+    if (k < Diagram.HotAreas.size()) Windows[k]->ParentWindow = Diagram.HotAreas[k].AccessedFrom;
+  }
 }
 
 void DisposeHotAreaWindows() {

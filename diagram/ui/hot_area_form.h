@@ -3,6 +3,8 @@
 // the hot area is clicked, and freed with it. It owns no list of its own; it
 // shows the entries whose window number is its hot area's position.
 
+#include <vector>
+
 #include "diagram/ui/diagram_form.h"
 
 class QMdiArea;
@@ -27,6 +29,9 @@ class THotAreaForm : public TDiagramForm {
 THotAreaForm* CreateHotAreaWindow(int32_t n);
 // The window of hot area n; null when it has none.
 THotAreaForm* HotAreaWindow(int32_t n);
+// After DeleteHotAreaTree: frees the windows of the deleted hot areas (their
+// numbers before the deletion) and renumbers the rest to their positions.
+void DropHotAreaWindows(std::vector<int32_t> deleted);
 // Frees every hot-area window (the hot areas themselves are the caller's).
 void DisposeHotAreaWindows();
 

@@ -26,6 +26,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/modify_hot_area_dialog.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
@@ -473,6 +474,187 @@ TEST_F(DiagramWindowTest, HoldingASymbolButtonShowsTheGridAndReleasingInsertsThe
     EXPECT_FALSE(dialog.Grid1->isVisible());
     EXPECT_EQ(dialog.TextEdit->text(), QStringLiteral("T") + QString::fromLatin1(c.inserted)) << c.inserted;
   }
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, DraggingAnItemWaitsForTheDelayAndStopsAtTheLeftEdge) {
+  main->DiagramWindow1Click();
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 40);
+  form->Relayout();
+  form->SetEditMode(true);
+  form->Canvas->grab();  // the paint measures the item
+  int64_t now = 1000;
+  form->Clock = [&now] { return now; };
+  const TSmallRect start = Diagram.TextItems[0].Rect;
+  const QPoint inside(start.Left + 5, start.Top + 5);
+
+  // A quick press and release never moves the item, however the pointer shakes.
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, inside);
+  EXPECT_TRUE(Diagram.TextItems[0].Selected);
+  now += 200;
+  QTest::mouseMove(form->Canvas, inside + QPoint(30, 20));
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, inside + QPoint(30, 20));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, start.Left);
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Top, start.Top);
+
+  // After the delay it follows the pointer, and past the left edge it stops at 0.
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, inside);
+  now += 300;
+  QTest::mouseMove(form->Canvas, inside + QPoint(30, 20));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, start.Left + 30);
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Top, start.Top + 20);
+  QTest::mouseMove(form->Canvas, QPoint(2, inside.y() + 20));
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, QPoint(2, inside.y() + 20));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, 0);
+  ASSERT_NE(start.Right, kUnmeasured);
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Right - Diagram.TextItems[0].Rect.Left,
+            start.Right - start.Left);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ACtrlShiftBandOfFiftySquarePixelsMakesANamedHotArea) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  QStringList asked;
+  form->AskName = [&asked](const QString& caption, QString& name) {
+    asked << caption;
+    name = QStringLiteral("  Pump");
+    return true;
+  };
+  const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+  auto band = [&](QPoint from, QPoint to) {
+    QTest::mousePress(form->Canvas, Qt::LeftButton, both, from);
+    QTest::mouseMove(form->Canvas, to);
+    QTest::mouseRelease(form->Canvas, Qt::LeftButton, both, to);
+  };
+  band({100, 100}, {107, 107});  // 49 square pixels
+  EXPECT_TRUE(Diagram.HotAreas.empty());
+  EXPECT_TRUE(asked.isEmpty());
+
+  band({40, 60}, {35, 50});  // 5 x 10, drawn up and to the left
+  ASSERT_EQ(Diagram.HotAreas.size(), 1u);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].toStdString(), GetMessageText(444));
+  const THotArea& area = Diagram.HotAreas[0];
+  EXPECT_EQ(area.Name, "Pump");
+  EXPECT_EQ(std::tie(area.Area.Left, area.Area.Top, area.Area.Right, area.Area.Bottom),
+            std::make_tuple(35, 50, 40, 60));
+  EXPECT_EQ(area.AccessedFrom, 0);
+  ASSERT_NE(HotAreaWindow(1), nullptr);
+  EXPECT_EQ(HotAreaWindow(1)->windowTitle(), "Pump");
+  EXPECT_EQ(HotAreaWindow(1)->ParentWindow, 0);
+
+  // A band over it asks first; No makes nothing.
+  ui.answers = {platform::mrNo};
+  band({30, 45}, {60, 70});
+  EXPECT_EQ(Diagram.HotAreas.size(), 1u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  Err.MessageArgs = {"Pump", {}, {}, {}};
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(401));
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, TheHotAreaDialogEditsRefusesALoopAndDeletesWithItsWindow) {
+  main->DiagramWindow1Click();
+  for (const char* name : {"A", "B", "C"}) {
+    THotArea area;
+    area.Name = name;
+    area.Area = {10, 10, 60, 40};
+    Diagram.HotAreas.push_back(area);
+    CreateHotAreaWindow(static_cast<int32_t>(Diagram.HotAreas.size()));
+  }
+  Diagram.HotAreas[1].AccessedFrom = 1;  // B lies in A's window
+  TDiagramTextItem inC;
+  inC.Window = 3;
+  inC.Text = "in C";
+  Diagram.TextItems.push_back(inC);
+
+  {
+    TModifyHotAreaDlg dialog(1);
+    EXPECT_EQ(dialog.WidthBox->text(), "50");
+    ASSERT_EQ(dialog.AccessedFromBox->count(), 3);  // main, B, C
+    EXPECT_EQ(dialog.AccessedFromBox->itemText(0), "Main Diagram Window");
+    dialog.NameBox->setText("Boiler");
+    dialog.HeightBox->setText("45");
+    dialog.AccessedFromBox->setCurrentIndex(1);  // B's window: B lies in A's
+    dialog.OKBtnClick();
+  }
+  EXPECT_EQ(Diagram.HotAreas[0].Name, "Boiler");
+  EXPECT_EQ(Diagram.HotAreas[0].Area.Bottom, 55);
+  EXPECT_EQ(Diagram.HotAreas[0].AccessedFrom, 0);
+  EXPECT_EQ(HotAreaWindow(1)->windowTitle(), "Boiler");
+
+  // Deleting A takes B, which lies in its window; C becomes hot area 1.
+  TModifyHotAreaDlg(1).DeleteClick();
+  ASSERT_EQ(Diagram.HotAreas.size(), 1u);
+  EXPECT_EQ(Diagram.HotAreas[0].Name, "C");
+  ASSERT_NE(HotAreaWindow(1), nullptr);
+  EXPECT_EQ(HotAreaWindow(1)->windowTitle(), "C");
+  EXPECT_EQ(HotAreaWindow(1)->WindowNumber, 1);
+  EXPECT_EQ(HotAreaWindow(2), nullptr);
+  EXPECT_EQ(Diagram.TextItems.back().Window, 1);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, AClickOnAHotAreaShowsItsWindowUnlessItIsDisabled) {
+  main->DiagramWindow1Click();
+  THotArea area;
+  area.Name = "Pump";
+  area.Area = {20, 20, 80, 60};
+  Diagram.HotAreas.push_back(area);
+  THotAreaForm* child = CreateHotAreaWindow(1);
+  ASSERT_NE(child, nullptr);
+  Diagram.HotAreas[0].Enabled = 0;
+  QTest::mouseClick(form->Canvas, Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_TRUE(child->isHidden());
+  Diagram.HotAreas[0].Enabled = 1;
+  QTest::mouseClick(form->Canvas, Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_FALSE(child->isHidden());
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ADoubleClickOnEmptySpaceAsksToFitTheDiagramToTheScreen) {
+  main->DiagramWindow1Click();
+  Equations("x = 1");
+  AddItem(dkOutput, "x", 20);
+  form->Relayout();
+  form->Canvas->grab();
+  form->SetEditMode(true);
+  const int16_t fontSize = Diagram.TextItems[0].FontSize;
+  ui.answers = {platform::mrCancel};
+  QTest::mouseDClick(form->Canvas, Qt::LeftButton, {}, QPoint(300, 150));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(445));
+  EXPECT_EQ(Diagram.TextItems[0].FontSize, fontSize);
+  ui.answers = {platform::mrOk};
+  QTest::mouseDClick(form->Canvas, Qt::LeftButton, {}, QPoint(300, 150));
+  EXPECT_GT(Diagram.TextItems[0].FontSize, fontSize);  // a small Diagram grows to the window
 }
 
 }  // namespace
