@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/steam/hgk_core.h"
 #include "substances/basic/steam/iaps85_transport.h"
@@ -16,18 +17,13 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNoInput = 28;
 constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
 constexpr int32_t kErrBelowLiquid = 206;
 constexpr int32_t kErrSupercritical = 209;
 constexpr int32_t kErrQualityRange = 211;
 constexpr int32_t kErrEnthalpyEnergy = 212;
 constexpr int32_t kErrOuterSearch = 213;
 constexpr int32_t kErrTwoPhaseTransport = 214;
-constexpr int32_t kContextTwoNeeded = 129;
 constexpr int32_t kContextTwoPhase = 144;
 
 constexpr Extended kTCrit = 647.134L;
@@ -339,20 +335,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
                         int32_t code2, Extended value1, Extended value2) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
-  if (code1 == code2) {
-    Err.CalcErrorCode = kErrSameInput;
-    return;
-  }
-  if (outputCode == code1 || outputCode == code2) {
-    Err.CalcErrorCode = kErrOutputIsInput;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
+  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);

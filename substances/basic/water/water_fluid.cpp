@@ -9,6 +9,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/steam/iaps85_transport.h"
 #include "substances/basic/water/water_correlations.h"
@@ -19,14 +20,10 @@ namespace {
 
 constexpr Extended kMolarMass = 18.016L;
 constexpr Extended J = kWaterJ;
-constexpr int32_t kErrNoInput = 28;
 constexpr int32_t kErrTemperatureOnly = 136;
 constexpr int32_t kErrOutOfRange = 137;
 constexpr int32_t kMsgSubcooled = 147;
 constexpr int32_t kErrHighPressure = 151;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
 constexpr int32_t kErrOnSaturation = 204;
 constexpr int32_t kErrSupercritical = 209;
 constexpr int32_t kErrNoConvergence = 210;
@@ -34,7 +31,6 @@ constexpr int32_t kErrQualityRange = 211;
 constexpr int32_t kErrEnthalpyEnergy = 212;
 constexpr int32_t kErrHsInconsistent = 213;
 constexpr int32_t kErrTwoPhaseTransport = 214;
-constexpr int32_t kContextTwoNeeded = 129;
 constexpr int32_t kContextTwoPhase = 144;
 
 constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
@@ -492,20 +488,7 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
                      Extended value1, Extended value2) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
-  if (code1 == code2) {
-    Err.CalcErrorCode = kErrSameInput;
-    return;
-  }
-  if (outputCode == code1 || outputCode == code2) {
-    Err.CalcErrorCode = kErrOutputIsInput;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
+  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
