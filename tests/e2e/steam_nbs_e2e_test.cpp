@@ -8,45 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "support/kyv_solve_run.h"
+#include "support/property_rows.h"
 
 namespace kyv {
 namespace {
 
-using testing::KyvSolveModelTest;
 using testing::Values;
 
-struct Expected {
-  const char* equation;  // "name = call"
-  long double value;
-  long double tolerance;  // relative; a negative value is absolute
-};
 
 constexpr const char* kSI = "$UNITS SI K kPa MASS";
 
-class SteamSolve : public KyvSolveModelTest {
- protected:
-  void ExpectRows(const std::string& units, const std::vector<Expected>& rows) {
-    std::string model = units + "\n";
-    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
-    const auto run = Solve(model);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto values = Values(run.output);
-    for (const Expected& row : rows) {
-      const std::string eq = row.equation;
-      const std::string name = eq.substr(0, eq.find(' '));
-      ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;
-      const long double tol = row.tolerance < 0 ? -row.tolerance : row.tolerance * std::fabs(row.value);
-      EXPECT_NEAR(values.at(name), row.value, tol) << eq;
-    }
-  }
-  std::string ErrorOf(const std::string& model) {
-    const auto run = Run(model);
-    EXPECT_NE(run.status, 0) << run.output;
-    const auto at = run.output.find("error ");
-    return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
-  }
-};
+class SteamSolve : public testing::PropertyRowsTest {};
 
 TEST_F(SteamSolve, SinglePhaseAndSaturatedValues) {
   ExpectRows(kSI, {
@@ -160,10 +132,10 @@ TEST_F(SteamSolve, MolarBasisScalesByTheMolarMass) {
 
 TEST_F(SteamSolve, ImpossiblePairsGiveTheirMessages) {
   const std::string si = std::string(kSI) + "\n";
-  EXPECT_NE(ErrorOf(si + "p = Pressure(Steam, T=647.14, x=0.5)\n").find("error 209"), std::string::npos);
-  EXPECT_NE(ErrorOf(si + "t = Temperature(Steam, h=2000, u=1800)\n").find("error 212"), std::string::npos);
-  EXPECT_NE(ErrorOf(si + "p = Pressure(Steam, T=400, h=100)\n").find("error 206"), std::string::npos);
-  EXPECT_NE(ErrorOf(si + "p = Pressure(Steam, T=400, x=1.5)\n").find("error 211"), std::string::npos);
+  EXPECT_NE(FirstError(si + "p = Pressure(Steam, T=647.14, x=0.5)\n").find("error 209"), std::string::npos);
+  EXPECT_NE(FirstError(si + "t = Temperature(Steam, h=2000, u=1800)\n").find("error 212"), std::string::npos);
+  EXPECT_NE(FirstError(si + "p = Pressure(Steam, T=400, h=100)\n").find("error 206"), std::string::npos);
+  EXPECT_NE(FirstError(si + "p = Pressure(Steam, T=400, x=1.5)\n").find("error 211"), std::string::npos);
 }
 
 }  // namespace

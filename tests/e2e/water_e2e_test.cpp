@@ -8,44 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "support/kyv_solve_run.h"
+#include "support/property_rows.h"
 
 namespace kyv {
 namespace {
 
-using testing::KyvSolveModelTest;
 using testing::Values;
 
 constexpr const char* kEnglish = "$UNITS ENG F psia MASS";
 
-struct Expected {
-  const char* equation;
-  long double value;
-  long double relative;
-};
 
-class WaterSolve : public KyvSolveModelTest {
- protected:
-  void ExpectRows(const std::string& units, const std::vector<Expected>& rows) {
-    std::string model = units + "\n";
-    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
-    const auto run = Solve(model);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto values = Values(run.output);
-    for (const Expected& row : rows) {
-      const std::string eq = row.equation;
-      const std::string name = eq.substr(0, eq.find(' '));
-      ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;
-      EXPECT_NEAR(values.at(name), row.value, row.relative * std::fabs(row.value)) << eq;
-    }
-  }
-  std::string FirstError(const std::string& model) {
-    const auto run = Run(model);
-    EXPECT_NE(run.status, 0) << run.output;
-    const auto at = run.output.find("error ");
-    return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
-  }
-};
+class WaterSolve : public testing::PropertyRowsTest {};
 
 TEST_F(WaterSolve, SaturatedAndSuperheatedValues) {
   ExpectRows(kEnglish, {
