@@ -52,16 +52,34 @@ std::string Resolved(const std::string& name) {
   return found.empty() ? name : found;
 }
 
+// A macro run holds the busy state as one command; the commands it calls
+// run inside it, so each call lends them the state for its duration.
+class TNestedCommand {
+ public:
+  TNestedCommand() : held_(Session.Calculating) { Session.Calculating = false; }
+  ~TNestedCommand() { Session.Calculating = held_; }
+  TNestedCommand(const TNestedCommand&) = delete;
+  TNestedCommand& operator=(const TNestedCommand&) = delete;
+
+ private:
+  bool held_;
+};
+
 class TProgramMacroHost : public TMacroHost {
  public:
   bool FileExists(const std::string& name) override { return !FindFileIgnoringCase(name).empty(); }
   void OpenModel(const std::string& name) override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->ReadaFile(Resolved(name));
   }
   void NewModel() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->New1Click();
   }
-  void SaveModel(const std::string& name) override { SaveModelFile(Resolved(name), false, false, false); }
+  void SaveModel(const std::string& name) override {
+    TNestedCommand nested;
+    SaveModelFile(Resolved(name), false, false, false);
+  }
   int32_t EquationsLength() override {
     return Form() ? static_cast<int32_t>(Form()->Text().size()) : 0;
   }
@@ -69,6 +87,7 @@ class TProgramMacroHost : public TMacroHost {
     if (Form()) Form()->SetText(Form()->Text() + "\n");
   }
   void MergeModel(const std::string& name, int32_t caret) override {
+    TNestedCommand nested;
     TEquationForm* form = Form();
     const std::string before = form ? form->Text() : std::string();
     if (OpenModelFile(true, Resolved(name)) == 1 && form) {
@@ -82,29 +101,36 @@ class TProgramMacroHost : public TMacroHost {
     }
   }
   void LoadLibrary(const std::string& name) override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->LoadOneLibraryFile(Resolved(name));
   }
   std::string ModelFileName() override { return Session.ModelFileName; }
   void Solve() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->Solve1Click();
   }
   void CheckEquations() override {
+    TNestedCommand nested;
     Compile.CheckOnlyCompile = true;
     kyv::CheckEquations(true);
     Compile.CheckOnlyCompile = false;
   }
   void UpdateGuesses() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->UpdateGuesses1Click();
   }
   void ResetGuesses() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->ResetGuesses1Click();
   }
   void Quit() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->Exit1Click();
   }
   bool VariableExists(const std::string& name) override { return FindVariableIndex(name) > 0; }
   void RunMinMax(bool maximise, const std::string& objective,
                  const std::vector<std::string>& independents) override {
+    TNestedCommand nested;
     MinMaxSetup.Maximize = maximise;
     MinMaxSetup.Variable = static_cast<int16_t>(FindVariableIndex(objective));
     MinMaxSetup.Independent = {};
@@ -121,7 +147,9 @@ TProgramMacroHost g_host;
 int g_exitCode = 0;
 
 void RunMacroFromSession(const std::string& path, bool endProgram) {
-  const TMacroRunResult result = RunMacro(path);
+  // A run is one command: refused, like any other, while one is running.
+  TBusyScope busy;
+  const TMacroRunResult result = busy.Acquired() ? RunMacro(path) : TMacroRunResult::Refused;
   if (endProgram) {
     g_exitCode = static_cast<int>(result);
     if (result == TMacroRunResult::Stopped)

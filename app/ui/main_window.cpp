@@ -227,6 +227,7 @@ TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   MdiArea->viewport()->installEventFilter(this);
   setCentralWidget(MdiArea);
   BuildMenus();
+  InstallMacroWindowCommands();
   BuildToolBar();
   FindDialog = new TFindDialog(this);
   ReplaceDialog = new TReplaceDialog(this);
@@ -294,7 +295,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
   AddItem(file, "LoadTextbook1", "Load &Textbook", {}, &TKYV_D::LoadTextbook1Click);
   file->addSeparator();
-  AddItem(file, "MakeMacro1", "Open or Create Macro File");
+  AddItem(file, "MakeMacro1", "Open or Create Macro File", {}, &TKYV_D::MakeMacro1Click);
   file->addSeparator();
   AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF Report");
   file->addSeparator();
