@@ -32,28 +32,47 @@ namespace kyv {
 namespace {
 
 // File names keep the case they are written in; on a case-sensitive file
-// system a name that differs only in case is still found.
-std::string FindFileIgnoringCase(const std::string& name) {
+// system a name that differs only in case is still found. Lines read in
+// upper case (SAVE, MERGE) upper-case the folders too, so every part of the
+// path is matched.
+std::filesystem::path MatchPart(const std::filesystem::path& folder, const std::filesystem::path& part) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::exists(name, ec)) return name;
-  const fs::path p(name);
-  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const QString wanted = QString::fromStdString(p.filename().string());
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+  const fs::path direct = folder / part;
+  if (fs::exists(direct, ec)) return direct;
+  const QString wanted = QString::fromStdString(part.string());
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec))
     if (QString::fromStdString(entry.path().filename().string()).compare(wanted, Qt::CaseInsensitive) == 0)
-      return p.has_parent_path() ? entry.path().string() : entry.path().filename().string();
-  }
+      return folder / entry.path().filename();
   return {};
 }
 
-std::string Resolved(const std::string& name) {
-  const std::string found = FindFileIgnoringCase(name);
-  return found.empty() ? name : found;
+// The existing path the name stands for; empty when there is none.
+std::string FindFileIgnoringCase(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty()) return {};
+  if (fs::exists(name, ec)) return name;
+  const fs::path p(name);
+  fs::path found = p.root_path();
+  for (const fs::path& part : p.relative_path()) {
+    found = MatchPart(found, part);
+    if (found.empty()) return {};
+  }
+  return found.string();
 }
 
-// A macro run holds the busy state as one command; the commands it calls
-// run inside it, so each call lends them the state for its duration.
+// The path to read or write: the existing file, else the name in its
+// existing folder.
+std::string Resolved(const std::string& name) {
+  const std::string found = FindFileIgnoringCase(name);
+  if (!found.empty()) return found;
+  const std::filesystem::path p(name);
+  if (!p.has_parent_path()) return name;
+  const std::string folder = FindFileIgnoringCase(p.parent_path().string());
+  return folder.empty() ? name : (std::filesystem::path(folder) / p.filename()).string();
+}
+
 class TNestedCommand {
  public:
   TNestedCommand() : held_(Session.Calculating) { Session.Calculating = false; }

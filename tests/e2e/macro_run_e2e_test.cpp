@@ -55,6 +55,17 @@ TEST(MacroRunE2E, ATableIsBuiltSolvedAndSavedWithNobodyAtTheScreen) {
   EXPECT_NE(saved.find("6.00000E+0001"), std::string::npos) << saved;
 }
 
+TEST(MacroRunE2E, FileNamesAreFoundWhateverTheCaseOfTheirFolders) {
+  MacroProgramFolder folder;
+  std::filesystem::create_directories(folder.Path("Sub"));
+  folder.Write("Sub/m.txt", "x = 3\n");
+  folder.Write("case.emf", "OPEN SUB/M.TXT\nSOLVE\nSAVE sub/Out.kyv\nMERGE SUB/M.TXT /0\n");
+  const TMacroProgramResult r = folder.Play("case.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  // The new file keeps the case of its name, in the folder that exists.
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Sub/Out.kyv")));
+}
+
 TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {
   MacroProgramFolder folder;
   const TMacroProgramResult r = folder.Play("none.emf");
