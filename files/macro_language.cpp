@@ -5,6 +5,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -435,6 +436,7 @@ std::string Now() { return MacroRunHooks.Now ? MacroRunHooks.Now() : std::string
 TMacroRunResult RunMacro(const std::string& name) {
   if (MacroRun.Running) return TMacroRunResult::Refused;
   MacroRun.Running = true;
+  Automation.MacroPlaying = true;
   const bool fromWindow = Upper(name) == kMacroWindowName;
   MacroRun.FromWindow = fromWindow;
   std::vector<std::string> lines;
@@ -487,6 +489,7 @@ TMacroRunResult RunMacro(const std::string& name) {
   g_log.close();
   MacroRun.Running = false;
   MacroRun.FromWindow = false;
+  Automation.MacroPlaying = false;
   if (!readable) return TMacroRunResult::Unreadable;
   return stopped ? TMacroRunResult::Stopped : TMacroRunResult::Completed;
 }

@@ -44,9 +44,12 @@ void TKYV_D::CreateMacroWindow() {
   const std::size_t at = caption.find("%%1");
   if (at != std::string::npos) caption.replace(at, 3, MacroRun.FileName);
   window->setWindowTitle(ToQString(caption));
-  // Docked along the bottom of the main window's client area, the full width.
+  // Docked along the bottom of the main window's client area, the full
+  // width; the frame is known once the window is shown.
+  window->Show();
   const QRect client = MdiArea->viewport()->rect();
-  const int frame = window->height() - window->widget()->height();
+  window->setGeometry(0, 0, std::max(client.width() - 4, 100), 200);
+  const int frame = window->height() - (window->widget() ? window->widget()->height() : 0);
   const int height = kMacroClientHeight + std::max(frame, 0);
   const QRect place(0, std::max(0, client.height() - height), std::max(client.width() - 4, 100), height);
   window->setGeometry(place);
@@ -55,7 +58,6 @@ void TKYV_D::CreateMacroWindow() {
     g.setBottom(std::max(g.top() + 40, place.top() - 1));
     EquationForm->setGeometry(g);
   }
-  window->Show();
   window->raise();
   MdiArea->setActiveSubWindow(window);
   window->MacroMemo->setFocus();
