@@ -16,7 +16,10 @@
 #include "model/program_units.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
+#include "core/automation_state.h"
+#include "tables/alter_values.h"
 #include "tables/table_cells.h"
+#include "tables/table_commands.h"
 
 namespace kyv::testing {
 namespace {
@@ -272,6 +275,60 @@ TEST_F(MacroTablesTest, SaveCommandsWriteTheirFilesOrNothing) {
   ClearError();
   ExecuteMacroCommand("SAVELOOK 'Steam' look.txt");
   EXPECT_EQ(Err.CalcErrorCode, 359);
+}
+
+std::vector<std::string> RecordedLines;
+
+// What the user did in the table dialogs and cells, recorded, rebuilds the
+// same table when it is played in a model without tables.
+TEST_F(MacroTablesTest, RecordedTableLinesPlayBackToTheSameTable) {
+  CompileOnly("T = 2*P + Q");
+  RecordedLines.clear();
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { RecordedLines.push_back(line); };
+  TNewTableModel table;
+  NewTableOpen(table, false);
+  table.Runs = 4;
+  for (TVarItem& v : table.VarList) v.Selected = v.Name == "P" || v.Name == "T" || v.Name == "Q";
+  NewTableAdd(table);
+  ASSERT_EQ(NewTableOK(table), TNewTableResult::Done);
+  TAlterValuesModel alter;
+  int32_t pColumn = 0;
+  for (std::size_t i = 0; i < Tables.ParametricVariables.size(); ++i)
+    if (Tables.ParametricVariables[i] == FindVariableIndex("P")) pColumn = static_cast<int32_t>(i) + 1;
+  ASSERT_GT(pColumn, 0);
+  ASSERT_TRUE(AlterValuesOpen(alter, tkParametric, pColumn, TTableRect{pColumn, 1, pColumn, 4}, 4));
+  alter.FirstValue = "10";
+  alter.IncOrLast = "40";
+  alter.Mode = amLastValue;
+  ASSERT_EQ(AlterValuesApply(alter), TAlterFault::None);
+  const int32_t qColumn = pColumn == 1 ? 2 : 1;
+  for (int32_t row = 1; row <= 4; ++row) {
+    GridSetEditText(tkParametric, row, qColumn, row == 3 ? "2.5" : "1");
+    ASSERT_TRUE(RegisterEdit(tkParametric));
+  }
+  SolveTableCommand(1, 1, 4);
+  Automation.MacroRecording = false;
+  Automation.AppendMacroLine = nullptr;
+  ASSERT_GE(RecordedLines.size(), 4u);
+
+  auto snapshot = [] {
+    std::vector<std::string> columns;
+    for (int32_t c = 1; c <= Tables.TableCols[tkParametric]; ++c) columns.push_back(Column(c));
+    return columns;
+  };
+  const std::vector<std::string> made = snapshot();
+  EXPECT_EQ(made[static_cast<std::size_t>(pColumn - 1)], "10 20 30 40");
+  // T = 2*P + Q was solved in every run (62.5 shows as 62).
+  EXPECT_EQ(made[static_cast<std::size_t>(FindParametricColumn(FindVariableIndex("T")) - 1)], "21 41 62 81");
+  DisposeAll(tkParametric);
+  ASSERT_FALSE(Tables.Display(tkParametric).Exists);
+
+  std::string lines;
+  for (const std::string& l : RecordedLines) lines += l + "\n";
+  std::string log;
+  ASSERT_EQ(Play(lines, log), TMacroRunResult::Completed) << lines << log;
+  EXPECT_EQ(snapshot(), made) << lines;
 }
 
 TEST_F(MacroTablesTest, LookupTablesAreMadeAndMissingFilesReported) {
