@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "files/macro_language.h"
 #include "model/program_units.h"
+#include "results/var_info_file.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
 #include "core/automation_state.h"
@@ -429,6 +430,46 @@ TEST_F(MacroTablesTest, VarInfoOfAModuleVariableLeavesTheCurrentUnit) {
   ExecuteMacroCommand("VARINFO NOSUCH/X GUESS=5");
   EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(Var("x")->Guess, 1);
+}
+
+TEST_F(MacroTablesTest, RecordedVarInfoLinesPlayBackToTheSameRecord) {
+  CompileOnly("x = 1");
+  struct Case {
+    const char* name;
+    Extended guess, lower, upper;
+    uint8_t format;
+    int16_t digits;
+    const char* units;
+  };
+  const Case cases[] = {
+      {"guess", 1.25L, -InfiniteValue, InfiniteValue, 1, 2, ""},
+      {"limits", 1, -5.5L, 1E20L, 3, 4, ""},
+      {"hidden", 1, -InfiniteValue, InfiniteValue, 2, 4, "kJ/kg"},
+      {"exp", 300, 0, InfiniteValue, 0, 3, "K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVariableRecord& x = *Var("x");
+    const TVariableRecord fresh;
+    x.Guess = fresh.Guess, x.Lower = fresh.Lower, x.Upper = fresh.Upper, x.Format = fresh.Format;
+    x.Digits = fresh.Digits, x.Units = fresh.Units;
+    const TVariableRecord before = x;
+    x.Guess = c.guess, x.Lower = c.lower, x.Upper = c.upper, x.Format = c.format, x.Digits = c.digits;
+    x.Units = c.units;
+    const TVariableRecord now = x;
+    const std::string line = VarInfoMacroLine(*Model.MainProgramUnit, now, before);
+    x.Guess = before.Guess, x.Lower = before.Lower, x.Upper = before.Upper, x.Format = before.Format;
+    x.Digits = before.Digits, x.Units = before.Units;
+    ClearError();
+    ExecuteMacroCommand(line);
+    EXPECT_EQ(Err.CalcErrorCode, 0) << line;
+    EXPECT_EQ(x.Guess, now.Guess) << line;
+    EXPECT_EQ(x.Lower, now.Lower) << line;
+    EXPECT_EQ(x.Upper, now.Upper) << line;
+    EXPECT_EQ(x.Format, now.Format) << line;
+    EXPECT_EQ(x.Digits, now.Digits) << line;
+    EXPECT_EQ(x.Units, now.Units) << line;
+  }
 }
 
 TEST_F(MacroTablesTest, DefVarInfoSetsTheDefaultsOfALetter) {
