@@ -28,6 +28,7 @@
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/macro_host.h"
+#include "files/ui/macro_window.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/preferences_dialog.h"
@@ -1320,6 +1321,8 @@ void TKYV_D::Exit1Click() {
   Session.ClosingDown = true;
   AppState.ExitingFlag = true;
   IdleTimer.stop();
+  // The recorded macro is offered for saving before the program ends.
+  if (MacroWindow) MacroWindow->Destroy();
   NewProblem();
   if (SessionHooks.FreeExternalRoutines) SessionHooks.FreeExternalRoutines();
   ConstantList.clear();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -190,6 +191,37 @@ TEST_F(MacroWindowTest, ClosingTheModifiedWindowAsksToSaveIt) {
   main->Item("MakeMacro1")->trigger();
   EXPECT_FALSE(MacroWindow);
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Play is one command: refused while another holds the busy state, and the
+// Edit commands act on the lines while the window is the active one.
+TEST_F(MacroWindowTest, PlayWaitsForTheBusyStateAndEditActsOnTheLines) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  MacroWindow->MacroMemo->setPlainText("STOPCRIT IT=5\n");
+  Session.Calculating = true;
+  MacroWindow->PlayB->click();
+  EXPECT_EQ(StopCriteria.MaxIterations, TStopCriteria{}.MaxIterations);
+  Session.Calculating = false;
+  MacroWindow->PlayB->click();
+  EXPECT_EQ(StopCriteria.MaxIterations, 5);
+
+  main->MdiArea->setActiveSubWindow(MacroWindow);
+  QApplication::processEvents();
+  main->Item("SelectAll1")->trigger();
+  EXPECT_EQ(MacroWindow->MacroMemo->textCursor().selectedText().toStdString(), "STOPCRIT IT=5\u2029");
+}
+
+TEST_F(MacroWindowTest, ExitOffersToSaveTheRecordedMacro) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  MacroWindow->AppendLine("NEW");
+  ui.boxes.clear();
+  ui.answers = {platform::mrYes};
+  main->Exit1Click();
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes[0].text, "Save macro in file " + (dir / "rec.emf").string() + "?");
+  EXPECT_TRUE(std::filesystem::exists(dir / "rec.emf"));
 }
 
 }  // namespace
