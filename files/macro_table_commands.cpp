@@ -226,6 +226,13 @@ bool MacroAlterValues(const std::string& trimmed) {
     return true;
   }
   const int32_t column = static_cast<int32_t>(at - columns.begin()) + 1;
+  bool found = false;
+  if (StrVarType(tkParametric, column, found)) {
+    // A series of numbers would land in the column as text indexes.
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = "ALTERVALUES cannot fill " + variable + ", a column of text.";
+    return true;
+  }
   std::string log = "Altering values for " + variable + "  ";
   enum { kNone, kAdd, kMultiply } operation = kNone;
   Extended step = 0;

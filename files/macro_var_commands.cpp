@@ -109,8 +109,10 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
         const std::size_t next = rest.find_first_not_of(' ');
         rest = next == std::string::npos ? std::string() : rest.substr(next);
       } else {
-        // Unquoted units: the rest of the line, which is then read on as items.
-        *f.Units = rest.substr(0, kUnitsRoom);
+        // Unquoted units are one item, so that the items after them still count.
+        std::string units;
+        SplitFirstToken(rest, units);
+        *f.Units = units.substr(0, kUnitsRoom);
       }
       log += "Units=" + *f.Units;
     } else {

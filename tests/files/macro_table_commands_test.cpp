@@ -154,11 +154,11 @@ TEST_F(MacroTablesTest, NewTableMakesTheParametricTableWithItsRunsAndColumns) {
 }
 
 TEST_F(MacroTablesTest, AlterValuesFillsClearsAndRefusesWhatItCannotDo) {
-  CompileOnly("T = 2*P\nQ = 1");
-  ASSERT_EQ(Play("NEWTABLE 'Loop' Runs=4 P T\n"
+  CompileOnly("T = 2*P\nQ = 1\nN$ = 'a'");
+  ASSERT_EQ(Play("NEWTABLE 'Loop' Runs=4 P T N$\n"
                  "ALTERVALUES 'Loop' P Rows=1..4 First=100 Last=400\n"
                  "AlterValues 'loop' T Rows=1..4 First=3 Mult=2\n"),
-            "Creating Parametric Table 'LOOP' with 4 rows and variables P T\n"
+            "Creating Parametric Table 'LOOP' with 4 rows and variables P T N$\n"
             "Altering values for P  1..4  First=100  Last=400  \n"
             "Altering values for T  1..4  First=3  Mult=2  \n");
   EXPECT_EQ(Column(1), "100 200 300 400");
@@ -193,6 +193,7 @@ TEST_F(MacroTablesTest, AlterValuesFillsClearsAndRefusesWhatItCannotDo) {
        "ALTERVALUES with LAST needs a last row after the first row."},
       {"ALTERVALUES 'Loop' P Rows=1..4 First=abc", 359,
        "Unrecognized command: ALTERVALUES 'Loop' P Rows=1..4 First=abc."},
+      {"ALTERVALUES 'Loop' N$ Rows=1..4 First=1", kErrComposed, "ALTERVALUES cannot fill N$, a column of text."},
       {"ALTERVALUES 'None' P Rows=1..4 First=1", 360,
        "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
   };
@@ -402,6 +403,11 @@ TEST_F(MacroTablesTest, VarInfoSetsTheFieldsItNames) {
     EXPECT_EQ(Err.CalcErrorCode, f.code);
     EXPECT_EQ(GetMessageText(f.code), f.text);
   }
+  ClearError();
+  ExecuteMacroCommand("VARINFO Y UNITS kJ GUESS=4");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Var("Y")->Units, "kJ");
+  EXPECT_EQ(Var("Y")->Guess, 4);
   // The fields set before the failing item keep their values.
   EXPECT_EQ(Var("X")->Guess, 7);
 
