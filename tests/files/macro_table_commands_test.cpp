@@ -333,6 +333,28 @@ TEST_F(MacroTablesTest, RecordedTableLinesPlayBackToTheSameTable) {
   EXPECT_EQ(snapshot(), made) << lines;
 }
 
+TEST_F(MacroTablesTest, TheRecordedNewLookupLinePlaysBackToTheSameTable) {
+  CompileOnly("x = 1");
+  RecordedLines.clear();
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { RecordedLines.push_back(line); };
+  TNewLookupModel m;
+  NewLookupOpen(m);
+  m.Title = "My Steam";
+  m.Rows = 12;
+  m.Columns = 3;
+  ASSERT_TRUE(NewLookupOK(m));
+  Automation.MacroRecording = false;
+  Automation.AppendMacroLine = nullptr;
+  ASSERT_EQ(RecordedLines, std::vector<std::string>{"NewLookup 'My Steam'  Rows=12  Cols=3"});
+  DisposeAll(tkLookup);
+  EXPECT_EQ(Play(RecordedLines[0] + "\n"), "New Lookup Table 'MY STEAM' with 12 rows and 3 columns.\n");
+  int32_t tab = 0;
+  EXPECT_TRUE(ExistingName(tkLookup, "My Steam", tab));
+  EXPECT_EQ(Tables.TableRows[tkLookup], 12);
+  EXPECT_EQ(Tables.TableCols[tkLookup], 3);
+}
+
 TEST_F(MacroTablesTest, LookupTablesAreMadeAndMissingFilesReported) {
   CompileOnly("x = 1");
   std::string log;
