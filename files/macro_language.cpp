@@ -5,12 +5,14 @@
 #include <charconv>
 #include <fstream>
 
+#include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "files/macro_commands.h"
 
 namespace kyv {
 
@@ -45,15 +47,10 @@ std::string FirstItem(const std::string& line) {
   return Upper(item);
 }
 
-// Whole numbers that do not convert stop the line with a text naming them.
 bool ParseWhole(const std::string& text, const char* what, int32_t& value) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || p != end) {
-    Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = std::string(what) + " must be a whole number: " + text.substr(0, 120) + ".";
-    return false;
-  }
+  int v = 0;
+  if (!MacroWholeNumber(text, what, v)) return false;
+  value = v;
   return true;
 }
 
@@ -204,42 +201,62 @@ struct TEntry {
   const char* Keyword;
   TMatch Match;
   // Null: the command belongs to a later piece of work and stops the macro.
-  void (*Run)(const std::string& upper, const std::string& trimmed);
+  // False: the line is not the command's after all and the next ones try it.
+  bool (*Run)(const std::string& upper, const std::string& trimmed);
   const char* Alternates[3];
 };
 
-void RunOpen(const std::string&, const std::string& t) { CmdOpen(t); }
-void RunUnits(const std::string&, const std::string& t) { CmdUnits(t); }
-void RunQuit(const std::string&, const std::string&) {
+bool RunOpen(const std::string&, const std::string& t) { CmdOpen(t); return true; }
+bool RunUnits(const std::string&, const std::string& t) { CmdUnits(t); return true; }
+bool RunQuit(const std::string&, const std::string&) {
   MacroLogWrite("Quitting");
   if (!MacroRun.FromWindow) MacroHost->Quit();
+  return true;
 }
-void RunSolve(const std::string&, const std::string&) {
+bool RunSolve(const std::string&, const std::string&) {
   MacroLogWrite("Solving " + MacroHost->ModelFileName());
   MacroHost->Solve();
+  return true;
 }
-void RunNew(const std::string&, const std::string&) {
+bool RunNew(const std::string&, const std::string&) {
   MacroLogWrite("NEW");
   MacroHost->NewModel();
+  return true;
 }
 // File names keep the case they are written in; the host finds them
 // whatever their case.
-void RunSave(const std::string&, const std::string& t) { CmdSave(t); }
-void RunMerge(const std::string&, const std::string& t) { CmdMerge(t); }
-void RunLoadLib(const std::string&, const std::string& t) { CmdLoadLib(t); }
-void RunUpdate(const std::string&, const std::string&) {
+bool RunSave(const std::string&, const std::string& t) { CmdSave(t); return true; }
+bool RunMerge(const std::string&, const std::string& t) { CmdMerge(t); return true; }
+bool RunLoadLib(const std::string&, const std::string& t) { CmdLoadLib(t); return true; }
+bool RunUpdate(const std::string&, const std::string&) {
   MacroLogWrite("Updating guess values");
   MacroHost->UpdateGuesses();
+  return true;
 }
-void RunReset(const std::string&, const std::string&) {
+bool RunReset(const std::string&, const std::string&) {
   MacroLogWrite("Reseting guess values");
   MacroHost->ResetGuesses();
+  return true;
 }
-void RunStopCrit(const std::string& u, const std::string&) { CmdStopCrit(u); }
-void RunMinMaxCmd(const std::string&, const std::string& t) { CmdMinMax(t); }
-void RunCheck(const std::string&, const std::string&) {
+bool RunStopCrit(const std::string& u, const std::string&) { CmdStopCrit(u); return true; }
+bool RunMinMaxCmd(const std::string&, const std::string& t) { CmdMinMax(t); return true; }
+bool RunSolveTable(const std::string& u, const std::string&) { return MacroSolveTable(u); }
+bool RunSaveSol(const std::string&, const std::string& t) { return MacroSaveCommand("SAVESOL", t); }
+bool RunSaveTable(const std::string&, const std::string& t) { return MacroSaveCommand("SAVETABLE", t); }
+bool RunSaveLook(const std::string&, const std::string& t) { return MacroSaveCommand("SAVELOOK", t); }
+bool RunSaveArr(const std::string&, const std::string& t) { return MacroSaveCommand("SAVEARR", t); }
+bool RunNewTable(const std::string&, const std::string& t) { return MacroNewTable(t); }
+bool RunAlterVal(const std::string&, const std::string& t) { return MacroAlterValues(t); }
+bool RunVar(const std::string&, const std::string& t) { return MacroVarInfo(t); }
+bool RunDefVarInfo(const std::string&, const std::string& t) { return MacroDefVarInfo(t); }
+bool RunPaste(const std::string& u, const std::string&) { return MacroPaste(u); }
+bool RunNewLook(const std::string& u, const std::string&) { return MacroNewLookup(u); }
+bool RunOpenLook(const std::string& u, const std::string&) { return MacroOpenLookup(u); }
+bool RunCell(const std::string& u, const std::string&) { return MacroCellAssignment(u); }
+bool RunCheck(const std::string&, const std::string&) {
   Err.CalcErrorCode = 0;
   MacroHost->CheckEquations();
+  return true;
 }
 
 // The order is the order in which commands are tried; it never changes.
@@ -247,34 +264,34 @@ const TEntry kDispatch[] = {
     {"OPEN ", TMatch::LineBegins, RunOpen, {}},
     {"UNITS", TMatch::LineBegins, RunUnits, {}},
     {"QUIT", TMatch::LineBegins, RunQuit, {}},
-    {"SOLVETABLE", TMatch::FirstItemBegins, nullptr, {}},
+    {"SOLVETABLE", TMatch::FirstItemBegins, RunSolveTable, {}},
     {"SOLVE", TMatch::LineBegins, RunSolve, {}},
-    {"SAVESOL", TMatch::FirstItemBegins, nullptr, {}},
-    {"SAVETABLE", TMatch::FirstItemBegins, nullptr, {}},
-    {"SAVELOOK", TMatch::FirstItemBegins, nullptr, {}},
-    {"SAVEARR", TMatch::FirstItemBegins, nullptr, {}},
-    {"NEWTABLE", TMatch::TrimmedBegins, nullptr, {}},
-    {"ALTERVAL", TMatch::FirstItemBegins, nullptr, {}},
-    {"VAR", TMatch::TrimmedBegins, nullptr, {}},
-    {"DEFVARINFO", TMatch::TrimmedBegins, nullptr, {}},
+    {"SAVESOL", TMatch::FirstItemBegins, RunSaveSol, {}},
+    {"SAVETABLE", TMatch::FirstItemBegins, RunSaveTable, {}},
+    {"SAVELOOK", TMatch::FirstItemBegins, RunSaveLook, {}},
+    {"SAVEARR", TMatch::FirstItemBegins, RunSaveArr, {}},
+    {"NEWTABLE", TMatch::TrimmedBegins, RunNewTable, {}},
+    {"ALTERVAL", TMatch::FirstItemBegins, RunAlterVal, {}},
+    {"VAR", TMatch::TrimmedBegins, RunVar, {}},
+    {"DEFVARINFO", TMatch::TrimmedBegins, RunDefVarInfo, {}},
     {"LOADLIB", TMatch::FirstItemContains, RunLoadLib, {}},
     {"PRINT", TMatch::FirstItemIs, nullptr, {}},
     {"SAVE", TMatch::FirstItemIs, RunSave, {}},
     {"MERGE", TMatch::FirstItemIs, RunMerge, {}},
-    {"PASTE", TMatch::FirstItemIs, nullptr, {}},
+    {"PASTE", TMatch::FirstItemIs, RunPaste, {}},
     {"NEW", TMatch::LineIs, RunNew, {}},
     {"UPDATEGUESS", TMatch::LineBegins, RunUpdate, {}},
     {"RESETGUESS", TMatch::LineBegins, RunReset, {}},
     {"PRINTSETUP", TMatch::FirstItemIs, nullptr, {}},
     {"STOPCRIT", TMatch::FirstItemIs, RunStopCrit, {}},
-    {"NEWLOOK", TMatch::FirstItemBegins, nullptr, {}},
-    {"OPENLOOK", TMatch::FirstItemBegins, nullptr, {}},
+    {"NEWLOOK", TMatch::FirstItemBegins, RunNewLook, {}},
+    {"OPENLOOK", TMatch::FirstItemBegins, RunOpenLook, {}},
     {"OVERLAYPLOT", TMatch::FirstItemIs, nullptr, {"NEWXYPLOT", "NEWPLOT"}},
     {"MODIFYAX", TMatch::FirstItemContains, nullptr, {}},
     {"MODIFYPLOT", TMatch::FirstItemIs, nullptr, {}},
     {"PROPPLOT", TMatch::LineBegins, nullptr, {}},
     {"DELETEPLOT", TMatch::LineContains, nullptr, {}},
-    {"PARAMETRIC[", TMatch::FirstItemBegins, nullptr, {"LOOKUP["}},
+    {"PARAMETRIC[", TMatch::FirstItemBegins, RunCell, {"LOOKUP["}},
     {"COPY ", TMatch::LineBegins, nullptr, {}},
     {"SHOW", TMatch::FirstItemIs, nullptr, {}},
     {"WORD", TMatch::TrimmedBegins, nullptr, {}},
@@ -327,8 +344,7 @@ void ExecuteMacroCommand(const std::string& line) {
       NotAvailable(first.empty() ? e.Keyword : first);
       return;
     }
-    e.Run(upper, trimmed);
-    return;
+    if (e.Run(upper, trimmed)) return;
   }
   if (trimmed.find_first_not_of(' ') == std::string::npos) return;
   SetError(359, trimmed.substr(0, 120));
@@ -340,6 +356,25 @@ void ExecuteMacroCommand(const std::string& line) {
 void MacroLogWrite(const std::string& line) {
   if (!g_log.is_open()) return;
   g_log << line << '\n';
+}
+
+void MacroLogPut(const std::string& text) {
+  if (g_log.is_open()) g_log << text;
+}
+
+bool MacroWholeNumber(const std::string& text, const char* what, int& value) {
+  std::string t = text;
+  StripBlanks(t);
+  const char* end = t.data() + t.size();
+  int32_t n = 0;
+  const auto [p, ec] = std::from_chars(t.data(), end, n);
+  if (t.empty() || ec != std::errc() || p != end) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = std::string(what) + " must be a whole number: " + text.substr(0, 120) + ".";
+    return false;
+  }
+  value = n;
+  return true;
 }
 
 bool MacroLogIsOpen() { return g_log.is_open(); }
@@ -401,6 +436,7 @@ std::string Now() { return MacroRunHooks.Now ? MacroRunHooks.Now() : std::string
 TMacroRunResult RunMacro(const std::string& name) {
   if (MacroRun.Running) return TMacroRunResult::Refused;
   MacroRun.Running = true;
+  Automation.MacroPlaying = true;
   const bool fromWindow = Upper(name) == kMacroWindowName;
   MacroRun.FromWindow = fromWindow;
   std::vector<std::string> lines;
@@ -453,6 +489,7 @@ TMacroRunResult RunMacro(const std::string& name) {
   g_log.close();
   MacroRun.Running = false;
   MacroRun.FromWindow = false;
+  Automation.MacroPlaying = false;
   if (!readable) return TMacroRunResult::Unreadable;
   return stopped ? TMacroRunResult::Stopped : TMacroRunResult::Completed;
 }

@@ -298,10 +298,14 @@ std::string VarInfoChangeText(const TVariableRecord& now, const TVariableRecord&
     text += " GUESS=" + FormatNumber(PackDisplayFormat(now.Format, now.Digits), now.Guess);
   if (now.Lower != before.Lower) text += " LOWER=" + FormatNumber(kLimitFormat, now.Lower);
   if (now.Upper != before.Upper) text += " UPPER=" + FormatNumber(kLimitFormat, now.Upper);
-  if (now.Format != before.Format || now.Digits != before.Digits) {
+  // A hidden variable is recorded as H, which the VARINFO line reads back; an
+  // empty DISPLAY= would make the line read its next item as the format.
+  if ((now.Format != before.Format || now.Digits != before.Digits) && now.Format != kFormatString) {
     text += " DISPLAY=";
     if (now.Format == 0 || now.Format == 1 || now.Format == 3)
       text += std::string(1, StyleLetter(now.Format)) + std::to_string(now.Digits);
+    else
+      text += "H" + std::to_string(now.Digits);
   }
   if (now.Units != before.Units) text += " UNITS='" + now.Units + "'";
   return text;

@@ -663,6 +663,7 @@ bool NewLookupOK(TNewLookupModel& m) {
   const int32_t rows = std::clamp(m.Rows, 1, kMaxLookupRows);
   const int32_t cols = std::clamp(m.Columns, 1, kMaxLookupColumns);
   if (!NewTable(tkLookup, rows, cols, title)) return false;
+  RecordMacroLine("NewLookup '" + title + "'  Rows=" + std::to_string(rows) + "  Cols=" + std::to_string(cols));
   m.Title = title;
   AppState.ModelSaved = false;
   MultipleTableRefresh(tkLookup);

@@ -16,7 +16,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"PrintSetup1", true},
       {"LoadLibrary1", true},
       {"LoadTextbook1", true},
-      {"MakeMacro1", false},
+      {"MakeMacro1", true},
       {"CreateLaTEXreport1", false},
       {"Exit1", true},
       // Edit

@@ -32,36 +32,73 @@ namespace kyv {
 namespace {
 
 // File names keep the case they are written in; on a case-sensitive file
-// system a name that differs only in case is still found.
-std::string FindFileIgnoringCase(const std::string& name) {
+// system a name that differs only in case is still found. Lines read in
+// upper case (SAVE, MERGE) upper-case the folders too, so every part of the
+// path is matched.
+std::filesystem::path MatchPart(const std::filesystem::path& folder, const std::filesystem::path& part) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::exists(name, ec)) return name;
-  const fs::path p(name);
-  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const QString wanted = QString::fromStdString(p.filename().string());
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+  const fs::path direct = folder / part;
+  if (fs::exists(direct, ec)) return direct;
+  const QString wanted = QString::fromStdString(part.string());
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec))
     if (QString::fromStdString(entry.path().filename().string()).compare(wanted, Qt::CaseInsensitive) == 0)
-      return p.has_parent_path() ? entry.path().string() : entry.path().filename().string();
-  }
+      return folder / entry.path().filename();
   return {};
 }
 
+// The existing path the name stands for; empty when there is none.
+std::string FindFileIgnoringCase(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty()) return {};
+  if (fs::exists(name, ec)) return name;
+  const fs::path p(name);
+  fs::path found = p.root_path();
+  for (const fs::path& part : p.relative_path()) {
+    found = MatchPart(found, part);
+    if (found.empty()) return {};
+  }
+  return found.string();
+}
+
+// The path to read or write: the existing file, else the name in its
+// existing folder.
 std::string Resolved(const std::string& name) {
   const std::string found = FindFileIgnoringCase(name);
-  return found.empty() ? name : found;
+  if (!found.empty()) return found;
+  const std::filesystem::path p(name);
+  if (!p.has_parent_path()) return name;
+  const std::string folder = FindFileIgnoringCase(p.parent_path().string());
+  return folder.empty() ? name : (std::filesystem::path(folder) / p.filename()).string();
 }
+
+class TNestedCommand {
+ public:
+  TNestedCommand() : held_(Session.Calculating) { Session.Calculating = false; }
+  ~TNestedCommand() { Session.Calculating = held_; }
+  TNestedCommand(const TNestedCommand&) = delete;
+  TNestedCommand& operator=(const TNestedCommand&) = delete;
+
+ private:
+  bool held_;
+};
 
 class TProgramMacroHost : public TMacroHost {
  public:
   bool FileExists(const std::string& name) override { return !FindFileIgnoringCase(name).empty(); }
   void OpenModel(const std::string& name) override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->ReadaFile(Resolved(name));
   }
   void NewModel() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->New1Click();
   }
-  void SaveModel(const std::string& name) override { SaveModelFile(Resolved(name), false, false, false); }
+  void SaveModel(const std::string& name) override {
+    TNestedCommand nested;
+    SaveModelFile(Resolved(name), false, false, false);
+  }
   int32_t EquationsLength() override {
     return Form() ? static_cast<int32_t>(Form()->Text().size()) : 0;
   }
@@ -69,6 +106,7 @@ class TProgramMacroHost : public TMacroHost {
     if (Form()) Form()->SetText(Form()->Text() + "\n");
   }
   void MergeModel(const std::string& name, int32_t caret) override {
+    TNestedCommand nested;
     TEquationForm* form = Form();
     const std::string before = form ? form->Text() : std::string();
     if (OpenModelFile(true, Resolved(name)) == 1 && form) {
@@ -82,29 +120,36 @@ class TProgramMacroHost : public TMacroHost {
     }
   }
   void LoadLibrary(const std::string& name) override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->LoadOneLibraryFile(Resolved(name));
   }
   std::string ModelFileName() override { return Session.ModelFileName; }
   void Solve() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->Solve1Click();
   }
   void CheckEquations() override {
+    TNestedCommand nested;
     Compile.CheckOnlyCompile = true;
     kyv::CheckEquations(true);
     Compile.CheckOnlyCompile = false;
   }
   void UpdateGuesses() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->UpdateGuesses1Click();
   }
   void ResetGuesses() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->ResetGuesses1Click();
   }
   void Quit() override {
+    TNestedCommand nested;
     if (KYV_D) KYV_D->Exit1Click();
   }
   bool VariableExists(const std::string& name) override { return FindVariableIndex(name) > 0; }
   void RunMinMax(bool maximise, const std::string& objective,
                  const std::vector<std::string>& independents) override {
+    TNestedCommand nested;
     MinMaxSetup.Maximize = maximise;
     MinMaxSetup.Variable = static_cast<int16_t>(FindVariableIndex(objective));
     MinMaxSetup.Independent = {};
@@ -121,7 +166,9 @@ TProgramMacroHost g_host;
 int g_exitCode = 0;
 
 void RunMacroFromSession(const std::string& path, bool endProgram) {
-  const TMacroRunResult result = RunMacro(path);
+  // A run is one command: refused, like any other, while one is running.
+  TBusyScope busy;
+  const TMacroRunResult result = busy.Acquired() ? RunMacro(path) : TMacroRunResult::Refused;
   if (endProgram) {
     g_exitCode = static_cast<int>(result);
     if (result == TMacroRunResult::Stopped)

@@ -28,6 +28,7 @@
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/macro_host.h"
+#include "files/ui/macro_window.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/preferences_dialog.h"
@@ -227,6 +228,7 @@ TKYV_D::TKYV_D(QWidget* parent) : QMainWindow(parent) {
   MdiArea->viewport()->installEventFilter(this);
   setCentralWidget(MdiArea);
   BuildMenus();
+  InstallMacroWindowCommands();
   BuildToolBar();
   FindDialog = new TFindDialog(this);
   ReplaceDialog = new TReplaceDialog(this);
@@ -294,7 +296,7 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
   AddItem(file, "LoadTextbook1", "Load &Textbook", {}, &TKYV_D::LoadTextbook1Click);
   file->addSeparator();
-  AddItem(file, "MakeMacro1", "Open or Create Macro File");
+  AddItem(file, "MakeMacro1", "Open or Create Macro File", {}, &TKYV_D::MakeMacro1Click);
   file->addSeparator();
   AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF Report");
   file->addSeparator();
@@ -1319,6 +1321,8 @@ void TKYV_D::Exit1Click() {
   Session.ClosingDown = true;
   AppState.ExitingFlag = true;
   IdleTimer.stop();
+  // The recorded macro is offered for saving before the program ends.
+  if (MacroWindow) MacroWindow->Destroy();
   NewProblem();
   if (SessionHooks.FreeExternalRoutines) SessionHooks.FreeExternalRoutines();
   ConstantList.clear();

@@ -95,6 +95,11 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void SaveAs1Click();
   void Merge1Click();
   void LoadLibrary1Click();
+  // The Macro window (macro_commands.cpp): "Open or Create Macro File"
+  // toggles it and the recording.
+  void MakeMacro1Click();
+  void CreateMacroWindow();
+  void InstallMacroWindowCommands();
   void PrintSetup1Click();
   void Print1Click();
   void InstallPrinting();

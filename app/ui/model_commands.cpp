@@ -113,6 +113,7 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
   dlg.setFileMode(request.Save       ? QFileDialog::AnyFile
                   : request.Multiple ? QFileDialog::ExistingFiles
                                      : QFileDialog::ExistingFile);
+  if (request.ExistingOrNew) dlg.setFileMode(QFileDialog::AnyFile);
   const QStringList filters = DialogFilters(request.Filter);
   dlg.setNameFilters(filters);
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())

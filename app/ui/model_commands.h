@@ -23,6 +23,8 @@ struct TFileRequest {
   int FilterIndex = 1;
   bool Save = false;
   bool Multiple = false;
+  // Open a file that may not exist yet (the macro file).
+  bool ExistingOrNew = false;
   // Save As: the purge box (with the unused count) and the older-format box.
   bool PurgeBox = false;
   bool OlderFormatBox = false;

@@ -40,6 +40,32 @@ TEST(MacroRunE2E, AFailingLineStopsTheRunWithOne) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
 }
 
+TEST(MacroRunE2E, ATableIsBuiltSolvedAndSavedWithNobodyAtTheScreen) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "T = 2*P\n");
+  folder.Write("table.emf",
+               "OPEN m.txt\nCHECK\nNEWTABLE 'Loop' Runs=3 P T\n"
+               "ALTERVALUES 'Loop' P Rows=1..3 First=10 Inc=10\n"
+               "SolveTable 'Loop' Rows=1..3\nSAVETABLE 'Loop' loop.txt\n");
+  const TMacroProgramResult r = folder.Play("table.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const std::string saved = folder.Read("loop.txt");
+  // Each run's line holds its P and the solved T.
+  EXPECT_NE(saved.find("3.00000E+0001"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("6.00000E+0001"), std::string::npos) << saved;
+}
+
+TEST(MacroRunE2E, FileNamesAreFoundWhateverTheCaseOfTheirFolders) {
+  MacroProgramFolder folder;
+  std::filesystem::create_directories(folder.Path("Sub"));
+  folder.Write("Sub/m.txt", "x = 3\n");
+  folder.Write("case.emf", "OPEN SUB/M.TXT\nSOLVE\nSAVE sub/Out.kyv\nMERGE SUB/M.TXT /0\n");
+  const TMacroProgramResult r = folder.Play("case.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  // The new file keeps the case of its name, in the folder that exists.
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Sub/Out.kyv")));
+}
+
 TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {
   MacroProgramFolder folder;
   const TMacroProgramResult r = folder.Play("none.emf");

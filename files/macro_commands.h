@@ -1,0 +1,36 @@
+#pragma once
+// The macro commands on tables, results files and variable information. Each
+// takes the line in the form the dispatch table hands it (upper or trimmed)
+// and returns false when the line is not one of its own after all, so that
+// the dispatcher goes on and reports it as unrecognised.
+
+#include <string>
+
+namespace kyv {
+
+bool MacroSolveTable(const std::string& upper);
+// SAVESOL, SAVETABLE, SAVELOOK and SAVEARR.
+bool MacroSaveCommand(const char* keyword, const std::string& trimmed);
+bool MacroNewTable(const std::string& trimmed);
+bool MacroAlterValues(const std::string& trimmed);
+// PARAMETRIC['table',row,column]=value and LOOKUP[...].
+bool MacroCellAssignment(const std::string& upper);
+bool MacroNewLookup(const std::string& upper);
+bool MacroOpenLookup(const std::string& upper);
+bool MacroPaste(const std::string& upper);
+bool MacroVarInfo(const std::string& trimmed);
+bool MacroDefVarInfo(const std::string& trimmed);
+
+// The reader SAVESOL, SAVETABLE, SAVELOOK and SAVEARR share: 1 when a file
+// name was found. SAVETABLE and SAVELOOK select the table they name.
+int ParseSaveCommand(const char* keyword, const std::string& trimmed, std::string& fileName,
+                     bool& append);
+
+// A macro log line written in pieces: the text without ending the line.
+void MacroLogPut(const std::string& text);
+
+// Whole numbers of a macro line; an item that does not convert stops the
+// line with a text naming it.
+bool MacroWholeNumber(const std::string& text, const char* what, int& value);
+
+}  // namespace kyv
