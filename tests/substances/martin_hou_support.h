@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/options.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
 #include "substances/basic/core/substance_context.h"
@@ -24,6 +25,7 @@ class MartinHouTest : public ::testing::Test {
     Err.MessageArgs = {};
     UnitSystem = TUnitSystem{};
     UnitSystem.English = 1;
+    Options.DisplayWarnings = 1;
     SetupForWarnings();
     Current(9);
   }

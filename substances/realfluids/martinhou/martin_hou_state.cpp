@@ -285,7 +285,10 @@ void StateTS(Extended t, Extended s) {
 
 void SinglePhaseTU(Extended t, Extended u) {
   W.x = 100;
-  Extended p = W.P;
+  // Started on the vapour pressure itself, the first difference step would
+  // land in the liquid and the search would stop there; just below it the
+  // search stays on the vapour side.
+  Extended p = t < Tc() ? 0.999L * W.P : W.P;
   SolveMartinHouRoot(
       p,
       [t, u](Extended pp) {
