@@ -29,6 +29,7 @@ class MartinHouFileTest : public MartinHouTest {
     path_ = (dir_ / "FLUID.MHE").string();
     PropertyTables.FluidTable[kIndex].FilePath = path_;
     PropertyTables.FluidTable[kIndex].Kind = kFluidReal;
+    PropertyTables.MartinHouDataSlots.fill(nullptr);
   }
   void TearDown() override {
     fs::remove_all(dir_);
@@ -90,6 +91,10 @@ TEST_F(MartinHouFileTest, PlainLayoutGivesTheBuiltInFluid) {
   auto second = Make(kIndex);
   EXPECT_EQ(SubstanceContext.MartinHouFileOpens, 1);
   EXPECT_EQ(second->Coefficients, user->Coefficients);
+  // Registered anew (the file loaded again), the fluid is read again.
+  PropertyTables.MartinHouDataSlots[kIndex] = nullptr;
+  Make(kIndex);
+  EXPECT_EQ(SubstanceContext.MartinHouFileOpens, 2);
 }
 
 TEST_F(MartinHouFileTest, BlendLayoutHasTwoCurves) {

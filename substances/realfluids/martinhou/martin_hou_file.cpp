@@ -70,7 +70,10 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
                        bool& glideFlag) {
   auto& slot = SubstanceContext.MartinHouCoefficientBlocks[fluidNumber];
   auto& slotPath = SubstanceContext.MartinHouBlockPaths[fluidNumber];
-  if (slot && slotPath == fileName) {
+  // Registering the file again empties its slot in the property tables:
+  // the next object reads the file anew.
+  void*& registered = PropertyTables.MartinHouDataSlots[fluidNumber];
+  if (slot && slotPath == fileName && registered == slot.get()) {
     molWeight = slot->Values[mhHeader];
     glideFlag = slot->Values[mhBeta] > 0;
     return true;
@@ -134,8 +137,14 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhConductivityGroup + i}, i == kTransportValues - 1)) return fail();
   molWeight = mol;
-  slot = std::move(block);
+  // Objects compiled before may still hold the old block: it is refilled
+  // in place rather than freed.
+  if (slot)
+    *slot = *block;
+  else
+    slot = std::move(block);
   slotPath = fileName;
+  registered = slot.get();
   return true;
 }
 
