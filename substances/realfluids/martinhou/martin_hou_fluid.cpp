@@ -236,6 +236,15 @@ Extended TMartinHouFluid::Get(int32_t code, const char* function, TPropertyInput
   return SubstanceContext.MartinHouLastState[code - 1];
 }
 
+bool TMartinHouFluid::CheckInputsOnly(TPropertyInputs& in) const {
+  if (!CheckOnly) return false;
+  // The compile-time call has placeholder values: solving them could refuse
+  // a valid call (a two-phase trial state, say), so only the inputs'
+  // combination is checked.
+  SolveInputs(DerivedOutputCode(), true, in);
+  return true;
+}
+
 bool TMartinHouFluid::RefuseTwoPhase(const char* function, Extended x, int32_t context) const {
   if (!(x > 0.001L && x < 0.999L)) return false;
   SetError(kErrTwoPhase, function, Auto(4, x));
@@ -246,6 +255,7 @@ bool TMartinHouFluid::RefuseTwoPhase(const char* function, Extended x, int32_t c
 Extended TMartinHouFluid::SpecHeat(TPropertyInputs& in) {
   if (Refused("SpecHeat")) return kNone;
   MakeCurrent();
+  if (CheckInputsOnly(in)) return kNone;
   SolveInputs(DerivedOutputCode(), false, in);
   if (Err.CalcErrorCode > 0) return kNone;
   TLastState& last = SubstanceContext.MartinHouLastState;
@@ -469,6 +479,7 @@ Extended TMartinHouFluid::SurfaceTension(TPropertyInputs& in) {
 Extended TMartinHouFluid::VolExpCoef(TPropertyInputs& in) {
   if (Refused("VolExpCoef")) return kNone;
   MakeCurrent();
+  if (CheckInputsOnly(in)) return kNone;
   SolveInputs(DerivedOutputCode(), false, in);
   if (Err.CalcErrorCode > 0) return kNone;
   TSavedInputs saved(*this, in, true);
@@ -504,10 +515,10 @@ Extended TMartinHouFluid::AcentricFactor() {
 
 Extended TMartinHouFluid::Fugacity(TPropertyInputs& in) {
   if (Refused("Fugacity")) return kNone;
-  TSavedInputs saved(*this, in, false);
   MakeCurrent();
+  if (CheckInputsOnly(in)) return 1.0;
+  TSavedInputs saved(*this, in, false);
   SolveInputs(DerivedOutputCode(), false, in);
-  if (CheckOnly) return 1.0;
   if (Err.CalcErrorCode > 0) return kNone;
   const TLastState& last = SubstanceContext.MartinHouLastState;
   const Extended h1 = last[2], s1 = last[4];

@@ -77,6 +77,8 @@ class TMartinHouFluid : public TSubstance {
   // Solves the state and refuses a two-phase one with message 214.
   bool SolveSinglePhase(const char* function, int32_t context, TPropertyInputs& in, Extended& x);
   bool RefuseTwoPhase(const char* function, Extended x, int32_t context) const;
+  // At compile time: checks the input combination and answers true.
+  bool CheckInputsOnly(TPropertyInputs& in) const;
 
   // A set without an equation of state: message 215 for every operation.
   bool NoEquation = false;
