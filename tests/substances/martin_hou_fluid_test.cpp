@@ -138,5 +138,21 @@ TEST_F(MartinHouFluidTest, SpecificHeatAndTransport) {
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
+// The fugacity divides by the absolute temperature whatever scale the user
+// reads: F and R give the same value, below the pressure for a vapour.
+TEST_F(MartinHouFluidTest, FugacityDoesNotDependOnTheTemperatureScale) {
+  auto r134a = Make(kR134a);
+  TPropertyInputs in = Inputs(*r134a, kMhT, 150, kMhP, 100);
+  const Extended inF = r134a->Fugacity(in);
+  UnitSystem.AbsTemperature = 1;
+  in = Inputs(*r134a, kMhT, 609.67L, kMhP, 100);
+  const Extended inR = r134a->Fugacity(in);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_TRUE(Near(inR, inF, 1e-9L));
+  EXPECT_GT(inF, 85);
+  EXPECT_LT(inF, 100);
+  EXPECT_EQ(r134a->InputCodes[1], kMhP);
+}
+
 }  // namespace
 }  // namespace kyv
