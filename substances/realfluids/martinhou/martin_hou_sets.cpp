@@ -17,12 +17,13 @@ constexpr const char* kSetNames[kMartinHouBuiltInSets + 1] = {
 
 // Sets 1 to 8: the equation-of-state parts of R. C. Downing, "Refrigerant
 // equations", ASHRAE Transactions 80 (2) (1974) 158, block values 1 to 40,
-// followed by Pc, Tc and vc (values 41 to 43) of the set table. Checked
-// against modern equations between the normal boiling point and 0.95 Tc:
-// saturation pressure within 1 %, liquid density within 0.6 % (R14: 1.9 %),
-// vapour density within 3.3 %; R14's X and Y do not give the -40 F
-// reference, which lies above its critical temperature. No transport data
-// come with them.
+// followed by Pc, Tc and vc (values 41 to 43) of the set table. R11, R12,
+// R13, R14, R22 and R114 checked against modern equations between the
+// normal boiling point and 0.95 Tc: saturation pressure within 1 %, liquid
+// density within 0.6 % (R14: 1.9 % high), vapour density within 3.3 %;
+// R500 and R502 by their normal boiling points (within 0.1 K). R14's X and
+// Y do not give the -40 F reference, which lies above its critical
+// temperature. No transport data come with them.
 constexpr double kDowningSets[8][43] = {
     // R11
     {34.57, 57.63811, 43.6322, -42.82356, 36.70663, 0.0, 0.0, 42.14702865, -4344.343807, -12.84596753, 0.0040083725, 0.0313605356, 862.07, 0.078117, 0.0019, -3.126759, 0.001318523, -35.76999, -0.025341, 4.875121e-05, 1.220367, 0.001687277, -1.805062e-06, 0.0, -2.35893e-05, 2.448303e-08, -0.0001478379, 105750400.0, -94721.03, 0.0, 4.5, 580.0, 0.0, 0.023815, 0.0002798823, -2.123734e-07, 5.999018e-11, -336.80703, 50.5418, -0.0918395, 639.5, 848.07, 0.028927},
