@@ -138,6 +138,18 @@ TEST_F(MartinHouFluidTest, SpecificHeatAndTransport) {
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
+// A liquid's volume from the density correlation sits where the equation's
+// isotherm rises: no speed of sound there, while a vapour has one.
+TEST_F(MartinHouFluidTest, SoundSpeed) {
+  auto r134a = Make(kR134a);
+  TPropertyInputs in = Inputs(*r134a, kMhT, 150, kMhP, 100);
+  EXPECT_NEAR(529.17, static_cast<double>(r134a->SoundSpeed(in)), 0.01);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  in = Inputs(*r134a, kMhT, 40, kMhX, 0);
+  EXPECT_EQ(r134a->SoundSpeed(in), -999);
+  EXPECT_EQ(Pending(), "SoundSpeed data are not available for these conditions.");
+}
+
 // The fugacity divides by the absolute temperature whatever scale the user
 // reads: F and R give the same value, below the pressure for a vapour.
 TEST_F(MartinHouFluidTest, FugacityDoesNotDependOnTheTemperatureScale) {
