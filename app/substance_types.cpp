@@ -8,6 +8,7 @@
 #include "substances/basic/idealgas/user_ideal_gas.h"
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
+#include "substances/realfluids/martinhou/martin_hou_fluid.h"
 
 namespace kyv {
 
@@ -28,8 +29,11 @@ void InstallSubstanceTypes() {
     RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
   RegisterSubstanceType(kWaterIndex, {&MakeWater, &FreeWater});
   for (int32_t index : kSteamIndices) RegisterSubstanceType(index, {&MakeSteamNBS, &FreeSteamNBS});
-  // Real-fluid files are served once their family is built.
-  RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
+  const int32_t* martinHou = MartinHouFluidIndices(count);
+  for (int32_t k = 0; k < count; ++k)
+    RegisterSubstanceType(martinHou[k], {&MakeMartinHouFluid, &FreeMartinHouFluid});
+  RegisterUserSubstanceTypes({&MakeUserMartinHouFluid, &FreeMartinHouFluid},
+                             {&MakeUserIdealGas, &FreeIdealGas});
 }
 
 }  // namespace kyv

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "substances/basic/janaf/janaf.h"
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
+#include "substances/realfluids/martinhou/martin_hou_fluid.h"
 
 namespace {
 
@@ -366,3 +368,124 @@ void BM_SteamNBSDefaultTsPlot(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SteamNBSDefaultTsPlot)->Unit(benchmark::kMillisecond);
+
+// ---- Martin-Hou refrigerants ----------------------------------------------
+
+namespace {
+
+constexpr int32_t kR134aIndex = 19;
+
+struct TMartinHouBench {
+  TMartinHouBench() {
+    kyv::ResetSubstanceContext();
+    kyv::UnitSystem = kyv::TUnitSystem{};
+    kyv::UnitSystem.English = 1;
+    kyv::Err = kyv::TErrorState{};
+    fluid.reset(static_cast<kyv::TMartinHouFluid*>(kyv::MakeMartinHouFluid(kR134aIndex)));
+  }
+  Extended Call(Extended (kyv::TMartinHouFluid::*op)(kyv::TPropertyInputs&), int32_t c1,
+                Extended v1, int32_t c2, Extended v2) {
+    fluid->InputCount = 2;
+    fluid->InputCodes = {c1, c2, 0};
+    kyv::TPropertyInputs in{v1, v2, 0};
+    kyv::Err.CalcErrorCode = 0;
+    return (fluid.get()->*op)(in);
+  }
+  std::unique_ptr<kyv::TMartinHouFluid> fluid;
+};
+
+// Superheated R134a (F, psia): 50 to 300 F, 10 to 150 psia, with h and s.
+struct TSuperheated {
+  Extended T, P, h, s;
+};
+const std::vector<TSuperheated>& SuperheatedGrid() {
+  static const std::vector<TSuperheated> grid = [] {
+    TMartinHouBench b;
+    std::vector<TSuperheated> g;
+    for (int i = 0; i < 20; ++i)
+      for (int j = 0; j < 20; ++j) {
+        const Extended t = 50 + 250.0L * i / 19, p = 10 + 140.0L * j / 19;
+        const Extended h = b.Call(&kyv::TMartinHouFluid::Enthalpy, 1, t, 2, p);
+        const Extended s = b.Call(&kyv::TMartinHouFluid::Entropy, 1, t, 2, p);
+        const Extended x = b.Call(&kyv::TMartinHouFluid::Quality, 1, t, 2, p);
+        if (kyv::Err.CalcErrorCode == 0 && x == 100) g.push_back({t, p, h, s});
+      }
+    return g;
+  }();
+  return grid;
+}
+
+void BM_R134aEnthalpyTP(benchmark::State& state) {
+  const auto& g = SuperheatedGrid();
+  TMartinHouBench b;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const TSuperheated& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(b.Call(&kyv::TMartinHouFluid::Enthalpy, 1, p.T, 2, p.P));
+  }
+}
+
+void BM_R134aTemperaturePH(benchmark::State& state) {
+  const auto& g = SuperheatedGrid();
+  TMartinHouBench b;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const TSuperheated& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(b.Call(&kyv::TMartinHouFluid::Temperature, 2, p.P, 3, p.h));
+  }
+}
+
+void BM_R134aTemperaturePS(benchmark::State& state) {
+  const auto& g = SuperheatedGrid();
+  TMartinHouBench b;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const TSuperheated& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(b.Call(&kyv::TMartinHouFluid::Temperature, 2, p.P, 5, p.s));
+  }
+}
+
+// The same (P, h) asked again, as the evaluator asks each getter of one
+// state: served by the repeat cache, with no root search after the first.
+void BM_R134aRepeatedPH(benchmark::State& state) {
+  const TSuperheated& p = SuperheatedGrid()[7];
+  TMartinHouBench b;
+  b.Call(&kyv::TMartinHouFluid::Temperature, 2, p.P, 3, p.h);
+  const int64_t before = kyv::SubstanceContext.MartinHouRootSearches;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(b.Call(&kyv::TMartinHouFluid::Entropy, 2, p.P, 3, p.h));
+  state.counters["root_searches"] =
+      static_cast<double>(kyv::SubstanceContext.MartinHouRootSearches - before);
+}
+
+// 1,000 vapour-compression cycles (evaporator -20 to 40 F, condenser
+// 100 F): saturated vapour, isentropic compression, saturated liquid,
+// throttling; each state asked for two properties as a model would.
+void BM_R134aCycleSweep(benchmark::State& state) {
+  TMartinHouBench b;
+  using F = kyv::TMartinHouFluid;
+  for (auto _ : state) {
+    Extended sum = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const Extended tEvap = -20 + 60.0L * i / 999;
+      const Extended p1 = b.Call(&F::Pressure, 1, tEvap, 7, 1);
+      const Extended h1 = b.Call(&F::Enthalpy, 1, tEvap, 7, 1);
+      const Extended s1 = b.Call(&F::Entropy, 1, tEvap, 7, 1);
+      const Extended p3 = b.Call(&F::Pressure, 1, 100, 7, 0);
+      const Extended h3 = b.Call(&F::Enthalpy, 1, 100, 7, 0);
+      const Extended h2 = b.Call(&F::Enthalpy, 2, p3, 5, s1);
+      const Extended t2 = b.Call(&F::Temperature, 2, p3, 5, s1);
+      const Extended x4 = b.Call(&F::Quality, 2, p1, 3, h3);
+      sum += (h1 - h3) / (h2 - h1) + t2 + x4;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_R134aEnthalpyTP);
+BENCHMARK(BM_R134aTemperaturePH);
+BENCHMARK(BM_R134aTemperaturePS);
+BENCHMARK(BM_R134aRepeatedPH);
+BENCHMARK(BM_R134aCycleSweep)->Unit(benchmark::kMillisecond);

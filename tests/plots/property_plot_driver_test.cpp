@@ -94,5 +94,33 @@ TEST_F(PropertyPlotDriverTest, SaturationKindsGiveNoPoints) {
   }
 }
 
+// A real fluid through the driver: saturation lines of 35 points and one
+// line per selected isobar.
+TEST_F(PropertyPlotDriverTest, R134aTsLines) {
+  constexpr int32_t kR134a = 19;
+  TPropertyPlotDefaults d;
+  ASSERT_TRUE(PropertyPlotDefaults(kR134a, 1, d));
+  ASSERT_EQ(d.FirstCount, 4);
+  TPropertyPlotRequest request;
+  request.FluidIndex = kR134a;
+  request.PlotType = 1;
+  request.First = d.First;
+  request.FirstSelected = {1, 4};
+  TPlotValueList setup{};
+  std::vector<TPropertyPlotLine> lines;
+  ASSERT_TRUE(PropertyPlotLines(request, setup, lines));
+  EXPECT_NEAR(setup[2], 673.65L / 1.8L, 1e-9L);
+  int32_t saturation = 0, isobars = 0;
+  for (const TPropertyPlotLine& line : lines) {
+    if (line.Kind == 11 || line.Kind == 12) {
+      ++saturation;
+      EXPECT_EQ(line.X.size(), 35u);
+    }
+    if (line.Kind == 13) ++isobars;
+  }
+  EXPECT_EQ(saturation, 2);
+  EXPECT_EQ(isobars, 2);
+}
+
 }  // namespace
 }  // namespace kyv

@@ -12,6 +12,13 @@ void ResetSubstanceContext() {
   SubstanceContext.WaterLastState.fill(-999);
   SubstanceContext.WaterLastState[9] = 0;
   SubstanceContext.MartinHouLastState.fill(-999);
+  SubstanceContext.MartinHouCurrentFluid = 0;
+  SubstanceContext.MartinHouCurrentCoefficients.fill(0);
+  SubstanceContext.MartinHouLastFluid = 0;
+  for (auto& block : SubstanceContext.MartinHouCoefficientBlocks) block.reset();
+  for (auto& path : SubstanceContext.MartinHouBlockPaths) path.clear();
+  SubstanceContext.MartinHouRootSearches = 0;
+  SubstanceContext.MartinHouFileOpens = 0;
   SubstanceContext.HighAccuracyLastState.fill(0);
 }
 

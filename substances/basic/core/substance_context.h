@@ -36,6 +36,16 @@ struct TGasTransportRecord {
 
 inline constexpr int32_t kGasTransportCacheSize = 225;
 
+// The coefficient block of a Martin-Hou fluid: 98 little-endian float64
+// values (784 bytes), value i at byte offset 8 i.
+inline constexpr int32_t kMartinHouBlockValues = 98;
+// The leading part that the equation of state reads (528 bytes).
+inline constexpr int32_t kMartinHouEquationValues = 66;
+struct TMartinHouCoefficients {
+  std::array<double, kMartinHouBlockValues> Values{};
+};
+static_assert(sizeof(TMartinHouCoefficients) == 784);
+
 struct TSubstanceContext {
   // The last states of the families' state solvers with their one-entry
   // repeat caches: invalidated by a new problem, by discarding the compiled
@@ -58,6 +68,22 @@ struct TSubstanceContext {
   // constructors and user gas files opened.
   int64_t IdealGasConstructions = 0;
   int64_t GasFileOpens = 0;
+
+  // The Martin-Hou family. The equation of state reads only the current
+  // fluid's copy, so every operation makes its own fluid current first.
+  int32_t MartinHouCurrentFluid = 0;
+  std::array<double, kMartinHouEquationValues> MartinHouCurrentCoefficients{};
+  // The fluid of MartinHouLastState: the key of the solver's repeat cache;
+  // 0 before the first call, -99 after a volume-only call.
+  int32_t MartinHouLastFluid = 0;
+  // One block per fluid number (1 to 140), shared by every object of the
+  // fluid; a file fluid's block remembers the path it was read from.
+  std::array<std::unique_ptr<TMartinHouCoefficients>, kMaxFluidTableSize + 1>
+      MartinHouCoefficientBlocks;
+  std::array<std::string, kMaxFluidTableSize + 1> MartinHouBlockPaths;
+  // Counters that show repeated work: root searches and ".MHE" files opened.
+  int64_t MartinHouRootSearches = 0;
+  int64_t MartinHouFileOpens = 0;
 };
 
 extern TSubstanceContext SubstanceContext;

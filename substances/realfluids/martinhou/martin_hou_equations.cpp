@@ -1,0 +1,294 @@
+#include "substances/realfluids/martinhou/martin_hou_equations.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/checked_math.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr Extended kLn10 = 2.302585093L;
+constexpr Extended kFailed = -999;
+
+// v - b held where the powers of the equation stay finite.
+Extended Spread(Extended v) { return std::max(std::min(v - MH(mhB0), 1e5L), 1e-5L); }
+
+// The coefficient of term i (2 to 6) at T with e = exp(-k T/Tc).
+Extended Term(int32_t i, Extended t, Extended e) {
+  const int32_t at = mhA2 + 3 * (i - 2);
+  return MH(at) + MH(at + 1) * t + MH(at + 2) * e;
+}
+
+// The exponential term's volume factor 1/(m (1 + C' m)), m = exp(alpha v).
+Extended SixthFactor(Extended v) {
+  const Extended av = MH(mhAlpha) * v;
+  if (av == 0 || std::fabs(av) > 30) return 0;
+  const Extended m = std::exp(av);
+  return 1 / (m * (1 + MH(mhCPrime) * m));
+}
+
+// The integral of the exponential term's factor over v, 0 outside `limit`.
+Extended SixthIntegral(Extended v, Extended limit) {
+  const Extended alpha = MH(mhAlpha), cp = MH(mhCPrime);
+  const Extended av = alpha * v;
+  if (av == 0 || std::fabs(av) > limit || cp == 0) return 0;
+  const Extended m = std::exp(av);
+  return (1 / m - cp * LnChecked(1 + 1 / (cp * m))) / alpha;
+}
+
+}  // namespace
+
+void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block) {
+  SubstanceContext.MartinHouCurrentFluid = number;
+  std::memcpy(SubstanceContext.MartinHouCurrentCoefficients.data(), block.Values.data(),
+              sizeof(double) * kMartinHouEquationValues);
+}
+
+Extended MartinHouPressure(Extended t, Extended v) {
+  const Extended y = Spread(v);
+  const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
+  Extended p = MH(mhR) * t / y;
+  Extended yi = y;
+  for (int32_t i = 2; i <= 5; ++i) {
+    yi *= y;
+    p += Term(i, t, e) / yi;
+  }
+  return p + Term(6, t, e) * SixthFactor(v);
+}
+
+Extended MartinHouDPDV(Extended t, Extended v) {
+  const Extended y = Spread(v);
+  const Extended e = std::exp(-MH(mhK) * t / MH(mhTc));
+  Extended d = -MH(mhR) * t / (y * y);
+  Extended yi = y * y;
+  for (int32_t i = 2; i <= 5; ++i) {
+    yi *= y;
+    d -= i * Term(i, t, e) / yi;
+  }
+  const Extended alpha = MH(mhAlpha), cp = MH(mhCPrime);
+  const Extended av = alpha * v;
+  if (av != 0 && std::fabs(av) <= 25) {
+    const Extended m = std::exp(av);
+    const Extended q = m + cp * m * m;
+    d += Term(6, t, e) * (-(alpha * m + 2 * alpha * cp * m * m) / (q * q));
+  }
+  return d;
+}
+
+Extended MartinHouDPDT(Extended t, Extended v) {
+  const Extended y = Spread(v);
+  const Extended tc = MH(mhTc), k = MH(mhK);
+  const Extended e = std::exp(-k * t / tc);
+  const Extended de = e * k / tc;
+  Extended d = MH(mhR) / y;
+  Extended yi = y;
+  for (int32_t i = 2; i <= 5; ++i) {
+    yi *= y;
+    const int32_t at = mhA2 + 3 * (i - 2);
+    d += (MH(at + 1) - MH(at + 2) * de) / yi;
+  }
+  return d + (MH(mhA6 + 1) - MH(mhA6 + 2) * de) * SixthFactor(v);
+}
+
+Extended VaporPressureMH(Extended t) {
+  if (t <= 0) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return kFailed;
+  }
+  const Extended a = MH(mhA), b = MH(mhA + 1), c = MH(mhA + 2), d = MH(mhA + 3),
+                 e = MH(mhA + 4);
+  if (SubstanceContext.MartinHouCurrentFluid < 9) {
+    const Extended f = MH(mhA + 5);
+    Extended l = a + b / t + c * Log10Real(t) + d * t;
+    if (f - t > 0) l += e * ((f - t) / t) * Log10Real(f - t);
+    return std::exp(kLn10 * l);
+  }
+  return std::exp(a / t + b + c * t + d * RealPower(1 - t / MH(mhTc), 1.5L) + e * t * t);
+}
+
+Extended DewPressureMH(Extended t) {
+  if (t <= 0) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return kFailed;
+  }
+  const Extended a = MH(mhADew), b = MH(mhADew + 1), c = MH(mhADew + 2), d = MH(mhADew + 3),
+                 e = MH(mhADew + 4);
+  return std::exp(a / t + b + c * t + d * RealPower(1 - t / MH(mhTc), 1.5L) + e * t * t);
+}
+
+Extended SaturatedLiquidDensityMH(Extended t) {
+  const Extended tau = std::max(1e-6L, 1 - t / MH(mhTc));
+  const Extended x = RealPower(tau, 1.0L / 3.0L);
+  return MH(mhD1) + MH(mhD1 + 1) * x + MH(mhD1 + 2) * x * x + MH(mhD1 + 3) * tau +
+         MH(mhD1 + 4) * x * x * x * x + MH(mhD1 + 5) * std::sqrt(tau) +
+         MH(mhD1 + 6) * tau * tau;
+}
+
+namespace {
+
+// Newton on the vapour side; `count` the iterations it took.
+Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count) {
+  if (p <= 0) p = 1;
+  const Extended r = MH(mhR), tc = MH(mhTc);
+  const Extended vstart = factor * r * t / p;
+  Extended v = vstart, vn = vstart;
+  const Extended tol = p > 1 ? 2e-5L * p : 1e-5L * vstart;
+  const Extended zc = MH(mhPc) * MH(mhVc) / (r * tc);
+  count = 0;
+  for (;;) {
+    ++count;
+    CheckUserBreak();
+    const Extended res = MartinHouPressure(t, v) - p;
+    const Extended slope = MartinHouDPDV(t, v);
+    Extended step = res / slope;
+    vn = v - step;
+    while (vn < 1e-6L && v > 0 && step > 1e-10L) {
+      step /= 2;
+      vn = v - step;
+    }
+    const Extended z = p * vn / (r * t);
+    if (z < 0.9L * zc) vn = zc * r * t / p;
+    bool converged = std::fabs(res) < tol;
+    if ((converged && slope > 0) || z < 0.05L) {
+      v = 0.9L * vstart;
+      converged = false;
+    } else {
+      v = vn;
+    }
+    if (converged || count > 50 || Err.CancelRequested) break;
+  }
+  return vn;
+}
+
+}  // namespace
+
+Extended VolumeMH(Extended t, Extended p) {
+  const Extended vf = 1 / SaturatedLiquidDensityMH(t);
+  const Extended tc = MH(mhTc);
+  if (p - VaporPressureMH(t) > 1e-5L && t < tc) return vf;
+  int32_t count = 0;
+  Extended v = VolumeNewtonMH(t, p, 1.0L, count);
+  if (Err.CalcErrorCode > 0) return v;
+  if (count > 50) {
+    v = VolumeNewtonMH(t, p, 0.4L, count);
+    if (count > 50) {
+      v = MH(mhVc) * (MH(mhPc) / p) * (t / tc);
+      if (std::fabs(t / tc - 1) > 0.05L) Err.CalcErrorCode = kErrNotConverged;
+    }
+  }
+  return v;
+}
+
+Extended EnthalpyMH(Extended p, Extended v, Extended t) {
+  if (t <= 0) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return kFailed;
+  }
+  const Extended y = Spread(v);
+  const Extended tc = MH(mhTc), k = MH(mhK);
+  const Extended e = std::exp(-k * t / tc);
+  const Extended i6 = SixthIntegral(v, 30);
+  const Extended y2 = y * y, y3 = y2 * y, y4 = y3 * y;
+  auto sum = [&](int32_t offset) {
+    return MH(mhA2 + offset) / y + MH(mhA2 + 3 + offset) / (2 * y2) +
+           MH(mhA2 + 6 + offset) / (3 * y3) + MH(mhA2 + 9 + offset) / (4 * y4) +
+           MH(mhA6 + offset) * i6;
+  };
+  const Extended t2 = t * t;
+  const Extended u = MH(mhX) + MH(mhG1) * t + MH(mhG1 + 1) * t2 / 2 + MH(mhG1 + 2) * t2 * t / 3 +
+                     MH(mhG1 + 3) * t2 * t2 / 4 - MH(mhG1 + 4) / t + kMartinHouJ * sum(0) +
+                     kMartinHouJ * (1 + k * t / tc) * e * sum(2);
+  return u + kMartinHouJ * p * v;
+}
+
+Extended EntropyMH(Extended t, Extended v) {
+  if (t <= 0) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return kFailed;
+  }
+  const Extended y = Spread(v);
+  const Extended tc = MH(mhTc), k = MH(mhK);
+  const Extended e = std::exp(-k * t / tc);
+  const Extended i6 = SixthIntegral(v, 18);
+  const Extended y2 = y * y, y3 = y2 * y, y4 = y3 * y;
+  auto sum = [&](int32_t offset) {
+    return MH(mhA2 + offset) / y + MH(mhA2 + 3 + offset) / (2 * y2) +
+           MH(mhA2 + 6 + offset) / (3 * y3) + MH(mhA2 + 9 + offset) / (4 * y4) +
+           MH(mhA6 + offset) * i6;
+  };
+  const Extended t2 = t * t;
+  return MH(mhY) + MH(mhG1) * LnChecked(t) + MH(mhG1 + 1) * t + MH(mhG1 + 2) * t2 / 2 +
+         MH(mhG1 + 3) * t2 * t / 3 - MH(mhG1 + 4) / (2 * t2) +
+         kMartinHouJ * MH(mhR) * LnChecked(y) - kMartinHouJ * sum(1) +
+         kMartinHouJ * k * e / tc * sum(2);
+}
+
+Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p) {
+  const Extended tc = MH(mhTc);
+  if (std::round(MH(mhBeta)) > 0.001L) {
+    const Extended z = RealPower(1 - t / tc, 0.3333L) - MH(mhTau0);
+    return MH(mhH1) + z * (MH(mhH1 + 1) + z * (MH(mhH1 + 2) + z * (MH(mhH1 + 3) + z * MH(mhH1 + 4))));
+  }
+  const Extended a = MH(mhA), b = MH(mhA + 1), c = MH(mhA + 2), d = MH(mhA + 3),
+                 e = MH(mhA + 4);
+  Extended slope;
+  if (SubstanceContext.MartinHouCurrentFluid < 9) {
+    const Extended f = MH(mhA + 5);
+    const Extended lf = f - t > 0 ? f * LnChecked(f - t) / kLn10 : 0;
+    slope = p * (-kLn10 * (b + e * lf) / (t * t) + (c - e) / t + kLn10 * d);
+  } else {
+    Extended tau = 1 - t / tc;
+    if (tau <= 0) tau = 1e-6L;
+    slope = p * (-a / (t * t) + c - 1.5L * d * std::sqrt(tau) / tc + 2 * e * t);
+  }
+  return kMartinHouJ * t * (vg - vf) * slope;
+}
+
+void SaturationTemperaturesMH(Extended p, bool glide, Extended& t1, Extended& t2) {
+  t1 = 0.8L * MH(mhTc);
+  SolveMartinHouRoot(t1, [p](Extended t) { return VaporPressureMH(t) - p; }, 1e-5L);
+  t2 = t1;
+  if (glide && Err.CalcErrorCode <= 0)
+    SolveMartinHouRoot(t2, [p](Extended t) { return DewPressureMH(t) - p; }, 1e-5L);
+}
+
+Extended SaturationTemperatureMH(Extended p) {
+  Err.CalcErrorCode = 0;
+  const Extended tc = MH(mhTc);
+  // Without this bound the upward search below would wait at Tc - 0.01 for
+  // a sign change that never comes.
+  if (p >= VaporPressureMH(tc - 0.01L)) return tc;
+  Extended t1 = 0.75L * tc;
+  Extended f1 = p - VaporPressureMH(t1);
+  const Extended direction = f1 > 0 ? 1 : -1;
+  Extended t2 = t1, f2 = f1;
+  for (int32_t step = 0; step < 60; ++step) {
+    t2 += direction * 0.02L * tc;
+    if (t2 > tc) t2 = tc - 0.01L;
+    if (t2 <= 0) break;
+    f2 = p - VaporPressureMH(t2);
+    if (SignOfReal(f1) != SignOfReal(f2)) break;
+  }
+  Extended t3 = t2;
+  for (int32_t step = 1;; ++step) {
+    if (step > 50) {
+      Err.CalcErrorCode = kErrNotConverged;
+      break;
+    }
+    t3 = t1 - f1 * (t2 - t1) / (f2 - f1);
+    const Extended f3 = p - VaporPressureMH(t3);
+    if (SignOfReal(f3) == SignOfReal(f1)) {
+      t1 = t3;
+      f1 = f3;
+    } else {
+      t2 = t3;
+      f2 = f3;
+    }
+    if (std::fabs(f3) < 0.1L) break;
+  }
+  return t3;
+}
+
+}  // namespace kyv

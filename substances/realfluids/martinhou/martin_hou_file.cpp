@@ -1,0 +1,165 @@
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+
+#include "core/defaults_file.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "substances/realfluids/martinhou/martin_hou_equations.h"
+#include "substances/realfluids/martinhou/martin_hou_fluid.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrReading = 336;
+constexpr int32_t kErrIO = 355;
+constexpr std::size_t kLineOneLength = 255;
+// Room for the latent-heat values of a blend: block values 55 to 65.
+constexpr int32_t kMaxLatentValues = 11;
+constexpr int32_t kTransportValues = 13;
+
+class TValueReader {
+ public:
+  explicit TValueReader(std::string text) : Text(std::move(text)) {}
+
+  std::string FirstLine() {
+    const std::size_t end = std::min(Text.find('\n'), Text.size());
+    std::string line = Text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLineOneLength) line.resize(kLineOneLength);
+    At = end;
+    SkipLine();
+    return line;
+  }
+  // The next number, blanks and line breaks before it skipped; false when
+  // none can be read there.
+  bool Number(double& value) {
+    while (At < Text.size() && static_cast<unsigned char>(Text[At]) <= ' ') ++At;
+    if (At >= Text.size()) return false;
+    const char* start = Text.c_str() + At;
+    char* end = nullptr;
+    const double read = std::strtod(start, &end);
+    if (end == start || !std::isfinite(read)) return false;
+    value = read;
+    At += static_cast<std::size_t>(end - start);
+    return true;
+  }
+  void SkipLine() {
+    while (At < Text.size() && Text[At] != '\n') ++At;
+    if (At < Text.size()) ++At;
+  }
+  bool AtEnd() const {
+    std::size_t at = At;
+    while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ') ++at;
+    return at >= Text.size();
+  }
+
+ private:
+  std::string Text;
+  std::size_t At = 0;
+};
+
+}  // namespace
+
+bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extended& molWeight,
+                       bool& glideFlag) {
+  auto& slot = SubstanceContext.MartinHouCoefficientBlocks[fluidNumber];
+  auto& slotPath = SubstanceContext.MartinHouBlockPaths[fluidNumber];
+  // Registering the file again empties its slot in the property tables:
+  // the next object reads the file anew.
+  void*& registered = PropertyTables.MartinHouDataSlots[fluidNumber];
+  if (slot && slotPath == fileName && registered == slot.get()) {
+    molWeight = slot->Values[mhHeader];
+    glideFlag = slot->Values[mhBeta] > 0;
+    return true;
+  }
+  ++SubstanceContext.MartinHouFileOpens;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    SetError(kErrIO, std::to_string(IOResultFromErrno(errno)), fileName);
+    Err.CalcErrorText = GetMessageText(kErrIO);
+    return false;
+  }
+  TValueReader reader{std::string(std::istreambuf_iterator<char>(in), {})};
+  const std::string lineOne = reader.FirstLine();
+  // Filled aside and entered in the cache only when complete, so that a
+  // file that fails part-way is never used as if it had been read.
+  auto block = std::make_unique<TMartinHouCoefficients>();
+  auto& b = block->Values;
+  int32_t line = 1;
+  auto fail = [&] {
+    SetError(kErrReading, lineOne, std::to_string(line));
+    return false;
+  };
+  // One line's values; the file may end only after the last line.
+  auto readLine = [&](std::initializer_list<int32_t> positions, bool final = false) {
+    ++line;
+    for (int32_t at : positions)
+      if (!reader.Number(b[at])) return false;
+    reader.SkipLine();
+    return final || !reader.AtEnd();
+  };
+  if (!readLine({mhHeader})) return fail();
+  const double mol = b[mhHeader];
+  if (!readLine({mhHeader})) return fail();
+  glideFlag = std::fabs(b[mhHeader] - 400) < 0.001;
+  if (!glideFlag) {
+    for (int32_t i = 1; i <= 45; ++i)
+      if (!readLine({i})) return fail();
+  } else {
+    for (int32_t i = 1; i <= 7; ++i)
+      if (!readLine({i})) return fail();
+    for (int32_t k = 0; k <= 5; ++k)
+      if (!readLine({mhA + k, mhADew + k})) return fail();
+    for (int32_t i = 14; i <= 44; ++i)
+      if (!readLine({i})) return fail();
+    // The count goes to a spare place and is replaced below.
+    if (!readLine({mhBeta})) return fail();
+    const double count = b[mhBeta];
+    const int32_t n = count > 0 ? static_cast<int32_t>(std::lround(count)) : 0;
+    // More values than the block has room for would overwrite the
+    // transport groups that follow them.
+    if (n > kMaxLatentValues) return fail();
+    for (int32_t i = 0; i < n; ++i)
+      if (!readLine({mhLatentForm + i})) return fail();
+    b[mhBeta] = 1.0;
+    b[mhBeta + 1] = 0;
+    b[mhBeta + 2] = 0;
+  }
+  b[mhHeader] = mol;
+  for (int32_t i = 0; i < kTransportValues; ++i)
+    if (!readLine({mhViscosityGroup + i})) return fail();
+  for (int32_t i = 0; i < kTransportValues; ++i)
+    if (!readLine({mhConductivityGroup + i}, i == kTransportValues - 1)) return fail();
+  molWeight = mol;
+  // Objects compiled before may still hold the old block: it is refilled
+  // in place rather than freed.
+  if (slot)
+    *slot = *block;
+  else
+    slot = std::move(block);
+  slotPath = fileName;
+  registered = slot.get();
+  return true;
+}
+
+TUserMartinHouFluid::TUserMartinHouFluid(int32_t fluidIndex) {
+  FluidNumber = fluidIndex;
+  PlotTMin = PlotTMax = PlotPMin = -999;
+  MaxPressure = 0;
+  SurfTensionTMin = SurfTensionTMax = SurfTensionCoef = SurfTensionExp = -999;
+  const TFluidEntry& entry = PropertyTables.FluidTable[fluidIndex];
+  if (!ReadMartinHouFile(entry.FilePath, FluidNumber, MolWeight, GlideFlag)) {
+    FailedCode = Err.CalcErrorCode;
+    FailedArgs = {Err.MessageArgs[0], Err.MessageArgs[1]};
+    return;
+  }
+  Coefficients = SubstanceContext.MartinHouCoefficientBlocks[FluidNumber].get();
+}
+
+}  // namespace kyv

@@ -1,0 +1,142 @@
+#pragma once
+// The Martin-Hou fluid types: the built-in refrigerants and real fluids and
+// the fluids of ".MHE" files. They share every operation and differ only in
+// the constants their constructors store; the blends carry their own
+// transport correlations.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "substances/basic/core/substance_context.h"
+#include "substances/basic/substance.h"
+#include "substances/realfluids/martinhou/martin_hou_state.h"
+
+namespace kyv {
+
+// The constants of one built-in type.
+struct TMartinHouTypeRecord {
+  int32_t FluidNumber;
+  Extended MolWeight;
+  bool GlideFlag;
+  Extended PlotTMin, PlotTMax, PlotPMin, MaxPressure;  // -999: none
+  Extended SurfTensionTMin, SurfTensionTMax, SurfTensionCoef, SurfTensionExp;
+};
+
+class TMartinHouFluid : public TSubstance {
+ public:
+  explicit TMartinHouFluid(const TMartinHouTypeRecord& record);
+
+  Extended IsIdealGas() override { return 0.0; }
+  Extended MolarMass() override;
+  Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
+  Extended Temperature(TPropertyInputs& in) override { return Get(kMhT, "Temperature", in); }
+  Extended Pressure(TPropertyInputs& in) override { return Get(kMhP, "Pressure", in); }
+  Extended Enthalpy(TPropertyInputs& in) override { return Get(kMhH, "Enthalpy", in); }
+  Extended IntEnergy(TPropertyInputs& in) override { return Get(kMhU, "IntEnergy", in); }
+  Extended Entropy(TPropertyInputs& in) override { return Get(kMhS, "Entropy", in); }
+  Extended Volume(TPropertyInputs& in) override { return Get(kMhV, "Volume", in); }
+  Extended Quality(TPropertyInputs& in) override { return Get(kMhX, "Quality", in); }
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Prandtl(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended SurfaceTension(TPropertyInputs& in) override;
+  Extended VolExpCoef(TPropertyInputs& in) override;
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
+  Extended AcentricFactor() override;
+  Extended Fugacity(TPropertyInputs& in) override;
+  // cv of the state the preceding solve left in MartinHouLastState.
+  virtual Extended CalcCv(TPropertyInputs& in);
+
+  bool GlideFlag = false;
+  int32_t FluidNumber = 0;
+  Extended MolWeight = 0;
+  Extended PlotTMin = -999, PlotTMax = -999, PlotPMin = -999, MaxPressure = -999;
+  TMartinHouCoefficients* Coefficients = nullptr;
+  Extended SurfTensionTMin = -999, SurfTensionTMax = -999, SurfTensionCoef = -999,
+           SurfTensionExp = -999;
+
+ protected:
+  TMartinHouFluid() = default;
+  // True, with the refusal pending, for a fluid whose equation of state is
+  // not available (a set without coefficients, or a file that could not be
+  // read): every operation answers with it.
+  bool Refused(const char* function) const;
+  void MakeCurrent() const;
+  TMartinHouCall CallRecord(bool checkOnly) const;
+  void SolveInputs(int32_t outputCode, bool checkOnly, TPropertyInputs& in) const;
+  int32_t DerivedOutputCode() const;
+  Extended Get(int32_t code, const char* function, TPropertyInputs& in);
+  // Solves the state and refuses a two-phase one with message 214.
+  bool SolveSinglePhase(const char* function, int32_t context, TPropertyInputs& in, Extended& x);
+  bool RefuseTwoPhase(const char* function, Extended x, int32_t context) const;
+  // At compile time: checks the input combination and answers true.
+  bool CheckInputsOnly(TPropertyInputs& in) const;
+
+  // A set without an equation of state: message 215 for every operation.
+  bool NoEquation = false;
+  // The read error of a file fluid, given again by every operation.
+  int32_t FailedCode = 0;
+  std::array<std::string, 2> FailedArgs;
+
+ private:
+  Extended TransportSingle(bool viscosity, TPropertyInputs& in);
+  // The plot curves of a fluid whose state can be solved.
+  void PlotLines(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y);
+};
+
+// A zeotropic blend with its own density-polynomial transport correlations.
+struct TMartinHouBlendRecord {
+  Extended CondRefDensity;
+  std::array<Extended, 3> ViscDilute;
+  std::array<Extended, 6> ViscDense;
+  std::array<Extended, 2> CondDilute;
+  std::array<Extended, 4> CondDense;
+};
+
+class TMartinHouBlend : public TMartinHouFluid {
+ public:
+  TMartinHouBlend(const TMartinHouTypeRecord& record, const TMartinHouBlendRecord& blend);
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+
+  Extended CondRefDensity = 0;
+  std::array<Extended, 3> ViscDilute{};
+  std::array<Extended, 6> ViscDense{};
+  std::array<Extended, 2> CondDilute{};
+  std::array<Extended, 4> CondDense{};
+
+ private:
+  Extended BlendTransport(bool viscosity, TPropertyInputs& in);
+};
+
+// The fluid of a ".MHE" file registered in the fluid table.
+class TUserMartinHouFluid : public TMartinHouFluid {
+ public:
+  explicit TUserMartinHouFluid(int32_t fluidIndex);
+  bool ReadFailed() const { return FailedCode != 0; }
+};
+
+// Reads a ".MHE" file into the block of `fluidNumber` (or reuses the block
+// read before from the same path). False, with message 355 or 336 pending
+// and no block kept, when it cannot.
+bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extended& molWeight,
+                       bool& glideFlag);
+
+// The factory's constructors: the built-in type of a fluid-table index, and
+// the type of a user file.
+TSubstance* MakeMartinHouFluid(int32_t fluidIndex);
+TSubstance* MakeUserMartinHouFluid(int32_t fluidIndex);
+void FreeMartinHouFluid(TSubstance* object);
+// The fluid-table indices of the built-in types.
+const int32_t* MartinHouFluidIndices(int32_t& count);
+
+}  // namespace kyv

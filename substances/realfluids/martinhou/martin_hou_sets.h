@@ -1,0 +1,22 @@
+#pragma once
+// The built-in Martin-Hou coefficient sets 1 to 24 and the block cache
+// shared by every object of a fluid.
+
+#include <cstdint>
+#include <string>
+
+#include "substances/basic/core/substance_context.h"
+
+namespace kyv {
+
+inline constexpr int32_t kMartinHouBuiltInSets = 24;
+
+// The block of fluid `number` (1 to 140): made zero-filled on first request,
+// filled with built-in set `number` for 1 to 24, and the same block for
+// every later request.
+TMartinHouCoefficients& GetMartinHouCoefficients(int32_t number);
+
+// The name of built-in set `number`; "" for any other number.
+std::string MartinHouFluidName(int32_t number);
+
+}  // namespace kyv

@@ -1,0 +1,1157 @@
+#include "substances/realfluids/martinhou/martin_hou_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "model/warnings.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/martinhou/martin_hou_equations.h"
+#include "substances/realfluids/martinhou/martin_hou_sets.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr Extended Jp = kMartinHouJPair;
+constexpr int32_t kErrNoIndicator = 28;
+constexpr int32_t kErrTwoNeeded = 201;
+constexpr int32_t kErrSameInput = 202;
+constexpr int32_t kErrOutputIsInput = 203;
+constexpr int32_t kErrOnSaturation = 204;
+constexpr int32_t kErrNoPair = 205;
+constexpr int32_t kErrAboveCritical = 209;
+constexpr int32_t kErrQuality = 211;
+constexpr int32_t kErrNegativePressure = 357;
+constexpr int32_t kMsgPressureRange = 140;
+constexpr int32_t kMsgSubcooled = 147;
+constexpr int32_t kContextTwoNeeded = 129;
+constexpr Extended kFailed = -999;
+
+struct TWork {
+  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+};
+// The work state carries over from one call to the next, as a routine that
+// sets no value of a quantity leaves the previous one.
+TWork W;
+const TMartinHouCall* Call = nullptr;
+
+bool Failed() { return Err.CalcErrorCode > 0; }
+Extended Tc() { return MH(mhTc); }
+Extended Pc() { return MH(mhPc); }
+Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
+bool Glide() { return Call->GlideFlag; }
+
+Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves) {
+  const Extended p1 = VaporPressureMH(t);
+  if (!twoCurves) return p1;
+  return p1 + x * (DewPressureMH(t) - p1);
+}
+
+void SaturatedMixture(Extended t, Extended p, Extended x) {
+  const Extended vf = Vf(t);
+  const Extended vg = VolumeMH(t, p);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hg = EnthalpyMH(p, vg, t);
+  const Extended sg = EntropyMH(t, vg);
+  W.T = t;
+  W.P = p;
+  W.x = x;
+  W.v = vf + x * (vg - vf);
+  W.h = hg - (1 - x) * hfg;
+  W.s = sg - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void SinglePhaseTV(Extended t, Extended v) {
+  W.T = t;
+  W.v = v;
+  W.x = 100;
+  W.P = MartinHouPressure(t, v);
+  W.h = EnthalpyMH(W.P, v, t);
+  W.s = EntropyMH(t, v);
+  W.u = W.h - Jp * W.P * v;
+}
+
+// From 0.95 Tc downwards while the residual keeps falling; errors met on
+// the way are those of trial temperatures, not of the answer.
+template <class Residual>
+Extended StartScan(Residual&& residual, Extended fraction, int32_t steps) {
+  Extended t = 0.95L * Tc();
+  Extended r = std::fabs(residual(t));
+  for (int32_t i = 0; i < steps; ++i) {
+    const Extended tn = t - fraction * Tc();
+    const Extended rn = std::fabs(residual(tn));
+    if (!(rn < r)) break;
+    t = tn;
+    r = rn;
+  }
+  if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return t;
+}
+
+bool QualityError(Extended x) {
+  if (x < 0 || x > 1) {
+    Err.CalcErrorCode = kErrQuality;
+    return true;
+  }
+  return false;
+}
+
+void AboveCritical() {
+  Err.CalcErrorCode = kErrAboveCritical;
+  if (Call->FluidIndex > 0 &&
+      Call->FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
+    Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
+}
+
+// ---- pairs with T ---------------------------------------------------------
+
+void StateTX(Extended t, Extended x) {
+  W.T = t;
+  W.x = x;
+  if (QualityError(x)) return;
+  if (t > Tc()) return AboveCritical();
+  const Extended p = SaturationPressureAt(t, x, Glide());
+  if (Failed()) return;
+  SaturatedMixture(t, p, x);
+}
+
+void CompressedLiquidTP(Extended t, Extended p) {
+  StateTX(t, 0);
+  if (Failed()) return;
+  W.P = p;
+  W.h = W.u + Jp * p * W.v;
+  W.x = -100;
+}
+
+void SinglePhaseTP(Extended t, Extended p) {
+  W.v = VolumeMH(t, p);
+  W.h = EnthalpyMH(p, W.v, t);
+  W.s = EntropyMH(t, W.v);
+  W.x = 100;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void StateTP(Extended t, Extended p) {
+  W.T = t;
+  W.P = p;
+  Extended ps = kFailed;
+  if (t < Tc()) {
+    ps = VaporPressureMH(t);
+    if (std::fabs(p - ps) < 1e-7L) Err.CalcErrorCode = kErrOnSaturation;
+  }
+  if (Failed()) return;
+  if (p > ps && t <= Tc()) return CompressedLiquidTP(t, p);
+  SinglePhaseTP(t, p);
+}
+
+void StateTPGlide(Extended t, Extended p) {
+  W.T = t;
+  W.P = p;
+  const Extended p1 = VaporPressureMH(t);
+  const Extended p2 = DewPressureMH(t);
+  if (Failed()) return;
+  if (p > p1 && t <= Tc()) return CompressedLiquidTP(t, p);
+  if (p >= p2 && p <= p1 && t <= Tc()) return StateTX(t, 1 - (p - p2) / (p1 - p2));
+  SinglePhaseTP(t, p);
+}
+
+void StateTV(Extended t, Extended v) {
+  W.T = t;
+  W.v = v;
+  if (t > Tc()) return SinglePhaseTV(t, v);
+  const Extended p1 = VaporPressureMH(t);
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t, pd);
+  if (v > vg) return SinglePhaseTV(t, v);
+  const Extended vf = Vf(t);
+  Extended x = (v - vf) / (vg - vf);
+  W.x = x;
+  if (x < 0) {
+    W.x = -100;
+    x = 0;
+  }
+  const Extended p = Glide() ? p1 + x * (pd - p1) : pd;
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.P = p;
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * v;
+}
+
+void SinglePhaseTH(Extended t, Extended h) {
+  W.x = 100;
+  Extended v = MH(mhVc);
+  SolveMartinHouRoot(
+      v,
+      [t, h](Extended vv) {
+        if (t <= 0) {
+          Err.CalcErrorCode = kErrNotConverged;
+          return kFailed;
+        }
+        return EnthalpyMH(MartinHouPressure(t, vv), vv, t) - h;
+      },
+      1e-5L);
+  if (Failed()) return;
+  W.v = v;
+  W.P = MartinHouPressure(t, v);
+  W.s = EntropyMH(t, v);
+  W.u = h - Jp * W.P * v;
+}
+
+void StateTH(Extended t, Extended h) {
+  W.T = t;
+  W.h = h;
+  if (t > Tc()) return SinglePhaseTH(t, h);
+  const Extended p1 = VaporPressureMH(t);
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  Extended vg = VolumeMH(t, pd);
+  const Extended hg = EnthalpyMH(pd, vg, t);
+  if (h > hg) return SinglePhaseTH(t, h);
+  const Extended vf = Vf(t);
+  Extended p = pd;
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  Extended x = 1 - (hg - h) / hfg;
+  if (Glide()) {
+    p = p1 + x * (pd - p1);
+    vg = VolumeMH(t, p);
+  }
+  W.v = vg - (1 - x) * (vg - vf);
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x < 0) {
+    x = -100;
+    W.v = vf;
+    W.s = EntropyMH(t, vg) - hfg / t;
+  }
+  W.x = x;
+  W.P = p;
+  W.u = h - Jp * p * W.v;
+}
+
+void StateTS(Extended t, Extended s) {
+  W.T = t;
+  W.s = s;
+  const Extended p1 = VaporPressureMH(t);
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  Extended vg = VolumeMH(t, pd);
+  const Extended sg = EntropyMH(t, vg);
+  const Extended vf = Vf(t);
+  if (s > sg) {
+    W.x = 100;
+    auto residual = [t, s](Extended v) { return EntropyMH(t, v) - s; };
+    Extended v = 2 * vf;
+    Extended r = std::fabs(residual(v));
+    for (int32_t i = 0; i < 16; ++i) {
+      const Extended rn = std::fabs(residual(2 * v));
+      if (!(rn < r)) break;
+      v *= 2;
+      r = rn;
+    }
+    SolveMartinHouRoot(v, residual, 1e-5L);
+    if (Failed()) return;
+    W.v = v;
+    W.P = MartinHouPressure(t, v);
+    W.h = EnthalpyMH(W.P, v, t);
+    W.u = W.h - Jp * W.P * v;
+    return;
+  }
+  Extended p = pd;
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  Extended x = 1 - (sg - s) / (hfg / t);
+  if (Glide()) {
+    p = p1 + x * (pd - p1);
+    vg = VolumeMH(t, p);
+  }
+  W.v = vg - (1 - x) * (vg - vf);
+  const Extended hg = EnthalpyMH(p, vg, t);
+  W.h = hg - (1 - x) * hfg;
+  if (x < 0) {
+    x = -100;
+    W.v = vf;
+    W.h = hg - hfg;
+  }
+  W.x = x;
+  W.P = p;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void SinglePhaseTU(Extended t, Extended u) {
+  W.x = 100;
+  // Started on the vapour pressure itself, the first difference step would
+  // land in the liquid and the search would stop there; just below it the
+  // search stays on the vapour side.
+  Extended p = t < Tc() ? 0.999L * W.P : W.P;
+  SolveMartinHouRoot(
+      p,
+      [t, u](Extended pp) {
+        const Extended vp = VolumeMH(t, pp);
+        return u - (EnthalpyMH(pp, vp, t) - Jp * pp * vp);
+      },
+      1e-5L);
+  if (Failed()) return;
+  W.P = p;
+  W.v = VolumeMH(t, p);
+  W.h = u + Jp * p * W.v;
+  W.s = EntropyMH(t, W.v);
+}
+
+void StateTU(Extended t, Extended u) {
+  W.T = t;
+  W.u = u;
+  W.P = VaporPressureMH(t);
+  if (Failed()) return;
+  const Extended p1 = W.P;
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  Extended vg = VolumeMH(t, pd);
+  const Extended hg = EnthalpyMH(pd, vg, t);
+  const Extended ug = hg - Jp * pd * vg;
+  if (u > ug) return SinglePhaseTU(t, u);
+  const Extended vf = Vf(t);
+  Extended p = pd;
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended ufg = hfg - Jp * (vg - vf) * pd;
+  Extended x = 1 - (ug - u) / ufg;
+  if (Glide()) {
+    p = p1 + x * (pd - p1);
+    vg = VolumeMH(t, p);
+  }
+  W.v = vg - (1 - x) * (vg - vf);
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x < 0) {
+    x = -100;
+    W.v = vf;
+    W.s = EntropyMH(t, vg) - hfg / t;
+  }
+  W.x = x;
+  W.P = p;
+  W.h = u + Jp * p * W.v;
+}
+
+// ---- pairs with P ---------------------------------------------------------
+
+void StatePX(Extended p, Extended x) {
+  W.P = p;
+  W.x = x;
+  if (QualityError(x)) return;
+  if (p > Pc()) return AboveCritical();
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  if (Failed()) return;
+  const Extended t = t1 + x * (t2 - t1);
+  const Extended vf = Vf(t1);
+  const Extended vg = VolumeMH(t, p);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.T = t;
+  W.v = vg - (1 - x) * (vg - vf);
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void StateVX(Extended v, Extended x) {
+  W.v = v;
+  W.x = x;
+  if (QualityError(x)) return;
+  const bool two = MartinHouHasTwoCurves();
+  auto residual = [v, x, two](Extended t) {
+    const Extended p = SaturationPressureAt(t, x, two);
+    if (Failed()) return kFailed;
+    const Extended vg = VolumeMH(t, p);
+    const Extended vf = Vf(t);
+    return vf + x * (vg - vf) - v;
+  };
+  Extended t = StartScan(residual, 0.05L, 16);
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  if (Failed()) return;
+  const Extended p = SaturationPressureAt(t, x, Glide());
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t, p);
+  const Extended vf = Vf(t);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.T = t;
+  W.P = p;
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * v;
+}
+
+void SinglePhasePV(Extended p, Extended v) {
+  W.x = 100;
+  Extended t = Tc() + 10;
+  Extended dT = 0, previous = 9999;
+  const Extended tol = Glide() ? 1e-4L : 1e-5L;
+  int32_t count = 0;
+  for (;;) {
+    Extended res = MartinHouPressure(t, v) - p;
+    for (int32_t k = 0; k < 10 && std::fabs(res) > std::fabs(previous); ++k) {
+      t -= dT / 1.7L;
+      res = MartinHouPressure(t, v) - p;
+    }
+    ++count;
+    CheckUserBreak();
+    const Extended tn = t - res / MartinHouDPDT(t, v);
+    dT = tn - t;
+    t = tn;
+    previous = res;
+    if (count > 50) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
+  }
+  if (Failed()) return;
+  W.T = t;
+  W.h = EnthalpyMH(p, v, t);
+  W.s = EntropyMH(t, v);
+  W.u = W.h - Jp * p * v;
+}
+
+void StatePV(Extended p, Extended v) {
+  W.P = p;
+  W.v = v;
+  if (v > MH(mhVc) && p > Pc()) return SinglePhasePV(p, v);
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t2, p);
+  if (v > vg) return SinglePhasePV(p, v);
+  const Extended vf = Vf(t1);
+  const Extended x = (v - vf) / (vg - vf);
+  const Extended t = t1 + x * (t2 - t1);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.T = t;
+  W.x = x;
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x >= 0 && vg >= vf) {
+    W.u = W.h - Jp * p * v;
+    return;
+  }
+  StateVX(v, 0);
+  if (Failed()) return;
+  if (p > W.P) {
+    W.x = -100;
+    W.P = p;
+    W.h = W.u + Jp * p * v;
+  }
+}
+
+void SinglePhasePS(Extended p, Extended s) {
+  W.x = 100;
+  Extended t = Tc() + 10;
+  SolveMartinHouRoot(
+      t,
+      [p, s](Extended tt) {
+        const Extended ps = VaporPressureMH(tt);
+        if (Failed()) return kFailed;
+        if (p <= ps || p > Pc()) return EntropyMH(tt, VolumeMH(tt, p)) - s;
+        const Extended vg = VolumeMH(tt, ps);
+        return EntropyMH(tt, vg) - LatentHeatMH(tt, vg, Vf(tt), ps) / tt - s;
+      },
+      1e-5L);
+  if (Failed()) return;
+  W.T = t;
+  W.v = VolumeMH(t, p);
+  W.h = EnthalpyMH(p, W.v, t);
+  W.u = W.h - Jp * p * W.v;
+}
+
+void StateSX(Extended s, Extended x);
+
+void StatePS(Extended p, Extended s) {
+  W.P = p;
+  W.s = s;
+  if (p < 0) {
+    Err.CalcErrorCode = kErrNegativePressure;
+    return;
+  }
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  const Extended vg = VolumeMH(t2, p);
+  const Extended sg = EntropyMH(t2, vg);
+  if (s > sg || p > Pc()) {
+    Err.CalcErrorCode = 0;
+    return SinglePhasePS(p, s);
+  }
+  if (Failed()) return;
+  const Extended vf = Vf(t1);
+  const Extended hfg = LatentHeatMH(t1, vg, vf, p);
+  const Extended x = 1 - (sg - s) / (hfg / t1);
+  W.v = vf + x * (vg - vf);
+  W.T = t1 + x * (t2 - t1);
+  W.x = x;
+  W.h = EnthalpyMH(p, vg, W.T) - (1 - x) * hfg;
+  if (x >= 0 && vf <= vg) {
+    W.u = W.h - Jp * p * W.v;
+    return;
+  }
+  StateSX(s, 0);
+  if (Failed()) return;
+  W.x = -100;
+  W.v = vf;
+  W.P = p;
+  W.h = W.u + Jp * p * vf;
+}
+
+void SinglePhasePH(Extended p, Extended h) {
+  W.x = 100;
+  Extended t = W.T;
+  SolveMartinHouRoot(
+      t,
+      [p, h](Extended tt) {
+        const Extended ps = VaporPressureMH(tt);
+        if (Failed()) return kFailed;
+        if (p <= ps) return EnthalpyMH(p, VolumeMH(tt, p), tt) - h;
+        const Extended vg = VolumeMH(tt, ps);
+        return EnthalpyMH(ps, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), ps) - h;
+      },
+      1e-5L);
+  if (Failed()) return;
+  W.T = t;
+  W.v = VolumeMH(t, p);
+  W.s = EntropyMH(t, W.v);
+  W.u = h - Jp * p * W.v;
+}
+
+void StateHX(Extended h, Extended x);
+
+void StatePH(Extended p, Extended h) {
+  W.P = p;
+  W.h = h;
+  if (p < 0) {
+    Err.CalcErrorCode = kErrNegativePressure;
+    return;
+  }
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  const Extended vg = VolumeMH(t1, p);
+  const Extended hg = EnthalpyMH(p, vg, t1);
+  if (h > hg) {
+    W.T = t1;
+    return SinglePhasePH(p, h);
+  }
+  const Extended t = t1 > Tc() ? 0.99L * Tc() : t1;
+  const Extended ps = VaporPressureMH(t);
+  if (Failed()) return;
+  const Extended vf = Vf(t);
+  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+  const Extended x = 1 - (hg - h) / hfg;
+  W.T = t;
+  W.x = x;
+  W.v = vf + x * (vg - vf);
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x >= 0) {
+    W.u = h - Jp * p * W.v;
+    return;
+  }
+  StateHX(h, 0);
+  if (Failed()) return;
+  W.v = Vf(W.T);
+  W.x = -100;
+  W.h = h;
+  W.P = p;
+}
+
+void StatePHGlide(Extended p, Extended h) {
+  W.P = p;
+  W.h = h;
+  if (p < 0) {
+    Err.CalcErrorCode = kErrNegativePressure;
+    return;
+  }
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  Extended vg = VolumeMH(t2, p);
+  const Extended hg = EnthalpyMH(p, vg, t2);
+  if (h > hg) {
+    W.T = t2;
+    return SinglePhasePH(p, h);
+  }
+  Extended x = 1;
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    if (x < 0) x = 0;
+    Extended t = t1 + x * (t2 - t1);
+    if (t > Tc()) t = 0.99L * Tc();
+    vg = VolumeMH(t, p);
+    if (Failed()) return;
+    const Extended vf = Vf(t);
+    const Extended hfg = LatentHeatMH(t, vg, vf, p);
+    x = 1 - (hg - h) / hfg;
+    W.T = t;
+    W.v = vf + x * (vg - vf);
+    W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  }
+  W.x = x;
+  if (x >= 0) {
+    W.u = h - Jp * p * W.v;
+    return;
+  }
+  StateHX(h, 0);
+  if (Failed()) return;
+  const Extended vf = Vf(W.T);
+  const Extended psat = W.P;
+  StateHX(h - Jp * (p - psat) * vf, 0);
+  if (Failed()) return;
+  W.x = -100;
+  W.h = h;
+  W.P = p;
+  W.v = vf;
+}
+
+// ---- pairs with x ---------------------------------------------------------
+
+// The residual of a saturated state of quality x at T, for the (s, x),
+// (h, x) and (u, x) searches.
+struct TSaturatedAt {
+  Extended P, vg, vf, hfg;
+};
+bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r) {
+  r.P = SaturationPressureAt(t, x, twoCurves);
+  if (Failed()) return false;
+  r.vg = VolumeMH(t, r.P);
+  r.vf = Vf(t);
+  r.hfg = LatentHeatMH(t, r.vg, r.vf, r.P);
+  return true;
+}
+
+void StateSX(Extended s, Extended x) {
+  W.s = s;
+  W.x = x;
+  if (QualityError(x)) return;
+  const bool two = MartinHouHasTwoCurves();
+  auto residual = [s, x, two](Extended t) {
+    TSaturatedAt r;
+    if (!SaturatedAt(t, x, two, r)) return kFailed;
+    return EntropyMH(t, r.vg) - (1 - x) * r.hfg / t - s;
+  };
+  Extended t = StartScan(residual, 0.05L, 16);
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  if (Failed()) return;
+  if (t > Tc()) return AboveCritical();
+  TSaturatedAt r;
+  if (!SaturatedAt(t, x, Glide(), r)) return;
+  W.T = t;
+  W.P = r.P;
+  W.v = r.vg - (1 - x) * (r.vg - r.vf);
+  W.h = EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg;
+  W.u = W.h - Jp * r.P * W.v;
+}
+
+void StateHX(Extended h, Extended x) {
+  W.h = h;
+  W.x = x;
+  if (QualityError(x)) return;
+  const bool two = MartinHouHasTwoCurves();
+  auto residual = [h, x, two](Extended t) {
+    TSaturatedAt r;
+    if (!SaturatedAt(t, x, two, r)) return kFailed;
+    return EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg - h;
+  };
+  Extended t = StartScan(residual, 0.1L, 9);
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  if (Failed()) return;
+  TSaturatedAt r;
+  if (!SaturatedAt(t, x, Glide(), r)) return;
+  W.T = t;
+  W.P = r.P;
+  W.v = r.vg - (1 - x) * (r.vg - r.vf);
+  W.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
+  W.u = h - Jp * r.P * W.v;
+}
+
+void StateUX(Extended u, Extended x) {
+  W.u = u;
+  W.x = x;
+  if (QualityError(x)) return;
+  const bool two = MartinHouHasTwoCurves();
+  auto residual = [u, x, two](Extended t) {
+    TSaturatedAt r;
+    if (!SaturatedAt(t, x, two, r)) return kFailed;
+    const Extended vm = (1 - x) * r.vf + x * r.vg;
+    return EnthalpyMH(r.P, r.vg, t) - (1 - x) * r.hfg - (u + Jp * r.P * vm);
+  };
+  Extended t = 0.8L * Tc();
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  if (Failed()) return;
+  TSaturatedAt r;
+  if (!SaturatedAt(t, x, Glide(), r)) return;
+  W.T = t;
+  W.P = r.P;
+  W.v = r.vg - (1 - x) * (r.vg - r.vf);
+  W.s = EntropyMH(t, r.vg) - (1 - x) * r.hfg / t;
+  W.h = u + Jp * r.P * W.v;
+}
+
+void StatePU(Extended p, Extended u) {
+  StateUX(u, 0);
+  if (Failed()) return;
+  if (W.P < p) {
+    W.x = -100;
+    W.P = p;
+    W.h = u + Jp * p * W.v;
+    return;
+  }
+  W.P = p;
+  W.u = u;
+  Extended t;
+  if (p >= Pc()) {
+    t = Tc();
+  } else {
+    Extended t1, t2;
+    SaturationTemperaturesMH(p, Glide(), t1, t2);
+    if (Failed()) return;
+    t = t2;
+    // Between the liquid and the vapour of a one-curve fluid the residual
+    // below jumps at the saturation temperature and has no root: the state
+    // is the mixture of the two at that temperature.
+    if (!MartinHouHasTwoCurves()) {
+      const Extended vf = Vf(t1);
+      const Extended vg = VolumeMH(t1, p);
+      const Extended hfg = LatentHeatMH(t1, vg, vf, p);
+      const Extended hg = EnthalpyMH(p, vg, t1);
+      const Extended ug = hg - Jp * p * vg;
+      const Extended uf = hg - hfg - Jp * p * vf;
+      if (Failed()) return;
+      if (u <= ug && ug > uf) {
+        SaturatedMixture(t1, p, std::max<Extended>(0, (u - uf) / (ug - uf)));
+        W.u = u;
+        W.h = u + Jp * p * W.v;
+        return;
+      }
+    }
+  }
+  t += 1;
+  W.x = 100;
+  const bool two = MartinHouHasTwoCurves();
+  SolveMartinHouRoot(
+      t,
+      [p, u, two](Extended tt) {
+        const Extended p1 = VaporPressureMH(tt);
+        const Extended p2 = two ? DewPressureMH(tt) : p1;
+        if (Failed()) return kFailed;
+        Extended hT, vT = W.v;
+        if (p > p1) {
+          const Extended vg = VolumeMH(tt, p1);
+          hT = EnthalpyMH(p1, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p1);
+        } else if (p < p2) {
+          vT = VolumeMH(tt, p);
+          W.v = vT;
+          hT = EnthalpyMH(p, vT, tt);
+        } else {
+          W.x = (p - p1) / (p2 - p1);
+          const Extended vg = VolumeMH(tt, p);
+          hT = EnthalpyMH(p, vg, tt) - LatentHeatMH(tt, vg, Vf(tt), p);
+        }
+        return u - (hT - Jp * p * vT);
+      },
+      1e-5L);
+  if (Failed()) return;
+  W.T = t;
+  W.h = u + Jp * p * W.v;
+  W.v = VolumeMH(t, p);
+  W.s = EntropyMH(t, W.v);
+}
+
+// ---- pairs of h, u, s and v -----------------------------------------------
+
+// One step of the two-dimensional Newton iterations: the step from the
+// residuals and the partial derivatives by Cramer's rule.
+bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended r1, Extended r2,
+                Extended& d1, Extended& d2) {
+  const Extended det = a11 * a22 - a12 * a21;
+  if (det == 0 || !std::isfinite(det)) return false;
+  d1 = (r1 * a22 - a12 * r2) / det;
+  d2 = (a11 * r2 - r1 * a21) / det;
+  return true;
+}
+
+void StateHSUS(Extended energy, Extended s, bool hGiven) {
+  StateSX(s, 0);
+  if (hGiven && !Failed()) {
+    const Extended pe = (energy - W.u) / (Jp * W.v);
+    if (W.P < pe) {
+      W.P = pe;
+      return;
+    }
+  }
+  Err.CalcErrorCode = 0;
+  if (!hGiven) W.u = energy;
+  W.s = s;
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0;
+  auto residual = [&](Extended t) {
+    const Extended p = VaporPressureMH(t);
+    if (Failed()) return Extended{1};
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended vs = xs > 1 ? vg : (1 - xs) * vf + xs * vg;
+    const Extended target = hGiven ? energy : energy + Jp * p * vs;
+    const Extended hf = EnthalpyMH(p, vg, t) - hfg;
+    const Extended xh = (target - hf) / hfg;
+    W.P = p;
+    W.x = (xh + xs) / 2;
+    W.v = (1 - W.x) * vf + W.x * vg;
+    return xh - xs;
+  };
+  const Extended tc = Tc();
+  Extended t0 = 0.95L * tc, best = std::fabs(residual(t0));
+  for (Extended t = 0.9L * tc;; t -= 0.05L * tc) {
+    const Extended r = std::fabs(residual(t));
+    if (W.x >= 0 && r < best) {
+      best = r;
+      t0 = t;
+    }
+    if (t < 0.1L * tc) break;
+  }
+  Err.CalcErrorCode = 0;
+  Extended r0 = residual(t0);
+  Extended t1 = 1.05L * t0;
+  Extended r1 = residual(t1);
+  if (W.x < 0) {
+    t1 = 0.96L * t0;
+    r1 = residual(t1);
+  }
+  int32_t iteration = 0;
+  while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
+    ++iteration;
+    const Extended t = t1 - 0.8L * r1 * (t1 - t0) / (r1 - r0);
+    t0 = t1;
+    r0 = r1;
+    t1 = t;
+    r1 = residual(t);
+  }
+  if (iteration <= 50 && W.x >= 0 && W.x <= 1 && !Failed()) {
+    W.T = t1;
+    if (hGiven) {
+      W.h = energy;
+      W.u = energy - Jp * W.P * W.v;
+    } else {
+      W.u = energy;
+      W.h = energy + Jp * W.P * W.v;
+    }
+    return;
+  }
+  W.T = t1;
+  if (W.x < 1) return;
+  Err.CalcErrorCode = 0;
+  if (hGiven) W.h = energy; else W.u = energy;
+  Extended t = W.T, p = W.P;
+  auto residuals = [&](Extended tt, Extended pp, Extended& rs, Extended& rh) {
+    const Extended v = VolumeMH(tt, pp);
+    rs = EntropyMH(tt, v) - s;
+    const Extended target = hGiven ? energy : energy + Jp * pp * v;
+    rh = EnthalpyMH(pp, v, tt) - target;
+  };
+  Extended rs, rh;
+  residuals(t, p, rs, rh);
+  if (Failed()) return;
+  for (int32_t count = 1;; ++count) {
+    if (count > 50) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    CheckUserBreak();
+    const Extended dt = std::max(0.05L, 0.005L * t), dp = std::max(0.05L, 0.005L * p);
+    Extended rsT, rhT, rsP, rhP;
+    residuals(t + dt, p, rsT, rhT);
+    residuals(t, p + dp, rsP, rhP);
+    Extended stepT = 0, stepP = 0;
+    if (!CramerStep((rsT - rs) / dt, (rsP - rs) / dp, (rhT - rh) / dt, (rhP - rh) / dp, rs, rh,
+                    stepT, stepP)) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    stepT = std::clamp(stepT, -50.0L, 50.0L);
+    stepP = std::clamp(stepP, -10.0L, 10.0L);
+    const Extended before = rs * rs + rh * rh;
+    Extended tn = t - stepT, pn = std::max(0.01L, p - stepP);
+    Extended rsn, rhn;
+    residuals(tn, pn, rsn, rhn);
+    if (!(rsn * rsn + rhn * rhn < before)) {
+      tn = t - stepT / 2;
+      pn = std::max(0.01L, p - stepP / 2);
+      residuals(tn, pn, rsn, rhn);
+    }
+    const Extended changeT = std::fabs(tn - t), changeP = std::fabs(pn - p);
+    t = tn;
+    p = pn;
+    rs = rsn;
+    rh = rhn;
+    if ((changeT < 1e-5L && changeP < 1e-5L) || Err.CancelRequested || Failed()) break;
+  }
+  if (Failed()) return;
+  W.T = t;
+  W.P = p;
+  W.v = VolumeMH(t, p);
+  W.x = 100;
+  if (hGiven) W.u = energy - Jp * p * W.v; else W.h = energy + Jp * p * W.v;
+}
+
+void StateHVUV(Extended energy, Extended v, bool hGiven) {
+  W.v = v;
+  if (hGiven) W.h = energy; else W.u = energy;
+  Extended vg = 0, vf = 0, hfg = 0;
+  auto residual = [&](Extended t) {
+    const Extended p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xv = (v - vf) / (vg - vf);
+    const Extended target = hGiven ? energy : energy + Jp * p * v;
+    const Extended hf = EnthalpyMH(p, vg, t) - hfg;
+    const Extended xh = (target - hf) / hfg;
+    W.x = (xh + xv) / 2;
+    W.P = p;
+    return xh - xv;
+  };
+  Extended t0 = StartScan(residual, 0.05L, 16);
+  int32_t iteration = 0;
+  Extended t1 = 1.05L * t0;
+  if (std::isfinite(t0)) {
+    Extended r0 = residual(t0);
+    Extended r1 = residual(t1);
+    while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
+      ++iteration;
+      const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
+      t0 = t1;
+      r0 = r1;
+      t1 = t;
+      r1 = residual(t);
+      if (!std::isfinite(r1)) {
+        Err.CalcErrorCode = kErrNotConverged;
+        break;
+      }
+    }
+  } else {
+    Err.CalcErrorCode = kErrNotConverged;
+  }
+  if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
+    const Extended x = W.x;
+    const Extended sg = EntropyMH(t1, vg);
+    W.T = t1;
+    W.s = (1 - x) * (sg - hfg / t1) + x * sg;
+    if (hGiven) W.u = energy - Jp * W.P * v; else W.h = energy + Jp * W.P * v;
+    return;
+  }
+  Err.CalcErrorCode = 0;
+  Extended t = 460, p = 10;
+  auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+    r1 = VolumeMH(tt, pp) - v;
+    const Extended target = hGiven ? energy : energy + Jp * pp * v;
+    r2 = EnthalpyMH(pp, v, tt) - target;
+    if (!std::isfinite(r1) || !std::isfinite(r2)) {
+      Err.CalcErrorCode = kErrNotConverged;
+      r1 = r2 = kFailed;
+    }
+  };
+  Extended r1, r2;
+  residuals(t, p, r1, r2);
+  if (Failed()) return;
+  for (int32_t count = 1;; ++count) {
+    if (count > 50) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    CheckUserBreak();
+    const Extended dt = std::max(1e-5L, 1e-5L * t), dp = std::max(1e-5L, 1e-5L * p);
+    Extended r1T, r2T, r1P, r2P;
+    residuals(t + dt, p, r1T, r2T);
+    residuals(t, p + dp, r1P, r2P);
+    if (Failed()) return;
+    Extended stepT = 0, stepP = 0;
+    if (!CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp, r1, r2,
+                    stepT, stepP)) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    const Extended before = r1 * r1 + r2 * r2;
+    Extended tn = t - stepT, pn = p - stepP;
+    Extended r1n, r2n;
+    residuals(tn, pn, r1n, r2n);
+    if (!(r1n * r1n + r2n * r2n < before)) {
+      Err.CalcErrorCode = 0;
+      tn = t - stepT / 2;
+      pn = p - stepP / 2;
+      residuals(tn, pn, r1n, r2n);
+    }
+    const Extended changeT = std::fabs(tn - t), changeP = std::fabs(pn - p);
+    t = tn;
+    p = pn;
+    r1 = r1n;
+    r2 = r2n;
+    if ((changeT < 1e-5L && changeP < 1e-5L) || Err.CancelRequested || Failed()) break;
+  }
+  if (Failed()) return;
+  W.T = t;
+  W.P = p;
+  W.s = EntropyMH(t, v);
+  W.x = 100;
+  if (hGiven) W.u = energy - Jp * p * v; else W.h = energy + Jp * p * v;
+}
+
+void StateSV(Extended s, Extended v) {
+  W.s = s;
+  W.v = v;
+  Extended vg = 0, hfg = 0;
+  auto residual = [&](Extended t) {
+    const Extended p = VaporPressureMH(t);
+    if (Failed()) return Extended{1};
+    vg = VolumeMH(t, p);
+    const Extended vf = Vf(t);
+    const Extended sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended xv = (v - vf) / (vg - vf);
+    W.x = (xs + xv) / 2;
+    W.P = p;
+    return xs - xv;
+  };
+  Extended t0 = StartScan(residual, 0.05L, 16);
+  Extended t1 = 1.05L * t0;
+  Extended r0 = residual(t0), r1 = residual(t1);
+  int32_t iteration = 0;
+  while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
+    ++iteration;
+    const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
+    t0 = t1;
+    r0 = r1;
+    t1 = t;
+    r1 = residual(t);
+  }
+  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1)) {
+    Err.CalcErrorCode = 0;
+    Extended t = 0.8L * Tc();
+    SolveMartinHouRoot(t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
+    if (Failed()) return;
+    W.T = t;
+    W.P = MartinHouPressure(t, v);
+    W.h = EnthalpyMH(W.P, v, t);
+    W.x = 100;
+  } else {
+    W.T = t1;
+    W.h = EnthalpyMH(W.P, vg, t1) - (1 - W.x) * hfg;
+  }
+  W.u = W.h - Jp * W.P * v;
+}
+
+void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
+  switch (code1 * 10 + code2) {
+    case 12: return Glide() ? StateTPGlide(a, b) : StateTP(a, b);
+    case 13: return StateTH(a, b);
+    case 14: return StateTU(a, b);
+    case 15: return StateTS(a, b);
+    case 16: return StateTV(a, b);
+    case 17: return StateTX(a, b);
+    case 23: return Glide() ? StatePHGlide(a, b) : StatePH(a, b);
+    case 24: return StatePU(a, b);
+    case 25: return StatePS(a, b);
+    case 26: return StatePV(a, b);
+    case 27: return StatePX(a, b);
+    case 34: Err.CalcErrorCode = kErrNoPair; return;
+    case 35: return StateHSUS(a, b, true);
+    case 36: return StateHVUV(a, b, true);
+    case 37: return StateHX(a, b);
+    case 45: return StateHSUS(a, b, false);
+    case 46: return StateHVUV(a, b, false);
+    case 47: return StateUX(a, b);
+    case 56: return StateSV(a, b);
+    case 57: return StateSX(a, b);
+    case 67: return StateVX(a, b);
+    default: Err.CalcErrorCode = kErrNoIndicator; return;
+  }
+}
+
+void VolumeAtTP(Extended t, Extended p) {
+  TLastState& last = SubstanceContext.MartinHouLastState;
+  last.fill(EmptyValue);
+  W.P = p;
+  last[5] = VolumeMH(t, p);
+  last[7] = t < Tc() ? VaporPressureMH(t) : 9.99E99L;
+}
+
+bool SameInputValue(Extended a, Extended b) { return std::fabs(a - b) < 1e-9L; }
+
+}  // namespace
+
+void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
+                         int32_t code1, int32_t code2, Extended value1, Extended value2) {
+  if (inputCount != 2) {
+    Err.CalcErrorCode = code1 == 0 ? kErrNoIndicator : kErrTwoNeeded;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return;
+  }
+  if (code1 == code2) {
+    Err.CalcErrorCode = kErrSameInput;
+    return;
+  }
+  if (outputCode == code1 || outputCode == code2) {
+    Err.CalcErrorCode = kErrOutputIsInput;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return;
+  }
+  if (call.CheckOnly) return;
+  if (code2 < code1) {
+    std::swap(code1, code2);
+    std::swap(value1, value2);
+  }
+  Call = &call;
+  if (outputCode >= kMhVolumeOnly) {
+    VolumeAtTP(value1, value2);
+    SubstanceContext.MartinHouLastFluid = -99;
+    return;
+  }
+  if (code1 < 1 || code2 > kMhX) {
+    Err.CalcErrorCode = kErrNoIndicator;
+    return;
+  }
+  TLastState& last = SubstanceContext.MartinHouLastState;
+  if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
+      SameInputValue(value1, last[code1 - 1]) && SameInputValue(value2, last[code2 - 1]) &&
+      !(code1 == kMhT && code2 == kMhP) && last[6] >= 0)
+    return;
+  if (code1 != kMhX) UserToEnglishUnits(code1, value1, call.MolWeight);
+  if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
+  RunPair(code1, code2, value1, value2);
+  if (Err.CalcErrorCode > 0) return;
+  TWork w = W;
+  EnglishToUserUnits(1, w.T, call.MolWeight);
+  if (call.MaxPressure > 0 && w.P > call.MaxPressure) {
+    Err.MessageArgs[0] =
+        "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), call.MaxPressure) + " [psia]";
+    Err.CalcErrorText = GetMessageText(kMsgPressureRange);
+    AddWarning(Err.CalcErrorText);
+  }
+  EnglishToUserUnits(2, w.P, call.MolWeight);
+  EnglishToUserUnits(3, w.h, call.MolWeight);
+  EnglishToUserUnits(4, w.u, call.MolWeight);
+  EnglishToUserUnits(5, w.s, call.MolWeight);
+  EnglishToUserUnits(6, w.v, call.MolWeight);
+  last[0] = w.T;
+  last[1] = w.P;
+  last[2] = w.h;
+  last[3] = w.u;
+  last[4] = w.s;
+  last[5] = w.v;
+  last[6] = w.x;
+  SubstanceContext.MartinHouLastFluid = SubstanceContext.MartinHouCurrentFluid;
+  if (w.x == -100 && Err.CalcErrorCode <= 0) {
+    Err.MessageArgs[0] = MartinHouFluidName(SubstanceContext.MartinHouCurrentFluid);
+    Err.CalcErrorText = GetMessageText(kMsgSubcooled);
+    AddWarning(Err.CalcErrorText);
+    Err.CalcErrorCode = 0;
+  }
+}
+
+}  // namespace kyv

@@ -1,0 +1,31 @@
+#pragma once
+// The Martin-Hou state solver: from two input properties of a call, in the
+// user's units, to the full state of the current fluid (T, P, h, u, s, v, x)
+// in MartinHouLastState, with a one-entry repeat cache.
+
+#include <cstdint>
+
+#include "core/kyv_types.h"
+
+namespace kyv {
+
+// Property codes of the inputs and outputs.
+inline constexpr int32_t kMhT = 1, kMhP = 2, kMhH = 3, kMhU = 4, kMhS = 5, kMhV = 6, kMhX = 7;
+// Output codes from this one on ask only for the volume at (T in R, P in
+// psia) and the first-curve saturation pressure, for the transport methods.
+inline constexpr int32_t kMhVolumeOnly = 9;
+
+struct TMartinHouCall {
+  int32_t FluidIndex = 0;  // for the help context of message 209
+  bool CheckOnly = false;
+  bool GlideFlag = false;
+  Extended MolWeight = 0;
+  Extended MaxPressure = 0;  // psia; 0 or less: none
+};
+
+// The caller has made its fluid current. Failures through CalcErrorCode; a
+// failed call leaves the previous state and cache key.
+void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
+                         int32_t code1, int32_t code2, Extended value1, Extended value2);
+
+}  // namespace kyv

@@ -1,0 +1,47 @@
+// The Martin-Hou refrigerants through kyv-solve: values in a model, the
+// refusal of a fluid without coefficients at compile time, and the warning
+// of a compressed liquid.
+
+#include <gtest/gtest.h>
+
+#include "support/kyv_solve_run.h"
+
+namespace kyv::testing {
+namespace {
+
+using MartinHouE2E = KyvSolveModelTest;
+
+TEST_F(MartinHouE2E, R134aInAModel) {
+  const Outcome run = Solve(
+      "$UNITS ENG F PSIA\n"
+      "h = Enthalpy(R134a, T=150, P=100)\n"
+      "T = Temperature(R134a, P=100, h=h)\n"
+      "v = Volume(R134a, T=40, P=100)\n"
+      "vf = Volume(R134a, T=40, x=0)\n"
+      "m = MolarMass(R717)\n"
+      // The compile-time check's placeholder inputs (1, 1) are two-phase: a
+      // valid call is not refused for them.
+      "cp = Cp(R134a, P=100, h=130)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  EXPECT_NEAR(129.27755, static_cast<double>(values.at("h")), 2e-4);
+  EXPECT_NEAR(150, static_cast<double>(values.at("T")), 1e-3);
+  EXPECT_EQ(values.at("v"), values.at("vf"));
+  EXPECT_NEAR(17.031, static_cast<double>(values.at("m")), 1e-12);
+  EXPECT_NEAR(0.24046, static_cast<double>(values.at("cp")), 1e-4);
+  EXPECT_NE(run.output.find("warning: Properties for R134a in the subcooled region have been "
+                            "estimated assuming the fluid to be incompressible."),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(MartinHouE2E, AFluidWithoutCoefficientsIsRefusedAtCompileTime) {
+  const Outcome run = Run("h = Enthalpy(R407C, T=40, x=0)\n", "--check ");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("error 215: Enthalpy data are not available for this substance."),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
+}  // namespace kyv::testing

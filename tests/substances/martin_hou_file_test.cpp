@@ -1,0 +1,169 @@
+// Fluids of ".MHE" files: both layouts, the read errors and the reading
+// once per run.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "core/property_tables.h"
+#include "substances/martin_hou_support.h"
+#include "substances/realfluids/martinhou/martin_hou_fluid.h"
+
+namespace kyv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kIndex = 80;
+constexpr int32_t kR134a = 19;
+
+class MartinHouFileTest : public MartinHouTest {
+ protected:
+  void SetUp() override {
+    MartinHouTest::SetUp();
+    PropertyTables.FluidTable.assign(kMaxFluidTableSize + 1, TFluidEntry{});
+    std::string pattern = (fs::temp_directory_path() / "kyv-mhe-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    path_ = (dir_ / "FLUID.MHE").string();
+    PropertyTables.FluidTable[kIndex].FilePath = path_;
+    PropertyTables.FluidTable[kIndex].Kind = kFluidReal;
+    PropertyTables.MartinHouDataSlots.fill(nullptr);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    MartinHouTest::TearDown();
+  }
+  static std::string Fixture(const char* name) {
+    std::ifstream in(fs::path(KYV_TEST_FIXTURES) / "martinhou" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  // The first `n` lines of a text.
+  static std::string Lines(const std::string& text, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) at = text.find('\n', at) + 1;
+    return text.substr(0, at);
+  }
+  static std::unique_ptr<TMartinHouFluid> Make(int32_t index) {
+    return std::unique_ptr<TMartinHouFluid>(
+        static_cast<TMartinHouFluid*>(index == kIndex ? MakeUserMartinHouFluid(index)
+                                                      : MakeMartinHouFluid(index)));
+  }
+  static Extended Value(TMartinHouFluid& f, int32_t c1, Extended v1, int32_t c2, Extended v2,
+                        int32_t out) {
+    f.InputCount = 2;
+    f.InputCodes = {c1, c2, 0};
+    TPropertyInputs in{v1, v2, 0};
+    SubstanceContext.MartinHouLastFluid = 0;
+    switch (out) {
+      case kMhT: return f.Temperature(in);
+      case kMhP: return f.Pressure(in);
+      case kMhH: return f.Enthalpy(in);
+      default: return f.Entropy(in);
+    }
+  }
+  fs::path dir_;
+  std::string path_;
+};
+
+// R134a written out with a remark after every number answers exactly as
+// the built-in type does; a second object reads no file.
+TEST_F(MartinHouFileTest, PlainLayoutGivesTheBuiltInFluid) {
+  Write(Fixture("MYR134A.MHE"));
+  auto user = Make(kIndex);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(static_cast<double>(user->MolarMass()), 102.03);
+  EXPECT_FALSE(user->GlideFlag);
+  auto builtIn = Make(kR134a);
+  const struct {
+    int32_t C1;
+    Extended V1;
+    int32_t C2;
+    Extended V2;
+    int32_t Out;
+  } calls[] = {{kMhT, 40, kMhX, 0.3L, kMhH}, {kMhT, 150, kMhP, 100, kMhS}, {kMhP, 50, kMhH, 120, kMhT}};
+  for (const auto& c : calls) {
+    EXPECT_EQ(Value(*builtIn, c.C1, c.V1, c.C2, c.V2, c.Out), Value(*user, c.C1, c.V1, c.C2, c.V2, c.Out));
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+  }
+  auto second = Make(kIndex);
+  EXPECT_EQ(SubstanceContext.MartinHouFileOpens, 1);
+  EXPECT_EQ(second->Coefficients, user->Coefficients);
+  // Registered anew (the file loaded again), the fluid is read again.
+  PropertyTables.MartinHouDataSlots[kIndex] = nullptr;
+  Make(kIndex);
+  EXPECT_EQ(SubstanceContext.MartinHouFileOpens, 2);
+}
+
+TEST_F(MartinHouFileTest, BlendLayoutHasTwoCurves) {
+  Write(Fixture("MYBLEND.MHE"));
+  auto blend = Make(kIndex);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_TRUE(blend->GlideFlag);
+  EXPECT_EQ(blend->Coefficients->Values[45], 1.0);
+  EXPECT_EQ(blend->Coefficients->Values[0], 100.0);
+  EXPECT_EQ(blend->Coefficients->Values[57], 80.0);  // H1
+  // (T, x = 1) lies on the dew curve, (T, x = 0) on the bubble curve.
+  const Extended bubble = Value(*blend, kMhT, 40, kMhX, 0, kMhP);
+  const Extended dew = Value(*blend, kMhT, 40, kMhX, 1, kMhP);
+  EXPECT_TRUE(Near(0.95L * bubble, dew, 1e-9L));
+}
+
+TEST_F(MartinHouFileTest, ReadErrors) {
+  const std::string plain = Fixture("MYR134A.MHE");
+  const std::string blend = Fixture("MYBLEND.MHE");
+  std::string tooMany = blend;
+  tooMany.replace(tooMany.find("6  latent-heat values"), 1, "12");
+  const struct {
+    std::string Text;
+    std::string Line;
+  } cases[] = {{Lines(plain, 60), "60"},
+               {Lines(plain, 73), "73"},
+               {tooMany, "48"},
+               {Lines(plain, 20) + "x\n" + plain.substr(Lines(plain, 21).size()), "21"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    ResetSubstanceContext();
+    ClearError();
+    Write(c.Text);
+    auto fluid = Make(kIndex);
+    EXPECT_EQ(Err.CalcErrorCode, 336);
+    EXPECT_EQ(Err.MessageArgs[1], c.Line);
+    EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kIndex], nullptr);
+  }
+  // A complete file without a line break after its last value reads.
+  ResetSubstanceContext();
+  ClearError();
+  Write(plain.substr(0, plain.size() - 1));
+  Make(kIndex);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+// After a failed read every operation gives the read error again, and the
+// next object reads the file anew.
+TEST_F(MartinHouFileTest, FailedReadIsNeverUsed) {
+  auto missing = Make(kIndex);
+  EXPECT_EQ(Err.CalcErrorCode, 355);
+  EXPECT_EQ(Err.MessageArgs[1], path_);
+  ClearError();
+  TPropertyInputs in{40, 0, 0};
+  missing->InputCount = 2;
+  missing->InputCodes = {kMhT, kMhX, 0};
+  EXPECT_EQ(missing->Enthalpy(in), -999);
+  EXPECT_EQ(Err.CalcErrorCode, 355);
+  ClearError();
+  Write(Fixture("MYR134A.MHE"));
+  auto fluid = Make(kIndex);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_TRUE(Near(23.66715L, Value(*fluid, kMhT, 40, kMhX, 0, kMhH), 1e-6L));
+  in = {80, 0, 0};
+  fluid->InputCount = 1;
+  fluid->InputCodes = {kMhT, 0, 0};
+  fluid->SurfaceTension(in);
+  EXPECT_EQ(Err.CalcErrorCode, 215);
+}
+
+}  // namespace
+}  // namespace kyv
