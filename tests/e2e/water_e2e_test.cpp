@@ -44,6 +44,9 @@ TEST_F(WaterSolve, SaturatedAndSuperheatedValues) {
   ExpectRows("$UNITS SI K kPa MASS", {{"sigma = SurfaceTension(Water, T=300)", 0.0716839L, 1e-6L},
                                       {"f1 = Fugacity(Steam, T=500, P=100)", 99.6265625L, 1e-8L},
                                       {"f2 = Fugacity(Water, T=500, P=100)", 99.6265625L, 1e-8L}});
+  // The same state read in C: fugacity needs the absolute temperature.
+  ExpectRows("$UNITS SI C kPa MASS", {{"f3 = Fugacity(Steam, T=226.85, P=100)", 99.6265625L, 1e-8L},
+                                      {"f4 = Fugacity(Water, T=226.85, P=100)", 99.6265625L, 1e-8L}});
 }
 
 // Every supported pair, in both orders, gives back the T and P of its state.

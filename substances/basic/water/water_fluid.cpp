@@ -612,9 +612,13 @@ Extended TWaterFluid::Fugacity(TPropertyInputs& in) {
   EnglishToUserUnits(2, pref, kMolarMass);
   SolveWaterState(false, 2, 3, cT, cP, s[0], pref);
   if (Err.CalcErrorCode > 0) return kNotAvailable;
-  const Extended t = s[0], h2 = s[2], s2 = s[4];
+  const Extended h2 = s[2], s2 = s[4];
   Extended r = 0.11022424511545294L;
   EnglishToUserUnits(5, r, kMolarMass);
+  // h/T needs the absolute temperature, whatever scale the user reads.
+  Extended t = s[0];
+  UserToEnglishUnits(-1, t, kMolarMass);
+  t = UnitSystem.English ? t + 459.67L : (t - 32) / 1.8L + 273.15L;
   return pref * std::exp(((h1 - h2) / t - (s1 - s2)) / r);
 }
 
