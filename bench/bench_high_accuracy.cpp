@@ -8,7 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+#include "core/errors.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "substances/realfluids/highaccuracy/iapws95.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ struct GridPoint {
 const std::vector<GridPoint>& Grid() {
   static const std::vector<GridPoint> grid = [] {
     std::vector<GridPoint> g;
-    const THelmholtzModel& f = SteamIAPWSModel();
+    static TSteamIAPWS f;
     for (int i = 0; i < 100; ++i) {
       const long double T = 280.0L + 720.0L * i / 99;
       for (int j = 0; j < 100; ++j) {
@@ -30,9 +33,10 @@ const std::vector<GridPoint>& Grid() {
         if (T < iapws95::kTc && std::fabs(P - IAPWS95SatPressure(T)) < 0.01L * P) continue;
         const bool liquid = T < iapws95::kTc && P > IAPWS95SatPressure(T);
         THelmholtzState st;
+        Err.CalcErrorCode = 0;
         const long double vs = liquid ? 1.0L / IAPWS95SatLiquidDensity(T) : f.R() * T / P;
         const long double delta = DensityFromTP(f, T, P, vs, st);
-        if (st.ErrorCode == 0 && st.DensitySteps < 50) g.push_back({T, P, delta * iapws95::kRhoc});
+        if (Err.CalcErrorCode == 0 && st.DensitySteps < 50) g.push_back({T, P, delta * iapws95::kRhoc});
       }
     }
     return g;
@@ -42,7 +46,7 @@ const std::vector<GridPoint>& Grid() {
 
 void BM_StateFromTV(benchmark::State& state) {
   const auto& g = Grid();
-  const THelmholtzModel& f = SteamIAPWSModel();
+  static TSteamIAPWS f;
   size_t k = 0;
   THelmholtzState st;
   for (auto _ : state) {
@@ -55,7 +59,7 @@ BENCHMARK(BM_StateFromTV);
 
 void BM_DensityFromTP(benchmark::State& state) {
   const auto& g = Grid();
-  const THelmholtzModel& f = SteamIAPWSModel();
+  static TSteamIAPWS f;
   size_t k = 0;
   THelmholtzState st;
   for (auto _ : state) {
@@ -69,12 +73,12 @@ BENCHMARK(BM_DensityFromTP);
 
 void BM_SolveTP(benchmark::State& state) {
   const auto& g = Grid();
-  const THelmholtzModel& f = SteamIAPWSModel();
+  static TSteamIAPWS f;
   size_t k = 0;
   THelmholtzState st;
   for (auto _ : state) {
     const GridPoint& p = g[k++ % g.size()];
-    SolveHighAccuracyTP(f, iapws95::kPc, p.T, p.P, st);
+    SolveHighAccuracyTP(f, p.T, p.P, st);
     benchmark::DoNotOptimize(st.h);
   }
 }
