@@ -298,11 +298,18 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     StateFromTV(f, delta, tau, st);
     return y == cS ? st.s - given : given - Field(st, y);
   };
-  const auto guard = [](Extended& z, Extended prev, int, Extended&) {
+  // Below the fluid's lowest temperature the ancillaries are extrapolated
+  // and the energies of the dome meet the given value again (water near
+  // 130 K): trials stay above it, and a state outside the range is no answer.
+  const Extended tauMax = f.CritTemperature / f.MinTemperature;
+  const auto guard = [tauMax](Extended& z, Extended prev, int, Extended&) {
     if (z < 0) z = prev / 2;
+    if (z > tauMax) z = (prev + tauMax) / 2;
   };
   const TSearch s = RunSearch(1.4L, 1.05L * 1.4L, true, r, guard);
-  if (Err.CalcErrorCode > 0 || s.Steps > 50) Err.CalcErrorCode = kErrInconsistent;
+  if (Err.CalcErrorCode > 0 || s.Steps > 50 || st.T < f.MinTemperature ||
+      st.T > f.MaxTemperature)
+    Err.CalcErrorCode = kErrInconsistent;
   st.x = QualityOfTV(f, st.T, v);
 }
 
@@ -320,7 +327,11 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
     if (z < 0) z = prev / 2;
   };
   const TSearch search = RunSearch(v0, 1.05L * v0, false, r, guard);
-  if (Err.CalcErrorCode > 0 || search.Steps > 50) Err.CalcErrorCode = kErrInconsistent;
+  // The volume search can settle on a state far outside the equation's
+  // range (a liquid's h and s met again near 40 K): that is no answer.
+  if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
+      st.T > f.MaxTemperature)
+    Err.CalcErrorCode = kErrInconsistent;
 }
 
 // (h, x), (u, x), (s, x), (v, x): a search on T along the saturation line.
@@ -514,6 +525,10 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
     Field(st, code2) = perMass(code2, value2);
     RunPair(f, code1, code2, st, molar);
   }
+  // A search that wandered where the ancillaries overflow has no answer.
+  if (Err.CalcErrorCode <= 0)
+    for (int c = cT; c <= cX; ++c)
+      if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrNoConvergence;
   if (Err.CalcErrorCode > 0) {
     last.fill(999);
     return;
