@@ -112,6 +112,11 @@ class THighAccuracyFluid : public TSubstance {
   Extended Get(int32_t code, TPropertyInputs& in);
   // The output code of a derived property: never one of the inputs.
   int32_t DerivedOutputCode() const { return (InputCodes[0] == 4 || InputCodes[1] == 4) ? 3 : 4; }
+  // Solves the inputs with the check-only flag cleared; false on an error.
+  bool SolveInputs(TPropertyInputs& in);
+  // Property `code` (3 h, 4 u, 6 v) through the getter at the given pair,
+  // with the quality of that state in x.
+  Extended GetAt(int32_t code, int32_t code1, Extended v1, int32_t code2, Extended v2, Extended& x);
 };
 
 // Sharpens an ancillary saturated density rho0 (kg/m3) at T (K) so that the

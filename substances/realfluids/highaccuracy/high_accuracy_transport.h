@@ -11,6 +11,12 @@ namespace kyv {
 bool GetTransportState(THighAccuracyFluid& f, const char* name, TPropertyInputs& in, Extended& T,
                        Extended& rho, Extended& P);
 
+// The dense-gas excess of the generic correlations at the reduced density
+// rhor = vc/v over a dilute value in Pa s or W/(m K); 140 above rhor 2.6
+// (viscosity), 141 above 2.8 (conductivity).
+Extended DenseGasViscosity(THighAccuracyFluid& f, Extended eta0, Extended rhor);
+Extended DenseGasConductivity(THighAccuracyFluid& f, Extended lambda0, Extended rhor);
+
 // Helium's liquid conductivity (W/(m K)) from its table, 2.2 K to 5.1 K.
 Extended HeliumLiquidConductivity(Extended T);
 

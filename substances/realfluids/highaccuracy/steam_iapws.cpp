@@ -114,10 +114,9 @@ Extended TSteamIAPWS::SpecHeat(TPropertyInputs& in) {
 
 Extended TSteamIAPWS::Cv(TPropertyInputs& in) {
   LastCv = -999;
-  const int32_t pending = Err.CalcErrorCode;
   SpecHeat(in);
   // A two-phase refusal names the function the user called.
-  if (Err.CalcErrorCode == kErrTwoPhase && pending != kErrTwoPhase) Err.MessageArgs[0] = "Cv";
+  Err.MessageArgs[0] = "Cv";
   return LastCv;
 }
 
@@ -191,6 +190,7 @@ Extended TSteamIAPWS::SurfaceTension(TPropertyInputs& in) {
     SetError(kErrWrongArguments, "SurfaceTension");
     return -999;
   }
+  if (CheckOnly) return -999;
   Extended T = in[0];
   UserToSIUnits(1, T);
   if (T < MinTemperature || T > CritTemperature) {
