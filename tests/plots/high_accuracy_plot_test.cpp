@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/substance_types.h"
+#include "compiler/substance_factory.h"
 #include "core/errors.h"
 #include "core/property_tables.h"
 #include "core/property_units.h"
@@ -14,6 +15,7 @@
 #include "plots/property_plot_driver.h"
 #include "substances/realfluids/highaccuracy/iapws95.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "support/fake_user_interface.h"
 
 namespace kyv {
 namespace {
@@ -145,6 +147,25 @@ TEST_F(HighAccuracyPlotTest, LinesOfThePhAndHsPlots) {
   EXPECT_EQ(lines[2].Kind, 63);
   ASSERT_EQ(lines[2].X.size(), 30u);
   EXPECT_GT(lines[2].X.front(), lines[2].X.back());
+}
+
+// Escape during a plot leaves the remaining points out and 58 pending.
+TEST_F(HighAccuracyPlotTest, EscapeStopsTheCurve) {
+  SubstancePtr steam = CreateFluidObject(kSteam);
+  ASSERT_TRUE(steam);
+  struct TClock : testing::FakeUserInterface {
+    uint32_t TickCount() override { return now += 300; }
+  } ui;
+  ui.keys = {platform::PolledKey::Other, platform::PolledKey::Escape};
+  TPlotValueList values{};
+  values[1] = 1000;
+  int32_t which = 1, points = 0;
+  std::vector<Extended> x, y;
+  steam->PlotCurve(13, which, values, points, x, y);
+  EXPECT_EQ(points, 1);
+  EXPECT_EQ(x.size(), 1u);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  Err.CancelRequested = false;
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ class TPlotter {
   // One state solve in the user's units; true when it succeeded.
   bool Solve(int c1, Extended v1, int c2, Extended v2) {
     CheckUserBreak();
+    // After Escape the remaining points are left out and the cancel stays.
+    if (Err.CancelRequested) {
+      Err.CalcErrorCode = kErrCancelled;
+      return false;
+    }
     Err.CalcErrorCode = 0;
     int out = 1;
     while (out == c1 || out == c2) ++out;
