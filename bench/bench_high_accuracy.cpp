@@ -197,3 +197,52 @@ void BM_DefaultTsPlot(benchmark::State& state) {
 BENCHMARK(BM_DefaultTsPlot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The two Helmholtz parts alone: every derivative, and d/ddelta only (the
+// density search's need).
+void BM_ResidualAll(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(IAPWS95Residual(iapws95::kTc / p.T, p.rho / iapws95::kRhoc, TPhiSelect::All()));
+  }
+}
+BENCHMARK(BM_ResidualAll);
+
+void BM_ResidualDelta(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  TPhiSelect sel;
+  sel.D = true;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(IAPWS95Residual(iapws95::kTc / p.T, p.rho / iapws95::kRhoc, sel));
+  }
+}
+BENCHMARK(BM_ResidualDelta);
+
+void BM_IdealAll(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(IAPWS95Ideal(iapws95::kTc / p.T, p.rho / iapws95::kRhoc, TPhiSelect::All()));
+  }
+}
+BENCHMARK(BM_IdealAll);
+
+void BM_Ancillaries(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    const Extended T = 273.16L + std::fmod(p.T, 370.0L);
+    benchmark::DoNotOptimize(IAPWS95SatPressure(T) + IAPWS95SatLiquidDensity(T) + IAPWS95SatVaporDensity(T));
+  }
+}
+BENCHMARK(BM_Ancillaries);
+
+}  // namespace
