@@ -9,6 +9,7 @@
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
 
 namespace kyv {
 
@@ -32,6 +33,7 @@ void InstallSubstanceTypes() {
   const int32_t* martinHou = MartinHouFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(martinHou[k], {&MakeMartinHouFluid, &FreeMartinHouFluid});
+  RegisterSubstanceType(kSteamIAPWSFluidNumber, {&MakeSteamIAPWS, &FreeHighAccuracyFluid});
   RegisterUserSubstanceTypes({&MakeUserMartinHouFluid, &FreeMartinHouFluid},
                              {&MakeUserIdealGas, &FreeIdealGas});
 }

@@ -20,6 +20,9 @@ void ResetSubstanceContext() {
   SubstanceContext.MartinHouRootSearches = 0;
   SubstanceContext.MartinHouFileOpens = 0;
   SubstanceContext.HighAccuracyLastState.fill(0);
+  SubstanceContext.HighAccuracyCacheUnits = -1;
+  SubstanceContext.HelmholtzEvaluations = 0;
+  SubstanceContext.HighAccuracyRandom = 0x2545F4914F6CDD1DULL;
 }
 
 }  // namespace kyv
