@@ -19,7 +19,8 @@ bool IsDelimiter(char c) { return In(Chars.DelimiterChars, c); }
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-// Case-insensitive search from `from`.
+}  // namespace
+
 std::size_t FindNoCase(const std::string& text, const std::string& what, std::size_t from) {
   if (what.empty() || text.size() < what.size()) return std::string::npos;
   for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
@@ -30,7 +31,7 @@ std::size_t FindNoCase(const std::string& text, const std::string& what, std::si
   return std::string::npos;
 }
 
-void ReplaceChar(std::string& text, char from, const std::string& to) {
+void ReplaceChars(std::string& text, char from, const std::string& to) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -39,6 +40,8 @@ void ReplaceChar(std::string& text, char from, const std::string& to) {
   }
   text = std::move(out);
 }
+
+namespace {
 
 struct TGreek {
   const char* Name;
@@ -388,13 +391,13 @@ void ItalicizeWords(std::string& text) {
 }
 
 void ConvertARing(std::string& text, TMode mode) {
-  ReplaceChar(text, '\xE5', mode == TMode::Math ? "\\mbox{\\aa}" : "\\aa");
+  ReplaceChars(text, '\xE5', mode == TMode::Math ? "\\mbox{\\aa}" : "\\aa");
 }
 
 namespace {
 void FinishMarks(std::string& text) {
-  ReplaceChar(text, kMarkListSeparator, std::string(1, Chars.ListSeparator));
-  ReplaceChar(text, kMarkInfinity, "\\infty");
+  ReplaceChars(text, kMarkListSeparator, std::string(1, Chars.ListSeparator));
+  ReplaceChars(text, kMarkInfinity, "\\infty");
 }
 }  // namespace
 
@@ -418,7 +421,7 @@ std::string NameToLatex(const std::string& name) {
 
 std::string HeaderToLatex(const std::string& columnName) {
   std::string text = columnName.substr(0, columnName.find('\r'));
-  ReplaceChar(text, '\\', "\\backslash ");
+  ReplaceChars(text, '\\', "\\backslash ");
   text = EscapeSpecialChars(text);
   ConvertAccents(text, " ", TMode::Math);
   ConvertSubscripts(text, TMode::Math);

@@ -36,6 +36,10 @@ const std::string& WordBreakChars();
 const std::string& ExponentBreakChars();
 // The ten digits and the decimal separator.
 bool IsLatexNumberChar(char c);
+// Case-insensitive search from `from`.
+std::size_t FindNoCase(const std::string& text, const std::string& what, std::size_t from);
+// Every `from` replaced by `to`.
+void ReplaceChars(std::string& text, char from, const std::string& to);
 // A name of the Greek table, in any case.
 bool IsGreekName(const std::string& name);
 
