@@ -714,7 +714,12 @@ void TEquationWriter::ConvertEquationLine(std::string line) {
 void TEquationWriter::CloseComment() {
   InComment = false;
   std::string body = Comment.substr(Comment.empty() ? 0 : 1);
-  if (Opt.CommentsSeparate || Trimmed(Equation).empty() || Trimmed(body).empty()) return;
+  // A comment that held only a units annotation leaves nothing to write.
+  if (Trimmed(body).empty()) {
+    Comment.clear();
+    return;
+  }
+  if (Opt.CommentsSeparate || Trimmed(Equation).empty()) return;
   bool bold = false;
   if (!body.empty() && body[0] == '!') {
     body = "\\bf " + body.substr(1);
