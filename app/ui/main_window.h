@@ -97,6 +97,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void LoadLibrary1Click();
   void PrintSetup1Click();
   void Print1Click();
+  void CreateLaTEXreport1Click();
   void InstallPrinting();
   void LoadOneLibraryFile(const std::string& name);
   int32_t CountUnusedVariables();
