@@ -658,7 +658,7 @@ void TMakeLatexDlg::CreateBClick() {
   QApplication::restoreOverrideCursor();
   if (!written) {
     Err.MessageArgs = {ReportFileName, "", "", ""};
-    platform::UI().ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+    ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
     return;
   }
 
@@ -669,7 +669,7 @@ void TMakeLatexDlg::CreateBClick() {
     PdfFileName = pdf.string();
     const std::string compiler = FindProgram(PdfLatexPath);
     if (compiler.empty()) {
-      platform::UI().ShowMessageBox(GetMessageText(kMsgSetupCompiler), 1, true);
+      ShowMessageBox(GetMessageText(kMsgSetupCompiler), 4, true);
       return;
     }
     std::error_code ec;
@@ -691,7 +691,7 @@ void TMakeLatexDlg::CreateBClick() {
                       std::filesystem::last_write_time(pdf, ec) + std::chrono::seconds(2) >= start;
     if (!made) {
       Err.MessageArgs = {PdfFileName, "", "", ""};
-      platform::UI().ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+      ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
     } else {
       if (ShowPDFCB->isChecked())
         QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(PdfFileName)));
