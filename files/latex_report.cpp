@@ -10,6 +10,7 @@
 #include "files/latex_text.h"
 #include "files/print_select.h"
 #include "model/compile_state.h"
+#include "model/solve_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variables.h"
@@ -507,6 +508,19 @@ void TLatexReportWriter::TableSection(const TTableEntry& table, int32_t kind,
           text = v ? FormatVariableValue(v->Format, v->Digits, value)
                    : FormatVariableValue(col.FormatStyle, col.FormatDigits, value);
           latex::ConvertENotation(text, false);
+        }
+        if (kind == tkParametric && !sum && text != " ") {
+          const TVariableRecord* v = variableOf(col);
+          const std::vector<Extended>& runs = Tables.Display(tkParametric).RunUncertainties;
+          if (Solver.UncertaintyShown && !runs.empty() && v && v->MeasuredOrder >= 0 &&
+              v->Uncertainty != EmptyValue) {
+            Extended u = v->Uncertainty;
+            if (v->MeasuredOrder == 0) u = at < runs.size() ? runs[at] : EmptyValue;
+            if (u != EmptyValue) {
+              if (v->Relative) u *= value;
+              text = "${" + text + "\\pm " + FormatVariableValue(v->Format, v->Digits, u) + "}$";
+            }
+          }
         }
         if (kind == tkParametric && !sum) {
           const bool entered = at < col.Entered.size() && col.Entered[at];

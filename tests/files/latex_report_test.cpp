@@ -12,6 +12,7 @@
 #include "compiler/equation_document.h"
 #include "core/builtin_functions.h"
 #include "core/options.h"
+#include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_model.h"
 #include "solver/solver_services.h"
@@ -144,6 +145,18 @@ TEST_F(LatexReportTest, TablesComeInBlocksWithTheirSumRow) {
   Options.TableSumRow = 1;
   text = Report(s);
   EXPECT_EQ(Count(text, "Sum &"), 2u) << text;
+  Options.TableSumRow = 0;
+
+  // Propagated uncertainties of the runs follow their cells.
+  TVariableRecord& x2 = Main().Variable(FindVariableIndex("x2"));
+  x2.MeasuredOrder = 0;
+  x2.Uncertainty = 1;
+  Solver.UncertaintyShown = true;
+  Tables.Display(tkParametric).RunUncertainties = {0.5L, EmptyValue};
+  text = Report(s);
+  EXPECT_NE(text.find("1 & 11 & ${12\\pm 0.5}$ & 13"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 & 21 & 22 & 23"), std::string::npos);
+  Solver.UncertaintyShown = false;
 
   // The Sum row belongs to the Parametric table only.
   Tables.List(tkParametric).clear();

@@ -20,8 +20,11 @@
 #include <sstream>
 
 #include "app/session.h"
+#include "core/app_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/options.h"
+#include "tables/table_model.h"
 #include "model/compile_state.h"
 #include "platform/qt/qt_text.h"
 #include "support/fake_user_interface.h"
@@ -103,6 +106,34 @@ TEST_F(MakeLatexDialogTest, AnUntitledModelProposesTheDefaultNameAndADatedTitle)
   EXPECT_EQ(dialog.EquationsBox->title(), "[X] Equations");
   dialog.EquationsBoxClick();
   EXPECT_EQ(dialog.EquationsBox->title(), "[ ] Equations");
+}
+
+TEST_F(MakeLatexDialogTest, OneTableAndOneSolutionToggleTheirCaptions) {
+  const TOptions saved = Options;
+  Options.ShowLocalValues = 0;
+  Compile.SolutionAvailable = true;
+  auto table = std::make_unique<TTableEntry>();
+  table->Name = "Table 1";
+  TTableEntry* entry = table.get();
+  Tables.List(tkParametric).push_back(std::move(table));
+  TMakeLatexDlg dialog;
+  dialog.FormActivate();
+  EXPECT_EQ(dialog.SolutionBox->title(), "[X] Solution");
+  EXPECT_EQ(dialog.SolutionWindowCount, 1);
+  dialog.SolutionBoxClick();
+  EXPECT_EQ(dialog.SolutionBox->title(), "[ ] Solution");
+  EXPECT_EQ(dialog.SolutionWindowCount, 0);
+  EXPECT_EQ(dialog.ParTableBox->title(), "[X] Parametric Table");
+  dialog.ParTableBoxClick(tkParametric);
+  EXPECT_EQ(dialog.ParTableBox->title(), "[ ] Parametric Table");
+  EXPECT_EQ(OutputChoice(entry).Flag, 0);
+  // Cancel puts back the choice the last report made.
+  dialog.CancelBtnClick();
+  EXPECT_EQ(OutputChoice(entry).Flag, 1);
+  Tables.List(tkParametric).clear();
+  OutputSelection = TOutputSelection{};
+  Compile.SolutionAvailable = false;
+  Options = saved;
 }
 
 TEST_F(MakeLatexDialogTest, SwitchingTheUnitConvertsThePageGeometry) {
@@ -195,6 +226,22 @@ TEST_F(MakeLatexDialogTest, CreateWithoutPdfWritesTheSettingsThatTheNextActivati
   other.FormActivate();
   EXPECT_NE(other.TitleE->text(), "Pump test");
   EXPECT_EQ(other.FontSizeV->value(), 12);
+}
+
+TEST_F(MakeLatexDialogTest, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
+  AppState.FolderWritable = false;
+  TLatexDialogSettings s;
+  s.Report.FontSize = 11;
+  ASSERT_TRUE(SaveLatexSettings(s));
+  const std::string user = folder_.Path("config") + "/kyv/KYV_TEX.ini";
+  EXPECT_TRUE(std::filesystem::exists(user));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("KYV_TEX.ini")));
+  // The user's copy is read before one in the program folder.
+  folder_.Write("KYV_TEX.ini", "1\r\nother\r\n");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(LoadLatexSettings(lines));
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[12], "11 0 1 75");
 }
 
 TEST_F(MakeLatexDialogTest, ShortSettingsLinesTakeTheirDefaults) {
