@@ -93,6 +93,16 @@ std::string GeometryValue(const std::string& text, const std::string& unit, Exte
   return FormatValue(PackDisplayFormat(kStyleAutomatic, 2), value + offset);
 }
 
+// A string value set as text: besides the six specials, "_", "^" and "~"
+// would stop pdflatex there.
+std::string EscapeStringText(const std::string& text) {
+  std::string value = EscapeSpecialChars(text);
+  Replace(value, "_", "\\_");
+  Replace(value, "^", "\\^{}");
+  Replace(value, "~", "\\~{}");
+  return value;
+}
+
 // One entry of a solution table: prefix + name + "=" + value + " \rm" +
 // units + suffix.
 std::string SolutionEntry(const std::string& rawName, const std::string& valueText,
@@ -111,14 +121,7 @@ std::string SolutionEntry(const std::string& rawName, const std::string& valueTe
     Replace(value, " ", "\\ ");
     value = NameToLatex(value);
   } else {
-    value = EscapeSpecialChars(value);
-    if (isString) {
-      // "_", "^" and "~" stop pdflatex in the text of \SC as well.
-      Replace(value, "_", "\\_");
-      Replace(value, "^", "\\^{}");
-      Replace(value, "~", "\\~{}");
-      value = "\\SC{" + value + "}";
-    }
+    value = isString ? "\\SC{" + EscapeStringText(value) + "}" : EscapeSpecialChars(value);
   }
   if (!isString) latex::ConvertENotation(value, true);
   if (color && textColor != 0)
@@ -502,7 +505,7 @@ void TLatexReportWriter::TableSection(const TTableEntry& table, int32_t kind,
         if (value == EmptyValue) {
           text = " ";
         } else if (col.IsString) {
-          text = EscapeSpecialChars(StringVariableText(value));
+          text = EscapeStringText(StringVariableText(value));
         } else {
           const TVariableRecord* v = variableOf(col);
           text = v ? FormatVariableValue(v->Format, v->Digits, value)
