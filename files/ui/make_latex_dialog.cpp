@@ -712,13 +712,15 @@ void TMakeLatexDlg::CreateBClick() {
   accept();
 }
 
-void TMakeLatexDlg::CancelBtnClick() {
+void TMakeLatexDlg::CancelBtnClick() { reject(); }
+
+void TMakeLatexDlg::reject() {
   for (int32_t kind : {int32_t{tkParametric}, int32_t{tkLookup}})
     for (const TableEntryPtr& t : Tables.List(static_cast<TTableKind>(kind)))
       if (t) OutputChoice(t.get()).Flag = OutputChoice(t.get()).Saved;
   for (const auto& p : Plots.PlotList)
     if (p) OutputChoice(p.get()).Flag = OutputChoice(p.get()).Saved;
-  reject();
+  QDialog::reject();
 }
 
 }  // namespace kyv

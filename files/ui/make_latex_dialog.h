@@ -130,6 +130,8 @@ class TMakeLatexDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape and the window's close box cancel as the Cancel button does.
+  void reject() override;
 
  private:
   void ApplySettings(const TLatexDialogSettings& s);

@@ -127,8 +127,14 @@ TEST_F(MakeLatexDialogTest, OneTableAndOneSolutionToggleTheirCaptions) {
   dialog.ParTableBoxClick(tkParametric);
   EXPECT_EQ(dialog.ParTableBox->title(), "[ ] Parametric Table");
   EXPECT_EQ(OutputChoice(entry).Flag, 0);
-  // Cancel puts back the choice the last report made.
+  // Cancel, or Escape, puts back the choice the last report made.
   dialog.CancelBtnClick();
+  EXPECT_EQ(OutputChoice(entry).Flag, 1);
+  dialog.show();
+  dialog.ParTableBoxClick(tkParametric);
+  ASSERT_EQ(OutputChoice(entry).Flag, 0);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(OutputChoice(entry).Flag, 1);
   Tables.List(tkParametric).clear();
   OutputSelection = TOutputSelection{};
