@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QUrl>
+#include <QTimer>
+#include <QListWidget>
+#include <QApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "files/ui/print_select_dialog.h"
 #include "tables/table_model.h"
 #include "model/compile_state.h"
 #include "platform/qt/qt_text.h"
@@ -140,6 +144,37 @@ TEST_F(MakeLatexDialogTest, OneTableAndOneSolutionToggleTheirCaptions) {
   OutputSelection = TOutputSelection{};
   Compile.SolutionAvailable = false;
   Options = saved;
+}
+
+TEST_F(MakeLatexDialogTest, SeveralTablesAreChosenInTheCheckList) {
+  for (int i = 1; i <= 3; ++i) {
+    auto table = std::make_unique<TTableEntry>();
+    table->Name = "Table " + std::to_string(i);
+    Tables.List(tkParametric).push_back(std::move(table));
+  }
+  TMakeLatexDlg dialog;
+  dialog.FormActivate();
+  EXPECT_EQ(dialog.ParTableBox->title(), "[3] Parametric Tables");
+  QString listed;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    TPrintSelectDlg* select = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TPrintSelectDlg*>(w); d && d->isVisible()) select = d;
+    if (!select) return;
+    timer.stop();
+    for (int i = 0; i < select->ListBox->count(); ++i) listed += select->ListBox->item(i)->text() + ";";
+    select->ListBox->item(1)->setCheckState(Qt::Unchecked);
+    select->OKBtn->click();
+  });
+  timer.start();
+  dialog.ParTableBoxClick(tkParametric);
+  EXPECT_EQ(listed, "Table 1;Table 2;Table 3;");
+  EXPECT_EQ(dialog.ParTableBox->title(), "[2] Parametric Tables");
+  EXPECT_EQ(OutputChoice(Tables.List(tkParametric)[1].get()).Flag, 0);
+  Tables.List(tkParametric).clear();
+  OutputSelection = TOutputSelection{};
 }
 
 TEST_F(MakeLatexDialogTest, SwitchingTheUnitConvertsThePageGeometry) {
