@@ -38,6 +38,10 @@ const char kModel[] =
     "    f := x\r\n"
     "  ENDIF\r\n"
     "END\r\n"
+    "MODULE sq(a : b)\r\n"
+    "  b = a^2\r\n"
+    "END\r\n"
+    "CALL sq(3 : z)\r\n"
     "T_1 = 300 \"[K]\"\r\n"
     "h1 = Enthalpy(Air, T=T_1) \"specific enthalpy\"\r\n"
     "n$ = 'pump_1 & #2'\r\n"
@@ -91,6 +95,11 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   Tables.List(tkParametric).clear();
   SetEquationDocument(nullptr);
 
+  std::ifstream written(s.ReportFileName, std::ios::binary);
+  std::stringstream report;
+  report << written.rdbuf();
+  EXPECT_NE(report.str().find("\\subsubsection*{Variables in Module sq:1}"), std::string::npos)
+      << report.str();
   const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
   if (pdflatex.isEmpty()) GTEST_SKIP() << "pdflatex not found: scripts/setup installs TeX Live";
   RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "pump report.tex"},
@@ -104,6 +113,7 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   EXPECT_NE(text.find("Solution"), std::string::npos);
   EXPECT_NE(text.find("2.5"), std::string::npos);
   EXPECT_NE(text.find("Loss 5% at T"), std::string::npos);
+  EXPECT_NE(text.find("Variables in Module sq"), std::string::npos);
 }
 
 }  // namespace
