@@ -17,7 +17,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"LoadLibrary1", true},
       {"LoadTextbook1", true},
       {"MakeMacro1", true},
-      {"CreateLaTEXreport1", false},
+      {"CreateLaTEXreport1", true},
       {"Exit1", true},
       // Edit
       {"Undo1", true},

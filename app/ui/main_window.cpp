@@ -298,7 +298,7 @@ void TKYV_D::BuildMenus() {
   file->addSeparator();
   AddItem(file, "MakeMacro1", "Open or Create Macro File", {}, &TKYV_D::MakeMacro1Click);
   file->addSeparator();
-  AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF Report");
+  AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF Report", {}, &TKYV_D::CreateLaTEXreport1Click);
   file->addSeparator();
   AddItem(file, "Exit1", "E&xit", K("Ctrl+Q"), &TKYV_D::Exit1Click);
 

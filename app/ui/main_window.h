@@ -102,6 +102,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void InstallMacroWindowCommands();
   void PrintSetup1Click();
   void Print1Click();
+  void CreateLaTEXreport1Click();
   void InstallPrinting();
   void LoadOneLibraryFile(const std::string& name);
   int32_t CountUnusedVariables();

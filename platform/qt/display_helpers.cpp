@@ -153,6 +153,33 @@ void ShowAndFocusForm(QWidget* form) {
   form->update();
 }
 
+bool RunExternalProgram(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& folder) {
+  QStringList args;
+  for (const std::string& a : arguments) args << ToQString(a);
+  QProcess process;
+  process.setProgram(ToQString(program));
+  process.setArguments(args);
+  if (!folder.empty()) process.setWorkingDirectory(ToQString(folder));
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start();
+  if (process.waitForStarted(-1)) {
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10))
+      platform::UI().ProcessPendingEvents();
+    return true;
+  }
+  const QFileInfo target(ToQString(program));
+  const bool found = target.exists() || !QStandardPaths::findExecutable(ToQString(program)).isEmpty();
+  if (!found) {
+    ShowRunError(374, program);
+  } else {
+    const int code = target.exists() && !target.isExecutable() ? EACCES : ENOEXEC;
+    ShowRunError(635, std::to_string(code), program);
+  }
+  return false;
+}
+
 bool RunExternalProgram(const std::string& commandLine) {
   const std::string line = CutText(commandLine, 255);
   const QString text = ToQString(line).trimmed();

@@ -43,6 +43,11 @@ void ShowAndFocusForm(QWidget* form);
 // line is split into a program and its arguments without any shell. False,
 // after message 374 or 635, when nothing could be started.
 bool RunExternalProgram(const std::string& commandLine);
+// Starts `program` with its arguments as a list (no shell, standard input
+// closed) in `folder` and waits until it ends; when it cannot be started,
+// shows message 374 or 635 and gives false.
+bool RunExternalProgram(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& folder);
 
 // ---- Colours and fonts ------------------------------------------------------
 

@@ -1,0 +1,120 @@
+// A whole report through pdflatex: a solved model with a Function, a Module,
+// a property call, units, a string, a Parametric table and a plot.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/startup.h"
+#include "compiler/compile_driver.h"
+#include "compiler/equation_document.h"
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "files/latex_report.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "plots/plot_model.h"
+#include "platform/qt/qt_text.h"
+#include "support/fake_user_interface.h"
+#include "support/program_folder.h"
+#include "support/qt_application.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+namespace {
+
+const char kModel[] =
+    "\"!Pump test\"\r\n"
+    "FUNCTION f(x)\r\n"
+    "  IF (x<0) THEN\r\n"
+    "    f := -x\r\n"
+    "  ELSE\r\n"
+    "    f := x\r\n"
+    "  ENDIF\r\n"
+    "END\r\n"
+    "MODULE sq(a : b)\r\n"
+    "  b = a^2\r\n"
+    "END\r\n"
+    "CALL sq(3 : z)\r\n"
+    "T_1 = 300 \"[K]\"\r\n"
+    "h1 = Enthalpy(Air, T=T_1) \"specific enthalpy\"\r\n"
+    "n$ = 'pump_1 & #2'\r\n"
+    "y = f(-2.5)\r\n"
+    "DELTAP = y*2 \"[kPa]\"\r\n";
+
+std::string RunTool(const QString& program, const QStringList& args, const std::string& folder) {
+  QProcess p;
+  p.setWorkingDirectory(ToQString(folder));
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(program, args);
+  p.waitForFinished(120000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST(LatexCompile, ASolvedModelBecomesAPdf) {
+  testing::EnsureQApplication();
+  testing::FakeUserInterface ui;
+  testing::TempProgramFolder folder;
+  AppState.ProgramDir = KYV_PROGRAM_DIR;
+  ASSERT_TRUE(StartupInit());
+  CreateMainProgramUnit();
+  TTextEquationDocument document;
+  SetEquationDocument(&document);
+  document.SetText(kModel);
+  CompileEquations(false, false);
+  ASSERT_LE(Err.CalcErrorCode, 0) << Err.CalcErrorCode << " " << GetMessageText(Err.CalcErrorCode);
+
+  std::vector<int16_t> columns{static_cast<int16_t>(FindVariableIndex("T_1")),
+                               static_cast<int16_t>(FindVariableIndex("y"))};
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "A & B #2", columns));
+  SetmyCell(tkParametric, 0, -1, 1, 1, 1, 300);
+  SetmyCell(tkParametric, 0, -1, 1, 1, 2, 400);
+  auto plot = std::make_unique<TMPR>();
+  plot->Caption = "Loss 5% at T_1";
+  Plots.PlotList.push_back(std::move(plot));
+  LatexPictureHooks.MakePlotJPG = [](int32_t, const std::string& path, int32_t quality, bool) {
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image.save(ToQString(path), "JPG", quality);
+  };
+
+  TLatexReportSettings s;
+  s.ReportFileName = folder.Path("pump report.tex");
+  s.Title = "Pump_1 & 20% #2 {x}";
+  s.SolutionWindowCount = 1;
+  std::vector<std::string> pictures;
+  ASSERT_TRUE(WriteLatexReport(s, kModel, pictures));
+  LatexPictureHooks = TLatexPictureHooks{};
+  Plots.PlotList.clear();
+  Tables.List(tkParametric).clear();
+  SetEquationDocument(nullptr);
+
+  std::ifstream written(s.ReportFileName, std::ios::binary);
+  std::stringstream report;
+  report << written.rdbuf();
+  EXPECT_NE(report.str().find("\\subsubsection*{Variables in Module sq:1}"), std::string::npos)
+      << report.str();
+  const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
+  if (pdflatex.isEmpty()) GTEST_SKIP() << "pdflatex not found: scripts/setup installs TeX Live";
+  RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "pump report.tex"},
+      folder.Dir().string());
+  const std::string pdf = folder.Path("pump report.pdf");
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << std::ifstream(folder.Path("pump report.log")).rdbuf();
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not found: scripts/setup installs poppler-utils";
+  const std::string text = RunTool(pdftotext, {ToQString(pdf), "-"}, folder.Dir().string());
+  EXPECT_NE(text.find("Equations"), std::string::npos) << text;
+  EXPECT_NE(text.find("Solution"), std::string::npos);
+  EXPECT_NE(text.find("2.5"), std::string::npos);
+  EXPECT_NE(text.find("Loss 5% at T"), std::string::npos);
+  EXPECT_NE(text.find("Variables in Module sq"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kyv
