@@ -62,6 +62,15 @@ Qt::BrushStyle FillBrush(int32_t pattern) {
   }
 }
 
+// The rectangle that a 1-pixel outline drawn by drawRect keeps within
+// columns left .. right - 1 and rows top .. bottom - 1, as the stored
+// rectangles mean it.
+QRect OutlineRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  return QRect(left, top, std::max(right - left - 1, 0), std::max(bottom - top - 1, 0));
+}
+
 QColor RGBColor(int32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 }  // namespace
@@ -80,7 +89,7 @@ void DrawPlotSymbol(QPainter& p, int32_t x, int32_t y, int32_t n, const QRect& r
     const int32_t q = r + e;
     switch (kind) {
       case 1: p.drawEllipse(QPoint(x, y + 1), q, q); break;
-      case 2: p.drawRect(QRect(QPoint(x - q, y - q), QPoint(x + q, y + q)).adjusted(0, 0, -1, -1)); break;
+      case 2: p.drawRect(OutlineRect(x - q, y - q, x + q, y + q)); break;
       case 3: p.drawPolygon(QPolygon({QPoint(x, y - q), QPoint(x - q, y + q), QPoint(x + q, y + q)})); break;
       case 4:
         p.drawPolygon(QPolygon({QPoint(x - q, y + q), QPoint(x + q, y - q), QPoint(x + q, y + q), QPoint(x - q, y - q)}));
@@ -106,12 +115,12 @@ void DrawPlotSymbol(QPainter& p, int32_t x, int32_t y, int32_t n, const QRect& r
     QRect bar;
     if (count > 0) {
       const int32_t w = Round(0.75L * (rect.right() - rect.left()) / (2.0L * count));
-      bar = QRect(QPoint(x - w, y), QPoint(x + w, rect.bottom()));
+      bar = OutlineRect(x - w, y, x + w, rect.bottom());
     } else {
-      bar = rect.adjusted(0, 1, 0, -1);
+      bar = OutlineRect(rect.left(), rect.top() + 1, rect.right(), rect.bottom() - 1);
     }
     p.setBrush(QBrush(color, BarBrush(n)));
-    p.drawRect(bar.normalized().adjusted(0, 0, -1, -1));
+    p.drawRect(bar);
   }
   p.restore();
 }
@@ -568,9 +577,10 @@ void TPlotRenderer::DrawObjects(QPainter& p, const TMPR& plot) {
         p.setBrush(QBrush(fill, FillBrush(o.FillPattern)));
         if (o.Transparent) p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
         if (o.Kind == 1) {
-          p.drawRoundedRect(rect.normalized().adjusted(0, 0, -1, -1), o.ArrowSize / 2.0, o.ArrowSize / 2.0);
+          p.drawRoundedRect(OutlineRect(o.Rect.Left, o.Rect.Top, o.Rect.Right, o.Rect.Bottom), o.ArrowSize / 2.0,
+                            o.ArrowSize / 2.0);
         } else {
-          p.drawEllipse(rect.normalized().adjusted(0, 0, -1, -1));
+          p.drawEllipse(OutlineRect(o.Rect.Left, o.Rect.Top, o.Rect.Right, o.Rect.Bottom));
         }
         break;
       default:
