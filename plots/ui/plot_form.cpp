@@ -113,6 +113,10 @@ void TPlotForm::RebuildTabs(int32_t current) {
   while (PlotTabControl->count() > 0) PlotTabControl->removeTab(0);
   for (const auto& plot : Plots.PlotList) PlotTabControl->addTab(ToQString(plot->Title));
   const int count = PlotTabControl->count();
+  // Tabs added while the window is hidden leave the row at the height it
+  // had without tabs: the layout is asked again.
+  PlotTabControl->updateGeometry();
+  if (widget() && widget()->layout()) widget()->layout()->invalidate();
   if (count > 0) PlotTabControl->setCurrentIndex(std::clamp(current, 0, count - 1));
   rebuilding_ = false;
   if (count == 0) {
@@ -201,6 +205,8 @@ void TPlotForm::DrawPlot(QPainter& painter, const TPlotPaintFlags& flags) {
 
 void TPlotForm::showEvent(QShowEvent* event) {
   TGForm::showEvent(event);
+  PlotTabControl->updateGeometry();
+  if (widget() && widget()->layout()) widget()->layout()->activate();
   const int32_t count = static_cast<int32_t>(Plots.PlotList.size());
   if (count == 0) return;
   Working.Plot.Descriptor.HorzResolution = Working.Plot.Descriptor.VertResolution = 96;
