@@ -404,6 +404,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
 }
 
 void WritePlots(TByteWriter& w, bool olderLayout) {
+  if (StorePlotWorkingCopy) StorePlotWorkingCopy();
   w.I16(static_cast<int16_t>(Plots.PlotList.size()));
   for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout);
 }

@@ -8,6 +8,7 @@
 namespace kyv {
 
 TPlotState Plots;
+void (*StorePlotWorkingCopy)() = nullptr;
 Extended PlotScale = 1.0L;
 
 void DisposePlots() {

@@ -209,6 +209,10 @@ struct TPlotState {
 
 extern TPlotState Plots;
 
+// The plot window stores its working copy into PlotList through this before
+// anyone reads the records (the window installs it).
+extern void (*StorePlotWorkingCopy)();
+
 // Drawn dimensions are multiplied by this: 1 on the screen.
 extern Extended PlotScale;
 

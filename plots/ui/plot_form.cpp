@@ -243,7 +243,13 @@ TPlotForm* InstallPlotWindow(QMdiArea* area) {
   form->hide();
   WindowSlots[wsPlot] = form;
   ThePlotForm = form;
-  QObject::connect(form, &QObject::destroyed, [] { ThePlotForm = nullptr; });
+  StorePlotWorkingCopy = [] {
+    if (ThePlotForm) ThePlotForm->MPRFreshen(ThePlotForm->Working.WorkingPlotNumber);
+  };
+  QObject::connect(form, &QObject::destroyed, [] {
+    ThePlotForm = nullptr;
+    StorePlotWorkingCopy = nullptr;
+  });
   return form;
 }
 

@@ -83,6 +83,13 @@ void DrawPlotSymbol(QPainter& p, int32_t x, int32_t y, int32_t n, const QRect& r
   const int32_t P = Round(scale);
   p.save();
   p.setPen(QPen(color, std::max<int32_t>(1, static_cast<int32_t>(std::trunc(scale)) - 1)));
+  // Shapes of up to four corners, kept on the stack: nothing allocated per point.
+  auto Polygon = [&p](std::initializer_list<QPoint> corners) {
+    QPoint points[4];
+    int n = 0;
+    for (const QPoint& c : corners) points[n++] = c;
+    p.drawPolygon(points, n);
+  };
   auto shape = [&](int kind, int32_t e, const QColor& line, const QBrush& fill) {
     p.setPen(QPen(line, p.pen().widthF()));
     p.setBrush(fill);
@@ -90,15 +97,15 @@ void DrawPlotSymbol(QPainter& p, int32_t x, int32_t y, int32_t n, const QRect& r
     switch (kind) {
       case 1: p.drawEllipse(QPoint(x, y + 1), q, q); break;
       case 2: p.drawRect(OutlineRect(x - q, y - q, x + q, y + q)); break;
-      case 3: p.drawPolygon(QPolygon({QPoint(x, y - q), QPoint(x - q, y + q), QPoint(x + q, y + q)})); break;
+      case 3: Polygon({QPoint(x, y - q), QPoint(x - q, y + q), QPoint(x + q, y + q)}); break;
       case 4:
-        p.drawPolygon(QPolygon({QPoint(x - q, y + q), QPoint(x + q, y - q), QPoint(x + q, y + q), QPoint(x - q, y - q)}));
+        Polygon({QPoint(x - q, y + q), QPoint(x + q, y - q), QPoint(x + q, y + q), QPoint(x - q, y - q)});
         break;
-      case 5: p.drawPolygon(QPolygon({QPoint(x, y + q), QPoint(x - q, y - q), QPoint(x + q, y - q)})); break;
+      case 5: Polygon({QPoint(x, y + q), QPoint(x - q, y - q), QPoint(x + q, y - q)}); break;
       case 6:
-        p.drawPolygon(QPolygon({QPoint(x - q, y - q), QPoint(x + q, y + q), QPoint(x - q, y + q), QPoint(x + q, y - q)}));
+        Polygon({QPoint(x - q, y - q), QPoint(x + q, y + q), QPoint(x - q, y + q), QPoint(x + q, y - q)});
         break;
-      case 7: p.drawPolygon(QPolygon({QPoint(x, y + q), QPoint(x - q, y), QPoint(x, y - q), QPoint(x + q, y)})); break;
+      case 7: Polygon({QPoint(x, y + q), QPoint(x - q, y), QPoint(x, y - q), QPoint(x + q, y)}); break;
     }
   };
   if (n <= 7) {
