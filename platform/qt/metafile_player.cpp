@@ -848,10 +848,12 @@ void DrawMetafile(QPainter& painter, std::string_view bytes, const QRectF& targe
   painter.restore();
 }
 
-std::string BitmapEmf(const QImage& source) {
+std::string BitmapEmf(const QImage& source, QSize frame) {
   const QImage image = source.convertToFormat(QImage::Format_RGB888);
   const int w = std::max(1, image.width());
   const int h = std::max(1, image.height());
+  const int fw = frame.isEmpty() ? w : frame.width();
+  const int fh = frame.isEmpty() ? h : frame.height();
   const uint32_t row = static_cast<uint32_t>(((w * 24 + 31) / 32) * 4);
   const uint32_t bitsSize = row * static_cast<uint32_t>(h);
   constexpr uint32_t kInfoSize = 40;
@@ -865,8 +867,8 @@ std::string BitmapEmf(const QImage& source) {
   // The header: bounds in pixels of a 96-per-inch reference device, frame in 0.01 mm.
   Put32(s, 1);
   Put32(s, static_cast<uint32_t>(kEmfMinHeader));
-  for (int32_t v : {0, 0, w - 1, h - 1}) Put32(s, static_cast<uint32_t>(v));
-  for (long v : {0L, 0L, std::lround(w * 2540.0 / 96), std::lround(h * 2540.0 / 96)})
+  for (int32_t v : {0, 0, fw - 1, fh - 1}) Put32(s, static_cast<uint32_t>(v));
+  for (long v : {0L, 0L, std::lround(fw * 2540.0 / 96), std::lround(fh * 2540.0 / 96)})
     Put32(s, static_cast<uint32_t>(v));
   Put32(s, kEmfSignature);
   Put32(s, 0x10000);
@@ -884,7 +886,7 @@ std::string BitmapEmf(const QImage& source) {
 
   Put32(s, 81);       // STRETCHDIBITS
   Put32(s, stretchSize);
-  for (int32_t v : {0, 0, w - 1, h - 1}) Put32(s, static_cast<uint32_t>(v));
+  for (int32_t v : {0, 0, fw - 1, fh - 1}) Put32(s, static_cast<uint32_t>(v));
   for (int32_t v : {0, 0, 0, 0, w, h}) Put32(s, static_cast<uint32_t>(v));
   Put32(s, kStretchFixed);
   Put32(s, kInfoSize);
@@ -892,8 +894,8 @@ std::string BitmapEmf(const QImage& source) {
   Put32(s, bitsSize);
   Put32(s, 0);           // DIB_RGB_COLORS
   Put32(s, 0x00CC0020);  // SRCCOPY
-  Put32(s, static_cast<uint32_t>(w));
-  Put32(s, static_cast<uint32_t>(h));
+  Put32(s, static_cast<uint32_t>(fw));
+  Put32(s, static_cast<uint32_t>(fh));
   Put32(s, kInfoSize);
   Put32(s, static_cast<uint32_t>(w));
   Put32(s, static_cast<uint32_t>(h));  // bottom-up rows

@@ -34,7 +34,8 @@ bool PlayMetafile(QPainter& painter, std::string_view bytes, const QRectF& targe
 // Plays the picture, or draws the framed grey box of a bad one.
 void DrawMetafile(QPainter& painter, std::string_view bytes, const QRectF& target);
 
-// A minimal EMF holding one 24-bit bitmap at one image pixel per screen pixel.
-std::string BitmapEmf(const QImage& image);
+// A minimal EMF holding one 24-bit bitmap, framed at `frame` screen pixels
+// (the image's own size when empty).
+std::string BitmapEmf(const QImage& image, QSize frame = {});
 
 }  // namespace kyv
