@@ -445,6 +445,9 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
     }
     extent |= QRect(QPoint(item.Rect.Left, item.Rect.Top), QPoint(item.Rect.Right, item.Rect.Bottom));
   }
+  for (const TDrawingObject& o : Diagram.Objects)
+    if (o.Window == WindowNumber)
+      extent |= QRect(QPoint(o.Rect.Left, o.Rect.Top), QPoint(o.Rect.Right, o.Rect.Bottom)).normalized();
   const bool calc = WindowNumber == 0 && Diagram.CalcButton.Visible && !Diagram.DiagramEmpty;
   const QRect calcRect(QPoint(Diagram.CalcButton.Left, Diagram.CalcButton.Top), CalcButton->sizeHint());
   if (calc) extent |= calcRect;
@@ -461,6 +464,22 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
   };
 
   canvas.save();
+  // Objects first, each at its page place; the list keeps its screen places.
+  TObjectPaintContext objects;
+  objects.DrawScale = scale;
+  objects.Printing = true;
+  objects.Colour = page.Colour;
+  const auto trunc = [&](int32_t x, int32_t y) {
+    return QPoint(static_cast<int32_t>(x * scale) + x0, static_cast<int32_t>((y - extent.top()) * scale) + top);
+  };
+  for (const TDrawingObject& o : Diagram.Objects) {
+    if (o.Window != WindowNumber) continue;
+    TDrawingObject placed = o;
+    const QPoint a = trunc(o.Rect.Left, o.Rect.Top), b = trunc(o.Rect.Right, o.Rect.Bottom);
+    placed.Rect = {static_cast<int16_t>(a.x()), static_cast<int16_t>(a.y()), static_cast<int16_t>(b.x()),
+                   static_cast<int16_t>(b.y())};
+    DrawDrawingObject(canvas, placed, objects);
+  }
   const TLayoutContext print{screen.GreekNames, screen.SolutionCurrent, true, scale};
   for (const TDiagramTextItem& item : Diagram.TextItems) {
     if (item.Window != WindowNumber || item.Pending) continue;
@@ -651,11 +670,12 @@ void TDiagramForm::MoveTo(QPoint content, Qt::KeyboardModifiers modifiers) {
   }
   if (!EditMode() || !(draggingText_ || draggingObject_) || Clock() - mouseDownTick_ <= kDragDelayMs) return;
   const QPoint d = content - lastPoint_;
-  if (d.isNull()) return;
   const auto window = static_cast<int16_t>(WindowNumber);
   const bool one = draggingObject_ && SelectedObjectCount(Diagram, window) == 1 && Anchor.Kind == 2 &&
                    Anchor.Index == hit_.Index && hit_.Index >= 0 &&
                    hit_.Index < static_cast<int32_t>(Diagram.Objects.size());
+  // A grip follows the pointer itself, so Shift pressed at a standstill still counts.
+  if (d.isNull() && !one) return;
   if (one) {
     const bool shift = modifiers & Qt::ShiftModifier;
     DragHitObject(Diagram.Objects[static_cast<std::size_t>(hit_.Index)], hit_.Kind,
