@@ -181,49 +181,6 @@ TPlotTextItem DecodePlotTextItem(const uint8_t* p) {
   return t;
 }
 
-void EncodeDrawingObject(const TDrawingObject& o, uint8_t* p) {
-  std::memset(p, 0, kDrawingObjectSize);
-  p[0] = o.Kind;
-  PutI16(p + 1, o.LineType), PutI16(p + 3, o.OldPenColor);
-  PutRect(p + 5, o.Rect);
-  PutI32(p + 13, o.PenColor), PutI32(p + 17, o.FillColor);
-  PutBytes(p + 21, o.Reserved21);
-  p[53] = o.ArrowType, p[54] = o.Selected, p[55] = o.Locked, p[56] = o.SingleArrow;
-  PutI16(p + 57, o.WindowNumber), PutI16(p + 59, o.ArrowSize);
-  PutI16s(p + 61, o.DiagramValues);
-  PutI16(p + 65, o.FillPattern);
-  PutRect(p + 67, o.SavedRect);
-  p[75] = o.Byte75, p[76] = o.Byte76, p[77] = o.Transparent;
-  PutBytes(p + 78, o.Reserved78);
-  for (int i = 0; i < 3; ++i) PutSingle(p + 83 + 4 * i, o.Singles[i]);
-  PutSingle(p + 95, o.Single95);
-  // 99, the Diagram's rich-text control, is never stored.
-  PutI32(p + 103, o.Int103);
-  const bool picture = o.Kind == 3 && o.Picture;
-  PutI32(p + 107, picture ? static_cast<int32_t>(o.Picture->size()) : 0);
-  PutFlag(p + 111, picture);
-}
-
-TDrawingObject DecodeDrawingObject(const uint8_t* p) {
-  TDrawingObject o;
-  o.Kind = p[0];
-  o.LineType = GetI16(p + 1), o.OldPenColor = GetI16(p + 3);
-  o.Rect = GetRect(p + 5);
-  o.PenColor = GetI32(p + 13), o.FillColor = GetI32(p + 17);
-  GetBytes(p + 21, o.Reserved21);
-  o.ArrowType = p[53], o.Selected = p[54], o.Locked = p[55], o.SingleArrow = p[56];
-  o.WindowNumber = GetI16(p + 57), o.ArrowSize = GetI16(p + 59);
-  GetI16s(p + 61, o.DiagramValues);
-  o.FillPattern = GetI16(p + 65);
-  o.SavedRect = GetRect(p + 67);
-  o.Byte75 = p[75], o.Byte76 = p[76], o.Transparent = p[77];
-  GetBytes(p + 78, o.Reserved78);
-  for (int i = 0; i < 3; ++i) o.Singles[i] = GetSingle(p + 83 + 4 * i);
-  o.Single95 = GetSingle(p + 95);
-  o.Int103 = GetI32(p + 103);
-  return o;
-}
-
 void EncodePlotDescriptor(const TPlotDescriptor& d, bool hasCurves, uint8_t* p) {
   std::memset(p, 0, kPlotDescriptorSize);
   PutRect(p, d.PlotRect);

@@ -9,16 +9,6 @@
 
 namespace kyv {
 
-// Offsets that the section code reads from images before decoding them.
-namespace plot_image {
-inline constexpr int kCurvePoints = 0;
-inline constexpr int kCurveXErrorFlag = 139, kCurveYErrorFlag = 140;
-inline constexpr int kCurveXErrorRef = 141, kCurveYErrorRef = 145;
-inline constexpr int kCurveTableKind = 149;
-inline constexpr int kTextLegendCurve = 101;
-inline constexpr int kObjectKind = 0;
-}  // namespace plot_image
-
 void EncodePlotCurve(const TPlotCurve& c, uint8_t* image);
 // The point count, the value arrays and the source table are left to the
 // caller: the image holds only whether the arrays were there.
@@ -26,9 +16,6 @@ TPlotCurve DecodePlotCurve(const uint8_t* image);
 
 void EncodePlotTextItem(const TPlotTextItem& t, uint8_t* image);
 TPlotTextItem DecodePlotTextItem(const uint8_t* image);
-
-void EncodeDrawingObject(const TDrawingObject& o, uint8_t* image);
-TDrawingObject DecodeDrawingObject(const uint8_t* image);
 
 // hasCurves is the first-curve pointer.
 void EncodePlotDescriptor(const TPlotDescriptor& d, bool hasCurves, uint8_t* image);

@@ -238,11 +238,11 @@ bool ReadObjects(TByteReader& r, TMPR& plot, Extended version, bool current) {
     std::array<uint8_t, kDrawingObjectSize> image{};
     uint8_t* p = image.data();
     if (!ReadRecord(r, p, image.size(), objectSize)) return FailRead();
-    std::shared_ptr<const std::string> picture;
+    std::string picture;
     if (p[kObjectKind] == kPictureObject) {
       const int32_t m = r.I32();
       if (!r.Ok() || m < 0 || static_cast<uint64_t>(m) > r.Remaining()) return FailRead();
-      picture = std::make_shared<const std::string>(r.Raw(m));
+      picture.assign(r.Raw(m));
     }
     if (p[kObjectKind] == 0) {
       if (version < 5.014L) {
@@ -258,9 +258,11 @@ bool ReadObjects(TByteReader& r, TMPR& plot, Extended version, bool current) {
       const float one = 1.0f;
       std::memcpy(p + 95, &one, 4);
     }
-    TDrawingObject object = DecodeDrawingObject(p);
+    TDrawingObject object;
+    ReadDrawingObjectRecord(p, object);
     if (object.LineType == 0) object.LineType = 1;
     object.Picture = std::move(picture);
+    object.PictureSize = static_cast<int32_t>(object.Picture.size());
     plot.Objects.push_back(std::move(object));
   }
   return true;
@@ -383,14 +385,16 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
   RawRecord(w, image.data(), textSize);
   w.I16(static_cast<int16_t>(plot.Objects.size()));
   for (const auto& object : plot.Objects) {
-    std::array<uint8_t, kDrawingObjectSize> record{};
-    EncodeDrawingObject(object, record.data());
+    std::array<uint8_t, kDrawingObjectSize> record = DrawingObjectRecord(object);
+    const bool picture = object.Kind == kPictureObject;
+    // Pointers of the writer mean nothing to a reader: only whether they were set.
+    for (int at : {99, 103}) PutI32At(record.data() + at, 0);
+    PutI32At(record.data() + 107, picture ? static_cast<int32_t>(object.Picture.size()) : 0);
+    PutI32At(record.data() + kObjectPictureRef, picture && !object.Picture.empty() ? 1 : 0);
     RawRecord(w, record.data(), olderLayout ? kOldObjectSize : record.size());
-    if (object.Kind == kPictureObject) {
-      const std::string empty;
-      const std::string& picture = object.Picture ? *object.Picture : empty;
-      w.I32(static_cast<int32_t>(picture.size()));
-      w.Raw(picture);
+    if (picture) {
+      w.I32(static_cast<int32_t>(object.Picture.size()));
+      w.Raw(object.Picture);
     }
   }
   std::array<uint8_t, kPlotDescriptorSize> descriptor{};

@@ -93,7 +93,10 @@ TDrawingObject NewDrawingObject(const std::vector<TDrawingObject>& objects, uint
     if (it->Kind == kind) return *it;
   TDrawingObject object;
   object.Kind = kind;
-  object.ArrowSize = kind == 0 ? 3 : 0;
+  object.LineType = 1;
+  object.SingleArrow = 1;
+  object.Size = kind == okLine ? 3 : 0;
+  object.AspectRatio = 1.0F;
   return object;
 }
 

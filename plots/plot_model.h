@@ -3,7 +3,7 @@
 // Descriptor, curves, text items and drawing objects are stored in the model
 // file as images of fixed layout; the codecs in files/ map these fields to
 // and from those images, so every reserved field is kept here to be written
-// back as it was read.
+// back as it was read. Drawing objects are the Diagram's record.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "core/display_geometry.h"
 #include "core/kyv_types.h"
+#include "diagram/drawing_object.h"
 
 namespace kyv {
 
@@ -23,7 +24,6 @@ inline constexpr int32_t kSurfacePlot = 6;  // x-y-z plot; no curve fit
 // Sizes of the stored plot records in the current layout.
 inline constexpr int32_t kPlotCurveSize = 524;
 inline constexpr int32_t kPlotTextItemSize = 152;
-inline constexpr int32_t kDrawingObjectSize = 115;
 inline constexpr int32_t kPlotDescriptorSize = 418;
 
 // The largest point count a curve record can hold.
@@ -146,34 +146,6 @@ struct TPlotTextItem {
   int16_t LinkedVariable = 0;
   std::array<int32_t, 5> Reserved132{};
   friend bool operator==(const TPlotTextItem&, const TPlotTextItem&) = default;
-};
-
-// Lines, boxes, ellipses and pictures drawn over a plot.
-struct TDrawingObject {
-  uint8_t Kind = 0;  // 0 line, 1 rectangle, 2 ellipse, 3 picture
-  int16_t LineType = 1;
-  int16_t OldPenColor = 0;
-  TSmallRect Rect;  // a line runs from (Left, Top) to (Right, Bottom)
-  int32_t PenColor = 0;
-  int32_t FillColor = 0xFFFFFF;
-  std::array<uint8_t, 32> Reserved21{};
-  uint8_t ArrowType = 0;
-  uint8_t Selected = 0;
-  uint8_t Locked = 0;
-  uint8_t SingleArrow = 1;
-  int16_t WindowNumber = 0;
-  int16_t ArrowSize = 3;  // lines; corner rounding of rectangles
-  std::array<int16_t, 2> DiagramValues{};
-  int16_t FillPattern = 0;
-  TSmallRect SavedRect;
-  uint8_t Byte75 = 0, Byte76 = 0;
-  uint8_t Transparent = 0;
-  std::array<uint8_t, 5> Reserved78{};
-  std::array<float, 3> Singles{};
-  float Single95 = 1.0f;
-  int32_t Int103 = 0;
-  // The stored metafile of a picture, shared with undo copies.
-  std::shared_ptr<const std::string> Picture;
 };
 
 // One plot.

@@ -87,10 +87,7 @@ int32_t DuplicatePlot(int32_t n) {
   copy->ClickedText = source.ClickedText;
   copy->TextItems = source.TextItems;
   copy->Curves = source.Curves;
-  copy->Objects = source.Objects;
-  // Each copy owns its own picture, as an undo of one must not change the other.
-  for (TDrawingObject& o : copy->Objects)
-    if (o.Picture) o.Picture = std::make_shared<const std::string>(*o.Picture);
+  copy->Objects = source.Objects;  // pictures and all
   copy->Title = (source.Title + "(copy)").substr(0, 80);
   Plots.PlotList.push_back(std::move(copy));
   const int32_t number = PlotCount();

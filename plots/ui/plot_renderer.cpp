@@ -10,6 +10,7 @@
 #include "core/char_conventions.h"
 #include "core/options.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/metafile_player.h"
 
 namespace kyv {
 
@@ -563,7 +564,7 @@ void TPlotRenderer::DrawObjects(QPainter& p, const TMPR& plot) {
   const Extended s = flags_.PlotScale;
   for (const TDrawingObject& o : plot.Objects) {
     p.save();
-    QColor pen = RGBColor(o.PenColor);
+    QColor pen = RGBColor(o.LineColor);
     QColor fill = RGBColor(o.FillColor);
     if (!InColor()) pen = ColorToGray(pen), fill = ColorToGray(fill);
     QPen qpen(pen);
@@ -581,25 +582,31 @@ void TPlotRenderer::DrawObjects(QPainter& p, const TMPR& plot) {
         break;
       case 1:
       case 2:
-        p.setBrush(QBrush(fill, FillBrush(o.FillPattern)));
+        p.setBrush(QBrush(fill, FillBrush(o.FillStyle)));
         if (o.Transparent) p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
         if (o.Kind == 1) {
-          p.drawRoundedRect(OutlineRect(o.Rect.Left, o.Rect.Top, o.Rect.Right, o.Rect.Bottom), o.ArrowSize / 2.0,
-                            o.ArrowSize / 2.0);
+          p.drawRoundedRect(OutlineRect(o.Rect.Left, o.Rect.Top, o.Rect.Right, o.Rect.Bottom), o.Size / 2.0,
+                            o.Size / 2.0);
         } else {
           p.drawEllipse(OutlineRect(o.Rect.Left, o.Rect.Top, o.Rect.Right, o.Rect.Bottom));
         }
         break;
+      case 3: {
+        const QRectF target(o.Rect.Left, o.Rect.Top, Round((o.Rect.Right - o.Rect.Left) * s),
+                            Round((o.Rect.Bottom - o.Rect.Top) * s));
+        DrawMetafile(p, o.Picture, target);
+        break;
+      }
       default:
-        break;  // pictures wait for the metafile player
+        break;
     }
     p.restore();
     Grow(o.Rect.Left, o.Rect.Top);
     Grow(o.Rect.Right, o.Rect.Bottom);
     if (o.Kind == 0) {
       const TPixelPoint a{o.Rect.Left, o.Rect.Top}, b{o.Rect.Right, o.Rect.Bottom};
-      DrawArrowHead(p, a, b, o.ArrowSize, pen, o.ArrowType, s);
-      if (!o.SingleArrow) DrawArrowHead(p, b, a, o.ArrowSize, pen, o.ArrowType, s);
+      DrawArrowHead(p, a, b, o.Size, pen, o.ArrowStyle, s);
+      if (!o.SingleArrow) DrawArrowHead(p, b, a, o.Size, pen, o.ArrowStyle, s);
     }
     if (o.Selected && !flags_.DrawingToCanvas && !flags_.DrawingPicture) {
       auto handle = [&](int32_t x, int32_t y) { p.fillRect(QRect(x - 3, y - 3, 6, 6), pen); };

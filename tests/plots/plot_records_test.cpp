@@ -96,16 +96,6 @@ TEST(PlotRecordImages, FieldsLieAtTheirOffsets) {
   EXPECT_EQ(Hex(text.data() + 127, 5), "01 01 00 07 00");
   EXPECT_EQ(DecodePlotTextItem(text.data()), t);
 
-  TDrawingObject o;
-  o.Kind = 3;
-  o.Rect = {1, 2, 3, 4};
-  o.Picture = std::make_shared<const std::string>("12345");
-  std::array<uint8_t, kDrawingObjectSize> object{};
-  EncodeDrawingObject(o, object.data());
-  EXPECT_EQ(Hex(object.data() + 5, 8), "01 00 02 00 03 00 04 00");
-  EXPECT_EQ(Hex(object.data() + 95, 4), "00 00 80 3F");    // the single 1.0
-  EXPECT_EQ(Hex(object.data() + 107, 8), "05 00 00 00 01 00 00 00");
-
   TPlotDescriptor d;
   d.PlotRect = {50, 40, 450, 340};
   d.MajorTickLength = -6;
@@ -140,7 +130,7 @@ TEST_F(PlotRecordsTest, APlotWrittenAndReadIsWrittenAgainByteForByte) {
   box.Rect = {60, 60, 120, 90};
   plot.Objects.push_back(box);
   TDrawingObject picture = NewDrawingObject(plot.Objects, 3);
-  picture.Picture = std::make_shared<const std::string>("\x01\x02\x03", 3);
+  picture.Picture.assign("\x01\x02\x03", 3);
   plot.Objects.push_back(picture);
 
   const std::string first = Written();
@@ -157,8 +147,9 @@ TEST_F(PlotRecordsTest, APlotWrittenAndReadIsWrittenAgainByteForByte) {
   EXPECT_EQ(back.TextItems[0].Text, "x_1_2 = 5");
   ASSERT_EQ(back.Objects.size(), 2u);
   EXPECT_EQ(back.Objects[0].Rect, (TSmallRect{60, 60, 120, 90}));
-  ASSERT_TRUE(back.Objects[1].Picture);
-  EXPECT_EQ(*back.Objects[1].Picture, std::string("\x01\x02\x03", 3));
+  EXPECT_EQ(back.Objects[1].Picture, std::string("\x01\x02\x03", 3));
+  EXPECT_EQ(back.Objects[0].Size, 0);  // a new box has no rounding
+  EXPECT_EQ(back.Objects[0].SingleArrow, 1);
   EXPECT_EQ(back.Descriptor, plot.Descriptor);
   EXPECT_EQ(Written(), first);
 

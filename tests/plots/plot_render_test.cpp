@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/options.h"
+#include "platform/qt/metafile_player.h"
 #include "plots/plot_geometry.h"
 #include "plots/plot_scenes.h"
 #include "support/qt_application.h"
@@ -155,6 +156,45 @@ TEST_F(PlotRenderTest, TextItemsKeepInsideAndLegendsAreOpaque) {
   EXPECT_EQ(Inked(image, behind), 0);
   plot->TextItems[0].Opaque = 0;
   EXPECT_GT(Inked(testing::RenderScene(*plot), behind), 0);  // the grid shows through
+}
+
+TEST_F(PlotRenderTest, DrawingObjectsAndPictures) {
+  auto plot = testing::BasePlot();
+  TPlotCurve c = testing::SceneCurve(2, 10, 100);
+  c.LineType = 0;
+  plot->Curves = {c};
+  TDrawingObject box = NewDrawingObject(plot->Objects, okRectangle);
+  box.Rect = {100, 100, 160, 140};
+  box.FillStyle = 1;
+  box.FillColor = 0x0000FF;  // red, in the stored colour order
+  plot->Objects.push_back(box);
+  TDrawingObject line = NewDrawingObject(plot->Objects, okLine);
+  line.Rect = {200, 300, 300, 300};
+  line.ArrowStyle = 1;
+  plot->Objects.push_back(line);
+  QImage bitmap(20, 10, QImage::Format_RGB32);
+  bitmap.fill(QColor(0, 0, 255));
+  TDrawingObject picture = NewDrawingObject(plot->Objects, okPicture);
+  picture.Rect = {400, 100, 420, 110};
+  picture.Picture = BitmapEmf(bitmap);
+  plot->Objects.push_back(picture);
+
+  const QImage image = testing::RenderScene(*plot);
+  EXPECT_EQ(image.pixel(130, 120) & 0xFFFFFF, 0xFF0000u);  // filled red
+  EXPECT_EQ(image.pixel(100, 120) & 0xFFFFFF, 0u);         // its black outline
+  EXPECT_EQ(image.pixel(250, 300) & 0xFFFFFF, 0u);
+  EXPECT_GT(Inked(image, QRect(290, 295, 10, 11)), Inked(image, QRect(240, 295, 10, 11)));  // the head
+  EXPECT_EQ(image.pixel(410, 105) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_TRUE(IsWhite(image.pixel(430, 105)));
+
+  // On paper at four times the screen's scale the picture is four times as big.
+  TPlotPaintFlags printing;
+  printing.PlotScale = 4;
+  printing.DrawingToCanvas = true;
+  Options.PrintInColor = 1;
+  const QImage paper = testing::RenderScene(*plot, printing);
+  EXPECT_EQ(paper.pixel(475, 135) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_TRUE(IsWhite(paper.pixel(485, 145)));
 }
 
 // Pixels that differ by more than 32 in some channel.
