@@ -207,12 +207,13 @@ void PrepareSpline(const TPlotCurve& c, int32_t samples, TSplineWork& w) {
   w.Cell[0] = lo;
   w.Cell[cells - 1] = hi;
   const Extended span = largest - smallest;
+  // One multiplication and one rounding (to even) per point: this loop is
+  // the only part of a spline whose cost grows with the points.
+  const Extended perCell = span != 0 ? samples / span : 0;
   for (int32_t i = 0; i < n; ++i) {
-    const Extended t = span != 0 ? (ax(i) - smallest) / span * samples : 0;
-    if (!std::isfinite(t)) continue;
-    const Extended cell = std::nearbyint(t);
-    if (cell < 0 || cell >= cells) continue;
-    int32_t& slot = w.Cell[static_cast<int32_t>(cell)];
+    const Extended t = (ax(i) - smallest) * perCell;
+    if (!(t >= -0.5L && t < cells - 0.5L)) continue;  // also NaN
+    int32_t& slot = w.Cell[static_cast<int32_t>(std::llrint(t))];
     if (slot < 0) slot = i;
   }
   for (int32_t k = 0; k < cells; ++k)
