@@ -209,16 +209,16 @@ void TPlotForm::showEvent(QShowEvent* event) {
   if (widget() && widget()->layout()) widget()->layout()->activate();
   const int32_t count = static_cast<int32_t>(Plots.PlotList.size());
   if (count == 0) return;
-  Working.Plot.Descriptor.HorzResolution = Working.Plot.Descriptor.VertResolution = 96;
   const int32_t current = std::clamp(Plots.CurrentPlotNumber, 0, count - 1);
   if (PlotTabControl->count() != count) {
     RebuildTabs(current);
-    return;
+  } else {
+    rebuilding_ = true;
+    PlotTabControl->setCurrentIndex(current);
+    rebuilding_ = false;
+    PlotTabControlChange();
   }
-  rebuilding_ = true;
-  PlotTabControl->setCurrentIndex(current);
-  rebuilding_ = false;
-  PlotTabControlChange();
+  Working.Plot.Descriptor.HorzResolution = Working.Plot.Descriptor.VertResolution = 96;
 }
 
 void TPlotForm::closeEvent(QCloseEvent* event) {
