@@ -127,6 +127,16 @@ TEST_F(PlotWindowTest, SwitchingTabsKeepsTheCurveUndoOnly) {
   EXPECT_EQ(form->Working.UndoDescriptor, form->Working.Plot.Descriptor);
 }
 
+TEST_F(PlotWindowTest, ItemsBeyondTheWindowWidenTheScrollRange) {
+  (void)form->Canvas->grab();
+  const QSize before = form->Canvas->size();
+  EXPECT_LT(before.width(), 1000);
+  form->Working.Plot.TextItems.push_back(testing::SceneText("Far away", 1500, 1200));
+  (void)form->Canvas->grab();
+  EXPECT_GT(form->Canvas->width(), 1500);
+  EXPECT_GT(form->Canvas->height(), 1200);
+}
+
 // A model file holding two plots opens as two tabs; the file stays in the
 // test's folder to be opened by hand too.
 class PlotFileTest : public testing::ModelFileTest {
