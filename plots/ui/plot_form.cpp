@@ -66,6 +66,7 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   setWidget(body);
   setWindowTitle(ToQString(CatalogueText(kMsgPlotWindow) + "0"));
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+  connect(ReturntoDiagramBtn, &QPushButton::clicked, this, &TPlotForm::ReturntoDiagramBtnClick);
   connect(PlotTabControl, &QTabBar::currentChanged, this, [this](int index) {
     if (rebuilding_ || index < 0) return;
     // The plot being left keeps what the window shows of it.
@@ -224,6 +225,23 @@ void TPlotForm::showEvent(QShowEvent* event) {
 void TPlotForm::closeEvent(QCloseEvent* event) {
   MPRFreshen(Working.WorkingPlotNumber);
   TGForm::closeEvent(event);
+}
+
+void TPlotForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  if (QWidget* body = widget()) {
+    const QSize hint = ReturntoDiagramBtn->sizeHint();
+    ReturntoDiagramBtn->setGeometry(body->width() - hint.width() - 20, body->height() - hint.height() - 20,
+                                    hint.width(), hint.height());
+  }
+}
+
+void TPlotForm::ReturntoDiagramBtnClick() {
+  if (!ReturnWindow) return;
+  ReturntoDiagramBtn->hide();
+  close();
+  ReturnWindow->show();
+  ReturnWindow->raise();
 }
 
 bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {

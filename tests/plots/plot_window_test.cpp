@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <fstream>
@@ -135,6 +136,16 @@ TEST_F(PlotWindowTest, ItemsBeyondTheWindowWidenTheScrollRange) {
   (void)form->Canvas->grab();
   EXPECT_GT(form->Canvas->width(), 1500);
   EXPECT_GT(form->Canvas->height(), 1200);
+}
+
+TEST_F(PlotWindowTest, TheButtonBackGoesToTheDiagramItCameFrom) {
+  QWidget diagram;
+  form->ReturnWindow = &diagram;
+  form->ReturntoDiagramBtn->show();
+  form->ReturntoDiagramBtn->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(diagram.isVisible());
+  EXPECT_TRUE(form->ReturntoDiagramBtn->isHidden());
 }
 
 // A model file holding two plots opens as two tabs; the file stays in the
