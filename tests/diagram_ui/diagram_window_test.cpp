@@ -922,6 +922,28 @@ TEST_F(DiagramWindowTest, PrintingScalesObjectsToThePageAndCentresThem) {
   EXPECT_NEAR(wide.height(), (page - 72) / 10.0, 2);
   EXPECT_NEAR(wide.left(), 36, 2);
   EXPECT_EQ(Diagram.Objects[0].Rect, (TSmallRect{0, 0, 960, 96}));
+
+  // A selected hot area's window follows on a page of its own.
+  THotArea area;
+  area.Name = "Pump";
+  area.Area = {300, 300, 340, 340};
+  area.OutputSelected = 1;
+  Diagram.HotAreas.push_back(area);
+  ASSERT_NE(CreateHotAreaWindow(1), nullptr);
+  TDiagramTextItem inside = VariableItem(dkText, 0, 0, "Impeller");
+  inside.Rect = {10, 10, kUnmeasured, kUnmeasured};
+  inside.Window = 1;
+  Diagram.TextItems.push_back(inside);
+  const std::string both = dir.filePath("both.pdf").toStdString();
+  PrintDiagramWords(both);
+  std::string page2;
+  if (FILE* pipe = popen(("pdftotext -f 2 -l 2 '" + both + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) page2.append(buffer, n);
+    pclose(pipe);
+  }
+  EXPECT_NE(page2.find("Impeller"), std::string::npos);
+  EXPECT_EQ(page2.find("Far"), std::string::npos);
 }
 
 TEST_F(DiagramWindowTest, TheEditMenuOffersSelectAllAndDeleteButNeverUndo) {
