@@ -92,6 +92,9 @@ void TKYV_D::InstallDiagramCommands() {
     return !main || main->UnloadHide();
   };
   CalculationHooks.DiagramHasInput = [] { return Diagram.HasInput(); };
+  CalculationHooks.RefreshDiagramInputs = [] {
+    if (auto* active = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) active->RemoveLostItems();
+  };
   CalculationHooks.DiagramHasInputOrOutput = [] { return Diagram.HasInputorOutput(); };
   CalculationHooks.RepaintDiagrams = [] {
     if (TDiagramForm* main = MainDiagramForm()) main->Relayout();

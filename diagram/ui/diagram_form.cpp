@@ -327,10 +327,13 @@ void TDiagramForm::RemoveLostItems() {
   const auto gone = std::remove_if(items.begin(), items.end(), [this](const auto& item) {
     return item.Kind != dkText && item.Window == WindowNumber && !ItemVariableValid(item);
   });
-  if (gone == items.end()) return;
-  theEdit->hide();
-  Input = TInputEditState{};
-  items.erase(gone, items.end());
+  if (gone != items.end()) {
+    theEdit->hide();
+    Input = TInputEditState{};
+    items.erase(gone, items.end());
+  }
+  // What is being typed stays; every other input shows its variable's value.
+  if (!theEdit->isVisible()) RefreshInputTexts(Diagram, static_cast<int16_t>(WindowNumber));
   Relayout();
 }
 

@@ -969,3 +969,24 @@ TEST_F(DiagramWindowTest, TheEditMenuOffersSelectAllAndDeleteButNeverUndo) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ActivatingTheWindowShowsEachInputsCurrentValue) {
+  Equations("y = 2*x\nx = 3");
+  AddItem(dkInput, "x", 20);
+  AddItem(dkInput, "y", 50);
+  Diagram.TextItems[0].Text = "1";
+  Diagram.TextItems[1].Text = "1";
+  main->Solve1Click();
+  ASSERT_EQ(Var("y")->Value, 6);
+  main->DiagramWindow1Click();
+  form->RemoveLostItems();
+  EXPECT_EQ(Diagram.TextItems[0].Text, "3");
+  EXPECT_EQ(Diagram.TextItems[1].Text, "6");
+  EXPECT_EQ(Shown(Diagram.TextItems[1]), "y= 6");
+}
+
+}  // namespace
+}  // namespace kyv
