@@ -777,7 +777,9 @@ TEST_F(DiagramWindowTest, GroupingMakesOnePictureThatShowsItsMembers) {
   EXPECT_EQ(group.MemberItems.size(), 1u);
   EXPECT_EQ(MetafileKindOf(group.Picture), TMetafileKind::Emf);
   EXPECT_EQ(MetafileSize(group.Picture),
-            QSize(group.Rect.Right - group.Rect.Left, group.Rect.Bottom - group.Rect.Top));
+            QSize(group.Rect.Right - group.Rect.Left + 1, group.Rect.Bottom - group.Rect.Top + 1));
+  // Its edges are in the picture: the ellipse's right end is still drawn.
+  EXPECT_EQ(qGray(CanvasPixel(form, {group.Rect.Right, 50})), 0);
   EXPECT_TRUE(form->UngroupAction->isEnabled());
   // The picture shows the red square where it was.
   EXPECT_EQ(CanvasPixel(form, {40, 40}), qRgb(255, 0, 0));
