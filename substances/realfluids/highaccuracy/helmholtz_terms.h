@@ -1,0 +1,101 @@
+#pragma once
+// Building blocks shared by the tabulated Helmholtz equations: residual terms
+// n tau^t delta^d [exp(-g delta^c)], ideal parts of the Planck-Einstein kind,
+// ideal parts referred to a reference state, and the saturated-density
+// refinement that makes an ancillary estimate agree with the equation.
+
+#include <initializer_list>
+#include <vector>
+
+#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+
+namespace kyv {
+
+// One residual row. With g = 0 the row is polynomial; otherwise it carries
+// exp(-g delta^c). A row marked ExpMinusOne is n tau^t (exp(-g delta^c) - 1).
+struct THelmholtzTerm {
+  long double n, t, d;
+  int c = 0;
+  long double g = 0;
+  bool ExpMinusOne = false;
+};
+
+// A residual table evaluated in one pass: the powers of tau are computed once
+// per distinct exponent and each exponential factor once per (g, c) pair.
+class THelmholtzTermTable {
+ public:
+  THelmholtzTermTable(std::initializer_list<THelmholtzTerm> terms);
+  explicit THelmholtzTermTable(std::vector<THelmholtzTerm> terms);
+  TPhiResult Evaluate(long double tau, long double delta, TPhiSelect sel) const;
+  // Adds the table's contributions to r.
+  void Accumulate(long double tau, long double delta, TPhiSelect sel, TPhiResult& r) const;
+  const std::vector<THelmholtzTerm>& Terms() const { return terms_; }
+
+ private:
+  void Prepare();
+  struct TRow {
+    long double n, t, d;
+    int c;
+    long double g;
+    bool ExpMinusOne;
+    bool IntD;
+    int TauIndex;
+    int ExpIndex;  // -1: polynomial
+  };
+  std::vector<THelmholtzTerm> terms_;
+  std::vector<TRow> rows_;
+  std::vector<long double> tauExps_;
+  struct TExpFactor {
+    long double g;
+    int c;
+  };
+  std::vector<TExpFactor> exps_;
+  int maxIntD_ = 0;
+};
+
+// Rows n tau^t delta^d with common columns; handy for writing tables.
+std::vector<THelmholtzTerm> PolynomialRows(std::initializer_list<long double> n,
+                                           std::initializer_list<long double> t,
+                                           std::initializer_list<long double> d);
+std::vector<THelmholtzTerm> ExponentialRows(std::initializer_list<long double> n,
+                                            std::initializer_list<long double> t,
+                                            std::initializer_list<long double> d,
+                                            std::initializer_list<int> c, long double g = 1.0L);
+std::vector<THelmholtzTerm> Join(std::initializer_list<std::vector<THelmholtzTerm>> parts);
+
+// phi0 = ln delta + a1 + a2 tau + a3 ln tau + a4 (tau ln tau - tau)
+//        + sum m_i ln(1 - exp(-theta_i tau)) + sum c_i tau^k_i.
+struct TIdealPlanckEinstein {
+  long double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+  std::vector<long double> m, theta;
+  std::vector<long double> c, k;
+  // A density of zero or less is replaced by this before the logarithm (0: none).
+  long double DeltaFloor = 0;
+};
+TPhiResult EvaluateIdeal(const TIdealPlanckEinstein& p, long double tau, long double delta,
+                         TPhiSelect sel);
+
+// The ideal part from an ideal-gas heat capacity and an explicit reference
+// state (T0, p0, h0, s0): cp0 as a polynomial in tau (kJ/(kg K)), or in T
+// (kJ/(kg K), or cp0/R when CpOverR).
+struct TIdealReference {
+  long double Tc, CritVolume, MolWeight, GasConstant;
+  long double T0, p0;  // K, kPa
+  long double h0, s0;  // kJ/kmol, kJ/(kmol K)
+  bool PowersOfTau = true;
+  bool CpOverR = false;
+  long double B[5];  // cp0 coefficients, lowest power first
+};
+TPhiResult EvaluateIdeal(const TIdealReference& p, long double tau, long double delta,
+                         TPhiSelect sel);
+
+// A real power of a positive base; 0 for a zero or negative base.
+long double PositivePower(long double x, long double y);
+
+// Secant iteration on the density so that the equation's pressure at T
+// equals satPressure: from the guess and 1.001 times it, to 0.001 kPa, at most
+// 15 steps; the guess itself when the iteration stalls or fails.
+long double RefineSaturatedDensity(const THelmholtzModel& f, long double T, long double guess,
+                                   long double satPressure);
+
+}  // namespace kyv

@@ -1,0 +1,120 @@
+// The tabulated high-accuracy fluids checked through their equations: normal
+// boiling points by the Maxwell construction, the IIR reference state,
+// published spot values and the region logic of xenon.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+#include "support/maxwell_refrigerants.h"
+
+namespace kyv {
+namespace {
+
+using test::MaxwellCoexistence;
+using test::MaxwellSaturationTemperature;
+
+const THighAccuracyFluidData& Fluid(const char* name) {
+  const THighAccuracyFluidData* f = FindHighAccuracyFluid(name);
+  if (!f) throw std::runtime_error(std::string("no fluid ") + name);
+  return *f;
+}
+
+// The equations' own normal boiling points (and published ones where the
+// equation is an older fit, with a wider tolerance).
+TEST(HighAccuracyFluids, NormalBoilingPointsByMaxwellConstruction) {
+  struct Row {
+    const char* name;
+    double Tb, tol;
+  };
+  const Row rows[] = {
+      {"R134a_ha", 247.076, 0.05}, {"R22_ha", 232.35, 0.05}, {"R32", 221.499, 0.05},
+      {"R152a", 249.11, 0.05},     {"R123", 300.967, 0.05},
+  };
+  for (const Row& row : rows) {
+    const THelmholtzModel& f = Fluid(row.name).Model;
+    const long double Tb = MaxwellSaturationTemperature(f, 101.325L);
+    EXPECT_NEAR(static_cast<double>(Tb), row.Tb, row.tol) << row.name;
+    EXPECT_TRUE(MaxwellCoexistence(f, Tb).ok) << row.name;
+  }
+}
+
+// Saturated liquid at 273.15 K of the fluids whose ideal part fixes the IIR
+// reference state: h' = 200 kJ/kg and s' = 1 kJ/(kg K).
+TEST(HighAccuracyFluids, IIRReferenceState) {
+  struct Row {
+    const char* name;
+    double tol_h, tol_s;
+  };
+  const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}};
+  for (const Row& row : rows) {
+    const THelmholtzModel& f = Fluid(row.name).Model;
+    const test::TCoexistence c = MaxwellCoexistence(f, 273.15L);
+    ASSERT_TRUE(c.ok) << row.name;
+    THelmholtzState st;
+    st.T = 273.15L;
+    st.P = c.p;
+    st.v = 1 / c.rho_l;
+    StateEnergies(f, c.rho_l * f.CritVolume, f.CritTemperature / 273.15L, st);
+    EXPECT_NEAR(static_cast<double>(st.h), 200.0, row.tol_h) << row.name;
+    EXPECT_NEAR(static_cast<double>(st.s), 1.0, row.tol_s) << row.name;
+  }
+}
+
+// Regression values of R134a's residual part and single-phase states from
+// (T, P): the equation's own published values.
+TEST(HighAccuracyFluids, R134aSpotValues) {
+  const THighAccuracyFluidData& r = Fluid("R134a_ha");
+  const TPhiResult phi = r.Model.Residual(1.5L, 2.5L, TPhiSelect::All());
+  EXPECT_NEAR(static_cast<double>(phi.Value), -4.442955, 5e-7);
+  EXPECT_NEAR(static_cast<double>(phi.D), -0.7637445, 1e-7);
+  EXPECT_NEAR(static_cast<double>(phi.T), -6.071734, 5e-7);
+
+  struct Row {
+    double P, rho, h, s;
+  };
+  const Row rows[] = {{100, 4.173132, 426.1231, 1.906990}, {1000, 1201.5288, 237.1909, 1.127834}};
+  for (const Row& row : rows) {
+    THelmholtzState st;
+    SolveHighAccuracyTP(r.Model, r.Constants.CriticalPressure, 300.0L, row.P, st);
+    ASSERT_EQ(st.ErrorCode, 0) << row.P;
+    EXPECT_NEAR(static_cast<double>(1 / st.v), row.rho, row.rho * 1e-6) << row.P;
+    EXPECT_NEAR(static_cast<double>(st.h), row.h, row.h * 1e-6) << row.P;
+    EXPECT_NEAR(static_cast<double>(st.s), row.s, row.s * 1e-6) << row.P;
+  }
+}
+
+// The derivative columns of every residual and ideal part agree with
+// difference quotients of the value: a wrong exponent column shows here even
+// where the value itself was never published.
+TEST(HighAccuracyFluids, DerivativesMatchDifferenceQuotients) {
+  const long double points[][2] = {{1.3L, 0.05L}, {1.1L, 0.9L}, {1.6L, 2.6L}, {0.8L, 1.2L}};
+  for (const THighAccuracyFluidData* fluid : HighAccuracyFluidList()) {
+    for (auto part : {fluid->Model.Ideal, fluid->Model.Residual}) {
+      for (const auto& p : points) {
+        const long double tau = p[0], delta = p[1], h = 1e-6L;
+        const TPhiResult a = part(tau, delta, TPhiSelect::All());
+        TPhiSelect sel = TPhiSelect::All();
+        const TPhiResult dp = part(tau, delta + h, sel), dm = part(tau, delta - h, sel);
+        const TPhiResult tp = part(tau + h, delta, sel), tm = part(tau - h, delta, sel);
+        auto near = [&](long double x, long double ref, const char* what) {
+          EXPECT_NEAR(static_cast<double>(x), static_cast<double>(ref),
+                      1e-6 * (1 + std::fabs(static_cast<double>(ref))))
+              << fluid->Name << " " << what << " at tau " << static_cast<double>(tau) << " delta "
+              << static_cast<double>(delta);
+        };
+        near(a.D, (dp.Value - dm.Value) / (2 * h), "D");
+        near(a.DD, (dp.D - dm.D) / (2 * h), "DD");
+        near(a.T, (tp.Value - tm.Value) / (2 * h), "T");
+        near(a.TT, (tp.T - tm.T) / (2 * h), "TT");
+        near(a.DT, (tp.D - tm.D) / (2 * h), "DT");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kyv
