@@ -32,7 +32,8 @@ TEST(HighAccuracyFluids, NormalBoilingPointsByMaxwellConstruction) {
   };
   const Row rows[] = {
       {"R134a_ha", 247.076, 0.05}, {"R22_ha", 232.35, 0.05}, {"R32", 221.499, 0.05},
-      {"R152a", 249.11, 0.05},     {"R123", 300.967, 0.05},
+      {"R152a", 249.11, 0.05},     {"R123", 300.967, 0.05},     {"Propane_ha", 231.07, 0.05},
+      {"n-Butane", 272.62, 0.05},  {"R600", 272.62, 0.05},      {"Isobutane", 261.54, 0.05},
   };
   for (const Row& row : rows) {
     const THelmholtzModel& f = Fluid(row.name).Model;
@@ -49,7 +50,7 @@ TEST(HighAccuracyFluids, IIRReferenceState) {
     const char* name;
     double tol_h, tol_s;
   };
-  const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}};
+  const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}, {"Propane_ha", 0.1, 5e-4}};
   for (const Row& row : rows) {
     const THelmholtzModel& f = Fluid(row.name).Model;
     const test::TCoexistence c = MaxwellCoexistence(f, 273.15L);

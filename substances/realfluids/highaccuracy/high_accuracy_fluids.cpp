@@ -5,7 +5,7 @@ namespace kyv {
 const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList() {
   static const std::vector<const THighAccuracyFluidData*> list = [] {
     std::vector<const THighAccuracyFluidData*> all;
-    for (const auto* group : {&HighAccuracyRefrigerants()})
+    for (const auto* group : {&HighAccuracyRefrigerants(), &HighAccuracyAlkanes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();
@@ -13,6 +13,7 @@ const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList() {
 }
 
 const THighAccuracyFluidData* FindHighAccuracyFluid(std::string_view name) {
+  if (name == "R600") name = "n-Butane";
   for (const THighAccuracyFluidData* f : HighAccuracyFluidList())
     if (name == f->Name) return f;
   return nullptr;
