@@ -9,6 +9,7 @@
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+#include "substances/realfluids/highaccuracy/r23_r125.h"
 #include "support/maxwell_refrigerants.h"
 
 namespace kyv {
@@ -34,6 +35,7 @@ TEST(HighAccuracyFluids, NormalBoilingPointsByMaxwellConstruction) {
       {"R134a_ha", 247.076, 0.05}, {"R22_ha", 232.35, 0.05}, {"R32", 221.499, 0.05},
       {"R152a", 249.11, 0.05},     {"R123", 300.967, 0.05},     {"Propane_ha", 231.07, 0.05},
       {"n-Butane", 272.62, 0.05},  {"R600", 272.62, 0.05},      {"Isobutane", 261.54, 0.05},
+      {"R125", 225.02, 0.05},      {"R23", 191.09, 0.05},
   };
   for (const Row& row : rows) {
     const THelmholtzModel& f = Fluid(row.name).Model;
@@ -50,7 +52,8 @@ TEST(HighAccuracyFluids, IIRReferenceState) {
     const char* name;
     double tol_h, tol_s;
   };
-  const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}, {"Propane_ha", 0.1, 5e-4}};
+  const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}, {"R125", 0.02, 1e-4},
+                      {"Propane_ha", 0.1, 5e-4}};
   for (const Row& row : rows) {
     const THelmholtzModel& f = Fluid(row.name).Model;
     const test::TCoexistence c = MaxwellCoexistence(f, 273.15L);
@@ -115,6 +118,21 @@ TEST(HighAccuracyFluids, DerivativesMatchDifferenceQuotients) {
       }
     }
   }
+}
+
+// R23's collision integral takes true powers of ln(T/243.91 K): below that
+// temperature the odd powers are negative. Values of the correlation worked
+// by hand at a dilute, a liquid and a warm gas state.
+TEST(HighAccuracyFluids, R23ViscositySignedPowers) {
+  struct Row {
+    double T, rho, eta;
+  };
+  const Row rows[] = {{200, 0.01, 9.94750760823444e-06},
+                      {200, 20.0, 0.0002551951223125467},
+                      {300, 0.5, 1.5135001914777995e-05}};
+  for (const Row& row : rows)
+    EXPECT_NEAR(static_cast<double>(R23Viscosity(row.T, row.rho)), row.eta, row.eta * 1e-12) << row.T;
+  EXPECT_NEAR(static_cast<double>(R23Conductivity(200, 20.0)), 0.12542343752002677, 1e-14);
 }
 
 }  // namespace

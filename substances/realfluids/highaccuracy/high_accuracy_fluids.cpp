@@ -5,7 +5,8 @@ namespace kyv {
 const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList() {
   static const std::vector<const THighAccuracyFluidData*> list = [] {
     std::vector<const THighAccuracyFluidData*> all;
-    for (const auto* group : {&HighAccuracyRefrigerants(), &HighAccuracyAlkanes()})
+    for (const auto* group : {&HighAccuracyRefrigerants(), &HighAccuracyAlkanes(),
+                              &HighAccuracyOwnTransportRefrigerants()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();
