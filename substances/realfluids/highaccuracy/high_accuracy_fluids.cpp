@@ -6,7 +6,7 @@ const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList() {
   static const std::vector<const THighAccuracyFluidData*> list = [] {
     std::vector<const THighAccuracyFluidData*> all;
     for (const auto* group : {&HighAccuracyRefrigerants(), &HighAccuracyAlkanes(),
-                              &HighAccuracyOwnTransportRefrigerants()})
+                              &HighAccuracyOwnTransportRefrigerants(), &HighAccuracyNumericFluids()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();
