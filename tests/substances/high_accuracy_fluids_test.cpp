@@ -9,7 +9,9 @@
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+#include "substances/realfluids/highaccuracy/neon_ethylene_methanol.h"
 #include "substances/realfluids/highaccuracy/r23_r125.h"
+#include "substances/realfluids/highaccuracy/xenon.h"
 #include "support/maxwell_refrigerants.h"
 
 namespace kyv {
@@ -42,6 +44,8 @@ TEST(HighAccuracyFluids, NormalBoilingPointsByMaxwellConstruction) {
       // The Benedict-Webb-Rubin-Starling fit boils at 342.43 K; its own
       // vapour-pressure ancillary gives 101.330 kPa there, so the table is as printed.
       {"n-Hexane", 341.9, 0.6},
+      {"Neon", 27.1, 0.5},         {"Ethylene", 169.4, 0.5},    {"Methanol", 337.8, 0.5},
+      {"Xenon", 165.1, 0.5},
   };
   for (const Row& row : rows) {
     const THelmholtzModel& f = Fluid(row.name).Model;
@@ -139,6 +143,85 @@ TEST(HighAccuracyFluids, R23ViscositySignedPowers) {
   for (const Row& row : rows)
     EXPECT_NEAR(static_cast<double>(R23Viscosity(row.T, row.rho)), row.eta, row.eta * 1e-12) << row.T;
   EXPECT_NEAR(static_cast<double>(R23Conductivity(200, 20.0)), 0.12542343752002677, 1e-14);
+}
+
+// Methanol's liquid viscosity: at 298.15 K and 101.3 kPa the pressure factor
+// is 1 (published: about 5.44E-4 Pa s); compression raises it.
+TEST(HighAccuracyFluids, MethanolLiquidViscosity) {
+  EXPECT_NEAR(static_cast<double>(MethanolLiquidViscosity(298.15L, 101.3L)), 5.455072563474685e-4, 1e-12);
+  EXPECT_GT(MethanolLiquidViscosity(298.15L, 50000), MethanolLiquidViscosity(298.15L, 101.3L));
+}
+
+// Which groups of xenon's residual apply where: the boundaries are tested
+// strictly or inclusively as the equation defines them.
+TEST(HighAccuracyFluids, XenonRegions) {
+  constexpr long double dAB = 1.0131868972L, dHigh = 2.1159010009L, dC = 1.0022688917L;
+  constexpr long double below = 1 - 1e-12L, above = 1 + 1e-12L;
+  struct Row {
+    long double tau, delta;
+    unsigned groups;
+  };
+  const Row rows[] = {
+      {1.2L, 0.2L, 0},                                  // dilute gas: the base group only
+      {1.2L, 0.3690271065L, 0},                         // lower limit of A and C is strict
+      {1.2L, 0.5L, kXenonA | kXenonC},                  // A, and C because delta <= 1.0023
+      {0.95L, 0.9L, kXenonA | kXenonC | kXenonF},       // F inside its tau band
+      {1.2L, dAB, kXenonA | kXenonD},                   // A up to and including the limit
+      {1.2L, dAB * above, kXenonB | kXenonD},           // B just above it
+      {0.9L, dAB * above, kXenonB | kXenonC | kXenonG}, // tau <= 1 takes C, not D
+      {1.0L, 1.5L, kXenonB | kXenonC},                  // tau exactly 1: C, not D
+      {1.0L * above, 1.5L, kXenonB | kXenonD},
+      {1.0L, dC, kXenonA | kXenonC | kXenonF},          // F includes its upper delta limit
+      {1.0L, dC * above, kXenonA | kXenonC | kXenonG},  // G starts just above it
+      {0.9L, dHigh * below, kXenonB | kXenonC},
+      {0.9L, dHigh, kXenonE},                           // E: dense and above Tc
+      {1.2L, dHigh, 0},                                 // dense and below Tc: base only
+      {1.017293998L, 0.9L, kXenonA | kXenonC},          // tau band of F and G is strict
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(XenonResidualGroups(row.tau, row.delta), row.groups)
+        << "tau " << static_cast<double>(row.tau) << " delta " << static_cast<double>(row.delta);
+
+  // A and B share their coefficients and differ in tau exponent, and their
+  // polynomial vanishes at the boundary: the value is continuous there, the
+  // density derivative only at tau = 1.
+  const THelmholtzModel& xe = Fluid("Xenon").Model;
+  for (long double tau : {1.0L, 1.3L}) {
+    const TPhiResult a = xe.Residual(tau, dAB, TPhiSelect::All());
+    const TPhiResult b = xe.Residual(tau, dAB * above, TPhiSelect::All());
+    EXPECT_NEAR(static_cast<double>(a.Value), static_cast<double>(b.Value), 1e-9);
+    if (tau == 1.0L)
+      EXPECT_NEAR(static_cast<double>(a.D), static_cast<double>(b.D), 1e-9);
+    else
+      EXPECT_GT(std::fabs(static_cast<double>(a.D - b.D)), 1e-5);
+  }
+  TPhiSelect sel;
+  sel.Value = true;
+
+  // The ideal part's compressed-liquid terms: at delta 1.5 and tau 1.1, not at delta 1.
+  EXPECT_TRUE(XenonIdealExtraTerms(1.1L, 1.5L));
+  EXPECT_FALSE(XenonIdealExtraTerms(1.1L, 1.0L));
+  EXPECT_FALSE(XenonIdealExtraTerms(1.0L, 1.5L));
+  const long double plain = std::log(1.5L) + 6.63284367542L - 1.4020567L * 1.1L + 1.5L * std::log(1.1L);
+  EXPECT_GT(std::fabs(static_cast<double>(xe.Ideal(1.1L, 1.5L, sel).Value - plain)), 1e-3);
+  const long double plain1 = 6.63284367542L - 1.4020567L * 1.1L + 1.5L * std::log(1.1L);
+  EXPECT_NEAR(static_cast<double>(xe.Ideal(1.1L, 1.0L, sel).Value), static_cast<double>(plain1), 1e-15);
+
+  // The saturated liquid never falls below the critical density.
+  const long double rhoc = 1 / xe.CritVolume;
+  for (long double T : {161.4L, 250.0L, 289.0L, 289.7L, 289.73999L, 289.74L, 289.75L, 300.0L})
+    EXPECT_GE(xe.SatLiquidDensity(T), rhoc) << static_cast<double>(T);
+  EXPECT_EQ(xe.SatLiquidDensity(289.74L), rhoc);
+  EXPECT_EQ(xe.SatVaporDensity(289.74L), rhoc);
+}
+
+// Neon's ideal part takes a density of zero as 1e-6 instead of failing.
+TEST(HighAccuracyFluids, NeonIdealAtZeroDensity) {
+  const THelmholtzModel& ne = Fluid("Neon").Model;
+  TPhiSelect sel;
+  sel.Value = true;
+  EXPECT_EQ(ne.Ideal(1.2L, 0, sel).Value, ne.Ideal(1.2L, 1e-6L, sel).Value);
+  EXPECT_TRUE(std::isfinite(static_cast<double>(ne.Ideal(1.2L, 0, sel).Value)));
 }
 
 }  // namespace

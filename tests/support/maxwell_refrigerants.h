@@ -1,7 +1,8 @@
 #pragma once
-// The equal-area (Maxwell) construction on a Helmholtz model's residual part:
-// the coexisting densities where pressure and Gibbs energy agree. Test-only;
-// the program itself takes saturated states from the ancillaries.
+// The equal-area (Maxwell) construction on a Helmholtz model: the coexisting
+// densities where pressure and Gibbs energy agree. The Gibbs energies take
+// the whole ideal part, since xenon's carries terms only on the liquid side.
+// Test-only; the program itself takes saturated states from the ancillaries.
 
 #include <cmath>
 
@@ -19,12 +20,15 @@ inline TCoexistence MaxwellCoexistence(const THelmholtzModel& f, long double T) 
   long double dl = f.SatLiquidDensity(T) * vc, dv = f.SatVaporDensity(T) * vc;
   TPhiSelect sel;
   sel.Value = sel.D = sel.DD = true;
+  TPhiSelect ideal;
+  ideal.Value = true;
   TCoexistence out;
   for (int it = 0; it < 100; ++it) {
     const TPhiResult l = f.Residual(tau, dl, sel), v = f.Residual(tau, dv, sel);
-    // z = delta (1 + delta phir_d) and g = ln delta + phir + delta phir_d agree.
+    const long double il = f.Ideal(tau, dl, ideal).Value, iv = f.Ideal(tau, dv, ideal).Value;
+    // z = delta (1 + delta phir_d) and g = phi0 + phir + delta phir_d agree.
     const long double f1 = dl * (1 + dl * l.D) - dv * (1 + dv * v.D);
-    const long double f2 = std::log(dl) + l.Value + dl * l.D - std::log(dv) - v.Value - dv * v.D;
+    const long double f2 = il + l.Value + dl * l.D - iv - v.Value - dv * v.D;
     const long double a11 = 1 + 2 * dl * l.D + dl * dl * l.DD;
     const long double a12 = -(1 + 2 * dv * v.D + dv * dv * v.DD);
     const long double a21 = a11 / dl, a22 = a12 / dv;

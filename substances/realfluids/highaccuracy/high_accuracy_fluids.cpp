@@ -6,8 +6,10 @@ const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList() {
   static const std::vector<const THighAccuracyFluidData*> list = [] {
     std::vector<const THighAccuracyFluidData*> all;
     for (const auto* group : {&HighAccuracyRefrigerants(), &HighAccuracyAlkanes(),
-                              &HighAccuracyOwnTransportRefrigerants(), &HighAccuracyNumericFluids()})
+                              &HighAccuracyOwnTransportRefrigerants(), &HighAccuracyNumericFluids(),
+                              &HighAccuracyCryogenAndPolar()})
       all.insert(all.end(), group->begin(), group->end());
+    all.push_back(&XenonData());
     return all;
   }();
   return list;
