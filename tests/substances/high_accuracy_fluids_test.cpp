@@ -8,7 +8,6 @@
 #include <string>
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
-#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
 #include "substances/realfluids/highaccuracy/neon_ethylene_methanol.h"
 #include "substances/realfluids/highaccuracy/r23_r125.h"
 #include "substances/realfluids/highaccuracy/xenon.h"
@@ -48,7 +47,7 @@ TEST(HighAccuracyFluids, NormalBoilingPointsByMaxwellConstruction) {
       {"Xenon", 165.1, 0.5},
   };
   for (const Row& row : rows) {
-    const THelmholtzModel& f = Fluid(row.name).Model;
+    const TFluidEquations& f = Fluid(row.name).Model;
     const long double Tb = MaxwellSaturationTemperature(f, 101.325L);
     EXPECT_NEAR(static_cast<double>(Tb), row.Tb, row.tol) << row.name;
     EXPECT_TRUE(MaxwellCoexistence(f, Tb).ok) << row.name;
@@ -65,21 +64,17 @@ TEST(HighAccuracyFluids, IIRReferenceState) {
   const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}, {"R125", 0.02, 1e-4},
                       {"Propane_ha", 0.1, 5e-4}};
   for (const Row& row : rows) {
-    const THelmholtzModel& f = Fluid(row.name).Model;
+    const TFluidEquations& f = Fluid(row.name).Model;
     const test::TCoexistence c = MaxwellCoexistence(f, 273.15L);
     ASSERT_TRUE(c.ok) << row.name;
-    THelmholtzState st;
-    st.T = 273.15L;
-    st.P = c.p;
-    st.v = 1 / c.rho_l;
-    StateEnergies(f, c.rho_l * f.CritVolume, f.CritTemperature / 273.15L, st);
+    const test::TEquationState st = test::EquationState(f, 273.15L, c.rho_l);
     EXPECT_NEAR(static_cast<double>(st.h), 200.0, row.tol_h) << row.name;
     EXPECT_NEAR(static_cast<double>(st.s), 1.0, row.tol_s) << row.name;
   }
 }
 
-// Regression values of R134a's residual part and single-phase states from
-// (T, P): the equation's own published values.
+// Regression values of R134a's residual part and of single-phase states: the
+// equation's own published values.
 TEST(HighAccuracyFluids, R134aSpotValues) {
   const THighAccuracyFluidData& r = Fluid("R134a_ha");
   const TPhiResult phi = r.Model.Residual(1.5L, 2.5L, TPhiSelect::All());
@@ -92,10 +87,9 @@ TEST(HighAccuracyFluids, R134aSpotValues) {
   };
   const Row rows[] = {{100, 4.173132, 426.1231, 1.906990}, {1000, 1201.5288, 237.1909, 1.127834}};
   for (const Row& row : rows) {
-    THelmholtzState st;
-    SolveHighAccuracyTP(r.Model, r.Constants.CriticalPressure, 300.0L, row.P, st);
-    ASSERT_EQ(st.ErrorCode, 0) << row.P;
-    EXPECT_NEAR(static_cast<double>(1 / st.v), row.rho, row.rho * 1e-6) << row.P;
+    const long double rho = test::EquationDensity(r.Model, 300.0L, row.P, row.P > 500 ? 1200 : 4);
+    const test::TEquationState st = test::EquationState(r.Model, 300.0L, rho);
+    EXPECT_NEAR(static_cast<double>(rho), row.rho, row.rho * 1e-6) << row.P;
     EXPECT_NEAR(static_cast<double>(st.h), row.h, row.h * 1e-6) << row.P;
     EXPECT_NEAR(static_cast<double>(st.s), row.s, row.s * 1e-6) << row.P;
   }
@@ -185,7 +179,7 @@ TEST(HighAccuracyFluids, XenonRegions) {
   // A and B share their coefficients and differ in tau exponent, and their
   // polynomial vanishes at the boundary: the value is continuous there, the
   // density derivative only at tau = 1.
-  const THelmholtzModel& xe = Fluid("Xenon").Model;
+  const TFluidEquations& xe = Fluid("Xenon").Model;
   for (long double tau : {1.0L, 1.3L}) {
     const TPhiResult a = xe.Residual(tau, dAB, TPhiSelect::All());
     const TPhiResult b = xe.Residual(tau, dAB * above, TPhiSelect::All());
@@ -217,7 +211,7 @@ TEST(HighAccuracyFluids, XenonRegions) {
 
 // Neon's ideal part takes a density of zero as 1e-6 instead of failing.
 TEST(HighAccuracyFluids, NeonIdealAtZeroDensity) {
-  const THelmholtzModel& ne = Fluid("Neon").Model;
+  const TFluidEquations& ne = Fluid("Neon").Model;
   TPhiSelect sel;
   sel.Value = true;
   EXPECT_EQ(ne.Ideal(1.2L, 0, sel).Value, ne.Ideal(1.2L, 1e-6L, sel).Value);

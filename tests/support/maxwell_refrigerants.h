@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/helmholtz_terms.h"
 
 namespace kyv::test {
 
@@ -15,7 +15,7 @@ struct TCoexistence {
   bool ok = false;
 };
 
-inline TCoexistence MaxwellCoexistence(const THelmholtzModel& f, long double T) {
+inline TCoexistence MaxwellCoexistence(const TFluidEquations& f, long double T) {
   const long double tau = f.CritTemperature / T, vc = f.CritVolume;
   long double dl = f.SatLiquidDensity(T) * vc, dv = f.SatVaporDensity(T) * vc;
   TPhiSelect sel;
@@ -53,9 +53,47 @@ inline TCoexistence MaxwellCoexistence(const THelmholtzModel& f, long double T) 
   return out;
 }
 
+// Pressure (kPa), enthalpy (kJ/kg) and entropy (kJ/(kg K)) of the equation
+// at T (K) and rho (kg/m3).
+struct TEquationState {
+  long double p = 0, h = 0, s = 0;
+};
+
+inline TEquationState EquationState(const TFluidEquations& f, long double T, long double rho) {
+  const long double tau = f.CritTemperature / T, delta = rho * f.CritVolume;
+  TPhiSelect sel;
+  sel.Value = sel.D = sel.T = true;
+  const TPhiResult i = f.Ideal(tau, delta, sel), r = f.Residual(tau, delta, sel);
+  const long double RT = f.R() * T;
+  TEquationState st;
+  st.p = rho * RT * (1 + delta * r.D);
+  st.h = RT * (1 + tau * (i.T + r.T) + delta * r.D);
+  st.s = f.R() * (tau * (i.T + r.T) - i.Value - r.Value);
+  return st;
+}
+
+// The density (kg/m3) at which the equation gives p (kPa) at T, by Newton
+// from a guess on the wanted side of the dome.
+inline long double EquationDensity(const TFluidEquations& f, long double T, long double p,
+                                   long double rho) {
+  const long double tau = f.CritTemperature / T, RT = f.R() * T;
+  TPhiSelect sel;
+  sel.D = sel.DD = true;
+  for (int i = 0; i < 100; ++i) {
+    const long double delta = rho * f.CritVolume;
+    const TPhiResult r = f.Residual(tau, delta, sel);
+    const long double g = rho * RT * (1 + delta * r.D) - p;
+    const long double dg = RT * (1 + 2 * delta * r.D + delta * delta * r.DD);
+    const long double step = g / dg;
+    rho -= step;
+    if (std::fabs(step) < 1e-14L * rho) break;
+  }
+  return rho;
+}
+
 // The temperature at which the construction gives pressure p (kPa), by a
 // secant on ln p against 1/T from the ancillary's estimate.
-inline long double MaxwellSaturationTemperature(const THelmholtzModel& f, long double p) {
+inline long double MaxwellSaturationTemperature(const TFluidEquations& f, long double p) {
   long double T1 = 0.7L * f.CritTemperature, T2 = 0.72L * f.CritTemperature;
   auto anc = [&](long double T) { return std::log(f.SatPressure(T) / p); };
   for (int i = 0; i < 50; ++i) {  // the ancillary first: a good start

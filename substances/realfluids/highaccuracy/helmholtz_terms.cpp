@@ -225,7 +225,7 @@ long double PositivePower(long double x, long double y) {
   return x > 0 ? std::exp(y * std::log(x)) : 0.0L;
 }
 
-long double RefineSaturatedDensity(const THelmholtzModel& f, long double T, long double guess,
+long double RefineSaturatedDensity(const TFluidEquations& f, long double T, long double guess,
                                    long double satPressure) {
   const long double tau = f.CritTemperature / T, RT = f.R() * T;
   TPhiSelect sel;

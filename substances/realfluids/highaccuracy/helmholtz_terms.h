@@ -7,9 +7,25 @@
 #include <initializer_list>
 #include <vector>
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/iapws95.h"
 
 namespace kyv {
+
+// One fluid's equation: reducing constants, the two parts of the reduced
+// Helmholtz energy and the ancillary saturation equations (K, kPa, kg/m3).
+struct TFluidEquations {
+  long double GasConstant;  // kJ/(kmol K)
+  long double MolWeight;    // kg/kmol
+  long double CritTemperature;
+  long double CritVolume;  // m3/kg
+  TPhiResult (*Ideal)(long double tau, long double delta, TPhiSelect sel);
+  TPhiResult (*Residual)(long double tau, long double delta, TPhiSelect sel);
+  long double (*SatPressure)(long double T);
+  long double (*SatLiquidDensity)(long double T);
+  long double (*SatVaporDensity)(long double T);
+
+  long double R() const { return GasConstant / MolWeight; }
+};
 
 // One residual row. With g = 0 the row is polynomial; otherwise it carries
 // exp(-g delta^c). A row marked ExpMinusOne is n tau^t (exp(-g delta^c) - 1).
@@ -95,7 +111,7 @@ long double PositivePower(long double x, long double y);
 // Secant iteration on the density so that the equation's pressure at T
 // equals satPressure: from the guess and 1.001 times it, to 0.001 kPa, at most
 // 15 steps; the guess itself when the iteration stalls or fails.
-long double RefineSaturatedDensity(const THelmholtzModel& f, long double T, long double guess,
+long double RefineSaturatedDensity(const TFluidEquations& f, long double T, long double guess,
                                    long double satPressure);
 
 }  // namespace kyv

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/helmholtz_terms.h"
 
 namespace kyv {
 
@@ -36,7 +36,7 @@ struct THighAccuracyConstants {
 struct THighAccuracyFluidData {
   const char* Name;
   THighAccuracyConstants Constants;
-  THelmholtzModel Model;
+  TFluidEquations Model;
   TNumericSlots Numeric;
 };
 

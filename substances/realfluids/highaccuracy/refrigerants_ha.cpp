@@ -300,7 +300,7 @@ THighAccuracyConstants WithTransport(THighAccuracyConstants k, L condMin, L cond
   return k;
 }
 
-THelmholtzModel Model(const THighAccuracyConstants& k,
+TFluidEquations Model(const THighAccuracyConstants& k,
                       TPhiResult (*ideal)(L, L, TPhiSelect), TPhiResult (*residual)(L, L, TPhiSelect),
                       L (*ps)(L), L (*pl)(L), L (*pv)(L)) {
   return {k.GasConstant, k.MolWeight, k.CriticalTemperature, k.CriticalVolume,

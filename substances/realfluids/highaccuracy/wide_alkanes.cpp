@@ -239,7 +239,7 @@ struct TAlkane {
   static L SatP(L T) { return AlkaneSatPressure(Coef(), Const(), T); }
   static L SatL(L T) { return AlkaneSatLiquidDensity(Coef(), Const(), T); }
   static L SatV(L T) { return AlkaneSatVaporDensity(Coef(), Const(), T); }
-  static THelmholtzModel Model() {
+  static TFluidEquations Model() {
     const THighAccuracyConstants& k = Const();
     return {k.GasConstant, k.MolWeight, k.CriticalTemperature, k.CriticalVolume,
             &Ideal, &Residual, &SatP, &SatL, &SatV};
