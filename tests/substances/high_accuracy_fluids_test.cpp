@@ -10,6 +10,7 @@
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 #include "substances/realfluids/highaccuracy/neon_ethylene_methanol.h"
 #include "substances/realfluids/highaccuracy/r23_r125.h"
+#include "substances/realfluids/highaccuracy/wide_alkanes.h"
 #include "substances/realfluids/highaccuracy/xenon.h"
 #include "support/maxwell_refrigerants.h"
 
@@ -137,6 +138,30 @@ TEST(HighAccuracyFluids, R23ViscositySignedPowers) {
   for (const Row& row : rows)
     EXPECT_NEAR(static_cast<double>(R23Viscosity(row.T, row.rho)), row.eta, row.eta * 1e-12) << row.T;
   EXPECT_NEAR(static_cast<double>(R23Conductivity(200, 20.0)), 0.12542343752002677, 1e-14);
+}
+
+// The alkanes' shared transport against published values (dilute gas and
+// liquid, within 5 %): a swapped coefficient of the excess terms would miss by
+// far more.
+TEST(HighAccuracyFluids, AlkaneTransport) {
+  struct Row {
+    const char* name;
+    double T, P, rhoGuess, eta, lambda;
+  };
+  const Row rows[] = {{"Propane_ha", 300, 100, 2, 8.2e-6, 0.0184},
+                      {"Propane_ha", 250, 1000, 600, 1.61e-4, 0.1186},
+                      {"n-Butane", 300, 100, 2.4, 7.4e-6, 0.0164}};
+  for (const Row& row : rows) {
+    const THighAccuracyFluidData& f = Fluid(row.name);
+    const TAlkaneCoefficients& a = *FindAlkaneCoefficients(row.name);
+    const long double rho = test::EquationDensity(f.Model, row.T, row.P, row.rhoGuess);
+    const long double molar = rho / f.Constants.MolWeight;
+    EXPECT_NEAR(static_cast<double>(AlkaneViscositySI(a, f.Constants, row.T, molar)), row.eta, 0.05 * row.eta)
+        << row.name << " " << row.T;
+    EXPECT_NEAR(static_cast<double>(AlkaneConductivitySI(a, f.Constants, row.T, molar)), row.lambda,
+                0.05 * row.lambda)
+        << row.name << " " << row.T;
+  }
 }
 
 // Methanol's liquid viscosity: at 298.15 K and 101.3 kPa the pressure factor

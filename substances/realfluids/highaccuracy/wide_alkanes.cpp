@@ -61,6 +61,59 @@ L AlkaneSatVaporDensity(const TAlkaneCoefficients& a, const THighAccuracyConstan
   return M * rhoc * std::exp(S * std::log(a.TripleVaporDensity / rhoc));
 }
 
+long double AlkaneCollisionIntegral(L Tstar) {
+  static constexpr L kCollisionTable[9] = {-3.0328138281L, 16.918880086L, -37.189364917L,
+                                           41.288861858L,  -24.61592114L, 8.948843096L,
+                                           -1.8739245042L, 0.209661014L,  -0.009657044L};
+  const L c = std::cbrt(Tstar);
+  L s = 0, p = 1 / (c * c * c);  // T*^((i-4)/3) from i = 1
+  for (int i = 0; i < 9; ++i) {
+    s += kCollisionTable[i] * p;
+    p *= c;
+  }
+  return 1 / s;
+}
+
+L AlkaneDiluteViscosity(const TAlkaneCoefficients& a, L T) {
+  const L omega = AlkaneCollisionIntegral(T / a.LJEpsilon);
+  return a.DiluteViscFactor * std::sqrt(T) / (omega * a.LJSigma * a.LJSigma);
+}
+
+L AlkaneViscositySI(const TAlkaneCoefficients& a, const THighAccuracyConstants& k, L T, L rho) {
+  const L rhoc = 1 / (k.CriticalVolume * k.MolWeight);
+  const L eta0 = AlkaneDiluteViscosity(a, T);
+  const L* F = a.ViscFirstDensCoef;
+  const L lf = F[2] - std::log(T / F[3]);
+  const L eta1 = F[0] + F[1] * lf * lf;
+  // Storage order j1, j4, j2, j3, j5, j6, j7.
+  const L* j = a.ViscExcessCoef;
+  const L deta = std::exp(j[0] + j[1] / T) *
+                 (std::exp(PositivePower(rho, 0.1L) * (j[2] + j[3] / std::pow(T, 1.5L)) +
+                           (rho - rhoc) / rhoc * std::sqrt(rho) * (j[4] + j[5] / T + j[6] / (T * T))) -
+                  1);
+  return (eta0 + eta1 * rho + deta) * 1e-6L;
+}
+
+L AlkaneConductivitySI(const TAlkaneCoefficients& a, const THighAccuracyConstants& k, L T, L rho) {
+  const L R = k.GasConstant;
+  const L* G = a.IdealCpCoef;
+  L cp = 0, Tp = 1 / (T * T * T);  // T^(i-4) from i = 1
+  for (int i = 0; i < 7; ++i) {
+    cp += G[i] * Tp;
+    Tp *= T;
+  }
+  const L u = G[8] / T, eu = std::exp(u);
+  cp = R * (cp + G[7] * u * u * eu / ((eu - 1) * (eu - 1)));
+  const L eta0 = AlkaneDiluteViscosity(a, T);
+  const L lambda0 = eta0 * 0.001L / k.MolWeight *
+                    (3.75L * R + (cp - 2.5L * R) * (a.EuckenCoef[0] + a.EuckenCoef[1] * a.LJEpsilon / T));
+  const L* Lc = a.CondDensCoef;
+  const L l1 = Lc[0] + Lc[1] / T + Lc[2] / (T * T);
+  const L l2 = Lc[3] + Lc[4] / T + Lc[5] / (T * T);
+  const L l3 = Lc[6] + Lc[7] / T;
+  return lambda0 + rho * (l1 + l2 * rho) / (1 + l3 * rho);
+}
+
 namespace {
 
 THighAccuracyConstants AlkaneConstants(int number, L surfMin, L surfMax,

@@ -45,4 +45,13 @@ long double AlkaneSatLiquidDensity(const TAlkaneCoefficients& a, const THighAccu
 long double AlkaneSatVaporDensity(const TAlkaneCoefficients& a, const THighAccuracyConstants& k,
                                   long double T);
 
+// The transport shared by the wide-equation alkanes, in SI: T in K, rho in
+// mol/L; Pa s and W/(m K).
+long double AlkaneCollisionIntegral(long double Tstar);
+long double AlkaneDiluteViscosity(const TAlkaneCoefficients& a, long double T);  // micro Pa s
+long double AlkaneViscositySI(const TAlkaneCoefficients& a, const THighAccuracyConstants& k,
+                              long double T, long double rho);
+long double AlkaneConductivitySI(const TAlkaneCoefficients& a, const THighAccuracyConstants& k,
+                                 long double T, long double rho);
+
 }  // namespace kyv
