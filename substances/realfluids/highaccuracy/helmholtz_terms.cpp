@@ -225,28 +225,5 @@ long double PositivePower(long double x, long double y) {
   return x > 0 ? std::exp(y * std::log(x)) : 0.0L;
 }
 
-long double RefineSaturatedDensity(const TFluidEquations& f, long double T, long double guess,
-                                   long double satPressure) {
-  const long double tau = f.CritTemperature / T, RT = f.R() * T;
-  TPhiSelect sel;
-  sel.D = true;
-  auto diff = [&](long double rho) {
-    const long double delta = rho * f.CritVolume;
-    return rho * RT * (1.0L + delta * f.Residual(tau, delta, sel).D) - satPressure;
-  };
-  long double r1 = guess, r2 = 1.001L * guess;
-  long double f1 = diff(r1), f2 = diff(r2);
-  for (int step = 0; step < 15; ++step) {
-    if (f2 == f1) return guess;
-    long double rn = r2 - f2 * (r2 - r1) / (f2 - f1);
-    if (rn <= 0) rn = 1e-7L;
-    r1 = r2;
-    f1 = f2;
-    r2 = rn;
-    f2 = diff(r2);
-    if (std::fabs(f2) < 0.001L) return r2;
-  }
-  return guess;
-}
 
 }  // namespace kyv

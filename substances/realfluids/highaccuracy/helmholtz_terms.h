@@ -1,8 +1,8 @@
 #pragma once
 // Building blocks shared by the tabulated Helmholtz equations: residual terms
 // n tau^t delta^d [exp(-g delta^c)], ideal parts of the Planck-Einstein kind,
-// ideal parts referred to a reference state, and the saturated-density
-// refinement that makes an ancillary estimate agree with the equation.
+// ideal parts referred to a reference state, and real powers of a positive
+// base.
 
 #include <initializer_list>
 #include <vector>
@@ -108,10 +108,5 @@ TPhiResult EvaluateIdeal(const TIdealReference& p, long double tau, long double 
 // A real power of a positive base; 0 for a zero or negative base.
 long double PositivePower(long double x, long double y);
 
-// Secant iteration on the density so that the equation's pressure at T
-// equals satPressure: from the guess and 1.001 times it, to 0.001 kPa, at most
-// 15 steps; the guess itself when the iteration stalls or fails.
-long double RefineSaturatedDensity(const TFluidEquations& f, long double T, long double guess,
-                                   long double satPressure);
 
 }  // namespace kyv

@@ -33,11 +33,18 @@ struct THighAccuracyConstants {
   long double CoreVolumeCoef[3] = {0, 0, 0}, CondRoughness[2] = {0, 0};
 };
 
+// How an ancillary saturated density is sharpened against the equation of
+// state: not at all, always, or only where the result stays within 5 % of
+// the estimate (inclusive or strict).
+enum class TRefine { None, Always, Within5PercentInclusive, Within5PercentStrict };
+
 struct THighAccuracyFluidData {
   const char* Name;
   THighAccuracyConstants Constants;
+  // The saturated densities of Model are the ancillary estimates.
   TFluidEquations Model;
   TNumericSlots Numeric;
+  TRefine LiquidRefine = TRefine::None, VaporRefine = TRefine::None;
 };
 
 // Every fluid of the tables, in the order of their definition.

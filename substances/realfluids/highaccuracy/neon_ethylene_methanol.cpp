@@ -11,14 +11,6 @@ using L = long double;
 
 namespace {
 
-const THighAccuracyFluidData& Neon();
-const THighAccuracyFluidData& Ethylene();
-const THighAccuracyFluidData& Methanol();
-
-L Refined(const THighAccuracyFluidData& f, L T, L estimate) {
-  return RefineSaturatedDensity(f.Model, T, estimate, f.Model.SatPressure(T));
-}
-
 // ---- neon ---------------------------------------------------------------------
 
 constexpr L kNeM = 20.179L, kNeTc = 44.49L, kNePc = 2680, kNeVc = 1 / (23.88L * kNeM), kNeR = 8.3144L;
@@ -64,7 +56,7 @@ L NeSatVaporDensity(L T) {
   const L Lx = 1.698759e-05L - 739.0727L * PositivePower(th, 0.325L) - 123.7462L * PositivePower(th, 1.5L) +
                77.38572L * th * th - 114.1601L * PositivePower(th, 0.5L) +
                818.8142L * PositivePower(th, 1.0L / 3) + 101.4785L * th;
-  return Refined(Neon(), T, std::exp(-Lx) / kNeVc);
+  return std::exp(-Lx) / kNeVc;
 }
 
 // ---- ethylene (Jahangiri, Jacobsen, Stewart and McCarty 1986) ----------------
@@ -120,7 +112,7 @@ L C2H4SatLiquidDensity(L T) {
   const L est = (1 - 2.973241426e-06L / Y - 1.759597892L * Y + 1.297770957L * Y2 - 1.735448063L * Y4 +
                  0.9422348274L * Y4 * Y - 0.04226244872L * Y4 * Y4 + 3.131180969L * PositivePower(Y, 0.975L)) /
                 kC2H4Vc;
-  return Refined(Ethylene(), T, est);
+  return est;
 }
 L C2H4SatVaporDensity(L T) {
   const L b = kC2H4Tc / T - 1;
@@ -128,7 +120,7 @@ L C2H4SatVaporDensity(L T) {
               30.38649257L * PositivePower(b, 4.0L / 3) - 41.14655232L * PositivePower(b, 5.0L / 3) +
               12.75383046L * PositivePower(b, 7.0L / 3) - 3.767668608L * PositivePower(b, 8.0L / 3) +
               31.80542637L * std::log(T / kC2H4Tc);
-  return Refined(Ethylene(), T, std::exp(s) / kC2H4Vc);
+  return std::exp(s) / kC2H4Vc;
 }
 
 // ---- methanol -------------------------------------------------------------------
@@ -225,7 +217,7 @@ L MeOHSatLiquidDensity(L T) {
   const L est = (1 + 1.8145364L * X + 1.2703194L * X2 - 1.0182657L * X4 + 2.756272L * X11 -
                  1.8958692L * X11 * X2) /
                 kMeOHVc;
-  return Refined(Methanol(), T, est);
+  return est;
 }
 L MeOHSatVaporDensity(L T) {
   const L X = PositivePower(1 - T / kMeOHTc, 1.0L / 3);
@@ -235,7 +227,7 @@ L MeOHSatVaporDensity(L T) {
   L s = -9.74320519L * PositivePower(X, 0.5L) + 62.7207077L * X - 711.162934L * X * X -
         7361.56195L * std::log(T / kMeOHTc);
   for (int i = 0; i < 9; ++i) s += c[i] * PositivePower(X, e[i]);
-  return Refined(Methanol(), T, std::exp(s) / kMeOHVc);
+  return std::exp(s) / kMeOHVc;
 }
 
 // ---- constants and models ----------------------------------------------------
@@ -291,7 +283,7 @@ const THighAccuracyFluidData& Neon() {
         "Neon", k,
         {kNeR, kNeM, kNeTc, kNeVc, &NeIdeal, &NeResidual, &NeSatPressure, &NeSatLiquidDensity,
          &NeSatVaporDensity},
-        {}};
+        {}, TRefine::None, TRefine::Always};
   }();
   return d;
 }
@@ -317,7 +309,7 @@ const THighAccuracyFluidData& Ethylene() {
         "Ethylene", k,
         {kC2H4R, kC2H4M, kC2H4Tc, kC2H4Vc, &C2H4Ideal, &C2H4Residual, &C2H4SatPressure,
          &C2H4SatLiquidDensity, &C2H4SatVaporDensity},
-        {}};
+        {}, TRefine::Always, TRefine::Always};
   }();
   return d;
 }
@@ -336,7 +328,7 @@ const THighAccuracyFluidData& Methanol() {
         "Methanol", k,
         {kMeOHR, kMeOHM, kMeOHTc, kMeOHVc, &MeOHIdeal, &MeOHResidual, &MeOHSatPressure,
          &MeOHSatLiquidDensity, &MeOHSatVaporDensity},
-        {}};
+        {}, TRefine::Always, TRefine::Always};
   }();
   return d;
 }

@@ -72,23 +72,6 @@ THighAccuracyConstants Constants(int number, L plotMin, L plotMax, L surfMin, L 
 
 const List kSurf125 = {1.25L, 2.25L, 3.25L};
 
-const THighAccuracyFluidData& Pentane();
-const THighAccuracyFluidData& Hydrogen();
-const THighAccuracyFluidData& CarbonMonoxide();
-const THighAccuracyFluidData& Hexane();
-const THighAccuracyFluidData& Isopentane();
-const THighAccuracyFluidData& RC318();
-const THighAccuracyFluidData& Propylene();
-
-L Refined(const THighAccuracyFluidData& f, L T, L estimate) {
-  return RefineSaturatedDensity(f.Model, T, estimate, f.Model.SatPressure(T));
-}
-// The refined value only where it stays within 5 % of the estimate.
-L RefinedWithin5Percent(const THighAccuracyFluidData& f, L T, L estimate, bool inclusive) {
-  const L r = Refined(f, T, estimate);
-  const L d = std::fabs(r - estimate);
-  return (inclusive ? d <= 0.05L * estimate : d < 0.05L * estimate) ? r : estimate;
-}
 
 // ---- n-pentane (Span and Wagner 2003) ----------------------------------------
 
@@ -130,7 +113,7 @@ L PentaneSatLiquidDensity(L T) {
                               3) +
                  1465.12357453L * std::log(Tr)) /
                 kPentaneVc;
-  return Refined(Pentane(), T, est);
+  return est;
 }
 L PentaneSatVaporDensity(L T) {
   const L th = 1 - T / kPentaneTc, Tr = T / kPentaneTc;
@@ -140,7 +123,7 @@ L PentaneSatVaporDensity(L T) {
                                   3) +
                          213.825730139L * std::log(Tr)) /
                 kPentaneVc;
-  return Refined(Pentane(), T, est);
+  return est;
 }
 
 // ---- hydrogen and carbon monoxide: modified Benedict-Webb-Rubin, 40 rows -----
@@ -219,7 +202,7 @@ L H2SatLiquidDensity(L T) {
                               3) +
                  14.3206090372L * std::log(T / kH2Tc)) /
                 kH2Vc;
-  return RefinedWithin5Percent(Hydrogen(), T, est, true);
+  return est;
 }
 L H2SatVaporDensity(L T) {
   const L th = 1 - T / kH2Tc;
@@ -229,7 +212,7 @@ L H2SatVaporDensity(L T) {
                                   3) +
                          18.9076223862L * std::log(T / kH2Tc)) /
                 kH2Vc;
-  return Refined(Hydrogen(), T, est);
+  return est;
 }
 
 constexpr L kCOM = 28.001L, kCOTc = 132.8L, kCOPc = 3493.5L, kCOVc = 1 / (10.85L * kCOM),
@@ -268,14 +251,14 @@ L COSatLiquidDensity(L T) {
                                -479.216543175L, 212.98817665L},
                               3)) /
                 kCOVc;
-  return Refined(CarbonMonoxide(), T, est);
+  return est;
 }
 L COSatVaporDensity(L T) {
   const L th = 1 - T / kCOTc;
   const L est = std::exp(PowerSum(th, {4, 5, 6}, {405.315805386L, -666.27003194L, 439.241025441L}, 3) +
                          96.8831781938L * std::log(T / kCOTc)) /
                 kCOVc;
-  return Refined(CarbonMonoxide(), T, est);
+  return est;
 }
 
 // ---- n-hexane: Benedict-Webb-Rubin-Starling -----------------------------------
@@ -316,7 +299,7 @@ L HexSatLiquidDensity(L T) {
                               3) +
                  7552.99598227L * std::log(T / kHexTc)) /
                 kHexVc;
-  return Refined(Hexane(), T, est);
+  return est;
 }
 L HexSatVaporDensity(L T) {
   const L th = 1 - T / kHexTc;
@@ -326,7 +309,7 @@ L HexSatVaporDensity(L T) {
                                   3) -
                          19.4685887152L * std::log(T / kHexTc)) /
                 kHexVc;
-  return RefinedWithin5Percent(Hexane(), T, est, false);
+  return est;
 }
 
 // ---- isopentane and RC318: the Bender form -----------------------------------
@@ -382,7 +365,7 @@ L IpSatLiquidDensity(L T) {
                                -91.2897146176L},
                               3)) /
                 kIpVc;
-  return Refined(Isopentane(), T, est);
+  return est;
 }
 L IpSatVaporDensity(L T) {
   const L th = 1 - T / kIpTc;
@@ -393,7 +376,7 @@ L IpSatVaporDensity(L T) {
                                   3) +
                          439.162715913L * std::log(T / kIpTc)) /
                 kIpVc;
-  return Refined(Isopentane(), T, est);
+  return est;
 }
 
 constexpr L kRC318M = 200.04L, kRC318Tc = 388.38L, kRC318Pc = 2777.5L,
@@ -424,13 +407,13 @@ L RC318SatPressure(L T) {
 L RC318SatLiquidDensity(L T) {
   const L X = PositivePower(1 - T / kRC318Tc, 1.0L / 3);
   const L est = (1 + 1.832747L * X + 0.7432422L * X * X + 0.5716629L * std::pow(X, 9)) / kRC318Vc;
-  return Refined(RC318(), T, est);
+  return est;
 }
 L RC318SatVaporDensity(L T) {
   const L X = PositivePower(1 - T / kRC318Tc, 1.0L / 3);
   const L est = std::exp(-2.043095L + X * (21.80264L + X * (-98.95039L + X * (168.1172L - 112.7954L * X)))) /
                 kRC318Vc;
-  return Refined(RC318(), T, est);
+  return est;
 }
 
 // ---- propylene: the three-group form with integer tau exponents --------------
@@ -478,7 +461,7 @@ L C3H6SatLiquidDensity(L T) {
                                    -439.5392123L, 135.5081768L, -1.323118818L},
                                   1)) /
                 kC3H6Vc;
-  return Refined(Propylene(), T, est);
+  return est;
 }
 L C3H6SatVaporDensity(L T) {
   const L X = PositivePower(1 - T / kC3H6Tc, 1.0L / 3);
@@ -488,7 +471,7 @@ L C3H6SatVaporDensity(L T) {
                                   1) +
                          14.1732778102L * std::log(T / kC3H6Tc)) /
                 kC3H6Vc;
-  return Refined(Propylene(), T, est);
+  return est;
 }
 
 // ---- constants and models ----------------------------------------------------
@@ -506,7 +489,7 @@ const THighAccuracyFluidData& Pentane() {
                  {5969.232L, -46.79928L, 0.1258519L, -0.0001136323L}}),
       {kPentaneR, kPentaneM, kPentaneTc, kPentaneVc, &PentaneIdeal, &PentaneResidual,
        &PentaneSatPressure, &PentaneSatLiquidDensity, &PentaneSatVaporDensity},
-      kAllNumeric};
+      kAllNumeric, TRefine::Always, TRefine::Always};
   return d;
 }
 
@@ -521,7 +504,7 @@ const THighAccuracyFluidData& Hydrogen() {
                  {111.494L, -10.5763L, 0.3761205L, -0.004680285L}}),
       {kH2R, kH2M, kH2Tc, kH2Vc, &H2Ideal, &H2Residual, &H2SatPressure, &H2SatLiquidDensity,
        &H2SatVaporDensity},
-      kAllNumeric};
+      kAllNumeric, TRefine::Within5PercentInclusive, TRefine::Always};
   return d;
 }
 
@@ -536,7 +519,7 @@ const THighAccuracyFluidData& CarbonMonoxide() {
                  {2095.326L, -51.0894L, 0.4480442L, -0.001354604L}}),
       {kCOR, kCOM, kCOTc, kCOVc, &COIdeal, &COResidual, &COSatPressure, &COSatLiquidDensity,
        &COSatVaporDensity},
-      kAllNumeric};
+      kAllNumeric, TRefine::Always, TRefine::Always};
   return d;
 }
 
@@ -551,7 +534,7 @@ const THighAccuracyFluidData& Hexane() {
                  {5970.291L, -41.38045L, 0.09860561L, -7.923934e-05L}}),
       {kHexR, kHexM, kHexTc, kHexVc, &HexIdeal, &HexResidual, &HexSatPressure, &HexSatLiquidDensity,
        &HexSatVaporDensity},
-      kAllNumeric};
+      kAllNumeric, TRefine::Always, TRefine::Within5PercentStrict};
   return d;
 }
 
@@ -566,7 +549,7 @@ const THighAccuracyFluidData& Isopentane() {
                  {12785.53L, -127.8772L, 0.4442108L, -0.0005257374L}}),
       {kIpR, kIpM, kIpTc, kIpVc, &IpIdeal, &IpResidual, &IpSatPressure, &IpSatLiquidDensity,
        &IpSatVaporDensity},
-      {false, true, false}};
+      {false, true, false}, TRefine::Always, TRefine::Always};
   return d;
 }
 
@@ -580,7 +563,7 @@ const THighAccuracyFluidData& RC318() {
                  {246032.9L, 37866.96L, 0, 0}, 290, 375, {4024.914L, -19.95172L, 0.02521645L, 0}}),
       {kRC318R, kRC318M, kRC318Tc, kRC318Vc, &RC318Ideal, &RC318Residual, &RC318SatPressure,
        &RC318SatLiquidDensity, &RC318SatVaporDensity},
-      kAllNumeric};
+      kAllNumeric, TRefine::Always, TRefine::Always};
   return d;
 }
 
@@ -595,7 +578,7 @@ const THighAccuracyFluidData& Propylene() {
                  {196.2013L, -96733.38L, 14849900.0L, 1304392000.0L}}),
       {kC3H6R, kC3H6M, kC3H6Tc, kC3H6Vc, &C3H6Ideal, &C3H6Residual, &C3H6SatPressure,
        &C3H6SatLiquidDensity, &C3H6SatVaporDensity},
-      kAllNumeric};
+      kAllNumeric, TRefine::Always, TRefine::Always};
   return d;
 }
 

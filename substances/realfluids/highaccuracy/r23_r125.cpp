@@ -115,11 +115,6 @@ L R125SatVaporEstimate(L T) {
   return Ps * kR125M / (kR125R * T * Z);
 }
 
-L R23SatLiquidDensity(L T);
-L R23SatVaporDensity(L T);
-L R125SatLiquidDensity(L T);
-L R125SatVaporDensity(L T);
-
 const THighAccuracyFluidData& R23() {
   static const THighAccuracyFluidData d = [] {
     THighAccuracyConstants k;
@@ -143,8 +138,8 @@ const THighAccuracyFluidData& R23() {
     return THighAccuracyFluidData{
         "R23", k,
         {kR23R, kR23M, kR23Tc, kR23Vc, &R23Ideal, &R23Residual, &R23SatPressure,
-         &R23SatLiquidDensity, &R23SatVaporDensity},
-        numeric};
+         &R23SatLiquidEstimate, &R23SatVaporEstimate},
+        numeric, TRefine::Always, TRefine::Always};
   }();
   return d;
 }
@@ -170,23 +165,10 @@ const THighAccuracyFluidData& R125() {
     return THighAccuracyFluidData{
         "R125", k,
         {kR125R, kR125M, kR125Tc, 1 / kR125Rhoc, &R125Ideal, &R125Residual, &R125SatPressure,
-         &R125SatLiquidDensity, &R125SatVaporDensity},
-        {}};
+         &R125SatLiquidEstimate, &R125SatVaporEstimate},
+        {}, TRefine::Always, TRefine::Always};
   }();
   return d;
-}
-
-L R23SatLiquidDensity(L T) {
-  return RefineSaturatedDensity(R23().Model, T, R23SatLiquidEstimate(T), R23SatPressure(T));
-}
-L R23SatVaporDensity(L T) {
-  return RefineSaturatedDensity(R23().Model, T, R23SatVaporEstimate(T), R23SatPressure(T));
-}
-L R125SatLiquidDensity(L T) {
-  return RefineSaturatedDensity(R125().Model, T, R125SatLiquidEstimate(T), R125SatPressure(T));
-}
-L R125SatVaporDensity(L T) {
-  return RefineSaturatedDensity(R125().Model, T, R125SatVaporEstimate(T), R125SatPressure(T));
 }
 
 }  // namespace

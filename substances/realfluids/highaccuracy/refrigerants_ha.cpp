@@ -256,11 +256,6 @@ L R123SatVaporEstimate(L T) {
 
 // ---- constants and models ----------------------------------------------------
 
-L R22SatLiquidDensity(L T);
-L R22SatVaporDensity(L T);
-L R123SatLiquidDensity(L T);
-L R123SatVaporDensity(L T);
-
 THighAccuracyConstants Refrigerant(int number, L plotMin, L plotMax, L surfMin, L surfMax,
                                    L surfCoef, L surfExp, L R, L Tc, L Pc, L rhoc, L M, L Tmin,
                                    L Tmax, L Pmax) {
@@ -327,8 +322,8 @@ const THighAccuracyFluidData& R22() {
       220, 645, {-0.007L, 6e-05L, 0, 0}, 11, 220, 440, {6.1943e-07L, 0.000239551L, -0.00760574L, 0},
       {51.8L, -38.31L, 22.85L}, {1.62L, 0.44L});
   static const THighAccuracyFluidData d{
-      "R22_ha", k, Model(k, R22Ideal, R22Residual, R22SatPressure, R22SatLiquidDensity, R22SatVaporDensity),
-      {}};
+      "R22_ha", k, Model(k, R22Ideal, R22Residual, R22SatPressure, R22SatLiquidEstimate, R22SatVaporEstimate),
+      {}, TRefine::Always, TRefine::Always};
   return d;
 }
 
@@ -366,22 +361,9 @@ const THighAccuracyFluidData& R123() {
       {-390290, 35998, 5.0061L, -0.011163L}, {75.69L, -25.0L, 12.11L}, {1.55L, 0});
   static const THighAccuracyFluidData d{
       "R123", k,
-      Model(k, R123Ideal, R123Residual, R123SatPressure, R123SatLiquidDensity, R123SatVaporDensity),
-      {}};
+      Model(k, R123Ideal, R123Residual, R123SatPressure, R123SatLiquidEstimate, R123SatVaporEstimate),
+      {}, TRefine::Always, TRefine::Always};
   return d;
-}
-
-L R22SatLiquidDensity(L T) {
-  return RefineSaturatedDensity(R22().Model, T, R22SatLiquidEstimate(T), R22SatPressure(T));
-}
-L R22SatVaporDensity(L T) {
-  return RefineSaturatedDensity(R22().Model, T, R22SatVaporEstimate(T), R22SatPressure(T));
-}
-L R123SatLiquidDensity(L T) {
-  return RefineSaturatedDensity(R123().Model, T, R123SatLiquidEstimate(T), R123SatPressure(T));
-}
-L R123SatVaporDensity(L T) {
-  return RefineSaturatedDensity(R123().Model, T, R123SatVaporEstimate(T), R123SatPressure(T));
 }
 
 }  // namespace

@@ -132,15 +132,13 @@ L XeSatLiquidDensity(L T) {
   return rho < rhoc ? rhoc : rho;
 }
 
-const THighAccuracyFluidData& Xenon();
-
 L XeSatVaporDensity(L T) {
   const L rhoc = 1 / kXeVc;
   if (std::fabs(T - kXeTc) <= 1e-5L) return rhoc;
   const L X = PositivePower(1 - T / kXeTc, 1.0L / 3), X2 = X * X, X5 = X2 * X2 * X;
   const L est = rhoc * std::exp(-1.59929593442L * X - 2.04441765307L * X2 - 7.61503847209L * X5 -
                                 31.0289854685L * X5 * X5 * X5);
-  return RefineSaturatedDensity(Xenon().Model, T, est, XeSatPressure(T));
+  return est;
 }
 
 const THighAccuracyFluidData& Xenon() {
@@ -188,7 +186,9 @@ const THighAccuracyFluidData& Xenon() {
     return THighAccuracyFluidData{"Xenon", k,
                                   {kXeR, kXeM, kXeTc, kXeVc, &XeIdeal, &XeResidual, &XeSatPressure,
                                    &XeSatLiquidDensity, &XeSatVaporDensity},
-                                  {}};
+                                  {},
+                                  TRefine::None,
+                                  TRefine::Always};
   }();
   return d;
 }
