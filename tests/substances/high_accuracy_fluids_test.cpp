@@ -164,6 +164,31 @@ TEST(HighAccuracyFluids, AlkaneTransport) {
   }
 }
 
+// The ancillaries where their branches meet: at R134a's own critical
+// temperature theta = 0; above it the liquid stays at 518.2 (every real power
+// of a negative base is 0) while the vapour takes |theta|; R32's vapour is
+// ideal gas up to and including 220 K; n-hexane's vapour pressure above Tc is
+// its value at Tr = 0.999999.
+TEST(HighAccuracyFluids, AncillaryBranches) {
+  const TFluidEquations& r134a = Fluid("R134a_ha").Model;
+  EXPECT_EQ(r134a.SatPressure(374.18L), 4059.0L);
+  EXPECT_EQ(r134a.SatLiquidDensity(374.18L), 518.2L);
+  EXPECT_EQ(r134a.SatVaporDensity(374.18L), 516.86L);
+  EXPECT_EQ(r134a.SatLiquidDensity(380.0L), 518.2L);
+  EXPECT_LT(r134a.SatVaporDensity(380.0L), 516.86L);
+  EXPECT_NEAR(static_cast<double>(r134a.SatVaporDensity(380.0L)),
+              static_cast<double>(r134a.SatVaporDensity(2 * 374.18L - 380.0L)), 1e-9);
+
+  const TFluidEquations& r32 = Fluid("R32").Model;
+  const long double ideal = r32.SatPressure(220) * 52.024L / (8.314471L * 220);
+  EXPECT_EQ(r32.SatVaporDensity(220), ideal);
+  const long double above = r32.SatVaporDensity(220.0001L);
+  EXPECT_GT(std::fabs(static_cast<double>(above - ideal)), 1e-4);  // the other branch
+
+  const TFluidEquations& hexane = Fluid("n-Hexane").Model;
+  EXPECT_EQ(hexane.SatPressure(600), hexane.SatPressure(507.85L * 0.999999L));
+}
+
 // Methanol's liquid viscosity: at 298.15 K and 101.3 kPa the pressure factor
 // is 1 (published: about 5.44E-4 Pa s); compression raises it.
 TEST(HighAccuracyFluids, MethanolLiquidViscosity) {
