@@ -32,6 +32,11 @@ void THelmholtzTermTable::Prepare() {
     if (r.TauIndex < 0) {
       r.TauIndex = static_cast<int>(tauExps_.size());
       tauExps_.push_back(k.t);
+      const long double q = k.t * 8;
+      const bool dyadic = q == std::floor(q) && std::fabs(q) < 8192;
+      tauPowers_.push_back({dyadic, dyadic ? static_cast<int>(q) : 0});
+      if (dyadic && static_cast<int>(q) % 8 != 0) needsRoot_ = true;
+      if (!dyadic) needsLog_ = true;
     }
     if (k.g != 0) {
       for (size_t i = 0; i < exps_.size(); ++i)
@@ -43,6 +48,7 @@ void THelmholtzTermTable::Prepare() {
       if (k.c > maxIntD_) maxIntD_ = k.c;
     }
     if (r.IntD && static_cast<int>(k.d) > maxIntD_) maxIntD_ = static_cast<int>(k.d);
+    if (!r.IntD) needsLogDelta_ = true;
     rows_.push_back(r);
   }
   if (tauExps_.size() > kMaxTauExps || exps_.size() > kMaxExpFactors || maxIntD_ > kMaxIntPower)
@@ -58,11 +64,31 @@ TPhiResult THelmholtzTermTable::Evaluate(long double tau, long double delta,
 
 void THelmholtzTermTable::Accumulate(long double tau, long double delta, TPhiSelect sel,
                                      TPhiResult& r) const {
-  const long double lnTau = std::log(tau);
-  const long double lnDelta = delta > 0 ? std::log(delta) : -INFINITY;
+  const long double lnTau = needsLog_ ? std::log(tau) : 0;
+  const long double lnDelta = !needsLogDelta_ ? 0 : delta > 0 ? std::log(delta) : -INFINITY;
+  // tau^(1/2), tau^(1/4) and tau^(1/8) serve every multiple of 1/8.
+  long double roots[3] = {0, 0, 0};
+  if (needsRoot_) {
+    roots[0] = std::sqrt(tau);
+    roots[1] = std::sqrt(roots[0]);
+    roots[2] = std::sqrt(roots[1]);
+  }
   long double tp[kMaxTauExps];
-  for (size_t i = 0; i < tauExps_.size(); ++i)
-    tp[i] = tauExps_[i] == 0 ? 1.0L : std::exp(tauExps_[i] * lnTau);
+  for (size_t i = 0; i < tauExps_.size(); ++i) {
+    const TTauPower& p = tauPowers_[i];
+    if (!p.Dyadic) {
+      tp[i] = std::exp(tauExps_[i] * lnTau);
+      continue;
+    }
+    const int q = p.Eighths < 0 ? -p.Eighths : p.Eighths;
+    long double v = 1, b = tau;
+    for (int n = q / 8; n; n >>= 1, b *= b)
+      if (n & 1) v *= b;
+    if (q & 4) v *= roots[0];
+    if (q & 2) v *= roots[1];
+    if (q & 1) v *= roots[2];
+    tp[i] = p.Eighths < 0 ? 1 / v : v;
+  }
   long double dp[kMaxIntPower + 1];
   dp[0] = 1.0L;
   for (int i = 1; i <= maxIntD_; ++i) dp[i] = dp[i - 1] * delta;

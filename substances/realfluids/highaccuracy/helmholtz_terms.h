@@ -61,6 +61,14 @@ class THelmholtzTermTable {
   std::vector<THelmholtzTerm> terms_;
   std::vector<TRow> rows_;
   std::vector<long double> tauExps_;
+  // Per distinct tau exponent: whole multiples of 1/8 go by multiplication
+  // and square roots (Eighths), the others by exp(t ln tau).
+  struct TTauPower {
+    bool Dyadic;
+    int Eighths;
+  };
+  std::vector<TTauPower> tauPowers_;
+  bool needsRoot_ = false, needsLog_ = false, needsLogDelta_ = false;
   struct TExpFactor {
     long double g;
     int c;
