@@ -8,6 +8,8 @@
 #include "substances/basic/idealgas/user_ideal_gas.h"
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "substances/realfluids/highaccuracy/tabulated_fluids.h"
 
 namespace kyv {
 
@@ -28,6 +30,10 @@ void InstallSubstanceTypes() {
     RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
   RegisterSubstanceType(kWaterIndex, {&MakeWater, &FreeWater});
   for (int32_t index : kSteamIndices) RegisterSubstanceType(index, {&MakeSteamNBS, &FreeSteamNBS});
+  RegisterSubstanceType(kSteamIAPWSFluidNumber, {&MakeSteamIAPWS, &FreeHighAccuracyFluid});
+  const int32_t* tabulated = TabulatedHighAccuracyFluidIndices(count);
+  for (int32_t k = 0; k < count; ++k)
+    RegisterSubstanceType(tabulated[k], {&MakeTabulatedHighAccuracyFluid, &FreeHighAccuracyFluid});
   // Real-fluid files are served once their family is built.
   RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
 }
