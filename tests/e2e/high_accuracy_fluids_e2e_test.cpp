@@ -87,6 +87,30 @@ TEST_F(HighAccuracyFluidsSolve, MethanolViscosity) {
         << call;
 }
 
+// The refusals a user meets with these fluids. Xenon keeps the surface
+// tension limits it was built with (neon's), so every state is outside them.
+TEST_F(HighAccuracyFluidsSolve, Refusals) {
+  const std::string pre = std::string(kSI) + "\na = ";
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Viscosity(Propane_ha, T=250, x=0.5)",
+       "error 214: Viscosity can not be determined for a two-phase state with a quality of 0.5."},
+      {"Conductivity(R125, T=250, x=0.25)",
+       "error 214: Conductivity can not be determined for a two-phase state with a quality of 0.25."},
+      {"Conductivity(Isopentane, T=300, P=100)",
+       "error 215: Conductivity data are not available for this substance."},
+      {"SurfaceTension(Xenon, T=200)",
+       "error 137: Temperature is out of range.  The allowable range is 24.55 K < T < 44.5 K. "
+       "The temperature provided to this function is 200 K."}};
+  for (const Case& c : cases) EXPECT_EQ(FirstError(pre + c.call), c.error) << c.call;
+  // Saturated states at the strict limits of the two-phase test are computed.
+  ExpectRows(kSI, {{"mu = Viscosity(Propane_ha, T=250, x=0.001)", 9.97790958252e-05L, 1e-6L},
+                   {"k = Conductivity(R23, T=250, x=0.999)", 0.0132271602181L, 1e-6L}});
+}
+
 // Own transport correlations through the program, with the density of the
 // solved state: R23 below 243.91 K (negative powers of ln(T/243.91)), and the
 // same SI values on a molar basis as on a mass basis.
