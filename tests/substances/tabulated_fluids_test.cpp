@@ -51,6 +51,38 @@ TEST(TabulatedFluids, NumericDerivativeSlots) {
   }
 }
 
+// Saturated densities sharpened against the equation: hydrogen's liquid and
+// n-hexane's vapour keep the ancillary estimate where the refinement would
+// move it by 5 % or more (near the critical point it jumps to the other
+// phase); elsewhere, and for R22 and R123 always, the equation's pressure at
+// the returned density is the ancillary pressure within 0.001 kPa.
+TEST(TabulatedFluids, SaturatedDensityRefinement) {
+  struct Row {
+    int index;
+    double T;
+    bool liquid, keepsEstimate;
+  };
+  const Row rows[] = {{65, 20, true, false},    {65, 33.1, true, true},  {68, 400, false, false},
+                      {68, 507, false, true},   {57, 250, true, false},  {57, 250, false, false},
+                      {17, 350, true, false},   {17, 350, false, false}};
+  for (const Row& row : rows) {
+    auto f = Make(row.index);
+    auto& tab = static_cast<TTabulatedFluid&>(*f);
+    const Extended T = row.T;
+    const Extended estimate = row.liquid ? tab.Data().Model.SatLiquidDensity(T) : tab.Data().Model.SatVaporDensity(T);
+    const Extended rho = row.liquid ? f->SatLiquidDensity(T) : f->SatVaporDensity(T);
+    if (row.keepsEstimate) {
+      EXPECT_EQ(rho, estimate) << row.index << " " << row.T;
+      continue;
+    }
+    EXPECT_NE(rho, estimate) << row.index << " " << row.T;
+    const Extended delta = rho * f->CritVolume, tau = f->CritTemperature / T;
+    const Extended p = rho * f->R() * T * (1 + delta * f->PhiResidualDelta(tau, delta));
+    EXPECT_NEAR(static_cast<double>(p), static_cast<double>(f->SatPressure(T, 0)), 1e-3)
+        << row.index << " " << row.T;
+  }
+}
+
 // A refrigerant whose roughness factor is -999 has no liquid conductivity
 // data: message 142 naming "Conductivity".
 TEST(TabulatedFluids, HardSphereConductivityWithoutData) {

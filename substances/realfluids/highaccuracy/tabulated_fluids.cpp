@@ -160,7 +160,7 @@ Extended TAlkaneFluid::PhiResidualTau(Extended tau, Extended delta) {
 }
 Extended TAlkaneFluid::SatPressure(Extended T, Extended) {
   if (T == 0) {
-    Err.CalcErrorCode = 4;
+    SetError(4);  // division by zero
     return -999;
   }
   return AlkaneSatPressure(Alkane, data_.Constants, T);
