@@ -123,13 +123,15 @@ TEST_F(HighAccuracyFluidsSolve, OwnTransportOnMassAndMolarBasis) {
   const std::string calls =
       "a = Viscosity(R23, T=200, P=100)\nb = Conductivity(R23, T=250, P=2000)\n"
       "c = Viscosity(R125, T=300, P=100)\nd = Conductivity(R125, T=250, P=2000)\n"
-      "e = Viscosity(Propane_ha, T=250, P=1000)\nf = Conductivity(Isobutane, T=300, P=100)\n";
+      "e = Viscosity(Propane_ha, T=250, P=1000)\nf = Conductivity(Isobutane, T=300, P=100)\n"
+      "g = Viscosity(R134a_ha, T=300, P=1000)\nh = Conductivity(R134a_ha, T=300, P=1000)\n"
+      "i = Viscosity(Methanol, T=300, P=1000)\n";
   const auto mass = Solve(std::string(kSI) + "\n" + calls);
   const auto molar = Solve("$UNITS SI K kPa MOLAR\n" + calls);
   ASSERT_EQ(mass.status, 0) << mass.output;
   ASSERT_EQ(molar.status, 0) << molar.output;
   const auto vm = testing::Values(mass.output), vn = testing::Values(molar.output);
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"}) {
     ASSERT_TRUE(vm.count(name) && vn.count(name)) << name;
     EXPECT_NEAR(static_cast<double>(vm.at(name)), static_cast<double>(vn.at(name)),
                 1e-9 * std::fabs(static_cast<double>(vm.at(name))))
