@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "core/errors.h"
 #include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/tabulated_fluids.h"
+#include "substances/realfluids/highaccuracy/xenon.h"
 
 namespace kyv {
 namespace {
@@ -81,6 +84,33 @@ TEST(TabulatedFluids, SaturatedDensityRefinement) {
     EXPECT_NEAR(static_cast<double>(p), static_cast<double>(f->SatPressure(T, 0)), 1e-3)
         << row.index << " " << row.T;
   }
+}
+
+// Xenon's (T, P) searches cross every region boundary of its residual
+// without stalling: each state of a grid over the fluid's range is found
+// within the density search's step limit, and the grid's states lie in every
+// group of terms.
+TEST(TabulatedFluids, XenonSearchesCrossTheRegions) {
+  ResetSubstanceContext();
+  auto xe = Make(75);
+  unsigned seen = 0;
+  int states = 0;
+  for (int i = 0; i < 60; ++i) {
+    const Extended T = 165 + 435.0L * i / 59;
+    for (int j = 0; j < 60; ++j) {
+      const Extended P = std::exp(std::log(10.0L) + std::log(300000.0L / 10) * j / 59);
+      if (T < xe->CritTemperature && std::fabs(P - xe->SatPressure(T, 0)) < 0.01L * P) continue;
+      Err = TErrorState{};
+      THelmholtzState st;
+      SolveHighAccuracyTP(*xe, T, P, st);
+      ASSERT_EQ(Err.CalcErrorCode, 0) << static_cast<double>(T) << " K " << static_cast<double>(P) << " kPa";
+      ASSERT_LT(st.DensitySteps, 50) << static_cast<double>(T) << " K " << static_cast<double>(P) << " kPa";
+      seen |= XenonResidualGroups(xe->CritTemperature / T, xe->CritVolume / st.v);
+      ++states;
+    }
+  }
+  EXPECT_GT(states, 3000);
+  EXPECT_EQ(seen, kXenonA | kXenonB | kXenonC | kXenonD | kXenonE | kXenonF | kXenonG);
 }
 
 // A refrigerant whose roughness factor is -999 has no liquid conductivity
