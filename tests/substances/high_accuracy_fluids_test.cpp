@@ -168,7 +168,7 @@ TEST(HighAccuracyFluids, AlkaneTransport) {
 // temperature theta = 0; above it the liquid stays at 518.2 (every real power
 // of a negative base is 0) while the vapour takes |theta|; R32's vapour is
 // ideal gas up to and including 220 K; n-hexane's vapour pressure above Tc is
-// its value at Tr = 0.999999.
+// its value at Tr = 0.999999; neon's liquid at Tc is the critical density.
 TEST(HighAccuracyFluids, AncillaryBranches) {
   const TFluidEquations& r134a = Fluid("R134a_ha").Model;
   EXPECT_EQ(r134a.SatPressure(374.18L), 4059.0L);
@@ -187,6 +187,10 @@ TEST(HighAccuracyFluids, AncillaryBranches) {
 
   const TFluidEquations& hexane = Fluid("n-Hexane").Model;
   EXPECT_EQ(hexane.SatPressure(600), hexane.SatPressure(507.85L * 0.999999L));
+
+  // Neon's liquid at Tc: every term vanishes, the critical density exactly.
+  const TFluidEquations& neon = Fluid("Neon").Model;
+  EXPECT_EQ(neon.SatLiquidDensity(44.49L), 1 / neon.CritVolume);
 }
 
 // Methanol's liquid viscosity: at 298.15 K and 101.3 kPa the pressure factor
