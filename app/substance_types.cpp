@@ -10,6 +10,7 @@
 #include "substances/basic/water/water_fluid.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "substances/realfluids/highaccuracy/tabulated_fluids.h"
 
 namespace kyv {
 
@@ -34,6 +35,9 @@ void InstallSubstanceTypes() {
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(martinHou[k], {&MakeMartinHouFluid, &FreeMartinHouFluid});
   RegisterSubstanceType(kSteamIAPWSFluidNumber, {&MakeSteamIAPWS, &FreeHighAccuracyFluid});
+  const int32_t* tabulated = TabulatedHighAccuracyFluidIndices(count);
+  for (int32_t k = 0; k < count; ++k)
+    RegisterSubstanceType(tabulated[k], {&MakeTabulatedHighAccuracyFluid, &FreeHighAccuracyFluid});
   RegisterUserSubstanceTypes({&MakeUserMartinHouFluid, &FreeMartinHouFluid},
                              {&MakeUserIdealGas, &FreeIdealGas});
 }

@@ -172,7 +172,7 @@ Extended CharacteristicVolume(THighAccuracyFluid& f, Extended T) {
 Extended LiquidViscosityB(THighAccuracyFluid& f, Extended T, Extended v) {
   const Extended vm = v * f.MolWeight / 1000, Vs = CharacteristicVolume(f, T);
   const Extended p = ReducedPoly(kViscB, 8, Vs / vm);
-  return std::pow(10.0L, p) / (6.035e8L * std::cbrt(Vs * Vs)) *
+  return std::pow(10.0L, p) / (6.035e8L * std::cbrt(vm * vm)) *
          std::sqrt(f.MolWeight / 1000 * f.GasConstant * T);
 }
 
@@ -185,7 +185,7 @@ Extended LiquidConductivityB(THighAccuracyFluid& f, Extended T, Extended v) {
   const Extended Tr = T / f.CritTemperature;
   const Extended q = ReducedPoly(kCondB, 6, Vs / vm);
   return (f.SetBCoef[3] + f.SetBCoef[4] * (Tr - 1)) * std::pow(10.0L, q) /
-         (1.936e7L * std::cbrt(Vs * Vs)) / std::sqrt(f.MolWeight / 1000 / (T * f.GasConstant));
+         (1.936e7L * std::cbrt(vm * vm)) / std::sqrt(f.MolWeight / 1000 / (T * f.GasConstant));
 }
 
 }  // namespace

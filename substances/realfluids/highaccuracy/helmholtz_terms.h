@@ -1,0 +1,120 @@
+#pragma once
+// Building blocks shared by the tabulated Helmholtz equations: residual terms
+// n tau^t delta^d [exp(-g delta^c)], ideal parts of the Planck-Einstein kind,
+// ideal parts referred to a reference state, and real powers of a positive
+// base.
+
+#include <initializer_list>
+#include <vector>
+
+#include "substances/realfluids/highaccuracy/iapws95.h"
+
+namespace kyv {
+
+// One fluid's equation: reducing constants, the two parts of the reduced
+// Helmholtz energy and the ancillary saturation equations (K, kPa, kg/m3).
+struct TFluidEquations {
+  long double GasConstant;  // kJ/(kmol K)
+  long double MolWeight;    // kg/kmol
+  long double CritTemperature;
+  long double CritVolume;  // m3/kg
+  TPhiResult (*Ideal)(long double tau, long double delta, TPhiSelect sel);
+  TPhiResult (*Residual)(long double tau, long double delta, TPhiSelect sel);
+  long double (*SatPressure)(long double T);
+  long double (*SatLiquidDensity)(long double T);
+  long double (*SatVaporDensity)(long double T);
+
+  long double R() const { return GasConstant / MolWeight; }
+};
+
+// One residual row. With g = 0 the row is polynomial; otherwise it carries
+// exp(-g delta^c). A row marked ExpMinusOne is n tau^t (exp(-g delta^c) - 1).
+struct THelmholtzTerm {
+  long double n, t, d;
+  int c = 0;
+  long double g = 0;
+  bool ExpMinusOne = false;
+};
+
+// A residual table evaluated in one pass: the powers of tau are computed once
+// per distinct exponent and each exponential factor once per (g, c) pair.
+class THelmholtzTermTable {
+ public:
+  THelmholtzTermTable(std::initializer_list<THelmholtzTerm> terms);
+  explicit THelmholtzTermTable(std::vector<THelmholtzTerm> terms);
+  TPhiResult Evaluate(long double tau, long double delta, TPhiSelect sel) const;
+  // Adds the table's contributions to r.
+  void Accumulate(long double tau, long double delta, TPhiSelect sel, TPhiResult& r) const;
+  const std::vector<THelmholtzTerm>& Terms() const { return terms_; }
+
+ private:
+  void Prepare();
+  struct TRow {
+    long double n, t, d;
+    int c;
+    long double g;
+    bool ExpMinusOne;
+    bool IntD;
+    int TauIndex;
+    int ExpIndex;  // -1: polynomial
+  };
+  std::vector<THelmholtzTerm> terms_;
+  std::vector<TRow> rows_;
+  std::vector<long double> tauExps_;
+  // Per distinct tau exponent: whole multiples of 1/8 go by multiplication
+  // and square roots (Eighths), the others by exp(t ln tau).
+  struct TTauPower {
+    bool Dyadic;
+    int Eighths;
+  };
+  std::vector<TTauPower> tauPowers_;
+  bool needsRoot_ = false, needsLog_ = false, needsLogDelta_ = false;
+  struct TExpFactor {
+    long double g;
+    int c;
+  };
+  std::vector<TExpFactor> exps_;
+  int maxIntD_ = 0;
+};
+
+// Rows n tau^t delta^d with common columns; handy for writing tables.
+std::vector<THelmholtzTerm> PolynomialRows(std::initializer_list<long double> n,
+                                           std::initializer_list<long double> t,
+                                           std::initializer_list<long double> d);
+std::vector<THelmholtzTerm> ExponentialRows(std::initializer_list<long double> n,
+                                            std::initializer_list<long double> t,
+                                            std::initializer_list<long double> d,
+                                            std::initializer_list<int> c, long double g = 1.0L);
+std::vector<THelmholtzTerm> Join(std::initializer_list<std::vector<THelmholtzTerm>> parts);
+
+// phi0 = ln delta + a1 + a2 tau + a3 ln tau + a4 (tau ln tau - tau)
+//        + sum m_i ln(1 - exp(-theta_i tau)) + sum c_i tau^k_i.
+struct TIdealPlanckEinstein {
+  long double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+  std::vector<long double> m, theta;
+  std::vector<long double> c, k;
+  // A density of zero or less is replaced by this before the logarithm (0: none).
+  long double DeltaFloor = 0;
+};
+TPhiResult EvaluateIdeal(const TIdealPlanckEinstein& p, long double tau, long double delta,
+                         TPhiSelect sel);
+
+// The ideal part from an ideal-gas heat capacity and an explicit reference
+// state (T0, p0, h0, s0): cp0 as a polynomial in tau (kJ/(kg K)), or in T
+// (kJ/(kg K), or cp0/R when CpOverR).
+struct TIdealReference {
+  long double Tc, CritVolume, MolWeight, GasConstant;
+  long double T0, p0;  // K, kPa
+  long double h0, s0;  // kJ/kmol, kJ/(kmol K)
+  bool PowersOfTau = true;
+  bool CpOverR = false;
+  long double B[5];  // cp0 coefficients, lowest power first
+};
+TPhiResult EvaluateIdeal(const TIdealReference& p, long double tau, long double delta,
+                         TPhiSelect sel);
+
+// A real power of a positive base; 0 for a zero or negative base.
+long double PositivePower(long double x, long double y);
+
+
+}  // namespace kyv

@@ -1,0 +1,63 @@
+#pragma once
+// The tabulated high-accuracy fluids beyond water: for each, the constants
+// its constructor stores and the Helmholtz model (both parts, ancillaries)
+// the state relations work on. Engine units: K, kPa, kg/m3, m3/kg.
+
+#include <string_view>
+#include <vector>
+
+#include "substances/realfluids/highaccuracy/helmholtz_terms.h"
+
+namespace kyv {
+
+// Which derivative slots a fluid leaves to the engine's central differences.
+struct TNumericSlots {
+  bool ResidualDelta = false, IdealTau = false, ResidualTau = false;
+};
+
+struct THighAccuracyConstants {
+  int FluidNumber = 0;
+  long double PlotTMin = 0, PlotTMax = 0;
+  long double SurfTensionTMin = 0, SurfTensionTMax = 0;
+  long double SurfTensionCoef[3] = {0, 0, 0}, SurfTensionExp[3] = {1, 1, 1};
+  long double GasConstant = 0, CriticalTemperature = 0, CriticalPressure = 0, CriticalVolume = 0;
+  long double MolWeight = 0, MinTemperature = 0, MaxTemperature = 0, MaxPressure = 0;
+  // Generic transport.
+  int GasCondForm = 0;
+  long double GasCondTMin = 0, GasCondTMax = 0, GasCondCoef[4] = {0, 0, 0, 0};
+  long double LiqCondTMin = 0, LiqCondTMax = 0, LiqCondCoef[4] = {0, 0, 0, 0};
+  int ViscosityForms = 0;
+  long double GasViscTMin = 0, GasViscTMax = 0, GasViscCoef[4] = {0, 0, 0, 0};
+  long double LiqViscTMin = 0, LiqViscTMax = 0, LiqViscCoef[4] = {0, 0, 0, 0};
+  // Hard-sphere liquid transport of the refrigerants.
+  long double CoreVolumeCoef[3] = {0, 0, 0}, CondRoughness[2] = {0, 0};
+};
+
+// How an ancillary saturated density is sharpened against the equation of
+// state: not at all, always, or only where the result stays within 5 % of
+// the estimate (inclusive or strict).
+enum class TRefine { None, Always, Within5PercentInclusive, Within5PercentStrict };
+
+struct THighAccuracyFluidData {
+  const char* Name;
+  THighAccuracyConstants Constants;
+  // The saturated densities of Model are the ancillary estimates.
+  TFluidEquations Model;
+  TNumericSlots Numeric;
+  TRefine LiquidRefine = TRefine::None, VaporRefine = TRefine::None;
+};
+
+// Every fluid of the tables, in the order of their definition.
+const std::vector<const THighAccuracyFluidData*>& HighAccuracyFluidList();
+// The fluid of that name (exact spelling, "R600" included), or nullptr.
+const THighAccuracyFluidData* FindHighAccuracyFluid(std::string_view name);
+
+// Each group of fluids adds itself to the list through these.
+const std::vector<const THighAccuracyFluidData*>& HighAccuracyRefrigerants();
+const std::vector<const THighAccuracyFluidData*>& HighAccuracyAlkanes();
+const std::vector<const THighAccuracyFluidData*>& HighAccuracyOwnTransportRefrigerants();
+const std::vector<const THighAccuracyFluidData*>& HighAccuracyNumericFluids();
+const std::vector<const THighAccuracyFluidData*>& HighAccuracyCryogenAndPolar();
+const THighAccuracyFluidData& XenonData();
+
+}  // namespace kyv

@@ -1,0 +1,304 @@
+#include "substances/realfluids/highaccuracy/tabulated_fluids.h"
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/property_units.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
+#include "substances/realfluids/highaccuracy/mbwr_form.h"
+#include "substances/realfluids/highaccuracy/neon_ethylene_methanol.h"
+#include "substances/realfluids/highaccuracy/r23_r125.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrTwoPhase = 214;
+constexpr int32_t kErrNoDataHere = 142;
+
+const THighAccuracyFluidData& Named(const char* name) { return *FindHighAccuracyFluid(name); }
+
+TPhiSelect Only(bool TPhiSelect::*which) {
+  TPhiSelect s;
+  s.*which = true;
+  return s;
+}
+
+void Copy(std::array<Extended, 26>& c, int at, const long double* from, int n) {
+  for (int i = 0; i < n; ++i) c[at + i] = from[i];
+}
+
+// The generic transport fields in the engine's layout (set A).
+void UseGenericTransport(THighAccuracyFluid& f, const THighAccuracyConstants& k) {
+  f.TransportSet = 1;
+  auto& c = f.TransportCoef;
+  c[0] = k.GasCondForm;
+  c[1] = k.GasCondTMin;
+  c[2] = k.GasCondTMax;
+  Copy(c, 3, k.GasCondCoef, 4);
+  c[7] = k.LiqCondTMin;
+  c[8] = k.LiqCondTMax;
+  Copy(c, 9, k.LiqCondCoef, 4);
+  c[13] = k.ViscosityForms;
+  c[14] = k.GasViscTMin;
+  c[15] = k.GasViscTMax;
+  Copy(c, 16, k.GasViscCoef, 4);
+  c[20] = k.LiqViscTMin;
+  c[21] = k.LiqViscTMax;
+  Copy(c, 22, k.LiqViscCoef, 4);
+}
+
+// The refrigerants: dilute gas from the generic fields, the liquid from the
+// hard-sphere scheme (set B).
+void UseHardSphereTransport(THighAccuracyFluid& f, const THighAccuracyConstants& k) {
+  UseGenericTransport(f, k);
+  f.TransportSet = 2;
+  f.SetBCoef = {k.CoreVolumeCoef[0], k.CoreVolumeCoef[1], k.CoreVolumeCoef[2], k.CondRoughness[0],
+                k.CondRoughness[1]};
+}
+
+}  // namespace
+
+TTabulatedFluid::TTabulatedFluid(const THighAccuracyFluidData& data) : data_(data) {
+  const THighAccuracyConstants& k = data.Constants;
+  FluidNumber = k.FluidNumber;
+  PlotTLow = k.PlotTMin;
+  PlotTHigh = k.PlotTMax;
+  SurfTensionTMin = k.SurfTensionTMin;
+  SurfTensionTMax = k.SurfTensionTMax;
+  for (int i = 0; i < 3; ++i) {
+    SurfTensionCoef[i] = k.SurfTensionCoef[i];
+    SurfTensionExp[i] = k.SurfTensionExp[i];
+  }
+  GasConstant = k.GasConstant;
+  CritTemperature = k.CriticalTemperature;
+  CritPressure = k.CriticalPressure;
+  CritVolume = k.CriticalVolume;
+  MolWeight = k.MolWeight;
+  MinTemperature = k.MinTemperature;
+  MaxTemperature = k.MaxTemperature;
+  MaxPressure = k.MaxPressure;
+}
+
+Extended TTabulatedFluid::PhiIdeal(Extended tau, Extended delta) {
+  return data_.Model.Ideal(tau, delta, Only(&TPhiSelect::Value)).Value;
+}
+Extended TTabulatedFluid::PhiResidual(Extended tau, Extended delta) {
+  return data_.Model.Residual(tau, delta, Only(&TPhiSelect::Value)).Value;
+}
+Extended TTabulatedFluid::PhiResidualDelta(Extended tau, Extended delta) {
+  if (data_.Numeric.ResidualDelta) return THighAccuracyFluid::PhiResidualDelta(tau, delta);
+  return data_.Model.Residual(tau, delta, Only(&TPhiSelect::D)).D;
+}
+Extended TTabulatedFluid::PhiIdealTau(Extended tau, Extended delta) {
+  if (data_.Numeric.IdealTau) return THighAccuracyFluid::PhiIdealTau(tau, delta);
+  return data_.Model.Ideal(tau, delta, Only(&TPhiSelect::T)).T;
+}
+Extended TTabulatedFluid::PhiResidualTau(Extended tau, Extended delta) {
+  if (data_.Numeric.ResidualTau) return THighAccuracyFluid::PhiResidualTau(tau, delta);
+  return data_.Model.Residual(tau, delta, Only(&TPhiSelect::T)).T;
+}
+Extended TTabulatedFluid::SatPressure(Extended T, Extended) { return data_.Model.SatPressure(T); }
+namespace {
+Extended Sharpened(THighAccuracyFluid& f, TRefine how, Extended T, Extended estimate, Extended x) {
+  if (how == TRefine::None) return estimate;
+  const Extended refined = RefineSatDensity(f, T, estimate, x);
+  if (how == TRefine::Always) return refined;
+  const Extended moved = std::fabs(refined - estimate), limit = 0.05L * estimate;
+  const bool keep = how == TRefine::Within5PercentInclusive ? moved <= limit : moved < limit;
+  return keep ? refined : estimate;
+}
+}  // namespace
+
+Extended TTabulatedFluid::SatLiquidDensity(Extended T) {
+  return Sharpened(*this, data_.LiquidRefine, T, data_.Model.SatLiquidDensity(T), 0);
+}
+Extended TTabulatedFluid::SatVaporDensity(Extended T) {
+  return Sharpened(*this, data_.VaporRefine, T, data_.Model.SatVaporDensity(T), 1);
+}
+
+// A part whose derivative slot is the engine's difference quotient goes
+// through the slots, so that the solver sees exactly those quotients.
+TPhiResult TTabulatedFluid::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {
+  if (data_.Numeric.IdealTau) return THighAccuracyFluid::IdealParts(tau, delta, sel);
+  return data_.Model.Ideal(tau, delta, sel);
+}
+TPhiResult TTabulatedFluid::ResidualParts(Extended tau, Extended delta, TPhiSelect sel) {
+  if (data_.Numeric.ResidualDelta || data_.Numeric.ResidualTau)
+    return THighAccuracyFluid::ResidualParts(tau, delta, sel);
+  return data_.Model.Residual(tau, delta, sel);
+}
+
+TR134aHA::TR134aHA() : TTabulatedFluid(Named("R134a_ha")) { UseHardSphereTransport(*this, data_.Constants); }
+TR22HA::TR22HA() : TTabulatedFluid(Named("R22_ha")) { UseHardSphereTransport(*this, data_.Constants); }
+TR32::TR32() : TTabulatedFluid(Named("R32")) { UseHardSphereTransport(*this, data_.Constants); }
+TR152a::TR152a() : TTabulatedFluid(Named("R152a")) { UseHardSphereTransport(*this, data_.Constants); }
+TR123::TR123() : TTabulatedFluid(Named("R123")) { UseHardSphereTransport(*this, data_.Constants); }
+
+// ---- the alkanes ----------------------------------------------------------------
+
+TAlkaneFluid::TAlkaneFluid(const char* name)
+    : TTabulatedFluid(Named(name)),
+      Alkane(*FindAlkaneCoefficients(name)),
+      residual_(MbwrRows(Alkane.ResidualCoef)) {}
+
+Extended TAlkaneFluid::PhiIdeal(Extended tau, Extended delta) {
+  return AlkanePhiIdeal(Alkane, tau, delta, Only(&TPhiSelect::Value)).Value;
+}
+Extended TAlkaneFluid::PhiResidual(Extended tau, Extended delta) {
+  return residual_.Evaluate(tau, delta, Only(&TPhiSelect::Value)).Value;
+}
+Extended TAlkaneFluid::PhiResidualDelta(Extended tau, Extended delta) {
+  return residual_.Evaluate(tau, delta, Only(&TPhiSelect::D)).D;
+}
+Extended TAlkaneFluid::PhiIdealTau(Extended tau, Extended delta) {
+  return AlkanePhiIdeal(Alkane, tau, delta, Only(&TPhiSelect::T)).T;
+}
+Extended TAlkaneFluid::PhiResidualTau(Extended tau, Extended delta) {
+  return residual_.Evaluate(tau, delta, Only(&TPhiSelect::T)).T;
+}
+Extended TAlkaneFluid::SatPressure(Extended T, Extended) {
+  if (T == 0) {
+    SetError(4);  // division by zero
+    return -999;
+  }
+  return AlkaneSatPressure(Alkane, data_.Constants, T);
+}
+Extended TAlkaneFluid::SatLiquidDensity(Extended T) {
+  return AlkaneSatLiquidDensity(Alkane, data_.Constants, T);
+}
+Extended TAlkaneFluid::SatVaporDensity(Extended T) {
+  return AlkaneSatVaporDensity(Alkane, data_.Constants, T);
+}
+TPhiResult TAlkaneFluid::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {
+  return AlkanePhiIdeal(Alkane, tau, delta, sel);
+}
+TPhiResult TAlkaneFluid::ResidualParts(Extended tau, Extended delta, TPhiSelect sel) {
+  return residual_.Evaluate(tau, delta, sel);
+}
+
+Extended TAlkaneFluid::Viscosity(TPropertyInputs& in) {
+  Extended T, rho, P;
+  if (!GetTransportState(*this, "Viscosity", in, T, rho, P)) return -999;
+  Extended eta = AlkaneViscositySI(Alkane, data_.Constants, T, rho / MolWeight);
+  SIToUserUnits(9, eta);
+  return eta;
+}
+
+Extended TAlkaneFluid::Conductivity(TPropertyInputs& in) {
+  Extended T, rho, P;
+  if (!GetTransportState(*this, "Conductivity", in, T, rho, P)) return -999;
+  Extended lambda = AlkaneConductivitySI(Alkane, data_.Constants, T, rho / MolWeight);
+  SIToUserUnits(10, lambda);
+  return lambda;
+}
+
+TPropaneHA::TPropaneHA() : TAlkaneFluid("Propane_ha") {}
+TIsobutane::TIsobutane() : TAlkaneFluid("Isobutane") {}
+TNButane::TNButane() : TAlkaneFluid("n-Butane") {}
+
+// ---- R23 and R125 -----------------------------------------------------------------
+
+namespace {
+// The correlations take the density in mol/L; GetTransportState gives it per
+// mass in every unit system, so one division serves both bases.
+template <long double (*Correlation)(long double, long double)>
+Extended OwnTransport(THighAccuracyFluid& f, const char* name, int32_t kind, TPropertyInputs& in) {
+  Extended T, rho, P;
+  if (!GetTransportState(f, name, in, T, rho, P)) return -999;
+  Extended value = Correlation(T, rho / f.MolWeight);
+  SIToUserUnits(kind, value);
+  return value;
+}
+}  // namespace
+
+TR23::TR23() : TTabulatedFluid(Named("R23")) {}
+Extended TR23::Viscosity(TPropertyInputs& in) { return OwnTransport<R23Viscosity>(*this, "Viscosity", 9, in); }
+Extended TR23::Conductivity(TPropertyInputs& in) {
+  return OwnTransport<R23Conductivity>(*this, "Conductivity", 10, in);
+}
+TR125::TR125() : TTabulatedFluid(Named("R125")) {}
+Extended TR125::Viscosity(TPropertyInputs& in) { return OwnTransport<R125Viscosity>(*this, "Viscosity", 9, in); }
+Extended TR125::Conductivity(TPropertyInputs& in) {
+  return OwnTransport<R125Conductivity>(*this, "Conductivity", 10, in);
+}
+
+// ---- generic transport ------------------------------------------------------------
+
+TNPentane::TNPentane() : TTabulatedFluid(Named("n-pentane")) { UseGenericTransport(*this, data_.Constants); }
+THydrogen::THydrogen() : TTabulatedFluid(Named("Hydrogen")) { UseGenericTransport(*this, data_.Constants); }
+TCarbonMonoxide::TCarbonMonoxide() : TTabulatedFluid(Named("CarbonMonoxide")) {
+  UseGenericTransport(*this, data_.Constants);
+}
+TNHexane::TNHexane() : TTabulatedFluid(Named("n-Hexane")) { UseGenericTransport(*this, data_.Constants); }
+TIsopentane::TIsopentane() : TTabulatedFluid(Named("Isopentane")) { UseGenericTransport(*this, data_.Constants); }
+TRC318::TRC318() : TTabulatedFluid(Named("RC318")) { UseGenericTransport(*this, data_.Constants); }
+TPropylene::TPropylene() : TTabulatedFluid(Named("Propylene")) { UseGenericTransport(*this, data_.Constants); }
+TNeon::TNeon() : TTabulatedFluid(Named("Neon")) { UseGenericTransport(*this, data_.Constants); }
+TEthylene::TEthylene() : TTabulatedFluid(Named("Ethylene")) { UseGenericTransport(*this, data_.Constants); }
+TXenon::TXenon() : TTabulatedFluid(Named("Xenon")) { UseGenericTransport(*this, data_.Constants); }
+TMethanol::TMethanol() : TTabulatedFluid(Named("Methanol")) { UseGenericTransport(*this, data_.Constants); }
+
+// Liquid only: saturated vapour, two-phase states and states the solver
+// marks as vapour (quality above 0) have no data, which replaces the
+// two-phase message.
+Extended TMethanol::Viscosity(TPropertyInputs& in) {
+  if (CheckOnly) return -999;
+  Extended T, rho, P;
+  const bool ok = GetTransportState(*this, "Viscosity", in, T, rho, P);
+  const int32_t pending = Err.CalcErrorCode;
+  if ((pending <= 0 || pending == kErrTwoPhase) && HighAccuracyLastState()[6] > 0) {
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+    SetError(kErrNoDataHere, "Viscosity");
+    return -999;
+  }
+  if (!ok) return -999;
+  Extended eta = MethanolLiquidViscosity(T, P);
+  SIToUserUnits(9, eta);
+  return eta;
+}
+
+// ---- the factory ----------------------------------------------------------------
+
+namespace {
+constexpr int32_t kR600Index = 40;
+constexpr int32_t kIndices[] = {17, 34, 35, 37, kR600Index, 47, 49, 52, 53, 54, 55,
+                                57, 58, 60, 61, 62, 64, 65, 67, 68, 73, 75};
+}  // namespace
+
+TSubstance* MakeTabulatedHighAccuracyFluid(int32_t fluidIndex) {
+  switch (fluidIndex) {
+    case 47: return new TR134aHA;
+    case 57: return new TR22HA;
+    case 37: return new TR32;
+    case 58: return new TR152a;
+    case 17: return new TR123;
+    case 52: return new TPropaneHA;
+    case 53: return new TIsobutane;
+    case 54:
+    case kR600Index: return new TNButane;
+    case 49: return new TR23;
+    case 73: return new TR125;
+    case 35: return new TNPentane;
+    case 65: return new THydrogen;
+    case 67: return new TCarbonMonoxide;
+    case 68: return new TNHexane;
+    case 60: return new TIsopentane;
+    case 62: return new TRC318;
+    case 61: return new TPropylene;
+    case 55: return new TNeon;
+    case 34: return new TEthylene;
+    case 64: return new TMethanol;
+    case 75: return new TXenon;
+    default: return nullptr;
+  }
+}
+
+const int32_t* TabulatedHighAccuracyFluidIndices(int32_t& count) {
+  count = static_cast<int32_t>(sizeof(kIndices) / sizeof(kIndices[0]));
+  return kIndices;
+}
+
+}  // namespace kyv

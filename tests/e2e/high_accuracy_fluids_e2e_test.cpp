@@ -1,0 +1,154 @@
+// The tabulated high-accuracy fluids through kyv-solve: every name answers
+// from (T, P) with the density of its own equation, R134a_ha gives its
+// published states, and the transport a user meets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
+#include "substances/realfluids/highaccuracy/r23_r125.h"
+#include "support/maxwell_refrigerants.h"
+#include "support/property_rows.h"
+
+namespace kyv {
+namespace {
+
+constexpr const char* kSI = "$UNITS SI K kPa MASS";
+
+class HighAccuracyFluidsSolve : public testing::PropertyRowsTest {};
+
+std::string Num(long double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.12Lg", x);
+  return buf;
+}
+
+// A gas and a compressed-liquid state of every fluid, solved from (T, P) by
+// the program and compared with the equation's own density at that state.
+// The fluids on the engine's central differences (steps of 0.1 % in delta)
+// carry their O(h^2) error into the liquid's pressure: 1E-5 for those.
+TEST_F(HighAccuracyFluidsSolve, EveryFluidAnswersWithItsEquationsDensity) {
+  const char* names[] = {"R134a_ha", "R22_ha",    "R32",        "R152a",          "R123",
+                         "Propane_ha", "Isobutane", "n-Butane", "R600",           "R23",
+                         "R125",     "n-pentane", "Hydrogen",   "CarbonMonoxide", "n-Hexane",
+                         "Isopentane", "RC318",   "Propylene",  "Neon",           "Ethylene",
+                         "Methanol", "Xenon"};
+  std::vector<std::string> equations;
+  std::vector<testing::ExpectedRow> rows;
+  equations.reserve(2 * std::size(names));
+  int k = 0;
+  for (const char* name : names) {
+    const THighAccuracyFluidData& f = *FindHighAccuracyFluid(name);
+    const long double Tb = test::MaxwellSaturationTemperature(f.Model, 101.325L);
+    const long double Tg = 1.25L * Tb, Tl = Tb, Pl = 2000;
+    const long double rhoGas = test::EquationDensity(f.Model, Tg, 101.325L, 101.325L / (f.Model.R() * Tg));
+    const long double rhoLiq = test::EquationDensity(f.Model, Tl, Pl, 1.05L * test::MaxwellCoexistence(f.Model, Tb).rho_l);
+    const std::string n = std::to_string(k++);
+    const long double tol = f.Numeric.ResidualDelta ? 1e-5L : 1e-7L;
+    equations.push_back("g" + n + " = 1/Volume(" + name + ", T=" + Num(Tg) + ", P=101.325)");
+    rows.push_back({nullptr, rhoGas, tol});
+    equations.push_back("l" + n + " = 1/Volume(" + name + ", T=" + Num(Tl) + ", P=" + Num(Pl) + ")");
+    rows.push_back({nullptr, rhoLiq, tol});
+  }
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].equation = equations[i].c_str();
+  ExpectRows(kSI, rows);
+}
+
+// R134a_ha: the equation's published values from (T, P), 1E-6 relative.
+TEST_F(HighAccuracyFluidsSolve, R134aPublishedStates) {
+  ExpectRows(kSI, {{"rho1 = 1/Volume(R134a_ha, T=300, P=100)", 4.173132L, 1e-6L},
+                   {"h1 = Enthalpy(R134a_ha, T=300, P=100)", 426.1231L, 1e-6L},
+                   {"s1 = Entropy(R134a_ha, T=300, P=100)", 1.906990L, 1e-6L},
+                   {"rho2 = 1/Volume(R134a_ha, T=300, P=1000)", 1201.5288L, 1e-6L},
+                   {"h2 = Enthalpy(R134a_ha, T=300, P=1000)", 237.1909L, 1e-6L},
+                   {"s2 = Entropy(R134a_ha, T=300, P=1000)", 1.127834L, 1e-6L}});
+}
+
+// The refrigerants' liquid by the hard-sphere scheme, with the molar volume
+// of the solved state: published values of R134a's liquid at 300 K, 3 %.
+TEST_F(HighAccuracyFluidsSolve, HardSphereLiquidTransport) {
+  ExpectRows(kSI, {{"mu = Viscosity(R134a_ha, T=300, P=1000)", 1.95e-4L, 0.03L},
+                   {"k = Conductivity(R134a_ha, T=300, P=1000)", 0.0809L, 0.03L},
+                   // The dilute gas from the generic correlation.
+                   {"mug = Viscosity(R134a_ha, T=300, P=100)", 1.19e-5L, 0.03L}});
+}
+
+// Methanol's viscosity is for the liquid only: vapour and two-phase states
+// have no data (142, not the two-phase message 214).
+TEST_F(HighAccuracyFluidsSolve, MethanolViscosity) {
+  // 8.203E-6 exp(1251.4/298.15): the pressure factor is 1 at 101.3 kPa.
+  ExpectRows(kSI, {{"mu = Viscosity(Methanol, T=298.15, P=101.3)", 5.455072563474685e-4L, 1e-9L}});
+  const std::string pre = std::string(kSI) + "\na = ";
+  for (const char* call : {"Viscosity(Methanol, T=400, P=100)", "Viscosity(Methanol, T=300, x=0.5)",
+                           "Viscosity(Methanol, T=300, x=1)"})
+    EXPECT_EQ(FirstError(pre + call), "error 142: Viscosity data are not available for these conditions.")
+        << call;
+}
+
+// The refusals a user meets with these fluids. Xenon keeps the surface
+// tension limits it was built with (neon's), so every state is outside them.
+TEST_F(HighAccuracyFluidsSolve, Refusals) {
+  const std::string pre = std::string(kSI) + "\na = ";
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Viscosity(Propane_ha, T=250, x=0.5)",
+       "error 214: Viscosity can not be determined for a two-phase state with a quality of 0.5."},
+      {"Conductivity(R125, T=250, x=0.25)",
+       "error 214: Conductivity can not be determined for a two-phase state with a quality of 0.25."},
+      {"Conductivity(Isopentane, T=300, P=100)",
+       "error 215: Conductivity data are not available for this substance."},
+      {"SurfaceTension(Xenon, T=200)",
+       "error 137: Temperature is out of range.  The allowable range is 24.55 K < T < 44.5 K. "
+       "The temperature provided to this function is 200 K."}};
+  for (const Case& c : cases) EXPECT_EQ(FirstError(pre + c.call), c.error) << c.call;
+  // Saturated states at the strict limits of the two-phase test are computed.
+  ExpectRows(kSI, {{"mu = Viscosity(Propane_ha, T=250, x=0.001)", 9.97790958252e-05L, 1e-6L},
+                   {"k = Conductivity(R23, T=250, x=0.999)", 0.0132271602181L, 1e-6L}});
+}
+
+// Own transport correlations through the program, with the density of the
+// solved state: R23 below 243.91 K (negative powers of ln(T/243.91)), and the
+// same SI values on a molar basis as on a mass basis.
+TEST_F(HighAccuracyFluidsSolve, OwnTransportOnMassAndMolarBasis) {
+  const THighAccuracyFluidData& r23 = *FindHighAccuracyFluid("R23");
+  const long double rho = test::EquationDensity(r23.Model, 200, 100, 100 / (r23.Model.R() * 200));
+  const long double eta = R23Viscosity(200, rho / r23.Constants.MolWeight);
+  ExpectRows(kSI, {{"mu = Viscosity(R23, T=200, P=100)", eta, 1e-7L}});
+
+  const std::string calls =
+      "a = Viscosity(R23, T=200, P=100)\nb = Conductivity(R23, T=250, P=2000)\n"
+      "c = Viscosity(R125, T=300, P=100)\nd = Conductivity(R125, T=250, P=2000)\n"
+      "e = Viscosity(Propane_ha, T=250, P=1000)\nf = Conductivity(Isobutane, T=300, P=100)\n"
+      "g = Viscosity(R134a_ha, T=300, P=1000)\nh = Conductivity(R134a_ha, T=300, P=1000)\n"
+      "i = Viscosity(Methanol, T=300, P=1000)\n";
+  const auto mass = Solve(std::string(kSI) + "\n" + calls);
+  const auto molar = Solve("$UNITS SI K kPa MOLAR\n" + calls);
+  ASSERT_EQ(mass.status, 0) << mass.output;
+  ASSERT_EQ(molar.status, 0) << molar.output;
+  const auto vm = testing::Values(mass.output), vn = testing::Values(molar.output);
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"}) {
+    ASSERT_TRUE(vm.count(name) && vn.count(name)) << name;
+    EXPECT_NEAR(static_cast<double>(vm.at(name)), static_cast<double>(vn.at(name)),
+                1e-9 * std::fabs(static_cast<double>(vm.at(name))))
+        << name;
+  }
+}
+
+// "R600" is another name of n-butane: the same results.
+TEST_F(HighAccuracyFluidsSolve, R600IsNButane) {
+  const auto run = Solve(std::string(kSI) +
+                         "\na1 = Enthalpy(R600, T=300, P=100)\na2 = Enthalpy(n-Butane, T=300, P=100)\n"
+                         "b1 = Viscosity(R600, T=250, P=500)\nb2 = Viscosity(n-Butane, T=250, P=500)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = testing::Values(run.output);
+  EXPECT_EQ(v.at("a1"), v.at("a2"));
+  EXPECT_EQ(v.at("b1"), v.at("b2"));
+}
+
+}  // namespace
+}  // namespace kyv

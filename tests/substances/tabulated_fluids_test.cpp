@@ -1,0 +1,137 @@
+// The tabulated fluids as substance types: which derivative slots are the
+// engine's difference quotients, and the hard-sphere liquid conductivity
+// without data.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/errors.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "substances/realfluids/highaccuracy/tabulated_fluids.h"
+#include "substances/realfluids/highaccuracy/xenon.h"
+
+namespace kyv {
+namespace {
+
+std::unique_ptr<THighAccuracyFluid> Make(int index) {
+  return std::unique_ptr<THighAccuracyFluid>(
+      static_cast<THighAccuracyFluid*>(MakeTabulatedHighAccuracyFluid(index)));
+}
+
+// Slots 30 to 32 of the fluids that leave them to the engine are exactly the
+// central differences of the value slots (same bits); the analytic ones are not.
+TEST(TabulatedFluids, NumericDerivativeSlots) {
+  struct Row {
+    int index;
+    bool delta, idealTau, residualTau;  // numeric?
+  };
+  const Row rows[] = {{35, true, true, true},   {65, true, true, true},   {67, true, true, true},
+                      {68, true, true, true},   {60, false, true, false}, {62, true, true, true},
+                      {61, true, true, true},   {49, false, true, false}, {47, false, false, false}};
+  const long double points[][2] = {{1.2L, 0.3L}, {1.5L, 2.4L}, {0.9L, 1.1L}};
+  for (const Row& row : rows) {
+    auto f = Make(row.index);
+    for (const auto& p : points) {
+      const Extended tau = p[0], delta = p[1];
+      const Extended dh = 1.001L * delta, dl = 0.999L * delta;
+      const Extended qd = (f->PhiResidual(tau, dh) - f->PhiResidual(tau, dl)) / (dh - dl);
+      const Extended ih = 1.0001L * tau, il = 0.9999L * tau;
+      const Extended qi = (f->PhiIdeal(ih, delta) - f->PhiIdeal(il, delta)) / (ih - il);
+      const Extended rh = 1.001L * tau, rl = 0.999L * tau;
+      const Extended qr = (f->PhiResidual(rh, delta) - f->PhiResidual(rl, delta)) / (rh - rl);
+      EXPECT_EQ(f->PhiResidualDelta(tau, delta) == qd, row.delta) << row.index;
+      EXPECT_EQ(f->PhiIdealTau(tau, delta) == qi, row.idealTau) << row.index;
+      EXPECT_EQ(f->PhiResidualTau(tau, delta) == qr, row.residualTau) << row.index;
+      // The engine's one-pass call sees the same first derivatives.
+      const TPhiResult r = f->ResidualParts(tau, delta, TPhiSelect::All());
+      EXPECT_EQ(r.D, f->PhiResidualDelta(tau, delta)) << row.index;
+      EXPECT_EQ(r.T, f->PhiResidualTau(tau, delta)) << row.index;
+      EXPECT_EQ(f->IdealParts(tau, delta, TPhiSelect::All()).T, f->PhiIdealTau(tau, delta)) << row.index;
+    }
+  }
+}
+
+// Saturated densities sharpened against the equation: hydrogen's liquid and
+// n-hexane's vapour keep the ancillary estimate where the refinement would
+// move it by 5 % or more (near the critical point it jumps to the other
+// phase); elsewhere, and for R22 and R123 always, the equation's pressure at
+// the returned density is the ancillary pressure within 0.001 kPa.
+TEST(TabulatedFluids, SaturatedDensityRefinement) {
+  struct Row {
+    int index;
+    double T;
+    bool liquid, keepsEstimate;
+  };
+  const Row rows[] = {{65, 20, true, false},    {65, 33.1, true, true},  {68, 400, false, false},
+                      {68, 507, false, true},   {57, 250, true, false},  {57, 250, false, false},
+                      {17, 350, true, false},   {17, 350, false, false}};
+  for (const Row& row : rows) {
+    auto f = Make(row.index);
+    auto& tab = static_cast<TTabulatedFluid&>(*f);
+    const Extended T = row.T;
+    const Extended estimate = row.liquid ? tab.Data().Model.SatLiquidDensity(T) : tab.Data().Model.SatVaporDensity(T);
+    const Extended rho = row.liquid ? f->SatLiquidDensity(T) : f->SatVaporDensity(T);
+    if (row.keepsEstimate) {
+      EXPECT_EQ(rho, estimate) << row.index << " " << row.T;
+      continue;
+    }
+    EXPECT_NE(rho, estimate) << row.index << " " << row.T;
+    const Extended delta = rho * f->CritVolume, tau = f->CritTemperature / T;
+    const Extended p = rho * f->R() * T * (1 + delta * f->PhiResidualDelta(tau, delta));
+    EXPECT_NEAR(static_cast<double>(p), static_cast<double>(f->SatPressure(T, 0)), 1e-3)
+        << row.index << " " << row.T;
+  }
+}
+
+// Xenon's (T, P) searches cross every region boundary of its residual
+// without stalling: each state of a grid over the fluid's range is found
+// within the density search's step limit, and the grid's states lie in every
+// group of terms.
+TEST(TabulatedFluids, XenonSearchesCrossTheRegions) {
+  ResetSubstanceContext();
+  auto xe = Make(75);
+  unsigned seen = 0;
+  int states = 0;
+  for (int i = 0; i < 60; ++i) {
+    const Extended T = 165 + 435.0L * i / 59;
+    for (int j = 0; j < 60; ++j) {
+      const Extended P = std::exp(std::log(10.0L) + std::log(300000.0L / 10) * j / 59);
+      if (T < xe->CritTemperature && std::fabs(P - xe->SatPressure(T, 0)) < 0.01L * P) continue;
+      Err = TErrorState{};
+      THelmholtzState st;
+      SolveHighAccuracyTP(*xe, T, P, st);
+      ASSERT_EQ(Err.CalcErrorCode, 0) << static_cast<double>(T) << " K " << static_cast<double>(P) << " kPa";
+      ASSERT_LT(st.DensitySteps, 50) << static_cast<double>(T) << " K " << static_cast<double>(P) << " kPa";
+      seen |= XenonResidualGroups(xe->CritTemperature / T, xe->CritVolume / st.v);
+      ++states;
+    }
+  }
+  EXPECT_GT(states, 3000);
+  EXPECT_EQ(seen, kXenonA | kXenonB | kXenonC | kXenonD | kXenonE | kXenonF | kXenonG);
+}
+
+// A refrigerant whose roughness factor is -999 has no liquid conductivity
+// data: message 142 naming "Conductivity".
+TEST(TabulatedFluids, HardSphereConductivityWithoutData) {
+  ResetSubstanceContext();
+  Err = TErrorState{};
+  auto f = Make(47);
+  f->InputCount = 2;
+  f->InputCodes = {1, 2, 0};
+  TPropertyInputs in{250, 1000, 0};
+  const Extended with = f->Conductivity(in);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_GT(with, 0.05L);
+  EXPECT_LT(with, 0.15L);
+  f->SetBCoef[3] = -999;
+  Err = TErrorState{};
+  f->Conductivity(in);
+  EXPECT_EQ(Err.CalcErrorCode, 142);
+  EXPECT_EQ(GetMessageText(142), "Conductivity data are not available for these conditions.");
+}
+
+}  // namespace
+}  // namespace kyv
