@@ -16,6 +16,7 @@
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cmath>
@@ -231,7 +232,10 @@ void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) form_->MoveTo(event->position().toPoint(), event->modifiers());
+  if (event->buttons() & Qt::LeftButton)
+    form_->MoveTo(event->position().toPoint(), event->modifiers());
+  else if (event->buttons() == Qt::NoButton)
+    form_->HoverAt(event->position().toPoint());
 }
 
 void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -329,6 +333,7 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   Scroll->setWidgetResizable(false);
   Canvas = new TDiagramCanvas(this);
   Canvas->resize(400, 200);
+  Canvas->setMouseTracking(true);
   Scroll->setWidget(Canvas);
   Scroll->setBackgroundRole(QPalette::Base);
   layout->addWidget(Scroll);
@@ -651,6 +656,29 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
   band_->setGeometry(QRect(content, QSize()));
   band_->show();
   Relayout();
+}
+
+void TDiagramForm::HoverAt(QPoint content) {
+  const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, false, false);
+  QString hint;
+  if (area > 0) {
+    Canvas->setCursor(Qt::PointingHandCursor);
+    hint = QString::fromStdString(Cp1252ToUtf8(Diagram.HotAreas[static_cast<std::size_t>(area - 1)].Name));
+  } else {
+    if (tool_ < 0) Canvas->unsetCursor();
+    if (EditMode()) {
+      for (const TDiagramTextItem& item : Diagram.TextItems) {
+        if (item.Window != WindowNumber || !ToQRect(item.Rect).contains(content)) continue;
+        if (item.Kind != dkText)
+          hint = ItemVariableValid(item)
+                     ? QString::fromStdString(Cp1252ToUtf8(Model.MainProgramUnit->Variable(item.VarIndex).Name))
+                     : QStringLiteral("????");
+        break;
+      }
+    }
+  }
+  if (hint.isEmpty()) QToolTip::hideText();
+  else QToolTip::showText(Canvas->mapToGlobal(content - QPoint(0, 5)), hint, Canvas);
 }
 
 void TDiagramForm::RightClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {

@@ -181,6 +181,9 @@ class TDiagramForm : public TGForm {
   // centred across the page from the current print line.
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
+  // The pointer without a button: the hand over a hot area with its name as
+  // the hint, or in edit mode an input's or output's variable name.
+  void HoverAt(QPoint content);
   // A right press: the pop-up menu of what lies there (edit mode).
   void RightClickAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
   // With Ctrl and Shift in edit mode, on a hot area: its properties.

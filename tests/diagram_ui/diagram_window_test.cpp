@@ -992,3 +992,24 @@ TEST_F(DiagramWindowTest, ActivatingTheWindowShowsEachInputsCurrentValue) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ThePointerShowsAHandOverAnEnabledHotArea) {
+  main->DiagramWindow1Click();
+  THotArea area;
+  area.Name = "Pump";
+  area.Area = {20, 20, 80, 60};
+  Diagram.HotAreas.push_back(area);
+  QTest::mouseMove(form->Canvas, {40, 40});
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(form->Canvas, {200, 150});
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::ArrowCursor);
+  Diagram.HotAreas[0].Enabled = 0;
+  QTest::mouseMove(form->Canvas, {40, 40});
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
+}  // namespace kyv
