@@ -64,6 +64,13 @@ QIcon ToolIcon(const QString& name) {
     p.setBrush(Qt::gray);
     p.drawRect(QRectF(3, 3, 10, 4));
     p.drawRect(QRectF(3, 9, 6, 4));
+  } else if (name == QLatin1String("MakeCalcButton")) {
+    p.setBrush(QColor(0xC0, 0xC0, 0xC0));
+    p.drawRoundedRect(QRectF(1, 4, 14, 8), 2, 2);
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(7);
+    p.setFont(f);
+    p.drawText(QRect(1, 4, 14, 8), Qt::AlignCenter, QStringLiteral("="));
   } else if (name == QLatin1String("GroupBtn") || name == QLatin1String("UnGroupBtn")) {
     p.drawRect(QRectF(2, 2, 7, 7));
     p.drawEllipse(QRectF(7, 7, 7, 7));
@@ -311,6 +318,8 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   UngroupAction = tool("UnGroupBtn", "Ungroup", "Ungroup", false);
   connect(UngroupAction, &QAction::triggered, this, &TDiagramForm::UnGroupBtnClick);
   for (QAction* a : {AlignAction, GroupAction, UngroupAction}) a->setEnabled(false);
+  MakeCalcAction = tool("MakeCalcButton", "Calculate", "Show/Hide Calculate Button", false);
+  connect(MakeCalcAction, &QAction::triggered, this, &TDiagramForm::MakeCalcButtonClick);
   AskAlignment = [this](int32_t selected, int32_t& horizontal, int32_t& vertical) {
     TAllignDlg dialog(selected, this);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -392,6 +401,7 @@ bool TDiagramForm::EditMode() const { return !ToolBar->isHidden(); }
 void TDiagramForm::SetEditMode(bool edit) {
   if (edit) UnloadHide();
   ToolBar->setVisible(edit);
+  UpdateToolbarButtons();
   if (edit) {
     theEdit->hide();
     Input.EditVisible = false;

@@ -166,6 +166,9 @@ class TDiagramForm : public TGForm {
   QAction* AlignAction = nullptr;
   QAction* GroupAction = nullptr;
   QAction* UngroupAction = nullptr;
+  QAction* MakeCalcAction = nullptr;
+  // Shows or hides the Calculate button, pulled inside the visible area.
+  void MakeCalcButtonClick();
 
   // The Clear command: after a Yes, the window's items go (the main window's
   // also every hot area and its contents); buttons stay.

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
@@ -66,6 +67,23 @@ void TDiagramForm::UpdateToolbarButtons() {
     for (const auto& o : Diagram.Objects)
       if (o.Window == WindowNumber && o.Selected) group = o.IsGroup();
   UngroupAction->setEnabled(group);
+  // One Calculate button, the main window's.
+  MakeCalcAction->setVisible(WindowNumber == 0);
+}
+
+void TDiagramForm::MakeCalcButtonClick() {
+  TDiagramButton& b = Diagram.CalcButton;
+  b.Visible = !b.Visible;
+  const QSize client = Scroll->viewport()->size();
+  const int width = std::max(91, CalcButton->sizeHint().width());
+  constexpr int kHeight = 25;
+  if (b.Left > client.width()) b.Left = std::max(0, client.width() - width);
+  if (b.Top > client.height()) b.Top = std::max(0, client.height() - kHeight);
+  b.Left = std::max(0, b.Left);
+  b.Top = std::max(0, b.Top);
+  CalcButton->resize(width, kHeight);
+  AppState.ModelSaved = false;
+  Relayout();
 }
 
 void TDiagramForm::doSelectAll() {

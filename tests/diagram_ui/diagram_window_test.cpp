@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -1009,6 +1010,29 @@ TEST_F(DiagramWindowTest, ThePointerShowsAHandOverAnEnabledHotArea) {
   Diagram.HotAreas[0].Enabled = 0;
   QTest::mouseMove(form->Canvas, {40, 40});
   EXPECT_EQ(form->Canvas->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, TheCalculateToolShowsTheButtonInsideTheWindow) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  Diagram.Objects = {Box(okRectangle, 10, 10, 40, 40)};
+  Diagram.CalcButton = {5000, -20, "Calculate", false};
+  form->MakeCalcAction->trigger();
+  EXPECT_TRUE(Diagram.CalcButton.Visible);
+  const QSize client = form->Scroll->viewport()->size();
+  EXPECT_EQ(Diagram.CalcButton.Top, 0);
+  EXPECT_LE(Diagram.CalcButton.Left + form->CalcButton->width(), client.width());
+  form->Canvas->grab();
+  EXPECT_TRUE(form->CalcButton->isVisible());
+  form->MakeCalcAction->trigger();
+  form->Canvas->grab();
+  EXPECT_FALSE(form->CalcButton->isVisible());
 }
 
 }  // namespace
