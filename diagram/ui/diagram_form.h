@@ -212,6 +212,7 @@ class TDiagramForm : public TGForm {
   int32_t ItemAt(QPoint content) const;
   void ShowPopup(QPoint content, int32_t item, const TObjectHit& hit);
   void FinishBand(QPoint content);
+  void ForgetInputPlaces();
   void MakeGroupPicture(TDrawingObject& group);
   bool draggingText_ = false;
   bool draggingObject_ = false;

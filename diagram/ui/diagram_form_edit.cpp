@@ -26,6 +26,11 @@ constexpr int kGroupPictureScale = 3;
 
 }  // namespace
 
+// The lists changed order: an input remembered by its place is forgotten.
+void TDiagramForm::ForgetInputPlaces() {
+  Input.CurrentInput = Input.ActiveInput = Input.LastInput = -1;
+}
+
 void TDiagramForm::AddLine() {
   UnselectAll();
   tool_ = okLine;
@@ -93,6 +98,7 @@ void TDiagramForm::doSelectAll() {
 }
 
 void TDiagramForm::DeletefromMenu() {
+  ForgetInputPlaces();
   DeleteSelection(Diagram, static_cast<int16_t>(WindowNumber));
   Anchor = {};
   AppState.ModelSaved = false;
@@ -128,6 +134,7 @@ void TDiagramForm::MakeGroupPicture(TDrawingObject& group) {
 void TDiagramForm::GroupBtnClick() {
   const int32_t g = GroupSelection(Diagram, static_cast<int16_t>(WindowNumber));
   if (g < 0) return;
+  ForgetInputPlaces();
   MakeGroupPicture(Diagram.Objects[static_cast<std::size_t>(g)]);
   Anchor = {2, g};
   AppState.ModelSaved = false;
@@ -144,6 +151,7 @@ void TDiagramForm::UnGroupBtnClick() {
 }
 
 void TDiagramForm::MoveInStack(TZOrder how) {
+  ForgetInputPlaces();
   MoveInZOrder(Diagram, static_cast<int16_t>(WindowNumber), how);
   AppState.ModelSaved = false;
   Relayout();
