@@ -354,6 +354,14 @@ void NudgeSelection(TDiagramModel& d, int16_t window, int32_t dx, int32_t dy) {
     if (o.Window == window && o.Selected) OffsetX(o.Rect, dx), OffsetY(o.Rect, dy);
 }
 
+void ResizeSelection(TDiagramModel& d, int16_t window, int32_t dx, int32_t dy) {
+  for (auto& o : d.Objects) {
+    if (o.Window != window || !o.Selected) continue;
+    o.Rect.Right = S16(o.Rect.Right + dx);
+    o.Rect.Bottom = S16(o.Rect.Bottom + dy);
+  }
+}
+
 void DeleteSelection(TDiagramModel& d, int16_t window) {
   std::erase_if(d.TextItems, [&](const auto& i) { return i.Window == window && i.Selected; });
   std::erase_if(d.Objects, [&](const auto& o) { return o.Window == window && o.Selected; });

@@ -55,6 +55,9 @@ void UnselectWindow(TDiagramModel& diagram, int16_t window);
 void SelectAllInWindow(TDiagramModel& diagram, int16_t window);
 // Moves the window's selected items and objects by (dx, dy), Locked or not.
 void NudgeSelection(TDiagramModel& diagram, int16_t window, int32_t dx, int32_t dy);
+// Moves the right and bottom edges (a line's end point) of the window's
+// selected objects by (dx, dy); text items keep the size of their text.
+void ResizeSelection(TDiagramModel& diagram, int16_t window, int32_t dx, int32_t dy);
 // Deletes the window's selected items and objects.
 void DeleteSelection(TDiagramModel& diagram, int16_t window);
 

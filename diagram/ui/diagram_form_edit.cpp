@@ -190,7 +190,7 @@ bool TDiagramForm::OpenObjectDialog(int32_t index) {
   return true;
 }
 
-bool TDiagramForm::EditKey(int key, Qt::KeyboardModifiers) {
+bool TDiagramForm::EditKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Escape && (banding_ || newObject_ >= 0 || tool_ >= 0)) {
     // Escape ends a band with nothing selected, and drops a tool.
     if (banding_) {
@@ -220,7 +220,10 @@ bool TDiagramForm::EditKey(int key, Qt::KeyboardModifiers) {
     default: return false;
   }
   if (!HasSelection()) return false;
-  NudgeSelection(Diagram, static_cast<int16_t>(WindowNumber), dx, dy);
+  if (modifiers & Qt::ShiftModifier)
+    ResizeSelection(Diagram, static_cast<int16_t>(WindowNumber), dx, dy);
+  else
+    NudgeSelection(Diagram, static_cast<int16_t>(WindowNumber), dx, dy);
   Relayout();
   return true;
 }

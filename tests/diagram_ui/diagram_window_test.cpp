@@ -728,7 +728,10 @@ TEST_F(DiagramWindowTest, TheDrawingToolsDrawLinesAndBoxesWithShiftConstraints) 
 
   // Arrow keys move the selection a pixel; Delete removes it.
   QTest::keyClick(form->Canvas, Qt::Key_Right);
-  EXPECT_EQ(Diagram.Objects[3].Rect.Left, 301);
+  EXPECT_EQ(Diagram.Objects[3].Rect, (TSmallRect{301, 50, 351, 100}));
+  // With Shift they resize it.
+  QTest::keyClick(form->Canvas, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Diagram.Objects[3].Rect, (TSmallRect{301, 50, 351, 101}));
   QTest::keyClick(form->Canvas, Qt::Key_Delete);
   EXPECT_EQ(Diagram.Objects.size(), 4u);
 }
