@@ -653,6 +653,17 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
       hit_ = objectHit;
       draggingObject_ = true;
       mouseDownTick_ = Clock();
+      // The cursor says what the drag will do: move, or pull an end or a grip.
+      Qt::CursorShape shape = Qt::ClosedHandCursor;
+      switch (objectHit.Kind) {
+        case hkLineStart: case hkLineEnd: shape = Qt::SizeAllCursor; break;
+        case hkGripTopLeft: case hkGripBottomRight: shape = Qt::SizeFDiagCursor; break;
+        case hkGripTop: case hkGripBottom: shape = Qt::SizeVerCursor; break;
+        case hkGripTopRight: case hkGripBottomLeft: shape = Qt::SizeBDiagCursor; break;
+        case hkGripRight: case hkGripLeft: shape = Qt::SizeHorCursor; break;
+        default: break;
+      }
+      Canvas->setCursor(shape);
     }
     UpdateToolbarButtons();
     Relayout();
@@ -844,6 +855,7 @@ void TDiagramForm::ReleaseAt(QPoint content, Qt::KeyboardModifiers modifiers) {
     return;
   }
   if (draggingText_ || draggingObject_) MoveTo(content, modifiers);
+  if (draggingObject_) Canvas->unsetCursor();
   draggingText_ = draggingObject_ = false;
 }
 

@@ -745,6 +745,7 @@ TEST_F(DiagramWindowTest, DraggingAGripResizesTheOnlySelectedObject) {
   Diagram.Objects[0].AspectRatio = 0.5F;
   form->Relayout();
   QTest::mousePress(form->Canvas, Qt::LeftButton, {}, {200, 150});  // the bottom-right grip
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::SizeFDiagCursor);
   now += 300;
   QTest::mouseMove(form->Canvas, {260, 300});
   QTest::mouseRelease(form->Canvas, Qt::LeftButton, Qt::ShiftModifier, {260, 300});
