@@ -16,6 +16,10 @@
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
+#include <QToolButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <chrono>
@@ -284,16 +288,24 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  ToolBar = new QToolBar(QStringLiteral("Diagram tools"));
+  // The tool bar floats over the drawing, two columns of small buttons
+  // under a grip that moves it.
+  ToolBar = new QFrame;
   ToolBar->setObjectName(QStringLiteral("DiagramToolBar"));
-  QAction* text = ToolBar->addAction(QStringLiteral("Add Text"));
+  ToolBar->setFrameShape(QFrame::Panel);
+  ToolBar->setFrameShadow(QFrame::Raised);
+  ToolBar->setAutoFillBackground(true);
+  std::vector<QAction*> tools;
+  QAction* text = new QAction(QStringLiteral("Add Text"), this);
+  tools.push_back(text);
   text->setObjectName(QStringLiteral("AddTextTool"));
   text->setToolTip(QStringLiteral("Add a text, input or output item"));
   connect(text, &QAction::triggered, this, [this] {
     if (AddTextCommand) AddTextCommand();
   });
-  const auto tool = [this](const char* name, const char* caption, const char* hint, bool checkable) {
-    QAction* action = ToolBar->addAction(QString::fromLatin1(caption));
+  const auto tool = [this, &tools](const char* name, const char* caption, const char* hint, bool checkable) {
+    QAction* action = new QAction(QString::fromLatin1(caption), this);
+    tools.push_back(action);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QString::fromLatin1(hint));
     action->setCheckable(checkable);
@@ -327,23 +339,41 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
     vertical = dialog.AlignVertical;
     return true;
   };
-  QAction* clear = ToolBar->addAction(QStringLiteral("Clear"));
+  QAction* clear = new QAction(QStringLiteral("Clear"), this);
+  tools.push_back(clear);
   clear->setObjectName(QStringLiteral("ClearTool"));
   clear->setToolTip(QStringLiteral("Delete the entire contents of this window"));
   connect(clear, &QAction::triggered, this, &TDiagramForm::Clear);
-  // Small pictures on the buttons, so the whole bar fits a small window;
-  // each button's hint names it.
-  ToolBar->setIconSize(QSize(16, 16));
-  ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  for (QAction* a : ToolBar->actions()) a->setIcon(ToolIcon(a->objectName()));
+  // Small pictures on the buttons; each button's hint names it.
+  auto* grid = new QGridLayout(ToolBar);
+  grid->setContentsMargins(2, 2, 2, 2);
+  grid->setSpacing(1);
+  ToolGrip = new QLabel;
+  ToolGrip->setFixedHeight(10);
+  ToolGrip->setCursor(Qt::SizeAllCursor);
+  ToolGrip->setToolTip(QStringLiteral("Drag to move the tool bar"));
+  ToolGrip->setStyleSheet(QStringLiteral("background-color: palette(mid)"));
+  ToolGrip->installEventFilter(this);
+  grid->addWidget(ToolGrip, 0, 0, 1, 2);
+  for (std::size_t k = 0; k < tools.size(); ++k) {
+    tools[k]->setIcon(ToolIcon(tools[k]->objectName()));
+    auto* button = new QToolButton;
+    button->setDefaultAction(tools[k]);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(23, 22);
+    button->setAutoRaise(true);
+    grid->addWidget(button, 1 + static_cast<int>(k) / 2, static_cast<int>(k) % 2);
+  }
   ToolBar->hide();
-  layout->addWidget(ToolBar);
   Scroll = new QScrollArea;
   Scroll->setWidgetResizable(false);
   Canvas = new TDiagramCanvas(this);
   Canvas->resize(400, 200);
   Canvas->setMouseTracking(true);
   Scroll->setWidget(Canvas);
+  ToolBar->setParent(Scroll->viewport());
+  ToolBar->adjustSize();
+  ToolBar->hide();
   Scroll->setBackgroundRole(QPalette::Base);
   layout->addWidget(Scroll);
   setWidget(body);
@@ -400,6 +430,16 @@ bool TDiagramForm::EditMode() const { return !ToolBar->isHidden(); }
 
 void TDiagramForm::SetEditMode(bool edit) {
   if (edit) UnloadHide();
+  if (edit) {
+    // The tool bar starts at the right and comes back inside a narrower window.
+    const QSize client = Scroll->viewport()->size();
+    QPoint at = toolBarPlaced_ ? ToolBar->pos() : QPoint(client.width() - ToolBar->width() - 2, 2);
+    if (at.x() + ToolBar->width() >= client.width()) at.setX(client.width() - ToolBar->width());
+    if (at.y() + ToolBar->height() >= client.height()) at.setY(client.height() - ToolBar->height());
+    ToolBar->move(std::max(0, at.x()), std::max(0, at.y()));
+    toolBarPlaced_ = true;
+    ToolBar->raise();
+  }
   ToolBar->setVisible(edit);
   UpdateToolbarButtons();
   if (edit) {
@@ -990,6 +1030,19 @@ bool TDiagramForm::RespondtoTabKey() {
 }
 
 bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ToolGrip) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      toolGripPoint_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+      const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      const QPoint to = ToolBar->pos() + now - toolGripPoint_;
+      ToolBar->move(std::max(0, to.x()), std::max(0, to.y()));
+      toolGripPoint_ = now;
+      return true;
+    }
+  }
   if (watched == theEdit && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab) return RespondtoTabKey();

@@ -24,6 +24,8 @@ class QPainter;
 class QPushButton;
 class QScrollArea;
 class QToolBar;
+class QFrame;
+class QLabel;
 class QAction;
 
 namespace kyv {
@@ -114,7 +116,8 @@ class TDiagramForm : public TGForm {
   TInputEditState Input;
   QRect Extent;
 
-  QToolBar* ToolBar = nullptr;
+  QFrame* ToolBar = nullptr;   // shown: edit mode
+  QLabel* ToolGrip = nullptr;
   QScrollArea* Scroll = nullptr;
   TDiagramCanvas* Canvas = nullptr;
   QLineEdit* theEdit = nullptr;
@@ -216,6 +219,8 @@ class TDiagramForm : public TGForm {
   void MakeGroupPicture(TDrawingObject& group);
   bool draggingText_ = false;
   bool draggingObject_ = false;
+  bool toolBarPlaced_ = false;
+  QPoint toolGripPoint_;
   bool banding_ = false;
   TObjectHit hit_;
   int32_t tool_ = -1;       // kind of the object the next drag draws; -1 none

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -1037,6 +1039,31 @@ TEST_F(DiagramWindowTest, TheCalculateToolShowsTheButtonInsideTheWindow) {
   form->MakeCalcAction->trigger();
   form->Canvas->grab();
   EXPECT_FALSE(form->CalcButton->isVisible());
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, TheFloatingToolBarComesBackInsideTheWindow) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  const QRect client(QPoint(0, 0), form->Scroll->viewport()->size());
+  EXPECT_TRUE(client.contains(form->ToolBar->geometry()));
+  EXPECT_GT(form->ToolBar->x(), client.width() / 2);  // it starts at the right
+  form->SetEditMode(false);
+  form->ToolBar->move(client.width() + 300, client.height() + 300);
+  form->SetEditMode(true);
+  EXPECT_TRUE(client.contains(form->ToolBar->geometry()));
+  // Dragged by its grip it follows the pointer, never past the left or top.
+  form->ToolBar->move(100, 50);
+  QTest::mousePress(form->ToolGrip, Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), form->ToolGrip->mapToGlobal(QPointF(-35, 25)),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(form->ToolGrip, &move);
+  EXPECT_EQ(form->ToolBar->pos(), QPoint(60, 70));
 }
 
 }  // namespace
