@@ -1038,7 +1038,9 @@ bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
       const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
       const QPoint to = ToolBar->pos() + now - toolGripPoint_;
-      ToolBar->move(std::max(0, to.x()), std::max(0, to.y()));
+      const QSize client = Scroll->viewport()->size();
+      ToolBar->move(std::max(0, std::min(to.x(), client.width() - ToolBar->width())),
+                    std::max(0, std::min(to.y(), client.height() - ToolBar->height())));
       toolGripPoint_ = now;
       return true;
     }
