@@ -128,7 +128,9 @@ bool PowerOperator(Extended y, Extended x, Extended& r) {
     // Small whole exponents (squares above all) by repeated multiplication:
     // exact where e^(x ln y) is off in its last bits, and many times faster.
     if (std::fabs(x) <= 64) {
-      const long n = std::lrint(x);
+      // Truncation decides wholeness as well as rounding would, without a
+      // library call on every power.
+      const auto n = static_cast<int32_t>(x);
       if (static_cast<Extended>(n) == x) {
         r = IntPower(static_cast<int32_t>(n), y);
         return true;
@@ -258,11 +260,12 @@ void RunCode(TEvaluation& ev) {
   // their own, which keeps its few values in registers; it hands over to the
   // full loop below at the first code it does not take, or that needs a
   // check the full loop makes, without having acted on that code.
-  if (!complex) {
+  // Nothing in this loop sets an error but the power, which returns at once,
+  // so the error code is read once before it rather than at every code.
+  if (!complex && Err.CalcErrorCode <= 0) {
     const std::unique_ptr<TVariableRecord>* const variables =
         unit ? unit->Variables.data() : nullptr;
     for (; p < count; ++p) {
-      if (Err.CalcErrorCode > 0) break;
       const int32_t code = codes[p];
       if (code == op::kVariable) {
         if (p + 1 >= count || depth >= kValueStackLimit) break;
