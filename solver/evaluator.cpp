@@ -462,6 +462,133 @@ void RunCode(TEvaluation& ev) {
 
 }  // namespace
 
+bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                      std::vector<TDirectOp>& ops) {
+  const std::size_t mark = ops.size();
+  auto refuse = [&] {
+    ops.resize(mark);
+    return false;
+  };
+  const std::vector<int32_t>& codes = equation.Code;
+  const int32_t variableCount = unit.VariableCount();
+  std::size_t nextConstant = 0;
+  int32_t depth = 0;
+  // The depths are followed as the interpreter would meet them, so that a
+  // direct form never reaches a code the interpreter would refuse or stop on.
+  for (std::size_t p = 0; p < codes.size(); ++p) {
+    const int32_t code = codes[p];
+    if (code == op::kVariable) {
+      if (p + 1 >= codes.size()) return refuse();
+      const int32_t index = codes[++p];
+      if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
+      ops.push_back({code, &unit.Variable(index).Value});
+      ++depth;
+    } else if (code == op::kConstant) {
+      if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
+        return refuse();
+      ops.push_back({code, &equation.Consts[nextConstant++]});
+      ++depth;
+    } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
+               code == op::kDivide || code == op::kPower || code == op::kEquals) {
+      if (depth < 2) return refuse();
+      ops.push_back({code, nullptr});
+      --depth;
+    } else if (code == op::kUnaryMinus) {
+      if (depth < 1) return refuse();
+      ops.push_back({code, nullptr});
+    } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
+               code != op::kCloseParenthesis) {
+      return refuse();
+    }
+  }
+  // An equation the interpreter ends with a syntax error stays with it.
+  if (depth != 1) return refuse();
+  return true;
+}
+
+Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
+  // The same steps around the code as EvaluateEquation takes for an
+  // equation of the unit, in the same order.
+  Evaluator.CurrentRoutineIndex = 0;
+  if (&equation == Evaluator.LastErrorEquation) {
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+  }
+  if (Err.CalcErrorCode == 0) Evaluator.LastErrorEquation = nullptr;
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
+  if ((Evaluator.BreakPollCounter++ & 31u) == 0) CheckUserBreak();
+  auto warningEquation = [&] {
+    if ((Err.CalcErrorCode == kErrWarningText || Err.CalcErrorCode == -kErrWarningText) &&
+        !Evaluator.WarningEquation)
+      Evaluator.WarningEquation = &equation;
+  };
+  if (Err.CalcErrorCode > 0) {
+    // An error pending before the code ran: the interpreter runs nothing.
+    warningEquation();
+    return kEndedWithError;
+  }
+
+  Extended stack[kDirectDepthLimit + 1];
+  int32_t depth = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TDirectOp& o = ops[i];
+    switch (o.Code) {
+      case op::kVariable:
+      case op::kConstant:
+        stack[++depth] = *o.Operand;
+        break;
+      case op::kPlus:
+        stack[depth - 1] += stack[depth];
+        --depth;
+        break;
+      case op::kMinus:
+        stack[depth - 1] -= stack[depth];
+        --depth;
+        break;
+      case op::kTimes:
+        stack[depth - 1] *= stack[depth];
+        --depth;
+        break;
+      case op::kDivide:
+        if (stack[depth] == 0) {
+          SetError(kErrDivisionByZero);
+          Err.CalcErrorContext = kHelpEvaluation;
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        stack[depth - 1] /= stack[depth];
+        --depth;
+        break;
+      case op::kPower: {
+        Extended r;
+        if (!PowerOperator(stack[depth - 1], stack[depth], r)) {
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        stack[depth - 1] = r;
+        --depth;
+        break;
+      }
+      case op::kEquals: {
+        const Extended x = stack[depth], y = stack[depth - 1];
+        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        stack[--depth] = y - x;
+        break;
+      }
+      default:  // unary minus
+        stack[depth] = -stack[depth];
+        break;
+    }
+  }
+  warningEquation();
+  if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)
+    Evaluator.LastErrorEquation = &equation;
+  const Extended top = stack[1];
+  const Extended scale = equation.Scale;
+  equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
+  return top;
+}
+
 Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   Evaluator.CurrentRoutineIndex = routineIndex;
   if (&equation == Evaluator.LastErrorEquation) {

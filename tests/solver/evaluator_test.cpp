@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -345,6 +346,75 @@ TEST_F(EvaluatorTest, EscapeStopsTheEvaluation) {
   code.Num(1);
   EXPECT_EQ(code.Run(), 1.0L);
   EXPECT_EQ(Err.CalcErrorCode, 58);
+}
+
+// The Newton sweeps run plain equations from their direct form: every
+// result, scale, relative residual and stop must be the interpreter's.
+TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
+  const int32_t y = Var("y", 3);
+  const int32_t z = Var("z", -8);
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> write;
+  } cases[] = {
+      {"chain row", [&](Code& c) {
+         c.Var(z).Num(2).Var(y).Op(op::kTimes).Op(op::kMinus).Num(99980001).Op(op::kTimes);
+         c.Var(y).Num(3).Op(op::kPower).Var(y).Op(op::kPlus).Op(op::kMinus).Num(1).Op(op::kPlus);
+         c.Num(0).Op(op::kEquals);
+       }},
+      {"quotient and unary minus", [&](Code& c) {
+         c.Op(op::kOpenParenthesis).Var(y).Op(op::kUnaryMinus).Num(7).Op(op::kDivide);
+         c.Op(op::kCloseParenthesis).Var(z).Op(op::kEquals).Op(op::kEndMark);
+       }},
+      {"no equals sign keeps the old scale", [&](Code& c) {
+         c.Var(y).Num(0.1L).Op(op::kPlus);
+       }},
+      {"fractional power", [&](Code& c) {
+         c.Var(y).Num(0.37L).Op(op::kPower).Num(1).Op(op::kEquals);
+       }},
+      {"division by zero", [&](Code& c) {
+         c.Var(y).Num(0).Op(op::kDivide).Num(1).Op(op::kEquals);
+       }},
+      {"negative base, fractional exponent", [&](Code& c) {
+         c.Var(z).Num(0.5L).Op(op::kPower).Var(y).Op(op::kEquals);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Code interpreted, directCode;
+    c.write(interpreted);
+    c.write(directCode);
+    TEquationRecord& direct = directCode.e;
+    std::vector<TDirectOp> ops(1);  // forms are appended after what is there
+    ASSERT_TRUE(AppendDirectForm(direct, Main(), ops));
+    interpreted.e.Scale = direct.Scale = 5;
+    ClearError();
+    const Extended want = interpreted.Run();
+    const int32_t code = Err.CalcErrorCode, context = Err.CalcErrorContext;
+    ClearError();
+    Main().LastEquation = nullptr;
+    const Extended got = EvaluateDirectForm(direct, ops.data() + 1, ops.size() - 1);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(Err.CalcErrorCode, code);
+    EXPECT_EQ(Err.CalcErrorContext, context);
+    EXPECT_EQ(direct.Scale, interpreted.e.Scale);
+    EXPECT_EQ(direct.RelResidual, interpreted.e.RelResidual);
+    EXPECT_EQ(Main().LastEquation, &direct);
+  }
+
+  // Whatever needs the interpreter, or ends in its syntax error, has no
+  // direct form, and the list is left as it was.
+  Code function, twoLeft, poolShort, unknownVariable, tooFew;
+  function.Var(y).Op(op::kSqrt).Num(1).Op(op::kEquals);
+  twoLeft.Var(y).Num(2);
+  poolShort.Var(y).Word(op::kConstant).Op(op::kEquals);
+  unknownVariable.Var(y).Var(99).Op(op::kEquals);
+  tooFew.Num(2).Op(op::kTimes);
+  for (Code* code : {&function, &twoLeft, &poolShort, &unknownVariable, &tooFew}) {
+    std::vector<TDirectOp> ops(2);
+    EXPECT_FALSE(AppendDirectForm(code->e, Main(), ops));
+    EXPECT_EQ(ops.size(), 2u);
+  }
 }
 
 }  // namespace
