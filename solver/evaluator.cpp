@@ -491,7 +491,13 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
     } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
                code == op::kDivide || code == op::kPower || code == op::kEquals) {
       if (depth < 2) return refuse();
-      ops.push_back({code, nullptr});
+      // An operand pushed only to be taken at once is read by its operator:
+      // half the steps of a typical equation, with the same arithmetic.
+      TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
+      if (last && (last->Code == op::kVariable || last->Code == op::kConstant))
+        last->Code = code + kDirectFused;
+      else
+        ops.push_back({code, nullptr});
       --depth;
     } else if (code == op::kUnaryMinus) {
       if (depth < 1) return refuse();
@@ -575,9 +581,44 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         stack[--depth] = y - x;
         break;
       }
-      default:  // unary minus
+      case op::kUnaryMinus:
         stack[depth] = -stack[depth];
         break;
+      case op::kPlus + kDirectFused:
+        stack[depth] += *o.Operand;
+        break;
+      case op::kMinus + kDirectFused:
+        stack[depth] -= *o.Operand;
+        break;
+      case op::kTimes + kDirectFused:
+        stack[depth] *= *o.Operand;
+        break;
+      case op::kDivide + kDirectFused: {
+        const Extended x = *o.Operand;
+        if (x == 0) {
+          SetError(kErrDivisionByZero);
+          Err.CalcErrorContext = kHelpEvaluation;
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        stack[depth] /= x;
+        break;
+      }
+      case op::kPower + kDirectFused: {
+        Extended r;
+        if (!PowerOperator(stack[depth], *o.Operand, r)) {
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        stack[depth] = r;
+        break;
+      }
+      default: {  // "=" with its right side
+        const Extended x = *o.Operand, y = stack[depth];
+        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        stack[depth] = y - x;
+        break;
+      }
     }
   }
   warningEquation();

@@ -59,9 +59,14 @@ extern TEvaluatorState Evaluator;
 // Valid only while the unit's variable records and the equation's code and
 // numbers stay as they were.
 struct TDirectOp {
-  int32_t Code = 0;                  // an operator code, or op::kVariable / op::kConstant
+  // An operator code, op::kVariable or op::kConstant, or an operator code
+  // plus kDirectFused: the operator with its right operand, the value that
+  // the code before it pushed, taken straight from Operand.
+  int32_t Code = 0;
   const Extended* Operand = nullptr;  // the value an operand code pushes
 };
+
+inline constexpr int32_t kDirectFused = 100;
 
 // The deepest stack a direct form may need.
 inline constexpr int32_t kDirectDepthLimit = 64;

@@ -375,6 +375,12 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
       {"division by zero", [&](Code& c) {
          c.Var(y).Num(0).Op(op::kDivide).Num(1).Op(op::kEquals);
        }},
+      {"division by a difference of zero", [&](Code& c) {
+         c.Var(y).Var(y).Var(y).Op(op::kMinus).Op(op::kDivide).Num(1).Op(op::kEquals);
+       }},
+      {"negative base, exponent summed", [&](Code& c) {
+         c.Var(z).Num(0.25L).Num(0.25L).Op(op::kPlus).Op(op::kPower).Num(1).Op(op::kEquals);
+       }},
       {"negative base, fractional exponent", [&](Code& c) {
          c.Var(z).Num(0.5L).Op(op::kPower).Var(y).Op(op::kEquals);
        }},
