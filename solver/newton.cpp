@@ -119,7 +119,7 @@ TDirectRows DirectRows;
 
 void BuildDirectRows() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!unit || unit->ComplexMode || !SolverEnvironment.Evaluate.target<TStockEvaluate>()) return;
+  if (!unit || unit->ComplexMode || !StockEvaluatorInstalled()) return;
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
   if (last < first) return;
@@ -197,11 +197,20 @@ Extended EvaluateWithFaults(F&& evaluate) {
 Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
   std::size_t count = 0;
   if (const TDirectOp* ops = DirectForm(r, &equation, count))
-    return EvaluateWithFaults([&] { return EvaluateDirectForm(equation, ops, count); });
+    return EvaluateDirectFormSafe(equation, ops, count);
   return EvaluateEquationSafe(equation, 0);
 }
 
 }  // namespace
+
+bool StockEvaluatorInstalled() {
+  return SolverEnvironment.Evaluate.target<TStockEvaluate>() != nullptr;
+}
+
+Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
+                                std::size_t count) {
+  return EvaluateWithFaults([&] { return EvaluateDirectForm(equation, ops, count); });
+}
 
 void ResetSolverEnvironment() {
   SolverEnvironment.NowMs = [] {
