@@ -481,12 +481,12 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       if (p + 1 >= codes.size()) return refuse();
       const int32_t index = codes[++p];
       if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
-      ops.push_back({code, &unit.Variable(index).Value});
+      ops.push_back({code, 0, &unit.Variable(index).Value});
       ++depth;
     } else if (code == op::kConstant) {
       if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
         return refuse();
-      ops.push_back({code, &equation.Consts[nextConstant++]});
+      ops.push_back({code, 0, &equation.Consts[nextConstant++]});
       ++depth;
     } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
                code == op::kDivide || code == op::kPower || code == op::kEquals) {
@@ -494,14 +494,21 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       // An operand pushed only to be taken at once is read by its operator:
       // half the steps of a typical equation, with the same arithmetic.
       TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
-      if (last && (last->Code == op::kVariable || last->Code == op::kConstant))
-        last->Code = code + kDirectFused;
-      else
-        ops.push_back({code, nullptr});
+      if (last && (last->Code == op::kVariable || last->Code == op::kConstant)) {
+        const Extended x = *last->Operand;
+        if (code == op::kPower && last->Code == op::kConstant && std::fabs(x) <= 64 &&
+            static_cast<Extended>(static_cast<int32_t>(x)) == x) {
+          last->Code = kDirectWholePower;
+          last->Whole = static_cast<int32_t>(x);
+        } else {
+          last->Code = code + kDirectFused;
+        }
+      } else
+        ops.push_back({code, 0, nullptr});
       --depth;
     } else if (code == op::kUnaryMinus) {
       if (depth < 1) return refuse();
-      ops.push_back({code, nullptr});
+      ops.push_back({code, 0, nullptr});
     } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
                code != op::kCloseParenthesis) {
       return refuse();
@@ -611,6 +618,13 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
           return kStoppedAtOnce;
         }
         stack[depth] = r;
+        break;
+      }
+      case kDirectWholePower: {
+        // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
+        // other base (a negative one too) goes by repeated multiplication.
+        const Extended y = stack[depth];
+        stack[depth] = y == 0 ? (o.Whole == 0 ? 1 : 0) : IntPower(o.Whole, y);
         break;
       }
       default: {  // "=" with its right side

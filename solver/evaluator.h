@@ -63,10 +63,16 @@ struct TDirectOp {
   // plus kDirectFused: the operator with its right operand, the value that
   // the code before it pushed, taken straight from Operand.
   int32_t Code = 0;
+  // For kDirectWholePower: the exponent, a constant whole number of at
+  // most 64 in size.
+  int32_t Whole = 0;
   const Extended* Operand = nullptr;  // the value an operand code pushes
 };
 
 inline constexpr int32_t kDirectFused = 100;
+// The power by a constant whole exponent: what the power operator computes
+// for it, without asking each time whether the exponent is whole.
+inline constexpr int32_t kDirectWholePower = 200;
 
 // The deepest stack a direct form may need.
 inline constexpr int32_t kDirectDepthLimit = 64;

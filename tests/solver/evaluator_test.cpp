@@ -375,6 +375,11 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
       {"division by zero", [&](Code& c) {
          c.Var(y).Num(0).Op(op::kDivide).Num(1).Op(op::kEquals);
        }},
+      {"whole exponents on negative and zero bases", [&](Code& c) {
+         c.Var(z).Num(-3).Op(op::kPower).Num(0).Num(0).Op(op::kPower).Op(op::kPlus);
+         c.Num(0).Num(2).Op(op::kPower).Op(op::kPlus).Var(y).Num(64).Op(op::kPower);
+         c.Op(op::kEquals);
+       }},
       {"division by a difference of zero", [&](Code& c) {
          c.Var(y).Var(y).Var(y).Op(op::kMinus).Op(op::kDivide).Num(1).Op(op::kEquals);
        }},
