@@ -244,7 +244,8 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
 // reverse-typed chain of 10,000 234 M -> 161 M instructions, 37 -> 31 ms.
 // The Newton phase is not bound by memory: per unknown it costs the same at
 // 1,000 unknowns, whose records fit the caches, as at 10,000 (2.50 and 25.2
-// ms), and taking away the reads ahead of the rows changed neither. It is
+// ms), and taking away the reads ahead of the rows moved the chain by under
+// 2% (the grid of 100 by 7%, within the noise of a shared machine). It is
 // bound by instructions, most of them the interpreter's (about 1,000 per
 // difference quotient, 130,000 evaluations in three iterations). Before and
 // after the residuals and difference quotients ran plain equations from a
