@@ -541,64 +541,64 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
     return kEndedWithError;
   }
 
+  // The top of the stack is held apart, in a register: most steps work on
+  // it and an operand alone, and never wait on a value just stored.
   Extended stack[kDirectDepthLimit + 1];
+  Extended top = 0;
   int32_t depth = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const TDirectOp& o = ops[i];
     switch (o.Code) {
       case op::kVariable:
       case op::kConstant:
-        stack[++depth] = *o.Operand;
+        stack[depth++] = top;
+        top = *o.Operand;
         break;
       case op::kPlus:
-        stack[depth - 1] += stack[depth];
-        --depth;
+        top = stack[--depth] + top;
         break;
       case op::kMinus:
-        stack[depth - 1] -= stack[depth];
-        --depth;
+        top = stack[--depth] - top;
         break;
       case op::kTimes:
-        stack[depth - 1] *= stack[depth];
-        --depth;
+        top = stack[--depth] * top;
         break;
       case op::kDivide:
-        if (stack[depth] == 0) {
+        if (top == 0) {
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
           warningEquation();
           return kStoppedAtOnce;
         }
-        stack[depth - 1] /= stack[depth];
-        --depth;
+        top = stack[--depth] / top;
         break;
       case op::kPower: {
         Extended r;
-        if (!PowerOperator(stack[depth - 1], stack[depth], r)) {
+        if (!PowerOperator(stack[depth - 1], top, r)) {
           warningEquation();
           return kStoppedAtOnce;
         }
-        stack[depth - 1] = r;
+        top = r;
         --depth;
         break;
       }
       case op::kEquals: {
-        const Extended x = stack[depth], y = stack[depth - 1];
+        const Extended x = top, y = stack[--depth];
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
-        stack[--depth] = y - x;
+        top = y - x;
         break;
       }
       case op::kUnaryMinus:
-        stack[depth] = -stack[depth];
+        top = -top;
         break;
       case op::kPlus + kDirectFused:
-        stack[depth] += *o.Operand;
+        top += *o.Operand;
         break;
       case op::kMinus + kDirectFused:
-        stack[depth] -= *o.Operand;
+        top -= *o.Operand;
         break;
       case op::kTimes + kDirectFused:
-        stack[depth] *= *o.Operand;
+        top *= *o.Operand;
         break;
       case op::kDivide + kDirectFused: {
         const Extended x = *o.Operand;
@@ -608,29 +608,27 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
           warningEquation();
           return kStoppedAtOnce;
         }
-        stack[depth] /= x;
+        top /= x;
         break;
       }
       case op::kPower + kDirectFused: {
         Extended r;
-        if (!PowerOperator(stack[depth], *o.Operand, r)) {
+        if (!PowerOperator(top, *o.Operand, r)) {
           warningEquation();
           return kStoppedAtOnce;
         }
-        stack[depth] = r;
+        top = r;
         break;
       }
-      case kDirectWholePower: {
+      case kDirectWholePower:
         // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
         // other base (a negative one too) goes by repeated multiplication.
-        const Extended y = stack[depth];
-        stack[depth] = y == 0 ? (o.Whole == 0 ? 1 : 0) : IntPower(o.Whole, y);
+        top = top == 0 ? (o.Whole == 0 ? 1 : 0) : IntPower(o.Whole, top);
         break;
-      }
       default: {  // "=" with its right side
-        const Extended x = *o.Operand, y = stack[depth];
+        const Extended x = *o.Operand, y = top;
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
-        stack[depth] = y - x;
+        top = y - x;
         break;
       }
     }
@@ -638,7 +636,6 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
   warningEquation();
   if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)
     Evaluator.LastErrorEquation = &equation;
-  const Extended top = stack[1];
   const Extended scale = equation.Scale;
   equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
   return top;
