@@ -65,30 +65,9 @@ void AddNearlySingularWarning(int32_t block) {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
-// The rows of a large block lie wherever the compile put their records, and
-// an evaluation waits on memory far longer than it computes: the records
-// the coming rows will read are asked for ahead, the equation a few rows on
-// and, once that has arrived, its code and unknowns.
-constexpr int32_t kRecordsAhead = 6;
-constexpr int32_t kCodeAhead = 3;
+// The records a sweep over the block's columns will move, asked for ahead.
+constexpr int32_t kColumnsAhead = 3;
 
-void PrefetchRows(int32_t r) {
-  if (r + kRecordsAhead <= Blocks.BlockLast)
-    if (const TEquationRecord* e = Blocks.RowEquation(r + kRecordsAhead)) __builtin_prefetch(e);
-  const int32_t next = r + kCodeAhead;
-  if (next > Blocks.BlockLast) return;
-  const TEquationRecord* e = Blocks.RowEquation(next);
-  if (!e) return;
-  __builtin_prefetch(e->Code.data());
-  __builtin_prefetch(e->Consts.data());
-  const TProgramUnit& unit = Unit();
-  for (int32_t n = Blocks.RowHead[next]; n != kNoEntry; n = Blocks.Node(n).NextInRow) {
-    const int32_t v = Blocks.Node(n).Variable;
-    if (v >= 1 && v <= unit.VariableCount()) __builtin_prefetch(&unit.Variable(v).Value);
-  }
-}
-
-// The same for the unknowns a sweep over the block's columns will move.
 void PrefetchColumn(int32_t column) {
   if (column > Blocks.BlockLast) return;
   const int32_t index = Blocks.ColumnVariable(column);
@@ -259,7 +238,6 @@ void ComputeBlockResiduals(bool store) {
       ReportBlockInconsistency();
       return;
     }
-    PrefetchRows(r);
     const Extended residual = EvaluateRowSafe(r, *equation);
     equation->Residual = residual;
     if (Failed()) return;
@@ -318,7 +296,6 @@ Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
 
 void FormBlockJacobian() {
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
-    PrefetchRows(r);
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
       node.Value =
@@ -426,7 +403,7 @@ void SolveBlock(int32_t block) {
     if (!Failed()) {
       Newton.LargestChange = 0;
       for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
-        PrefetchColumn(i + kCodeAhead);
+        PrefetchColumn(i + kColumnsAhead);
         const int32_t index = Blocks.ColumnVariable(i);
         if (!index) {
           ReportBlockInconsistency();
