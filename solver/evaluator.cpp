@@ -495,11 +495,10 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       // half the steps of a typical equation, with the same arithmetic.
       TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
       if (last && (last->Code == op::kVariable || last->Code == op::kConstant)) {
-        const Extended x = *last->Operand;
-        if (code == op::kPower && last->Code == op::kConstant && std::fabs(x) <= 64 &&
-            static_cast<Extended>(static_cast<int32_t>(x)) == x) {
+        if (code == op::kPower && last->Code == op::kConstant && std::fabs(*last->Operand) <= 64 &&
+            static_cast<Extended>(static_cast<int32_t>(*last->Operand)) == *last->Operand) {
           last->Code = kDirectWholePower;
-          last->Whole = static_cast<int32_t>(x);
+          last->Whole = static_cast<int32_t>(*last->Operand);
         } else {
           last->Code = code + kDirectFused;
         }

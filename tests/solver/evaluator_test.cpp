@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/unit_system.h"
 #include "model/opcodes.h"
 #include "model/routines.h"
+#include "solver/newton.h"
 #include "solver/solver_services.h"
 #include "support/model_fixture.h"
 
@@ -426,6 +428,40 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     EXPECT_FALSE(AppendDirectForm(code->e, Main(), ops));
     EXPECT_EQ(ops.size(), 2u);
   }
+}
+
+// A run of a direct form that ends in no finite value names its fault as
+// the interpreter's run does, whatever flags earlier arithmetic left raised.
+TEST_F(EvaluatorTest, FaultsOfTheDirectFormAreNamedAsTheInterpretersAre) {
+  const int32_t y = Var("y", 1E3000L);
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> write;
+    int32_t code;
+  } cases[] = {
+      {"overflow", [&](Code& c) { c.Var(y).Num(3).Op(op::kPower).Num(1).Op(op::kEquals); }, 319},
+      {"invalid", [&](Code& c) {
+         c.Num(INFINITY).Num(INFINITY).Op(op::kMinus).Num(1).Op(op::kEquals);
+       }, 317},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Code interpreted, directCode;
+    c.write(interpreted);
+    c.write(directCode);
+    std::vector<TDirectOp> ops;
+    ASSERT_TRUE(AppendDirectForm(directCode.e, Main(), ops));
+    ClearError();
+    std::feraiseexcept(FE_DIVBYZERO);
+    EXPECT_EQ(EvaluateEquationSafe(interpreted.e, 0), 1.0L);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    ClearError();
+    std::feraiseexcept(FE_DIVBYZERO);
+    EXPECT_EQ(EvaluateDirectFormSafe(directCode.e, ops.data(), ops.size()), 1.0L);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    EXPECT_EQ(Main().LastEquation, &directCode.e);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace
