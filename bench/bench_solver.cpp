@@ -242,6 +242,24 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
 // about 13, where the old program took 62 and 30 ms when the machine was
 // quiet): chain of 10,000 472 M -> 393 M instructions, 79 -> 65 ms;
 // reverse-typed chain of 10,000 234 M -> 161 M instructions, 37 -> 31 ms.
+// The Newton phase is not bound by memory: per unknown it cost the same at
+// 1,000 unknowns, whose records fit the caches, as at 10,000 (2.50 and 25.2
+// ms), and the reads ahead of the rows, once the rows ran from direct
+// forms, cost more than they saved. It is bound by instructions and by the
+// waits of the extended arithmetic, most of them the interpreter's (about
+// 1,000 instructions a difference quotient, 130,000 evaluations in three
+// iterations). Before and after the residuals, the difference quotients
+// and the first pass's secant steps ran plain equations from a direct form
+// (resolved operands, operands fused into their operators, powers by whole
+// constants taken directly, the top of the stack in a register, the fault
+// flags read only after a value that is not finite) and the reads ahead
+// were dropped (Release; phases as minimum of 24 runs, whole process as
+// task-clock minimum and median of 21 alternating runs, machine shared with
+// other builds, load about 7): chain of 10,000, Newton 24.6 -> 14.6 ms,
+// 394 M -> 330 M instructions, whole process 59.1 -> 49.8 ms (median 62.8
+// -> 55.8); reverse-typed chain of 10,000, first pass 6.5 -> 5.2 ms, 162 M
+// -> 157 M instructions, whole process 29.0 -> 27.6 ms; grid 100 x 100,
+// Newton 113.7 -> 95.4 ms, whole process 173.6 -> 154.4 ms.
 void BM_ScaledChainSolve(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Solve(state, kyv::testing::ScaledChain(n), n);

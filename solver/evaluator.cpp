@@ -128,7 +128,9 @@ bool PowerOperator(Extended y, Extended x, Extended& r) {
     // Small whole exponents (squares above all) by repeated multiplication:
     // exact where e^(x ln y) is off in its last bits, and many times faster.
     if (std::fabs(x) <= 64) {
-      const long n = std::lrint(x);
+      // Truncation decides wholeness as well as rounding would, without a
+      // library call on every power.
+      const auto n = static_cast<int32_t>(x);
       if (static_cast<Extended>(n) == x) {
         r = IntPower(static_cast<int32_t>(n), y);
         return true;
@@ -258,11 +260,12 @@ void RunCode(TEvaluation& ev) {
   // their own, which keeps its few values in registers; it hands over to the
   // full loop below at the first code it does not take, or that needs a
   // check the full loop makes, without having acted on that code.
-  if (!complex) {
+  // Nothing in this loop sets an error but the power, which returns at once,
+  // so the error code is read once before it rather than at every code.
+  if (!complex && Err.CalcErrorCode <= 0) {
     const std::unique_ptr<TVariableRecord>* const variables =
         unit ? unit->Variables.data() : nullptr;
     for (; p < count; ++p) {
-      if (Err.CalcErrorCode > 0) break;
       const int32_t code = codes[p];
       if (code == op::kVariable) {
         if (p + 1 >= count || depth >= kValueStackLimit) break;
@@ -458,6 +461,184 @@ void RunCode(TEvaluation& ev) {
 }
 
 }  // namespace
+
+bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                      std::vector<TDirectOp>& ops) {
+  const std::size_t mark = ops.size();
+  auto refuse = [&] {
+    ops.resize(mark);
+    return false;
+  };
+  const std::vector<int32_t>& codes = equation.Code;
+  const int32_t variableCount = unit.VariableCount();
+  std::size_t nextConstant = 0;
+  int32_t depth = 0;
+  // The depths are followed as the interpreter would meet them, so that a
+  // direct form never reaches a code the interpreter would refuse or stop on.
+  for (std::size_t p = 0; p < codes.size(); ++p) {
+    const int32_t code = codes[p];
+    if (code == op::kVariable) {
+      if (p + 1 >= codes.size()) return refuse();
+      const int32_t index = codes[++p];
+      if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
+      ops.push_back({code, 0, &unit.Variable(index).Value});
+      ++depth;
+    } else if (code == op::kConstant) {
+      if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
+        return refuse();
+      ops.push_back({code, 0, &equation.Consts[nextConstant++]});
+      ++depth;
+    } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
+               code == op::kDivide || code == op::kPower || code == op::kEquals) {
+      if (depth < 2) return refuse();
+      // An operand pushed only to be taken at once is read by its operator:
+      // half the steps of a typical equation, with the same arithmetic.
+      TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
+      if (last && (last->Code == op::kVariable || last->Code == op::kConstant)) {
+        if (code == op::kPower && last->Code == op::kConstant && std::fabs(*last->Operand) <= 64 &&
+            static_cast<Extended>(static_cast<int32_t>(*last->Operand)) == *last->Operand) {
+          last->Code = kDirectWholePower;
+          last->Whole = static_cast<int32_t>(*last->Operand);
+        } else {
+          last->Code = code + kDirectFused;
+        }
+      } else
+        ops.push_back({code, 0, nullptr});
+      --depth;
+    } else if (code == op::kUnaryMinus) {
+      if (depth < 1) return refuse();
+      ops.push_back({code, 0, nullptr});
+    } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
+               code != op::kCloseParenthesis) {
+      return refuse();
+    }
+  }
+  // An equation the interpreter ends with a syntax error stays with it.
+  if (depth != 1) return refuse();
+  return true;
+}
+
+Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
+  // The same steps around the code as EvaluateEquation takes for an
+  // equation of the unit, in the same order.
+  Evaluator.CurrentRoutineIndex = 0;
+  if (&equation == Evaluator.LastErrorEquation) {
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+  }
+  if (Err.CalcErrorCode == 0) Evaluator.LastErrorEquation = nullptr;
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
+  if ((Evaluator.BreakPollCounter++ & 31u) == 0) CheckUserBreak();
+  auto warningEquation = [&] {
+    if ((Err.CalcErrorCode == kErrWarningText || Err.CalcErrorCode == -kErrWarningText) &&
+        !Evaluator.WarningEquation)
+      Evaluator.WarningEquation = &equation;
+  };
+  if (Err.CalcErrorCode > 0) {
+    // An error pending before the code ran: the interpreter runs nothing.
+    warningEquation();
+    return kEndedWithError;
+  }
+
+  // The top of the stack is held apart, in a register: most steps work on
+  // it and an operand alone, and never wait on a value just stored.
+  Extended stack[kDirectDepthLimit + 1];
+  Extended top = 0;
+  int32_t depth = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TDirectOp& o = ops[i];
+    switch (o.Code) {
+      case op::kVariable:
+      case op::kConstant:
+        stack[depth++] = top;
+        top = *o.Operand;
+        break;
+      case op::kPlus:
+        top = stack[--depth] + top;
+        break;
+      case op::kMinus:
+        top = stack[--depth] - top;
+        break;
+      case op::kTimes:
+        top = stack[--depth] * top;
+        break;
+      case op::kDivide:
+        if (top == 0) {
+          SetError(kErrDivisionByZero);
+          Err.CalcErrorContext = kHelpEvaluation;
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        top = stack[--depth] / top;
+        break;
+      case op::kPower: {
+        Extended r;
+        if (!PowerOperator(stack[depth - 1], top, r)) {
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        top = r;
+        --depth;
+        break;
+      }
+      case op::kEquals: {
+        const Extended x = top, y = stack[--depth];
+        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        top = y - x;
+        break;
+      }
+      case op::kUnaryMinus:
+        top = -top;
+        break;
+      case op::kPlus + kDirectFused:
+        top += *o.Operand;
+        break;
+      case op::kMinus + kDirectFused:
+        top -= *o.Operand;
+        break;
+      case op::kTimes + kDirectFused:
+        top *= *o.Operand;
+        break;
+      case op::kDivide + kDirectFused: {
+        const Extended x = *o.Operand;
+        if (x == 0) {
+          SetError(kErrDivisionByZero);
+          Err.CalcErrorContext = kHelpEvaluation;
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        top /= x;
+        break;
+      }
+      case op::kPower + kDirectFused: {
+        Extended r;
+        if (!PowerOperator(top, *o.Operand, r)) {
+          warningEquation();
+          return kStoppedAtOnce;
+        }
+        top = r;
+        break;
+      }
+      case kDirectWholePower:
+        // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
+        // other base (a negative one too) goes by repeated multiplication.
+        top = top == 0 ? (o.Whole == 0 ? 1 : 0) : IntPower(o.Whole, top);
+        break;
+      default: {  // "=" with its right side
+        const Extended x = *o.Operand, y = top;
+        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        top = y - x;
+        break;
+      }
+    }
+  }
+  warningEquation();
+  if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)
+    Evaluator.LastErrorEquation = &equation;
+  const Extended scale = equation.Scale;
+  equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
+  return top;
+}
 
 Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   Evaluator.CurrentRoutineIndex = routineIndex;

@@ -5,13 +5,16 @@
 // (solver/solver_services.h); this header holds the state it shares with the
 // rest of the program and the complex arithmetic its operators use.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/kyv_types.h"
 
 namespace kyv {
 
 struct TEquationRecord;
+struct TProgramUnit;
 
 // Slots of the two stacks; a push beyond either is message 267.
 inline constexpr int32_t kValueStackLimit = 2010;
@@ -46,6 +49,42 @@ struct TEvaluatorState {
 };
 
 extern TEvaluatorState Evaluator;
+
+// ---- Direct form ------------------------------------------------------------
+// A real-mode equation made only of variables, numbers, the five binary
+// operators, unary minus and "=", with each operand resolved to the address
+// of its value. The Newton sweeps run a block's equations tens of thousands
+// of times with nothing changed but values; decoding each code word and
+// checking each index again on every run cost more than the arithmetic.
+// Valid only while the unit's variable records and the equation's code and
+// numbers stay as they were.
+struct TDirectOp {
+  // An operator code, op::kVariable or op::kConstant, or an operator code
+  // plus kDirectFused: the operator with its right operand, the value that
+  // the code before it pushed, taken straight from Operand.
+  int32_t Code = 0;
+  // For kDirectWholePower: the exponent, a constant whole number of at
+  // most 64 in size.
+  int32_t Whole = 0;
+  const Extended* Operand = nullptr;  // the value an operand code pushes
+};
+
+inline constexpr int32_t kDirectFused = 100;
+// The power by a constant whole exponent: what the power operator computes
+// for it, without asking each time whether the exponent is whole.
+inline constexpr int32_t kDirectWholePower = 200;
+
+// The deepest stack a direct form may need.
+inline constexpr int32_t kDirectDepthLimit = 64;
+
+// Appends the direct form of `equation`, whose variables belong to `unit`;
+// false, with nothing appended, when any of its code needs the interpreter.
+bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                      std::vector<TDirectOp>& ops);
+
+// What EvaluateEquation(equation, 0) returns and leaves, on the current
+// (real-mode) unit, run from the direct form of the equation.
+Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
 
 // ---- Complex arithmetic on (real, imaginary) pairs -------------------------
 // Failures leave a catalogue code in Err.CalcErrorCode.

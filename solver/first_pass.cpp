@@ -3,6 +3,7 @@
 #include <cmath>
 #include <queue>
 #include <string>
+#include <vector>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
@@ -18,6 +19,7 @@
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
+#include "solver/evaluator.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
 
@@ -54,8 +56,28 @@ bool IsIntegrationVariable(const TProgramUnit& unit, int32_t index) {
 
 bool IsReference(int32_t code) { return code == op::kVariable || code == op::kImaginaryPart; }
 
+// The direct form (solver/evaluator.h) of the equation being solved, when
+// it has one: its secant steps evaluate it a few times each, and on a model
+// of single-unknown equations the decoding was most of their cost.
+struct TDirectEquation {
+  const TEquationRecord* Equation = nullptr;
+  std::vector<TDirectOp> Ops;
+};
+
+TDirectEquation DirectEquation;
+
+void PrepareDirectForm(const TEquationRecord& equation, const TProgramUnit& unit) {
+  DirectEquation.Equation = nullptr;
+  DirectEquation.Ops.clear();
+  if (unit.ComplexMode || !StockEvaluatorInstalled()) return;
+  if (AppendDirectForm(equation, unit, DirectEquation.Ops)) DirectEquation.Equation = &equation;
+}
+
 Extended Residual(TEquationRecord& equation) {
-  const Extended r = EvaluateEquationSafe(equation, 0);
+  const Extended r =
+      DirectEquation.Equation == &equation
+          ? EvaluateDirectFormSafe(equation, DirectEquation.Ops.data(), DirectEquation.Ops.size())
+          : EvaluateEquationSafe(equation, 0);
   equation.Residual = r;
   return r;
 }
@@ -407,6 +429,11 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
 
   e.Block = --lowestBlock;
   const auto warningsMark = static_cast<int32_t>(Warnings.Lines.size());
+  PrepareDirectForm(e, unit);
+  // Forgotten on every way out: the record may be freed and its address reused.
+  struct TForget {
+    ~TForget() { DirectEquation.Equation = nullptr; }
+  } forget;
   const Extended r0 = Residual(e);
   if (Err.CalcErrorCode > 0) {
     e.Residual = e.RelResidual = EmptyValue;

@@ -3,8 +3,10 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/memory.h"
@@ -63,30 +65,9 @@ void AddNearlySingularWarning(int32_t block) {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
-// The rows of a large block lie wherever the compile put their records, and
-// an evaluation waits on memory far longer than it computes: the records
-// the coming rows will read are asked for ahead, the equation a few rows on
-// and, once that has arrived, its code and unknowns.
-constexpr int32_t kRecordsAhead = 6;
-constexpr int32_t kCodeAhead = 3;
+// The records a sweep over the block's columns will move, asked for ahead.
+constexpr int32_t kColumnsAhead = 3;
 
-void PrefetchRows(int32_t r) {
-  if (r + kRecordsAhead <= Blocks.BlockLast)
-    if (const TEquationRecord* e = Blocks.RowEquation(r + kRecordsAhead)) __builtin_prefetch(e);
-  const int32_t next = r + kCodeAhead;
-  if (next > Blocks.BlockLast) return;
-  const TEquationRecord* e = Blocks.RowEquation(next);
-  if (!e) return;
-  __builtin_prefetch(e->Code.data());
-  __builtin_prefetch(e->Consts.data());
-  const TProgramUnit& unit = Unit();
-  for (int32_t n = Blocks.RowHead[next]; n != kNoEntry; n = Blocks.Node(n).NextInRow) {
-    const int32_t v = Blocks.Node(n).Variable;
-    if (v >= 1 && v <= unit.VariableCount()) __builtin_prefetch(&unit.Variable(v).Value);
-  }
-}
-
-// The same for the unknowns a sweep over the block's columns will move.
 void PrefetchColumn(int32_t column) {
   if (column > Blocks.BlockLast) return;
   const int32_t index = Blocks.ColumnVariable(column);
@@ -94,7 +75,138 @@ void PrefetchColumn(int32_t column) {
   if (index >= 1 && index <= unit.VariableCount()) __builtin_prefetch(&unit.Variable(index).Value);
 }
 
+// The interpreter as installed at start-up; a test that puts another in
+// its place turns the direct forms below off.
+struct TStockEvaluate {
+  Extended operator()(TEquationRecord& equation) const { return EvaluateEquation(equation, 0); }
+};
+
+// The rows of the block being solved in direct form (solver/evaluator.h),
+// kept while SolveBlock runs with the stock interpreter installed. A row
+// whose code needs the interpreter has an empty range. Measured on the
+// scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
+struct TDirectRows {
+  const TProgramUnit* Unit = nullptr;
+  int32_t First = 0;
+  int32_t Last = -1;
+  std::vector<TEquationRecord*> Equation;  // by row - First
+  std::vector<uint32_t> Start;             // by row - First, and one past the last
+  std::vector<TDirectOp> Ops;
+};
+
+TDirectRows DirectRows;
+
+void BuildDirectRows() {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || unit->ComplexMode || !StockEvaluatorInstalled()) return;
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  if (last < first) return;
+  TDirectRows rows;
+  std::size_t words = 0;
+  for (int32_t r = first; r <= last; ++r)
+    if (const TEquationRecord* e = Blocks.RowEquation(r)) words += e->Code.size();
+  rows.Equation.reserve(static_cast<std::size_t>(last - first + 1));
+  rows.Start.reserve(static_cast<std::size_t>(last - first + 2));
+  rows.Ops.reserve(words);
+  rows.Start.push_back(0);
+  for (int32_t r = first; r <= last; ++r) {
+    TEquationRecord* e = Blocks.RowEquation(r);
+    rows.Equation.push_back(e);
+    if (e) AppendDirectForm(*e, *unit, rows.Ops);
+    rows.Start.push_back(static_cast<uint32_t>(rows.Ops.size()));
+  }
+  rows.Unit = unit;
+  rows.First = first;
+  rows.Last = last;
+  DirectRows = std::move(rows);
+}
+
+// Keeps the direct rows for the length of one SolveBlock, and gives back
+// those of a solve that an evaluation interrupted (a subprogram's).
+class TDirectRowsScope {
+ public:
+  TDirectRowsScope() : saved_(std::move(DirectRows)) {
+    DirectRows = TDirectRows{};
+    // Without memory for them the rows are only interpreted.
+    try {
+      BuildDirectRows();
+    } catch (const std::bad_alloc&) {
+      DirectRows = TDirectRows{};
+    }
+  }
+  ~TDirectRowsScope() { DirectRows = std::move(saved_); }
+  TDirectRowsScope(const TDirectRowsScope&) = delete;
+  TDirectRowsScope& operator=(const TDirectRowsScope&) = delete;
+
+ private:
+  TDirectRows saved_;
+};
+
+// The direct form of row r while it holds `equation`, else null.
+inline const TDirectOp* DirectForm(int32_t r, const TEquationRecord* equation, std::size_t& count) {
+  if (r < DirectRows.First || r > DirectRows.Last || DirectRows.Unit != Model.CurrentProgramUnit)
+    return nullptr;
+  const auto i = static_cast<std::size_t>(r - DirectRows.First);
+  if (DirectRows.Equation[i] != equation) return nullptr;
+  const uint32_t a = DirectRows.Start[i];
+  const uint32_t b = DirectRows.Start[i + 1];
+  if (a == b) return nullptr;
+  count = b - a;
+  return DirectRows.Ops.data() + a;
+}
+
+// Floating-point faults of an evaluation turned into messages 317 to 319.
+template <class F>
+Extended EvaluateWithFaults(F&& evaluate) {
+  // Only the faults are read afterwards; clearing the flags costs far more
+  // than testing them, and they are rarely set.
+  constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  if (std::fetestexcept(kFaults)) std::feclearexcept(kFaults);
+  const Extended r = evaluate();
+  if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
+  const int flags = std::fetestexcept(kFaults);
+  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
+           : (flags & FE_OVERFLOW) ? kErrOverflowFault
+                                   : kErrInvalidOperationFault);
+  return 1.0L;
+}
+
+// EvaluateEquationSafe for the equation of row r.
+Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
+  std::size_t count = 0;
+  if (const TDirectOp* ops = DirectForm(r, &equation, count))
+    return EvaluateDirectFormSafe(equation, ops, count);
+  return EvaluateEquationSafe(equation, 0);
+}
+
 }  // namespace
+
+bool StockEvaluatorInstalled() {
+  return SolverEnvironment.Evaluate.target<TStockEvaluate>() != nullptr;
+}
+
+Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
+                                std::size_t count) {
+  // Reading the fault flags before every run waited on all the arithmetic
+  // before it. A direct form changes nothing but its equation's fields and
+  // the evaluator's bookkeeping, so the rare run that ends in no finite
+  // value is run again from the same state with the flags cleared, and the
+  // flags then tell what that run raised, as they would have.
+  const int32_t code = Err.CalcErrorCode;
+  const int32_t context = Err.CalcErrorContext;
+  TEquationRecord* const lastError = Evaluator.LastErrorEquation;
+  TEquationRecord* const warning = Evaluator.WarningEquation;
+  const uint32_t poll = Evaluator.BreakPollCounter;
+  const Extended r = EvaluateDirectForm(equation, ops, count);
+  if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
+  Err.CalcErrorCode = code;
+  Err.CalcErrorContext = context;
+  Evaluator.LastErrorEquation = lastError;
+  Evaluator.WarningEquation = warning;
+  Evaluator.BreakPollCounter = poll;
+  return EvaluateWithFaults([&] { return EvaluateDirectForm(equation, ops, count); });
+}
 
 void ResetSolverEnvironment() {
   SolverEnvironment.NowMs = [] {
@@ -105,23 +217,11 @@ void ResetSolverEnvironment() {
   SolverEnvironment.Uniform = [generator = std::mt19937_64(0x4B7956u)]() mutable {
     return static_cast<Extended>(generator() >> 11) * 0x1.0p-53L;
   };
-  SolverEnvironment.Evaluate = [](TEquationRecord& equation) {
-    return EvaluateEquation(equation, 0);
-  };
+  SolverEnvironment.Evaluate = TStockEvaluate{};
 }
 
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
-  // Only the faults are read afterwards; clearing the flags costs far more
-  // than testing them, and they are rarely set.
-  constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
-  if (std::fetestexcept(kFaults)) std::feclearexcept(kFaults);
-  const Extended r = SolverEnvironment.Evaluate(equation);
-  if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
-  const int flags = std::fetestexcept(kFaults);
-  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
-           : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
-  return 1.0L;
+  return EvaluateWithFaults([&] { return SolverEnvironment.Evaluate(equation); });
 }
 
 void ClampToVariableLimits(int32_t index, Extended& value, bool& moved) {
@@ -155,8 +255,7 @@ void ComputeBlockResiduals(bool store) {
       ReportBlockInconsistency();
       return;
     }
-    PrefetchRows(r);
-    const Extended residual = EvaluateEquationSafe(*equation, 0);
+    const Extended residual = EvaluateRowSafe(r, *equation);
     equation->Residual = residual;
     if (Failed()) return;
     if (std::fabs(equation->RelResidual) > std::fabs(Newton.LargestResidual))
@@ -169,7 +268,9 @@ Extended DifferenceStep(Extended value) {
   return std::fabs(value) <= kSmallValue ? kSmallValue : std::fabs(value * kRelativeStep - value);
 }
 
-Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
+namespace {
+
+Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equation) {
   TVariableRecord& v = Unit().Variable(index);
   const Extended old = v.Value;
   const Extended perturbed =
@@ -195,7 +296,7 @@ Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
   const Extended residual = equation.Residual;
   const Extended scale = equation.Scale;
   const Extended relative = equation.RelResidual;
-  const Extended r = EvaluateEquationSafe(equation, 0);
+  const Extended r = EvaluateRowSafe(row, equation);
   if (Failed()) return -999;
   equation.Residual = residual;
   equation.Scale = scale;
@@ -204,12 +305,18 @@ Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
   return (r - residual) / h;
 }
 
+}  // namespace
+
+Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
+  return RowDifferenceQuotient(0, index, equation);
+}
+
 void FormBlockJacobian() {
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
-    PrefetchRows(r);
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
-      node.Value = node.Variable == 0 ? 0 : DifferenceQuotient(node.Variable, *node.Equation);
+      node.Value =
+          node.Variable == 0 ? 0 : RowDifferenceQuotient(r, node.Variable, *node.Equation);
       DrawProgress();
     }
   }
@@ -286,6 +393,7 @@ void RestartBlockFromGuesses() {
 }
 
 void SolveBlock(int32_t block) {
+  const TDirectRowsScope directRows;
   Newton.CurrentBlockNumber = block;
   Newton.BlockConverged = false;
   Newton.IterationCount = 0;
@@ -312,7 +420,7 @@ void SolveBlock(int32_t block) {
     if (!Failed()) {
       Newton.LargestChange = 0;
       for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
-        PrefetchColumn(i + kCodeAhead);
+        PrefetchColumn(i + kColumnsAhead);
         const int32_t index = Blocks.ColumnVariable(i);
         if (!index) {
           ReportBlockInconsistency();

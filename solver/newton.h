@@ -5,6 +5,7 @@
 // variable's limits, a damping that shortens steps which make the largest
 // residual grow, and a random restart after a singular Jacobian.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace kyv {
 
 struct TEquationRecord;
+struct TDirectOp;
 
 inline constexpr int32_t kErrTimeExceeded = 50;
 inline constexpr int32_t kErrDiverged = 51;
@@ -74,6 +76,13 @@ extern TNewtonState Newton;
 // (invalid operation), 318 (division by zero) and 319 (overflow); the
 // result is then 1.0.
 Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
+
+// True while SolverEnvironment.Evaluate is the interpreter installed at
+// start-up, the one the direct forms (solver/evaluator.h) stand in for.
+bool StockEvaluatorInstalled();
+// EvaluateEquationSafe run from the equation's direct form.
+Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
+                                std::size_t count);
 
 // Clamps a value into a variable's limits (refreshed from linked variables)
 // with a margin of 1E-100; a string variable is never clamped.

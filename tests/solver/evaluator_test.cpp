@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "core/unit_system.h"
 #include "model/opcodes.h"
 #include "model/routines.h"
+#include "solver/newton.h"
 #include "solver/solver_services.h"
 #include "support/model_fixture.h"
 
@@ -345,6 +348,120 @@ TEST_F(EvaluatorTest, EscapeStopsTheEvaluation) {
   code.Num(1);
   EXPECT_EQ(code.Run(), 1.0L);
   EXPECT_EQ(Err.CalcErrorCode, 58);
+}
+
+// The Newton sweeps run plain equations from their direct form: every
+// result, scale, relative residual and stop must be the interpreter's.
+TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
+  const int32_t y = Var("y", 3);
+  const int32_t z = Var("z", -8);
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> write;
+  } cases[] = {
+      {"chain row", [&](Code& c) {
+         c.Var(z).Num(2).Var(y).Op(op::kTimes).Op(op::kMinus).Num(99980001).Op(op::kTimes);
+         c.Var(y).Num(3).Op(op::kPower).Var(y).Op(op::kPlus).Op(op::kMinus).Num(1).Op(op::kPlus);
+         c.Num(0).Op(op::kEquals);
+       }},
+      {"quotient and unary minus", [&](Code& c) {
+         c.Op(op::kOpenParenthesis).Var(y).Op(op::kUnaryMinus).Num(7).Op(op::kDivide);
+         c.Op(op::kCloseParenthesis).Var(z).Op(op::kEquals).Op(op::kEndMark);
+       }},
+      {"no equals sign keeps the old scale", [&](Code& c) {
+         c.Var(y).Num(0.1L).Op(op::kPlus);
+       }},
+      {"fractional power", [&](Code& c) {
+         c.Var(y).Num(0.37L).Op(op::kPower).Num(1).Op(op::kEquals);
+       }},
+      {"division by zero", [&](Code& c) {
+         c.Var(y).Num(0).Op(op::kDivide).Num(1).Op(op::kEquals);
+       }},
+      {"whole exponents on negative and zero bases", [&](Code& c) {
+         c.Var(z).Num(-3).Op(op::kPower).Num(0).Num(0).Op(op::kPower).Op(op::kPlus);
+         c.Num(0).Num(2).Op(op::kPower).Op(op::kPlus).Var(y).Num(64).Op(op::kPower);
+         c.Op(op::kEquals);
+       }},
+      {"division by a difference of zero", [&](Code& c) {
+         c.Var(y).Var(y).Var(y).Op(op::kMinus).Op(op::kDivide).Num(1).Op(op::kEquals);
+       }},
+      {"negative base, exponent summed", [&](Code& c) {
+         c.Var(z).Num(0.25L).Num(0.25L).Op(op::kPlus).Op(op::kPower).Num(1).Op(op::kEquals);
+       }},
+      {"negative base, fractional exponent", [&](Code& c) {
+         c.Var(z).Num(0.5L).Op(op::kPower).Var(y).Op(op::kEquals);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Code interpreted, directCode;
+    c.write(interpreted);
+    c.write(directCode);
+    TEquationRecord& direct = directCode.e;
+    std::vector<TDirectOp> ops(1);  // forms are appended after what is there
+    ASSERT_TRUE(AppendDirectForm(direct, Main(), ops));
+    interpreted.e.Scale = direct.Scale = 5;
+    ClearError();
+    const Extended want = interpreted.Run();
+    const int32_t code = Err.CalcErrorCode, context = Err.CalcErrorContext;
+    ClearError();
+    Main().LastEquation = nullptr;
+    const Extended got = EvaluateDirectForm(direct, ops.data() + 1, ops.size() - 1);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(Err.CalcErrorCode, code);
+    EXPECT_EQ(Err.CalcErrorContext, context);
+    EXPECT_EQ(direct.Scale, interpreted.e.Scale);
+    EXPECT_EQ(direct.RelResidual, interpreted.e.RelResidual);
+    EXPECT_EQ(Main().LastEquation, &direct);
+  }
+
+  // Whatever needs the interpreter, or ends in its syntax error, has no
+  // direct form, and the list is left as it was.
+  Code function, twoLeft, poolShort, unknownVariable, tooFew;
+  function.Var(y).Op(op::kSqrt).Num(1).Op(op::kEquals);
+  twoLeft.Var(y).Num(2);
+  poolShort.Var(y).Word(op::kConstant).Op(op::kEquals);
+  unknownVariable.Var(y).Var(99).Op(op::kEquals);
+  tooFew.Num(2).Op(op::kTimes);
+  for (Code* code : {&function, &twoLeft, &poolShort, &unknownVariable, &tooFew}) {
+    std::vector<TDirectOp> ops(2);
+    EXPECT_FALSE(AppendDirectForm(code->e, Main(), ops));
+    EXPECT_EQ(ops.size(), 2u);
+  }
+}
+
+// A run of a direct form that ends in no finite value names its fault as
+// the interpreter's run does, whatever flags earlier arithmetic left raised.
+TEST_F(EvaluatorTest, FaultsOfTheDirectFormAreNamedAsTheInterpretersAre) {
+  const int32_t y = Var("y", 1E3000L);
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> write;
+    int32_t code;
+  } cases[] = {
+      {"overflow", [&](Code& c) { c.Var(y).Num(3).Op(op::kPower).Num(1).Op(op::kEquals); }, 319},
+      {"invalid", [&](Code& c) {
+         c.Num(INFINITY).Num(INFINITY).Op(op::kMinus).Num(1).Op(op::kEquals);
+       }, 317},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Code interpreted, directCode;
+    c.write(interpreted);
+    c.write(directCode);
+    std::vector<TDirectOp> ops;
+    ASSERT_TRUE(AppendDirectForm(directCode.e, Main(), ops));
+    ClearError();
+    std::feraiseexcept(FE_DIVBYZERO);
+    EXPECT_EQ(EvaluateEquationSafe(interpreted.e, 0), 1.0L);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    ClearError();
+    std::feraiseexcept(FE_DIVBYZERO);
+    EXPECT_EQ(EvaluateDirectFormSafe(directCode.e, ops.data(), ops.size()), 1.0L);
+    EXPECT_EQ(Err.CalcErrorCode, c.code);
+    EXPECT_EQ(Main().LastEquation, &directCode.e);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace
