@@ -265,8 +265,9 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
     const int64_t objectSize = current ? kDrawingObjectSize : static_cast<int64_t>(kOldObjectSize);
     for (int32_t k = 0; k < objects; ++k) {
       TDrawingObject object;
-      uint8_t* p = object.Record.data();
-      if (!ReadRecord(r, p, object.Record.size(), objectSize)) return FailRead();
+      std::array<uint8_t, kDrawingObjectSize> record{};
+      uint8_t* p = record.data();
+      if (!ReadRecord(r, p, record.size(), objectSize)) return FailRead();
       if (p[kObjectKind] == kPictureObject) {
         const int32_t m = r.I32();
         if (!r.Ok() || m < 0 || static_cast<uint64_t>(m) > r.Remaining()) return FailRead();
@@ -288,6 +289,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
         const float one = 1.0f;
         std::memcpy(p + 95, &one, 4);
       }
+      ReadDrawingObjectRecord(p, object);
       plot.Objects.push_back(std::move(object));
     }
   }
@@ -365,7 +367,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
   RawRecord(w, caption.data(), textSize);
   w.I16(static_cast<int16_t>(plot.Objects.size()));
   for (const auto& object : plot.Objects) {
-    std::array<uint8_t, kDrawingObjectSize> record = object.Record;
+    std::array<uint8_t, kDrawingObjectSize> record = DrawingObjectRecord(object);
     const bool picture = record[kObjectKind] == kPictureObject;
     PutI32At(record.data() + kObjectPictureRef, picture && !object.Picture.empty() ? 1 : 0);
     RawRecord(w, record.data(), olderLayout ? kOldObjectSize : record.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "diagram/drawing_object.h"
 
 namespace kyv {
 
@@ -16,7 +17,6 @@ inline constexpr int32_t kSurfacePlot = 6;  // x-y-z plot; no curve fit
 // Sizes of the stored plot records in the current layout.
 inline constexpr int32_t kPlotCurveSize = 524;
 inline constexpr int32_t kPlotTextItemSize = 152;
-inline constexpr int32_t kDrawingObjectSize = 115;
 inline constexpr int32_t kPlotDescriptorSize = 418;
 
 // One curve: its record as stored (the reference fields hold 0 or 1, for
@@ -26,11 +26,6 @@ struct TPlotCurve {
   std::vector<Extended> X, Y;
   // Error arrays of a Parametric-table curve; empty when it has none.
   std::vector<Extended> XErrors, YErrors;
-};
-
-struct TDrawingObject {
-  std::array<uint8_t, kDrawingObjectSize> Record{};
-  std::string Picture;  // a picture object's stream
 };
 
 // One plot.

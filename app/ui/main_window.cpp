@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "diagram/ui/diagram_form.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -824,6 +825,11 @@ void TKYV_D::EditMenuOpens() {
       Item("SelectAll1")->setEnabled(true);
     }
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
+    // A Diagram window keeps no undo; it selects all and deletes its selection.
+    if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
+      Item("SelectAll1")->setEnabled(true);
+      Item("Clear1")->setEnabled(diagram->HasSelection());
+    }
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;
