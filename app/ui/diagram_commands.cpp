@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "app/session.h"
+#include "app/ui/diagram_calculate.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
@@ -87,6 +88,7 @@ void TKYV_D::InstallDiagramCommands() {
     TDiagTextDlg dialog(form, item, this);
     dialog.exec();
   };
+  InstallDiagramButtons(*this, *form);
   CalculationHooks.CommitDiagramInput = [] {
     TDiagramForm* main = MainDiagramForm();
     return !main || main->UnloadHide();

@@ -1,0 +1,7 @@
+#include "diagram/diagram_buttons.h"
+
+namespace kyv {
+
+TDiagramButtonSettings DiagramButtonSettings;
+
+}  // namespace kyv

@@ -1,0 +1,35 @@
+#pragma once
+// What the Diagram windows carry besides their items and drawing objects:
+// the drop-down boxes and the buttons. The form hands each paint to Place,
+// which puts them where the lists say.
+
+#include <QRect>
+#include <functional>
+
+namespace kyv {
+
+class TDiagramForm;
+
+struct TDiagramFormExtras {
+  // Called at each paint of a window; widens `extent` by what it placed.
+  std::function<void(TDiagramForm& form, QRect& extent)> Place;
+  // The main window's Save and Load buttons in use mode.
+  std::function<void()> SaveInputs;
+  std::function<void()> LoadInputs;
+};
+
+extern TDiagramFormExtras DiagramFormExtras;
+
+// The standard Place: drop-down boxes, the main window's Save and Load
+// buttons, and the Home and Up a Level buttons of child windows.
+void PlaceDiagramExtras(TDiagramForm& form, QRect& extent);
+
+// Keeps a child window's Home button in the bottom-right corner of what the
+// window shows and Up a Level just left of it, unless they were moved.
+void FormResize(TDiagramForm& form);
+
+// Up a Level: the window of the hot area this one was opened from, or the
+// main Diagram window; this one closes.
+void UpaLevelBtnClick(TDiagramForm& form);
+
+}  // namespace kyv
