@@ -80,7 +80,7 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   up->setToolTip(QStringLiteral("Up a Level"));
   QObject::connect(up, &QPushButton::clicked, &form, [&form] { UpaLevelBtnClick(form); });
   up->show();
-  form.installEventFilter(new TResizeWatch(&form));
+  form.Scroll->viewport()->installEventFilter(new TResizeWatch(&form));
   FormResize(form);
 }
 

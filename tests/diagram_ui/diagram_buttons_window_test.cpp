@@ -1,0 +1,308 @@
+// The Diagram's drop-down boxes and buttons in the whole program, offscreen:
+// choosing an entry recalculates, Save and Load inputs round-trip through a
+// file, the Calculate dialog, Up a Level and the scale-limits dialog.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QPainter>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "app/session.h"
+#include "app/ui/diagram_calculate.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "core/defaults_file.h"
+#include "core/stop_criteria.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/ui/button_dialogs.h"
+#include "diagram/ui/diagram_extras.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/drop_down.h"
+#include "diagram/ui/hot_area_form.h"
+#include "solver/newton.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "platform/qt/window_hooks.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+class DiagramButtonsWindowTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    Options = DefaultOptions;
+    Session = TSessionState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    StopCriteria = TStopCriteria{};
+    Solver = TSolverState{};
+    SolveSteps = TSolveSteps{};
+    InstallSolveSteps();
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    main->InstallDiagramCommands();
+    main->resize(900, 600);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    form = MainDiagramForm();
+    ui.now += 5000;
+  }
+
+  void TearDown() override {
+    main.reset();
+    SolveSteps = TSolveSteps{};
+    CompileSteps.SolveModel = nullptr;
+    FreeIncidenceLists();
+    Solver = TSolverState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    Session = TSessionState{};
+    testing::CompileTest::TearDown();
+  }
+
+  void Equations(const char* text) {
+    main->EquationForm->Editor->setPlainText(QString::fromLatin1(text));
+    main->CheckFormat1Click();
+    ui.boxes.clear();
+  }
+
+  int16_t Index(const char* name) { return static_cast<int16_t>(FindVariableIndex(name)); }
+
+  void AddItem(TDiagramItemKind kind, const char* name, int16_t top) {
+    TDiagramTextItem item = VariableItem(kind, Index(name), 1, "1");
+    item.ShowName = 1;
+    item.Rect = {25, top, kUnmeasured, kUnmeasured};
+    Diagram.TextItems.push_back(item);
+  }
+
+  void Open(int32_t item) {
+    form->Input.CurrentInput = item;
+    form->LoadShow();
+  }
+
+  std::unique_ptr<TKYV_D> main;
+  TDiagramForm* form = nullptr;
+};
+
+
+TEST_F(DiagramButtonsWindowTest, ChoosingAnEntryRecalculatesWhatItsStatementsDecide) {
+  Equations("q = 2*k\nz$ = m$");
+  TDiagramTextItem list = VariableItem(dkInput, Index("m$"), 0, "");
+  list.Rect = {25, 20, kUnmeasured, kUnmeasured};
+  list.DropDown = TDropDown{0, {"Steel//k=16", "Copper//k=400"}};
+  Diagram.TextItems.push_back(list);
+  AddItem(dkOutput, "q", 60);
+  main->DiagramWindow1Click();
+  QTest::qWait(20);
+  QApplication::processEvents();
+  auto boxes = form->Canvas->findChildren<TDropDownBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  TDropDownBox* box = boxes[0];
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->isEnabled());
+  // A plain list shows whole entries.
+  EXPECT_EQ(box->itemText(1), QStringLiteral("Copper//k=400"));
+  EXPECT_EQ(box->currentIndex(), 0);
+  EXPECT_EQ(box->pos(), QPoint(25 + Diagram.TextItems[0].ValueOffset, 20));
+
+  box->setCurrentIndex(1);
+  emit box->activated(1);
+  EXPECT_EQ(Diagram.TextItems[0].Text, "Copper//k=400");
+  EXPECT_EQ(Var("k")->Value, 400);
+  EXPECT_EQ(Var("q")->Value, 800);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+
+  form->SetEditMode(true);
+  QApplication::processEvents();
+  form->Canvas->repaint();
+  EXPECT_FALSE(box->isEnabled());
+}
+
+TEST_F(DiagramButtonsWindowTest, OwnerDrawnListsShowTheLabelInTheMarkLanguage) {
+  TDiagramTextItem item;
+  item.FormatDisplay = 1;
+  item.FontSize = 14;
+  QImage plain(200, 40, QImage::Format_RGB32), dotted(200, 40, QImage::Format_RGB32),
+      label(200, 40, QImage::Format_RGB32);
+  for (QImage* image : {&plain, &dotted, &label}) image->fill(Qt::white);
+  {
+    QPainter p(&plain);
+    DrawFormattedEntry(&p, item, QStringLiteral("v"), {2, 2}, false);
+  }
+  int widthDotted = 0;
+  {
+    QPainter p(&dotted);
+    widthDotted = DrawFormattedEntry(&p, item, QStringLiteral("v_DOT//v=?"), {2, 2}, false);
+  }
+  {
+    QPainter p(&label);
+    DrawFormattedEntry(&p, item, QStringLiteral("v_DOT"), {2, 2}, false);
+  }
+  // The statements after "//" are not drawn; the dot is drawn above the v.
+  EXPECT_EQ(dotted, label);
+  EXPECT_NE(dotted, plain);
+  EXPECT_LT(widthDotted, DrawFormattedEntry(nullptr, item, QStringLiteral("v_DOT//v=?"), {0, 0}, false) + 1);
+  EXPECT_LT(widthDotted, 40);
+  // "_INFINITY" is a subscript infinity sign, not the word.
+  EXPECT_LT(DrawFormattedEntry(nullptr, item, QStringLiteral("x_INFINITY"), {0, 0}, false),
+            DrawFormattedEntry(nullptr, item, QStringLiteral("xINFINITY"), {0, 0}, false) / 2);
+}
+
+TEST_F(DiagramButtonsWindowTest, SaveAndLoadInputsRoundTripThroughTheFile) {
+  QTemporaryDir dir;
+  Equations("q = 3*m*k\nz$ = s$");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  TDiagramTextItem list = VariableItem(dkInput, Index("s$"), 0, "");
+  list.Rect = {25, 90, kUnmeasured, kUnmeasured};
+  list.DropDown = TDropDown{0, {"Steel//k=2", "Copper//k=5"}};
+  Diagram.TextItems.push_back(list);
+  Var("m")->Format = 1;
+  Var("m")->Digits = 2;
+  Session.ModelFileName = dir.filePath(QStringLiteral("Pump.kyv")).toStdString();
+  main->DiagramWindow1Click();
+  main->Solve1Click();
+  ui.boxes.clear();
+
+  std::string proposed;
+  DiagramInputsFiles.AskSave = [&](std::string& path) {
+    proposed = path;
+    return true;
+  };
+  SaveInputsClick();
+  EXPECT_EQ(proposed, dir.filePath(QStringLiteral("Pump.VAR")).toStdString());
+  std::ifstream in(proposed, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "//" + Session.ModelFileName + "\r");
+
+  // The file gives the list the other entry, and m a new guess.
+  std::stringstream all;
+  all << std::ifstream(proposed, std::ios::binary).rdbuf();
+  std::string text = all.str();
+  const std::size_t steel = text.find("Steel//k=2");
+  ASSERT_NE(steel, std::string::npos) << text;
+  text.replace(steel, 10, "Copper//k=5");
+  std::ofstream(proposed, std::ios::binary) << text;
+  DiagramInputsFiles.AskLoad = [&](std::string& path) {
+    path = proposed;
+    return true;
+  };
+  LoadInputsClick();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_EQ(Diagram.TextItems[2].DropDown->Selected, 1);
+  EXPECT_EQ(Var("k")->Value, 5);
+  EXPECT_EQ(Var("q")->Value, 15);
+  EXPECT_EQ(Diagram.TextItems[0].Text, "1.00");
+}
+
+TEST_F(DiagramButtonsWindowTest, TheCalculateDialogSetsUpAndDeletesTheButton) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Diagram.CalcButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  form->Canvas->repaint();
+  ASSERT_TRUE(form->CalcButton->isVisible());
+  const auto answer = [](std::function<void(TCalcButtonDlg*)> act) {
+    QTimer::singleShot(0, [act] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<TCalcButtonDlg*>(w); dialog && dialog->isVisible()) act(dialog);
+    });
+  };
+  answer([](TCalcButtonDlg* d) {
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("Calculate"));
+    EXPECT_FALSE(d->TableIDBox->isEnabled());  // no Parametric table
+    d->RadioButtons[1]->click();
+    EXPECT_TRUE(d->TableIDBox->isVisibleTo(d));
+    d->SkipConfirmsCB->setChecked(true);
+    d->ShowBitmapB->setChecked(false);
+    d->Edit1->clear();
+    QTest::keyClick(d->Edit1, Qt::Key_Return);
+  });
+  QTest::mouseClick(form->CalcButton, Qt::RightButton);
+  EXPECT_EQ(DiagramButtonSettings.CalcAction, 1);
+  EXPECT_TRUE(DiagramButtonSettings.CalcSkipConfirmations);
+  EXPECT_TRUE(DiagramButtonSettings.CalcShowBitmap);  // an empty caption shows the picture
+  EXPECT_FALSE(form->CalcButton->text().isEmpty());
+  EXPECT_TRUE(Diagram.CalcButton.Caption.empty());
+
+  answer([](TCalcButtonDlg* d) { d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click(); });
+  QTest::mouseClick(form->CalcButton, Qt::RightButton);
+  EXPECT_FALSE(Diagram.CalcButton.Visible);
+  EXPECT_EQ(DiagramButtonSettings.CalcAction, 1);  // the settings stay
+  EXPECT_TRUE(DiagramButtonSettings.CalcSkipConfirmations);
+}
+
+TEST_F(DiagramButtonsWindowTest, ChildWindowsKeepTheirNavigationButtonsInTheCorner) {
+  AddItem(dkOutput, "q", 50);
+  main->DiagramWindow1Click();
+  Diagram.HotAreas.push_back({"Pump details", {10, 10, 60, 40}, 1, 0, 0});
+  Diagram.HotAreas.push_back({"Seal", {10, 10, 60, 40}, 1, 0, 1});
+  THotAreaForm* pump = CreateHotAreaWindow(1);
+  THotAreaForm* seal = CreateHotAreaWindow(2);
+  seal->show();
+  seal->resize(500, 400);
+  QApplication::processEvents();
+  seal->Canvas->repaint();
+  auto* up = seal->Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"));
+  ASSERT_NE(up, nullptr);
+  for (QSize size : {QSize(500, 400), QSize(360, 300)}) {
+    seal->resize(size);
+    QApplication::processEvents();
+    const QWidget* view = seal->Scroll->viewport();
+    EXPECT_EQ(seal->HomeButton->geometry().bottomRight(), QPoint(view->width() - 1, view->height() - 1));
+    EXPECT_EQ(up->geometry().right() + 1, seal->HomeButton->x());
+    EXPECT_EQ(up->y(), view->height() - up->height());
+  }
+  // Up a Level goes to the window the area lies in, from there to the main window.
+  up->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(seal->isVisible());
+  EXPECT_TRUE(pump->isVisible());
+  pump->Canvas->repaint();
+  pump->Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"))->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(pump->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+}
+
+TEST_F(DiagramButtonsWindowTest, ScaleLimitsStayOpenUntilBothAreNumbers) {
+  TScaleMinMax dialog;
+  dialog.show();
+  dialog.MinEdit->setText(QStringLiteral("abc"));
+  dialog.MaxEdit->setText(QStringLiteral("10"));
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.MinEdit->selectedText(), QStringLiteral("abc"));
+  dialog.MinEdit->setText(QStringLiteral("-2.5"));
+  dialog.MaxEdit->setText(QStringLiteral("1e3"));
+  dialog.accept();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.MinValue, -2.5L);
+  EXPECT_EQ(dialog.MaxValue, 1000);
+}
+
+}  // namespace
+}  // namespace kyv
