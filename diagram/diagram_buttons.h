@@ -1,10 +1,35 @@
 #pragma once
-// The settings of the Diagram's fixed buttons that their dialogs change.
+// The Diagram's buttons: the settings of the fixed ones that their dialogs
+// change, and the plot, link and print buttons the author places.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace kyv {
+
+enum TPlotButtonKind : uint8_t { bkPlot = 0, bkLink = 1, bkPrint = 2 };
+
+struct TPlotButtonRecord {
+  int32_t Window = 0;
+  uint8_t ButtonKind = bkPlot;
+  int32_t LinkKind = 0;       // 1 program or document, 2 model, 4 child window, 5 macro
+  std::string Target;         // at most 255 characters
+  int32_t ImageNumber = 0;    // a link's picture, 0 none
+  int32_t Tag = 0;            // a plot button's plot (1-based)
+  std::string Caption;
+  bool ShowGlyph = false;
+  int32_t Left = 10;
+  int32_t Top = 10;
+};
+
+// Where a window's print button stood when it was removed.
+struct TPrintButtonPlace {
+  int32_t Left = -999;
+  int32_t Top = -999;
+  std::string Caption = "Print";  // at most 30 characters
+};
 
 struct TDiagramButtonSettings {
   // The Calculate button: 0 Solve, 1 Solve Table, 2 Min/Max, 3 Min/Max Table.
@@ -13,8 +38,16 @@ struct TDiagramButtonSettings {
   // 0 every Parametric table in tab order, n the n-th.
   int32_t CalcTableNumber = 0;
   bool CalcShowBitmap = true;
+  std::vector<TPlotButtonRecord> Buttons;
+  std::map<int32_t, TPrintButtonPlace> PrintPlaces;
 };
 
 extern TDiagramButtonSettings DiagramButtonSettings;
+
+// Removes the window's print button, remembering its place and caption, or
+// adds one where the last one stood (pulled back within 25 pixels of the
+// right and 15 of the bottom of a client area of the given size; (10, 10)
+// the first time). True when a button was added.
+bool TogglePrintButton(int32_t window, int32_t clientWidth, int32_t clientHeight);
 
 }  // namespace kyv

@@ -1,6 +1,7 @@
 // Drop-down inputs: entries with statements and markers, switching fields,
 // reading old entry lists and refreshing the inputs after a load.
 #include "diagram/diagram_dropdown.h"
+#include "diagram/diagram_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,42 @@ TEST_F(DropDownTest, OnlyTheFirstRecalculationOfARefreshMayAskForAFile) {
   UpdateInputs();
   EXPECT_EQ(updates, (std::vector<bool>{false, true}));
   EXPECT_FALSE(UpdatingInputs);
+}
+
+}  // namespace
+}  // namespace kyv::testing
+
+namespace kyv::testing {
+namespace {
+
+TEST(PrintButtonTest, ARemovedPrintButtonComesBackWhereItStoodWithinTheWindow) {
+  DiagramButtonSettings = {};
+  ASSERT_TRUE(TogglePrintButton(0, 400, 300));
+  ASSERT_EQ(DiagramButtonSettings.Buttons.size(), 1u);
+  TPlotButtonRecord& first = DiagramButtonSettings.Buttons[0];
+  EXPECT_EQ(std::pair(first.Left, first.Top), std::pair(10, 10));
+  EXPECT_EQ(first.Caption, "Print");
+  first.Left = 350;
+  first.Top = 280;
+  first.Caption = "Print this page of the pump calculation";
+  EXPECT_FALSE(TogglePrintButton(0, 400, 300));
+  EXPECT_TRUE(DiagramButtonSettings.Buttons.empty());
+
+  // Another window keeps its own place.
+  ASSERT_TRUE(TogglePrintButton(2, 400, 300));
+  EXPECT_EQ(DiagramButtonSettings.Buttons[0].Left, 10);
+  ASSERT_FALSE(TogglePrintButton(2, 400, 300));
+
+  ASSERT_TRUE(TogglePrintButton(0, 400, 300));
+  EXPECT_EQ(std::pair(DiagramButtonSettings.Buttons[0].Left, DiagramButtonSettings.Buttons[0].Top),
+            std::pair(350, 280));
+  EXPECT_EQ(DiagramButtonSettings.Buttons[0].Caption, "Print this page of the pump ca");
+  ASSERT_FALSE(TogglePrintButton(0, 400, 300));
+  // The window has been made smaller since.
+  ASSERT_TRUE(TogglePrintButton(0, 200, 100));
+  EXPECT_EQ(std::pair(DiagramButtonSettings.Buttons[0].Left, DiagramButtonSettings.Buttons[0].Top),
+            std::pair(175, 85));
+  DiagramButtonSettings = {};
 }
 
 }  // namespace
