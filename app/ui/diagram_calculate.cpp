@@ -24,6 +24,9 @@
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/plot_button.h"
+#include <QInputDialog>
+#include <QMdiArea>
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/window_hooks.h"
@@ -212,11 +215,37 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
     path = chosen.toStdString();
     return !chosen.isEmpty();
   };
+  LinkCommands.RunProgram = [](const std::string& target) { return RunExternalProgram(target); };
+  LinkCommands.CanClear = [&main] { return main.CanClear(); };
+  LinkCommands.OpenModel = [&main](const std::string& path) { main.OpenFileName(path); };
+  LinkCommands.HotAreaCount = [] { return static_cast<int32_t>(Diagram.HotAreas.size()); };
+  LinkCommands.ShowChildWindow = [](int32_t area) {
+    TDiagramForm* child = HotAreaWindow(area);
+    if (!child) child = CreateHotAreaWindow(area);
+    if (!child) return;
+    child->show();
+    child->raise();
+    if (child->mdiArea()) child->mdiArea()->setActiveSubWindow(child);
+  };
+  LinkCommands.PlayMacro = [](const std::string& path) {
+    if (SessionHooks.RunMacro) SessionHooks.RunMacro(path, false);
+  };
+  PlotButtonHooks.FollowLink = [](int32_t kind, const std::string& target) { FollowLink(kind, target); };
+  PlotButtonHooks.PrintWindow = PrintButtonWindow;
+  PlotButtonHooks.AskPrintCaption = [&form](std::string& caption) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(&form, QString::fromStdString(GetMessageText(634)),
+                                                 QString::fromStdString(GetMessageText(631)), QLineEdit::Normal,
+                                                 QString::fromStdString(caption), &ok);
+    if (ok) caption = answer.toStdString();
+    return ok;
+  };
   form.CalculateCommand = [&main, &form] { main.RunCommand([&main, &form] { CalculateClick(main, form); }); };
   form.CalcButton->installEventFilter(new TCalcButtonWatch(&form));
   AddToggle(form, "MakeCalcButton", "Calculate", "Show/Hide Calculate Button", Diagram.CalcButton);
   AddToggle(form, "MakeSaveButton", "Save", "Show/Hide Save Inputs Button", Diagram.SaveButton);
   AddToggle(form, "MakeLoadButton", "Load", "Show/Hide Load Inputs Button", Diagram.LoadButton);
+  AddButtonTools(form);
   ShowCalcButtonFace(form);
 }
 

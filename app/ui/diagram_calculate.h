@@ -24,6 +24,9 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form);
 // The Calculate button's text: its caption after the picture of its action.
 void ShowCalcButtonFace(TDiagramForm& form);
 
+// Prints the window as its print button does.
+void PrintButtonWindow(TDiagramForm& form);
+
 void SaveInputsClick();
 void LoadInputsClick();
 

@@ -80,6 +80,21 @@ void PrintSelectedDiagrams() {
 
 }  // namespace
 
+void PrintButtonWindow(TDiagramForm& form) {
+  PrintState.PreviewAction = 0;
+  PrintState.PrintToPreview = false;
+  PrintState.PrintCopies = 1;
+  const std::string& model = Session.ModelFileName;
+  const std::string title =
+      model.empty() ? std::string("(Untitled)") : model.substr(model.find_last_of('/') + 1);
+  if (BeginPrintJob(title, 1)) {
+    AdvancePrintLine(1);
+    PrintDiagramWindow(&form);
+  }
+  EndPrintJob();
+  form.Relayout();
+}
+
 void TKYV_D::InstallDiagramCommands() {
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
   form->AddTextCommand = [this] { RunCommand([this] { AddDiagramText1Click(); }); };

@@ -10,6 +10,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/plot_button.h"
 
 namespace kyv {
 
@@ -69,7 +70,9 @@ void ShowForm(TDiagramForm* form) {
 }  // namespace
 
 void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
+  AddButtonTools(form);
   PlaceDropDowns(form, extent);
+  PlacePlotButtons(form, extent);
   if (form.WindowNumber == 0) {
     PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, extent);
     PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, extent);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QMdiArea>
 #include <QPainter>
 #include <QRadioButton>
@@ -32,6 +33,10 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/plot_button.h"
+#include "plots/plot_model.h"
+#include <QToolBar>
+#include <QAction>
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -302,6 +307,136 @@ TEST_F(DiagramButtonsWindowTest, ScaleLimitsStayOpenUntilBothAreNumbers) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.MinValue, -2.5L);
   EXPECT_EQ(dialog.MaxValue, 1000);
+}
+
+TEST_F(DiagramButtonsWindowTest, ProgramLinksPassTheirArgumentsWithoutAShell) {
+  QTemporaryDir dir;
+  const QString script = dir.filePath(QStringLiteral("args.sh"));
+  {
+    std::ofstream out(script.toStdString());
+    out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/out.txt\"\n";
+  }
+  QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const std::string marker = dir.filePath(QStringLiteral("pwned")).toStdString();
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  TPlotButtonRecord link;
+  link.ButtonKind = bkLink;
+  link.LinkKind = 1;
+  link.Caption = "Run";
+  link.Target = script.toStdString() + " a;b $(touch " + marker + ") `touch " + marker + "`";
+  DiagramButtonSettings.Buttons = {link};
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  auto* button = form->Canvas->findChild<TPlotButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Run"));
+  button->click();
+  std::stringstream got;
+  got << std::ifstream(dir.filePath(QStringLiteral("out.txt")).toStdString()).rdbuf();
+  EXPECT_EQ(got.str(), "a;b\n$(touch\n" + marker + ")\n`touch\n" + marker + "`\n");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
+  DiagramButtonSettings = {};
+}
+
+TEST_F(DiagramButtonsWindowTest, ButtonsActInUseModeAndAreDraggedInEditMode) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Plots.PlotList.clear();
+  Plots.PlotList.push_back(std::make_unique<TMPR>());
+  std::vector<int32_t> shown;
+  PlotButtonHooks.ShowPlot = [&](int32_t plot, TDiagramForm* from) {
+    shown.push_back(plot);
+    EXPECT_EQ(from, form);
+  };
+  TPlotButtonRecord plot;
+  plot.Tag = 1;
+  plot.Caption = "Show plot";
+  plot.Left = 100;
+  plot.Top = 40;
+  TPlotButtonRecord gone = plot;
+  gone.Tag = 2;  // its plot was deleted
+  TPlotButtonRecord child;
+  child.ButtonKind = bkLink;
+  child.LinkKind = 4;
+  child.Target = "two";
+  DiagramButtonSettings.Buttons = {plot, gone, child};
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  auto buttons = form->Canvas->findChildren<TPlotButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  QTest::mouseClick(buttons[0], Qt::LeftButton);
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  EXPECT_EQ(shown, std::vector<int32_t>{1});
+  // A child-window link to no number is reported, and nothing else happens.
+  QTest::mouseClick(buttons[2], Qt::LeftButton);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  Err.MessageArgs = {"two", "", "", ""};
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(744));
+
+  form->SetEditMode(true);
+  AppState.ModelSaved = true;
+  QTest::mousePress(buttons[0], Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), buttons[0]->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(buttons[0], &move);
+  QTest::mouseRelease(buttons[0], Qt::LeftButton, {}, QPoint(35, 25));
+  EXPECT_EQ(buttons[0]->pos(), QPoint(130, 60));
+  EXPECT_EQ(std::pair(DiagramButtonSettings.Buttons[0].Left, DiagramButtonSettings.Buttons[0].Top),
+            std::pair(130, 60));
+  EXPECT_FALSE(AppState.ModelSaved);
+  EXPECT_EQ(shown, std::vector<int32_t>{1});  // a click in edit mode never acts
+  PlotButtonHooks.ShowPlot = nullptr;
+  Plots.PlotList.clear();
+  DiagramButtonSettings = {};
+}
+
+TEST_F(DiagramButtonsWindowTest, TheLinkDialogOffersChildWindowsOnlyWhereThereAreHotAreas) {
+  TDiagLinkButtonDlg none;
+  none.FormActivate();
+  EXPECT_FALSE(none.ChildWindowRB->isEnabled());
+  EXPECT_TRUE(none.ExternalRB->isChecked());
+  EXPECT_FALSE(none.DeleteBtn->isVisibleTo(&none));
+  EXPECT_EQ(none.Edit1->text(), QStringLiteral("Link"));
+
+  Diagram.HotAreas.push_back({"Pump", {10, 10, 60, 40}, 1, 0, 0});
+  Diagram.HotAreas.push_back({"Seal", {70, 10, 90, 40}, 1, 0, 0});
+  TDiagLinkButtonDlg dialog;
+  dialog.LinkKind = 4;
+  dialog.Target = "2";
+  dialog.Caption = "Seal";
+  dialog.FormActivate();
+  dialog.show();
+  EXPECT_TRUE(dialog.ChildWindowRB->isChecked());
+  EXPECT_EQ(dialog.ChildNameList->currentText(), QStringLiteral("Seal"));
+  EXPECT_TRUE(dialog.DeleteBtn->isVisibleTo(&dialog));
+  dialog.ChildNameList->setCurrentIndex(0);
+  dialog.PlayRB->click();
+  dialog.MacroInfoEdit->setText(QStringLiteral("Run.emf T1, P1"));
+  QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.LinkKind, 5);
+  EXPECT_EQ(dialog.Target, "Run.emf T1, P1");
+}
+
+TEST_F(DiagramButtonsWindowTest, ThePrintToolAddsAndRemovesTheWindowsPrintButton) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  QAction* tool = form->ToolBar->findChild<QAction*>(QStringLiteral("MakePrintButton"));
+  ASSERT_NE(tool, nullptr);
+  tool->trigger();
+  form->Canvas->repaint();
+  auto* button = form->Canvas->findChild<TPlotButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->pos(), QPoint(10, 10));
+  EXPECT_TRUE(button->text().endsWith(QStringLiteral("Print")));
+  tool->trigger();
+  form->Canvas->repaint();
+  EXPECT_FALSE(button->isVisible());
+  DiagramButtonSettings = {};
 }
 
 }  // namespace
