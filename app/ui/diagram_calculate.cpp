@@ -190,6 +190,8 @@ void LoadInputsClick() {
   if (!FileExistsInLibraryPath(path)) return;
   AddLibraryFolder(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
   LoadVariableInfoFile(path, true, true, Session.ModelFileName);
+  // What is being typed is committed first, so that the file's guesses show.
+  if (TDiagramForm* main = MainDiagramForm()) main->UnloadHide();
   UpdateInputs();
   RepaintAllDiagrams();
 }

@@ -43,7 +43,7 @@ QPushButton* FixedButton(TDiagramForm& form, const char* name, const QString& ca
 }
 
 void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton& state,
-                      const std::function<void()>* command, QRect& extent) {
+                      const std::function<void()>* command, int designWidth, QRect& extent) {
   QPushButton* b = FixedButton(form, name, QString::fromStdString(state.Caption));
   if (!b->property("kyvConnected").toBool()) {
     b->setProperty("kyvConnected", true);
@@ -55,7 +55,7 @@ void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton
   const bool shown = state.Visible && !Diagram.DiagramEmpty;
   b->setVisible(shown);
   if (!shown) return;
-  b->adjustSize();
+  b->resize(std::max(designWidth, b->fontMetrics().horizontalAdvance(b->text() + QStringLiteral("    "))), 25);
   b->move(state.Left, state.Top);
   extent |= b->geometry();
 }
@@ -74,8 +74,8 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   PlaceDropDowns(form, extent);
   PlacePlotButtons(form, extent);
   if (form.WindowNumber == 0) {
-    PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, extent);
-    PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, extent);
+    PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, 67, extent);
+    PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, 69, extent);
     return;
   }
   if (form.Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"))) return;

@@ -33,13 +33,14 @@ constexpr int kPrinterImage = 24;
 // The pictures of the buttons, drawn as symbols.
 QString Glyph(const TPlotButtonRecord& b) {
   if (!b.ShowGlyph) return {};
-  if (b.ButtonKind == bkPlot) return QStringLiteral("\U0001F4C8");
-  if (b.ButtonKind == bkPrint) return QStringLiteral("\u2399");
+  // Characters every common face holds, so that no button shows a missing glyph.
+  if (b.ButtonKind == bkPlot) return QStringLiteral("\u223F");
+  if (b.ButtonKind == bkPrint) return QStringLiteral("\u25A4");
   if (b.ImageNumber <= 0) return {};
-  if (b.ImageNumber == kPrinterImage) return QStringLiteral("\u2399");
+  if (b.ImageNumber == kPrinterImage) return QStringLiteral("\u25A4");
   static const char16_t kSymbols[] = u"\u25CF\u25B6\u2192\u2190\u2191\u2193\u2605\u2691\u270E\u2699"
                                      u"\u2302\u2709\u2753\u2757\u2714\u2716\u25A0\u25B2\u25C6\u2665"
-                                     u"\u263C\u2601\u2602\u2399\u231A\u260E\u2702\u2604";
+                                     u"\u263C\u2601\u2602\u25A4\u231A\u260E\u2702\u2604";
   return QString(QChar(kSymbols[(b.ImageNumber - 1) % kImageCount]));
 }
 
