@@ -35,9 +35,13 @@
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
 #include "plots/plot_model.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
 #include <QToolBar>
 #include <QAction>
 #include "solver/newton.h"
+#include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "platform/qt/window_hooks.h"
@@ -437,6 +441,46 @@ TEST_F(DiagramButtonsWindowTest, ThePrintToolAddsAndRemovesTheWindowsPrintButton
   form->Canvas->repaint();
   EXPECT_FALSE(button->isVisible());
   DiagramButtonSettings = {};
+}
+
+TEST_F(DiagramButtonsWindowTest, CalculateSolvesTheChosenTablesWithoutDialogs) {
+  Equations("y = sqrt(x)");
+  AddItem(dkOutput, "y", 50);
+  InstallTableWindows(main->MdiArea);
+  const std::vector<int16_t> vars{Index("x"), Index("y")};
+  const std::vector<std::vector<long double>> xs{{1, 4}, {-1, 9}, {16, 25}};
+  for (std::size_t t = 0; t < xs.size(); ++t) {
+    ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table " + std::to_string(t + 1), vars));
+    for (int32_t r = 1; r <= 2; ++r) SetmyCell(tkParametric, 0, -1, 1, 1, r, xs[t][r - 1]);
+    Tables.ParametricRunRange = {1, 2};
+    MultipleTableRefresh(tkParametric);
+  }
+  ASSERT_EQ(Tables.List(tkParametric).size(), 3u);
+  ShowTableWindow(tkParametric);
+  Diagram.CalcButton.Visible = true;
+  DiagramButtonSettings.CalcAction = 1;
+  DiagramButtonSettings.CalcSkipConfirmations = true;
+  DiagramButtonSettings.CalcTableNumber = 0;
+  main->DiagramWindow1Click();
+  const auto y = [](int32_t tab) {
+    const TTableEntry* table = AddressedTable(tkParametric, tab);
+    const auto& values = table->Columns[1]->Values;
+    return std::vector<long double>(values.begin(), values.begin() + 2);
+  };
+  const std::vector<long double> before = y(3);
+  form->CalcButton->click();
+  EXPECT_EQ(y(1), (std::vector<long double>{1, 2}));
+  EXPECT_GT(Err.CalcErrorCode, 0);
+  EXPECT_EQ(y(3), before);  // after the table that failed nothing ran
+  EXPECT_FALSE(SkipConfirmations);
+
+  ui.boxes.clear();
+  DiagramButtonSettings.CalcTableNumber = 3;
+  form->CalcButton->click();
+  EXPECT_EQ(y(3), (std::vector<long double>{4, 5}));
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  DiagramButtonSettings = {};
+  TableViewHooks = TTableViewHooks{};
 }
 
 }  // namespace
