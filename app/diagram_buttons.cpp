@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
@@ -103,6 +104,23 @@ bool SaveDiagramInputs(const std::string& path, const std::string& modelFileName
   std::string bytes;
   for (const std::string& line : DiagramInputLines(modelFileName, less)) bytes += line + "\r\n";
   return WriteFileAtomically(path, bytes);
+}
+
+// ---- Help ---------------------------------------------------------------------
+
+std::string HelpFilePath(const std::string& name, const std::string& modelFileName) {
+  namespace fs = std::filesystem;
+  if (name.find('/') == std::string::npos && !modelFileName.empty()) {
+    const fs::path beside = fs::path(modelFileName).parent_path() / name;
+    const std::string found = FindFileNoCase(beside.string());
+    if (!found.empty()) return found;
+  }
+  if (!name.empty() && FileExistsInLibraryPath(name)) {
+    const std::string found = FindFileNoCase(name);
+    return fs::absolute(found.empty() ? name : found).string();
+  }
+  ShowMessage(kMsgFileNotFound, name);
+  return {};
 }
 
 // ---- Links ----------------------------------------------------------------------

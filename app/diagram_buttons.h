@@ -58,6 +58,12 @@ std::vector<std::string> DiagramInputLines(
 bool SaveDiagramInputs(const std::string& path, const std::string& modelFileName,
                        const std::function<bool(const std::string&, const std::string&)>& less = {});
 
+// ---- Help ---------------------------------------------------------------------
+
+// The Help button's file: a name without a folder is looked for next to the
+// model first. "" after message 374 when it is nowhere.
+std::string HelpFilePath(const std::string& name, const std::string& modelFileName);
+
 // ---- Links ----------------------------------------------------------------------
 
 enum TLinkKind : int32_t { lkProgram = 1, lkModel = 2, lkChildWindow = 4, lkMacro = 5 };

@@ -38,6 +38,10 @@ struct TDiagramButtonSettings {
   // 0 every Parametric table in tab order, n the n-th.
   int32_t CalcTableNumber = 0;
   bool CalcShowBitmap = true;
+  // The Help button's file: found next to the model, in the current folder,
+  // then in the library folders.
+  std::string HelpFileName;
+  bool HelpShowBitmap = true;
   std::vector<TPlotButtonRecord> Buttons;
   std::map<int32_t, TPrintButtonPlace> PrintPlaces;
 };

@@ -15,6 +15,7 @@
 #include "app/diagram_buttons.h"
 #include "app/session.h"
 #include "app/ui/main_window.h"
+#include "app/ui/help_dialog.h"
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -242,11 +243,37 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
     if (ok) caption = answer.toStdString();
     return ok;
   };
+  DiagramFormExtras.ShowHelpFile = [&form] {
+    const std::string path = HelpFilePath(DiagramButtonSettings.HelpFileName, Session.ModelFileName);
+    if (path.empty()) return;
+    THelpRequest request;
+    request.FileName = path;
+    ShowHelp(&form, request);
+  };
+  DiagramFormExtras.AskCaption = [&form](int32_t message, std::string& caption) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(&form, QString::fromStdString(GetMessageText(message)),
+                                                 QString::fromStdString(GetMessageText(631)), QLineEdit::Normal,
+                                                 QString::fromStdString(caption), &ok);
+    if (ok) caption = answer.toStdString();
+    return ok;
+  };
   form.CalculateCommand = [&main, &form] { main.RunCommand([&main, &form] { CalculateClick(main, form); }); };
   form.CalcButton->installEventFilter(new TCalcButtonWatch(&form));
   AddToggle(form, "MakeCalcButton", "Calculate", "Show/Hide Calculate Button", Diagram.CalcButton);
   AddToggle(form, "MakeSaveButton", "Save", "Show/Hide Save Inputs Button", Diagram.SaveButton);
   AddToggle(form, "MakeLoadButton", "Load", "Show/Hide Load Inputs Button", Diagram.LoadButton);
+  QAction* help = form.ToolBar->addAction(QStringLiteral("Help"));
+  help->setObjectName(QStringLiteral("AddHelpBtn"));
+  help->setToolTip(QStringLiteral("Add Help button"));
+  QObject::connect(help, &QAction::triggered, &form, [&form] {
+    Diagram.HelpButton.Visible = !Diagram.HelpButton.Visible;
+    if (Diagram.HelpButton.Visible) {
+      Diagram.DiagramEmpty = false;
+      HelpButtonSetup(form);
+    }
+    RepaintAllDiagrams();
+  });
   AddButtonTools(form);
   ShowCalcButtonFace(form);
 }

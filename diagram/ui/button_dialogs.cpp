@@ -12,8 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/number_format.h"
 
 namespace kyv {
@@ -106,6 +110,60 @@ void TCalcButtonDlg::DeleteBtnClick() {
   Action = 0;
   ShowBitmap = false;
   done(kAbort);
+}
+
+THelpButtonInfoDlg::THelpButtonInfoDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Help Button Information"));
+  auto* layout = new QFormLayout(this);
+  Edit1 = new QLineEdit(QStringLiteral("Help"));
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit2 = new QLineEdit;
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  auto* browse = new QPushButton(QStringLiteral("Browse"));
+  browse->setAutoDefault(false);
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(Edit2);
+  fileRow->addWidget(browse);
+  layout->addRow(QStringLiteral("Button Caption:"), Edit1);
+  layout->addRow(QStringLiteral("Help File Name:"), fileRow);
+  CheckBox1 = new QCheckBox(QStringLiteral("Show bitmap"));
+  layout->addRow(CheckBox1);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  OKBtn = box->button(QDialogButtonBox::Ok);
+  QPushButton* remove = box->addButton(QStringLiteral("Delete"), QDialogButtonBox::DestructiveRole);
+  remove->setObjectName(QStringLiteral("DeleteBtn"));
+  remove->setAutoDefault(false);
+  connect(box, &QDialogButtonBox::accepted, this, &THelpButtonInfoDlg::OKBtnClick);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(remove, &QPushButton::clicked, this, [this] {
+    Caption.clear();
+    FileName.clear();
+    accept();
+  });
+  connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) { OKBtn->setEnabled(!text.isEmpty()); });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Browse for help file"), {},
+        QStringLiteral("Help files (*.hlp);;Text files (*.txt);;HTML files (*.htm *.html);;All files (*)"));
+    if (chosen.isEmpty()) return;
+    Edit2->setText(chosen);
+    AddLibraryFolder(QFileInfo(chosen).absolutePath().toStdString());
+  });
+  layout->addRow(box);
+}
+
+void THelpButtonInfoDlg::FormActivate() {
+  Edit1->setText(QString::fromStdString(Caption));
+  Edit2->setText(QString::fromStdString(FileName));
+  CheckBox1->setChecked(ShowBitmap);
+  OKBtn->setEnabled(!FileName.empty());
+}
+
+void THelpButtonInfoDlg::OKBtnClick() {
+  Caption = Edit1->text().left(255).toStdString();
+  FileName = Edit2->text().left(255).toStdString();
+  ShowBitmap = CheckBox1->isChecked();
+  accept();
 }
 
 TScaleMinMax::TScaleMinMax(QWidget* parent) : QDialog(parent) {

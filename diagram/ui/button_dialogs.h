@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace kyv {
@@ -47,6 +48,25 @@ class TCalcButtonDlg : public QDialog {
   std::vector<std::string> tables_;
   bool parametric_ = false;
   int32_t currentTable_ = 0;
+};
+
+// "Help Button Information": OK only with a file name; Delete empties both
+// fields and closes with OK, which hides the button.
+class THelpButtonInfoDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit THelpButtonInfoDlg(QWidget* parent = nullptr);
+  std::string Caption = "Help";
+  std::string FileName;
+  bool ShowBitmap = true;
+  void FormActivate();
+  QLineEdit* Edit1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* OKBtn = nullptr;
+
+ private:
+  void OKBtnClick();
 };
 
 // The limits of a grid: OK only when both texts are numbers; a bad one beeps

@@ -11,6 +11,9 @@
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
+#include "diagram/ui/button_dialogs.h"
+#include "diagram/diagram_buttons.h"
+#include <QMouseEvent>
 
 namespace kyv {
 
@@ -33,6 +36,32 @@ class TResizeWatch : public QObject {
   TDiagramForm* form_;
 };
 
+// The right button on a fixed button in edit mode sets it up.
+class TSetupWatch : public QObject {
+ public:
+  TSetupWatch(TDiagramForm* form, QPushButton* button, std::function<void()> setup)
+      : QObject(button), form_(form), setup_(std::move(setup)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton || !form_->EditMode()) return false;
+    setup_();
+    return true;
+  }
+
+ private:
+  TDiagramForm* form_;
+  std::function<void()> setup_;
+};
+
+// Save: an empty caption hides the button; Load keeps an empty button shown.
+void AskInputButtonCaption(TDiagramForm& form, TDiagramButton& button, int32_t message, bool emptyHides) {
+  std::string caption = button.Caption;
+  if (!DiagramFormExtras.AskCaption || !DiagramFormExtras.AskCaption(message, caption)) return;
+  if (caption.empty() && emptyHides) button.Visible = false;
+  else button.Caption = caption.substr(0, 255);
+  form.Relayout();
+}
+
 QPushButton* FixedButton(TDiagramForm& form, const char* name, const QString& caption) {
   if (auto* b = form.Canvas->findChild<QPushButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
     return b;
@@ -47,9 +76,18 @@ void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton
   QPushButton* b = FixedButton(form, name, QString::fromStdString(state.Caption));
   if (!b->property("kyvConnected").toBool()) {
     b->setProperty("kyvConnected", true);
-    QObject::connect(b, &QPushButton::clicked, b, [command] {
-      if (*command) (*command)();
+    QObject::connect(b, &QPushButton::clicked, b, [command, &form] {
+      if (!form.EditMode() && *command) (*command)();
     });
+    TDiagramButton* state_ = const_cast<TDiagramButton*>(&state);
+    std::function<void()> setup;
+    if (state_ == &Diagram.SaveButton)
+      setup = [&form] { AskInputButtonCaption(form, Diagram.SaveButton, 632, true); };
+    else if (state_ == &Diagram.LoadButton)
+      setup = [&form] { AskInputButtonCaption(form, Diagram.LoadButton, 633, false); };
+    else
+      setup = [&form] { HelpButtonSetup(form); };
+    b->installEventFilter(new TSetupWatch(&form, b, setup));
   }
   b->setText(QString::fromStdString(state.Caption));
   const bool shown = state.Visible && !Diagram.DiagramEmpty;
@@ -76,6 +114,7 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   if (form.WindowNumber == 0) {
     PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, 67, extent);
     PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, 69, extent);
+    PlaceInputButton(form, "HelpButton", Diagram.HelpButton, &DiagramFormExtras.ShowHelpFile, 67, extent);
     return;
   }
   if (form.Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"))) return;
@@ -85,6 +124,24 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   up->show();
   form.Scroll->viewport()->installEventFilter(new TResizeWatch(&form));
   FormResize(form);
+}
+
+void HelpButtonSetup(TDiagramForm& form) {
+  THelpButtonInfoDlg dialog(&form);
+  TDiagramButtonSettings& s = DiagramButtonSettings;
+  dialog.Caption = Diagram.HelpButton.Caption;
+  dialog.FileName = s.HelpFileName;
+  dialog.ShowBitmap = s.HelpShowBitmap;
+  dialog.FormActivate();
+  if (dialog.exec() == QDialog::Accepted) {
+    Diagram.HelpButton.Caption = dialog.Caption;
+    QString name = QString::fromStdString(dialog.FileName).trimmed();
+    // Without a file the button goes; the file it had stays.
+    if (name.isEmpty()) Diagram.HelpButton.Visible = false;
+    else s.HelpFileName = name.toStdString();
+    s.HelpShowBitmap = dialog.ShowBitmap;
+  }
+  form.Relayout();
 }
 
 void FormResize(TDiagramForm& form) {

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <functional>
+#include <string>
 
 namespace kyv {
 
@@ -16,7 +17,14 @@ struct TDiagramFormExtras {
   // The main window's Save and Load buttons in use mode.
   std::function<void()> SaveInputs;
   std::function<void()> LoadInputs;
+  // The Help button in use mode.
+  std::function<void()> ShowHelpFile;
+  // Asks for a button caption in a box captioned by the message; false on Cancel.
+  std::function<bool(int32_t message, std::string& caption)> AskCaption;
 };
+
+// The Help button's set-up: its dialog; an empty file name hides the button.
+void HelpButtonSetup(TDiagramForm& form);
 
 extern TDiagramFormExtras DiagramFormExtras;
 

@@ -219,3 +219,30 @@ TEST_F(DiagramButtonsTest, AModelLinkOpensOnlyAFoundFileTheUserMayReplace) {
 
 }  // namespace
 }  // namespace kyv::testing
+
+namespace kyv::testing {
+namespace {
+
+TEST_F(DiagramButtonsTest, AHelpFileIsFoundBesideTheModelFirst) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "model");
+  fs::create_directories(dir / "work");
+  std::ofstream(dir / "model" / "Pump.txt") << "beside";
+  std::ofstream(dir / "work" / "Pump.txt") << "current";
+  std::ofstream(dir / "work" / "Only.txt") << "current";
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir / "work");
+  const std::string model = (dir / "model" / "Pump.kyv").string();
+  EXPECT_EQ(HelpFilePath("Pump.txt", model), (dir / "model" / "Pump.txt").string());
+  EXPECT_EQ(HelpFilePath("Only.txt", model), (dir / "work" / "Only.txt").string());
+  EXPECT_EQ(HelpFilePath((dir / "work" / "Pump.txt").string(), model), (dir / "work" / "Pump.txt").string());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(HelpFilePath("Gone.txt", model), "");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  Err.MessageArgs = {"Gone.txt", "", "", ""};
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(374));
+  fs::current_path(saved);
+}
+
+}  // namespace
+}  // namespace kyv::testing

@@ -483,5 +483,53 @@ TEST_F(DiagramButtonsWindowTest, CalculateSolvesTheChosenTablesWithoutDialogs) {
   TableViewHooks = TTableViewHooks{};
 }
 
+TEST_F(DiagramButtonsWindowTest, SaveLoadAndHelpButtonsAreSetUpWithTheRightButton) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Diagram.SaveButton.Visible = Diagram.LoadButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  form->Canvas->repaint();
+  std::vector<int32_t> asked;
+  DiagramFormExtras.AskCaption = [&](int32_t message, std::string& caption) {
+    asked.push_back(message);
+    caption.clear();
+    return true;
+  };
+  auto* save = form->Canvas->findChild<QPushButton*>(QStringLiteral("SaveButton"));
+  auto* load = form->Canvas->findChild<QPushButton*>(QStringLiteral("LoadButton"));
+  ASSERT_TRUE(save && load);
+  QTest::mouseClick(save, Qt::RightButton);
+  QTest::mouseClick(load, Qt::RightButton);
+  form->Canvas->repaint();
+  EXPECT_EQ(asked, (std::vector<int32_t>{632, 633}));
+  // An empty Save caption hides the button; an empty Load caption leaves it shown.
+  EXPECT_FALSE(save->isVisible());
+  EXPECT_TRUE(load->isVisible());
+  EXPECT_EQ(load->text(), QString());
+
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<THelpButtonInfoDlg*>(w); d && d->isVisible()) {
+        EXPECT_FALSE(d->OKBtn->isEnabled());
+        d->Edit2->setText(QStringLiteral("  Pump.txt "));
+        QTest::keyClick(d->Edit2, Qt::Key_Return);
+      }
+  });
+  form->ToolBar->findChild<QAction*>(QStringLiteral("AddHelpBtn"))->trigger();
+  EXPECT_TRUE(Diagram.HelpButton.Visible);
+  EXPECT_EQ(DiagramButtonSettings.HelpFileName, "Pump.txt");
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<THelpButtonInfoDlg*>(w); d && d->isVisible())
+        d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click();
+  });
+  form->Canvas->repaint();
+  QTest::mouseClick(form->Canvas->findChild<QPushButton*>(QStringLiteral("HelpButton")), Qt::RightButton);
+  EXPECT_FALSE(Diagram.HelpButton.Visible);
+  EXPECT_EQ(DiagramButtonSettings.HelpFileName, "Pump.txt");  // the file it had stays
+  DiagramButtonSettings = {};
+}
+
 }  // namespace
 }  // namespace kyv
