@@ -1,5 +1,6 @@
 #include "diagram/diagram_dropdown.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -42,6 +43,18 @@ void RepaintAll() {
 
 std::string DropDownLabel(const std::string& entry) {
   return entry.substr(0, entry.find("//"));
+}
+
+bool HasDropDownStrings() {
+  return std::any_of(Diagram.TextItems.begin(), Diagram.TextItems.end(),
+                     [](const TDiagramTextItem& item) { return item.DropDown.has_value(); });
+}
+
+int32_t CountDropDownStrings() {
+  int32_t count = 0;
+  for (const TDiagramTextItem& item : Diagram.TextItems)
+    if (item.DropDown) count += static_cast<int32_t>(item.DropDown->Lines.size());
+  return count;
 }
 
 void LoadItems(TDiagramTextItem& item) {

@@ -27,6 +27,11 @@ extern bool UpdatingInputs;
 // The text an owner-drawn list shows: the entry before its first "//".
 std::string DropDownLabel(const std::string& entry);
 
+// Whether any item has a list, and the entries of all lists together (the
+// model file's counts).
+bool HasDropDownStrings();
+int32_t CountDropDownStrings();
+
 // Entries from the string-table indices in the item's Text, each followed by
 // one blank (characters after the last blank are ignored); the entry at
 // DropDownIndex is chosen and becomes the item's Value.

@@ -122,6 +122,17 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   up->setToolTip(QStringLiteral("Up a Level"));
   QObject::connect(up, &QPushButton::clicked, &form, [&form] { UpaLevelBtnClick(form); });
   up->show();
+  // Their captions come from the right button in edit mode, empty or not.
+  for (auto [button, message] : {std::pair{up, 638}, std::pair{FixedButton(form, "HomeButton", {}), 637}}) {
+    button->installEventFilter(new TSetupWatch(&form, button, [&form, button, message] {
+      std::string caption = button->text().toStdString();
+      if (!DiagramFormExtras.AskCaption || !DiagramFormExtras.AskCaption(message, caption)) return;
+      button->setText(QString::fromStdString(caption));
+      button->resize(std::max(23, button->fontMetrics().horizontalAdvance(button->text() + QStringLiteral("    "))),
+                     button->height());
+      FormResize(form);
+    }));
+  }
   form.Scroll->viewport()->installEventFilter(new TResizeWatch(&form));
   FormResize(form);
 }

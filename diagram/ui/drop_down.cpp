@@ -118,7 +118,10 @@ void TDropDownBox::Setup(int32_t index) {
   ApplyItemFont();
   FitWidth();
   move(item->Rect.Left + item->ValueOffset, item->Rect.Top);
-  setEnabled(Form && !Form->EditMode());
+  const bool edit = Form && Form->EditMode();
+  setEnabled(!edit);
+  // In edit mode the window beneath takes every press: select, drag, set up.
+  setAttribute(Qt::WA_TransparentForMouseEvents, edit);
   show();
 }
 

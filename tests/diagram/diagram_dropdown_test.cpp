@@ -147,6 +147,14 @@ TEST_F(DropDownTest, LoadItemsReadsIndicesEachFollowedByABlank) {
   EXPECT_EQ(GetStringValue(static_cast<int32_t>(item.Value)), "Copper");
   EXPECT_EQ(DropDownLabel(item.DropDown->Lines[0]), "Steel");
   EXPECT_EQ(DropDownLabel("Copper"), "Copper");
+
+  // The counts the model file keeps: the fixture's list of two, and these.
+  EXPECT_TRUE(HasDropDownStrings());
+  Diagram.TextItems.push_back(item);
+  EXPECT_EQ(CountDropDownStrings(), 4);
+  Diagram.TextItems.clear();
+  EXPECT_FALSE(HasDropDownStrings());
+  EXPECT_EQ(CountDropDownStrings(), 0);
 }
 
 TEST_F(DropDownTest, UpdateInputsShowsGuessesAndChoosesTheLoadedEntryOnce) {
