@@ -1,6 +1,7 @@
 #include "diagram/diagram_edit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -353,6 +354,14 @@ void NudgeSelection(TDiagramModel& d, int16_t window, int32_t dx, int32_t dy) {
     if (o.Window == window && o.Selected) OffsetX(o.Rect, dx), OffsetY(o.Rect, dy);
 }
 
+void ResizeSelection(TDiagramModel& d, int16_t window, int32_t dx, int32_t dy) {
+  for (auto& o : d.Objects) {
+    if (o.Window != window || !o.Selected) continue;
+    o.Rect.Right = S16(o.Rect.Right + dx);
+    o.Rect.Bottom = S16(o.Rect.Bottom + dy);
+  }
+}
+
 void DeleteSelection(TDiagramModel& d, int16_t window) {
   std::erase_if(d.TextItems, [&](const auto& i) { return i.Window == window && i.Selected; });
   std::erase_if(d.Objects, [&](const auto& o) { return o.Window == window && o.Selected; });
@@ -368,6 +377,52 @@ void RefreshInputTexts(TDiagramModel& d, int16_t window) {
     item.Text = std::move(text);
     item.Value = v.Value;
     item.Rect.Right = kUnmeasured;  // measured again by the next paint
+  }
+}
+
+TPixelPoint MapExportPoint(int32_t x, int32_t y, double s, int32_t extentTop) {
+  return {static_cast<int32_t>(x * s), static_cast<int32_t>((y - extentTop / s) * s)};
+}
+
+namespace {
+
+std::array<int32_t, 2> PackRect(const TSmallRect& r) {
+  return {static_cast<int32_t>(static_cast<uint16_t>(r.Left)) | (static_cast<int32_t>(r.Top) << 16),
+          static_cast<int32_t>(static_cast<uint16_t>(r.Right)) | (static_cast<int32_t>(r.Bottom) << 16)};
+}
+
+TSmallRect UnpackRect(const std::array<int32_t, 2>& v) {
+  return {static_cast<int16_t>(v[0] & 0xFFFF), static_cast<int16_t>(v[0] >> 16),
+          static_cast<int16_t>(v[1] & 0xFFFF), static_cast<int16_t>(v[1] >> 16)};
+}
+
+}  // namespace
+
+void ScaleObjectsForExport(TDiagramModel& d, int16_t window, double s, int32_t extentTop, bool on) {
+  for (auto& o : d.Objects) {
+    if (o.Window != window) continue;
+    if (!on) {
+      o.Rect = UnpackRect(o.SavedRect);
+      continue;
+    }
+    o.SavedRect = PackRect(o.Rect);
+    const TPixelPoint a = MapExportPoint(o.Rect.Left, o.Rect.Top, s, extentTop);
+    const TPixelPoint b = MapExportPoint(o.Rect.Right, o.Rect.Bottom, s, extentTop);
+    o.Rect = {S16(a.X), S16(a.Y), S16(b.X), S16(b.Y)};
+  }
+}
+
+void ScaleTextItemsForExport(TDiagramModel& d, int16_t window, double s, int32_t extentTop, bool on) {
+  for (auto& item : d.TextItems) {
+    if (item.Window != window) continue;
+    if (!on) {
+      item.Rect = item.SavedRect;
+      continue;
+    }
+    item.SavedRect = item.Rect;
+    item.Rect = {S16(static_cast<int32_t>(std::nearbyint(item.Rect.Left * s))),
+                 S16(static_cast<int32_t>(std::nearbyint((item.Rect.Top - extentTop / s) * s))),
+                 kUnmeasured, kUnmeasured};
   }
 }
 

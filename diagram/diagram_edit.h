@@ -55,8 +55,23 @@ void UnselectWindow(TDiagramModel& diagram, int16_t window);
 void SelectAllInWindow(TDiagramModel& diagram, int16_t window);
 // Moves the window's selected items and objects by (dx, dy), Locked or not.
 void NudgeSelection(TDiagramModel& diagram, int16_t window, int32_t dx, int32_t dy);
+// Moves the right and bottom edges (a line's end point) of the window's
+// selected objects by (dx, dy); text items keep the size of their text.
+void ResizeSelection(TDiagramModel& diagram, int16_t window, int32_t dx, int32_t dy);
 // Deletes the window's selected items and objects.
 void DeleteSelection(TDiagramModel& diagram, int16_t window);
+
+// The mapping of a window drawn into an export picture at drawScale, with
+// extentTop the top of the export's extent: a point goes to
+// (trunc(x s), trunc((y - top / s) s)).
+TPixelPoint MapExportPoint(int32_t x, int32_t y, double drawScale, int32_t extentTop);
+// With on, every object (text item) of the window keeps its Rect in
+// SavedRect and takes its export place; items are measured again there.
+// With off, every Rect comes back.
+void ScaleObjectsForExport(TDiagramModel& diagram, int16_t window, double drawScale,
+                           int32_t extentTop, bool on);
+void ScaleTextItemsForExport(TDiagramModel& diagram, int16_t window, double drawScale,
+                             int32_t extentTop, bool on);
 
 // Each input of the window (but a drop-down) shows its variable's current
 // value again, as activating the window does after a solve.

@@ -154,12 +154,11 @@ bool CaseCollated(const std::string& a, const std::string& b) {
 
 void AddToggle(TDiagramForm& form, const char* name, const char* caption, const char* hint,
                TDiagramButton& button) {
-  QAction* action = form.ToolBar->addAction(QString::fromLatin1(caption));
-  action->setObjectName(QString::fromLatin1(name));
-  action->setToolTip(QString::fromLatin1(hint));
+  QAction* action = AddDiagramTool(form, name, QString::fromLatin1(caption), QString::fromLatin1(hint));
   QObject::connect(action, &QAction::triggered, &form, [&button] {
     button.Visible = !button.Visible;
     if (button.Visible) Diagram.DiagramEmpty = false;
+    AppState.ModelSaved = false;
     RepaintAllDiagrams();
   });
 }
@@ -260,12 +259,9 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
   };
   form.CalculateCommand = [&main, &form] { main.RunCommand([&main, &form] { CalculateClick(main, form); }); };
   form.CalcButton->installEventFilter(new TCalcButtonWatch(&form));
-  AddToggle(form, "MakeCalcButton", "Calculate", "Show/Hide Calculate Button", Diagram.CalcButton);
   AddToggle(form, "MakeSaveButton", "Save", "Show/Hide Save Inputs Button", Diagram.SaveButton);
   AddToggle(form, "MakeLoadButton", "Load", "Show/Hide Load Inputs Button", Diagram.LoadButton);
-  QAction* help = form.ToolBar->addAction(QStringLiteral("Help"));
-  help->setObjectName(QStringLiteral("AddHelpBtn"));
-  help->setToolTip(QStringLiteral("Add Help button"));
+  QAction* help = AddDiagramTool(form, "AddHelpBtn", QStringLiteral("Help"), QStringLiteral("Add Help button"));
   QObject::connect(help, &QAction::triggered, &form, [&form] {
     Diagram.HelpButton.Visible = !Diagram.HelpButton.Visible;
     if (Diagram.HelpButton.Visible) {

@@ -1,6 +1,10 @@
 #include "diagram/ui/diagram_extras.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QGridLayout>
+#include <QPainter>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScrollArea>
@@ -106,6 +110,39 @@ void ShowForm(TDiagramForm* form) {
 }
 
 }  // namespace
+
+QAction* AddDiagramTool(TDiagramForm& form, const char* name, const QString& caption, const QString& hint) {
+  auto* action = new QAction(caption, form.ToolBar);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setToolTip(hint);
+  // The picture: the caption's first letters in a small frame.
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(QRect(0, 2, 15, 11));
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(8);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, caption.left(2));
+  }
+  action->setIcon(QIcon(pixmap));
+  auto* button = new QToolButton;
+  button->setDefaultAction(action);
+  button->setIconSize(QSize(16, 16));
+  button->setFixedSize(23, 22);
+  button->setAutoRaise(true);
+  if (auto* grid = qobject_cast<QGridLayout*>(form.ToolBar->layout())) {
+    const int n = static_cast<int>(form.ToolBar->findChildren<QToolButton*>().size());
+    grid->addWidget(button, 1 + n / 2, n % 2);
+  } else {
+    button->setParent(form.ToolBar);
+  }
+  form.ToolBar->adjustSize();
+  return action;
+}
 
 void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   AddButtonTools(form);

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+class QAction;
+class QString;
+
 namespace kyv {
 
 class TDiagramForm;
@@ -27,6 +30,10 @@ struct TDiagramFormExtras {
 void HelpButtonSetup(TDiagramForm& form);
 
 extern TDiagramFormExtras DiagramFormExtras;
+
+// A button of the window's tool bar, after those it has; the action is a
+// child of the tool bar, found there by its name.
+QAction* AddDiagramTool(TDiagramForm& form, const char* name, const QString& caption, const QString& hint);
 
 // The standard Place: drop-down boxes, the main window's Save and Load
 // buttons, and the Home and Up a Level buttons of child windows.

@@ -17,6 +17,11 @@
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
+#include <QToolButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cmath>
@@ -38,6 +43,53 @@ namespace {
 
 TDiagramForm* MainForm = nullptr;
 constexpr int kEditMargin = 3;
+
+// The picture of a tool-bar button, drawn rather than loaded.
+QIcon ToolIcon(const QString& name) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1.5));
+  p.setBrush(Qt::NoBrush);
+  if (name == QLatin1String("AddTextTool")) {
+    QFont f(QStringLiteral("Serif"));
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("T"));
+  } else if (name == QLatin1String("lineButton")) {
+    p.drawLine(2, 14, 14, 2);
+  } else if (name == QLatin1String("BoxButton")) {
+    p.drawRect(QRectF(2, 3, 12, 10));
+  } else if (name == QLatin1String("CircleButton")) {
+    p.drawEllipse(QRectF(1.5, 3, 13, 10));
+  } else if (name == QLatin1String("AlignButton")) {
+    p.drawLine(2, 1, 2, 15);
+    p.setBrush(Qt::gray);
+    p.drawRect(QRectF(3, 3, 10, 4));
+    p.drawRect(QRectF(3, 9, 6, 4));
+  } else if (name == QLatin1String("MakeCalcButton")) {
+    p.setBrush(QColor(0xC0, 0xC0, 0xC0));
+    p.drawRoundedRect(QRectF(1, 4, 14, 8), 2, 2);
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(7);
+    p.setFont(f);
+    p.drawText(QRect(1, 4, 14, 8), Qt::AlignCenter, QStringLiteral("="));
+  } else if (name == QLatin1String("GroupBtn") || name == QLatin1String("UnGroupBtn")) {
+    p.drawRect(QRectF(2, 2, 7, 7));
+    p.drawEllipse(QRectF(7, 7, 7, 7));
+    QPen dotted(Qt::darkGray, 1, name == QLatin1String("GroupBtn") ? Qt::SolidLine : Qt::DotLine);
+    p.setPen(dotted);
+    p.drawRect(QRectF(0.5, 0.5, 15, 15));
+  } else {  // Clear
+    p.setPen(QPen(Qt::red, 2));
+    p.drawLine(3, 3, 13, 13);
+    p.drawLine(13, 3, 3, 13);
+  }
+  p.end();
+  return QIcon(pixmap);
+}
 
 QRect ToQRect(const TSmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 
@@ -192,7 +244,10 @@ void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) form_->MoveTo(event->position().toPoint(), event->modifiers());
+  if (event->buttons() & Qt::LeftButton)
+    form_->MoveTo(event->position().toPoint(), event->modifiers());
+  else if (event->buttons() == Qt::NoButton)
+    form_->HoverAt(event->position().toPoint());
 }
 
 void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -234,16 +289,24 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  ToolBar = new QToolBar(QStringLiteral("Diagram tools"));
+  // The tool bar floats over the drawing, two columns of small buttons
+  // under a grip that moves it.
+  ToolBar = new QFrame;
   ToolBar->setObjectName(QStringLiteral("DiagramToolBar"));
-  QAction* text = ToolBar->addAction(QStringLiteral("Add Text"));
+  ToolBar->setFrameShape(QFrame::Panel);
+  ToolBar->setFrameShadow(QFrame::Raised);
+  ToolBar->setAutoFillBackground(true);
+  std::vector<QAction*> tools;
+  QAction* text = new QAction(QStringLiteral("Add Text"), this);
+  tools.push_back(text);
   text->setObjectName(QStringLiteral("AddTextTool"));
   text->setToolTip(QStringLiteral("Add a text, input or output item"));
   connect(text, &QAction::triggered, this, [this] {
     if (AddTextCommand) AddTextCommand();
   });
-  const auto tool = [this](const char* name, const char* caption, const char* hint, bool checkable) {
-    QAction* action = ToolBar->addAction(QString::fromLatin1(caption));
+  const auto tool = [this, &tools](const char* name, const char* caption, const char* hint, bool checkable) {
+    QAction* action = new QAction(QString::fromLatin1(caption), this);
+    tools.push_back(action);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QString::fromLatin1(hint));
     action->setCheckable(checkable);
@@ -268,6 +331,8 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   UngroupAction = tool("UnGroupBtn", "Ungroup", "Ungroup", false);
   connect(UngroupAction, &QAction::triggered, this, &TDiagramForm::UnGroupBtnClick);
   for (QAction* a : {AlignAction, GroupAction, UngroupAction}) a->setEnabled(false);
+  MakeCalcAction = tool("MakeCalcButton", "Calculate", "Show/Hide Calculate Button", false);
+  connect(MakeCalcAction, &QAction::triggered, this, &TDiagramForm::MakeCalcButtonClick);
   AskAlignment = [this](int32_t selected, int32_t& horizontal, int32_t& vertical) {
     TAllignDlg dialog(selected, this);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -275,17 +340,41 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
     vertical = dialog.AlignVertical;
     return true;
   };
-  QAction* clear = ToolBar->addAction(QStringLiteral("Clear"));
+  QAction* clear = new QAction(QStringLiteral("Clear"), this);
+  tools.push_back(clear);
   clear->setObjectName(QStringLiteral("ClearTool"));
   clear->setToolTip(QStringLiteral("Delete the entire contents of this window"));
   connect(clear, &QAction::triggered, this, &TDiagramForm::Clear);
+  // Small pictures on the buttons; each button's hint names it.
+  auto* grid = new QGridLayout(ToolBar);
+  grid->setContentsMargins(2, 2, 2, 2);
+  grid->setSpacing(1);
+  ToolGrip = new QLabel;
+  ToolGrip->setFixedHeight(10);
+  ToolGrip->setCursor(Qt::SizeAllCursor);
+  ToolGrip->setToolTip(QStringLiteral("Drag to move the tool bar"));
+  ToolGrip->setStyleSheet(QStringLiteral("background-color: palette(mid)"));
+  ToolGrip->installEventFilter(this);
+  grid->addWidget(ToolGrip, 0, 0, 1, 2);
+  for (std::size_t k = 0; k < tools.size(); ++k) {
+    tools[k]->setIcon(ToolIcon(tools[k]->objectName()));
+    auto* button = new QToolButton;
+    button->setDefaultAction(tools[k]);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(23, 22);
+    button->setAutoRaise(true);
+    grid->addWidget(button, 1 + static_cast<int>(k) / 2, static_cast<int>(k) % 2);
+  }
   ToolBar->hide();
-  layout->addWidget(ToolBar);
   Scroll = new QScrollArea;
   Scroll->setWidgetResizable(false);
   Canvas = new TDiagramCanvas(this);
   Canvas->resize(400, 200);
+  Canvas->setMouseTracking(true);
   Scroll->setWidget(Canvas);
+  ToolBar->setParent(Scroll->viewport());
+  ToolBar->adjustSize();
+  ToolBar->hide();
   Scroll->setBackgroundRole(QPalette::Base);
   layout->addWidget(Scroll);
   setWidget(body);
@@ -342,7 +431,18 @@ bool TDiagramForm::EditMode() const { return !ToolBar->isHidden(); }
 
 void TDiagramForm::SetEditMode(bool edit) {
   if (edit) UnloadHide();
+  if (edit) {
+    // The tool bar starts at the right and comes back inside a narrower window.
+    const QSize client = Scroll->viewport()->size();
+    QPoint at = toolBarPlaced_ ? ToolBar->pos() : QPoint(client.width() - ToolBar->width() - 2, 2);
+    if (at.x() + ToolBar->width() >= client.width()) at.setX(client.width() - ToolBar->width());
+    if (at.y() + ToolBar->height() >= client.height()) at.setY(client.height() - ToolBar->height());
+    ToolBar->move(std::max(0, at.x()), std::max(0, at.y()));
+    toolBarPlaced_ = true;
+    ToolBar->raise();
+  }
   ToolBar->setVisible(edit);
+  UpdateToolbarButtons();
   if (edit) {
     theEdit->hide();
     Input.EditVisible = false;
@@ -595,6 +695,17 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
       hit_ = objectHit;
       draggingObject_ = true;
       mouseDownTick_ = Clock();
+      // The cursor says what the drag will do: move, or pull an end or a grip.
+      Qt::CursorShape shape = Qt::ClosedHandCursor;
+      switch (objectHit.Kind) {
+        case hkLineStart: case hkLineEnd: shape = Qt::SizeAllCursor; break;
+        case hkGripTopLeft: case hkGripBottomRight: shape = Qt::SizeFDiagCursor; break;
+        case hkGripTop: case hkGripBottom: shape = Qt::SizeVerCursor; break;
+        case hkGripTopRight: case hkGripBottomLeft: shape = Qt::SizeBDiagCursor; break;
+        case hkGripRight: case hkGripLeft: shape = Qt::SizeHorCursor; break;
+        default: break;
+      }
+      Canvas->setCursor(shape);
     }
     UpdateToolbarButtons();
     Relayout();
@@ -608,6 +719,29 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
   band_->setGeometry(QRect(content, QSize()));
   band_->show();
   Relayout();
+}
+
+void TDiagramForm::HoverAt(QPoint content) {
+  const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, false, false);
+  QString hint;
+  if (area > 0) {
+    Canvas->setCursor(Qt::PointingHandCursor);
+    hint = QString::fromStdString(Cp1252ToUtf8(Diagram.HotAreas[static_cast<std::size_t>(area - 1)].Name));
+  } else {
+    if (tool_ < 0) Canvas->unsetCursor();
+    if (EditMode()) {
+      for (const TDiagramTextItem& item : Diagram.TextItems) {
+        if (item.Window != WindowNumber || !ToQRect(item.Rect).contains(content)) continue;
+        if (item.Kind != dkText)
+          hint = ItemVariableValid(item)
+                     ? QString::fromStdString(Cp1252ToUtf8(Model.MainProgramUnit->Variable(item.VarIndex).Name))
+                     : QStringLiteral("????");
+        break;
+      }
+    }
+  }
+  if (hint.isEmpty()) QToolTip::hideText();
+  else QToolTip::showText(Canvas->mapToGlobal(content - QPoint(0, 5)), hint, Canvas);
 }
 
 void TDiagramForm::RightClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
@@ -763,6 +897,7 @@ void TDiagramForm::ReleaseAt(QPoint content, Qt::KeyboardModifiers modifiers) {
     return;
   }
   if (draggingText_ || draggingObject_) MoveTo(content, modifiers);
+  if (draggingObject_) Canvas->unsetCursor();
   draggingText_ = draggingObject_ = false;
 }
 
@@ -897,6 +1032,21 @@ bool TDiagramForm::RespondtoTabKey() {
 }
 
 bool TDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ToolGrip) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      toolGripPoint_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+      const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      const QPoint to = ToolBar->pos() + now - toolGripPoint_;
+      const QSize client = Scroll->viewport()->size();
+      ToolBar->move(std::max(0, std::min(to.x(), client.width() - ToolBar->width())),
+                    std::max(0, std::min(to.y(), client.height() - ToolBar->height())));
+      toolGripPoint_ = now;
+      return true;
+    }
+  }
   if (watched == theEdit && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab) return RespondtoTabKey();

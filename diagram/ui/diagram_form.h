@@ -24,6 +24,8 @@ class QPainter;
 class QPushButton;
 class QScrollArea;
 class QToolBar;
+class QFrame;
+class QLabel;
 class QAction;
 
 namespace kyv {
@@ -114,7 +116,8 @@ class TDiagramForm : public TGForm {
   TInputEditState Input;
   QRect Extent;
 
-  QToolBar* ToolBar = nullptr;
+  QFrame* ToolBar = nullptr;   // shown: edit mode
+  QLabel* ToolGrip = nullptr;
   QScrollArea* Scroll = nullptr;
   TDiagramCanvas* Canvas = nullptr;
   QLineEdit* theEdit = nullptr;
@@ -166,6 +169,9 @@ class TDiagramForm : public TGForm {
   QAction* AlignAction = nullptr;
   QAction* GroupAction = nullptr;
   QAction* UngroupAction = nullptr;
+  QAction* MakeCalcAction = nullptr;
+  // Shows or hides the Calculate button, pulled inside the visible area.
+  void MakeCalcButtonClick();
 
   // The Clear command: after a Yes, the window's items go (the main window's
   // also every hot area and its contents); buttons stay.
@@ -181,6 +187,9 @@ class TDiagramForm : public TGForm {
   // centred across the page from the current print line.
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
+  // The pointer without a button: the hand over a hot area with its name as
+  // the hint, or in edit mode an input's or output's variable name.
+  void HoverAt(QPoint content);
   // A right press: the pop-up menu of what lies there (edit mode).
   void RightClickAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
   // With Ctrl and Shift in edit mode, on a hot area: its properties.
@@ -206,9 +215,12 @@ class TDiagramForm : public TGForm {
   int32_t ItemAt(QPoint content) const;
   void ShowPopup(QPoint content, int32_t item, const TObjectHit& hit);
   void FinishBand(QPoint content);
+  void ForgetInputPlaces();
   void MakeGroupPicture(TDrawingObject& group);
   bool draggingText_ = false;
   bool draggingObject_ = false;
+  bool toolBarPlaced_ = false;
+  QPoint toolGripPoint_;
   bool banding_ = false;
   TObjectHit hit_;
   int32_t tool_ = -1;       // kind of the object the next drag draws; -1 none

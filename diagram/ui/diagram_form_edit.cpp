@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QToolBar>
@@ -24,6 +25,11 @@ namespace {
 constexpr int kGroupPictureScale = 3;
 
 }  // namespace
+
+// The lists changed order: an input remembered by its place is forgotten.
+void TDiagramForm::ForgetInputPlaces() {
+  Input.CurrentInput = Input.ActiveInput = Input.LastInput = -1;
+}
 
 void TDiagramForm::AddLine() {
   UnselectAll();
@@ -66,6 +72,23 @@ void TDiagramForm::UpdateToolbarButtons() {
     for (const auto& o : Diagram.Objects)
       if (o.Window == WindowNumber && o.Selected) group = o.IsGroup();
   UngroupAction->setEnabled(group);
+  // One Calculate button, the main window's.
+  MakeCalcAction->setVisible(WindowNumber == 0);
+}
+
+void TDiagramForm::MakeCalcButtonClick() {
+  TDiagramButton& b = Diagram.CalcButton;
+  b.Visible = !b.Visible;
+  const QSize client = Scroll->viewport()->size();
+  const int width = std::max(91, CalcButton->sizeHint().width());
+  constexpr int kHeight = 25;
+  if (b.Left > client.width()) b.Left = std::max(0, client.width() - width);
+  if (b.Top > client.height()) b.Top = std::max(0, client.height() - kHeight);
+  b.Left = std::max(0, b.Left);
+  b.Top = std::max(0, b.Top);
+  CalcButton->resize(width, kHeight);
+  AppState.ModelSaved = false;
+  Relayout();
 }
 
 void TDiagramForm::doSelectAll() {
@@ -75,6 +98,7 @@ void TDiagramForm::doSelectAll() {
 }
 
 void TDiagramForm::DeletefromMenu() {
+  ForgetInputPlaces();
   DeleteSelection(Diagram, static_cast<int16_t>(WindowNumber));
   Anchor = {};
   AppState.ModelSaved = false;
@@ -83,13 +107,13 @@ void TDiagramForm::DeletefromMenu() {
 }
 
 void TDiagramForm::MakeGroupPicture(TDrawingObject& group) {
-  const int w = std::max(1, group.Rect.Right - group.Rect.Left);
-  const int h = std::max(1, group.Rect.Bottom - group.Rect.Top);
+  // The box's right and bottom edges are drawn too, so they count.
+  const int w = std::max(1, group.Rect.Right - group.Rect.Left + 1);
+  const int h = std::max(1, group.Rect.Bottom - group.Rect.Top + 1);
   QImage image(w * kGroupPictureScale, h * kGroupPictureScale, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(kGroupPictureScale, kGroupPictureScale);
     p.translate(-group.Rect.Left, -group.Rect.Top);
@@ -110,6 +134,7 @@ void TDiagramForm::MakeGroupPicture(TDrawingObject& group) {
 void TDiagramForm::GroupBtnClick() {
   const int32_t g = GroupSelection(Diagram, static_cast<int16_t>(WindowNumber));
   if (g < 0) return;
+  ForgetInputPlaces();
   MakeGroupPicture(Diagram.Objects[static_cast<std::size_t>(g)]);
   Anchor = {2, g};
   AppState.ModelSaved = false;
@@ -126,6 +151,7 @@ void TDiagramForm::UnGroupBtnClick() {
 }
 
 void TDiagramForm::MoveInStack(TZOrder how) {
+  ForgetInputPlaces();
   MoveInZOrder(Diagram, static_cast<int16_t>(WindowNumber), how);
   AppState.ModelSaved = false;
   Relayout();
@@ -164,7 +190,7 @@ bool TDiagramForm::OpenObjectDialog(int32_t index) {
   return true;
 }
 
-bool TDiagramForm::EditKey(int key, Qt::KeyboardModifiers) {
+bool TDiagramForm::EditKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Escape && (banding_ || newObject_ >= 0 || tool_ >= 0)) {
     // Escape ends a band with nothing selected, and drops a tool.
     if (banding_) {
@@ -194,7 +220,10 @@ bool TDiagramForm::EditKey(int key, Qt::KeyboardModifiers) {
     default: return false;
   }
   if (!HasSelection()) return false;
-  NudgeSelection(Diagram, static_cast<int16_t>(WindowNumber), dx, dy);
+  if (modifiers & Qt::ShiftModifier)
+    ResizeSelection(Diagram, static_cast<int16_t>(WindowNumber), dx, dy);
+  else
+    NudgeSelection(Diagram, static_cast<int16_t>(WindowNumber), dx, dy);
   Relayout();
   return true;
 }

@@ -19,6 +19,7 @@
 #include "core/files.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_extras.h"
 #include "plots/plot_model.h"
 
 namespace kyv {
@@ -414,9 +415,7 @@ void AddButtonTools(TDiagramForm& form) {
   if (form.ToolBar->property("kyvButtonTools").toBool()) return;
   form.ToolBar->setProperty("kyvButtonTools", true);
   const auto add = [&form](const char* name, const char* caption, const char* hint, void (*command)(TDiagramForm&)) {
-    QAction* action = form.ToolBar->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(QString::fromLatin1(hint));
+    QAction* action = AddDiagramTool(form, name, QString::fromLatin1(caption), QString::fromLatin1(hint));
     QObject::connect(action, &QAction::triggered, &form, [&form, command] { command(form); });
   };
   add("MakePlotButton", "Plot Button", "Add a button that shows a plot", AddPlotButtonClick);

@@ -242,6 +242,7 @@ class TPlayer {
 
   QPen MakePen(uint32_t style, double width, uint32_t color) {
     QPen pen(ColorRef(color));
+    width = std::clamp(width, 0.0, 4096.0);
     pen.setWidthF(width);
     pen.setCosmetic(width <= 1);
     if (width <= 1) pen.setWidthF(1);
@@ -386,7 +387,9 @@ class TPlayer {
     const TGdiObject& f = state_.Font;
     QFont font = f.Font;
     const double cell = std::abs(f.FontHeight) * scale;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.FontHeight < 0 ? cell : cell * 0.8))));
+    // A size read from the file is kept within what a page can show.
+    const double pixels = std::clamp(f.FontHeight < 0 ? cell : cell * 0.8, 1.0, 4096.0);
+    font.setPixelSize(static_cast<int>(std::lround(pixels)));
     painter_.setTransform(outer_);
     painter_.setFont(font);
     const QFontMetricsF metrics(font);

@@ -179,5 +179,23 @@ TEST(DiagramEditTest, SpaceEquallyAndAlignment) {
   EXPECT_EQ(f.Objects[0].Rect, (TSmallRect{70, 20, 0, 30}));
 }
 
+TEST(DiagramEditTest, TheExportMappingScalesAndComesBack) {
+  EXPECT_EQ(MapExportPoint(10, 30, 2.0, 20), (TPixelPoint{20, 40}));
+  EXPECT_EQ(MapExportPoint(7, 7, 1.5, 0), (TPixelPoint{10, 10}));  // truncated
+  TDiagramModel d;
+  d.Objects = {Shape(okLine, 10, 30, -5, 40)};
+  d.TextItems = {Item(5, 30, 60, 45), Item(5, 30, 60, 45)};
+  d.TextItems[1].Window = 1;
+  ScaleObjectsForExport(d, 0, 2.0, 20, true);
+  ScaleTextItemsForExport(d, 0, 2.0, 20, true);
+  EXPECT_EQ(d.Objects[0].Rect, (TSmallRect{20, 40, -10, 60}));
+  EXPECT_EQ(d.TextItems[0].Rect, (TSmallRect{10, 40, kUnmeasured, kUnmeasured}));
+  EXPECT_EQ(d.TextItems[1].Rect, (TSmallRect{5, 30, 60, 45}));  // another window
+  ScaleObjectsForExport(d, 0, 2.0, 20, false);
+  ScaleTextItemsForExport(d, 0, 2.0, 20, false);
+  EXPECT_EQ(d.Objects[0].Rect, (TSmallRect{10, 30, -5, 40}));
+  EXPECT_EQ(d.TextItems[0].Rect, (TSmallRect{5, 30, 60, 45}));
+}
+
 }  // namespace
 }  // namespace kyv::testing

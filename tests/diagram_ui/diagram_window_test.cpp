@@ -8,10 +8,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -727,7 +730,10 @@ TEST_F(DiagramWindowTest, TheDrawingToolsDrawLinesAndBoxesWithShiftConstraints) 
 
   // Arrow keys move the selection a pixel; Delete removes it.
   QTest::keyClick(form->Canvas, Qt::Key_Right);
-  EXPECT_EQ(Diagram.Objects[3].Rect.Left, 301);
+  EXPECT_EQ(Diagram.Objects[3].Rect, (TSmallRect{301, 50, 351, 100}));
+  // With Shift they resize it.
+  QTest::keyClick(form->Canvas, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Diagram.Objects[3].Rect, (TSmallRect{301, 50, 351, 101}));
   QTest::keyClick(form->Canvas, Qt::Key_Delete);
   EXPECT_EQ(Diagram.Objects.size(), 4u);
 }
@@ -741,6 +747,7 @@ TEST_F(DiagramWindowTest, DraggingAGripResizesTheOnlySelectedObject) {
   Diagram.Objects[0].AspectRatio = 0.5F;
   form->Relayout();
   QTest::mousePress(form->Canvas, Qt::LeftButton, {}, {200, 150});  // the bottom-right grip
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::SizeFDiagCursor);
   now += 300;
   QTest::mouseMove(form->Canvas, {260, 300});
   QTest::mouseRelease(form->Canvas, Qt::LeftButton, Qt::ShiftModifier, {260, 300});
@@ -777,7 +784,9 @@ TEST_F(DiagramWindowTest, GroupingMakesOnePictureThatShowsItsMembers) {
   EXPECT_EQ(group.MemberItems.size(), 1u);
   EXPECT_EQ(MetafileKindOf(group.Picture), TMetafileKind::Emf);
   EXPECT_EQ(MetafileSize(group.Picture),
-            QSize(group.Rect.Right - group.Rect.Left, group.Rect.Bottom - group.Rect.Top));
+            QSize(group.Rect.Right - group.Rect.Left + 1, group.Rect.Bottom - group.Rect.Top + 1));
+  // Its edges are in the picture: the ellipse's right end is still drawn.
+  EXPECT_EQ(qGray(CanvasPixel(form, {group.Rect.Right, 50})), 0);
   EXPECT_TRUE(form->UngroupAction->isEnabled());
   // The picture shows the red square where it was.
   EXPECT_EQ(CanvasPixel(form, {40, 40}), qRgb(255, 0, 0));
@@ -986,6 +995,77 @@ TEST_F(DiagramWindowTest, ActivatingTheWindowShowsEachInputsCurrentValue) {
   EXPECT_EQ(Diagram.TextItems[0].Text, "3");
   EXPECT_EQ(Diagram.TextItems[1].Text, "6");
   EXPECT_EQ(Shown(Diagram.TextItems[1]), "y= 6");
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ThePointerShowsAHandOverAnEnabledHotArea) {
+  main->DiagramWindow1Click();
+  THotArea area;
+  area.Name = "Pump";
+  area.Area = {20, 20, 80, 60};
+  Diagram.HotAreas.push_back(area);
+  QTest::mouseMove(form->Canvas, {40, 40});
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(form->Canvas, {200, 150});
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::ArrowCursor);
+  Diagram.HotAreas[0].Enabled = 0;
+  QTest::mouseMove(form->Canvas, {40, 40});
+  EXPECT_EQ(form->Canvas->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, TheCalculateToolShowsTheButtonInsideTheWindow) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  Diagram.Objects = {Box(okRectangle, 10, 10, 40, 40)};
+  Diagram.CalcButton = {5000, -20, "Calculate", false};
+  form->MakeCalcAction->trigger();
+  EXPECT_TRUE(Diagram.CalcButton.Visible);
+  const QSize client = form->Scroll->viewport()->size();
+  EXPECT_EQ(Diagram.CalcButton.Top, 0);
+  EXPECT_LE(Diagram.CalcButton.Left + form->CalcButton->width(), client.width());
+  form->Canvas->grab();
+  EXPECT_TRUE(form->CalcButton->isVisible());
+  form->MakeCalcAction->trigger();
+  form->Canvas->grab();
+  EXPECT_FALSE(form->CalcButton->isVisible());
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, TheFloatingToolBarComesBackInsideTheWindow) {
+  main->DiagramWindow1Click();
+  // Tall enough for the whole tool bar below the place it is dragged to.
+  form->resize(form->width(), 480);
+  form->SetEditMode(true);
+  const QRect client(QPoint(0, 0), form->Scroll->viewport()->size());
+  EXPECT_TRUE(client.contains(form->ToolBar->geometry()));
+  EXPECT_GT(form->ToolBar->x(), client.width() / 2);  // it starts at the right
+  form->SetEditMode(false);
+  form->ToolBar->move(client.width() + 300, client.height() + 300);
+  form->SetEditMode(true);
+  EXPECT_TRUE(client.contains(form->ToolBar->geometry()));
+  // Dragged by its grip it follows the pointer, never past the left or top.
+  form->ToolBar->move(100, 50);
+  QTest::mousePress(form->ToolGrip, Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), form->ToolGrip->mapToGlobal(QPointF(-35, 25)),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(form->ToolGrip, &move);
+  EXPECT_EQ(form->ToolBar->pos(), QPoint(60, 70));
 }
 
 }  // namespace

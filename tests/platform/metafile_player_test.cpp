@@ -140,6 +140,25 @@ TEST(MetafilePlayer, BitmapEmfPlaysBackItsPixelsAtItsSize) {
   EXPECT_EQ(Play(bad, QSize(50, 30)).pixel(25, 15), qRgb(255, 255, 255));
 }
 
+// Every single damaged byte and every cut of a good picture plays or shows
+// the grey box; none reads past its bytes.
+TEST(MetafilePlayer, DamagedPicturesNeverReadPastTheirBytes) {
+  testing::EnsureQApplication();
+  QImage source(3, 2, QImage::Format_RGB32);
+  source.fill(qRgb(10, 20, 30));
+  for (const std::string& good : {RectangleAndText(), BitmapEmf(source)}) {
+    for (std::size_t k = 0; k < good.size(); ++k) {
+      for (char value : {'\xFF', '\x7F', '\0'}) {
+        std::string bad = good;
+        bad[k] = value;
+        Play(bad, QSize(24, 16));
+      }
+      Play(good.substr(0, k), QSize(24, 16));
+    }
+  }
+  SUCCEED();
+}
+
 TEST(DrawingObjectRecord, EveryByteSurvivesReadingAndWriting) {
   std::array<uint8_t, kDrawingObjectSize> image{};
   for (std::size_t k = 0; k < image.size(); ++k) image[k] = static_cast<uint8_t>(k * 37 + 11);
