@@ -301,7 +301,9 @@ TEST_F(DiagramButtonsWindowTest, ScaleLimitsStayOpenUntilBothAreNumbers) {
   dialog.show();
   dialog.MinEdit->setText(QStringLiteral("abc"));
   dialog.MaxEdit->setText(QStringLiteral("10"));
+  const auto beeps = ui.beeps;
   dialog.accept();
+  EXPECT_EQ(ui.beeps, beeps + 1);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.MinEdit->selectedText(), QStringLiteral("abc"));
   dialog.MinEdit->setText(QStringLiteral("-2.5"));
