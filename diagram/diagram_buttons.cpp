@@ -9,10 +9,10 @@ namespace kyv {
 TDiagramButtonSettings DiagramButtonSettings;
 
 bool TogglePrintButton(int32_t window, int32_t clientWidth, int32_t clientHeight) {
-  auto& buttons = DiagramButtonSettings.Buttons;
+  auto& buttons = DiagramButtons;
   TPrintButtonPlace& place = DiagramButtonSettings.PrintPlaces[window];
   const auto old = std::find_if(buttons.begin(), buttons.end(), [window](const TPlotButtonRecord& b) {
-    return b.ButtonKind == bkPrint && b.Window == window;
+    return b.Kind == bkPrint && b.Window == window;
   });
   if (old != buttons.end()) {
     place = {old->Left, old->Top, old->Caption.substr(0, 30)};
@@ -21,7 +21,7 @@ bool TogglePrintButton(int32_t window, int32_t clientWidth, int32_t clientHeight
   }
   TPlotButtonRecord b;
   b.Window = window;
-  b.ButtonKind = bkPrint;
+  b.Kind = bkPrint;
   b.Tag = window;
   b.ShowGlyph = true;
   b.Caption = place.Caption;

@@ -7,22 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "diagram/plot_buttons.h"
+
 namespace kyv {
 
-enum TPlotButtonKind : uint8_t { bkPlot = 0, bkLink = 1, bkPrint = 2 };
+enum TPlotButtonKind : uint8_t { bkPlot = kPlotWindowButton, bkLink = 1, bkPrint = 2 };
 
-struct TPlotButtonRecord {
-  int32_t Window = 0;
-  uint8_t ButtonKind = bkPlot;
-  int32_t LinkKind = 0;       // 1 program or document, 2 model, 4 child window, 5 macro
-  std::string Target;         // at most 255 characters
-  int32_t ImageNumber = 0;    // a link's picture, 0 none
-  int32_t Tag = 0;            // a plot button's plot (1-based)
-  std::string Caption;
-  bool ShowGlyph = false;
-  int32_t Left = 10;
-  int32_t Top = 10;
-};
+// The buttons' records, in the list the plot window renumbers.
+using TPlotButtonRecord = TPlotButton;
 
 // Where a window's print button stood when it was removed.
 struct TPrintButtonPlace {
@@ -42,7 +34,6 @@ struct TDiagramButtonSettings {
   // then in the library folders.
   std::string HelpFileName;
   bool HelpShowBitmap = true;
-  std::vector<TPlotButtonRecord> Buttons;
   std::map<int32_t, TPrintButtonPlace> PrintPlaces;
 };
 

@@ -33,6 +33,7 @@ bool ItemVariableValid(const TDiagramTextItem& item) {
 void ResetDiagram() {
   Diagram = TDiagramModel{};
   DiagramButtonSettings = TDiagramButtonSettings{};
+  DiagramButtons.clear();
   ModelViews().ResetDiagramWindow();
 }
 

@@ -26,8 +26,10 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
+#include "plots/ui/plot_form.h"
 #include <QInputDialog>
 #include <QMdiArea>
+#include <QTabBar>
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/window_hooks.h"
@@ -231,6 +233,17 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
   };
   LinkCommands.PlayMacro = [](const std::string& path) {
     if (SessionHooks.RunMacro) SessionHooks.RunMacro(path, false);
+  };
+  PlotButtonHooks.ShowPlot = [](int32_t plot, TDiagramForm* from) {
+    TPlotForm* plots = ThePlotForm;
+    if (!plots || plot < 1 || plot > plots->PlotTabControl->count()) return;
+    plots->PlotTabControl->setCurrentIndex(plot - 1);
+    plots->PlotTabControlChange();
+    plots->ReturnWindow = from;
+    plots->Show();
+    plots->raise();
+    if (plots->mdiArea()) plots->mdiArea()->setActiveSubWindow(plots);
+    plots->ReturntoDiagramBtn->show();
   };
   PlotButtonHooks.FollowLink = [](int32_t kind, const std::string& target) { FollowLink(kind, target); };
   PlotButtonHooks.PrintWindow = PrintButtonWindow;

@@ -35,8 +35,8 @@ constexpr int kPrinterImage = 24;
 QString Glyph(const TPlotButtonRecord& b) {
   if (!b.ShowGlyph) return {};
   // Characters every common face holds, so that no button shows a missing glyph.
-  if (b.ButtonKind == bkPlot) return QStringLiteral("\u223F");
-  if (b.ButtonKind == bkPrint) return QStringLiteral("\u25A4");
+  if (b.Kind == bkPlot) return QStringLiteral("\u223F");
+  if (b.Kind == bkPrint) return QStringLiteral("\u25A4");
   if (b.ImageNumber <= 0) return {};
   if (b.ImageNumber == kPrinterImage) return QStringLiteral("\u25A4");
   static const char16_t kSymbols[] = u"\u25CF\u25B6\u2192\u2190\u2191\u2193\u2605\u2691\u270E\u2699"
@@ -54,7 +54,7 @@ QString Face(const TPlotButtonRecord& b) {
 TPlotButtonRecord NewButton(TDiagramForm& form, uint8_t kind) {
   TPlotButtonRecord b;
   b.Window = form.WindowNumber;
-  b.ButtonKind = kind;
+  b.Kind = kind;
   return b;
 }
 
@@ -62,7 +62,7 @@ TPlotButtonRecord NewButton(TDiagramForm& form, uint8_t kind) {
 
 // ---- The button ---------------------------------------------------------------------------
 
-TPlotButton::TPlotButton(TDiagramForm* form, QWidget* parent) : QPushButton(parent), form_(form) {
+TPlotButtonControl::TPlotButtonControl(TDiagramForm* form, QWidget* parent) : QPushButton(parent), form_(form) {
   setObjectName(QStringLiteral("PlotButton"));
   setFocusPolicy(Qt::StrongFocus);
   // Enter presses the focused button in use mode.
@@ -71,24 +71,24 @@ TPlotButton::TPlotButton(TDiagramForm* form, QWidget* parent) : QPushButton(pare
   });
 }
 
-TPlotButtonRecord* TPlotButton::Record() const {
-  auto& buttons = DiagramButtonSettings.Buttons;
+TPlotButtonRecord* TPlotButtonControl::Record() const {
+  auto& buttons = DiagramButtons;
   return Index >= 0 && Index < static_cast<int32_t>(buttons.size()) ? &buttons[static_cast<std::size_t>(Index)]
                                                                       : nullptr;
 }
 
-void TPlotButton::Setup(int32_t index) {
+void TPlotButtonControl::Setup(int32_t index) {
   Index = index;
   const TPlotButtonRecord* b = Record();
   if (!b) return;
   setText(Face(*b));
-  setToolTip(b->ButtonKind == bkLink ? QString::fromStdString(b->Target) : QString());
+  setToolTip(b->Kind == bkLink ? QString::fromStdString(b->Target) : QString());
   adjustSize();
   if (!Dragging) move(b->Left, b->Top);
   show();
 }
 
-void TPlotButton::mousePressEvent(QMouseEvent* event) {
+void TPlotButtonControl::mousePressEvent(QMouseEvent* event) {
   form_->UnselectAll();
   if (event->button() == Qt::RightButton) {
     if (form_->EditMode()) RightButtonDown();
@@ -104,7 +104,7 @@ void TPlotButton::mousePressEvent(QMouseEvent* event) {
   setDown(true);
 }
 
-void TPlotButton::mouseMoveEvent(QMouseEvent* event) {
+void TPlotButtonControl::mouseMoveEvent(QMouseEvent* event) {
   if (!Dragging || !form_->EditMode()) return;
   const QPoint now = event->globalPosition().toPoint();
   move(pos() + now - lastPoint_);
@@ -115,7 +115,7 @@ void TPlotButton::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void TPlotButton::mouseReleaseEvent(QMouseEvent* event) {
+void TPlotButtonControl::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (Dragging) {
     Dragging = false;
@@ -126,10 +126,10 @@ void TPlotButton::mouseReleaseEvent(QMouseEvent* event) {
   if (!form_->EditMode() && rect().contains(event->position().toPoint())) Act();
 }
 
-void TPlotButton::Act() {
+void TPlotButtonControl::Act() {
   const TPlotButtonRecord* b = Record();
   if (!b) return;
-  switch (b->ButtonKind) {
+  switch (b->Kind) {
     case bkPlot:
       if (b->Tag >= 1 && b->Tag <= static_cast<int32_t>(Plots.PlotList.size()) && PlotButtonHooks.ShowPlot)
         PlotButtonHooks.ShowPlot(b->Tag, form_);
@@ -149,11 +149,11 @@ void TPlotButton::Act() {
   }
 }
 
-void TPlotButton::RightButtonDown() {
+void TPlotButtonControl::RightButtonDown() {
   TPlotButtonRecord* b = Record();
   if (!b) return;
-  auto& buttons = DiagramButtonSettings.Buttons;
-  if (b->ButtonKind == bkLink) {
+  auto& buttons = DiagramButtons;
+  if (b->Kind == bkLink) {
     TDiagLinkButtonDlg dialog(form_);
     dialog.LinkKind = b->LinkKind;
     dialog.ImageNumber = b->ImageNumber;
@@ -170,7 +170,7 @@ void TPlotButton::RightButtonDown() {
       b->Caption = dialog.Caption;
       b->Target = dialog.Target;
     }
-  } else if (b->ButtonKind == bkPrint) {
+  } else if (b->Kind == bkPrint) {
     std::string caption = b->Caption;
     if (PlotButtonHooks.AskPrintCaption && PlotButtonHooks.AskPrintCaption(caption)) b->Caption = caption;
   } else if (!Plots.PlotList.empty()) {
@@ -219,7 +219,7 @@ void TDiagPlotButtonDlg::FormActivate() {
   PlotNameList->clear();
   const auto& plots = Plots.PlotList;
   for (std::size_t k = 0; k < plots.size(); ++k)
-    PlotNameList->addItem(QStringLiteral("%1. %2").arg(k + 1).arg(QString::fromStdString(plots[k]->Caption)));
+    PlotNameList->addItem(QStringLiteral("%1. %2").arg(k + 1).arg(QString::fromStdString(plots[k]->Title)));
   const bool existing = PlotNumber >= 1 && PlotNumber <= static_cast<int32_t>(plots.size());
   DeleteBtn->setVisible(existing);
   Edit1->setText(existing ? QString::fromStdString(ButtonCaption) : QStringLiteral("Show plot"));
@@ -247,7 +247,7 @@ TDiagLinkButtonDlg::TDiagLinkButtonDlg(QWidget* parent) : QDialog(parent) {
   ImageBox->setObjectName(QStringLiteral("ImageBox"));
   for (int k = 0; k < kImageCount; ++k) {
     TPlotButtonRecord face;
-    face.ButtonKind = bkLink;
+    face.Kind = bkLink;
     face.ImageNumber = k;
     face.ShowGlyph = true;
     ImageBox->addItem(k == 0 ? QStringLiteral("(none)") : Glyph(face));
@@ -360,12 +360,12 @@ void TDiagLinkButtonDlg::OKBtnClick() {
 // ---- Placing and adding ---------------------------------------------------------------------
 
 void PlacePlotButtons(TDiagramForm& form, QRect& extent) {
-  QList<TPlotButton*> widgets = form.Canvas->findChildren<TPlotButton*>(Qt::FindDirectChildrenOnly);
+  QList<TPlotButtonControl*> widgets = form.Canvas->findChildren<TPlotButtonControl*>(Qt::FindDirectChildrenOnly);
   int used = 0;
-  const auto& buttons = DiagramButtonSettings.Buttons;
+  const auto& buttons = DiagramButtons;
   for (std::size_t k = 0; k < buttons.size(); ++k) {
     if (buttons[k].Window != form.WindowNumber) continue;
-    TPlotButton* w = used < widgets.size() ? widgets[used] : new TPlotButton(&form, form.Canvas);
+    TPlotButtonControl* w = used < widgets.size() ? widgets[used] : new TPlotButtonControl(&form, form.Canvas);
     ++used;
     w->Setup(static_cast<int32_t>(k));
     extent |= w->geometry();
@@ -387,7 +387,7 @@ void AddPlotButtonClick(TDiagramForm& form) {
     b.Tag = dialog.PlotNumber;
     b.Caption = dialog.ButtonCaption;
     b.ShowGlyph = dialog.ShowBitmap;
-    DiagramButtonSettings.Buttons.push_back(b);
+    DiagramButtons.push_back(b);
   }
   form.UnselectAll();
   form.Relayout();
@@ -404,7 +404,7 @@ void KYVLinkClick(TDiagramForm& form) {
     b.ShowGlyph = dialog.ImageNumber >= 1;
     b.LinkKind = dialog.LinkKind;
     b.Target = dialog.Target;
-    DiagramButtonSettings.Buttons.push_back(b);
+    DiagramButtons.push_back(b);
     AppState.ModelSaved = false;
   }
   form.UnselectAll();

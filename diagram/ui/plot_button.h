@@ -30,12 +30,12 @@ struct TPlotButtonHooks {
 };
 extern TPlotButtonHooks PlotButtonHooks;
 
-class TPlotButton : public QPushButton {
+class TPlotButtonControl : public QPushButton {
   Q_OBJECT
  public:
-  TPlotButton(TDiagramForm* form, QWidget* parent);
+  TPlotButtonControl(TDiagramForm* form, QWidget* parent);
 
-  // Shows button `index` of DiagramButtonSettings.Buttons.
+  // Shows button `index` of DiagramButtons.
   void Setup(int32_t index);
   int32_t Index = -1;
   bool Dragging = false;

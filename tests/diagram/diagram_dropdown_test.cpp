@@ -208,32 +208,34 @@ namespace {
 
 TEST(PrintButtonTest, ARemovedPrintButtonComesBackWhereItStoodWithinTheWindow) {
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
   ASSERT_TRUE(TogglePrintButton(0, 400, 300));
-  ASSERT_EQ(DiagramButtonSettings.Buttons.size(), 1u);
-  TPlotButtonRecord& first = DiagramButtonSettings.Buttons[0];
+  ASSERT_EQ(DiagramButtons.size(), 1u);
+  TPlotButtonRecord& first = DiagramButtons[0];
   EXPECT_EQ(std::pair(first.Left, first.Top), std::pair(10, 10));
   EXPECT_EQ(first.Caption, "Print");
   first.Left = 350;
   first.Top = 280;
   first.Caption = "Print this page of the pump calculation";
   EXPECT_FALSE(TogglePrintButton(0, 400, 300));
-  EXPECT_TRUE(DiagramButtonSettings.Buttons.empty());
+  EXPECT_TRUE(DiagramButtons.empty());
 
   // Another window keeps its own place.
   ASSERT_TRUE(TogglePrintButton(2, 400, 300));
-  EXPECT_EQ(DiagramButtonSettings.Buttons[0].Left, 10);
+  EXPECT_EQ(DiagramButtons[0].Left, 10);
   ASSERT_FALSE(TogglePrintButton(2, 400, 300));
 
   ASSERT_TRUE(TogglePrintButton(0, 400, 300));
-  EXPECT_EQ(std::pair(DiagramButtonSettings.Buttons[0].Left, DiagramButtonSettings.Buttons[0].Top),
+  EXPECT_EQ(std::pair(DiagramButtons[0].Left, DiagramButtons[0].Top),
             std::pair(350, 280));
-  EXPECT_EQ(DiagramButtonSettings.Buttons[0].Caption, "Print this page of the pump ca");
+  EXPECT_EQ(DiagramButtons[0].Caption, "Print this page of the pump ca");
   ASSERT_FALSE(TogglePrintButton(0, 400, 300));
   // The window has been made smaller since.
   ASSERT_TRUE(TogglePrintButton(0, 200, 100));
-  EXPECT_EQ(std::pair(DiagramButtonSettings.Buttons[0].Left, DiagramButtonSettings.Buttons[0].Top),
+  EXPECT_EQ(std::pair(DiagramButtons[0].Left, DiagramButtons[0].Top),
             std::pair(175, 85));
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
 }
 
 }  // namespace

@@ -35,6 +35,8 @@
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
 #include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
+#include <QTabBar>
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
@@ -327,14 +329,14 @@ TEST_F(DiagramButtonsWindowTest, ProgramLinksPassTheirArgumentsWithoutAShell) {
   Equations("q = 1");
   AddItem(dkOutput, "q", 50);
   TPlotButtonRecord link;
-  link.ButtonKind = bkLink;
+  link.Kind = bkLink;
   link.LinkKind = 1;
   link.Caption = "Run";
   link.Target = script.toStdString() + " a;b $(touch " + marker + ") `touch " + marker + "`";
-  DiagramButtonSettings.Buttons = {link};
+  DiagramButtons = {link};
   main->DiagramWindow1Click();
   form->Canvas->repaint();
-  auto* button = form->Canvas->findChild<TPlotButton*>();
+  auto* button = form->Canvas->findChild<TPlotButtonControl*>();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QStringLiteral("Run"));
   button->click();
@@ -343,6 +345,7 @@ TEST_F(DiagramButtonsWindowTest, ProgramLinksPassTheirArgumentsWithoutAShell) {
   EXPECT_EQ(got.str(), "a;b\n$(touch\n" + marker + ")\n`touch\n" + marker + "`\n");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
 }
 
 TEST_F(DiagramButtonsWindowTest, ButtonsActInUseModeAndAreDraggedInEditMode) {
@@ -363,13 +366,13 @@ TEST_F(DiagramButtonsWindowTest, ButtonsActInUseModeAndAreDraggedInEditMode) {
   TPlotButtonRecord gone = plot;
   gone.Tag = 2;  // its plot was deleted
   TPlotButtonRecord child;
-  child.ButtonKind = bkLink;
+  child.Kind = bkLink;
   child.LinkKind = 4;
   child.Target = "two";
-  DiagramButtonSettings.Buttons = {plot, gone, child};
+  DiagramButtons = {plot, gone, child};
   main->DiagramWindow1Click();
   form->Canvas->repaint();
-  auto buttons = form->Canvas->findChildren<TPlotButton*>();
+  auto buttons = form->Canvas->findChildren<TPlotButtonControl*>();
   ASSERT_EQ(buttons.size(), 3);
   QTest::mouseClick(buttons[0], Qt::LeftButton);
   QTest::mouseClick(buttons[1], Qt::LeftButton);
@@ -388,13 +391,14 @@ TEST_F(DiagramButtonsWindowTest, ButtonsActInUseModeAndAreDraggedInEditMode) {
   QApplication::sendEvent(buttons[0], &move);
   QTest::mouseRelease(buttons[0], Qt::LeftButton, {}, QPoint(35, 25));
   EXPECT_EQ(buttons[0]->pos(), QPoint(130, 60));
-  EXPECT_EQ(std::pair(DiagramButtonSettings.Buttons[0].Left, DiagramButtonSettings.Buttons[0].Top),
+  EXPECT_EQ(std::pair(DiagramButtons[0].Left, DiagramButtons[0].Top),
             std::pair(130, 60));
   EXPECT_FALSE(AppState.ModelSaved);
   EXPECT_EQ(shown, std::vector<int32_t>{1});  // a click in edit mode never acts
   PlotButtonHooks.ShowPlot = nullptr;
   Plots.PlotList.clear();
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
 }
 
 TEST_F(DiagramButtonsWindowTest, TheLinkDialogOffersChildWindowsOnlyWhereThereAreHotAreas) {
@@ -434,7 +438,7 @@ TEST_F(DiagramButtonsWindowTest, ThePrintToolAddsAndRemovesTheWindowsPrintButton
   ASSERT_NE(tool, nullptr);
   tool->trigger();
   form->Canvas->repaint();
-  auto* button = form->Canvas->findChild<TPlotButton*>();
+  auto* button = form->Canvas->findChild<TPlotButtonControl*>();
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->isVisible());
   EXPECT_EQ(button->pos(), QPoint(10, 10));
@@ -443,6 +447,7 @@ TEST_F(DiagramButtonsWindowTest, ThePrintToolAddsAndRemovesTheWindowsPrintButton
   form->Canvas->repaint();
   EXPECT_FALSE(button->isVisible());
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
 }
 
 TEST_F(DiagramButtonsWindowTest, CalculateSolvesTheChosenTablesWithoutDialogs) {
@@ -482,6 +487,7 @@ TEST_F(DiagramButtonsWindowTest, CalculateSolvesTheChosenTablesWithoutDialogs) {
   EXPECT_EQ(y(3), (std::vector<long double>{4, 5}));
   EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
   TableViewHooks = TTableViewHooks{};
 }
 
@@ -531,6 +537,44 @@ TEST_F(DiagramButtonsWindowTest, SaveLoadAndHelpButtonsAreSetUpWithTheRightButto
   EXPECT_FALSE(Diagram.HelpButton.Visible);
   EXPECT_EQ(DiagramButtonSettings.HelpFileName, "Pump.txt");  // the file it had stays
   DiagramButtonSettings = {};
+  DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Plots.PlotList.clear();
+  for (const char* title : {"First", "Second"}) {
+    auto plot = std::make_unique<TMPR>();
+    plot->Title = title;
+    Plots.PlotList.push_back(std::move(plot));
+    Plots.PlotList.back()->PlotNumber = static_cast<int32_t>(Plots.PlotList.size());
+  }
+  InstallPlotWindow(main->MdiArea);
+  ThePlotForm->RebuildTabs(0);
+  ThePlotForm->hide();
+  TPlotButtonRecord second;
+  second.Tag = 2;
+  second.Caption = "Second plot";
+  DiagramButtons = {second};
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  auto* button = form->Canvas->findChild<TPlotButtonControl*>();
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(ThePlotForm->isVisible());
+  EXPECT_EQ(ThePlotForm->PlotTabControl->currentIndex(), 1);
+  EXPECT_EQ(ThePlotForm->ReturnWindow.data(), form);
+  EXPECT_TRUE(ThePlotForm->ReturntoDiagramBtn->isVisible());
+
+  // Deleting the first plot renumbers the button to the plot it showed.
+  ThePlotForm->PlotTabControl->setCurrentIndex(0);
+  ThePlotForm->DeleteCurrentPlot();
+  ASSERT_EQ(DiagramButtons.size(), 1u);
+  EXPECT_EQ(DiagramButtons[0].Tag, 1);
+  EXPECT_EQ(DiagramButtons[0].Caption, "Second plot");
+  Plots.PlotList.clear();
+  DiagramButtons.clear();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 TEST(PlotObjectsTest, RecordsAndPicturesAreWrittenBackUnchanged) {
   Plots = TPlotState{};
   auto plot = std::make_unique<TMPR>();
-  plot->Caption = "Flow";
+  plot->Title = "Flow";
   TPlotCurve curve;  // a plot without curves is not stored
   curve.X = {1, 2};
   curve.Y = {3, 4};
@@ -29,6 +29,7 @@ TEST(PlotObjectsTest, RecordsAndPicturesAreWrittenBackUnchanged) {
   picture.Rect = {0, 0, 64, 32};
   picture.Picture = std::string("\xD7\xCD\xC6\x9A\0\0picture bytes\0\xFF", 22);
   picture.GraphicRef = 1;
+  picture.PictureSize = 22;  // the byte count of its picture
   plot->Objects = {line, picture};
   Plots.PlotList.push_back(std::move(plot));
 
