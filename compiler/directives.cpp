@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compile_driver.h"
+#include "diagram/diagram_dropdown.h"
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/file_question.h"
@@ -298,7 +299,7 @@ void OpenLookup(const std::string& text) {
   if (!stringName && target.find("$[") == std::string::npos) target.clear();
 
   if (!file.empty() && file[0] == '?') {
-    if (Diagram.RestoringDropDowns) return;
+    if (Diagram.RestoringDropDowns || UpdatingInputs) return;
     file = AskFileName({"Open Lookup File", "LKT", kLookupFileFilter, false});
     if (file.empty()) {
       SetError(kErrCancelled);

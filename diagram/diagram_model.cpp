@@ -1,4 +1,5 @@
 #include "diagram/diagram_model.h"
+#include "diagram/diagram_buttons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,8 @@ bool ItemVariableValid(const TDiagramTextItem& item) {
 
 void ResetDiagram() {
   Diagram = TDiagramModel{};
+  DiagramButtonSettings = TDiagramButtonSettings{};
+  DiagramButtons.clear();
   ModelViews().ResetDiagramWindow();
 }
 

@@ -10,6 +10,7 @@
 namespace kyv {
 
 TProgressState Progress;
+bool SkipConfirmations = false;
 
 namespace {
 
@@ -61,7 +62,7 @@ void CompleteProgress() {
   if (!window) return;
   window->ForcedRedraw = true;
   window->Completed = true;
-  if (NobodyAtScreen() || Automation.MacroPlaying) {
+  if (NobodyAtScreen() || Automation.MacroPlaying || SkipConfirmations) {
     DrawProgress();
     return;
   }

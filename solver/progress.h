@@ -45,6 +45,10 @@ struct TProgressState {
 
 extern TProgressState Progress;
 
+// Set while a Diagram button runs a calculation that confirms nothing: the
+// completed window does not wait for Continue.
+extern bool SkipConfirmations;
+
 // Makes the window when none exists; shows and activates it unless nobody
 // is at the screen.
 void CreateProgressWindow();

@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "app/session.h"
+#include "app/ui/diagram_calculate.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
@@ -79,6 +80,21 @@ void PrintSelectedDiagrams() {
 
 }  // namespace
 
+void PrintButtonWindow(TDiagramForm& form) {
+  PrintState.PreviewAction = 0;
+  PrintState.PrintToPreview = false;
+  PrintState.PrintCopies = 1;
+  const std::string& model = Session.ModelFileName;
+  const std::string title =
+      model.empty() ? std::string("(Untitled)") : model.substr(model.find_last_of('/') + 1);
+  if (BeginPrintJob(title, 1)) {
+    AdvancePrintLine(1);
+    PrintDiagramWindow(&form);
+  }
+  EndPrintJob();
+  form.Relayout();
+}
+
 void TKYV_D::InstallDiagramCommands() {
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
   form->AddTextCommand = [this] { RunCommand([this] { AddDiagramText1Click(); }); };
@@ -87,6 +103,7 @@ void TKYV_D::InstallDiagramCommands() {
     TDiagTextDlg dialog(form, item, this);
     dialog.exec();
   };
+  InstallDiagramButtons(*this, *form);
   CalculationHooks.CommitDiagramInput = [] {
     TDiagramForm* main = MainDiagramForm();
     return !main || main->UnloadHide();

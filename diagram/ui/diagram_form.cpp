@@ -1,4 +1,5 @@
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
 #include "diagram/ui/drawing_object_paint.h"
@@ -519,6 +520,7 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const QRect& exposed) {
     CalcButton->move(Diagram.CalcButton.Left, Diagram.CalcButton.Top);
     extent |= CalcButton->geometry();
   }
+  if (DiagramFormExtras.Place) DiagramFormExtras.Place(*this, extent);
   // Ctrl and Shift held: every hot area of the window, enabled or not.
   if ((QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
       (Qt::ControlModifier | Qt::ShiftModifier)) {

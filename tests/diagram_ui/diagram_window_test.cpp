@@ -1049,6 +1049,8 @@ namespace {
 
 TEST_F(DiagramWindowTest, TheFloatingToolBarComesBackInsideTheWindow) {
   main->DiagramWindow1Click();
+  // Tall enough for the whole tool bar below the place it is dragged to.
+  form->resize(form->width(), 480);
   form->SetEditMode(true);
   const QRect client(QPoint(0, 0), form->Scroll->viewport()->size());
   EXPECT_TRUE(client.contains(form->ToolBar->geometry()));

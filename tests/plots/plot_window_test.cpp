@@ -69,8 +69,15 @@ TEST_F(PlotWindowTest, RenamingToNothingCaptionsByNumber) {
   EXPECT_EQ(form->windowTitle().toStdString(), "Pressure");
 }
 
+TPlotButton Button(uint8_t kind, int32_t tag) {
+  TPlotButton b;
+  b.Kind = kind;
+  b.Tag = tag;
+  return b;
+}
+
 TEST_F(PlotWindowTest, PlotsThatTradePlacesTradeTheirButtons) {
-  DiagramButtons = {{kPlotWindowButton, 1, 0}, {kPlotWindowButton, 3, 0}, {1, 1, 0}};
+  DiagramButtons = {Button(kPlotWindowButton, 1), Button(kPlotWindowButton, 3), Button(1, 1)};
   Answer("First", 3);
   form->ShowTabInfo(0);  // First goes last: Second, Third, First
   ASSERT_EQ(form->PlotTabControl->count(), 3);
@@ -102,7 +109,7 @@ TEST_F(PlotWindowTest, DuplicatingKeepsEightyCharacters) {
 }
 
 TEST_F(PlotWindowTest, DeletingRemovesButtonsAndTheLastOneHidesTheWindow) {
-  DiagramButtons = {{kPlotWindowButton, 2, 0}, {kPlotWindowButton, 3, 0}, {1, 3, 0}};
+  DiagramButtons = {Button(kPlotWindowButton, 2), Button(kPlotWindowButton, 3), Button(1, 3)};
   Answer("", 1, TTabInfoDlg::kDelete);
   form->ShowTabInfo(1);
   ASSERT_EQ(Plots.PlotList.size(), 2u);

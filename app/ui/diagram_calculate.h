@@ -1,0 +1,33 @@
+#pragma once
+// The Diagram's Calculate, Save and Load buttons and its drop-down
+// recalculation in the running program.
+
+#include <functional>
+#include <string>
+
+namespace kyv {
+
+class TKYV_D;
+class TDiagramForm;
+
+// The file dialogs of Save and Load inputs; tests answer them. `path` comes
+// in as the proposed name and goes out as the choice; false on Cancel.
+struct TDiagramInputsFiles {
+  std::function<bool(std::string& path)> AskSave;
+  std::function<bool(std::string& path)> AskLoad;
+};
+extern TDiagramInputsFiles DiagramInputsFiles;
+
+// Installs the hooks and tool buttons on the main Diagram window.
+void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form);
+
+// The Calculate button's text: its caption after the picture of its action.
+void ShowCalcButtonFace(TDiagramForm& form);
+
+// Prints the window as its print button does.
+void PrintButtonWindow(TDiagramForm& form);
+
+void SaveInputsClick();
+void LoadInputsClick();
+
+}  // namespace kyv

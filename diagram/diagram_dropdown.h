@@ -1,0 +1,55 @@
+#pragma once
+// String inputs chosen from a list. An entry may carry statements after "//";
+// a statement "NAME=?" turns NAME's output field into an input while the entry
+// is chosen, the others are compiled with the equations (ApplyDiagramInputs).
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "diagram/diagram_model.h"
+
+namespace kyv {
+
+struct TDropDownHooks {
+  // Compiles the equations with the Diagram's inputs and solves the blocks
+  // that hold one unknown each.
+  std::function<void()> DiagramUpdate;
+  // Repaints every Diagram window.
+  std::function<void()> RepaintAll;
+};
+extern TDropDownHooks DropDownHooks;
+
+// Set by UpdateInputs once its first pending choice was handed on: the
+// compiles that follow in the same refresh ask for no "?" file.
+extern bool UpdatingInputs;
+
+// The text an owner-drawn list shows: the entry before its first "//".
+std::string DropDownLabel(const std::string& entry);
+
+// Whether any item has a list, and the entries of all lists together (the
+// model file's counts).
+bool HasDropDownStrings();
+int32_t CountDropDownStrings();
+
+// Entries from the string-table indices in the item's Text, each followed by
+// one blank (characters after the last blank are ignored); the entry at
+// DropDownIndex is chosen and becomes the item's Value.
+void LoadItems(TDiagramTextItem& item);
+
+// Switches the fields the markers after the "//" at `slashes` name: the first
+// item of a main-program variable of that name turns into an input showing
+// its value (toInput) or back into an output.
+void SwitchMarkedItems(const std::string& text, bool toInput, std::size_t slashes);
+
+// The item's list chose `entry` (its DropDown.Selected already points at it;
+// item.Text still holds the entry left). Undoes the old markers, applies the
+// new ones, commits the entry and recalculates when either carries statements.
+void EntryChosen(TDiagramTextItem& item);
+
+// After variable information was loaded: outputs take their variables' guesses,
+// inputs show them in their formats, and each drop-down whose variable now
+// holds another of its entries chooses that entry and recalculates.
+void UpdateInputs();
+
+}  // namespace kyv

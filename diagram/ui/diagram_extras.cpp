@@ -1,0 +1,222 @@
+#include "diagram/ui/diagram_extras.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/drop_down.h"
+#include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/plot_button.h"
+#include "diagram/ui/button_dialogs.h"
+#include "diagram/diagram_buttons.h"
+#include <QMouseEvent>
+
+namespace kyv {
+
+TDiagramFormExtras DiagramFormExtras;
+
+namespace {
+
+constexpr const char* kMovedProperty = "kyvMoved";
+
+// Resizes of a child window place its navigation buttons.
+class TResizeWatch : public QObject {
+ public:
+  TResizeWatch(TDiagramForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) FormResize(*form_);
+    return false;
+  }
+
+ private:
+  TDiagramForm* form_;
+};
+
+// The right button on a fixed button in edit mode sets it up.
+class TSetupWatch : public QObject {
+ public:
+  TSetupWatch(TDiagramForm* form, QPushButton* button, std::function<void()> setup)
+      : QObject(button), form_(form), setup_(std::move(setup)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton || !form_->EditMode()) return false;
+    setup_();
+    return true;
+  }
+
+ private:
+  TDiagramForm* form_;
+  std::function<void()> setup_;
+};
+
+// Save: an empty caption hides the button; Load keeps an empty button shown.
+void AskInputButtonCaption(TDiagramForm& form, TDiagramButton& button, int32_t message, bool emptyHides) {
+  std::string caption = button.Caption;
+  if (!DiagramFormExtras.AskCaption || !DiagramFormExtras.AskCaption(message, caption)) return;
+  if (caption.empty() && emptyHides) button.Visible = false;
+  else button.Caption = caption.substr(0, 255);
+  form.Relayout();
+}
+
+QPushButton* FixedButton(TDiagramForm& form, const char* name, const QString& caption) {
+  if (auto* b = form.Canvas->findChild<QPushButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+    return b;
+  auto* b = new QPushButton(caption, form.Canvas);
+  b->setObjectName(QString::fromLatin1(name));
+  b->hide();
+  return b;
+}
+
+void PlaceInputButton(TDiagramForm& form, const char* name, const TDiagramButton& state,
+                      const std::function<void()>* command, int designWidth, QRect& extent) {
+  QPushButton* b = FixedButton(form, name, QString::fromStdString(state.Caption));
+  if (!b->property("kyvConnected").toBool()) {
+    b->setProperty("kyvConnected", true);
+    QObject::connect(b, &QPushButton::clicked, b, [command, &form] {
+      if (!form.EditMode() && *command) (*command)();
+    });
+    TDiagramButton* state_ = const_cast<TDiagramButton*>(&state);
+    std::function<void()> setup;
+    if (state_ == &Diagram.SaveButton)
+      setup = [&form] { AskInputButtonCaption(form, Diagram.SaveButton, 632, true); };
+    else if (state_ == &Diagram.LoadButton)
+      setup = [&form] { AskInputButtonCaption(form, Diagram.LoadButton, 633, false); };
+    else
+      setup = [&form] { HelpButtonSetup(form); };
+    b->installEventFilter(new TSetupWatch(&form, b, setup));
+  }
+  b->setText(QString::fromStdString(state.Caption));
+  const bool shown = state.Visible && !Diagram.DiagramEmpty;
+  b->setVisible(shown);
+  if (!shown) return;
+  b->resize(std::max(designWidth, b->fontMetrics().horizontalAdvance(b->text() + QStringLiteral("    "))), 25);
+  b->move(state.Left, state.Top);
+  extent |= b->geometry();
+}
+
+void ShowForm(TDiagramForm* form) {
+  if (!form) return;
+  form->show();
+  form->raise();
+  if (form->mdiArea()) form->mdiArea()->setActiveSubWindow(form);
+}
+
+}  // namespace
+
+QAction* AddDiagramTool(TDiagramForm& form, const char* name, const QString& caption, const QString& hint) {
+  auto* action = new QAction(caption, form.ToolBar);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setToolTip(hint);
+  // The picture: the caption's first letters in a small frame.
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(QRect(0, 2, 15, 11));
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(8);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, caption.left(2));
+  }
+  action->setIcon(QIcon(pixmap));
+  auto* button = new QToolButton;
+  button->setDefaultAction(action);
+  button->setIconSize(QSize(16, 16));
+  button->setFixedSize(23, 22);
+  button->setAutoRaise(true);
+  if (auto* grid = qobject_cast<QGridLayout*>(form.ToolBar->layout())) {
+    const int n = static_cast<int>(form.ToolBar->findChildren<QToolButton*>().size());
+    grid->addWidget(button, 1 + n / 2, n % 2);
+  } else {
+    button->setParent(form.ToolBar);
+  }
+  form.ToolBar->adjustSize();
+  return action;
+}
+
+void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
+  AddButtonTools(form);
+  PlaceDropDowns(form, extent);
+  PlacePlotButtons(form, extent);
+  if (form.WindowNumber == 0) {
+    PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, 67, extent);
+    PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, 69, extent);
+    PlaceInputButton(form, "HelpButton", Diagram.HelpButton, &DiagramFormExtras.ShowHelpFile, 67, extent);
+    return;
+  }
+  if (form.Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"))) return;
+  QPushButton* up = FixedButton(form, "UpaLevelBtn", QStringLiteral("Up"));
+  up->setToolTip(QStringLiteral("Up a Level"));
+  QObject::connect(up, &QPushButton::clicked, &form, [&form] { UpaLevelBtnClick(form); });
+  up->show();
+  // Their captions come from the right button in edit mode, empty or not.
+  for (auto [button, message] : {std::pair{up, 638}, std::pair{FixedButton(form, "HomeButton", {}), 637}}) {
+    button->installEventFilter(new TSetupWatch(&form, button, [&form, button, message] {
+      std::string caption = button->text().toStdString();
+      if (!DiagramFormExtras.AskCaption || !DiagramFormExtras.AskCaption(message, caption)) return;
+      button->setText(QString::fromStdString(caption));
+      button->resize(std::max(23, button->fontMetrics().horizontalAdvance(button->text() + QStringLiteral("    "))),
+                     button->height());
+      FormResize(form);
+    }));
+  }
+  form.Scroll->viewport()->installEventFilter(new TResizeWatch(&form));
+  FormResize(form);
+}
+
+void HelpButtonSetup(TDiagramForm& form) {
+  THelpButtonInfoDlg dialog(&form);
+  TDiagramButtonSettings& s = DiagramButtonSettings;
+  dialog.Caption = Diagram.HelpButton.Caption;
+  dialog.FileName = s.HelpFileName;
+  dialog.ShowBitmap = s.HelpShowBitmap;
+  dialog.FormActivate();
+  if (dialog.exec() == QDialog::Accepted) {
+    Diagram.HelpButton.Caption = dialog.Caption;
+    QString name = QString::fromStdString(dialog.FileName).trimmed();
+    // Without a file the button goes; the file it had stays.
+    if (name.isEmpty()) Diagram.HelpButton.Visible = false;
+    else s.HelpFileName = name.toStdString();
+    s.HelpShowBitmap = dialog.ShowBitmap;
+  }
+  form.Relayout();
+}
+
+void FormResize(TDiagramForm& form) {
+  auto* home = qobject_cast<QPushButton*>(
+      form.Canvas->findChild<QPushButton*>(QStringLiteral("HomeButton"), Qt::FindDirectChildrenOnly));
+  auto* up = form.Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"), Qt::FindDirectChildrenOnly);
+  const QWidget* view = form.Scroll->viewport();
+  const int right = form.Scroll->horizontalScrollBar()->value() + view->width();
+  const int bottom = form.Scroll->verticalScrollBar()->value() + view->height();
+  const int homeWidth = home ? home->width() : 0;
+  if (home && !home->isHidden() && !home->property(kMovedProperty).toBool())
+    home->move(right - homeWidth, bottom - home->height());
+  if (up && !up->isHidden() && !up->property(kMovedProperty).toBool())
+    up->move(right - homeWidth - up->width(), bottom - up->height());
+}
+
+void UpaLevelBtnClick(TDiagramForm& form) {
+  TDiagramForm* target = nullptr;
+  const auto& areas = Diagram.HotAreas;
+  // The hot area whose window this is, then the window its area lies in.
+  if (form.WindowNumber >= 1 && form.WindowNumber <= static_cast<int32_t>(areas.size())) {
+    const int32_t from = areas[static_cast<std::size_t>(form.WindowNumber - 1)].AccessedFrom;
+    if (from >= 1 && from <= static_cast<int32_t>(areas.size())) target = HotAreaWindow(from);
+  }
+  if (!target) target = MainDiagramForm();
+  ShowForm(target);
+  form.close();
+}
+
+}  // namespace kyv

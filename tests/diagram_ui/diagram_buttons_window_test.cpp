@@ -1,0 +1,581 @@
+// The Diagram's drop-down boxes and buttons in the whole program, offscreen:
+// choosing an entry recalculates, Save and Load inputs round-trip through a
+// file, the Calculate dialog, Up a Level and the scale-limits dialog.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QPainter>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "app/session.h"
+#include "app/ui/diagram_calculate.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "core/defaults_file.h"
+#include "core/stop_criteria.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/ui/button_dialogs.h"
+#include "diagram/ui/diagram_extras.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/drop_down.h"
+#include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/plot_button.h"
+#include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
+#include <QTabBar>
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
+#include <QToolBar>
+#include <QAction>
+#include "solver/newton.h"
+#include "solver/progress.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "platform/qt/window_hooks.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+class DiagramButtonsWindowTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    Options = DefaultOptions;
+    Session = TSessionState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    StopCriteria = TStopCriteria{};
+    Solver = TSolverState{};
+    SolveSteps = TSolveSteps{};
+    InstallSolveSteps();
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    main->InstallDiagramCommands();
+    main->resize(900, 600);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    form = MainDiagramForm();
+    ui.now += 5000;
+  }
+
+  void TearDown() override {
+    main.reset();
+    SolveSteps = TSolveSteps{};
+    CompileSteps.SolveModel = nullptr;
+    FreeIncidenceLists();
+    Solver = TSolverState{};
+    SessionHooks = TSessionHooks{};
+    CalculationHooks = TCalculationHooks{};
+    Session = TSessionState{};
+    testing::CompileTest::TearDown();
+  }
+
+  void Equations(const char* text) {
+    main->EquationForm->Editor->setPlainText(QString::fromLatin1(text));
+    main->CheckFormat1Click();
+    ui.boxes.clear();
+  }
+
+  int16_t Index(const char* name) { return static_cast<int16_t>(FindVariableIndex(name)); }
+
+  void AddItem(TDiagramItemKind kind, const char* name, int16_t top) {
+    TDiagramTextItem item = VariableItem(kind, Index(name), 1, "1");
+    item.ShowName = 1;
+    item.Rect = {25, top, kUnmeasured, kUnmeasured};
+    Diagram.TextItems.push_back(item);
+  }
+
+  void Open(int32_t item) {
+    form->Input.CurrentInput = item;
+    form->LoadShow();
+  }
+
+  std::unique_ptr<TKYV_D> main;
+  TDiagramForm* form = nullptr;
+};
+
+
+TEST_F(DiagramButtonsWindowTest, ChoosingAnEntryRecalculatesWhatItsStatementsDecide) {
+  Equations("q = 2*k\nz$ = m$");
+  TDiagramTextItem list = VariableItem(dkInput, Index("m$"), 0, "");
+  list.Rect = {25, 20, kUnmeasured, kUnmeasured};
+  list.DropDown = TDropDown{0, {"Steel//k=16", "Copper//k=400"}};
+  Diagram.TextItems.push_back(list);
+  AddItem(dkOutput, "q", 60);
+  main->DiagramWindow1Click();
+  QTest::qWait(20);
+  QApplication::processEvents();
+  auto boxes = form->Canvas->findChildren<TDropDownBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  TDropDownBox* box = boxes[0];
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->isEnabled());
+  // A plain list shows whole entries.
+  EXPECT_EQ(box->itemText(1), QStringLiteral("Copper//k=400"));
+  EXPECT_EQ(box->currentIndex(), 0);
+  EXPECT_EQ(box->pos(), QPoint(25 + Diagram.TextItems[0].ValueOffset, 20));
+
+  box->setCurrentIndex(1);
+  emit box->activated(1);
+  EXPECT_EQ(Diagram.TextItems[0].Text, "Copper//k=400");
+  EXPECT_EQ(Var("k")->Value, 400);
+  EXPECT_EQ(Var("q")->Value, 800);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+
+  form->SetEditMode(true);
+  QApplication::processEvents();
+  form->Canvas->repaint();
+  EXPECT_FALSE(box->isEnabled());
+}
+
+TEST_F(DiagramButtonsWindowTest, OwnerDrawnListsShowTheLabelInTheMarkLanguage) {
+  TDiagramTextItem item;
+  item.FormatDisplay = 1;
+  item.FontSize = 14;
+  QImage plain(200, 40, QImage::Format_RGB32), dotted(200, 40, QImage::Format_RGB32),
+      label(200, 40, QImage::Format_RGB32);
+  for (QImage* image : {&plain, &dotted, &label}) image->fill(Qt::white);
+  {
+    QPainter p(&plain);
+    DrawFormattedEntry(&p, item, QStringLiteral("v"), {2, 2}, false);
+  }
+  int widthDotted = 0;
+  {
+    QPainter p(&dotted);
+    widthDotted = DrawFormattedEntry(&p, item, QStringLiteral("v_DOT//v=?"), {2, 2}, false);
+  }
+  {
+    QPainter p(&label);
+    DrawFormattedEntry(&p, item, QStringLiteral("v_DOT"), {2, 2}, false);
+  }
+  // The statements after "//" are not drawn; the dot is drawn above the v.
+  EXPECT_EQ(dotted, label);
+  EXPECT_NE(dotted, plain);
+  EXPECT_LT(widthDotted, DrawFormattedEntry(nullptr, item, QStringLiteral("v_DOT//v=?"), {0, 0}, false) + 1);
+  EXPECT_LT(widthDotted, 40);
+  // "_INFINITY" is a subscript infinity sign, not the word.
+  EXPECT_LT(DrawFormattedEntry(nullptr, item, QStringLiteral("x_INFINITY"), {0, 0}, false),
+            DrawFormattedEntry(nullptr, item, QStringLiteral("xINFINITY"), {0, 0}, false) / 2);
+}
+
+TEST_F(DiagramButtonsWindowTest, SaveAndLoadInputsRoundTripThroughTheFile) {
+  QTemporaryDir dir;
+  Equations("q = 3*m*k\nz$ = s$");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  TDiagramTextItem list = VariableItem(dkInput, Index("s$"), 0, "");
+  list.Rect = {25, 90, kUnmeasured, kUnmeasured};
+  list.DropDown = TDropDown{0, {"Steel//k=2", "Copper//k=5"}};
+  Diagram.TextItems.push_back(list);
+  Var("m")->Format = 1;
+  Var("m")->Digits = 2;
+  Session.ModelFileName = dir.filePath(QStringLiteral("Pump.kyv")).toStdString();
+  main->DiagramWindow1Click();
+  main->Solve1Click();
+  ui.boxes.clear();
+
+  std::string proposed;
+  DiagramInputsFiles.AskSave = [&](std::string& path) {
+    proposed = path;
+    return true;
+  };
+  SaveInputsClick();
+  EXPECT_EQ(proposed, dir.filePath(QStringLiteral("Pump.VAR")).toStdString());
+  std::ifstream in(proposed, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "//" + Session.ModelFileName + "\r");
+
+  // The file gives the list the other entry, and m a new guess.
+  std::stringstream all;
+  all << std::ifstream(proposed, std::ios::binary).rdbuf();
+  std::string text = all.str();
+  const std::size_t steel = text.find("Steel//k=2");
+  ASSERT_NE(steel, std::string::npos) << text;
+  text.replace(steel, 10, "Copper//k=5");
+  std::ofstream(proposed, std::ios::binary) << text;
+  DiagramInputsFiles.AskLoad = [&](std::string& path) {
+    path = proposed;
+    return true;
+  };
+  LoadInputsClick();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_EQ(Diagram.TextItems[2].DropDown->Selected, 1);
+  EXPECT_EQ(Var("k")->Value, 5);
+  EXPECT_EQ(Var("q")->Value, 15);
+  EXPECT_EQ(Diagram.TextItems[0].Text, "1.00");
+}
+
+TEST_F(DiagramButtonsWindowTest, TheCalculateDialogSetsUpAndDeletesTheButton) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Diagram.CalcButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  form->Canvas->repaint();
+  ASSERT_TRUE(form->CalcButton->isVisible());
+  const auto answer = [](std::function<void(TCalcButtonDlg*)> act) {
+    QTimer::singleShot(0, [act] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<TCalcButtonDlg*>(w); dialog && dialog->isVisible()) act(dialog);
+    });
+  };
+  answer([](TCalcButtonDlg* d) {
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("Calculate"));
+    EXPECT_FALSE(d->TableIDBox->isEnabled());  // no Parametric table
+    d->RadioButtons[1]->click();
+    EXPECT_TRUE(d->TableIDBox->isVisibleTo(d));
+    d->SkipConfirmsCB->setChecked(true);
+    d->ShowBitmapB->setChecked(false);
+    d->Edit1->clear();
+    QTest::keyClick(d->Edit1, Qt::Key_Return);
+  });
+  QTest::mouseClick(form->CalcButton, Qt::RightButton);
+  EXPECT_EQ(DiagramButtonSettings.CalcAction, 1);
+  EXPECT_TRUE(DiagramButtonSettings.CalcSkipConfirmations);
+  EXPECT_TRUE(DiagramButtonSettings.CalcShowBitmap);  // an empty caption shows the picture
+  EXPECT_FALSE(form->CalcButton->text().isEmpty());
+  EXPECT_TRUE(Diagram.CalcButton.Caption.empty());
+
+  answer([](TCalcButtonDlg* d) { d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click(); });
+  QTest::mouseClick(form->CalcButton, Qt::RightButton);
+  EXPECT_FALSE(Diagram.CalcButton.Visible);
+  EXPECT_EQ(DiagramButtonSettings.CalcAction, 1);  // the settings stay
+  EXPECT_TRUE(DiagramButtonSettings.CalcSkipConfirmations);
+}
+
+TEST_F(DiagramButtonsWindowTest, ChildWindowsKeepTheirNavigationButtonsInTheCorner) {
+  AddItem(dkOutput, "q", 50);
+  main->DiagramWindow1Click();
+  Diagram.HotAreas.push_back({"Pump details", {10, 10, 60, 40}, 1, 0, 0});
+  Diagram.HotAreas.push_back({"Seal", {10, 10, 60, 40}, 1, 0, 1});
+  THotAreaForm* pump = CreateHotAreaWindow(1);
+  THotAreaForm* seal = CreateHotAreaWindow(2);
+  seal->show();
+  seal->resize(500, 400);
+  QApplication::processEvents();
+  seal->Canvas->repaint();
+  auto* up = seal->Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"));
+  ASSERT_NE(up, nullptr);
+  for (QSize size : {QSize(500, 400), QSize(360, 300)}) {
+    seal->resize(size);
+    QApplication::processEvents();
+    const QWidget* view = seal->Scroll->viewport();
+    EXPECT_EQ(seal->HomeButton->geometry().bottomRight(), QPoint(view->width() - 1, view->height() - 1));
+    EXPECT_EQ(up->geometry().right() + 1, seal->HomeButton->x());
+    EXPECT_EQ(up->y(), view->height() - up->height());
+  }
+  // Up a Level goes to the window the area lies in, from there to the main window.
+  up->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(seal->isVisible());
+  EXPECT_TRUE(pump->isVisible());
+  pump->Canvas->repaint();
+  pump->Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"))->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(pump->isVisible());
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+}
+
+TEST_F(DiagramButtonsWindowTest, ScaleLimitsStayOpenUntilBothAreNumbers) {
+  TScaleMinMax dialog;
+  dialog.show();
+  dialog.MinEdit->setText(QStringLiteral("abc"));
+  dialog.MaxEdit->setText(QStringLiteral("10"));
+  const auto beeps = ui.beeps;
+  dialog.accept();
+  EXPECT_EQ(ui.beeps, beeps + 1);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.MinEdit->selectedText(), QStringLiteral("abc"));
+  dialog.MinEdit->setText(QStringLiteral("-2.5"));
+  dialog.MaxEdit->setText(QStringLiteral("1e3"));
+  dialog.accept();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.MinValue, -2.5L);
+  EXPECT_EQ(dialog.MaxValue, 1000);
+}
+
+TEST_F(DiagramButtonsWindowTest, ProgramLinksPassTheirArgumentsWithoutAShell) {
+  QTemporaryDir dir;
+  const QString script = dir.filePath(QStringLiteral("args.sh"));
+  {
+    std::ofstream out(script.toStdString());
+    out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/out.txt\"\n";
+  }
+  QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const std::string marker = dir.filePath(QStringLiteral("pwned")).toStdString();
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  TPlotButtonRecord link;
+  link.Kind = bkLink;
+  link.LinkKind = 1;
+  link.Caption = "Run";
+  link.Target = script.toStdString() + " a;b $(touch " + marker + ") `touch " + marker + "`";
+  DiagramButtons = {link};
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  auto* button = form->Canvas->findChild<TPlotButtonControl*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Run"));
+  button->click();
+  std::stringstream got;
+  got << std::ifstream(dir.filePath(QStringLiteral("out.txt")).toStdString()).rdbuf();
+  EXPECT_EQ(got.str(), "a;b\n$(touch\n" + marker + ")\n`touch\n" + marker + "`\n");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
+  DiagramButtonSettings = {};
+  DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, ButtonsActInUseModeAndAreDraggedInEditMode) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Plots.PlotList.clear();
+  Plots.PlotList.push_back(std::make_unique<TMPR>());
+  std::vector<int32_t> shown;
+  PlotButtonHooks.ShowPlot = [&](int32_t plot, TDiagramForm* from) {
+    shown.push_back(plot);
+    EXPECT_EQ(from, form);
+  };
+  TPlotButtonRecord plot;
+  plot.Tag = 1;
+  plot.Caption = "Show plot";
+  plot.Left = 100;
+  plot.Top = 40;
+  TPlotButtonRecord gone = plot;
+  gone.Tag = 2;  // its plot was deleted
+  TPlotButtonRecord child;
+  child.Kind = bkLink;
+  child.LinkKind = 4;
+  child.Target = "two";
+  DiagramButtons = {plot, gone, child};
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  auto buttons = form->Canvas->findChildren<TPlotButtonControl*>();
+  ASSERT_EQ(buttons.size(), 3);
+  QTest::mouseClick(buttons[0], Qt::LeftButton);
+  QTest::mouseClick(buttons[1], Qt::LeftButton);
+  EXPECT_EQ(shown, std::vector<int32_t>{1});
+  // A child-window link to no number is reported, and nothing else happens.
+  QTest::mouseClick(buttons[2], Qt::LeftButton);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  Err.MessageArgs = {"two", "", "", ""};
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(744));
+
+  form->SetEditMode(true);
+  AppState.ModelSaved = true;
+  QTest::mousePress(buttons[0], Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), buttons[0]->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(buttons[0], &move);
+  QTest::mouseRelease(buttons[0], Qt::LeftButton, {}, QPoint(35, 25));
+  EXPECT_EQ(buttons[0]->pos(), QPoint(130, 60));
+  EXPECT_EQ(std::pair(DiagramButtons[0].Left, DiagramButtons[0].Top),
+            std::pair(130, 60));
+  EXPECT_FALSE(AppState.ModelSaved);
+  EXPECT_EQ(shown, std::vector<int32_t>{1});  // a click in edit mode never acts
+  PlotButtonHooks.ShowPlot = nullptr;
+  Plots.PlotList.clear();
+  DiagramButtonSettings = {};
+  DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, TheLinkDialogOffersChildWindowsOnlyWhereThereAreHotAreas) {
+  TDiagLinkButtonDlg none;
+  none.FormActivate();
+  EXPECT_FALSE(none.ChildWindowRB->isEnabled());
+  EXPECT_TRUE(none.ExternalRB->isChecked());
+  EXPECT_FALSE(none.DeleteBtn->isVisibleTo(&none));
+  EXPECT_EQ(none.Edit1->text(), QStringLiteral("Link"));
+
+  Diagram.HotAreas.push_back({"Pump", {10, 10, 60, 40}, 1, 0, 0});
+  Diagram.HotAreas.push_back({"Seal", {70, 10, 90, 40}, 1, 0, 0});
+  TDiagLinkButtonDlg dialog;
+  dialog.LinkKind = 4;
+  dialog.Target = "2";
+  dialog.Caption = "Seal";
+  dialog.FormActivate();
+  dialog.show();
+  EXPECT_TRUE(dialog.ChildWindowRB->isChecked());
+  EXPECT_EQ(dialog.ChildNameList->currentText(), QStringLiteral("Seal"));
+  EXPECT_TRUE(dialog.DeleteBtn->isVisibleTo(&dialog));
+  dialog.ChildNameList->setCurrentIndex(0);
+  dialog.PlayRB->click();
+  dialog.MacroInfoEdit->setText(QStringLiteral("Run.emf T1, P1"));
+  QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.LinkKind, 5);
+  EXPECT_EQ(dialog.Target, "Run.emf T1, P1");
+}
+
+TEST_F(DiagramButtonsWindowTest, ThePrintToolAddsAndRemovesTheWindowsPrintButton) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  QAction* tool = form->ToolBar->findChild<QAction*>(QStringLiteral("MakePrintButton"));
+  ASSERT_NE(tool, nullptr);
+  tool->trigger();
+  form->Canvas->repaint();
+  auto* button = form->Canvas->findChild<TPlotButtonControl*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->pos(), QPoint(10, 10));
+  EXPECT_TRUE(button->text().endsWith(QStringLiteral("Print")));
+  tool->trigger();
+  form->Canvas->repaint();
+  EXPECT_FALSE(button->isVisible());
+  DiagramButtonSettings = {};
+  DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, CalculateSolvesTheChosenTablesWithoutDialogs) {
+  Equations("y = sqrt(x)");
+  AddItem(dkOutput, "y", 50);
+  InstallTableWindows(main->MdiArea);
+  const std::vector<int16_t> vars{Index("x"), Index("y")};
+  const std::vector<std::vector<long double>> xs{{1, 4}, {-1, 9}, {16, 25}};
+  for (std::size_t t = 0; t < xs.size(); ++t) {
+    ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table " + std::to_string(t + 1), vars));
+    for (int32_t r = 1; r <= 2; ++r) SetmyCell(tkParametric, 0, -1, 1, 1, r, xs[t][r - 1]);
+    Tables.ParametricRunRange = {1, 2};
+    MultipleTableRefresh(tkParametric);
+  }
+  ASSERT_EQ(Tables.List(tkParametric).size(), 3u);
+  ShowTableWindow(tkParametric);
+  Diagram.CalcButton.Visible = true;
+  DiagramButtonSettings.CalcAction = 1;
+  DiagramButtonSettings.CalcSkipConfirmations = true;
+  DiagramButtonSettings.CalcTableNumber = 0;
+  main->DiagramWindow1Click();
+  const auto y = [](int32_t tab) {
+    const TTableEntry* table = AddressedTable(tkParametric, tab);
+    const auto& values = table->Columns[1]->Values;
+    return std::vector<long double>(values.begin(), values.begin() + 2);
+  };
+  const std::vector<long double> before = y(3);
+  form->CalcButton->click();
+  EXPECT_EQ(y(1), (std::vector<long double>{1, 2}));
+  EXPECT_GT(Err.CalcErrorCode, 0);
+  EXPECT_EQ(y(3), before);  // after the table that failed nothing ran
+  EXPECT_FALSE(SkipConfirmations);
+
+  ui.boxes.clear();
+  DiagramButtonSettings.CalcTableNumber = 3;
+  form->CalcButton->click();
+  EXPECT_EQ(y(3), (std::vector<long double>{4, 5}));
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  DiagramButtonSettings = {};
+  DiagramButtons.clear();
+  TableViewHooks = TTableViewHooks{};
+}
+
+TEST_F(DiagramButtonsWindowTest, SaveLoadAndHelpButtonsAreSetUpWithTheRightButton) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Diagram.SaveButton.Visible = Diagram.LoadButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  form->Canvas->repaint();
+  std::vector<int32_t> asked;
+  DiagramFormExtras.AskCaption = [&](int32_t message, std::string& caption) {
+    asked.push_back(message);
+    caption.clear();
+    return true;
+  };
+  auto* save = form->Canvas->findChild<QPushButton*>(QStringLiteral("SaveButton"));
+  auto* load = form->Canvas->findChild<QPushButton*>(QStringLiteral("LoadButton"));
+  ASSERT_TRUE(save && load);
+  QTest::mouseClick(save, Qt::RightButton);
+  QTest::mouseClick(load, Qt::RightButton);
+  form->Canvas->repaint();
+  EXPECT_EQ(asked, (std::vector<int32_t>{632, 633}));
+  // An empty Save caption hides the button; an empty Load caption leaves it shown.
+  EXPECT_FALSE(save->isVisible());
+  EXPECT_TRUE(load->isVisible());
+  EXPECT_EQ(load->text(), QString());
+
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<THelpButtonInfoDlg*>(w); d && d->isVisible()) {
+        EXPECT_FALSE(d->OKBtn->isEnabled());
+        d->Edit2->setText(QStringLiteral("  Pump.txt "));
+        QTest::keyClick(d->Edit2, Qt::Key_Return);
+      }
+  });
+  form->ToolBar->findChild<QAction*>(QStringLiteral("AddHelpBtn"))->trigger();
+  EXPECT_TRUE(Diagram.HelpButton.Visible);
+  EXPECT_EQ(DiagramButtonSettings.HelpFileName, "Pump.txt");
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<THelpButtonInfoDlg*>(w); d && d->isVisible())
+        d->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click();
+  });
+  form->Canvas->repaint();
+  QTest::mouseClick(form->Canvas->findChild<QPushButton*>(QStringLiteral("HelpButton")), Qt::RightButton);
+  EXPECT_FALSE(Diagram.HelpButton.Visible);
+  EXPECT_EQ(DiagramButtonSettings.HelpFileName, "Pump.txt");  // the file it had stays
+  DiagramButtonSettings = {};
+  DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Plots.PlotList.clear();
+  for (const char* title : {"First", "Second"}) {
+    auto plot = std::make_unique<TMPR>();
+    plot->Title = title;
+    Plots.PlotList.push_back(std::move(plot));
+    Plots.PlotList.back()->PlotNumber = static_cast<int32_t>(Plots.PlotList.size());
+  }
+  InstallPlotWindow(main->MdiArea);
+  ThePlotForm->RebuildTabs(0);
+  ThePlotForm->hide();
+  TPlotButtonRecord second;
+  second.Tag = 2;
+  second.Caption = "Second plot";
+  DiagramButtons = {second};
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  auto* button = form->Canvas->findChild<TPlotButtonControl*>();
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(ThePlotForm->isVisible());
+  EXPECT_EQ(ThePlotForm->PlotTabControl->currentIndex(), 1);
+  EXPECT_EQ(ThePlotForm->ReturnWindow.data(), form);
+  EXPECT_TRUE(ThePlotForm->ReturntoDiagramBtn->isVisible());
+
+  // Deleting the first plot renumbers the button to the plot it showed.
+  ThePlotForm->PlotTabControl->setCurrentIndex(0);
+  ThePlotForm->DeleteCurrentPlot();
+  ASSERT_EQ(DiagramButtons.size(), 1u);
+  EXPECT_EQ(DiagramButtons[0].Tag, 1);
+  EXPECT_EQ(DiagramButtons[0].Caption, "Second plot");
+  Plots.PlotList.clear();
+  DiagramButtons.clear();
+}
+
+}  // namespace
+}  // namespace kyv
