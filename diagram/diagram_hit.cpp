@@ -40,6 +40,14 @@ bool NearPoint(int32_t x, int32_t y, int32_t before, int32_t after, TPixelPoint 
   return InRect(x - before, y - before, x + after, y + after, p);
 }
 
+// A group's members lie where the group does, so they travel with it.
+void OffsetObjectAndMembers(TDiagramObject& o, int32_t dx, int32_t dy) {
+  OffsetSmallRect(o.Rect, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+  for (auto& member : o.Members) OffsetObjectAndMembers(member, dx, dy);
+  for (auto& item : o.MemberItems)
+    OffsetSmallRect(item.Rect, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+}
+
 }  // namespace
 
 TObjectHit ObjectAt(const std::vector<TDiagramObject>& objects, int32_t window, TPixelPoint p,
@@ -223,8 +231,7 @@ void MoveSelectedTextItems(std::vector<TDiagramTextItem>& items, int32_t window,
 void MoveSelectedObjects(std::vector<TDiagramObject>& objects, int32_t window, int32_t dx,
                          int32_t dy) {
   for (auto& o : objects)
-    if (o.Window == window && o.Selected && !o.Locked)
-      OffsetSmallRect(o.Rect, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+    if (o.Window == window && o.Selected && !o.Locked) OffsetObjectAndMembers(o, dx, dy);
 }
 
 double FitScale(const TRect& extent, int32_t clientWidth, int32_t clientHeight) {
@@ -297,7 +304,7 @@ void DragHitObject(TDiagramObject& object, int32_t hitKind, TPixelPoint pointer,
     }
     return;
   }
-  OffsetSmallRect(r, s16(dx), s16(dy));
+  OffsetObjectAndMembers(object, dx, dy);
 }
 
 }  // namespace kyv

@@ -131,61 +131,6 @@ bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item) {
   return true;
 }
 
-std::string DiagramObjectImage(const TDiagramObject& o) {
-  TByteWriter w;
-  w.U8(o.Kind);
-  w.I16(o.LineType);
-  w.I16(0);
-  PutRect(w, o.Rect);
-  w.I32(o.LineColor);
-  w.I32(o.FillColor);
-  Zeros(w, 53 - 21);
-  for (uint8_t b : {o.ArrowStyle, o.Selected, o.Locked, o.SingleArrow}) w.U8(b);
-  w.I16(o.Window);
-  w.I16(o.Size);
-  w.I16(o.Placed);
-  w.I16(0);
-  w.I16(o.FillStyle);
-  w.I32(o.SavedRect[0]);
-  w.I32(o.SavedRect[1]);
-  for (uint8_t b : {o.SwappedX, o.SwappedY, o.Transparent}) w.U8(b);
-  Zeros(w, 95 - 78);
-  uint32_t bits = 0;
-  std::memcpy(&bits, &o.AspectRatio, 4);
-  w.I32(static_cast<int32_t>(bits));
-  Zeros(w, 16);  // the control, member list, owner and picture references
-  return w.Bytes();
-}
-
-bool ReadDiagramObjectImage(std::string_view image, TDiagramObject& object) {
-  if (image.size() != kDiagramObjectImageSize) return false;
-  TByteReader r(image);
-  TDiagramObject o;
-  o.Kind = r.U8();
-  o.LineType = r.I16();
-  r.I16();
-  o.Rect = GetRect(r);
-  o.LineColor = r.I32();
-  o.FillColor = r.I32();
-  r.Raw(53 - 21);
-  for (uint8_t* b : {&o.ArrowStyle, &o.Selected, &o.Locked, &o.SingleArrow}) *b = r.U8();
-  o.Window = r.I16();
-  o.Size = r.I16();
-  o.Placed = r.I16();
-  r.I16();
-  o.FillStyle = r.I16();
-  o.SavedRect[0] = r.I32();
-  o.SavedRect[1] = r.I32();
-  for (uint8_t* b : {&o.SwappedX, &o.SwappedY, &o.Transparent}) *b = r.U8();
-  r.Raw(95 - 78);
-  const uint32_t bits = static_cast<uint32_t>(r.I32());
-  std::memcpy(&o.AspectRatio, &bits, 4);
-  r.Raw(16);
-  if (!r.Ok()) return false;
-  object = o;
-  return true;
-}
-
 std::string HotAreaImage(const THotArea& a) {
   TByteWriter w;
   w.ShortString(a.Name, 255);

@@ -12,6 +12,7 @@
 
 #include "core/display_geometry.h"
 #include "core/kyv_types.h"
+#include "diagram/drawing_object.h"
 
 namespace kyv {
 
@@ -86,33 +87,10 @@ std::string TextItemImage(const TDiagramTextItem& item);
 // False when the image is not kTextItemImageSize bytes.
 bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item);
 
-inline constexpr int32_t kFormattedTextObject = 5;
+inline constexpr int32_t kFormattedTextObject = okFormattedText;
 
-// A line, rectangle, ellipse, picture, group marker or formatted text of the
-// Diagram and of the plots.
-struct TDiagramObject {
-  uint8_t Kind = 0;          // 0 line, 1 rectangle, 2 ellipse, 3 picture, 4 group marker, 5 formatted text
-  int16_t LineType = 1;      // 1 normal, 2 thick, 3 dotted
-  TSmallRect Rect;
-  int32_t LineColor = 0;
-  int32_t FillColor = 0xFFFFFF;
-  uint8_t ArrowStyle = 0;
-  uint8_t Selected = 0;
-  uint8_t Locked = 0;
-  uint8_t SingleArrow = 0;
-  int16_t Window = 0;
-  int16_t Size = 0;
-  int16_t Placed = 0;
-  int16_t FillStyle = 0;
-  std::array<int32_t, 2> SavedRect{};
-  uint8_t SwappedX = 0;
-  uint8_t SwappedY = 0;
-  uint8_t Transparent = 0;
-  float AspectRatio = 0;
-};
-
-std::string DiagramObjectImage(const TDiagramObject& object);
-bool ReadDiagramObjectImage(std::string_view image, TDiagramObject& object);
+// The Diagram's name for the drawing objects it shares with the plots.
+using TDiagramObject = TDrawingObject;
 
 // A rectangle of a Diagram window that opens a child window.
 struct THotArea {

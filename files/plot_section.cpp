@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "files/plot_records.h"
 #include "files/read_failure.h"
 #include "model/program_units.h"
 #include "plots/plot_model.h"
@@ -55,11 +56,9 @@ int32_t GetI32At(const uint8_t* p) {
   return static_cast<int32_t>(u);
 }
 
-// One test decides, for writer and reader alike, whether an error-bar block
-// follows a curve: a Parametric-table curve that holds error arrays.
+// An error-bar block follows a Parametric-table curve that shows error bars.
 bool HasErrorBlock(const uint8_t* record) {
-  return GetI16(record + kCurveSource) == 1 &&
-         (GetI32At(record + kCurveXErrorRef) != 0 || GetI32At(record + kCurveYErrorRef) != 0);
+  return GetI16(record + kCurveSource) == 1 && (record[kCurveXErrorFlag] || record[kCurveYErrorFlag]);
 }
 
 void WriteValues(TByteWriter& w, const std::vector<Extended>& values, std::size_t n) {
@@ -102,8 +101,7 @@ void PutName(uint8_t* p, const std::string& name) {
   std::memcpy(p + 1, name.data(), n);
 }
 
-void RepairCurve(TPlotCurve& c, Extended version, bool first) {
-  uint8_t* p = c.Record.data();
+void RepairCurve(uint8_t* p, Extended version, bool first) {
   if (version < 3.2L) {
     PutI16(p + kCurveSource, 1);
     const TProgramUnit* unit = Model.CurrentProgramUnit;
@@ -145,17 +143,6 @@ void RepairCurve(TPlotCurve& c, Extended version, bool first) {
       PutExt(p + (axis ? kCurveYStep : kCurveXStep), n == 0 ? 1 : (hi - lo) / n);
     }
   }
-  // The stored reference is a pointer of the writer: meaningless here. The
-  // table is found by its number among the tables of its kind.
-  PutI32At(p + kCurveSourceEntry, 0);
-  const int32_t number = GetI32At(p + kCurveSourceTable);
-  if (version >= 5.5L && source != 4) {
-    const bool found = source >= 1 && source <= 3 && number >= 1 &&
-                       (source == 3 ? Tables.Display(source).Exists && number == 1
-                                    : number <= static_cast<int32_t>(
-                                                    Tables.List(static_cast<TTableKind>(source)).size()));
-    if (!found) PutI32At(p + kCurveSourceTable, 0);
-  }
 }
 
 void RepairTextItem(uint8_t* p, Extended version) {
@@ -191,56 +178,37 @@ void RepairDescriptor(uint8_t* p, Extended version) {
   if (version < 6.04L) PutI16(p + 18, GetI16(p + 20));
 }
 
-bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
-  const bool current = version >= 5.5L;
-  const bool oldest = version < 3.9L || !letterHeader;
-  const bool sixByte = version < 3.91L || !letterHeader;
-  const int32_t count = r.I16();
-  if (!r.Ok() || count < 0) return FailRead();
-  if (count == 0) return true;
-  Plots.PlotList.push_back(std::make_unique<TMPR>());
-  TMPR& plot = *Plots.PlotList.back();
+// The source table of a curve: tab `tab` of the tables of its kind.
+TTableEntry* FindSourceTable(int16_t kind, int32_t tab) {
+  if (kind < 1 || kind > 4 || tab < 1) return nullptr;
+  if (kind == tkArrays) return tab == 1 && Tables.Display(kind).Exists ? Tables.Display(kind).Shown : nullptr;
+  auto& list = Tables.List(static_cast<TTableKind>(kind));
+  return tab <= static_cast<int32_t>(list.size()) ? list[tab - 1].get() : nullptr;
+}
 
-  int64_t size = version < 3.0L ? 509 : static_cast<int64_t>(kOldCurveSize);
-  int32_t taken = 0;
-  while (taken < count) {
-    TPlotCurve curve;
-    uint8_t* p = curve.Record.data();
-    if (current) size = r.I32();
-    if (!ReadRecord(r, p, kPlotCurveSize, size)) return FailRead();
-    RepairCurve(curve, version, plot.Curves.empty());
-    const int32_t n = GetI16(p + kCurvePoints);
-    if (n < 0) return FailRead();
-    if (!ReadValues(r, curve.X, n, sixByte) || !ReadValues(r, curve.Y, n, sixByte))
-      return FailRead();
-    ++taken;
-    if (HasErrorBlock(p)) {
-      std::vector<uint8_t> discarded(std::max<int64_t>(size, 0));
-      if (!ReadRecord(r, discarded.data(), discarded.size(), size)) return FailRead();
-      std::vector<Extended> xe, ye;
-      if (!ReadValues(r, xe, n, false) || !ReadValues(r, ye, n, false)) return FailRead();
-      if (GetI32At(p + kCurveXErrorRef) != 0) curve.XErrors = std::move(xe);
-      if (GetI32At(p + kCurveYErrorRef) != 0) curve.YErrors = std::move(ye);
-      ++taken;
-    }
-    PutI32At(p + kCurveNext, 0);
-    plot.Curves.push_back(std::move(curve));
+int32_t SourceTablePosition(const TPlotCurve& c) {
+  if (c.TableKind == 4) {
+    const auto& list = Tables.List(tkIntegral);
+    return c.TableTab <= static_cast<int32_t>(list.size()) ? c.TableTab : 0;
   }
-  if (version < 3.0L) {
-    ShowMessageBox(GetMessageText(398), 0, true);
-    plot.Curves.clear();
-    return true;
-  }
+  if (!c.SourceTable || c.TableKind < 1 || c.TableKind > 3) return 0;
+  if (c.TableKind == tkArrays) return 1;
+  const auto& list = Tables.List(static_cast<TTableKind>(c.TableKind));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == c.SourceTable) return static_cast<int32_t>(i + 1);
+  return 0;
+}
 
+bool ReadTextItems(TByteReader& r, TMPR& plot, Extended version, bool current, bool oldest) {
   const int32_t texts = r.I16();
-  if (!r.Ok() || texts < 0) return FailRead();
   const int64_t textSize = current ? kPlotTextItemSize : static_cast<int64_t>(kOldTextItemSize);
+  if (!r.Ok() || texts < 0 || texts * textSize > static_cast<int64_t>(r.Remaining())) return FailRead();
   for (int32_t j = 1; j <= texts; ++j) {
     std::array<uint8_t, kPlotTextItemSize> item{};
     if (!ReadRecord(r, item.data(), item.size(), textSize)) return FailRead();
     if (GetI16(item.data() + kTextCaptionMark) == kCaptionMark) {
       const std::size_t length = std::min<std::size_t>(item[0], 80);
-      plot.Caption.assign(reinterpret_cast<const char*>(item.data() + 1), length);
+      plot.Title.assign(reinterpret_cast<const char*>(item.data() + 1), length);
       continue;
     }
     RepairTextItem(item.data(), version);
@@ -256,57 +224,118 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
       PutI16(item.data() + 85, 999);
       PutI16(item.data() + kTextBottom, 999);
     }
-    plot.TextItems.push_back(item);
+    plot.TextItems.push_back(DecodePlotTextItem(item.data()));
   }
+  return true;
+}
 
-  if (version >= 4.015L) {
-    const int32_t objects = r.I16();
-    if (!r.Ok() || objects < 0) return FailRead();
-    const int64_t objectSize = current ? kDrawingObjectSize : static_cast<int64_t>(kOldObjectSize);
-    for (int32_t k = 0; k < objects; ++k) {
-      TDrawingObject object;
-      uint8_t* p = object.Record.data();
-      if (!ReadRecord(r, p, object.Record.size(), objectSize)) return FailRead();
-      if (p[kObjectKind] == kPictureObject) {
-        const int32_t m = r.I32();
-        if (!r.Ok() || m < 0 || static_cast<uint64_t>(m) > r.Remaining()) return FailRead();
-        object.Picture.assign(r.Raw(m));
-      } else {
-        PutI32At(p + kObjectPictureRef, 0);
-      }
-      if (p[kObjectKind] == 0) {
-        if (version < 5.014L) {
-          PutI16(p + 59, 3);
-          p[56] = 1;
-        } else if (GetI16(p + 59) < 1 || GetI16(p + 59) > 10) {
-          PutI16(p + 59, 3);
-        }
-      }
-      if (version < 5.5L) {
-        std::fill(p + 75, p + 83, uint8_t{0});
-        for (int at : {83, 87, 91, 99, 103}) PutI32At(p + at, 0);
-        const float one = 1.0f;
-        std::memcpy(p + 95, &one, 4);
-      }
-      plot.Objects.push_back(std::move(object));
+bool ReadObjects(TByteReader& r, TMPR& plot, Extended version, bool current) {
+  const int32_t objects = r.I16();
+  const int64_t objectSize = current ? kDrawingObjectSize : static_cast<int64_t>(kOldObjectSize);
+  if (!r.Ok() || objects < 0 || objects * objectSize > static_cast<int64_t>(r.Remaining()))
+    return FailRead();
+  for (int32_t k = 0; k < objects; ++k) {
+    std::array<uint8_t, kDrawingObjectSize> image{};
+    uint8_t* p = image.data();
+    if (!ReadRecord(r, p, image.size(), objectSize)) return FailRead();
+    std::string picture;
+    if (p[kObjectKind] == kPictureObject) {
+      const int32_t m = r.I32();
+      if (!r.Ok() || m < 0 || static_cast<uint64_t>(m) > r.Remaining()) return FailRead();
+      picture.assign(r.Raw(m));
     }
+    if (p[kObjectKind] == 0) {
+      if (version < 5.014L) {
+        PutI16(p + 59, 3);
+        p[56] = 1;
+      } else if (GetI16(p + 59) < 1 || GetI16(p + 59) > 10) {
+        PutI16(p + 59, 3);
+      }
+    }
+    if (version < 5.5L) {
+      std::fill(p + 75, p + 83, uint8_t{0});
+      for (int at : {83, 87, 91, 99, 103}) PutI32At(p + at, 0);
+      const float one = 1.0f;
+      std::memcpy(p + 95, &one, 4);
+    }
+    TDrawingObject object;
+    ReadDrawingObjectRecord(p, object);
+    if (object.LineType == 0) object.LineType = 1;
+    object.Picture = std::move(picture);
+    object.PictureSize = static_cast<int32_t>(object.Picture.size());
+    plot.Objects.push_back(std::move(object));
   }
+  return true;
+}
+
+bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
+  const bool current = version >= 5.5L;
+  const bool oldest = version < 3.9L || !letterHeader;
+  const bool sixByte = version < 3.91L || !letterHeader;
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  auto plot = std::make_unique<TMPR>();
+
+  int64_t size = version < 3.0L ? 509 : static_cast<int64_t>(kOldCurveSize);
+  int32_t taken = 0;
+  while (taken < count) {
+    std::array<uint8_t, kPlotCurveSize> image{};
+    uint8_t* p = image.data();
+    if (current) {
+      size = r.I32();
+      if (!r.Ok() || size != kPlotCurveSize) return FailRead();
+    }
+    if (!ReadRecord(r, p, kPlotCurveSize, size)) return FailRead();
+    RepairCurve(p, version, plot->Curves.empty());
+    const int32_t n = GetI16(p + kCurvePoints);
+    if (n < 0 || n > kMaxCurvePoints) return FailRead();
+    TPlotCurve curve = DecodePlotCurve(p);
+    if (!ReadValues(r, curve.X, n, sixByte) || !ReadValues(r, curve.Y, n, sixByte))
+      return FailRead();
+    ++taken;
+    if (HasErrorBlock(p)) {
+      std::vector<uint8_t> discarded(std::max<int64_t>(size, 0));
+      if (!ReadRecord(r, discarded.data(), discarded.size(), size)) return FailRead();
+      std::vector<Extended> xe, ye;
+      if (!ReadValues(r, xe, n, false) || !ReadValues(r, ye, n, false)) return FailRead();
+      if (GetI32At(p + kCurveXErrorRef) != 0) curve.XErrors = std::move(xe);
+      if (GetI32At(p + kCurveYErrorRef) != 0) curve.YErrors = std::move(ye);
+      ++taken;
+    }
+    curve.SourceTable = FindSourceTable(curve.TableKind, curve.TableTab);
+    if (!curve.SourceTable && curve.TableKind != 4) curve.TableTab = 0;
+    plot->Curves.push_back(std::move(curve));
+  }
+  if (version < 3.0L) {
+    ShowMessageBox(GetMessageText(398), 0, true);
+    return true;
+  }
+  // A plot without curves says so by its count alone in the older layouts;
+  // the current one writes the rest of it too, which is read and dropped.
+  if (count == 0 && !current) return true;
+
+  if (!ReadTextItems(r, *plot, version, current, oldest)) return false;
+  if (version >= 4.015L && !ReadObjects(r, *plot, version, current)) return false;
 
   int64_t descriptorSize = oldest ? 77 : static_cast<int64_t>(kOldDescriptorSize);
   if (current) descriptorSize = r.I32();
-  if (!ReadRecord(r, plot.Descriptor.data(), plot.Descriptor.size(), descriptorSize))
-    return FailRead();
-  RepairDescriptor(plot.Descriptor.data(), version);
-  PutI32At(plot.Descriptor.data() + kDescFirstCurve, plot.Curves.empty() ? 0 : 1);
+  std::array<uint8_t, kPlotDescriptorSize> descriptor{};
+  if (!ReadRecord(r, descriptor.data(), descriptor.size(), descriptorSize)) return FailRead();
+  RepairDescriptor(descriptor.data(), version);
+  plot->Descriptor = DecodePlotDescriptor(descriptor.data());
+  const TSmallRect& rect = plot->Descriptor.PlotRect;
+  plot->Frame = {rect.Left, rect.Right, rect.Bottom, rect.Top};
+  plot->SavedRight = rect.Right;
+  plot->SavedBottom = rect.Bottom;
+  if (count == 0) return true;
 
-  if (version < 5.5L && plot.Caption.empty() && !plot.Curves.empty()) {
-    const uint8_t* c = plot.Curves.front().Record.data();
-    auto name = [&](int at) {
-      return std::string(reinterpret_cast<const char*>(c + at + 1), std::min<uint8_t>(c[at], 30));
-    };
-    if (GetI16(c + kCurveSource) > 0) plot.Caption = name(99) + " vs " + name(68);
+  if (version < 5.5L && plot->Title.empty() && !plot->Curves.empty()) {
+    const TPlotCurve& c = plot->Curves.front();
+    if (c.TableKind > 0) plot->Title = c.YName + " vs " + c.XName;
   }
-  ShareAxisScales(plot);
+  ShareAxisScales(*plot);
+  Plots.PlotList.push_back(std::move(plot));
+  Plots.PlotList.back()->PlotNumber = static_cast<int32_t>(Plots.PlotList.size());
   return true;
 }
 
@@ -315,58 +344,52 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
 void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
   const std::size_t curveSize = olderLayout ? kOldCurveSize : kPlotCurveSize;
   const std::size_t textSize = olderLayout ? kOldTextItemSize : kPlotTextItemSize;
+  auto hasBlock = [](const TPlotCurve& c) { return c.TableKind == 1 && (c.XErrorBars || c.YErrorBars); };
   int32_t count = 0;
-  for (const auto& c : plot.Curves) {
-    ++count;
-    const bool block = GetI16(c.Record.data() + kCurveSource) == 1 &&
-                       (c.Record[kCurveXErrorFlag] || c.Record[kCurveYErrorFlag] ||
-                        !c.XErrors.empty() || !c.YErrors.empty());
-    if (block) ++count;
-  }
+  for (const auto& c : plot.Curves) count += hasBlock(c) ? 2 : 1;
   w.I16(static_cast<int16_t>(count));
-  if (count == 0) return;
+  if (count == 0 && olderLayout) return;
   for (std::size_t i = 0; i < plot.Curves.size(); ++i) {
-    const TPlotCurve& c = plot.Curves[i];
-    std::array<uint8_t, kPlotCurveSize> record = c.Record;
+    TPlotCurve c = plot.Curves[i];
+    c.TableTab = SourceTablePosition(c);
+    std::array<uint8_t, kPlotCurveSize> record{};
     uint8_t* p = record.data();
-    const std::size_t n = std::min(c.X.size(), c.Y.size());
-    PutI16(p + kCurvePoints, static_cast<int16_t>(n));
-    PutI32At(p + kCurveXRef, n ? 1 : 0);
-    PutI32At(p + kCurveYRef, n ? 1 : 0);
-    const bool block = GetI16(p + kCurveSource) == 1 &&
-                       (p[kCurveXErrorFlag] || p[kCurveYErrorFlag] || !c.XErrors.empty() ||
-                        !c.YErrors.empty());
-    // With a block both arrays are written (zeros for a missing one), and
-    // the references say so, so the reader takes the block by the same test.
-    PutI32At(p + kCurveXErrorRef, block ? 1 : 0);
-    PutI32At(p + kCurveYErrorRef, block ? 1 : 0);
+    EncodePlotCurve(c, p);
+    const std::size_t n = static_cast<std::size_t>(c.PointCount());
     PutI32At(p + kCurveNext, i + 1 < plot.Curves.size() ? 1 : 0);
     if (!olderLayout) w.I32(kPlotCurveSize);
     RawRecord(w, p, curveSize);
     WriteValues(w, c.X, n);
     WriteValues(w, c.Y, n);
-    if (block) {
+    if (hasBlock(c)) {
       std::array<uint8_t, kPlotCurveSize> copy = record;
       PutI16(copy.data() + 169, 0);
       PutI16(copy.data() + 171, 0);
-      PutI16(copy.data() + 153, static_cast<int16_t>(-GetI16(copy.data() + 153)));
+      PutI16(copy.data() + 153, static_cast<int16_t>(-c.CurveNumber));
       RawRecord(w, copy.data(), curveSize);
       WriteValues(w, c.XErrors, n);
       WriteValues(w, c.YErrors, n);
     }
   }
   w.I16(static_cast<int16_t>(plot.TextItems.size() + 1));
-  for (const auto& item : plot.TextItems) RawRecord(w, item.data(), textSize);
-  std::array<uint8_t, kPlotTextItemSize> caption{};
-  const std::size_t length = std::min<std::size_t>(plot.Caption.size(), 80);
-  caption[0] = static_cast<uint8_t>(length);
-  std::memcpy(caption.data() + 1, plot.Caption.data(), length);
-  PutI16(caption.data() + kTextCaptionMark, kCaptionMark);
-  RawRecord(w, caption.data(), textSize);
+  std::array<uint8_t, kPlotTextItemSize> image{};
+  for (const auto& item : plot.TextItems) {
+    EncodePlotTextItem(item, image.data());
+    RawRecord(w, image.data(), textSize);
+  }
+  TPlotTextItem title;
+  title.Text = plot.Title.substr(0, 80);
+  title.LegendCurve = kCaptionMark;
+  title.FontSize = title.ShowName = title.ShowUnits = 0;
+  EncodePlotTextItem(title, image.data());
+  RawRecord(w, image.data(), textSize);
   w.I16(static_cast<int16_t>(plot.Objects.size()));
   for (const auto& object : plot.Objects) {
-    std::array<uint8_t, kDrawingObjectSize> record = object.Record;
-    const bool picture = record[kObjectKind] == kPictureObject;
+    std::array<uint8_t, kDrawingObjectSize> record = DrawingObjectRecord(object);
+    const bool picture = object.Kind == kPictureObject;
+    // Pointers of the writer mean nothing to a reader: only whether they were set.
+    for (int at : {99, 103}) PutI32At(record.data() + at, 0);
+    PutI32At(record.data() + 107, picture ? static_cast<int32_t>(object.Picture.size()) : 0);
     PutI32At(record.data() + kObjectPictureRef, picture && !object.Picture.empty() ? 1 : 0);
     RawRecord(w, record.data(), olderLayout ? kOldObjectSize : record.size());
     if (picture) {
@@ -374,8 +397,8 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
       w.Raw(object.Picture);
     }
   }
-  std::array<uint8_t, kPlotDescriptorSize> descriptor = plot.Descriptor;
-  PutI32At(descriptor.data() + kDescFirstCurve, plot.Curves.empty() ? 0 : 1);
+  std::array<uint8_t, kPlotDescriptorSize> descriptor{};
+  EncodePlotDescriptor(plot.Descriptor, !plot.Curves.empty(), descriptor.data());
   if (olderLayout) {
     RawRecord(w, descriptor.data(), kOldDescriptorSize);
     return;
@@ -385,6 +408,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
 }
 
 void WritePlots(TByteWriter& w, bool olderLayout) {
+  if (StorePlotWorkingCopy) StorePlotWorkingCopy();
   w.I16(static_cast<int16_t>(Plots.PlotList.size()));
   for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout);
 }
@@ -398,35 +422,6 @@ bool ReadPlots(TByteReader& r, Extended version, bool letterHeader) {
   for (int32_t p = 0; p < count; ++p)
     if (!ReadPlot(r, version, letterHeader)) return false;
   return true;
-}
-
-void ShareAxisScales(TMPR& plot) {
-  // Per axis number: the curve whose scale the later ones take.
-  const uint8_t* firstX[3] = {};
-  const uint8_t* firstY[3] = {};
-  for (auto& c : plot.Curves) {
-    uint8_t* p = c.Record.data();
-    int16_t xAxis = GetI16(p + kCurveXAxis);
-    if (xAxis != 1 && xAxis != 2) PutI16(p + kCurveXAxis, xAxis = 1);
-    const int16_t yAxis = GetI16(p + kCurveYAxis);
-    if (!firstX[xAxis]) {
-      firstX[xAxis] = p;
-    } else {
-      for (int at : {kCurveXMin, kCurveXMax, kCurveXStep}) std::memcpy(p + at, firstX[xAxis] + at, 10);
-      std::memcpy(p + 155, firstX[xAxis] + 155, 2);
-      p[159] = firstX[xAxis][159];
-    }
-    if (yAxis == 1 || yAxis == 2) {
-      if (!firstY[yAxis]) {
-        firstY[yAxis] = p;
-      } else {
-        for (int at : {kCurveYMin, kCurveYMax, kCurveYStep})
-          std::memcpy(p + at, firstY[yAxis] + at, 10);
-        std::memcpy(p + 157, firstY[yAxis] + 157, 2);
-        p[160] = firstY[yAxis][160];
-      }
-    }
-  }
 }
 
 }  // namespace kyv

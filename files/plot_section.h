@@ -20,7 +20,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout = false);
 // set, when the section does not fit the file.
 bool ReadPlots(TByteReader& r, Extended version, bool letterHeader);
 
-// Every curve drawn against one axis takes the scale of the first curve on it.
-void ShareAxisScales(TMPR& plot);
+
+
 
 }  // namespace kyv

@@ -87,7 +87,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Residuals1", true},
       {"ParametricTable1", true},
       {"IntegralTable1", true},
-      {"PlotWindows1", false},
+      {"PlotWindows1", true},
       {"LookupTable1", true},
       {"DiagramWindow1", true},
       {"DebugWindow1", true},

@@ -81,10 +81,16 @@ void TKYV_D::InstallDiagramCommands() {
     if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
   };
   PrintWindows[wsDiagram] = {
-      [] { return MainDiagramForm() != nullptr && !Diagram.TextItems.empty(); },
+      [] { return MainDiagramForm() != nullptr && (!Diagram.TextItems.empty() || !Diagram.Objects.empty()); },
       [] { return MainDiagramForm() && MainDiagramForm()->parentWidget() && MainDiagramForm()->parentWidget()->isVisible(); },
       PrintMainDiagram,
       {}};
+  connect(Item("SelectAll1"), &QAction::triggered, this, [] {
+    if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) form->doSelectAll();
+  });
+  connect(Item("Clear1"), &QAction::triggered, this, [] {
+    if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) form->DeletefromMenu();
+  });
   TMessageHook::DiagramTabKey = [] {
     auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data());
     return form && form->isVisible() && form->RespondtoTabKey();

@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "diagram/ui/diagram_form.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -44,6 +45,7 @@
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "diagram/diagram_model.h"
+#include "plots/plot_model.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -446,7 +448,7 @@ void TKYV_D::BuildMenus() {
           &TKYV_D::ParametricTable1Click);
   AddItem(windows, "IntegralTable1", "&Integral Tables", K("Ctrl+I"),
           &TKYV_D::IntegralTable1Click);
-  AddItem(windows, "PlotWindows1", "&Plot Windows", K("Ctrl+Alt+P"));
+  AddItem(windows, "PlotWindows1", "&Plot Windows", K("Ctrl+Alt+P"), &TKYV_D::PlotWindows1Click);
   AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"), &TKYV_D::LookupTable1Click);
   AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"), &TKYV_D::DiagramWindow1Click);
   AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"), &TKYV_D::DebugWindow1Click);
@@ -773,6 +775,7 @@ void TKYV_D::WindowsMenuOpens() {
   SetEnabled("LookupTable1", WindowSlots[wsLookup] != nullptr);
   SetEnabled("IntegralTable1", WindowSlots[wsIntegral] != nullptr);
   SetEnabled("DebugWindow1", WindowSlots[wsDebug] != nullptr);
+  SetEnabled("PlotWindows1", !Plots.PlotList.empty());
 }
 
 void TKYV_D::TablesMenuOpens() {
@@ -824,6 +827,11 @@ void TKYV_D::EditMenuOpens() {
       Item("SelectAll1")->setEnabled(true);
     }
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
+    // A Diagram window keeps no undo; it selects all and deletes its selection.
+    if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
+      Item("SelectAll1")->setEnabled(true);
+      Item("Clear1")->setEnabled(diagram->HasSelection());
+    }
     return;
   }
   QPlainTextEdit* e = EquationForm->Editor;

@@ -153,6 +153,10 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void ShowDiagramToolBarClick();
   void ResetDiagramWindow() override;
   void InstallDiagramCommands();
+  // The plot window's commands (plot_commands.cpp).
+  void ResetPlotWindow() override;
+  void InstallPlotCommands();
+  void PlotWindows1Click();
   void Tile1Click();
   void Cascade1Click();
   void Solution1Click();

@@ -160,6 +160,7 @@ int RunProgram(int argc, char** argv) {
       };
     InstallVariableInfoCommands(main);
     main.InstallDiagramCommands();
+    main.InstallPlotCommands();
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {

@@ -1,11 +1,14 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
+#include "diagram/ui/drawing_object_paint.h"
+#include "diagram/ui/object_dialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
@@ -176,6 +179,10 @@ void TDiagramCanvas::paintEvent(QPaintEvent* event) {
 }
 
 void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    form_->RightClickAt(event->position().toPoint(), event->modifiers());
+    return;
+  }
   form_->ClickAt(event->position().toPoint(), event->modifiers());
 }
 
@@ -184,14 +191,15 @@ void TDiagramCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) form_->MoveTo(event->position().toPoint());
+  if (event->buttons() & Qt::LeftButton) form_->MoveTo(event->position().toPoint(), event->modifiers());
 }
 
 void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) form_->ReleaseAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) form_->ReleaseAt(event->position().toPoint(), event->modifiers());
 }
 
 void TDiagramCanvas::keyPressEvent(QKeyEvent* event) {
+  if (form_->EditKey(event->key(), event->modifiers())) return;
   if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) update();
   QWidget::keyPressEvent(event);
 }
@@ -233,6 +241,39 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   connect(text, &QAction::triggered, this, [this] {
     if (AddTextCommand) AddTextCommand();
   });
+  const auto tool = [this](const char* name, const char* caption, const char* hint, bool checkable) {
+    QAction* action = ToolBar->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(QString::fromLatin1(hint));
+    action->setCheckable(checkable);
+    return action;
+  };
+  LineAction = tool("lineButton", "Line", "Add line", true);
+  connect(LineAction, &QAction::triggered, this, [this](bool down) {
+    if (down) AddLine(); else EditKey(Qt::Key_Escape, {});
+  });
+  BoxAction = tool("BoxButton", "Rectangle", "Add rectangle ", true);
+  connect(BoxAction, &QAction::triggered, this, [this](bool down) {
+    if (down) AddBox(okRectangle); else EditKey(Qt::Key_Escape, {});
+  });
+  CircleAction = tool("CircleButton", "Ellipse", "Add ellipse", true);
+  connect(CircleAction, &QAction::triggered, this, [this](bool down) {
+    if (down) AddBox(okEllipse); else EditKey(Qt::Key_Escape, {});
+  });
+  AlignAction = tool("AlignButton", "Align", "Align", false);
+  connect(AlignAction, &QAction::triggered, this, &TDiagramForm::AlignButtonClick);
+  GroupAction = tool("GroupBtn", "Group", "Group", false);
+  connect(GroupAction, &QAction::triggered, this, &TDiagramForm::GroupBtnClick);
+  UngroupAction = tool("UnGroupBtn", "Ungroup", "Ungroup", false);
+  connect(UngroupAction, &QAction::triggered, this, &TDiagramForm::UnGroupBtnClick);
+  for (QAction* a : {AlignAction, GroupAction, UngroupAction}) a->setEnabled(false);
+  AskAlignment = [this](int32_t selected, int32_t& horizontal, int32_t& vertical) {
+    TAllignDlg dialog(selected, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    horizontal = dialog.AlignHorizontal;
+    vertical = dialog.AlignVertical;
+    return true;
+  };
   QAction* clear = ToolBar->addAction(QStringLiteral("Clear"));
   clear->setObjectName(QStringLiteral("ClearTool"));
   clear->setToolTip(QStringLiteral("Delete the entire contents of this window"));
@@ -365,7 +406,12 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const QRect& exposed) {
                        QString::fromStdString(Cp1252ToUtf8(lines[i])));
     return;
   }
-  QRect extent = painter_.Paint(painter, WindowNumber, exposed, ScreenLayoutContext());
+  QRect extent;
+  for (const TDrawingObject& o : Diagram.Objects)
+    if (o.Window == WindowNumber)
+      extent |= QRect(QPoint(o.Rect.Left, o.Rect.Top), QPoint(o.Rect.Right, o.Rect.Bottom)).normalized().adjusted(-4, -4, 4, 4);
+  DrawObjects(painter);
+  extent |= painter_.Paint(painter, WindowNumber, exposed, ScreenLayoutContext());
   if (CalcButton->isVisible()) {
     CalcButton->move(Diagram.CalcButton.Left, Diagram.CalcButton.Top);
     extent |= CalcButton->geometry();
@@ -399,6 +445,9 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
     }
     extent |= QRect(QPoint(item.Rect.Left, item.Rect.Top), QPoint(item.Rect.Right, item.Rect.Bottom));
   }
+  for (const TDrawingObject& o : Diagram.Objects)
+    if (o.Window == WindowNumber)
+      extent |= QRect(QPoint(o.Rect.Left, o.Rect.Top), QPoint(o.Rect.Right, o.Rect.Bottom)).normalized();
   const bool calc = WindowNumber == 0 && Diagram.CalcButton.Visible && !Diagram.DiagramEmpty;
   const QRect calcRect(QPoint(Diagram.CalcButton.Left, Diagram.CalcButton.Top), CalcButton->sizeHint());
   if (calc) extent |= calcRect;
@@ -415,6 +464,22 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
   };
 
   canvas.save();
+  // Objects first, each at its page place; the list keeps its screen places.
+  TObjectPaintContext objects;
+  objects.DrawScale = scale;
+  objects.Printing = true;
+  objects.Colour = page.Colour;
+  const auto trunc = [&](int32_t x, int32_t y) {
+    return QPoint(static_cast<int32_t>(x * scale) + x0, static_cast<int32_t>((y - extent.top()) * scale) + top);
+  };
+  for (const TDrawingObject& o : Diagram.Objects) {
+    if (o.Window != WindowNumber) continue;
+    TDrawingObject placed = o;
+    const QPoint a = trunc(o.Rect.Left, o.Rect.Top), b = trunc(o.Rect.Right, o.Rect.Bottom);
+    placed.Rect = {static_cast<int16_t>(a.x()), static_cast<int16_t>(a.y()), static_cast<int16_t>(b.x()),
+                   static_cast<int16_t>(b.y())};
+    DrawDrawingObject(canvas, placed, objects);
+  }
   const TLayoutContext print{screen.GreekNames, screen.SolutionCurrent, true, scale};
   for (const TDiagramTextItem& item : Diagram.TextItems) {
     if (item.Window != WindowNumber || item.Pending) continue;
@@ -448,23 +513,64 @@ int32_t TDiagramForm::ItemAt(QPoint content) const {
 }
 
 void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
-  const bool both = (modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier);
-  if (!(both && EditMode())) {
-    const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, {content.x(), content.y()}, both, false);
-    if (area > 0 && UnloadHide()) {
-      if (THotAreaForm* child = HotAreaWindow(area)) {
-        Diagram.HotAreas[static_cast<std::size_t>(area - 1)].AccessedFrom = WindowNumber;
-        child->ParentWindow = WindowNumber;
-        child->show();
-        if (child->mdiArea()) child->mdiArea()->setActiveSubWindow(child);
-        child->raise();
-      }
-      return;
-    }
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  const bool both = ctrl && shift;
+  if (!UnloadHide()) {
+    draggingText_ = draggingObject_ = false;
+    return;
   }
+  draggingText_ = draggingObject_ = banding_ = drawingHotArea_ = false;
+  downPoint_ = content;
+  lastPoint_ = content;
+  mouseDownTick_ = Clock();
+  const TPixelPoint p{content.x(), content.y()};
   const int32_t hit = ItemAt(content);
+  if (EditMode() && tool_ >= 0) {
+    TDrawingObject o = tool_ == okLine ? NewLineObject(Diagram.Objects, static_cast<int16_t>(WindowNumber))
+                                       : NewBoxObject(Diagram.Objects, static_cast<uint8_t>(tool_),
+                                                      static_cast<int16_t>(WindowNumber));
+    o.Rect = {static_cast<int16_t>(p.X), static_cast<int16_t>(p.Y), static_cast<int16_t>(p.X),
+              static_cast<int16_t>(p.Y)};
+    Diagram.Objects.push_back(std::move(o));
+    newObject_ = static_cast<int32_t>(Diagram.Objects.size()) - 1;
+    Canvas->setCursor(Qt::CrossCursor);
+    return;
+  }
+  if (EditMode() && hit >= 0) {
+    TDiagramTextItem& item = Diagram.TextItems[hit];
+    if (Anchor.Index < 0) Anchor = {1, hit};
+    if (ctrl) {
+      item.Selected = !item.Selected;
+    } else {
+      // A press on a selected item keeps the selection so that all of it can be dragged.
+      if (!item.Selected && !shift) UnselectAll();
+      item.Selected = 1;
+    }
+    draggingText_ = true;
+    UpdateToolbarButtons();
+    Relayout();
+    return;
+  }
+  if (EditMode() && both) {
+    drawingHotArea_ = true;
+    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, Canvas);
+    band_->setGeometry(QRect(content, QSize()));
+    band_->show();
+    return;
+  }
+  const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, p, both, false);
+  if (area > 0) {
+    if (THotAreaForm* child = HotAreaWindow(area)) {
+      Diagram.HotAreas[static_cast<std::size_t>(area - 1)].AccessedFrom = WindowNumber;
+      child->ParentWindow = WindowNumber;
+      child->show();
+      if (child->mdiArea()) child->mdiArea()->setActiveSubWindow(child);
+      child->raise();
+    }
+    return;
+  }
   if (!EditMode()) {
-    if (!UnloadHide()) return;
     if (hit >= 0 && Diagram.TextItems[hit].Kind == dkInput && ItemVariableValid(Diagram.TextItems[hit])) {
       Input.CurrentInput = hit;
       LoadShow();
@@ -472,44 +578,134 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
     Relayout();
     return;
   }
-  const bool ctrl = modifiers & Qt::ControlModifier;
-  const bool shift = modifiers & Qt::ShiftModifier;
-  draggingText_ = false;
-  drawingHotArea_ = ctrl && shift;
-  downPoint_ = content;
-  if (drawingHotArea_) {
-    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, Canvas);
-    band_->setGeometry(QRect(content, QSize()));
-    band_->show();
+  const TObjectHit objectHit = ObjectAt(Diagram.Objects, WindowNumber, p, shift);
+  if (objectHit.Index >= 0) {
+    if (objectHit.ClearSelection) UnselectAll();
+    TDrawingObject& o = Diagram.Objects[static_cast<std::size_t>(objectHit.Index)];
+    if (Anchor.Index < 0) Anchor = {2, objectHit.Index};
+    o.Selected = ctrl ? !o.Selected : 1;
+    if (SelectedObjectCount(Diagram, static_cast<int16_t>(WindowNumber)) == 0) {
+      Anchor = {};
+    } else {
+      hit_ = objectHit;
+      draggingObject_ = true;
+      mouseDownTick_ = Clock();
+    }
+    UpdateToolbarButtons();
+    Relayout();
     return;
   }
-  // A press on a selected item keeps the selection so that all of it can be dragged.
-  const bool keep = ctrl || shift || (hit >= 0 && Diagram.TextItems[hit].Selected);
-  for (std::size_t i = 0; i < Diagram.TextItems.size(); ++i) {
-    TDiagramTextItem& item = Diagram.TextItems[i];
-    if (item.Window != WindowNumber) continue;
-    if (static_cast<int32_t>(i) == hit) item.Selected = ctrl ? !item.Selected : 1;
-    else if (!keep) item.Selected = 0;
-  }
-  draggingText_ = hit >= 0;
-  mouseDownTick_ = Clock();
-  lastPoint_ = content;
+  if (objectHit.Beep) QApplication::beep();
+  // Nothing there: a band selects what it encloses.
+  UnselectAll();
+  banding_ = true;
+  if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, Canvas);
+  band_->setGeometry(QRect(content, QSize()));
+  band_->show();
   Relayout();
 }
 
-void TDiagramForm::MoveTo(QPoint content) {
-  if (drawingHotArea_) {
+void TDiagramForm::RightClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
+  downPoint_ = content;
+  draggingText_ = draggingObject_ = false;
+  if (!EditMode()) return;
+  const int32_t item = ItemAt(content);
+  TObjectHit objectHit;
+  if (item < 0) objectHit = ObjectAt(Diagram.Objects, WindowNumber, {content.x(), content.y()},
+                                      modifiers & Qt::ShiftModifier);
+  ShowPopup(content, item, objectHit);
+}
+
+void TDiagramForm::ShowPopup(QPoint content, int32_t item, const TObjectHit& objectHit) {
+  const auto window = static_cast<int16_t>(WindowNumber);
+  const int32_t selected = SelectedItemCount(Diagram, window) + SelectedObjectCount(Diagram, window);
+  QMenu menu(this);
+  menu.addAction(QStringLiteral("Properties"), this, [this, content] { DoubleClickAt(content); });
+  if (selected <= 1 && (item >= 0 || objectHit.Index >= 0)) {
+    bool group = false;
+    if (item < 0) {
+      UnselectAll();
+      TDrawingObject& o = Diagram.Objects[static_cast<std::size_t>(objectHit.Index)];
+      o.Selected = 1;
+      group = o.IsGroup();
+    } else if (!Diagram.TextItems[item].Selected) {
+      UnselectAll();
+      Diagram.TextItems[item].Selected = 1;
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Move Forward"), this, [this] { MoveInStack(TZOrder::Forward); });
+    menu.addAction(QStringLiteral("Move to Front"), this, [this] { MoveInStack(TZOrder::ToFront); });
+    menu.addAction(QStringLiteral("Move Backward"), this, [this] { MoveInStack(TZOrder::Backward); });
+    menu.addAction(QStringLiteral("Move to Back"), this, [this] { MoveInStack(TZOrder::ToBack); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Ungroup"), this, &TDiagramForm::UnGroupBtnClick)->setEnabled(group);
+  } else {
+    menu.addSeparator();
+    bool io = false;
+    for (const auto& i : Diagram.TextItems)
+      if (i.Window == WindowNumber && i.Selected && i.Kind != dkText) io = true;
+    menu.addAction(QStringLiteral("Group"), this, &TDiagramForm::GroupBtnClick)->setEnabled(!io && selected > 0);
+  }
+  UpdateToolbarButtons();
+  Relayout();
+  menu.exec(Canvas->mapToGlobal(content));
+}
+
+void TDiagramForm::MoveTo(QPoint content, Qt::KeyboardModifiers modifiers) {
+  if (drawingHotArea_ || banding_) {
     const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
     band_->setGeometry(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
     return;
   }
-  if (!EditMode() || !draggingText_ || Clock() - mouseDownTick_ <= kDragDelayMs) return;
+  if (newObject_ >= 0) {
+    TDrawingObject& o = Diagram.Objects[static_cast<std::size_t>(newObject_)];
+    TPixelPoint end{content.x(), content.y()};
+    if (modifiers & Qt::ShiftModifier)
+      end = o.Kind == okLine ? ConstrainLineEnd({o.Rect.Left, o.Rect.Top}, end)
+                             : ConstrainBoxEnd({o.Rect.Left, o.Rect.Top}, end);
+    o.Rect.Right = static_cast<int16_t>(end.X);
+    o.Rect.Bottom = static_cast<int16_t>(end.Y);
+    Canvas->update();
+    return;
+  }
+  if (!EditMode() || !(draggingText_ || draggingObject_) || Clock() - mouseDownTick_ <= kDragDelayMs) return;
   const QPoint d = content - lastPoint_;
-  if (d.isNull()) return;
+  const auto window = static_cast<int16_t>(WindowNumber);
+  const bool one = draggingObject_ && SelectedObjectCount(Diagram, window) == 1 && Anchor.Kind == 2 &&
+                   Anchor.Index == hit_.Index && hit_.Index >= 0 &&
+                   hit_.Index < static_cast<int32_t>(Diagram.Objects.size());
+  // A grip follows the pointer itself, so Shift pressed at a standstill still counts.
+  if (d.isNull() && !one) return;
+  if (one) {
+    const bool shift = modifiers & Qt::ShiftModifier;
+    DragHitObject(Diagram.Objects[static_cast<std::size_t>(hit_.Index)], hit_.Kind,
+                  {content.x(), content.y()}, d.x(), d.y(), shift);
+  } else {
+    MoveSelectedObjects(Diagram.Objects, WindowNumber, d.x(), d.y());
+  }
   MoveSelectedTextItems(Diagram.TextItems, WindowNumber, d.x(), d.y());
-  MoveSelectedObjects(Diagram.Objects, WindowNumber, d.x(), d.y());
   lastPoint_ = content;
   AppState.ModelSaved = false;
+  Relayout();
+}
+
+void TDiagramForm::FinishBand(QPoint content) {
+  banding_ = false;
+  if (band_) band_->hide();
+  const TRect r = BandRect(downPoint_.x(), downPoint_.y(), content.x(), content.y());
+  for (std::size_t k = 0; k < Diagram.TextItems.size(); ++k) {
+    TDiagramTextItem& item = Diagram.TextItems[k];
+    if (item.Window != WindowNumber || !RectWithin(item.Rect, r)) continue;
+    item.Selected = 1;
+    if (Anchor.Index < 0) Anchor = {1, static_cast<int32_t>(k)};
+  }
+  for (std::size_t k = 0; k < Diagram.Objects.size(); ++k) {
+    TDrawingObject& o = Diagram.Objects[k];
+    if (o.Window != WindowNumber || !RectWithin(o.Rect, r)) continue;
+    o.Selected = 1;
+    if (Anchor.Index < 0) Anchor = {2, static_cast<int32_t>(k)};
+  }
+  UpdateToolbarButtons();
   Relayout();
 }
 
@@ -542,13 +738,27 @@ void TDiagramForm::FinishHotArea(QPoint content) {
   Relayout();
 }
 
-void TDiagramForm::ReleaseAt(QPoint content) {
+void TDiagramForm::ReleaseAt(QPoint content, Qt::KeyboardModifiers modifiers) {
   if (drawingHotArea_) {
     FinishHotArea(content);
     return;
   }
-  if (draggingText_) MoveTo(content);
-  draggingText_ = false;
+  if (banding_) {
+    FinishBand(content);
+    return;
+  }
+  if (newObject_ >= 0) {
+    MoveTo(content, modifiers);
+    newObject_ = -1;
+    tool_ = -1;
+    for (QAction* tool : {LineAction, BoxAction, CircleAction}) tool->setChecked(false);
+    Canvas->unsetCursor();
+    AppState.ModelSaved = false;
+    Relayout();
+    return;
+  }
+  if (draggingText_ || draggingObject_) MoveTo(content, modifiers);
+  draggingText_ = draggingObject_ = false;
 }
 
 void TDiagramForm::DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
@@ -568,6 +778,23 @@ void TDiagramForm::DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers
     return;
   }
   if (!EditMode() || hit >= 0) return;
+  if (!both) {
+    const TObjectHit found = ObjectAt(Diagram.Objects, WindowNumber, {content.x(), content.y()}, false);
+    for (std::size_t k = 0; k < Diagram.Objects.size(); ++k) {
+      TDrawingObject& o = Diagram.Objects[k];
+      if (o.Window != WindowNumber) continue;
+      QRect box = QRect(QPoint(o.Rect.Left, o.Rect.Top), QPoint(o.Rect.Right, o.Rect.Bottom)).normalized();
+      if (o.Kind == okLine && o.Rect.Top == o.Rect.Bottom) box.adjust(0, -1, 0, 1);
+      if (!box.contains(content) || !(o.Selected || static_cast<int32_t>(k) == found.Index)) continue;
+      if (o.Kind == okGroupMarker || o.Kind > okFormattedText) return;
+      o.Selected = 1;
+      Relayout();
+      OpenObjectDialog(static_cast<int32_t>(k));
+      UnselectAll();
+      Relayout();
+      return;
+    }
+  }
   for (const TDiagramTextItem& item : Diagram.TextItems)
     if (item.Window == WindowNumber && item.Selected) return;
   constexpr int32_t kMsgFitToScreen = 445;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "diagram/diagram_edit.h"
+#include "diagram/diagram_hit.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_layout.h"
 #include "platform/qt/gform.h"
@@ -22,6 +24,7 @@ class QPainter;
 class QPushButton;
 class QScrollArea;
 class QToolBar;
+class QAction;
 
 namespace kyv {
 
@@ -134,6 +137,36 @@ class TDiagramForm : public TGForm {
   bool RespondtoTabKey();
   // The lists or the solution changed: lay out again and repaint.
   void Relayout();
+  // The tool bar's drawing tools: the next drag in the window draws a line,
+  // a rectangle (kind 1) or an ellipse (kind 2).
+  void AddLine();
+  void AddBox(uint8_t kind);
+  void GroupBtnClick();
+  void UnGroupBtnClick();
+  void MoveInStack(TZOrder how);
+  // Aligns the selection after asking how (AskAlignment).
+  void AlignButtonClick();
+  void doSelectAll();
+  void DeletefromMenu();
+  void UnselectAll();
+  void UpdateToolbarButtons();
+  bool HasSelection() const;
+  // The arrow keys, Delete and Escape in edit mode; true when taken.
+  bool EditKey(int key, Qt::KeyboardModifiers modifiers);
+  // Draws the window's objects (only the selected ones when asked).
+  void DrawObjects(QPainter& painter, bool selectedOnly = false);
+  // Opens the line or shape dialog of the object; false when its kind has none.
+  bool OpenObjectDialog(int32_t index);
+  // Shows the alignment dialog for `selected` items; false on Cancel.
+  std::function<bool(int32_t selected, int32_t& horizontal, int32_t& vertical)> AskAlignment;
+  TAlignAnchor Anchor;
+  QAction* LineAction = nullptr;
+  QAction* BoxAction = nullptr;
+  QAction* CircleAction = nullptr;
+  QAction* AlignAction = nullptr;
+  QAction* GroupAction = nullptr;
+  QAction* UngroupAction = nullptr;
+
   // The Clear command: after a Yes, the window's items go (the main window's
   // also every hot area and its contents); buttons stay.
   void Clear();
@@ -148,14 +181,16 @@ class TDiagramForm : public TGForm {
   // centred across the page from the current print line.
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
+  // A right press: the pop-up menu of what lies there (edit mode).
+  void RightClickAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
   // With Ctrl and Shift in edit mode, on a hot area: its properties.
   void DoubleClickAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
   // A drag of the selection follows the pointer only once kDragDelayMs have
   // passed since the press, so a plain click never moves anything.
-  void MoveTo(QPoint content);
+  void MoveTo(QPoint content, Qt::KeyboardModifiers modifiers = {});
   // Scales the window's contents to fill its client area (with Ctrl only the extent).
   void FitToScreen(Qt::KeyboardModifiers modifiers);
-  void ReleaseAt(QPoint content);
+  void ReleaseAt(QPoint content, Qt::KeyboardModifiers modifiers = {});
   static constexpr int64_t kDragDelayMs = 250;
   // Milliseconds of a steady clock; tests set their own.
   std::function<int64_t()> Clock;
@@ -169,7 +204,15 @@ class TDiagramForm : public TGForm {
 
  private:
   int32_t ItemAt(QPoint content) const;
+  void ShowPopup(QPoint content, int32_t item, const TObjectHit& hit);
+  void FinishBand(QPoint content);
+  void MakeGroupPicture(TDrawingObject& group);
   bool draggingText_ = false;
+  bool draggingObject_ = false;
+  bool banding_ = false;
+  TObjectHit hit_;
+  int32_t tool_ = -1;       // kind of the object the next drag draws; -1 none
+  int32_t newObject_ = -1;  // the object being drawn
   bool drawingHotArea_ = false;
   QPoint downPoint_;
   QRubberBand* band_ = nullptr;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -27,6 +30,8 @@
 #include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
+#include "diagram/ui/object_dialogs.h"
+#include "platform/qt/metafile_player.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
@@ -655,6 +660,289 @@ TEST_F(DiagramWindowTest, ADoubleClickOnEmptySpaceAsksToFitTheDiagramToTheScreen
   ui.answers = {platform::mrOk};
   QTest::mouseDClick(form->Canvas, Qt::LeftButton, {}, QPoint(300, 150));
   EXPECT_GT(Diagram.TextItems[0].FontSize, fontSize);  // a small Diagram grows to the window
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TDrawingObject Box(uint8_t kind, int16_t l, int16_t t, int16_t r, int16_t b) {
+  TDrawingObject o;
+  o.Kind = kind;
+  o.Rect = {l, t, r, b};
+  o.SingleArrow = 1;
+  return o;
+}
+
+// The colour of the window's canvas at a point, as a user sees it.
+QRgb CanvasPixel(TDiagramForm* form, QPoint at) {
+  return form->Canvas->grab().toImage().pixel(at);
+}
+
+TEST_F(DiagramWindowTest, TheDrawingToolsDrawLinesAndBoxesWithShiftConstraints) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  const auto draw = [&](QAction* tool, QPoint from, QPoint to, Qt::KeyboardModifiers keys) {
+    tool->trigger();
+    QTest::mousePress(form->Canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(form->Canvas, to);
+    QTest::mouseRelease(form->Canvas, Qt::LeftButton, keys, to);
+    EXPECT_FALSE(tool->isChecked()) << "the tool is let go after one shape";
+    return Diagram.Objects.back();
+  };
+  const TDrawingObject level = draw(form->LineAction, {50, 50}, {150, 80}, Qt::ShiftModifier);
+  EXPECT_EQ(level.Rect, (TSmallRect{50, 50, 150, 50}));
+  EXPECT_EQ(level.LineColor, 0);
+  EXPECT_EQ(level.LineType, 1);
+  EXPECT_EQ(level.ArrowStyle, 0);
+  EXPECT_EQ(level.SingleArrow, 1);
+  EXPECT_EQ(level.Size, 3);
+  EXPECT_EQ(draw(form->LineAction, {50, 150}, {150, 230}, Qt::ShiftModifier).Rect,
+            (TSmallRect{50, 150, 150, 250}));
+  EXPECT_EQ(draw(form->LineAction, {60, 60}, {90, 75}, {}).Rect, (TSmallRect{60, 60, 90, 75}));
+  const TDrawingObject square = draw(form->BoxAction, {300, 50}, {350, 130}, Qt::ShiftModifier);
+  EXPECT_EQ(square.Kind, okRectangle);
+  EXPECT_EQ(square.Rect, (TSmallRect{300, 50, 350, 100}));
+  EXPECT_EQ(draw(form->CircleAction, {300, 150}, {340, 170}, {}).Kind, okEllipse);
+  EXPECT_EQ(Diagram.Objects.size(), 5u);
+
+  // The window shows them: the level line in black across its middle.
+  EXPECT_EQ(qGray(CanvasPixel(form, {100, 50})), 0);
+  EXPECT_EQ(CanvasPixel(form, {100, 100}), qRgb(255, 255, 255));
+
+  // A band drawn from bottom right to top left selects what it encloses;
+  // Escape ends one with nothing selected.
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, {380, 120});
+  QTest::mouseMove(form->Canvas, {290, 40});
+  QTest::keyClick(form->Canvas, Qt::Key_Escape);
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, {290, 40});
+  for (const auto& o : Diagram.Objects) EXPECT_FALSE(o.Selected);
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, {380, 120});
+  QTest::mouseMove(form->Canvas, {290, 40});
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, {290, 40});
+  EXPECT_TRUE(Diagram.Objects[3].Selected);
+  EXPECT_FALSE(Diagram.Objects[4].Selected);
+
+  // Arrow keys move the selection a pixel; Delete removes it.
+  QTest::keyClick(form->Canvas, Qt::Key_Right);
+  EXPECT_EQ(Diagram.Objects[3].Rect.Left, 301);
+  QTest::keyClick(form->Canvas, Qt::Key_Delete);
+  EXPECT_EQ(Diagram.Objects.size(), 4u);
+}
+
+TEST_F(DiagramWindowTest, DraggingAGripResizesTheOnlySelectedObject) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  int64_t now = 1000;
+  form->Clock = [&now] { return now; };
+  Diagram.Objects = {Box(okRectangle, 100, 100, 200, 150), Box(okLine, 20, 20, 60, 20)};
+  Diagram.Objects[0].AspectRatio = 0.5F;
+  form->Relayout();
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, {200, 150});  // the bottom-right grip
+  now += 300;
+  QTest::mouseMove(form->Canvas, {260, 300});
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, Qt::ShiftModifier, {260, 300});
+  EXPECT_EQ(Diagram.Objects[0].Rect, (TSmallRect{100, 100, 260, 180}));  // height = width x 0.5
+  // A body drag of a line before the delay leaves it where it was.
+  QTest::mousePress(form->Canvas, Qt::LeftButton, {}, {40, 20});
+  now += 100;
+  QTest::mouseMove(form->Canvas, {70, 60});
+  QTest::mouseRelease(form->Canvas, Qt::LeftButton, {}, {70, 60});
+  EXPECT_EQ(Diagram.Objects[1].Rect, (TSmallRect{20, 20, 60, 20}));
+}
+
+TEST_F(DiagramWindowTest, GroupingMakesOnePictureThatShowsItsMembers) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  TDrawingObject red = Box(okRectangle, 20, 20, 60, 60);
+  red.FillStyle = 1;
+  red.FillColor = 0x0000FF;
+  Diagram.Objects = {red, Box(okEllipse, 80, 30, 120, 70)};
+  TDiagramTextItem label = VariableItem(dkText, 0, 0, "Tank");
+  label.Rect = {20, 80, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(label);
+  form->Relayout();
+  form->Canvas->grab();
+  EXPECT_FALSE(form->GroupAction->isEnabled());
+  form->doSelectAll();
+  EXPECT_TRUE(form->GroupAction->isEnabled());
+  form->GroupAction->trigger();
+  ASSERT_EQ(Diagram.Objects.size(), 1u);
+  EXPECT_TRUE(Diagram.TextItems.empty());
+  const TDrawingObject& group = Diagram.Objects[0];
+  EXPECT_EQ(group.Kind, okPicture);
+  ASSERT_EQ(group.Members.size(), 3u);
+  EXPECT_EQ(group.MemberItems.size(), 1u);
+  EXPECT_EQ(MetafileKindOf(group.Picture), TMetafileKind::Emf);
+  EXPECT_EQ(MetafileSize(group.Picture),
+            QSize(group.Rect.Right - group.Rect.Left, group.Rect.Bottom - group.Rect.Top));
+  EXPECT_TRUE(form->UngroupAction->isEnabled());
+  // The picture shows the red square where it was.
+  EXPECT_EQ(CanvasPixel(form, {40, 40}), qRgb(255, 0, 0));
+  form->UngroupAction->trigger();
+  EXPECT_EQ(Diagram.Objects.size(), 2u);
+  EXPECT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(CanvasPixel(form, {40, 40}), qRgb(255, 0, 0));
+}
+
+TEST_F(DiagramWindowTest, TheAlignButtonSpacesItemsEquallyAndOffersItForThreeOnly) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  Diagram.Objects = {Box(okRectangle, 10, 0, 30, 10), Box(okRectangle, 200, 40, 240, 50),
+                     Box(okRectangle, 50, 20, 70, 30)};
+  for (auto& o : Diagram.Objects) o.Selected = 1;
+  form->UpdateToolbarButtons();
+  ASSERT_TRUE(form->AlignAction->isEnabled());
+  int32_t offered = 0;
+  form->AskAlignment = [&offered](int32_t n, int32_t& h, int32_t& v) {
+    offered = n;
+    h = 4;
+    v = 0;
+    return true;
+  };
+  form->AlignAction->trigger();
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(Diagram.Objects[0].Rect.Left, 10);
+  EXPECT_EQ(Diagram.Objects[2].Rect.Left, 105);
+  EXPECT_EQ(Diagram.Objects[1].Rect.Left, 200);
+  EXPECT_FALSE(Diagram.Objects[1].Selected);
+
+  TAllignDlg two(2);
+  EXPECT_FALSE(two.Horizontal[4]->isEnabled());
+  EXPECT_FALSE(two.Vertical[4]->isEnabled());
+  TAllignDlg three(3);
+  EXPECT_TRUE(three.Horizontal[4]->isEnabled());
+  three.Horizontal[2]->setChecked(true);
+  three.Vertical[3]->setChecked(true);
+  three.accept();
+  EXPECT_EQ(three.AlignHorizontal, 2);
+  EXPECT_EQ(three.AlignVertical, 3);
+}
+
+TEST_F(DiagramWindowTest, TheShapeAndLineDialogsApplyToTheSelection) {
+  std::vector<TDrawingObject> objects{Box(okLine, 0, 0, 50, 50), Box(okRectangle, 10, 20, 110, 70)};
+  objects[0].ArrowStyle = 1;
+  objects[1].Size = 12;
+  for (auto& o : objects) o.Selected = 1;
+  {
+    TPlotBoxDlg dlg({&objects, 0}, true);
+    ASSERT_EQ(dlg.Shape, &objects[1]);
+    EXPECT_FALSE(dlg.LocationGroup->isEnabled());
+    EXPECT_FALSE(dlg.SizeGroup->isEnabled());
+    dlg.accept();
+  }
+  EXPECT_EQ(objects[0].ArrowStyle, 0);
+  EXPECT_EQ(objects[0].Size, 12);
+  EXPECT_EQ(objects[0].Rect, (TSmallRect{0, 0, 50, 50}));
+  EXPECT_EQ(objects[1].Rect, (TSmallRect{10, 20, 110, 70}));
+
+  // One shape: its place and size are edited; a fill colour with no fill turns solid.
+  objects[1].Selected = 1;
+  {
+    TPlotBoxDlg dlg({&objects, 0}, true);
+    EXPECT_TRUE(dlg.LocationGroup->isEnabled());
+    EXPECT_EQ(dlg.WidthE->text(), "100");
+    dlg.TakeFillColor(0x00FF00);
+    EXPECT_EQ(dlg.FillStyleBox->currentIndex(), 1);
+    testing::TypeInto(dlg.LeftE, "5");
+    testing::TypeInto(dlg.HeightE, "30");
+    dlg.accept();
+  }
+  EXPECT_EQ(objects[1].FillStyle, 1);
+  EXPECT_EQ(objects[1].FillColor, 0x00FF00);
+  EXPECT_EQ(objects[1].Rect, (TSmallRect{5, 20, 105, 50}));
+
+  // The line dialog: the third row of the arrow pictures is Open.
+  objects[0].Selected = 1;
+  {
+    TPlotLineDlg dlg({&objects, 0}, true);
+    ASSERT_EQ(dlg.Line, &objects[0]);
+    EXPECT_TRUE(dlg.MoveableB->isHidden());
+    dlg.ChooseArrowRow(50);
+    EXPECT_TRUE(dlg.OpenB->isChecked());
+    dlg.DoubleArrowB->setChecked(true);
+    testing::TypeInto(dlg.EndXE, "x7");
+    dlg.accept();
+  }
+  EXPECT_EQ(objects[0].ArrowStyle, 2);
+  EXPECT_EQ(objects[0].SingleArrow, 0);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes.back().text, "'x7' is not a valid integer value");
+  EXPECT_EQ(objects[0].Rect, (TSmallRect{0, 0, 50, 50}));
+}
+
+// The ink of page 1 below its header, rendered at 72 dots per inch: its box
+// in points; pageWidth takes the page's width.
+QRect InkBox(const std::string& pdf, int& pageWidth) {
+  const std::string command = "pdftoppm -r 72 -gray -f 1 -l 1 '" + pdf + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  std::istringstream header(out);
+  std::string magic;
+  int w = 0, h = 0, maxValue = 0;
+  header >> magic >> w >> h >> maxValue;
+  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+  if (magic != "P5" || out.size() < start + static_cast<std::size_t>(w) * h) return {};
+  pageWidth = w;
+  QRect box;
+  for (int y = 50; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (static_cast<uint8_t>(out[start + static_cast<std::size_t>(y) * w + x]) < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST_F(DiagramWindowTest, PrintingScalesObjectsToThePageAndCentresThem) {
+  main->DiagramWindow1Click();
+  Diagram.Objects = {Box(okRectangle, 0, 0, 192, 96)};  // 2 by 1 inches on screen
+  TDiagramTextItem far = VariableItem(dkText, 0, 0, "Far");
+  far.Rect = {60, 40, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(far);
+  form->Relayout();
+  QTemporaryDir dir;
+  PrintDiagramWords(dir.filePath("fit.pdf").toStdString());
+  int page = 0;
+  const QRect fit = InkBox(dir.filePath("fit.pdf").toStdString(), page);
+  EXPECT_NEAR(fit.width(), 144, 2);   // true size: 96 pixels an inch
+  EXPECT_NEAR(fit.height(), 72, 2);
+  EXPECT_NEAR(fit.left() + fit.width() / 2.0, page / 2.0, 2);  // centred
+  EXPECT_EQ(Diagram.Objects[0].Rect, (TSmallRect{0, 0, 192, 96}));
+  EXPECT_EQ(Diagram.TextItems[0].Rect.Left, 60);
+
+  // Ten inches wide: shrunk in proportion to the page less two half-inch margins.
+  Diagram.Objects[0].Rect = {0, 0, 960, 96};
+  PrintDiagramWords(dir.filePath("wide.pdf").toStdString());
+  const QRect wide = InkBox(dir.filePath("wide.pdf").toStdString(), page);
+  EXPECT_NEAR(wide.width(), page - 72, 3);
+  EXPECT_NEAR(wide.height(), (page - 72) / 10.0, 2);
+  EXPECT_NEAR(wide.left(), 36, 2);
+  EXPECT_EQ(Diagram.Objects[0].Rect, (TSmallRect{0, 0, 960, 96}));
+}
+
+TEST_F(DiagramWindowTest, TheEditMenuOffersSelectAllAndDeleteButNeverUndo) {
+  QMenu* edit = nullptr;
+  for (QAction* a : main->menuBar()->actions())
+    if (a->text() == "&Edit") edit = a->menu();
+  ASSERT_NE(edit, nullptr);
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  Diagram.Objects = {Box(okRectangle, 10, 10, 40, 40)};
+  emit edit->aboutToShow();
+  EXPECT_FALSE(main->Item("Undo1")->isEnabled());
+  EXPECT_TRUE(main->Item("SelectAll1")->isEnabled());
+  EXPECT_FALSE(main->Item("Clear1")->isEnabled());
+  main->Item("SelectAll1")->trigger();
+  EXPECT_TRUE(Diagram.Objects[0].Selected);
+  emit edit->aboutToShow();
+  EXPECT_FALSE(main->Item("Undo1")->isEnabled());
+  EXPECT_TRUE(main->Item("Clear1")->isEnabled());
+  main->Item("Clear1")->trigger();
+  EXPECT_TRUE(Diagram.Objects.empty());
 }
 
 }  // namespace

@@ -175,17 +175,16 @@ class RoundTripTest : public ModelFileTest {
     Routines.SavedLocalVariableFormats.push_back(local);
 
     auto plot = std::make_unique<TMPR>();
-    plot->Caption = "Pressure";
+    plot->Title = "Pressure";
     TPlotCurve curve;
-    PutI16(curve.Record.data() + 149, 1);  // from the Parametric table
-    curve.Record[140] = 1;                 // y error bars
+    curve.TableKind = 1;  // from the Parametric table
+    curve.YErrorBars = 1;
     curve.X = {1, 2, 3};
     curve.Y = {4, 5, 6};
     curve.YErrors = {0.1L, 0.2L, 0.3L};
     plot->Curves.push_back(curve);
     plot->TextItems.push_back({});
-    plot->TextItems[0][0] = 1;
-    plot->TextItems[0][1] = 'T';
+    plot->TextItems[0].Text = "T";
     Plots.PlotList.push_back(std::move(plot));
   }
 };
@@ -239,13 +238,13 @@ TEST_F(RoundTripTest, EverySectionComesBackAndTheFileIsStable) {
 
   ASSERT_EQ(Plots.PlotList.size(), 1u);
   const TMPR& plot = *Plots.PlotList[0];
-  EXPECT_EQ(plot.Caption, "Pressure");
+  EXPECT_EQ(plot.Title, "Pressure");
   ASSERT_EQ(plot.Curves.size(), 1u);
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{4, 5, 6}));
   EXPECT_EQ(plot.Curves[0].YErrors, (std::vector<Extended>{0.1L, 0.2L, 0.3L}));
-  EXPECT_EQ(plot.Curves[0].XErrors, (std::vector<Extended>{0, 0, 0}));
+  EXPECT_TRUE(plot.Curves[0].XErrors.empty());  // zeros were written for it, no array read
   ASSERT_EQ(plot.TextItems.size(), 1u);
-  EXPECT_EQ(plot.TextItems[0][1], 'T');
+  EXPECT_EQ(plot.TextItems[0].Text, "T");
 
   // Saved again straight after the open, before any compile: the module stays.
   const std::string second = Save("m2.kyv");
@@ -259,15 +258,17 @@ TEST_F(RoundTripTest, EverySectionComesBackAndTheFileIsStable) {
   EXPECT_EQ(Hex(second), Hex(third));
 }
 
-TEST_F(RoundTripTest, ACurveWithErrorArraysButNoFlagsKeepsItsBlock) {
+// The error-bar block follows the flags alone, as every reader of the
+// format decides by them: hidden error bars are not stored.
+TEST_F(RoundTripTest, ACurveWithErrorArraysButNoFlagsWritesNoBlock) {
   BuildModel();
-  Plots.PlotList[0]->Curves[0].Record[140] = 0;  // error bars hidden
+  Plots.PlotList[0]->Curves[0].YErrorBars = 0;
   Save("m.kyv");
   ASSERT_EQ(Open("m.kyv"), 1);
   EXPECT_TRUE(ui.boxes.empty());
   ASSERT_EQ(Plots.PlotList.size(), 1u);
-  EXPECT_EQ(Plots.PlotList[0]->Curves[0].YErrors.size(), 3u);
-  EXPECT_EQ(Plots.PlotList[0]->Caption, "Pressure");
+  EXPECT_TRUE(Plots.PlotList[0]->Curves[0].YErrors.empty());
+  EXPECT_EQ(Plots.PlotList[0]->Title, "Pressure");
   EXPECT_EQ(MinMaxSetup.Variable, 2);  // the sections after the plots were read right
 }
 
@@ -300,7 +301,7 @@ TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {
   ASSERT_EQ(Plots.PlotList.size(), 1u);
   EXPECT_EQ(Plots.PlotList[0]->Curves[0].YErrors, (std::vector<Extended>{0.1L, 0.2L, 0.3L}));
   // The curve follows the first (the only) Parametric table.
-  EXPECT_EQ(Plots.PlotList[0]->Curves[0].Record[184], 1);
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].TableTab, 1);
   EXPECT_EQ(ModelFile.CustomColors.size(), 2u);
   EXPECT_EQ(Main().Variable(1).Uncertainty, 0.1L);
   EXPECT_TRUE(Routines.SavedLocalVariableFormats.empty());  // the older layout has none

@@ -1,0 +1,39 @@
+// The main window's plot commands: showing the plot window and keeping its
+// tabs in step with the plots of the model.
+#include "app/ui/main_window.h"
+#include "files/model_file.h"
+#include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
+
+namespace kyv {
+
+namespace {
+
+void (*previousShowStoredWindows)() = nullptr;
+
+// After a model file was read: its plots become the window's tabs.
+void ShowStoredPlots() {
+  if (previousShowStoredWindows) previousShowStoredWindows();
+  if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);
+}
+
+}  // namespace
+
+void TKYV_D::InstallPlotCommands() {
+  InstallPlotWindow(MdiArea);
+  if (ModelFileHooks.ShowStoredWindows != &ShowStoredPlots) {
+    previousShowStoredWindows = ModelFileHooks.ShowStoredWindows;
+    ModelFileHooks.ShowStoredWindows = &ShowStoredPlots;
+  }
+}
+
+void TKYV_D::ResetPlotWindow() {
+  if (ThePlotForm) ThePlotForm->RebuildTabs(0);
+}
+
+void TKYV_D::PlotWindows1Click() {
+  if (!ThePlotForm || Plots.PlotList.empty()) return;
+  ShowForm(wsPlot);
+}
+
+}  // namespace kyv

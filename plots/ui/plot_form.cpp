@@ -1,0 +1,256 @@
+#include "plots/ui/plot_form.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "platform/qt/qt_text.h"
+#include "tables/ui/table_dialogs.h"
+
+namespace kyv {
+
+TPlotForm* ThePlotForm = nullptr;
+
+namespace {
+
+constexpr int32_t kMsgPlotWindow = 559;
+
+}  // namespace
+
+TPlotCanvas::TPlotCanvas(TPlotForm* form) : QWidget(nullptr), form_(form) {
+  setObjectName(QStringLiteral("PlotCanvas"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPlotCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  TPlotPaintFlags flags;
+  form_->DrawPlot(painter, flags);
+  // The scroll range covers everything drawn (the invisible label of old).
+  const QRect extent = form_->Renderer.DrawnExtent;
+  const QSize view = form_->Scroll->viewport()->size();
+  const QSize wanted(std::max(view.width(), extent.right() + 20), std::max(view.height(), extent.bottom() + 20));
+  if (wanted != size()) resize(wanted);
+}
+
+TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
+  setObjectName(QStringLiteral("PlotForm"));
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  PlotTabControl = new QTabBar;
+  PlotTabControl->setObjectName(QStringLiteral("PlotTabControl"));
+  PlotTabControl->setExpanding(false);
+  PlotTabControl->setDrawBase(true);
+  PlotTabControl->installEventFilter(this);
+  layout->addWidget(PlotTabControl);
+  Scroll = new QScrollArea;
+  Scroll->setWidgetResizable(false);
+  Canvas = new TPlotCanvas(this);
+  Canvas->resize(500, 400);
+  Scroll->setWidget(Canvas);
+  layout->addWidget(Scroll, 1);
+  ReturntoDiagramBtn = new QPushButton(QStringLiteral("Return to Diagram"), body);
+  ReturntoDiagramBtn->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
+  ReturntoDiagramBtn->hide();
+  setWidget(body);
+  setWindowTitle(ToQString(CatalogueText(kMsgPlotWindow) + "0"));
+  RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+  connect(PlotTabControl, &QTabBar::currentChanged, this, [this](int index) {
+    if (rebuilding_ || index < 0) return;
+    // The plot being left keeps what the window shows of it.
+    MPRFreshen(Working.WorkingPlotNumber);
+    PlotTabControlChange();
+  });
+  resize(600, 480);
+}
+
+TPlotWindowState TPlotForm::WindowState() const {
+  TPlotWindowState s;
+  const int index = Working.WorkingPlotNumber - 1;
+  if (index >= 0 && index < PlotTabControl->count()) s.TabCaption = FromQString(PlotTabControl->tabText(index));
+  s.Height = static_cast<int16_t>(height());
+  s.Width = static_cast<int16_t>(width());
+  s.ToolBarVisible = Working.Plot.Descriptor.ToolBarVisible;
+  s.ToolBarLeft = Working.Plot.Descriptor.ToolBarLeft;
+  s.ToolBarTop = Working.Plot.Descriptor.ToolBarTop;
+  return s;
+}
+
+void TPlotForm::MPRFreshen(int32_t n) { kyv::MPRFreshen(Working, n, WindowState()); }
+
+void TPlotForm::ApplyWindowSize() {
+  if (isMaximized() || isMinimized()) return;
+  const TPlotDescriptor& d = Working.Plot.Descriptor;
+  if (d.WindowWidth > 100 && d.WindowHeight > 100) resize(d.WindowWidth, d.WindowHeight);
+}
+
+void TPlotForm::PlotTabControlChange() {
+  const int index = PlotTabControl->currentIndex();
+  if (!LoadWorkingCopy(Working, index + 1)) return;
+  shownTab_ = index;
+  ApplyWindowSize();
+  SetCaption(Working.Plot.Title);
+  Canvas->update();
+}
+
+void TPlotForm::SetCaption(const std::string& title) {
+  setWindowTitle(ToQString(PlotWindowCaption(title, Plots.CurrentPlotNumber + 1)));
+}
+
+void TPlotForm::RebuildTabs(int32_t current) {
+  rebuilding_ = true;
+  while (PlotTabControl->count() > 0) PlotTabControl->removeTab(0);
+  for (const auto& plot : Plots.PlotList) PlotTabControl->addTab(ToQString(plot->Title));
+  const int count = PlotTabControl->count();
+  // Tabs added while the window is hidden leave the row at the height it
+  // had without tabs: the layout is asked again.
+  PlotTabControl->updateGeometry();
+  if (widget() && widget()->layout()) widget()->layout()->invalidate();
+  if (count > 0) PlotTabControl->setCurrentIndex(std::clamp(current, 0, count - 1));
+  rebuilding_ = false;
+  if (count == 0) {
+    Working = TPlotWorkingCopy{};
+    shownTab_ = -1;
+    if (isVisible()) Hide();
+    return;
+  }
+  PlotTabControlChange();
+}
+
+void TPlotForm::DisposePlot(int32_t n) {
+  if (n < 1 || n > PlotTabControl->count()) return;
+  kyv::DisposePlot(n);
+  rebuilding_ = true;
+  PlotTabControl->removeTab(n - 1);
+  rebuilding_ = false;
+  if (PlotTabControl->count() == 0) {
+    Working = TPlotWorkingCopy{};
+    Hide();
+    return;
+  }
+  rebuilding_ = true;
+  PlotTabControl->setCurrentIndex(0);
+  rebuilding_ = false;
+  PlotTabControlChange();
+}
+
+void TPlotForm::RenamePlot(const std::string& title, int32_t newPosition) {
+  AppState.ModelSaved = false;
+  const int32_t index = PlotTabControl->currentIndex();
+  const std::string cut = title.substr(0, 80);
+  Working.Plot.Title = cut;
+  SetCaption(cut);
+  PlotTabControl->setTabText(index, ToQString(title));
+  MPRFreshen(index + 1);
+  if (newPosition - 1 != index && newPosition >= 1 && newPosition <= PlotTabControl->count()) {
+    MovePlot(index + 1, newPosition);
+    RenumberPlotButtons();
+    RebuildTabs(newPosition - 1);
+    return;
+  }
+  RenumberPlotButtons();
+}
+
+void TPlotForm::DuplicateCurrentPlot() {
+  MPRFreshen(Working.WorkingPlotNumber);
+  const int32_t n = DuplicatePlot(Working.WorkingPlotNumber);
+  if (n == 0) return;
+  AppState.ModelSaved = false;
+  RebuildTabs(n - 1);
+}
+
+void TPlotForm::DeleteCurrentPlot() {
+  const int32_t b = PlotTabControl->currentIndex() + 1;
+  DisposePlot(b);
+  RemovePlotButtons(b);
+  AppState.ModelSaved = false;
+}
+
+void TPlotForm::ShowTabInfo(int32_t index) {
+  if (index < 0 || index >= PlotTabControl->count()) return;
+  MPRFreshen(Working.WorkingPlotNumber);
+  rebuilding_ = true;
+  PlotTabControl->setCurrentIndex(index);
+  rebuilding_ = false;
+  PlotTabControlChange();
+  TTabInfoDlg dialog(this);
+  dialog.setWindowTitle(QStringLiteral("Information for Plot %1").arg(index + 1));
+  dialog.TitleEdit->setText(ToQString(Working.Plot.Title));
+  dialog.SpinPos->setMaximum(PlotTabControl->count());
+  dialog.SpinPos->setValue(index + 1);
+  dialog.SpinPos->setEnabled(PlotTabControl->count() > 1);
+  const int result = RunDialog(dialog);
+  if (result == QDialog::Accepted)
+    RenamePlot(FromQString(dialog.TitleEdit->text()), dialog.SpinPos->value());
+  else if (result == TTabInfoDlg::kDuplicate)
+    DuplicateCurrentPlot();
+  else if (result == TTabInfoDlg::kDelete)
+    DeleteCurrentPlot();
+}
+
+void TPlotForm::DrawPlot(QPainter& painter, const TPlotPaintFlags& flags) {
+  Renderer.Paint(painter, Working.Plot, flags);
+}
+
+void TPlotForm::showEvent(QShowEvent* event) {
+  TGForm::showEvent(event);
+  PlotTabControl->updateGeometry();
+  if (widget() && widget()->layout()) widget()->layout()->activate();
+  const int32_t count = static_cast<int32_t>(Plots.PlotList.size());
+  if (count == 0) return;
+  Working.Plot.Descriptor.HorzResolution = Working.Plot.Descriptor.VertResolution = 96;
+  const int32_t current = std::clamp(Plots.CurrentPlotNumber, 0, count - 1);
+  if (PlotTabControl->count() != count) {
+    RebuildTabs(current);
+    return;
+  }
+  rebuilding_ = true;
+  PlotTabControl->setCurrentIndex(current);
+  rebuilding_ = false;
+  PlotTabControlChange();
+}
+
+void TPlotForm::closeEvent(QCloseEvent* event) {
+  MPRFreshen(Working.WorkingPlotNumber);
+  TGForm::closeEvent(event);
+}
+
+bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PlotTabControl && event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      ShowTabInfo(PlotTabControl->tabAt(mouse->position().toPoint()));
+      return true;
+    }
+  }
+  return TGForm::eventFilter(watched, event);
+}
+
+TPlotForm* InstallPlotWindow(QMdiArea* area) {
+  auto* form = new TPlotForm;
+  if (area) area->addSubWindow(form);
+  form->hide();
+  WindowSlots[wsPlot] = form;
+  ThePlotForm = form;
+  StorePlotWorkingCopy = [] {
+    if (ThePlotForm) ThePlotForm->MPRFreshen(ThePlotForm->Working.WorkingPlotNumber);
+  };
+  QObject::connect(form, &QObject::destroyed, [] {
+    ThePlotForm = nullptr;
+    StorePlotWorkingCopy = nullptr;
+  });
+  return form;
+}
+
+}  // namespace kyv

@@ -1,0 +1,87 @@
+#pragma once
+// The plot window: one instance in window slot 9 with a tab per plot. It
+// draws and edits a working copy of the current plot and stores it back
+// into PlotList on request (MPRFreshen); a changed record is shown again
+// through PlotTabControlChange.
+
+#include <QWidget>
+#include <functional>
+
+#include "platform/qt/gform.h"
+#include "plots/plot_tabs.h"
+#include "plots/ui/plot_renderer.h"
+
+class QMdiArea;
+class QPushButton;
+class QScrollArea;
+class QTabBar;
+
+namespace kyv {
+
+class TPlotForm;
+
+class TPlotCanvas : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPlotCanvas(TPlotForm* form);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TPlotForm* form_;
+};
+
+class TPlotForm : public TGForm {
+  Q_OBJECT
+ public:
+  explicit TPlotForm(QWidget* parent = nullptr);
+
+  QTabBar* PlotTabControl;
+  QScrollArea* Scroll;
+  TPlotCanvas* Canvas;
+  QPushButton* ReturntoDiagramBtn;
+  TPlotWorkingCopy Working;
+  TPlotRenderer Renderer;
+
+  // Stores the working copy into plot n (1-based).
+  void MPRFreshen(int32_t n);
+  // Loads the plot of the current tab and repaints.
+  void PlotTabControlChange();
+  void SetCaption(const std::string& title);
+  // Rebuilds the tabs from PlotList and shows plot `current` (0-based);
+  // with no plots the window hides.
+  void RebuildTabs(int32_t current);
+  // Plot n (1-based) and its tab go; the window hides when none remains.
+  void DisposePlot(int32_t n);
+  // The tab-information dialog's commands on the current plot.
+  void RenamePlot(const std::string& title, int32_t newPosition);
+  void DuplicateCurrentPlot();
+  void DeleteCurrentPlot();
+  // Opens the tab-information dialog for tab `index` (0-based).
+  void ShowTabInfo(int32_t index);
+
+  // Draws the working copy into any painter.
+  void DrawPlot(QPainter& painter, const TPlotPaintFlags& flags);
+
+  // Runs a modal dialog; replaceable by tests.
+  std::function<int(QDialog&)> RunDialog;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TPlotWindowState WindowState() const;
+  void ApplyWindowSize();
+  bool rebuilding_ = false;
+  int32_t shownTab_ = -1;
+};
+
+extern TPlotForm* ThePlotForm;
+
+// Makes the plot window in the MDI area (hidden) and puts it in its slot.
+TPlotForm* InstallPlotWindow(QMdiArea* area);
+
+}  // namespace kyv

@@ -1,0 +1,160 @@
+// The plot window's tabs and working copy, driven as the tab-information
+// dialog drives them; and a model file with plots opened into the window.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <fstream>
+#include <iterator>
+
+#include "core/app_state.h"
+#include "diagram/plot_buttons.h"
+#include "files/model_file_fixture.h"
+#include "plots/plot_scenes.h"
+#include "plots/ui/plot_form.h"
+#include "support/qt_application.h"
+#include "tables/ui/table_dialogs.h"
+
+namespace kyv {
+namespace {
+
+class PlotWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::PinPlotFonts();
+    testing::EnsureQApplication();
+  }
+  void SetUp() override {
+    Plots.PlotList.clear();
+    DiagramButtons.clear();
+    for (const char* title : {"First", "Second", "Third"}) {
+      auto plot = testing::XYScene();
+      plot->Title = title;
+      Plots.PlotList.push_back(std::move(plot));
+      Plots.PlotList.back()->PlotNumber = static_cast<int32_t>(Plots.PlotList.size());
+    }
+    form = std::make_unique<TPlotForm>();
+    form->RebuildTabs(0);
+    form->Show();
+  }
+  void TearDown() override {
+    form.reset();
+    Plots.PlotList.clear();
+    DiagramButtons.clear();
+  }
+  // The dialog answers as the user would: the given title and position, then OK.
+  void Answer(const QString& title, int position, int result = QDialog::Accepted) {
+    form->RunDialog = [=](QDialog& dialog) {
+      auto& info = static_cast<TTabInfoDlg&>(dialog);
+      info.TitleEdit->setText(title);
+      info.SpinPos->setValue(position);
+      return result;
+    };
+  }
+  std::unique_ptr<TPlotForm> form;
+};
+
+TEST_F(PlotWindowTest, RenamingToNothingCaptionsByNumber) {
+  Answer("", 2);
+  form->ShowTabInfo(1);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Plot Window 2");
+  EXPECT_EQ(form->PlotTabControl->tabText(1), "");
+  EXPECT_EQ(Plots.PlotList[1]->Title, "");
+  EXPECT_FALSE(AppState.ModelSaved);
+  Answer("Pressure", 2);
+  form->ShowTabInfo(1);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Pressure");
+}
+
+TEST_F(PlotWindowTest, PlotsThatTradePlacesTradeTheirButtons) {
+  DiagramButtons = {{kPlotWindowButton, 1, 0}, {kPlotWindowButton, 3, 0}, {1, 1, 0}};
+  Answer("First", 3);
+  form->ShowTabInfo(0);  // First goes last: Second, Third, First
+  ASSERT_EQ(form->PlotTabControl->count(), 3);
+  EXPECT_EQ(form->PlotTabControl->tabText(2), "First");
+  EXPECT_EQ(Plots.PlotList[0]->Title, "Second");
+  EXPECT_EQ(form->PlotTabControl->currentIndex(), 2);
+  EXPECT_EQ(DiagramButtons[0].Tag, 3);  // follows First
+  EXPECT_EQ(DiagramButtons[1].Tag, 2);  // follows Third
+  EXPECT_EQ(DiagramButtons[2].Tag, 1);  // plays a macro: untouched
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Plots.PlotList[i]->PlotNumber, i + 1);
+
+  Answer("Third", 1);
+  form->ShowTabInfo(1);  // Third to the front: Third, Second, First
+  EXPECT_EQ(DiagramButtons[1].Tag, 1);
+  EXPECT_EQ(DiagramButtons[0].Tag, 3);
+}
+
+TEST_F(PlotWindowTest, DuplicatingKeepsEightyCharacters) {
+  const std::string title(80, 'T');
+  Answer(QString::fromStdString(title), 1);
+  form->ShowTabInfo(0);
+  Answer("", 1, TTabInfoDlg::kDuplicate);
+  form->ShowTabInfo(0);
+  ASSERT_EQ(Plots.PlotList.size(), 4u);
+  EXPECT_EQ(Plots.PlotList[3]->Title, title);
+  EXPECT_EQ(form->PlotTabControl->currentIndex(), 3);
+  EXPECT_EQ(Plots.PlotList[3]->Curves.size(), Plots.PlotList[0]->Curves.size());
+  EXPECT_EQ(Plots.PlotList[3]->PlotNumber, 4);
+}
+
+TEST_F(PlotWindowTest, DeletingRemovesButtonsAndTheLastOneHidesTheWindow) {
+  DiagramButtons = {{kPlotWindowButton, 2, 0}, {kPlotWindowButton, 3, 0}, {1, 3, 0}};
+  Answer("", 1, TTabInfoDlg::kDelete);
+  form->ShowTabInfo(1);
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  EXPECT_EQ(form->PlotTabControl->currentIndex(), 0);
+  ASSERT_EQ(DiagramButtons.size(), 2u);
+  EXPECT_EQ(DiagramButtons[0].Tag, 2);  // showed Third, now plot 2
+  EXPECT_EQ(DiagramButtons[1].Tag, 3);  // another kind: untouched
+  form->ShowTabInfo(0);
+  form->ShowTabInfo(0);
+  EXPECT_TRUE(Plots.PlotList.empty());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->Shown());
+}
+
+TEST_F(PlotWindowTest, SwitchingTabsKeepsTheCurveUndoOnly) {
+  form->Working.Plot.UndoCurves = form->Working.Plot.Curves;
+  form->Working.UndoDescriptor.MajorTickLength = 99;
+  form->PlotTabControl->setCurrentIndex(1);
+  EXPECT_EQ(form->Working.WorkingPlotNumber, 2);
+  EXPECT_TRUE(form->Working.Plot.UndoCurves.empty());
+  form->PlotTabControl->setCurrentIndex(0);
+  EXPECT_EQ(form->Working.Plot.UndoCurves.size(), 2u);
+  EXPECT_EQ(form->Working.UndoDescriptor, form->Working.Plot.Descriptor);
+}
+
+// A model file holding two plots opens as two tabs; the file stays in the
+// test's folder to be opened by hand too.
+class PlotFileTest : public testing::ModelFileTest {
+ protected:
+  static void SetUpTestSuite() {
+    testing::PinPlotFonts();
+    testing::EnsureQApplication();
+  }
+};
+
+TEST_F(PlotFileTest, AModelWithTwoPlotsOpensAsTwoTabs) {
+  doc.SetText("y = x^2\r\nx = 3\r\n");
+  Plots.PlotList.push_back(testing::XYScene());
+  Plots.PlotList.push_back(testing::BarScene());
+  const std::string bytes = Save("TwoPlots.kyv");
+  std::ofstream("TwoPlots.kyv", std::ios::binary) << bytes;
+  Plots.PlotList.clear();
+  ASSERT_EQ(Open("TwoPlots.kyv"), 1);
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  TPlotForm form;
+  form.RebuildTabs(0);
+  ASSERT_EQ(form.PlotTabControl->count(), 2);
+  EXPECT_EQ(form.PlotTabControl->tabText(0), "Two axes");
+  EXPECT_EQ(form.PlotTabControl->tabText(1), "Bars");
+  form.PlotTabControl->setCurrentIndex(1);
+  EXPECT_EQ(form.windowTitle(), "Bars");
+  EXPECT_EQ(form.Working.Plot.Curves[0].YErrors.size(), 10u);
+}
+
+}  // namespace
+}  // namespace kyv
