@@ -602,7 +602,7 @@ void TLatexReportWriter::PlotsSection() {
     Pictures.push_back(path);
     if (!LatexPictureHooks.MakePlotJPG(static_cast<int32_t>(i), path, S.JPGQuality, S.Color))
       continue;
-    Line("\\subsection*{" + EscapeCaption(PlotItemText(plot->Caption, n)) + "}");
+    Line("\\subsection*{" + EscapeCaption(PlotItemText(plot->Title, n)) + "}");
     Line("{\\centerline{\\includegraphics[width=" + S.PlotWidth + S.PlotUnit +
          ",keepaspectratio]{" + FileNameOf(path) + "}}");
   }

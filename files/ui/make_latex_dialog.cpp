@@ -74,7 +74,7 @@ std::vector<TSelectItem> PlotItems() {
   for (std::size_t i = 0; i < Plots.PlotList.size(); ++i) {
     if (!Plots.PlotList[i]) continue;
     TOutputChoice& c = OutputChoice(Plots.PlotList[i].get());
-    items.push_back({PlotItemText(Plots.PlotList[i]->Caption, static_cast<int32_t>(i) + 1),
+    items.push_back({PlotItemText(Plots.PlotList[i]->Title, static_cast<int32_t>(i) + 1),
                      &c.Flag, &c.Saved});
   }
   return items;

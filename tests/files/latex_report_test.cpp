@@ -171,7 +171,7 @@ TEST_F(LatexReportTest, TablesComeInBlocksWithTheirSumRow) {
 TEST_F(LatexReportTest, PicturesAndCaptionsFollowTheReportsName) {
   Solve("a = 1\r\n");
   auto plot = std::make_unique<TMPR>();
-  plot->Caption = "Loss 5% at T_1";
+  plot->Title = "Loss 5% at T_1";
   Plots.PlotList.push_back(std::move(plot));
   std::vector<std::string> made;
   LatexPictureHooks.MakeDiagramJPG = [&](const std::string& path, int32_t quality, bool) {

@@ -76,7 +76,7 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   SetmyCell(tkParametric, 0, -1, 1, 1, 1, 300);
   SetmyCell(tkParametric, 0, -1, 1, 1, 2, 400);
   auto plot = std::make_unique<TMPR>();
-  plot->Caption = "Loss 5% at T_1";
+  plot->Title = "Loss 5% at T_1";
   Plots.PlotList.push_back(std::move(plot));
   LatexPictureHooks.MakePlotJPG = [](int32_t, const std::string& path, int32_t quality, bool) {
     QImage image(120, 80, QImage::Format_RGB32);
