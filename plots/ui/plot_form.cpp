@@ -14,6 +14,7 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
+#include "plots/ui/plot_editor.h"
 #include "tables/ui/table_dialogs.h"
 
 namespace kyv {
@@ -35,6 +36,7 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TPlotPaintFlags flags;
   form_->DrawPlot(painter, flags);
+  if (form_->Editor) form_->Editor->PaintOverlay(painter);
   // The scroll range covers everything drawn (the invisible label of old).
   const QRect extent = form_->Renderer.DrawnExtent;
   const QSize view = form_->Scroll->viewport()->size();
@@ -73,6 +75,7 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
     PlotTabControlChange();
   });
   resize(600, 480);
+  Editor = new TPlotEditor(this);
 }
 
 TPlotWindowState TPlotForm::WindowState() const {

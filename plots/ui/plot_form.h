@@ -19,6 +19,7 @@ class QTabBar;
 namespace kyv {
 
 class TPlotForm;
+class TPlotEditor;
 
 class TPlotCanvas : public QWidget {
   Q_OBJECT
@@ -43,6 +44,7 @@ class TPlotForm : public TGForm {
   QPushButton* ReturntoDiagramBtn;
   TPlotWorkingCopy Working;
   TPlotRenderer Renderer;
+  TPlotEditor* Editor = nullptr;  // the direct editing of the canvas
 
   // Stores the working copy into plot n (1-based).
   void MPRFreshen(int32_t n);
