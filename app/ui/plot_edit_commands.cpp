@@ -1,0 +1,105 @@
+#include "app/ui/plot_edit_commands.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "files/latex_report.h"
+#include "files/plot_clipboard.h"
+#include "platform/user_interface.h"
+#include "plots/ui/plot_editor.h"
+#include "plots/ui/plot_form.h"
+#include "plots/ui/plot_pictures.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgNoBitmapMemory = 199;
+
+std::string PngBytes(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png.toStdString();
+}
+
+void CutToClip(TPlotForm& form) {
+  TMPR& p = form.Working.Plot;
+  std::vector<TPlotTextItem> texts;
+  std::vector<TDrawingObject> objects;
+  if (NTextItemsSelected(p) > 0) texts = CutPlotText(p, form.Editor->PickedKind);
+  if (NObjectItemsSelected(p) > 0) objects = CutPlotObjects(p);
+  if (texts.empty() && objects.empty()) return;
+  AppState.ModelSaved = false;
+  WriteClipboardItems(texts, objects);
+  form.Editor->UnselectAll();
+  form.MPRFreshen(form.Working.WorkingPlotNumber);
+}
+
+}  // namespace
+
+void CopyPlotToClip(TPlotForm& form) {
+  TMPR& p = form.Working.Plot;
+  if (CopyPlotSelection(p)) return;
+  form.Editor->DrawingToCanvas = true;
+  platform::ClipboardContent content;
+  const int32_t copyAs = p.IsSurfacePlot() ? 1 : Options.CopyAs;
+  if (copyAs != 1) content.Svg = PlotPicture(p, p.Title).toStdString();
+  if (copyAs != 0) {
+    const QImage bitmap = PlotBitmap(p, BitmapScale(Options.ClipboardResolution));
+    if (bitmap.isNull())
+      ShowMessageBox(GetMessageText(kMsgNoBitmapMemory), 4, true);
+    else
+      content.Png = PngBytes(bitmap);
+  }
+  form.Editor->DrawingToCanvas = false;
+  if (!content.Empty()) platform::UI().SetClipboardContent(content);
+}
+
+void PlotEditItem(TPlotForm& form, const std::string& item) {
+  if (item == "Undo1") {
+    form.Editor->Undo();
+  } else if (item == "Copy1") {
+    CopyPlotToClip(form);
+  } else if (item == "Cut1" || item == "Clear1") {
+    CutToClip(form);
+  } else if (item == "Paste1") {
+    if (PastePlotItems(form.Working.Plot, static_cast<int16_t>(form.Working.WorkingPlotNumber)) > 0) {
+      AppState.ModelSaved = false;
+      form.MPRFreshen(form.Working.WorkingPlotNumber);
+    }
+    form.Editor->UnselectAll();
+  }
+}
+
+bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
+  if (form.Working.WorkingPlotNumber == 0) return false;
+  if (item == "Undo1" || item == "Copy1") return true;
+  if (item == "Cut1" || item == "Clear1") return form.Editor->HasSelection();
+  if (item == "Paste1") {
+    const auto content = platform::UI().GetClipboardContent();
+    return content.Blocks.count(platform::kClipPlotTextItems) || content.Blocks.count(platform::kClipDrawingObjects);
+  }
+  return false;
+}
+
+void InstallPlotEditing(TPlotForm& form) {
+  form.Editor->ItemsCut = [](std::vector<TPlotTextItem> texts, std::vector<TDrawingObject> objects) {
+    WriteClipboardItems(texts, objects);
+  };
+  LatexPictureHooks.MakePlotJPG = [](int32_t plot, const std::string& path, int32_t quality, bool color) {
+    if (StorePlotWorkingCopy) StorePlotWorkingCopy();
+    if (plot < 0 || plot >= static_cast<int32_t>(Plots.PlotList.size())) return false;
+    const uint8_t savedColor = Options.CopyInColor;
+    Options.CopyInColor = color ? 1 : 0;
+    const bool written = WritePlotJpeg(*Plots.PlotList[plot], path, quality);
+    Options.CopyInColor = savedColor;
+    return written;
+  };
+}
+
+}  // namespace kyv
