@@ -301,6 +301,43 @@ void DragObjectPart(TDrawingObject& o, uint8_t part, TPixelPoint m, bool shift, 
     r.Bottom = I16(r.Top + h);
 }
 
+TSmallRect RubberLine(TPixelPoint start, TPixelPoint m, bool shift) {
+  int32_t x = m.X, y = m.Y;
+  if (shift) {
+    const int32_t dx = m.X - start.X, dy = m.Y - start.Y;
+    if (2 * std::abs(dy) < std::abs(dx)) {
+      y = start.Y;
+    } else if (2 * std::abs(dx) < std::abs(dy)) {
+      x = start.X;
+    } else {
+      const int32_t sign = (int64_t(dx) * dy > 0) - (int64_t(dx) * dy < 0);
+      y = start.Y + std::abs(dx) * sign;
+    }
+  }
+  return {I16(start.X), I16(start.Y), I16(x), I16(y)};
+}
+
+TSmallRect RubberBox(TPixelPoint start, TPixelPoint m, bool shift) {
+  TSmallRect r{I16(start.X), I16(start.Y), I16(m.X), I16(m.Y)};
+  if (shift) {
+    const int32_t dx = m.X - start.X, dy = m.Y - start.Y;
+    if (std::abs(dx) < std::abs(dy))
+      r.Bottom = I16(start.Y + dx);
+    else
+      r.Right = I16(start.X + dy);
+  }
+  return r;
+}
+
+TDrawingObject NewPlotObject(const TMPR& plot, uint8_t kind, const TSmallRect& rect, int16_t window) {
+  TDrawingObject o = NewDrawingObject(plot.Objects, kind);
+  o.Rect = kind == okLine ? rect : NormalizedRect(rect);
+  o.Selected = 0;
+  o.Locked = 0;
+  o.Window = window;
+  return o;
+}
+
 void MovePlotArea(TMPR& plot, int32_t dx, int32_t dy) {
   for (auto& t : plot.TextItems) OffsetX(t.Rect, dx), OffsetY(t.Rect, dy);
   for (auto& o : plot.Objects) OffsetX(o.Rect, dx), OffsetY(o.Rect, dy);

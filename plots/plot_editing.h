@@ -80,6 +80,16 @@ void MoveSelectedItems(TMPR& plot, int32_t dx, int32_t dy, bool objectsToo);
 void DragObjectPart(TDrawingObject& object, uint8_t part, TPixelPoint m, bool shift, int32_t dx,
                     int32_t dy);
 
+// The rectangle of a line being drawn from start to m; Shift keeps it
+// horizontal, vertical or at 45 degrees.
+TSmallRect RubberLine(TPixelPoint start, TPixelPoint m, bool shift);
+// The rectangle of a box being drawn; Shift keeps it square, on the side of
+// the smaller offset.
+TSmallRect RubberBox(TPixelPoint start, TPixelPoint m, bool shift);
+// A new line or box for the plot: the nearest earlier one of its kind, or
+// the defaults; unselected and movable.
+TDrawingObject NewPlotObject(const TMPR& plot, uint8_t kind, const TSmallRect& rect, int16_t window);
+
 // Moves every text item, object and the plot rectangle; the frame follows.
 void MovePlotArea(TMPR& plot, int32_t dx, int32_t dy);
 // Text items and the descriptor's scale fonts follow a resize from `old`

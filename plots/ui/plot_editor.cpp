@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -59,6 +60,7 @@ TPlotEditor::TPlotEditor(TPlotForm* form) : QObject(form), form_(form) {
   form_->Canvas->installEventFilter(this);
   form_->Canvas->setMouseTracking(true);
   form_->Canvas->setFocusPolicy(Qt::StrongFocus);
+  BuildToolBar();
 }
 
 void TPlotEditor::Store() { form_->MPRFreshen(form_->Working.WorkingPlotNumber); }
@@ -67,6 +69,7 @@ void TPlotEditor::UnselectAll() {
   UnselectAllItems(form_->Working.Plot);
   PickedKind = pkNone;
   DragMode = TPlotDragMode::None;
+  if (AlignButton) AlignButton->setEnabled(false);
   form_->Canvas->unsetCursor();
   form_->Canvas->update();
 }
@@ -132,20 +135,50 @@ void TPlotEditor::DeleteSelection() {
 }
 
 bool TPlotEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ToolBar) return ToolBarEvent(event);
   if (watched != form_->Canvas) return false;
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      if (!DrawingToCanvas && !ReadoutOn) MousePress(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (DrawingToCanvas || ReadoutOn) return true;
+      if (AddKind >= 0 && mouse->button() == Qt::LeftButton) {
+        Adding = true;
+        AddStart = mouse->position().toPoint();
+        AddRect = RubberBox(ToPixel(AddStart), ToPixel(AddStart), false);
+        form_->Canvas->update();
+      } else if (mouse->button() == Qt::RightButton) {
+        DoubleClick(mouse->position().toPoint());
+      } else {
+        MousePress(mouse);
+      }
       return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!DrawingToCanvas && !ReadoutOn && AddKind < 0 && mouse->button() == Qt::LeftButton)
+        DoubleClick(mouse->position().toPoint());
+      return true;
+    }
     case QEvent::MouseMove:
-      if (ReadoutOn)
+      if (Adding) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+        const TPixelPoint m = ToPixel(mouse->position().toPoint());
+        AddRect = AddKind == okLine ? RubberLine(ToPixel(AddStart), m, shift) : RubberBox(ToPixel(AddStart), m, shift);
+        form_->Canvas->update();
+      } else if (ReadoutOn)
         MoveReadout(static_cast<QMouseEvent*>(event)->position().toPoint());
       else
         MouseMove(static_cast<QMouseEvent*>(event));
       return true;
-    case QEvent::MouseButtonRelease:
-      if (!ReadoutOn) MouseRelease(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (Adding && mouse->button() == Qt::LeftButton)
+        FinishAdding(mouse->position().toPoint(), mouse->modifiers() & Qt::ShiftModifier);
+      else if (!ReadoutOn)
+        MouseRelease(mouse);
       return true;
+    }
     case QEvent::KeyPress:
       if (DrawingToCanvas) return true;
       return KeyPress(static_cast<QKeyEvent*>(event));
@@ -225,6 +258,7 @@ void TPlotEditor::MousePress(QMouseEvent* e) {
     }
   }
   RubberBand = plotRect;
+  AlignButton->setEnabled(NTextItemsSelected(p) + NObjectItemsSelected(p) > 1);
   form_->Canvas->update();
 }
 
@@ -402,6 +436,15 @@ void TPlotEditor::PaintOverlay(QPainter& painter) {
   if (DragMode == TPlotDragMode::PlotMove || DragMode == TPlotDragMode::PlotResize) {
     painter.setPen(dotted);
     painter.drawRect(RubberBand.normalized());
+  }
+  if (Adding) {
+    painter.setPen(Qt::black);
+    if (AddKind == okLine)
+      painter.drawLine(AddRect.Left, AddRect.Top, AddRect.Right, AddRect.Bottom);
+    else if (AddKind == okEllipse)
+      painter.drawEllipse(ToQRect(AddRect));
+    else
+      painter.drawRect(ToQRect(AddRect));
   }
   if (ReadoutOn) {
     const TPlotFrame& f = p.Frame;

@@ -16,7 +16,9 @@
 #include "plots/plot_readout.h"
 
 class QDialog;
+class QFrame;
 class QKeyEvent;
+class QToolButton;
 class QMouseEvent;
 class QPainter;
 
@@ -55,6 +57,32 @@ class TPlotEditor : public QObject {
   // undo copy; what went is handed to the clipboard writer when given.
   void DeleteSelection();
 
+  // The floating tool bar and what its buttons start: drawing a line,
+  // rectangle or ellipse with the next press and drag.
+  QFrame* ToolBar = nullptr;
+  QToolButton* TextButton = nullptr;
+  QToolButton* lineButton = nullptr;
+  QToolButton* BoxButton = nullptr;
+  QToolButton* CircleButton = nullptr;
+  QToolButton* AlignButton = nullptr;
+  QToolButton* CloseToolBar = nullptr;
+  int AddKind = -1;  // okLine, okRectangle, okEllipse while a tool waits or draws
+  bool Adding = false;
+  QPoint AddStart;
+  TSmallRect AddRect{};
+  void AddTool(uint8_t kind);
+  void TextButtonClick();
+  // Shows the tool bar where the plot keeps it, or hides it.
+  void PlaceToolBar();
+  // A double click or a right press: the dialog for what lies at the point.
+  void DoubleClick(QPoint at);
+
+  // Dialogs of other windows, installed by them: the text dialog (-1 for a
+  // new item), Modify Axis (axis slot) and Modify Plot.
+  std::function<void(int32_t textIndex)> EditTextHook;
+  std::function<void(int32_t axis)> ModifyAxisHook;
+  std::function<void()> ModifyPlotHook;
+
   // The clipboard's side, installed by the program's Edit commands: cut
   // items are handed over, the Delete key runs Cut.
   std::function<void(std::vector<TPlotTextItem>, std::vector<TDrawingObject>)> ItemsCut;
@@ -71,6 +99,11 @@ class TPlotEditor : public QObject {
   void MoveReadout(QPoint canvasPoint);
   void EndReadout();
   void Store();
+  void BuildToolBar();
+  bool ToolBarEvent(QEvent* event);
+  void FinishAdding(QPoint at, bool shift);
+  QPoint toolBarGrab_;
+  bool toolBarDrag_ = false;
   TPlotForm* form_;
   QString savedCaption_;
   TReadout readout_;

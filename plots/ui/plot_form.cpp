@@ -104,6 +104,7 @@ void TPlotForm::PlotTabControlChange() {
   shownTab_ = index;
   ApplyWindowSize();
   SetCaption(Working.Plot.Title);
+  if (Editor) Editor->PlaceToolBar();
   Canvas->update();
 }
 

@@ -298,3 +298,50 @@ TEST(PlotUndo, OneStepRestoresDescriptorCurvesTextAndObjectsAndCutPictures) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST(PlotAdding, RubberShapesWithShift) {
+  struct Case {
+    TPixelPoint m;
+    bool box;
+    TSmallRect expected;
+  } cases[] = {
+      {{160, 110}, false, {100, 100, 160, 100}},  // horizontal
+      {{105, 40}, false, {100, 100, 100, 40}},    // vertical
+      {{60, 140}, false, {100, 100, 60, 60}},     // 45 degrees: down-left goes up
+      {{60, 50}, true, {100, 100, 60, 60}},       // up and left: a square above-left
+      {{60, 150}, true, {100, 100, 60, 60}},      // down and left: its bottom is above the start
+      {{150, 120}, true, {100, 100, 120, 120}},
+  };
+  for (const Case& c : cases) {
+    const TSmallRect r = c.box ? RubberBox({100, 100}, c.m, true) : RubberLine({100, 100}, c.m, true);
+    EXPECT_EQ(r, c.expected) << c.m.X << "," << c.m.Y;
+  }
+  EXPECT_EQ(RubberLine({100, 100}, {100, 100}, false), (TSmallRect{100, 100, 100, 100}));
+}
+
+TEST(PlotAdding, ANewLineCopiesThePreviousLine) {
+  TMPR plot;
+  EXPECT_EQ(NewPlotObject(plot, okLine, {0, 0, 5, 5}, 1).LineColor, 0);
+  TDrawingObject line;
+  line.LineColor = 0x0000FF;
+  line.LineType = 2;
+  line.ArrowStyle = 1;
+  line.Selected = 1;
+  line.Locked = 1;
+  plot.Objects = {line, TDrawingObject{}};
+  plot.Objects[1].Kind = okRectangle;
+  const TDrawingObject added = NewPlotObject(plot, okLine, {9, 8, 1, 2}, 1);
+  EXPECT_EQ(added.LineColor, 0x0000FF);
+  EXPECT_EQ(added.LineType, 2);
+  EXPECT_EQ(added.ArrowStyle, 1);
+  EXPECT_EQ(added.Selected, 0);
+  EXPECT_EQ(added.Locked, 0);
+  EXPECT_EQ(added.Rect, (TSmallRect{9, 8, 1, 2}));  // a line keeps its direction
+  EXPECT_EQ(NewPlotObject(plot, okEllipse, {9, 8, 1, 2}, 1).Rect, (TSmallRect{1, 2, 9, 8}));
+}
+
+}  // namespace
+}  // namespace kyv

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QToolButton>
 
+#include "diagram/ui/object_dialogs.h"
 #include "plots/plot_scenes.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
@@ -140,6 +142,49 @@ TEST_F(PlotEditorTest, ShiftCtrlDrawsARedCrosshairAndReleaseRestoresTheCaption) 
   EXPECT_EQ(form->windowTitle(), caption);
   const QImage after = form->Canvas->grab().toImage();
   EXPECT_NE(QColor(after.pixel(280, 100)), QColor(Qt::red));
+}
+
+
+TEST_F(PlotEditorTest, ToolsDrawLinesAndBoxesFromThePressToTheRelease) {
+  form->Editor->lineButton->click();
+  EXPECT_TRUE(form->Editor->lineButton->isChecked());
+  Drag(QPoint(300, 200), QPoint(250, 150));
+  ASSERT_EQ(Plot().Objects.size(), 1U);
+  EXPECT_EQ(Plot().Objects[0].Kind, okLine);
+  EXPECT_EQ(Plot().Objects[0].Rect, (TSmallRect{300, 200, 250, 150}));
+  EXPECT_FALSE(form->Editor->lineButton->isChecked());
+  EXPECT_EQ(Plots.PlotList[0]->Objects.size(), 1U);
+  // A click without a drag: a line of length zero.
+  form->Editor->lineButton->click();
+  Drag(QPoint(120, 300), QPoint(120, 300));
+  EXPECT_EQ(Plot().Objects[1].Rect, (TSmallRect{120, 300, 120, 300}));
+  form->Editor->BoxButton->click();
+  Drag(QPoint(200, 200), QPoint(160, 150), Qt::ShiftModifier);
+  EXPECT_EQ(Plot().Objects[2].Kind, okRectangle);
+  EXPECT_EQ(Plot().Objects[2].Rect, (TSmallRect{160, 160, 200, 200}));
+  // Undo takes the box away again.
+  form->Editor->Undo();
+  EXPECT_EQ(Plot().Objects.size(), 2U);
+}
+
+TEST_F(PlotEditorTest, DoubleClickOpensTheLineDialogOrTogglesTheToolBar) {
+  std::string shown;
+  form->RunDialog = [&](QDialog& dialog) {
+    shown = dynamic_cast<TPlotLineDlg*>(&dialog) ? "line" : "other";
+    return int(QDialog::Rejected);
+  };
+  TDrawingObject line;
+  line.Rect = {100, 380, 200, 380};
+  Plot().Objects = {line};
+  const bool toolBar = form->Editor->ToolBar->isVisible();
+  form->Editor->DoubleClick(QPoint(600, 500));
+  EXPECT_EQ(form->Editor->ToolBar->isVisible(), !toolBar);
+  EXPECT_EQ(shown, "");
+  form->Editor->DoubleClick(QPoint(600, 500));
+  EXPECT_EQ(form->Editor->ToolBar->isVisible(), toolBar);
+  form->Editor->DoubleClick(QPoint(150, 380));
+  EXPECT_EQ(shown, "line");
+  EXPECT_EQ(NObjectItemsSelected(Plot()), 0);
 }
 
 }  // namespace
