@@ -65,6 +65,7 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   ReturntoDiagramBtn = new QPushButton(QStringLiteral("Return to Diagram"), body);
   ReturntoDiagramBtn->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
   ReturntoDiagramBtn->hide();
+  connect(ReturntoDiagramBtn, &QPushButton::clicked, this, [this] { ReturntoDiagramBtnClick(*this); });
   setWidget(body);
   setWindowTitle(ToQString(CatalogueText(kMsgPlotWindow) + "0"));
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -247,6 +248,7 @@ TPlotForm* InstallPlotWindow(QMdiArea* area) {
   form->hide();
   WindowSlots[wsPlot] = form;
   ThePlotForm = form;
+  InstallPlotReturn(*form);
   StorePlotWorkingCopy = [] {
     if (ThePlotForm) ThePlotForm->MPRFreshen(ThePlotForm->Working.WorkingPlotNumber);
   };

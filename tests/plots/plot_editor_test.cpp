@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 
 #include "diagram/ui/object_dialogs.h"
@@ -185,6 +187,31 @@ TEST_F(PlotEditorTest, DoubleClickOpensTheLineDialogOrTogglesTheToolBar) {
   form->Editor->DoubleClick(QPoint(150, 380));
   EXPECT_EQ(shown, "line");
   EXPECT_EQ(NObjectItemsSelected(Plot()), 0);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(PlotEditorTest, ADiagramPlotButtonShowsItsPlotAndTheWayBack) {
+  auto second = testing::BasePlot(60, 50, 400, 300);
+  second->Title = "Second";
+  second->PlotNumber = 2;
+  Plots.PlotList.push_back(std::move(second));
+  form->RebuildTabs(0);
+  QWidget diagram;
+  EXPECT_FALSE(ShowPlotFromDiagram(*form, 3, &diagram));
+  ASSERT_TRUE(ShowPlotFromDiagram(*form, 2, &diagram));
+  EXPECT_EQ(form->PlotTabControl->currentIndex(), 1);
+  EXPECT_EQ(form->Working.Plot.Title, "Second");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->ReturntoDiagramBtn->isHidden());
+  form->ReturntoDiagramBtn->click();
+  EXPECT_TRUE(form->ReturntoDiagramBtn->isHidden());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(diagram.isVisible());
 }
 
 }  // namespace
