@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
 #include "plots/ui/plot_editor.h"
+#include "plots/ui/plot_text_dialog.h"
 #include "tables/ui/table_dialogs.h"
 
 namespace kyv {
@@ -77,6 +78,7 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   });
   resize(600, 480);
   Editor = new TPlotEditor(this);
+  InstallPlotTextDialog(*this);
 }
 
 TPlotWindowState TPlotForm::WindowState() const {
