@@ -8,10 +8,14 @@
 #include "core/options.h"
 #include "files/latex_report.h"
 #include "files/plot_clipboard.h"
+#include "files/print_engine.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
 #include "platform/user_interface.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/plot_pictures.h"
+#include "plots/ui/plot_print.h"
 
 namespace kyv {
 
@@ -41,6 +45,26 @@ void CutToClip(TPlotForm& form) {
 }
 
 }  // namespace
+
+void PrintCurrentPlot(TPlotForm& form) {
+  QPainter* canvas = PrintCanvas();
+  if (!canvas || form.Working.WorkingPlotNumber < 1) return;
+  form.MPRFreshen(form.Working.WorkingPlotNumber);
+  form.Editor->DrawingToCanvas = true;
+  TPlotPrintPage page;
+  page.PageWidth = PrintState.PageWidth;
+  page.PageHeight = PrintState.PageHeight;
+  page.LeftMargin = PrintState.LeftMargin;
+  page.RightMargin = PrintState.RightMargin;
+  page.LineHeight = PrintState.PrintLineHeight;
+  page.Dpi = PrintState.PrintDPIX;
+  page.AdvanceLines = [](int32_t n) {
+    AdvancePrintLine(n);
+    return PrintState.PrintLine;
+  };
+  PrintPlot(*canvas, form.Working.Plot, page);
+  form.Editor->DrawingToCanvas = false;
+}
 
 void CopyPlotToClip(TPlotForm& form) {
   TMPR& p = form.Working.Plot;
@@ -88,6 +112,8 @@ bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
 }
 
 void InstallPlotEditing(TPlotForm& form) {
+  PrintWindows[wsPlot] = {[] { return !Plots.PlotList.empty(); }, [&form] { return form.isVisible(); },
+                          [&form] { PrintCurrentPlot(form); }, {}};
   form.Editor->ItemsCut = [](std::vector<TPlotTextItem> texts, std::vector<TDrawingObject> objects) {
     WriteClipboardItems(texts, objects);
   };

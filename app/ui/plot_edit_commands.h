@@ -14,6 +14,8 @@ bool PlotEditItemEnabled(TPlotForm& plot, const std::string& item);
 // Copy: the selected items, else the whole plot as the preferences say
 // (picture, bitmap or both; a surface plot as a bitmap only).
 void CopyPlotToClip(TPlotForm& plot);
+// Prints the plot shown at the print engine's current line.
+void PrintCurrentPlot(TPlotForm& plot);
 // Connects the window's cut items to the clipboard and the report's JPEG
 // pictures to the plots.
 void InstallPlotEditing(TPlotForm& plot);
