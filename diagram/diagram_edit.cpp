@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "diagram/diagram_input.h"
+#include "model/program_units.h"
+
 namespace kyv {
 
 namespace {
@@ -353,6 +356,19 @@ void NudgeSelection(TDiagramModel& d, int16_t window, int32_t dx, int32_t dy) {
 void DeleteSelection(TDiagramModel& d, int16_t window) {
   std::erase_if(d.TextItems, [&](const auto& i) { return i.Window == window && i.Selected; });
   std::erase_if(d.Objects, [&](const auto& o) { return o.Window == window && o.Selected; });
+}
+
+void RefreshInputTexts(TDiagramModel& d, int16_t window) {
+  for (auto& item : d.TextItems) {
+    if (item.Window != window || item.Kind != dkInput || item.DropDown || !ItemVariableValid(item)) continue;
+    const TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
+    if (v.Value == EmptyValue) continue;
+    std::string text = FormatVariableText(item.VarIndex, v.Value).substr(0, 255);
+    if (text == item.Text) continue;
+    item.Text = std::move(text);
+    item.Value = v.Value;
+    item.Rect.Right = kUnmeasured;  // measured again by the next paint
+  }
 }
 
 }  // namespace kyv

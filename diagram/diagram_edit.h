@@ -58,4 +58,8 @@ void NudgeSelection(TDiagramModel& diagram, int16_t window, int32_t dx, int32_t 
 // Deletes the window's selected items and objects.
 void DeleteSelection(TDiagramModel& diagram, int16_t window);
 
+// Each input of the window (but a drop-down) shows its variable's current
+// value again, as activating the window does after a solve.
+void RefreshInputTexts(TDiagramModel& diagram, int16_t window);
+
 }  // namespace kyv

@@ -126,6 +126,8 @@ struct TDiagramModel {
   std::vector<TDiagramObject> Objects;
   std::vector<THotArea> HotAreas;
   bool HasPicture = false;
+  // The main window's output-selection flag: 1 when the print dialog prints it.
+  uint8_t OutputSelected = 0;
   TDiagramButton HelpButton{60, 80, "Help", false};
   TDiagramButton CalcButton{140, 80, "Calculate", false};
   TDiagramButton SaveButton{60, 120, "Save", false};

@@ -1,5 +1,6 @@
 #include "plots/plot_tabs.h"
 
+#include "core/errors.h"
 #include "diagram/plot_buttons.h"
 
 namespace kyv {
@@ -38,7 +39,8 @@ bool LoadWorkingCopy(TPlotWorkingCopy& copy, int32_t n) {
 }
 
 std::string PlotWindowCaption(const std::string& title, int32_t plotNumber) {
-  return title.empty() ? "Plot Window " + std::to_string(plotNumber) : title;
+  constexpr int32_t kMsgPlotWindow = 559;  // "Plot Window "
+  return title.empty() ? CatalogueText(kMsgPlotWindow) + std::to_string(plotNumber) : title;
 }
 
 bool MovePlot(int32_t from, int32_t to) {

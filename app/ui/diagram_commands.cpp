@@ -30,9 +30,8 @@ TDiagramForm* ActiveDiagram() {
   return MainDiagramForm();
 }
 
-// The main Diagram window on the job's pages, below the current line.
-void PrintMainDiagram() {
-  TDiagramForm* form = MainDiagramForm();
+// A Diagram window on the job's pages, below the current line.
+void PrintDiagramWindow(TDiagramForm* form) {
   QPainter* canvas = PrintCanvas();
   if (!form || !canvas) return;
   TDiagramPrintPage page;
@@ -57,6 +56,27 @@ void PrintMainDiagram() {
   form->Print(*canvas, page);
 }
 
+// The selected Diagram windows: the main one, then each selected hot area's
+// window, every window after the first on a new page.
+void PrintSelectedDiagrams() {
+  bool printed = false;
+  if (Diagram.OutputSelected && MainDiagramForm()) {
+    PrintDiagramWindow(MainDiagramForm());
+    printed = true;
+  }
+  for (std::size_t k = 0; k < Diagram.HotAreas.size(); ++k) {
+    if (!Diagram.HotAreas[k].OutputSelected) continue;
+    const auto n = static_cast<int32_t>(k + 1);
+    TDiagramForm* child = HotAreaWindow(n);
+    if (!child) child = CreateHotAreaWindow(n);
+    if (!child) continue;
+    if (printed) NewPrintPage();
+    if (PrintState.PreviewAction > 1) return;
+    PrintDiagramWindow(child);
+    printed = true;
+  }
+}
+
 }  // namespace
 
 void TKYV_D::InstallDiagramCommands() {
@@ -72,6 +92,9 @@ void TKYV_D::InstallDiagramCommands() {
     return !main || main->UnloadHide();
   };
   CalculationHooks.DiagramHasInput = [] { return Diagram.HasInput(); };
+  CalculationHooks.RefreshDiagramInputs = [] {
+    if (auto* active = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) active->RemoveLostItems();
+  };
   CalculationHooks.DiagramHasInputOrOutput = [] { return Diagram.HasInputorOutput(); };
   CalculationHooks.RepaintDiagrams = [] {
     if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
@@ -81,10 +104,22 @@ void TKYV_D::InstallDiagramCommands() {
     if (TDiagramForm* main = MainDiagramForm()) main->Relayout();
   };
   PrintWindows[wsDiagram] = {
-      [] { return MainDiagramForm() != nullptr && (!Diagram.TextItems.empty() || !Diagram.Objects.empty()); },
+      [] {
+        return MainDiagramForm() != nullptr && (!Diagram.TextItems.empty() || !Diagram.Objects.empty());
+      },
       [] { return MainDiagramForm() && MainDiagramForm()->parentWidget() && MainDiagramForm()->parentWidget()->isVisible(); },
-      PrintMainDiagram,
-      {}};
+      PrintSelectedDiagrams,
+      [] {
+        // The first time after a new problem a shown Diagram window is chosen.
+        TDiagramForm* main = MainDiagramForm();
+        if (SavedPrintChoice[wsDiagram] == -1 && main && main->isVisible()) Diagram.OutputSelected = 1;
+        static std::vector<uint8_t> saved;
+        saved.assign(Diagram.HotAreas.size() + 1, 0);
+        std::vector<TSelectItem> items{{"Main Diagram Window", &Diagram.OutputSelected, &saved[0]}};
+        for (std::size_t k = 0; k < Diagram.HotAreas.size(); ++k)
+          items.push_back({Diagram.HotAreas[k].Name, &Diagram.HotAreas[k].OutputSelected, &saved[k + 1]});
+        return items;
+      }};
   connect(Item("SelectAll1"), &QAction::triggered, this, [] {
     if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) form->doSelectAll();
   });

@@ -38,6 +38,46 @@ namespace {
 TDiagramForm* MainForm = nullptr;
 constexpr int kEditMargin = 3;
 
+// The picture of a tool-bar button, drawn rather than loaded.
+QIcon ToolIcon(const QString& name) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1.5));
+  p.setBrush(Qt::NoBrush);
+  if (name == QLatin1String("AddTextTool")) {
+    QFont f(QStringLiteral("Serif"));
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("T"));
+  } else if (name == QLatin1String("lineButton")) {
+    p.drawLine(2, 14, 14, 2);
+  } else if (name == QLatin1String("BoxButton")) {
+    p.drawRect(QRectF(2, 3, 12, 10));
+  } else if (name == QLatin1String("CircleButton")) {
+    p.drawEllipse(QRectF(1.5, 3, 13, 10));
+  } else if (name == QLatin1String("AlignButton")) {
+    p.drawLine(2, 1, 2, 15);
+    p.setBrush(Qt::gray);
+    p.drawRect(QRectF(3, 3, 10, 4));
+    p.drawRect(QRectF(3, 9, 6, 4));
+  } else if (name == QLatin1String("GroupBtn") || name == QLatin1String("UnGroupBtn")) {
+    p.drawRect(QRectF(2, 2, 7, 7));
+    p.drawEllipse(QRectF(7, 7, 7, 7));
+    QPen dotted(Qt::darkGray, 1, name == QLatin1String("GroupBtn") ? Qt::SolidLine : Qt::DotLine);
+    p.setPen(dotted);
+    p.drawRect(QRectF(0.5, 0.5, 15, 15));
+  } else {  // Clear
+    p.setPen(QPen(Qt::red, 2));
+    p.drawLine(3, 3, 13, 13);
+    p.drawLine(13, 3, 3, 13);
+  }
+  p.end();
+  return QIcon(pixmap);
+}
+
 QRect ToQRect(const TSmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 
 }  // namespace
@@ -278,6 +318,11 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   clear->setObjectName(QStringLiteral("ClearTool"));
   clear->setToolTip(QStringLiteral("Delete the entire contents of this window"));
   connect(clear, &QAction::triggered, this, &TDiagramForm::Clear);
+  // Small pictures on the buttons, so the whole bar fits a small window;
+  // each button's hint names it.
+  ToolBar->setIconSize(QSize(16, 16));
+  ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (QAction* a : ToolBar->actions()) a->setIcon(ToolIcon(a->objectName()));
   ToolBar->hide();
   layout->addWidget(ToolBar);
   Scroll = new QScrollArea;
@@ -327,10 +372,13 @@ void TDiagramForm::RemoveLostItems() {
   const auto gone = std::remove_if(items.begin(), items.end(), [this](const auto& item) {
     return item.Kind != dkText && item.Window == WindowNumber && !ItemVariableValid(item);
   });
-  if (gone == items.end()) return;
-  theEdit->hide();
-  Input = TInputEditState{};
-  items.erase(gone, items.end());
+  if (gone != items.end()) {
+    theEdit->hide();
+    Input = TInputEditState{};
+    items.erase(gone, items.end());
+  }
+  // What is being typed stays; every other input shows its variable's value.
+  if (!theEdit->isVisible()) RefreshInputTexts(Diagram, static_cast<int16_t>(WindowNumber));
   Relayout();
 }
 

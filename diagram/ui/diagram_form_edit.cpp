@@ -83,13 +83,13 @@ void TDiagramForm::DeletefromMenu() {
 }
 
 void TDiagramForm::MakeGroupPicture(TDrawingObject& group) {
-  const int w = std::max(1, group.Rect.Right - group.Rect.Left);
-  const int h = std::max(1, group.Rect.Bottom - group.Rect.Top);
+  // The box's right and bottom edges are drawn too, so they count.
+  const int w = std::max(1, group.Rect.Right - group.Rect.Left + 1);
+  const int h = std::max(1, group.Rect.Bottom - group.Rect.Top + 1);
   QImage image(w * kGroupPictureScale, h * kGroupPictureScale, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(kGroupPictureScale, kGroupPictureScale);
     p.translate(-group.Rect.Left, -group.Rect.Top);

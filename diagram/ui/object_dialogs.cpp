@@ -90,6 +90,7 @@ TPlotLineDlg::TPlotLineDlg(TObjectScope scope, bool diagramMode, QWidget* parent
     : QDialog(parent), DiagramMode(diagramMode), scope_(scope) {
   AppState.DialogOpen = true;
   setObjectName(QStringLiteral("PlotLineDlg"));
+  setMinimumWidth(360);
   setWindowTitle(diagramMode ? QStringLiteral("Diagram Line Characteristics")
                              : QStringLiteral("Plot Line Characteristics"));
   PickColor = [this](int32_t& colour) { return RunSharedColorDialog(this, colour); };
@@ -296,6 +297,7 @@ TPlotBoxDlg::TPlotBoxDlg(TObjectScope scope, bool diagramMode, QWidget* parent)
     : QDialog(parent), DiagramMode(diagramMode), scope_(scope) {
   AppState.DialogOpen = true;
   setObjectName(QStringLiteral("PlotBoxDlg"));
+  setMinimumWidth(380);  // the caption is read whole
   setWindowTitle(diagramMode ? QStringLiteral("Diagram Object Characteristics")
                              : QStringLiteral("Plot Object Characteristics"));
   PickColor = [this](int32_t& colour) { return RunSharedColorDialog(this, colour); };

@@ -70,6 +70,7 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   setWidget(body);
   setWindowTitle(ToQString(CatalogueText(kMsgPlotWindow) + "0"));
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+  connect(ReturntoDiagramBtn, &QPushButton::clicked, this, &TPlotForm::ReturntoDiagramBtnClick);
   connect(PlotTabControl, &QTabBar::currentChanged, this, [this](int index) {
     if (rebuilding_ || index < 0) return;
     // The plot being left keeps what the window shows of it.
@@ -216,21 +217,38 @@ void TPlotForm::showEvent(QShowEvent* event) {
   if (widget() && widget()->layout()) widget()->layout()->activate();
   const int32_t count = static_cast<int32_t>(Plots.PlotList.size());
   if (count == 0) return;
-  Working.Plot.Descriptor.HorzResolution = Working.Plot.Descriptor.VertResolution = 96;
   const int32_t current = std::clamp(Plots.CurrentPlotNumber, 0, count - 1);
   if (PlotTabControl->count() != count) {
     RebuildTabs(current);
-    return;
+  } else {
+    rebuilding_ = true;
+    PlotTabControl->setCurrentIndex(current);
+    rebuilding_ = false;
+    PlotTabControlChange();
   }
-  rebuilding_ = true;
-  PlotTabControl->setCurrentIndex(current);
-  rebuilding_ = false;
-  PlotTabControlChange();
+  Working.Plot.Descriptor.HorzResolution = Working.Plot.Descriptor.VertResolution = 96;
 }
 
 void TPlotForm::closeEvent(QCloseEvent* event) {
   MPRFreshen(Working.WorkingPlotNumber);
   TGForm::closeEvent(event);
+}
+
+void TPlotForm::resizeEvent(QResizeEvent* event) {
+  TGForm::resizeEvent(event);
+  if (QWidget* body = widget()) {
+    const QSize hint = ReturntoDiagramBtn->sizeHint();
+    ReturntoDiagramBtn->setGeometry(body->width() - hint.width() - 20, body->height() - hint.height() - 20,
+                                    hint.width(), hint.height());
+  }
+}
+
+void TPlotForm::ReturntoDiagramBtnClick() {
+  if (!ReturnWindow) return;
+  ReturntoDiagramBtn->hide();
+  close();
+  ReturnWindow->show();
+  ReturnWindow->raise();
 }
 
 bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {

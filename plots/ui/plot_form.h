@@ -4,6 +4,7 @@
 // into PlotList on request (MPRFreshen); a changed record is shown again
 // through PlotTabControlChange.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -66,12 +67,18 @@ class TPlotForm : public TGForm {
   // Draws the working copy into any painter.
   void DrawPlot(QPainter& painter, const TPlotPaintFlags& flags);
 
+  // The window a Diagram plot button came from; the button back to it shows
+  // while it is set.
+  QPointer<QWidget> ReturnWindow;
+  void ReturntoDiagramBtnClick();
+
   // Runs a modal dialog; replaceable by tests.
   std::function<int(QDialog&)> RunDialog;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -273,9 +273,7 @@ void TPlotRenderer::DrawScaleNumber(QPainter& p, const TMPR& plot, int slot, int
   int32_t left = x, top = y;
   if (slot <= 1) {
     left = x - total / 2;
-    if (lastNumberEnd_ != -1000 && left < lastNumberEnd_ + total / 2 && !flags_.DrawingPicture &&
-        left - lastNumberEnd_ < total / 2)
-      return;
+    if (lastNumberEnd_ != -1000 && !flags_.DrawingPicture && left - lastNumberEnd_ < total / 2) return;
     top = y - h10;
   } else {
     left = slot == 2 ? x - total - 4 : x;
@@ -769,6 +767,9 @@ void TPlotRenderer::DrawFormattedText(QPainter& p, TPlotTextItem& item, const st
   if (vertical) {
     p.translate(left, bottom);
     p.rotate(-90.0);
+  } else if (item.Orientation == 2) {
+    p.translate(item.Angle < 0 ? left + h : left, top);
+    p.rotate(-static_cast<qreal>(item.Angle));
   } else {
     p.translate(left, top);
   }

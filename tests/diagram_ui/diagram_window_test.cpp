@@ -777,7 +777,9 @@ TEST_F(DiagramWindowTest, GroupingMakesOnePictureThatShowsItsMembers) {
   EXPECT_EQ(group.MemberItems.size(), 1u);
   EXPECT_EQ(MetafileKindOf(group.Picture), TMetafileKind::Emf);
   EXPECT_EQ(MetafileSize(group.Picture),
-            QSize(group.Rect.Right - group.Rect.Left, group.Rect.Bottom - group.Rect.Top));
+            QSize(group.Rect.Right - group.Rect.Left + 1, group.Rect.Bottom - group.Rect.Top + 1));
+  // Its edges are in the picture: the ellipse's right end is still drawn.
+  EXPECT_EQ(qGray(CanvasPixel(form, {group.Rect.Right, 50})), 0);
   EXPECT_TRUE(form->UngroupAction->isEnabled());
   // The picture shows the red square where it was.
   EXPECT_EQ(CanvasPixel(form, {40, 40}), qRgb(255, 0, 0));
@@ -922,6 +924,28 @@ TEST_F(DiagramWindowTest, PrintingScalesObjectsToThePageAndCentresThem) {
   EXPECT_NEAR(wide.height(), (page - 72) / 10.0, 2);
   EXPECT_NEAR(wide.left(), 36, 2);
   EXPECT_EQ(Diagram.Objects[0].Rect, (TSmallRect{0, 0, 960, 96}));
+
+  // A selected hot area's window follows on a page of its own.
+  THotArea area;
+  area.Name = "Pump";
+  area.Area = {300, 300, 340, 340};
+  area.OutputSelected = 1;
+  Diagram.HotAreas.push_back(area);
+  ASSERT_NE(CreateHotAreaWindow(1), nullptr);
+  TDiagramTextItem inside = VariableItem(dkText, 0, 0, "Impeller");
+  inside.Rect = {10, 10, kUnmeasured, kUnmeasured};
+  inside.Window = 1;
+  Diagram.TextItems.push_back(inside);
+  const std::string both = dir.filePath("both.pdf").toStdString();
+  PrintDiagramWords(both);
+  std::string page2;
+  if (FILE* pipe = popen(("pdftotext -f 2 -l 2 '" + both + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) page2.append(buffer, n);
+    pclose(pipe);
+  }
+  EXPECT_NE(page2.find("Impeller"), std::string::npos);
+  EXPECT_EQ(page2.find("Far"), std::string::npos);
 }
 
 TEST_F(DiagramWindowTest, TheEditMenuOffersSelectAllAndDeleteButNeverUndo) {
@@ -943,6 +967,27 @@ TEST_F(DiagramWindowTest, TheEditMenuOffersSelectAllAndDeleteButNeverUndo) {
   EXPECT_TRUE(main->Item("Clear1")->isEnabled());
   main->Item("Clear1")->trigger();
   EXPECT_TRUE(Diagram.Objects.empty());
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(DiagramWindowTest, ActivatingTheWindowShowsEachInputsCurrentValue) {
+  Equations("y = 2*x\nx = 3");
+  AddItem(dkInput, "x", 20);
+  AddItem(dkInput, "y", 50);
+  Diagram.TextItems[0].Text = "1";
+  Diagram.TextItems[1].Text = "1";
+  main->Solve1Click();
+  ASSERT_EQ(Var("y")->Value, 6);
+  main->DiagramWindow1Click();
+  form->RemoveLostItems();
+  EXPECT_EQ(Diagram.TextItems[0].Text, "3");
+  EXPECT_EQ(Diagram.TextItems[1].Text, "6");
+  EXPECT_EQ(Shown(Diagram.TextItems[1]), "y= 6");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <fstream>
@@ -125,6 +126,26 @@ TEST_F(PlotWindowTest, SwitchingTabsKeepsTheCurveUndoOnly) {
   form->PlotTabControl->setCurrentIndex(0);
   EXPECT_EQ(form->Working.Plot.UndoCurves.size(), 2u);
   EXPECT_EQ(form->Working.UndoDescriptor, form->Working.Plot.Descriptor);
+}
+
+TEST_F(PlotWindowTest, ItemsBeyondTheWindowWidenTheScrollRange) {
+  (void)form->Canvas->grab();
+  const QSize before = form->Canvas->size();
+  EXPECT_LT(before.width(), 1000);
+  form->Working.Plot.TextItems.push_back(testing::SceneText("Far away", 1500, 1200));
+  (void)form->Canvas->grab();
+  EXPECT_GT(form->Canvas->width(), 1500);
+  EXPECT_GT(form->Canvas->height(), 1200);
+}
+
+TEST_F(PlotWindowTest, TheButtonBackGoesToTheDiagramItCameFrom) {
+  QWidget diagram;
+  form->ReturnWindow = &diagram;
+  form->ReturntoDiagramBtn->show();
+  form->ReturntoDiagramBtn->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(diagram.isVisible());
+  EXPECT_TRUE(form->ReturntoDiagramBtn->isHidden());
 }
 
 // A model file holding two plots opens as two tabs; the file stays in the
