@@ -66,7 +66,6 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   ReturntoDiagramBtn = new QPushButton(QStringLiteral("Return to Diagram"), body);
   ReturntoDiagramBtn->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
   ReturntoDiagramBtn->hide();
-  connect(ReturntoDiagramBtn, &QPushButton::clicked, this, [this] { ReturntoDiagramBtnClick(*this); });
   setWidget(body);
   setWindowTitle(ToQString(CatalogueText(kMsgPlotWindow) + "0"));
   RunDialog = [](QDialog& dialog) { return dialog.exec(); };

@@ -93,7 +93,6 @@ extern TPlotForm* ThePlotForm;
 // A Diagram plot button's entry: plot n current and shown, with the button
 // back to `returnTo`; false when there is no plot n.
 bool ShowPlotFromDiagram(TPlotForm& form, int32_t n, QWidget* returnTo);
-void ReturntoDiagramBtnClick(TPlotForm& form);
 void InstallPlotReturn(TPlotForm& form);
 
 // Makes the plot window in the MDI area (hidden) and puts it in its slot.

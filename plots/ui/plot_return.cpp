@@ -1,6 +1,6 @@
-// The plot window shown from a Diagram plot button, and its way back.
+// The plot window shown from a Diagram plot button; the button back is the
+// window's own (ReturntoDiagramBtnClick).
 
-#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -8,20 +8,6 @@
 #include "plots/ui/plot_form.h"
 
 namespace kyv {
-
-namespace {
-
-QPointer<QWidget> returnWindow;
-
-void PlaceReturnButton(TPlotForm& form) {
-  QWidget* body = form.ReturntoDiagramBtn->parentWidget();
-  form.ReturntoDiagramBtn->adjustSize();
-  const QSize size = form.ReturntoDiagramBtn->size();
-  form.ReturntoDiagramBtn->move(body->width() - size.width() - 20, body->height() - size.height() - 20);
-  form.ReturntoDiagramBtn->raise();
-}
-
-}  // namespace
 
 bool ShowPlotFromDiagram(TPlotForm& form, int32_t n, QWidget* returnTo) {
   if (n < 1 || n > form.PlotTabControl->count()) return false;
@@ -31,20 +17,10 @@ bool ShowPlotFromDiagram(TPlotForm& form, int32_t n, QWidget* returnTo) {
   form.PlotTabControlChange();
   form.Show();
   form.raise();
-  returnWindow = returnTo;
+  form.ReturnWindow = returnTo;
   form.ReturntoDiagramBtn->setVisible(returnTo != nullptr);
-  PlaceReturnButton(form);
+  form.ReturntoDiagramBtn->raise();
   return true;
-}
-
-void ReturntoDiagramBtnClick(TPlotForm& form) {
-  if (!returnWindow) return;
-  form.ReturntoDiagramBtn->hide();
-  form.MPRFreshen(form.Working.WorkingPlotNumber);
-  form.Hide();
-  returnWindow->show();
-  returnWindow->raise();
-  returnWindow->activateWindow();
 }
 
 void InstallPlotReturn(TPlotForm& form) {
