@@ -1,6 +1,8 @@
 #include "files/plot_clipboard.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/byte_io.h"
 #include "files/plot_records.h"
@@ -136,6 +138,25 @@ int32_t PastePlotItems(TMPR& plot, int16_t windowNumber) {
     plot.Objects.push_back(std::move(o));
   }
   return static_cast<int32_t>(texts.size() + objects.size());
+}
+
+TDrawingObject NewPastedPicture(std::string picture, int32_t width, int32_t height, int32_t clientWidth,
+                                int32_t clientHeight, bool ctrl, int16_t windowNumber) {
+  TDrawingObject o;
+  o.Kind = okPicture;
+  o.Window = windowNumber;
+  o.AspectRatio = 1.0F;
+  o.Selected = 1;
+  o.Locked = 0;
+  o.Picture = std::move(picture);
+  const double s = std::max(clientWidth > 0 ? double(width) / clientWidth : 0.0,
+                            clientHeight > 0 ? double(height) / clientHeight : 0.0);
+  if (s > 1 && !ctrl) {
+    width = static_cast<int32_t>(std::lround(width / s));
+    height = static_cast<int32_t>(std::lround(height / s));
+  }
+  o.Rect = {20, 20, static_cast<int16_t>(width + 20), static_cast<int16_t>(height + 20)};
+  return o;
 }
 
 }  // namespace kyv

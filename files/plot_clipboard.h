@@ -32,5 +32,9 @@ std::vector<TDrawingObject> CutPlotObjects(TMPR& plot);
 // of and below where they were copied; the number added. The selection
 // is dropped.
 int32_t PastePlotItems(TMPR& plot, int16_t windowNumber);
+// A picture from another program as a new picture object at (20, 20),
+// shrunk to fit the window's client area unless Ctrl is held; selected.
+TDrawingObject NewPastedPicture(std::string picture, int32_t width, int32_t height, int32_t clientWidth,
+                                int32_t clientHeight, bool ctrl, int16_t windowNumber);
 
 }  // namespace kyv

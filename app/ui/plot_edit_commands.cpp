@@ -1,7 +1,11 @@
 #include "app/ui/plot_edit_commands.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSvgRenderer>
 
 #include "core/app_state.h"
 #include "core/errors.h"
@@ -11,6 +15,7 @@
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
+#include "platform/qt/metafile_player.h"
 #include "platform/user_interface.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
@@ -42,6 +47,36 @@ void CutToClip(TPlotForm& form) {
   WriteClipboardItems(texts, objects);
   form.Editor->UnselectAll();
   form.MPRFreshen(form.Working.WorkingPlotNumber);
+}
+
+// A picture on the clipboard becomes a picture object, kept as the Diagram
+// keeps new pictures; the clipboard is emptied.
+bool PastePicture(TPlotForm& form) {
+  const platform::ClipboardContent content = platform::UI().GetClipboardContent();
+  QImage image;
+  if (!content.Png.empty()) {
+    image = QImage::fromData(QByteArray::fromStdString(content.Png), "PNG");
+  } else if (!content.Svg.empty()) {
+    QSvgRenderer svg(QByteArray::fromStdString(content.Svg));
+    if (svg.isValid()) {
+      image = QImage(svg.defaultSize(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      svg.render(&painter);
+    }
+  }
+  if (image.isNull()) return false;
+  const QSize client = form.Scroll->viewport()->size();
+  const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+  form.Editor->UnselectAll();
+  form.Working.Plot.Objects.push_back(NewPastedPicture(BitmapEmf(image), image.width(), image.height(),
+                                                       client.width(), client.height(), ctrl,
+                                                       static_cast<int16_t>(form.Working.WorkingPlotNumber)));
+  platform::UI().SetClipboardContent({});
+  AppState.ModelSaved = false;
+  form.MPRFreshen(form.Working.WorkingPlotNumber);
+  form.Canvas->update();
+  return true;
 }
 
 }  // namespace
@@ -92,6 +127,7 @@ void PlotEditItem(TPlotForm& form, const std::string& item) {
   } else if (item == "Cut1" || item == "Clear1") {
     CutToClip(form);
   } else if (item == "Paste1") {
+    if (PastePicture(form)) return;
     if (PastePlotItems(form.Working.Plot, static_cast<int16_t>(form.Working.WorkingPlotNumber)) > 0) {
       AppState.ModelSaved = false;
       form.MPRFreshen(form.Working.WorkingPlotNumber);
@@ -106,7 +142,8 @@ bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
   if (item == "Cut1" || item == "Clear1") return form.Editor->HasSelection();
   if (item == "Paste1") {
     const auto content = platform::UI().GetClipboardContent();
-    return content.Blocks.count(platform::kClipPlotTextItems) || content.Blocks.count(platform::kClipDrawingObjects);
+    return content.Blocks.count(platform::kClipPlotTextItems) || content.Blocks.count(platform::kClipDrawingObjects) ||
+           !content.Png.empty() || !content.Svg.empty();
   }
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
@@ -119,6 +120,28 @@ TEST_F(PlotClipboardTest, ObjectsKeepTheirPictureThroughTheBlockAndCutComesBackB
   PlotEditItem(*form, "Undo1");
   ASSERT_EQ(Plot().Objects.size(), 1U);
   EXPECT_EQ(Plot().Objects[0].Picture, picture.Picture);
+}
+
+TEST_F(PlotClipboardTest, APictureFromAnotherProgramBecomesAPictureObjectFittedToTheWindow) {
+  const TDrawingObject big = NewPastedPicture("emf", 2000, 1000, 700, 500, false, 1);
+  EXPECT_EQ(big.Kind, okPicture);
+  EXPECT_EQ(big.Rect, (TSmallRect{20, 20, 720, 370}));
+  EXPECT_EQ(NewPastedPicture("emf", 2000, 1000, 700, 500, true, 1).Rect, (TSmallRect{20, 20, 2020, 1020}));
+  EXPECT_EQ(NewPastedPicture("emf", 100, 50, 700, 500, false, 1).Rect, (TSmallRect{20, 20, 120, 70}));
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  platform::ClipboardContent content;
+  content.Png = png.toStdString();
+  ui.SetClipboardContent(content);
+  PlotEditItem(*form, "Paste1");
+  ASSERT_EQ(Plot().Objects.size(), 1U);
+  EXPECT_EQ(Plot().Objects[0].Rect, (TSmallRect{20, 20, 60, 50}));
+  EXPECT_FALSE(Plot().Objects[0].Picture.empty());
+  EXPECT_TRUE(ui.GetClipboardContent().Empty());
 }
 
 QImage Png(const std::string& bytes) { return QImage::fromData(QByteArray::fromStdString(bytes), "PNG"); }
