@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/latex_report.h"
@@ -117,6 +118,7 @@ void CopyPlotToClip(TPlotForm& form) {
   }
   form.Editor->DrawingToCanvas = false;
   if (!content.Empty()) platform::UI().SetClipboardContent(content);
+  if (Automation.MacroRecording) RecordMacroLine("Copy PlotWindow " + std::to_string(form.Working.WorkingPlotNumber));
 }
 
 void PlotEditItem(TPlotForm& form, const std::string& item) {

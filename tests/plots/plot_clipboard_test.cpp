@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/ui/plot_edit_commands.h"
+#include "core/automation_state.h"
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/options.h"
@@ -142,6 +143,20 @@ TEST_F(PlotClipboardTest, APictureFromAnotherProgramBecomesAPictureObjectFittedT
   EXPECT_EQ(Plot().Objects[0].Rect, (TSmallRect{20, 20, 60, 50}));
   EXPECT_FALSE(Plot().Objects[0].Picture.empty());
   EXPECT_TRUE(ui.GetClipboardContent().Empty());
+}
+
+std::vector<std::string> recorded;
+
+TEST_F(PlotClipboardTest, CopyingTheWholePlotWhileRecordingWritesTheMacroLine) {
+  recorded.clear();
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { recorded.push_back(line); };
+  PlotEditItem(*form, "Copy1");
+  Plot().TextItems[0].Selected = 1;
+  PlotEditItem(*form, "Copy1");  // items only: no line
+  Automation.MacroRecording = false;
+  Automation.AppendMacroLine = nullptr;
+  EXPECT_EQ(recorded, (std::vector<std::string>{"Copy PlotWindow 1"}));
 }
 
 QImage Png(const std::string& bytes) { return QImage::fromData(QByteArray::fromStdString(bytes), "PNG"); }
