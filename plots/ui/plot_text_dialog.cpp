@@ -20,6 +20,7 @@
 #include "core/app_state.h"
 #include "core/display_geometry.h"
 #include "core/errors.h"
+#include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/user_interface.h"
 #include "platform/qt/qt_text.h"
@@ -70,6 +71,23 @@ TPlotTextDlg::TPlotTextDlg(TPlotForm& form, bool newItemMode, int32_t itemIndex,
   PaintText->setFrameShape(QFrame::Panel);
   PaintText->setFrameShadow(QFrame::Sunken);
   layout->addWidget(PaintText);
+  auto* modes = new QHBoxLayout;
+  TextRB = new QRadioButton(QStringLiteral("Text item"));
+  KYVVarRB = new QRadioButton(QStringLiteral("KYV variable"));
+  modes->addWidget(TextRB);
+  modes->addWidget(KYVVarRB);
+  modes->addStretch();
+  layout->addLayout(modes);
+  VarInfoPanel = new QWidget;
+  auto* varRow = new QHBoxLayout(VarInfoPanel);
+  varRow->setContentsMargins(0, 0, 0, 0);
+  VariableBox = new QComboBox;
+  AutoUpdateCB = new QCheckBox(QStringLiteral("Auto Update"));
+  ShowVarUnitsCB = new QCheckBox(QStringLiteral("Show units"));
+  ShowVarNameCB = new QCheckBox(QStringLiteral("Show  name"));
+  varRow->addWidget(VariableBox, 1);
+  for (QCheckBox* c : {AutoUpdateCB, ShowVarUnitsCB, ShowVarNameCB}) varRow->addWidget(c);
+  layout->addWidget(VarInfoPanel);
   auto* marks = new QHBoxLayout;
   TextEdit = new QLineEdit;
   TextEdit->setObjectName(QStringLiteral("TextEdit"));
@@ -188,6 +206,18 @@ TPlotTextDlg::TPlotTextDlg(TPlotForm& form, bool newItemMode, int32_t itemIndex,
   } else {
     TextEdit->setText(ToQString(item.Text));
   }
+  variableMode_ = item.LinkedVariable > 0;
+  (variableMode_ ? KYVVarRB : TextRB)->setChecked(true);
+  HandleTextVar();
+  connect(KYVVarRB, &QRadioButton::clicked, this, [this] { KYVVarRBClick(); });
+  connect(TextRB, &QRadioButton::clicked, this, [this] { TextRBClick(); });
+  connect(VariableBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (variableMode_ && index >= 0 && index < static_cast<int>(variables_.size()))
+      Item().LinkedVariable = static_cast<int16_t>(variables_[static_cast<std::size_t>(index)]);
+    Preview();
+  });
+  for (QCheckBox* c : {AutoUpdateCB, ShowVarUnitsCB, ShowVarNameCB})
+    connect(c, &QCheckBox::toggled, this, [this] { Preview(); });
   SFontBox->setCurrentIndex(std::clamp<int>(item.FontIndex, 0, SFontBox->count() - 1));
   ColorBox->setCurrentIndex(std::clamp<int>(item.Color, 0, 15));
   SizeV->setText(QString::number(item.FontSize));
@@ -242,8 +272,16 @@ void TPlotTextDlg::Preview() {
   PaintText->setAlignment(Qt::AlignCenter);
   // The marks shown as rich text: spans lowered or raised, Symbol characters
   // as their letters, accents combined over the text they cover.
+  std::string shown = Text();
+  if (variableMode_) {
+    TPlotTextItem look = Item();
+    look.Text = "~";
+    look.ShowName = ShowVarNameCB->isChecked();
+    look.ShowUnits = ShowVarUnitsCB->isChecked();
+    shown = ItemDisplayText(look);
+  }
   std::vector<TTextMark> marks;
-  ParseTextMarks(Text(), ',', marks);
+  ParseTextMarks(shown, ',', marks);
   QString html;
   for (const TTextMark& m : marks) {
     if (m.Kind != TTextMarkKind::Text) {
@@ -256,6 +294,53 @@ void TPlotTextDlg::Preview() {
   }
   PaintText->setTextFormat(Qt::RichText);
   PaintText->setText(html);
+}
+
+void TPlotTextDlg::HandleTextVar() {
+  const bool several = selectedCount_ > 1;
+  VarInfoPanel->setVisible(variableMode_ && !several);
+  for (QToolButton* b : {Symbol1B, Symbol2B, Symbol3B}) b->setVisible(!variableMode_ && !several);
+  if (!variableMode_) return;
+  const QSignalBlocker block(VariableBox);
+  VariableBox->clear();
+  variables_.clear();
+  if (const TProgramUnit* main = Model.MainProgramUnit)
+    for (int16_t index : main->ListedOrder)
+      if (index >= 1 && index <= main->VariableCount()) {
+        variables_.push_back(index);
+        VariableBox->addItem(ToQString(main->Variable(index).Name));
+      }
+  TPlotTextItem& item = Item();
+  const auto found = std::find(variables_.begin(), variables_.end(), item.LinkedVariable);
+  if (found != variables_.end()) {
+    VariableBox->setCurrentIndex(static_cast<int>(found - variables_.begin()));
+    ShowVarNameCB->setChecked(item.ShowName);
+    ShowVarUnitsCB->setChecked(item.ShowUnits);
+    AutoUpdateCB->setChecked(item.AlwaysRefresh);
+    return;
+  }
+  item.Text = "~";
+  if (!variables_.empty()) {
+    VariableBox->setCurrentIndex(0);
+    item.LinkedVariable = static_cast<int16_t>(variables_.front());
+  }
+  ShowVarNameCB->setChecked(true);
+  ShowVarUnitsCB->setChecked(true);
+  AutoUpdateCB->setChecked(false);
+}
+
+void TPlotTextDlg::KYVVarRBClick() {
+  variableMode_ = true;
+  HandleTextVar();
+  Item().Text = "~";
+  TextEdit->setText(QStringLiteral("~"));
+  Preview();
+}
+
+void TPlotTextDlg::TextRBClick() {
+  variableMode_ = false;
+  HandleTextVar();
+  Preview();
 }
 
 void TPlotTextDlg::CheckInclined() {
@@ -320,7 +405,15 @@ bool TPlotTextDlg::ApplyToItem() {
     return false;
   }
   TPlotTextItem& item = Item();
-  if (selectedCount_ <= 1) {
+  if (selectedCount_ <= 1 && variableMode_) {
+    const int index = VariableBox->currentIndex();
+    if (index >= 0 && index < static_cast<int>(variables_.size()))
+      item.LinkedVariable = static_cast<int16_t>(variables_[static_cast<std::size_t>(index)]);
+    item.ShowName = ShowVarNameCB->isChecked();
+    item.ShowUnits = ShowVarUnitsCB->isChecked();
+    item.AlwaysRefresh = AutoUpdateCB->isChecked();
+    item.LegendCurve = static_cast<int16_t>(LegendBox->currentIndex());
+  } else if (selectedCount_ <= 1) {
     item.Text = Text().substr(0, 80);
     item.LinkedVariable = 0;
     item.LegendCurve = static_cast<int16_t>(LegendBox->currentIndex());

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 #include "plots/plot_model.h"
 
@@ -30,7 +31,14 @@ class TPlotTextDlg : public QDialog {
   TPlotTextDlg(TPlotForm& form, bool newItemMode, int32_t itemIndex, QWidget* parent = nullptr);
 
   QLabel* PaintText = nullptr;
+  QRadioButton* TextRB = nullptr;
+  QRadioButton* KYVVarRB = nullptr;
   QLineEdit* TextEdit = nullptr;
+  QWidget* VarInfoPanel = nullptr;
+  QComboBox* VariableBox = nullptr;
+  QCheckBox* AutoUpdateCB = nullptr;
+  QCheckBox* ShowVarUnitsCB = nullptr;
+  QCheckBox* ShowVarNameCB = nullptr;
   QGroupBox* GroupBox3 = nullptr;
   QComboBox* SFontBox = nullptr;
   QLineEdit* SizeV = nullptr;
@@ -62,6 +70,10 @@ class TPlotTextDlg : public QDialog {
   // A cell (1 to 24) of picker set 1, 2 or 3 chosen.
   void PickSymbol(int32_t set, int32_t cell);
   void CheckInclined();
+  // Variable mode: the item shows a variable of the main program.
+  void KYVVarRBClick();
+  void TextRBClick();
+  void HandleTextVar();
   void OKBtnClick();
   void ApplyBtnClick();
   void CancelBtnClick();
@@ -80,6 +92,8 @@ class TPlotTextDlg : public QDialog {
   int32_t selectedCount_ = 0;
   TPlotTextItem savedItem_;
   bool blankPending_ = false;
+  bool variableMode_ = false;
+  std::vector<int32_t> variables_;  // VariableBox's variables, in display order
 };
 
 // Opens the dialog for the plot window's "Add text" (index -1) or a double

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "core/errors.h"
+#include "model/program_units.h"
+#include "model/variables.h"
 #include "plots/plot_editing.h"
 #include "plots/plot_scenes.h"
 #include "plots/plot_text_marks.h"
@@ -127,6 +130,36 @@ TEST_F(PlotTextDialogTest, AnglesBeyondNinetyOpenAtZeroAndUnderscoresForbidAngle
   TPlotTextDlg dialog(*form, false, 2);
   EXPECT_FALSE(dialog.AngleRB->isEnabled());
   EXPECT_TRUE(dialog.VerticalBox->isChecked());
+}
+
+TEST_F(PlotTextDialogTest, AVariableItemLinksTheChosenVariableAndShowsATildeUntilOne) {
+  CreateMainProgramUnit();
+  const int32_t a = FindOrAddVariable("T_in", 0), b = FindOrAddVariable("P", 0);
+  Model.MainProgramUnit->ListedOrder = {static_cast<int16_t>(a), static_cast<int16_t>(b)};
+  Plot().TextItems[0].LinkedVariable = 77;  // no such variable
+  Plot().TextItems[0].Text = "old";
+  {
+    TPlotTextDlg dialog(*form, false, 0);
+    EXPECT_TRUE(dialog.KYVVarRB->isChecked());
+    EXPECT_EQ(Plot().TextItems[0].Text, "~");
+    EXPECT_EQ(dialog.VariableBox->count(), 2);
+    dialog.reject();
+  }
+  EXPECT_EQ(Plot().TextItems[0].Text, "old");  // Cancel puts the item back
+  TPlotTextDlg dialog(*form, false, 1);
+  EXPECT_TRUE(dialog.TextRB->isChecked());
+  dialog.KYVVarRBClick();
+  EXPECT_TRUE(dialog.ShowVarNameCB->isChecked());
+  EXPECT_TRUE(dialog.ShowVarUnitsCB->isChecked());
+  EXPECT_FALSE(dialog.AutoUpdateCB->isChecked());
+  dialog.VariableBox->setCurrentIndex(1);
+  dialog.AutoUpdateCB->setChecked(true);
+  dialog.OKBtnClick();
+  const TPlotTextItem& item = Plot().TextItems[1];
+  EXPECT_EQ(item.LinkedVariable, b);
+  EXPECT_EQ(item.Text, "~");
+  EXPECT_EQ(item.AlwaysRefresh, 1);
+  Model.MainProgramUnit = nullptr;
 }
 
 }  // namespace
