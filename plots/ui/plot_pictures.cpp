@@ -70,8 +70,9 @@ QRect PlotCopyExtent(const TMPR& plot) {
   };
   grow(r.Right + 25, r.Top - 25);
   grow(r.Right, r.Bottom);
+  // An item of automatic size not yet measured counts with its corner.
   for (const auto& t : plot.TextItems)
-    if (t.Rect.Right != 999 && t.Rect.Bottom != 999) grow(t.Rect.Right, t.Rect.Bottom);
+    grow(t.Rect.Right != 999 ? t.Rect.Right : t.Rect.Left, t.Rect.Bottom != 999 ? t.Rect.Bottom : t.Rect.Top);
   for (const auto& o : plot.Objects) grow(o.Rect.Right, o.Rect.Bottom);
   return QRect(QPoint(left, top), QPoint(right, bottom));
 }
