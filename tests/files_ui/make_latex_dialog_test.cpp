@@ -162,7 +162,8 @@ TEST_F(MakeLatexDialogTest, SeveralTablesAreChosenInTheCheckList) {
     TPrintSelectDlg* select = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<TPrintSelectDlg*>(w); d && d->isVisible()) select = d;
-    if (!select) return;
+    // Under load the tick can come before the list is filled.
+    if (!select || select->ListBox->count() < 3) return;
     timer.stop();
     for (int i = 0; i < select->ListBox->count(); ++i) listed += select->ListBox->item(i)->text() + ";";
     select->ListBox->item(1)->setCheckState(Qt::Unchecked);
