@@ -339,6 +339,28 @@ TEST(ReferenceFluids, SinglePhaseDensities) {
   }
 }
 
+// Carbon dioxide's cp (kJ/(kg K)) and speed of sound (m/s) from the solved
+// (T, P) states (Span and Wagner 1996, Table 35), to 1E-3.
+TEST(ReferenceFluids, CarbonDioxideHeatCapacityAndSoundSpeed) {
+  const double rows[][4] = {{280, 500, 0.87063, 257.27}, {480, 10000, 1.1732, 328.74}};
+  const THelmholtzModel& f = CarbonDioxideModel();
+  for (const auto& row : rows) {
+    THelmholtzState st;
+    SolveHighAccuracyTP(f, carbon_dioxide::kPc, row[0], row[1], st);
+    ASSERT_EQ(st.ErrorCode, 0);
+    const long double tau = f.CritTemperature / row[0], delta = f.CritVolume / st.v;
+    const TPhiResult i = f.Ideal(tau, delta, TPhiSelect::All());
+    const TPhiResult r = f.Residual(tau, delta, TPhiSelect::All());
+    const long double tt = tau * tau * (i.TT + r.TT);
+    const long double num = 1 + delta * r.D - delta * tau * r.DT;
+    const long double den = 1 + 2 * delta * r.D + delta * delta * r.DD;
+    const long double cp = f.R() * (-tt + num * num / den);
+    const long double w = std::sqrt(1000 * f.R() * row[0] * (den - num * num / tt));
+    EXPECT_NEAR((double)cp, row[2], row[2] * 1e-3) << row[0];
+    EXPECT_NEAR((double)w, row[3], row[3] * 1e-3) << row[0];
+  }
+}
+
 // CO2's residual part by kind: value, tau and delta derivatives, 0 for any
 // other kind; finite at the critical point itself.
 TEST(ReferenceFluids, CarbonDioxideResidualPart) {
@@ -366,6 +388,21 @@ TEST(ReferenceFluids, TransportCorrelations) {
   EXPECT_NEAR((double)CarbonDioxideViscosityCorrelation(1, 300, error) * 1e6, 15.02, 0.03);
   EXPECT_GT(CarbonDioxideViscosityCorrelation(10, 1500, error), 0.0L);
   EXPECT_EQ(error, 0);
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// The residual sums' exponential agrees with the library's to the last
+// bits, and falls back to it beyond its range.
+TEST(ReferenceFluids, FastExpMatchesLibrary) {
+  for (long double x = -750; x < 750; x += 0.0371L)
+    EXPECT_LT(std::fabs(FastExp(x) / std::exp(x) - 1), 1e-18L) << (double)x;
+  for (long double x : {0.0L, -1e-30L, 1e-30L, -11100.0L, 11100.0L, 1e5L, -1e5L})
+    EXPECT_EQ(FastExp(x), std::exp(x)) << (double)x;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace kyv {
 
@@ -10,7 +13,48 @@ namespace {
 constexpr long double kExpLimit = 700.0L;
 constexpr int kMaxTauExps = 64;
 constexpr int kMaxPower = 24;
+
+// ln2/32 in two parts: the first has 45 bits, so k * kLn2Hi is exact.
+constexpr long double kLn2Hi = 0.021660849392475256536272354423999786376953125L;
+constexpr long double kLn2Lo = 2.3034383016149371568231375406e-14L;
+constexpr long double kInvLn2 = 46.166241308446829035517589792060548L;  // 32/ln2
+
+struct TExp2Table {
+  long double v[32];
+  TExp2Table() {
+    for (int j = 0; j < 32; ++j) v[j] = std::exp2(j / 32.0L);
+  }
+};
+const TExp2Table kExp2Table;
 }  // namespace
+
+// The x87 format is read and built through its bytes: a conversion to an
+// integer or a call of ldexp would cost as much as the library's expl.
+long double FastExp(long double x) {
+  static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended format");
+  if (!(x > -11000.0L && x < 11000.0L)) return std::exp(x);
+  // Adding 1.5 * 2^63 leaves round(t) in the low bits of the significand.
+  constexpr long double kShift = 13835058055282163712.0L;  // 1.5 * 2^63
+  const long double shifted = x * kInvLn2 + kShift;
+  std::uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const std::int64_t n = static_cast<std::int64_t>(bits - 0xC000000000000000ULL);
+  const long double nd = shifted - kShift;
+  const long double r = (x - nd * kLn2Hi) - nd * kLn2Lo;
+  const long double p =
+      1.0L + r * (1.0L + r * (1.0L / 2 + r * (1.0L / 6 + r * (1.0L / 24 + r * (1.0L / 120 +
+      r * (1.0L / 720 + r * (1.0L / 5040 + r * (1.0L / 40320))))))));
+  const std::int64_t j = n & 31, k = (n - j) / 32;
+  // 2^k: significand 1 (explicit integer bit), biased exponent 16383 + k.
+  unsigned char scale[sizeof(long double)] = {};
+  const std::uint64_t one = 0x8000000000000000ULL;
+  const std::uint16_t exponent = static_cast<std::uint16_t>(16383 + k);
+  std::memcpy(scale, &one, 8);
+  std::memcpy(scale + 8, &exponent, 2);
+  long double pow2k;
+  std::memcpy(&pow2k, scale, sizeof pow2k);
+  return kExp2Table.v[j] * p * pow2k;
+}
 
 TResidualEquation::TResidualEquation(std::span<const TResidualRow> rows) : rows_(rows) {
   auto tauIndex = [this](long double t) {
@@ -30,6 +74,9 @@ TResidualEquation::TResidualEquation(std::span<const TResidualRow> rows) : rows_
         break;
       case TTermForm::NonAnalytic:
         nonAnalytic_.push_back(r);
+        naWholePower_.push_back(2 * r.a - 2 == std::nearbyint(2 * r.a - 2) && r.a >= 1 && r.a <= 9
+                                    ? static_cast<int>(2 * r.a - 2)
+                                    : -1);
         break;
       case TTermForm::Helium:
         helium_.push_back({r.n, tauIndex(r.t), 0, 2});
@@ -37,6 +84,17 @@ TResidualEquation::TResidualEquation(std::span<const TResidualRow> rows) : rows_
     }
     maxD_ = std::max(maxD_, r.d);
     maxC_ = std::max(maxC_, r.c);
+  }
+  for (long double t : tauExps_) {
+    TTauPower tp{0, 0};
+    for (int q : {1, 2, 3, 4, 6, 8}) {
+      const long double m = std::nearbyint(t * q);
+      if (std::fabs(t * q - m) < 1e-12L && std::fabs(m) <= 400) {
+        tp = {q, static_cast<int>(m)};
+        break;
+      }
+    }
+    tauPowers_.push_back(tp);
   }
   // The tables are fixed at compile time; these bounds hold for every one.
   if (static_cast<int>(tauExps_.size()) > kMaxTauExps || maxD_ > kMaxPower || maxC_ > kMaxPower)
@@ -51,21 +109,43 @@ TPhiResult TResidualEquation::Evaluate(long double tau, long double delta, TPhiS
   for (int i = 1; i <= std::max(maxD_, maxC_); ++i) dp[i] = dp[i - 1] * delta;
   long double ec[kMaxPower + 1];  // exp(-delta^c)
   ec[0] = 1.0L;
-  for (int c = 1; c <= maxC_; ++c) ec[c] = dp[c] > kExpLimit ? 0.0L : std::exp(-dp[c]);
+  for (int c = 1; c <= maxC_; ++c) ec[c] = dp[c] > kExpLimit ? 0.0L : FastExp(-dp[c]);
 
-  // Integer exponents by multiplication, the others through one logarithm.
+  // Powers of a few roots of tau by multiplication; the other exponents
+  // through one logarithm.
+  long double root[9] = {0, tau, 0, 0, 0, 0, 0, 0, 0};
+  bool haveLog = false;
+  long double lnt = 0;
   long double tp[kMaxTauExps];
-  const long double lnt = std::log(tau);
   for (size_t i = 0; i < tauExps_.size(); ++i) {
-    const long double t = tauExps_[i];
-    const long double ti = std::nearbyint(t);
-    if (t == ti && std::fabs(ti) <= 40) {
-      long double p = 1.0L;
-      for (int k = static_cast<int>(std::fabs(ti)); k > 0; --k) p *= tau;
-      tp[i] = ti < 0 ? 1.0L / p : p;
-    } else {
-      tp[i] = std::exp(t * lnt);
+    const TTauPower& k = tauPowers_[i];
+    if (k.q == 0) {
+      if (!haveLog) {
+        lnt = std::log(tau);
+        haveLog = true;
+      }
+      tp[i] = FastExp(tauExps_[i] * lnt);
+      continue;
     }
+    if (root[k.q] == 0) {
+      switch (k.q) {
+        case 2: root[2] = std::sqrt(tau); break;
+        case 3: root[3] = std::cbrt(tau); break;
+        case 4: root[4] = std::sqrt(root[2] ? root[2] : (root[2] = std::sqrt(tau))); break;
+        case 6: root[6] = std::sqrt(root[3] ? root[3] : (root[3] = std::cbrt(tau))); break;
+        case 8:
+          if (!root[2]) root[2] = std::sqrt(tau);
+          if (!root[4]) root[4] = std::sqrt(root[2]);
+          root[8] = std::sqrt(root[4]);
+          break;
+      }
+    }
+    long double base = root[k.q], p = 1.0L;
+    for (int m = k.m < 0 ? -k.m : k.m; m; m >>= 1) {
+      if (m & 1) p *= base;
+      base *= base;
+    }
+    tp[i] = k.m < 0 ? 1.0L / p : p;
   }
 
   for (const TTerm& k : terms_) {
@@ -88,7 +168,7 @@ TPhiResult TResidualEquation::Evaluate(long double tau, long double delta, TPhiS
     const long double arg = k.alpha * de * de + k.beta * tg * tg;
     if (arg > kExpLimit) continue;
     const long double t = tauExps_[k.ti];
-    const long double a = k.n * dp[k.d] * tp[k.ti] * std::exp(-arg);
+    const long double a = k.n * dp[k.d] * tp[k.ti] * FastExp(-arg);
     const long double gd = k.d * inv_d - 2.0L * k.alpha * de;
     const long double gt = t * inv_t - 2.0L * k.beta * tg;
     if (sel.Value) r.Value += a;
@@ -114,30 +194,51 @@ TPhiResult TResidualEquation::Evaluate(long double tau, long double delta, TPhiS
   }
 
   // Every power of (delta-1)^2 below has a positive exponent, so the value
-  // and the derivatives stay finite at delta = 1, tau = 1.
+  // and the derivatives stay finite at delta = 1, tau = 1. Rows that share
+  // a, beta, A and B share theta and Delta; rows that share C and D share psi.
   const long double dm = delta - 1.0L, tm = tau - 1.0L, dm2 = dm * dm;
   const long double L = dm2 > 0 ? std::log(dm2) : 0.0L;
-  for (const TResidualRow& k : nonAnalytic_) {
-    const long double psi_arg = -k.C * dm2 - k.D * tm * tm;
-    if (psi_arg < -kExpLimit) continue;
-    const long double psi = std::exp(psi_arg);
-    const long double inv2b = 1.0L / (2.0L * k.beta);
-    long double q1 = 0, qa = 0, q1sq = 0;  // (dm^2)^(1/2b - 1), (dm^2)^(a - 1), (dm^2)^(1/b - 1)
-    if (dm2 > 0) {
-      q1 = std::exp((inv2b - 1.0L) * L);
-      qa = std::exp((k.a - 1.0L) * L);
-      q1sq = q1 * q1 * dm2;
+  const TResidualRow* prev = nullptr;
+  long double psi = 0, psi_arg = 0, inv2b = 0, q1 = 0, qa = 0, q1sq = 0;
+  long double theta = 0, Delta = 0, lnDelta = 0, Q = 0, dDelta = 0, ddDelta = 0;
+  for (size_t row = 0; row < nonAnalytic_.size(); ++row) {
+    const TResidualRow& k = nonAnalytic_[row];
+    if (!prev || k.C != prev->C || k.D != prev->D) {
+      psi_arg = -k.C * dm2 - k.D * tm * tm;
+      psi = psi_arg < -kExpLimit ? 0.0L : FastExp(psi_arg);
     }
-    const long double theta = -tm + k.A * q1 * dm2;
-    const long double Delta = theta * theta + k.B * qa * dm2;
-    const long double Q = k.A * theta * (2.0L / k.beta) * q1 + 2.0L * k.B * k.a * qa;
-    const long double dDelta = dm * Q;
-    const long double ddDelta = Q + 4.0L * k.B * k.a * (k.a - 1.0L) * qa +
-                                2.0L * k.A * k.A / (k.beta * k.beta) * q1sq +
-                                k.A * theta * (4.0L / k.beta) * (inv2b - 1.0L) * q1;
+    if (psi == 0.0L) {
+      prev = nullptr;
+      continue;
+    }
+    if (!prev || k.a != prev->a || k.beta != prev->beta || k.A != prev->A || k.B != prev->B) {
+      inv2b = 1.0L / (2.0L * k.beta);
+      q1 = qa = q1sq = 0;  // (dm^2)^(1/2b - 1), (dm^2)^(a - 1), (dm^2)^(1/b - 1)
+      if (dm2 > 0) {
+        q1 = FastExp((inv2b - 1.0L) * L);
+        // Span and Wagner's a are whole or half numbers: |dm|^(2a - 2).
+        if (naWholePower_[row] >= 0) {
+          const long double adm = std::fabs(dm);
+          qa = 1.0L;
+          for (int i = naWholePower_[row]; i > 0; --i) qa *= adm;
+        } else {
+          qa = FastExp((k.a - 1.0L) * L);
+        }
+        q1sq = q1 * q1 * dm2;
+      }
+      theta = -tm + k.A * q1 * dm2;
+      Delta = theta * theta + k.B * qa * dm2;
+      Q = k.A * theta * (2.0L / k.beta) * q1 + 2.0L * k.B * k.a * qa;
+      dDelta = dm * Q;
+      ddDelta = Q + 4.0L * k.B * k.a * (k.a - 1.0L) * qa +
+                2.0L * k.A * k.A / (k.beta * k.beta) * q1sq +
+                k.A * theta * (4.0L / k.beta) * (inv2b - 1.0L) * q1;
+      lnDelta = Delta > 0 ? std::log(Delta) : 0.0L;
+    }
+    prev = &k;
     long double Db = 0, Db1 = 0, Db2 = 0;  // Delta^b, Delta^(b-1), Delta^(b-2)
     if (Delta > 0) {
-      Db = std::exp(k.b * std::log(Delta));
+      Db = FastExp(k.b * lnDelta);
       Db1 = Db / Delta;
       Db2 = Db1 / Delta;
     }

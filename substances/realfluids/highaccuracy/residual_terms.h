@@ -15,6 +15,10 @@
 
 namespace kyv {
 
+// e^x in extended precision to about one unit in the last place, several
+// times faster than the library's expl: 2^k 2^(j/32) e^r with |r| <= ln2/64.
+long double FastExp(long double x);
+
 enum class TTermForm : unsigned char { Poly, Exp, Gauss, NonAnalytic, Helium };
 
 // One row of a published table; the fields a form does not use stay 0.
@@ -91,11 +95,18 @@ class TResidualEquation {
     int ti, d;
     long double alpha, beta, gamma, eps;
   };
+  // tau^t = (tau^(1/q))^m for the t that are multiples of 1/q, q in
+  // {1, 2, 3, 4, 6, 8}; q = 0: through the logarithm.
+  struct TTauPower {
+    int q, m;
+  };
   std::span<const TResidualRow> rows_;
   std::vector<long double> tauExps_;
+  std::vector<TTauPower> tauPowers_;
   std::vector<TTerm> terms_;  // polynomial and exponential rows
   std::vector<TGauss> gauss_;
   std::vector<TResidualRow> nonAnalytic_;
+  std::vector<int> naWholePower_;  // 2a - 2 when whole (Span and Wagner's a), else -1
   std::vector<TTerm> helium_;
   int maxD_ = 0, maxC_ = 0;
 };
