@@ -1,5 +1,7 @@
 #include "app/substance_types.h"
 
+#include <utility>
+
 #include "compiler/substance_factory.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/idealgas/air_h2o.h"
@@ -8,6 +10,16 @@
 #include "substances/basic/idealgas/user_ideal_gas.h"
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
+#include "substances/realfluids/highaccuracy/air_ha.h"
+#include "substances/realfluids/highaccuracy/ammonia.h"
+#include "substances/realfluids/highaccuracy/argon.h"
+#include "substances/realfluids/highaccuracy/co2.h"
+#include "substances/realfluids/highaccuracy/ethane.h"
+#include "substances/realfluids/highaccuracy/helium.h"
+#include "substances/realfluids/highaccuracy/methane.h"
+#include "substances/realfluids/highaccuracy/nitrogen.h"
+#include "substances/realfluids/highaccuracy/oxygen.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
 
 namespace kyv {
 
@@ -28,6 +40,15 @@ void InstallSubstanceTypes() {
     RegisterSubstanceType(gases[k], {&MakeBuiltInIdealGas, &FreeIdealGas});
   RegisterSubstanceType(kWaterIndex, {&MakeWater, &FreeWater});
   for (int32_t index : kSteamIndices) RegisterSubstanceType(index, {&MakeSteamNBS, &FreeSteamNBS});
+  RegisterSubstanceType(kSteamIAPWSFluidNumber, {&MakeSteamIAPWS, &FreeHighAccuracyFluid});
+  // The reference-equation fluids; "R744" (43) is CarbonDioxide's own type.
+  const std::pair<int32_t, TSubstance* (*)(int32_t)> referenceFluids[] = {
+      {28, &MakeNitrogen}, {29, &MakeCarbonDioxide}, {31, &MakeOxygen},
+      {33, &MakeHelium},   {43, &MakeCarbonDioxide}, {48, &MakeEthane},
+      {50, &MakeAmmoniaHA}, {51, &MakeMethane},      {59, &MakeArgon},
+      {74, &MakeAirHA}};
+  for (const auto& [index, make] : referenceFluids)
+    RegisterSubstanceType(index, {make, &FreeHighAccuracyFluid});
   // Real-fluid files are served once their family is built.
   RegisterUserSubstanceTypes({}, {&MakeUserIdealGas, &FreeIdealGas});
 }

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "core/errors.h"
 #include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/iapws95.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
 #include "support/maxwell.h"
 
 namespace kyv {
@@ -10,6 +13,11 @@ namespace {
 
 using iapws95::kRhoc;
 using iapws95::kTc;
+
+TSteamIAPWS& F() {
+  static TSteamIAPWS steam;
+  return steam;
+}
 
 struct Table7Row {
   double T, rho, p, s, cv;
@@ -26,7 +34,7 @@ constexpr Table7Row kTable7[] = {
 TEST(HelmholtzState, Table7PressureAndEntropy) {
   for (const Table7Row& row : kTable7) {
     THelmholtzState st;
-    StateFromTV(SteamIAPWSModel(), row.rho / kRhoc, kTc / row.T, st);
+    StateFromTV(F(), row.rho / kRhoc, kTc / row.T, st);
     EXPECT_NEAR(static_cast<double>(st.P), row.p, row.p * 2e-5) << row.T << " " << row.rho;
     EXPECT_NEAR(static_cast<double>(st.s), row.s, row.s * 2e-5) << row.T << " " << row.rho;
     EXPECT_DOUBLE_EQ(static_cast<double>(st.h), static_cast<double>(st.u + st.P * st.v));
@@ -44,7 +52,7 @@ TEST(HelmholtzState, Table8Saturation) {
                       {450, 932.203564, 890.341250, 4.81200360},
                       {625, 16908.2693, 567.090385, 118.290280}};
   for (const Row& row : rows) {
-    const testing::Coexist c = testing::Maxwell(SteamIAPWSModel(), row.T, iapws95::kRSpecific);
+    const testing::Coexist c = testing::Maxwell(F(), row.T, iapws95::kRSpecific);
     EXPECT_NEAR(static_cast<double>(c.p), row.p, row.p * 1e-8) << row.T;
     EXPECT_NEAR(static_cast<double>(c.rho_l), row.rho_l, row.rho_l * 1e-8) << row.T;
     EXPECT_NEAR(static_cast<double>(c.rho_v), row.rho_v, row.rho_v * 1e-8) << row.T;
@@ -56,7 +64,7 @@ TEST(HelmholtzState, Table8Saturation) {
 // Inside the ancillary dome the state is the lever-rule mixture at the
 // saturation pressure; on the critical isotherm it is single phase.
 TEST(HelmholtzState, TwoPhaseLeverRule) {
-  const THelmholtzModel& f = SteamIAPWSModel();
+  THighAccuracyFluid& f = F();
   const long double T = 450.0L;
   const long double vf = 1 / IAPWS95SatLiquidDensity(T), vg = 1 / IAPWS95SatVaporDensity(T);
   THelmholtzState liq, vap, mix;
@@ -78,14 +86,15 @@ TEST(HelmholtzState, TwoPhaseLeverRule) {
 // DensityFromTP gives back the Table 7 densities from their pressures, from
 // a liquid and a vapour start alike, and at T = Tc evaluates just below it.
 TEST(HelmholtzState, DensityFromTemperatureAndPressure) {
-  const THelmholtzModel& f = SteamIAPWSModel();
+  THighAccuracyFluid& f = F();
   for (const Table7Row& row : kTable7) {
     THelmholtzState pst;
     StateFromTV(f, row.rho / kRhoc, kTc / row.T, pst);
     const long double vs = row.rho > 300 ? 0.001L : f.R() * row.T / pst.P;
     THelmholtzState st;
+    Err.CalcErrorCode = 0;
     const long double delta = DensityFromTP(f, row.T, pst.P, vs, st);
-    EXPECT_EQ(st.ErrorCode, 0);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
     EXPECT_LT(st.DensitySteps, 50);
     EXPECT_NEAR(static_cast<double>(delta * kRhoc), row.rho, row.rho * 1e-9) << row.T;
     EXPECT_NEAR(static_cast<double>(st.v), 1.0 / row.rho, 1e-9 / row.rho);

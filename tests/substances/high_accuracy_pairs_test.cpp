@@ -2,12 +2,19 @@
 
 #include <cmath>
 
-#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+#include "core/errors.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "substances/realfluids/highaccuracy/iapws95.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "substances/test_ideal_fluid.h"
 
 namespace kyv {
 namespace {
 
-const THelmholtzModel& F() { return SteamIAPWSModel(); }
+TSteamIAPWS& F() {
+  static TSteamIAPWS steam;
+  return steam;
+}
 
 // (T, v) -> P, then (T, P) -> v, h, s back: the same state. (T, P) flags a
 // liquid -100 below the critical pressure only.
@@ -22,10 +29,11 @@ TEST(HighAccuracyPairs, TemperaturePressureRoundTrips) {
       {1000, 0.2, 100},     {350, 1050.0, 100, -100}};
   for (const Case& c : cases) {
     THelmholtzState tv, tp;
+    Err.CalcErrorCode = 0;
     SolveHighAccuracyTV(F(), c.T, 1.0 / c.rho, tv);
-    ASSERT_EQ(tv.ErrorCode, 0);
-    SolveHighAccuracyTP(F(), iapws95::kPc, c.T, tv.P, tp);
-    ASSERT_EQ(tp.ErrorCode, 0) << c.T << " " << c.rho;
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    SolveHighAccuracyTP(F(), c.T, tv.P, tp);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << c.T << " " << c.rho;
     EXPECT_NEAR(static_cast<double>(tp.v), 1.0 / c.rho, 1e-6 / c.rho) << c.T << " " << c.rho;
     EXPECT_NEAR(static_cast<double>(tp.h), static_cast<double>(tv.h), 1e-6 * std::fabs(tv.h) + 1e-6);
     EXPECT_NEAR(static_cast<double>(tp.s), static_cast<double>(tv.s), 1e-6 * std::fabs(tv.s) + 1e-9);
@@ -54,20 +62,23 @@ TEST(HighAccuracyPairs, TemperaturePressureErrors) {
   const Case cases[] = {{-1, 100, 143}, {0, 100, 143}, {300, 0, 144}, {300, -5, 144}};
   for (const Case& c : cases) {
     THelmholtzState st;
-    SolveHighAccuracyTP(F(), iapws95::kPc, c.T, c.P, st);
-    EXPECT_EQ(st.ErrorCode, c.code) << c.T << " " << c.P;
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(F(), c.T, c.P, st);
+    EXPECT_EQ(Err.CalcErrorCode, c.code) << c.T << " " << c.P;
   }
   THelmholtzState st;
-  SolveHighAccuracyTP(F(), iapws95::kPc, 450, IAPWS95SatPressure(450), st);
-  EXPECT_EQ(st.ErrorCode, 204);
+  Err.CalcErrorCode = 0;
+  SolveHighAccuracyTP(F(), 450, IAPWS95SatPressure(450), st);
+  EXPECT_EQ(Err.CalcErrorCode, 204);
+  Err.CalcErrorCode = 0;
   // Above and below the line: liquid and vapour.
-  SolveHighAccuracyTP(F(), iapws95::kPc, 450, IAPWS95SatPressure(450) * 1.1L, st);
+  SolveHighAccuracyTP(F(), 450, IAPWS95SatPressure(450) * 1.1L, st);
   EXPECT_EQ(st.x, -100);
-  SolveHighAccuracyTP(F(), iapws95::kPc, 450, IAPWS95SatPressure(450) * 0.9L, st);
+  SolveHighAccuracyTP(F(), 450, IAPWS95SatPressure(450) * 0.9L, st);
   EXPECT_EQ(st.x, 100);
   // On the critical isotherm the state is taken just above Tc.
-  SolveHighAccuracyTP(F(), iapws95::kPc, iapws95::kTc, 25000, st);
-  EXPECT_EQ(st.ErrorCode, 0);
+  SolveHighAccuracyTP(F(), iapws95::kTc, 25000, st);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(st.T, iapws95::kTc / 0.999999L);
 }
 
@@ -77,32 +88,20 @@ TEST(HighAccuracyPairs, TemperaturePressureErrors) {
 namespace kyv {
 namespace {
 
-// An ideal gas on the same engine (phir = 0, phi0 = ln delta + 2.5 ln tau, cv = 2.5 R):
-// every result has a closed form.
-TPhiResult IdealGasIdeal(long double tau, long double delta, TPhiSelect sel) {
-  TPhiResult r;
-  if (sel.Value) r.Value = std::log(delta) + 2.5L * std::log(tau);
-  if (sel.D) r.D = 1 / delta;
-  if (sel.DD) r.DD = -1 / (delta * delta);
-  if (sel.T) r.T = 2.5L / tau;
-  if (sel.TT) r.TT = -2.5L / (tau * tau);
-  return r;
-}
-TPhiResult NoResidual(long double, long double, TPhiSelect) { return {}; }
-long double Unused(long double) { return 1.0L; }
-
+// The test ideal gas: v = RT/P, u = 2.5 RT - R Tc, h = u + RT; u and h
+// carry the error of the numeric phi0_tau (relative step 1E-4).
 TEST(HighAccuracyPairs, IdealGasClosedForms) {
-  const THelmholtzModel gas{8.314462618L, 28.0L, 100.0L, 0.003L, &IdealGasIdeal,
-                            &NoResidual,  &Unused, &Unused, &Unused};
+  testing::TTestIdealFluid gas;
+  const long double R = gas.R();
   for (long double T : {150.0L, 300.0L, 2000.0L}) {
     for (long double P : {1.0L, 101.325L, 5000.0L}) {
       THelmholtzState st;
-      SolveHighAccuracyTP(gas, 3000.0L, T, P, st);
-      ASSERT_EQ(st.ErrorCode, 0);
-      const long double R = gas.R();
+      Err.CalcErrorCode = 0;
+      SolveHighAccuracyTP(gas, T, P, st);
+      ASSERT_EQ(Err.CalcErrorCode, 0);
       EXPECT_NEAR(static_cast<double>(st.v), static_cast<double>(R * T / P), 1e-12 * R * T / P);
-      EXPECT_NEAR(static_cast<double>(st.u), static_cast<double>(2.5L * R * T), 1e-12 * R * T);
-      EXPECT_NEAR(static_cast<double>(st.h), static_cast<double>(3.5L * R * T), 1e-9 * R * T);
+      EXPECT_NEAR(static_cast<double>(st.u), static_cast<double>(2.5L * R * T - R * 100), 1e-8 * R * T);
+      EXPECT_NEAR(static_cast<double>(st.h), static_cast<double>(3.5L * R * T - R * 100), 1e-8 * R * T);
       EXPECT_EQ(st.x, 100);
     }
   }

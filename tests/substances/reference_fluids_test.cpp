@@ -10,13 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "core/errors.h"
 #include "substances/realfluids/highaccuracy/air_ha.h"
 #include "substances/realfluids/highaccuracy/ammonia.h"
 #include "substances/realfluids/highaccuracy/argon.h"
 #include "substances/realfluids/highaccuracy/co2.h"
 #include "substances/realfluids/highaccuracy/ethane.h"
 #include "substances/realfluids/highaccuracy/helium.h"
-#include "substances/realfluids/highaccuracy/high_accuracy_pairs.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/methane.h"
 #include "substances/realfluids/highaccuracy/nitrogen.h"
 #include "substances/realfluids/highaccuracy/oxygen.h"
@@ -25,24 +26,30 @@
 namespace kyv {
 namespace {
 
+template <class TFluid>
+THighAccuracyFluid& Fluid() {
+  static TFluid fluid;
+  return fluid;
+}
+
 const std::string kDataDir = std::string(KYV_TEST_FIXTURES) + "/../../resources/data/";
 
 struct TFluidCase {
   const char* name;
-  const THelmholtzModel& (*model)();
+  THighAccuracyFluid& (*model)();
   const TResidualEquation& (*equation)();
   const char* file;
 };
 const TFluidCase kFluids[] = {
-    {"Ammonia_ha", &AmmoniaModel, &AmmoniaResidualEquation, "ammonia_tillner_roth_1993.txt"},
-    {"Methane", &MethaneModel, &MethaneResidualEquation, "methane_setzmann_wagner_1991.txt"},
-    {"Helium", &HeliumModel, &HeliumResidualEquation, "helium_mccarty_arp_1990.txt"},
-    {"Nitrogen", &NitrogenModel, &NitrogenResidualEquation, "nitrogen_jacobsen_1986.txt"},
-    {"Argon", &ArgonModel, &ArgonResidualEquation, "argon_tegeler_1999.txt"},
-    {"Oxygen", &OxygenModel, &OxygenResidualEquation, "oxygen_schmidt_wagner_1985.txt"},
-    {"Ethane", &EthaneModel, &EthaneResidualEquation, "ethane_friend_1991.txt"},
-    {"Air_ha", &AirModel, &AirResidualEquation, "air_lemmon_2000.txt"},
-    {"CarbonDioxide", &CarbonDioxideModel, &CarbonDioxideResidualEquation,
+    {"Ammonia_ha", &Fluid<TAmmoniaHA>, &AmmoniaResidualEquation, "ammonia_tillner_roth_1993.txt"},
+    {"Methane", &Fluid<TMethane>, &MethaneResidualEquation, "methane_setzmann_wagner_1991.txt"},
+    {"Helium", &Fluid<THelium>, &HeliumResidualEquation, "helium_mccarty_arp_1990.txt"},
+    {"Nitrogen", &Fluid<TNitrogen>, &NitrogenResidualEquation, "nitrogen_jacobsen_1986.txt"},
+    {"Argon", &Fluid<TArgon>, &ArgonResidualEquation, "argon_tegeler_1999.txt"},
+    {"Oxygen", &Fluid<TOxygen>, &OxygenResidualEquation, "oxygen_schmidt_wagner_1985.txt"},
+    {"Ethane", &Fluid<TEthane>, &EthaneResidualEquation, "ethane_friend_1991.txt"},
+    {"Air_ha", &Fluid<TAirHA>, &AirResidualEquation, "air_lemmon_2000.txt"},
+    {"CarbonDioxide", &Fluid<TCarbonDioxide>, &CarbonDioxideResidualEquation,
      "co2_span_wagner_1996.txt"},
 };
 
@@ -100,12 +107,12 @@ TEST(ReferenceFluids, CoefficientTablesMatchDataFiles) {
 TEST(ReferenceFluids, DerivativesAgreeWithDifferences) {
   const long double points[][2] = {{1.3L, 0.2L}, {1.05L, 2.4L}, {0.6L, 1.1L}, {1.01L, 1.02L}};
   for (const TFluidCase& fc : kFluids) {
-    const THelmholtzModel& f = fc.model();
+    THighAccuracyFluid& f = fc.model();
     auto residual = [&](long double tau, long double delta) {
       return fc.equation().Evaluate(tau, delta, TPhiSelect::All());
     };
     auto ideal = [&](long double tau, long double delta) {
-      return f.Ideal(tau, delta, TPhiSelect::All());
+      return f.IdealParts(tau, delta, TPhiSelect::All());
     };
     for (const auto& p : points) {
       const long double tau = p[0], delta = p[1], h = 1e-6L;
@@ -133,23 +140,28 @@ TEST(ReferenceFluids, DerivativesAgreeWithDifferences) {
   }
 }
 
-// Argon's first derivatives of the residual part are the central differences
-// of the value with 0.1 % steps.
+// Argon's first derivatives of the residual part are the base type's central
+// differences of the value with 0.1 % steps, in its slots and in the
+// engine's one-pass calls alike.
 TEST(ReferenceFluids, ArgonFirstDerivativesAreCentralDifferences) {
-  TPhiSelect v;
-  v.Value = true;
+  THighAccuracyFluid& argon = Fluid<TArgon>();
   const long double tau = 1.1L, delta = 1.7L;
-  const TPhiResult r = ArgonResidual(tau, delta, TPhiSelect::All());
-  const auto phi = [&](long double t, long double d) { return ArgonResidual(t, d, v).Value; };
-  EXPECT_EQ(r.D, (phi(tau, 1.001L * delta) - phi(tau, 0.999L * delta)) / (0.002L * delta));
-  EXPECT_EQ(r.T, (phi(1.001L * tau, delta) - phi(0.999L * tau, delta)) / (0.002L * tau));
-  EXPECT_EQ(r.Value, ArgonResidualEquation().Evaluate(tau, delta, v).Value);
+  const TPhiResult r = argon.ResidualParts(tau, delta, TPhiSelect::All());
+  EXPECT_EQ(r.D, argon.PhiResidualDelta(tau, delta));
+  EXPECT_EQ(r.T, argon.PhiResidualTau(tau, delta));
+  const auto phi = [&](long double t, long double d) { return argon.PhiResidual(t, d); };
+  const long double d = (phi(tau, 1.001L * delta) - phi(tau, 0.999L * delta)) / (0.002L * delta);
+  const long double t = (phi(1.001L * tau, delta) - phi(0.999L * tau, delta)) / (0.002L * tau);
+  EXPECT_NEAR((double)r.D, (double)d, 1e-14);
+  EXPECT_NEAR((double)r.T, (double)t, 1e-14);
+  // Not the analytic derivatives: those differ at the 1E-6 level.
+  EXPECT_NE(r.D, ArgonResidualEquation().Evaluate(tau, delta, TPhiSelect::All()).D);
 }
 
 // The published saturation tables, through the Maxwell construction on each
 // equation. Pressures in kPa, densities in kg/m3; a zero is not checked.
 struct TMaxwellRow {
-  const THelmholtzModel& (*model)();
+  THighAccuracyFluid& (*model)();
   double T, p, rho_l, rho_v;
   double p_tol, rho_tol;  // p_tol < 1: relative
 };
@@ -157,24 +169,24 @@ TEST(ReferenceFluids, MaxwellAgainstPublications) {
   const double N2 = nitrogen::kMolWeight, O2 = oxygen::kMolWeight, C2 = ethane::kMolWeight;
   const TMaxwellRow rows[] = {
       // Tillner-Roth et al. 1993
-      {&AmmoniaModel, 223.15, 40.8364, 702.086, 0.380554, 3e-5, 0.001},
-      {&AmmoniaModel, 323.15, 2034.03, 0, 0, 3e-5, 0},
-      {&AmmoniaModel, 373.15, 6255.27, 456.634, 0, 3e-5, 0.001},
+      {&Fluid<TAmmoniaHA>, 223.15, 40.8364, 702.086, 0.380554, 3e-5, 0.001},
+      {&Fluid<TAmmoniaHA>, 323.15, 2034.03, 0, 0, 3e-5, 0},
+      {&Fluid<TAmmoniaHA>, 373.15, 6255.27, 456.634, 0, 3e-5, 0.001},
       // Setzmann and Wagner 1991, Table 39
-      {&MethaneModel, 100, 34.3755, 438.885, 0.674567, 3e-5, 0.001},
+      {&Fluid<TMethane>, 100, 34.3755, 438.885, 0.674567, 3e-5, 0.001},
       // Tegeler et al. 1999, Table 33
-      {&ArgonModel, 90, 133.506, 1378.63, 7.43616, 0.001, 0.01},
-      {&ArgonModel, 120, 1213.04, 1162.82, 0, 0.01, 0.01},
+      {&Fluid<TArgon>, 90, 133.506, 1378.63, 7.43616, 0.001, 0.01},
+      {&Fluid<TArgon>, 120, 1213.04, 1162.82, 0, 0.01, 0.01},
       // Schmidt and Wagner 1985 (mol/L)
-      {&OxygenModel, 150, 0, 21.1096 * O2, 6.71701 * O2, 0, 0.0001 * O2},
+      {&Fluid<TOxygen>, 150, 0, 21.1096 * O2, 6.71701 * O2, 0, 0.0001 * O2},
       // Jacobsen et al. 1986, Table 21
-      {&NitrogenModel, 80, 136.984, 28.3514 * N2, 0, 0.001, 0.0001 * N2},
-      {&NitrogenModel, 100, 779.168, 0, 0, 0.001, 0},
+      {&Fluid<TNitrogen>, 80, 136.984, 28.3514 * N2, 0, 0.001, 0.0001 * N2},
+      {&Fluid<TNitrogen>, 100, 779.168, 0, 0, 0.001, 0},
       // Friend et al. 1991, Table A2
-      {&EthaneModel, 300, 4356.51, 10.084 * C2, 0, 3e-5, 0.001 * C2},
+      {&Fluid<TEthane>, 300, 4356.51, 10.084 * C2, 0, 3e-5, 0.001 * C2},
       // Span and Wagner 1996, Table 34
-      {&CarbonDioxideModel, 216.592, 517.964, 1178.46, 13.7609, 3e-5, 0.01},
-      {&CarbonDioxideModel, 273.15, 3485.14, 927.43, 97.647, 3e-5, 0.01},
+      {&Fluid<TCarbonDioxide>, 216.592, 517.964, 1178.46, 13.7609, 3e-5, 0.01},
+      {&Fluid<TCarbonDioxide>, 273.15, 3485.14, 927.43, 97.647, 3e-5, 0.01},
   };
   for (const TMaxwellRow& row : rows) {
     const testing::Coexist c = testing::Maxwell(row.model(), row.T);
@@ -196,12 +208,12 @@ TEST(ReferenceFluids, MaxwellAgainstPublications) {
 // 5E-4 K.
 TEST(ReferenceFluids, NormalBoilingPoints) {
   struct Row {
-    const THelmholtzModel& (*model)();
+    THighAccuracyFluid& (*model)();
     double T, tol;
   };
-  const Row rows[] = {{&AmmoniaModel, 239.8236, 5e-4}, {&MethaneModel, 111.6674, 5e-4},
-                      {&ArgonModel, 87.3021, 1e-4},    {&OxygenModel, 90.1878, 1e-4},
-                      {&NitrogenModel, 77.3486, 1e-4}, {&EthaneModel, 184.5521, 5e-4}};
+  const Row rows[] = {{&Fluid<TAmmoniaHA>, 239.8236, 5e-4}, {&Fluid<TMethane>, 111.6674, 5e-4},
+                      {&Fluid<TArgon>, 87.3021, 1e-4},    {&Fluid<TOxygen>, 90.1878, 1e-4},
+                      {&Fluid<TNitrogen>, 77.3486, 1e-4}, {&Fluid<TEthane>, 184.5521, 5e-4}};
   for (const Row& row : rows) {
     const long double T = testing::MaxwellTemperature(row.model(), 101.325L, row.T);
     EXPECT_NEAR((double)T, row.T, row.tol);
@@ -213,13 +225,13 @@ TEST(ReferenceFluids, NormalBoilingPoints) {
 TEST(ReferenceFluids, HeliumReproducesMbwrPressure) {
   const double rows[][3] = {
       {4.222, 31, 0.885238157919911}, {10, 10, 6.863590461124138}, {300, 1, 25.230923173474864}};
-  const THelmholtzModel& f = HeliumModel();
+  THighAccuracyFluid& f = Fluid<THelium>();
   for (const auto& row : rows) {
     const long double rho = row[1] * helium::kMolWeight;
     const long double delta = rho * helium::kVc;
     TPhiSelect sel;
     sel.D = true;
-    const long double rd = f.Residual(helium::kTc / row[0], delta, sel).D;
+    const long double rd = f.ResidualParts(helium::kTc / row[0], delta, sel).D;
     const long double rRT = rho * f.R() * row[0];
     const long double p = rRT * (1 + delta * rd) / 100;
     EXPECT_NEAR((double)p, row[2], 2.2e-7 * (double)rRT / 100) << row[0];
@@ -249,8 +261,8 @@ TEST(ReferenceFluids, AncillaryValues) {
       {&AirDewPressure, air_ha::kTc, 3785.02, 1e-9, "Air_ha dew at Tj"},
       {&AirAncillaryLiquidDensity, 80, 870.085, 0.001, "Air_ha liquid"},
       {&AirAncillaryVaporDensity, 80, 3.71183, 0.00001, "Air_ha vapour"},
-      {&AirSatLiquidDensity, 140, 10.4477 * 28.9586, 1e-4, "Air_ha liquid above Tj"},
-      {&AirSatVaporDensity, 132.7, 10.4477 * 28.9586, 1e-4, "Air_ha vapour above Tj"},
+      {[](long double T) { return Fluid<TAirHA>().SatLiquidDensity(T); }, 140, 10.4477 * 28.9586, 1e-4, "Air_ha liquid above Tj"},
+      {[](long double T) { return Fluid<TAirHA>().SatVaporDensity(T); }, 132.7, 10.4477 * 28.9586, 1e-4, "Air_ha vapour above Tj"},
       // Unrefined ancillary densities at the normal boiling points.
       {&NitrogenSatLiquidDensity, 77.35, 806.5, 0.1, "Nitrogen liquid"},
       {&NitrogenSatVaporDensity, 77.35, 4.62, 0.01, "Nitrogen vapour"},
@@ -278,23 +290,23 @@ TEST(ReferenceFluids, AncillaryValues) {
 // pressure: the two-phase states the engine builds from them are consistent.
 TEST(ReferenceFluids, RefinedDensitiesMeetTheAncillaryPressure) {
   struct Row {
-    const THelmholtzModel& (*model)();
+    THighAccuracyFluid& (*model)();
     double T;
     long double (*pl)(long double);
     long double (*pv)(long double);
   };
-  const Row rows[] = {{&AmmoniaModel, 300, &AmmoniaSatPressure, &AmmoniaSatPressure},
-                      {&CarbonDioxideModel, 250, &CarbonDioxideSatPressure,
+  const Row rows[] = {{&Fluid<TAmmoniaHA>, 300, &AmmoniaSatPressure, &AmmoniaSatPressure},
+                      {&Fluid<TCarbonDioxide>, 250, &CarbonDioxideSatPressure,
                        &CarbonDioxideSatPressure},
-                      {&AirModel, 80, &AirBubblePressure, &AirDewPressure}};
+                      {&Fluid<TAirHA>, 80, &AirBubblePressure, &AirDewPressure}};
   for (const Row& row : rows) {
-    const THelmholtzModel& f = row.model();
+    THighAccuracyFluid& f = row.model();
     for (bool liquid : {true, false}) {
       const long double rho = liquid ? f.SatLiquidDensity(row.T) : f.SatVaporDensity(row.T);
       const long double delta = rho * f.CritVolume;
       TPhiSelect sel;
       sel.D = true;
-      const long double rd = f.Residual(f.CritTemperature / row.T, delta, sel).D;
+      const long double rd = f.ResidualParts(f.CritTemperature / row.T, delta, sel).D;
       const long double p = rho * f.R() * row.T * (1 + delta * rd);
       const long double want = liquid ? row.pl(row.T) : row.pv(row.T);
       EXPECT_NEAR((double)p, (double)want, 0.001) << row.T << (liquid ? " liquid" : " vapour");
@@ -316,24 +328,25 @@ TEST(ReferenceFluids, EthaneIdealHeatCapacity) {
 // (densities in mol/L, 1E-4 relative).
 TEST(ReferenceFluids, SinglePhaseDensities) {
   struct Row {
-    const THelmholtzModel& (*model)();
-    double Pc, T, P, rho_molar;
+    THighAccuracyFluid& (*model)();
+    double T, P, rho_molar;
   };
   const Row rows[] = {
-      {&AirModel, air_ha::kPc, 100, 101.325, 0.12449},   // Lemmon et al. 2000, Table A2
-      {&AirModel, air_ha::kPc, 500, 200, 0.048077},
-      {&AirModel, air_ha::kPc, 2000, 10000, 0.59094},
-      {&NitrogenModel, nitrogen::kPc, 64, 20, 30.9152},  // Jacobsen et al. 1986, Table 22
-      {&EthaneModel, ethane::kPc, 300, 30000, 14.781},   // Friend et al. 1991, Table A3
-      {&EthaneModel, ethane::kPc, 500, 10000, 2.67776},
-      {&CarbonDioxideModel, carbon_dioxide::kPc, 280, 500, 9.7568 / 44.01},
-      {&CarbonDioxideModel, carbon_dioxide::kPc, 480, 10000, 119.65 / 44.01},
+      {&Fluid<TAirHA>, 100, 101.325, 0.12449},   // Lemmon et al. 2000, Table A2
+      {&Fluid<TAirHA>, 500, 200, 0.048077},
+      {&Fluid<TAirHA>, 2000, 10000, 0.59094},
+      {&Fluid<TNitrogen>, 64, 20, 30.9152},  // Jacobsen et al. 1986, Table 22
+      {&Fluid<TEthane>, 300, 30000, 14.781},   // Friend et al. 1991, Table A3
+      {&Fluid<TEthane>, 500, 10000, 2.67776},
+      {&Fluid<TCarbonDioxide>, 280, 500, 9.7568 / 44.01},
+      {&Fluid<TCarbonDioxide>, 480, 10000, 119.65 / 44.01},
   };
   for (const Row& row : rows) {
-    const THelmholtzModel& f = row.model();
+    THighAccuracyFluid& f = row.model();
     THelmholtzState st;
-    SolveHighAccuracyTP(f, row.Pc, row.T, row.P, st);
-    ASSERT_EQ(st.ErrorCode, 0) << row.T << " " << row.P;
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(f, row.T, row.P, st);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << row.T << " " << row.P;
     const double rho = 1.0 / (double)st.v / (double)f.MolWeight;
     EXPECT_NEAR(rho, row.rho_molar, row.rho_molar * 1e-4) << row.T << " " << row.P;
   }
@@ -343,14 +356,15 @@ TEST(ReferenceFluids, SinglePhaseDensities) {
 // (T, P) states (Span and Wagner 1996, Table 35), to 1E-3.
 TEST(ReferenceFluids, CarbonDioxideHeatCapacityAndSoundSpeed) {
   const double rows[][4] = {{280, 500, 0.87063, 257.27}, {480, 10000, 1.1732, 328.74}};
-  const THelmholtzModel& f = CarbonDioxideModel();
+  THighAccuracyFluid& f = Fluid<TCarbonDioxide>();
   for (const auto& row : rows) {
     THelmholtzState st;
-    SolveHighAccuracyTP(f, carbon_dioxide::kPc, row[0], row[1], st);
-    ASSERT_EQ(st.ErrorCode, 0);
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(f, row[0], row[1], st);
+    ASSERT_EQ(Err.CalcErrorCode, 0);
     const long double tau = f.CritTemperature / row[0], delta = f.CritVolume / st.v;
-    const TPhiResult i = f.Ideal(tau, delta, TPhiSelect::All());
-    const TPhiResult r = f.Residual(tau, delta, TPhiSelect::All());
+    const TPhiResult i = f.IdealParts(tau, delta, TPhiSelect::All());
+    const TPhiResult r = f.ResidualParts(tau, delta, TPhiSelect::All());
     const long double tt = tau * tau * (i.TT + r.TT);
     const long double num = 1 + delta * r.D - delta * tau * r.DT;
     const long double den = 1 + 2 * delta * r.D + delta * delta * r.DD;

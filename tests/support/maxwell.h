@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 
 namespace kyv::testing {
 
@@ -16,14 +16,14 @@ struct Coexist {
 
 // R is the specific gas constant (kJ/(kg K)) the pressure is formed with;
 // by default the model's own.
-inline Coexist Maxwell(const THelmholtzModel& f, long double T, long double R = 0) {
+inline Coexist Maxwell(THighAccuracyFluid& f, long double T, long double R = 0) {
   if (R == 0) R = f.R();
   const long double tau = f.CritTemperature / T, rhoc = 1.0L / f.CritVolume;
   long double dl = f.SatLiquidDensity(T) / rhoc, dv = f.SatVaporDensity(T) / rhoc;
   TPhiSelect sel;
   sel.Value = sel.D = sel.DD = true;
   for (int it = 0; it < 60; ++it) {
-    const TPhiResult l = f.Residual(tau, dl, sel), v = f.Residual(tau, dv, sel);
+    const TPhiResult l = f.ResidualParts(tau, dl, sel), v = f.ResidualParts(tau, dv, sel);
     // z = delta (1 + delta phir_d) and g = ln delta + phir + delta phir_d.
     const long double f1 = dl * (1 + dl * l.D) - dv * (1 + dv * v.D);
     const long double f2 = std::log(dl) + l.Value + dl * l.D - std::log(dv) - v.Value - dv * v.D;
@@ -38,12 +38,12 @@ inline Coexist Maxwell(const THelmholtzModel& f, long double T, long double R = 
   }
   TPhiSelect dsel;
   dsel.D = true;
-  const long double rd = f.Residual(tau, dl, dsel).D;
+  const long double rd = f.ResidualParts(tau, dl, dsel).D;
   return {dl * rhoc * R * T * (1 + dl * rd), dl * rhoc, dv * rhoc};
 }
 
 // The temperature at which the Maxwell pressure is P (kPa), by secant from T0.
-inline long double MaxwellTemperature(const THelmholtzModel& f, long double P, long double T0) {
+inline long double MaxwellTemperature(THighAccuracyFluid& f, long double P, long double T0) {
   long double T1 = T0, T2 = T0 * 1.001L;
   long double g1 = std::log(Maxwell(f, T1).p / P), g2 = std::log(Maxwell(f, T2).p / P);
   for (int it = 0; it < 40 && g2 != g1 && std::fabs(T2 - T1) > 1e-12L; ++it) {

@@ -13,6 +13,9 @@ void ResetSubstanceContext() {
   SubstanceContext.WaterLastState[9] = 0;
   SubstanceContext.MartinHouLastState.fill(-999);
   SubstanceContext.HighAccuracyLastState.fill(0);
+  SubstanceContext.HighAccuracyCacheUnits = -1;
+  SubstanceContext.HelmholtzEvaluations = 0;
+  SubstanceContext.HighAccuracyRandom = 0x2545F4914F6CDD1DULL;
 }
 
 }  // namespace kyv

@@ -43,6 +43,15 @@ struct TSubstanceContext {
   TLastState WaterLastState{};        // the water and NBS steam types
   TLastState MartinHouLastState{};
   TLastState HighAccuracyLastState{};  // [9] the fluid of the cached state
+  // The unit system the cached high-accuracy state was stored in (English,
+  // molar, absolute temperature and bar flags as bits): a state solved in
+  // kPa must not answer a call in bar.
+  int32_t HighAccuracyCacheUnits = -1;
+  // Helmholtz-part evaluations of the high-accuracy engine, to show repeated work.
+  int64_t HelmholtzEvaluations = 0;
+  // The fixed-seed generator of the saturated-density refinement, so that a
+  // run repeats exactly.
+  uint64_t HighAccuracyRandom = 0x2545F4914F6CDD1DULL;
   // The transport records by gas number (1 to 225): made at the first
   // object of a gas, shared by every later one.
   std::array<std::unique_ptr<TGasTransportRecord>, kGasTransportCacheSize + 1> GasTransportCache;

@@ -1,6 +1,9 @@
 #include "substances/realfluids/highaccuracy/air_ha.h"
 
+#include "core/property_units.h"
+#include "core/unit_system.h"
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -74,27 +77,66 @@ long double AirAncillaryVaporDensity(long double T) {
                           47.652L * RealPow(th, 6.5L));
 }
 
-long double AirSatLiquidDensity(long double T) {
-  if (T > kTc) return kRhoj;
-  return RefineAncillaryDensity(AirModel(), T, AirAncillaryLiquidDensity(T), AirBubblePressure(T));
-}
 
-long double AirSatVaporDensity(long double T) {
-  if (T > kTc) return kRhoj;
-  return RefineAncillaryDensity(AirModel(), T, AirAncillaryVaporDensity(T), AirDewPressure(T));
-}
 
 const TResidualEquation& AirResidualEquation() {
   static const TResidualEquation equation(kAirRows);
   return equation;
 }
 
-const THelmholtzModel& AirModel() {
-  static const THelmholtzModel model{kGasConstant,    kMolWeight,           kTc,
-                                     kVc,             &AirIdeal,            &AirResidual,
-                                     &AirSatPressure, &AirSatLiquidDensity, &AirSatVaporDensity,
-                                     true,            &AirDewPressure};
-  return model;
+
+TAirHA::TAirHA() : TReferenceFluid(&AirIdeal, &AirResidual) {
+  FluidNumber = air_ha::kFluidNumber;
+  PlotTLow = air_ha::kPlotTMin;
+  PlotTHigh = air_ha::kPlotTMax;
+  SetSurfaceTension(70L, 130L, {0.0293215L, 0, 0}, {1.23034L, 1, 1});
+  GasConstant = air_ha::kGasConstant;
+  CritTemperature = air_ha::kTc;
+  CritPressure = air_ha::kPc;
+  CritVolume = air_ha::kVc;
+  MolWeight = air_ha::kMolWeight;
+  MinTemperature = air_ha::kTMin;
+  MaxTemperature = air_ha::kTMax;
+  MaxPressure = air_ha::kPMax;
+  SetGenericTransport({2, 75, 1500, 0.001002328L, 9.043956e-05L, -2.902134e-08L, 4.639952e-12L, 60, 130, 0.2877264L, -0.001807363L, 3.296703e-07L, 0, 51, 75, 1005, -8.075522e-06L, 1.423553e-06L, 8.800868e-09L, -1.246198e-10L, 75, 125, 3239.758L, -81.70078L, 0.7106294L, -0.002094794L});
+  SeparateDewLine = 1;
 }
+
+// The reported critical point is the fluid's, not the reducing point.
+Extended TAirHA::TCrit() {
+  PropertyUnits.PropertyUnitConversion = true;
+  Extended t = kTCritReported;
+  SIToUserUnits(1, t);
+  return t;
+}
+
+Extended TAirHA::PCrit() {
+  Extended p = kPCritReported;
+  SIToUserUnits(2, p);
+  return p;
+}
+
+Extended TAirHA::VCrit() {
+  Extended v = kVCritReported;
+  SIToUserUnits(6, v);
+  if (UnitSystem.Molar) v *= MolWeight;
+  return v;
+}
+
+Extended TAirHA::SatPressure(Extended T, Extended x) { return AirSatPressure(T, x); }
+Extended TAirHA::BubblePressure(Extended T) { return AirBubblePressure(T); }
+Extended TAirHA::DewPressure(Extended T) { return AirDewPressure(T); }
+
+Extended TAirHA::SatLiquidDensity(Extended T) {
+  if (T > kTc) return kRhoj;
+  return RefineSatDensity(*this, T, AirAncillaryLiquidDensity(T), 0);
+}
+
+Extended TAirHA::SatVaporDensity(Extended T) {
+  if (T > kTc) return kRhoj;
+  return RefineSatDensity(*this, T, AirAncillaryVaporDensity(T), 1);
+}
+
+TSubstance* MakeAirHA(int32_t) { return new TAirHA; }
 
 }  // namespace kyv

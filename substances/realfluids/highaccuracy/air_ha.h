@@ -4,12 +4,15 @@
 // condensation point (kTc, kPc here) but reports the critical point, and its
 // bubble and dew lines differ. Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace air_ha {
+inline constexpr int32_t kFluidNumber = 74;
 inline constexpr long double kGasConstant = 8.31451L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 28.9586L;
 inline constexpr long double kTc = 132.6312L;  // K
@@ -26,10 +29,22 @@ inline constexpr long double kVCritReported = 0.08446088616361763L / kMolWeight;
 TPhiResult AirIdeal(long double tau, long double delta, TPhiSelect sel);
 TPhiResult AirResidual(long double tau, long double delta, TPhiSelect sel);
 long double AirSatPressure(long double T);
-long double AirSatLiquidDensity(long double T);
-long double AirSatVaporDensity(long double T);
 const TResidualEquation& AirResidualEquation();
-const THelmholtzModel& AirModel();
+
+class TAirHA : public TReferenceFluid {
+ public:
+  TAirHA();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+  Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
+  Extended BubblePressure(Extended T) override;
+  Extended DewPressure(Extended T) override;
+};
+
+TSubstance* MakeAirHA(int32_t fluidIndex);
 
 // SatPressure is the bubble line; the dew line is its own.
 long double AirBubblePressure(long double T);

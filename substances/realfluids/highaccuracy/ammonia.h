@@ -2,12 +2,15 @@
 // Ammonia ("Ammonia_ha"): the equation of Tillner-Roth, Harms-Watzenberg and Baehr (1993).
 // Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace ammonia {
+inline constexpr int32_t kFluidNumber = 50;
 inline constexpr long double kGasConstant = 8.3144L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 17.03L;
 inline constexpr long double kTc = 405.4L;  // K
@@ -20,9 +23,19 @@ inline constexpr long double kPlotTMin = 220L, kPlotTMax = 550L;
 TPhiResult AmmoniaIdeal(long double tau, long double delta, TPhiSelect sel);
 TPhiResult AmmoniaResidual(long double tau, long double delta, TPhiSelect sel);
 long double AmmoniaSatPressure(long double T);
-long double AmmoniaSatLiquidDensity(long double T);
-long double AmmoniaSatVaporDensity(long double T);
+// The ancillary densities; the type refines them onto the equation.
+long double AmmoniaAncillaryLiquidDensity(long double T);
+long double AmmoniaAncillaryVaporDensity(long double T);
 const TResidualEquation& AmmoniaResidualEquation();
-const THelmholtzModel& AmmoniaModel();
+
+class TAmmoniaHA : public TReferenceFluid {
+ public:
+  TAmmoniaHA();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+};
+
+TSubstance* MakeAmmoniaHA(int32_t fluidIndex);
 
 }  // namespace kyv

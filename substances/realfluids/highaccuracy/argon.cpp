@@ -1,6 +1,8 @@
 #include "substances/realfluids/highaccuracy/argon.h"
 
+#include "core/property_units.h"
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -27,14 +29,16 @@ TPhiResult ArgonResidual(long double tau, long double delta, TPhiSelect sel) {
   if (own.Value || own.DD || own.TT || own.DT) r = eq.Evaluate(tau, delta, own);
   TPhiSelect value;
   value.Value = true;
-  if (sel.D)
-    r.D = (eq.Evaluate(tau, 1.001L * delta, value).Value -
-           eq.Evaluate(tau, 0.999L * delta, value).Value) /
-          (0.002L * delta);
-  if (sel.T)
-    r.T = (eq.Evaluate(1.001L * tau, delta, value).Value -
-           eq.Evaluate(0.999L * tau, delta, value).Value) /
-          (0.002L * tau);
+  // Divided by the difference of the arguments as computed, as the base
+  // type's slots do.
+  if (sel.D) {
+    const long double hi = 1.001L * delta, lo = 0.999L * delta;
+    r.D = (eq.Evaluate(tau, hi, value).Value - eq.Evaluate(tau, lo, value).Value) / (hi - lo);
+  }
+  if (sel.T) {
+    const long double hi = 1.001L * tau, lo = 0.999L * tau;
+    r.T = (eq.Evaluate(hi, delta, value).Value - eq.Evaluate(lo, delta, value).Value) / (hi - lo);
+  }
   return r;
 }
 
@@ -113,11 +117,49 @@ const TResidualEquation& ArgonResidualEquation() {
   return equation;
 }
 
-const THelmholtzModel& ArgonModel() {
-  static const THelmholtzModel model{argon::kGasConstant, argon::kMolWeight, argon::kTc, argon::kVc,
-                                     &ArgonIdeal,          &ArgonResidual,       &ArgonSatPressure,
-                                     &ArgonSatLiquidDensity, &ArgonSatVaporDensity};
-  return model;
+
+TArgon::TArgon() : TReferenceFluid(&ArgonIdeal, &ArgonResidual) {
+  FluidNumber = argon::kFluidNumber;
+  PlotTLow = argon::kPlotTMin;
+  PlotTHigh = argon::kPlotTMax;
+  SetSurfaceTension(90L, 145L, {0.03797L, 0, 0}, {1.2804L, 1, 1});
+  GasConstant = argon::kGasConstant;
+  CritTemperature = argon::kTc;
+  CritPressure = argon::kPc;
+  CritVolume = argon::kVc;
+  MolWeight = argon::kMolWeight;
+  MinTemperature = argon::kTMin;
+  MaxTemperature = argon::kTMax;
+  MaxPressure = argon::kPMax;
+  AnalyticFirstDerivatives = false;
 }
+
+Extended TArgon::SatPressure(Extended T, Extended) { return ArgonSatPressure(T); }
+Extended TArgon::SatLiquidDensity(Extended T) { return ArgonSatLiquidDensity(T); }
+Extended TArgon::SatVaporDensity(Extended T) { return ArgonSatVaporDensity(T); }
+
+namespace {
+// Both correlations take the molar density whatever the basis the user chose:
+// the transport state's density is per mass, divided here by the molar mass.
+Extended ArgonTransport(TArgon& f, const char* name, TPropertyInputs& in,
+                        long double (*correlation)(long double, long double), int32_t kind) {
+  if (f.CheckOnly) return -999;
+  Extended T, rho, P;
+  if (!GetTransportState(f, name, in, T, rho, P)) return -999;
+  Extended value = correlation(rho / f.MolWeight, T);
+  SIToUserUnits(kind, value);
+  return value;
+}
+}  // namespace
+
+Extended TArgon::Viscosity(TPropertyInputs& in) {
+  return ArgonTransport(*this, "Viscosity", in, &ArgonViscosityCorrelation, 9);
+}
+
+Extended TArgon::Conductivity(TPropertyInputs& in) {
+  return ArgonTransport(*this, "Conductivity", in, &ArgonConductivityCorrelation, 10);
+}
+
+TSubstance* MakeArgon(int32_t) { return new TArgon; }
 
 }  // namespace kyv

@@ -1,12 +1,15 @@
 #pragma once
 // Argon: the equation of Tegeler, Span and Wagner (1999). Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace argon {
+inline constexpr int32_t kFluidNumber = 59;
 inline constexpr long double kGasConstant = 8.31451L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 39.948L;
 inline constexpr long double kTc = 150.687L;  // K
@@ -22,7 +25,18 @@ long double ArgonSatPressure(long double T);
 long double ArgonSatLiquidDensity(long double T);
 long double ArgonSatVaporDensity(long double T);
 const TResidualEquation& ArgonResidualEquation();
-const THelmholtzModel& ArgonModel();
+
+class TArgon : public TReferenceFluid {
+ public:
+  TArgon();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+};
+
+TSubstance* MakeArgon(int32_t fluidIndex);
 
 }  // namespace kyv
 

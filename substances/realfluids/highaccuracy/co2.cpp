@@ -1,6 +1,7 @@
 #include "substances/realfluids/highaccuracy/co2.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -55,22 +56,18 @@ long double CarbonDioxideSatPressure(long double T) {
                          3.2995634L * t2 * t2));
 }
 
-long double CarbonDioxideSatLiquidDensity(long double T) {
+long double CarbonDioxideAncillaryLiquidDensity(long double T) {
   const long double th = 1.0L - T / kTcAncillary;
-  const long double rho =
-      kRhocAncillary * std::exp(1.9245108L * RealPow(th, 0.34L) - 0.62385555L * RealPow(th, 0.5L) -
+  return kRhocAncillary * std::exp(1.9245108L * RealPow(th, 0.34L) - 0.62385555L * RealPow(th, 0.5L) -
                                 0.32731127L * RealPow(th, 1.666666667L) +
                                 0.39245142L * RealPow(th, 1.8333333333L));
-  return RefineAncillaryDensity(CarbonDioxideModel(), T, rho, CarbonDioxideSatPressure(T));
 }
 
-long double CarbonDioxideSatVaporDensity(long double T) {
+long double CarbonDioxideAncillaryVaporDensity(long double T) {
   const long double th = 1.0L - T / kTcAncillary;
-  const long double rho =
-      kRhocAncillary * std::exp(-1.7074879L * RealPow(th, 0.34L) - 0.8227467L * RealPow(th, 0.5L) -
+  return kRhocAncillary * std::exp(-1.7074879L * RealPow(th, 0.34L) - 0.8227467L * RealPow(th, 0.5L) -
                                 4.6008549L * th - 10.111178L * RealPow(th, 2.3333333333L) -
                                 29.742252L * RealPow(th, 4.6666666666667L));
-  return RefineAncillaryDensity(CarbonDioxideModel(), T, rho, CarbonDioxideSatPressure(T));
 }
 
 long double CarbonDioxideViscosityCorrelation(long double rho, long double T, int& error) {
@@ -110,11 +107,32 @@ const TResidualEquation& CarbonDioxideResidualEquation() {
   return equation;
 }
 
-const THelmholtzModel& CarbonDioxideModel() {
-  static const THelmholtzModel model{carbon_dioxide::kGasConstant, carbon_dioxide::kMolWeight, carbon_dioxide::kTc, carbon_dioxide::kVc,
-                                     &CarbonDioxideIdeal,          &CarbonDioxideResidual,       &CarbonDioxideSatPressure,
-                                     &CarbonDioxideSatLiquidDensity, &CarbonDioxideSatVaporDensity};
-  return model;
+
+TCarbonDioxide::TCarbonDioxide() : TReferenceFluid(&CarbonDioxideIdeal, &CarbonDioxideResidual) {
+  FluidNumber = carbon_dioxide::kFluidNumber;
+  PlotTLow = carbon_dioxide::kPlotTMin;
+  PlotTHigh = carbon_dioxide::kPlotTMax;
+  SetSurfaceTension(233.15L, 304.1L, {0.0759675L, -0.0050913L, 0.0039907L}, {1.25L, 2.25L, 3.25L});
+  GasConstant = carbon_dioxide::kGasConstant;
+  CritTemperature = carbon_dioxide::kTc;
+  CritPressure = carbon_dioxide::kPc;
+  CritVolume = carbon_dioxide::kVc;
+  MolWeight = carbon_dioxide::kMolWeight;
+  MinTemperature = carbon_dioxide::kTMin;
+  MaxTemperature = carbon_dioxide::kTMax;
+  MaxPressure = carbon_dioxide::kPMax;
 }
+
+Extended TCarbonDioxide::SatPressure(Extended T, Extended) { return CarbonDioxideSatPressure(T); }
+
+Extended TCarbonDioxide::SatLiquidDensity(Extended T) {
+  return RefineSatDensity(*this, T, CarbonDioxideAncillaryLiquidDensity(T), 0);
+}
+
+Extended TCarbonDioxide::SatVaporDensity(Extended T) {
+  return RefineSatDensity(*this, T, CarbonDioxideAncillaryVaporDensity(T), 1);
+}
+
+TSubstance* MakeCarbonDioxide(int32_t) { return new TCarbonDioxide; }
 
 }  // namespace kyv

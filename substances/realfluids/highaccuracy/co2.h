@@ -2,12 +2,15 @@
 // Carbon dioxide ("CarbonDioxide", "R744"): the equation of Span and Wagner (1996).
 // Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace carbon_dioxide {
+inline constexpr int32_t kFluidNumber = 29;
 inline constexpr long double kGasConstant = 8.3144L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 44.01L;
 inline constexpr long double kTc = 304.128L;  // K
@@ -20,10 +23,27 @@ inline constexpr long double kPlotTMin = 220L, kPlotTMax = 400L;
 TPhiResult CarbonDioxideIdeal(long double tau, long double delta, TPhiSelect sel);
 TPhiResult CarbonDioxideResidual(long double tau, long double delta, TPhiSelect sel);
 long double CarbonDioxideSatPressure(long double T);
-long double CarbonDioxideSatLiquidDensity(long double T);
-long double CarbonDioxideSatVaporDensity(long double T);
+// The ancillary densities; the type refines them onto the equation.
+long double CarbonDioxideAncillaryLiquidDensity(long double T);
+long double CarbonDioxideAncillaryVaporDensity(long double T);
 const TResidualEquation& CarbonDioxideResidualEquation();
-const THelmholtzModel& CarbonDioxideModel();
+
+class TCarbonDioxide : public TReferenceFluid {
+ public:
+  TCarbonDioxide();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+  Extended PhiResidual(Extended tau, Extended delta) override;
+  Extended PhiResidualDelta(Extended tau, Extended delta) override;
+  Extended PhiResidualTau(Extended tau, Extended delta) override;
+  // phir (kind 0), d/dtau (1) or d/ddelta (2); 0 for any other kind.
+  Extended ResidualPart(int32_t kind, Extended tau, Extended delta);
+};
+
+TSubstance* MakeCarbonDioxide(int32_t fluidIndex);
 
 // phir (kind 0), its tau derivative (1) or its delta derivative (2); any
 // other kind gives 0.

@@ -1,6 +1,7 @@
 #include "substances/realfluids/highaccuracy/ethane.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -59,11 +60,28 @@ const TResidualEquation& EthaneResidualEquation() {
   return equation;
 }
 
-const THelmholtzModel& EthaneModel() {
-  static const THelmholtzModel model{ethane::kGasConstant, ethane::kMolWeight, ethane::kTc, ethane::kVc,
-                                     &EthaneIdeal,          &EthaneResidual,       &EthaneSatPressure,
-                                     &EthaneSatLiquidDensity, &EthaneSatVaporDensity};
-  return model;
+
+TEthane::TEthane() : TReferenceFluid(&EthaneIdeal, &EthaneResidual) {
+  FluidNumber = ethane::kFluidNumber;
+  PlotTLow = ethane::kPlotTMin;
+  PlotTHigh = ethane::kPlotTMax;
+  SetSurfaceTension(90.1L, 303.15L, {0.050666L, 0, 0}, {1.2334L, 1, 1});
+  GasConstant = ethane::kGasConstant;
+  CritTemperature = ethane::kTc;
+  CritPressure = ethane::kPc;
+  CritVolume = ethane::kVc;
+  MolWeight = ethane::kMolWeight;
+  MinTemperature = ethane::kTMin;
+  MaxTemperature = ethane::kTMax;
+  MaxPressure = ethane::kPMax;
+  // The alkane transport of this family is not built yet.
+  SetNoTransport();
 }
+
+Extended TEthane::SatPressure(Extended T, Extended) { return EthaneSatPressure(T); }
+Extended TEthane::SatLiquidDensity(Extended T) { return EthaneSatLiquidDensity(T); }
+Extended TEthane::SatVaporDensity(Extended T) { return EthaneSatVaporDensity(T); }
+
+TSubstance* MakeEthane(int32_t) { return new TEthane; }
 
 }  // namespace kyv

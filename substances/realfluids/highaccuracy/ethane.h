@@ -1,12 +1,15 @@
 #pragma once
 // Ethane: the equation of Friend, Ingham and Ely (1991). Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace ethane {
+inline constexpr int32_t kFluidNumber = 48;
 inline constexpr long double kGasConstant = 8.3144L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 30.07L;
 inline constexpr long double kTc = 305.33L;  // K
@@ -24,6 +27,15 @@ long double EthaneSatPressure(long double T);
 long double EthaneSatLiquidDensity(long double T);
 long double EthaneSatVaporDensity(long double T);
 const TResidualEquation& EthaneResidualEquation();
-const THelmholtzModel& EthaneModel();
+
+class TEthane : public TReferenceFluid {
+ public:
+  TEthane();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+};
+
+TSubstance* MakeEthane(int32_t fluidIndex);
 
 }  // namespace kyv

@@ -1,11 +1,10 @@
 #pragma once
 // Pieces the reference-equation fluids share: the powers of their ancillary
-// equations, the usual ideal-part terms with their tau derivatives, and the
-// refinement of an ancillary density onto the fluid's own equation.
+// equations and the usual ideal-part terms with their tau derivatives.
 
 #include <cmath>
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include "substances/realfluids/highaccuracy/phi_parts.h"
 
 namespace kyv {
 
@@ -67,11 +66,5 @@ struct TIdealSum {
     if (sel.TT) r.TT += b * theta * theta * e * c / (s * s);
   }
 };
-
-// Secant search from the ancillary density rho (kg/m3) for the density at
-// which the fluid's equation gives the pressure P (kPa) at T; returns rho
-// unchanged when the search stalls or needs more than 15 steps.
-long double RefineAncillaryDensity(const THelmholtzModel& f, long double T, long double rho,
-                                   long double P);
 
 }  // namespace kyv

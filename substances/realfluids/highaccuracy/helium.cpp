@@ -1,6 +1,7 @@
 #include "substances/realfluids/highaccuracy/helium.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -68,11 +69,27 @@ const TResidualEquation& HeliumResidualEquation() {
   return equation;
 }
 
-const THelmholtzModel& HeliumModel() {
-  static const THelmholtzModel model{helium::kGasConstant, helium::kMolWeight, helium::kTc, helium::kVc,
-                                     &HeliumIdeal,          &HeliumResidual,       &HeliumSatPressure,
-                                     &HeliumSatLiquidDensity, &HeliumSatVaporDensity};
-  return model;
+
+THelium::THelium() : TReferenceFluid(&HeliumIdeal, &HeliumResidual) {
+  FluidNumber = helium::kFluidNumber;
+  PlotTLow = helium::kPlotTMin;
+  PlotTHigh = helium::kPlotTMax;
+  SetSurfaceTension(2.2L, 5.1L, {0.00070841L, 0, 0}, {1.1145L, 1, 1});
+  GasConstant = helium::kGasConstant;
+  CritTemperature = helium::kTc;
+  CritPressure = helium::kPc;
+  CritVolume = helium::kVc;
+  MolWeight = helium::kMolWeight;
+  MinTemperature = helium::kTMin;
+  MaxTemperature = helium::kTMax;
+  MaxPressure = helium::kPMax;
+  SetGenericTransport({2, 4, 1000, 0.01373685L, 0.0006122027L, -5.268776e-07L, 2.657736e-10L, 2.2L, 5.1L, 0, 0, 0, 0, 21, 4, 1000, 1879431, 78714.86L, -68.81065L, 0.03505124L, 2.2L, 5.1L, 1.484185L, 1.894321L, -0.4728526L, 0.02809581L});
 }
+
+Extended THelium::SatPressure(Extended T, Extended) { return HeliumSatPressure(T); }
+Extended THelium::SatLiquidDensity(Extended T) { return HeliumSatLiquidDensity(T); }
+Extended THelium::SatVaporDensity(Extended T) { return HeliumSatVaporDensity(T); }
+
+TSubstance* MakeHelium(int32_t) { return new THelium; }
 
 }  // namespace kyv

@@ -2,12 +2,15 @@
 // Helium-4: the equation of McCarty and Arp (1990) in reduced Helmholtz form.
 // Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace helium {
+inline constexpr int32_t kFluidNumber = 33;
 inline constexpr long double kGasConstant = 8.31431L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 4.0026L;
 inline constexpr long double kTc = 5.1953L;  // K
@@ -23,6 +26,15 @@ long double HeliumSatPressure(long double T);
 long double HeliumSatLiquidDensity(long double T);
 long double HeliumSatVaporDensity(long double T);
 const TResidualEquation& HeliumResidualEquation();
-const THelmholtzModel& HeliumModel();
+
+class THelium : public TReferenceFluid {
+ public:
+  THelium();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+};
+
+TSubstance* MakeHelium(int32_t fluidIndex);
 
 }  // namespace kyv

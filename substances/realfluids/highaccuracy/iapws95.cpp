@@ -251,10 +251,14 @@ long double IAPWS95SatTemperature(long double P, int& error) {
   for (int step = 0; step < 200; ++step) {
     long double Prc, dPrc;
     ReducedSatPressureIAPWS(Tr, Prc, dPrc);
-    if (std::fabs(Prc - Pr) / Pr < 8e-06L) return Tr * kTc;
+    const bool met = std::fabs(Prc - Pr) / Pr < 8e-06L;
     const long double invTr = 1.0L / Tr + (std::log(Prc) - std::log(Pr)) / (Tr * Tr * dPrc / Prc);
+    // The step after the test is met costs nothing and takes the remaining
+    // error (up to 2E-6 in T) down to rounding, so that the saturated ends
+    // found from P agree with those found from T.
     Tr = 1.0L / invTr;
     if (Tr >= 1.0L) Tr = 0.999999L;
+    if (met) return Tr * kTc;
   }
   error = 210;
   return Tr * kTc;

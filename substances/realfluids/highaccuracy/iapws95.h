@@ -2,18 +2,9 @@
 // The IAPWS-95 reduced Helmholtz energy of ordinary water and its ancillary
 // saturation equations (IAPWS 1992). Engine units: K, kPa, kg/m3.
 
+#include "substances/realfluids/highaccuracy/phi_parts.h"
+
 namespace kyv {
-
-// Which derivatives a caller wants, and where they land; the order is the
-// one every Helmholtz evaluator of the family uses.
-struct TPhiSelect {
-  bool Value = false, D = false, DD = false, T = false, TT = false, DT = false;
-  static constexpr TPhiSelect All() { return {true, true, true, true, true, true}; }
-};
-
-struct TPhiResult {
-  long double Value = 0, D = 0, DD = 0, T = 0, TT = 0, DT = 0;
-};
 
 // Ideal part phi0(tau, delta); unselected results stay 0.
 TPhiResult IAPWS95Ideal(long double tau, long double delta, TPhiSelect sel);

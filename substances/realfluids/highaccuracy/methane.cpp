@@ -1,6 +1,7 @@
 #include "substances/realfluids/highaccuracy/methane.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -54,11 +55,28 @@ const TResidualEquation& MethaneResidualEquation() {
   return equation;
 }
 
-const THelmholtzModel& MethaneModel() {
-  static const THelmholtzModel model{methane::kGasConstant, methane::kMolWeight, methane::kTc, methane::kVc,
-                                     &MethaneIdeal,          &MethaneResidual,       &MethaneSatPressure,
-                                     &MethaneSatLiquidDensity, &MethaneSatVaporDensity};
-  return model;
+
+TMethane::TMethane() : TReferenceFluid(&MethaneIdeal, &MethaneResidual) {
+  FluidNumber = methane::kFluidNumber;
+  PlotTLow = methane::kPlotTMin;
+  PlotTHigh = methane::kPlotTMax;
+  SetSurfaceTension(90.1L, 188.15L, {0.037555L, 0, 0}, {1.2102L, 1, 1});
+  GasConstant = methane::kGasConstant;
+  CritTemperature = methane::kTc;
+  CritPressure = methane::kPc;
+  CritVolume = methane::kVc;
+  MolWeight = methane::kMolWeight;
+  MinTemperature = methane::kTMin;
+  MaxTemperature = methane::kTMax;
+  MaxPressure = methane::kPMax;
+  // The alkane transport of this family is not built yet.
+  SetNoTransport();
 }
+
+Extended TMethane::SatPressure(Extended T, Extended) { return MethaneSatPressure(T); }
+Extended TMethane::SatLiquidDensity(Extended T) { return MethaneSatLiquidDensity(T); }
+Extended TMethane::SatVaporDensity(Extended T) { return MethaneSatVaporDensity(T); }
+
+TSubstance* MakeMethane(int32_t) { return new TMethane; }
 
 }  // namespace kyv

@@ -1,12 +1,15 @@
 #pragma once
 // Methane: the equation of Setzmann and Wagner (1991). Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace methane {
+inline constexpr int32_t kFluidNumber = 51;
 inline constexpr long double kGasConstant = 8.3144L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 16.043L;
 inline constexpr long double kTc = 190.564L;  // K
@@ -22,6 +25,15 @@ long double MethaneSatPressure(long double T);
 long double MethaneSatLiquidDensity(long double T);
 long double MethaneSatVaporDensity(long double T);
 const TResidualEquation& MethaneResidualEquation();
-const THelmholtzModel& MethaneModel();
+
+class TMethane : public TReferenceFluid {
+ public:
+  TMethane();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+};
+
+TSubstance* MakeMethane(int32_t fluidIndex);
 
 }  // namespace kyv

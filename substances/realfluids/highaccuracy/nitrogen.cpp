@@ -1,6 +1,7 @@
 #include "substances/realfluids/highaccuracy/nitrogen.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 namespace kyv {
 
@@ -74,11 +75,27 @@ const TResidualEquation& NitrogenResidualEquation() {
   return equation;
 }
 
-const THelmholtzModel& NitrogenModel() {
-  static const THelmholtzModel model{nitrogen::kGasConstant, nitrogen::kMolWeight, nitrogen::kTc, nitrogen::kVc,
-                                     &NitrogenIdeal,          &NitrogenResidual,       &NitrogenSatPressure,
-                                     &NitrogenSatLiquidDensity, &NitrogenSatVaporDensity};
-  return model;
+
+TNitrogen::TNitrogen() : TReferenceFluid(&NitrogenIdeal, &NitrogenResidual) {
+  FluidNumber = nitrogen::kFluidNumber;
+  PlotTLow = nitrogen::kPlotTMin;
+  PlotTHigh = nitrogen::kPlotTMax;
+  SetSurfaceTension(64L, 125L, {0.029107L, 0, 0}, {1.2572L, 1, 1});
+  GasConstant = nitrogen::kGasConstant;
+  CritTemperature = nitrogen::kTc;
+  CritPressure = nitrogen::kPc;
+  CritVolume = nitrogen::kVc;
+  MolWeight = nitrogen::kMolWeight;
+  MinTemperature = nitrogen::kTMin;
+  MaxTemperature = nitrogen::kTMax;
+  MaxPressure = nitrogen::kPMax;
+  SetGenericTransport({2, 75, 602, -0.0007181445L, 0.0001133025L, -1.016044e-07L, 6.289957e-11L, 65, 125, 0.437599L, -0.00853233L, 8.84907e-05L, -3.66285e-07L, 21, 75, 1005, -137517.5L, 75575.79L, -57.31455L, 0.02240662L, 65, 125, 2255.982L, -57.0434L, 0.50552L, -0.00152L});
 }
+
+Extended TNitrogen::SatPressure(Extended T, Extended) { return NitrogenSatPressure(T); }
+Extended TNitrogen::SatLiquidDensity(Extended T) { return NitrogenSatLiquidDensity(T); }
+Extended TNitrogen::SatVaporDensity(Extended T) { return NitrogenSatVaporDensity(T); }
+
+TSubstance* MakeNitrogen(int32_t) { return new TNitrogen; }
 
 }  // namespace kyv

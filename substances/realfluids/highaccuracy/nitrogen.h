@@ -2,12 +2,15 @@
 // Nitrogen: the equation of Jacobsen, Stewart and Jahangiri (1986), on IPTS-68.
 // Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace nitrogen {
+inline constexpr int32_t kFluidNumber = 28;
 inline constexpr long double kGasConstant = 8.314344L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 28.0134L;
 inline constexpr long double kTc = 126.193L;  // K
@@ -23,6 +26,15 @@ long double NitrogenSatPressure(long double T);
 long double NitrogenSatLiquidDensity(long double T);
 long double NitrogenSatVaporDensity(long double T);
 const TResidualEquation& NitrogenResidualEquation();
-const THelmholtzModel& NitrogenModel();
+
+class TNitrogen : public TReferenceFluid {
+ public:
+  TNitrogen();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+};
+
+TSubstance* MakeNitrogen(int32_t fluidIndex);
 
 }  // namespace kyv

@@ -1,12 +1,15 @@
 #pragma once
 // Oxygen: the equation of Schmidt and Wagner (1985). Engine units: K, kPa, kg/m3.
 
-#include "substances/realfluids/highaccuracy/helmholtz_state.h"
+#include <cstdint>
+
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
 namespace oxygen {
+inline constexpr int32_t kFluidNumber = 31;
 inline constexpr long double kGasConstant = 8.31434L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 31.9988L;
 inline constexpr long double kTc = 154.581L;  // K
@@ -22,6 +25,15 @@ long double OxygenSatPressure(long double T);
 long double OxygenSatLiquidDensity(long double T);
 long double OxygenSatVaporDensity(long double T);
 const TResidualEquation& OxygenResidualEquation();
-const THelmholtzModel& OxygenModel();
+
+class TOxygen : public TReferenceFluid {
+ public:
+  TOxygen();
+  Extended SatPressure(Extended T, Extended x) override;
+  Extended SatLiquidDensity(Extended T) override;
+  Extended SatVaporDensity(Extended T) override;
+};
+
+TSubstance* MakeOxygen(int32_t fluidIndex);
 
 }  // namespace kyv

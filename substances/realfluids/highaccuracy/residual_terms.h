@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "substances/realfluids/highaccuracy/iapws95.h"
+#include "substances/realfluids/highaccuracy/phi_parts.h"
 
 namespace kyv {
 

@@ -1,0 +1,138 @@
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+
+namespace kyv {
+
+namespace {
+constexpr int32_t kErrNoConvergence = 210;
+}  // namespace
+
+Extended THighAccuracyFluid::TCrit() {
+  PropertyUnits.PropertyUnitConversion = true;
+  Extended t = CritTemperature;
+  SIToUserUnits(1, t);
+  return t;
+}
+
+Extended THighAccuracyFluid::PCrit() {
+  Extended p = CritPressure;
+  SIToUserUnits(2, p);
+  return p;
+}
+
+Extended THighAccuracyFluid::VCrit() {
+  Extended v = CritVolume;
+  SIToUserUnits(6, v);
+  if (UnitSystem.Molar) v *= MolWeight;
+  return v;
+}
+
+Extended THighAccuracyFluid::Get(int32_t code, TPropertyInputs& in) {
+  NoRangeCheck = 0;
+  SolveHighAccuracyState(*this, InputCount, code, InputCodes[0], InputCodes[1], in[0], in[1]);
+  return HighAccuracyLastState()[code - 1];
+}
+
+// Central differences divided by the difference of the arguments as
+// computed, so that rounding of the perturbed argument does not bias them.
+Extended THighAccuracyFluid::PhiResidualDelta(Extended tau, Extended delta) {
+  const Extended hi = 1.001L * delta, lo = 0.999L * delta;
+  return (PhiResidual(tau, hi) - PhiResidual(tau, lo)) / (hi - lo);
+}
+
+Extended THighAccuracyFluid::PhiIdealTau(Extended tau, Extended delta) {
+  const Extended hi = 1.0001L * tau, lo = 0.9999L * tau;
+  return (PhiIdeal(hi, delta) - PhiIdeal(lo, delta)) / (hi - lo);
+}
+
+Extended THighAccuracyFluid::PhiResidualTau(Extended tau, Extended delta) {
+  const Extended hi = 1.001L * tau, lo = 0.999L * tau;
+  return (PhiResidual(hi, delta) - PhiResidual(lo, delta)) / (hi - lo);
+}
+
+TPhiResult THighAccuracyFluid::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {
+  TPhiResult r;
+  if (sel.Value) r.Value = PhiIdeal(tau, delta);
+  if (sel.D) r.D = 1 / delta;
+  if (sel.DD) r.DD = -1 / (delta * delta);
+  if (sel.T) r.T = PhiIdealTau(tau, delta);
+  return r;
+}
+
+TPhiResult THighAccuracyFluid::ResidualParts(Extended tau, Extended delta, TPhiSelect sel) {
+  TPhiResult r;
+  if (sel.Value) r.Value = PhiResidual(tau, delta);
+  if (sel.D) r.D = PhiResidualDelta(tau, delta);
+  if (sel.T) r.T = PhiResidualTau(tau, delta);
+  return r;
+}
+
+Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
+  Err.CalcErrorCode = 0;
+  const Extended Tc = CritTemperature;
+  auto r = [&](Extended T) { return T > Tc ? Extended(9.99E9L) : P - SatPressure(T, x); };
+  Extended T1 = 0.7L * Tc, r1 = r(T1);
+  Extended T2 = 1.01L * T1, r2 = r(T2);
+  Extended Tn = T2, rn = r2;
+  int n = 0;
+  for (;;) {
+    ++n;
+    Extended d = (T2 - T1) * r2 / (r2 - r1);
+    Tn = T2 - d;
+    rn = r(Tn);
+    for (int k = 0; k < 10 && (std::fabs(rn) > std::fabs(r2) || Tn > Tc); ++k) {
+      d /= 2;
+      Tn = T2 - d;
+      rn = r(Tn);
+    }
+    const Extended previous = T2;
+    T1 = T2;
+    r1 = r2;
+    T2 = Tn;
+    r2 = rn;
+    if (std::fabs(rn) < 1e-6L || std::fabs(Tn - previous) < 0.001L) break;
+    if (n > 100) {
+      Err.CalcErrorCode = kErrNoConvergence;
+      break;
+    }
+  }
+  return Tn;
+}
+
+Extended RefineSatDensity(THighAccuracyFluid& f, Extended T, Extended rho0, Extended x) {
+  const Extended Ps = f.SatPressure(T, x), tau = f.CritTemperature / T;
+  const Extended RT = f.R() * T;
+  auto r = [&](Extended rho) {
+    const Extended delta = rho * f.CritVolume;
+    return (1 + delta * f.PhiResidualDelta(tau, delta)) * RT * rho - Ps;
+  };
+  Extended rho1 = rho0, r1 = r(rho1), rho2 = 1.001L * rho1, rhon = rho2;
+  int k = 0;
+  do {
+    ++k;
+    const Extended r2 = r(rho2);
+    if (r2 == r1) return rho0;
+    rhon = rho2 - r2 / (r2 - r1) * (rho2 - rho1);
+    if (rhon < 0) {
+      // xorshift64: a fixed-seed source owned by the substance context.
+      uint64_t& s = SubstanceContext.HighAccuracyRandom;
+      s ^= s << 13;
+      s ^= s >> 7;
+      s ^= s << 17;
+      rhon = static_cast<Extended>(s >> 11) / 9007199254740992.0L * 1e-6L;
+    }
+    rho1 = rho2;
+    r1 = r2;
+    rho2 = rhon;
+  } while (k <= 15 && std::fabs(r1) >= 0.001L);
+  return k <= 15 ? rhon : rho0;
+}
+
+}  // namespace kyv

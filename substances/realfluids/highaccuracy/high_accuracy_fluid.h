@@ -1,0 +1,126 @@
+#pragma once
+// The family base of the high-accuracy real fluids: each fluid is a reduced
+// Helmholtz energy phi(tau, delta) = phi0 + phir with tau = Tc/T and
+// delta = rho vc, plus ancillary saturation equations; the base does the
+// rest (the state of any two properties, derived and transport properties,
+// plot curves).
+//
+// Adding a fluid type:
+//  1. Derive from THighAccuracyFluid; the constructor fills FluidNumber (its
+//     index in the fluid table), PlotTLow, PlotTHigh, the surface-tension
+//     constants (SurfTensionTMin < 0 for none), GasConstant, CritTemperature,
+//     CritPressure, CritVolume, MolWeight, MinTemperature, MaxTemperature,
+//     MaxPressure and, for the generic transport, TransportSet with
+//     TransportCoef (and SetBCoef for set B).
+//  2. Override PhiIdeal, PhiResidual, SatPressure, SatLiquidDensity and
+//     SatVaporDensity. Analytic PhiResidualDelta, PhiIdealTau and
+//     PhiResidualTau are optional (the base differentiates numerically).
+//  3. For speed, override IdealParts and ResidualParts to compute every
+//     selected derivative of a part in one pass; the engine calls those.
+//  4. Register a maker for the fluid index in app/substance_types.cpp.
+// Units inside the engine: K, kPa, kJ/kg, kJ/(kg K), m3/kg, kg/m3.
+
+#include <array>
+#include <cstdint>
+
+#include "core/kyv_types.h"
+#include "substances/basic/substance.h"
+#include "substances/realfluids/highaccuracy/phi_parts.h"
+
+namespace kyv {
+
+class THighAccuracyFluid : public TSubstance {
+ public:
+  int32_t FluidNumber = 0;
+  Extended PlotTLow = 0;   // K
+  Extended PlotTHigh = 0;  // K
+  // Set while the plot curves solve states outside the fluid's limits.
+  uint8_t NoRangeCheck = 0;
+  // sigma = sum a_i (1 - T/Tc)^n_i N/m on [SurfTensionTMin, SurfTensionTMax].
+  Extended SurfTensionTMin = -1;  // K; negative: no data
+  Extended SurfTensionTMax = 0;   // K
+  std::array<Extended, 3> SurfTensionCoef{};
+  std::array<Extended, 3> SurfTensionExp{};
+  uint8_t SeparateDewLine = 0;  // bubble and dew lines differ
+  Extended GasConstant = 0;      // kJ/(kmol K)
+  Extended CritTemperature = 0;  // K
+  Extended CritPressure = 0;     // kPa
+  Extended CritVolume = 0;       // m3/kg
+  Extended MolWeight = 0;        // kg/kmol
+  Extended MinTemperature = 0;   // K
+  Extended MaxTemperature = 0;   // K
+  Extended MaxPressure = 0;      // kPa
+  // The generic transport correlations: 0 the fluid's own methods, 1 set A,
+  // 2 set B. TransportCoef: gas conductivity (form, T low, T high, A..D),
+  // liquid conductivity (T low, T high, A..D), viscosity (form, gas T low,
+  // T high, A..D, liquid T low, T high, A..D); SetBCoef: a0, a1, a2 of the
+  // characteristic volume and b0, b1 of the conductivity factor.
+  int32_t TransportSet = 0;
+  std::array<Extended, 26> TransportCoef{};
+  std::array<Extended, 5> SetBCoef{};
+
+  Extended R() const { return GasConstant / MolWeight; }  // kJ/(kg K)
+
+  // Slots 0 to 27.
+  Extended IsIdealGas() override { return 0; }
+  Extended MolarMass() override { return MolWeight; }
+  Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
+  Extended Temperature(TPropertyInputs& in) override { return Get(1, in); }
+  Extended Pressure(TPropertyInputs& in) override { return Get(2, in); }
+  Extended Enthalpy(TPropertyInputs& in) override { return Get(3, in); }
+  Extended IntEnergy(TPropertyInputs& in) override { return Get(4, in); }
+  Extended Entropy(TPropertyInputs& in) override { return Get(5, in); }
+  Extended Volume(TPropertyInputs& in) override { return Get(6, in); }
+  Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended Viscosity(TPropertyInputs& in) override;
+  Extended Conductivity(TPropertyInputs& in) override;
+  Extended Prandtl(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
+  Extended SurfaceTension(TPropertyInputs& in) override;
+  Extended VolExpCoef(TPropertyInputs& in) override;
+  void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
+                 std::vector<Extended>& x, std::vector<Extended>& y) override;
+  Extended AcentricFactor() override;
+  Extended Fugacity(TPropertyInputs& in) override;
+
+  // Slots 28 to 39.
+  virtual Extended PhiIdeal(Extended tau, Extended delta) = 0;
+  virtual Extended PhiResidual(Extended tau, Extended delta) = 0;
+  virtual Extended PhiResidualDelta(Extended tau, Extended delta);
+  virtual Extended PhiIdealTau(Extended tau, Extended delta);
+  virtual Extended PhiResidualTau(Extended tau, Extended delta);
+  virtual Extended SatPressure(Extended T, Extended x) = 0;
+  virtual Extended BubblePressure(Extended T) { return SatPressure(T, 0); }
+  virtual Extended DewPressure(Extended T) { return SatPressure(T, 1); }
+  virtual Extended SatTemperature(Extended P, Extended x);
+  virtual Extended SatLiquidDensity(Extended T) = 0;
+  virtual Extended SatVaporDensity(Extended T) = 0;
+  virtual Extended CalcCv(TPropertyInputs& in);
+
+  // Several derivatives of one part at one point. The defaults call slots
+  // 28 to 32 and leave the second derivatives 0; a fluid with a one-pass
+  // evaluator overrides them.
+  virtual TPhiResult IdealParts(Extended tau, Extended delta, TPhiSelect sel);
+  virtual TPhiResult ResidualParts(Extended tau, Extended delta, TPhiSelect sel);
+
+ protected:
+  // Solves the inputs and returns entry code - 1 of the last state.
+  Extended Get(int32_t code, TPropertyInputs& in);
+  // The output code of a derived property: never one of the inputs.
+  int32_t DerivedOutputCode() const { return (InputCodes[0] == 4 || InputCodes[1] == 4) ? 3 : 4; }
+  // Solves the inputs with the check-only flag cleared; false on an error.
+  bool SolveInputs(TPropertyInputs& in);
+  // Property `code` (3 h, 4 u, 6 v) through the getter at the given pair,
+  // with the quality of that state in x.
+  Extended GetAt(int32_t code, int32_t code1, Extended v1, int32_t code2, Extended v2, Extended& x);
+};
+
+// Sharpens an ancillary saturated density rho0 (kg/m3) at T (K) so that the
+// equation of state gives the ancillary pressure; x = 0 liquid, 1 vapour.
+Extended RefineSatDensity(THighAccuracyFluid& fluid, Extended T, Extended rho0, Extended x);
+
+}  // namespace kyv

@@ -1,0 +1,547 @@
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "core/checked_math.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/core/substance_context.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kErrDivisionByZero = 4;
+constexpr int32_t kErrNoInput = 28;
+constexpr int32_t kErrTemperatureRange = 137;
+constexpr int32_t kErrPressureRange = 140;
+constexpr int32_t kErrNegativeT = 143;
+constexpr int32_t kErrNegativeP = 144;
+constexpr int32_t kErrTwoNeeded = 201;
+constexpr int32_t kErrSameInput = 202;
+constexpr int32_t kErrOutputIsInput = 203;
+constexpr int32_t kErrOnSaturation = 204;
+constexpr int32_t kErrSupercritical = 209;
+constexpr int32_t kErrNoConvergence = 210;
+constexpr int32_t kErrQualityRange = 211;
+constexpr int32_t kErrEnthalpyEnergy = 212;
+constexpr int32_t kErrInconsistent = 213;
+constexpr int32_t kContextTwoNeeded = 129;
+
+constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
+constexpr Extended kTolerance = 1e-7L;
+
+Extended& Field(THelmholtzState& st, int code) {
+  switch (code) {
+    case cT: return st.T;
+    case cP: return st.P;
+    case cH: return st.h;
+    case cU: return st.u;
+    case cS: return st.s;
+    case cV: return st.v;
+    default: return st.x;
+  }
+}
+
+// The one-variable search of the pair routines: a bracketed secant step,
+// the routine's guard on each trial, then damping while the residual grows
+// (and, for the density and tau searches, while the trial is negative).
+struct TSearch {
+  int Steps = 0;
+  Extended Z = 0;
+};
+
+template <typename Residual, typename Guard>
+TSearch RunSearch(Extended z0, Extended z1, bool dampNegative, Residual r, Guard guard) {
+  bool bisected = false;
+  Extended fNeg = 0, xNeg = 0, fPos = 0, xPos = 0;
+  Extended xPrev = z0, fPrev = r(z0);
+  Extended x = z1, fx = Err.CalcErrorCode > 0 ? fPrev : r(z1);
+  int n = 0;
+  while (Err.CalcErrorCode <= 0 && std::fabs(fx) >= kTolerance) {
+    ++n;
+    SecantStep(n, x, fx, bisected, fNeg, xNeg, fPos, xPos, fPrev, xPrev);
+    guard(x, xPrev, n, fx);
+    fx = r(x);
+    for (int k = 0; k < 19 && Err.CalcErrorCode <= 0 &&
+                    (std::fabs(fx) > std::fabs(fPrev) || (dampNegative && x < 0));
+         ++k) {
+      x = xPrev + (x - xPrev) / 2;
+      fx = r(x);
+    }
+    if (n > 50) break;
+  }
+  return {n, x};
+}
+
+constexpr auto kNoGuard = [](Extended&, Extended, int, Extended&) {};
+
+// The saturated ends at T from the ancillary volumes.
+struct TEnds {
+  THelmholtzState f, g;
+};
+
+TEnds SaturatedEnds(THighAccuracyFluid& f, Extended T) {
+  TEnds e;
+  const Extended tau = f.CritTemperature / T;
+  StateFromTV(f, f.CritVolume * f.SatLiquidDensity(T), tau, e.f);
+  StateFromTV(f, f.CritVolume * f.SatVaporDensity(T), tau, e.g);
+  return e;
+}
+
+// Quality of a (T, v) state from the ancillary volumes at T.
+Extended QualityOfTV(THighAccuracyFluid& f, Extended T, Extended v) {
+  if (T > f.CritTemperature) return 100;
+  const Extended vf = 1 / f.SatLiquidDensity(T), vg = 1 / f.SatVaporDensity(T);
+  if (v < vf) return -100;
+  if (v <= vg) return vg > vf ? (v - vf) / (vg - vf) : 1.0L;
+  return 100;
+}
+
+// Fills the two-phase state of quality x between the ends; `given` is the
+// code whose value the caller keeps, `keepU` says which energy is derived.
+void Mix(const TEnds& e, Extended x, Extended P, THelmholtzState& st) {
+  st.x = x;
+  st.P = P;
+  st.v = e.f.v + x * (e.g.v - e.f.v);
+  st.h = e.f.h + x * (e.g.h - e.f.h);
+  st.u = e.f.u + x * (e.g.u - e.f.u);
+  st.s = e.f.s + x * (e.g.s - e.f.s);
+}
+
+void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended T = st.T, given = Field(st, y);
+  const Extended tau = f.CritTemperature / T;
+  Extended rho0, x;
+  if (T <= f.CritTemperature) {
+    TEnds e = SaturatedEnds(f, T);
+    const Extended yf = Field(e.f, y), yg = Field(e.g, y);
+    if (yf <= given && given <= yg) {
+      const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
+      Mix(e, q, e.g.P, st);
+      st.T = T;
+      Field(st, y) = given;
+      if (y == cH) st.u = st.h - st.P * st.v;
+      else st.h = st.P * st.v + st.u;
+      return;
+    }
+    if (given < yf) {
+      rho0 = 1 / e.f.v;
+      x = -100;
+    } else {
+      rho0 = 0.9L / e.g.v;
+      x = 100;
+    }
+  } else {
+    rho0 = f.CritPressure / (f.R() * T);
+    x = 100;
+  }
+  auto r = [&](Extended rho) {
+    StateFromTV(f, f.CritVolume * rho, tau, st);
+    return given - Field(st, y);
+  };
+  Extended last = 0;
+  auto rs = [&](Extended rho) {
+    if (rho > 0) last = r(rho);
+    return last;
+  };
+  const auto guard = [](Extended& z, Extended prev, int, Extended&) {
+    if (z < 0) z = prev / 2;
+  };
+  const TSearch s = y == cS ? RunSearch(rho0, 1.01L * rho0, true, rs, kNoGuard)
+                            : RunSearch(rho0, 1.01L * rho0, true, r, guard);
+  if (s.Steps > 50 || Err.CalcErrorCode > 0) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  st.x = x;
+}
+
+void StateTV(THighAccuracyFluid& f, THelmholtzState& st) {
+  const Extended T = st.T, v = st.v;
+  const Extended tau = f.CritTemperature / T;
+  if (T <= f.CritTemperature) {
+    const TEnds e = SaturatedEnds(f, T);
+    if (e.f.v <= v && v <= e.g.v) {
+      const Extended x = e.g.v > e.f.v ? (v - e.f.v) / (e.g.v - e.f.v) : 1.0L;
+      Mix(e, x, e.g.P, st);
+      st.T = T;
+      st.v = v;
+      st.h = st.P * v + st.u;
+      return;
+    }
+    StateFromTV(f, f.CritVolume / v, tau, st);
+    st.x = v <= e.g.v ? -100 : 100;
+    return;
+  }
+  StateFromTV(f, f.CritVolume / v, tau, st);
+  st.x = 100;
+}
+
+void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
+  const Extended T = st.T, x = st.x;
+  if (T <= 0) {
+    Err.CalcErrorCode = kErrDivisionByZero;
+    return;
+  }
+  if (T > f.CritTemperature) {
+    Err.CalcErrorCode = kErrSupercritical;
+    return;
+  }
+  if (x < 0 || x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  TEnds e = SaturatedEnds(f, T);
+  if (std::fabs(e.g.h - e.f.h) < 1e-6L)
+    StateFromTV(f, f.CritVolume * f.SatVaporDensity(1.0001L * T), f.CritTemperature / T, e.g);
+  Mix(e, x, f.SatPressure(T, x), st);
+  st.T = T;
+  st.u = st.h - st.P * st.v;
+}
+
+void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended P = st.P, given = Field(st, y);
+  Extended T0, x;
+  if (P < f.CritPressure) {
+    const Extended Ts = f.SatTemperature(P, 0);
+    if (Err.CalcErrorCode > 0) return;
+    const Extended taus = f.CritTemperature / Ts;
+    Extended Tg = Ts;
+    if (f.SeparateDewLine) {
+      Tg = f.SatTemperature(P, 1);
+      if (Err.CalcErrorCode > 0) return;
+    }
+    TEnds e;
+    StateFromTV(f, f.CritVolume * f.SatLiquidDensity(Ts), taus, e.f);
+    if (y == cS)
+      StateFromTV(f, f.CritVolume * f.SatVaporDensity(Tg), f.CritTemperature / Tg, e.g);
+    else
+      StateFromTV(f, f.CritVolume * f.SatVaporDensity(y == cH ? Tg : Ts), taus, e.g);
+    const Extended yf = Field(e.f, y), yg = Field(e.g, y);
+    if (yf <= given && given <= yg) {
+      const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
+      Mix(e, q, P, st);
+      st.T = (1 - q) * Ts + q * Tg;
+      Field(st, y) = given;
+      if (y == cH) st.u = st.h - P * st.v;
+      else st.h = P * st.v + st.u;
+      return;
+    }
+    if (given < yf) {
+      T0 = 0.95L * Ts;
+      x = -100;
+    } else {
+      T0 = 1.1L * (y == cS ? Tg : Ts);
+      x = 100;
+    }
+  } else {
+    T0 = f.CritTemperature;
+    x = 100;
+  }
+  auto r = [&](Extended T) {
+    SolveHighAccuracyTP(f, T, P, st);
+    return given - Field(st, y);
+  };
+  const TSearch s = RunSearch(T0, 1.01L * T0, false, r, kNoGuard);
+  if (Err.CalcErrorCode > 0) return;
+  if (s.Steps >= 50) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  st.x = x;
+}
+
+void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
+  const Extended P = st.P, v = st.v, delta = f.CritVolume / v;
+  auto r = [&](Extended tau) {
+    StateFromTV(f, delta, tau, st);
+    return P - st.P;
+  };
+  const Extended tau0 = 1 / 0.9L;
+  const TSearch s = RunSearch(tau0, 1.01L * tau0, true, r, kNoGuard);
+  if (Err.CalcErrorCode > 0) return;
+  if (s.Steps >= 50) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  st.x = QualityOfTV(f, st.T, v);
+  if (st.x > 1 && st.x < 100) st.x = 100;
+}
+
+void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
+  const Extended P = st.P, x = st.x;
+  if (P > f.CritPressure) {
+    Err.CalcErrorCode = kErrSupercritical;
+    return;
+  }
+  if (x < 0 || x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  const Extended T = f.SatTemperature(P, x);
+  if (Err.CalcErrorCode > 0) return;
+  const TEnds e = SaturatedEnds(f, T);
+  Mix(e, x, P, st);
+  st.T = T;
+  st.u = st.h - P * st.v;
+}
+
+// (h, v), (u, v), (s, v): a search on tau at the given density.
+void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended v = st.v, given = Field(st, y), delta = f.CritVolume / v;
+  auto r = [&](Extended tau) {
+    StateFromTV(f, delta, tau, st);
+    return y == cS ? st.s - given : given - Field(st, y);
+  };
+  // Below the fluid's lowest temperature the ancillaries are extrapolated
+  // and the energies of the dome meet the given value again (water near
+  // 130 K): trials stay above it, and a state outside the range is no answer.
+  const Extended tauMax = f.CritTemperature / f.MinTemperature;
+  const auto guard = [tauMax](Extended& z, Extended prev, int, Extended&) {
+    if (z < 0) z = prev / 2;
+    if (z > tauMax) z = (prev + tauMax) / 2;
+  };
+  const TSearch s = RunSearch(1.4L, 1.05L * 1.4L, true, r, guard);
+  if (Err.CalcErrorCode > 0 || s.Steps > 50 || st.T < f.MinTemperature ||
+      st.T > f.MaxTemperature)
+    Err.CalcErrorCode = kErrInconsistent;
+  st.x = QualityOfTV(f, st.T, v);
+}
+
+// (h, s), (u, s): a search on the volume over the (h, v) or (u, v) routine.
+void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
+  const Extended given = Field(st, y), s = st.s;
+  auto r = [&](Extended v) {
+    st = THelmholtzState{};
+    Field(st, y) = given;
+    st.v = v;
+    StateYV(f, y, st);
+    return s - st.s;
+  };
+  const auto guard = [](Extended& z, Extended prev, int, Extended&) {
+    if (z < 0) z = prev / 2;
+  };
+  const TSearch search = RunSearch(v0, 1.05L * v0, false, r, guard);
+  // The volume search can settle on a state far outside the equation's
+  // range (a liquid's h and s met again near 40 K): that is no answer.
+  if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
+      st.T > f.MaxTemperature)
+    Err.CalcErrorCode = kErrInconsistent;
+}
+
+// (h, x), (u, x), (s, x), (v, x): a search on T along the saturation line.
+void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended x = st.x, given = Field(st, y);
+  if (x < 0 || x > 1) {
+    Err.CalcErrorCode = kErrQualityRange;
+    return;
+  }
+  const Extended Tc = f.CritTemperature, Tmin = f.MinTemperature;
+  TEnds e;
+  auto r = [&](Extended T) {
+    if (y == cH && f.SatLiquidDensity(T) < 0) {
+      Err.CalcErrorCode = kErrNoConvergence;
+      return Extended(-999);
+    }
+    e = SaturatedEnds(f, T);
+    const Extended yf = Field(e.f, y);
+    return given - (yf + x * (Field(e.g, y) - yf));
+  };
+  auto guard = [&](Extended& T, Extended prev, int n, Extended&) {
+    if (y == cV) {
+      if (T < Tmin) T = (prev + Tmin) / 2;
+      if (T > Tc || T < Tmin) T = prev + (Tc - prev) / (n + 1);
+    } else {
+      if (T < 0) T = prev / 2;
+      if (T > Tc) T = prev + (Tc - prev) / (n + 1);
+    }
+  };
+  const Extended T0 = 0.7L * Tc;
+  const TSearch s = RunSearch(T0, 1.01L * T0, false, r, guard);
+  if (s.Steps >= 50 || s.Z >= Tc || (y == cH && Err.CalcErrorCode > 0)) {
+    Err.CalcErrorCode = kErrNoConvergence;
+    return;
+  }
+  Mix(e, x, e.g.P, st);
+  st.T = s.Z;
+  Field(st, y) = given;
+  if (y == cH) st.u = st.h - st.P * st.v;
+  else st.h = st.P * st.v + st.u;
+  Err.CalcErrorCode = 0;
+}
+
+void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
+  if (c1 == cT) {
+    if (c2 == cP) return SolveHighAccuracyTP(f, st.T, st.P, st);
+    if (c2 == cV) return StateTV(f, st);
+    if (c2 == cX) return StateTX(f, st);
+    return StateTY(f, c2, st);
+  }
+  if (c1 == cP) {
+    if (c2 == cV) return StatePV(f, st);
+    if (c2 == cX) return StatePX(f, st);
+    return StatePY(f, c2, st);
+  }
+  if (c2 == cX) return StateYX(f, c1, st);
+  if (c1 == cH && c2 == cU) {
+    Err.CalcErrorCode = kErrEnthalpyEnergy;
+    return;
+  }
+  if (c2 == cV) return StateYV(f, c1, st);
+  // (h, s), (u, s): the trial volume is the inner routine's volume input,
+  // a molar volume on a molar basis.
+  return StateYS(f, c1, st, f.CritVolume / 2 / (molar ? f.MolWeight : 1));
+}
+
+int32_t UnitKey() {
+  return UnitSystem.English | UnitSystem.Molar << 1 | UnitSystem.AbsTemperature << 2 |
+         UnitSystem.PressureBar << 3;
+}
+
+std::string Format4(Extended value) {
+  return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), value);
+}
+
+}  // namespace
+
+TLastState& HighAccuracyLastState() { return SubstanceContext.HighAccuracyLastState; }
+
+void CheckFluidInputRange(THighAccuracyFluid& f, int32_t code, Extended value) {
+  if (code == cT) {
+    if (value < f.MinTemperature || value > f.MaxTemperature) {
+      SetError(kErrTemperatureRange,
+               Format4(f.MinTemperature) + " < T [K] < " + Format4(f.MaxTemperature),
+               Format4(value) + " K", "");
+      if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+    }
+  } else if (code == cP) {
+    if (value < 1e-6L || value > f.MaxPressure) {
+      SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(f.MaxPressure));
+      if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+    }
+  } else if (code == cX) {
+    if (value < 0 || value > 1) Err.CalcErrorCode = kErrQualityRange;
+  }
+}
+
+void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmholtzState& st) {
+  if (T <= 0) {
+    Err.CalcErrorCode = kErrNegativeT;
+    return;
+  }
+  if (P <= 0) {
+    Err.CalcErrorCode = kErrNegativeP;
+    return;
+  }
+  const Extended Tc = f.CritTemperature, Pc = f.CritPressure, RT = f.R() * T;
+  Extended Z = 0.91L;
+  if (P / Pc > 10) Z = 1.0L + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
+  Extended vs = Z * RT / P;
+  if (T < Tc) {
+    const Extended Ps = f.SatPressure(T, 1);
+    if (std::fabs(P - Ps) < 1e-7L) {
+      Err.CalcErrorCode = kErrOnSaturation;
+      return;
+    }
+    if (P > Ps) vs = 1.0L / f.SatLiquidDensity(T);
+  }
+  Extended tau = Tc / T;
+  if (tau == 1.0L) tau = 0.999999L;
+  auto finish = [&](Extended delta, bool firstTry) {
+    StateFromTV(f, delta, tau, st);
+    st.P = P;
+    st.x = 100;
+    if (T < Tc && P < Pc) {
+      const Extended limit = firstTry ? 1 / f.SatLiquidDensity(T) : 1 / f.SatVaporDensity(T);
+      if (st.v < limit) st.x = -100;
+    }
+  };
+  auto converged = [&] { return st.DensitySteps < 50 && Err.CalcErrorCode <= 0; };
+  Extended delta = DensityFromTP(f, T, P, vs, st);
+  if (converged()) return finish(delta, true);
+  for (Extended z : {0.9L, 0.8L, 0.7L, 0.6L, 0.5L, 0.4L}) {
+    Err.CalcErrorCode = 0;
+    delta = DensityFromTP(f, T, P, z * RT / P, st);
+    if (converged()) return finish(delta, false);
+  }
+  Err.CalcErrorCode = kErrNoConvergence;
+}
+
+void SolveHighAccuracyTV(THighAccuracyFluid& f, Extended T, Extended v, THelmholtzState& st) {
+  st.T = T;
+  st.v = v;
+  StateTV(f, st);
+}
+
+void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t outputCode,
+                            int32_t code1, int32_t code2, Extended value1, Extended value2) {
+  const int32_t pending = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  if (inputCount != 2) {
+    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
+    Err.CalcErrorContext = kContextTwoNeeded;
+  } else if (code1 == code2) {
+    Err.CalcErrorCode = kErrSameInput;
+  } else if (outputCode == code1 || outputCode == code2) {
+    Err.CalcErrorCode = kErrOutputIsInput;
+    Err.CalcErrorContext = kContextTwoNeeded;
+  }
+  if (f.CheckOnly) return;
+  if (Err.CalcErrorCode > 0) {
+    SubstanceContext.HighAccuracyLastState.fill(999);
+    return;
+  }
+  if (code2 < code1) {
+    std::swap(code1, code2);
+    std::swap(value1, value2);
+  }
+  TLastState& last = SubstanceContext.HighAccuracyLastState;
+  if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == UnitKey() &&
+      code1 >= 1 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
+      std::fabs(value2 - last[code2 - 1]) < 1e-9L && !(code1 == cT && code2 == cP)) {
+    Err.CalcErrorCode = pending;
+    return;
+  }
+  if (code1 != cX) UserToSIUnits(code1, value1);
+  if (code2 != cX) UserToSIUnits(code2, value2);
+  if (!f.NoRangeCheck) {
+    CheckFluidInputRange(f, code1, value1);
+    if (Err.CalcErrorCode == 0) CheckFluidInputRange(f, code2, value2);
+    if (Err.CalcErrorCode != 0) {
+      last.fill(999);
+      return;
+    }
+  }
+  const bool molar = UnitSystem.Molar != 0;
+  auto perMass = [&](int code, Extended v) { return molar && code >= cH && code <= cV ? v / f.MolWeight : v; };
+  THelmholtzState st;
+  if (code1 >= cT) {
+    Field(st, code1) = perMass(code1, value1);
+    Field(st, code2) = perMass(code2, value2);
+    RunPair(f, code1, code2, st, molar);
+  }
+  // A search that wandered where the ancillaries overflow has no answer.
+  if (Err.CalcErrorCode <= 0)
+    for (int c = cT; c <= cX; ++c)
+      if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrNoConvergence;
+  if (Err.CalcErrorCode > 0) {
+    last.fill(999);
+    return;
+  }
+  for (int c = cT; c <= cV; ++c) {
+    Extended v = Field(st, c);
+    SIToUserUnits(c, v);
+    if (molar && c >= cH) v *= f.MolWeight;
+    last[c - 1] = v;
+  }
+  last[6] = st.x;
+  last[9] = f.FluidNumber;
+  SubstanceContext.HighAccuracyCacheUnits = UnitKey();
+}
+
+}  // namespace kyv

@@ -1,0 +1,23 @@
+#pragma once
+// What the fluids' own transport methods share with the engine.
+
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+
+namespace kyv {
+
+// Solves the fluid's inputs and hands back T (K), rho (kg/m3) and P (kPa);
+// false with the error pending after a failure, a two-phase state (214
+// naming `name`) or in check-only mode.
+bool GetTransportState(THighAccuracyFluid& f, const char* name, TPropertyInputs& in, Extended& T,
+                       Extended& rho, Extended& P);
+
+// The dense-gas excess of the generic correlations at the reduced density
+// rhor = vc/v over a dilute value in Pa s or W/(m K); 140 above rhor 2.6
+// (viscosity), 141 above 2.8 (conductivity).
+Extended DenseGasViscosity(THighAccuracyFluid& f, Extended eta0, Extended rhor);
+Extended DenseGasConductivity(THighAccuracyFluid& f, Extended lambda0, Extended rhor);
+
+// Helium's liquid conductivity (W/(m K)) from its table, 2.2 K to 5.1 K.
+Extended HeliumLiquidConductivity(Extended T);
+
+}  // namespace kyv
