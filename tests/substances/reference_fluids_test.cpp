@@ -140,6 +140,17 @@ TEST(ReferenceFluids, DerivativesAgreeWithDifferences) {
   }
 }
 
+// Each evaluator fills exactly the derivatives asked for.
+TEST(ReferenceFluids, UnselectedDerivativesStayZero) {
+  for (const TFluidCase& fc : kFluids) {
+    TPhiSelect sel;
+    sel.DT = true;
+    const TPhiResult r = fc.equation().Evaluate(0.9L, 1.2L, sel);
+    EXPECT_NE(r.DT, 0.0L) << fc.name;
+    for (long double v : {r.Value, r.D, r.DD, r.T, r.TT}) EXPECT_EQ(v, 0.0L) << fc.name;
+  }
+}
+
 // Argon's first derivatives of the residual part are the base type's central
 // differences of the value with 0.1 % steps, in its slots and in the
 // engine's one-pass calls alike.

@@ -14,15 +14,15 @@ constexpr long double kExpLimit = 700.0L;
 constexpr int kMaxTauExps = 64;
 constexpr int kMaxPower = 24;
 
-// ln2/32 in two parts: the first has 45 bits, so k * kLn2Hi is exact.
-constexpr long double kLn2Hi = 0.021660849392475256536272354423999786376953125L;
-constexpr long double kLn2Lo = 2.3034383016149371568231375406e-14L;
-constexpr long double kInvLn2 = 46.166241308446829035517589792060548L;  // 32/ln2
+// ln2/256 in two parts: the first has 40 bits, so n * kLn2Hi is exact.
+constexpr long double kLn2Hi = 0.002707606174059407067034044302999973297119140625L;
+constexpr long double kLn2Lo = 2.879297877018671445268357436571e-15L;
+constexpr long double kInvLn2 = 369.32993046757463228414071833648439L;  // 256/ln2
 
 struct TExp2Table {
-  long double v[32];
+  long double v[256];
   TExp2Table() {
-    for (int j = 0; j < 32; ++j) v[j] = std::exp2(j / 32.0L);
+    for (int j = 0; j < 256; ++j) v[j] = std::exp2(j / 256.0L);
   }
 };
 const TExp2Table kExp2Table;
@@ -41,10 +41,11 @@ long double FastExp(long double x) {
   const std::int64_t n = static_cast<std::int64_t>(bits - 0xC000000000000000ULL);
   const long double nd = shifted - kShift;
   const long double r = (x - nd * kLn2Hi) - nd * kLn2Lo;
+  // |r| <= ln2/512: the terms beyond r^5/120 stay below 1E-20.
+  const long double r2 = r * r;
   const long double p =
-      1.0L + r * (1.0L + r * (1.0L / 2 + r * (1.0L / 6 + r * (1.0L / 24 + r * (1.0L / 120 +
-      r * (1.0L / 720 + r * (1.0L / 5040 + r * (1.0L / 40320))))))));
-  const std::int64_t j = n & 31, k = (n - j) / 32;
+      (1.0L + r) + r2 * ((0.5L + r * (1.0L / 6)) + r2 * (1.0L / 24 + r * (1.0L / 120)));
+  const std::int64_t j = n & 255, k = (n - j) / 256;
   // 2^k: significand 1 (explicit integer bit), biased exponent 16383 + k.
   unsigned char scale[sizeof(long double)] = {};
   const std::uint64_t one = 0x8000000000000000ULL;
@@ -148,19 +149,34 @@ TPhiResult TResidualEquation::Evaluate(long double tau, long double delta, TPhiS
     tp[i] = k.m < 0 ? 1.0L / p : p;
   }
 
-  for (const TTerm& k : terms_) {
-    const long double e = ec[k.c];
-    if (e == 0.0L) continue;
-    const long double t = tauExps_[k.ti];
-    const long double a = k.n * dp[k.d] * tp[k.ti] * e;
-    const long double dc = k.c ? k.c * dp[k.c] : 0.0L;  // c delta^c
-    const long double g = k.d - dc;                      // delta d(ln term)/d delta
-    if (sel.Value) r.Value += a;
-    if (sel.D) r.D += a * g * inv_d;
-    if (sel.DD) r.DD += a * (g * (g - 1.0L) - k.c * dc) * inv_d * inv_d;
-    if (sel.T) r.T += a * t * inv_t;
-    if (sel.TT) r.TT += a * t * (t - 1.0L) * inv_t * inv_t;
-    if (sel.DT) r.DT += a * g * t * inv_d * inv_t;
+  // delta^k tau^m times the k-th and m-th derivatives summed, scaled once.
+  {
+    long double sD = 0, sDD = 0, sT = 0, sTT = 0, sDT = 0;
+    for (const TTerm& k : terms_) {
+      const long double e = ec[k.c];
+      if (e == 0.0L) continue;
+      const long double t = tauExps_[k.ti];
+      const long double a = k.n * dp[k.d] * tp[k.ti] * e;
+      const long double dc = k.c ? k.c * dp[k.c] : 0.0L;  // c delta^c
+      const long double g = k.d - dc;                      // delta d(ln term)/d delta
+      if (sel.Value) r.Value += a;
+      if (sel.D || sel.DT) {
+        const long double ag = a * g;
+        sD += ag;
+        sDT += ag * t;
+      }
+      if (sel.DD) sDD += a * (g * (g - 1.0L) - k.c * dc);
+      if (sel.T || sel.TT) {
+        const long double at = a * t;
+        sT += at;
+        sTT += at * (t - 1.0L);
+      }
+    }
+    if (sel.D) r.D = sD * inv_d;
+    if (sel.DD) r.DD = sDD * inv_d * inv_d;
+    if (sel.T) r.T = sT * inv_t;
+    if (sel.TT) r.TT = sTT * inv_t * inv_t;
+    if (sel.DT) r.DT = sDT * inv_d * inv_t;
   }
 
   for (const TGauss& k : gauss_) {

@@ -16,7 +16,7 @@
 namespace kyv {
 
 // e^x in extended precision to about one unit in the last place, several
-// times faster than the library's expl: 2^k 2^(j/32) e^r with |r| <= ln2/64.
+// times faster than the library's expl: 2^k 2^(j/256) e^r with |r| <= ln2/512.
 long double FastExp(long double x);
 
 enum class TTermForm : unsigned char { Poly, Exp, Gauss, NonAnalytic, Helium };
