@@ -78,7 +78,17 @@ TEST_F(ReferenceFluidsSolve, OwnTransport) {
                    // A saturated liquid has transport values.
                    {"mu3 = Viscosity(CarbonDioxide, T=280, x=0)", 0, -1e30L},
                    {"k3 = Conductivity(CarbonDioxide, T=280, x=0)", 0, -1e30L},
-                   {"mu4 = Viscosity(Argon, T=100, x=0)", 0, -1e30L}});
+                   {"mu4 = Viscosity(Argon, T=100, x=0)", 0, -1e30L},
+                   // Dilute carbon dioxide at 300 K conducts about 16.7 mW/(m K).
+                   {"k5 = Conductivity(CarbonDioxide, T=300, P=1)", 16.7E-3L, 1e-2L},
+                   // Below and from 445 K the critical enhancement takes its
+                   // two forms; both sides stay close to each other.
+                   {"k6 = Conductivity(CarbonDioxide, T=444.99, P=10000)", 0, -1e30L},
+                   {"k7 = Conductivity(CarbonDioxide, T=445.01, P=10000)", 0, -1e30L},
+                   {"r7 = k7/k6", 1, 3e-3L},
+                   // Near the critical point the enhancement dominates.
+                   {"k8 = Conductivity(CarbonDioxide, T=305, P=7500)", 0, -1e30L},
+                   {"r8 = k8/k5", 6.4L, 0.1L}});
 }
 
 // The refusals a user meets, with their texts.

@@ -266,6 +266,7 @@ TEST(ReferenceFluids, AncillaryValues) {
       {&NitrogenSatPressure, 77.35, 101.350, 0.001, "Nitrogen p"},
       {&CarbonDioxideSatPressure, 216.592, 517.965, 0.001, "CarbonDioxide p"},
       {&HeliumSatPressure, helium::kTc, 227.46, 0.01, "Helium p at Tc"},
+      {&AmmoniaSatPressure, ammonia::kTc, 11320, 10, "Ammonia_ha p at Tc"},
       {&AirBubblePressure, 80, 114.618, 0.001, "Air_ha bubble"},
       {&AirDewPressure, 80, 82.321, 0.001, "Air_ha dew"},
       {&AirBubblePressure, air_ha::kTc, 3785.02, 1e-9, "Air_ha bubble at Tj"},
