@@ -39,7 +39,7 @@ class TCarbonDioxide : public TReferenceFluid {
   Extended PhiResidual(Extended tau, Extended delta) override;
   Extended PhiResidualDelta(Extended tau, Extended delta) override;
   Extended PhiResidualTau(Extended tau, Extended delta) override;
-  // phir (kind 0), d/dtau (1) or d/ddelta (2); 0 for any other kind.
+  // The three residual slots run through this one (CarbonDioxideResidualPart).
   Extended ResidualPart(int32_t kind, Extended tau, Extended delta);
 };
 

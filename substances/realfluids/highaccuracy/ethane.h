@@ -1,5 +1,6 @@
 #pragma once
-// Ethane: the equation of Friend, Ingham and Ely (1991). Engine units: K, kPa, kg/m3.
+// Ethane: the equation of Friend, Ingham and Ely (1991).
+// Engine units: K, kPa, kg/m3.
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@ inline constexpr long double kGasConstant = 8.3144L;  // kJ/(kmol K)
 inline constexpr long double kMolWeight = 30.07L;
 inline constexpr long double kTc = 305.33L;  // K
 inline constexpr long double kPc = 4871.8L;  // kPa
-// The equation reduces with its published 6.87 mol/L; the 206.5904 kg/m3 the
-// program once listed moves every pressure by 4.6E-5 off the equation's tables.
+// The equation reduces with its published 6.87 mol/L (206.5809 kg/m3); with
+// 206.5904 kg/m3 every pressure would lie 4.6E-5 off the equation's tables.
 inline constexpr long double kVc = 1.0L / (6.87L * 30.07L);  // m3/kg
 inline constexpr long double kTMin = 90.348L, kTMax = 623L, kPMax = 69000L;
 inline constexpr long double kPlotTMin = 100L, kPlotTMax = 400L;
