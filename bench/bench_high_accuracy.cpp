@@ -1,20 +1,25 @@
-// Steam_IAPWS's Helmholtz state: one (T, rho) evaluation of the full state,
-// one density search and one full state from (T, P), over a 100 x 100 grid
-// of single-phase states (280..1000 K, 1..50,000 kPa), the inputs changing
-// every call. Carbon dioxide from (T, P) and (P, h) on a grid across its
-// critical region (290..320 K, 5,000..10,000 kPa; points within 0.98..1.02 Tc
-// apart), and argon, whose first derivatives cost two residual sums each.
+// Steam_IAPWS on the high-accuracy engine, over a 100 x 100 grid of
+// single-phase states (280..1000 K, 1..50,000 kPa) and saturation states
+// for the quality pairs, the inputs changing every call: one (T, rho)
+// evaluation of the full state, the state from each kind of input pair,
+// the derived properties and the default T-s property plot. Carbon dioxide
+// from (T, P) and (P, h) on a grid across its critical region (290..320 K,
+// 5,000..10,000 kPa; points within 0.98..1.02 Tc apart), and argon, whose
+// first derivatives cost two residual sums each.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "app/substance_types.h"
 #include "core/errors.h"
+#include "core/property_tables.h"
+#include "plots/property_plot_driver.h"
+#include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/iapws95.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
-#include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/argon.h"
 #include "substances/realfluids/highaccuracy/co2.h"
 
@@ -22,26 +27,28 @@ namespace {
 
 using namespace kyv;
 
+TSteamIAPWS& Steam() {
+  static TSteamIAPWS f;
+  return f;
+}
+
+// A solved single-phase state with every property, found once.
 struct GridPoint {
-  long double T, P, rho;
+  Extended T, P, h, s, rho;
 };
 
-// Single-phase grid points with their densities, found once.
 const std::vector<GridPoint>& Grid() {
   static const std::vector<GridPoint> grid = [] {
     std::vector<GridPoint> g;
-    static TSteamIAPWS f;
     for (int i = 0; i < 100; ++i) {
-      const long double T = 280.0L + 720.0L * i / 99;
+      const Extended T = 280.0L + 720.0L * i / 99;
       for (int j = 0; j < 100; ++j) {
-        const long double P = std::exp(std::log(1.0L) + std::log(50000.0L) * j / 99);
+        const Extended P = std::exp(std::log(50000.0L) * j / 99);
         if (T < iapws95::kTc && std::fabs(P - IAPWS95SatPressure(T)) < 0.01L * P) continue;
-        const bool liquid = T < iapws95::kTc && P > IAPWS95SatPressure(T);
         THelmholtzState st;
         Err.CalcErrorCode = 0;
-        const long double vs = liquid ? 1.0L / IAPWS95SatLiquidDensity(T) : f.R() * T / P;
-        const long double delta = DensityFromTP(f, T, P, vs, st);
-        if (Err.CalcErrorCode == 0 && st.DensitySteps < 50) g.push_back({T, P, delta * iapws95::kRhoc});
+        SolveHighAccuracyTP(Steam(), T, P, st);
+        if (Err.CalcErrorCode == 0) g.push_back({T, P, st.h, st.s, 1 / st.v});
       }
     }
     return g;
@@ -49,45 +56,199 @@ const std::vector<GridPoint>& Grid() {
   return grid;
 }
 
+// Solves one pair as a property call would; a new state every call. The
+// share of calls that found a state is reported as "solved".
+int64_t Solved = 0;
+void Solve(int c1, Extended v1, int c2, Extended v2) {
+  Err.CalcErrorCode = 0;
+  int out = 1;
+  while (out == c1 || out == c2) ++out;
+  SolveHighAccuracyState(Steam(), 2, out, c1, c2, v1, v2);
+  if (Err.CalcErrorCode == 0) ++Solved;
+}
+
+void ReportSolved(benchmark::State& state) {
+  state.counters["solved"] = static_cast<double>(Solved) / static_cast<double>(state.iterations());
+  Solved = 0;
+}
+
 void BM_StateFromTV(benchmark::State& state) {
   const auto& g = Grid();
-  static TSteamIAPWS f;
   size_t k = 0;
   THelmholtzState st;
   for (auto _ : state) {
     const GridPoint& p = g[k++ % g.size()];
-    StateFromTV(f, p.rho / iapws95::kRhoc, iapws95::kTc / p.T, st);
+    StateFromTV(Steam(), p.rho / iapws95::kRhoc, iapws95::kTc / p.T, st);
     benchmark::DoNotOptimize(st.s);
   }
 }
 BENCHMARK(BM_StateFromTV);
 
-void BM_DensityFromTP(benchmark::State& state) {
+void BM_PairTP(benchmark::State& state) {
   const auto& g = Grid();
-  static TSteamIAPWS f;
   size_t k = 0;
-  THelmholtzState st;
+  Solved = 0;
   for (auto _ : state) {
     const GridPoint& p = g[k++ % g.size()];
-    const bool liquid = p.T < iapws95::kTc && p.P > IAPWS95SatPressure(p.T);
-    const long double vs = liquid ? 1.0L / IAPWS95SatLiquidDensity(p.T) : f.R() * p.T / p.P;
-    benchmark::DoNotOptimize(DensityFromTP(f, p.T, p.P, vs, st));
+    Solve(1, p.T, 2, p.P);
   }
+  ReportSolved(state);
 }
-BENCHMARK(BM_DensityFromTP);
+BENCHMARK(BM_PairTP);
 
-void BM_SolveTP(benchmark::State& state) {
+void BM_PairPH(benchmark::State& state) {
   const auto& g = Grid();
-  static TSteamIAPWS f;
   size_t k = 0;
-  THelmholtzState st;
+  Solved = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[(k += 37) % g.size()];
+    Solve(2, p.P, 3, p.h);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_PairPH);
+
+void BM_PairPS(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  Solved = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[(k += 37) % g.size()];
+    Solve(2, p.P, 5, p.s);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_PairPS);
+
+void BM_PairHS(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  Solved = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[(k += 37) % g.size()];
+    Solve(3, p.h, 5, p.s);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_PairHS);
+
+void BM_PairTX(benchmark::State& state) {
+  size_t k = 0;
+  Solved = 0;
+  for (auto _ : state) {
+    ++k;
+    Solve(1, 280 + (k % 3600) * 0.1L, 7, (k % 11) / 10.0L);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_PairTX);
+
+void BM_PairPX(benchmark::State& state) {
+  size_t k = 0;
+  Solved = 0;
+  for (auto _ : state) {
+    ++k;
+    Solve(2, 1 + (k % 2200) * 10.0L, 7, (k % 11) / 10.0L);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_PairPX);
+
+template <int Slot>
+void Derived(benchmark::State& state) {
+  const auto& g = Grid();
+  TSteamIAPWS& f = Steam();
+  f.InputCount = 2;
+  f.InputCodes = {1, 2, 0};
+  size_t k = 0;
   for (auto _ : state) {
     const GridPoint& p = g[k++ % g.size()];
-    SolveHighAccuracyTP(f, p.T, p.P, st);
-    benchmark::DoNotOptimize(st.h);
+    TPropertyInputs in{p.T, p.P, 0};
+    Err.CalcErrorCode = 0;
+    benchmark::DoNotOptimize(Slot == 13 ? f.SpecHeat(in) : Slot == 22 ? f.SoundSpeed(in) : f.VolExpCoef(in));
   }
 }
-BENCHMARK(BM_SolveTP);
+// Slots 13 SpecHeat, 22 SoundSpeed, 24 VolExpCoef from (T, P).
+BENCHMARK_TEMPLATE(Derived, 13)->Name("BM_SpecHeat");
+BENCHMARK_TEMPLATE(Derived, 22)->Name("BM_SoundSpeed");
+BENCHMARK_TEMPLATE(Derived, 24)->Name("BM_VolExpCoef");
+
+// The default T-s plot: the dome, four isobars, six isochores and the
+// qualities 0.1 to 0.9.
+void BM_DefaultTsPlot(benchmark::State& state) {
+  if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+  InstallSubstanceTypes();
+  TPropertyPlotDefaults d;
+  PropertyPlotDefaults(kSteamIAPWSFluidNumber, 1, d);
+  TPropertyPlotRequest r;
+  r.FluidIndex = kSteamIAPWSFluidNumber;
+  r.PlotType = 1;
+  r.First = d.First;
+  r.Second = d.Second;
+  for (int k = 1; k <= d.FirstCount; ++k) r.FirstSelected.push_back(k);
+  for (int k = 1; k <= d.SecondCount; ++k) r.SecondSelected.push_back(k);
+  for (int k = 1; k <= 9; ++k) {
+    r.Qualities[k] = k / 10.0L;
+    r.QualitySelected.push_back(k);
+  }
+  for (auto _ : state) {
+    TPlotValueList setup{};
+    std::vector<TPropertyPlotLine> lines;
+    SubstanceContext.HighAccuracyLastState.fill(0);
+    PropertyPlotLines(r, setup, lines);
+    benchmark::DoNotOptimize(lines.size());
+  }
+}
+BENCHMARK(BM_DefaultTsPlot)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The two Helmholtz parts alone: every derivative, and d/ddelta only (the
+// density search's need).
+void BM_ResidualAll(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(IAPWS95Residual(iapws95::kTc / p.T, p.rho / iapws95::kRhoc, TPhiSelect::All()));
+  }
+}
+BENCHMARK(BM_ResidualAll);
+
+void BM_ResidualDelta(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  TPhiSelect sel;
+  sel.D = true;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(IAPWS95Residual(iapws95::kTc / p.T, p.rho / iapws95::kRhoc, sel));
+  }
+}
+BENCHMARK(BM_ResidualDelta);
+
+void BM_IdealAll(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    benchmark::DoNotOptimize(IAPWS95Ideal(iapws95::kTc / p.T, p.rho / iapws95::kRhoc, TPhiSelect::All()));
+  }
+}
+BENCHMARK(BM_IdealAll);
+
+void BM_Ancillaries(benchmark::State& state) {
+  const auto& g = Grid();
+  size_t k = 0;
+  for (auto _ : state) {
+    const GridPoint& p = g[k++ % g.size()];
+    const Extended T = 273.16L + std::fmod(p.T, 370.0L);
+    benchmark::DoNotOptimize(IAPWS95SatPressure(T) + IAPWS95SatLiquidDensity(T) + IAPWS95SatVaporDensity(T));
+  }
+}
+BENCHMARK(BM_Ancillaries);
 
 }  // namespace
 

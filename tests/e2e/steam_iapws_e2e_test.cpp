@@ -61,6 +61,17 @@ TEST_F(SteamIAPWSSolve, TransportAndSurfaceTension) {
                    {"f1 = Fugacity(Steam_IAPWS, T=500, P=100)", 99.59L, 1e-3L}});
 }
 
+// On a molar basis h, u, s and v are per kmol in and out; T and P are not.
+TEST_F(SteamIAPWSSolve, MolarBasisScalesByTheMolarMass) {
+  ExpectRows("$UNITS SI K kPa MOLAR",
+             {{"v = Volume(Steam_IAPWS, T=900, P=20000)", 18.015268L / 52.615L, 2e-5L},
+              {"s = Entropy(Steam_IAPWS, T=900, P=20000)", 6.59070225L * 18.015268L, 2e-5L},
+              {"t = Temperature(Steam_IAPWS, P=20000, s=s)", 900, 1e-8L},
+              {"p = Pressure(Steam_IAPWS, h=Enthalpy(Steam_IAPWS, T=900, P=20000), v=v)", 20000,
+               1e-6L},
+              {"vc = V_crit(Steam_IAPWS)", 18.015268L / 322, 1e-12L}});
+}
+
 // The refusals a user meets, with the values they show.
 TEST_F(SteamIAPWSSolve, Refusals) {
   const std::string pre = std::string(kSI) + "\na = ";

@@ -15,6 +15,7 @@
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/iapws95.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "support/fake_user_interface.h"
 
 namespace kyv {
 namespace {
@@ -208,6 +209,18 @@ TEST_F(HighAccuracySolver, CacheKeepsToItsUnitSystem) {
   EXPECT_NEAR(static_cast<double>(State()[cT]), 584.15, 0.05);  // 100 bar
   UnitSystem = saved;
   PropertyUnits.PropertyUnitConversion = conversion;
+}
+
+// Escape during a long search ends it with 58, not with the search's own
+// failure message, and leaves 999 in the record.
+TEST_F(HighAccuracySolver, EscapeEndsASearchWith58) {
+  struct TClock : testing::FakeUserInterface {
+    uint32_t TickCount() override { return now += 300; }
+  } ui;
+  ui.keys = {platform::PolledKey::Escape};
+  EXPECT_EQ(Solve(cH, 3000, cS, 7), kErrCancelled);
+  EXPECT_EQ(HighAccuracyLastState()[0], 999);
+  Err.CancelRequested = false;
 }
 
 }  // namespace

@@ -97,11 +97,18 @@ TEST(IAPWS95, SaturationTemperatureInvertsPressure) {
     int error = 0;
     const long double back = IAPWS95SatTemperature(IAPWS95SatPressure(T), error);
     EXPECT_EQ(error, 0) << static_cast<double>(T);
-    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 2e-3) << static_cast<double>(T);
+    // The step taken after the test is met leaves no more than rounding.
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 1e-9 * T) << static_cast<double>(T);
   }
   // 101.325 kPa boils at 373.124 K on the IAPWS vapour-pressure equation.
   int error = 0;
   EXPECT_NEAR(static_cast<double>(IAPWS95SatTemperature(101.325L, error)), 373.124, 2e-3);
+  // Above the critical pressure there is no saturation: 210 after 200
+  // steps, with the last estimate just below Tc.
+  EXPECT_EQ(error, 0);
+  const long double T = IAPWS95SatTemperature(30000, error);
+  EXPECT_EQ(error, 210);
+  EXPECT_LT(T, iapws95::kTc);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 //     MaxPressure and, for the generic transport, TransportSet with
 //     TransportCoef (and SetBCoef for set B).
 //  2. Override PhiIdeal, PhiResidual, SatPressure, SatLiquidDensity and
-//     SatVaporDensity. Analytic PhiResidualDelta, PhiIdealTau and
+//     SatVaporDensity (which may sharpen their ancillary value with
+//     RefineSatDensity). Analytic PhiResidualDelta, PhiIdealTau and
 //     PhiResidualTau are optional (the base differentiates numerically).
+//     Own transport methods solve their state with GetTransportState
+//     (high_accuracy_transport.h).
 //  3. For speed, override IdealParts and ResidualParts to compute every
 //     selected derivative of a part in one pass; the engine calls those.
 //  4. Register a maker for the fluid index in app/substance_types.cpp.

@@ -35,6 +35,12 @@ constexpr int32_t kContextTwoNeeded = 129;
 constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
 constexpr Extended kTolerance = 1e-7L;
 
+// A search that failed reports `code`, unless the user's Escape ended it:
+// then the cancel stays the answer.
+void Fail(int32_t code) {
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = code;
+}
+
 Extended& Field(THelmholtzState& st, int code) {
   switch (code) {
     case cT: return st.T;
@@ -155,7 +161,7 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = y == cS ? RunSearch(rho0, 1.01L * rho0, true, rs, kNoGuard)
                             : RunSearch(rho0, 1.01L * rho0, true, r, guard);
   if (s.Steps > 50 || Err.CalcErrorCode > 0) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Fail(kErrNoConvergence);
     return;
   }
   st.x = x;
@@ -309,7 +315,7 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(1.4L, 1.05L * 1.4L, true, r, guard);
   if (Err.CalcErrorCode > 0 || s.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature)
-    Err.CalcErrorCode = kErrInconsistent;
+    Fail(kErrInconsistent);
   st.x = QualityOfTV(f, st.T, v);
 }
 
@@ -331,7 +337,7 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   // range (a liquid's h and s met again near 40 K): that is no answer.
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature)
-    Err.CalcErrorCode = kErrInconsistent;
+    Fail(kErrInconsistent);
 }
 
 // (h, x), (u, x), (s, x), (v, x): a search on T along the saturation line.
@@ -363,6 +369,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   };
   const Extended T0 = 0.7L * Tc;
   const TSearch s = RunSearch(T0, 1.01L * T0, false, r, guard);
+  if (Err.CalcErrorCode == kErrCancelled) return;
   if (s.Steps >= 50 || s.Z >= Tc || (y == cH && Err.CalcErrorCode > 0)) {
     Err.CalcErrorCode = kErrNoConvergence;
     return;

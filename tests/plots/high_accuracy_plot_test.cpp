@@ -1,0 +1,172 @@
+// The property-plot curves of Steam_IAPWS played through the plot driver:
+// default isolines, saturation lines, isobars, quality, volume and entropy
+// lines, as the property-plot dialog asks for them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/substance_types.h"
+#include "compiler/substance_factory.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "plots/property_plot_driver.h"
+#include "substances/realfluids/highaccuracy/iapws95.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "support/fake_user_interface.h"
+
+namespace kyv {
+namespace {
+
+constexpr int32_t kSteam = kSteamIAPWSFluidNumber;
+constexpr Extended kTL = 300, kTH = 900;
+
+class HighAccuracyPlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    InstallSubstanceTypes();
+    ClearError();
+    UnitSystem = TUnitSystem{};
+    UnitSystem.AbsTemperature = 1;
+    PropertyUnits.PropertyUnitConversion = true;
+  }
+  void TearDown() override {
+    UnitSystem = TUnitSystem{};
+    ClearError();
+  }
+  std::vector<TPropertyPlotLine> Lines(TPropertyPlotRequest r) {
+    r.FluidIndex = kSteam;
+    TPlotValueList setup{};
+    std::vector<TPropertyPlotLine> lines;
+    EXPECT_TRUE(PropertyPlotLines(r, setup, lines));
+    EXPECT_EQ(setup[2], iapws95::kTc);
+    return lines;
+  }
+};
+
+// Pressures at four saturation temperatures spaced down from Tc; volumes
+// from the saturated liquid to the vapour at TL; entropies rounded to a
+// step of 10^-b.
+TEST_F(HighAccuracyPlotTest, DefaultIsolines) {
+  TPropertyPlotDefaults d;
+  ASSERT_TRUE(PropertyPlotDefaults(kSteam, 1, d));
+  ASSERT_EQ(d.FirstCount, 4);
+  for (int k = 1; k <= 4; ++k) {
+    const Extended T = iapws95::kTc - (k - 0.5L) * (iapws95::kTc - kTL) / 4;
+    EXPECT_NEAR(d.First[k], IAPWS95SatPressure(T), 1e-9L) << k;
+  }
+  ASSERT_EQ(d.SecondCount, 6);
+  EXPECT_NEAR(d.Second[6], 1 / IAPWS95SatVaporDensity(kTL), 1e-9L);
+  EXPECT_NEAR(d.Second[1] / d.Second[6], std::pow(d.Second[6] * IAPWS95SatLiquidDensity(kTL), -5.0L / 6), 1e-6L);
+
+  // h-s: 0.9 Pc down to PL (below 10 kPa at 300 K) in equal ratios.
+  ASSERT_TRUE(PropertyPlotDefaults(kSteam, 6, d));
+  ASSERT_EQ(d.FirstCount, 6);
+  EXPECT_NEAR(d.First[1], 0.9L * iapws95::kPc, 1e-9L);
+  EXPECT_NEAR(d.First[6], IAPWS95SatPressure(kTL), 1e-9L);
+  EXPECT_NEAR(d.First[2] / d.First[1], std::pow(d.First[6] / d.First[1], 0.2L), 1e-12L);
+
+  // P-h entropies: five values one rounded step apart.
+  ASSERT_TRUE(PropertyPlotDefaults(kSteam, 4, d));
+  ASSERT_EQ(d.SecondCount, 5);
+  const Extended step = d.Second[2] - d.Second[1];
+  EXPECT_NE(step, 0);
+  for (int k = 2; k <= 5; ++k) EXPECT_NEAR(d.Second[k] - d.Second[k - 1], step, 1e-12L);
+  // Multiples of 10^-b with b at most 4.
+  EXPECT_NEAR(step * 1e4L, std::round(step * 1e4L), 1e-6L);
+  EXPECT_NEAR(d.Second[1] * 1e4L, std::round(d.Second[1] * 1e4L), 1e-6L);
+  // P-v temperatures: SatTemperature of Pc (PL/Pc)^(k/7).
+  ASSERT_TRUE(PropertyPlotDefaults(kSteam, 3, d));
+  ASSERT_EQ(d.FirstCount, 4);
+  EXPECT_GT(d.First[1], d.First[4]);
+  EXPECT_LT(d.First[1], iapws95::kTc);
+}
+
+// The T-s dome, an isobar below Pc from its saturated ends up to TH, a
+// quality line only below Tc, a volume below vc drawn from TH to TL and an
+// entropy line with no point hotter than TH.
+TEST_F(HighAccuracyPlotTest, LinesOfTheTsPlot) {
+  TPropertyPlotRequest r;
+  r.PlotType = 1;
+  r.First[1] = 1000;
+  r.FirstSelected = {1};
+  r.Qualities[1] = 0.5L;
+  r.QualitySelected = {1};
+  r.Second[1] = 0.002L;  // below vc = 0.0031
+  r.SecondSelected = {1};
+  const std::vector<TPropertyPlotLine> lines = Lines(r);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].Kind, 11);
+  EXPECT_EQ(lines[0].X.size(), 35u);
+  EXPECT_NEAR(lines[0].Y.front(), kTL, 1e-9L);
+  EXPECT_NEAR(lines[0].Y.back(), iapws95::kTc - 1e-6L, 1e-9L);
+  EXPECT_EQ(lines[1].Kind, 12);
+  EXPECT_EQ(lines[1].X.size(), 34u);
+  EXPECT_NEAR(lines[1].Y.back(), kTL, 1e-9L);
+  // Isobar: saturated liquid, saturated vapour, then up to TH.
+  EXPECT_EQ(lines[2].Kind, 13);
+  ASSERT_EQ(lines[2].X.size(), 30u);
+  EXPECT_NEAR(lines[2].Y[0], lines[2].Y[1], 1e-9L);
+  EXPECT_NEAR(lines[2].Y.back(), kTH, 1e-3L);
+  // x = 0.5 at TH - 20 i K: only the 18 points below Tc (i = 13 to 30).
+  EXPECT_EQ(lines[3].Kind, 14);
+  for (Extended T : lines[3].Y) EXPECT_LE(T, iapws95::kTc);
+  EXPECT_EQ(lines[3].X.size(), 18u);
+  // v below vc has no saturated vapour: 36 steps from TH to TL.
+  EXPECT_EQ(lines[4].Kind, 16);
+  EXPECT_EQ(lines[4].X.size(), 36u);
+  EXPECT_NEAR(lines[4].Y.back(), kTL, 1e-9L);
+}
+
+TEST_F(HighAccuracyPlotTest, LinesOfThePhAndHsPlots) {
+  TPropertyPlotRequest r;
+  r.PlotType = 4;
+  r.First[1] = 500;  // K
+  r.FirstSelected = {1};
+  r.Second[1] = 9.5L;  // kJ/(kg K): a hot line, cut at TH
+  r.SecondSelected = {1};
+  std::vector<TPropertyPlotLine> lines = Lines(r);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].Kind, 41);
+  EXPECT_EQ(lines[0].X.size(), 36u);
+  EXPECT_EQ(lines[2].Kind, 43);
+  EXPECT_EQ(lines[2].X.size(), 46u);
+  EXPECT_EQ(lines[3].Kind, 46);
+  EXPECT_GT(lines[3].X.size(), 0u);
+  EXPECT_LT(lines[3].X.size(), 31u);
+  // h-s isobar below Pc: from TH to just beyond quality 0.4.
+  r = TPropertyPlotRequest{};
+  r.PlotType = 6;
+  r.First[1] = 1000;
+  r.FirstSelected = {1};
+  lines = Lines(r);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].Kind, 63);
+  ASSERT_EQ(lines[2].X.size(), 30u);
+  EXPECT_GT(lines[2].X.front(), lines[2].X.back());
+}
+
+// Escape during a plot leaves the remaining points out and 58 pending.
+TEST_F(HighAccuracyPlotTest, EscapeStopsTheCurve) {
+  SubstancePtr steam = CreateFluidObject(kSteam);
+  ASSERT_TRUE(steam);
+  struct TClock : testing::FakeUserInterface {
+    uint32_t TickCount() override { return now += 300; }
+  } ui;
+  ui.keys = {platform::PolledKey::Other, platform::PolledKey::Escape};
+  TPlotValueList values{};
+  values[1] = 1000;
+  int32_t which = 1, points = 0;
+  std::vector<Extended> x, y;
+  steam->PlotCurve(13, which, values, points, x, y);
+  EXPECT_EQ(points, 1);
+  EXPECT_EQ(x.size(), 1u);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  Err.CancelRequested = false;
+}
+
+}  // namespace
+}  // namespace kyv
