@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "substances/realfluids/highaccuracy/phi_parts.h"
+#include "substances/realfluids/highaccuracy/residual_terms.h"
 
 namespace kyv {
 
@@ -39,14 +40,14 @@ struct TIdealSum {
   }
   // b tau^e
   void Power(long double b, long double e) {
-    const long double p = b * std::exp(e * std::log(tau));
+    const long double p = b * FastExp(e * std::log(tau));
     if (sel.Value) r.Value += p;
     if (sel.T) r.T += p * e / tau;
     if (sel.TT) r.TT += p * e * (e - 1.0L) / (tau * tau);
   }
   // b ln(1 - exp(-theta tau)), a Planck-Einstein term
   void Planck(long double b, long double theta) {
-    const long double e = std::exp(-theta * tau), om = 1.0L - e;
+    const long double e = FastExp(-theta * tau), om = 1.0L - e;
     if (sel.Value) r.Value += b * std::log(om);
     if (sel.T) r.T += b * theta * (1.0L / om - 1.0L);
     if (sel.TT) r.TT -= b * theta * theta * e / (om * om);
@@ -60,7 +61,7 @@ struct TIdealSum {
   }
   // b ln(c + exp(theta tau))
   void LogSumExp(long double b, long double c, long double theta) {
-    const long double e = std::exp(theta * tau), s = c + e;
+    const long double e = FastExp(theta * tau), s = c + e;
     if (sel.Value) r.Value += b * std::log(s);
     if (sel.T) r.T += b * theta * e / s;
     if (sel.TT) r.TT += b * theta * theta * e * c / (s * s);
