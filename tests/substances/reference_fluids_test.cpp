@@ -170,46 +170,53 @@ TEST(ReferenceFluids, ArgonFirstDerivativesAreCentralDifferences) {
 }
 
 // The published saturation tables, through the Maxwell construction on each
-// equation. Pressures in kPa, densities in kg/m3; a zero is not checked.
+// equation, to one unit of the last digit given; pressures of the fluids
+// whose R/M differs from the publication's within 3E-5 relative. Pressures
+// in kPa, densities in kg/m3; a zero is not checked.
 struct TMaxwellRow {
   THighAccuracyFluid& (*model)();
-  double T, p, rho_l, rho_v;
-  double p_tol, rho_tol;  // p_tol < 1: relative
+  double T;
+  double p, p_tol;  // p_tol < 1E-3: relative
+  double rho_l, rho_l_tol, rho_v, rho_v_tol;
 };
 TEST(ReferenceFluids, MaxwellAgainstPublications) {
-  const double N2 = nitrogen::kMolWeight, O2 = oxygen::kMolWeight, C2 = ethane::kMolWeight;
+  const double N2 = nitrogen::kMolWeight, O2 = oxygen::kMolWeight, C2 = ethane::kMolWeight,
+               He = helium::kMolWeight;
   const TMaxwellRow rows[] = {
       // Tillner-Roth et al. 1993
-      {&Fluid<TAmmoniaHA>, 223.15, 40.8364, 702.086, 0.380554, 3e-5, 0.001},
-      {&Fluid<TAmmoniaHA>, 323.15, 2034.03, 0, 0, 3e-5, 0},
-      {&Fluid<TAmmoniaHA>, 373.15, 6255.27, 456.634, 0, 3e-5, 0.001},
+      {&Fluid<TAmmoniaHA>, 223.15, 40.8364, 3e-5, 702.086, 0.001, 0.380554, 1e-6},
+      {&Fluid<TAmmoniaHA>, 323.15, 2034.03, 3e-5, 0, 0, 0, 0},
+      {&Fluid<TAmmoniaHA>, 373.15, 6255.27, 3e-5, 456.634, 0.001, 0, 0},
       // Setzmann and Wagner 1991, Table 39
-      {&Fluid<TMethane>, 100, 34.3755, 438.885, 0.674567, 3e-5, 0.001},
+      {&Fluid<TMethane>, 100, 34.3755, 3e-5, 438.885, 0.001, 0.674567, 1e-6},
       // Tegeler et al. 1999, Table 33
-      {&Fluid<TArgon>, 90, 133.506, 1378.63, 7.43616, 0.001, 0.01},
-      {&Fluid<TArgon>, 120, 1213.04, 1162.82, 0, 0.01, 0.01},
+      {&Fluid<TArgon>, 90, 133.506, 0.001, 1378.63, 0.01, 7.43616, 1e-5},
+      {&Fluid<TArgon>, 120, 1213.04, 0.01, 1162.82, 0.01, 0, 0},
       // Schmidt and Wagner 1985 (mol/L)
-      {&Fluid<TOxygen>, 150, 0, 21.1096 * O2, 6.71701 * O2, 0, 0.0001 * O2},
-      // Jacobsen et al. 1986, Table 21
-      {&Fluid<TNitrogen>, 80, 136.984, 28.3514 * N2, 0, 0.001, 0.0001 * N2},
-      {&Fluid<TNitrogen>, 100, 779.168, 0, 0, 0.001, 0},
-      // Friend et al. 1991, Table A2
-      {&Fluid<TEthane>, 300, 4356.51, 10.084 * C2, 0, 3e-5, 0.001 * C2},
+      {&Fluid<TOxygen>, 150, 0, 0, 21.1096 * O2, 1e-4 * O2, 6.71701 * O2, 1e-5 * O2},
+      // Jacobsen et al. 1986, Table 21 (mol/L)
+      {&Fluid<TNitrogen>, 80, 136.984, 0.001, 28.3514 * N2, 1e-4 * N2, 0, 0},
+      {&Fluid<TNitrogen>, 100, 779.168, 0.001, 0, 0, 0, 0},
+      // Friend et al. 1991, Table A2 (mol/L)
+      {&Fluid<TEthane>, 300, 4356.51, 3e-5, 10.084 * C2, 0.001 * C2, 0, 0},
+      // Helium's own coexistence at 4.222 K lies below the ancillary's
+      // 101.315 kPa (its data file: 100.533 kPa, 31.204 and 4.153 mol/L).
+      {&Fluid<THelium>, 4.222, 100.533, 0.001, 31.204 * He, 0.001 * He, 4.153 * He, 0.001 * He},
       // Span and Wagner 1996, Table 34
-      {&Fluid<TCarbonDioxide>, 216.592, 517.964, 1178.46, 13.7609, 3e-5, 0.01},
-      {&Fluid<TCarbonDioxide>, 273.15, 3485.14, 927.43, 97.647, 3e-5, 0.01},
+      {&Fluid<TCarbonDioxide>, 216.592, 517.964, 3e-5, 1178.46, 0.01, 13.7609, 1e-4},
+      {&Fluid<TCarbonDioxide>, 273.15, 3485.14, 3e-5, 927.43, 0.01, 97.647, 0.001},
   };
   for (const TMaxwellRow& row : rows) {
     const testing::Coexist c = testing::Maxwell(row.model(), row.T);
-    const double tolp = row.p_tol < 1 ? row.p * row.p_tol : row.p_tol;
+    const double tolp = row.p_tol < 1e-3 ? row.p * row.p_tol : row.p_tol;
     if (row.p) {
       EXPECT_NEAR((double)c.p, row.p, tolp) << row.T;
     }
     if (row.rho_l) {
-      EXPECT_NEAR((double)c.rho_l, row.rho_l, row.rho_tol) << row.T;
+      EXPECT_NEAR((double)c.rho_l, row.rho_l, row.rho_l_tol) << row.T;
     }
     if (row.rho_v) {
-      EXPECT_NEAR((double)c.rho_v, row.rho_v, row.rho_tol) << row.T;
+      EXPECT_NEAR((double)c.rho_v, row.rho_v, row.rho_v_tol) << row.T;
     }
   }
 }
@@ -291,6 +298,7 @@ TEST(ReferenceFluids, AncillaryValues) {
       // At and above the critical temperature: the critical density.
       {&MethaneSatLiquidDensity, 190.6, 162.66, 1e-12, "Methane liquid above Tc"},
       {&HeliumSatLiquidDensity, 5.2, 17.399 * 4.0026, 1e-12, "Helium liquid above Tc"},
+      {&HeliumSatVaporDensity, 5.3, 17.399 * 4.0026, 1e-9, "Helium vapour above Tc"},
   };
   for (const Row& row : rows)
     EXPECT_NEAR((double)row.fn(row.T), row.want, row.tol) << row.what << " at " << row.T;
