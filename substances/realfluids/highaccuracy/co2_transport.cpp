@@ -72,10 +72,14 @@ Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
   if (CheckOnly) return -999;
   Extended T, rho, P;
   if (!GetTransportState(*this, "Conductivity", in, T, rho, P)) return -999;
-  // A saturated state: the derivatives are taken just inside its phase.
+  // Liquid side (a saturated liquid included) a little above, vapour side a
+  // little below the state's pressure, so that the pressure derivatives of a
+  // saturated state stay inside its phase.
   const Extended x = HighAccuracyLastState()[6];
-  if (x >= -0.001L && x <= 0.001L) P += UserPressureStep(0.001L);
-  else if (x >= 0.999L && x <= 1.001L) P -= UserPressureStep(0.001L);
+  if (x <= 0.001L)
+    P += UserPressureStep(0.001L);
+  else if (x >= 0.999L)
+    P -= UserPressureStep(0.001L);
   if (T < 200 || T > 1000) {
     TemperatureError(*this, "200 K <= T <= 1000 K", T);
     return -999;
