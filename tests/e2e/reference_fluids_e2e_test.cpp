@@ -91,6 +91,22 @@ TEST_F(ReferenceFluidsSolve, OwnTransport) {
                    {"r8 = k8/k5", 6.4L, 0.1L}});
 }
 
+// Argon's correlations take the molar density on either basis: a dense
+// state gives the same SI values on the molar basis as on the mass basis.
+TEST_F(ReferenceFluidsSolve, ArgonTransportOnTheMolarBasis) {
+  const char* rows =
+      "\nmu = Viscosity(Argon, T=150, P=5000)\nk = Conductivity(Argon, T=150, P=5000)\n";
+  const auto mass = Solve(std::string("$UNITS SI K kPa MASS") + rows);
+  const auto molar = Solve(std::string("$UNITS SI K kPa MOLAR") + rows);
+  ASSERT_EQ(mass.status, 0) << mass.output;
+  ASSERT_EQ(molar.status, 0) << molar.output;
+  const auto a = testing::Values(mass.output), b = testing::Values(molar.output);
+  ASSERT_TRUE(a.count("mu") && b.count("mu") && a.count("k") && b.count("k"));
+  EXPECT_GT(a.at("mu"), 40e-6L);  // well above the dilute gas's 12 uPa s
+  EXPECT_NEAR(b.at("mu"), a.at("mu"), a.at("mu") * 1e-11L);
+  EXPECT_NEAR(b.at("k"), a.at("k"), a.at("k") * 1e-11L);
+}
+
 // The refusals a user meets, with their texts.
 TEST_F(ReferenceFluidsSolve, TransportRefusals) {
   const std::string pre = std::string(kSI) + "\na = ";
