@@ -280,8 +280,10 @@ TEST(ReferenceFluids, AncillaryValues) {
       {&AirDewPressure, air_ha::kTc, 3785.02, 1e-9, "Air_ha dew at Tj"},
       {&AirAncillaryLiquidDensity, 80, 870.085, 0.001, "Air_ha liquid"},
       {&AirAncillaryVaporDensity, 80, 3.71183, 0.00001, "Air_ha vapour"},
-      {[](long double T) { return Fluid<TAirHA>().SatLiquidDensity(T); }, 140, 10.4477 * 28.9586, 1e-4, "Air_ha liquid above Tj"},
-      {[](long double T) { return Fluid<TAirHA>().SatVaporDensity(T); }, 132.7, 10.4477 * 28.9586, 1e-4, "Air_ha vapour above Tj"},
+      {[](long double T) { return Fluid<TAirHA>().SatLiquidDensity(T); }, 140,
+       10.4477 * 28.9586, 1e-4, "Air_ha liquid above Tj"},
+      {[](long double T) { return Fluid<TAirHA>().SatVaporDensity(T); }, 132.7,
+       10.4477 * 28.9586, 1e-4, "Air_ha vapour above Tj"},
       // Unrefined ancillary densities at the normal boiling points.
       {&NitrogenSatLiquidDensity, 77.35, 806.5, 0.1, "Nitrogen liquid"},
       {&NitrogenSatVaporDensity, 77.35, 4.62, 0.01, "Nitrogen vapour"},
