@@ -1,5 +1,7 @@
 #include "app/substance_types.h"
 
+#include <utility>
+
 #include "compiler/substance_factory.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/idealgas/air_h2o.h"
@@ -9,6 +11,15 @@
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
+#include "substances/realfluids/highaccuracy/air_ha.h"
+#include "substances/realfluids/highaccuracy/ammonia.h"
+#include "substances/realfluids/highaccuracy/argon.h"
+#include "substances/realfluids/highaccuracy/co2.h"
+#include "substances/realfluids/highaccuracy/ethane.h"
+#include "substances/realfluids/highaccuracy/helium.h"
+#include "substances/realfluids/highaccuracy/methane.h"
+#include "substances/realfluids/highaccuracy/nitrogen.h"
+#include "substances/realfluids/highaccuracy/oxygen.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
 #include "substances/realfluids/highaccuracy/tabulated_fluids.h"
 
@@ -38,6 +49,14 @@ void InstallSubstanceTypes() {
   const int32_t* tabulated = TabulatedHighAccuracyFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(tabulated[k], {&MakeTabulatedHighAccuracyFluid, &FreeHighAccuracyFluid});
+  // The reference-equation fluids; "R744" (43) is CarbonDioxide's own type.
+  const std::pair<int32_t, TSubstance* (*)(int32_t)> referenceFluids[] = {
+      {28, &MakeNitrogen}, {29, &MakeCarbonDioxide}, {31, &MakeOxygen},
+      {33, &MakeHelium},   {43, &MakeCarbonDioxide}, {48, &MakeEthane},
+      {50, &MakeAmmoniaHA}, {51, &MakeMethane},      {59, &MakeArgon},
+      {74, &MakeAirHA}};
+  for (const auto& [index, make] : referenceFluids)
+    RegisterSubstanceType(index, {make, &FreeHighAccuracyFluid});
   RegisterUserSubstanceTypes({&MakeUserMartinHouFluid, &FreeMartinHouFluid},
                              {&MakeUserIdealGas, &FreeIdealGas});
 }

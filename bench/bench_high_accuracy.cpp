@@ -2,7 +2,10 @@
 // single-phase states (280..1000 K, 1..50,000 kPa) and saturation states
 // for the quality pairs, the inputs changing every call: one (T, rho)
 // evaluation of the full state, the state from each kind of input pair,
-// the derived properties and the default T-s property plot.
+// the derived properties and the default T-s property plot. Carbon dioxide
+// from (T, P) and (P, h) on a grid across its critical region (290..320 K,
+// 5,000..10,000 kPa; points within 0.98..1.02 Tc apart), and argon, whose
+// first derivatives cost two residual sums each.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/iapws95.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "substances/realfluids/highaccuracy/argon.h"
+#include "substances/realfluids/highaccuracy/co2.h"
 
 namespace {
 
@@ -244,5 +249,97 @@ void BM_Ancillaries(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Ancillaries);
+
+}  // namespace
+
+namespace {
+
+using namespace kyv;
+
+struct TStatePoint {
+  Extended T, P, h;
+};
+
+// Points (T, P) away from the ancillary saturation line with their h (kJ/kg,
+// the default SI units); `nearCritical` picks the points inside (1) or
+// outside (0) 0.98..1.02 Tc, or all (-1).
+std::vector<TStatePoint> StateGrid(THighAccuracyFluid& f, Extended T0, Extended T1, Extended P0,
+                                   Extended P1, int nearCritical) {
+  std::vector<TStatePoint> g;
+  for (int i = 0; i < 40; ++i) {
+    const Extended T = T0 + (T1 - T0) * i / 39;
+    const bool near = std::fabs(T / f.CritTemperature - 1) < 0.02L;
+    if (nearCritical >= 0 && near != (nearCritical == 1)) continue;
+    for (int j = 0; j < 40; ++j) {
+      const Extended P = P0 + (P1 - P0) * j / 39;
+      if (T < f.CritTemperature && std::fabs(P - f.SatPressure(T, 0)) < 0.01L * P) continue;
+      Err.CalcErrorCode = 0;
+      SolveHighAccuracyState(f, 2, 3, 1, 2, T, P);
+      if (Err.CalcErrorCode == 0) g.push_back({T, P, HighAccuracyLastState()[2]});
+    }
+  }
+  return g;
+}
+
+// One full state per call through the two-property solver.
+void SolvePairs(benchmark::State& state, THighAccuracyFluid& f, const std::vector<TStatePoint>& g,
+                bool ph) {
+  size_t k = 0;
+  for (auto _ : state) {
+    const TStatePoint& p = g[k++ % g.size()];
+    Err.CalcErrorCode = 0;
+    if (ph)
+      SolveHighAccuracyState(f, 2, 1, 2, 3, p.P, p.h);
+    else
+      SolveHighAccuracyState(f, 2, 3, 1, 2, p.T, p.P);
+    benchmark::DoNotOptimize(HighAccuracyLastState()[0]);
+  }
+}
+
+TCarbonDioxide& CarbonDioxide() {
+  static TCarbonDioxide f;
+  return f;
+}
+
+void BM_CarbonDioxideTP(benchmark::State& state) {
+  static const auto g = StateGrid(CarbonDioxide(), 290, 320, 5000, 10000, 0);
+  SolvePairs(state, CarbonDioxide(), g, false);
+}
+BENCHMARK(BM_CarbonDioxideTP);
+
+void BM_CarbonDioxideTPNearCritical(benchmark::State& state) {
+  static const auto g = StateGrid(CarbonDioxide(), 290, 320, 5000, 10000, 1);
+  SolvePairs(state, CarbonDioxide(), g, false);
+}
+BENCHMARK(BM_CarbonDioxideTPNearCritical);
+
+void BM_CarbonDioxidePH(benchmark::State& state) {
+  static const auto g = StateGrid(CarbonDioxide(), 290, 320, 5000, 10000, -1);
+  SolvePairs(state, CarbonDioxide(), g, true);
+}
+BENCHMARK(BM_CarbonDioxidePH);
+
+void BM_ArgonTP(benchmark::State& state) {
+  static TArgon f;
+  static const auto g = StateGrid(f, 90, 600, 100, 50000, -1);
+  SolvePairs(state, f, g, false);
+}
+BENCHMARK(BM_ArgonTP);
+
+void BM_ArgonPH(benchmark::State& state) {
+  static TArgon f;
+  static const auto g = StateGrid(f, 90, 600, 100, 50000, -1);
+  SolvePairs(state, f, g, true);
+}
+BENCHMARK(BM_ArgonPH);
+
+void BM_CarbonDioxideResidualAll(benchmark::State& state) {
+  long double tau = 1.0L;
+  for (auto _ : state) {
+    tau = tau > 1.1L ? 0.95L : tau + 1e-4L;
+    benchmark::DoNotOptimize(CarbonDioxideResidual(tau, 1.05L, TPhiSelect::All()));
+  }
+}
+BENCHMARK(BM_CarbonDioxideResidualAll);
 
 }  // namespace

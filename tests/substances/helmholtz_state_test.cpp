@@ -6,6 +6,7 @@
 #include "substances/realfluids/highaccuracy/helmholtz_state.h"
 #include "substances/realfluids/highaccuracy/iapws95.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "support/maxwell.h"
 
 namespace kyv {
 namespace {
@@ -42,34 +43,6 @@ TEST(HelmholtzState, Table7PressureAndEntropy) {
   }
 }
 
-// Equal pressure and equal Gibbs energy of the two phases, solved by Newton
-// on the residual part alone, with the release's own gas constant.
-struct Coexist {
-  long double p, rho_l, rho_v;
-};
-Coexist Maxwell(long double T) {
-  const long double tau = kTc / T;
-  long double dl = IAPWS95SatLiquidDensity(T) / kRhoc, dv = IAPWS95SatVaporDensity(T) / kRhoc;
-  TPhiSelect sel;
-  sel.Value = sel.D = sel.DD = true;
-  for (int it = 0; it < 50; ++it) {
-    const TPhiResult l = IAPWS95Residual(tau, dl, sel), v = IAPWS95Residual(tau, dv, sel);
-    // z = delta (1 + delta phir_d) and g = ln delta + phir + delta phir_d.
-    const long double f1 = dl * (1 + dl * l.D) - dv * (1 + dv * v.D);
-    const long double f2 = std::log(dl) + l.Value + dl * l.D - std::log(dv) - v.Value - dv * v.D;
-    const long double a11 = 1 + 2 * dl * l.D + dl * dl * l.DD;
-    const long double a12 = -(1 + 2 * dv * v.D + dv * dv * v.DD);
-    const long double a21 = a11 / dl, a22 = a12 / dv;
-    const long double det = a11 * a22 - a12 * a21;
-    const long double sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
-    dl -= sl;
-    dv -= sv;
-    if (std::fabs(sl / dl) + std::fabs(sv / dv) < 1e-16L) break;
-  }
-  const long double rd = IAPWS95Residual(tau, dl, sel).D;
-  return {dl * kRhoc * iapws95::kRSpecific * T * (1 + dl * rd), dl * kRhoc, dv * kRhoc};
-}
-
 // IAPWS R6-95(2018) Table 8.
 TEST(HelmholtzState, Table8Saturation) {
   struct Row {
@@ -79,7 +52,7 @@ TEST(HelmholtzState, Table8Saturation) {
                       {450, 932.203564, 890.341250, 4.81200360},
                       {625, 16908.2693, 567.090385, 118.290280}};
   for (const Row& row : rows) {
-    const Coexist c = Maxwell(row.T);
+    const testing::Coexist c = testing::Maxwell(F(), row.T, iapws95::kRSpecific);
     EXPECT_NEAR(static_cast<double>(c.p), row.p, row.p * 1e-8) << row.T;
     EXPECT_NEAR(static_cast<double>(c.rho_l), row.rho_l, row.rho_l * 1e-8) << row.T;
     EXPECT_NEAR(static_cast<double>(c.rho_v), row.rho_v, row.rho_v * 1e-8) << row.T;

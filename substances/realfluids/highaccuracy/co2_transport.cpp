@@ -1,0 +1,174 @@
+// Carbon dioxide's own slots: the residual part by kind and the transport
+// properties (the blended viscosity and the conductivity of Vesovic et al.
+// 1990 with the simplified crossover enhancement of Olchowy and Sengers).
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/realfluids/highaccuracy/co2.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
+
+namespace kyv {
+
+namespace {
+constexpr int32_t kErrTemperatureRange = 137;
+constexpr int32_t kErrPressureRange = 140;
+constexpr long double kPi = 3.14159265358979323846L;
+
+// 140 above 100 MPa (P in kPa); false with the error set.
+bool PressureInRange(TCarbonDioxide& f, Extended P) {
+  if (P <= 100000) return true;
+  SetError(kErrPressureRange, "P <= 100 MPa");
+  if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+  return false;
+}
+
+// A pressure step given in the user's units, in kPa.
+Extended UserPressureStep(Extended step) {
+  UserToSIUnits(2, step);
+  return step;
+}
+
+void TemperatureError(TCarbonDioxide& f, const char* range, Extended T) {
+  SetError(kErrTemperatureRange, range,
+           FormatValue(PackDisplayFormat(kStyleAutomatic, 4), T) + " K", "");
+  if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+}
+}  // namespace
+
+Extended TCarbonDioxide::ResidualPart(int32_t kind, Extended tau, Extended delta) {
+  return CarbonDioxideResidualPart(kind, tau, delta);
+}
+Extended TCarbonDioxide::PhiResidual(Extended tau, Extended delta) {
+  return ResidualPart(0, tau, delta);
+}
+Extended TCarbonDioxide::PhiResidualTau(Extended tau, Extended delta) {
+  return ResidualPart(1, tau, delta);
+}
+Extended TCarbonDioxide::PhiResidualDelta(Extended tau, Extended delta) {
+  return ResidualPart(2, tau, delta);
+}
+
+Extended TCarbonDioxide::Viscosity(TPropertyInputs& in) {
+  if (CheckOnly) return -999;
+  Extended T, rho, P;
+  if (!GetTransportState(*this, "Viscosity", in, T, rho, P)) return -999;
+  if (!PressureInRange(*this, P)) return -999;
+  int error = 0;
+  Extended eta = CarbonDioxideViscosityCorrelation(rho, T, error);
+  if (error) {
+    TemperatureError(*this, "200 K <= T <= 1500 K", T);
+    return -999;
+  }
+  SIToUserUnits(9, eta);
+  return eta;
+}
+
+Extended TCarbonDioxide::Conductivity(TPropertyInputs& in) {
+  if (CheckOnly) return -999;
+  Extended T, rho, P;
+  if (!GetTransportState(*this, "Conductivity", in, T, rho, P)) return -999;
+  // Liquid side (a saturated liquid included) a little above, vapour side a
+  // little below the state's pressure, so that the pressure derivatives of a
+  // saturated state stay inside its phase.
+  const Extended x = HighAccuracyLastState()[6];
+  if (x <= 0.001L)
+    P += UserPressureStep(0.001L);
+  else if (x >= 0.999L)
+    P -= UserPressureStep(0.001L);
+  if (T < 200 || T > 1000) {
+    TemperatureError(*this, "200 K <= T <= 1000 K", T);
+    return -999;
+  }
+  if (!PressureInRange(*this, P)) return -999;
+  const Extended Pm = P / 1000;  // MPa
+
+  // Zero-density part, mW/(m K).
+  static constexpr Extended c[5] = {0.02387869L, 4.350794L, -10.33404L, 7.98159L, -1.940558L};
+  static constexpr Extended b[8] = {0.4226159L, 0.6280115L, -0.5387661L, 0.6735941L,
+                                    0,          0,          -0.4362677L, 0.2255388L};
+  static constexpr Extended d[4] = {0.02447164L, 8.705605e-05L, -6.54795e-08L, 6.594919e-11L};
+  Extended sum = 0, p = T / 100;  // (T/100)^(2-i), i = 1..5
+  for (Extended ci : c) {
+    sum += ci * p;
+    p /= T / 100;
+  }
+  const Extended cint = 1 + std::exp(-183.5L / T) * sum;
+  const Extended r2 = 0.4L * cint;  // r^2
+  const Extended Ts = T / 251.196L;
+  Extended G = 0, tp = 1;
+  for (Extended bi : b) {
+    G += bi / tp;
+    tp *= Ts;
+  }
+  const Extended lambda0 = 0.475598L * std::sqrt(T) * (1 + r2) / G;
+  Extended excess = 0, rp = rho;
+  for (Extended di : d) {
+    excess += di * rp;
+    rp *= rho;
+  }
+
+  // Critical enhancement; every derivative goes through the state solver.
+  const Extended xi0 = 1.5e-10L, Gamma = 0.052L, nu = 0.63L, gamma = 1.2415L, qD = 2.5e9L;
+  const Extended Tr = 450, Pc = 7.3721L, rhoc = 467.69L, Tc = CritTemperature;
+  const int32_t pending = Err.CalcErrorCode;
+  auto chi = [&](Extended Tx) {  // (d rho/d P)_T per MPa
+    THelmholtzState hi, lo;
+    SolveHighAccuracyTP(*this, Tx, P * 1.0001L, hi);
+    SolveHighAccuracyTP(*this, Tx, P * 0.9999L, lo);
+    return (1 / hi.v - 1 / lo.v) / (Pm * 0.0002L);
+  };
+  Extended dchi;
+  if (T < 445)
+    dchi = Pc * rho / (rhoc * rhoc * Tc) * (T * chi(T) - Tr * Tr / T * chi(Tr));
+  else
+    dchi = Pc * rho / (rhoc * rhoc) * (chi(445) - Tr / 445 * chi(Tr));
+  Extended enhancement = 0;
+  if (dchi > 0) {
+    Extended xi = xi0 * std::pow(dchi / Gamma, nu / gamma);
+    if (T >= 445) xi *= std::exp(-(T - 445) / 10);
+    // cp at fixed P; across the saturation line one-sided, away from it.
+    THelmholtzState up, dn;
+    Extended Tup = T + 0.0001L, Tdn = T - 0.0001L;
+    SolveHighAccuracyTP(*this, Tup, P, up);
+    SolveHighAccuracyTP(*this, Tdn, P, dn);
+    if (up.x != dn.x) {
+      if (std::fabs(1 / up.v - rho) < std::fabs(1 / dn.v - rho)) {
+        Tdn = T + 0.0002L;
+        SolveHighAccuracyTP(*this, Tdn, P, dn);
+      } else {
+        Tup = T - 0.0002L;
+        SolveHighAccuracyTP(*this, Tup, P, up);
+      }
+    }
+    const Extended cp = (up.h - dn.h) / (Tup - Tdn);
+    // cv at fixed volume.
+    THelmholtzState a, bst;
+    SolveHighAccuracyTV(*this, T, 1 / rho, a);
+    Extended T2 = T - 0.00001L;
+    SolveHighAccuracyTV(*this, T2, 1 / rho, bst);
+    if (a.x != bst.x) {
+      T2 = T + 0.00001L;
+      SolveHighAccuracyTV(*this, T2, 1 / rho, bst);
+    }
+    const Extended cv = (a.u - bst.u) / (T - T2);
+    int viscosityError = 0;
+    const Extended eta = CarbonDioxideViscosityCorrelation(rho, T, viscosityError) * 1e6L;
+    const Extended qx = qD * xi;
+    const Extended omega = 2 / kPi * ((cp - cv) / cp * std::atan(qx) + cv / cp * qx);
+    const Extended omega0 =
+        2 / kPi * (1 - std::exp(-1 / (1 / qx + (qx * rhoc / rho) * (qx * rhoc / rho) / 3)));
+    enhancement =
+        1.39446862e-23L * T * rho * cp * 1e12L * (omega - omega0) / (18.84955592154L * eta * xi);
+  }
+  Err.CalcErrorCode = pending;
+  Extended lambda = (lambda0 + excess + enhancement) / 1000;
+  SIToUserUnits(10, lambda);
+  return lambda;
+}
+
+}  // namespace kyv

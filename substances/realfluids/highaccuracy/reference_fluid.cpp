@@ -1,0 +1,65 @@
+#include "substances/realfluids/highaccuracy/reference_fluid.h"
+
+namespace kyv {
+
+namespace {
+TPhiSelect Only(bool TPhiSelect::*field) {
+  TPhiSelect s;
+  s.*field = true;
+  return s;
+}
+}  // namespace
+
+Extended TReferenceFluid::PhiIdeal(Extended tau, Extended delta) {
+  return Ideal(tau, delta, Only(&TPhiSelect::Value)).Value;
+}
+
+Extended TReferenceFluid::PhiResidual(Extended tau, Extended delta) {
+  return Residual(tau, delta, Only(&TPhiSelect::Value)).Value;
+}
+
+Extended TReferenceFluid::PhiResidualDelta(Extended tau, Extended delta) {
+  if (!AnalyticFirstDerivatives) return THighAccuracyFluid::PhiResidualDelta(tau, delta);
+  return Residual(tau, delta, Only(&TPhiSelect::D)).D;
+}
+
+Extended TReferenceFluid::PhiIdealTau(Extended tau, Extended delta) {
+  return Ideal(tau, delta, Only(&TPhiSelect::T)).T;
+}
+
+Extended TReferenceFluid::PhiResidualTau(Extended tau, Extended delta) {
+  if (!AnalyticFirstDerivatives) return THighAccuracyFluid::PhiResidualTau(tau, delta);
+  return Residual(tau, delta, Only(&TPhiSelect::T)).T;
+}
+
+TPhiResult TReferenceFluid::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {
+  return Ideal(tau, delta, sel);
+}
+
+TPhiResult TReferenceFluid::ResidualParts(Extended tau, Extended delta, TPhiSelect sel) {
+  return Residual(tau, delta, sel);
+}
+
+void TReferenceFluid::SetSurfaceTension(Extended tMin, Extended tMax, std::array<Extended, 3> coef,
+                                        std::array<Extended, 3> exps) {
+  SurfTensionTMin = tMin;
+  SurfTensionTMax = tMax;
+  SurfTensionCoef = coef;
+  SurfTensionExp = exps;
+}
+
+void TReferenceFluid::SetGenericTransport(const std::array<Extended, 26>& coef) {
+  TransportSet = 1;
+  TransportCoef = coef;
+}
+
+void TReferenceFluid::SetNoTransport() {
+  TransportSet = 0;
+  TransportCoef = {};
+  TransportCoef[1] = -1;   // gas conductivity range
+  TransportCoef[7] = -1;   // liquid conductivity range
+  TransportCoef[14] = -1;  // gas viscosity range
+  TransportCoef[20] = -1;  // liquid viscosity range
+}
+
+}  // namespace kyv

@@ -1,0 +1,41 @@
+#pragma once
+// What the reference-equation fluids (ammonia, methane, helium, nitrogen,
+// argon, oxygen, ethane, air, carbon dioxide) share as high-accuracy fluid
+// types: both Helmholtz parts come from one-pass evaluators, so every slot
+// and the engine's multi-derivative calls are served from them.
+
+#include <array>
+
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+
+namespace kyv {
+
+class TReferenceFluid : public THighAccuracyFluid {
+ public:
+  using TPartFn = TPhiResult (*)(long double tau, long double delta, TPhiSelect sel);
+
+  Extended PhiIdeal(Extended tau, Extended delta) override;
+  Extended PhiResidual(Extended tau, Extended delta) override;
+  Extended PhiResidualDelta(Extended tau, Extended delta) override;
+  Extended PhiIdealTau(Extended tau, Extended delta) override;
+  Extended PhiResidualTau(Extended tau, Extended delta) override;
+  TPhiResult IdealParts(Extended tau, Extended delta, TPhiSelect sel) override;
+  TPhiResult ResidualParts(Extended tau, Extended delta, TPhiSelect sel) override;
+
+ protected:
+  TReferenceFluid(TPartFn ideal, TPartFn residual) : Ideal(ideal), Residual(residual) {}
+  void SetSurfaceTension(Extended tMin, Extended tMax, std::array<Extended, 3> coef,
+                         std::array<Extended, 3> exps);
+  // Set A of the generic transport: gas conductivity (form, T range, A..D),
+  // liquid conductivity (T range, A..D), the two-digit viscosity forms, gas
+  // viscosity (T range, A..D), liquid viscosity (T range, A..D).
+  void SetGenericTransport(const std::array<Extended, 26>& coef);
+  // No transport data of this family yet: 215 and 142 instead of a range.
+  void SetNoTransport();
+
+  TPartFn Ideal, Residual;
+  // False: the first residual derivatives are the base type's differences.
+  bool AnalyticFirstDerivatives = true;
+};
+
+}  // namespace kyv

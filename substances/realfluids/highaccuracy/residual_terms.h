@@ -1,0 +1,114 @@
+#pragma once
+// The residual Helmholtz energy phir(tau, delta) of a reference equation as a
+// table of terms, summed in one pass for any subset of derivatives. The term
+// forms are those the published equations share:
+//   polynomial    n delta^d tau^t
+//   exponential   n delta^d tau^t exp(-delta^c)
+//   Gaussian      n delta^d tau^t exp(-alpha (delta-eps)^2 - beta (tau-gamma)^2)
+//   non-analytic  n Delta^b delta psi (Span and Wagner's critical-region term)
+//   helium        n tau^t (exp(-delta^2) - 1)
+
+#include <span>
+#include <vector>
+
+#include "substances/realfluids/highaccuracy/phi_parts.h"
+
+namespace kyv {
+
+// e^x in extended precision to about one unit in the last place, several
+// times faster than the library's expl: 2^k 2^(j/256) e^r with |r| <= ln2/512.
+long double FastExp(long double x);
+
+enum class TTermForm : unsigned char { Poly, Exp, Gauss, NonAnalytic, Helium };
+
+// One row of a published table; the fields a form does not use stay 0.
+struct TResidualRow {
+  TTermForm Form = TTermForm::Poly;
+  long double n = 0, t = 0;
+  int d = 0, c = 0;
+  long double alpha = 0, beta = 0, gamma = 0, eps = 0;  // Gaussian
+  long double a = 0, b = 0, A = 0, B = 0, C = 0, D = 0;  // non-analytic (beta above)
+};
+
+constexpr TResidualRow PolyRow(long double n, long double t, int d) {
+  TResidualRow r;
+  r.n = n;
+  r.t = t;
+  r.d = d;
+  return r;
+}
+constexpr TResidualRow ExpRow(long double n, long double t, int d, int c) {
+  TResidualRow r = PolyRow(n, t, d);
+  r.Form = TTermForm::Exp;
+  r.c = c;
+  return r;
+}
+constexpr TResidualRow GaussRow(long double n, long double t, int d, long double alpha,
+                                long double beta, long double gamma, long double eps) {
+  TResidualRow r = PolyRow(n, t, d);
+  r.Form = TTermForm::Gauss;
+  r.alpha = alpha;
+  r.beta = beta;
+  r.gamma = gamma;
+  r.eps = eps;
+  return r;
+}
+constexpr TResidualRow NonAnalyticRow(long double n, long double a, long double b,
+                                      long double beta, long double A, long double B,
+                                      long double C, long double D) {
+  TResidualRow r;
+  r.Form = TTermForm::NonAnalytic;
+  r.n = n;
+  r.a = a;
+  r.b = b;
+  r.beta = beta;
+  r.A = A;
+  r.B = B;
+  r.C = C;
+  r.D = D;
+  return r;
+}
+constexpr TResidualRow HeliumRow(long double n, long double t) {
+  TResidualRow r;
+  r.Form = TTermForm::Helium;
+  r.n = n;
+  r.t = t;
+  return r;
+}
+
+// A table prepared for evaluation: rows grouped by form, the distinct tau
+// exponents collected so that each power is taken once per call. Built once
+// per fluid; Evaluate allocates nothing.
+class TResidualEquation {
+ public:
+  explicit TResidualEquation(std::span<const TResidualRow> rows);
+  TPhiResult Evaluate(long double tau, long double delta, TPhiSelect sel) const;
+  std::span<const TResidualRow> Rows() const { return rows_; }
+
+ private:
+  struct TTerm {
+    long double n;
+    int ti, d, c;  // c = 0: no exponential factor
+  };
+  struct TGauss {
+    long double n;
+    int ti, d;
+    long double alpha, beta, gamma, eps;
+  };
+  // tau^t = (tau^(1/q))^m for the t that are multiples of 1/q, q in
+  // {1, 2, 3, 4, 6, 8}; q = 0: through the logarithm.
+  struct TTauPower {
+    int q, m;
+  };
+  std::span<const TResidualRow> rows_;
+  std::vector<long double> tauExps_;
+  std::vector<TTauPower> tauPowers_;
+  std::vector<TTerm> terms_;  // polynomial and exponential rows
+  std::vector<TGauss> gauss_;
+  std::vector<TResidualRow> nonAnalytic_;
+  std::vector<int> naWholePower_;  // 2a - 2 when whole (Span and Wagner's a), else -1
+  std::vector<TTerm> helium_;
+  int maxD_ = 0, maxC_ = 0;
+};
+
+}  // namespace kyv

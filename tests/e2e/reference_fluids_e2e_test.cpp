@@ -1,0 +1,138 @@
+// The reference-equation fluids solved end to end through kyv-solve: their
+// ancillary saturation pressures, published single-phase states, reported
+// critical points, their own transport and its refusals.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/property_rows.h"
+
+namespace kyv {
+namespace {
+
+constexpr const char* kSI = "$UNITS SI K kPa MASS";
+
+class ReferenceFluidsSolve : public testing::PropertyRowsTest {};
+
+// Saturation pressures come from the ancillary equations (kPa); Air_ha has
+// a bubble line (x = 0) and a dew line (x = 1) of its own.
+TEST_F(ReferenceFluidsSolve, AncillarySaturationPressures) {
+  ExpectRows(kSI, {{"p1 = Pressure(Ammonia_ha, T=239.82, x=0)", 101.279L, -0.001L},
+                   {"p2 = Pressure(Methane, T=111.67, x=0)", 101.349L, -0.001L},
+                   {"p3 = Pressure(Argon, T=87.3, x=0)", 101.297L, -0.001L},
+                   {"p4 = Pressure(Oxygen, T=90.19, x=0)", 101.347L, -0.001L},
+                   {"p5 = Pressure(Ethane, T=184.57, x=0)", 101.421L, -0.001L},
+                   {"p6 = Pressure(Helium, T=4.222, x=0)", 101.315L, -0.001L},
+                   {"p7 = Pressure(Nitrogen, T=77.35, x=0)", 101.350L, -0.001L},
+                   {"p8 = Pressure(CarbonDioxide, T=216.592, x=0)", 517.965L, -0.001L},
+                   {"p9 = Pressure(Air_ha, T=80, x=0)", 114.618L, -0.001L},
+                   {"p10 = Pressure(Air_ha, T=80, x=1)", 82.321L, -0.001L},
+                   // Pure fluids ignore the quality.
+                   {"p11 = Pressure(Methane, T=111.67, x=1)", 101.349L, -0.001L},
+                   // A two-phase air state from (T, v) reports the dew pressure.
+                   {"p12 = Pressure(Air_ha, T=80, v=0.01)", 82.321L, -0.001L}});
+}
+
+// Published single-phase states from (T, P): densities at 1E-4, CO2's cp
+// and sound speed (difference quotients of the solver) at 1E-3.
+TEST_F(ReferenceFluidsSolve, SinglePhaseStates) {
+  ExpectRows(kSI, {// Span and Wagner 1996, Table 35
+                   {"d1 = Density(CarbonDioxide, T=280, P=500)", 9.7568L, 1e-4L},
+                   {"c1 = Cp(CarbonDioxide, T=280, P=500)", 0.87063L, 1e-3L},
+                   {"w1 = SoundSpeed(CarbonDioxide, T=280, P=500)", 257.27L, 1e-3L},
+                   {"d2 = Density(CarbonDioxide, T=480, P=10000)", 119.65L, 1e-4L},
+                   {"c2 = Cp(CarbonDioxide, T=480, P=10000)", 1.1732L, 1e-3L},
+                   {"w2 = SoundSpeed(CarbonDioxide, T=480, P=10000)", 328.74L, 1e-3L},
+                   // Lemmon et al. 2000, Table A2, mol/L times 28.9586
+                   {"d3 = Density(Air_ha, T=100, P=101.325)", 0.12449L * 28.9586L, 1e-4L},
+                   {"d4 = Density(Air_ha, T=500, P=200)", 0.048077L * 28.9586L, 1e-4L},
+                   {"d5 = Density(Air_ha, T=2000, P=10000)", 0.59094L * 28.9586L, 1e-4L},
+                   // Jacobsen et al. 1986, Table 22; Friend et al. 1991, Table A3
+                   {"d6 = Density(Nitrogen, T=64, P=20)", 30.9152L * 28.0134L, 1e-4L},
+                   {"d7 = Density(Ethane, T=300, P=30000)", 14.781L * 30.07L, 1e-4L},
+                   {"d8 = Density(Ethane, T=500, P=10000)", 2.67776L * 30.07L, 1e-4L}});
+}
+
+// Air_ha reports its critical point, not the maximum condensation point its
+// equation reduces with; "R744" is CarbonDioxide under another name.
+TEST_F(ReferenceFluidsSolve, ReportedConstantsAndAliases) {
+  ExpectRows(kSI, {{"t1 = T_crit(Air_ha)", 132.5306L, 1e-12L},
+                   {"p1 = P_crit(Air_ha)", 3786, 1e-12L},
+                   {"v1 = v_crit(Air_ha)", 0.08446088616361763L / 28.9586L, 1e-11L},
+                   {"h1 = Enthalpy(CarbonDioxide, T=300, P=8000)", 0, -1e30L},
+                   {"h2 = Enthalpy(R744, T=300, P=8000)", 0, -1e30L},
+                   {"dh = h2 - h1", 0, -1e-12L},
+                   {"k1 = Conductivity(CarbonDioxide, T=300, P=8000)", 0, -1e30L},
+                   {"k2 = Conductivity(R744, T=300, P=8000)", 0, -1e30L},
+                   {"dk = k2 - k1", 0, -1e-15L}});
+}
+
+// Argon's own correlations near zero density at 300 K (22.8347 uPa s and
+// 17.8385 mW/(m K) dilute), CO2's and helium's liquid conductivity.
+TEST_F(ReferenceFluidsSolve, OwnTransport) {
+  ExpectRows(kSI, {{"mu1 = Viscosity(Argon, T=300, P=1)", 22.8347E-6L, 1e-5L},
+                   {"k1 = Conductivity(Argon, T=300, P=1)", 17.8385E-3L, 1e-4L},
+                   // Helium's liquid conductivity: the last entry of its table.
+                   {"k2 = Conductivity(Helium, T=5.1, x=0)", 0.0263L, 1e-12L},
+                   // A saturated liquid has transport values.
+                   {"mu3 = Viscosity(CarbonDioxide, T=280, x=0)", 0, -1e30L},
+                   {"k3 = Conductivity(CarbonDioxide, T=280, x=0)", 0, -1e30L},
+                   {"mu4 = Viscosity(Argon, T=100, x=0)", 0, -1e30L},
+                   // Dilute carbon dioxide at 300 K conducts about 16.7 mW/(m K).
+                   {"k5 = Conductivity(CarbonDioxide, T=300, P=1)", 16.7E-3L, 1e-2L},
+                   // Below and from 445 K the critical enhancement takes its
+                   // two forms; both sides stay close to each other.
+                   {"k6 = Conductivity(CarbonDioxide, T=444.99, P=10000)", 0, -1e30L},
+                   {"k7 = Conductivity(CarbonDioxide, T=445.01, P=10000)", 0, -1e30L},
+                   {"r7 = k7/k6", 1, 3e-3L},
+                   // Near the critical point the enhancement dominates.
+                   {"k8 = Conductivity(CarbonDioxide, T=305, P=7500)", 0, -1e30L},
+                   {"r8 = k8/k5", 6.4L, 0.1L}});
+}
+
+// Argon's correlations take the molar density on either basis: a dense
+// state gives the same SI values on the molar basis as on the mass basis.
+TEST_F(ReferenceFluidsSolve, ArgonTransportOnTheMolarBasis) {
+  const char* rows =
+      "\nmu = Viscosity(Argon, T=150, P=5000)\nk = Conductivity(Argon, T=150, P=5000)\n";
+  const auto mass = Solve(std::string("$UNITS SI K kPa MASS") + rows);
+  const auto molar = Solve(std::string("$UNITS SI K kPa MOLAR") + rows);
+  ASSERT_EQ(mass.status, 0) << mass.output;
+  ASSERT_EQ(molar.status, 0) << molar.output;
+  const auto a = testing::Values(mass.output), b = testing::Values(molar.output);
+  ASSERT_TRUE(a.count("mu") && b.count("mu") && a.count("k") && b.count("k"));
+  EXPECT_GT(a.at("mu"), 40e-6L);  // well above the dilute gas's 12 uPa s
+  EXPECT_NEAR(b.at("mu"), a.at("mu"), a.at("mu") * 1e-11L);
+  EXPECT_NEAR(b.at("k"), a.at("k"), a.at("k") * 1e-11L);
+}
+
+// The refusals a user meets, with their texts.
+TEST_F(ReferenceFluidsSolve, TransportRefusals) {
+  const std::string pre = std::string(kSI) + "\na = ";
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Viscosity(CarbonDioxide, T=400, P=200000)",
+       "error 140: Pressure is out of range.  The allowable range is P <= 100 MPa."},
+      {"Conductivity(R744, T=400, P=200000)",
+       "error 140: Pressure is out of range.  The allowable range is P <= 100 MPa."},
+      {"Conductivity(CarbonDioxide, T=1050, P=1000)",
+       "error 137: Temperature is out of range.  The allowable range is 200 K <= T <= 1000 K. "
+       "The temperature provided to this function is 1050 K."},
+      {"Conductivity(CarbonDioxide, T=280, x=0.5)",
+       "error 214: Conductivity can not be determined for a two-phase state with a quality of "
+       "0.5."},
+      {"Viscosity(Argon, T=100, x=0.5)",
+       "error 214: Viscosity can not be determined for a two-phase state with a quality of 0.5."},
+      {"Conductivity(Argon, T=100, x=0.5)",
+       "error 214: Conductivity can not be determined for a two-phase state with a quality of "
+       "0.5."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstError(pre + c.call), c.error) << c.call;
+}
+
+}  // namespace
+}  // namespace kyv
