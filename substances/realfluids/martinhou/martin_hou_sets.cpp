@@ -65,10 +65,13 @@ constexpr double kR134aConductivity[13] = {2,         230,        475,       -0.
                                            375,       0.17091,    0.00015035, -2.274e-06,
                                            2.8021e-09};
 
+// Sets 10 and 15, fitted to the high-accuracy equations of ammonia and
+// propane; R, Tc, Pc and vc are the set table's.
+#include "substances/realfluids/martinhou/martin_hou_fitted_sets.inc"
+
 // The constants the set table fixes for the sets without a published set
-// here: R, Tc, Pc, vc, alpha, C' and beta. The other values stay 0: sets 10
-// and 15 wait for a fit to the high-accuracy equations, sets 20 to 24 for a
-// published set; their types refuse every state until then.
+// here: R, Tc, Pc, vc, alpha, C' and beta. The other values stay 0: sets 20
+// to 24 wait for a published set; their types refuse every state until then.
 struct TSetConstants {
   double R, Tc, Pc, vc, Alpha, CPrime, Beta;
 };
@@ -118,6 +121,13 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
               b.begin() + mhConductivityGroup);
     return;
   }
+  if (number == 10 || number == 15) {
+    const double* set = number == 10 ? kFittedSet10 : kFittedSet15;
+    std::copy(set, set + 43, b.begin() + 1);
+    MarkNoTransport(block, mhViscosityGroup);
+    MarkNoTransport(block, mhConductivityGroup);
+    return;
+  }
   const TSetConstants& c = kTableSets[number];
   b[mhR] = c.R;
   b[mhTc] = c.Tc;
@@ -143,10 +153,6 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
     std::copy(std::begin(h), std::end(h), b.begin() + mhH1);
     b[mhK] = 5.5;
     b[mhTau0] = 0;
-  }
-  if (number == 10 || number == 15) {
-    MarkNoTransport(block, mhViscosityGroup);
-    MarkNoTransport(block, mhConductivityGroup);
   }
 }
 
