@@ -11,7 +11,9 @@
 // weighted to relative density error; the co-volume b and the exponent k
 // chosen by a scan), g1..g5 to the ideal-gas cv0; then X and Y so that the
 // saturated liquid at -40 F (the saturated vapour less the latent heat) has
-// h = 0 and s = 0.
+// h = 0 and s = 0. The transport groups of sets 5, 10 and 15 are form-2
+// cubics in T (K) fitted to the dilute gas (at 0.01 kPa) and the saturated
+// liquid of R22_ha, Ammonia_ha and Propane_ha.
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/ammonia.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
+#include "substances/realfluids/highaccuracy/tabulated_fluids.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 
 namespace kyv {
@@ -295,6 +299,90 @@ void Print(const TSource& s, const TFit& fit) {
   std::printf("};\n\n");
 }
 
+// One property of a high-accuracy type in SI at (T, P) or (T, x); false when
+// the type refuses the state.
+bool Property(TSubstance& f, bool viscosity, L T, int32_t code2, L value2, L& result) {
+  Err = TErrorState{};
+  f.InputCount = 2;
+  f.InputCodes = {1, code2, 0};
+  TPropertyInputs in{T, value2, 0};
+  result = viscosity ? f.Viscosity(in) : f.Conductivity(in);
+  return Err.CalcErrorCode == 0;
+}
+
+struct TTransportSource {
+  int32_t Set;
+  const char* Name;
+  TSubstance* (*Make)(int32_t);
+  int32_t Index;
+  L GasLow, GasHigh, LiquidLow, LiquidHigh;  // K
+};
+
+// Fits A + B T + C T^2 + D T^3 to samples, scaled; the largest relative miss.
+std::vector<L> Cubic(const std::vector<L>& T, const std::vector<L>& y, L& worst) {
+  std::vector<Row> a;
+  for (L t : T) a.push_back({1, t, t * t, t * t * t});
+  std::vector<L> c = LeastSquares(a, y);
+  for (L& x : c) x = static_cast<double>(x);
+  worst = 0;
+  for (size_t i = 0; i < T.size(); ++i) {
+    const L fit = c[0] + T[i] * (c[1] + T[i] * (c[2] + T[i] * c[3]));
+    worst = std::max(worst, std::fabs(fit / y[i] - 1));
+  }
+  return c;
+}
+
+void FitTransport(const TTransportSource& s) {
+  ResetSubstanceContext();
+  TSubstance* fluid = s.Make(s.Index);
+  std::printf("// Set %d: transport fitted to %s, form 2.\n", s.Set, s.Name);
+  std::vector<double> groups;
+  const char* names[2] = {"viscosity", "conductivity"};
+  std::string notes;
+  for (int g = 0; g < 2; ++g) {
+    const bool viscosity = g == 0;
+    std::vector<L> Tg, yg, Tl, yl;
+    for (int i = 0; i <= 100; ++i) {
+      const L T = s.GasLow + (s.GasHigh - s.GasLow) * i / 100;
+      L v;
+      if (!Property(*fluid, viscosity, T, 2, 0.01L, v)) continue;
+      Tg.push_back(T);
+      yg.push_back(viscosity ? v * 1e12L : v);
+    }
+    for (int i = 0; i <= 100; ++i) {
+      const L T = s.LiquidLow + (s.LiquidHigh - s.LiquidLow) * i / 100;
+      L v;
+      if (!Property(*fluid, viscosity, T, 7, 0, v)) continue;
+      Tl.push_back(T);
+      yl.push_back(viscosity ? v * 1e6L : v);
+    }
+    // The ranges are where the source answered (its own ranges cut the
+    // wanted ones), rounded inwards to whole kelvins.
+    const double gLow = std::ceil(static_cast<double>(Tg.front()));
+    const double gHigh = std::floor(static_cast<double>(Tg.back()));
+    const double lLow = std::ceil(static_cast<double>(Tl.front()));
+    const double lHigh = std::floor(static_cast<double>(Tl.back()));
+    L wg, wl;
+    const std::vector<L> cg = Cubic(Tg, yg, wg), cl = Cubic(Tl, yl, wl);
+    groups.insert(groups.end(), {2, gLow, gHigh});
+    for (L c : cg) groups.push_back(static_cast<double>(c));
+    groups.insert(groups.end(), {lLow, lHigh});
+    for (L c : cl) groups.push_back(static_cast<double>(c));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "// %s: gas %.0f K to %.0f K, largest miss %.2e; liquid %.0f K to %.0f K, %.2e.\n",
+                  names[g], gLow, gHigh, static_cast<double>(wg), lLow, lHigh,
+                  static_cast<double>(wl));
+    notes += text;
+  }
+  delete fluid;
+  std::printf("%s", notes.c_str());
+  std::printf("constexpr double kFittedTransport%d[26] = {\n", s.Set);
+  for (size_t i = 0; i < groups.size(); ++i)
+    std::printf("    %.17g,%s", groups[i], i % 3 == 2 || i + 1 == groups.size() ? "\n" : "");
+  std::printf("};\n\n");
+}
+
 int Run() {
   const TFluidEquations ammonia{ammonia::kGasConstant,
                                 ammonia::kMolWeight,
@@ -314,6 +402,12 @@ int Run() {
   };
   std::printf("// Written by tools/fit_martin_hou.cpp; do not edit by hand.\n\n");
   for (const TSource& s : sources) Print(s, Fit(s));
+  const TTransportSource transport[] = {
+      {5, "R22_ha", &MakeTabulatedHighAccuracyFluid, 57, 230, 475, 230, 360},
+      {10, "Ammonia_ha", &MakeAmmoniaHA, 50, 240, 550, 200, 395},
+      {15, "Propane_ha", &MakeTabulatedHighAccuracyFluid, 52, 230, 475, 200, 360},
+  };
+  for (const TTransportSource& t : transport) FitTransport(t);
   return 0;
 }
 

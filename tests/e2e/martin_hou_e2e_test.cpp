@@ -71,5 +71,31 @@ TEST_F(MartinHouE2E, AmmoniaAndPropaneInAModel) {
   EXPECT_GT(values.at("c"), 1000.0L);
 }
 
+// The fitted transport groups of R22, Ammonia and Propane follow the
+// high-accuracy fluids they came from: dilute gas within 1 %, saturated
+// liquid within 3 % (the cubic's largest miss over its range is 2.4 %).
+TEST_F(MartinHouE2E, FittedTransportFollowsItsSource) {
+  const Outcome run = Solve(
+      "$UNITS SI K kPa MASS\n"
+      "m1 = Viscosity(R22, T=300, P=10)/Viscosity(R22_ha, T=300, P=10)\n"
+      "m2 = Viscosity(R22, T=260, x=0)/Viscosity(R22_ha, T=260, x=0)\n"
+      "k1 = Conductivity(R22, T=350, P=10)/Conductivity(R22_ha, T=350, P=10)\n"
+      "k2 = Conductivity(R22, T=300, x=0)/Conductivity(R22_ha, T=300, x=0)\n"
+      "m3 = Viscosity(Ammonia, T=400, P=10)/Viscosity(Ammonia_ha, T=400, P=10)\n"
+      "m4 = Viscosity(R717, T=260, x=0)/Viscosity(Ammonia_ha, T=260, x=0)\n"
+      "k3 = Conductivity(Ammonia, T=300, P=10)/Conductivity(Ammonia_ha, T=300, P=10)\n"
+      "k4 = Conductivity(Ammonia, T=300, x=0)/Conductivity(Ammonia_ha, T=300, x=0)\n"
+      "m5 = Viscosity(Propane, T=300, P=10)/Viscosity(Propane_ha, T=300, P=10)\n"
+      "m6 = Viscosity(R290, T=250, x=0)/Viscosity(Propane_ha, T=250, x=0)\n"
+      "k5 = Conductivity(Propane, T=400, P=10)/Conductivity(Propane_ha, T=400, P=10)\n"
+      "k6 = Conductivity(Propane, T=300, x=0)/Conductivity(Propane_ha, T=300, x=0)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (const char* gas : {"m1", "k1", "m3", "k3", "m5", "k5"})
+    EXPECT_NEAR(1, static_cast<double>(values.at(gas)), 0.01) << gas;
+  for (const char* liquid : {"m2", "k2", "m4", "k4", "m6", "k6"})
+    EXPECT_NEAR(1, static_cast<double>(values.at(liquid)), 0.03) << liquid;
+}
+
 }  // namespace
 }  // namespace kyv::testing
