@@ -136,7 +136,7 @@ TEST_F(ReferenceFluidsSolve, TransportRefusals) {
 
 // Methane and ethane take the wide-range alkane transport: dilute gas at
 // 300 K and saturated liquid at the normal boiling point against published
-// values (2 % gas, 3 % liquid), a dense gas above its dilute value, the
+// values (2 % gas, 3 % liquid, ethane's liquid viscosity 4 %), a dense gas, the
 // same values on the molar basis, and no value inside the dome.
 TEST_F(ReferenceFluidsSolve, AlkaneTransportOfMethaneAndEthane) {
   ExpectRows(kSI, {{"mu1 = Viscosity(Methane, T=300, P=100)", 11.19E-6L, 0.02L},
