@@ -43,5 +43,59 @@ TEST_F(MartinHouE2E, AFluidWithoutCoefficientsIsRefusedAtCompileTime) {
       << run.output;
 }
 
+// The fitted sets in a model: Ammonia and R717 are one fluid, as are Propane
+// and R290; a (P, h) state returns the temperature it came from; published
+// saturation pressures at 40 F (73.3 and 78.5 psia, within 0.5 %).
+TEST_F(MartinHouE2E, AmmoniaAndPropaneInAModel) {
+  const Outcome run = Solve(
+      "$UNITS ENG F PSIA\n"
+      "p1 = Pressure(Ammonia, T=40, x=1)\n"
+      "p2 = Pressure(R290, T=40, x=0)\n"
+      "h1 = Enthalpy(R717, T=150, P=100)\n"
+      "h2 = Enthalpy(Ammonia, T=150, P=100)\n"
+      "T1 = Temperature(Ammonia, P=100, h=h1)\n"
+      "s3 = Entropy(Propane, T=100, P=50)\n"
+      "s4 = Entropy(R290, T=100, P=50)\n"
+      "T3 = Temperature(R290, P=50, s=s3)\n"
+      "cp = Cp(Propane, T=100, P=50)\n"
+      "c = SoundSpeed(R717, T=100, P=50)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  EXPECT_NEAR(73.3, static_cast<double>(values.at("p1")), 0.005 * 73.3);
+  EXPECT_NEAR(78.5, static_cast<double>(values.at("p2")), 0.005 * 78.5);
+  EXPECT_EQ(values.at("h1"), values.at("h2"));
+  EXPECT_NEAR(150, static_cast<double>(values.at("T1")), 1e-3);
+  EXPECT_EQ(values.at("s3"), values.at("s4"));
+  EXPECT_NEAR(100, static_cast<double>(values.at("T3")), 1e-3);
+  EXPECT_GT(values.at("cp"), 0.3L);
+  EXPECT_GT(values.at("c"), 1000.0L);
+}
+
+// The fitted transport groups of R22, Ammonia and Propane follow the
+// high-accuracy fluids they came from: dilute gas within 1 %, saturated
+// liquid within 3 % (the cubic's largest miss over its range is 2.4 %).
+TEST_F(MartinHouE2E, FittedTransportFollowsItsSource) {
+  const Outcome run = Solve(
+      "$UNITS SI K kPa MASS\n"
+      "m1 = Viscosity(R22, T=300, P=10)/Viscosity(R22_ha, T=300, P=10)\n"
+      "m2 = Viscosity(R22, T=260, x=0)/Viscosity(R22_ha, T=260, x=0)\n"
+      "k1 = Conductivity(R22, T=350, P=10)/Conductivity(R22_ha, T=350, P=10)\n"
+      "k2 = Conductivity(R22, T=300, x=0)/Conductivity(R22_ha, T=300, x=0)\n"
+      "m3 = Viscosity(Ammonia, T=400, P=10)/Viscosity(Ammonia_ha, T=400, P=10)\n"
+      "m4 = Viscosity(R717, T=260, x=0)/Viscosity(Ammonia_ha, T=260, x=0)\n"
+      "k3 = Conductivity(Ammonia, T=300, P=10)/Conductivity(Ammonia_ha, T=300, P=10)\n"
+      "k4 = Conductivity(Ammonia, T=300, x=0)/Conductivity(Ammonia_ha, T=300, x=0)\n"
+      "m5 = Viscosity(Propane, T=300, P=10)/Viscosity(Propane_ha, T=300, P=10)\n"
+      "m6 = Viscosity(R290, T=250, x=0)/Viscosity(Propane_ha, T=250, x=0)\n"
+      "k5 = Conductivity(Propane, T=400, P=10)/Conductivity(Propane_ha, T=400, P=10)\n"
+      "k6 = Conductivity(Propane, T=300, x=0)/Conductivity(Propane_ha, T=300, x=0)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (const char* gas : {"m1", "k1", "m3", "k3", "m5", "k5"})
+    EXPECT_NEAR(1, static_cast<double>(values.at(gas)), 0.01) << gas;
+  for (const char* liquid : {"m2", "k2", "m4", "k4", "m6", "k6"})
+    EXPECT_NEAR(1, static_cast<double>(values.at(liquid)), 0.03) << liquid;
+}
+
 }  // namespace
 }  // namespace kyv::testing

@@ -134,5 +134,33 @@ TEST_F(ReferenceFluidsSolve, TransportRefusals) {
   for (const Case& c : cases) EXPECT_EQ(FirstError(pre + c.call), c.error) << c.call;
 }
 
+// Methane and ethane take the wide-range alkane transport: dilute gas at
+// 300 K and saturated liquid at the normal boiling point against published
+// values (2 % gas, 3 % liquid, ethane's liquid viscosity 4 %), a dense gas, the
+// same values on the molar basis, and no value inside the dome.
+TEST_F(ReferenceFluidsSolve, AlkaneTransportOfMethaneAndEthane) {
+  ExpectRows(kSI, {{"mu1 = Viscosity(Methane, T=300, P=100)", 11.19E-6L, 0.02L},
+                   {"k1 = Conductivity(Methane, T=300, P=100)", 34.4E-3L, 0.02L},
+                   {"mu2 = Viscosity(Ethane, T=300, P=100)", 9.36E-6L, 0.02L},
+                   {"k2 = Conductivity(Ethane, T=300, P=100)", 21.2E-3L, 0.02L},
+                   {"mu3 = Viscosity(Methane, T=111.67, x=0)", 116.9E-6L, 0.03L},
+                   {"k3 = Conductivity(Methane, T=111.67, x=0)", 0.1838L, 0.03L},
+                   {"mu4 = Viscosity(Ethane, T=184.57, x=0)", 167E-6L, 0.04L},
+                   {"k4 = Conductivity(Ethane, T=184.57, x=0)", 0.167L, 0.03L},
+                   {"mu5 = Viscosity(Methane, T=300, P=10000)", 13.9E-6L, 0.03L}});
+  const char* rows = "\nmu = Viscosity(Ethane, T=250, P=3000)\nk = Conductivity(Methane, T=150, P=3000)\n";
+  const auto mass = Solve(std::string("$UNITS SI K kPa MASS") + rows);
+  const auto molar = Solve(std::string("$UNITS SI K kPa MOLAR") + rows);
+  const auto a = testing::Values(mass.output), b = testing::Values(molar.output);
+  ASSERT_TRUE(a.count("mu") && b.count("mu") && a.count("k") && b.count("k")) << mass.output << molar.output;
+  EXPECT_NEAR(b.at("mu"), a.at("mu"), a.at("mu") * 1e-11L);
+  EXPECT_NEAR(b.at("k"), a.at("k"), a.at("k") * 1e-11L);
+  EXPECT_EQ(FirstError(std::string(kSI) + "\na = Viscosity(Methane, T=150, x=0.5)"),
+            "error 214: Viscosity can not be determined for a two-phase state with a quality of 0.5.");
+  EXPECT_EQ(FirstError(std::string(kSI) + "\na = Conductivity(Ethane, T=250, x=0.5)"),
+            "error 214: Conductivity can not be determined for a two-phase state with a quality of "
+            "0.5.");
+}
+
 }  // namespace
 }  // namespace kyv

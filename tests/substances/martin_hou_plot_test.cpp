@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kR134a = 19, kR12 = 16, kR22 = 21, kR14 = 20, kR502 = 24, kUser = 80;
+constexpr int32_t kR134a = 19, kR12 = 16, kR22 = 21, kR14 = 20, kR502 = 24, kUser = 80,
+                  kAmmonia = 3, kPropane = 32;
 
 class MartinHouPlotTest : public MartinHouTest {
  protected:
@@ -92,7 +93,7 @@ TEST_F(MartinHouPlotTest, SaturationTemperatureNearTheCriticalPoint) {
 // Every line kind ends, with no more points than it allocated and only
 // points it computed, also for parameters at the critical point.
 TEST_F(MartinHouPlotTest, EveryLineEnds) {
-  for (int32_t index : {kR134a, kR12, kR22, kR14, kR502}) {
+  for (int32_t index : {kR134a, kR12, kR22, kR14, kR502, kAmmonia, kPropane}) {
     auto fluid = Make(index);
     const Extended tc = fluid->Coefficients->Values[mhTc];
     const Extended pc = fluid->Coefficients->Values[mhPc];

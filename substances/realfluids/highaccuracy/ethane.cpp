@@ -2,6 +2,7 @@
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
+#include "substances/realfluids/highaccuracy/alkane_reference_transport.h"
 
 namespace kyv {
 
@@ -74,13 +75,19 @@ TEthane::TEthane() : TReferenceFluid(&EthaneIdeal, &EthaneResidual) {
   MinTemperature = ethane::kTMin;
   MaxTemperature = ethane::kTMax;
   MaxPressure = ethane::kPMax;
-  // The alkane transport of this family is not built yet.
-  SetNoTransport();
 }
 
 Extended TEthane::SatPressure(Extended T, Extended) { return EthaneSatPressure(T); }
 Extended TEthane::SatLiquidDensity(Extended T) { return EthaneSatLiquidDensity(T); }
 Extended TEthane::SatVaporDensity(Extended T) { return EthaneSatVaporDensity(T); }
+
+// The wide-range alkane correlations serve this fluid's transport.
+Extended TEthane::Viscosity(TPropertyInputs& in) {
+  return AlkaneFluidViscosity(*this, ReferenceAlkaneTransport(FluidNumber), in);
+}
+Extended TEthane::Conductivity(TPropertyInputs& in) {
+  return AlkaneFluidConductivity(*this, ReferenceAlkaneTransport(FluidNumber), in);
+}
 
 TSubstance* MakeEthane(int32_t) { return new TEthane; }
 

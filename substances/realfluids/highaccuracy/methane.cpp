@@ -2,6 +2,7 @@
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
+#include "substances/realfluids/highaccuracy/alkane_reference_transport.h"
 
 namespace kyv {
 
@@ -69,13 +70,19 @@ TMethane::TMethane() : TReferenceFluid(&MethaneIdeal, &MethaneResidual) {
   MinTemperature = methane::kTMin;
   MaxTemperature = methane::kTMax;
   MaxPressure = methane::kPMax;
-  // The alkane transport of this family is not built yet.
-  SetNoTransport();
 }
 
 Extended TMethane::SatPressure(Extended T, Extended) { return MethaneSatPressure(T); }
 Extended TMethane::SatLiquidDensity(Extended T) { return MethaneSatLiquidDensity(T); }
 Extended TMethane::SatVaporDensity(Extended T) { return MethaneSatVaporDensity(T); }
+
+// The wide-range alkane correlations serve this fluid's transport.
+Extended TMethane::Viscosity(TPropertyInputs& in) {
+  return AlkaneFluidViscosity(*this, ReferenceAlkaneTransport(FluidNumber), in);
+}
+Extended TMethane::Conductivity(TPropertyInputs& in) {
+  return AlkaneFluidConductivity(*this, ReferenceAlkaneTransport(FluidNumber), in);
+}
 
 TSubstance* MakeMethane(int32_t) { return new TMethane; }
 

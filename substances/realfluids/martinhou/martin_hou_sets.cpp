@@ -23,7 +23,8 @@ constexpr const char* kSetNames[kMartinHouBuiltInSets + 1] = {
 // density within 0.6 % (R14: 1.9 % high), vapour density within 3.3 %;
 // R500 and R502 by their normal boiling points (within 0.1 K). R14's X and
 // Y do not give the -40 F reference, which lies above its critical
-// temperature. No transport data come with them.
+// temperature. No transport data come with them; set 5 takes the groups
+// fitted to R22_ha (below).
 constexpr double kDowningSets[8][43] = {
     // R11
     {34.57, 57.63811, 43.6322, -42.82356, 36.70663, 0.0, 0.0, 42.14702865, -4344.343807, -12.84596753, 0.0040083725, 0.0313605356, 862.07, 0.078117, 0.0019, -3.126759, 0.001318523, -35.76999, -0.025341, 4.875121e-05, 1.220367, 0.001687277, -1.805062e-06, 0.0, -2.35893e-05, 2.448303e-08, -0.0001478379, 105750400.0, -94721.03, 0.0, 4.5, 580.0, 0.0, 0.023815, 0.0002798823, -2.123734e-07, 5.999018e-11, -336.80703, 50.5418, -0.0918395, 639.5, 848.07, 0.028927},
@@ -65,10 +66,14 @@ constexpr double kR134aConductivity[13] = {2,         230,        475,       -0.
                                            375,       0.17091,    0.00015035, -2.274e-06,
                                            2.8021e-09};
 
+// Sets 10 and 15, fitted to the high-accuracy equations of ammonia and
+// propane (R, Tc, Pc and vc are the set table's), and the transport groups
+// of sets 5, 10 and 15, fitted to R22_ha, Ammonia_ha and Propane_ha.
+#include "substances/realfluids/martinhou/martin_hou_fitted_sets.inc"
+
 // The constants the set table fixes for the sets without a published set
-// here: R, Tc, Pc, vc, alpha, C' and beta. The other values stay 0: sets 10
-// and 15 wait for a fit to the high-accuracy equations, sets 20 to 24 for a
-// published set; their types refuse every state until then.
+// here: R, Tc, Pc, vc, alpha, C' and beta. The other values stay 0: sets 20
+// to 24 wait for a published set; their types refuse every state until then.
 struct TSetConstants {
   double R, Tc, Pc, vc, Alpha, CPrime, Beta;
 };
@@ -101,13 +106,23 @@ void MarkNoTransport(TMartinHouCoefficients& block, int32_t group) {
   b[group + 8] = 0;
 }
 
+// The viscosity group, then the conductivity group, of a fitted set.
+void UseFittedTransport(TMartinHouCoefficients& block, const double (&groups)[26]) {
+  std::copy(groups, groups + 13, block.Values.begin() + mhViscosityGroup);
+  std::copy(groups + 13, groups + 26, block.Values.begin() + mhConductivityGroup);
+}
+
 void FillSet(int32_t number, TMartinHouCoefficients& block) {
   auto& b = block.Values;
   if (number <= 8) {
     std::copy(std::begin(kDowningSets[number - 1]), std::end(kDowningSets[number - 1]),
               b.begin() + 1);
-    MarkNoTransport(block, mhViscosityGroup);
-    MarkNoTransport(block, mhConductivityGroup);
+    if (number == 5) {
+      UseFittedTransport(block, kFittedTransport5);
+    } else {
+      MarkNoTransport(block, mhViscosityGroup);
+      MarkNoTransport(block, mhConductivityGroup);
+    }
     return;
   }
   if (number == 9) {
@@ -116,6 +131,12 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
               b.begin() + mhViscosityGroup);
     std::copy(std::begin(kR134aConductivity), std::end(kR134aConductivity),
               b.begin() + mhConductivityGroup);
+    return;
+  }
+  if (number == 10 || number == 15) {
+    const double* set = number == 10 ? kFittedSet10 : kFittedSet15;
+    std::copy(set, set + 43, b.begin() + 1);
+    UseFittedTransport(block, number == 10 ? kFittedTransport10 : kFittedTransport15);
     return;
   }
   const TSetConstants& c = kTableSets[number];
@@ -143,10 +164,6 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
     std::copy(std::begin(h), std::end(h), b.begin() + mhH1);
     b[mhK] = 5.5;
     b[mhTau0] = 0;
-  }
-  if (number == 10 || number == 15) {
-    MarkNoTransport(block, mhViscosityGroup);
-    MarkNoTransport(block, mhConductivityGroup);
   }
 }
 
