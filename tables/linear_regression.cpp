@@ -190,6 +190,13 @@ bool BuildNormalEquations(TRegression& reg, const TRegressionCellReader& read, i
   return true;
 }
 
+bool CheckRegressionTermLimit(const TRegression& reg) {
+  if (reg.LastTerm < kRegressionMaxTerms - 1) return true;
+  SetError(kErrTooManyCoefficients, "40");
+  ShowMessageBox(GetMessageText(kErrTooManyCoefficients), 0, true);
+  return false;
+}
+
 int32_t CheckRegressionRows(int32_t first, int32_t last, int32_t lowest, int32_t highest) {
   if (first < lowest || first > highest - 2) return 1;
   if (last > highest) return 2;

@@ -73,6 +73,10 @@ using TRegressionCellReader = std::function<Extended(int32_t column, int32_t row
 // row number to find the cell.
 bool BuildNormalEquations(TRegression& reg, const TRegressionCellReader& read, int32_t rowOffset);
 
+// The Fit button's first check: a form that reached the last term index 41
+// has more coefficients than the elimination holds; 419 is shown with "40".
+bool CheckRegressionTermLimit(const TRegression& reg);
+
 // The row range of the Fit button: 0 good, 1 the first row is refused (out
 // of lowest..highest - 2, or after the last row), 2 the last row (above
 // highest).

@@ -67,7 +67,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"InsertDeleteLookupRows1", true},
       {"InsertDeleteLookupCols1", true},
       {"DeleteLookupTable1", true},
-      {"LinearRegression1", false},
+      {"LinearRegression1", true},
       // Plots
       {"XYPlot1", false},
       {"BarPlot1", false},

@@ -72,6 +72,10 @@ TEST_F(LinearRegressionTest, EquationFormsOfOrdersAndCrossTerms) {
   // Six variables at order 6 with cross terms pass 41 terms and stop at index 41.
   TRegression big = Form(0, {1, 2, 3, 4, 5, 6}, 6, true);
   EXPECT_EQ(big.LastTerm, 41);
+  EXPECT_FALSE(CheckRegressionTermLimit(big));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "This equation form has exceeded the limit of 40 coefficients.");
+  EXPECT_TRUE(CheckRegressionTermLimit(Form(0, {1, 2, 3, 4, 5, 6}, 6, false)));
 }
 
 TEST_F(LinearRegressionTest, QuadraticFitMatchesExactValuesAndStatistics) {
