@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemArePresentButDisabled) {
   EXPECT_TRUE(main->Item("Solve1")->isEnabled());
   EXPECT_EQ(main->Item("Solve1")->shortcut(), QKeySequence("F2"));
   EXPECT_EQ(main->Item("ChecKFormat1")->text(), "Chec&k/Format");
-  EXPECT_FALSE(main->Item("LinearRegression1")->isEnabled());
+  EXPECT_FALSE(main->Item("CurveFit1")->isEnabled());
   EXPECT_TRUE(main->Item("MakeMacro1")->isEnabled());
   EXPECT_TRUE(main->Item("CreateLaTEXreport1")->isEnabled());
   EXPECT_TRUE(main->Item("Print1")->isEnabled());
