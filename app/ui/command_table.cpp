@@ -91,6 +91,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"LookupTable1", true},
       {"DiagramWindow1", true},
       {"DebugWindow1", true},
+      {"Warnings1", true},
       {"Tile1", true},
       {"Cascade1", true},
       // Help
