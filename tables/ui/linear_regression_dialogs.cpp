@@ -72,7 +72,6 @@ void TRegressionEquationView::SetEquation(const std::string& text, bool fitted,
   empty_ = false;
   const int32_t bottom = Layout(nullptr, width);
   setMinimumHeight(std::max(bottom + 20, 60));
-  resize(width, std::max(bottom + 20, 60));
   update();
 }
 
@@ -191,7 +190,8 @@ TLinearRegressionDlg::TLinearRegressionDlg(QWidget* parent) : QDialog(parent) {
   Image = new TRegressionEquationView;
   ScrollBox = new QScrollArea;
   ScrollBox->setWidget(Image);
-  ScrollBox->setWidgetResizable(false);
+  // The picture fills the box and grows downward when the equation wraps.
+  ScrollBox->setWidgetResizable(true);
   ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBox->setMinimumHeight(110);
   ExcludeBtn = new QPushButton("Exclude");
@@ -290,6 +290,7 @@ void TLinearRegressionDlg::FormActivate() {
   if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
   filling_ = false;
   OKBtn->setEnabled(TableKind != 0);
+  OKBtn->setFocus();
   Image->Clear();
 }
 
@@ -479,6 +480,12 @@ void TLinearRegressionDlg::OKBtnClick() {
     accept();
     return;
   }
+  // Nothing to fit before a dependent and an independent column are chosen.
+  if (ListBox1->selectedItems().isEmpty() || ListBox2->selectedItems().isEmpty()) {
+    (ListBox1->selectedItems().isEmpty() ? ListBox1 : ListBox2)->setFocus();
+    BeepOnce();
+    return;
+  }
   ClearError();
   if (!CheckRegressionTermLimit(Reg)) return;
   const int32_t first = SpinFirst->value();
@@ -552,6 +559,7 @@ TLinRegressStatsDlg::TLinRegressStatsDlg(const TRegression& reg, QWidget* parent
   buttons->addStretch();
   buttons->addWidget(OKBtn);
   top->addLayout(buttons);
+  setMinimumWidth(340);  // room for the caption
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 

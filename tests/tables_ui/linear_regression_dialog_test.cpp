@@ -32,6 +32,10 @@ class LinearRegressionDialogTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     EnsureQApplication();
+    // Beeps are rate-limited by the clock: start past any earlier test's beep.
+    static uint32_t clock = 100000;
+    clock += 100000;
+    ui.now = clock;
     TableViewHooks = TTableViewHooks{};
     ASSERT_TRUE(NewTable(tkLookup, 8, 2, "Lookup 1"));
     TTableEntry* table = AddressedTable(tkLookup, 0);
@@ -56,6 +60,13 @@ TEST_F(LinearRegressionDialogTest, FitShowsCoefficientsStatisticsAndCopiesTheEqu
   EXPECT_EQ(dlg.WhichTableBox->currentText(), "Lookup Table");
   EXPECT_EQ(dlg.SpinFirst->value(), 1);
   EXPECT_EQ(dlg.SpinLast->value(), 8);
+  // Fit before any independent column is chosen only beeps.
+  int beeps = ui.beeps;
+  QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+  EXPECT_EQ(ui.beeps, beeps + 1);
+  EXPECT_EQ(dlg.OKBtn->text(), "Fit");
+  EXPECT_TRUE(ui.boxes.empty());
+  ui.now += 5000;
   Choose(dlg);
   EXPECT_EQ(dlg.EquationText, "Y=a0+a1*X+a2*X^2");
   EXPECT_EQ(dlg.OKBtn->text(), "Fit");
