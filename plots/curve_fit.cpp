@@ -5,6 +5,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/number_format.h"
 
 namespace kyv {
 
@@ -257,6 +258,88 @@ void doCurveFit(TCurveFit& fit) {
                            : std::sqrt(fit.Normal[s][s]) * scale;
   }
   Err.CalcErrorCode = pending;
+}
+
+namespace {
+
+bool IsDelimiter(char c) {
+  return c == ' ' || c == '*' || c == '/' || c == '+' || c == '-' || c == '=' || c == '^' ||
+         c == '(' || c == ')';
+}
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+// " + c" or " - c" without c's own minus sign.
+std::string SignedTerm(const std::string& c) {
+  return !c.empty() && c[0] == '-' ? " - " + c.substr(1) : " + " + c;
+}
+
+}  // namespace
+
+std::string CurveFitEquationText(const TCurveFit& fit, const std::string& xName,
+                                 const std::string& yName, bool fitted, bool copyMode) {
+  if (xName == "?9") return {};
+  const std::string times = copyMode ? "*" : "\xB7";
+  auto coefficient = [&](int32_t k) -> std::string {
+    if (!fitted) return copyMode ? "a" + std::to_string(k) : "a\\d" + std::to_string(k) + "\\";
+    int32_t slot = k;
+    if (fit.FitType == kCurveFitUserEquation) {
+      slot = -1;
+      for (int32_t s = 0; s < fit.M; ++s)
+        if (fit.SlotMap[s] == k) slot = s;
+      if (slot < 0) return {};
+    }
+    const int32_t saved = NumberFormat.AutoFormatDigits;
+    NumberFormat.AutoFormatDigits = copyMode ? 9 : 6;
+    std::string text = FormatValue(PackDisplayFormat(kStyleAutomatic, 0), fit.Coefficients[slot]);
+    NumberFormat.AutoFormatDigits = saved;
+    return text;
+  };
+  auto power = [&](const std::string& p) {
+    return copyMode ? "^" + p : "\\u" + p + "\\";
+  };
+  std::string text = yName + "=" + coefficient(0);
+  switch (fit.FitType) {
+    case kCurveFitPolynomial:
+      for (int32_t i = 1; i <= fit.Order; ++i) {
+        text += SignedTerm(coefficient(i)) + times + xName;
+        if (i > 1) text += power(std::to_string(i));
+      }
+      break;
+    case kCurveFitExponential:
+      text += times + "exp(" + coefficient(1) + times + xName + ")";
+      break;
+    case kCurveFitPower:
+      text += times + xName + (copyMode ? "^(" + coefficient(1) + ")" : power(coefficient(1)));
+      break;
+    case kCurveFitLogarithmic:
+      text += " " + SignedTerm(coefficient(1)) + (copyMode ? " * ln(" : "\xB7ln(") + xName + ")";
+      break;
+    case kCurveFitUserEquation: {
+      std::string source = CurveFitSettings.UserEquation;
+      for (char& c : source) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      text.clear();
+      for (size_t i = 0; i < source.size(); ++i) {
+        const char c = source[i];
+        const bool alone = (c == 'X' || c == 'Y') && (i == 0 || IsDelimiter(source[i - 1])) &&
+                           (i + 1 == source.size() || IsDelimiter(source[i + 1]));
+        text += alone ? (c == 'X' ? xName : yName) : std::string(1, c);
+      }
+      for (int32_t s = 0; s < fit.M; ++s) {
+        const int32_t k = fit.SlotMap[s];
+        ReplaceAll(text, "A" + std::to_string(k), coefficient(k));
+      }
+      break;
+    }
+    default: break;
+  }
+  ReplaceAll(text, "--", "+");
+  ReplaceAll(text, "-+", "-");
+  ReplaceAll(text, "+-", "-");
+  return text;
 }
 
 std::string MarkCoefficientNames(const std::string& text) {

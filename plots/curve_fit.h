@@ -89,6 +89,14 @@ void CurveFitStatistics(TCurveFit& fit);
 // The whole fit; CalcErrorCode 0 afterwards means it succeeded.
 void doCurveFit(TCurveFit& fit);
 
+// The fitted equation as text. The display notation writes "·" for a
+// product, "\u" + power + "\" for a power and "a\d" + k + "\" for a
+// coefficient before the fit, values with 6 significant digits; the copy
+// notation writes "*" and "^" and values with 9 digits. A negative term is
+// written " - 0.5", never " + -0.5".
+std::string CurveFitEquationText(const TCurveFit& fit, const std::string& xName,
+                                 const std::string& yName, bool fitted, bool copyMode);
+
 // The coefficient names of a typed equation made unique: "a3" standing
 // alone becomes "a3!".
 std::string MarkCoefficientNames(const std::string& text);

@@ -182,6 +182,45 @@ TEST_F(UserEquationTest, TheIterationLimitIsReportedAsInformation) {
   EXPECT_EQ(CurveFitSettings.Iterations, 3);
 }
 
+TEST_F(CurveFitTest, EquationTextsBeforeAndAfterTheFit) {
+  TCurveFit line = Fit(kCurveFitPolynomial, 1);
+  EXPECT_EQ(CurveFitEquationText(line, "X", "Y", false, false), "Y=a\\d0\\ + a\\d1\\\xB7X");
+  EXPECT_EQ(CurveFitEquationText(line, "?9", "Y", false, false), "");
+  line.Coefficients = {1, -0.5L};
+  EXPECT_EQ(CurveFitEquationText(line, "X", "Y", true, false), "Y=1 - 0.5\xB7X");
+  EXPECT_EQ(CurveFitEquationText(line, "T", "P", true, true), "P=1 - 0.5*T");
+
+  TCurveFit quadratic = Fit(kCurveFitPolynomial, 2);
+  quadratic.Coefficients = {2, 0.25L, -3};
+  EXPECT_EQ(CurveFitEquationText(quadratic, "X", "Y", true, true), "Y=2 + 0.25*X - 3*X^2");
+  EXPECT_EQ(CurveFitEquationText(quadratic, "X", "Y", true, false),
+            "Y=2 + 0.25\xB7X - 3\xB7X\\u2\\");
+
+  TCurveFit exponential = Fit(kCurveFitExponential);
+  exponential.Coefficients = {1, std::log(2.0L)};
+  EXPECT_EQ(CurveFitEquationText(exponential, "X", "Y", true, true), "Y=1*exp(0.693147181*X)");
+  EXPECT_EQ(CurveFitEquationText(exponential, "X", "Y", true, false),
+            "Y=1\xB7" "exp(0.693147\xB7X)");
+
+  TCurveFit power = Fit(kCurveFitPower);
+  power.Coefficients = {3, -1.5L};
+  EXPECT_EQ(CurveFitEquationText(power, "X", "Y", true, true), "Y=3*X^(-1.5)");
+
+  TCurveFit logarithmic = Fit(kCurveFitLogarithmic);
+  logarithmic.Coefficients = {4, -2};
+  EXPECT_EQ(CurveFitEquationText(logarithmic, "X", "Y", true, true), "Y=4  - 2 * ln(X)");
+
+  CurveFitSettings.UserEquation = "y = a0 + a2*exp(x)";
+  TCurveFit user = Fit(kCurveFitUserEquation);
+  user.M = 2;
+  user.SlotMap = {0, 2, -1, -1, -1, -1, -1, -1, -1, -1};
+  user.Coefficients = {1.5L, -2};
+  // The typed text keeps its own blanks: only adjacent signs are merged.
+  EXPECT_EQ(CurveFitEquationText(user, "T", "P", true, true), "P = 1.5 + -2*EXP(T)");
+  CurveFitSettings.UserEquation = "y=a0+a2*x";
+  EXPECT_EQ(CurveFitEquationText(user, "T", "P", true, true), "P=1.5-2*T");
+}
+
 TEST(MarkCoefficientNamesTest, OnlyStandAloneCoefficientNamesAreMarked) {
   struct Case { const char* in; const char* out; } cases[] = {
       {"y = a0 + a1*x", "y = a0! + a1!*x"},
