@@ -6,8 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "compiler/compile_driver.h"
+#include "compiler/equation_document.h"
+#include "core/builtin_functions.h"
 #include "core/errors.h"
+#include "model/program_units.h"
 #include "plots/curve_fit.h"
+#include "plots/curve_fit_user_equation.h"
+#include "solver/solver_services.h"
 
 namespace {
 
@@ -43,6 +49,46 @@ void BM_UserEquationFit(benchmark::State& state) {
   state.counters["iterations"] = CurveFitSettings.Iterations;
 }
 BENCHMARK(BM_UserEquationFit)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same fit with the equation typed, compiled and run by the evaluator.
+void BM_CompiledUserEquationFit(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  std::vector<Extended> x(n), y(n);
+  for (int32_t i = 0; i < n; ++i) {
+    x[i] = 5.0L * i / n;
+    y[i] = 3 * std::exp(-0.7L * x[i]) + 0.5L + 0.001L * std::sin(37.0L * i);
+  }
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  InstallSolveSteps();
+  TTextEquationDocument document;
+  SetEquationDocument(&document);
+  CreateMainProgramUnit();
+  TUserEquation ue;
+  if (!CheckUserEqn("y = a0*exp(a1*x) + a2", "x", "y", ue)) {
+    state.SkipWithError("the equation did not compile");
+    SetEquationDocument(nullptr);
+    return;
+  }
+  ue.Model.Guess = {1, -0.1L, 0};
+  for (auto _ : state) {
+    TCurveFit fit;
+    fit.FitType = kCurveFitUserEquation;
+    fit.X = x.data();
+    fit.Y = y.data();
+    fit.N = n;
+    fit.Model = &ue.Model;
+    fit.M = ue.M;
+    doCurveFit(fit);
+    if (Err.CalcErrorCode != 0) {
+      state.SkipWithError("fit failed");
+      break;
+    }
+    benchmark::DoNotOptimize(fit.Coefficients[0]);
+  }
+  state.counters["iterations"] = CurveFitSettings.Iterations;
+  SetEquationDocument(nullptr);
+}
+BENCHMARK(BM_CompiledUserEquationFit)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PolynomialFit(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
