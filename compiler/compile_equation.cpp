@@ -166,7 +166,7 @@ void FixConstantEquation() {
   if (!equation) return;
   if (Err.CalcErrorCode > 0) return;
   TakeUnitsFromComment(*equation);
-  if (Compile.FormattingOnly) return;
+  if (Compile.FormattingOnly || Compile.CompileStandalone) return;
   const auto& code = equation->Code;
   const bool oneConstant = equation->Consts.size() == 1;
   if (!InRoutineBody()) {

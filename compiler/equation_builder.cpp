@@ -80,6 +80,8 @@ bool LinkNewRecord(EquationPtr& record) {
   EquationPtr* place = nullptr;
   if (Compile.FormattingOnly) {
     place = &Compile.FormattedEquation;
+  } else if (Compile.CompileStandalone) {
+    place = &Compile.StandaloneEquation;
   } else if (unit && unit->LastEquation) {
     place = &unit->LastEquation->Next;
   } else if (Compile.CurrentRoutineIndex > 0) {
@@ -112,7 +114,7 @@ bool NewEquationRecord(std::string_view text, int32_t sourceLine) {
   Compile.CurrentEquation = nullptr;
   EquationPtr record;
   bool reused = false;
-  if (!Compile.FormattingOnly) record = TakeReusableRecord(text);
+  if (!Compile.FormattingOnly && !Compile.CompileStandalone) record = TakeReusableRecord(text);
   if (record) {
     reused = true;
     ReenterCompile(*record);
@@ -132,6 +134,7 @@ bool NewEquationRecord(std::string_view text, int32_t sourceLine) {
     return false;
   }
   Compile.CurrentEquation = raw;
+  if (Compile.CompileStandalone) return reused;
 
   if (Compile.CurrentRoutineIndex == 0 && Compile.CurrentModuleNumber == 0)
     Compile.MainEquationsSeen = true;

@@ -161,7 +161,8 @@ void ShowWindows() {
 }
 
 // Sections 3 on of a binary file. Stops at the first section that fails.
-void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
+void ReadSections(TByteReader& r, Extended version, bool letterHeader,
+                  const std::string& fileName) {
   auto stop = [&]() {
     ShowPendingFailure();
     ShowWindows();
@@ -199,7 +200,11 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
     }
   }
   if (CtrlHeld() && ShiftHeld()) return ShowWindows();
-  if (!ReadPlots(r, version, letterHeader)) return stop();
+  if (!ReadPlotsChecked(r, version, letterHeader, fileName)) {
+    if (Err.CalcErrorCode != kErrPlotDamaged) return stop();
+    ModelFile.LastMessage = kErrPlotDamaged;
+    return ShowWindows();
+  }
   ReadMinMaxSetup(r);
   ReadWindowLayout(r, version);
   if (!r.Ok()) return FailRead(), stop();
@@ -465,7 +470,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
 
   if (ext == ".KYV") {
     ClearError();
-    ReadSections(r, version, letterHeader);
+    ReadSections(r, version, letterHeader, fileName);
   } else {
     if (letterHeader && version >= 4.6L && !ReadModules(r, version)) ShowPendingFailure();
     AppState.ModelSaved = true;

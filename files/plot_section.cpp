@@ -424,4 +424,26 @@ bool ReadPlots(TByteReader& r, Extended version, bool letterHeader) {
   return true;
 }
 
+bool ReadPlotsChecked(TByteReader& r, Extended version, bool letterHeader,
+                      const std::string& fileName) {
+  Plots.PlotList.clear();
+  Plots.CurrentPlot = nullptr;
+  if (version < 3.9L || !letterHeader) return ReadPlot(r, version, letterHeader);
+  const int32_t count = r.I16();
+  if (!r.Ok() || count < 0) return FailRead();
+  for (int32_t p = 1; p <= count; ++p) {
+    ClearError();
+    if (ReadPlot(r, version, letterHeader) && Err.CalcErrorCode == 0) continue;
+    // A damaged plot ends the section: the plots read so far stay, and the
+    // first of them is shown.
+    SetError(kErrPlotDamaged, "", "plot " + std::to_string(p) + " in " + fileName);
+    ShowMessageBox(GetMessageText(kErrPlotDamaged), 4, false);
+    Err.CalcErrorCode = kErrPlotDamaged;
+    Plots.CurrentPlotNumber = 0;
+    Plots.CurrentPlot = Plots.PlotList.empty() ? nullptr : Plots.PlotList.front().get();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kyv

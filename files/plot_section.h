@@ -4,6 +4,9 @@
 // of plot_records.h. The reader takes every layout back to the first plot
 // files and repairs the fields that older versions lacked.
 
+#include <cstdint>
+#include <string>
+
 #include "core/byte_io.h"
 #include "core/kyv_types.h"
 
@@ -19,5 +22,12 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout = false);
 // Empties the plot list and reads the section. False, with CalcErrorCode
 // set, when the section does not fit the file.
 bool ReadPlots(TByteReader& r, Extended version, bool letterHeader);
+
+inline constexpr int32_t kErrPlotDamaged = 368;
+// The reader of model files: a plot that fails to read ends the section
+// with message 368 ("plot k in " and the file name) shown at once and left
+// pending; the plots before it are kept and the first is made current.
+bool ReadPlotsChecked(TByteReader& r, Extended version, bool letterHeader,
+                      const std::string& fileName);
 
 }  // namespace kyv

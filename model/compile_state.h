@@ -21,6 +21,10 @@ struct TCompileState {
   bool DiagramUpdateMode = false;
   bool TableRunCompile = false;
   bool FormattingOnly = false;      // compiling an equation only to display it
+  // Compiling an equation of its own (the curve fit's typed equation): it is
+  // kept in StandaloneEquation, not in the unit's equations, so that its
+  // variables are no unknowns of the model.
+  bool CompileStandalone = false;
   bool MainEquationsSeen = false;
 
   int32_t CurrentModuleNumber = 0;  // the unit being compiled, 0 outside a module
@@ -45,6 +49,8 @@ struct TCompileState {
   CallChain PendingCalls;
   // The record of the last compile for display only; the typesetter takes it.
   EquationPtr FormattedEquation;
+  // The record of the last stand-alone compile; its user takes it.
+  EquationPtr StandaloneEquation;
 };
 
 extern TCompileState Compile;

@@ -527,7 +527,7 @@ bool TFormatWalk::ExternalProcedure() {
   return true;
 }
 
-// Interpolate2D('table', 'x', 'y', 'z', x=value, y=value): the columns come
+// Interpolate2D('table', 'x', 'y', 'z', x = value, y = value): the columns come
 // as codes, the two given ones by their places among the three, and the
 // number of points last (shown only when it is not the usual 64).
 bool TFormatWalk::Interpolate2D() {
@@ -552,7 +552,7 @@ bool TFormatWalk::Interpolate2D() {
   for (int k = 0; k < 2; ++k) {
     const std::string given = places[k] >= 1 && places[k] <= 3 ? names[places[k] - 1] : "?";
     std::vector<TFormatChain> value;
-    value.push_back(Item(given + "="));
+    value.push_back(Item(given + " = "));
     value.push_back(std::move(e[7 + k]));
     args.push_back(RowForm(layout_, std::move(value)));
   }

@@ -67,7 +67,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"InsertDeleteLookupRows1", true},
       {"InsertDeleteLookupCols1", true},
       {"DeleteLookupTable1", true},
-      {"LinearRegression1", false},
+      {"LinearRegression1", true},
       // Plots
       {"XYPlot1", false},
       {"BarPlot1", false},
@@ -91,6 +91,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"LookupTable1", true},
       {"DiagramWindow1", true},
       {"DebugWindow1", true},
+      {"Warnings1", true},
       {"Tile1", true},
       {"Cascade1", true},
       // Help

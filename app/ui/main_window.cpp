@@ -66,6 +66,9 @@
 #include "tables/ui/table_edit_commands.h"
 #include "tables/ui/table_window.h"
 
+#include "app/ui/help_dialog.h"
+#include "model/warnings.h"
+
 namespace kyv {
 
 TKYV_D* KYV_D = nullptr;
@@ -459,6 +462,7 @@ void TKYV_D::BuildMenus() {
   AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"), &TKYV_D::LookupTable1Click);
   AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"), &TKYV_D::DiagramWindow1Click);
   AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"), &TKYV_D::DebugWindow1Click);
+  AddItem(windows, "Warnings1", "Warnings", {}, &TKYV_D::Warnings1Click);
   windows->addSeparator();
   AddItem(windows, "Tile1", "&Tile", {}, &TKYV_D::Tile1Click);
   AddItem(windows, "Cascade1", "&Cascade", {}, &TKYV_D::Cascade1Click);
@@ -783,6 +787,7 @@ void TKYV_D::WindowsMenuOpens() {
   SetEnabled("IntegralTable1", WindowSlots[wsIntegral] != nullptr);
   SetEnabled("DebugWindow1", WindowSlots[wsDebug] != nullptr);
   SetEnabled("PlotWindows1", !Plots.PlotList.empty());
+  SetEnabled("Warnings1", Warnings.WarningsPresent);
 }
 
 void TKYV_D::TablesMenuOpens() {
@@ -996,6 +1001,13 @@ void TKYV_D::DebugWindow1Click() {
     debug->Show();
     ShowAndFocusForm(debug);
   }
+}
+
+void TKYV_D::Warnings1Click() {
+  if (!Warnings.WarningsPresent) return;
+  TAddHelpDlg warnings(this);
+  warnings.SetupForWarnings();
+  warnings.exec();
 }
 
 // ---- Calculation commands ------------------------------------------------------------------

@@ -167,6 +167,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void Arrays1Click();
   void IntegralTable1Click();
   void DebugWindow1Click();
+  void Warnings1Click();
   void Preferences1Click();
   void StopCriteria1Click();
   void Constants1Click();

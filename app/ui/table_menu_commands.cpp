@@ -15,6 +15,7 @@
 #include "tables/table_cells.h"
 #include "tables/table_commands.h"
 #include "tables/table_edit.h"
+#include "tables/ui/linear_regression_dialogs.h"
 #include "tables/ui/table_command_dialogs.h"
 #include "tables/ui/table_window.h"
 
@@ -162,6 +163,7 @@ void InstallTableMenuCommands(TKYV_D* main) {
   bind("NewLookupTable1", [](QWidget* w) { NewLookupTableCommand(w); });
   bind("OpenLookupTable1", [](QWidget* w) { OpenLookupTableCommand(w); });
   bind("SaveLookupTable1", [](QWidget* w) { SaveLookupTableCommand(w); });
+  bind("LinearRegression1", [](QWidget* w) { LinearRegressionCommand(w); });
   // The table pop-up's Insert Column items: a Parametric table takes new
   // variables after the column, a Lookup table one new column.
   TableCommands.InsertColumn = [main](TTableForm& form, int32_t column, bool right) {

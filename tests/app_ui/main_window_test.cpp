@@ -25,6 +25,7 @@
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
+#include "model/warnings.h"
 #include "solver/newton.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
@@ -101,6 +102,22 @@ TEST_F(MainWindowTest, CtrlKShowsTheCountReportOfTheTypedEquations) {
   EXPECT_EQ(ui.boxes[0].kind, 1);
   EXPECT_EQ(Editor()->toPlainText(), "x + y = 3\nx - y = 1");
   EXPECT_FALSE(Session.Calculating);
+}
+
+TEST_F(MainWindowTest, TheWarningsEntryIsEnabledOnlyWhenTheLastCompileLeftWarnings) {
+  QAction* entry = main->Item("Warnings1");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(), "Warnings");
+  auto* menu = qobject_cast<QMenu*>(entry->parent());
+  ASSERT_NE(menu, nullptr);
+  Options.DisplayWarnings = true;
+  AddWarning("a warning");
+  emit menu->aboutToShow();
+  EXPECT_TRUE(entry->isEnabled());
+  Type("x + y = 3\nx - y = 1");
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);
+  emit menu->aboutToShow();
+  EXPECT_FALSE(entry->isEnabled());
 }
 
 TEST_F(MainWindowTest, AnErrorShowsItsMessageWithTheStatementSelected) {
@@ -386,7 +403,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemArePresentButDisabled) {
   EXPECT_TRUE(main->Item("Solve1")->isEnabled());
   EXPECT_EQ(main->Item("Solve1")->shortcut(), QKeySequence("F2"));
   EXPECT_EQ(main->Item("ChecKFormat1")->text(), "Chec&k/Format");
-  EXPECT_FALSE(main->Item("LinearRegression1")->isEnabled());
+  EXPECT_FALSE(main->Item("CurveFit1")->isEnabled());
   EXPECT_TRUE(main->Item("MakeMacro1")->isEnabled());
   EXPECT_TRUE(main->Item("CreateLaTEXreport1")->isEnabled());
   EXPECT_TRUE(main->Item("Print1")->isEnabled());

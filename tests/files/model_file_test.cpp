@@ -272,6 +272,39 @@ TEST_F(RoundTripTest, ACurveWithErrorArraysButNoFlagsWritesNoBlock) {
   EXPECT_EQ(MinMaxSetup.Variable, 2);  // the sections after the plots were read right
 }
 
+// A damaged plot ends the plots section: the plots before it stay, the box
+// names the plot and the file, and nothing after the section is read.
+TEST_F(RoundTripTest, ADamagedThirdPlotKeepsTheTwoBeforeItAndStopsTheReading) {
+  BuildModel();
+  for (const char* title : {"Second", "Third"}) {
+    auto copy = std::make_unique<TMPR>();
+    copy->Title = title;
+    copy->Curves = Plots.PlotList[0]->Curves;
+    Plots.PlotList.push_back(std::move(copy));
+  }
+  std::string bytes = Save("damaged.kyv");
+  // Each plot has one curve, whose record starts with its size: spoil the third.
+  const std::string size("\x0c\x02\x00\x00", 4);  // 524
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    at = bytes.find(size, i == 0 ? 0 : at + 1);
+    ASSERT_NE(at, std::string::npos);
+  }
+  bytes[at] = 0x0d;
+  folder.Write("damaged.kyv", bytes);
+  MinMaxSetup = TMinMaxSetup{};
+  Open("damaged.kyv");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "Unexpected error  occurred while reading plot 3 in " + folder.Path("damaged.kyv") + ".");
+  EXPECT_EQ(ui.boxes[0].kind, 4);
+  EXPECT_EQ(Err.CalcErrorCode, 368);
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  EXPECT_EQ(Plots.PlotList[1]->Title, "Second");
+  EXPECT_EQ(Plots.CurrentPlot, Plots.PlotList[0].get());
+  EXPECT_FALSE(MinMaxSetup.Maximize);  // the section after the plots was not read
+}
+
 TEST_F(RoundTripTest, APurgingSaveKeepsWhatIsUsed) {
   BuildModel();
   Main().Variable(4).UpperSource = 3;
@@ -550,7 +583,8 @@ TEST_F(RoundTripTest, ADamagedCurveOrUncertaintyStopsTheReading) {
   folder.Write("bad.kyv", bad);
   EXPECT_EQ(Open("bad.kyv"), 1);
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text.rfind("Unexpected error 999 occurred while reading", 0), 0u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "Unexpected error  occurred while reading plot 1 in " + folder.Path("bad.kyv") + ".");
 
   // An uncertainty entry naming variable 77 of 4.
   bad = good;

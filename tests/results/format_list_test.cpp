@@ -340,8 +340,8 @@ TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
                                              "x  =  LookupRow('Lookup 1', 'Speed', 7)",
                                              "f  =  Interpolate('Lookup 1', 'Speed', 'Flow', Speed=150)",
                                              "g  =  Interpolate('Lookup 1', 'Flow', 'Speed', Speed=150)",
-                                             "z  =  Interpolate2D('Lookup 1', 'Speed', 'Flow', 'Head', Head=3, Speed=150)",
-                                             "w  =  Interpolate2D('Lookup 1', 'Speed', 'Flow', 'Head', Speed=150, Flow=2, 16)"}));
+                                             "z  =  Interpolate2D('Lookup 1', 'Speed', 'Flow', 'Head', Head = 3, Speed = 150)",
+                                             "w  =  Interpolate2D('Lookup 1', 'Speed', 'Flow', 'Head', Speed = 150, Flow = 2, 16)"}));
   EXPECT_EQ(FindExact("Lookup")->Style, 1);
 }
 

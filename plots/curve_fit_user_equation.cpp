@@ -1,0 +1,94 @@
+#include "plots/curve_fit_user_equation.h"
+
+#include <cctype>
+
+#include "compiler/compile_equation.h"
+#include "core/errors.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "solver/solver_services.h"
+
+namespace kyv {
+
+namespace {
+
+void Refuse(const std::string& text) {
+  Err.CalcErrorText = text;
+  ShowMessageBox(text, 0, true);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool CheckUserEqn(const std::string& text, const std::string& xName, const std::string& yName,
+                  TUserEquation& out) {
+  CurveFitSettings.UserEquation = text;
+  ClearError();
+  out = TUserEquation{};
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return false;
+  Compile.CompileStandalone = true;
+  Compile.StandaloneEquation.reset();
+  CompileEquation(MarkCoefficientNames(text), 0, -1, 0);
+  Compile.CompileStandalone = false;
+  out.Equation = std::move(Compile.StandaloneEquation);
+  if (Err.CalcErrorCode > 0 || !out.Equation) {
+    ReportEquationError(Err.CalcErrorCode > 0 ? Err.CalcErrorCode : 1, -1, -1, -1);
+    return false;
+  }
+  const std::string upperX = Upper(xName);
+  const std::string upperY = Upper(yName);
+  bool ok = true;
+  ForEachCode(*out.Equation, [&](int32_t code, int32_t index) {
+    if (!ok || code != op::kVariable || index < 1 || index > unit->VariableCount()) return;
+    const std::string name = Upper(unit->Variable(index).Name);
+    if (name == upperX) {
+      out.XVariable = index;
+    } else if (name == upperY) {
+      out.YVariable = index;
+    } else if (name.size() == 3 && name[0] == 'A' &&
+               std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '!') {
+      out.CoefficientVariables[name[1] - '0'] = index;
+    } else {
+      Refuse("Unrecognized variable: " + unit->Variable(index).Name);
+      ok = false;
+    }
+  });
+  if (!ok) return false;
+  if (out.XVariable == 0) {
+    Refuse("Equation does not use independent variable X.");
+    return false;
+  }
+  if (out.YVariable == 0) {
+    Refuse("The equation be of the form Y=f(X).  Y was not referenced.");
+    return false;
+  }
+  out.SlotMap.fill(-1);
+  for (int32_t k = 0; k < kCurveFitMaxParameters; ++k)
+    if (out.CoefficientVariables[k] != 0) out.SlotMap[out.M++] = k;
+  if (out.M == 0) {
+    Refuse("There are no parameters in this equation.  Parameter names must be a0, a1, ... a9.");
+    return false;
+  }
+  for (int32_t s = 0; s < out.M; ++s) {
+    const TVariableRecord& v = unit->Variable(out.CoefficientVariables[out.SlotMap[s]]);
+    out.Model.Guess[s] = v.Guess;
+    out.Model.Lower[s] = v.Lower;
+    out.Model.Upper[s] = v.Upper;
+  }
+  TUserEquation* self = &out;
+  out.Model.Evaluate = [self, unit](const Extended* a, Extended x) -> Extended {
+    for (int32_t s = 0; s < self->M; ++s)
+      unit->Variable(self->CoefficientVariables[self->SlotMap[s]]).Value = a[s];
+    unit->Variable(self->XVariable).Value = x;
+    unit->Variable(self->YVariable).Value = 0;
+    return -EvaluateEquation(*self->Equation);
+  };
+  return true;
+}
+
+}  // namespace kyv
