@@ -566,6 +566,16 @@ TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {
   EXPECT_EQ(ThePlotForm->PlotTabControl->currentIndex(), 1);
   EXPECT_EQ(ThePlotForm->ReturnWindow.data(), form);
   EXPECT_TRUE(ThePlotForm->ReturntoDiagramBtn->isVisible());
+  EXPECT_EQ(Plots.CurrentPlotNumber, 1);
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), ThePlotForm);
+
+  // The way back closes the plot and shows the Diagram again.
+  QTest::mouseClick(ThePlotForm->ReturntoDiagramBtn, Qt::LeftButton);
+  EXPECT_FALSE(ThePlotForm->isVisible());
+  EXPECT_FALSE(ThePlotForm->ReturntoDiagramBtn->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(ThePlotForm->isVisible());
 
   // Deleting the first plot renumbers the button to the plot it showed.
   ThePlotForm->PlotTabControl->setCurrentIndex(0);
