@@ -32,6 +32,7 @@
 #include <QTabBar>
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/plot_entry.h"
 #include "platform/qt/window_hooks.h"
 #include "results/var_info_file.h"
 #include "solver/progress.h"
@@ -234,16 +235,12 @@ void InstallDiagramButtons(TKYV_D& main, TDiagramForm& form) {
   LinkCommands.PlayMacro = [](const std::string& path) {
     if (SessionHooks.RunMacro) SessionHooks.RunMacro(path, false);
   };
+  // Through the plot window's own entry, which keeps the plot being left
+  // before it shows plot n with its button back to the Diagram.
   PlotButtonHooks.ShowPlot = [](int32_t plot, TDiagramForm* from) {
+    if (!ShowPlotFromButton || !ShowPlotFromButton(plot, from)) return;
     TPlotForm* plots = ThePlotForm;
-    if (!plots || plot < 1 || plot > plots->PlotTabControl->count()) return;
-    plots->PlotTabControl->setCurrentIndex(plot - 1);
-    plots->PlotTabControlChange();
-    plots->ReturnWindow = from;
-    plots->Show();
-    plots->raise();
-    if (plots->mdiArea()) plots->mdiArea()->setActiveSubWindow(plots);
-    plots->ReturntoDiagramBtn->show();
+    if (plots && plots->mdiArea()) plots->mdiArea()->setActiveSubWindow(plots);
   };
   PlotButtonHooks.FollowLink = [](int32_t kind, const std::string& target) { FollowLink(kind, target); };
   PlotButtonHooks.PrintWindow = PrintButtonWindow;

@@ -5,6 +5,7 @@
 
 #include "app/session.h"
 #include "app/ui/diagram_calculate.h"
+#include "app/ui/latex_pictures.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
@@ -104,6 +105,7 @@ void TKYV_D::InstallDiagramCommands() {
     dialog.exec();
   };
   InstallDiagramButtons(*this, *form);
+  InstallLatexDiagramPicture();
   CalculationHooks.CommitDiagramInput = [] {
     TDiagramForm* main = MainDiagramForm();
     return !main || main->UnloadHide();

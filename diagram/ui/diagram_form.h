@@ -186,6 +186,11 @@ class TDiagramForm : public TGForm {
   // The window's items at their true size, or smaller to fit the page,
   // centred across the page from the current print line.
   void Print(QPainter& canvas, const TDiagramPrintPage& page);
+  // Writes the window's drawing, three times its size, as a JPEG file of the
+  // given quality (1..100): in colour when "Copy in color" is on, else grey.
+  // False with message 199 when the bitmap cannot be made, or when the file
+  // cannot be written.
+  bool MakeJPG(const std::string& name, int32_t quality);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
   // The pointer without a button: the hand over a hot area with its name as
   // the hint, or in edit mode an input's or output's variable name.

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +35,8 @@
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/plot_button.h"
+#include "files/latex_report.h"
+#include "files/ui/make_latex_dialog.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include <QTabBar>
@@ -566,6 +569,16 @@ TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {
   EXPECT_EQ(ThePlotForm->PlotTabControl->currentIndex(), 1);
   EXPECT_EQ(ThePlotForm->ReturnWindow.data(), form);
   EXPECT_TRUE(ThePlotForm->ReturntoDiagramBtn->isVisible());
+  EXPECT_EQ(Plots.CurrentPlotNumber, 1);
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), ThePlotForm);
+
+  // The way back closes the plot and shows the Diagram again.
+  QTest::mouseClick(ThePlotForm->ReturntoDiagramBtn, Qt::LeftButton);
+  EXPECT_FALSE(ThePlotForm->isVisible());
+  EXPECT_FALSE(ThePlotForm->ReturntoDiagramBtn->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(ThePlotForm->isVisible());
 
   // Deleting the first plot renumbers the button to the plot it showed.
   ThePlotForm->PlotTabControl->setCurrentIndex(0);
@@ -575,6 +588,36 @@ TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {
   EXPECT_EQ(DiagramButtons[0].Caption, "Second plot");
   Plots.PlotList.clear();
   DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, TheLatexReportOffersTheDiagramAndThePlots) {
+  main->InstallPlotCommands();
+  Equations("q = 1");
+  TMakeLatexDlg empty(main.get());
+  empty.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(empty.DiagramBox->isEnabled());
+  EXPECT_FALSE(empty.PlotsBox->isEnabled());
+  empty.hide();
+
+  AddItem(dkOutput, "q", 50);
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Loss";
+  Plots.PlotList.push_back(std::move(plot));
+  TMakeLatexDlg dialog(main.get());
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.DiagramBox->isEnabled());
+  EXPECT_TRUE(dialog.PlotsBox->isEnabled());
+  // The picture follows the report's colour choice and leaves the preference alone.
+  Options.CopyInColor = 1;
+  const std::string path = (std::filesystem::temp_directory_path() / "kyv_report_D.jpg").string();
+  ASSERT_TRUE(LatexPictureHooks.MakeDiagramJPG(path, 75, false));
+  EXPECT_EQ(Options.CopyInColor, 1);
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+  Plots.PlotList.clear();
+  LatexPictureHooks = TLatexPictureHooks{};
 }
 
 }  // namespace

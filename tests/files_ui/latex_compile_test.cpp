@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include <QMdiArea>
 #include <QProcess>
 #include <QStandardPaths>
 #include <filesystem>
@@ -11,14 +11,19 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "app/ui/latex_pictures.h"
+#include "app/ui/plot_edit_commands.h"
 #include "compiler/compile_driver.h"
 #include "compiler/equation_document.h"
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_form.h"
 #include "files/latex_report.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
 #include "platform/qt/qt_text.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
@@ -77,19 +82,38 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   SetmyCell(tkParametric, 0, -1, 1, 1, 2, 400);
   auto plot = std::make_unique<TMPR>();
   plot->Title = "Loss 5% at T_1";
+  plot->PlotNumber = 1;
   Plots.PlotList.push_back(std::move(plot));
-  LatexPictureHooks.MakePlotJPG = [](int32_t, const std::string& path, int32_t quality, bool) {
-    QImage image(120, 80, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image.save(ToQString(path), "JPG", quality);
-  };
+  // The pictures come from the program's own windows, as in the menu command.
+  QMdiArea area;
+  InstallDiagramWindow(&area);
+  InstallLatexDiagramPicture();
+  TPlotForm* plots = InstallPlotWindow(&area);
+  ASSERT_NE(plots, nullptr);
+  InstallPlotEditing(*plots);
+  plots->RebuildTabs(0);
+  Diagram = TDiagramModel{};
+  TDiagramTextItem output = VariableItem(dkOutput, static_cast<int16_t>(FindVariableIndex("y")), 2.5, "2.5");
+  output.ShowName = 1;
+  output.Rect = {20, 20, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(output);
+  TDrawingObject pipe;
+  pipe.Kind = okRectangle;
+  pipe.Rect = {10, 60, 180, 90};
+  Diagram.Objects.push_back(pipe);
 
   TLatexReportSettings s;
   s.ReportFileName = folder.Path("pump report.tex");
   s.Title = "Pump_1 & 20% #2 {x}";
   s.SolutionWindowCount = 1;
   std::vector<std::string> pictures;
+  s.IncludeDiagram = true;
   ASSERT_TRUE(WriteLatexReport(s, kModel, pictures));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("pumpreport_D.jpg")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("pumpreport_P1.jpg")));
+  delete plots;
+  delete MainDiagramForm();
+  Diagram = TDiagramModel{};
   LatexPictureHooks = TLatexPictureHooks{};
   Plots.PlotList.clear();
   Tables.List(tkParametric).clear();
@@ -100,6 +124,8 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   report << written.rdbuf();
   EXPECT_NE(report.str().find("\\subsubsection*{Variables in Module sq:1}"), std::string::npos)
       << report.str();
+  EXPECT_NE(report.str().find("{pumpreport_D.jpg}"), std::string::npos);
+  EXPECT_NE(report.str().find("{pumpreport_P1.jpg}"), std::string::npos);
   const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
   if (pdflatex.isEmpty()) GTEST_SKIP() << "pdflatex not found: scripts/setup installs TeX Live";
   RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "pump report.tex"},
@@ -113,6 +139,8 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   EXPECT_NE(text.find("Solution"), std::string::npos);
   EXPECT_NE(text.find("2.5"), std::string::npos);
   EXPECT_NE(text.find("Loss 5% at T"), std::string::npos);
+  EXPECT_NE(text.find("A & B #2"), std::string::npos);
+  EXPECT_NE(text.find("Diagram"), std::string::npos);
   EXPECT_NE(text.find("Variables in Module sq"), std::string::npos);
 }
 

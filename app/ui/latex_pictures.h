@@ -1,0 +1,9 @@
+#pragma once
+// The LaTeX report's Diagram picture: the main Diagram window through its
+// JPEG export, in the report's colour choice.
+
+namespace kyv {
+
+void InstallLatexDiagramPicture();
+
+}  // namespace kyv
