@@ -1,0 +1,181 @@
+// The Plot Setup model: new, bar and overlay plots made from table columns,
+// and the macro lines they record.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "files/macro_language.h"
+#include "files/plot_setup.h"
+#include "model/variables.h"
+#include "support/fake_user_interface.h"
+#include "support/model_fixture.h"
+#include "tables/table_cells.h"
+
+namespace kyv {
+namespace {
+
+std::vector<std::string> gLines;
+void Append(const std::string& line) { gLines.push_back(line); }
+
+class PlotSetupTest : public testing::ModelTest {
+ protected:
+  testing::FakeUserInterface ui;
+
+  void SetUp() override {
+    ModelTest::SetUp();
+    TableViewHooks = TTableViewHooks{};
+    Plots.PlotList.clear();
+    Plots.CurrentPlotNumber = 0;
+    gLines.clear();
+    Automation.AppendMacroLine = &Append;
+    Automation.MacroRecording = true;
+    std::vector<int16_t> vars;
+    for (const char* n : {"T", "P", "h", "s"})
+      vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+    ASSERT_TRUE(NewTable(tkParametric, 10, 4, "Table 1", vars));
+    for (int32_t r = 1; r <= 10; ++r)
+      for (int32_t c = 1; c <= 4; ++c) SetmyCell(tkParametric, 0, -1, 0, c, r, c * 10.0L + r);
+  }
+  void TearDown() override {
+    Automation.MacroRecording = false;
+    Automation.AppendMacroLine = nullptr;
+    Plots.PlotList.clear();
+    ModelTest::TearDown();
+  }
+};
+
+TEST_F(PlotSetupTest, NewPlotWithThreeYColumns) {
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(m.Caption, GetMessageText(426));
+  EXPECT_EQ(m.Columns.size(), 4u);
+  PlotSetupChooseX(m, 1);
+  PlotSetupChooseY(m, {true, false, true, true});
+  // "Auto" symbols and colours with more than one y column.
+  EXPECT_EQ(m.Symbol, kAutoSymbolItem);
+  EXPECT_EQ(m.Colour, kAutoColourItem);
+  ASSERT_TRUE(PlotSetupOK(m)) << m.Refused;
+  const TMPR& plot = *Plots.PlotList[0];
+  ASSERT_EQ(plot.Curves.size(), 3u);
+  EXPECT_EQ(plot.Curves[0].Symbol, 1);
+  EXPECT_EQ(plot.Curves[2].Symbol, 3);
+  EXPECT_EQ(plot.Curves[0].Color, 0);
+  EXPECT_EQ(plot.Curves[2].Color, 2);
+  EXPECT_EQ(plot.Curves[2].CurveNumber, 3);
+  // The y axis is shared: every curve takes the first one's y range.
+  EXPECT_EQ(plot.Curves[2].YMax, plot.Curves[0].YMax);
+  EXPECT_EQ(plot.TextItems[1].Text, "T,  h,  s");
+  const std::vector<std::string> expected = {
+      "NewPlot  Table=PAR1  X=P  Y=T  Rows=1..10  Line=1  Symbol=1  Color=0",
+      "OverlayPlot 1 Table=PAR1  X=P  Y=h  Rows=1..10  Line=1  Symbol=2  Color=" + ColorName(1),
+      "OverlayPlot 1 Table=PAR1  X=P  Y=s  Rows=1..10  Line=1  Symbol=3  Color=" + ColorName(2)};
+  EXPECT_EQ(gLines, expected);
+  // The x axis fields are those the scale suggestion gave.
+  const TScaleSuggestion sx = ScaleMinMax({21, 30, {}}, false);
+  EXPECT_EQ(plot.Curves[0].XMin, sx.Min);
+  EXPECT_EQ(plot.Curves[0].XMax, sx.Max);
+  EXPECT_EQ(plot.Curves[0].XIntervals, sx.Intervals);
+}
+
+TEST_F(PlotSetupTest, OverlayOpensOnTheLastCurve) {
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseX(m, 1);
+  PlotSetupChooseY(m, {true, false, false, false});
+  m.Colour = 4;
+  m.Symbol = 3;
+  ASSERT_TRUE(PlotSetupOK(m));
+  gLines.clear();
+
+  TPlotSetupModel o;
+  PlotSetupOpen(o, false, true, 0);
+  EXPECT_FALSE(o.NewPlotMode);
+  EXPECT_EQ(o.XIndex, 1);
+  EXPECT_EQ(o.Symbol, 4);
+  EXPECT_EQ(o.Colour, 5);
+  EXPECT_FALSE(o.X.RangeEnabled);
+  PlotSetupChooseY(o, {false, false, true, false});
+  PlotSetupSetYScale(o, 2);
+  EXPECT_TRUE(o.Y.RangeEnabled);
+  ASSERT_TRUE(PlotSetupOK(o)) << o.Refused;
+  const TMPR& plot = *Plots.PlotList[0];
+  ASSERT_EQ(plot.Curves.size(), 2u);
+  EXPECT_EQ(plot.Curves[1].YAxis, 2);
+  EXPECT_EQ(plot.Curves[1].XMin, plot.Curves[0].XMin);
+  ASSERT_EQ(gLines.size(), 1u);
+  EXPECT_EQ(gLines[0], "OverlayPlot 1 Table=PAR1  X=P  Y=h  Rows=1..10  Line=1  Symbol=4  Color=" +
+                           ColorName(5) + "  RIGHT");
+}
+
+TEST_F(PlotSetupTest, RefusalsKeepTheDialogOpen) {
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseY(m, {false, true, false, false});
+  struct Case {
+    std::string TPlotSetupAxis::*field;
+    std::string text;
+    const char* control;
+  };
+  const std::vector<Case> cases = {{&TPlotSetupAxis::IntervalText, "0", "IntervalVX"},
+                                   {&TPlotSetupAxis::IntervalText, "1E-5", "IntervalVX"},
+                                   {&TPlotSetupAxis::IntervalText, "100", "IntervalVX"},
+                                   {&TPlotSetupAxis::MaxText, "-5", "MaxXV"},
+                                   {&TPlotSetupAxis::MinText, "abc", "MinXV"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TPlotSetupAxis saved = m.X;
+    m.X.*c.field = c.text;
+    EXPECT_FALSE(PlotSetupOK(m));
+    EXPECT_EQ(m.Refused, c.control);
+    EXPECT_TRUE(Plots.PlotList[0]->Curves.empty());
+    m.X = saved;
+  }
+  m.FirstRow = 0;
+  EXPECT_FALSE(PlotSetupOK(m));
+  EXPECT_EQ(m.Refused, "SpinFirst");
+}
+
+TEST_F(PlotSetupTest, CancelRemovesTheNewPlot) {
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseY(m, {false, true, false, false});
+  ASSERT_TRUE(PlotSetupOK(m));
+  Plots.CurrentPlotNumber = 0;
+  TPlotSetupModel second;
+  PlotSetupOpen(second, true, false, 0);
+  EXPECT_EQ(Plots.PlotList.size(), 2u);
+  EXPECT_EQ(second.Symbol, 16);
+  EXPECT_EQ(second.Line, 0);
+  PlotSetupCancel(second);
+  EXPECT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(Plots.CurrentPlotNumber, 0);
+}
+
+TEST_F(PlotSetupTest, StringColumnsAreNoYChoice) {
+  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+  TTableEntry* t = Tables.Display(tkLookup).Shown;
+  t->Columns[1]->IsString = 1;
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseTable(m, tkLookup);
+  ui.now += 5000;
+  const int beeps = ui.beeps;
+  PlotSetupChooseY(m, {false, true});
+  EXPECT_EQ(m.SelectedYCount, 0);
+  EXPECT_FALSE(m.YChosen[1]);
+  EXPECT_FALSE(m.OKEnabled);
+  EXPECT_GT(ui.beeps, beeps);
+  // No value in the column: "No data".
+  PlotSetupChooseY(m, {true, false});
+  EXPECT_EQ(m.Y.MinText, GetMessageText(425));
+  EXPECT_TRUE(m.Y.MaxText.empty());
+}
+
+}  // namespace
+}  // namespace kyv
