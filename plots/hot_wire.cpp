@@ -11,6 +11,8 @@
 
 namespace kyv {
 
+void (*ClearPlotUndo)() = nullptr;
+
 namespace {
 
 const TTableColumn* ColumnByVariable(const TTableEntry& table, int32_t id) {

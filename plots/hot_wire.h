@@ -30,4 +30,8 @@ Extended HotWireValue(const TTableColumn& column, int32_t page, int32_t row);
 // the undo copies and stores the plot.
 bool CheckHotWire(TMPR& plot);
 
+// Drops the plot window's undo copies after automatic plot data changed the
+// plot; installed by the plot window's editing code, skipped while unset.
+extern void (*ClearPlotUndo)();
+
 }  // namespace kyv

@@ -69,14 +69,14 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"DeleteLookupTable1", true},
       {"LinearRegression1", false},
       // Plots
-      {"XYPlot1", false},
-      {"BarPlot1", false},
+      {"XYPlot1", true},
+      {"BarPlot1", true},
       {"ContourPlot1", false},
-      {"OverlayPlot1", false},
+      {"OverlayPlot1", true},
       {"ModifyPlot1", false},
       {"ModifyAxes1", false},
       {"ShowToolBar1", false},
-      {"DeletePlotWindow1", false},
+      {"DeletePlotWindow1", true},
       {"PropertyPlot1", false},
       {"CurveFit1", false},
       // Windows

@@ -11,6 +11,8 @@
 #include "core/options.h"
 #include "files/macro_language.h"
 #include "files/plot_setup.h"
+#include "diagram/plot_buttons.h"
+#include "plots/plot_delete.h"
 #include "model/variables.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
@@ -175,6 +177,21 @@ TEST_F(PlotSetupTest, StringColumnsAreNoYChoice) {
   PlotSetupChooseY(m, {true, false});
   EXPECT_EQ(m.Y.MinText, GetMessageText(425));
   EXPECT_TRUE(m.Y.MaxText.empty());
+}
+
+TEST_F(PlotSetupTest, DeletePlotsFromTheHighestDown) {
+  for (int i = 0; i < 5; ++i) CreateMPRPtr(0);
+  DiagramButtons = {{kPlotWindowButton, 5, 0}, {kPlotWindowButton, 2, 0}, {1, 4, 0}};
+  DeletePlots({false, true, false, true, false});
+  EXPECT_EQ(gLines, (std::vector<std::string>{"DeletePlot 4", "DeletePlot 2"}));
+  ASSERT_EQ(Plots.PlotList.size(), 3u);
+  EXPECT_EQ(Plots.PlotList[2]->Title, "Plot 5");
+  // The button of plot 5 shows plot 3; that of plot 2 is gone; another kind stays.
+  ASSERT_EQ(DiagramButtons.size(), 2u);
+  EXPECT_EQ(DiagramButtons[0].Tag, 3);
+  EXPECT_EQ(DiagramButtons[1].Kind, 1);
+  EXPECT_EQ(DiagramButtons[1].Tag, 4);
+  DiagramButtons.clear();
 }
 
 }  // namespace
