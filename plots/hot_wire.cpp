@@ -12,6 +12,7 @@
 namespace kyv {
 
 void (*ClearPlotUndo)() = nullptr;
+void (*MakePlotUndo)(uint8_t) = nullptr;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plots/plot_model.h"
+#include "plots/plot_undo_link.h"
 
 namespace kyv {
 
@@ -29,9 +30,5 @@ Extended HotWireValue(const TTableColumn& column, int32_t page, int32_t row);
 // automatic axes. True when the plot changed: the caller repaints, drops
 // the undo copies and stores the plot.
 bool CheckHotWire(TMPR& plot);
-
-// Drops the plot window's undo copies after automatic plot data changed the
-// plot; installed by the plot window's editing code, skipped while unset.
-extern void (*ClearPlotUndo)();
 
 }  // namespace kyv
