@@ -74,7 +74,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"ContourPlot1", false},
       {"OverlayPlot1", true},
       {"ModifyPlot1", false},
-      {"ModifyAxes1", false},
+      {"ModifyAxes1", true},
       {"ShowToolBar1", false},
       {"DeletePlotWindow1", true},
       {"PropertyPlot1", false},

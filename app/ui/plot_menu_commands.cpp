@@ -7,6 +7,7 @@
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/delete_plot_dialog.h"
+#include "plots/ui/modify_axis_dialog.h"
 #include "plots/ui/plot_setup_dialog.h"
 #include "tables/table_model.h"
 
@@ -41,6 +42,8 @@ void InstallPlotMenuCommands(TKYV_D* main) {
     RunPlotSetup(w, false, true);
   });
   bind("DeletePlotWindow1", [](QWidget* w) { RunDeletePlot(w); });
+  // The lower x axis first; the dialog switches between the axes.
+  bind("ModifyAxes1", [](QWidget* w) { RunModifyAxis(w, 1); });
 }
 
 }  // namespace kyv
