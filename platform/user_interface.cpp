@@ -48,3 +48,22 @@ UserInterface& UI() { return current ? *current : Headless(); }
 void SetUserInterface(UserInterface* ui) { current = ui; }
 
 }  // namespace kyv::platform
+
+namespace kyv::platform {
+
+std::string ClipboardMimeType(int32_t format) {
+  switch (format) {
+    case kClipDrawingObjects: return "application/x-kyv-drawing-objects";
+    case kClipPlotTextItems: return "application/x-kyv-plot-text-items";
+    default: return "application/x-kyv-format-" + std::to_string(format);
+  }
+}
+
+bool UserInterface::SetClipboardContent(const ClipboardContent& content) {
+  content_ = content;
+  return true;
+}
+
+ClipboardContent UserInterface::GetClipboardContent() { return content_; }
+
+}  // namespace kyv::platform

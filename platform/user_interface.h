@@ -5,6 +5,7 @@
 // implements it for the desktop, and tests install a scripted fake.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace kyv::platform {
@@ -17,6 +18,19 @@ enum ModalResult : int32_t {
   mrYes = 6,
   mrNo = 7,
   mrAll = 8,
+};
+
+// The program's own clipboard formats.
+inline constexpr int32_t kClipDrawingObjects = 768;  // shared by the Diagram and the plots
+inline constexpr int32_t kClipPlotTextItems = 770;
+// The MIME type a private format travels under.
+std::string ClipboardMimeType(int32_t format);
+
+struct ClipboardContent {
+  std::map<int32_t, std::string> Blocks;  // private formats by number
+  std::string Svg;                        // a picture, SVG bytes
+  std::string Png;                        // a bitmap, PNG bytes
+  bool Empty() const { return Blocks.empty() && Svg.empty() && Png.empty(); }
 };
 
 // What a key poll took out of the queue.
@@ -49,6 +63,14 @@ class UserInterface {
   // Puts Windows-1252 text on the clipboard; false when the clipboard refused.
   virtual bool SetClipboardText(const std::string& text) = 0;
   virtual std::string ClipboardText() = 0;
+
+  // Everything else the clipboard carries: the program's own formats by
+  // number, a picture and a bitmap. Setting replaces the whole clipboard.
+  virtual bool SetClipboardContent(const ClipboardContent& content);
+  virtual ClipboardContent GetClipboardContent();
+
+ private:
+  ClipboardContent content_;
 };
 
 // The button a box of this kind answers when nobody is at the screen:

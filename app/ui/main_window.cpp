@@ -32,6 +32,7 @@
 #include "files/ui/macro_window.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
+#include "app/ui/plot_edit_commands.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
@@ -46,6 +47,7 @@
 #include "core/text_helpers.h"
 #include "diagram/diagram_model.h"
 #include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -344,6 +346,11 @@ void TKYV_D::BuildMenus() {
     connect(Item(item), &QAction::triggered, this, [item] {
       if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
         TableEditItem(*table, item);
+    });
+  // So does the plot window.
+  for (const char* item : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1"})
+    connect(Item(item), &QAction::triggered, this, [item] {
+      if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data())) PlotEditItem(*plot, item);
     });
   edit->addSeparator();
   AddItem(edit, "InsertModifyArray1", "Insert/Modify Array", {}, &TKYV_D::InsertModifyArray1Click);
@@ -827,6 +834,9 @@ void TKYV_D::EditMenuOpens() {
       Item("SelectAll1")->setEnabled(true);
     }
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
+    if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data()))
+      for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1"})
+        Item(name)->setEnabled(PlotEditItemEnabled(*plot, name));
     // A Diagram window keeps no undo; it selects all and deletes its selection.
     if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
       Item("SelectAll1")->setEnabled(true);

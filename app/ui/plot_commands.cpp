@@ -1,6 +1,7 @@
 // The main window's plot commands: showing the plot window and keeping its
 // tabs in step with the plots of the model.
 #include "app/ui/main_window.h"
+#include "app/ui/plot_edit_commands.h"
 #include "files/model_file.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
@@ -20,7 +21,7 @@ void ShowStoredPlots() {
 }  // namespace
 
 void TKYV_D::InstallPlotCommands() {
-  InstallPlotWindow(MdiArea);
+  if (TPlotForm* form = InstallPlotWindow(MdiArea)) InstallPlotEditing(*form);
   if (ModelFileHooks.ShowStoredWindows != &ShowStoredPlots) {
     previousShowStoredWindows = ModelFileHooks.ShowStoredWindows;
     ModelFileHooks.ShowStoredWindows = &ShowStoredPlots;

@@ -4,7 +4,10 @@
 
 #include "app/ui/main_window.h"
 #include "app/ui/plot_menu_commands.h"
+#include "plots/plot_editing.h"
 #include "plots/plot_model.h"
+#include "plots/plot_undo_link.h"
+#include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/delete_plot_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
@@ -44,6 +47,19 @@ void InstallPlotMenuCommands(TKYV_D* main) {
   bind("DeletePlotWindow1", [](QWidget* w) { RunDeletePlot(w); });
   // The lower x axis first; the dialog switches between the axes.
   bind("ModifyAxes1", [](QWidget* w) { RunModifyAxis(w, 1); });
+
+  // The plot dialogs reach the plot window's one-step undo through these.
+  ClearPlotUndo = [] {
+    if (ThePlotForm) ClearUndo(ThePlotForm->Working);
+  };
+  MakePlotUndo = [](uint8_t bits) {
+    if (ThePlotForm) MakeUndo(ThePlotForm->Working, bits);
+  };
+  // A double click on an axis of the plot.
+  if (ThePlotForm && ThePlotForm->Editor)
+    ThePlotForm->Editor->ModifyAxisHook = [main](int32_t axis) {
+      main->RunCommand([main, axis] { RunModifyAxis(main, axis); });
+    };
 }
 
 }  // namespace kyv

@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -151,6 +154,41 @@ bool QtUserInterface::SetClipboardText(const std::string& text) {
 std::string QtUserInterface::ClipboardText() {
   auto* cb = QGuiApplication::clipboard();
   return cb ? FromQString(cb->text()) : std::string();
+}
+
+bool QtUserInterface::SetClipboardContent(const platform::ClipboardContent& content) {
+  auto* cb = QGuiApplication::clipboard();
+  if (!cb) return false;
+  auto* data = new QMimeData;
+  for (const auto& [format, bytes] : content.Blocks)
+    data->setData(QString::fromStdString(platform::ClipboardMimeType(format)), QByteArray::fromStdString(bytes));
+  if (!content.Svg.empty()) data->setData(QStringLiteral("image/svg+xml"), QByteArray::fromStdString(content.Svg));
+  if (!content.Png.empty()) {
+    data->setData(QStringLiteral("image/png"), QByteArray::fromStdString(content.Png));
+    data->setImageData(QImage::fromData(QByteArray::fromStdString(content.Png), "PNG"));
+  }
+  cb->setMimeData(data);
+  return true;
+}
+
+platform::ClipboardContent QtUserInterface::GetClipboardContent() {
+  platform::ClipboardContent content;
+  auto* cb = QGuiApplication::clipboard();
+  const QMimeData* data = cb ? cb->mimeData() : nullptr;
+  if (!data) return content;
+  for (int32_t format : {platform::kClipDrawingObjects, platform::kClipPlotTextItems}) {
+    const QString type = QString::fromStdString(platform::ClipboardMimeType(format));
+    if (data->hasFormat(type)) content.Blocks[format] = data->data(type).toStdString();
+  }
+  if (data->hasFormat(QStringLiteral("image/svg+xml"))) content.Svg = data->data(QStringLiteral("image/svg+xml")).toStdString();
+  if (data->hasImage()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    qvariant_cast<QImage>(data->imageData()).save(&buffer, "PNG");
+    content.Png = png.toStdString();
+  }
+  return content;
 }
 
 }  // namespace kyv

@@ -26,6 +26,8 @@ class QtUserInterface : public QObject, public platform::UserInterface {
   void SetBusyCursor(platform::BusyCursor cursor) override;
   bool SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
+  bool SetClipboardContent(const platform::ClipboardContent& content) override;
+  platform::ClipboardContent GetClipboardContent() override;
 
   // Opens a help topic; called by a box's Help button. Set by the main window
   // once there is a help system; while unset, boxes show no Help button.

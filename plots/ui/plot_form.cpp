@@ -17,6 +17,8 @@
 #include "core/errors.h"
 #include "plots/hot_wire.h"
 #include "platform/qt/qt_text.h"
+#include "plots/ui/plot_editor.h"
+#include "plots/ui/plot_text_dialog.h"
 #include "tables/ui/table_dialogs.h"
 
 namespace kyv {
@@ -38,6 +40,7 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TPlotPaintFlags flags;
   form_->DrawPlot(painter, flags);
+  if (form_->Editor) form_->Editor->PaintOverlay(painter);
   // The scroll range covers everything drawn (the invisible label of old).
   const QRect extent = form_->Renderer.DrawnExtent;
   const QSize view = form_->Scroll->viewport()->size();
@@ -77,6 +80,8 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
     PlotTabControlChange();
   });
   resize(600, 480);
+  Editor = new TPlotEditor(this);
+  InstallPlotTextDialog(*this);
 }
 
 TPlotWindowState TPlotForm::WindowState() const {
@@ -110,6 +115,7 @@ void TPlotForm::PlotTabControlChange() {
   }
   ApplyWindowSize();
   SetCaption(Working.Plot.Title);
+  if (Editor) Editor->PlaceToolBar();
   Canvas->update();
 }
 
@@ -269,6 +275,7 @@ TPlotForm* InstallPlotWindow(QMdiArea* area) {
   form->hide();
   WindowSlots[wsPlot] = form;
   ThePlotForm = form;
+  InstallPlotReturn(*form);
   StorePlotWorkingCopy = [] {
     if (ThePlotForm) ThePlotForm->MPRFreshen(ThePlotForm->Working.WorkingPlotNumber);
   };

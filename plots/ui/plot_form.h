@@ -20,6 +20,7 @@ class QTabBar;
 namespace kyv {
 
 class TPlotForm;
+class TPlotEditor;
 
 class TPlotCanvas : public QWidget {
   Q_OBJECT
@@ -44,6 +45,7 @@ class TPlotForm : public TGForm {
   QPushButton* ReturntoDiagramBtn;
   TPlotWorkingCopy Working;
   TPlotRenderer Renderer;
+  TPlotEditor* Editor = nullptr;  // the direct editing of the canvas
 
   // Stores the working copy into plot n (1-based).
   void MPRFreshen(int32_t n);
@@ -87,6 +89,11 @@ class TPlotForm : public TGForm {
 };
 
 extern TPlotForm* ThePlotForm;
+
+// A Diagram plot button's entry: plot n current and shown, with the button
+// back to `returnTo`; false when there is no plot n.
+bool ShowPlotFromDiagram(TPlotForm& form, int32_t n, QWidget* returnTo);
+void InstallPlotReturn(TPlotForm& form);
 
 // Makes the plot window in the MDI area (hidden) and puts it in its slot.
 TPlotForm* InstallPlotWindow(QMdiArea* area);

@@ -1,0 +1,170 @@
+#include "app/ui/plot_edit_commands.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSvgRenderer>
+
+#include "core/app_state.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "core/options.h"
+#include "files/latex_report.h"
+#include "files/plot_clipboard.h"
+#include "files/print_engine.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
+#include "platform/qt/metafile_player.h"
+#include "platform/user_interface.h"
+#include "plots/ui/plot_editor.h"
+#include "plots/ui/plot_form.h"
+#include "plots/ui/plot_pictures.h"
+#include "plots/ui/plot_print.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr int32_t kMsgNoBitmapMemory = 199;
+
+std::string PngBytes(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png.toStdString();
+}
+
+void CutToClip(TPlotForm& form) {
+  TMPR& p = form.Working.Plot;
+  std::vector<TPlotTextItem> texts;
+  std::vector<TDrawingObject> objects;
+  if (NTextItemsSelected(p) > 0) texts = CutPlotText(p, form.Editor->PickedKind);
+  if (NObjectItemsSelected(p) > 0) objects = CutPlotObjects(p);
+  if (texts.empty() && objects.empty()) return;
+  AppState.ModelSaved = false;
+  WriteClipboardItems(texts, objects);
+  form.Editor->UnselectAll();
+  form.MPRFreshen(form.Working.WorkingPlotNumber);
+}
+
+// A picture on the clipboard becomes a picture object, kept as the Diagram
+// keeps new pictures; the clipboard is emptied.
+bool PastePicture(TPlotForm& form) {
+  const platform::ClipboardContent content = platform::UI().GetClipboardContent();
+  QImage image;
+  if (!content.Png.empty()) {
+    image = QImage::fromData(QByteArray::fromStdString(content.Png), "PNG");
+  } else if (!content.Svg.empty()) {
+    QSvgRenderer svg(QByteArray::fromStdString(content.Svg));
+    if (svg.isValid()) {
+      image = QImage(svg.defaultSize(), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      svg.render(&painter);
+    }
+  }
+  if (image.isNull()) return false;
+  const QSize client = form.Scroll->viewport()->size();
+  const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+  form.Editor->UnselectAll();
+  form.Working.Plot.Objects.push_back(NewPastedPicture(BitmapEmf(image), image.width(), image.height(),
+                                                       client.width(), client.height(), ctrl,
+                                                       static_cast<int16_t>(form.Working.WorkingPlotNumber)));
+  platform::UI().SetClipboardContent({});
+  AppState.ModelSaved = false;
+  form.MPRFreshen(form.Working.WorkingPlotNumber);
+  form.Canvas->update();
+  return true;
+}
+
+}  // namespace
+
+void PrintCurrentPlot(TPlotForm& form) {
+  QPainter* canvas = PrintCanvas();
+  if (!canvas || form.Working.WorkingPlotNumber < 1) return;
+  form.MPRFreshen(form.Working.WorkingPlotNumber);
+  form.Editor->DrawingToCanvas = true;
+  TPlotPrintPage page;
+  page.PageWidth = PrintState.PageWidth;
+  page.PageHeight = PrintState.PageHeight;
+  page.LeftMargin = PrintState.LeftMargin;
+  page.RightMargin = PrintState.RightMargin;
+  page.LineHeight = PrintState.PrintLineHeight;
+  page.Dpi = PrintState.PrintDPIX;
+  page.AdvanceLines = [](int32_t n) {
+    AdvancePrintLine(n);
+    return PrintState.PrintLine;
+  };
+  PrintPlot(*canvas, form.Working.Plot, page);
+  form.Editor->DrawingToCanvas = false;
+}
+
+void CopyPlotToClip(TPlotForm& form) {
+  TMPR& p = form.Working.Plot;
+  if (CopyPlotSelection(p)) return;
+  form.Editor->DrawingToCanvas = true;
+  platform::ClipboardContent content;
+  const int32_t copyAs = p.IsSurfacePlot() ? 1 : Options.CopyAs;
+  if (copyAs != 1) content.Svg = PlotPicture(p, p.Title).toStdString();
+  if (copyAs != 0) {
+    const QImage bitmap = PlotBitmap(p, BitmapScale(Options.ClipboardResolution));
+    if (bitmap.isNull())
+      ShowMessageBox(GetMessageText(kMsgNoBitmapMemory), 4, true);
+    else
+      content.Png = PngBytes(bitmap);
+  }
+  form.Editor->DrawingToCanvas = false;
+  if (!content.Empty()) platform::UI().SetClipboardContent(content);
+  if (Automation.MacroRecording) RecordMacroLine("Copy PlotWindow " + std::to_string(form.Working.WorkingPlotNumber));
+}
+
+void PlotEditItem(TPlotForm& form, const std::string& item) {
+  if (item == "Undo1") {
+    form.Editor->Undo();
+  } else if (item == "Copy1") {
+    CopyPlotToClip(form);
+  } else if (item == "Cut1" || item == "Clear1") {
+    CutToClip(form);
+  } else if (item == "Paste1") {
+    if (PastePicture(form)) return;
+    if (PastePlotItems(form.Working.Plot, static_cast<int16_t>(form.Working.WorkingPlotNumber)) > 0) {
+      AppState.ModelSaved = false;
+      form.MPRFreshen(form.Working.WorkingPlotNumber);
+    }
+    form.Editor->UnselectAll();
+  }
+}
+
+bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
+  if (form.Working.WorkingPlotNumber == 0) return false;
+  if (item == "Undo1" || item == "Copy1") return true;
+  if (item == "Cut1" || item == "Clear1") return form.Editor->HasSelection();
+  if (item == "Paste1") {
+    const auto content = platform::UI().GetClipboardContent();
+    return content.Blocks.count(platform::kClipPlotTextItems) || content.Blocks.count(platform::kClipDrawingObjects) ||
+           !content.Png.empty() || !content.Svg.empty();
+  }
+  return false;
+}
+
+void InstallPlotEditing(TPlotForm& form) {
+  PrintWindows[wsPlot] = {[] { return !Plots.PlotList.empty(); }, [&form] { return form.isVisible(); },
+                          [&form] { PrintCurrentPlot(form); }, {}};
+  form.Editor->ItemsCut = [](std::vector<TPlotTextItem> texts, std::vector<TDrawingObject> objects) {
+    WriteClipboardItems(texts, objects);
+  };
+  LatexPictureHooks.MakePlotJPG = [](int32_t plot, const std::string& path, int32_t quality, bool color) {
+    if (StorePlotWorkingCopy) StorePlotWorkingCopy();
+    if (plot < 0 || plot >= static_cast<int32_t>(Plots.PlotList.size())) return false;
+    const uint8_t savedColor = Options.CopyInColor;
+    Options.CopyInColor = color ? 1 : 0;
+    const bool written = WritePlotJpeg(*Plots.PlotList[plot], path, quality);
+    Options.CopyInColor = savedColor;
+    return written;
+  };
+}
+
+}  // namespace kyv

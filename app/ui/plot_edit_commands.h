@@ -1,0 +1,23 @@
+#pragma once
+// The main window's Edit menu on the plot window, the whole plot copied to
+// the clipboard, and the plot pictures of the LaTeX report.
+
+#include <string>
+
+namespace kyv {
+
+class TPlotForm;
+
+// Runs an Edit menu item ("Undo1", "Cut1", "Copy1", "Paste1", "Clear1").
+void PlotEditItem(TPlotForm& plot, const std::string& item);
+bool PlotEditItemEnabled(TPlotForm& plot, const std::string& item);
+// Copy: the selected items, else the whole plot as the preferences say
+// (picture, bitmap or both; a surface plot as a bitmap only).
+void CopyPlotToClip(TPlotForm& plot);
+// Prints the plot shown at the print engine's current line.
+void PrintCurrentPlot(TPlotForm& plot);
+// Connects the window's cut items to the clipboard and the report's JPEG
+// pictures to the plots.
+void InstallPlotEditing(TPlotForm& plot);
+
+}  // namespace kyv

@@ -1,0 +1,7 @@
+#include "platform/qt/plot_entry.h"
+
+namespace kyv {
+
+std::function<bool(int32_t plot, QWidget* returnTo)> ShowPlotFromButton;
+
+}  // namespace kyv

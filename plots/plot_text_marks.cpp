@@ -1,0 +1,72 @@
+#include "plots/plot_text_marks.h"
+
+#include <algorithm>
+
+namespace kyv {
+
+namespace {
+
+constexpr char kAccentStart = '\x01';
+
+int32_t Clamp(const std::string& text, int32_t at) {
+  return std::clamp<int32_t>(at, 0, static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
+
+TMarkedText MarkSpan(const std::string& text, int32_t start, int32_t length, char kind) {
+  start = Clamp(text, start);
+  length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(text.size()) - start);
+  if (length == 0) return {text, start};
+  std::string out = text.substr(0, start) + '\\' + kind + text.substr(start, length) + '\\' + text.substr(start + length);
+  return {out, start + length + 3};
+}
+
+TMarkedText InsertSymbol(const std::string& text, int32_t caret, char symbol) {
+  caret = Clamp(text, caret);
+  std::string out = text.substr(0, caret) + "\\s" + symbol + '\\' + text.substr(caret);
+  return {out, caret + 3};
+}
+
+bool AccentSelection(const std::string& text, int32_t start, int32_t length, char mark, TMarkedText& out) {
+  start = Clamp(text, start);
+  length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(text.size()) - start);
+  if (length == 0) return false;
+  out.Text = text.substr(0, start) + '\\' + kAccentStart + text.substr(start, length) + '\\' + mark +
+             text.substr(start + length);
+  out.Caret = start + length + 4;
+  return true;
+}
+
+const std::string& SymbolPickerCells(int32_t set) {
+  static const std::string lower = "abgdezhqiklmnxoprstufcyw";
+  static const std::string upper = "ABGDEZHQIKLMNXOPRSTUFCYW";
+  static const std::string symbols = std::string{'\xB1', '\xA5', '\xD5', '\xE5', '\xF2', '\xA8', '\xB0', '\xB6',
+                                                 '\xB7', '\xB9', '\xBB', '\xA3', '\xAB', '\xAC', '\xAD', '\xAE',
+                                                 '\xAF', '\xB3', '\xDB', '\xDE', '\xD0', 'C', 'C', 'C'};
+  return set == 1 ? lower : set == 2 ? upper : symbols;
+}
+
+char AccentOfCell(int32_t cell) {
+  switch (cell) {
+    case 22: return '.';
+    case 23: return '_';
+    case 24: return '^';
+    default: return 0;
+  }
+}
+
+bool TextAllowsAngle(const std::string& text) { return text.find_first_of("\\_") == std::string::npos; }
+
+TPlotTextItem NewDialogTextItem(const TMPR& plot) {
+  int16_t color = 0, size = 10, style = 0, font = plot.Descriptor.ScaleFont[1];
+  if (plot.TextItems.size() > 2) {
+    const TPlotTextItem& last = plot.TextItems.back();
+    color = last.Color, size = last.FontSize, font = last.FontIndex, style = last.FontStyle;
+  }
+  TPlotTextItem item = NewTextItem(&plot, "New Text", 0, 0, font, size, style, color, 1);
+  item.Visibility = -1;
+  return item;
+}
+
+}  // namespace kyv

@@ -1,0 +1,56 @@
+#include "plots/ui/plot_print.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plots/ui/plot_renderer.h"
+
+namespace kyv {
+
+TPlotPrintPlacement PrintPlot(QPainter& canvas, const TMPR& plot, const TPlotPrintPage& page) {
+  TPlotPrintPlacement at;
+  TMPR paper = plot;
+  const TSmallRect& r = plot.Descriptor.PlotRect;
+  QRect extent = QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized();
+  for (const auto& t : plot.TextItems)
+    if (t.Rect.Right != 999 && t.Rect.Bottom != 999)
+      extent = extent.united(QRect(QPoint(t.Rect.Left, t.Rect.Top), QPoint(t.Rect.Right, t.Rect.Bottom)).normalized());
+  const Extended printable = page.PageWidth - 2 * page.LeftMargin - page.RightMargin;
+  at.Scale = std::min<Extended>(0.95L * printable / std::max(1, extent.right() - extent.left()), page.Dpi * 8.0L / 7.0L / 96.0L);
+  const int32_t lineHeight = std::max(1, page.LineHeight);
+  at.Lines = static_cast<int32_t>(std::lround((extent.bottom() - extent.top()) * at.Scale / lineHeight + 2));
+  const int32_t line = page.AdvanceLines ? page.AdvanceLines(at.Lines) : at.Lines;
+  at.PageY = (line - at.Lines + 2) * lineHeight;
+  auto mapX = [&](int32_t x) {
+    return static_cast<int16_t>(static_cast<int32_t>(std::trunc((x - extent.left()) * at.Scale)) + page.LeftMargin +
+                                page.LeftMargin / 2 + at.PageX);
+  };
+  auto mapY = [&](int32_t y) {
+    return static_cast<int16_t>(static_cast<int32_t>(std::trunc((y - extent.top()) * at.Scale)) + at.PageY);
+  };
+  TSmallRect frame{mapX(r.Left), mapY(r.Top), mapX(r.Right), mapY(r.Bottom)};
+  const int32_t w = frame.Right - frame.Left;
+  const int16_t left = static_cast<int16_t>((page.PageWidth + page.RightMargin - w) / 2);
+  at.PageX = left - frame.Left;
+  frame.Left = left;
+  frame.Right = static_cast<int16_t>(left + w);
+  at.Frame = frame;
+  paper.Descriptor.PlotRect = frame;
+  paper.Frame = {frame.Left, frame.Right, frame.Bottom, frame.Top};
+  // On paper every text item is measured anew at the printing scale.
+  for (auto& t : paper.TextItems) t.Rect = {mapX(t.Rect.Left), mapY(t.Rect.Top), 999, 999};
+  for (auto& o : paper.Objects) o.Rect = {mapX(o.Rect.Left), mapY(o.Rect.Top), mapX(o.Rect.Right), mapY(o.Rect.Bottom)};
+  canvas.save();
+  canvas.setClipRect(QRect(0, 0, page.PageWidth, page.PageHeight));
+  TPlotRenderer renderer;
+  TPlotPaintFlags flags;
+  flags.PlotScale = at.Scale;
+  flags.DrawingToCanvas = true;
+  flags.SplineSamples = 205;
+  flags.FillBackground = false;
+  renderer.Paint(canvas, paper, flags);
+  canvas.restore();
+  return at;
+}
+
+}  // namespace kyv
