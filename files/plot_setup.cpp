@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "core/text_helpers.h"
 #include "files/macro_language.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -637,6 +638,57 @@ void PlotSetupCancel(TPlotSetupModel& m) {
   if (m.NewPlotMode) DisposePlot(static_cast<int32_t>(Plots.PlotList.size()));
   m.PlotIndex = -1;
   if (m.PreviousPlotNumber > 0) Plots.CurrentPlotNumber = m.PreviousPlotNumber - 1;
+}
+
+namespace {
+
+int32_t ColumnNamed(const TPlotSetupModel& m, const std::string& name) {
+  for (size_t i = 0; i < m.Columns.size(); ++i)
+    if (UpperCase(m.Columns[i].Name) == UpperCase(name)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+bool RunPlotMacroCurve(const TPlotMacroCurve& c) {
+  if (c.Overlay) {
+    const int32_t n = c.PlotNumber == 0 ? Plots.CurrentPlotNumber + 1 : c.PlotNumber;
+    if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) return false;
+    Plots.CurrentPlotNumber = n - 1;
+  }
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, c.Overlay, 0);
+  const auto fail = [&m] {
+    PlotSetupCancel(m);
+    return false;
+  };
+  if (std::find(m.Kinds.begin(), m.Kinds.end(), c.TableKind) == m.Kinds.end()) return fail();
+  PlotSetupChooseTable(m, c.TableKind);
+  if (c.Tab != m.Tab) PlotSetupChooseTab(m, c.Tab);
+  const int32_t x = ColumnNamed(m, c.X), y = ColumnNamed(m, c.Y);
+  if (x < 0 || y < 0) return fail();
+  PlotSetupChooseX(m, x);
+  std::vector<bool> chosen(m.Columns.size(), false);
+  chosen[y] = true;
+  PlotSetupChooseY(m, chosen);
+  if (c.Overlay && c.Right) PlotSetupSetYScale(m, 2);
+  m.FirstRow = c.FirstRow - m.RowOffset;
+  m.LastRow = c.LastRow - m.RowOffset;
+  m.Line = c.Line;
+  m.Symbol = c.Symbol;
+  m.Colour = c.Colour;
+  if (!PlotSetupOK(m)) return fail();
+  if (TMPR* plot = m.Plot(); plot && !plot->Curves.empty())
+    plot->Curves.back().SymbolSize = static_cast<int16_t>(c.SymbolSize);
+  return true;
+}
+
+void RunPlotMacroDelete(int32_t n) {
+  const int32_t count = static_cast<int32_t>(Plots.PlotList.size());
+  if (n == 0) n = Plots.CurrentPlotNumber + 1;
+  if (n < 1 || n > count) return;
+  DisposePlot(n);
+  Plots.CurrentPlotNumber = std::clamp(Plots.CurrentPlotNumber, 0, std::max(0, count - 2));
 }
 
 }  // namespace kyv

@@ -125,6 +125,23 @@ bool PlotSetupOK(TPlotSetupModel& m);
 // A new plot is removed again.
 void PlotSetupCancel(TPlotSetupModel& m);
 
+// What a NEWPLOT or OVERLAYPLOT macro command asks for: the model is driven
+// as the dialog would be, without any window.
+struct TPlotMacroCurve {
+  bool Overlay = false;
+  int32_t PlotNumber = 0;      // overlay: 1-based, 0 the current plot
+  int32_t TableKind = 1;
+  int32_t Tab = 0;             // 0-based tab of a Parametric or Lookup table
+  std::string X, Y;            // column names, compared without regard to case
+  int32_t FirstRow = 1, LastRow = 1;  // table rows
+  int32_t Line = 1, Symbol = 1, SymbolSize = 6, Colour = 0;
+  bool Right = false;          // overlay onto the right y axis
+};
+// False when a name, the plot or the data was refused (a message was shown).
+bool RunPlotMacroCurve(const TPlotMacroCurve& c);
+// DELETEPLOT n: 0 the current plot; a number outside the plots does nothing.
+void RunPlotMacroDelete(int32_t n);
+
 // The table word of the macro lines: "PAR1", "LOOK2", "INT1", "ARR".
 std::string PlotTableWord(int32_t kind, int32_t tab);
 

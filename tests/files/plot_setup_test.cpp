@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/macro_language.h"
+#include "files/plot_records.h"
 #include "files/plot_setup.h"
 #include "diagram/plot_buttons.h"
 #include "plots/plot_delete.h"
@@ -177,6 +178,68 @@ TEST_F(PlotSetupTest, StringColumnsAreNoYChoice) {
   PlotSetupChooseY(m, {true, false});
   EXPECT_EQ(m.Y.MinText, GetMessageText(425));
   EXPECT_TRUE(m.Y.MaxText.empty());
+}
+
+std::vector<uint8_t> Images(const TMPR& plot) {
+  std::vector<uint8_t> bytes;
+  for (const TPlotCurve& c : plot.Curves) {
+    uint8_t image[kPlotCurveSize] = {};
+    EncodePlotCurve(c, image);
+    bytes.insert(bytes.end(), image, image + kPlotCurveSize);
+    for (size_t i = 0; i < c.X.size(); ++i) {
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&c.X[i]), reinterpret_cast<const uint8_t*>(&c.X[i]) + 10);
+      bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&c.Y[i]), reinterpret_cast<const uint8_t*>(&c.Y[i]) + 10);
+    }
+  }
+  for (const TPlotTextItem& t : plot.TextItems) {
+    uint8_t image[kPlotTextItemSize] = {};
+    EncodePlotTextItem(t, image);
+    bytes.insert(bytes.end(), image, image + kPlotTextItemSize);
+  }
+  uint8_t d[kPlotDescriptorSize] = {};
+  EncodePlotDescriptor(plot.Descriptor, true, d);
+  bytes.insert(bytes.end(), d, d + kPlotDescriptorSize);
+  return bytes;
+}
+
+TEST_F(PlotSetupTest, MacroCommandsMakeWhatTheDialogMakes) {
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseX(m, 1);
+  PlotSetupChooseY(m, {true, false, false, false});
+  m.FirstRow = 2;
+  m.LastRow = 9;
+  m.Symbol = 3;
+  m.Colour = 2;
+  ASSERT_TRUE(PlotSetupOK(m));
+  TPlotSetupModel o;
+  PlotSetupOpen(o, false, true, 0);
+  PlotSetupChooseY(o, {false, false, false, true});
+  PlotSetupSetYScale(o, 2);
+  o.FirstRow = 2;
+  o.LastRow = 9;
+  ASSERT_TRUE(PlotSetupOK(o));
+
+  TPlotMacroCurve c;
+  c.X = "p", c.Y = "T", c.FirstRow = 2, c.LastRow = 9, c.Symbol = 3, c.Colour = 2;
+  ASSERT_TRUE(RunPlotMacroCurve(c));
+  TPlotMacroCurve r;
+  r.Overlay = true, r.PlotNumber = 2, r.X = "P", r.Y = "s", r.FirstRow = 2, r.LastRow = 9;
+  r.Symbol = 4, r.Colour = 3, r.Right = true;
+  ASSERT_TRUE(RunPlotMacroCurve(r));
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  Plots.PlotList[1]->Title = Plots.PlotList[0]->Title;
+  const std::vector<uint8_t> a = Images(*Plots.PlotList[0]), b = Images(*Plots.PlotList[1]);
+  EXPECT_EQ(a, b);
+
+  // A column that is not in the table makes nothing.
+  c.Y = "nothing";
+  EXPECT_FALSE(RunPlotMacroCurve(c));
+  EXPECT_EQ(Plots.PlotList.size(), 2u);
+  RunPlotMacroDelete(1);
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  RunPlotMacroDelete(7);
+  EXPECT_EQ(Plots.PlotList.size(), 1u);
 }
 
 TEST_F(PlotSetupTest, DeletePlotsFromTheHighestDown) {
