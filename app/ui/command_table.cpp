@@ -73,7 +73,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"BarPlot1", true},
       {"ContourPlot1", false},
       {"OverlayPlot1", true},
-      {"ModifyPlot1", false},
+      {"ModifyPlot1", true},
       {"ModifyAxes1", true},
       {"ShowToolBar1", false},
       {"DeletePlotWindow1", true},

@@ -11,6 +11,7 @@
 #include "plots/ui/plot_form.h"
 #include "plots/ui/delete_plot_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
+#include "plots/ui/modify_plot_dialog.h"
 #include "plots/ui/plot_setup_dialog.h"
 #include "tables/table_model.h"
 
@@ -47,6 +48,7 @@ void InstallPlotMenuCommands(TKYV_D* main) {
   bind("DeletePlotWindow1", [](QWidget* w) { RunDeletePlot(w); });
   // The lower x axis first; the dialog switches between the axes.
   bind("ModifyAxes1", [](QWidget* w) { RunModifyAxis(w, 1); });
+  bind("ModifyPlot1", [](QWidget* w) { RunModifyPlot(w); });
 
   // The plot dialogs reach the plot window's one-step undo through these.
   ClearPlotUndo = [] {
@@ -60,6 +62,9 @@ void InstallPlotMenuCommands(TKYV_D* main) {
     ThePlotForm->Editor->ModifyAxisHook = [main](int32_t axis) {
       main->RunCommand([main, axis] { RunModifyAxis(main, axis); });
     };
+  // A double click inside the plot rectangle.
+  if (ThePlotForm && ThePlotForm->Editor)
+    ThePlotForm->Editor->ModifyPlotHook = [main] { main->RunCommand([main] { RunModifyPlot(main); }); };
 }
 
 }  // namespace kyv
