@@ -123,6 +123,8 @@ void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber) {
   m.ThickBorder = d.ThickBorder;
   m.WidthText = SizeText(plot.Descriptor.PlotRect.Right - plot.Descriptor.PlotRect.Left);
   m.HeightText = SizeText(plot.Descriptor.PlotRect.Bottom - plot.Descriptor.PlotRect.Top);
+  m.ShownWidth = m.WidthText;
+  m.ShownHeight = m.HeightText;
   FillList(m);
   ShowCurve(m);
 }
@@ -164,19 +166,23 @@ bool ModPlotApply(TModPlotModel& m) {
   d.ThickBorder = m.ThickBorder;
   d.MajorTickLength = static_cast<int16_t>(m.MajorTick);
   d.MinorTickLength = static_cast<int16_t>(m.MinorTick);
+  // A size shown in rounded units is applied only when it was typed, so
+  // that OK does not move the frame by the rounding.
   int32_t width = 0, height = 0;
   if (!ReadSize(m.WidthText, width)) {
     m.Refused = "Width";
     BeepOnce();
     return false;
   }
-  d.PlotRect.Right = static_cast<int16_t>(d.PlotRect.Left + width);
+  if (m.WidthText != m.ShownWidth) d.PlotRect.Right = static_cast<int16_t>(d.PlotRect.Left + width);
   if (!ReadSize(m.HeightText, height)) {
     m.Refused = "Height";
     BeepOnce();
     return false;
   }
-  d.PlotRect.Bottom = static_cast<int16_t>(d.PlotRect.Top + height);
+  if (m.HeightText != m.ShownHeight) d.PlotRect.Bottom = static_cast<int16_t>(d.PlotRect.Top + height);
+  m.ShownWidth = m.WidthText;
+  m.ShownHeight = m.HeightText;
   plot.Frame.Right = d.PlotRect.Right;
   plot.Frame.Bottom = d.PlotRect.Bottom;
   if (m.Exchange && m.ExchangeOffered) ExchangeXY(plot);

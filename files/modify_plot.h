@@ -35,6 +35,8 @@ struct TModPlotModel {
   int32_t MajorTick = 0, MinorTick = 0;
 
   std::string Refused;           // "Width" or "Height"
+  // The size texts as shown: an unchanged text leaves the rectangle alone.
+  std::string ShownWidth, ShownHeight;
   // Saved when the dialog opened: Cancel restores it.
   TMPR Saved;
 };

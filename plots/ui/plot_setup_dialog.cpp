@@ -136,7 +136,8 @@ TPlotSetup::TPlotSetup(bool barMode, bool overlayMode, int32_t tabHeight, QWidge
   auto* look = new QGridLayout;
   look->addWidget(new QLabel("Line", this), 0, 0);
   LineBox = new QComboBox(this);
-  LineBox->addItems({"None", "Solid", "Thick", "Dotted", "Dashed", "ThickDotted", "ThickDashed"});
+  // In the order of the line-type codes the drawing uses.
+  LineBox->addItems({"None", "Solid", "Dotted", "Thick", "Dashed", "ThickDotted", "ThickDashed"});
   look->addWidget(LineBox, 1, 0);
   SymbolLabel = new QLabel(barMode ? "Bar type" : "Symbol", this);
   look->addWidget(SymbolLabel, 0, 1);

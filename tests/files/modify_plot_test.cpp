@@ -74,6 +74,9 @@ TEST_F(ModifyPlotTest, SizeRefusalsAndTheMacroLine) {
   TModPlotModel m;
   ModPlotOpen(m, plot, 1);
   EXPECT_EQ(m.WidthText, "3.57");
+  // Shown sizes are rounded: an untouched size leaves the rectangle as it was.
+  ASSERT_TRUE(ModPlotApply(m));
+  EXPECT_EQ(plot.Descriptor.PlotRect.Right, 400);
   UnitSystem.English = 0;
   m.WidthText = "1";  // centimetres: below half an inch
   EXPECT_FALSE(ModPlotOK(m));
