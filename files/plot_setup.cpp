@@ -339,6 +339,7 @@ void PlotSetupOpen(TPlotSetupModel& m, bool barMode, bool overlayMode, int32_t t
     m.Symbol = barMode ? 16 : 1;
     m.Colour = 0;
     m.X.Grid = m.Y.Grid = Options.Gridlines >= 0;
+    m.LabelStyle.Size = Options.PlotTextSize[1];
     PlotSetupChooseX(m, 0);
   }
   m.OKEnabled = false;
@@ -473,6 +474,8 @@ bool PlotSetupOK(TPlotSetupModel& m) {
   m.FirstCurvePending = true;
 
   std::vector<std::string> yNames;
+  const TTableColumn* xStringColumn = nullptr;
+  int32_t xTitleItem = -1;
   for (size_t yi = 0; yi < m.YChosen.size(); ++yi) {
     if (!m.YChosen[yi]) continue;
     t.XColumn = static_cast<int16_t>(ColumnId(kind, m.XIndex));
@@ -599,6 +602,8 @@ bool PlotSetupOK(TPlotSetupModel& m) {
     TPlotLineResult made;
     if (!NewPlotLine(*plot, t, setup, &made)) return false;
     const TPlotCurve& c = plot->Curves.back();
+    xStringColumn = made.XStringColumn;
+    if (made.XTitleItem >= 0) xTitleItem = made.XTitleItem;
     m.FirstCurvePending = false;
     m.OverlayMode = true;
     if (c.XAxis == 2) m.X2Exists = true;
@@ -626,7 +631,16 @@ bool PlotSetupOK(TPlotSetupModel& m) {
       item.SavedRect = item.Rect;
     }
   }
-  if (m.XStringAxis && !plot->Curves.empty()) plot->Curves.back().XAxis = plot->Curves.back().YAxis = 1;
+  if (m.XStringAxis && !plot->Curves.empty()) {
+    TPlotCurve& lastCurve = plot->Curves.back();
+    lastCurve.XAxis = lastCurve.YAxis = 1;
+    if (xStringColumn) {
+      int32_t n = StringLabelSkip(*plot, lastCurve, *xStringColumn, m.LabelStyle);
+      if (n > 0 && m.AskLabelSkip && !m.AskLabelSkip(n)) return false;
+      PlaceStringLabels(*plot, lastCurve, *xStringColumn, std::max(0, n), m.LabelStyle, !m.NewPlotMode,
+                        xTitleItem);
+    }
+  }
   plot->Title = m.Title.substr(0, 80);
   Plots.CurrentPlotNumber = m.PlotIndex;
   Plots.CurrentPlot = plot;

@@ -98,6 +98,10 @@ struct TPlotSetupModel {
   std::string Refused;
   // The y-axis title of a new plot with several y columns; false cancels.
   std::function<bool(std::string& label)> AskYAxisLabel;
+  // The "Axis Labels" group of a string x column, and the String Label Setup
+  // question: the suggested skip in, the chosen one out; false cancels.
+  TStringLabelStyle LabelStyle;
+  std::function<bool(int32_t& skip)> AskLabelSkip;
 
   TMPR* Plot() const;
 };

@@ -1,6 +1,7 @@
 #include "plots/plot_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/app_state.h"
@@ -9,6 +10,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "core/string_values.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "plots/plot_geometry.h"
@@ -284,6 +286,95 @@ void AddLegendEntry(TMPR& plot, const std::string& yName, int16_t curveNumber) {
   item.Rect.Right = item.Rect.Bottom = 999;
   item.SavedRect = item.Rect;
   plot.TextItems.push_back(item);
+}
+
+namespace {
+
+std::string LabelText(const TTableColumn& column, int32_t row) {
+  if (row < 1 || row > column.ValueCount()) return {};
+  const Extended v = column.Values[row - 1];
+  if (v == EmptyValue) return {};
+  return GetStringValue(static_cast<int32_t>(RoundHalfEven(v)));
+}
+
+int32_t LabelWidth(const TStringLabelStyle& style, const std::string& text) {
+  if (style.Width) return style.Width(text);
+  return static_cast<int32_t>(text.size()) * DisplayState.AverageCharWidth * 9 / 10;
+}
+
+}  // namespace
+
+int32_t StringLabelSkip(const TMPR& plot, const TPlotCurve& curve, const TTableColumn& column,
+                        const TStringLabelStyle& style) {
+  int32_t w = 0;
+  if (style.Orientation == 0) {
+    for (int32_t r = curve.FirstRow; r <= curve.LastRow; ++r) {
+      if (r < 1 || r > column.ValueCount() || column.Values[r - 1] == EmptyValue) continue;
+      w = std::max(w, LabelWidth(style, LabelText(column, r)));
+    }
+    w += DisplayState.AverageCharWidth;
+  } else {
+    w = 3 * DisplayState.AverageCharWidth / 2;
+  }
+  const int32_t span = plot.Descriptor.PlotRect.Right - plot.Descriptor.PlotRect.Left;
+  return span > 0 ? w * curve.PointCount() / span : 0;
+}
+
+void PlaceStringLabels(TMPR& plot, TPlotCurve& curve, const TTableColumn& column, int32_t n,
+                       const TStringLabelStyle& style, bool overlay, int32_t xTitleItem) {
+  curve.XIntervals = static_cast<int16_t>(n + 1);
+  curve.XInterval = n + 1;
+  curve.XMinor = static_cast<int16_t>(n);
+  const TSmallRect R = plot.Descriptor.PlotRect;
+  const int32_t lineHeight = DisplayState.LineHeight;
+  const int32_t o = style.Orientation;
+  int32_t lowest = DisplayState.AverageCharWidth + 4;
+  int32_t c = 32766;
+  const int32_t points = std::max(1, curve.PointCount());
+  for (int32_t r = curve.FirstRow; r <= curve.LastRow; ++r) {
+    if (++c > n) c = 0;
+    if (c != n || r < 1 || r > column.ValueCount() || column.Values[r - 1] == EmptyValue) continue;
+    const std::string text = LabelText(column, r);
+    const int32_t w = LabelWidth(style, text);
+    TPlotTextItem item = NewTextItem(&plot, text, static_cast<uint8_t>(o), 0, style.Font, style.Size,
+                                     style.Style, 0, 0);
+    item.Angle = static_cast<int16_t>(o == 2 ? 45 : 0);
+    const Extended x = R.Left + (R.Right - R.Left) * (r - curve.FirstRow + 0.5L) / points;
+    const Extended half = std::sqrt(0.5L);
+    int32_t top = 0, left = 0;
+    if (!overlay) {
+      top = R.Bottom + lineHeight / 5;
+      if (o == 0) {
+        left = static_cast<int32_t>(RoundHalfEven(x - w / 2.0L));
+      } else if (o == 1) {
+        left = static_cast<int32_t>(RoundHalfEven(x - lineHeight / 2.0L));
+        top += lineHeight / 4;
+        lowest = std::max(lowest, top + w + 6);
+      } else {
+        left = static_cast<int32_t>(RoundHalfEven(x - w * half));
+        top += static_cast<int32_t>(RoundHalfEven(w * half));
+        lowest = std::max(lowest, top + 6);
+      }
+    } else {
+      top = R.Top - 3 * lineHeight / 4;
+      if (o == 0) {
+        left = static_cast<int32_t>(RoundHalfEven(x - w / 2.0L));
+      } else {
+        left = static_cast<int32_t>(RoundHalfEven(x - lineHeight / 2.0L));
+        if (o == 1) top -= lineHeight / 2;
+      }
+    }
+    item.Rect = {static_cast<int16_t>(left), static_cast<int16_t>(top), 999, 999};
+    item.SavedRect = item.Rect;
+    plot.TextItems.push_back(item);
+  }
+  if (!overlay && xTitleItem >= 0 && xTitleItem < static_cast<int32_t>(plot.TextItems.size())) {
+    TSmallRect& t = plot.TextItems[xTitleItem].Rect;
+    if (t.Top < lowest) {
+      if (t.Bottom != 999) t.Bottom = static_cast<int16_t>(t.Bottom + lowest - t.Top);
+      t.Top = static_cast<int16_t>(lowest);
+    }
+  }
 }
 
 }  // namespace kyv

@@ -4,6 +4,7 @@
 // automatic plot data follows, the axis titles and the legend entries.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "plots/plot_model.h"
@@ -67,5 +68,22 @@ bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSet
 
 // The legend entry of curve `curveNumber` (its y name), appended to the plot.
 void AddLegendEntry(TMPR& plot, const std::string& yName, int16_t curveNumber);
+
+// The labels of an x axis whose column holds strings.
+struct TStringLabelStyle {
+  int32_t Orientation = 0;  // 0 horizontal, 1 vertical, 2 at 45 degrees
+  int16_t Font = 0, Size = 10, Style = 0;
+  // The drawn width of a label; by default its characters at the average width.
+  std::function<int32_t(const std::string& text)> Width;
+};
+
+// How many labels must be skipped between two shown ones so that they do
+// not collide; 0 or less: none.
+int32_t StringLabelSkip(const TMPR& plot, const TPlotCurve& curve, const TTableColumn& column,
+                        const TStringLabelStyle& style);
+// Sets the curve's x axis to show every (n + 1)-th label and adds the labels
+// as text items at the row positions; `overlay` puts them above the frame.
+void PlaceStringLabels(TMPR& plot, TPlotCurve& curve, const TTableColumn& column, int32_t n,
+                       const TStringLabelStyle& style, bool overlay, int32_t xTitleItem);
 
 }  // namespace kyv

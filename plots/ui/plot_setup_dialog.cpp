@@ -186,6 +186,16 @@ TPlotSetup::TPlotSetup(bool barMode, bool overlayMode, int32_t tabHeight, QWidge
     if (ok) label = FromQString(text);
     return ok;
   };
+  // String Label Setup: how many labels to skip between shown ones.
+  Model.AskLabelSkip = [this](int32_t& skip) {
+    QString text = "String labels will collide unless you skip at least XX between each one\n"
+                   "that is displayed.  Enter the number of labels to be skipped.";
+    text.replace("XX", QString::number(skip));
+    bool ok = false;
+    const int value = QInputDialog::getInt(this, "String Label Setup", text, skip, 0, 10000, 1, &ok);
+    if (ok) skip = value;
+    return ok;
+  };
   PlotSetupOpen(Model, barMode, overlayMode, tabHeight);
   setWindowTitle(ToQString(Model.Caption));
   Show();

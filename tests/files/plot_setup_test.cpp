@@ -12,6 +12,8 @@
 #include "files/macro_language.h"
 #include "files/plot_records.h"
 #include "files/plot_setup.h"
+#include "core/display_geometry.h"
+#include "core/string_values.h"
 #include "diagram/plot_buttons.h"
 #include "plots/plot_delete.h"
 #include "model/variables.h"
@@ -240,6 +242,46 @@ TEST_F(PlotSetupTest, MacroCommandsMakeWhatTheDialogMakes) {
   ASSERT_EQ(Plots.PlotList.size(), 1u);
   RunPlotMacroDelete(7);
   EXPECT_EQ(Plots.PlotList.size(), 1u);
+}
+
+TEST_F(PlotSetupTest, StringXColumnLabelsTheRows) {
+  ASSERT_TRUE(NewTable(tkLookup, 4, 2, "Lookup 1"));
+  TTableEntry* t = Tables.Display(tkLookup).Shown;
+  t->Columns[0]->Header = "Fluid";
+  t->Columns[0]->IsString = 1;
+  const char* names[] = {"Water", "Air", "R134a", "CO2"};
+  for (int32_t r = 1; r <= 4; ++r) {
+    t->Columns[0]->Values[r - 1] = StoreStringValue(names[r - 1]);
+    t->Columns[1]->Values[r - 1] = r * 3.0L;
+  }
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseTable(m, tkLookup);
+  PlotSetupChooseX(m, 0);
+  EXPECT_TRUE(m.XStringAxis);
+  PlotSetupChooseY(m, {false, true});
+  m.FirstRow = 2;
+  int asked = -1;
+  m.AskLabelSkip = [&asked](int32_t& n) {
+    asked = n;
+    return true;
+  };
+  ASSERT_TRUE(PlotSetupOK(m)) << m.Refused;
+  const TMPR& plot = *Plots.PlotList.back();
+  const TPlotCurve& c = plot.Curves[0];
+  EXPECT_EQ(c.XMin, 1.5L);
+  EXPECT_EQ(c.XMax, 4.5L);
+  EXPECT_EQ(asked, -1);  // short labels do not collide: nothing asked
+  ASSERT_EQ(plot.TextItems.size(), 5u);
+  const TSmallRect& r = plot.Descriptor.PlotRect;
+  for (int i = 0; i < 3; ++i) {
+    const TPlotTextItem& label = plot.TextItems[2 + i];
+    EXPECT_EQ(label.Text, names[1 + i]);
+    // Centred on its row's place along the axis.
+    const double centre = r.Left + (r.Right - r.Left) * (i + 0.5) / 3;
+    const double width = label.Text.size() * DisplayState.AverageCharWidth * 9 / 10;
+    EXPECT_NEAR(label.Rect.Left + width / 2, centre, 1.0);
+  }
 }
 
 TEST_F(PlotSetupTest, DeletePlotsFromTheHighestDown) {
