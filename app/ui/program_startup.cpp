@@ -16,6 +16,7 @@
 
 #include "app/new_problem.h"
 #include "app/session.h"
+#include "app/ui/plot_menu_commands.h"
 #include "app/ui/about_box.h"
 #include "app/ui/automation_server.h"
 #include "app/ui/help_dialog.h"
@@ -161,6 +162,7 @@ int RunProgram(int argc, char** argv) {
     InstallVariableInfoCommands(main);
     main.InstallDiagramCommands();
     main.InstallPlotCommands();
+    InstallPlotMenuCommands(&main);
     InstallSaveAppendQuestion(&main);
     StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {

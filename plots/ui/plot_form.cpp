@@ -1,5 +1,7 @@
 #include "plots/ui/plot_form.h"
 
+#include "plots/hot_wire.h"
+
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,6 +15,7 @@
 
 #include "core/app_state.h"
 #include "core/errors.h"
+#include "plots/hot_wire.h"
 #include "platform/qt/qt_text.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_text_dialog.h"
@@ -105,6 +108,11 @@ void TPlotForm::PlotTabControlChange() {
   const int index = PlotTabControl->currentIndex();
   if (!LoadWorkingCopy(Working, index + 1)) return;
   shownTab_ = index;
+  // Curves linked to tables follow them whenever the plot is shown.
+  if (!Working.Plot.IsSurfacePlot() && CheckHotWire(Working.Plot)) {
+    if (ClearPlotUndo) ClearPlotUndo();
+    MPRFreshen(index + 1);
+  }
   ApplyWindowSize();
   SetCaption(Working.Plot.Title);
   if (Editor) Editor->PlaceToolBar();

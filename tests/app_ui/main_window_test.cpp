@@ -275,11 +275,12 @@ TEST_F(MainWindowTest, CommandsAreAvailableExactlyWhenBuilt) {
             "The number of degrees of freedom is 0.  Optimization is not possible. Show Debug "
             "information?");
   ui.boxes.clear();
-  // A submenu of unavailable commands is unavailable; the context menu's
+  // A submenu is available while any of its commands is; the context menu's
   // Variable Info is available exactly when its command is built.
   auto* newPlot = main->findChild<QMenu*>("NewPlotWindow1");
   ASSERT_NE(newPlot, nullptr);
-  EXPECT_FALSE(newPlot->menuAction()->isEnabled());
+  EXPECT_EQ(newPlot->menuAction()->isEnabled(),
+            CommandBuilt("XYPlot1") || CommandBuilt("BarPlot1") || CommandBuilt("ContourPlot1"));
   Editor()->PreparePopupMenu();
   EXPECT_EQ(Editor()->VariableInfo1->isEnabled(), CommandBuilt("VariableInformation1"));
 }

@@ -1,0 +1,70 @@
+// The Plots menu's commands that make, overlay and delete plots from tables,
+// and the tool-bar buttons that share them.
+#include <QTabBar>
+
+#include "app/ui/main_window.h"
+#include "app/ui/plot_menu_commands.h"
+#include "plots/plot_editing.h"
+#include "plots/plot_model.h"
+#include "plots/plot_undo_link.h"
+#include "plots/ui/plot_editor.h"
+#include "plots/ui/plot_form.h"
+#include "plots/ui/delete_plot_dialog.h"
+#include "plots/ui/modify_axis_dialog.h"
+#include "plots/ui/modify_plot_dialog.h"
+#include "plots/ui/plot_setup_dialog.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+bool AnyTableWindow() {
+  for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
+    if (Tables.Display(kind).Exists) return true;
+  return false;
+}
+
+}  // namespace
+
+void InstallPlotMenuCommands(TKYV_D* main) {
+  auto bind = [main](const char* item, auto command) {
+    if (QAction* action = main->Item(item))
+      QObject::connect(action, &QAction::triggered, main,
+                       [main, command] { main->RunCommand([main, command] { command(main); }); });
+  };
+  // The dialog needs a table to offer.
+  bind("XYPlot1", [](QWidget* w) {
+    if (AnyTableWindow()) RunPlotSetup(w, false, false);
+  });
+  bind("BarPlot1", [](QWidget* w) {
+    if (AnyTableWindow()) RunPlotSetup(w, true, false);
+  });
+  bind("OverlayPlot1", [](QWidget* w) {
+    if (!AnyTableWindow() || Plots.PlotList.empty() || !ThePlotForm) return;
+    Plots.CurrentPlotNumber = ThePlotForm->PlotTabControl->currentIndex();
+    RunPlotSetup(w, false, true);
+  });
+  bind("DeletePlotWindow1", [](QWidget* w) { RunDeletePlot(w); });
+  // The lower x axis first; the dialog switches between the axes.
+  bind("ModifyAxes1", [](QWidget* w) { RunModifyAxis(w, 1); });
+  bind("ModifyPlot1", [](QWidget* w) { RunModifyPlot(w); });
+
+  // The plot dialogs reach the plot window's one-step undo through these.
+  ClearPlotUndo = [] {
+    if (ThePlotForm) ClearUndo(ThePlotForm->Working);
+  };
+  MakePlotUndo = [](uint8_t bits) {
+    if (ThePlotForm) MakeUndo(ThePlotForm->Working, bits);
+  };
+  // A double click on an axis of the plot.
+  if (ThePlotForm && ThePlotForm->Editor)
+    ThePlotForm->Editor->ModifyAxisHook = [main](int32_t axis) {
+      main->RunCommand([main, axis] { RunModifyAxis(main, axis); });
+    };
+  // A double click inside the plot rectangle.
+  if (ThePlotForm && ThePlotForm->Editor)
+    ThePlotForm->Editor->ModifyPlotHook = [main] { main->RunCommand([main] { RunModifyPlot(main); }); };
+}
+
+}  // namespace kyv

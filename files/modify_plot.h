@@ -1,0 +1,56 @@
+#pragma once
+// The Modify Plot dialog as a plain model of its controls: the look of the
+// chosen curves, the plot's size, title and border, deleting curves, on the
+// plot window's working copy. Cancel puts everything back; curves and text
+// items taken out stay in the saved copies until the dialog ends.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plots/plot_model.h"
+
+namespace kyv {
+
+// "1.  h vs T": the list text of a curve made from a table or a fit.
+std::string CurveLegendText(const TPlotCurve& curve);
+
+struct TModPlotModel {
+  TMPR* Plot = nullptr;          // the working copy
+  int32_t PlotNumber = 0;        // 1-based
+  std::string Title;
+  std::vector<bool> Chosen;      // one per curve of the working copy
+  int32_t Current = 0;           // 0-based curve the controls show
+  std::vector<std::string> Items;
+  bool ExchangeOffered = false;
+  bool Exchange = false;
+
+  // The controls of the current curve.
+  int32_t Line = 1, Colour = 0, Symbol = 0, SymbolSize = 6, SymbolStep = 1;
+  bool Spline = false, AutoUpdate = false;
+  // The plot.
+  std::string WidthText, HeightText, UnitLabel;
+  int32_t BorderColour = 0, GridColour = 0, GridLine = 0;
+  bool ThickBorder = false;
+  int32_t MajorTick = 0, MinorTick = 0;
+
+  std::string Refused;           // "Width" or "Height"
+  // The size texts as shown: an unchanged text leaves the rectangle alone.
+  std::string ShownWidth, ShownHeight;
+  // Saved when the dialog opened: Cancel restores it.
+  TMPR Saved;
+};
+
+void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber);
+// The list's choice changed: the controls show curve `current`.
+void ModPlotChoose(TModPlotModel& m, const std::vector<bool>& chosen, int32_t current);
+// Apply: false when the width or height was refused (the settings before it stay).
+bool ModPlotApply(TModPlotModel& m);
+// Deletes the chosen curves and their legend entries.
+void ModPlotDelete(TModPlotModel& m);
+// Apply, keep and record; false (the dialog stays open) when refused. A plot
+// left without curves is for the caller to remove.
+bool ModPlotOK(TModPlotModel& m);
+void ModPlotCancel(TModPlotModel& m);
+
+}  // namespace kyv

@@ -1,0 +1,187 @@
+#include "plots/plot_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/checked_math.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+
+namespace {
+
+constexpr Extended kInfinite = 1E3999L;
+
+Extended Pow10(Extended e) { return std::pow(10.0L, e); }
+Extended Sign(Extended x) { return x < 0 ? -1.0L : 1.0L; }
+Extended Trunc(Extended x) { return std::trunc(x); }
+
+// Takes off whole intervals at either end that hold no data. Returns the
+// interval count it ends with.
+int32_t TightenScale(Extended& min, Extended& max, int32_t intervals, Extended origMin,
+                     Extended origMax) {
+  for (;;) {
+    bool changed = false;
+    if (intervals == 5) intervals = 10;
+    int32_t n = intervals;
+    Extended t = min + (n - 1) * (max - min) / n;
+    if (origMax <= t + t * 1E-12L) {
+      n -= 1;
+      if (n < 5) n *= 2;
+      max = t;
+      intervals = n;
+      changed = true;
+    }
+    t = min + (max - min) / n;
+    if (origMin >= t - t * 1E-12L) {
+      n -= 1;
+      if (n < 5) n *= 2;
+      min = t;
+      intervals = n;
+      changed = true;
+    }
+    if (!changed) return intervals;
+  }
+}
+
+void LogScale(Extended& min, Extended& max, Extended origMin, Extended origMax) {
+  if (min <= 0) min = 1E-6L;
+  const Extended l = std::log10(min);
+  min = Pow10(Sign(l) * Trunc(std::fabs(l) + 0.99L) - 1);
+  const Extended m = std::log10(max) + 1;
+  max = Pow10(Sign(m) * Trunc(std::fabs(m) + 0.99L));
+  while (min > origMin && min > 1E-99L) min /= 10;
+  while (min < origMin / 10) min *= 10;
+  while (max > origMax * 10) max /= 10;
+  while (max < origMax) max *= 10;
+}
+
+// The linear rounding: the step p and its exponent e; false when the range
+// is empty or unbounded and nothing was rounded.
+bool RoundLinear(Extended& min, Extended& max, Extended& p, Extended& e) {
+  const Extended d = max - min;
+  p = 1;
+  e = 0;
+  if (d == EmptyValue || d == kInfinite || !(d > 0) || !std::isfinite(d)) return false;
+  e = Trunc(std::log10(d));
+  p = Pow10(e);
+  if (p / 5 > d) {
+    p /= 5;
+  } else if (p / 2 > d) {
+    p /= 2;
+  }
+  const Extended origMin = min, origMax = max;
+  min = Trunc(min / p) * p;
+  while (min > origMin) min -= p;
+  max = Trunc((max + 0.99L * p) / p) * p;
+  while (max < origMax) max += p;
+  return true;
+}
+
+}  // namespace
+
+Extended RoundHalfEven(Extended x) { return std::nearbyint(x); }
+
+int32_t ChooseIntervalCount(Extended min, Extended max, Extended p) {
+  Extended x = (max - min) / p;
+  if (!(x > 0) || !std::isfinite(x)) return 5;
+  while (x < 10) x *= 10;
+  for (int32_t n = 9; n >= 3; --n) {
+    if (std::fabs(RoundHalfEven(x / n) * n - x) < 1E-6L) return n;
+  }
+  return 5;
+}
+
+TDataRange DataRange(int32_t tableKind, const std::vector<const TTableColumn*>& columns,
+                     int32_t rows) {
+  TDataRange r;
+  if (tableKind < 0) return r;
+  bool first = true;
+  for (const TTableColumn* c : columns) {
+    if (!c) continue;
+    if (first) {
+      r.Format = UnpackDisplayFormat(ColumnFormatWord(tableKind, *c));
+      first = false;
+    }
+    const int32_t n = std::min(rows, c->ValueCount());
+    for (int32_t i = 0; i < n; ++i) {
+      const Extended v = c->Values[i];
+      if (v == EmptyValue) continue;
+      if (v < r.Min) r.Min = v;
+      if (v > r.Max) r.Max = v;
+    }
+  }
+  if (r.Format.Style == kStyleAutomatic) r.Format = ChooseAutoFormat(4, r.Max);
+  return r;
+}
+
+TScaleSuggestion ScaleMinMax(const TDataRange& data, bool logAxis, int32_t digits) {
+  TScaleSuggestion s;
+  s.Min = data.Min;
+  s.Max = data.Max;
+  s.Format = data.Format;
+  s.Digits = digits;
+  const Extended origMin = data.Min, origMax = data.Max;
+  if (std::fabs(s.Min) == EmptyValue) {
+    s.Min = EmptyValue;
+    s.Format = ChooseDisplayFormat(4, s.Min);
+    s.Digits = 4;
+    return s;
+  }
+  if (std::fabs(s.Max - s.Min) < 1E-6L) {
+    s.Intervals = 5;
+    s.Format = ChooseDisplayFormat(4, s.Min);
+    s.Digits = 4;
+    return s;
+  }
+  if (logAxis) {
+    s.Intervals = 5;
+    LogScale(s.Min, s.Max, origMin, origMax);
+    s.Digits = 0;
+    return s;
+  }
+  Extended p = 1, e = 0;
+  if (RoundLinear(s.Min, s.Max, p, e)) {
+    s.Intervals = ChooseIntervalCount(s.Min, s.Max, p);
+    s.Digits = 3;
+    if (std::fabs(e) <= 4) {
+      Extended r = RoundHalfEven(std::log10((s.Max - s.Min) / s.Intervals));
+      if (r <= 0) r -= 1;
+      s.Digits = static_cast<int32_t>(std::max<Extended>(0, -r));
+    }
+    s.Intervals = TightenScale(s.Min, s.Max, s.Intervals, origMin, origMax);
+    if (s.Digits == 0 && std::fabs(RoundHalfEven(s.Min) - s.Min) > 0.01L) s.Digits = 1;
+  }
+  s.Intervals = ChooseIntervalCount(s.Min, s.Max, p);
+  return s;
+}
+
+void RescaleRange(Extended& min, Extended& max, int32_t& intervals, bool logAxis) {
+  const Extended origMin = min, origMax = max;
+  if (logAxis) {
+    intervals = 5;
+    LogScale(min, max, origMin, origMax);
+    return;
+  }
+  Extended p = 1, e = 0;
+  if (!RoundLinear(min, max, p, e)) {
+    if (std::fabs(min) < 1E-15L) {
+      min -= 1;
+      max += 1;
+    } else {
+      // Widened away from the value on both sides, also for a negative one.
+      min *= 0.9L;
+      max *= 1.1L;
+      if (min > max) std::swap(min, max);
+    }
+    intervals = 5;
+    return;
+  }
+  intervals = ChooseIntervalCount(min, max, p);
+  intervals = TightenScale(min, max, intervals, origMin, origMax);
+  intervals = ChooseIntervalCount(min, max, p);
+}
+
+}  // namespace kyv

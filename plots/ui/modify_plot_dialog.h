@@ -1,0 +1,47 @@
+#pragma once
+// The Modify Plot dialog over its model (files/modify_plot.h).
+
+#include <QDialog>
+
+#include "files/modify_plot.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace kyv {
+
+class TModPlot : public QDialog {
+  Q_OBJECT
+ public:
+  TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent = nullptr);
+
+  TModPlotModel Model;
+  QLineEdit* TitleEdit;
+  QListWidget* PlotListBox;
+  QPushButton* Delete;
+  QComboBox *LineBox, *ColorBox, *SymbolBox, *BorderLineBox, *BorderColorBox, *GridLineBox, *GridColorBox;
+  QSpinBox *SizeTrack, *SpinShow, *MajorTickSpin, *MinorTickSpin;
+  QCheckBox *SmoothingBox, *AutoUpdate, *XChange;
+  QLineEdit *Width, *Height;
+  QLabel *WidthLabel, *HeightLabel;
+  QPushButton *OKBtn, *ApplyBtn, *CancelBtn;
+
+  void OKBtnClick();
+  void ApplyClick();
+  void CancelBtnClick();
+
+ private:
+  void Show();
+  void Store();
+  bool syncing_ = false;
+};
+
+// The menu command and the double click inside the plot rectangle.
+void RunModifyPlot(QWidget* owner);
+
+}  // namespace kyv

@@ -1,0 +1,85 @@
+// The plot dialogs driven as a user would, offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "model/variables.h"
+#include "plots/ui/modify_axis_dialog.h"
+#include "plots/ui/plot_setup_dialog.h"
+#include "support/fake_user_interface.h"
+#include "support/model_fixture.h"
+#include "support/qt_application.h"
+#include "tables/table_cells.h"
+
+namespace kyv {
+namespace {
+
+class PlotDialogsTest : public testing::ModelTest {
+ protected:
+  testing::FakeUserInterface ui;
+  void SetUp() override {
+    testing::EnsureQApplication();
+    ModelTest::SetUp();
+    TableViewHooks = TTableViewHooks{};
+    Plots.PlotList.clear();
+    std::vector<int16_t> vars;
+    for (const char* n : {"T", "P", "h"}) vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+    ASSERT_TRUE(NewTable(tkParametric, 10, 3, "Table 1", vars));
+    for (int32_t r = 1; r <= 10; ++r)
+      for (int32_t c = 1; c <= 3; ++c) SetmyCell(tkParametric, 0, -1, 0, c, r, c * 100.0L + r * r);
+  }
+  void TearDown() override {
+    Plots.PlotList.clear();
+    ModelTest::TearDown();
+  }
+};
+
+TEST_F(PlotDialogsTest, PlotSetupMakesTheChosenCurveAndCancelRemovesTheNewPlot) {
+  {
+    TPlotSetup dialog(false, false, 0);
+    ASSERT_EQ(Plots.PlotList.size(), 1u);
+    EXPECT_FALSE(dialog.OKBtn->isEnabled());
+    dialog.ListBoxX->setCurrentRow(1);
+    dialog.ListBoxY->item(2)->setSelected(true);
+    EXPECT_TRUE(dialog.OKBtn->isEnabled());
+    EXPECT_EQ(dialog.MinYV->text(), "300");
+    QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  ASSERT_EQ(Plots.PlotList[0]->Curves.size(), 1u);
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].YName, "h");
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].XName, "P");
+
+  TPlotSetup second(false, false, 0);
+  EXPECT_EQ(Plots.PlotList.size(), 2u);
+  QTest::mouseClick(second.CancelBtn, Qt::LeftButton);
+  EXPECT_EQ(Plots.PlotList.size(), 1u);
+}
+
+TEST_F(PlotDialogsTest, ModifyAxisRefusesAnIntervalAsLargeAsTheRange) {
+  TMPR plot;
+  TPlotCurve c;
+  c.X = {1, 2}, c.Y = {1, 2};
+  c.XMin = 0, c.XMax = 10, c.XInterval = 2, c.XIntervals = 5;
+  plot.Curves = {c};
+  plot.Descriptor.ScaleSize = {10, 10, 10, 10};
+  TModAxisDlg dialog(plot, 1, 1);
+  dialog.IntervalV->setText("10");
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(plot.Curves[0].XInterval, 2);
+  dialog.IntervalV->setText("2.5");
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(plot.Curves[0].XInterval, 2.5L);
+  EXPECT_EQ(plot.Curves[0].XIntervals, 4);
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,273 @@
+// Curves made from table columns and their automatic re-reading.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/options.h"
+#include "model/variables.h"
+#include "plots/hot_wire.h"
+#include "plots/plot_lines.h"
+#include "plots/plot_scale.h"
+#include "support/fake_user_interface.h"
+#include "support/model_fixture.h"
+#include "tables/table_cells.h"
+#include "tables/table_commands.h"
+
+namespace kyv {
+namespace {
+
+class PlotLinesTest : public testing::ModelTest {
+ protected:
+  testing::FakeUserInterface ui;
+  std::vector<int16_t> vars;
+
+  void SetUp() override {
+    ModelTest::SetUp();
+    TableViewHooks = TTableViewHooks{};
+    Options.ShowSubscripts = 0;
+  }
+
+  // A Parametric table T, h, P with T = 10 r, h = r^2, P = 100 + r.
+  void Parametric(int32_t runs) {
+    for (const char* n : {"T", "h", "P"})
+      vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+    MainVariable(vars[1])->Units = "kJ/kg";
+    ASSERT_TRUE(NewTable(tkParametric, runs, 3, "Table 1", vars));
+    for (int32_t r = 1; r <= runs; ++r) {
+      SetCell(1, r, 10.0L * r);
+      SetCell(2, r, static_cast<Extended>(r) * r);
+      SetCell(3, r, 100.0L + r);
+    }
+  }
+  void SetCell(int32_t column, int32_t row, Extended v) {
+    SetmyCell(tkParametric, 0, -1, 0, column, row, v);
+  }
+
+  TPlotCurve Template(int32_t x, int32_t y, int32_t first, int32_t last) {
+    TPlotCurve c;
+    c.XColumn = static_cast<int16_t>(vars[x - 1]);
+    c.YColumn = static_cast<int16_t>(vars[y - 1]);
+    c.XName = MainVariable(vars[x - 1])->Name;
+    c.YName = MainVariable(vars[y - 1])->Name;
+    c.FirstRow = static_cast<int16_t>(first);
+    c.LastRow = static_cast<int16_t>(last);
+    return c;
+  }
+};
+
+TEST_F(PlotLinesTest, FillsCurveTitlesAndLink) {
+  Parametric(10);
+  TMPR plot;
+  TPlotLineResult made;
+  ASSERT_TRUE(NewPlotLine(plot, Template(1, 2, 3, 5), {}, &made));
+  ASSERT_EQ(plot.Curves.size(), 1u);
+  const TPlotCurve& c = plot.Curves[0];
+  EXPECT_EQ(c.X, (std::vector<Extended>{30, 40, 50}));
+  EXPECT_EQ(c.Y, (std::vector<Extended>{9, 16, 25}));
+  EXPECT_EQ(c.CurveNumber, 1);
+  EXPECT_EQ(c.TableKind, tkParametric);
+  EXPECT_EQ(c.SourceTable, Tables.List(tkParametric)[0].get());
+  EXPECT_EQ(c.ParameterValue, kNoParameter);
+  ASSERT_EQ(plot.TextItems.size(), 2u);
+  EXPECT_EQ(plot.TextItems[made.XTitleItem].Text, "T");
+  EXPECT_EQ(plot.TextItems[made.YTitleItem].Text, "h  [kJ/kg]");
+  EXPECT_EQ(plot.TextItems[made.YTitleItem].Orientation, 1);
+
+  // A second curve on the same axes makes no titles; on the right axis it does.
+  TPlotLineSetup overlay;
+  overlay.OverlayMode = true;
+  ASSERT_TRUE(NewPlotLine(plot, Template(1, 3, 1, 1), overlay));
+  EXPECT_EQ(plot.Curves.back().PointCount(), 1);
+  EXPECT_EQ(plot.Curves.back().CurveNumber, 2);
+  EXPECT_EQ(plot.TextItems.size(), 2u);
+  TPlotCurve right = Template(1, 3, 1, 10);
+  right.YAxis = 2;
+  ASSERT_TRUE(NewPlotLine(plot, right, overlay));
+  ASSERT_EQ(plot.TextItems.size(), 3u);
+  EXPECT_EQ(plot.TextItems.back().Text, "P");
+  EXPECT_GT(plot.TextItems.back().Rect.Left, plot.Descriptor.PlotRect.Right);
+}
+
+TEST_F(PlotLinesTest, RefusesMissingAndLogData) {
+  Parametric(10);
+  SetCell(1, 7, EmptyValue);
+  SetCell(2, 4, 0);
+  struct Case {
+    int32_t first, last;
+    bool yLog;
+    int32_t message;
+    std::string row;
+  };
+  const std::vector<Case> cases = {{1, 10, false, 429, "7"}, {1, 5, true, 430, "4"}};
+  for (const Case& k : cases) {
+    TMPR plot;
+    TPlotCurve t = Template(1, 2, k.first, k.last);
+    t.YLog = k.yLog;
+    ui.boxes.clear();
+    TPlotLineResult made;
+    EXPECT_FALSE(NewPlotLine(plot, t, {}, &made));
+    EXPECT_TRUE(plot.Curves.empty());
+    EXPECT_TRUE(made.KeepDialogOpen);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    Err.MessageArgs = {};
+    Err.MessageArgs[0] = k.row;
+    EXPECT_EQ(ui.boxes[0].text, GetMessageText(k.message));
+  }
+  // The Arrays table shows the array index, not the row.
+  EXPECT_EQ(PlotRowOffset(tkParametric), 0);
+  Tables.LowestArrayIndex = 0;
+  EXPECT_EQ(PlotRowOffset(tkArrays), 1);
+}
+
+TEST_F(PlotLinesTest, RefusesRowRangesACurveCannotHold) {
+  Parametric(3);
+  TMPR plot;
+  TPlotCurve t = Template(1, 2, 1, 3);
+  t.FirstRow = 1;
+  t.LastRow = -32768;  // what 40000 rows would wrap to
+  EXPECT_FALSE(NewPlotLine(plot, t, {}));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("32767"), std::string::npos);
+}
+
+TEST_F(PlotLinesTest, ErrorValuesFromRelativeUncertainty) {
+  Parametric(5);
+  TVariableRecord* h = MainVariable(vars[1]);
+  h->MeasuredOrder = 1;
+  h->Uncertainty = 0.02L;
+  h->Relative = 1;
+  SetCell(2, 2, 50);
+  TMPR plot;
+  TPlotCurve t = Template(1, 2, 1, 3);
+  t.YErrorBars = 1;
+  ASSERT_TRUE(NewPlotLine(plot, t, {}));
+  ASSERT_EQ(plot.Curves[0].YErrors.size(), 3u);
+  EXPECT_NEAR(static_cast<double>(plot.Curves[0].YErrors[1]), 1.0, 1e-15);
+  EXPECT_TRUE(plot.Curves[0].XErrors.empty());
+}
+
+TEST_F(PlotLinesTest, StringColumnsAndLookupUnits) {
+  ASSERT_TRUE(NewTable(tkLookup, 4, 2, "Lookup 1"));
+  TTableEntry* t = Tables.Display(tkLookup).Shown;
+  t->Columns[0]->Header = "T\r[C]";
+  t->Columns[1]->Header = "Name";
+  t->Columns[1]->IsString = 1;
+  for (int32_t r = 1; r <= 4; ++r) t->Columns[0]->Values[r - 1] = r * 2.0L;
+  TMPR plot;
+  TPlotCurve c;
+  c.XColumn = 2, c.YColumn = 1, c.XName = "Name", c.YName = "T";
+  c.FirstRow = 2, c.LastRow = 4;
+  TPlotLineSetup setup;
+  setup.TableKind = tkLookup;
+  TPlotLineResult made;
+  ASSERT_TRUE(NewPlotLine(plot, c, setup, &made));
+  const TPlotCurve& m = plot.Curves[0];
+  EXPECT_EQ(m.X, (std::vector<Extended>{2, 3, 4}));
+  EXPECT_EQ(m.XMin, 1.5L);
+  EXPECT_EQ(m.XMax, 4.5L);
+  EXPECT_EQ(m.XInterval, 1);
+  EXPECT_EQ(m.XFormat, 2);
+  EXPECT_EQ(made.XStringColumn, t->Columns[1].get());
+  EXPECT_EQ(plot.TextItems[made.YTitleItem].Text, "T  [C]");
+}
+
+TEST_F(PlotLinesTest, AxisFieldsEqualTheSuggestion) {
+  Parametric(10);
+  TTableEntry* table = Tables.Display(tkParametric).Shown;
+  TPlotCurve t = Template(1, 2, 1, 10);
+  const TScaleSuggestion sx = ScaleMinMax(DataRange(tkParametric, {table->Columns[0].get()}, 10), false);
+  const TScaleSuggestion sy = ScaleMinMax(DataRange(tkParametric, {table->Columns[1].get()}, 10), false);
+  ApplyScale(t, 1, sx);
+  ApplyScale(t, 2, sy);
+  TMPR plot;
+  ASSERT_TRUE(NewPlotLine(plot, t, {}));
+  const TPlotCurve& c = plot.Curves[0];
+  EXPECT_EQ(c.XMin, sx.Min);
+  EXPECT_EQ(c.XMax, sx.Max);
+  EXPECT_EQ(c.XIntervals, sx.Intervals);
+  EXPECT_EQ(c.XDigits, sx.Digits);
+  EXPECT_EQ(c.XInterval, sx.Interval());
+  EXPECT_EQ(c.YMin, 0);
+  EXPECT_EQ(c.YMax, 100);
+}
+
+class HotWireTest : public PlotLinesTest {
+ protected:
+  TMPR plot;
+  void MakePlot(int32_t first, int32_t last, bool allRows = false) {
+    Parametric(10);
+    TPlotCurve t = Template(1, 2, first, last);
+    t.AutoUpdate = 1;
+    ASSERT_TRUE(NewPlotLine(plot, t, {}));
+    plot.Curves[0].AllRows = allRows;
+    TPlotLineSetup overlay;
+    overlay.OverlayMode = true;
+    TPlotCurve u = Template(1, 3, 1, 10);
+    u.AutoUpdate = 1;
+    ASSERT_TRUE(NewPlotLine(plot, u, overlay));
+  }
+};
+
+TEST_F(HotWireTest, CurvesFollowTheirTableAndRescale) {
+  MakePlot(1, 10);
+  EXPECT_FALSE(CheckHotWire(plot));
+  SetCell(2, 10, 1000);
+  plot.Descriptor.AutoRescale[2] = 1;
+  plot.Descriptor.AutoRescale[0] = 1;
+  plot.Curves[0].XMin = -5;
+  ASSERT_TRUE(CheckHotWire(plot));
+  EXPECT_EQ(plot.Curves[0].Y[9], 1000);
+  EXPECT_EQ(plot.Curves[0].YMin, 0);
+  EXPECT_EQ(plot.Curves[0].YMax, 1000);
+  EXPECT_EQ(plot.Curves[1].YMax, 1000);
+  // Slot 0 (the upper x axis) is never rescaled.
+  EXPECT_EQ(plot.Curves[0].XMin, -5);
+  // The table window still shows what it showed.
+  EXPECT_EQ(Tables.Display(tkParametric).CurrentTab, 1);
+}
+
+TEST_F(HotWireTest, RowsBeyondTheCurveAndAllRows) {
+  MakePlot(1, 5);
+  TMPR all;
+  TPlotCurve t = Template(1, 2, 1, 10);
+  t.AutoUpdate = 1;
+  ASSERT_TRUE(NewPlotLine(all, t, {}));
+  all.Curves[0].AllRows = 1;
+  TPlotCurve u = Template(1, 3, 1, 10);
+  u.AutoUpdate = 1;
+  TPlotLineSetup overlay;
+  overlay.OverlayMode = true;
+  ASSERT_TRUE(NewPlotLine(all, u, overlay));
+
+  // An empty cell shifts later points forward; the last keep their values.
+  SetCell(2, 3, EmptyValue);
+  ASSERT_TRUE(CheckHotWire(plot));
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{1, 4, 16, 25, 25}));
+
+  // An empty cell does not make the all-rows curve rebuild on every pass:
+  // the other curve is refreshed too.
+  SetCell(3, 1, 500);
+  ASSERT_TRUE(CheckHotWire(all));
+  EXPECT_EQ(all.Curves[1].Y[0], 500);
+  EXPECT_EQ(all.Curves[0].PointCount(), 10);
+
+  // Two runs more: the all-rows curve takes them (9 pairs of 12 rows), the
+  // other curve keeps its rows 1 to 10.
+  TInsertRunsModel runs;
+  InsertRunsOpen(runs, tkParametric);
+  runs.Mode = pmEnd;
+  runs.Count = 2;
+  ASSERT_EQ(InsertRunsOK(runs), TReshapeResult::Done);
+  SetCell(1, 11, 110), SetCell(2, 11, 121);
+  SetCell(1, 12, 120), SetCell(2, 12, 144);
+  ASSERT_TRUE(CheckHotWire(all));
+  EXPECT_EQ(all.Curves[0].PointCount(), 11);
+  EXPECT_EQ(all.Curves[0].Y.back(), 144);
+  EXPECT_EQ(all.Curves[1].PointCount(), 10);
+}
+
+}  // namespace
+}  // namespace kyv

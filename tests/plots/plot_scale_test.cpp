@@ -1,0 +1,88 @@
+// Suggested axis scales and the automatic rescale of plot data.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plots/plot_scale.h"
+
+namespace kyv {
+namespace {
+
+struct ScaleCase {
+  Extended dataMin, dataMax;
+  bool log;
+  Extended min, max;
+  int32_t intervals, digits;
+};
+
+TEST(ScaleMinMax, RoundsLinearAndLogRanges) {
+  const std::vector<ScaleCase> cases = {
+      {0.13L, 0.87L, false, 0.1L, 0.9L, 8, 2},
+      {3.2L, 47.9L, false, 0, 50, 5, 0},
+      {273.15L, 373.15L, false, 260, 380, 6, 0},
+      {-7.5L, 2.2L, false, -8, 3, 5, 1},
+      {3, 450, true, 1, 1000, 5, 0},
+      {0.002L, 0.7L, true, 0.001L, 1, 5, 0},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<double>(c.dataMin) << " to "
+                                      << static_cast<double>(c.dataMax));
+    const TScaleSuggestion s = ScaleMinMax({c.dataMin, c.dataMax, {}}, c.log);
+    ASSERT_TRUE(s.HasData());
+    EXPECT_NEAR(static_cast<double>(s.Min), static_cast<double>(c.min), 1e-12);
+    EXPECT_NEAR(static_cast<double>(s.Max), static_cast<double>(c.max), 1e-12);
+    EXPECT_EQ(s.Intervals, c.intervals);
+    EXPECT_EQ(s.Digits, c.digits);
+    // The suggestion always encloses the data.
+    EXPECT_LE(s.Min, c.dataMin);
+    EXPECT_GE(s.Max, c.dataMax);
+  }
+}
+
+TEST(ScaleMinMax, DegenerateData) {
+  const TScaleSuggestion one = ScaleMinMax({42.5L, 42.5L, {}}, false, 1);
+  EXPECT_EQ(one.Min, 42.5L);
+  EXPECT_EQ(one.Max, 42.5L);
+  EXPECT_EQ(one.Intervals, 5);
+  EXPECT_EQ(one.Digits, 4);
+
+  const TScaleSuggestion none = ScaleMinMax(TDataRange{}, false);
+  EXPECT_FALSE(none.HasData());
+}
+
+TEST(ScaleMinMax, IntervalCountUsesHalvesToEven) {
+  // 2.5 rounds to 2, so 8 does not divide 20 steps and 5 does.
+  EXPECT_EQ(ChooseIntervalCount(200, 400, 100), 5);
+  EXPECT_EQ(ChooseIntervalCount(0.1L, 0.9L, 1), 8);
+  EXPECT_EQ(RoundHalfEven(2.5L), 2);
+  EXPECT_EQ(RoundHalfEven(3.5L), 4);
+}
+
+TEST(RescaleRange, WidensZeroRangesAndRoundsOthers) {
+  Extended lo = 0, hi = 0;
+  int32_t n = 0;
+  RescaleRange(lo, hi, n, false);
+  EXPECT_EQ(lo, -1);
+  EXPECT_EQ(hi, 1);
+  EXPECT_EQ(n, 5);
+
+  lo = -20, hi = -20;
+  RescaleRange(lo, hi, n, false);
+  EXPECT_LT(lo, -20);
+  EXPECT_GT(hi, -20);
+
+  lo = 273.15L, hi = 373.15L;
+  RescaleRange(lo, hi, n, false);
+  EXPECT_EQ(lo, 260);
+  EXPECT_EQ(hi, 380);
+  EXPECT_EQ(n, 6);
+
+  lo = 3, hi = 450;
+  RescaleRange(lo, hi, n, true);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 1000);
+}
+
+}  // namespace
+}  // namespace kyv
