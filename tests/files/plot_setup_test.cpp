@@ -286,7 +286,13 @@ TEST_F(PlotSetupTest, StringXColumnLabelsTheRows) {
 
 TEST_F(PlotSetupTest, DeletePlotsFromTheHighestDown) {
   for (int i = 0; i < 5; ++i) CreateMPRPtr(0);
-  DiagramButtons = {{kPlotWindowButton, 5, 0}, {kPlotWindowButton, 2, 0}, {1, 4, 0}};
+  auto button = [](uint8_t kind, int32_t tag) {
+    TPlotButton b;
+    b.Kind = kind;
+    b.Tag = tag;
+    return b;
+  };
+  DiagramButtons = {button(kPlotWindowButton, 5), button(kPlotWindowButton, 2), button(1, 4)};
   DeletePlots({false, true, false, true, false});
   EXPECT_EQ(gLines, (std::vector<std::string>{"DeletePlot 4", "DeletePlot 2"}));
   ASSERT_EQ(Plots.PlotList.size(), 3u);
