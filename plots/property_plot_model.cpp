@@ -62,7 +62,7 @@ Extended Px(const std::vector<Extended>& v, int64_t i) {
 
 }  // namespace
 
-void ForgetPropPlotFluid() { PropPlotMemory.LastPropPlotFluid = -1; }
+void ForgetPropPlotFluid() { Plots.PropPlotFluidIndex = -1; }
 
 Extended RoundIsolineValue(int32_t d, Extended x) {
   if (x == 0) return 0;
@@ -94,11 +94,11 @@ void TPropPlotModel::FormActivate() {
     Items.push_back(EntryName(i));
   }
   const TPropPlotMemory& m = PropPlotMemory;
-  Selected = m.LastPropPlotFluid < 0 ? 0 : m.LastPropPlotFluid;
+  Selected = Plots.PropPlotFluidIndex < 0 ? 0 : Plots.PropPlotFluidIndex;
   Mollier = false;
   PlotType = m.LastPropPlotType;
   ListBox1Click();
-  if (m.LastPropPlotFluid >= 0) {
+  if (Plots.PropPlotFluidIndex >= 0) {
     for (int k = 1; k <= 6; ++k) {
       FirstChecks[k] = m.LastIsolineChecks[k] != 0;
       FirstTexts[k] = FirstChecks[k] ? m.LastIsolineTexts[k] : std::string{};
@@ -553,7 +553,7 @@ TPropPlotModel::TOkResult TPropPlotModel::OKBtnClick(int32_t tabHeight,
   if (p.Curves.size() >= 2) p.Curves[1].YFormat = 2;
   AppState.ModelSaved = false;
 
-  PropPlotMemory.LastPropPlotFluid = ListIndex;
+  Plots.PropPlotFluidIndex = ListIndex;
   PropPlotMemory.LastPropPlotType = PlotType;
   for (int k = 1; k <= 6; ++k) {
     PropPlotMemory.LastIsolineTexts[k] = FirstTexts[k].substr(0, 30);

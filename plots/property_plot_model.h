@@ -20,9 +20,10 @@ namespace kyv {
 // Plot types, as PlotType holds them.
 enum : uint8_t { kPlotTS = 0, kPlotTV = 1, kPlotPV = 2, kPlotPH = 3, kPlotPsy = 4, kPlotHS = 5, kPlotTH = 6 };
 
-// Choices remembered between uses of the dialog for the program run.
+// Choices remembered between uses of the dialog for the program run; the
+// substance's list index is Plots.PropPlotFluidIndex (-1 none), which a
+// change of the unit system resets.
 struct TPropPlotMemory {
-  int32_t LastPropPlotFluid = -1;  // list index; -1 none
   uint8_t LastPropPlotType = 0;
   std::array<std::string, 21> LastIsolineTexts{};  // 1..6 first group, 11..16 second
   std::array<uint8_t, 21> LastIsolineChecks{};

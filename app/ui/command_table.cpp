@@ -77,7 +77,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"ModifyAxes1", false},
       {"ShowToolBar1", false},
       {"DeletePlotWindow1", false},
-      {"PropertyPlot1", false},
+      {"PropertyPlot1", true},
       {"CurveFit1", false},
       // Windows
       {"Equations1", true},

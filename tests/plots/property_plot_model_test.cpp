@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
+#include "files/macro_propplot.h"
 #include "files/plot_records.h"
 #include "plots/plot_geometry.h"
 #include "plots/property_plot_assembly.h"
@@ -37,11 +38,13 @@ class PropertyPlotModelTest : public ::testing::Test {
     ClearError();
     UnitSystem = TUnitSystem{};
     PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
     Plots.PlotList.clear();
   }
   void TearDown() override {
     UnitSystem = TUnitSystem{};
     PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
     Plots.PlotList.clear();
     ClearError();
   }
@@ -121,7 +124,7 @@ TEST_F(PropertyPlotModelTest, IdealGasWithNoLineCheckedMakesNoPlot) {
   std::unique_ptr<TMPR> plot;
   EXPECT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::NoPlot);
   EXPECT_EQ(plot, nullptr);
-  EXPECT_EQ(PropPlotMemory.LastPropPlotFluid, -1);
+  EXPECT_EQ(Plots.PropPlotFluidIndex, -1);
 }
 
 TEST_F(PropertyPlotModelTest, EachLineTakesItsOwnValueAndSecondGroupValuesAreRounded) {
@@ -244,6 +247,40 @@ TEST_F(PropertyPlotModelTest, MacroPathGivesTheDialogsRecords) {
   EncodePlotDescriptor(plot->Descriptor, true, d1.data());
   EncodePlotDescriptor(replay.Descriptor, true, d2.data());
   EXPECT_EQ(d1, d2);
+}
+
+// A recorded line replays to the records the dialog made.
+TEST_F(PropertyPlotModelTest, RecordedMacroLineReplaysTheSamePlot) {
+  struct Row {
+    const char* name;
+    uint8_t type;
+  } rows[] = {{"R22", kPlotPH}, {"Air", kPlotPV}, {"AirH2O", kPlotPsy}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Plots.PlotList.clear();
+    TPropPlotModel m = Open(r.name, r.type);
+    m.FirstChecks[2] = false;
+    if (r.type == kPlotPsy) m.PressureText = "90";
+    std::unique_ptr<TMPR> plot;
+    ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+    // The remembered choices must come from the line, not from this OK.
+    PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
+    std::string upper = m.MacroLine;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(RunPropPlot(upper, m.MacroLine));
+    ASSERT_EQ(Plots.PlotList.size(), 1u) << m.MacroLine;
+    const TMPR& replay = *Plots.PlotList[0];
+    ASSERT_EQ(replay.Curves.size(), plot->Curves.size());
+    std::vector<uint8_t> a(kPlotCurveSize), b(kPlotCurveSize);
+    for (size_t i = 0; i < replay.Curves.size(); ++i) {
+      EncodePlotCurve(plot->Curves[i], a.data());
+      EncodePlotCurve(replay.Curves[i], b.data());
+      EXPECT_EQ(a, b) << "curve " << i;
+      EXPECT_EQ(plot->Curves[i].Y, replay.Curves[i].Y);
+    }
+    EXPECT_EQ(replay.TextItems, plot->TextItems);
+  }
 }
 
 TEST_F(PropertyPlotModelTest, LogAxesByDiagram) {
