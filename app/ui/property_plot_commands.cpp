@@ -1,7 +1,9 @@
 // Plots > Property Plot and the tool-bar button: the dialog, and the new
 // plot shown in the plot window (also for PROPPLOT in a macro).
 #include "app/ui/main_window.h"
+#include "plots/plot_readout.h"
 #include "plots/property_plot_model.h"
+#include "plots/property_plot_readout.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/property_plot_dialog.h"
 
@@ -24,7 +26,10 @@ void ShowNewPropertyPlot(int32_t n) {
 
 }  // namespace
 
-void InstallPropertyPlots() { ShowPropertyPlot = &ShowNewPropertyPlot; }
+void InstallPropertyPlots() {
+  ShowPropertyPlot = &ShowNewPropertyPlot;
+  ReadoutPropertyValues = &PropertyReadoutValues;
+}
 
 void TKYV_D::PropertyPlot1Click() { RunPropertyPlotDialog(this, 0); }
 

@@ -14,12 +14,14 @@
 #include "core/display_geometry.h"
 #include "core/errors.h"
 #include "core/property_tables.h"
+#include "core/property_units.h"
 #include "core/unit_system.h"
 #include "files/macro_propplot.h"
 #include "files/plot_records.h"
 #include "plots/plot_geometry.h"
 #include "plots/property_plot_assembly.h"
 #include "plots/property_plot_model.h"
+#include "plots/property_plot_readout.h"
 
 namespace kyv {
 namespace {
@@ -350,6 +352,56 @@ TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
   const int32_t y = ValueToPixel(CurveAxis(c, p.Frame, 2), c.Y[n / 2 - 1]);
   EXPECT_EQ(label->Rect.Left, x - DisplayState.AverageCharWidth * 7 / 4);
   EXPECT_EQ(label->Rect.Top, y - DisplayState.LineHeight / 4);
+}
+
+TEST_F(PropertyPlotModelTest, ReadoutShowsTheStateInThePlotsUnits) {
+  TPropPlotModel m = Open("R22", kPlotPH);
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  const TMPR& p = *plot;
+  const TPlotCurve* quality = nullptr;
+  for (const auto& c : p.Curves)
+    if (c.TableKind == -44 && !quality) quality = &c;
+  ASSERT_NE(quality, nullptr);
+  ASSERT_GT(quality->X.size(), 3u);
+  // Read in English units: the plot's own SI units are used, then put back.
+  UnitSystem.English = 1;
+  UnitSystem.Molar = 1;
+  const TUnitSystem before = UnitSystem;
+  const bool conversion = PropertyUnits.PropertyUnitConversion;
+  const Extended h = quality->X[2], P = quality->Y[2];
+  std::string text = "X=" ;
+  PropertyReadoutValues(FluidIndex("R22"), -41, text, h, P, p);
+  EXPECT_EQ(text.rfind("X=   T=", 0), 0u) << text;
+  EXPECT_NE(text.find("   v="), std::string::npos) << text;
+  EXPECT_NE(text.find("   x=0.2 "), std::string::npos) << text;
+  EXPECT_NE(text.find("   s="), std::string::npos) << text;
+  EXPECT_NE(text.find("kJ/kg-K"), std::string::npos) << text;
+  EXPECT_EQ(UnitSystem.English, before.English);
+  EXPECT_EQ(UnitSystem.Molar, before.Molar);
+  EXPECT_EQ(PropertyUnits.PropertyUnitConversion, conversion);
+  // Far right of the dome: superheated vapour has no quality.
+  const TPlotCurve& vapour = p.Curves[1];
+  ASSERT_EQ(vapour.TableKind, -42);
+  text.clear();
+  PropertyReadoutValues(FluidIndex("R22"), -41, text, vapour.X[3] + 80, vapour.Y[3], p);
+  EXPECT_NE(text.find("   T="), std::string::npos) << text;
+  EXPECT_EQ(text.find("   x="), std::string::npos) << text;
+  EXPECT_EQ(UnitSystem.English, 1);
+}
+
+TEST_F(PropertyPlotModelTest, PsychrometricReadoutOnlyBelowSaturation) {
+  TPropPlotModel m = Open("AirH2O", kPlotPsy);
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  std::string text = "X=10   Y=0.05";
+  PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 10, 0.05L, *plot);
+  EXPECT_EQ(text, "X=10   Y=0.05");
+  PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 25, 0.01L, *plot);
+  EXPECT_EQ(text.rfind("T=25.0 C   w=0.01 ", 0), 0u) << text;
+  EXPECT_NE(text.find("   rh=0."), std::string::npos) << text;
+  EXPECT_NE(text.find("   WB="), std::string::npos) << text;
+  EXPECT_EQ(UnitSystem.English, 0);
 }
 
 TEST(PropertyPlotScale, LinearAndLogarithmicRanges) {
