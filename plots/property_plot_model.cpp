@@ -115,6 +115,18 @@ void TPropPlotModel::ChoosePlotType(uint8_t plotType) {
   ListBox1Click();
 }
 
+void TPropPlotModel::ToggleGroup(int group) {
+  auto& texts = group == 1 ? FirstTexts : SecondTexts;
+  auto& checks = group == 1 ? FirstChecks : SecondChecks;
+  int first = 0;
+  for (int k = 1; k <= 6 && first == 0; ++k)
+    if (!TrimLeft(texts[k]).empty()) first = k;
+  if (first == 0) return;
+  const bool s = checks[first];
+  for (int k = 1; k <= 6; ++k) checks[k] = !TrimLeft(texts[k]).empty() && !s;
+  GroupMarks[group] = s ? " " : "X";
+}
+
 std::vector<uint8_t> TPropPlotModel::OfferedPlotTypes() const {
   if (!TypeGroupVisible) return {};
   std::vector<uint8_t> types = {kPlotTS, kPlotTV, kPlotPV, kPlotPH, kPlotHS};

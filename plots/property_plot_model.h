@@ -76,6 +76,11 @@ struct TPropPlotModel {
   void ListBox1Click();
   // The radio buttons: 0, 1, 2, 3, 5, 6.
   void ChoosePlotType(uint8_t plotType);
+  // A click on a group's caption strip (group 1 or 2): every line with a
+  // value takes the opposite of the first such line's check, and the mark
+  // in the caption follows.
+  void ToggleGroup(int group);
+  std::array<std::string, 3> GroupMarks{"", "X", "X"};  // by group
   // The diagrams the radio buttons offer now (none for moist air).
   std::vector<uint8_t> OfferedPlotTypes() const;
 

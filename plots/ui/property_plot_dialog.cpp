@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -86,16 +87,14 @@ TPropPlotDlg::TPropPlotDlg(QWidget* parent) : QDialog(parent) {
       g->addWidget(checks[k], k - 1, 0);
       g->addWidget(edits[k], k - 1, 1);
       g->addWidget(units[k], k - 1, 2);
-      QCheckBox* c = checks[k];
-      // Typing a value selects its line; an emptied edit drops it.
-      connect(edits[k], &QLineEdit::textEdited, this, [c](const QString& s) {
-        c->setChecked(!s.trimmed().isEmpty());
-      });
+      edits[k]->installEventFilter(this);
     }
   };
   auto* groups = new QHBoxLayout;
   group(GroupBox1, FirstChecks, FirstEdits, FirstUnits);
   group(GroupBox2, SecondChecks, SecondEdits, SecondUnits);
+  GroupBox1->installEventFilter(this);
+  GroupBox2->installEventFilter(this);
   groups->addWidget(GroupBox1);
   groups->addWidget(GroupBox2);
   right->addLayout(groups);
@@ -154,8 +153,10 @@ void TPropPlotDlg::ShowModel() {
                                            "wet-bulb temperature", "pressure", "pressure"};
   static const char* const secondNames[] = {"specific volume", "entropy", "entropy", "entropy",
                                             "relative humidity", "", "entropy"};
-  GroupBox1->setTitle(QString("Include lines of constant ") + firstNames[m.PlotType % 7]);
-  GroupBox2->setTitle(QString("Include lines of constant ") + secondNames[m.PlotType % 7]);
+  GroupBox1->setTitle(QString("[%1] Include lines of constant ").arg(Latin(m.GroupMarks[1])) +
+                      firstNames[m.PlotType % 7]);
+  GroupBox2->setTitle(QString("[%1] Include lines of constant ").arg(Latin(m.GroupMarks[2])) +
+                      secondNames[m.PlotType % 7]);
   GroupBox2->setVisible(m.SecondVisible);
   for (int k = 1; k <= 6; ++k) {
     FirstChecks[k]->setText(Latin(m.FirstCaption));
@@ -186,6 +187,30 @@ void TPropPlotDlg::ReadControls() {
   m.PressureText = Text(PressureV);
   m.LowText = Text(TLowEB);
   m.HighText = Text(THighEB);
+}
+
+bool TPropPlotDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The caption strip of a group switches all its lines at once.
+  if (event->type() == QEvent::MouseButtonRelease && (watched == GroupBox1 || watched == GroupBox2)) {
+    if (static_cast<QMouseEvent*>(event)->position().y() <= 16) {
+      ReadControls();
+      Model.ToggleGroup(watched == GroupBox1 ? 1 : 2);
+      ShowModel();
+    }
+    return false;
+  }
+  for (int k = 1; k <= 6; ++k) {
+    for (int g = 0; g < 2; ++g) {
+      QLineEdit* e = g == 0 ? FirstEdits[k] : SecondEdits[k];
+      QCheckBox* c = g == 0 ? FirstChecks[k] : SecondChecks[k];
+      if (watched != e) continue;
+      // Clicking into a value selects its line; leaving it empty drops it.
+      if (event->type() == QEvent::MouseButtonPress) c->setChecked(true);
+      if (event->type() == QEvent::FocusOut && e->text().trimmed().isEmpty()) c->setChecked(false);
+      return false;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QLineEdit* TPropPlotDlg::EditOfTag(int32_t tag) const {

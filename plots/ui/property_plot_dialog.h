@@ -50,6 +50,9 @@ class TPropPlotDlg : public QDialog {
   void FormActivate();
   void OKBtnClick();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ShowModel();
   void ReadControls();

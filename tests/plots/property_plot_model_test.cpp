@@ -111,6 +111,19 @@ TEST_F(PropertyPlotModelTest, EachFamilyOffersItsDiagrams) {
   EXPECT_EQ(m.PlotType, kPlotTS);
 }
 
+TEST_F(PropertyPlotModelTest, CaptionClickSwitchesTheLinesWithValues) {
+  TPropPlotModel m = Open("Air");
+  m.FirstTexts[2] = "";
+  m.FirstChecks[3] = false;
+  m.ToggleGroup(1);  // line 1 was checked: every line with a value goes off
+  EXPECT_EQ(m.GroupMarks[1], " ");
+  for (int k = 1; k <= 6; ++k) EXPECT_FALSE(m.FirstChecks[k]) << k;
+  m.ToggleGroup(1);
+  EXPECT_EQ(m.GroupMarks[1], "X");
+  const std::array<bool, 7> on = {false, true, false, true, true, false, false};
+  EXPECT_EQ(m.FirstChecks, on);
+}
+
 TEST_F(PropertyPlotModelTest, RoundIsolineValue) {
   struct Row {
     int32_t d;
