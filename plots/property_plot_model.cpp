@@ -115,6 +115,16 @@ void TPropPlotModel::ChoosePlotType(uint8_t plotType) {
   ListBox1Click();
 }
 
+std::string TPropPlotModel::FluidInfoText() const {
+  const int32_t substance = SubAlpha(Selected + 1);
+  const auto& t = PropertyTables.FluidTable;
+  if (substance <= 0 || substance >= static_cast<int32_t>(t.size())) return {};
+  const int32_t h = t[substance].HelpContext;
+  const auto& texts = PropertyTables.UserFluidHelpTexts;
+  if (h < 0 && -h <= static_cast<int32_t>(texts.size())) return texts[-h - 1];
+  return {};
+}
+
 void TPropPlotModel::ToggleGroup(int group) {
   auto& texts = group == 1 ? FirstTexts : SecondTexts;
   auto& checks = group == 1 ? FirstChecks : SecondChecks;

@@ -76,6 +76,9 @@ struct TPropPlotModel {
   void ListBox1Click();
   // The radio buttons: 0, 1, 2, 3, 5, 6.
   void ChoosePlotType(uint8_t plotType);
+  // The description a user property file gives its substance; empty for the
+  // built-in ones, whose descriptions live in the help.
+  std::string FluidInfoText() const;
   // A click on a group's caption strip (group 1 or 2): every line with a
   // value takes the opposite of the first such line's check, and the mark
   // in the caption follows.

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/errors.h"
+
 namespace kyv {
 
 namespace {
@@ -104,6 +106,12 @@ TPropPlotDlg::TPropPlotDlg(QWidget* parent) : QDialog(parent) {
   });
   right->addWidget(doQualityB);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  FluidInfo = buttons->addButton("Fluid Info", QDialogButtonBox::HelpRole);
+  FluidInfo->setAutoDefault(false);
+  connect(FluidInfo, &QPushButton::clicked, this, [this] {
+    const std::string text = Model.FluidInfoText();
+    if (!text.empty()) ShowMessageBox(text, 1, false);
+  });
   right->addWidget(buttons);
   top->addLayout(right);
   setLayout(top);
@@ -168,6 +176,7 @@ void TPropPlotDlg::ShowModel() {
     SecondEdits[k]->setText(Latin(m.SecondTexts[k]));
     SecondUnits[k]->setText(Latin(m.SecondUnits));
   }
+  FluidInfo->setEnabled(!m.FluidInfoText().empty());
   doQualityB->setVisible(m.QualityVisible && !psy);
   doQualityB->setChecked(m.QualityChecked);
   filling_ = false;

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 
 namespace kyv {
@@ -46,6 +47,7 @@ class TPropPlotDlg : public QDialog {
   QLabel* TempUnits1 = nullptr;
   QLabel* TempUnits2 = nullptr;
   QCheckBox* MollierCB = nullptr;
+  QPushButton* FluidInfo = nullptr;
 
   void FormActivate();
   void OKBtnClick();
