@@ -13,6 +13,7 @@
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "files/macro_commands.h"
+#include "files/macro_propplot.h"
 
 namespace kyv {
 
@@ -289,7 +290,7 @@ const TEntry kDispatch[] = {
     {"OVERLAYPLOT", TMatch::FirstItemIs, nullptr, {"NEWXYPLOT", "NEWPLOT"}},
     {"MODIFYAX", TMatch::FirstItemContains, nullptr, {}},
     {"MODIFYPLOT", TMatch::FirstItemIs, nullptr, {}},
-    {"PROPPLOT", TMatch::LineBegins, nullptr, {}},
+    {"PROPPLOT", TMatch::LineBegins, RunPropPlot, {}},
     {"DELETEPLOT", TMatch::LineContains, nullptr, {}},
     {"PARAMETRIC[", TMatch::FirstItemBegins, RunCell, {"LOOKUP["}},
     {"COPY ", TMatch::LineBegins, nullptr, {}},

@@ -77,7 +77,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"ModifyAxes1", true},
       {"ShowToolBar1", false},
       {"DeletePlotWindow1", true},
-      {"PropertyPlot1", false},
+      {"PropertyPlot1", true},
       {"CurveFit1", false},
       // Windows
       {"Equations1", true},

@@ -443,7 +443,7 @@ void TKYV_D::BuildMenus() {
   plots->addSeparator();
   AddItem(plots, "DeletePlotWindow1", "&Delete Plot Window");
   plots->addSeparator();
-  AddItem(plots, "PropertyPlot1", "&Property Plot");
+  AddItem(plots, "PropertyPlot1", "&Property Plot", {}, &TKYV_D::PropertyPlot1Click);
   AddItem(plots, "CurveFit1", "&Curve Fit");
 
   QMenu* windows = bar->addMenu("&Windows");

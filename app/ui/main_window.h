@@ -157,6 +157,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void ResetPlotWindow() override;
   void InstallPlotCommands();
   void PlotWindows1Click();
+  void PropertyPlot1Click();
   void Tile1Click();
   void Cascade1Click();
   void Solution1Click();

@@ -8,6 +8,8 @@
 
 namespace kyv {
 
+void InstallPropertyPlots();
+
 namespace {
 
 void (*previousShowStoredWindows)() = nullptr;
@@ -22,6 +24,7 @@ void ShowStoredPlots() {
 
 void TKYV_D::InstallPlotCommands() {
   if (TPlotForm* form = InstallPlotWindow(MdiArea)) InstallPlotEditing(*form);
+  InstallPropertyPlots();
   if (ModelFileHooks.ShowStoredWindows != &ShowStoredPlots) {
     previousShowStoredWindows = ModelFileHooks.ShowStoredWindows;
     ModelFileHooks.ShowStoredWindows = &ShowStoredPlots;

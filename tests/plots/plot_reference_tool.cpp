@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plots/plot_scenes.h"
+#include "plots/property_plot_scenes.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -23,6 +24,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
+    std::printf("%s\n", path.c_str());
+  }
+  for (const auto& scene : kyv::testing::kPropertyScenes) {
+    auto plot = scene.Make();
+    if (!plot) return 1;
+    const QImage image = kyv::testing::RenderScene(*plot);
+    const std::string path = std::string(argv[1]) + "/" + scene.Name + ".png";
+    if (!image.save(QString::fromStdString(path))) return 1;
     std::printf("%s\n", path.c_str());
   }
   return 0;

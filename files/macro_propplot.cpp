@@ -1,0 +1,107 @@
+#include "files/macro_propplot.h"
+
+#include <sstream>
+#include <vector>
+
+#include "core/property_tables.h"
+#include "files/macro_language.h"
+#include "plots/property_plot_model.h"
+
+namespace kyv {
+
+namespace {
+
+std::string UpperText(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool ReadCount(const std::vector<std::string>& items, size_t& i, int& count) {
+  if (i >= items.size()) return false;
+  try {
+    count = std::stoi(items[i++]);
+  } catch (...) {
+    count = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunPropPlot(const std::string& upper, const std::string&) {
+  const auto at = upper.find("PROPPLOT");
+  std::istringstream in(at == std::string::npos ? std::string{} : upper.substr(at + 8));
+  std::vector<std::string> items;
+  for (std::string item; in >> item;) items.push_back(item);
+  std::string log = "PROPPLOT ";
+  if (items.size() < 3) {
+    MacroLogWrite(log);
+    return true;
+  }
+  const std::string fluid = items[0];
+  const std::string type = items[1];
+  static const char* const words[] = {"TS", "TV", "PV", "PH", "PSY", "HS", "TH"};
+  for (uint8_t t = 0; t <= 6; ++t)
+    if (type == words[t]) PropPlotMemory.LastPropPlotType = t;
+  log += type + " ";
+  size_t i = 2;
+  int c1 = 0, c2 = 0;
+  ReadCount(items, i, c1);
+  PropPlotMemory.LastIsolineTexts = {};
+  PropPlotMemory.LastIsolineChecks = {};
+  log += std::to_string(c1) + " ";
+  for (int k = 1; k <= c1 && k <= 6; ++k) {
+    if (i >= items.size()) {
+      MacroLogWrite(log);
+      return true;
+    }
+    PropPlotMemory.LastIsolineTexts[k] = items[i++];
+    PropPlotMemory.LastIsolineChecks[k] = 1;
+    log += PropPlotMemory.LastIsolineTexts[k] + " ";
+  }
+  ReadCount(items, i, c2);
+  log += std::to_string(c2) + " ";
+  for (int k = 1; k <= c2 && k <= 6; ++k) {
+    if (i >= items.size()) {
+      MacroLogWrite(log);
+      return true;
+    }
+    PropPlotMemory.LastIsolineTexts[10 + k] = items[i++];
+    PropPlotMemory.LastIsolineChecks[10 + k] = 1;
+    log += PropPlotMemory.LastIsolineTexts[10 + k] + " ";
+  }
+  std::string pressure;
+  bool havePressure = false;
+  if (type == "PSY") {
+    for (; i < items.size(); ++i) {
+      const std::string& s = items[i];
+      if (s.rfind("P=", 0) == 0 && s.size() > 2) {
+        pressure = s.substr(2);
+        havePressure = true;
+        break;
+      }
+      if ((s == "P" || s == "P=") && i + 1 < items.size()) {
+        pressure = items[i + 1];
+        havePressure = true;
+        break;
+      }
+    }
+  } else {
+    const bool on = i < items.size() && items[i] == "DOQLINES";
+    PropPlotMemory.ShowQualityLines = on ? 1 : 0;
+    if (on) log += "DOQLines";
+  }
+  MacroLogWrite(log);
+  for (int32_t n = 1; n <= PropertyTables.FluidCount; ++n) {
+    const int32_t index = SubAlpha(n);
+    if (index == 0) break;
+    if (UpperText(PropertyTables.FluidTable[index].Name) == fluid) {
+      Plots.PropPlotFluidIndex = n - 1;
+      break;
+    }
+  }
+  RunPropertyPlot(havePressure ? &pressure : nullptr, 0);
+  return true;
+}
+
+}  // namespace kyv

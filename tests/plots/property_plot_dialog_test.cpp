@@ -1,0 +1,82 @@
+// The Property Plot window over its model: the controls follow the chosen
+// substance, a refused OK keeps the dialog open on the offending edit, and
+// Enter draws the plot.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/substance_types.h"
+#include "core/property_tables.h"
+#include "core/unit_system.h"
+#include "plots/ui/property_plot_dialog.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+class PropertyPlotDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+  void SetUp() override {
+    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    InstallSubstanceTypes();
+    UnitSystem = TUnitSystem{};
+    PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
+  }
+  static void Choose(TPropPlotDlg& dlg, const char* name) {
+    const auto found = dlg.ListBox1->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    dlg.ListBox1->setCurrentItem(found.front());
+  }
+};
+
+TEST_F(PropertyPlotDialogTest, ControlsFollowTheSubstance) {
+  TPropPlotDlg dlg;
+  dlg.FormActivate();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  Choose(dlg, "AirH2O");
+  EXPECT_TRUE(dlg.PlotTypeGB->isHidden());
+  EXPECT_FALSE(dlg.PressureGB->isHidden());
+  EXPECT_EQ(dlg.PressureV->text(), "101.3");
+  EXPECT_EQ(dlg.FirstChecks[1]->text(), "wb=");
+  Choose(dlg, "Nitrogen");
+  EXPECT_FALSE(dlg.PlotTypeGB->isHidden());
+  EXPECT_TRUE(dlg.TypeButtons[kPlotTS]->isChecked());
+  EXPECT_TRUE(dlg.TypeButtons[kPlotTH]->isEnabled());
+  EXPECT_FALSE(dlg.doQualityB->isHidden());
+  Choose(dlg, "Air");
+  EXPECT_FALSE(dlg.TypeButtons[kPlotTH]->isEnabled());
+  EXPECT_TRUE(dlg.doQualityB->isHidden());
+}
+
+TEST_F(PropertyPlotDialogTest, RefusedRangeKeepsTheDialogOpenAndEnterDraws) {
+  TPropPlotDlg dlg;
+  dlg.FormActivate();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  Choose(dlg, "AirH2O");
+  dlg.THighEB->setText("0");
+  dlg.OKBtnClick();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.Plot, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), dlg.THighEB);
+  dlg.THighEB->setText("30");
+  dlg.ListBox1->setFocus();
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  ASSERT_NE(dlg.Plot, nullptr);
+  EXPECT_EQ(dlg.Plot->Curves.front().XMax, 30);
+  EXPECT_EQ(dlg.Plot->Title, "Psychrometric Plot");
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,440 @@
+// The Property Plot dialog's model and the plot it assembles, played against
+// the real substance families: the diagrams each family offers, the isoline
+// values that reach the curves and labels, refusals, remembered choices, the
+// macro path, and the scales, titles and labels of the finished record.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "app/substance_types.h"
+#include "core/automation_state.h"
+#include "core/display_geometry.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "files/macro_propplot.h"
+#include "files/plot_records.h"
+#include "plots/plot_geometry.h"
+#include "plots/property_plot_assembly.h"
+#include "plots/property_plot_model.h"
+#include "plots/property_plot_readout.h"
+
+namespace kyv {
+namespace {
+
+int32_t FluidIndex(const std::string& name) {
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i)
+    if (PropertyTables.FluidTable[i].Name == name) return i;
+  return 0;
+}
+
+class PropertyPlotModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    InstallSubstanceTypes();
+    ClearError();
+    UnitSystem = TUnitSystem{};
+    PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
+    Plots.PlotList.clear();
+  }
+  void TearDown() override {
+    UnitSystem = TUnitSystem{};
+    PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
+    Plots.PlotList.clear();
+    ClearError();
+  }
+  // The model opened on a substance and a diagram.
+  TPropPlotModel Open(const std::string& name, uint8_t plotType = kPlotTS) {
+    TPropPlotModel m;
+    m.FormActivate();
+    m.Selected = ItemOf(m, name);
+    m.ListBox1Click();
+    if (plotType != kPlotPsy && m.PlotType != plotType) m.ChoosePlotType(plotType);
+    return m;
+  }
+  static int32_t ItemOf(const TPropPlotModel& m, const std::string& name) {
+    for (size_t i = 0; i < m.Items.size(); ++i)
+      if (m.Items[i] == name) return static_cast<int32_t>(i);
+    ADD_FAILURE() << name << " is not in the list";
+    return 0;
+  }
+  static void UncheckAll(TPropPlotModel& m) {
+    for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = m.SecondChecks[k] = false;
+  }
+  static const TPlotTextItem* Label(const TMPR& p, const std::string& text) {
+    for (const auto& t : p.TextItems)
+      if (t.Text == text) return &t;
+    return nullptr;
+  }
+};
+
+TEST_F(PropertyPlotModelTest, EachFamilyOffersItsDiagrams) {
+  const std::vector<uint8_t> five = {kPlotTS, kPlotTV, kPlotPV, kPlotPH, kPlotHS};
+  std::vector<uint8_t> six = five;
+  six.push_back(kPlotTH);
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> types;
+  };
+  for (const Row& r : {Row{"Air", five}, Row{"Water", five}, Row{"Steam_NBS", five},
+                       Row{"R22", five}, Row{"Nitrogen", six}, Row{"AirH2O", {}}}) {
+    SCOPED_TRACE(r.name);
+    TPropPlotModel m = Open(r.name);
+    EXPECT_EQ(m.OfferedPlotTypes(), r.types);
+  }
+  TPropPlotModel m = Open("AirH2O");
+  EXPECT_EQ(m.PlotType, kPlotPsy);
+  EXPECT_FALSE(m.QualityVisible);
+  EXPECT_EQ(m.FirstCaption, "wb=");
+  EXPECT_EQ(m.LowText, "0.0");
+  EXPECT_EQ(m.HighText, "40.0");
+  EXPECT_EQ(m.PressureText, "101.3");
+  m.Selected = ItemOf(m, "R22");
+  m.ListBox1Click();
+  EXPECT_EQ(m.PlotType, kPlotTS);
+  EXPECT_TRUE(m.QualityVisible);
+  EXPECT_EQ(m.FirstCaption, "P =");
+  EXPECT_EQ(m.FirstUnits, " [kPa]");
+  // A T-h choice does not survive a substance without T-h.
+  m.Selected = ItemOf(m, "Nitrogen");
+  m.ListBox1Click();
+  m.ChoosePlotType(kPlotTH);
+  m.Selected = ItemOf(m, "Water");
+  m.ListBox1Click();
+  EXPECT_EQ(m.PlotType, kPlotTS);
+}
+
+TEST_F(PropertyPlotModelTest, CaptionClickSwitchesTheLinesWithValues) {
+  TPropPlotModel m = Open("Air");
+  m.FirstTexts[2] = "";
+  m.FirstChecks[3] = false;
+  m.ToggleGroup(1);  // line 1 was checked: every line with a value goes off
+  EXPECT_EQ(m.GroupMarks[1], " ");
+  for (int k = 1; k <= 6; ++k) EXPECT_FALSE(m.FirstChecks[k]) << k;
+  m.ToggleGroup(1);
+  EXPECT_EQ(m.GroupMarks[1], "X");
+  const std::array<bool, 7> on = {false, true, false, true, true, false, false};
+  EXPECT_EQ(m.FirstChecks, on);
+}
+
+TEST_F(PropertyPlotModelTest, RoundIsolineValue) {
+  struct Row {
+    int32_t d;
+    Extended x, expected;
+  } rows[] = {{2, 57.3L, 60}, {1, 1234.5L, 1200}, {2, 0.0571L, 0.057L}, {2, 23, 25},
+              {2, 0.01234L, 0.012L}, {2, 0, 0}, {2, -57.3L, -60}, {3, -150.4L, -155}};
+  for (const Row& r : rows) EXPECT_NEAR(RoundIsolineValue(r.d, r.x), r.expected, 1e-12L) << r.x;
+}
+
+TEST_F(PropertyPlotModelTest, IdealGasWithNoLineCheckedMakesNoPlot) {
+  TPropPlotModel m = Open("Air");
+  UncheckAll(m);
+  std::unique_ptr<TMPR> plot;
+  EXPECT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::NoPlot);
+  EXPECT_EQ(plot, nullptr);
+  EXPECT_EQ(Plots.PropPlotFluidIndex, -1);
+}
+
+TEST_F(PropertyPlotModelTest, EachLineTakesItsOwnValueAndSecondGroupValuesAreRounded) {
+  TPropPlotModel m = Open("Air");
+  UncheckAll(m);
+  m.FirstChecks[1] = m.FirstChecks[3] = true;
+  m.FirstTexts[1] = "150";
+  m.FirstTexts[2] = "999";
+  m.FirstTexts[3] = "700";
+  m.SecondChecks[1] = m.SecondChecks[2] = true;
+  m.SecondTexts[1] = "0.01234";
+  m.SecondTexts[2] = "23";
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  std::vector<Extended> params;
+  for (const auto& c : plot->Curves) params.push_back(c.ParameterValue);
+  ASSERT_EQ(params.size(), 4u);
+  EXPECT_EQ(params[0], 150);
+  EXPECT_EQ(params[1], 700);
+  EXPECT_NEAR(params[2], 0.012L, 1e-12L);
+  EXPECT_EQ(params[3], 25);
+  EXPECT_EQ(plot->Curves[3].TableKind, -16);
+  // Every second-group label but the last is bare; the last carries units.
+  EXPECT_NE(Label(*plot, " 0.012 "), nullptr);
+  EXPECT_NE(Label(*plot, " 25 m3/kg "), nullptr);
+  EXPECT_NE(Label(*plot, " 150 kPa "), nullptr);
+  EXPECT_EQ(plot->Title, "T-s: Air");
+  // One isobar alone still records the substance and the unit options.
+  UncheckAll(m);
+  m.FirstChecks[1] = true;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  ASSERT_EQ(plot->Curves.size(), 1u);
+  EXPECT_EQ(plot->Descriptor.PropPlotSubstance, FluidIndex("Air"));
+  EXPECT_EQ(plot->Descriptor.PropPlotOptions, 1 | 2 | 4 | 8 | 16);
+  UnitSystem.English = 1;
+  UnitSystem.AbsTemperature = 1;
+  UnitSystem.Molar = 1;
+  UnitSystem.PressureBar = 1;
+  EXPECT_EQ(PropPlotOptions(), 1);
+}
+
+TEST_F(PropertyPlotModelTest, PsychrometricRangeIsCheckedAndKeptExactly) {
+  TPropPlotModel m = Open("AirH2O", kPlotPsy);
+  m.LowText = "10";
+  m.HighText = "10";
+  std::unique_ptr<TMPR> plot;
+  EXPECT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Refused);
+  EXPECT_EQ(m.FocusTag, kHighTemperatureEdit);
+  EXPECT_EQ(plot, nullptr);
+  m.HighText = "33";
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  for (const auto& c : plot->Curves) {
+    EXPECT_EQ(c.XMin, 10);
+    EXPECT_EQ(c.XMax, 33);
+  }
+  EXPECT_EQ(plot->Curves.front().TableKind, -51);
+  EXPECT_EQ(plot->Title, "Psychrometric Plot");
+  EXPECT_NE(Label(*plot, "Pressure = 101.3 [kPa]       "), nullptr);
+  EXPECT_NE(Label(*plot, "Humidity Ratio"), nullptr);
+}
+
+TEST_F(PropertyPlotModelTest, ReopeningShowsTheLastChoicesUntilTheUnitsChange) {
+  TPropPlotModel m = Open("R22", kPlotPH);
+  const TPropPlotModel first = m;
+  m.FirstTexts[2] = "-5";
+  m.FirstChecks[1] = false;
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  TPropPlotModel again;
+  again.FormActivate();
+  EXPECT_EQ(again.Items[again.Selected], "R22");
+  EXPECT_EQ(again.PlotType, kPlotPH);
+  // An unchecked line reopens empty.
+  std::array<std::string, 7> shown = m.FirstTexts;
+  shown[1].clear();
+  EXPECT_EQ(again.FirstTexts, shown);
+  EXPECT_EQ(again.FirstTexts[2], "-5");
+  EXPECT_EQ(again.FirstChecks, m.FirstChecks);
+  EXPECT_EQ(again.SecondTexts, m.SecondTexts);
+  ForgetPropPlotFluid();
+  TPropPlotModel fresh;
+  fresh.FormActivate();
+  EXPECT_EQ(fresh.Selected, 0);
+  TPropPlotModel defaults = Open("R22", kPlotPH);
+  EXPECT_EQ(defaults.FirstTexts, first.FirstTexts);
+  EXPECT_EQ(defaults.FirstChecks, first.FirstChecks);
+  EXPECT_NE(defaults.FirstTexts[2], "-5");
+}
+
+TEST_F(PropertyPlotModelTest, MacroLineOfATHPlot) {
+  TPropPlotModel m = Open("Nitrogen", kPlotTH);
+  UncheckAll(m);
+  m.FirstChecks[1] = true;
+  m.FirstTexts[1] = "1000";
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  EXPECT_EQ(m.MacroLine, "PropPlot Nitrogen TH 1 1000 0 DoQLines");
+  EXPECT_EQ(plot->Title, "T-h: Nitrogen");
+}
+
+TEST_F(PropertyPlotModelTest, MacroPathGivesTheDialogsRecords) {
+  TPropPlotModel m = Open("Water");
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  EXPECT_EQ(plot->Title, "T-s: Water");
+  const int32_t n = RunPropertyPlot(nullptr, 0);
+  ASSERT_EQ(n, 1);
+  const TMPR& replay = *Plots.PlotList[0];
+  ASSERT_EQ(replay.Curves.size(), plot->Curves.size());
+  std::vector<uint8_t> a(kPlotCurveSize), b(kPlotCurveSize);
+  for (size_t i = 0; i < replay.Curves.size(); ++i) {
+    EncodePlotCurve(plot->Curves[i], a.data());
+    EncodePlotCurve(replay.Curves[i], b.data());
+    EXPECT_EQ(a, b) << "curve " << i;
+    EXPECT_EQ(plot->Curves[i].X, replay.Curves[i].X);
+    EXPECT_EQ(plot->Curves[i].Y, replay.Curves[i].Y);
+  }
+  EXPECT_EQ(replay.TextItems, plot->TextItems);
+  std::vector<uint8_t> d1(kPlotDescriptorSize), d2(kPlotDescriptorSize);
+  EncodePlotDescriptor(plot->Descriptor, true, d1.data());
+  EncodePlotDescriptor(replay.Descriptor, true, d2.data());
+  EXPECT_EQ(d1, d2);
+}
+
+// A recorded line replays to the records the dialog made.
+TEST_F(PropertyPlotModelTest, RecordedMacroLineReplaysTheSamePlot) {
+  struct Row {
+    const char* name;
+    uint8_t type;
+  } rows[] = {{"R22", kPlotPH}, {"Air", kPlotPV}, {"AirH2O", kPlotPsy}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Plots.PlotList.clear();
+    TPropPlotModel m = Open(r.name, r.type);
+    m.FirstChecks[2] = false;
+    if (r.type == kPlotPsy) m.PressureText = "90";
+    std::unique_ptr<TMPR> plot;
+    ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+    // The remembered choices must come from the line, not from this OK.
+    PropPlotMemory = TPropPlotMemory{};
+    Plots.PropPlotFluidIndex = -1;
+    std::string upper = m.MacroLine;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(RunPropPlot(upper, m.MacroLine));
+    ASSERT_EQ(Plots.PlotList.size(), 1u) << m.MacroLine;
+    const TMPR& replay = *Plots.PlotList[0];
+    ASSERT_EQ(replay.Curves.size(), plot->Curves.size());
+    std::vector<uint8_t> a(kPlotCurveSize), b(kPlotCurveSize);
+    for (size_t i = 0; i < replay.Curves.size(); ++i) {
+      EncodePlotCurve(plot->Curves[i], a.data());
+      EncodePlotCurve(replay.Curves[i], b.data());
+      EXPECT_EQ(a, b) << "curve " << i;
+      EXPECT_EQ(plot->Curves[i].Y, replay.Curves[i].Y);
+    }
+    EXPECT_EQ(replay.TextItems, plot->TextItems);
+  }
+}
+
+TEST_F(PropertyPlotModelTest, LogAxesByDiagram) {
+  struct Row {
+    const char* name;
+    uint8_t type;
+    bool secondOnly;
+    uint8_t xlog, ylog;
+  } rows[] = {{"Water", kPlotTS, false, 0, 0}, {"Water", kPlotTV, false, 1, 0},
+              {"Water", kPlotPV, false, 1, 1}, {"Air", kPlotPV, true, 1, 1},
+              {"R22", kPlotPH, false, 0, 1},  {"Water", kPlotHS, false, 0, 0},
+              {"Nitrogen", kPlotTH, false, 0, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + PropPlotMacroWord(r.type));
+    TPropPlotModel m = Open(r.name, r.type);
+    if (r.secondOnly)
+      for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
+    std::unique_ptr<TMPR> plot;
+    ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+    for (const auto& c : plot->Curves) {
+      EXPECT_EQ(c.XLog, r.xlog);
+      EXPECT_EQ(c.YLog, r.ylog);
+      EXPECT_LT(c.XMin, c.XMax);
+      EXPECT_LT(c.YMin, c.YMax);
+    }
+  }
+}
+
+TEST_F(PropertyPlotModelTest, WaterDomeStartsWhereItsValuesMap) {
+  TPropPlotModel m = Open("Water");
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  const TMPR& p = *plot;
+  const TPlotCurve& liquid = p.Curves[0];
+  EXPECT_EQ(liquid.TableKind, -11);
+  EXPECT_EQ(liquid.LineType, 3);
+  EXPECT_EQ(p.Curves[1].YFormat, 2);
+  const Extended s = liquid.X.front(), t = liquid.Y.front();
+  EXPECT_EQ(AxisValueToPixel(p, 1, s), ValueToPixel(CurveAxis(liquid, p.Frame, 1), s));
+  EXPECT_EQ(AxisValueToPixel(p, 2, t), ValueToPixel(CurveAxis(liquid, p.Frame, 2), t));
+  // The axes hold every point of every curve.
+  for (const auto& c : p.Curves)
+    for (size_t i = 0; i < c.X.size(); ++i) {
+      EXPECT_GE(c.X[i], c.XMin);
+      EXPECT_LE(c.X[i], c.XMax);
+    }
+  EXPECT_NE(Label(p, "s [kJ/kg-K]"), nullptr);
+  EXPECT_NE(Label(p, "T [\xB0" "C]"), nullptr);
+}
+
+TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
+  TPropPlotModel m = Open("Air", kPlotPH);
+  UncheckAll(m);
+  m.FirstChecks[1] = m.FirstChecks[2] = true;
+  m.FirstTexts[1] = "300";
+  m.FirstTexts[2] = "500";
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  const TMPR& p = *plot;
+  ASSERT_EQ(p.Curves.size(), 2u);
+  const TPlotCurve& c = p.Curves[0];
+  const size_t n = c.X.size();
+  const TPlotTextItem* label = Label(p, " 300\xB0" "C ");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Orientation, 1);
+  const int32_t x = ValueToPixel(CurveAxis(c, p.Frame, 1), c.X[0]) + 8;
+  const int32_t y = ValueToPixel(CurveAxis(c, p.Frame, 2), c.Y[n / 2 - 1]);
+  EXPECT_EQ(label->Rect.Left, x - DisplayState.AverageCharWidth * 7 / 4);
+  EXPECT_EQ(label->Rect.Top, y - DisplayState.LineHeight / 4);
+}
+
+TEST_F(PropertyPlotModelTest, ReadoutShowsTheStateInThePlotsUnits) {
+  TPropPlotModel m = Open("R22", kPlotPH);
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  const TMPR& p = *plot;
+  const TPlotCurve* quality = nullptr;
+  for (const auto& c : p.Curves)
+    if (c.TableKind == -44 && !quality) quality = &c;
+  ASSERT_NE(quality, nullptr);
+  ASSERT_GT(quality->X.size(), 3u);
+  // Read in English units: the plot's own SI units are used, then put back.
+  UnitSystem.English = 1;
+  UnitSystem.Molar = 1;
+  const TUnitSystem before = UnitSystem;
+  const bool conversion = PropertyUnits.PropertyUnitConversion;
+  const Extended h = quality->X[2], P = quality->Y[2];
+  std::string text = "X=" ;
+  PropertyReadoutValues(FluidIndex("R22"), -41, text, h, P, p);
+  EXPECT_EQ(text.rfind("X=   T=", 0), 0u) << text;
+  EXPECT_NE(text.find("   v="), std::string::npos) << text;
+  EXPECT_NE(text.find("   x=0.2 "), std::string::npos) << text;
+  EXPECT_NE(text.find("   s="), std::string::npos) << text;
+  EXPECT_NE(text.find("kJ/kg-K"), std::string::npos) << text;
+  EXPECT_EQ(UnitSystem.English, before.English);
+  EXPECT_EQ(UnitSystem.Molar, before.Molar);
+  EXPECT_EQ(PropertyUnits.PropertyUnitConversion, conversion);
+  // Far right of the dome: superheated vapour has no quality.
+  const TPlotCurve& vapour = p.Curves[1];
+  ASSERT_EQ(vapour.TableKind, -42);
+  text.clear();
+  PropertyReadoutValues(FluidIndex("R22"), -41, text, vapour.X[3] + 80, vapour.Y[3], p);
+  EXPECT_NE(text.find("   T="), std::string::npos) << text;
+  EXPECT_EQ(text.find("   x="), std::string::npos) << text;
+  EXPECT_EQ(UnitSystem.English, 1);
+}
+
+TEST_F(PropertyPlotModelTest, PsychrometricReadoutOnlyBelowSaturation) {
+  TPropPlotModel m = Open("AirH2O", kPlotPsy);
+  std::unique_ptr<TMPR> plot;
+  ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
+  std::string text = "X=10   Y=0.05";
+  PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 10, 0.05L, *plot);
+  EXPECT_EQ(text, "X=10   Y=0.05");
+  PropertyReadoutValues(FluidIndex("AirH2O"), -51, text, 25, 0.01L, *plot);
+  EXPECT_EQ(text.rfind("T=25.0 C   w=0.01 ", 0), 0u) << text;
+  EXPECT_NE(text.find("   rh=0."), std::string::npos) << text;
+  EXPECT_NE(text.find("   WB="), std::string::npos) << text;
+  EXPECT_EQ(UnitSystem.English, 0);
+}
+
+TEST(PropertyPlotScale, LinearAndLogarithmicRanges) {
+  TAxisChoice s = ChooseAxisScale(0, 37, false);
+  EXPECT_EQ(s.Min, 0);
+  EXPECT_EQ(s.Max, 40);
+  EXPECT_EQ(s.Count, 8);
+  EXPECT_EQ(s.Digits, 0);
+  EXPECT_EQ(s.Style, 1);
+  // Nothing to trim: a count of 5 is still taken as 10.
+  s = ChooseAxisScale(0, 5, false);
+  EXPECT_EQ(s.Min, 0);
+  EXPECT_EQ(s.Max, 5);
+  EXPECT_EQ(s.Count, 10);
+  s = ChooseAxisScale(0.0123L, 47.0L, true);
+  EXPECT_NEAR(s.Min, 0.01L, 1e-15L);
+  EXPECT_NEAR(s.Max, 100, 1e-12L);
+  EXPECT_EQ(s.Count, 5);
+  EXPECT_EQ(s.Style, 0);
+}
+
+}  // namespace
+}  // namespace kyv
