@@ -34,6 +34,22 @@ TEST_F(ReferenceFluidsSolve, AncillarySaturationPressures) {
                    {"p12 = Pressure(Air_ha, T=80, v=0.01)", 82.321L, -0.001L}});
 }
 
+// Just below the critical temperature (405.4 K) the refined saturated
+// densities stay on their own side of the critical density: the liquid is
+// the denser phase and has the lower entropy.
+TEST_F(ReferenceFluidsSolve, SaturatedPhasesStayApartNearTheCriticalPoint) {
+  const auto run = Solve(std::string(kSI) +
+                         "\nd0 = Density(Ammonia_ha, T=405.15, x=0)\n"
+                         "d1 = Density(Ammonia_ha, T=405.15, x=1)\n"
+                         "s0 = Entropy(Ammonia_ha, T=405.15, x=0)\n"
+                         "s1 = Entropy(Ammonia_ha, T=405.15, x=1)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = kyv::testing::Values(run.output);
+  EXPECT_GT(v.at("d0"), 1 / 0.004444L) << run.output;  // critical density about 225 kg/m3
+  EXPECT_LT(v.at("d1"), 1 / 0.004444L) << run.output;
+  EXPECT_LT(v.at("s0"), v.at("s1")) << run.output;
+}
+
 // Published single-phase states from (T, P): densities at 1E-4, CO2's cp
 // and sound speed (difference quotients of the solver) at 1E-3.
 TEST_F(ReferenceFluidsSolve, SinglePhaseStates) {

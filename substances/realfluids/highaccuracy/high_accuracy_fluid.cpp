@@ -132,7 +132,13 @@ Extended RefineSatDensity(THighAccuracyFluid& f, Extended T, Extended rho0, Exte
     r1 = r2;
     rho2 = rhon;
   } while (k <= 15 && std::fabs(r1) >= 0.001L);
-  return k <= 15 ? rhon : rho0;
+  if (k > 15) return rho0;
+  // Near the critical point the pressure hardly changes with density and the
+  // secant can settle on the other phase's root: a liquid denser than the
+  // vapour is kept only on its own side of the critical density.
+  const Extended rhoc = 1 / f.CritVolume;
+  if ((x == 0 && rhon < rhoc) || (x != 0 && rhon > rhoc)) return rho0;
+  return rhon;
 }
 
 }  // namespace kyv
