@@ -291,13 +291,24 @@ void TCurveFitDlg::GetAxisNames() {
   }
   XName->setText(ToQString(XNameText));
   YName->setText(ToQString(YNameText));
+  // A kept equation stays; without one the memo says what to type.
+  if (CurveFitSettings.UserEquation.empty()) {
+    const bool was = activating_;
+    activating_ = true;
+    UserEqn->setPlainText(ToQString(UserPrompt()));
+    activating_ = was;
+  }
+}
+
+std::string TCurveFitDlg::UserPrompt() const {
+  return leading_ + YNameText + " = f(" + XNameText + ").  " + trailing_;
 }
 
 void TCurveFitDlg::NamesChanged() {
   XNameText = FromQString(XName->text());
   YNameText = FromQString(YName->text());
   activating_ = true;
-  UserEqn->setPlainText(ToQString(leading_ + YNameText + " = f(" + XNameText + ").  " + trailing_));
+  UserEqn->setPlainText(ToQString(UserPrompt()));
   activating_ = false;
   SetFit();
   ShowEquation();

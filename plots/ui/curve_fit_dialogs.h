@@ -85,6 +85,8 @@ class TCurveFitDlg : public QDialog {
   void ChooseFitType(int32_t type);
   // The equation as the dialog shows it (display notation) or copies it.
   std::string MakeEqn(bool fitted, bool copyMode) const;
+  // What the memo says while no equation has been typed.
+  std::string UserPrompt() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -64,6 +64,9 @@ TEST_F(CurveFitDialogTest, PolynomialFitShowsTheEquationAndPlotsItsCurveAndText)
   AddCurve({0, 1, 2, 3, 4, 5}, {1.1L, 2.9L, 5.2L, 6.8L, 9.1L, 10.9L});
   TCurveFitDlg dialog(plot);
   EXPECT_EQ(CurveFitDlg, &dialog);
+  EXPECT_EQ(dialog.UserEqn->toPlainText().toStdString(),
+            "Enter your equation here in the form Y = f(X).   The coefficients which are to be "
+            "determined must be represented as a0, a1, a2, ... a6.");
   EXPECT_EQ(dialog.OKBtn->text(), "Fit");
   EXPECT_FALSE(dialog.StatsBtn->isEnabled());
   EXPECT_EQ(dialog.PaintEqn->Text, "Y=a\\d0\\ + a\\d1\\\xB7X");
