@@ -438,6 +438,10 @@ void TCurveFitDlg::keyPressEvent(QKeyEvent* event) {
     RetryBtnClick();
     return;
   }
+  if (event->key() == Qt::Key_Escape) {
+    CancelBtnClick();  // Exit, which may copy the equation
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

@@ -182,6 +182,45 @@ TEST_F(CurveFitDialogTest, TypedEquationUsesItsSlotsInGuessAndStatisticsAndRetri
   EXPECT_FALSE(dialog.UserEqn->isHidden());
   EXPECT_TRUE(dialog.RetryBtn->isHidden());
   EXPECT_EQ(dialog.OKBtn->text(), "Fit");
+  QKeyEvent exitKey(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &exitKey);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(CurveFitDialogTest, FormsThroughTheDialog) {
+  struct Case {
+    int32_t type, order;
+    std::vector<Extended> x, y;
+    Extended a0, a1, rms, r2;
+  };
+  const Case cases[] = {
+      {kCurveFitExponential, 1, {1, 2, 3}, {2, 4, 8}, 1, std::log(2.0L), 0, 100},
+      {kCurveFitPolynomial, 3, {0, 1, 2, 3}, {1, 2, 9, 28}, 1, 0, 0, 100},  // 1 + x^3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    plot.Curves.clear();
+    AddCurve(c.x, c.y);
+    CurveFitSettings.FitType = c.type;
+    CurveFitSettings.Order = c.order;
+    TCurveFitDlg dialog(plot);
+    dialog.OKBtnClick();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(dialog.OKBtn->text(), "Plot");
+    EXPECT_NEAR(static_cast<double>(dialog.Fit.Coefficients[0]), static_cast<double>(c.a0), 1e-12);
+    EXPECT_NEAR(static_cast<double>(dialog.Fit.Coefficients[1]), static_cast<double>(c.a1), 1e-12);
+    EXPECT_NEAR(static_cast<double>(dialog.Fit.Rms), static_cast<double>(c.rms), 1e-12);
+    EXPECT_NEAR(static_cast<double>(dialog.Fit.R2), static_cast<double>(c.r2), 1e-9);
+  }
+  // A y of 0 cannot take the exponential form: message 5, and Fit stays.
+  plot.Curves.clear();
+  AddCurve({1, 2, 3}, {0, 4, 8});
+  CurveFitSettings.FitType = kCurveFitExponential;
+  TCurveFitDlg dialog(plot);
+  dialog.OKBtnClick();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(5));
+  EXPECT_EQ(dialog.OKBtn->text(), "Fit");
 }
 
 TEST_F(CurveFitDialogTest, GuessDialogRefusesBadCells) {
