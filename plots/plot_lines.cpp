@@ -13,6 +13,7 @@
 #include "core/string_values.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
+#include "plots/axis_title_marks.h"
 #include "plots/plot_geometry.h"
 #include "solver/solver_services.h"
 #include "tables/table_cells.h"
@@ -108,19 +109,22 @@ std::string FixedVarName(const std::string& name) {
   return text;
 }
 
-std::string AxisTitleText(int32_t tableKind, const std::string& name, int32_t columnId) {
+std::string AxisTitleText(int32_t tableKind, const std::string& name, int32_t columnId,
+                          bool builtFirst) {
   std::string text = FixedVarName(name);
+  std::string units;
   if (tableKind == tkParametric) {
     const TVariableRecord* v = MainVariable(columnId);
-    if (v && !v->Units.empty()) {
-      text += v->Units.front() == '\\' ? "  \\[" : "  [";
-      text += v->Units + "]";
-    }
+    if (v && !v->Units.empty()) units = "[" + v->Units + "]";
   } else if (tableKind == tkLookup || tableKind == tkArrays) {
-    if (const TTableColumn* c = CurveColumn(tableKind, columnId)) {
-      const std::string units = HeaderUnits(*c);
-      if (!units.empty()) text += "  " + units;
-    }
+    if (const TTableColumn* c = CurveColumn(tableKind, columnId)) units = HeaderUnits(*c);
+  }
+  if (!units.empty()) {
+    MarkSubSuperscripts(units, kAxisTitleCapacity);
+    // The "\\" of the first title closes a script mark left open in the name.
+    const bool symbolUnits = units.size() > 1 && units[0] == '[' && units[1] == '\\';
+    text += builtFirst || symbolUnits ? "  \\" : "  ";
+    text += units;
   }
   const auto inf = text.find(std::string("_") + static_cast<char>(0xA5));
   if (inf != std::string::npos) text.insert(inf + 1, "\\s");
@@ -232,7 +236,7 @@ bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSet
   const int32_t lineHeight = DisplayState.LineHeight;
 
   if (made.CurveNumber == 1 || (made.XAxis == 2 && !setup.X2Exists)) {
-    const std::string text = AxisTitleText(kind, made.XName, made.XColumn);
+    const std::string text = AxisTitleText(kind, made.XName, made.XColumn, true);
     TPlotTextItem item = NewTextItem(&plot, text, 0, 0, Options.PlotTextFont[1],
                                      static_cast<int16_t>(5 * Options.PlotTextSize[1] / 4), 1, 0, 0);
     item.Rect.Top = static_cast<int16_t>(made.XAxis == 2 ? R.Top - 9 * lineHeight / 5

@@ -3,6 +3,7 @@
 // error values from the uncertainties, the link back to the table that
 // automatic plot data follows, the axis titles and the legend entries.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,8 +58,12 @@ void ApplyScale(TPlotCurve& curve, int32_t axis, const TScaleSuggestion& scale);
 // A column or variable name in the form plot text writes it.
 std::string FixedVarName(const std::string& name);
 
-// The axis title text of a curve's column: the name and its units.
-std::string AxisTitleText(int32_t tableKind, const std::string& name, int32_t columnId);
+// The axis title text of a curve's column: the name and its units, whose
+// "^" and "_" become script marks. The title built first (the x axis's)
+// joins them with "  \\", the other with two blanks.
+inline constexpr std::size_t kAxisTitleCapacity = 255;
+std::string AxisTitleText(int32_t tableKind, const std::string& name, int32_t columnId,
+                          bool builtFirst = false);
 
 // Makes one curve from the template into the plot: appended to its chain
 // (overlay) or as its first curve (new plot). False, with its message shown

@@ -78,7 +78,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"ShowToolBar1", false},
       {"DeletePlotWindow1", true},
       {"PropertyPlot1", true},
-      {"CurveFit1", false},
+      {"CurveFit1", true},
       // Windows
       {"Equations1", true},
       {"FormattedEquations1", true},

@@ -1,5 +1,6 @@
 // The Plots menu's commands that make, overlay and delete plots from tables,
 // and the tool-bar buttons that share them.
+#include <QMenu>
 #include <QTabBar>
 
 #include "app/ui/main_window.h"
@@ -9,6 +10,7 @@
 #include "plots/plot_undo_link.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
+#include "plots/ui/curve_fit_dialogs.h"
 #include "plots/ui/delete_plot_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
 #include "plots/ui/modify_plot_dialog.h"
@@ -49,6 +51,15 @@ void InstallPlotMenuCommands(TKYV_D* main) {
   // The lower x axis first; the dialog switches between the axes.
   bind("ModifyAxes1", [](QWidget* w) { RunModifyAxis(w, 1); });
   bind("ModifyPlot1", [](QWidget* w) { RunModifyPlot(w); });
+  bind("CurveFit1", [](QWidget* w) { RunCurveFit(w); });
+  // Curve Fit works on the plot window's current plot, so it waits for one.
+  if (QAction* fit = main->Item("CurveFit1"))
+    for (QObject* owner : fit->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(owner))
+        QObject::connect(menu, &QMenu::aboutToShow, fit, [fit] {
+          fit->setEnabled(ThePlotForm && !Plots.PlotList.empty() &&
+                          ThePlotForm->Working.WorkingPlotNumber > 0);
+        });
 
   // The plot dialogs reach the plot window's one-step undo through these.
   ClearPlotUndo = [] {

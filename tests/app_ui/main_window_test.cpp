@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +21,8 @@
 #include "app/session.h"
 #include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
+#include "app/ui/plot_menu_commands.h"
+#include "plots/ui/plot_form.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
@@ -404,7 +407,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemArePresentButDisabled) {
   EXPECT_TRUE(main->Item("Solve1")->isEnabled());
   EXPECT_EQ(main->Item("Solve1")->shortcut(), QKeySequence("F2"));
   EXPECT_EQ(main->Item("ChecKFormat1")->text(), "Chec&k/Format");
-  EXPECT_FALSE(main->Item("CurveFit1")->isEnabled());
+  EXPECT_FALSE(main->Item("HelpIndex1")->isEnabled());
   EXPECT_TRUE(main->Item("MakeMacro1")->isEnabled());
   EXPECT_TRUE(main->Item("CreateLaTEXreport1")->isEnabled());
   EXPECT_TRUE(main->Item("Print1")->isEnabled());
@@ -451,6 +454,47 @@ TEST_F(ExitTest, CancelInTheChangeQuestionKeepsTheProgramRunning) {
   EXPECT_TRUE(main->isVisible());
   EXPECT_FALSE(Session.ClosingDown);
   EXPECT_EQ(folder.EntryCount(), 0u);
+}
+
+// Plots > Curve Fit opens its dialog over the current plot, and only
+// while there is one.
+TEST_F(MainWindowTest, CurveFitWaitsForAPlotAndOpensOverIt) {
+  main->InstallPlotCommands();
+  InstallPlotMenuCommands(main.get());
+  QAction* fit = main->Item("CurveFit1");
+  QMenu* plots = nullptr;
+  for (QObject* o : fit->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o)) plots = m;
+  ASSERT_NE(plots, nullptr);
+  ASSERT_NE(ThePlotForm, nullptr);
+  Plots.PlotList.clear();
+  ThePlotForm->RebuildTabs(0);
+  emit plots->aboutToShow();
+  EXPECT_FALSE(fit->isEnabled());
+
+  auto plot = std::make_unique<TMPR>();
+  plot->PlotNumber = 1;
+  TPlotCurve c;
+  c.TableKind = 2, c.XName = "X", c.YName = "Y";
+  c.X = {1, 2, 3}, c.Y = {2, 4, 6};
+  plot->Curves.push_back(c);
+  Plots.PlotList.push_back(std::move(plot));
+  ThePlotForm->RebuildTabs(0);
+  emit plots->aboutToShow();
+  EXPECT_TRUE(fit->isEnabled());
+  std::string caption;
+  int curves = 0;
+  ThePlotForm->RunDialog = [&](QDialog& d) {
+    caption = FromQString(d.windowTitle());
+    if (auto* list = d.findChild<QListWidget*>()) curves = list->count();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  fit->trigger();
+  QTest::qWait(50);
+  EXPECT_EQ(caption, "Curve Fit Plotted Data");
+  EXPECT_EQ(curves, 1);
+  ThePlotForm->RunDialog = nullptr;
+  Plots.PlotList.clear();
 }
 
 }  // namespace

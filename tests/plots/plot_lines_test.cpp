@@ -174,6 +174,27 @@ TEST_F(PlotLinesTest, StringColumnsAndLookupUnits) {
   EXPECT_EQ(plot.TextItems[made.YTitleItem].Text, "T  [C]");
 }
 
+TEST_F(PlotLinesTest, AxisTitleUnitsGetScriptMarks) {
+  ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Lookup 1"));
+  TTableEntry* t = Tables.Display(tkLookup).Shown;
+  t->Columns[0]->Header = "D\r[m^2/s_2]";
+  t->Columns[1]->Header = "A\rm^2";
+  for (int32_t r = 1; r <= 2; ++r) {
+    t->Columns[0]->Values[r - 1] = r;
+    t->Columns[1]->Values[r - 1] = 10.0L * r;
+  }
+  TMPR plot;
+  TPlotCurve c;
+  c.XColumn = 1, c.YColumn = 2, c.XName = "D", c.YName = "A";
+  c.FirstRow = 1, c.LastRow = 2;
+  TPlotLineSetup setup;
+  setup.TableKind = tkLookup;
+  TPlotLineResult made;
+  ASSERT_TRUE(NewPlotLine(plot, c, setup, &made));
+  EXPECT_EQ(plot.TextItems[made.XTitleItem].Text, "D  \\[m\\u2\\/s\\d2\\]");
+  EXPECT_EQ(plot.TextItems[made.YTitleItem].Text, "A  m\\u2");
+}
+
 TEST_F(PlotLinesTest, AxisFieldsEqualTheSuggestion) {
   Parametric(10);
   TTableEntry* table = Tables.Display(tkParametric).Shown;
