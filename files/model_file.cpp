@@ -22,6 +22,7 @@
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "files/diagram_sections.h"
 #include "files/model_sections.h"
 #include "files/plot_section.h"
 #include "files/read_failure.h"
@@ -205,7 +206,8 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
   if (!r.Ok()) return FailRead(), stop();
   if (version >= 3.51L && !ReadDiagram(r, version)) return stop();
   if (version >= 4.42L && !ReadSection12(r)) return stop();
-  if (version >= 4.43L && !ReadDiagramObjects(r)) return stop();
+  if (version >= 4.43L && !ReadDiagramObjects(r, version)) return stop();
+  ConvertPictures();
   const bool ctrl = CtrlHeld();
   if (!ctrl) {
     if (version >= 4.6L && !ReadModules(r, version)) return stop();
@@ -269,7 +271,7 @@ std::string EncodeModelFile(bool purge) {
   WritePlots(w);
   WriteMinMaxSetup(w, renumber);
   WriteWindowLayout(w);
-  WriteDiagramSections(w);
+  WriteDiagramSections(w, renumber);
   WriteModules(w);
   WriteUncertainties(w, purge);
   WriteCustomColors(w);
@@ -296,7 +298,7 @@ std::string EncodeModelFileV5(bool purge) {
   WritePlots(w, true);
   WriteMinMaxSetup(w, renumber);
   WriteWindowLayout(w, true);
-  WriteDiagramSections(w);
+  WriteDiagramSections(w, renumber, true);
   WriteModules(w);
   WriteUncertainties(w, purge);
   WriteCustomColors(w);
