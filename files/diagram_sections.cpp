@@ -495,7 +495,10 @@ bool ReadDiagram(TByteReader& r, Extended version) {
       }
       c.PictureOriginX = GetI16(rec + 27);
       c.PictureOriginY = GetI16(rec + 29);
-      if (version >= 5.5L && !s.ReadPicture(c.Picture)) return FailRead("(Diagram picture)");
+      if (version >= 5.5L) {
+        const int32_t flag = r.I32();
+        if (!r.Ok() || (flag > 0 && !s.ReadPicture(c.Picture))) return FailRead("(Diagram picture)");
+      }
       continue;
     }
     if (window < -3 || window > 999) continue;
