@@ -9,9 +9,13 @@
 
 #include "core/display_geometry.h"
 #include "core/text_helpers.h"
+#include "core/string_values.h"
 #include "diagram/diagram_buttons.h"
+#include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
 #include "files/read_failure.h"
+#include "model/compile_state.h"
+#include "model/program_units.h"
 
 namespace kyv {
 
@@ -367,6 +371,16 @@ struct TSectionReader {
     if (!dropDown) {
       item.DropDown.reset();
       item.StringCount = 0;
+      // An input shows what its variable holds now, not what was typed then.
+      if (item.Kind == dkInput && ItemVariableValid(item)) {
+        TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
+        if (v.IsString) {
+          item.Value = StoreStringValue(item.Text);
+          v.Value = item.Value;
+        } else {
+          item.Text = FormatVariableText(item.VarIndex, v.Value);
+        }
+      }
       return true;
     }
     item.DropDown = TDropDown{};

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "diagram/diagram_buttons.h"
+#include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
 #include "files/diagram_sections.h"
 #include "files/model_file_fixture.h"
@@ -284,6 +285,16 @@ TEST_F(DiagramSectionsTest, OlderFilesFollowTheirVersion) {
     EXPECT_EQ(child.Home, (TSmallRect{325, 275, 400, 300}));
     EXPECT_EQ(child.Up, (TSmallRect{250, 275, 325, 300}));
   }
+}
+
+TEST_F(DiagramSectionsTest, AnInputShowsTheValueItsVariableHoldsWhenRead) {
+  const int32_t x = AddVariable("x");
+  Main().Variable(x).Value = 7.5L;
+  Diagram.TextItems = {VariableItem(dkInput, static_cast<int16_t>(x), 0, "typed long ago")};
+  ASSERT_TRUE(Read(Write(), 10.0L));
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Text, FormatVariableText(x, 7.5L));
+  EXPECT_NE(Diagram.TextItems[0].Text, "typed long ago");
 }
 
 TEST_F(DiagramSectionsTest, NestingBeyondAnyDiagramIsRefused) {
