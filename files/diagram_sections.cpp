@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -212,6 +216,24 @@ void WriteObject(TByteWriter& w, const TDrawingObject& o, bool olderLayout,
 
 }  // namespace
 
+std::string DiagramFileBeingWritten;
+
+std::string PictureFileName(const std::string& modelFile, int32_t window) {
+  std::string name = std::filesystem::path(modelFile).filename().string();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (const auto cut = name.find(".KYV"); cut != std::string::npos) name.resize(cut);
+  return name + "_" + std::to_string(window) + ".WMF";
+}
+
+namespace {
+
+std::filesystem::path BesideModel(const std::string& modelFile, const std::string& name) {
+  return std::filesystem::path(modelFile).parent_path() / name;
+}
+
+}  // namespace
+
 void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, bool olderLayout) {
   // Section 11.
   const TWindowPicture& mainPicture = DiagramMainWindow.Picture;
@@ -220,7 +242,7 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
   int32_t count = 3;
   for (const auto& item : Diagram.TextItems) count += RecordCount(item);
   for (std::size_t n = 0; n < Diagram.HotAreas.size(); ++n)
-    count += 3 + (Child(n).Picture.Bits.empty() || olderLayout ? 0 : 1);
+    count += 3 + (Child(n).Picture.Bits.empty() ? 0 : 1);
   count += static_cast<int32_t>(DiagramButtons.size()) + static_cast<int32_t>(Diagram.HotAreas.size()) + 1;
   w.I16(static_cast<int16_t>(count));
 
@@ -265,7 +287,7 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
     PutI16(buttons.b + 57, c.ToolBarTop);
     PutI16(buttons.b + 61, kChildButtonsRecord);
     Emit(w, buttons, c.HomeCaption + kSplit + c.UpCaption);
-    if (!c.Picture.Bits.empty() && !olderLayout) {
+    if (!c.Picture.Bits.empty()) {
       TRecord pic = buttons;
       PutI16(pic.b + 27, c.PictureOriginX);
       PutI16(pic.b + 29, c.PictureOriginY);
@@ -273,8 +295,17 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
       PutI16(pic.b + 33, c.Picture.YExt);
       Put32(pic.b + 35, c.Picture.MapMode);
       PutI16(pic.b + 61, kPictureRecord);
-      Emit(w, pic, "MODEL_" + std::to_string(n + 1) + ".WMF");
-      WritePictureBlock(w, c.Picture);
+      const std::string name = PictureFileName(DiagramFileBeingWritten, static_cast<int32_t>(n + 1));
+      Emit(w, pic, name);
+      if (!olderLayout) {
+        WritePictureBlock(w, c.Picture);
+      } else if (!DiagramFileBeingWritten.empty()) {
+        // This layout keeps the picture in a file of its own beside the model.
+        TByteWriter side;
+        WritePictureBlock(side, c.Picture);
+        std::ofstream out(BesideModel(DiagramFileBeingWritten, name), std::ios::binary | std::ios::trunc);
+        out << side.Bytes();
+      }
     }
     Emit(w, CalcRecord(c.Calc, static_cast<int16_t>(n + 1), &c), c.Calc.Caption);
   }
@@ -512,6 +543,14 @@ bool ReadDiagram(TByteReader& r, Extended version) {
       if (version >= 5.5L) {
         const int32_t flag = r.I32();
         if (!r.Ok() || (flag > 0 && !s.ReadPicture(c.Picture))) return FailRead("(Diagram picture)");
+      } else {
+        // Older files keep the picture in a file beside the model; without it
+        // the window has none.
+        std::ifstream in(BesideModel(ModelFileBeingRead, s.text), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TByteReader side(bytes);
+        TSectionReader sideReader{side, version, nullptr, {}};
+        if (side.I32() <= 0 || !side.Ok() || !sideReader.ReadPicture(c.Picture)) c.Picture = TWindowPicture{};
       }
       continue;
     }

@@ -13,6 +13,13 @@
 
 namespace kyv {
 
+// The model file being saved: its pictures' side files are named after it.
+extern std::string DiagramFileBeingWritten;
+
+// "<MODEL>_<n>.WMF": the model's name without folder in upper case, cut
+// before ".KYV", then "_" and the window number.
+std::string PictureFileName(const std::string& modelFile, int32_t window);
+
 // renumber: the new variable numbers of a purging save (empty: none).
 // olderLayout: the "5.182" form, 67-byte objects without groups.
 void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber = {},

@@ -327,6 +327,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     if (!backup.empty()) std::remove(backup.c_str());
     return true;
   } else {
+    DiagramFileBeingWritten = fileName;
     bytes = oldFormat ? EncodeModelFileV5(purge) : EncodeModelFile(purge);
   }
   if (!WriteBytes(fileName, bytes)) return false;

@@ -11,6 +11,7 @@
 #include "diagram/diagram_model.h"
 #include "files/diagram_sections.h"
 #include "files/model_file_fixture.h"
+#include "files/read_failure.h"
 
 namespace kyv::testing {
 namespace {
@@ -295,6 +296,35 @@ TEST_F(DiagramSectionsTest, AnInputShowsTheValueItsVariableHoldsWhenRead) {
   ASSERT_EQ(Diagram.TextItems.size(), 1u);
   EXPECT_EQ(Diagram.TextItems[0].Text, FormatVariableText(x, 7.5L));
   EXPECT_NE(Diagram.TextItems[0].Text, "typed long ago");
+}
+
+TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheModel) {
+  Diagram.HotAreas = {THotArea{"A", {0, 0, 10, 10}, 1, 0, 0}, THotArea{"B", {20, 20, 30, 30}, 1, 0, 0}};
+  Diagram.ChildWindows.resize(2);
+  Diagram.ChildWindows[1].Picture = {8, 100, 50, "metafile bits"};
+  DiagramFileBeingWritten = folder.Path("Plant.kyv");
+  TByteWriter w;
+  WriteDiagramSections(w, {}, true);
+  DiagramFileBeingWritten.clear();
+  EXPECT_EQ(w.Bytes().find("metafile bits"), std::string::npos);
+  TByteWriter block;
+  block.I32(16);
+  block.I16(8);
+  block.I16(100);
+  block.I16(50);
+  block.I16(0);
+  block.I32(13);
+  block.Raw("metafile bits");
+  EXPECT_EQ(folder.Read("PLANT_2.WMF"), block.Bytes());
+
+  ModelFileBeingRead = folder.Path("Plant.kyv");
+  ASSERT_TRUE(Read(w.Bytes(), 5.182L));
+  ModelFileBeingRead.clear();
+  ASSERT_EQ(Diagram.ChildWindows.size(), 2u);
+  EXPECT_TRUE(Diagram.ChildWindows[0].Picture.Bits.empty());
+  EXPECT_EQ(Diagram.ChildWindows[1].Picture.Bits, "metafile bits");
+  EXPECT_EQ(Diagram.ChildWindows[1].Picture.XExt, 100);
+  EXPECT_EQ(PictureFileName("/a/b/plant.kyv", 12), "PLANT_12.WMF");
 }
 
 TEST_F(DiagramSectionsTest, NestingBeyondAnyDiagramIsRefused) {
