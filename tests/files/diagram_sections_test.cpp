@@ -327,6 +327,17 @@ TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheMode
   EXPECT_EQ(PictureFileName("/a/b/plant.kyv", 12), "PLANT_12.WMF");
 }
 
+TEST_F(DiagramSectionsTest, APurgingSaveStoresTheNewVariableNumbers) {
+  Diagram.TextItems = {VariableItem(dkOutput, 3, 0, "9"), Text("3")};
+  TByteWriter w;
+  WriteDiagramSections(w, {1, 0, 2});  // variable 2 is dropped
+  const std::string b = w.Bytes();
+  std::size_t at = 6;
+  for (int k = 0; k < 3; ++k) at += 75 + I16At(b, at + 73) + 1;
+  EXPECT_EQ(I16At(b, at + 1), 2);
+  EXPECT_EQ(Diagram.TextItems[0].VarIndex, 3);  // the model keeps its own numbers
+}
+
 TEST_F(DiagramSectionsTest, NestingBeyondAnyDiagramIsRefused) {
   TByteWriter w;
   w.I32(0);
