@@ -179,6 +179,7 @@ struct TDeletion {
     for (auto& a : D.HotAreas) if (a.AccessedFrom > n) --a.AccessedFrom;
     Deleted.push_back(Original[k]);
     D.HotAreas.erase(D.HotAreas.begin() + static_cast<std::ptrdiff_t>(k));
+    if (D.ChildWindows.size() > k) D.ChildWindows.erase(D.ChildWindows.begin() + static_cast<std::ptrdiff_t>(k));
     Ids.erase(Ids.begin() + static_cast<std::ptrdiff_t>(k));
     Marked.erase(Marked.begin() + static_cast<std::ptrdiff_t>(k));
     Original.erase(Original.begin() + static_cast<std::ptrdiff_t>(k));

@@ -34,6 +34,7 @@ void ResetDiagram() {
   Diagram = TDiagramModel{};
   DiagramButtonSettings = TDiagramButtonSettings{};
   DiagramButtons.clear();
+  DiagramMainWindow = TMainWindowState{};
   ModelViews().ResetDiagramWindow();
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/display_geometry.h"
 #include "core/kyv_types.h"
+#include "diagram/diagram_windows.h"
 #include "diagram/drawing_object.h"
 
 namespace kyv {
@@ -125,6 +126,9 @@ struct TDiagramModel {
   std::vector<TDiagramTextItem> TextItems;
   std::vector<TDiagramObject> Objects;
   std::vector<THotArea> HotAreas;
+  // The child window of each hot area as the model file keeps it, in the
+  // order of HotAreas (it may be shorter: the rest have the defaults).
+  std::vector<TChildWindowState> ChildWindows;
   bool HasPicture = false;
   // The main window's output-selection flag: 1 when the print dialog prints it.
   uint8_t OutputSelected = 0;

@@ -64,6 +64,8 @@ struct TDrawingObject {
   std::vector<TDiagramTextItem> MemberItems;
   // The picture of an okPicture object: Windows metafile bytes kept as read.
   std::string Picture;
+  // The text of an okFormattedText object as rich text.
+  std::string RichText;
 
   TDrawingObject();
   TDrawingObject(const TDrawingObject&);

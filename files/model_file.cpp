@@ -22,6 +22,7 @@
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "files/diagram_sections.h"
 #include "files/model_sections.h"
 #include "files/plot_section.h"
 #include "files/read_failure.h"
@@ -210,7 +211,8 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader,
   if (!r.Ok()) return FailRead(), stop();
   if (version >= 3.51L && !ReadDiagram(r, version)) return stop();
   if (version >= 4.42L && !ReadSection12(r)) return stop();
-  if (version >= 4.43L && !ReadDiagramObjects(r)) return stop();
+  if (version >= 4.43L && !ReadDiagramObjects(r, version)) return stop();
+  ConvertPictures();
   const bool ctrl = CtrlHeld();
   if (!ctrl) {
     if (version >= 4.6L && !ReadModules(r, version)) return stop();
@@ -274,7 +276,7 @@ std::string EncodeModelFile(bool purge) {
   WritePlots(w);
   WriteMinMaxSetup(w, renumber);
   WriteWindowLayout(w);
-  WriteDiagramSections(w);
+  WriteDiagramSections(w, renumber);
   WriteModules(w);
   WriteUncertainties(w, purge);
   WriteCustomColors(w);
@@ -301,7 +303,7 @@ std::string EncodeModelFileV5(bool purge) {
   WritePlots(w, true);
   WriteMinMaxSetup(w, renumber);
   WriteWindowLayout(w, true);
-  WriteDiagramSections(w);
+  WriteDiagramSections(w, renumber, true);
   WriteModules(w);
   WriteUncertainties(w, purge);
   WriteCustomColors(w);
@@ -330,6 +332,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     if (!backup.empty()) std::remove(backup.c_str());
     return true;
   } else {
+    DiagramFileBeingWritten = fileName;
     bytes = oldFormat ? EncodeModelFileV5(purge) : EncodeModelFile(purge);
   }
   if (!WriteBytes(fileName, bytes)) return false;

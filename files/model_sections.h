@@ -37,10 +37,6 @@ void ReadMinMaxSetup(TByteReader& r);
 void WriteWindowLayout(TByteWriter& w, bool olderLayout = false);
 void ReadWindowLayout(TByteReader& r, Extended version);
 
-void WriteDiagramSections(TByteWriter& w);
-bool ReadDiagram(TByteReader& r, Extended version);
-bool ReadSection12(TByteReader& r);
-bool ReadDiagramObjects(TByteReader& r);
 
 void WriteModules(TByteWriter& w);
 bool ReadModules(TByteReader& r, Extended version);

@@ -666,7 +666,10 @@ void TDiagramForm::ClickAt(QPoint content, Qt::KeyboardModifiers modifiers) {
   }
   const int32_t area = HotAreaAt(Diagram.HotAreas, WindowNumber, p, both, false);
   if (area > 0) {
-    if (THotAreaForm* child = HotAreaWindow(area)) {
+    // A hot area read from a model file has no window until it is first opened.
+    THotAreaForm* child = HotAreaWindow(area);
+    if (!child) child = CreateHotAreaWindow(area);
+    if (child) {
       Diagram.HotAreas[static_cast<std::size_t>(area - 1)].AccessedFrom = WindowNumber;
       child->ParentWindow = WindowNumber;
       child->show();

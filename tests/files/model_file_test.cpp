@@ -458,22 +458,71 @@ TEST_F(ModelFileTest, OldBareBodiesAndTheOldEmptyCell) {
 
 // ---- Refused data ---------------------------------------------------------------
 
-TEST_F(ModelFileTest, DiagramContentStopsTheReadingWithAMessage) {
+TEST_F(ModelFileTest, DamagedDiagramSectionsStopTheReadingWithAMessage) {
+  auto prefix = [](TByteWriter& w, uint8_t kind, int16_t textLength) {
+    std::string rec(75, '\0');
+    rec[0] = static_cast<char>(kind);
+    rec[73] = static_cast<char>(textLength & 0xFF);
+    rec[74] = static_cast<char>((textLength >> 8) & 0xFF);
+    w.Raw(rec);
+  };
+  auto emptyItems = [](TByteWriter& w) {
+    w.I32(0);
+    w.I16(0);
+  };
   struct Case {
     const char* what;
     std::function<void(TByteWriter&)> diagram;
   } cases[] = {
       {"(Diagram picture)", [](TByteWriter& w) { w.I32(16); }},
-      {"(Diagram items)",
+      {"(Diagram picture)",
        [](TByteWriter& w) {
+         w.I32(16);
+         w.Raw(std::string(8, '\0'));
+         w.I32(1000);  // more picture bytes than the file holds
+       }},
+      {"(Diagram items)",
+       [&](TByteWriter& w) {
          w.I32(0);
          w.I16(1);
-         std::string input(73, '\0');  // an input of window 0 with a drop-down list
-         input[0] = 1;
-         input[5] = 1;
-         w.Raw(input);
+         prefix(w, 0, 300);  // a text beyond the data
+         w.ShortString("abc", 3);
+       }},
+      {"(Diagram items)",
+       [&](TByteWriter& w) {
+         w.I32(0);
          w.I16(1);
-         w.ShortString("1", 1);
+         prefix(w, 0, -2);
+       }},
+      {"(Diagram items)",
+       [&](TByteWriter& w) {
+         w.I32(0);
+         w.I16(3);  // three records announced, one there
+         prefix(w, 0, 1);
+         w.ShortString("a", 1);
+       }},
+      {"(Diagram strings)",
+       [&](TByteWriter& w) {
+         emptyItems(w);
+         w.I32(1000);
+       }},
+      {"(Diagram strings)",
+       [&](TByteWriter& w) {
+         emptyItems(w);
+         w.I32(-1);
+       }},
+      {"(Diagram drawing objects)",
+       [&](TByteWriter& w) {
+         emptyItems(w);
+         w.I32(0);
+         w.I16(2);  // two objects announced, one there
+         w.Raw(std::string(67, '\0'));
+       }},
+      {"(Diagram drawing objects)",
+       [&](TByteWriter& w) {
+         emptyItems(w);
+         w.I32(0);
+         w.I16(-1);
        }},
   };
   for (const auto& c : cases) {

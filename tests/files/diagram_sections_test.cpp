@@ -1,0 +1,359 @@
+// The Diagram sections of the model file, byte by byte and through a save
+// and an open.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/diagram_input.h"
+#include "diagram/diagram_model.h"
+#include "files/diagram_sections.h"
+#include "files/model_file_fixture.h"
+#include "files/read_failure.h"
+
+namespace kyv::testing {
+namespace {
+
+int16_t I16At(const std::string& b, std::size_t at) {
+  int16_t v = 0;
+  std::memcpy(&v, b.data() + at, 2);
+  return v;
+}
+int32_t I32At(const std::string& b, std::size_t at) {
+  int32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+class DiagramSectionsTest : public ModelFileTest {
+ protected:
+  void SetUp() override {
+    ModelFileTest::SetUp();
+    Diagram = TDiagramModel{};
+    DiagramButtons.clear();
+    DiagramButtonSettings = TDiagramButtonSettings{};
+    DiagramMainWindow = TMainWindowState{};
+  }
+  void TearDown() override {
+    Diagram = TDiagramModel{};
+    DiagramButtons.clear();
+    ModelFileTest::TearDown();
+  }
+
+  static TDiagramTextItem Text(const std::string& text, int16_t window = 0) {
+    TDiagramTextItem item;
+    item.Text = text;
+    item.Window = window;
+    item.Rect = {10, 20, kUnmeasured, kUnmeasured};
+    return item;
+  }
+  static TDiagramTextItem DropDownInput(int16_t var, std::vector<std::string> lines, int32_t selected) {
+    TDiagramTextItem item = VariableItem(dkInput, var, 0, lines[selected]);
+    item.DropDown = TDropDown{selected, std::move(lines)};
+    item.DropDownIndex = static_cast<int16_t>(selected);
+    item.StringCount = static_cast<int16_t>(item.DropDown->Lines.size());
+    item.Rect = {30, 40, kUnmeasured, kUnmeasured};
+    return item;
+  }
+
+  static std::string Write() {
+    TByteWriter w;
+    WriteDiagramSections(w);
+    return w.Bytes();
+  }
+  // Reads the three sections of `bytes` into an emptied Diagram.
+  static bool Read(const std::string& bytes, Extended version) {
+    Diagram = TDiagramModel{};
+    DiagramButtons.clear();
+    TByteReader r(bytes);
+    return ReadDiagram(r, version) && (version < 4.42L || ReadSection12(r)) &&
+           (version < 4.43L || ReadDiagramObjects(r, version));
+  }
+
+  // A Diagram with something of every kind the sections hold.
+  void BuildFullDiagram() {
+    TDiagramTextItem lime = Text("Heater");
+    lime.BackColor = 0x00FF00;
+    lime.TextColor = 0x0000FF;
+    Diagram.TextItems = {lime, DropDownInput(1, {"Water", "Air//T=300", "R134a"}, 1), Text("inside", 1)};
+    Diagram.HotAreas.push_back(THotArea{"Pump", {100, 100, 200, 150}, 1, 0, 0});
+    Diagram.HotAreas.push_back(THotArea{"Valve", {10, 10, 40, 40}, 0, 0, 1});
+    Diagram.ChildWindows.resize(2);
+    TChildWindowState& pump = Diagram.ChildWindows[0];
+    pump.Left = 50;
+    pump.Width = 500;
+    pump.ToolBarShown = true;
+    pump.ToolBarLeft = 55;
+    pump.Home = {400, 270, 475, 295};
+    pump.HomeCaption = "Back";
+    pump.Calc.Caption = "Run";
+    pump.Calc.Action = 2;
+    pump.Calc.Visible = true;
+    pump.Help.Visible = true;
+    pump.HelpFileName = "pump.pdf";
+    Diagram.ChildWindows[1].Picture = {8, 2540, 1270, std::string("\x01\x00\x09\x00", 4)};
+    Diagram.ChildWindows[1].PictureOriginX = 7;
+    DiagramButtons = {TPlotButton{bkPlot, 2, 0, 0, 0, "", 0, "Plot 2", true, 300, 10},
+                      TPlotButton{bkLink, 0, 0, 1, 4, "RUN.EMF T1", 3, "Go", true, 300, 40},
+                      TPlotButton{bkPrint, 0, 0, 2, 0, "", 0, "Print", false, 5, 5}};
+    Diagram.CalcButton.Visible = true;
+    DiagramButtonSettings.CalcAction = 1;
+    DiagramButtonSettings.CalcTableNumber = 2;
+    DiagramButtonSettings.HelpFileName = "help.txt";
+    DiagramMainWindow.ToolBarShown = true;
+    DiagramMainWindow.ToolBarLeft = 33;
+
+    TDrawingObject line;
+    line.Rect = {1, 2, 30, 40};
+    TDrawingObject picture;
+    picture.Kind = okPicture;
+    picture.Picture = "EMF bytes";
+    TDrawingObject inner;
+    inner.Kind = okPicture;  // a group is a picture record with members
+    TDrawingObject ellipse;
+    ellipse.Kind = okEllipse;
+    TDrawingObject marker;
+    marker.Kind = okGroupMarker;
+    inner.Members = {ellipse, marker};
+    TDrawingObject group;
+    group.Kind = okPicture;
+    group.Members = {inner, picture, marker};
+    group.MemberItems = {Text("member"), DropDownInput(1, {"a", "b"}, 0)};
+    TDrawingObject rich;
+    rich.Kind = okFormattedText;
+    rich.Window = 1;
+    rich.RichText = "{\\rtf1 T\\sub in\\nosupersub}";
+    Diagram.Objects = {line, group, rich};
+    Diagram.DiagramEmpty = false;
+  }
+};
+
+TEST_F(DiagramSectionsTest, RecordsOfItemsAndDropDownStringsAreLaidOutByteForByte) {
+  Diagram.TextItems = {Text("Title"), Text("Note"), DropDownInput(1, {"Water1", "Air", "N2"}, 2)};
+  const std::string b = Write();
+  EXPECT_EQ(I32At(b, 0), 0);       // no picture
+  EXPECT_EQ(I16At(b, 4), 10);      // 3 buttons + 2 texts + 1 input + 3 strings + Help
+  // The three button records, then the two texts.
+  std::size_t at = 6;
+  auto next = [&] {
+    const std::size_t start = at;
+    at += 75 + I16At(b, at + 73) + 1;
+    return start;
+  };
+  for (int k = 0; k < 5; ++k) next();
+  const std::size_t input = next();
+  EXPECT_EQ(b[input], 1);
+  EXPECT_EQ(I16At(b, input + 3), 2);   // the selected entry
+  EXPECT_EQ(I16At(b, input + 65), 3);  // the entries
+  EXPECT_EQ(I16At(b, input + 73), 1);
+  EXPECT_EQ(b.substr(input + 75, 2), std::string("\x01" "1", 2));
+  const std::size_t water = next();
+  EXPECT_EQ(next() - water, 75u + 8u);  // a 6-character string
+  EXPECT_EQ(I16At(b, water + 19), -100);
+  EXPECT_EQ(I16At(b, water + 27), -100);
+  EXPECT_EQ(b[water + 67], 1);
+  EXPECT_EQ(b.substr(water + 75, 8), std::string("\x06Water1\0", 8));
+  next();
+  const std::size_t help = next();
+  EXPECT_EQ(b[help], 6);
+  // Section 12: one zero byte; section 13: no objects.
+  EXPECT_EQ(b.substr(at), std::string("\x01\0\0\0\0\0\0", 7));
+}
+
+TEST_F(DiagramSectionsTest, EverythingReadsBackAndWritesTheSameBytes) {
+  BuildFullDiagram();
+  const std::string first = Write();
+  ASSERT_TRUE(Read(first, 10.0L));
+  EXPECT_EQ(Write(), first);
+
+  ASSERT_EQ(Diagram.TextItems.size(), 3u);
+  EXPECT_EQ(Diagram.TextItems[0].BackColor, 0x00FF00);  // its low word is negative
+  EXPECT_EQ(Diagram.TextItems[0].TextColor, 0x0000FF);
+  const TDiagramTextItem& input = Diagram.TextItems[1];
+  ASSERT_TRUE(input.DropDown);
+  EXPECT_EQ(input.DropDown->Lines, (std::vector<std::string>{"Water", "Air//T=300", "R134a"}));
+  EXPECT_EQ(input.DropDown->Selected, 1);
+  EXPECT_EQ(input.Text, "Air//T=300");  // rebuilt from the entry, not the stored "1"
+  EXPECT_EQ(Diagram.TextItems[2].Window, 1);
+  ASSERT_EQ(Diagram.HotAreas.size(), 2u);
+  EXPECT_EQ(Diagram.HotAreas[1].Name, "Valve");
+  EXPECT_EQ(Diagram.HotAreas[1].AccessedFrom, 1);
+  EXPECT_EQ(Diagram.ChildWindows[0].HomeCaption, "Back");
+  EXPECT_EQ(Diagram.ChildWindows[0].HelpFileName, "pump.pdf");
+  EXPECT_EQ(Diagram.ChildWindows[0].Calc.Action, 2);
+  EXPECT_EQ(Diagram.ChildWindows[1].Picture.Bits, std::string("\x01\x00\x09\x00", 4));
+  ASSERT_EQ(DiagramButtons.size(), 3u);
+  EXPECT_EQ(DiagramButtons[1].Target, "RUN.EMF T1");
+  EXPECT_EQ(DiagramButtons[1].Caption, "Go");
+  EXPECT_EQ(DiagramButtons[2].Kind, bkPrint);
+  ASSERT_EQ(Diagram.Objects.size(), 3u);
+  const TDrawingObject& group = Diagram.Objects[1];
+  ASSERT_EQ(group.Members.size(), 3u);
+  EXPECT_EQ(group.Members[0].Members.size(), 2u);  // the nested group
+  EXPECT_EQ(group.Members[1].Picture, "EMF bytes");
+  ASSERT_EQ(group.MemberItems.size(), 2u);
+  EXPECT_EQ(group.MemberItems[1].DropDown->Lines.size(), 2u);
+  EXPECT_EQ(Diagram.Objects[2].RichText, "{\\rtf1 T\\sub in\\nosupersub}");
+}
+
+TEST_F(DiagramSectionsTest, SaveOpenSaveGivesTheSameFile) {
+  doc.SetText("T = 300");
+  AddVariable("T");
+  BuildFullDiagram();
+  Diagram.ChildWindows[1].Picture = {};  // an opened model keeps pictures as objects
+  const std::string first = Save("d1.kyv");
+  ASSERT_EQ(Open("d1.kyv"), 1);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  EXPECT_EQ(Diagram.TextItems.size(), 3u);
+  EXPECT_EQ(Diagram.Objects.size(), 3u);
+  EXPECT_EQ(Save("d2.kyv"), first);
+}
+
+// Older files, built by hand as their versions wrote the sections.
+TEST_F(DiagramSectionsTest, OlderFilesFollowTheirVersion) {
+  auto record = [](TByteWriter& w, uint8_t kind, int16_t window, const std::string& text,
+                   std::function<void(std::string&)> fill = {}) {
+    std::string rec(75, '\0');
+    rec[0] = static_cast<char>(kind);
+    std::memcpy(rec.data() + 61, &window, 2);
+    const auto length = static_cast<int16_t>(text.size());
+    std::memcpy(rec.data() + 73, &length, 2);
+    if (fill) fill(rec);
+    w.Raw(rec);
+    w.U8(static_cast<uint8_t>(text.size()));
+    w.Raw(text);
+  };
+  // 4.815: the strings follow their item.
+  {
+    TByteWriter w;
+    w.I32(0);
+    w.I16(4);
+    record(w, 3, 0, "Calculate");
+    record(w, 1, 0, "1", [](std::string& r) { r[5] = 1; r[65] = 2; r[3] = 1; });
+    record(w, 0, 0, "x", [](std::string& r) { r[73] = 2; });
+    w.U8(0);
+    record(w, 0, 0, "yy", [](std::string& r) { r[73] = 3; });
+    w.U8(0);
+    w.I32(0);
+    w.I16(0);
+    ASSERT_TRUE(Read(w.Bytes(), 4.815L));
+    ASSERT_EQ(Diagram.TextItems.size(), 1u);
+    ASSERT_TRUE(Diagram.TextItems[0].DropDown);
+    EXPECT_EQ(Diagram.TextItems[0].DropDown->Lines, (std::vector<std::string>{"x", "yy"}));
+    EXPECT_EQ(Diagram.TextItems[0].Text, "yy");
+    EXPECT_EQ(Diagram.TextItems[0].BackColor, 0xFFFFFF);  // colours came later
+  }
+  // 6.12: no groups; a group pointer is cleared and a kind 4 record is an object.
+  {
+    TByteWriter w;
+    w.I32(0);
+    w.I16(0);
+    w.I32(0);
+    w.I16(2);
+    std::string object(115, '\0');
+    object[0] = okPicture;
+    object[103] = 1;  // a group pointer
+    w.Raw(object);
+    w.I32(3);
+    w.Raw("WMF");
+    object[0] = okGroupMarker;
+    object[103] = 0;
+    w.Raw(object);
+    ASSERT_TRUE(Read(w.Bytes(), 6.12L));
+    ASSERT_EQ(Diagram.Objects.size(), 2u);
+    EXPECT_FALSE(Diagram.Objects[0].IsGroup());
+    EXPECT_EQ(Diagram.Objects[0].Picture, "WMF");
+    EXPECT_EQ(Diagram.Objects[1].Kind, okGroupMarker);
+  }
+  // 6.0: the Home and Up a Level buttons in the hot-area record; (0, 0) is the default place.
+  {
+    TByteWriter w;
+    w.I32(0);
+    w.I16(3);
+    record(w, 3, 0, "Calculate");
+    record(w, 0, -1, "Pump", [](std::string& r) { r[39] = 20; r[41] = 30; });
+    record(w, 6, 0, "Help");
+    w.I32(0);
+    w.I16(0);
+    ASSERT_TRUE(Read(w.Bytes(), 6.0L));
+    ASSERT_EQ(Diagram.ChildWindows.size(), 1u);
+    EXPECT_EQ(Diagram.ChildWindows[0].Home, (TSmallRect{20, 30, 95, 55}));
+    EXPECT_EQ(Diagram.ChildWindows[0].Up, (TSmallRect{0, 0, 0, 0}));
+    TChildWindowState child = Diagram.ChildWindows[0];
+    DefaultChildButtonPlaces(child, 400, 300);
+    EXPECT_EQ(child.Home, (TSmallRect{325, 275, 400, 300}));
+    EXPECT_EQ(child.Up, (TSmallRect{250, 275, 325, 300}));
+  }
+}
+
+TEST_F(DiagramSectionsTest, AnInputShowsTheValueItsVariableHoldsWhenRead) {
+  const int32_t x = AddVariable("x");
+  Main().Variable(x).Value = 7.5L;
+  Diagram.TextItems = {VariableItem(dkInput, static_cast<int16_t>(x), 0, "typed long ago")};
+  ASSERT_TRUE(Read(Write(), 10.0L));
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(Diagram.TextItems[0].Text, FormatVariableText(x, 7.5L));
+  EXPECT_NE(Diagram.TextItems[0].Text, "typed long ago");
+}
+
+TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheModel) {
+  Diagram.HotAreas = {THotArea{"A", {0, 0, 10, 10}, 1, 0, 0}, THotArea{"B", {20, 20, 30, 30}, 1, 0, 0}};
+  Diagram.ChildWindows.resize(2);
+  Diagram.ChildWindows[1].Picture = {8, 100, 50, "metafile bits"};
+  DiagramFileBeingWritten = folder.Path("Plant.kyv");
+  TByteWriter w;
+  WriteDiagramSections(w, {}, true);
+  DiagramFileBeingWritten.clear();
+  EXPECT_EQ(w.Bytes().find("metafile bits"), std::string::npos);
+  TByteWriter block;
+  block.I32(16);
+  block.I16(8);
+  block.I16(100);
+  block.I16(50);
+  block.I16(0);
+  block.I32(13);
+  block.Raw("metafile bits");
+  EXPECT_EQ(folder.Read("PLANT_2.WMF"), block.Bytes());
+
+  ModelFileBeingRead = folder.Path("Plant.kyv");
+  ASSERT_TRUE(Read(w.Bytes(), 5.182L));
+  ModelFileBeingRead.clear();
+  ASSERT_EQ(Diagram.ChildWindows.size(), 2u);
+  EXPECT_TRUE(Diagram.ChildWindows[0].Picture.Bits.empty());
+  EXPECT_EQ(Diagram.ChildWindows[1].Picture.Bits, "metafile bits");
+  EXPECT_EQ(Diagram.ChildWindows[1].Picture.XExt, 100);
+  EXPECT_EQ(PictureFileName("/a/b/plant.kyv", 12), "PLANT_12.WMF");
+}
+
+TEST_F(DiagramSectionsTest, APurgingSaveStoresTheNewVariableNumbers) {
+  Diagram.TextItems = {VariableItem(dkOutput, 3, 0, "9"), Text("3")};
+  TByteWriter w;
+  WriteDiagramSections(w, {1, 0, 2});  // variable 2 is dropped
+  const std::string b = w.Bytes();
+  std::size_t at = 6;
+  for (int k = 0; k < 3; ++k) at += 75 + I16At(b, at + 73) + 1;
+  EXPECT_EQ(I16At(b, at + 1), 2);
+  EXPECT_EQ(Diagram.TextItems[0].VarIndex, 3);  // the model keeps its own numbers
+}
+
+TEST_F(DiagramSectionsTest, NestingBeyondAnyDiagramIsRefused) {
+  TByteWriter w;
+  w.I32(0);
+  w.I16(0);
+  w.I32(0);
+  std::string group(115, '\0');
+  group[0] = okPicture;
+  group[103] = 1;
+  for (int depth = 0; depth < 100; ++depth) {
+    w.I16(1);
+    w.Raw(group);
+  }
+  w.I16(0);
+  EXPECT_FALSE(Read(w.Bytes(), 10.0L));
+  EXPECT_EQ(Err.CalcErrorCode, 368);
+}
+
+}  // namespace
+}  // namespace kyv::testing
