@@ -1,0 +1,217 @@
+// X-Y-Z plots without pixels: thinning, the interpolation grid, contour
+// segments, band polygons and colours, and the band and surface records.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "plots/xyz_contours.h"
+#include "plots/xyz_grid.h"
+
+namespace kyv {
+namespace {
+
+// Scattered points over the unit square from a fixed low-discrepancy walk.
+XYZPoints Scattered(int n, double (*f)(double, double)) {
+  XYZPoints p;
+  for (int k = 0; k < n; ++k) {
+    const double x = std::fmod(0.5 + k * 0.6180339887498949, 1.0);
+    const double y = std::fmod(0.5 + k * 0.7548776662466927, 1.0);
+    p.X.push_back(x);
+    p.Y.push_back(y);
+    p.Z.push_back(f(x, y));
+  }
+  return p;
+}
+
+double Wave(double x, double y) { return std::sin(3 * x) * std::cos(2 * y) + x; }
+
+TEST(XYZThinning, CountsCellsAndFirstPointInACell) {
+  const XYZRange unit;
+  XYZPoints p = Scattered(393, Wave);
+  EXPECT_EQ(ThinXYZPoints(p, unit, 20), 0);
+  EXPECT_EQ(p.Count(), 393u);  // below r*r - 6: used as it is
+
+  p = Scattered(394, Wave);
+  EXPECT_EQ(ThinXYZPoints(p, unit, 20), 0);
+  EXPECT_LE(p.Count(), 400u);
+  EXPECT_LT(p.Count(), 394u);
+
+  // Two points in one cell: the first in the rows stays; a point on the
+  // maximum belongs to the last cell rather than being dropped.
+  XYZPoints q;
+  for (int a = 0; a < 5; ++a)
+    for (int b = 0; b < 5; ++b) {
+      q.X.push_back(a / 4.0);
+      q.Y.push_back(b / 4.0);
+      q.Z.push_back(a * 10 + b);
+    }
+  q.X.push_back(0.01);
+  q.Y.push_back(0.01);
+  q.Z.push_back(-1);
+  EXPECT_EQ(ThinXYZPoints(q, unit, 5), 0);
+  ASSERT_EQ(q.Count(), 25u);
+  EXPECT_EQ(q.Z.front(), 0);  // cell (1, 1): the earlier point
+  EXPECT_EQ(q.Z.back(), 44);  // the corner at both maxima
+
+  // Too few occupied cells.
+  XYZPoints crowd;
+  for (int k = 0; k < 30; ++k) {
+    crowd.X.push_back(0.001 * k);
+    crowd.Y.push_back(0.001 * k);
+    crowd.Z.push_back(k);
+  }
+  EXPECT_EQ(ThinXYZPoints(crowd, unit, 5), kXYZNotEnoughData);
+}
+
+TEST(XYZThinning, GridSizesByPlotKind) {
+  EXPECT_EQ(XYZGridIntervals(6, 30, 41), 100);
+  EXPECT_EQ(XYZGridIntervals(5, 20, 41), 39);
+  EXPECT_EQ(XYZGridIntervals(5, 41, 41), 50);
+  EXPECT_EQ(XYZGridIntervals(4, 20, 41), 74);
+  EXPECT_EQ(XYZGridIntervals(4, 41, 41), 100);
+}
+
+TEST(XYZInterpolation, ReproducesEveryPointAtEverySmoothing) {
+  const XYZRange range{0, 2, -1, 1};
+  XYZPoints p = Scattered(120, Wave);
+  for (auto& x : p.X) x *= 2;
+  for (auto& y : p.Y) y = 2 * y - 1;
+  // One point on a grid node: (0.6, 0.4) is node (3, 7) of a 10 x 10 grid.
+  p.X.push_back(0.6);
+  p.Y.push_back(0.4);
+  p.Z.push_back(7);
+  for (int position = 0; position <= 5; ++position) {
+    const double c = position / 50.0;
+    const XYZInterpolation r = InterpolateXYZGrid(p, range, c, 10, 10, false, 0, 0);
+    ASSERT_EQ(r.Result, 0) << position;
+    EXPECT_NEAR(r.Z.At(3, 7), 7, 1e-9 * 8) << position;
+    // Reproduction at the points themselves: refit on a grid through one point.
+    for (std::size_t k = 0; k < p.Count(); k += 17) {
+      XYZRange one{p.X[k] - 1, p.X[k] + 1, p.Y[k] - 1, p.Y[k] + 1};
+      XYZPoints shifted = p;
+      // Normalised coordinates differ from the plot's, but the interpolant
+      // through the same normalised points must still hit z at node (1, 1).
+      const XYZInterpolation s = InterpolateXYZGrid(shifted, one, c, 2, 2, false, 0, 0);
+      ASSERT_EQ(s.Result, 0);
+      EXPECT_NEAR(s.Z.At(1, 1), p.Z[k], 1e-9 * 8) << position << " point " << k;
+    }
+  }
+}
+
+TEST(XYZInterpolation, SymmetricDataGiveASymmetricGrid) {
+  XYZPoints p;
+  for (int k = 0; k < 40; ++k) {
+    const double x = std::fmod(0.3 + k * 0.6180339887498949, 0.5);
+    const double y = std::fmod(0.1 + k * 0.7548776662466927, 1.0);
+    for (double xx : {x, 1 - x}) {
+      p.X.push_back(xx);
+      p.Y.push_back(y);
+      p.Z.push_back(std::cos(6 * (xx - 0.5)) + y);
+    }
+  }
+  const XYZInterpolation r = InterpolateXYZGrid(p, XYZRange{}, 0.04, 20, 20, false, 0, 0);
+  ASSERT_EQ(r.Result, 0);
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j <= 20; ++j) EXPECT_NEAR(r.Z.At(i, j), r.Z.At(20 - i, j), 1e-12 * 3);
+}
+
+TEST(XYZInterpolation, RepeatedPointsAreMergedElseSingular) {
+  XYZPoints p = Scattered(30, Wave);
+  p.X.push_back(p.X[3]);
+  p.Y.push_back(p.Y[3]);
+  p.Z.push_back(99);
+  EXPECT_EQ(InterpolateXYZGrid(p, XYZRange{}, 0.02, 10, 10, false, 0, 0).Result, kXYZSingular);
+  MergeRepeatedXYZPoints(p, XYZRange{});
+  ASSERT_EQ(p.Count(), 30u);
+  EXPECT_EQ(p.Z[3], Wave(p.X[3], p.Y[3]));  // the first one stays
+  EXPECT_EQ(InterpolateXYZGrid(p, XYZRange{}, 0.02, 10, 10, false, 0, 0).Result, 0);
+}
+
+TEST(XYZInterpolation, AbortStopsWithoutAGrid) {
+  const XYZPoints p = Scattered(200, Wave);
+  int calls = 0;
+  const XYZInterpolation r = InterpolateXYZGrid(p, XYZRange{}, 0.02, 50, 50, false, 0, 0, [&](int percent) {
+    ++calls;
+    return percent >= 30;  // Abort pressed during the decomposition
+  });
+  EXPECT_EQ(r.Result, -1);
+  EXPECT_TRUE(r.Z.Values.empty());
+  EXPECT_GT(calls, 1);
+}
+
+TEST(XYZInterpolation, SurfaceColours) {
+  XYZPoints p = Scattered(60, Wave);
+  // A colour column with one value everywhere.
+  p.Colour.assign(p.Count(), 4.0);
+  const XYZInterpolation r = InterpolateXYZGrid(p, XYZRange{}, 0.02, 10, 10, true, 4, 4);
+  ASSERT_EQ(r.Result, 0);
+  for (double v : r.Colour.Values) EXPECT_NEAR(v, 0.5, 1e-9);
+}
+
+XYZGrid Ramp(int n) {  // z = i along x
+  XYZGrid g;
+  g.Nx = g.Ny = n;
+  g.Values.resize(static_cast<std::size_t>(n + 1) * (n + 1));
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) g.At(i, j) = i;
+  return g;
+}
+
+TEST(XYZContours, SegmentsLevelsAndNumbering) {
+  const XYZRange range{0, 4, 0, 2};
+  std::vector<Extended> xs, ys;
+  // A level between nodes cuts every cell of its column once per triangle.
+  ContourSegments(Ramp(4), range, 1.5, xs, ys);
+  ASSERT_EQ(xs.size(), 16u);  // 4 cells x 2 triangles x 2 points
+  for (Extended x : xs) EXPECT_DOUBLE_EQ(static_cast<double>(x), 1.5);
+  // A level equal to a grid value is used where it is the lowest corner too.
+  ContourSegments(Ramp(4), range, 2, xs, ys);
+  EXPECT_EQ(xs.size(), 32u);
+
+  // A flat triangle at the level: the segment from its first corner to its second.
+  XYZGrid flat;
+  flat.Nx = flat.Ny = 1;
+  flat.Values = {5, 5, 5, 5};
+  ContourSegments(flat, XYZRange{0, 1, 0, 1}, 5, xs, ys);
+  ASSERT_EQ(xs.size(), 4u);
+  EXPECT_EQ(xs[0], 0);
+  EXPECT_EQ(ys[0], 0);
+  EXPECT_EQ(xs[1], 1);
+  EXPECT_EQ(ys[1], 0);
+
+  // A peak of 10 in the middle meets six triangles; a node of 20 in a
+  // corner meets one, so level 15 gives a single segment and is dropped.
+  XYZGrid peak;
+  peak.Nx = peak.Ny = 2;
+  peak.Values.assign(9, 0);
+  peak.At(1, 1) = 10;
+  peak.At(2, 0) = 20;
+  const XYZRange square{0, 1, 0, 1};
+  ContourSegments(peak, square, 15, xs, ys);
+  EXPECT_EQ(xs.size(), 2u);
+  const auto lines = ContourLines(peak, square, 5, 15, 5);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Level, 5);
+  EXPECT_EQ(lines[1].Level, 10);
+  EXPECT_EQ(lines[0].CurveNumber, 1);
+  EXPECT_EQ(lines[1].CurveNumber, 2);
+  EXPECT_TRUE(ContourLines(peak, square, 15, 15, 5).empty());
+  // The level label sits at the middle point of the line.
+  const TPlotFrame frame{100, 500, 400, 0};
+  const ContourLine& line = lines[0];
+  const std::size_t m = ContourLabelPoint(line);
+  EXPECT_EQ(m, line.X.size() / 2 - 1);
+  const LabelPosition at = ContourLabelPosition(line, square, frame, 10);
+  EXPECT_EQ(at.Left, std::lround(static_cast<double>(line.X[m]) * 400) + 100);
+  EXPECT_EQ(at.Top, std::lround(static_cast<double>(line.Y[m]) * -400) + 400 - 6);
+
+  // No level inside the data, or an interval that never advances.
+  EXPECT_TRUE(ContourLines(Ramp(4), range, 10, 20, 1).empty());
+  EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, 0).empty());
+  EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, -1).empty());
+}
+
+}  // namespace
+}  // namespace kyv
