@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "plots/xyz_contours.h"
@@ -211,6 +212,123 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   EXPECT_TRUE(ContourLines(Ramp(4), range, 10, 20, 1).empty());
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, 0).empty());
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, -1).empty());
+}
+
+// A band curve over the unit square with the given node values.
+TPlotCurve BandCurve(const XYZGrid& g, Extended zMin, Extended zMax, Extended dz) {
+  TPlotCurve curve;
+  curve.Kind = 5;
+  StoreBandGrid(curve, g, XYZRange{}, zMin, zMax, dz);
+  return curve;
+}
+
+TEST(XYZBands, CountsColoursAndLegend) {
+  const TPlotCurve curve = BandCurve(Ramp(2), 0, 10, 2);
+  EXPECT_EQ(curve.X.size(), 9u + 3);
+  EXPECT_EQ(curve.X[3 + 1 * 3 + 2], 1);  // node (1, 2)
+  BandGrid g;
+  ASSERT_TRUE(ReadBandGrid(curve, g));
+  EXPECT_EQ(g.BandCount, 5);
+  EXPECT_EQ(BandColour(1, 5), (BandRgb{1, 0, 255}));
+  EXPECT_EQ(BandColour(6, 5), (BandRgb{255, 0, 1}));
+  EXPECT_EQ(BandColour(0, 5), (BandRgb{0, 0, 128}));
+  EXPECT_EQ(BandColour(3, 5, false), (BandRgb{102, 102, 102}));
+  EXPECT_EQ(BandColour(0, 5, false), (BandRgb{0, 0, 0}));
+
+  // An interval of twice the range or more still gives one band.
+  BandGrid wide;
+  ASSERT_TRUE(ReadBandGrid(BandCurve(Ramp(2), 0, 10, 25), wide));
+  EXPECT_EQ(wide.BandCount, 1);
+
+  // 50 bands in a 300-pixel frame: smaller boxes, first, middle and last values.
+  BandGrid many;
+  ASSERT_TRUE(ReadBandGrid(BandCurve(Ramp(2), 0, 50, 1), many));
+  const BandLegendLayout legend = LayoutBandLegend(many, 300, 1.0);
+  EXPECT_EQ(legend.BoxHeight, 5);
+  ASSERT_EQ(legend.Values.size(), 3u);
+  EXPECT_EQ(legend.Values[0].Box, 51);
+  EXPECT_EQ(legend.Values[0].Value, 50);
+  EXPECT_EQ(legend.Values[1].Box, 26);
+  EXPECT_EQ(legend.Values[1].Value, 25);
+  EXPECT_EQ(legend.Values[2].Box, 1);
+  EXPECT_EQ(LayoutBandLegend(g, 300, 1.0).Values.size(), 6u);
+}
+
+double PolygonArea(const BandPolygon& p) {
+  double a = 0;
+  for (int k = 0; k < p.Count; ++k) {
+    const int m = (k + 1) % p.Count;
+    a += static_cast<double>(p.X[k] * p.Y[m] - p.X[m] * p.Y[k]);
+  }
+  return std::fabs(a) / 2;
+}
+
+TEST(XYZBands, TrianglesAreCutIntoBandPolygons) {
+  XYZGrid g;
+  g.Nx = g.Ny = 1;
+  // Entirely between 4 and 6: band 3 only, both triangles whole.
+  g.Values = {4.5, 5, 5.5, 5.9};
+  BandGrid bands;
+  TPlotCurve curve = BandCurve(g, 0, 10, 2);
+  ASSERT_TRUE(ReadBandGrid(curve, bands));
+  std::vector<BandPolygon> polys;
+  BandPolygons(bands, polys);
+  ASSERT_EQ(polys.size(), 2u);
+  for (const auto& p : polys) {
+    EXPECT_EQ(p.Band, 3);
+    EXPECT_NEAR(PolygonArea(p), 0.5, 1e-15);
+  }
+
+  // A ramp from -1 to 11 across x: bands 0 to 6 in x order, areas by width.
+  g.Values = {-1, -1, 11, 11};
+  curve = BandCurve(g, 0, 10, 2);
+  ASSERT_TRUE(ReadBandGrid(curve, bands));
+  BandPolygons(bands, polys);
+  std::vector<double> area(7, 0);
+  for (const auto& p : polys) {
+    ASSERT_GE(p.Count, 3);
+    ASSERT_LE(p.Count, 5);
+    area[p.Band] += PolygonArea(p);
+  }
+  const double width = 1.0 / 12;  // one unit of z
+  EXPECT_NEAR(area[0], width, 1e-12);
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(area[k], 2 * width, 1e-12) << k;
+  EXPECT_NEAR(area[6], width, 1e-12);
+
+  // All below the minimum, all above the maximum, lowest exactly at it.
+  for (auto [z, band] : {std::pair{-3.0, 0}, std::pair{12.0, 6}, std::pair{10.0, 5}}) {
+    g.Values.assign(4, z);
+    curve = BandCurve(g, 0, 10, 2);
+    ASSERT_TRUE(ReadBandGrid(curve, bands));
+    BandPolygons(bands, polys);
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(polys[0].Band, band) << z;
+  }
+}
+
+TEST(XYZSurface, RecordHeaderAndNodes) {
+  XYZGrid g;
+  g.Nx = g.Ny = 100;
+  g.Values.resize(101 * 101);
+  for (int i = 0; i <= 100; ++i)
+    for (int j = 0; j <= 100; ++j) g.At(i, j) = i + j;
+  XYZGrid colour = g;
+  for (double& v : colour.Values) v = 0.25;
+  TPlotCurve curve;
+  StoreSurfaceGrid(curve, g, nullptr, XYZRange{-1, 1, 0, 2}, 0, 200, 20, 0, 200);
+  ASSERT_EQ(curve.X.size(), 10221u);
+  ASSERT_EQ(curve.Y.size(), 10221u);
+  const std::vector<Extended> headX{100, -1, 1, 0, 0, 3, 4, 8, -1, 1, 0};
+  const std::vector<Extended> headY{100, 0, 2, 200, 20, 1, 1, 1, -1, 1, 200};
+  for (std::size_t k = 0; k < headX.size(); ++k) {
+    EXPECT_EQ(curve.X[k], headX[k]) << k;
+    EXPECT_EQ(curve.Y[k], headY[k]) << k;
+  }
+  // Node (30, 40) at 20 + 30 * 101 + 40; colour is the normalised z.
+  EXPECT_DOUBLE_EQ(static_cast<double>(curve.X[20 + 30 * 101 + 40]), 70.0 / 200);
+  EXPECT_DOUBLE_EQ(static_cast<double>(curve.Y[20 + 30 * 101 + 40]), 70.0 / 200);
+  StoreSurfaceGrid(curve, g, &colour, XYZRange{-1, 1, 0, 2}, 0, 200, 20, 0, 1);
+  EXPECT_EQ(curve.Y[20 + 30 * 101 + 40], 0.25);
 }
 
 }  // namespace
