@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plots/surface_sample.h"
 #include "plots/xyz_contours.h"
 #include "plots/xyz_grid.h"
 
@@ -329,6 +330,46 @@ TEST(XYZSurface, RecordHeaderAndNodes) {
   EXPECT_DOUBLE_EQ(static_cast<double>(curve.Y[20 + 30 * 101 + 40]), 70.0 / 200);
   StoreSurfaceGrid(curve, g, &colour, XYZRange{-1, 1, 0, 2}, 0, 200, 20, 0, 1);
   EXPECT_EQ(curve.Y[20 + 30 * 101 + 40], 0.25);
+}
+
+TEST(XYZSurface, SamplingNodesAndColours) {
+  XYZGrid g;
+  g.Nx = g.Ny = 4;
+  g.Values.resize(25);
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j) g.At(i, j) = i;  // z = x
+  XYZGrid colour = g;
+  for (double& v : colour.Values) v = 0.75;
+  TPlotCurve curve;
+  StoreSurfaceGrid(curve, g, &colour, XYZRange{}, 0, 4, 1, 0, 1);
+  SurfaceSample s;
+  struct Case {
+    double X;
+    float Z;
+  };
+  // x = -1 samples node 0, x = 1 node nx, beyond repeats the border.
+  for (const Case c : {Case{-1, -1}, Case{1, 1}, Case{3, 1}, Case{-7, -1}, Case{0, 0}, Case{0.26, 0.5f}, Case{0.24, 0}}) {
+    ASSERT_TRUE(SampleSurface(curve, c.X, 0, SurfaceColourMode::Colour, 500, 1000, s));
+    EXPECT_FLOAT_EQ(s.Z, c.Z) << c.X;
+  }
+  ASSERT_TRUE(SampleSurface(curve, 0.3, 0, SurfaceColourMode::Colour, 500, 1000, s));
+  EXPECT_FLOAT_EQ(s.Z, 0.5f);
+  // Bar at 500: red is the colour value; at 1000 it runs past 1, unclamped.
+  EXPECT_FLOAT_EQ(s.Red, 0.75f);
+  EXPECT_FLOAT_EQ(s.Blue, 0.25f);
+  ASSERT_TRUE(SampleSurface(curve, 0, 0, SurfaceColourMode::Colour, 1000, 1000, s));
+  EXPECT_FLOAT_EQ(s.Red, 1.5f);
+  EXPECT_FLOAT_EQ(s.Blue, -0.5f);
+  ASSERT_TRUE(SampleSurface(curve, 0, 0, SurfaceColourMode::Grey, 500, 1000, s));
+  EXPECT_FLOAT_EQ(s.Green, 0.75f);
+  ASSERT_TRUE(SampleSurface(curve, 0, 0, SurfaceColourMode::Uniform, 500, 1000, s));
+  EXPECT_FLOAT_EQ(s.Red, 0.5f);
+  EXPECT_FLOAT_EQ(s.Blue, 0.5f);
+  EXPECT_FALSE(SampleSurface(TPlotCurve{}, 0, 0, SurfaceColourMode::Uniform, 500, 1000, s));
+
+  EXPECT_DOUBLE_EQ(SurfaceSamplingStep(0), 0.025);
+  EXPECT_DOUBLE_EQ(SurfaceSamplingStep(50), 0.015);
+  EXPECT_DOUBLE_EQ(SurfaceSamplingStep(100), 0.005);
 }
 
 }  // namespace
