@@ -29,6 +29,8 @@ void EdgeCrossing(const Corner& p, const Corner& q, Extended level, std::vector<
 
 void TriangleSegment(Corner a, Corner b, Corner c, Extended level, std::vector<Extended>& xs,
                      std::vector<Extended>& ys) {
+  // Most triangles lie wholly above or below a level: leave them before sorting.
+  if (level > std::max({a.Z, b.Z, c.Z}) || level < std::min({a.Z, b.Z, c.Z})) return;
   if (b.Z < a.Z) std::swap(a, b);
   if (c.Z < a.Z) std::swap(a, c);
   if (b.Z > c.Z) std::swap(b, c);
