@@ -72,7 +72,7 @@ struct XYZPlotRequest {
 // The curves of the new plot, copies of the template with their points.
 // Message 0 with no curves: no level crosses the data and the plot goes
 // without a word; -1: aborted; else the message number to show (433, 384,
-// 75). Labels lists the contour lines, whose level labels the window places.
+// 75). Lines are the contour lines, whose level labels the window places.
 struct XYZPlotResult {
   int Message = 0;
   std::vector<TPlotCurve> Curves;
