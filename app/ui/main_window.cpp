@@ -68,6 +68,7 @@
 
 #include "app/ui/help_dialog.h"
 #include "model/warnings.h"
+#include "plots/ui/xyz_band_painter.h"
 
 namespace kyv {
 
@@ -572,6 +573,7 @@ bool TKYV_D::FormCreate() {
   InstallModelCommands();
   InstallPrinting();
   InstallMacroHost();
+  InstallXYZPlotDrawing();
   IdleTimer.start();
   return true;
 }
