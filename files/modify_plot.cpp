@@ -11,6 +11,7 @@
 #include "core/unit_system.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -74,6 +75,7 @@ void ShowCurve(TModPlotModel& m) {
   m.SymbolSize = c.SymbolSize, m.SymbolStep = c.SymbolStep;
   m.Spline = c.SplineFit && CanSmoothIt(c);
   m.AutoUpdate = c.AutoUpdate;
+  m.DataAllowed = c.TableKind >= tkParametric && c.TableKind <= tkIntegral && Tables.Display(c.TableKind).Exists;
 }
 
 void ExchangeXY(TMPR& plot) {
@@ -130,6 +132,7 @@ void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber) {
 }
 
 void ModPlotChoose(TModPlotModel& m, const std::vector<bool>& chosen, int32_t current) {
+  RestorePendingChanges(m);
   m.Chosen = chosen;
   m.Chosen.resize(m.Plot->Curves.size(), false);
   m.Current = current;
@@ -147,6 +150,7 @@ bool ModPlotApply(TModPlotModel& m) {
     c.SymbolStep = static_cast<int16_t>(m.SymbolStep);
     c.SplineFit = m.Spline && CanSmoothIt(c);
     c.AutoUpdate = m.AutoUpdate;
+    if (!FixHotWireUpdate(m, m.Current, m.Current)) return false;
     // Only what changed on the shown curve goes to the other chosen ones.
     for (size_t i = 0; i < plot.Curves.size(); ++i) {
       if (static_cast<int32_t>(i) == m.Current || !m.Chosen[i]) continue;
@@ -203,6 +207,10 @@ void ModPlotDelete(TModPlotModel& m) {
     }
     plot.TextItems = std::move(kept);
     plot.Curves.erase(plot.Curves.begin() + i);
+    // Change records follow their curves; a deleted curve's record goes.
+    std::erase_if(m.DataChanges, [i](const TAutoDataChange& r) { return r.Curve == i; });
+    for (TAutoDataChange& r : m.DataChanges)
+      if (r.Curve > i) --r.Curve;
   }
   FillList(m);
   ShowCurve(m);
@@ -213,6 +221,7 @@ bool ModPlotOK(TModPlotModel& m) {
   if (!ModPlotApply(m)) return false;
   TMPR& plot = *m.Plot;
   plot.Title = m.Title.substr(0, 80);
+  m.DataChanges.clear();
   AppState.ModelSaved = false;
   if (Automation.MacroRecording)
     RecordMacroLine("ModifyPlot " + std::to_string(m.PlotNumber) + " Width=" + m.WidthText + " " + m.UnitLabel +
@@ -221,6 +230,8 @@ bool ModPlotOK(TModPlotModel& m) {
 }
 
 void ModPlotCancel(TModPlotModel& m) {
+  // The saved plot holds every curve's source and values as they were.
+  m.DataChanges.clear();
   *m.Plot = m.Saved;
   if (ClearPlotUndo) ClearPlotUndo();
 }

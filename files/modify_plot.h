@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/hot_wire_data.h"
 #include "plots/plot_model.h"
 
 namespace kyv {
@@ -39,6 +40,11 @@ struct TModPlotModel {
   std::string ShownWidth, ShownHeight;
   // Saved when the dialog opened: Cancel restores it.
   TMPR Saved;
+  // Curves pointed at other data through "Data".
+  std::vector<TAutoDataChange> DataChanges;
+  // The current curve is made from a table whose window is open: automatic
+  // update and, while it is on, "Data" are offered.
+  bool DataAllowed = false;
 };
 
 void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber);

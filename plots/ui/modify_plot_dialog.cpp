@@ -17,6 +17,7 @@
 #include "core/display_geometry.h"
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
+#include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/plot_form.h"
 
 namespace kyv {
@@ -82,6 +83,8 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
   AutoUpdate = new QCheckBox("Automatic update", line);
   ll->addWidget(SmoothingBox, 4, 0);
   ll->addWidget(AutoUpdate, 4, 1);
+  HotWirePropsB = new QPushButton("Data", line);
+  ll->addWidget(HotWirePropsB, 5, 1);
   middle->addWidget(line);
   top->addLayout(middle);
 
@@ -154,6 +157,10 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
     Show();
     if (ThePlotForm) ThePlotForm->Canvas->update();
   });
+  connect(AutoUpdate, &QCheckBox::toggled, this, [this](bool on) {
+    if (!syncing_) HotWirePropsB->setEnabled(on && Model.DataAllowed);
+  });
+  connect(HotWirePropsB, &QPushButton::clicked, this, &TModPlot::HotWirePropsBClick);
   connect(OKBtn, &QPushButton::clicked, this, &TModPlot::OKBtnClick);
   connect(ApplyBtn, &QPushButton::clicked, this, &TModPlot::ApplyClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TModPlot::CancelBtnClick);
@@ -177,6 +184,8 @@ void TModPlot::Show() {
   SpinShow->setValue(m.SymbolStep);
   SmoothingBox->setChecked(m.Spline);
   AutoUpdate->setChecked(m.AutoUpdate);
+  AutoUpdate->setEnabled(m.DataAllowed);
+  HotWirePropsB->setEnabled(m.DataAllowed && m.AutoUpdate);
   BorderLineBox->setCurrentIndex(m.ThickBorder ? 1 : 0);
   BorderColorBox->setCurrentIndex(std::clamp(m.BorderColour, 0, 15));
   GridLineBox->setCurrentIndex(m.GridLine);
@@ -212,11 +221,21 @@ void TModPlot::Store() {
   m.MinorTick = MinorTickSpin->value();
 }
 
+void TModPlot::HotWirePropsBClick() {
+  Store();
+  ModPlotData(Model, [this](THotWirePropModel& d) {
+    THotWirePropDlg dialog(d, this);
+    return (ThePlotForm && ThePlotForm->RunDialog ? ThePlotForm->RunDialog(dialog) : dialog.exec()) ==
+           QDialog::Accepted;
+  });
+  if (ThePlotForm) ThePlotForm->Canvas->update();
+}
+
 void TModPlot::ApplyClick() {
   Store();
   const bool ok = ModPlotApply(Model);
   if (ThePlotForm) ThePlotForm->Canvas->update();
-  if (!ok) {
+  if (!ok && Model.Refused != "Data") {
     QLineEdit* e = Model.Refused == "Width" ? Width : Height;
     e->setFocus();
     e->selectAll();
@@ -226,6 +245,7 @@ void TModPlot::ApplyClick() {
 void TModPlot::OKBtnClick() {
   Store();
   if (!ModPlotOK(Model)) {
+    if (Model.Refused == "Data") return;
     QLineEdit* e = Model.Refused == "Width" ? Width : Height;
     e->setFocus();
     e->selectAll();

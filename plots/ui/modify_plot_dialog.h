@@ -27,6 +27,7 @@ class TModPlot : public QDialog {
   QComboBox *LineBox, *ColorBox, *SymbolBox, *BorderLineBox, *BorderColorBox, *GridLineBox, *GridColorBox;
   QSpinBox *SizeTrack, *SpinShow, *MajorTickSpin, *MinorTickSpin;
   QCheckBox *SmoothingBox, *AutoUpdate, *XChange;
+  QPushButton* HotWirePropsB;
   QLineEdit *Width, *Height;
   QLabel *WidthLabel, *HeightLabel;
   QPushButton *OKBtn, *ApplyBtn, *CancelBtn;
@@ -34,6 +35,7 @@ class TModPlot : public QDialog {
   void OKBtnClick();
   void ApplyClick();
   void CancelBtnClick();
+  void HotWirePropsBClick();
 
  private:
   void Show();
