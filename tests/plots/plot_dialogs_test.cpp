@@ -10,7 +10,13 @@
 #include <QTest>
 
 #include "model/variables.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+#include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
+#include "plots/ui/modify_plot_dialog.h"
 #include "plots/ui/plot_setup_dialog.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
@@ -79,6 +85,49 @@ TEST_F(PlotDialogsTest, ModifyAxisRefusesAnIntervalAsLargeAsTheRange) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(plot.Curves[0].XInterval, 2.5L);
   EXPECT_EQ(plot.Curves[0].XIntervals, 4);
+}
+
+TEST_F(PlotDialogsTest, DataButtonPointsTheCurveAtOtherRowsAndApplyRereadsIt) {
+  TMPR plot;
+  plot.Descriptor.PlotRect = {100, 50, 400, 250};
+  TPlotCurve c;
+  c.TableKind = tkParametric, c.TableTab = 1, c.SourceTable = Tables.Display(tkParametric).Shown;
+  c.XColumn = Tables.ParametricVariables[0], c.YColumn = Tables.ParametricVariables[2];
+  c.XName = "T", c.YName = "h", c.FirstRow = 1, c.LastRow = 3, c.AutoUpdate = 1;
+  c.X = {101, 104, 109}, c.Y = {301, 304, 309};
+  plot.Curves = {c};
+  TModPlot dlg(plot, 1);
+  EXPECT_TRUE(dlg.HotWirePropsB->isEnabled());
+  dlg.AutoUpdate->setChecked(false);
+  EXPECT_FALSE(dlg.HotWirePropsB->isEnabled());
+  dlg.AutoUpdate->setChecked(true);
+
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<THotWirePropDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->windowTitle(), "Modify Automatic Plot Data");
+    EXPECT_EQ(d->WhichTableBox->currentText(), "Parametric Table");
+    EXPECT_EQ(d->TableIDBox->currentText(), "Table 1");
+    EXPECT_EQ(d->ListBoxY->currentItem()->text(), "h");
+    EXPECT_EQ(d->SpinLast->value(), 3);
+    d->AllRowsCB->setChecked(true);
+    EXPECT_EQ(d->SpinLast->value(), 10);
+    EXPECT_FALSE(d->SpinLast->isEnabled());
+    d->AllRowsCB->setChecked(false);
+    d->SpinLast->setValue(5);
+    d->ListBoxY->setCurrentRow(1);
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  QTest::mouseClick(dlg.HotWirePropsB, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(plot.Curves[0].PointCount(), 3);
+  QTest::mouseClick(dlg.ApplyBtn, Qt::LeftButton);
+  EXPECT_EQ(plot.Curves[0].YName, "P");
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{201, 204, 209, 216, 225}));
+  QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{301, 304, 309}));
 }
 
 }  // namespace
