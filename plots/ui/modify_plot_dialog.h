@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +30,9 @@ class TModPlot : public QDialog {
   QSpinBox *SizeTrack, *SpinShow, *MajorTickSpin, *MinorTickSpin;
   QCheckBox *SmoothingBox, *AutoUpdate, *XChange;
   QPushButton* HotWirePropsB;
+  QGroupBox *LineGroup, *ErrorBarGB, *GroupBox4, *GroupBox5;
+  QCheckBox *ErrorBarsXCB, *ErrorBarsYCB, *BandedLegendBox;
+  QRadioButton *X1RB, *X2RB, *Y1RB, *Y2RB;
   QLineEdit *Width, *Height;
   QLabel *WidthLabel, *HeightLabel;
   QPushButton *OKBtn, *ApplyBtn, *CancelBtn;

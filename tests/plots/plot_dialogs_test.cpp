@@ -120,13 +120,14 @@ TEST_F(PlotDialogsTest, DataButtonPointsTheCurveAtOtherRowsAndApplyRereadsIt) {
     d->ListBoxY->setCurrentRow(1);
     QTest::keyClick(d, Qt::Key_Return);
   });
-  QTest::mouseClick(dlg.HotWirePropsB, Qt::LeftButton);
+  ASSERT_TRUE(dlg.HotWirePropsB->isEnabled());
+  dlg.HotWirePropsB->click();
   EXPECT_TRUE(shown);
   EXPECT_EQ(plot.Curves[0].PointCount(), 3);
-  QTest::mouseClick(dlg.ApplyBtn, Qt::LeftButton);
+  dlg.ApplyBtn->click();
   EXPECT_EQ(plot.Curves[0].YName, "P");
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{201, 204, 209, 216, 225}));
-  QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
+  dlg.CancelBtn->click();
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{301, 304, 309}));
 }
 
