@@ -9,9 +9,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "core/string_values.h"
 #include "model/variables.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QTimer>
 
 #include "plots/ui/hot_wire_dialog.h"
@@ -129,6 +131,42 @@ TEST_F(PlotDialogsTest, DataButtonPointsTheCurveAtOtherRowsAndApplyRereadsIt) {
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{201, 204, 209, 216, 225}));
   dlg.CancelBtn->click();
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{301, 304, 309}));
+}
+
+TEST_F(PlotDialogsTest, StringXColumnShowsTheAxisLabelsGroupAndItsStyleReachesTheLabels) {
+  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+  TTableEntry* t = Tables.Display(tkLookup).Shown;
+  t->Columns[0]->Header = "Fluid";
+  t->Columns[0]->IsString = 1;
+  const char* names[] = {"Water", "Air", "CO2"};
+  for (int32_t r = 1; r <= 3; ++r) {
+    t->Columns[0]->Values[r - 1] = StoreStringValue(names[r - 1]);
+    t->Columns[1]->Values[r - 1] = r * 3.0L;
+  }
+  TPlotSetup dialog(false, false, 0);
+  EXPECT_TRUE(dialog.AxisLabelsBoxX->isHidden());
+  const int lookup = dialog.WhichTableBox->findText("Lookup Table");
+  dialog.WhichTableBox->setCurrentIndex(lookup);
+  emit dialog.WhichTableBox->activated(lookup);
+  EXPECT_FALSE(dialog.AxisLabelsBoxX->isHidden());
+  EXPECT_TRUE(dialog.MinXV->isHidden());
+  EXPECT_EQ(dialog.OrientationBoxX->currentText(), "Horz");
+  EXPECT_EQ(dialog.SFontBoxX->currentText(), "Default");
+  dialog.ListBoxY->item(1)->setSelected(true);
+  dialog.SFontBoxX->setCurrentIndex(2);
+  dialog.SizeVX->setValue(14);
+  dialog.StyleBoxX->setCurrentIndex(1);
+  dialog.OrientationBoxX->setCurrentIndex(1);
+  dialog.OKBtn->click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  const TMPR& plot = *Plots.PlotList.back();
+  ASSERT_EQ(plot.TextItems.size(), 5u);
+  const TPlotTextItem& label = plot.TextItems[2];
+  EXPECT_EQ(label.Text, "Water");
+  EXPECT_EQ(label.FontIndex, 2);
+  EXPECT_EQ(label.FontSize, 14);
+  EXPECT_EQ(label.FontStyle, 1);
+  EXPECT_EQ(label.Orientation, 1);
 }
 
 }  // namespace
