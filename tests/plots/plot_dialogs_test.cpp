@@ -19,6 +19,7 @@
 #include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
 #include "plots/ui/modify_plot_dialog.h"
+#include "plots/ui/plot_form.h"
 #include "plots/ui/plot_setup_dialog.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
@@ -167,6 +168,28 @@ TEST_F(PlotDialogsTest, StringXColumnShowsTheAxisLabelsGroupAndItsStyleReachesTh
   EXPECT_EQ(label.FontSize, 14);
   EXPECT_EQ(label.FontStyle, 1);
   EXPECT_EQ(label.Orientation, 1);
+}
+
+TEST_F(PlotDialogsTest, PlotBroughtForwardFollowsItsSolvedTable) {
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Follows";
+  plot->Descriptor.PlotRect = {100, 50, 400, 250};
+  TPlotCurve c;
+  c.TableKind = tkParametric, c.TableTab = 1, c.SourceTable = Tables.Display(tkParametric).Shown;
+  c.XColumn = Tables.ParametricVariables[0], c.YColumn = Tables.ParametricVariables[2];
+  c.FirstRow = 1, c.LastRow = 3, c.AutoUpdate = 1;
+  c.X = {101, 104, 109}, c.Y = {301, 304, 309};
+  plot->Curves = {c};
+  Plots.PlotList.push_back(std::move(plot));
+  Plots.PlotList.back()->PlotNumber = 1;
+  TPlotForm form;
+  form.RebuildTabs(0);
+  form.Show();
+  // Solved again: the y column has new values.
+  SetmyCell(tkParametric, 0, -1, 0, 3, 2, 999.0L);
+  emit form.aboutToActivate();
+  EXPECT_EQ(form.Working.Plot.Curves[0].Y, (std::vector<Extended>{301, 999, 309}));
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].Y, (std::vector<Extended>{301, 999, 309}));
 }
 
 }  // namespace
