@@ -259,6 +259,8 @@ bool ModPlotApply(TModPlotModel& m) {
   plot.Frame.Bottom = d.PlotRect.Bottom;
   if (m.Exchange && m.ExchangeOffered) ExchangeXY(plot);
   m.Exchange = false;
+  // A curve pointed at other columns shows its new names in the list.
+  for (size_t i = 0; i < plot.Curves.size() && i < m.Items.size(); ++i) m.Items[i] = CurveLegendText(plot.Curves[i]);
   return true;
 }
 

@@ -285,6 +285,7 @@ void TModPlot::HotWirePropsBClick() {
 void TModPlot::ApplyClick() {
   Store();
   const bool ok = ModPlotApply(Model);
+  Show();
   if (ThePlotForm) ThePlotForm->Canvas->update();
   if (!ok && Model.Refused != "Data") {
     QLineEdit* e = Model.Refused == "Width" ? Width : Height;

@@ -130,6 +130,7 @@ TEST_F(PlotDialogsTest, DataButtonPointsTheCurveAtOtherRowsAndApplyRereadsIt) {
   dlg.ApplyBtn->click();
   EXPECT_EQ(plot.Curves[0].YName, "P");
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{201, 204, 209, 216, 225}));
+  EXPECT_EQ(dlg.PlotListBox->item(0)->text(), "1.  P vs T");
   dlg.CancelBtn->click();
   EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{301, 304, 309}));
 }
