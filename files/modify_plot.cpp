@@ -6,11 +6,13 @@
 
 #include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/display_geometry.h"
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/unit_system.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -74,6 +76,57 @@ void ShowCurve(TModPlotModel& m) {
   m.SymbolSize = c.SymbolSize, m.SymbolStep = c.SymbolStep;
   m.Spline = c.SplineFit && CanSmoothIt(c);
   m.AutoUpdate = c.AutoUpdate;
+  m.Banded = c.Kind == 5;
+  m.BandedLegend = m.Plot->Descriptor.BandLegend != 0;
+  const bool table = c.TableKind >= tkParametric && c.TableKind <= tkIntegral;
+  const bool window = table && Tables.Display(c.TableKind).Exists;
+  m.AxesEnabled = window;
+  m.XAxis = table && !window ? 1 : c.XAxis;
+  m.YAxis = table && !window ? 1 : c.YAxis;
+  m.ErrorXEnabled = !c.XErrors.empty();
+  m.ErrorYEnabled = !c.YErrors.empty();
+  m.ErrorX = m.ErrorXEnabled && c.XErrorBars;
+  m.ErrorY = m.ErrorYEnabled && c.YErrorBars;
+  m.DataAllowed = c.TableKind >= tkParametric && c.TableKind <= tkIntegral && Tables.Display(c.TableKind).Exists;
+}
+
+void LoadScales(TModPlotModel& m) {
+  const TMPR& plot = *m.Plot;
+  m.X2Allowed = m.Y2Allowed = false;
+  if (plot.Curves.empty()) return;
+  const TPlotCurve& first = plot.Curves.front();
+  m.XScales[1] = {first.XMin, first.XMax, first.XInterval, first.XDigits, first.XFormat};
+  m.YScales[1] = {first.YMin, first.YMax, first.YInterval, first.YDigits, first.YFormat};
+  for (const TPlotCurve& c : plot.Curves) {
+    if (c.XAxis == 2) m.XScales[2] = {c.XMin, c.XMax, c.XInterval, c.XDigits, c.XFormat}, m.X2Allowed = true;
+    if (c.YAxis == 2) m.YScales[2] = {c.YMin, c.YMax, c.YInterval, c.YDigits, c.YFormat}, m.Y2Allowed = true;
+  }
+}
+
+// Text placed inside the frame keeps its place relative to the data when the
+// axes are exchanged: it is mirrored across the frame's diagonal and turned.
+void MirrorTextItems(TMPR& plot) {
+  const TPlotFrame& f = plot.Frame;
+  const Extended width = f.Right - f.Left, height = f.Bottom - f.Top;
+  if (width == 0 || height == 0) return;
+  for (size_t i = 2; i < plot.TextItems.size(); ++i) {
+    TPlotTextItem& t = plot.TextItems[i];
+    const Extended fx = (t.Rect.Left - f.Left) / width, fy = (t.Rect.Top - f.Top) / height;
+    if (!(fx > 0 && fx < 1 && fy > 0 && fy < 1)) continue;
+    t.Rect.Left = static_cast<int16_t>(RoundHalfEven((1 - fy) * width) + f.Left);
+    t.Rect.Top = static_cast<int16_t>(RoundHalfEven((1 - fx) * height) + f.Top);
+    const int32_t along = DisplayState.AverageCharWidth * static_cast<int32_t>(t.Text.size()) * t.FontSize / 16;
+    const int32_t across = DisplayState.LineHeight * t.FontSize / 16;
+    if (t.Orientation == 0) {
+      t.Orientation = 1;
+      t.Rect.Top = static_cast<int16_t>(t.Rect.Top - along);
+      t.Rect.Left = static_cast<int16_t>(t.Rect.Left - across);
+    } else {
+      t.Orientation = 0;
+      t.Rect.Left = static_cast<int16_t>(t.Rect.Left - along);
+      t.Rect.Top = static_cast<int16_t>(t.Rect.Top - across);
+    }
+  }
 }
 
 void ExchangeXY(TMPR& plot) {
@@ -87,6 +140,7 @@ void ExchangeXY(TMPR& plot) {
     if (c.XFormat == 2) c.YFormat = 2;
   }
   if (plot.TextItems.size() >= 2) std::swap(plot.TextItems[0].Text, plot.TextItems[1].Text);
+  MirrorTextItems(plot);
 }
 
 }  // namespace
@@ -125,11 +179,13 @@ void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber) {
   m.HeightText = SizeText(plot.Descriptor.PlotRect.Bottom - plot.Descriptor.PlotRect.Top);
   m.ShownWidth = m.WidthText;
   m.ShownHeight = m.HeightText;
+  LoadScales(m);
   FillList(m);
   ShowCurve(m);
 }
 
 void ModPlotChoose(TModPlotModel& m, const std::vector<bool>& chosen, int32_t current) {
+  RestorePendingChanges(m);
   m.Chosen = chosen;
   m.Chosen.resize(m.Plot->Curves.size(), false);
   m.Current = current;
@@ -142,11 +198,27 @@ bool ModPlotApply(TModPlotModel& m) {
   if (m.Current >= 0 && m.Current < static_cast<int32_t>(plot.Curves.size())) {
     TPlotCurve& c = plot.Curves[m.Current];
     const TPlotCurve before = c;
+    if (m.X2Allowed && m.AxesEnabled) {
+      const auto& s = m.XScales[m.XAxis == 2 ? 2 : 1];
+      c.XAxis = static_cast<int16_t>(m.XAxis == 2 ? 2 : 1);
+      c.XMin = s.Min, c.XMax = s.Max, c.XInterval = s.Interval, c.XDigits = s.Digits, c.XFormat = s.Style;
+    }
+    if (m.Y2Allowed && m.AxesEnabled) {
+      const auto& s = m.YScales[m.YAxis == 2 ? 2 : 1];
+      c.YAxis = static_cast<int16_t>(m.YAxis == 2 ? 2 : 1);
+      c.YMin = s.Min, c.YMax = s.Max, c.YInterval = s.Interval, c.YDigits = s.Digits, c.YFormat = s.Style;
+    }
     c.LineType = static_cast<int16_t>(m.Line), c.Symbol = static_cast<int16_t>(m.Symbol);
     c.Color = static_cast<int16_t>(m.Colour), c.SymbolSize = static_cast<int16_t>(m.SymbolSize);
     c.SymbolStep = static_cast<int16_t>(m.SymbolStep);
     c.SplineFit = m.Spline && CanSmoothIt(c);
     c.AutoUpdate = m.AutoUpdate;
+    if (!FixHotWireUpdate(m, m.Current, m.Current)) return false;
+    if (!m.ErrorX) c.XErrorBars = 0;
+    else if (!c.XErrors.empty()) c.XErrorBars = 1;
+    if (!m.ErrorY) c.YErrorBars = 0;
+    else if (!c.YErrors.empty()) c.YErrorBars = 1;
+    if (c.Kind == 5) plot.Descriptor.BandLegend = m.BandedLegend;
     // Only what changed on the shown curve goes to the other chosen ones.
     for (size_t i = 0; i < plot.Curves.size(); ++i) {
       if (static_cast<int32_t>(i) == m.Current || !m.Chosen[i]) continue;
@@ -187,6 +259,8 @@ bool ModPlotApply(TModPlotModel& m) {
   plot.Frame.Bottom = d.PlotRect.Bottom;
   if (m.Exchange && m.ExchangeOffered) ExchangeXY(plot);
   m.Exchange = false;
+  // A curve pointed at other columns shows its new names in the list.
+  for (size_t i = 0; i < plot.Curves.size() && i < m.Items.size(); ++i) m.Items[i] = CurveLegendText(plot.Curves[i]);
   return true;
 }
 
@@ -203,7 +277,12 @@ void ModPlotDelete(TModPlotModel& m) {
     }
     plot.TextItems = std::move(kept);
     plot.Curves.erase(plot.Curves.begin() + i);
+    // Change records follow their curves; a deleted curve's record goes.
+    std::erase_if(m.DataChanges, [i](const TAutoDataChange& r) { return r.Curve == i; });
+    for (TAutoDataChange& r : m.DataChanges)
+      if (r.Curve > i) --r.Curve;
   }
+  CheckX2Y2Scales(plot);
   FillList(m);
   ShowCurve(m);
 }
@@ -213,6 +292,8 @@ bool ModPlotOK(TModPlotModel& m) {
   if (!ModPlotApply(m)) return false;
   TMPR& plot = *m.Plot;
   plot.Title = m.Title.substr(0, 80);
+  CheckX2Y2Scales(plot);
+  m.DataChanges.clear();
   AppState.ModelSaved = false;
   if (Automation.MacroRecording)
     RecordMacroLine("ModifyPlot " + std::to_string(m.PlotNumber) + " Width=" + m.WidthText + " " + m.UnitLabel +
@@ -220,7 +301,30 @@ bool ModPlotOK(TModPlotModel& m) {
   return true;
 }
 
+void CheckX2Y2Scales(TMPR& plot) {
+  if (plot.Curves.empty()) return;
+  TPlotDescriptor& d = plot.Descriptor;
+  if (std::none_of(plot.Curves.begin(), plot.Curves.end(), [](const TPlotCurve& c) { return c.XAxis == 1; })) {
+    d.UpperXOffset = 0;
+    for (TPlotCurve& c : plot.Curves) c.XAxis = 1;
+  }
+  if (std::none_of(plot.Curves.begin(), plot.Curves.end(), [](const TPlotCurve& c) { return c.YAxis == 1; })) {
+    d.RightYOffset = 0;
+    for (TPlotCurve& c : plot.Curves) c.YAxis = 1;
+  }
+  if (plot.Curves.front().XAxis != 1) {
+    d.UpperXOffset = 0;
+    for (TPlotCurve& c : plot.Curves) c.XAxis = c.XAxis == 1 ? 2 : 1;
+  }
+  if (plot.Curves.front().YAxis != 1) {
+    d.RightYOffset = 0;
+    for (TPlotCurve& c : plot.Curves) c.YAxis = c.YAxis == 1 ? 2 : 1;
+  }
+}
+
 void ModPlotCancel(TModPlotModel& m) {
+  // The saved plot holds every curve's source and values as they were.
+  m.DataChanges.clear();
   *m.Plot = m.Saved;
   if (ClearPlotUndo) ClearPlotUndo();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/hot_wire_data.h"
 #include "plots/plot_model.h"
 
 namespace kyv {
@@ -28,6 +29,16 @@ struct TModPlotModel {
   // The controls of the current curve.
   int32_t Line = 1, Colour = 0, Symbol = 0, SymbolSize = 6, SymbolStep = 1;
   bool Spline = false, AutoUpdate = false;
+  // The axes of the current curve (1 lower or left, 2 upper or right), offered
+  // when the plot has a second axis of that direction.
+  int32_t XAxis = 1, YAxis = 1;
+  bool AxesEnabled = false;
+  bool X2Allowed = false, Y2Allowed = false;
+  // The error-bar boxes: enabled when the curve has error values.
+  bool ErrorX = false, ErrorY = false;
+  bool ErrorXEnabled = false, ErrorYEnabled = false;
+  // A colour-band curve shows "Include legend" in place of the line group.
+  bool Banded = false, BandedLegend = false;
   // The plot.
   std::string WidthText, HeightText, UnitLabel;
   int32_t BorderColour = 0, GridColour = 0, GridLine = 0;
@@ -37,8 +48,21 @@ struct TModPlotModel {
   std::string Refused;           // "Width" or "Height"
   // The size texts as shown: an unchanged text leaves the rectangle alone.
   std::string ShownWidth, ShownHeight;
+  // The scales of axes 1 and 2 read when the dialog opened; a curve moved to
+  // an axis takes that axis's scale.
+  struct TAxisScale {
+    Extended Min = 0, Max = 0, Interval = 0;
+    int16_t Digits = 0;
+    uint8_t Style = 3;
+  };
+  TAxisScale XScales[3], YScales[3];
   // Saved when the dialog opened: Cancel restores it.
   TMPR Saved;
+  // Curves pointed at other data through "Data".
+  std::vector<TAutoDataChange> DataChanges;
+  // The current curve is made from a table whose window is open: automatic
+  // update and, while it is on, "Data" are offered.
+  bool DataAllowed = false;
 };
 
 void ModPlotOpen(TModPlotModel& m, TMPR& plot, int32_t plotNumber);
@@ -52,5 +76,9 @@ void ModPlotDelete(TModPlotModel& m);
 // left without curves is for the caller to remove.
 bool ModPlotOK(TModPlotModel& m);
 void ModPlotCancel(TModPlotModel& m);
+
+// Keeps the first curve on the first axes: an axis 1 that no curve uses, or
+// a first curve on axis 2, swaps the axis choices.
+void CheckX2Y2Scales(TMPR& plot);
 
 }  // namespace kyv

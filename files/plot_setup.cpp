@@ -369,7 +369,9 @@ void PlotSetupChooseTab(TPlotSetupModel& m, int32_t tab) {
   SetRows(m);
   const std::vector<bool> keep = m.YChosen;
   SetLists(m, true);
-  if (!m.CtrlHeld) PlotSetupMinMax(m, 1);
+  // The x column kept by position may be a string column of the new table.
+  m.XStringAxis = !m.Columns.empty() && m.Columns[m.XIndex].IsString;
+  if (!m.CtrlHeld && !m.XStringAxis) PlotSetupMinMax(m, 1);
   for (size_t i = 0; i < keep.size() && i < m.YChosen.size() && i < 100; ++i) m.YChosen[i] = keep[i];
   PlotSetupChooseY(m, m.YChosen);
   SetSmoothing(m);

@@ -1,5 +1,7 @@
 #include "plots/ui/modify_plot_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +12,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -17,6 +20,7 @@
 #include "core/display_geometry.h"
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
+#include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/plot_form.h"
 
 namespace kyv {
@@ -57,6 +61,7 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
   middle->addLayout(listColumn);
 
   auto* line = new QGroupBox("Plot line", this);
+  LineGroup = line;
   auto* ll = new QGridLayout(line);
   LineBox = new QComboBox(line);
   LineBox->addItems({"None", "Solid", "Dotted", "Thick", "Dashed", "ThickDotted", "ThickDashed"});
@@ -82,7 +87,32 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
   AutoUpdate = new QCheckBox("Automatic update", line);
   ll->addWidget(SmoothingBox, 4, 0);
   ll->addWidget(AutoUpdate, 4, 1);
+  HotWirePropsB = new QPushButton("Data", line);
+  ll->addWidget(HotWirePropsB, 5, 1);
+  ErrorBarGB = new QGroupBox("Error bars", line);
+  auto* el = new QHBoxLayout(ErrorBarGB);
+  ErrorBarsXCB = new QCheckBox("X-axis", ErrorBarGB);
+  ErrorBarsYCB = new QCheckBox("Y-axis", ErrorBarGB);
+  el->addWidget(ErrorBarsXCB);
+  el->addWidget(ErrorBarsYCB);
+  ll->addWidget(ErrorBarGB, 6, 0, 1, 2);
+  GroupBox4 = new QGroupBox("X-axis", line);
+  auto* xl = new QHBoxLayout(GroupBox4);
+  X1RB = new QRadioButton("Lower", GroupBox4);
+  X2RB = new QRadioButton("Upper", GroupBox4);
+  xl->addWidget(X1RB);
+  xl->addWidget(X2RB);
+  GroupBox5 = new QGroupBox("Y-axis", line);
+  auto* yl = new QHBoxLayout(GroupBox5);
+  Y1RB = new QRadioButton("Left", GroupBox5);
+  Y2RB = new QRadioButton("Right", GroupBox5);
+  yl->addWidget(Y1RB);
+  yl->addWidget(Y2RB);
+  ll->addWidget(GroupBox4, 7, 0);
+  ll->addWidget(GroupBox5, 7, 1);
   middle->addWidget(line);
+  BandedLegendBox = new QCheckBox("Include legend", this);
+  middle->addWidget(BandedLegendBox);
   top->addLayout(middle);
 
   auto* plotRow = new QHBoxLayout;
@@ -154,6 +184,10 @@ TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(pa
     Show();
     if (ThePlotForm) ThePlotForm->Canvas->update();
   });
+  connect(AutoUpdate, &QCheckBox::toggled, this, [this](bool on) {
+    if (!syncing_) HotWirePropsB->setEnabled(on && Model.DataAllowed);
+  });
+  connect(HotWirePropsB, &QPushButton::clicked, this, &TModPlot::HotWirePropsBClick);
   connect(OKBtn, &QPushButton::clicked, this, &TModPlot::OKBtnClick);
   connect(ApplyBtn, &QPushButton::clicked, this, &TModPlot::ApplyClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TModPlot::CancelBtnClick);
@@ -177,6 +211,27 @@ void TModPlot::Show() {
   SpinShow->setValue(m.SymbolStep);
   SmoothingBox->setChecked(m.Spline);
   AutoUpdate->setChecked(m.AutoUpdate);
+  AutoUpdate->setEnabled(m.DataAllowed);
+  HotWirePropsB->setEnabled(m.DataAllowed && m.AutoUpdate);
+  LineGroup->setVisible(!m.Banded);
+  BandedLegendBox->setVisible(m.Banded);
+  BandedLegendBox->setChecked(m.BandedLegend);
+  if (m.Banded) XChange->setVisible(false);
+  ErrorBarsXCB->setEnabled(m.ErrorXEnabled);
+  ErrorBarsYCB->setEnabled(m.ErrorYEnabled);
+  ErrorBarsXCB->setChecked(m.ErrorX);
+  ErrorBarsYCB->setChecked(m.ErrorY);
+  (m.XAxis == 2 ? X2RB : X1RB)->setChecked(true);
+  (m.YAxis == 2 ? Y2RB : Y1RB)->setChecked(true);
+  X1RB->setEnabled(m.AxesEnabled);
+  X2RB->setEnabled(m.AxesEnabled && m.X2Allowed);
+  Y1RB->setEnabled(m.AxesEnabled);
+  Y2RB->setEnabled(m.AxesEnabled && m.Y2Allowed);
+  {
+    // With several curves chosen only their looks change together.
+    const bool single = std::count(m.Chosen.begin(), m.Chosen.end(), true) < 2;
+    for (QGroupBox* g : {ErrorBarGB, GroupBox4, GroupBox5}) g->setEnabled(single);
+  }
   BorderLineBox->setCurrentIndex(m.ThickBorder ? 1 : 0);
   BorderColorBox->setCurrentIndex(std::clamp(m.BorderColour, 0, 15));
   GridLineBox->setCurrentIndex(m.GridLine);
@@ -202,6 +257,11 @@ void TModPlot::Store() {
   m.SymbolStep = SpinShow->value();
   m.Spline = SmoothingBox->isChecked();
   m.AutoUpdate = AutoUpdate->isChecked();
+  m.XAxis = X2RB->isChecked() ? 2 : 1;
+  m.YAxis = Y2RB->isChecked() ? 2 : 1;
+  m.ErrorX = ErrorBarsXCB->isChecked();
+  m.ErrorY = ErrorBarsYCB->isChecked();
+  m.BandedLegend = BandedLegendBox->isChecked();
   m.ThickBorder = BorderLineBox->currentIndex() == 1;
   m.BorderColour = BorderColorBox->currentIndex();
   m.GridLine = GridLineBox->currentIndex();
@@ -212,11 +272,22 @@ void TModPlot::Store() {
   m.MinorTick = MinorTickSpin->value();
 }
 
+void TModPlot::HotWirePropsBClick() {
+  Store();
+  ModPlotData(Model, [this](THotWirePropModel& d) {
+    THotWirePropDlg dialog(d, this);
+    return (ThePlotForm && ThePlotForm->RunDialog ? ThePlotForm->RunDialog(dialog) : dialog.exec()) ==
+           QDialog::Accepted;
+  });
+  if (ThePlotForm) ThePlotForm->Canvas->update();
+}
+
 void TModPlot::ApplyClick() {
   Store();
   const bool ok = ModPlotApply(Model);
+  Show();
   if (ThePlotForm) ThePlotForm->Canvas->update();
-  if (!ok) {
+  if (!ok && Model.Refused != "Data") {
     QLineEdit* e = Model.Refused == "Width" ? Width : Height;
     e->setFocus();
     e->selectAll();
@@ -226,6 +297,7 @@ void TModPlot::ApplyClick() {
 void TModPlot::OKBtnClick() {
   Store();
   if (!ModPlotOK(Model)) {
+    if (Model.Refused == "Data") return;
     QLineEdit* e = Model.Refused == "Width" ? Width : Height;
     e->setFocus();
     e->selectAll();

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,6 +29,10 @@ class TModPlot : public QDialog {
   QComboBox *LineBox, *ColorBox, *SymbolBox, *BorderLineBox, *BorderColorBox, *GridLineBox, *GridColorBox;
   QSpinBox *SizeTrack, *SpinShow, *MajorTickSpin, *MinorTickSpin;
   QCheckBox *SmoothingBox, *AutoUpdate, *XChange;
+  QPushButton* HotWirePropsB;
+  QGroupBox *LineGroup, *ErrorBarGB, *GroupBox4, *GroupBox5;
+  QCheckBox *ErrorBarsXCB, *ErrorBarsYCB, *BandedLegendBox;
+  QRadioButton *X1RB, *X2RB, *Y1RB, *Y2RB;
   QLineEdit *Width, *Height;
   QLabel *WidthLabel, *HeightLabel;
   QPushButton *OKBtn, *ApplyBtn, *CancelBtn;
@@ -34,6 +40,7 @@ class TModPlot : public QDialog {
   void OKBtnClick();
   void ApplyClick();
   void CancelBtnClick();
+  void HotWirePropsBClick();
 
  private:
   void Show();

@@ -50,6 +50,14 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
 
 TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   setObjectName(QStringLiteral("PlotForm"));
+  // Brought forward after its tables were solved again, the plot follows them.
+  connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
+    if (Plots.PlotList.empty() || Working.WorkingPlotNumber < 1 || Working.Plot.IsSurfacePlot()) return;
+    if (!CheckHotWire(Working.Plot)) return;
+    if (ClearPlotUndo) ClearPlotUndo();
+    MPRFreshen(Working.WorkingPlotNumber);
+    Canvas->update();
+  });
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);

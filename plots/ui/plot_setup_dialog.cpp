@@ -122,6 +122,25 @@ TPlotSetup::TPlotSetup(bool barMode, bool overlayMode, int32_t tabHeight, QWidge
   makeAxis("Y-Axis", ListBoxY, YScaleBox, MinYV, MaxYV, IntervalVY, LinearY, LogY, YStyleBox,
            YDigitBox, GridY);
   ListBoxY->setSelectionMode(QAbstractItemView::MultiSelection);
+  {
+    auto* xGroup = ListBoxX->parentWidget();
+    AxisLabelsBoxX = new QGroupBox("Axis Labels", xGroup);
+    auto* al = new QGridLayout(AxisLabelsBoxX);
+    SFontBoxX = new QComboBox(AxisLabelsBoxX);
+    SFontBoxX->addItems({"Default", "Arial", "Times New Roman", "Courier New", "Symbol", "Century SchoolBk",
+                         "Bookman Old Style", "MS Sans Serif"});
+    SizeVX = new QSpinBox(AxisLabelsBoxX);
+    SizeVX->setRange(6, 24);
+    StyleBoxX = new QComboBox(AxisLabelsBoxX);
+    StyleBoxX->addItems({"Plain", "Bold", "Italic", "Bold Italic", "Underline"});
+    OrientationBoxX = new QComboBox(AxisLabelsBoxX);
+    OrientationBoxX->addItems({"Horz", "Vert", QString::fromUtf8("45\u00b0")});
+    al->addWidget(SFontBoxX, 0, 0, 1, 2);
+    al->addWidget(SizeVX, 1, 0);
+    al->addWidget(StyleBoxX, 1, 1);
+    al->addWidget(OrientationBoxX, 2, 0);
+    if (auto* gl = qobject_cast<QGridLayout*>(xGroup->layout())) gl->addWidget(AxisLabelsBoxX, 6, 0, 1, 4);
+  }
   // OK names a refused box by these.
   MinXV->setObjectName("MinXV");
   MaxXV->setObjectName("MaxXV");
@@ -290,6 +309,11 @@ void TPlotSetup::Show() {
   };
   showAxis(m.X, XScaleBox, MinXV, MaxXV, IntervalVX, LinearX, LogX, XStylebox, XDigitBox, GridX,
            m.XStringAxis);
+  AxisLabelsBoxX->setVisible(m.XStringAxis);
+  SFontBoxX->setCurrentIndex(std::clamp<int>(m.LabelStyle.Font, 0, 7));
+  SizeVX->setValue(m.LabelStyle.Size);
+  StyleBoxX->setCurrentIndex(std::clamp<int>(m.LabelStyle.Style, 0, 4));
+  OrientationBoxX->setCurrentIndex(std::clamp(m.LabelStyle.Orientation, 0, 2));
   showAxis(m.Y, YScaleBox, MinYV, MaxYV, IntervalVY, LinearY, LogY, YStyleBox, YDigitBox, GridY, false);
   LineBox->setCurrentIndex(m.Line);
   // "Auto" is offered while several y columns are chosen.
@@ -328,6 +352,10 @@ void TPlotSetup::Store() {
   };
   storeAxis(m.X, MinXV, MaxXV, IntervalVX, XStylebox, XDigitBox, GridX);
   storeAxis(m.Y, MinYV, MaxYV, IntervalVY, YStyleBox, YDigitBox, GridY);
+  m.LabelStyle.Font = static_cast<int16_t>(SFontBoxX->currentIndex());
+  m.LabelStyle.Size = static_cast<int16_t>(SizeVX->value());
+  m.LabelStyle.Style = static_cast<int16_t>(StyleBoxX->currentIndex());
+  m.LabelStyle.Orientation = OrientationBoxX->currentIndex();
   m.Line = LineBox->currentIndex();
   m.Symbol = SymbolBox->currentIndex();
   m.Colour = ColorBox->currentIndex();

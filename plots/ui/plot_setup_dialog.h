@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QGroupBox;
 class QRadioButton;
 class QSpinBox;
 
@@ -35,6 +36,10 @@ class TPlotSetup : public QDialog {
   QRadioButton *LinearX, *LogX, *LinearY, *LogY;
   QComboBox *XStylebox, *XDigitBox, *YStyleBox, *YDigitBox;
   QCheckBox *GridX, *GridY;
+  // The labels of a string x column.
+  QGroupBox* AxisLabelsBoxX;
+  QComboBox *SFontBoxX, *StyleBoxX, *OrientationBoxX;
+  QSpinBox* SizeVX;
   QSpinBox *SpinFirst, *SpinLast;
   QCheckBox *SmoothingBox, *AutoUpdate, *LegendBox, *ErrorBarsCB;
   QComboBox *LineBox, *SymbolBox, *ColorBox;

@@ -8,10 +8,12 @@
 
 #include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/display_geometry.h"
 #include "core/unit_system.h"
 #include "files/modify_plot.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 namespace {
@@ -105,6 +107,86 @@ TEST_F(ModifyPlotTest, DeleteTakesTheLegendEntryAndCancelBringsThemBack) {
   ASSERT_EQ(plot.Curves.size(), 2u);
   ASSERT_EQ(plot.TextItems.size(), 2u);
   EXPECT_EQ(plot.TextItems[1].LegendCurve, 2);
+}
+
+TEST_F(ModifyPlotTest, CurveMovesToTheOtherAxisWithItsScaleAndErrorBarsFollowTheBoxes) {
+  Tables.Display(tkParametric).Exists = true;
+  plot.Curves[1].YMax = 20, plot.Curves[1].YInterval = 4;
+  plot.Curves[0].YErrors = {0.1L, 0.1L, 0.1L};
+  TModPlotModel m;
+  ModPlotOpen(m, plot, 1);
+  EXPECT_TRUE(m.Y2Allowed);
+  EXPECT_FALSE(m.X2Allowed);
+  ModPlotChoose(m, {true, false}, 0);
+  EXPECT_TRUE(m.AxesEnabled);
+  EXPECT_TRUE(m.ErrorYEnabled);
+  EXPECT_FALSE(m.ErrorXEnabled);
+  EXPECT_FALSE(m.ErrorY);
+  m.YAxis = 2;
+  m.ErrorY = true;
+  ASSERT_TRUE(ModPlotApply(m));
+  EXPECT_EQ(plot.Curves[0].YAxis, 2);
+  EXPECT_EQ(plot.Curves[0].YMax, 20);
+  EXPECT_EQ(plot.Curves[0].YInterval, 4);
+  EXPECT_EQ(plot.Curves[0].YErrorBars, 1);
+  EXPECT_EQ(plot.Curves[0].XErrorBars, 0);
+  // No curve is left on the left axis: OK puts them all back on it.
+  plot.Descriptor.RightYOffset = 30;
+  ASSERT_TRUE(ModPlotOK(m));
+  EXPECT_EQ(plot.Curves[0].YAxis, 1);
+  EXPECT_EQ(plot.Curves[1].YAxis, 1);
+  EXPECT_EQ(plot.Descriptor.RightYOffset, 0);
+}
+
+TEST_F(ModifyPlotTest, CheckX2Y2ScalesKeepsTheFirstCurveOnTheFirstAxes) {
+  plot.Curves[0].XAxis = plot.Curves[1].XAxis = 2;
+  plot.Curves[1].YAxis = 1;
+  plot.Curves[0].YAxis = 2;
+  plot.Descriptor.UpperXOffset = 12;
+  CheckX2Y2Scales(plot);
+  // x: no curve on axis 1, so all go to 1; y: the first curve was on 2, so
+  // the choices swap.
+  EXPECT_EQ(plot.Curves[0].XAxis, 1);
+  EXPECT_EQ(plot.Curves[1].XAxis, 1);
+  EXPECT_EQ(plot.Descriptor.UpperXOffset, 0);
+  EXPECT_EQ(plot.Curves[0].YAxis, 1);
+  EXPECT_EQ(plot.Curves[1].YAxis, 2);
+}
+
+TEST_F(ModifyPlotTest, ExchangingXAndYMirrorsTextInsideTheFrame) {
+  DisplayState.AverageCharWidth = 8;
+  DisplayState.LineHeight = 16;
+  plot.Curves[1].YMax = 10, plot.Curves[1].YAxis = 1;
+  TPlotTextItem inside, outside;
+  inside.Text = "abc", inside.FontSize = 12, inside.Rect = {160, 100, 999, 999};
+  outside.Text = "out", outside.Rect = {20, 100, 999, 999};
+  plot.TextItems.push_back(inside);
+  plot.TextItems.push_back(outside);
+  TModPlotModel m;
+  ModPlotOpen(m, plot, 1);
+  ASSERT_TRUE(m.ExchangeOffered);
+  m.Exchange = true;
+  ASSERT_TRUE(ModPlotApply(m));
+  EXPECT_EQ(plot.TextItems[0].Text, "s");
+  EXPECT_EQ(plot.TextItems[1].Text, "T");
+  // Left 325 and top 210 across the diagonal, then turned upright.
+  EXPECT_EQ(plot.TextItems[2].Rect.Left, 325 - 12);
+  EXPECT_EQ(plot.TextItems[2].Rect.Top, 210 - 18);
+  EXPECT_EQ(plot.TextItems[2].Orientation, 1);
+  EXPECT_EQ(plot.TextItems[3].Rect, (TSmallRect{20, 100, 999, 999}));
+  EXPECT_EQ(plot.Curves[0].X, (std::vector<Extended>{1, 4, 9}));
+}
+
+TEST_F(ModifyPlotTest, BandCurveOffersItsLegendSwitch) {
+  plot.Curves[1].Kind = 5;
+  TModPlotModel m;
+  ModPlotOpen(m, plot, 1);
+  EXPECT_TRUE(m.Banded);
+  EXPECT_FALSE(m.ExchangeOffered);
+  EXPECT_TRUE(m.BandedLegend);
+  m.BandedLegend = false;
+  ASSERT_TRUE(ModPlotApply(m));
+  EXPECT_EQ(plot.Descriptor.BandLegend, 0);
 }
 
 }  // namespace

@@ -9,8 +9,17 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "core/string_values.h"
 #include "model/variables.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QTimer>
+
+#include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
+#include "plots/ui/modify_plot_dialog.h"
+#include "plots/ui/plot_form.h"
 #include "plots/ui/plot_setup_dialog.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
@@ -79,6 +88,109 @@ TEST_F(PlotDialogsTest, ModifyAxisRefusesAnIntervalAsLargeAsTheRange) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(plot.Curves[0].XInterval, 2.5L);
   EXPECT_EQ(plot.Curves[0].XIntervals, 4);
+}
+
+TEST_F(PlotDialogsTest, DataButtonPointsTheCurveAtOtherRowsAndApplyRereadsIt) {
+  TMPR plot;
+  plot.Descriptor.PlotRect = {100, 50, 400, 250};
+  TPlotCurve c;
+  c.TableKind = tkParametric, c.TableTab = 1, c.SourceTable = Tables.Display(tkParametric).Shown;
+  c.XColumn = Tables.ParametricVariables[0], c.YColumn = Tables.ParametricVariables[2];
+  c.XName = "T", c.YName = "h", c.FirstRow = 1, c.LastRow = 3, c.AutoUpdate = 1;
+  c.X = {101, 104, 109}, c.Y = {301, 304, 309};
+  plot.Curves = {c};
+  TModPlot dlg(plot, 1);
+  EXPECT_TRUE(dlg.HotWirePropsB->isEnabled());
+  dlg.AutoUpdate->setChecked(false);
+  EXPECT_FALSE(dlg.HotWirePropsB->isEnabled());
+  dlg.AutoUpdate->setChecked(true);
+
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<THotWirePropDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->windowTitle(), "Modify Automatic Plot Data");
+    EXPECT_EQ(d->WhichTableBox->currentText(), "Parametric Table");
+    EXPECT_EQ(d->TableIDBox->currentText(), "Table 1");
+    EXPECT_EQ(d->ListBoxY->currentItem()->text(), "h");
+    EXPECT_EQ(d->SpinLast->value(), 3);
+    d->AllRowsCB->setChecked(true);
+    EXPECT_EQ(d->SpinLast->value(), 10);
+    EXPECT_FALSE(d->SpinLast->isEnabled());
+    d->AllRowsCB->setChecked(false);
+    d->SpinLast->setValue(5);
+    d->ListBoxY->setCurrentRow(1);
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  ASSERT_TRUE(dlg.HotWirePropsB->isEnabled());
+  dlg.HotWirePropsB->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(plot.Curves[0].PointCount(), 3);
+  dlg.ApplyBtn->click();
+  EXPECT_EQ(plot.Curves[0].YName, "P");
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{201, 204, 209, 216, 225}));
+  EXPECT_EQ(dlg.PlotListBox->item(0)->text(), "1.  P vs T");
+  dlg.CancelBtn->click();
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{301, 304, 309}));
+}
+
+TEST_F(PlotDialogsTest, StringXColumnShowsTheAxisLabelsGroupAndItsStyleReachesTheLabels) {
+  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "Lookup 1"));
+  TTableEntry* t = Tables.Display(tkLookup).Shown;
+  t->Columns[0]->Header = "Fluid";
+  t->Columns[0]->IsString = 1;
+  const char* names[] = {"Water", "Air", "CO2"};
+  for (int32_t r = 1; r <= 3; ++r) {
+    t->Columns[0]->Values[r - 1] = StoreStringValue(names[r - 1]);
+    t->Columns[1]->Values[r - 1] = r * 3.0L;
+  }
+  TPlotSetup dialog(false, false, 0);
+  EXPECT_TRUE(dialog.AxisLabelsBoxX->isHidden());
+  const int lookup = dialog.WhichTableBox->findText("Lookup Table");
+  dialog.WhichTableBox->setCurrentIndex(lookup);
+  emit dialog.WhichTableBox->activated(lookup);
+  EXPECT_FALSE(dialog.AxisLabelsBoxX->isHidden());
+  EXPECT_TRUE(dialog.MinXV->isHidden());
+  EXPECT_EQ(dialog.OrientationBoxX->currentText(), "Horz");
+  EXPECT_EQ(dialog.SFontBoxX->currentText(), "Default");
+  dialog.ListBoxY->item(1)->setSelected(true);
+  dialog.SFontBoxX->setCurrentIndex(2);
+  dialog.SizeVX->setValue(14);
+  dialog.StyleBoxX->setCurrentIndex(1);
+  dialog.OrientationBoxX->setCurrentIndex(1);
+  dialog.OKBtn->click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  const TMPR& plot = *Plots.PlotList.back();
+  ASSERT_EQ(plot.TextItems.size(), 5u);
+  const TPlotTextItem& label = plot.TextItems[2];
+  EXPECT_EQ(label.Text, "Water");
+  EXPECT_EQ(label.FontIndex, 2);
+  EXPECT_EQ(label.FontSize, 14);
+  EXPECT_EQ(label.FontStyle, 1);
+  EXPECT_EQ(label.Orientation, 1);
+}
+
+TEST_F(PlotDialogsTest, PlotBroughtForwardFollowsItsSolvedTable) {
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Follows";
+  plot->Descriptor.PlotRect = {100, 50, 400, 250};
+  TPlotCurve c;
+  c.TableKind = tkParametric, c.TableTab = 1, c.SourceTable = Tables.Display(tkParametric).Shown;
+  c.XColumn = Tables.ParametricVariables[0], c.YColumn = Tables.ParametricVariables[2];
+  c.FirstRow = 1, c.LastRow = 3, c.AutoUpdate = 1;
+  c.X = {101, 104, 109}, c.Y = {301, 304, 309};
+  plot->Curves = {c};
+  Plots.PlotList.push_back(std::move(plot));
+  Plots.PlotList.back()->PlotNumber = 1;
+  TPlotForm form;
+  form.RebuildTabs(0);
+  form.Show();
+  // Solved again: the y column has new values.
+  SetmyCell(tkParametric, 0, -1, 0, 3, 2, 999.0L);
+  emit form.aboutToActivate();
+  EXPECT_EQ(form.Working.Plot.Curves[0].Y, (std::vector<Extended>{301, 999, 309}));
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].Y, (std::vector<Extended>{301, 999, 309}));
 }
 
 }  // namespace

@@ -205,6 +205,22 @@ inline QImage RenderScene(TMPR& plot, const TPlotPaintFlags& flags = {}) {
   return image;
 }
 
+// An overlay: two curves share the right y axis, whose numbers are drawn once.
+inline std::unique_ptr<TMPR> OverlayRightAxisScene() {
+  auto plot = BasePlot();
+  plot->Title = "Overlay";
+  TPlotCurve a = SceneCurve(20, 10, 100);
+  a.Color = 1;
+  a.Symbol = 1;
+  TPlotCurve b = SceneCurve(20, 10, 4);
+  b.CurveNumber = 2, b.YAxis = 2, b.Color = 2, b.LineType = 4;
+  TPlotCurve c = b;
+  c.CurveNumber = 3, c.Color = 4, c.LineType = 2;
+  for (auto& y : c.Y) y = 4 - y;
+  plot->Curves = {a, b, c};
+  return plot;
+}
+
 struct TScene {
   const char* Name;
   std::unique_ptr<TMPR> (*Make)();
@@ -217,6 +233,7 @@ inline const TScene kScenes[] = {
     {"bars_error_bars", &BarScene, true},
     {"symbols", &SymbolScene, false},
     {"text_marks", &TextScene, true},
+    {"overlay_right_axis", &OverlayRightAxisScene, true},
 };
 
 }  // namespace kyv::testing
