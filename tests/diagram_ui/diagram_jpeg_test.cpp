@@ -67,7 +67,11 @@ class DiagramJpegTest : public ::testing::Test {
     box.FillStyle = 1;
     Diagram.Objects.push_back(box);
     form.Extent = QRect(0, 0, 200, 120);
-    path = (std::filesystem::temp_directory_path() / "kyv_diagram_jpeg_test.jpg").string();
+    // One file per test: ctest runs the tests of this fixture side by side.
+    path = (std::filesystem::temp_directory_path() /
+            (std::string("kyv_diagram_jpeg_") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jpg"))
+               .string();
     std::filesystem::remove(path);
   }
   void TearDown() override {
