@@ -37,22 +37,9 @@ struct TTransport {
 THighAccuracyConstants Constants(int number, L plotMin, L plotMax, L surfMin, L surfMax,
                                  List surfCoef, List surfExp, L R, L Tc, L Pc, L vc, L M, L Tmin,
                                  L Tmax, L Pmax, const TTransport& t) {
-  THighAccuracyConstants k;
-  k.FluidNumber = number;
-  k.PlotTMin = plotMin;
-  k.PlotTMax = plotMax;
-  k.SurfTensionTMin = surfMin;
-  k.SurfTensionTMax = surfMax;
-  std::copy(surfCoef.begin(), surfCoef.end(), k.SurfTensionCoef);
-  std::copy(surfExp.begin(), surfExp.end(), k.SurfTensionExp);
-  k.GasConstant = R;
-  k.CriticalTemperature = Tc;
-  k.CriticalPressure = Pc;
-  k.CriticalVolume = vc;
-  k.MolWeight = M;
-  k.MinTemperature = Tmin;
-  k.MaxTemperature = Tmax;
-  k.MaxPressure = Pmax;
+  THighAccuracyConstants k =
+      BasicConstants(number, plotMin, plotMax, surfMin, surfMax, surfCoef, surfExp, R, Tc, Pc, vc,
+                     M, Tmin, Tmax, Pmax);
   k.GasCondForm = 2;
   k.GasCondTMin = t.condMin;
   k.GasCondTMax = t.condMax;
