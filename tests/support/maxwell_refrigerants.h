@@ -91,30 +91,29 @@ inline long double EquationDensity(const TFluidEquations& f, long double T, long
   return rho;
 }
 
+// Secant steps on g(T) = 0 in 1/T from T1 and T2, to the tolerance in T.
+template <class F>
+long double SecantInReciprocalT(F g, long double T1, long double T2, long double tolerance) {
+  for (int i = 0; i < 50; ++i) {
+    const long double g1 = g(T1), g2 = g(T2);
+    if (g2 == g1) break;
+    const long double x = 1 / T2 - g2 * (1 / T2 - 1 / T1) / (g2 - g1);
+    T1 = T2;
+    T2 = 1 / x;
+    if (std::fabs(T2 - T1) < tolerance) break;
+  }
+  return T2;
+}
+
 // The temperature at which the construction gives pressure p (kPa), by a
 // secant on ln p against 1/T from the ancillary's estimate.
 inline long double MaxwellSaturationTemperature(const TFluidEquations& f, long double p) {
-  long double T1 = 0.7L * f.CritTemperature, T2 = 0.72L * f.CritTemperature;
   auto anc = [&](long double T) { return std::log(f.SatPressure(T) / p); };
-  for (int i = 0; i < 50; ++i) {  // the ancillary first: a good start
-    const long double g1 = anc(T1), g2 = anc(T2);
-    if (g2 == g1) break;
-    const long double x = 1 / T2 - g2 * (1 / T2 - 1 / T1) / (g2 - g1);
-    T1 = T2;
-    T2 = 1 / x;
-    if (std::fabs(T2 - T1) < 1e-9L) break;
-  }
+  // The ancillary first: a good start.
+  const long double start = SecantInReciprocalT(anc, 0.7L * f.CritTemperature,
+                                                0.72L * f.CritTemperature, 1e-9L);
   auto eq = [&](long double T) { return std::log(MaxwellCoexistence(f, T).p / p); };
-  T1 = T2 * 0.999L;
-  for (int i = 0; i < 50; ++i) {
-    const long double g1 = eq(T1), g2 = eq(T2);
-    if (g2 == g1) break;
-    const long double x = 1 / T2 - g2 * (1 / T2 - 1 / T1) / (g2 - g1);
-    T1 = T2;
-    T2 = 1 / x;
-    if (std::fabs(T2 - T1) < 1e-10L) break;
-  }
-  return T2;
+  return SecantInReciprocalT(eq, start * 0.999L, start, 1e-10L);
 }
 
 }  // namespace kyv::test

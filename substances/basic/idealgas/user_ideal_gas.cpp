@@ -13,6 +13,7 @@
 #include "core/property_tables.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/text_lines.h"
 
 namespace kyv {
 
@@ -23,7 +24,6 @@ constexpr int32_t kErrReading = 336;
 constexpr int32_t kErrIO = 355;
 constexpr int32_t kMsgRangeWarning = 146;
 constexpr int32_t kMsgSuppressWarnings = 626;
-constexpr std::size_t kLineOneLength = 255;
 constexpr std::size_t kWordLength = 64;
 
 // Places in the correlation area.
@@ -32,19 +32,9 @@ constexpr int kMolarMass = 0, kCpScale = 1, kTMax = 2, kTMin = 3, kCoefficients 
               kRefEntropy = 27;
 
 // Number words of the file's text, line by line.
-class TNumberReader {
+class TNumberReader : public TTextLines {
  public:
-  explicit TNumberReader(std::string text) : Text(std::move(text)) {}
-
-  std::string FirstLine() {
-    const std::size_t end = std::min(Text.find('\n'), Text.size());
-    std::string line = Text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kLineOneLength) line.resize(kLineOneLength);
-    At = end;
-    SkipLine();
-    return line;
-  }
+  using TTextLines::TTextLines;
   // False for a word that is not a number; the end of the text reads as 0.
   bool Number(Extended& value) {
     while (At < Text.size() && static_cast<unsigned char>(Text[At]) <= ' ') ++At;
@@ -61,15 +51,7 @@ class TNumberReader {
     value = std::strtold(word.c_str(), &end);
     return end == word.c_str() + word.size() && !word.empty();
   }
-  void SkipLine() {
-    while (At < Text.size() && Text[At] != '\n') ++At;
-    if (At < Text.size()) ++At;
-  }
   bool AtEnd() const { return At >= Text.size(); }
-
- private:
-  std::string Text;
-  std::size_t At = 0;
 };
 
 }  // namespace

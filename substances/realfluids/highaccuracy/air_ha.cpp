@@ -103,25 +103,9 @@ TAirHA::TAirHA() : TReferenceFluid(&AirIdeal, &AirResidual) {
 }
 
 // The reported critical point is the fluid's, not the reducing point.
-Extended TAirHA::TCrit() {
-  PropertyUnits.PropertyUnitConversion = true;
-  Extended t = kTCritReported;
-  SIToUserUnits(1, t);
-  return t;
-}
-
-Extended TAirHA::PCrit() {
-  Extended p = kPCritReported;
-  SIToUserUnits(2, p);
-  return p;
-}
-
-Extended TAirHA::VCrit() {
-  Extended v = kVCritReported;
-  SIToUserUnits(6, v);
-  if (UnitSystem.Molar) v *= MolWeight;
-  return v;
-}
+Extended TAirHA::TCrit() { return CritTemperatureInUserUnits(kTCritReported); }
+Extended TAirHA::PCrit() { return CritPressureInUserUnits(kPCritReported); }
+Extended TAirHA::VCrit() { return CritVolumeInUserUnits(kVCritReported); }
 
 Extended TAirHA::SatPressure(Extended T, Extended x) { return AirSatPressure(T, x); }
 Extended TAirHA::BubblePressure(Extended T) { return AirBubblePressure(T); }

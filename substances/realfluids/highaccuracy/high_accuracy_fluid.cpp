@@ -14,25 +14,26 @@ namespace {
 constexpr int32_t kErrNoConvergence = 210;
 }  // namespace
 
-Extended THighAccuracyFluid::TCrit() {
+Extended THighAccuracyFluid::CritTemperatureInUserUnits(Extended t) {
   PropertyUnits.PropertyUnitConversion = true;
-  Extended t = CritTemperature;
   SIToUserUnits(1, t);
   return t;
 }
 
-Extended THighAccuracyFluid::PCrit() {
-  Extended p = CritPressure;
+Extended THighAccuracyFluid::CritPressureInUserUnits(Extended p) {
   SIToUserUnits(2, p);
   return p;
 }
 
-Extended THighAccuracyFluid::VCrit() {
-  Extended v = CritVolume;
+Extended THighAccuracyFluid::CritVolumeInUserUnits(Extended v) {
   SIToUserUnits(6, v);
   if (UnitSystem.Molar) v *= MolWeight;
   return v;
 }
+
+Extended THighAccuracyFluid::TCrit() { return CritTemperatureInUserUnits(CritTemperature); }
+Extended THighAccuracyFluid::PCrit() { return CritPressureInUserUnits(CritPressure); }
+Extended THighAccuracyFluid::VCrit() { return CritVolumeInUserUnits(CritVolume); }
 
 Extended THighAccuracyFluid::Get(int32_t code, TPropertyInputs& in) {
   NoRangeCheck = 0;

@@ -111,6 +111,11 @@ class THighAccuracyFluid : public TSubstance {
   virtual TPhiResult ResidualParts(Extended tau, Extended delta, TPhiSelect sel);
 
  protected:
+  // A critical temperature (K), pressure (kPa) or volume (m3/kg) in the
+  // user's units, molar where the user works in moles.
+  Extended CritTemperatureInUserUnits(Extended t);
+  Extended CritPressureInUserUnits(Extended p);
+  Extended CritVolumeInUserUnits(Extended v);
   // Solves the inputs and returns entry code - 1 of the last state.
   Extended Get(int32_t code, TPropertyInputs& in);
   // The output code of a derived property: never one of the inputs.

@@ -3,6 +3,7 @@
 // its constructor stores and the Helmholtz model (both parts, ancillaries)
 // the state relations work on. Engine units: K, kPa, kg/m3, m3/kg.
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,17 @@ struct THighAccuracyConstants {
   // Hard-sphere liquid transport of the refrigerants.
   long double CoreVolumeCoef[3] = {0, 0, 0}, CondRoughness[2] = {0, 0};
 };
+
+// The constants every record names: number, plot range, surface-tension
+// range and terms (as many as listed), gas constant, critical point, molar
+// mass and limits. Transport stays unset.
+THighAccuracyConstants BasicConstants(int number, long double plotMin, long double plotMax,
+                                      long double surfMin, long double surfMax,
+                                      std::initializer_list<long double> surfCoef,
+                                      std::initializer_list<long double> surfExp, long double R,
+                                      long double Tc, long double Pc, long double vc,
+                                      long double M, long double Tmin, long double Tmax,
+                                      long double Pmax);
 
 // How an ancillary saturated density is sharpened against the equation of
 // state: not at all, always, or only where the result stays within 5 % of

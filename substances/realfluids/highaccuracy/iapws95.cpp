@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "substances/realfluids/highaccuracy/residual_terms.h"
+
 namespace kyv {
 namespace {
 
@@ -136,27 +138,8 @@ TPhiResult IAPWS95Residual(long double tau, long double delta, TPhiSelect sel) {
         Db1 = Db / Delta;
         Db2 = Db1 / Delta;
       }
-      const long double Db_d = k.b * Db1 * dDelta;
-      const long double Db_dd = k.b * (Db1 * ddDelta + (k.b - 1.0L) * Db2 * dDelta * dDelta);
-      const long double Db_t = -2.0L * theta * k.b * Db1;
-      const long double Db_tt = 2.0L * k.b * Db1 + 4.0L * theta * theta * k.b * (k.b - 1.0L) * Db2;
-      const long double Db_dt = -A * k.b * (2.0L / beta) * Db1 * dm * q1 -
-                                2.0L * theta * k.b * (k.b - 1.0L) * Db2 * dDelta;
-      const long double psi_d = -2.0L * k.C * dm * psi;
-      const long double psi_dd = (2.0L * k.C * dm2 - 1.0L) * 2.0L * k.C * psi;
-      const long double psi_t = -2.0L * k.D * tm * psi;
-      const long double psi_tt = (2.0L * k.D * tm * tm - 1.0L) * 2.0L * k.D * psi;
-      const long double psi_dt = 4.0L * k.C * k.D * dm * tm * psi;
-      if (sel.Value) r.Value += k.n * Db * delta * psi;
-      if (sel.D) r.D += k.n * (Db * (psi + delta * psi_d) + Db_d * delta * psi);
-      if (sel.DD)
-        r.DD += k.n * (Db * (2.0L * psi_d + delta * psi_dd) + 2.0L * Db_d * (psi + delta * psi_d) +
-                       Db_dd * delta * psi);
-      if (sel.T) r.T += k.n * delta * (Db_t * psi + Db * psi_t);
-      if (sel.TT) r.TT += k.n * delta * (Db_tt * psi + 2.0L * Db_t * psi_t + Db * psi_tt);
-      if (sel.DT)
-        r.DT += k.n * (Db * (psi_t + delta * psi_dt) + delta * Db_d * psi_t +
-                       Db_t * (psi + delta * psi_d) + Db_dt * delta * psi);
+      AddNonAnalyticTerm(k, delta, dm, dm2, tm, q1, theta, dDelta, ddDelta, Db, Db1, Db2, psi, sel,
+                         r);
     }
   }
   return r;

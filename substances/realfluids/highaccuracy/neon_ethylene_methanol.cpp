@@ -235,24 +235,9 @@ L MeOHSatVaporDensity(L T) {
 THighAccuracyConstants Base(int number, L plotMin, L plotMax, L surfMin, L surfMax,
                             std::initializer_list<L> surfCoef, L R, L Tc, L Pc, L vc, L M, L Tmin,
                             L Tmax, L Pmax) {
-  THighAccuracyConstants k;
-  k.FluidNumber = number;
-  k.PlotTMin = plotMin;
-  k.PlotTMax = plotMax;
-  k.SurfTensionTMin = surfMin;
-  k.SurfTensionTMax = surfMax;
-  std::copy(surfCoef.begin(), surfCoef.end(), k.SurfTensionCoef);
-  k.SurfTensionExp[0] = 1.25L;
-  k.SurfTensionExp[1] = 2.25L;
-  k.SurfTensionExp[2] = 3.25L;
-  k.GasConstant = R;
-  k.CriticalTemperature = Tc;
-  k.CriticalPressure = Pc;
-  k.CriticalVolume = vc;
-  k.MolWeight = M;
-  k.MinTemperature = Tmin;
-  k.MaxTemperature = Tmax;
-  k.MaxPressure = Pmax;
+  THighAccuracyConstants k = BasicConstants(number, plotMin, plotMax, surfMin, surfMax, surfCoef,
+                                            {1.25L, 2.25L, 3.25L}, R, Tc, Pc, vc, M, Tmin, Tmax,
+                                            Pmax);
   k.GasCondForm = 2;
   return k;
 }

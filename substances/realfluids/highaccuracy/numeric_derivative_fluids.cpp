@@ -37,22 +37,9 @@ struct TTransport {
 THighAccuracyConstants Constants(int number, L plotMin, L plotMax, L surfMin, L surfMax,
                                  List surfCoef, List surfExp, L R, L Tc, L Pc, L vc, L M, L Tmin,
                                  L Tmax, L Pmax, const TTransport& t) {
-  THighAccuracyConstants k;
-  k.FluidNumber = number;
-  k.PlotTMin = plotMin;
-  k.PlotTMax = plotMax;
-  k.SurfTensionTMin = surfMin;
-  k.SurfTensionTMax = surfMax;
-  std::copy(surfCoef.begin(), surfCoef.end(), k.SurfTensionCoef);
-  std::copy(surfExp.begin(), surfExp.end(), k.SurfTensionExp);
-  k.GasConstant = R;
-  k.CriticalTemperature = Tc;
-  k.CriticalPressure = Pc;
-  k.CriticalVolume = vc;
-  k.MolWeight = M;
-  k.MinTemperature = Tmin;
-  k.MaxTemperature = Tmax;
-  k.MaxPressure = Pmax;
+  THighAccuracyConstants k =
+      BasicConstants(number, plotMin, plotMax, surfMin, surfMax, surfCoef, surfExp, R, Tc, Pc, vc,
+                     M, Tmin, Tmax, Pmax);
   k.GasCondForm = 2;
   k.GasCondTMin = t.condMin;
   k.GasCondTMax = t.condMax;
@@ -126,6 +113,24 @@ L PentaneSatVaporDensity(L T) {
   return est;
 }
 
+// Rows n delta^d tau^t of the listed exponents; from row firstExp on each
+// carries exp(-gamma delta^2).
+template <int N>
+std::vector<THelmholtzTerm> PolyThenExpRows(List n, const L (&t)[N], const int (&d)[N],
+                                            int firstExp, L gamma) {
+  std::vector<THelmholtzTerm> rows;
+  const L* nv = n.begin();
+  for (int i = 0; i < N; ++i) {
+    THelmholtzTerm r{nv[i], t[i], static_cast<L>(d[i])};
+    if (i >= firstExp) {
+      r.c = 2;
+      r.g = gamma;
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 // ---- hydrogen and carbon monoxide: modified Benedict-Webb-Rubin, 40 rows -----
 
 std::vector<THelmholtzTerm> Mbwr40(List n, L gamma) {
@@ -133,17 +138,7 @@ std::vector<THelmholtzTerm> Mbwr40(List n, L gamma) {
                               3, 3, 3, 4, 5, 3, 4, 5, 3, 4, 5, 3, 4, 5, 3, 4, 5, 3, 4, 5};
   static constexpr int d[40] = {0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 5, 5, 6, 7,
                                 7, 8, 0, 0, 0, 2, 2, 2, 4, 4, 4, 6, 6, 6, 8, 8, 8, 10, 10, 10};
-  std::vector<THelmholtzTerm> rows;
-  const L* nv = n.begin();
-  for (int i = 0; i < 40; ++i) {
-    THelmholtzTerm r{nv[i], t[i], static_cast<L>(d[i])};
-    if (i >= 22) {
-      r.c = 2;
-      r.g = gamma;
-    }
-    rows.push_back(r);
-  }
-  return rows;
+  return PolyThenExpRows(n, t, d, 22, gamma);
 }
 
 constexpr L kH2M = 2.01594L, kH2Tc = 33.19L, kH2Pc = 1315.2L, kH2Vc = 1 / (14.936L * kH2M),
@@ -317,17 +312,7 @@ L HexSatVaporDensity(L T) {
 std::vector<THelmholtzTerm> Bender(List n, L gamma) {
   static constexpr L t[22] = {3, 4, 5, 0, 1, 2, 3, 4, 0, 1, 2, 0, 1, 0, 1, 1, 3, 4, 5, 3, 4, 5};
   static constexpr int d[22] = {0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 0, 0, 0, 2, 2, 2};
-  std::vector<THelmholtzTerm> rows;
-  const L* nv = n.begin();
-  for (int i = 0; i < 22; ++i) {
-    THelmholtzTerm r{nv[i], t[i], static_cast<L>(d[i])};
-    if (i >= 16) {
-      r.c = 2;
-      r.g = gamma;
-    }
-    rows.push_back(r);
-  }
-  return rows;
+  return PolyThenExpRows(n, t, d, 16, gamma);
 }
 
 constexpr L kIpM = 72.151L, kIpTc = 460.39L, kIpPc = 3369.6L, kIpVc = 1 / (3.2709179L * kIpM),

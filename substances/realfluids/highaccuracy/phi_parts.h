@@ -11,6 +11,13 @@ struct TPhiSelect {
   static constexpr TPhiSelect All() { return {true, true, true, true, true, true}; }
 };
 
+// One derivative alone, e.g. PhiOnly(&TPhiSelect::T).
+constexpr TPhiSelect PhiOnly(bool TPhiSelect::*field) {
+  TPhiSelect s;
+  s.*field = true;
+  return s;
+}
+
 struct TPhiResult {
   long double Value = 0, D = 0, DD = 0, T = 0, TT = 0, DT = 0;
 };

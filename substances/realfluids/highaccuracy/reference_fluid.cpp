@@ -2,34 +2,26 @@
 
 namespace kyv {
 
-namespace {
-TPhiSelect Only(bool TPhiSelect::*field) {
-  TPhiSelect s;
-  s.*field = true;
-  return s;
-}
-}  // namespace
-
 Extended TReferenceFluid::PhiIdeal(Extended tau, Extended delta) {
-  return Ideal(tau, delta, Only(&TPhiSelect::Value)).Value;
+  return Ideal(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 
 Extended TReferenceFluid::PhiResidual(Extended tau, Extended delta) {
-  return Residual(tau, delta, Only(&TPhiSelect::Value)).Value;
+  return Residual(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 
 Extended TReferenceFluid::PhiResidualDelta(Extended tau, Extended delta) {
   if (!AnalyticFirstDerivatives) return THighAccuracyFluid::PhiResidualDelta(tau, delta);
-  return Residual(tau, delta, Only(&TPhiSelect::D)).D;
+  return Residual(tau, delta, PhiOnly(&TPhiSelect::D)).D;
 }
 
 Extended TReferenceFluid::PhiIdealTau(Extended tau, Extended delta) {
-  return Ideal(tau, delta, Only(&TPhiSelect::T)).T;
+  return Ideal(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 
 Extended TReferenceFluid::PhiResidualTau(Extended tau, Extended delta) {
   if (!AnalyticFirstDerivatives) return THighAccuracyFluid::PhiResidualTau(tau, delta);
-  return Residual(tau, delta, Only(&TPhiSelect::T)).T;
+  return Residual(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 
 TPhiResult TReferenceFluid::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {

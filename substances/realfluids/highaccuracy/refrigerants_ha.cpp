@@ -259,22 +259,8 @@ L R123SatVaporEstimate(L T) {
 THighAccuracyConstants Refrigerant(int number, L plotMin, L plotMax, L surfMin, L surfMax,
                                    L surfCoef, L surfExp, L R, L Tc, L Pc, L rhoc, L M, L Tmin,
                                    L Tmax, L Pmax) {
-  THighAccuracyConstants k;
-  k.FluidNumber = number;
-  k.PlotTMin = plotMin;
-  k.PlotTMax = plotMax;
-  k.SurfTensionTMin = surfMin;
-  k.SurfTensionTMax = surfMax;
-  k.SurfTensionCoef[0] = surfCoef;
-  k.SurfTensionExp[0] = surfExp;
-  k.GasConstant = R;
-  k.CriticalTemperature = Tc;
-  k.CriticalPressure = Pc;
-  k.CriticalVolume = 1 / rhoc;
-  k.MolWeight = M;
-  k.MinTemperature = Tmin;
-  k.MaxTemperature = Tmax;
-  k.MaxPressure = Pmax;
+  THighAccuracyConstants k = BasicConstants(number, plotMin, plotMax, surfMin, surfMax, {surfCoef},
+                                            {surfExp}, R, Tc, Pc, 1 / rhoc, M, Tmin, Tmax, Pmax);
   k.GasCondForm = 2;
   return k;
 }

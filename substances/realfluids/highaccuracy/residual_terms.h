@@ -76,6 +76,39 @@ constexpr TResidualRow HeliumRow(long double n, long double t) {
   return r;
 }
 
+// Adds one non-analytic term n Delta^b delta psi and the selected derivatives
+// to r. Db, Db1, Db2 are Delta^b, Delta^(b-1), Delta^(b-2); theta, dDelta and
+// ddDelta come from the term's a, beta, A and B, which rows often share, so
+// the caller keeps them (and the exponential it prefers) across rows.
+template <class Term>
+inline void AddNonAnalyticTerm(const Term& k, long double delta, long double dm, long double dm2,
+                               long double tm, long double q1, long double theta,
+                               long double dDelta, long double ddDelta, long double Db,
+                               long double Db1, long double Db2, long double psi, TPhiSelect sel,
+                               TPhiResult& r) {
+  const long double Db_d = k.b * Db1 * dDelta;
+  const long double Db_dd = k.b * (Db1 * ddDelta + (k.b - 1.0L) * Db2 * dDelta * dDelta);
+  const long double Db_t = -2.0L * theta * k.b * Db1;
+  const long double Db_tt = 2.0L * k.b * Db1 + 4.0L * theta * theta * k.b * (k.b - 1.0L) * Db2;
+  const long double Db_dt = -k.A * k.b * (2.0L / k.beta) * Db1 * dm * q1 -
+                            2.0L * theta * k.b * (k.b - 1.0L) * Db2 * dDelta;
+  const long double psi_d = -2.0L * k.C * dm * psi;
+  const long double psi_dd = (2.0L * k.C * dm2 - 1.0L) * 2.0L * k.C * psi;
+  const long double psi_t = -2.0L * k.D * tm * psi;
+  const long double psi_tt = (2.0L * k.D * tm * tm - 1.0L) * 2.0L * k.D * psi;
+  const long double psi_dt = 4.0L * k.C * k.D * dm * tm * psi;
+  if (sel.Value) r.Value += k.n * Db * delta * psi;
+  if (sel.D) r.D += k.n * (Db * (psi + delta * psi_d) + Db_d * delta * psi);
+  if (sel.DD)
+    r.DD += k.n * (Db * (2.0L * psi_d + delta * psi_dd) + 2.0L * Db_d * (psi + delta * psi_d) +
+                   Db_dd * delta * psi);
+  if (sel.T) r.T += k.n * delta * (Db_t * psi + Db * psi_t);
+  if (sel.TT) r.TT += k.n * delta * (Db_tt * psi + 2.0L * Db_t * psi_t + Db * psi_tt);
+  if (sel.DT)
+    r.DT += k.n * (Db * (psi_t + delta * psi_dt) + delta * Db_d * psi_t +
+                   Db_t * (psi + delta * psi_d) + Db_dt * delta * psi);
+}
+
 // A table prepared for evaluation: rows grouped by form, the distinct tau
 // exponents collected so that each power is taken once per call. Built once
 // per fluid; Evaluate allocates nothing.

@@ -36,33 +36,23 @@ TSteamIAPWS::TSteamIAPWS() {
 }
 
 Extended TSteamIAPWS::PhiIdeal(Extended tau, Extended delta) {
-  TPhiSelect s;
-  s.Value = true;
-  return IAPWS95Ideal(tau, delta, s).Value;
+  return IAPWS95Ideal(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 
 Extended TSteamIAPWS::PhiResidual(Extended tau, Extended delta) {
-  TPhiSelect s;
-  s.Value = true;
-  return IAPWS95Residual(tau, delta, s).Value;
+  return IAPWS95Residual(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 
 Extended TSteamIAPWS::PhiResidualDelta(Extended tau, Extended delta) {
-  TPhiSelect s;
-  s.D = true;
-  return IAPWS95Residual(tau, delta, s).D;
+  return IAPWS95Residual(tau, delta, PhiOnly(&TPhiSelect::D)).D;
 }
 
 Extended TSteamIAPWS::PhiIdealTau(Extended tau, Extended delta) {
-  TPhiSelect s;
-  s.T = true;
-  return IAPWS95Ideal(tau, delta, s).T;
+  return IAPWS95Ideal(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 
 Extended TSteamIAPWS::PhiResidualTau(Extended tau, Extended delta) {
-  TPhiSelect s;
-  s.T = true;
-  return IAPWS95Residual(tau, delta, s).T;
+  return IAPWS95Residual(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 
 TPhiResult TSteamIAPWS::IdealParts(Extended tau, Extended delta, TPhiSelect sel) {

@@ -19,11 +19,6 @@ constexpr int32_t kErrNoDataHere = 142;
 
 const THighAccuracyFluidData& Named(const char* name) { return *FindHighAccuracyFluid(name); }
 
-TPhiSelect Only(bool TPhiSelect::*which) {
-  TPhiSelect s;
-  s.*which = true;
-  return s;
-}
 
 void Copy(std::array<Extended, 26>& c, int at, const long double* from, int n) {
   for (int i = 0; i < n; ++i) c[at + i] = from[i];
@@ -82,22 +77,22 @@ TTabulatedFluid::TTabulatedFluid(const THighAccuracyFluidData& data) : data_(dat
 }
 
 Extended TTabulatedFluid::PhiIdeal(Extended tau, Extended delta) {
-  return data_.Model.Ideal(tau, delta, Only(&TPhiSelect::Value)).Value;
+  return data_.Model.Ideal(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 Extended TTabulatedFluid::PhiResidual(Extended tau, Extended delta) {
-  return data_.Model.Residual(tau, delta, Only(&TPhiSelect::Value)).Value;
+  return data_.Model.Residual(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 Extended TTabulatedFluid::PhiResidualDelta(Extended tau, Extended delta) {
   if (data_.Numeric.ResidualDelta) return THighAccuracyFluid::PhiResidualDelta(tau, delta);
-  return data_.Model.Residual(tau, delta, Only(&TPhiSelect::D)).D;
+  return data_.Model.Residual(tau, delta, PhiOnly(&TPhiSelect::D)).D;
 }
 Extended TTabulatedFluid::PhiIdealTau(Extended tau, Extended delta) {
   if (data_.Numeric.IdealTau) return THighAccuracyFluid::PhiIdealTau(tau, delta);
-  return data_.Model.Ideal(tau, delta, Only(&TPhiSelect::T)).T;
+  return data_.Model.Ideal(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 Extended TTabulatedFluid::PhiResidualTau(Extended tau, Extended delta) {
   if (data_.Numeric.ResidualTau) return THighAccuracyFluid::PhiResidualTau(tau, delta);
-  return data_.Model.Residual(tau, delta, Only(&TPhiSelect::T)).T;
+  return data_.Model.Residual(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 Extended TTabulatedFluid::SatPressure(Extended T, Extended) { return data_.Model.SatPressure(T); }
 namespace {
@@ -144,19 +139,19 @@ TAlkaneFluid::TAlkaneFluid(const char* name)
       residual_(MbwrRows(Alkane.ResidualCoef)) {}
 
 Extended TAlkaneFluid::PhiIdeal(Extended tau, Extended delta) {
-  return AlkanePhiIdeal(Alkane, tau, delta, Only(&TPhiSelect::Value)).Value;
+  return AlkanePhiIdeal(Alkane, tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 Extended TAlkaneFluid::PhiResidual(Extended tau, Extended delta) {
-  return residual_.Evaluate(tau, delta, Only(&TPhiSelect::Value)).Value;
+  return residual_.Evaluate(tau, delta, PhiOnly(&TPhiSelect::Value)).Value;
 }
 Extended TAlkaneFluid::PhiResidualDelta(Extended tau, Extended delta) {
-  return residual_.Evaluate(tau, delta, Only(&TPhiSelect::D)).D;
+  return residual_.Evaluate(tau, delta, PhiOnly(&TPhiSelect::D)).D;
 }
 Extended TAlkaneFluid::PhiIdealTau(Extended tau, Extended delta) {
-  return AlkanePhiIdeal(Alkane, tau, delta, Only(&TPhiSelect::T)).T;
+  return AlkanePhiIdeal(Alkane, tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 Extended TAlkaneFluid::PhiResidualTau(Extended tau, Extended delta) {
-  return residual_.Evaluate(tau, delta, Only(&TPhiSelect::T)).T;
+  return residual_.Evaluate(tau, delta, PhiOnly(&TPhiSelect::T)).T;
 }
 Extended TAlkaneFluid::SatPressure(Extended T, Extended) {
   if (T == 0) {

@@ -119,25 +119,8 @@ namespace {
 THighAccuracyConstants AlkaneConstants(int number, L surfMin, L surfMax,
                                        std::initializer_list<L> surfCoef, L Tc, L Pc, L vc, L M,
                                        L Tmin, L Tmax, L Pmax) {
-  THighAccuracyConstants k;
-  k.FluidNumber = number;
-  k.PlotTMin = 200;
-  k.PlotTMax = 500;
-  k.SurfTensionTMin = surfMin;
-  k.SurfTensionTMax = surfMax;
-  std::copy(surfCoef.begin(), surfCoef.end(), k.SurfTensionCoef);
-  k.SurfTensionExp[0] = 1.25L;
-  k.SurfTensionExp[1] = 2.25L;
-  k.SurfTensionExp[2] = 3.25L;
-  k.GasConstant = 8.31434L;
-  k.CriticalTemperature = Tc;
-  k.CriticalPressure = Pc;
-  k.CriticalVolume = vc;
-  k.MolWeight = M;
-  k.MinTemperature = Tmin;
-  k.MaxTemperature = Tmax;
-  k.MaxPressure = Pmax;
-  return k;
+  return BasicConstants(number, 200, 500, surfMin, surfMax, surfCoef, {1.25L, 2.25L, 3.25L},
+                        8.31434L, Tc, Pc, vc, M, Tmin, Tmax, Pmax);
 }
 
 template <size_t N>

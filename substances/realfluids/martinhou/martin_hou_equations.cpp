@@ -38,6 +38,19 @@ Extended SixthIntegral(Extended v, Extended limit) {
   return (1 / m - cp * LnChecked(1 + 1 / (cp * m))) / alpha;
 }
 
+// The series in 1/y^n and the sixth integral that the energy and the entropy
+// share; the call's argument picks the column of the coefficients (0, 1 or 2).
+struct TVolumeSeries {
+  TVolumeSeries(Extended spread, Extended sixth)
+      : y(spread), y2(y * y), y3(y2 * y), y4(y3 * y), i6(sixth) {}
+  Extended operator()(int32_t offset) const {
+    return MH(mhA2 + offset) / y + MH(mhA2 + 3 + offset) / (2 * y2) +
+           MH(mhA2 + 6 + offset) / (3 * y3) + MH(mhA2 + 9 + offset) / (4 * y4) +
+           MH(mhA6 + offset) * i6;
+  }
+  Extended y, y2, y3, y4, i6;
+};
+
 }  // namespace
 
 void MakeMartinHouFluidCurrent(int32_t number, const TMartinHouCoefficients& block) {
@@ -189,13 +202,7 @@ Extended EnthalpyMH(Extended p, Extended v, Extended t) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
-  const Extended i6 = SixthIntegral(v, 30);
-  const Extended y2 = y * y, y3 = y2 * y, y4 = y3 * y;
-  auto sum = [&](int32_t offset) {
-    return MH(mhA2 + offset) / y + MH(mhA2 + 3 + offset) / (2 * y2) +
-           MH(mhA2 + 6 + offset) / (3 * y3) + MH(mhA2 + 9 + offset) / (4 * y4) +
-           MH(mhA6 + offset) * i6;
-  };
+  const TVolumeSeries sum(y, SixthIntegral(v, 30));
   const Extended t2 = t * t;
   const Extended u = MH(mhX) + MH(mhG1) * t + MH(mhG1 + 1) * t2 / 2 + MH(mhG1 + 2) * t2 * t / 3 +
                      MH(mhG1 + 3) * t2 * t2 / 4 - MH(mhG1 + 4) / t + kMartinHouJ * sum(0) +
@@ -211,13 +218,7 @@ Extended EntropyMH(Extended t, Extended v) {
   const Extended y = Spread(v);
   const Extended tc = MH(mhTc), k = MH(mhK);
   const Extended e = std::exp(-k * t / tc);
-  const Extended i6 = SixthIntegral(v, 18);
-  const Extended y2 = y * y, y3 = y2 * y, y4 = y3 * y;
-  auto sum = [&](int32_t offset) {
-    return MH(mhA2 + offset) / y + MH(mhA2 + 3 + offset) / (2 * y2) +
-           MH(mhA2 + 6 + offset) / (3 * y3) + MH(mhA2 + 9 + offset) / (4 * y4) +
-           MH(mhA6 + offset) * i6;
-  };
+  const TVolumeSeries sum(y, SixthIntegral(v, 18));
   const Extended t2 = t * t;
   return MH(mhY) + MH(mhG1) * LnChecked(t) + MH(mhG1 + 1) * t + MH(mhG1 + 2) * t2 / 2 +
          MH(mhG1 + 3) * t2 * t / 3 - MH(mhG1 + 4) / (2 * t2) +

@@ -9,6 +9,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/property_tables.h"
+#include "substances/basic/core/text_lines.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
 
@@ -18,24 +19,13 @@ namespace {
 
 constexpr int32_t kErrReading = 336;
 constexpr int32_t kErrIO = 355;
-constexpr std::size_t kLineOneLength = 255;
 // Room for the latent-heat values of a blend: block values 55 to 65.
 constexpr int32_t kMaxLatentValues = 11;
 constexpr int32_t kTransportValues = 13;
 
-class TValueReader {
+class TValueReader : public TTextLines {
  public:
-  explicit TValueReader(std::string text) : Text(std::move(text)) {}
-
-  std::string FirstLine() {
-    const std::size_t end = std::min(Text.find('\n'), Text.size());
-    std::string line = Text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kLineOneLength) line.resize(kLineOneLength);
-    At = end;
-    SkipLine();
-    return line;
-  }
+  using TTextLines::TTextLines;
   // The next number, blanks and line breaks before it skipped; false when
   // none can be read there.
   bool Number(double& value) {
@@ -49,19 +39,11 @@ class TValueReader {
     At += static_cast<std::size_t>(end - start);
     return true;
   }
-  void SkipLine() {
-    while (At < Text.size() && Text[At] != '\n') ++At;
-    if (At < Text.size()) ++At;
-  }
   bool AtEnd() const {
     std::size_t at = At;
     while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ') ++at;
     return at >= Text.size();
   }
-
- private:
-  std::string Text;
-  std::size_t At = 0;
 };
 
 }  // namespace

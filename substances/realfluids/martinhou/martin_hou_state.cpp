@@ -185,6 +185,28 @@ void StateTV(Extended t, Extended v) {
   W.u = W.h - Jp * p * v;
 }
 
+// The wet state at t of quality x found from h or u: sets v, s, x and P and
+// returns the pressure, which moves with x along a glide.  Below the liquid
+// line the state is the saturated liquid with the quality flag -100.
+Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Extended vg,
+                          Extended vf, Extended hfg) {
+  Extended p = pd;
+  if (Glide()) {
+    p = p1 + x * (pd - p1);
+    vg = VolumeMH(t, p);
+  }
+  W.v = vg - (1 - x) * (vg - vf);
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x < 0) {
+    x = -100;
+    W.v = vf;
+    W.s = EntropyMH(t, vg) - hfg / t;
+  }
+  W.x = x;
+  W.P = p;
+  return p;
+}
+
 void SinglePhaseTH(Extended t, Extended h) {
   W.x = 100;
   Extended v = MH(mhVc);
@@ -212,26 +234,12 @@ void StateTH(Extended t, Extended h) {
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
-  Extended vg = VolumeMH(t, pd);
+  const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
   if (h > hg) return SinglePhaseTH(t, h);
   const Extended vf = Vf(t);
-  Extended p = pd;
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
-  Extended x = 1 - (hg - h) / hfg;
-  if (Glide()) {
-    p = p1 + x * (pd - p1);
-    vg = VolumeMH(t, p);
-  }
-  W.v = vg - (1 - x) * (vg - vf);
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
-  if (x < 0) {
-    x = -100;
-    W.v = vf;
-    W.s = EntropyMH(t, vg) - hfg / t;
-  }
-  W.x = x;
-  W.P = p;
+  const Extended hfg = LatentHeatMH(t, vg, vf, pd);
+  const Extended p = WetAtTemperature(t, 1 - (hg - h) / hfg, p1, pd, vg, vf, hfg);
   W.u = h - Jp * p * W.v;
 }
 
@@ -311,28 +319,14 @@ void StateTU(Extended t, Extended u) {
   const Extended p1 = W.P;
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
-  Extended vg = VolumeMH(t, pd);
+  const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
   const Extended ug = hg - Jp * pd * vg;
   if (u > ug) return SinglePhaseTU(t, u);
   const Extended vf = Vf(t);
-  Extended p = pd;
-  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
-  Extended x = 1 - (ug - u) / ufg;
-  if (Glide()) {
-    p = p1 + x * (pd - p1);
-    vg = VolumeMH(t, p);
-  }
-  W.v = vg - (1 - x) * (vg - vf);
-  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
-  if (x < 0) {
-    x = -100;
-    W.v = vf;
-    W.s = EntropyMH(t, vg) - hfg / t;
-  }
-  W.x = x;
-  W.P = p;
+  const Extended p = WetAtTemperature(t, 1 - (ug - u) / ufg, p1, pd, vg, vf, hfg);
   W.h = u + Jp * p * W.v;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// A read position in the whole text of a small data file: the first line as
+// its caption, then whatever the file's own reader takes from the rest.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace kyv {
+
+class TTextLines {
+ public:
+  explicit TTextLines(std::string text) : Text(std::move(text)) {}
+
+  // The first line without its line break, cut to the 255 characters the
+  // caption of a data file may have; reading goes on at the second line.
+  std::string FirstLine() {
+    const std::size_t end = std::min(Text.find('\n'), Text.size());
+    std::string line = Text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLineOneLength) line.resize(kLineOneLength);
+    At = end;
+    SkipLine();
+    return line;
+  }
+  void SkipLine() {
+    while (At < Text.size() && Text[At] != '\n') ++At;
+    if (At < Text.size()) ++At;
+  }
+
+ protected:
+  static constexpr std::size_t kLineOneLength = 255;
+  std::string Text;
+  std::size_t At = 0;
+};
+
+}  // namespace kyv
