@@ -34,3 +34,17 @@ void MacroLogPut(const std::string& text);
 bool MacroWholeNumber(const std::string& text, const char* what, int& value);
 
 }  // namespace kyv
+
+namespace kyv {
+
+// NEWPLOT, NEWXYPLOT and OVERLAYPLOT, MODIFYAXIS, MODIFYPLOT and DELETEPLOT:
+// the plot dialogs' own steps driven from a line, without a window.
+bool MacroPlotCurve(const std::string& upper);
+bool MacroModifyAxis(const std::string& upper);
+bool MacroModifyPlot(const std::string& upper);
+bool MacroDeletePlot(const std::string& upper);
+// MODIFYPLOT's inches are this many pixels times 0.875; the program puts the
+// screen's resolution here.
+extern int32_t MacroScreenPixelsPerInch;
+
+}  // namespace kyv

@@ -1,0 +1,247 @@
+// The plot commands of the macro language: NEWPLOT, OVERLAYPLOT, MODIFYAXIS,
+// MODIFYPLOT and DELETEPLOT played against a Parametric table, and the lines
+// the plot dialogs record played back to the same plot.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/automation_state.h"
+#include "core/errors.h"
+#include "files/macro_commands.h"
+#include "files/macro_language.h"
+#include "files/plot_setup.h"
+#include "model/variables.h"
+#include "support/fake_user_interface.h"
+#include "support/model_fixture.h"
+#include "tables/table_cells.h"
+
+namespace kyv {
+namespace {
+
+class IdleHost : public TMacroHost {
+ public:
+  bool FileExists(const std::string&) override { return false; }
+  void OpenModel(const std::string&) override {}
+  void NewModel() override {}
+  void SaveModel(const std::string&) override {}
+  int32_t EquationsLength() override { return 0; }
+  void AppendEquationsLineBreak() override {}
+  void MergeModel(const std::string&, int32_t) override {}
+  void LoadLibrary(const std::string&) override {}
+  std::string ModelFileName() override { return {}; }
+  void Solve() override {}
+  void CheckEquations() override {}
+  void UpdateGuesses() override {}
+  void ResetGuesses() override {}
+  void Quit() override {}
+  bool VariableExists(const std::string&) override { return false; }
+  void RunMinMax(bool, const std::string&, const std::vector<std::string>&) override {}
+};
+
+std::vector<std::string> gLines;
+void Append(const std::string& line) { gLines.push_back(line); }
+
+class MacroPlotTest : public testing::ModelTest {
+ protected:
+  testing::FakeUserInterface ui;
+  IdleHost host;
+
+  void SetUp() override {
+    ModelTest::SetUp();
+    TableViewHooks = TTableViewHooks{};
+    Plots.PlotList.clear();
+    Plots.CurrentPlotNumber = 0;
+    MacroHost = &host;
+    MacroRun = TMacroRunState{};
+    MacroScreenPixelsPerInch = 96;
+    gLines.clear();
+    std::vector<int16_t> vars;
+    for (const char* n : {"T", "P", "h", "s"})
+      vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+    ASSERT_TRUE(NewTable(tkParametric, 10, 4, "Table 1", vars));
+    for (int32_t r = 1; r <= 10; ++r)
+      for (int32_t c = 1; c <= 4; ++c) SetmyCell(tkParametric, 0, -1, 0, c, r, c * 10.0L + r);
+  }
+  void TearDown() override {
+    Automation.MacroRecording = false;
+    Automation.AppendMacroLine = nullptr;
+    MacroHost = nullptr;
+    Plots.PlotList.clear();
+    ModelTest::TearDown();
+  }
+  // One line as file play runs it; the pending error code it leaves.
+  static int32_t Run(const std::string& line) {
+    ClearError();
+    ExecuteMacroCommand(line);
+    return Err.CalcErrorCode;
+  }
+  static const TMPR& Plot(int32_t n) { return *Plots.PlotList.at(n - 1); }
+};
+
+TEST_F(MacroPlotTest, NewPlotAndOverlayDrawFromTheNamedTable) {
+  ASSERT_EQ(Run("NewPlot  Table=PAR1  X=T  Y=P  Rows=2..9  Line=3  Symbol=2  SymbolSize=10  Color=Blue"), 0);
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  ASSERT_EQ(Plot(1).Curves.size(), 1u);
+  const TPlotCurve& c = Plot(1).Curves[0];
+  EXPECT_EQ(c.X, (std::vector<Extended>{12, 13, 14, 15, 16, 17, 18, 19}));
+  EXPECT_EQ(c.Y.front(), 22);
+  EXPECT_EQ(c.LineType, 3);
+  EXPECT_EQ(c.Symbol, 2);
+  EXPECT_EQ(c.SymbolSize, 10);
+  EXPECT_EQ(c.Color, ParseColorName("BLUE"));
+
+  // Without a row range every row is drawn; RIGHT puts the overlay on the right axis.
+  ASSERT_EQ(Run("OverlayPlot 1 Table=PAR1 X=T Y=s RIGHT"), 0);
+  ASSERT_EQ(Plot(1).Curves.size(), 2u);
+  EXPECT_EQ(Plot(1).Curves[1].X.size(), 10u);
+  EXPECT_EQ(Plot(1).Curves[1].YAxis, 2);
+}
+
+TEST_F(MacroPlotTest, RefusedPlotLinesStopWithTheirMessages) {
+  ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P"), 0);
+  ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=H"), 0);
+  struct Case {
+    const char* line;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"OVERLAYPLOT 4 X=T Y=P", kErrComposed, "Plot Window 4 does not currently exist."},
+      {"OVERLAYPLOT x4 X=T Y=P", kErrComposed, "Plot Window X4 does not currently exist."},
+      {"NEWPLOT TABLE=PARX X=T Y=P", 371, ""},
+      {"NEWPLOT TABLE=WHAT X=T Y=P", 371, ""},
+      {"NEWPLOT TABLE=PAR1 X=T Y=NOTHING", 372, ""},
+      {"NEWPLOT TABLE=LOOK1 X=A Y=B", kErrComposed, "Can not plot because Lookup table does not exist."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    EXPECT_EQ(Run(k.line), k.code);
+    if (!k.text.empty()) {
+      EXPECT_EQ(Err.CalcErrorText, k.text);
+    }
+  }
+  // None of them made a curve; a new plot refused by a name is removed again.
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  EXPECT_EQ(Plot(1).Curves.size(), 1u);
+  EXPECT_EQ(Plot(2).Curves.size(), 1u);
+
+  // A bad row range ends the options, draws every row and stops the macro.
+  EXPECT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P ROWS=1..Z LINE=4"), 371);
+  ASSERT_EQ(Plots.PlotList.size(), 3u);
+  EXPECT_EQ(Plot(3).Curves.at(0).X.size(), 10u);
+  EXPECT_EQ(Plot(3).Curves.at(0).LineType, 1);
+}
+
+TEST_F(MacroPlotTest, ModifyAxisSetsTheCurvesOfItsAxis) {
+  ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P"), 0);
+  ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P"), 0);
+  ASSERT_EQ(Run("OVERLAYPLOT 2 TABLE=PAR1 X=T Y=S RIGHT"), 0);
+  ASSERT_EQ(Run("ModifyAxis X Plot=2 Min=0 Max=60 Int=15"), 0);
+  for (const TPlotCurve& c : Plot(2).Curves) {
+    EXPECT_EQ(c.XMin, 0);
+    EXPECT_EQ(c.XMax, 60);
+    EXPECT_EQ(c.XIntervals, 4);
+  }
+  EXPECT_NE(Plot(1).Curves[0].XMax, 60);
+
+  // Y changes the left axis only.
+  const Extended rightMin = Plot(2).Curves[1].YMin;
+  ASSERT_EQ(Run("ModifyAxis Y Min=1"), 0);
+  EXPECT_EQ(Plot(2).Curves[0].YMin, 1);
+  EXPECT_EQ(Plot(2).Curves[1].YMin, rightMin);
+
+  // TICKS239 only after LOG in the same line.
+  ASSERT_EQ(Run("ModifyAxis Y Log Ticks239"), 0);
+  EXPECT_EQ(Plot(2).Curves[0].YLog, 1);
+  EXPECT_EQ(Plot(2).Curves[0].YLogMinor, 1);
+  ASSERT_EQ(Run("ModifyAxis Y Linear"), 0);
+  Plots.PlotList[1]->Curves[0].YLogMinor = 0;
+  ASSERT_EQ(Run("ModifyAxis Y Ticks239 Log"), 0);
+  EXPECT_EQ(Plot(2).Curves[0].YLog, 1);
+  EXPECT_EQ(Plot(2).Curves[0].YLogMinor, 0);
+
+  const uint8_t leftGrid = Plot(2).Curves[0].YGrid;
+  ASSERT_EQ(Run("ModifyAxis Y2 Format=F2 Grids=On Size=14 Style=Bold"), 0);
+  EXPECT_EQ(Plot(2).Curves[1].YFormat, 1);
+  EXPECT_EQ(Plot(2).Curves[1].YDigits, 2);
+  EXPECT_EQ(Plot(2).Curves[1].YGrid, 1);
+  EXPECT_EQ(Plot(2).Curves[0].YGrid, leftGrid);
+  EXPECT_EQ(Plot(2).Descriptor.ScaleSize[3], 14);
+  EXPECT_EQ(Plot(2).Descriptor.ScaleStyle[3], 1);
+
+  // In window play the composed texts stop the macro; file play only logs them.
+  MacroRun.FromWindow = true;
+  const std::pair<const char*, const char*> refused[] = {
+      {"ModifyAxis Z Min=0", "Unrecognized AXIS=Z"},
+      {"ModifyAxis X Plot=3", "PLOT 3 is not defined."},
+      {"ModifyAxis X Min=abc", "Illegal MIN=ABC"},
+      {"ModifyAxis X Int=1..2", "Illegal INT=1..2"},
+  };
+  for (const auto& [line, text] : refused) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Run(line), kErrComposed);
+    EXPECT_EQ(Err.CalcErrorText, text);
+  }
+  EXPECT_EQ(Plot(2).Curves[0].XMin, 0);
+}
+
+TEST_F(MacroPlotTest, ModifyPlotSizesTheFrameInScreenInchesOrCentimetres) {
+  ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P"), 0);
+  const TSmallRect before = Plot(1).Descriptor.PlotRect;
+  ASSERT_EQ(Run("ModifyPlot 1 Width=5 IN Height=3 IN"), 0);
+  const TSmallRect& r = Plot(1).Descriptor.PlotRect;
+  EXPECT_EQ(r.Left, before.Left);
+  EXPECT_EQ(r.Top, before.Top);
+  EXPECT_EQ(r.Right - r.Left, 420);
+  EXPECT_EQ(r.Bottom - r.Top, 252);
+  EXPECT_EQ(Plot(1).Frame.Right, r.Right);
+  // Only a height keeps the width; 2.54 CM is an inch.
+  ASSERT_EQ(Run("MODIFYPLOT HEIGHT 2.54 CM"), 0);
+  EXPECT_EQ(r.Right - r.Left, 420);
+  EXPECT_EQ(r.Bottom - r.Top, 84);
+  MacroRun.FromWindow = true;
+  EXPECT_EQ(Run("MODIFYPLOT WIDTH X IN"), kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText, "Unrecognized Width X");
+  EXPECT_EQ(Run("MODIFYPLOT 7 WIDTH 1 IN"), kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText, "PLOT 7 is not defined");
+  EXPECT_EQ(r.Right - r.Left, 420);
+}
+
+TEST_F(MacroPlotTest, DeletePlotRemovesTheNamedOrCurrentPlot) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P"), 0);
+  EXPECT_EQ(Run("DeletePlot 9"), 0);
+  EXPECT_EQ(Plots.PlotList.size(), 3u);
+  EXPECT_EQ(Run("DeletePlot 1"), 0);
+  EXPECT_EQ(Plots.PlotList.size(), 2u);
+  EXPECT_EQ(Run("DeletePlot"), 0);
+  EXPECT_EQ(Plots.PlotList.size(), 1u);
+}
+
+TEST_F(MacroPlotTest, RecordedPlotLinesPlayBackToTheSamePlot) {
+  Automation.AppendMacroLine = &Append;
+  Automation.MacroRecording = true;
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseX(m, 1);
+  PlotSetupChooseY(m, {false, false, true, false});
+  m.FirstRow = 3;
+  m.LastRow = 8;
+  m.Symbol = 4;
+  m.Colour = 2;
+  ASSERT_TRUE(PlotSetupOK(m));
+  Automation.MacroRecording = false;
+  ASSERT_EQ(gLines.size(), 1u);
+  ASSERT_EQ(Run(gLines[0]), 0) << gLines[0];
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  const TPlotCurve &a = Plot(1).Curves.at(0), &b = Plot(2).Curves.at(0);
+  EXPECT_EQ(a.X, b.X);
+  EXPECT_EQ(a.Y, b.Y);
+  EXPECT_EQ(a.Symbol, b.Symbol);
+  EXPECT_EQ(a.Color, b.Color);
+  EXPECT_EQ(a.XMax, b.XMax);
+}
+
+}  // namespace
+}  // namespace kyv
