@@ -43,8 +43,5 @@ bool MacroPlotCurve(const std::string& upper);
 bool MacroModifyAxis(const std::string& upper);
 bool MacroModifyPlot(const std::string& upper);
 bool MacroDeletePlot(const std::string& upper);
-// MODIFYPLOT's inches are this many pixels times 0.875; the program puts the
-// screen's resolution here.
-extern int32_t MacroScreenPixelsPerInch;
 
 }  // namespace kyv

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/app_state.h"
 #include "core/errors.h"
 #include "core/text_helpers.h"
 #include "files/macro_commands.h"
@@ -13,8 +14,6 @@
 #include "tables/table_model.h"
 
 namespace kyv {
-
-int32_t MacroScreenPixelsPerInch = 96;
 
 namespace {
 
@@ -330,7 +329,7 @@ bool MacroModifyPlot(const std::string& upper) {
       MacroMessage(std::string(item == "WIDTH" ? "Unrecognized Width " : "Unrecognized Height ") + v);
       return true;
     }
-    Extended pixels = length * 0.875L * MacroScreenPixelsPerInch;
+    Extended pixels = length * 0.875L * AppState.ScreenPixelsPerInch;
     if (Item(rest) == "CM") pixels /= 2.54L;
     (item == "WIDTH" ? width : height) = static_cast<int32_t>(std::nearbyint(pixels));
   }

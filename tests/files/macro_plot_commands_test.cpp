@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "files/macro_commands.h"
@@ -55,7 +56,7 @@ class MacroPlotTest : public testing::ModelTest {
     Plots.CurrentPlotNumber = 0;
     MacroHost = &host;
     MacroRun = TMacroRunState{};
-    MacroScreenPixelsPerInch = 96;
+    AppState.ScreenPixelsPerInch = 96;
     gLines.clear();
     std::vector<int16_t> vars;
     for (const char* n : {"T", "P", "h", "s"})
@@ -68,6 +69,7 @@ class MacroPlotTest : public testing::ModelTest {
     Automation.MacroRecording = false;
     Automation.AppendMacroLine = nullptr;
     MacroHost = nullptr;
+    AppState.ScreenPixelsPerInch = 96;
     Plots.PlotList.clear();
     ModelTest::TearDown();
   }
@@ -201,12 +203,16 @@ TEST_F(MacroPlotTest, ModifyPlotSizesTheFrameInScreenInchesOrCentimetres) {
   ASSERT_EQ(Run("MODIFYPLOT HEIGHT 2.54 CM"), 0);
   EXPECT_EQ(r.Right - r.Left, 420);
   EXPECT_EQ(r.Bottom - r.Top, 84);
+  // The screen's own resolution counts.
+  AppState.ScreenPixelsPerInch = 120;
+  ASSERT_EQ(Run("MODIFYPLOT WIDTH 1 IN"), 0);
+  EXPECT_EQ(r.Right - r.Left, 105);
   MacroRun.FromWindow = true;
   EXPECT_EQ(Run("MODIFYPLOT WIDTH X IN"), kErrComposed);
   EXPECT_EQ(Err.CalcErrorText, "Unrecognized Width X");
   EXPECT_EQ(Run("MODIFYPLOT 7 WIDTH 1 IN"), kErrComposed);
   EXPECT_EQ(Err.CalcErrorText, "PLOT 7 is not defined");
-  EXPECT_EQ(r.Right - r.Left, 420);
+  EXPECT_EQ(r.Right - r.Left, 105);
 }
 
 TEST_F(MacroPlotTest, DeletePlotRemovesTheNamedOrCurrentPlot) {
