@@ -45,3 +45,24 @@ bool MacroModifyPlot(const std::string& upper);
 bool MacroDeletePlot(const std::string& upper);
 
 }  // namespace kyv
+
+#include <cstdint>
+#include <functional>
+
+namespace kyv {
+
+// What COPY and the plot commands need of the windows; the program installs these, and a
+// command whose window is missing does nothing.
+struct TMacroCopyHooks {
+  std::function<std::string()> EquationsText;
+  std::function<void()> CopySolution;
+  std::function<void(int32_t plot)> CopyPlot;  // 1-based
+  // The plot commands changed Plots: the plot window reloads the current plot.
+  std::function<void()> PlotsChanged;
+};
+extern TMacroCopyHooks MacroCopyHooks;
+
+// COPY of a table range, an Equations range, the Solution window or a plot.
+bool MacroCopy(const std::string& upper);
+
+}  // namespace kyv

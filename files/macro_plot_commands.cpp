@@ -85,6 +85,10 @@ TMPR* CurrentPlot() {
   return Plots.PlotList[n].get();
 }
 
+void Changed() {
+  if (MacroCopyHooks.PlotsChanged) MacroCopyHooks.PlotsChanged();
+}
+
 }  // namespace
 
 bool MacroPlotCurve(const std::string& upper) {
@@ -197,6 +201,7 @@ bool MacroPlotCurve(const std::string& upper) {
     const auto pending = Err;
     RunPlotMacroCurve(c);
     if (rowError) Err = pending;
+    Changed();
   }
   MacroLogWrite(log);
   return true;
@@ -299,6 +304,7 @@ bool MacroModifyAxis(const std::string& upper) {
     }
   }
   MacroLogWrite(upper);
+  Changed();
   return true;
 }
 
@@ -341,6 +347,7 @@ bool MacroModifyPlot(const std::string& upper) {
   MapPlotText(*plot, old, false);
   MapObjects(*plot, old);
   MacroLogWrite(upper);
+  Changed();
   return true;
 }
 
@@ -354,6 +361,7 @@ bool MacroDeletePlot(const std::string& upper) {
   }
   if (StorePlotWorkingCopy) StorePlotWorkingCopy();
   RunPlotMacroDelete(n);
+  Changed();
   return true;
 }
 

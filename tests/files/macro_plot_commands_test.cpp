@@ -251,3 +251,49 @@ TEST_F(MacroPlotTest, RecordedPlotLinesPlayBackToTheSamePlot) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// COPY shares the plot fixture's Parametric table: cell (row r, column c) holds 10c + r.
+TEST_F(MacroPlotTest, CopyPutsTableAndEquationRangesOnTheClipboard) {
+  MacroCopyHooks.EquationsText = [] { return std::string("a = 1\nbb = 2\nc = 3"); };
+  struct Case {
+    const char* line;
+    const char* clipboard;
+  };
+  const Case cases[] = {
+      {"COPY ParametricTable 'Table 1' R3 C2:R4 C3", "23\t33\r\n24\t34"},
+      {"COPY ParametricTable 'Table 1' R9 C4:R20 C9", "49\r\n50"},
+      {"COPY Equations L2 C1:L2 C5", "bb = "},
+      {"COPY Equations L1 C3 : L3", "= 1\nbb = 2\nc"},
+      {"COPY Equations 7", "bb = 2\nc = 3"},
+      {"COPY Equations L1 C3:L1 C2", ""},
+      {"COPY Equations", "a = 1\nbb = 2\nc = 3"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    ui.SetClipboardText("before");
+    EXPECT_EQ(Run(k.line), 0);
+    EXPECT_EQ(ui.ClipboardText(), k.clipboard);
+  }
+  // A whole table, and nothing without the window.
+  ASSERT_EQ(Run("COPY ParametricTable 'Table 1'"), 0);
+  EXPECT_EQ(ui.ClipboardText().substr(0, 9), "11\t21\t31\t");
+  EXPECT_EQ(ui.ClipboardText().substr(ui.ClipboardText().size() - 11), "20\t30\t40\t50");
+  ui.SetClipboardText("before");
+  EXPECT_EQ(Run("COPY LookupTable 'x' R1 C1:R2 C2"), 0);
+  EXPECT_EQ(ui.ClipboardText(), "before");
+
+  // A bad number ends the line with a text naming it.
+  MacroRun.FromWindow = true;
+  EXPECT_EQ(Run("COPY ParametricTable 'Table 1' RX C1"), kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText, "The COPY range RX is not a whole number.");
+  EXPECT_EQ(Run("COPY PlotWindow 1x"), kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText, "The COPY plot number 1X is not a whole number.");
+  EXPECT_EQ(ui.ClipboardText(), "before");
+  MacroCopyHooks = TMacroCopyHooks{};
+}
+
+}  // namespace
+}  // namespace kyv
