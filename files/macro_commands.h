@@ -59,10 +59,16 @@ struct TMacroCopyHooks {
   std::function<void(int32_t plot)> CopyPlot;  // 1-based
   // The plot commands changed Plots: the plot window reloads the current plot.
   std::function<void()> PlotsChanged;
+  // SHOW: a Windows menu command by name (it runs only while enabled), and
+  // plot n (1-based) brought to the front.
+  std::function<void(const std::string& command)> ShowWindow;
+  std::function<void(int32_t plot)> ShowPlot;
 };
 extern TMacroCopyHooks MacroCopyHooks;
 
 // COPY of a table range, an Equations range, the Solution window or a plot.
 bool MacroCopy(const std::string& upper);
+// SHOW window [n].
+bool MacroShow(const std::string& upper);
 
 }  // namespace kyv

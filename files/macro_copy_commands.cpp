@@ -147,4 +147,43 @@ bool MacroCopy(const std::string& upper) {
   return true;
 }
 
+bool MacroShow(const std::string& upper) {
+  std::string rest = upper;
+  Item(rest);
+  const std::string word = Item(rest);
+  const auto begins = [&word](const char* key) { return word.rfind(key, 0) == 0; };
+  const auto show = [](const char* command) {
+    if (MacroCopyHooks.ShowWindow) MacroCopyHooks.ShowWindow(command);
+  };
+  if (begins("EQUATION")) show("Equations1");
+  else if (begins("FORMAT")) show("FormattedEquations1");
+  else if (begins("SOLUTION")) show("Solution1");
+  else if (begins("RESID")) show("Residuals1");
+  if (begins("PARAM")) {
+    if (Tables.Display(tkParametric).Exists) show("ParametricTable1");
+  } else if (begins("LOOK")) {
+    if (Tables.Display(tkLookup).Exists) show("LookupTable1");
+  } else if (begins("ARRAY")) {
+    if (Tables.Display(tkArrays).Exists) show("Arrays1");
+  } else if (begins("INTEG")) {
+    if (Tables.Display(tkIntegral).Exists) show("IntegralTable1");
+  } else if (begins("DIAG")) {
+    show("DiagramWindow1");
+  } else if (begins("PLOT")) {
+    const std::string v = Item(rest);
+    int32_t n = 0;
+    if (!Whole(v, n)) {
+      MacroMessage("The SHOW plot number " + v + " is not a whole number.");
+      return true;
+    }
+    if (n == 0) n = Plots.CurrentPlotNumber + 1;
+    if (n >= 1 && n <= static_cast<int32_t>(Plots.PlotList.size())) {
+      Plots.CurrentPlotNumber = n - 1;
+      if (MacroCopyHooks.ShowPlot) MacroCopyHooks.ShowPlot(n);
+    }
+  }
+  MacroLogWrite(upper);
+  return true;
+}
+
 }  // namespace kyv

@@ -258,6 +258,7 @@ bool RunPlotCurve(const std::string& u, const std::string&) { return MacroPlotCu
 bool RunModifyAxis(const std::string& u, const std::string&) { return MacroModifyAxis(u); }
 bool RunModifyPlot(const std::string& u, const std::string&) { return MacroModifyPlot(u); }
 bool RunDeletePlot(const std::string& u, const std::string&) { return MacroDeletePlot(u); }
+bool RunShow(const std::string& u, const std::string&) { return MacroShow(u); }
 bool RunCopy(const std::string& u, const std::string&) { return MacroCopy(u); }
 bool RunCheck(const std::string&, const std::string&) {
   Err.CalcErrorCode = 0;
@@ -299,7 +300,7 @@ const TEntry kDispatch[] = {
     {"DELETEPLOT", TMatch::LineContains, RunDeletePlot, {}},
     {"PARAMETRIC[", TMatch::FirstItemBegins, RunCell, {"LOOKUP["}},
     {"COPY ", TMatch::LineBegins, RunCopy, {}},
-    {"SHOW", TMatch::FirstItemIs, nullptr, {}},
+    {"SHOW", TMatch::FirstItemIs, RunShow, {}},
     {"WORD", TMatch::TrimmedBegins, nullptr, {}},
     {"MINIMIZE", TMatch::FirstItemIs, RunMinMaxCmd, {"MAXIMIZE"}},
     {"CHECK", TMatch::FirstItemIs, RunCheck, {}},

@@ -1,5 +1,7 @@
 // The windows that the macro commands COPY and the plot commands reach.
 
+#include <QAction>
+
 #include "app/ui/equations_window.h"
 #include "app/ui/macro_host.h"
 #include "app/ui/main_window.h"
@@ -25,6 +27,16 @@ void InstallMacroWindowHooks() {
     Plots.CurrentPlotNumber = n - 1;
     ThePlotForm->RebuildTabs(n - 1);
     CopyPlotToClip(*ThePlotForm);
+  };
+  MacroCopyHooks.ShowWindow = [](const std::string& command) {
+    QAction* action = KYV_D ? KYV_D->Item(command) : nullptr;
+    if (action && action->isEnabled()) action->trigger();
+  };
+  MacroCopyHooks.ShowPlot = [](int32_t n) {
+    if (!KYV_D) return;
+    if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
+    KYV_D->PlotWindows1Click();
+    if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
   };
   MacroCopyHooks.PlotsChanged = [] {
     if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);

@@ -297,3 +297,40 @@ TEST_F(MacroPlotTest, CopyPutsTableAndEquationRangesOnTheClipboard) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST_F(MacroPlotTest, ShowRunsTheWindowsCommandOrBringsAPlotToTheFront) {
+  std::vector<std::string> shown;
+  MacroCopyHooks.ShowWindow = [&shown](const std::string& c) { shown.push_back(c); };
+  MacroCopyHooks.ShowPlot = [&shown](int32_t n) { shown.push_back("plot " + std::to_string(n)); };
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Run("NEWPLOT TABLE=PAR1 X=T Y=P"), 0);
+  Plots.CurrentPlotNumber = 0;
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"SHOW Equations", {"Equations1"}},
+      {"SHOW FormattedEquations", {"FormattedEquations1"}},
+      {"SHOW Solution", {"Solution1"}},
+      {"SHOW ResidualsWindow", {"Residuals1"}},
+      {"SHOW ParametricTable", {"ParametricTable1"}},
+      {"SHOW LookupTable", {}},  // no Lookup window
+      {"SHOW DiagramWindow", {"DiagramWindow1"}},
+      {"SHOW Plot 2", {"plot 2"}},
+      {"SHOW Plot 0", {"plot 2"}},  // plot 2 became the current plot
+      {"SHOW Plot 3", {}},
+      {"SHOW Nothing", {}},
+  };
+  for (const auto& [line, expected] : cases) {
+    SCOPED_TRACE(line);
+    shown.clear();
+    EXPECT_EQ(Run(line), 0);
+    EXPECT_EQ(shown, expected);
+  }
+  MacroRun.FromWindow = true;
+  EXPECT_EQ(Run("SHOW PLOT two"), kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText, "The SHOW plot number TWO is not a whole number.");
+  MacroCopyHooks = TMacroCopyHooks{};
+}
+
+}  // namespace
+}  // namespace kyv
