@@ -34,3 +34,41 @@ void MacroLogPut(const std::string& text);
 bool MacroWholeNumber(const std::string& text, const char* what, int& value);
 
 }  // namespace kyv
+
+namespace kyv {
+
+// NEWPLOT, NEWXYPLOT and OVERLAYPLOT, MODIFYAXIS, MODIFYPLOT and DELETEPLOT:
+// the plot dialogs' own steps driven from a line, without a window.
+bool MacroPlotCurve(const std::string& upper);
+bool MacroModifyAxis(const std::string& upper);
+bool MacroModifyPlot(const std::string& upper);
+bool MacroDeletePlot(const std::string& upper);
+
+}  // namespace kyv
+
+#include <cstdint>
+#include <functional>
+
+namespace kyv {
+
+// What COPY and the plot commands need of the windows; the program installs these, and a
+// command whose window is missing does nothing.
+struct TMacroCopyHooks {
+  std::function<std::string()> EquationsText;
+  std::function<void()> CopySolution;
+  std::function<void(int32_t plot)> CopyPlot;  // 1-based
+  // The plot commands changed Plots: the plot window reloads the current plot.
+  std::function<void()> PlotsChanged;
+  // SHOW: a Windows menu command by name (it runs only while enabled), and
+  // plot n (1-based) brought to the front.
+  std::function<void(const std::string& command)> ShowWindow;
+  std::function<void(int32_t plot)> ShowPlot;
+};
+extern TMacroCopyHooks MacroCopyHooks;
+
+// COPY of a table range, an Equations range, the Solution window or a plot.
+bool MacroCopy(const std::string& upper);
+// SHOW window [n].
+bool MacroShow(const std::string& upper);
+
+}  // namespace kyv

@@ -254,6 +254,12 @@ bool RunPaste(const std::string& u, const std::string&) { return MacroPaste(u); 
 bool RunNewLook(const std::string& u, const std::string&) { return MacroNewLookup(u); }
 bool RunOpenLook(const std::string& u, const std::string&) { return MacroOpenLookup(u); }
 bool RunCell(const std::string& u, const std::string&) { return MacroCellAssignment(u); }
+bool RunPlotCurve(const std::string& u, const std::string&) { return MacroPlotCurve(u); }
+bool RunModifyAxis(const std::string& u, const std::string&) { return MacroModifyAxis(u); }
+bool RunModifyPlot(const std::string& u, const std::string&) { return MacroModifyPlot(u); }
+bool RunDeletePlot(const std::string& u, const std::string&) { return MacroDeletePlot(u); }
+bool RunShow(const std::string& u, const std::string&) { return MacroShow(u); }
+bool RunCopy(const std::string& u, const std::string&) { return MacroCopy(u); }
 bool RunCheck(const std::string&, const std::string&) {
   Err.CalcErrorCode = 0;
   MacroHost->CheckEquations();
@@ -287,14 +293,14 @@ const TEntry kDispatch[] = {
     {"STOPCRIT", TMatch::FirstItemIs, RunStopCrit, {}},
     {"NEWLOOK", TMatch::FirstItemBegins, RunNewLook, {}},
     {"OPENLOOK", TMatch::FirstItemBegins, RunOpenLook, {}},
-    {"OVERLAYPLOT", TMatch::FirstItemIs, nullptr, {"NEWXYPLOT", "NEWPLOT"}},
-    {"MODIFYAX", TMatch::FirstItemContains, nullptr, {}},
-    {"MODIFYPLOT", TMatch::FirstItemIs, nullptr, {}},
+    {"OVERLAYPLOT", TMatch::FirstItemIs, RunPlotCurve, {"NEWXYPLOT", "NEWPLOT"}},
+    {"MODIFYAX", TMatch::FirstItemContains, RunModifyAxis, {}},
+    {"MODIFYPLOT", TMatch::FirstItemIs, RunModifyPlot, {}},
     {"PROPPLOT", TMatch::LineBegins, RunPropPlot, {}},
-    {"DELETEPLOT", TMatch::LineContains, nullptr, {}},
+    {"DELETEPLOT", TMatch::LineContains, RunDeletePlot, {}},
     {"PARAMETRIC[", TMatch::FirstItemBegins, RunCell, {"LOOKUP["}},
-    {"COPY ", TMatch::LineBegins, nullptr, {}},
-    {"SHOW", TMatch::FirstItemIs, nullptr, {}},
+    {"COPY ", TMatch::LineBegins, RunCopy, {}},
+    {"SHOW", TMatch::FirstItemIs, RunShow, {}},
     {"WORD", TMatch::TrimmedBegins, nullptr, {}},
     {"MINIMIZE", TMatch::FirstItemIs, RunMinMaxCmd, {"MAXIMIZE"}},
     {"CHECK", TMatch::FirstItemIs, RunCheck, {}},

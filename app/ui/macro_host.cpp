@@ -182,6 +182,7 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
 
 void InstallMacroHost() {
   MacroHost = &g_host;
+  InstallMacroWindowHooks();
   MacroRunHooks.LogFolders = {AppState.ProgramDir,
                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()};
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

@@ -5,5 +5,7 @@
 namespace kyv {
 
 void InstallMacroHost();
+// COPY and the plot commands reach the windows through these.
+void InstallMacroWindowHooks();
 
 }  // namespace kyv

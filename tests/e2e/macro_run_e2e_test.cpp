@@ -75,3 +75,33 @@ TEST(MacroRunE2E, AnUnreadableMacroEndsWithTwo) {
 
 }  // namespace
 }  // namespace kyv::testing
+
+namespace kyv::testing {
+namespace {
+
+TEST(MacroRunE2E, APlotIsDrawnSavedWithTheModelAndRefusedPlotNumbersStopOrLog) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "T = 2*P\n");
+  folder.Write("plot.emf",
+               "OPEN m.txt\nCHECK\nNEWTABLE 'Loop' Runs=10 T P\n"
+               "ALTERVALUES 'Loop' P Rows=1..10 First=1 Inc=1\nSolveTable 'Loop' Rows=1..10\n"
+               "NewPlot  Table=PAR1  X=T  Y=P  Rows=1..10  Line=1  Symbol=2  Color=Blue\n"
+               "ModifyAxis X Plot=1 Min=0 Max=60 Int=15\nSAVE out.kyv\n"
+               "OVERLAYPLOT 4 Table=PAR1 X=T Y=P\nSAVE after.kyv\n");
+  const TMacroProgramResult r = folder.Play("plot.emf");
+  EXPECT_NE(r.Errors.find("Plot Window 4 does not currently exist."), std::string::npos) << r.Errors << r.Log;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+  ASSERT_TRUE(std::filesystem::exists(folder.Path("out.kyv")));
+
+  // The saved model brings its one plot back: plot 2 is not there.
+  folder.Write("again.emf", "OPEN out.kyv\nModifyAxis X Plot=1 Min=0\nModifyAxis X Plot=2 Min=0\n");
+  const TMacroProgramResult again = folder.Play("again.emf");
+  EXPECT_EQ(again.ExitCode, 0) << again.Errors;
+  EXPECT_NE(r.Log.find("NEWXYPlot   TABLE=PAR1  X=T  Y=P 1..10  1..10  LINE=1  SYMBOL=2  COLOR=BLUE\n"),
+            std::string::npos) << r.Log;
+  EXPECT_NE(again.Log.find("MODIFYAXIS X PLOT=1 MIN=0\n"), std::string::npos) << again.Log;
+  EXPECT_NE(again.Log.find("PLOT 2 is not defined."), std::string::npos) << again.Log;
+}
+
+}  // namespace
+}  // namespace kyv::testing

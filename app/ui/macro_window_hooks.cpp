@@ -1,0 +1,46 @@
+// The windows that the macro commands COPY and the plot commands reach.
+
+#include <QAction>
+
+#include "app/ui/equations_window.h"
+#include "app/ui/macro_host.h"
+#include "app/ui/main_window.h"
+#include "app/ui/plot_edit_commands.h"
+#include "files/macro_commands.h"
+#include "platform/qt/gform.h"
+#include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
+#include "results/ui/solution_window.h"
+
+namespace kyv {
+
+void InstallMacroWindowHooks() {
+  MacroCopyHooks.EquationsText = [] {
+    TEquationForm* form = KYV_D ? KYV_D->EquationForm : nullptr;
+    return form ? form->Text() : std::string{};
+  };
+  MacroCopyHooks.CopySolution = [] {
+    if (auto* form = dynamic_cast<TSolutionForm*>(WindowSlots[wsSolution].data())) form->CopytoClip();
+  };
+  MacroCopyHooks.CopyPlot = [](int32_t n) {
+    if (!ThePlotForm) return;
+    Plots.CurrentPlotNumber = n - 1;
+    ThePlotForm->RebuildTabs(n - 1);
+    CopyPlotToClip(*ThePlotForm);
+  };
+  MacroCopyHooks.ShowWindow = [](const std::string& command) {
+    QAction* action = KYV_D ? KYV_D->Item(command) : nullptr;
+    if (action && action->isEnabled()) action->trigger();
+  };
+  MacroCopyHooks.ShowPlot = [](int32_t n) {
+    if (!KYV_D) return;
+    if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
+    KYV_D->PlotWindows1Click();
+    if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
+  };
+  MacroCopyHooks.PlotsChanged = [] {
+    if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);
+  };
+}
+
+}  // namespace kyv
