@@ -305,6 +305,12 @@ void SinglePhaseTU(Extended t, Extended u) {
       },
       1e-5L);
   if (Failed()) return;
+  // An energy above what the vapour can hold at this temperature drives the
+  // search through zero pressure: there is no such state.
+  if (!(p > 0)) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return;
+  }
   W.P = p;
   W.v = VolumeMH(t, p);
   W.h = u + Jp * p * W.v;
