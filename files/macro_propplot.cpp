@@ -50,25 +50,33 @@ bool RunPropPlot(const std::string& upper, const std::string&) {
   PropPlotMemory.LastIsolineTexts = {};
   PropPlotMemory.LastIsolineChecks = {};
   log += std::to_string(c1) + " ";
-  for (int k = 1; k <= c1 && k <= 6; ++k) {
+  // Values past the six lines the dialog holds are read and dropped, so the
+  // next count is not taken from them.
+  for (int k = 1; k <= c1; ++k) {
     if (i >= items.size()) {
       MacroLogWrite(log);
       return true;
     }
-    PropPlotMemory.LastIsolineTexts[k] = items[i++];
+    const std::string& value = items[i++];
+    log += value + " ";
+    if (k > 6) continue;
+    PropPlotMemory.LastIsolineTexts[k] = value;
     PropPlotMemory.LastIsolineChecks[k] = 1;
-    log += PropPlotMemory.LastIsolineTexts[k] + " ";
   }
   ReadCount(items, i, c2);
   log += std::to_string(c2) + " ";
-  for (int k = 1; k <= c2 && k <= 6; ++k) {
+  // Values past the six lines the dialog holds are read and dropped, so the
+  // next count is not taken from them.
+  for (int k = 1; k <= c2; ++k) {
     if (i >= items.size()) {
       MacroLogWrite(log);
       return true;
     }
-    PropPlotMemory.LastIsolineTexts[10 + k] = items[i++];
+    const std::string& value = items[i++];
+    log += value + " ";
+    if (k > 6) continue;
+    PropPlotMemory.LastIsolineTexts[10 + k] = value;
     PropPlotMemory.LastIsolineChecks[10 + k] = 1;
-    log += PropPlotMemory.LastIsolineTexts[10 + k] + " ";
   }
   std::string pressure;
   bool havePressure = false;

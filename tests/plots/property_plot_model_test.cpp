@@ -436,5 +436,16 @@ TEST(PropertyPlotScale, LinearAndLogarithmicRanges) {
   EXPECT_EQ(s.Style, 0);
 }
 
+// A first set longer than the six lines the dialog holds does not shift the
+// second set's count onto its seventh value.
+TEST_F(PropertyPlotModelTest, MacroLineWithMoreThanSixValuesKeepsTheSecondSet) {
+  ASSERT_TRUE(RunPropPlot("PROPPLOT WATER TS 7 100 200 500 1000 2000 5000 10000 2 0.01 1",
+                          "PropPlot Water TS 7 100 200 500 1000 2000 5000 10000 2 0.01 1"));
+  EXPECT_EQ(PropPlotMemory.LastIsolineTexts[6], "5000");
+  EXPECT_EQ(PropPlotMemory.LastIsolineTexts[11], "0.01");
+  EXPECT_EQ(PropPlotMemory.LastIsolineTexts[12], "1");
+  EXPECT_EQ(PropPlotMemory.LastIsolineChecks[13], 0);
+}
+
 }  // namespace
 }  // namespace kyv
