@@ -260,6 +260,8 @@ bool RunModifyPlot(const std::string& u, const std::string&) { return MacroModif
 bool RunDeletePlot(const std::string& u, const std::string&) { return MacroDeletePlot(u); }
 bool RunShow(const std::string& u, const std::string&) { return MacroShow(u); }
 bool RunCopy(const std::string& u, const std::string&) { return MacroCopy(u); }
+bool RunPrint(const std::string& u, const std::string&) { return MacroPrint(u); }
+bool RunPrintSetup(const std::string& u, const std::string&) { return MacroPrintSetup(u); }
 bool RunCheck(const std::string&, const std::string&) {
   Err.CalcErrorCode = 0;
   MacroHost->CheckEquations();
@@ -282,14 +284,14 @@ const TEntry kDispatch[] = {
     {"VAR", TMatch::TrimmedBegins, RunVar, {}},
     {"DEFVARINFO", TMatch::TrimmedBegins, RunDefVarInfo, {}},
     {"LOADLIB", TMatch::FirstItemContains, RunLoadLib, {}},
-    {"PRINT", TMatch::FirstItemIs, nullptr, {}},
+    {"PRINT", TMatch::FirstItemIs, RunPrint, {}},
     {"SAVE", TMatch::FirstItemIs, RunSave, {}},
     {"MERGE", TMatch::FirstItemIs, RunMerge, {}},
     {"PASTE", TMatch::FirstItemIs, RunPaste, {}},
     {"NEW", TMatch::LineIs, RunNew, {}},
     {"UPDATEGUESS", TMatch::LineBegins, RunUpdate, {}},
     {"RESETGUESS", TMatch::LineBegins, RunReset, {}},
-    {"PRINTSETUP", TMatch::FirstItemIs, nullptr, {}},
+    {"PRINTSETUP", TMatch::FirstItemIs, RunPrintSetup, {}},
     {"STOPCRIT", TMatch::FirstItemIs, RunStopCrit, {}},
     {"NEWLOOK", TMatch::FirstItemBegins, RunNewLook, {}},
     {"OPENLOOK", TMatch::FirstItemBegins, RunOpenLook, {}},
