@@ -96,6 +96,9 @@ struct TMacroPrintHooks {
   std::function<std::string()> DefaultPrinter;
   std::function<void(const std::string& printer)> SelectPrinter;
   std::function<void(bool landscape)> SetLandscape;
+  // Readies the chosen printer before a job: nobody is at the screen to
+  // name the PDF file.
+  std::function<void()> PrepareJob;
 };
 extern TMacroPrintHooks MacroPrintHooks;
 

@@ -123,7 +123,9 @@ bool MacroPrint(const std::string& upper) {
   MacroLogPut("Printing ");
   const std::string model = MacroHost ? MacroHost->ModelFileName() : std::string{};
   const std::string title = PrintTitleFor(model) + " from " + MacroRun.FileName;
-  if (!BeginPrintJob(title, 1)) {
+  if (MacroPrintHooks.PrepareJob) MacroPrintHooks.PrepareJob();
+  // The copies PRINTSETUP chose; one unless it set them.
+  if (!BeginPrintJob(title, std::max(PrintState.PrintCopies, 1))) {
     MacroLogWrite("");
     return true;
   }

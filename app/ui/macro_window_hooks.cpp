@@ -7,6 +7,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/plot_edit_commands.h"
 #include "files/macro_commands.h"
+#include "files/macro_language.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
 #include "platform/qt/gform.h"
@@ -56,6 +57,16 @@ void InstallMacroWindowHooks() {
   MacroPrintHooks.DefaultPrinter = [] { return DefaultPrinterName(); };
   MacroPrintHooks.SelectPrinter = [](const std::string& name) { PrintTarget.PrinterName = name; };
   MacroPrintHooks.SetLandscape = [](bool landscape) { PrintTarget.Landscape = landscape; };
+  // The PDF of a macro's PRINT lies beside the macro, named after it.
+  MacroPrintHooks.PrepareJob = [] {
+    if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+    if (PrintTarget.PrinterName != kPdfPrinterName) return;
+    std::string name = MacroRun.FileName.empty() ? std::string("KYVMacro") : MacroRun.FileName;
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    PrintTarget.PdfFileName = name + ".pdf";
+  };
   MacroCopyHooks.PlotsChanged = [] {
     if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);
   };

@@ -153,6 +153,10 @@ TEST_F(MacroPrintTest, PrintSetupChoosesPrinterOrientationAndCopies) {
   EXPECT_TRUE(landscape);
   EXPECT_EQ(PrintState.PrintCopies, 2);
 
+  job = {};
+  ExecuteMacroCommand("PRINT EQU");
+  EXPECT_EQ(job.Copies, 2);
+
   ExecuteMacroCommand("PRINTSETUP ORIENTATION=PORTRAIT");
   EXPECT_EQ(printer, "PDF file");
   EXPECT_FALSE(landscape);
