@@ -102,6 +102,8 @@ struct TMacroPrintHooks {
 };
 extern TMacroPrintHooks MacroPrintHooks;
 
+// The macro a run plays: its file, or the Macro window's file.
+std::string MacroFileName();
 // PRINT items: the windows in one job of the print engine.
 bool MacroPrint(const std::string& upper);
 // PRINTSETUP PRINTER='name' ORIENTATION=... COPIES=n.

@@ -448,6 +448,7 @@ TMacroRunResult RunMacro(const std::string& name) {
   Automation.MacroPlaying = true;
   const bool fromWindow = Upper(name) == kMacroWindowName;
   MacroRun.FromWindow = fromWindow;
+  MacroRun.PlayingFile = fromWindow ? std::string{} : name;
   std::vector<std::string> lines;
   bool readable = true;
   if (fromWindow) {

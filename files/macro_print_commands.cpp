@@ -117,12 +117,16 @@ void PrintItems(std::string rest) {
 
 }  // namespace
 
+std::string MacroFileName() {
+  return MacroRun.PlayingFile.empty() ? MacroRun.FileName : MacroRun.PlayingFile;
+}
+
 bool MacroPrint(const std::string& upper) {
   std::string rest = upper;
   Item(rest);
   MacroLogPut("Printing ");
   const std::string model = MacroHost ? MacroHost->ModelFileName() : std::string{};
-  const std::string title = PrintTitleFor(model) + " from " + MacroRun.FileName;
+  const std::string title = PrintTitleFor(model) + " from " + MacroFileName();
   if (MacroPrintHooks.PrepareJob) MacroPrintHooks.PrepareJob();
   // The copies PRINTSETUP chose; one unless it set them.
   if (!BeginPrintJob(title, std::max(PrintState.PrintCopies, 1))) {
