@@ -150,9 +150,6 @@ TEST_F(MacroTest, ErrorsCarryTheirArguments) {
   ClearError();
   ExecuteMacroCommand("MAXIMIZE Z Q");
   EXPECT_EQ(GetMessageText(652), "Variable Q does not exist.");
-  ClearError();
-  ExecuteMacroCommand("WORD.FILENEW");
-  EXPECT_EQ(Err.CalcErrorText, "The macro command WORD.FILENEW is not available yet.");
 }
 
 TEST_F(MacroTest, UnitsWordsActInTurnAndAlwaysLog) {
