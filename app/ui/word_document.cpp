@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -62,6 +63,12 @@ class TTextDocumentWord : public TWordProcessor {
       document_.setPlainText(text);
     else
       document_.setHtml(text);
+    // A document ends with a paragraph mark: what follows starts a paragraph of its own.
+    if (!document_.lastBlock().text().isEmpty()) {
+      QTextCursor cursor(&document_);
+      cursor.movePosition(QTextCursor::End);
+      cursor.insertBlock();
+    }
     return {};
   }
 

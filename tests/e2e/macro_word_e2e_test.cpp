@@ -47,5 +47,19 @@ TEST(MacroWordE2E, APlotAndItsCaptionMakeAnOpenDocumentReport) {
   EXPECT_EQ(pictures, 1u) << content;
 }
 
+TEST(MacroWordE2E, OpenedMarkdownIsSavedAsTextAndOtherKindsAreRefused) {
+  MacroProgramFolder folder;
+  folder.Write("Notes.md", "# Heat balance\n\nFirst line\n");
+  folder.Write("old.pdf", "%PDF-1.4\n");
+  folder.Write("run.emf",
+               "WORD.FILEOPEN(old.pdf)\nWORD.FILEOPEN('Notes.md')\nWORD.INSERT('Kept Case')\n"
+               "WORD.FILESAVEAS(Out.txt)\nWORD.QUIT\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("WORD can open HTML, Markdown and plain text files only: old.pdf\n"), std::string::npos)
+      << r.Log;
+  EXPECT_EQ(folder.Read("Out.txt"), "Heat balance\nFirst line\nKept Case\n");
+}
+
 }  // namespace
 }  // namespace kyv::testing
