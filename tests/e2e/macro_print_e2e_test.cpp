@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "support/macro_program_run.h"
 
 namespace kyv::testing {
 namespace {
+
+std::string PdfText(const std::string& path) {
+  std::string text;
+  FILE* pipe = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
 
 int PageCount(const std::string& pdf) {
   const std::regex page("/Type\\s*/Page[^s]");
@@ -32,6 +44,10 @@ TEST(MacroPrintE2E, PrintBeforeASolveKeepsTheEquationsPageAndStopsWith367) {
   const std::string pdf = folder.Read("run.pdf");
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
   EXPECT_EQ(PageCount(pdf), 1);
+  const std::string text = PdfText(folder.Path("run.pdf"));
+  EXPECT_NE(text.find("File:"), std::string::npos) << text;
+  EXPECT_NE(text.find(folder.Path("m.txt") + " from run.emf"), std::string::npos) << text;
+  EXPECT_NE(text.find("y = x^2 + 1"), std::string::npos) << text;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
 }
 
