@@ -48,6 +48,7 @@ bool MacroDeletePlot(const std::string& upper);
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kyv {
 
@@ -70,5 +71,42 @@ extern TMacroCopyHooks MacroCopyHooks;
 bool MacroCopy(const std::string& upper);
 // SHOW window [n].
 bool MacroShow(const std::string& upper);
+
+}  // namespace kyv
+
+namespace kyv {
+
+// The window slots PRINT prints, numbered as the Print dialog's boxes.
+inline constexpr int32_t kPrintSlotEquations = 1;
+inline constexpr int32_t kPrintSlotSolution = 2;
+inline constexpr int32_t kPrintSlotResiduals = 3;
+inline constexpr int32_t kPrintSlotParametric = 4;
+inline constexpr int32_t kPrintSlotFormatted = 5;
+inline constexpr int32_t kPrintSlotLookup = 6;
+inline constexpr int32_t kPrintSlotDiagram = 7;
+inline constexpr int32_t kPrintSlotArrays = 8;
+inline constexpr int32_t kPrintSlotPlot = 9;
+
+// What PRINT and PRINTSETUP need of the windows and the printers.
+struct TMacroPrintHooks {
+  // Prints the slot's window into the active job; n is the table tab or the
+  // plot (1-based), 0 for the others.
+  std::function<void(int32_t slot, int32_t n)> PrintWindow;
+  std::function<std::vector<std::string>()> PrinterNames;
+  std::function<std::string()> DefaultPrinter;
+  std::function<void(const std::string& printer)> SelectPrinter;
+  std::function<void(bool landscape)> SetLandscape;
+  // Readies the chosen printer before a job: nobody is at the screen to
+  // name the PDF file.
+  std::function<void()> PrepareJob;
+};
+extern TMacroPrintHooks MacroPrintHooks;
+
+// The macro a run plays: its file, or the Macro window's file.
+std::string MacroFileName();
+// PRINT items: the windows in one job of the print engine.
+bool MacroPrint(const std::string& upper);
+// PRINTSETUP PRINTER='name' ORIENTATION=... COPIES=n.
+bool MacroPrintSetup(const std::string& upper);
 
 }  // namespace kyv

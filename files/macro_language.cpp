@@ -1,4 +1,5 @@
 #include "files/macro_language.h"
+#include "files/macro_word.h"
 
 #include <algorithm>
 #include <cctype>
@@ -260,6 +261,9 @@ bool RunModifyPlot(const std::string& u, const std::string&) { return MacroModif
 bool RunDeletePlot(const std::string& u, const std::string&) { return MacroDeletePlot(u); }
 bool RunShow(const std::string& u, const std::string&) { return MacroShow(u); }
 bool RunCopy(const std::string& u, const std::string&) { return MacroCopy(u); }
+bool RunWord(const std::string&, const std::string& t) { return MacroWord(t); }
+bool RunPrint(const std::string& u, const std::string&) { return MacroPrint(u); }
+bool RunPrintSetup(const std::string& u, const std::string&) { return MacroPrintSetup(u); }
 bool RunCheck(const std::string&, const std::string&) {
   Err.CalcErrorCode = 0;
   MacroHost->CheckEquations();
@@ -282,14 +286,14 @@ const TEntry kDispatch[] = {
     {"VAR", TMatch::TrimmedBegins, RunVar, {}},
     {"DEFVARINFO", TMatch::TrimmedBegins, RunDefVarInfo, {}},
     {"LOADLIB", TMatch::FirstItemContains, RunLoadLib, {}},
-    {"PRINT", TMatch::FirstItemIs, nullptr, {}},
+    {"PRINT", TMatch::FirstItemIs, RunPrint, {}},
     {"SAVE", TMatch::FirstItemIs, RunSave, {}},
     {"MERGE", TMatch::FirstItemIs, RunMerge, {}},
     {"PASTE", TMatch::FirstItemIs, RunPaste, {}},
     {"NEW", TMatch::LineIs, RunNew, {}},
     {"UPDATEGUESS", TMatch::LineBegins, RunUpdate, {}},
     {"RESETGUESS", TMatch::LineBegins, RunReset, {}},
-    {"PRINTSETUP", TMatch::FirstItemIs, nullptr, {}},
+    {"PRINTSETUP", TMatch::FirstItemIs, RunPrintSetup, {}},
     {"STOPCRIT", TMatch::FirstItemIs, RunStopCrit, {}},
     {"NEWLOOK", TMatch::FirstItemBegins, RunNewLook, {}},
     {"OPENLOOK", TMatch::FirstItemBegins, RunOpenLook, {}},
@@ -301,7 +305,7 @@ const TEntry kDispatch[] = {
     {"PARAMETRIC[", TMatch::FirstItemBegins, RunCell, {"LOOKUP["}},
     {"COPY ", TMatch::LineBegins, RunCopy, {}},
     {"SHOW", TMatch::FirstItemIs, RunShow, {}},
-    {"WORD", TMatch::TrimmedBegins, nullptr, {}},
+    {"WORD", TMatch::TrimmedBegins, RunWord, {}},
     {"MINIMIZE", TMatch::FirstItemIs, RunMinMaxCmd, {"MAXIMIZE"}},
     {"CHECK", TMatch::FirstItemIs, RunCheck, {}},
 };
@@ -446,6 +450,8 @@ TMacroRunResult RunMacro(const std::string& name) {
   Automation.MacroPlaying = true;
   const bool fromWindow = Upper(name) == kMacroWindowName;
   MacroRun.FromWindow = fromWindow;
+  MacroRun.PlayingFile = fromWindow ? std::string{} : name;
+  ResetWordConnection();
   std::vector<std::string> lines;
   bool readable = true;
   if (fromWindow) {

@@ -50,6 +50,7 @@ struct TMacroRunState {
   bool FromWindow = false;  // lines come from the Macro window
   bool Running = false;     // a run is under way; a second one is refused
   std::string FileName;     // the file of the macro shown in the Macro window
+  std::string PlayingFile;  // the file a run plays; "" while the Macro window's lines play
   // %%n in a line stands for entry n; set only by callers that pass arguments.
   std::vector<std::string> Arguments;
   bool HasArguments = false;

@@ -20,6 +20,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "app/ui/macro_host.h"
+#include "app/ui/word_document.h"
 #include "files/macro_language.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
@@ -183,6 +184,7 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
 void InstallMacroHost() {
   MacroHost = &g_host;
   InstallMacroWindowHooks();
+  InstallWordDocument();
   MacroRunHooks.LogFolders = {AppState.ProgramDir,
                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()};
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

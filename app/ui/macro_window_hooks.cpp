@@ -7,10 +7,15 @@
 #include "app/ui/main_window.h"
 #include "app/ui/plot_edit_commands.h"
 #include "files/macro_commands.h"
+#include "files/macro_language.h"
+#include "files/ui/print_dialog.h"
+#include "files/ui/print_surface.h"
 #include "platform/qt/gform.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include "results/ui/solution_window.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -37,6 +42,30 @@ void InstallMacroWindowHooks() {
     if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
     KYV_D->PlotWindows1Click();
     if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
+  };
+  MacroPrintHooks.PrintWindow = [](int32_t slot, int32_t n) {
+    if (slot == kPrintSlotParametric) TabControl1Change(tkParametric, n - 1);
+    if (slot == kPrintSlotLookup) TabControl1Change(tkLookup, n - 1);
+    if (slot == kPrintSlotPlot) {
+      Plots.CurrentPlotNumber = n - 1;
+      if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
+    }
+    const TPrintWindowHooks& window = PrintWindows[static_cast<std::size_t>(slot)];
+    if (window.Print) window.Print();
+  };
+  MacroPrintHooks.PrinterNames = [] { return PrinterNames(); };
+  MacroPrintHooks.DefaultPrinter = [] { return DefaultPrinterName(); };
+  MacroPrintHooks.SelectPrinter = [](const std::string& name) { PrintTarget.PrinterName = name; };
+  MacroPrintHooks.SetLandscape = [](bool landscape) { PrintTarget.Landscape = landscape; };
+  // The PDF of a macro's PRINT lies beside the macro, named after it.
+  MacroPrintHooks.PrepareJob = [] {
+    if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+    if (PrintTarget.PrinterName != kPdfPrinterName) return;
+    std::string name = MacroFileName().empty() ? std::string("KYVMacro") : MacroFileName();
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    PrintTarget.PdfFileName = name + ".pdf";
   };
   MacroCopyHooks.PlotsChanged = [] {
     if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);

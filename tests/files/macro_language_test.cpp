@@ -150,9 +150,6 @@ TEST_F(MacroTest, ErrorsCarryTheirArguments) {
   ClearError();
   ExecuteMacroCommand("MAXIMIZE Z Q");
   EXPECT_EQ(GetMessageText(652), "Variable Q does not exist.");
-  ClearError();
-  ExecuteMacroCommand("PRINTSETUP COPIES=2");
-  EXPECT_EQ(Err.CalcErrorText, "The macro command PRINTSETUP is not available yet.");
 }
 
 TEST_F(MacroTest, UnitsWordsActInTurnAndAlwaysLog) {

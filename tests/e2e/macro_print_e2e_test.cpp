@@ -1,0 +1,65 @@
+// PRINT and PRINTSETUP played by the whole program to the PDF printer.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "support/macro_program_run.h"
+
+namespace kyv::testing {
+namespace {
+
+std::string PdfText(const std::string& path) {
+  std::string text;
+  FILE* pipe = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+int PageCount(const std::string& pdf) {
+  const std::regex page("/Type\\s*/Page[^s]");
+  return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page),
+                                        std::sregex_iterator()));
+}
+
+TEST(MacroPrintE2E, PrintBeforeASolveKeepsTheEquationsPageAndStopsWith367) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\ny = x^2 + 1\n");
+  folder.Write("run.emf", "OPEN m.txt\nPRINTSETUP PRINTER='pdf file' ORIENTATION=LANDSCAPE\n"
+                          "PRINT EQU SOL PLOT1\nSAVE after.kyv\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Log,
+            "Starting execution of run.emf at: <time>\n"
+            "Opening m.txt\n"
+            "Printing  EQU\n"
+            "*** Error *** Error encountered while attempting to print the Solution.  "
+            "Perhaps the Solution does not exist.\n"
+            "Stopping at: <time>\n");
+  const std::string pdf = folder.Read("run.pdf");
+  ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(PageCount(pdf), 1);
+  const std::string text = PdfText(folder.Path("run.pdf"));
+  EXPECT_NE(text.find("File:"), std::string::npos) << text;
+  EXPECT_NE(text.find(folder.Path("m.txt") + " from run.emf"), std::string::npos) << text;
+  EXPECT_NE(text.find("y = x^2 + 1"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+}
+
+TEST(MacroPrintE2E, UnknownItemsArePassedOver) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\n");
+  folder.Write("run.emf", "OPEN m.txt\nPRINTSETUP PRINTER='PDF FILE'\nPRINT EQU INT\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("Printing  EQU\n"), std::string::npos) << r.Log;
+  EXPECT_EQ(PageCount(folder.Read("run.pdf")), 1);
+}
+
+}  // namespace
+}  // namespace kyv::testing
