@@ -50,73 +50,13 @@
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "platform/qt/window_hooks.h"
+#include "support/diagram_window_fixture.h"
 #include "support/qt_application.h"
 
 namespace kyv {
 namespace {
 
-class DiagramButtonsWindowTest : public testing::CompileTest {
- protected:
-  static void SetUpTestSuite() { testing::EnsureQApplication(); }
-
-  void SetUp() override {
-    testing::CompileTest::SetUp();
-    SetStockDefaults();
-    Options = DefaultOptions;
-    Session = TSessionState{};
-    SessionHooks = TSessionHooks{};
-    CalculationHooks = TCalculationHooks{};
-    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-    StopCriteria = TStopCriteria{};
-    Solver = TSolverState{};
-    SolveSteps = TSolveSteps{};
-    InstallSolveSteps();
-    main = std::make_unique<TKYV_D>();
-    main->CreateDocumentWindows();
-    main->InstallDiagramCommands();
-    main->resize(900, 600);
-    main->show();
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    form = MainDiagramForm();
-    ui.now += 5000;
-  }
-
-  void TearDown() override {
-    main.reset();
-    SolveSteps = TSolveSteps{};
-    CompileSteps.SolveModel = nullptr;
-    FreeIncidenceLists();
-    Solver = TSolverState{};
-    SessionHooks = TSessionHooks{};
-    CalculationHooks = TCalculationHooks{};
-    Session = TSessionState{};
-    testing::CompileTest::TearDown();
-  }
-
-  void Equations(const char* text) {
-    main->EquationForm->Editor->setPlainText(QString::fromLatin1(text));
-    main->CheckFormat1Click();
-    ui.boxes.clear();
-  }
-
-  int16_t Index(const char* name) { return static_cast<int16_t>(FindVariableIndex(name)); }
-
-  void AddItem(TDiagramItemKind kind, const char* name, int16_t top) {
-    TDiagramTextItem item = VariableItem(kind, Index(name), 1, "1");
-    item.ShowName = 1;
-    item.Rect = {25, top, kUnmeasured, kUnmeasured};
-    Diagram.TextItems.push_back(item);
-  }
-
-  void Open(int32_t item) {
-    form->Input.CurrentInput = item;
-    form->LoadShow();
-  }
-
-  std::unique_ptr<TKYV_D> main;
-  TDiagramForm* form = nullptr;
-};
+class DiagramButtonsWindowTest : public testing::DiagramWindowFixture {};
 
 
 TEST_F(DiagramButtonsWindowTest, ChoosingAnEntryRecalculatesWhatItsStatementsDecide) {
