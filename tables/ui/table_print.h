@@ -35,6 +35,40 @@ class TPrintCanvas {
     Painter().drawText(rect, flags, text);
   }
   virtual void DrawLine(int x1, int y1, int x2, int y2) { Painter().drawLine(x1, y1, x2, y2); }
+
+  // The lines of a table. On the canvas's own pages they run down PageRect
+  // from its top, a new page when a line would pass its bottom.
+  virtual void BeginTable() { nextTop_ = PageRect().top(); }
+  virtual int LineHeight(int fontLineHeight) const { return fontLineHeight; }
+  // The top of the next line of `height`; `broke` tells that a page began
+  // before it, so that the block's header must come again.
+  virtual int NextLine(int height, bool& broke);
+  // The table font as this device needs it.
+  virtual QFont Font() const;
+  // The user stopped the job (the preview's Cancel or Back).
+  virtual bool Stopped() const { return false; }
+
+ private:
+  int nextTop_ = 0;
+};
+
+// The page of the active print job: its margins, its numbered lines with
+// their page header, its page breaks. The painter is the job's canvas.
+class TEngineCanvas : public TPrintCanvas {
+ public:
+  explicit TEngineCanvas(QPainter& painter) : painter_(painter) {}
+  QPainter& Painter() override { return painter_; }
+  QRect PageRect() const override;
+  int DotsPerInch() const override;
+  bool NewPage() override;
+  void BeginTable() override {}
+  int LineHeight(int fontLineHeight) const override;
+  int NextLine(int height, bool& broke) override;
+  QFont Font() const override;
+  bool Stopped() const override;
+
+ private:
+  QPainter& painter_;
 };
 
 // Pages of a printer (or a PDF file through QPrinter).
