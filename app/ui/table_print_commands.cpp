@@ -1,9 +1,12 @@
-// The table windows on a print job: the Print dialog's table boxes and the
-// PAR, LOOK and ARR items of a macro's PRINT.
+// The table windows on a print job: the Print dialog's table boxes, the
+// PAR, LOOK and ARR items of a macro's PRINT and the cells' Print Selection.
 
 #include <QPainter>
 
+#include "app/session.h"
 #include "app/ui/print_command.h"
+#include "core/automation_state.h"
+#include "core/errors.h"
 #include "files/latex_report.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
@@ -11,6 +14,7 @@
 #include "platform/qt/gform.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_print.h"
+#include "tables/ui/table_window.h"
 
 namespace kyv {
 
@@ -82,6 +86,33 @@ void PrintDisplayedTable(int32_t kind) {
   PrintTableOnEngine(kind, 0);
 }
 
+// A job of its own to the current printer, titled with the model's name.
+void PrintSelectionOnJob(TTableForm& form, TTableRect selection) {
+  if (Automation.PrintingInProgress) return;
+  if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+  if (PrintTarget.PrinterName == kPdfPrinterName) {
+    const std::string file = AskPdfFileName ? AskPdfFileName(&form) : std::string();
+    if (file.empty()) return;
+    PrintTarget.PdfFileName = file;
+  }
+  Automation.PrintingInProgress = true;
+  PrintState.PreviewAction = 0;
+  PrintState.PrintToPreview = false;
+  ClearError();
+  if (!BeginPrintJob(PrintTitleFor(Session.ModelFileName), PrintState.PrintCopies)) {
+    ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+    ClearError();
+    AbortPrintJob();
+    return;
+  }
+  if (QPainter* painter = PrintCanvas()) {
+    TEngineCanvas canvas(*painter);
+    PrintTable(canvas, form.Kind, 0, true, selection);
+  }
+  EndPrintJob();
+  Automation.PrintingInProgress = false;
+}
+
 }  // namespace
 
 void PrintTableOnEngine(int32_t kind, int32_t tab) {
@@ -102,6 +133,7 @@ void InstallTablePrinting() {
   // The Integral box is checked whenever the table exists.
   PrintWindows[wsIntegral] = {[] { return TableExists(tkIntegral); }, [] { return true; },
                               [] { PrintDisplayedTable(tkIntegral); }, {}};
+  PrintSelectionJob = PrintSelectionOnJob;
 }
 
 }  // namespace kyv

@@ -1,12 +1,9 @@
 #include "tables/ui/table_print.h"
 
 #include <QFontMetrics>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 
-#include "app/session.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/print_engine.h"
@@ -19,18 +16,6 @@
 namespace kyv {
 
 // ---- Canvases --------------------------------------------------------------------
-
-TPrinterCanvas::TPrinterCanvas(QPrinter& printer) : printer_(printer) { painter_.begin(&printer_); }
-
-QRect TPrinterCanvas::PageRect() const {
-  // The painter's origin is the printable area's corner.
-  const QRectF r = printer_.pageRect(QPrinter::DevicePixel);
-  return QRect(0, 0, static_cast<int>(r.width()), static_cast<int>(r.height()));
-}
-
-int TPrinterCanvas::DotsPerInch() const { return printer_.resolution(); }
-
-bool TPrinterCanvas::NewPage() { return printer_.newPage(); }
 
 TImageCanvas::TImageCanvas(int dotsPerInch) : dpi_(dotsPerInch) { Start(); }
 
@@ -384,18 +369,12 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
   return layout;
 }
 
+std::function<void(TTableForm& form, TTableRect selection)> PrintSelectionJob;
+
 void PrintSelection1Click(TTableForm& form) {
-  const QString title = Session.ModelFileName.empty() ? QStringLiteral("(Untitled)")
-                                                      : ToQString(Session.ModelFileName);
-  if (!form.CommitEdit()) return;
-  QPrinter printer;
-  printer.setDocName(title);
-  QPrintDialog dialog(&printer, &form);
-  if (dialog.exec() != QDialog::Accepted) return;
-  TPrinterCanvas canvas(printer);
-  if (!canvas.Active()) return;
+  if (!form.CommitEdit() || !PrintSelectionJob) return;
   const QRect& s = form.Selection;
-  PrintTable(canvas, form.Kind, 0, true, {s.left(), s.top(), s.right(), s.bottom()});
+  PrintSelectionJob(form, {s.left(), s.top(), s.right(), s.bottom()});
 }
 
 }  // namespace kyv

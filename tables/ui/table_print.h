@@ -1,20 +1,18 @@
 #pragma once
 // Printing a table: column blocks that fit the page width, each with its
 // title, column names and units and the row labels, repeated after a page
-// break. The table is drawn on a TPrintCanvas, which a QPainter on a
-// QPrinter implements for the printer and on QImage pages for pictures and
-// tests.
+// break. The table is drawn on a TPrintCanvas: the print job's page
+// (TEngineCanvas), or QImage pages for pictures and tests.
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "tables/table_edit.h"
-
-class QPrinter;
 
 namespace kyv {
 
@@ -71,21 +69,6 @@ class TEngineCanvas : public TPrintCanvas {
   QPainter& painter_;
 };
 
-// Pages of a printer (or a PDF file through QPrinter).
-class TPrinterCanvas : public TPrintCanvas {
- public:
-  explicit TPrinterCanvas(QPrinter& printer);
-  QPainter& Painter() override { return painter_; }
-  QRect PageRect() const override;
-  int DotsPerInch() const override;
-  bool NewPage() override;
-  bool Active() const { return painter_.isActive(); }
-
- private:
-  QPrinter& printer_;
-  QPainter painter_;
-};
-
 // Letter-size pages drawn on images at a given resolution, with half-inch
 // margins.
 class TImageCanvas : public TPrintCanvas {
@@ -124,8 +107,10 @@ QFont TablePrintFont();
 TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bool selectionOnly,
                              TTableRect selection);
 
-// The data-cell pop-up's Print Selection: a print job titled with the
-// model's name, through the print dialog.
+// The data-cell pop-up's Print Selection: the selected cells of the
+// displayed table as a print job of their own.
 void PrintSelection1Click(TTableForm& form);
+// Runs that job; installed by the main window, which owns the printers.
+extern std::function<void(TTableForm& form, TTableRect selection)> PrintSelectionJob;
 
 }  // namespace kyv

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/session.h"
 #include "app/ui/print_command.h"
 #include "core/automation_state.h"
 #include "core/defaults_file.h"
@@ -27,6 +28,7 @@
 #include "support/model_fixture.h"
 #include "support/qt_application.h"
 #include "tables/table_cells.h"
+#include "tables/ui/table_print.h"
 #include "tables/ui/table_window.h"
 
 namespace kyv::testing {
@@ -83,6 +85,7 @@ class TablePrintJobTest : public ModelTest {
     Automation.MacroRecording = false;
     Automation.AppendMacroLine = nullptr;
     Automation.PrintingInProgress = false;
+    Session.ModelFileName.clear();
     ModelTest::TearDown();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TableViewHooks = TTableViewHooks{};
@@ -185,6 +188,30 @@ TEST_F(TablePrintJobTest, PrintDialogPrintsTheChosenParametricTablesAndRecordsTh
   EXPECT_EQ(Recorded, "PRINT  PAR2");
   // The displayed table stays the first.
   EXPECT_EQ(Tables.Display(tkParametric).CurrentTab, 1);
+}
+
+TEST_F(TablePrintJobTest, PrintSelectionIsAJobOfItsOwnWithJustTheSelectedCells) {
+  Parametric(5, 4, "Table 1");
+  Session.ModelFileName = "/models/Cells.kyv";
+  TTableForm* window = TableWindow(tkParametric);
+  window->Selection = QRect(QPoint(2, 3), QPoint(3, 4));
+  PrintSelection1Click(*window);
+  EXPECT_FALSE(Automation.PrintingInProgress);
+  ASSERT_EQ(Pages(), 1);
+  const std::string text = Page(1);
+  EXPECT_EQ(text.rfind("File:/models/Cells.kyv", 0), 0u) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\bv2 +v3\\n"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\bRun 3 +32 +33\\n"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\bRun 4 +42 +43\\n"))) << text;
+  for (const char* outside : {"Run 2", "Run 5", "v1", "v4", "[kPa]"})
+    EXPECT_EQ(text.find(outside), std::string::npos) << outside << "\n" << text;
+
+  // Cancelling the PDF file's name prints nothing.
+  std::filesystem::remove(pdf_);
+  AskPdfFileName = [](QWidget*) { return std::string(); };
+  PrintSelection1Click(*window);
+  EXPECT_FALSE(std::filesystem::exists(pdf_));
+  EXPECT_FALSE(Automation.PrintingInProgress);
 }
 
 }  // namespace
