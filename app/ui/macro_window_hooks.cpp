@@ -6,6 +6,7 @@
 #include "app/ui/macro_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/plot_edit_commands.h"
+#include "app/ui/print_command.h"
 #include "files/macro_commands.h"
 #include "files/macro_language.h"
 #include "files/ui/print_dialog.h"
@@ -44,8 +45,17 @@ void InstallMacroWindowHooks() {
     if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
   };
   MacroPrintHooks.PrintWindow = [](int32_t slot, int32_t n) {
-    if (slot == kPrintSlotParametric) TabControl1Change(tkParametric, n - 1);
-    if (slot == kPrintSlotLookup) TabControl1Change(tkLookup, n - 1);
+    // A table item prints the one table it names (tabs count from 1), which
+    // the window then shows; the dialog's table boxes print every chosen one.
+    const int32_t kind = slot == kPrintSlotParametric ? tkParametric
+                         : slot == kPrintSlotLookup   ? tkLookup
+                         : slot == kPrintSlotArrays   ? tkArrays
+                                                      : 0;
+    if (kind != 0) {
+      if (kind != tkArrays) TabControl1Change(kind, n);
+      PrintTableOnEngine(kind, kind == tkArrays ? 0 : n);
+      return;
+    }
     if (slot == kPrintSlotPlot) {
       Plots.CurrentPlotNumber = n - 1;
       if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);

@@ -96,6 +96,7 @@ void TKYV_D::InstallPrinting() {
       [] { return WindowSlots[wsFormatted] && WindowSlots[wsFormatted]->Shown(); },
       PrintFormattedEquations,
       {}};
+  InstallTablePrinting();
 }
 
 // The Formatted Equations window on the job's pages, from the current line on.

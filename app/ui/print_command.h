@@ -1,6 +1,7 @@
 #pragma once
 // The print routines that the main window gives the Print dialog.
 
+#include <cstdint>
 #include <vector>
 
 #include "files/print_select.h"
@@ -12,5 +13,11 @@ std::vector<TSelectItem> SolutionTabItems();
 
 // Prints the Solution window's selected tabs onto the active print job.
 void PrintSolutionTabs();
+
+// Prints table `tab` (from 1; 0 the displayed one) of a table kind onto the
+// active print job.
+void PrintTableOnEngine(int32_t kind, int32_t tab);
+// Gives the Print dialog the Parametric, Lookup, Arrays and Integral tables.
+void InstallTablePrinting();
 
 }  // namespace kyv

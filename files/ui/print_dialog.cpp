@@ -274,7 +274,14 @@ bool TPrintDlg::OKBtnClick() {
       if (PrintState.PreviewAction > 1) continue;
       PrintWindows[slot].Print();
       AdvancePrintLine(1);
-      macro += entry.Macro;
+      if ((entry.Slot == 4 || entry.Slot == 6) && PrintWindows[slot].Items) {
+        // A macro's PAR and LOOK name one table each, by its number.
+        const std::vector<TSelectItem> tables = PrintWindows[slot].Items();
+        for (std::size_t k = 0; k < tables.size(); ++k)
+          if (tables[k].Flag && *tables[k].Flag) macro += entry.Macro + std::to_string(k + 1);
+      } else {
+        macro += entry.Macro;
+      }
       printed = true;
     }
     const bool back = PrintState.PreviewAction == kPreviewBack;

@@ -1,14 +1,12 @@
 #include "tables/ui/table_print.h"
 
 #include <QFontMetrics>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 
-#include "app/session.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "files/print_engine.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "tables/table_cells.h"
@@ -18,18 +16,6 @@
 namespace kyv {
 
 // ---- Canvases --------------------------------------------------------------------
-
-TPrinterCanvas::TPrinterCanvas(QPrinter& printer) : printer_(printer) { painter_.begin(&printer_); }
-
-QRect TPrinterCanvas::PageRect() const {
-  // The painter's origin is the printable area's corner.
-  const QRectF r = printer_.pageRect(QPrinter::DevicePixel);
-  return QRect(0, 0, static_cast<int>(r.width()), static_cast<int>(r.height()));
-}
-
-int TPrinterCanvas::DotsPerInch() const { return printer_.resolution(); }
-
-bool TPrinterCanvas::NewPage() { return printer_.newPage(); }
 
 TImageCanvas::TImageCanvas(int dotsPerInch) : dpi_(dotsPerInch) { Start(); }
 
@@ -61,6 +47,57 @@ const std::vector<QImage>& TImageCanvas::Pages() {
   if (painter_.isActive()) painter_.end();
   return pages_;
 }
+
+int TPrintCanvas::NextLine(int height, bool& broke) {
+  broke = false;
+  if (nextTop_ + height > PageRect().bottom() + 1 && nextTop_ > PageRect().top()) {
+    NewPage();
+    nextTop_ = PageRect().top();
+    broke = true;
+  }
+  const int top = nextTop_;
+  nextTop_ += height;
+  return top;
+}
+
+QFont TPrintCanvas::Font() const { return TablePrintFont(); }
+
+QRect TEngineCanvas::PageRect() const {
+  const TPrintState& s = PrintState;
+  return QRect(s.LeftMargin, 0, std::max(1, s.PageWidth - s.LeftMargin - s.RightMargin),
+               std::max(1, s.PageHeight));
+}
+
+int TEngineCanvas::DotsPerInch() const { return PrintState.PrintDPIX; }
+
+bool TEngineCanvas::NewPage() {
+  NewPrintPage();
+  return true;
+}
+
+int TEngineCanvas::LineHeight(int fontLineHeight) const {
+  return PrintState.PrintLineHeight > 0 ? PrintState.PrintLineHeight : fontLineHeight;
+}
+
+int TEngineCanvas::NextLine(int, bool& broke) {
+  // A page break starts the count anew under the page header, so a line
+  // number that does not grow means a new page.
+  const int32_t before = PrintState.PrintLine;
+  AdvancePrintLine(1);
+  broke = PrintState.PrintLine <= before;
+  return PrintState.PrintLine * PrintState.PrintLineHeight;
+}
+
+QFont TEngineCanvas::Font() const {
+  // Sized in the job's pixels: the preview's page image has no resolution
+  // of its own, and must look as the paper does.
+  QFont font = TablePrintFont();
+  const int dpi = PrintState.PrintDPIY > 0 ? PrintState.PrintDPIY : 600;
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pointSizeF() * dpi / 72.0))));
+  return font;
+}
+
+bool TEngineCanvas::Stopped() const { return PrintState.PreviewAction > 1; }
 
 // ---- Fonts -----------------------------------------------------------------------
 
@@ -168,7 +205,7 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
   if (right < left || bottom < top) return layout;
 
   QPainter& p = canvas.Painter();
-  const QFont plain = TablePrintFont();
+  const QFont plain = canvas.Font();
   QFont bold = plain;
   bold.setBold(true);
   QFont title = bold;
@@ -177,9 +214,9 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
   const QFontMetrics fm(plain, p.device());
   const QFontMetrics fmBold(bold, p.device());
   const int margin = 4 * fm.averageCharWidth();
-  const int lineHeight = fm.height() * (Options.PrintLineSpacing == 1   ? 3
-                                        : Options.PrintLineSpacing == 2 ? 4
-                                                                        : 2) / 2;
+  const int lineHeight = canvas.LineHeight(fm.height() * (Options.PrintLineSpacing == 1   ? 3
+                                                          : Options.PrintLineSpacing == 2 ? 4
+                                                                                          : 2) / 2);
   layout.CellMargin = margin;
   const char* prefix = kind == tkParametric ? "Run " : kind == tkArrays ? " " : "Row ";
   const int digits = rows < 10 ? 1 : rows < 100 ? 2 : rows < 1000 ? 3 : 4;
@@ -230,7 +267,9 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
 
   const TPrintStyle enteredStyle = StyleOf(Options.PrintEnteredTableStyle);
   const TPrintStyle computedStyle = StyleOf(Options.PrintCalculatedTableStyle);
-  int y = page.top();
+  canvas.BeginTable();
+  bool broke = false;
+  int y = canvas.NextLine(lineHeight, broke);
   const int count = static_cast<int>(layout.Columns.size());
   int first = 0;
   while (first < count) {
@@ -247,11 +286,12 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
       for (int k = first; k <= i; ++k) x += layout.Widths[k] + margin;
       return x;
     };
+    // Starts on line y and leaves y on the line under the header.
     auto header = [&] {
       p.setFont(title);
       canvas.DrawText(QRect(page.left(), y, page.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       ToQString(caption));
-      y += lineHeight;
+      y = canvas.NextLine(lineHeight, broke);
       p.setFont(bold);
       for (int i = first; i <= last; ++i) {
         if (formatted) {
@@ -264,23 +304,22 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
                               layout.Widths[i] + margin, lineHeight),
                         Qt::AlignRight | Qt::AlignVCenter, names[i]);
       }
-      y += lineHeight;
       if (anyUnits) {
+        y = canvas.NextLine(lineHeight, broke);
         p.setFont(plain);
         for (int i = first; i <= last; ++i)
           canvas.DrawText(QRect(columnRight(i) - layout.Widths[i] - margin, y,
                                 layout.Widths[i] + margin, lineHeight),
                           Qt::AlignRight | Qt::AlignVCenter, units[i]);
-        y += lineHeight;
       }
-      canvas.DrawLine(page.left(), y, blockRight, y);
+      canvas.DrawLine(page.left(), y + lineHeight, blockRight, y + lineHeight);
     };
     header();
-    for (int32_t r = top; r <= bottom; ++r) {
-      if (y + lineHeight > page.bottom()) {
-        canvas.NewPage();
-        y = page.top();
+    for (int32_t r = top; r <= bottom && !canvas.Stopped(); ++r) {
+      y = canvas.NextLine(lineHeight, broke);
+      if (broke) {
         header();
+        y = canvas.NextLine(lineHeight, broke);
       }
       const bool sumRow = r > rows;
       p.setFont(sumRow ? bold : plain);
@@ -313,32 +352,29 @@ TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bo
       }
       canvas.DrawLine(page.left() + layout.LabelWidth - margin / 2, y,
                       page.left() + layout.LabelWidth - margin / 2, y + lineHeight);
-      y += lineHeight;
       if (r - 1 < table.RowInfoCount() && table.RowInfo[r - 1].Border)
-        canvas.DrawLine(page.left(), y, blockRight, y);
+        canvas.DrawLine(page.left(), y + lineHeight, blockRight, y + lineHeight);
     }
-    y += lineHeight;
     first = last + 1;
     CheckUserBreak();
-    if (Err.CancelRequested) break;
+    if (Err.CancelRequested || canvas.Stopped()) break;
+    if (first < count) {
+      // A blank line between blocks.
+      canvas.NextLine(lineHeight, broke);
+      y = canvas.NextLine(lineHeight, broke);
+    }
   }
   p.setFont(plain);
   p.setPen(Qt::black);
   return layout;
 }
 
+std::function<void(TTableForm& form, TTableRect selection)> PrintSelectionJob;
+
 void PrintSelection1Click(TTableForm& form) {
-  const QString title = Session.ModelFileName.empty() ? QStringLiteral("(Untitled)")
-                                                      : ToQString(Session.ModelFileName);
-  if (!form.CommitEdit()) return;
-  QPrinter printer;
-  printer.setDocName(title);
-  QPrintDialog dialog(&printer, &form);
-  if (dialog.exec() != QDialog::Accepted) return;
-  TPrinterCanvas canvas(printer);
-  if (!canvas.Active()) return;
+  if (!form.CommitEdit() || !PrintSelectionJob) return;
   const QRect& s = form.Selection;
-  PrintTable(canvas, form.Kind, 0, true, {s.left(), s.top(), s.right(), s.bottom()});
+  PrintSelectionJob(form, {s.left(), s.top(), s.right(), s.bottom()});
 }
 
 }  // namespace kyv

@@ -1,20 +1,18 @@
 #pragma once
 // Printing a table: column blocks that fit the page width, each with its
 // title, column names and units and the row labels, repeated after a page
-// break. The table is drawn on a TPrintCanvas, which a QPainter on a
-// QPrinter implements for the printer and on QImage pages for pictures and
-// tests.
+// break. The table is drawn on a TPrintCanvas: the print job's page
+// (TEngineCanvas), or QImage pages for pictures and tests.
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "tables/table_edit.h"
-
-class QPrinter;
 
 namespace kyv {
 
@@ -35,21 +33,40 @@ class TPrintCanvas {
     Painter().drawText(rect, flags, text);
   }
   virtual void DrawLine(int x1, int y1, int x2, int y2) { Painter().drawLine(x1, y1, x2, y2); }
+
+  // The lines of a table. On the canvas's own pages they run down PageRect
+  // from its top, a new page when a line would pass its bottom.
+  virtual void BeginTable() { nextTop_ = PageRect().top(); }
+  virtual int LineHeight(int fontLineHeight) const { return fontLineHeight; }
+  // The top of the next line of `height`; `broke` tells that a page began
+  // before it, so that the block's header must come again.
+  virtual int NextLine(int height, bool& broke);
+  // The table font as this device needs it.
+  virtual QFont Font() const;
+  // The user stopped the job (the preview's Cancel or Back).
+  virtual bool Stopped() const { return false; }
+
+ private:
+  int nextTop_ = 0;
 };
 
-// Pages of a printer (or a PDF file through QPrinter).
-class TPrinterCanvas : public TPrintCanvas {
+// The page of the active print job: its margins, its numbered lines with
+// their page header, its page breaks. The painter is the job's canvas.
+class TEngineCanvas : public TPrintCanvas {
  public:
-  explicit TPrinterCanvas(QPrinter& printer);
+  explicit TEngineCanvas(QPainter& painter) : painter_(painter) {}
   QPainter& Painter() override { return painter_; }
   QRect PageRect() const override;
   int DotsPerInch() const override;
   bool NewPage() override;
-  bool Active() const { return painter_.isActive(); }
+  void BeginTable() override {}
+  int LineHeight(int fontLineHeight) const override;
+  int NextLine(int height, bool& broke) override;
+  QFont Font() const override;
+  bool Stopped() const override;
 
  private:
-  QPrinter& printer_;
-  QPainter painter_;
+  QPainter& painter_;
 };
 
 // Letter-size pages drawn on images at a given resolution, with half-inch
@@ -90,8 +107,10 @@ QFont TablePrintFont();
 TTablePrintLayout PrintTable(TPrintCanvas& canvas, int32_t kind, int32_t tab, bool selectionOnly,
                              TTableRect selection);
 
-// The data-cell pop-up's Print Selection: a print job titled with the
-// model's name, through the print dialog.
+// The data-cell pop-up's Print Selection: the selected cells of the
+// displayed table as a print job of their own.
 void PrintSelection1Click(TTableForm& form);
+// Runs that job; installed by the main window, which owns the printers.
+extern std::function<void(TTableForm& form, TTableRect selection)> PrintSelectionJob;
 
 }  // namespace kyv

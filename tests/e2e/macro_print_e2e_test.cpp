@@ -61,5 +61,41 @@ TEST(MacroPrintE2E, UnknownItemsArePassedOver) {
   EXPECT_EQ(PageCount(folder.Read("run.pdf")), 1);
 }
 
+TEST(MacroPrintE2E, TableItemsPrintTheTableTheyNameAsTheWindowShowsIt) {
+  MacroProgramFolder folder;
+  folder.Write("pump.txt", "5 -2\nA3 Q\nA3 H\n0 50\n10 48\n20 42\n30 32\n40 18\n");
+  folder.Write("m.txt", "$OPENLOOKUP 'pump.txt' T$\nT = 2*P\nx[1] = 1.5\nx[2] = x[1]*2\n");
+  const std::string setup =
+      "OPEN m.txt\nCHECK\nNEWTABLE 'Loop' Runs=3 P T\nNEWTABLE 'Other' Runs=2 P T\n"
+      "ALTERVALUES 'Other' P Rows=1..2 First=10 Inc=10\nSolveTable 'Other' Rows=1..2\n"
+      "PRINTSETUP PRINTER='PDF file'\n";
+  folder.Write("run.emf", setup + "PRINT PAR2 LOOK1 ARR\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("Printing  PAR2 LOOK1 ARR\n"), std::string::npos) << r.Log;
+  EXPECT_EQ(PageCount(folder.Read("run.pdf")), 1);
+  const std::string text = PdfText(folder.Path("run.pdf"));
+  const std::string expected[] = {
+      "Parametric Table: OTHER\n", "Run 2 20 40\n", "Lookup Table: pump\n", "Q H\n",
+      "Row 5 40 18\n",             "Arrays Table\n", "1 1.5\n",             "2 3\n"};
+  // The columns' blanks depend on the widths; their order is what counts.
+  const std::string packed = std::regex_replace(text, std::regex(" +"), " ");
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    const std::size_t found = packed.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << packed;
+    at = found + line.size();
+  }
+  EXPECT_EQ(packed.find("LOOP"), std::string::npos) << packed;
+
+  // A table number beyond the window's tabs ends the line and the macro.
+  folder.Write("bad.emf", setup + "PRINT PAR3\nSAVE after.kyv\n");
+  const TMacroProgramResult bad = folder.Play("bad.emf");
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_NE(bad.Log.find("The table number of PAR is not one of the window's tables."), std::string::npos)
+      << bad.Log;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+}
+
 }  // namespace
 }  // namespace kyv::testing
