@@ -596,7 +596,13 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
   plot.Curves = made.Curves;
   if (m.Kind == kContourKind && m.LabelContours)
     AddContourLabels(plot, made.Lines, XYZRange{t.XMin, t.XMax, t.YMin, t.YMax});
-  plot.Descriptor.BandLegend = m.Kind == kBandKind && m.LabelContours;
+  TPlotDescriptor& d = plot.Descriptor;
+  d.BandLegend = m.Kind == kBandKind && m.LabelContours;
+  // The tool bar goes beside the frame, and right of the band legend, which
+  // it would otherwise cover.
+  d.ToolBarTop = plot.Frame.Top;
+  d.ToolBarLeft = static_cast<int16_t>(plot.Frame.Right + (d.BandLegend ? 130 : 20));
+  d.WindowWidth = std::max<int16_t>(d.WindowWidth, static_cast<int16_t>(d.ToolBarLeft + 60));
   Plots.CurrentPlotNumber = static_cast<int32_t>(Plots.PlotList.size()) - 1;
   Plots.CurrentPlot = &plot;
   AppState.ModelSaved = false;

@@ -122,7 +122,9 @@ TContourSetup::TContourSetup(int32_t tabHeight, QWidget* parent) : QDialog(paren
     style->setToolTip("Automatic, Fixed decimal, Exponential");
     digits = new QComboBox(g);
     for (int i = 0; i <= 9; ++i) digits->addItem(QString::number(i));
-    l->addWidget(new QLabel("Format", g), 5, 0);
+    auto* formatLabel = new QLabel("Format", g);
+    formatLabel->setObjectName(QString(axis) + "FormatLabel");
+    l->addWidget(formatLabel, 5, 0);
     l->addWidget(style, 5, 1);
     l->addWidget(digits, 5, 2);
     axes->addWidget(g);
@@ -308,6 +310,8 @@ void TContourSetup::Show() {
   };
   showAxis(m.X, MinXV, MaxXV, IntervalVX, LinearX, LogX, XStylebox, XDigitBox, GridX);
   showAxis(m.Y, MinYV, MaxYV, IntervalVY, LinearY, LogY, YStyleBox, YDigitBox, GridY);
+  for (const char* axis : {"X", "Y"})
+    if (auto* label = findChild<QLabel*>(QString(axis) + "FormatLabel")) label->setVisible(m.X.FormatVisible);
   // The interval boxes' labels come and go with them.
   for (QLineEdit* e : {IntervalVX, IntervalVY}) {
     auto* l = qobject_cast<QGridLayout*>(e->parentWidget()->layout());

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSlider>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,6 +156,15 @@ TEST_F(ContourSetupDialogTest, BandsFromAParametricTableShowInThePlotWindow) {
   // Six bands from 0 to 3: near (0.05, 0.05) z is 0.15, band 1, nearly pure
   // blue; near (0.95, 0.95) z is 2.85, band 6.
   const QImage image = testing::RenderScene(plot);
+  {
+    // The legend stays clear of the plot's tool bar.
+    QImage scratch(image.size(), QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    TPlotRenderer renderer;
+    renderer.Paint(painter, plot, {});
+    EXPECT_GT(renderer.DrawnExtent.right(), plot.Frame.Right + 40);
+    EXPECT_LT(renderer.DrawnExtent.right(), plot.Descriptor.ToolBarLeft);
+  }
   const TAxisScale ax = CurveAxis(c, plot.Frame, 1), ay = CurveAxis(c, plot.Frame, 2);
   EXPECT_EQ(image.pixel(ValueToPixel(ax, 0.05), ValueToPixel(ay, 0.05)), qRgb(1, 0, 255));
   const int b6 = 5 * 254 / 6 + 1;
