@@ -104,6 +104,7 @@ TEST_F(XYZSetupTest, FirstUseOpensOnTheParametricTableWithLabelledLines) {
 }
 
 TEST_F(XYZSetupTest, ContourLinesWithLabelsAxisTitlesAndTheMacroLine) {
+  MainVariable(Tables.ParametricVariables[0])->Units = "m";
   TContourSetupModel m = Open();
   ASSERT_EQ(ContourSetupOK(m), TContourOK::Done) << m.Refused;
   EXPECT_EQ(gLines, std::vector<std::string>{"NEWCONTOURPLOT  TABLE=PAR1  X=x  Y=y  Z=z"});
@@ -124,7 +125,7 @@ TEST_F(XYZSetupTest, ContourLinesWithLabelsAxisTitlesAndTheMacroLine) {
   }
   // The axis titles, then one opaque label per line.
   ASSERT_EQ(plot.TextItems.size(), 7u);
-  EXPECT_EQ(plot.TextItems[0].Text, "x");
+  EXPECT_EQ(plot.TextItems[0].Text, "x  [m]");
   EXPECT_EQ(plot.TextItems[0].Rect.Top, DisplayState.LineHeight * 6 / 5 + 340);
   EXPECT_EQ(plot.TextItems[1].Text, "y");
   EXPECT_EQ(plot.TextItems[1].Orientation, 1);
@@ -300,6 +301,51 @@ TEST_F(XYZSetupTest, SurfaceTakesItsColourColumnAndWritesTheLegendLines) {
   // The colour of node (i, j) is x normalised: 0 at the left edge, 1 at the right.
   EXPECT_NEAR(static_cast<double>(c.Y[20]), 0, 1e-6);
   EXPECT_NEAR(static_cast<double>(c.Y[20 + 100 * 101]), 1, 1e-6);
+}
+
+TEST_F(XYZSetupTest, ArraysRowsShowAsIndexesAndLookupTabsFollowTheChoice) {
+  TTableDisplay& a = Tables.Display(tkArrays);
+  a.Exists = true;
+  a.OwnTable = std::make_unique<TTableEntry>();
+  const TTableEntry& parametric = *Tables.Display(tkParametric).Shown;
+  for (int32_t n = 1; n <= 3; ++n) {
+    auto col = std::make_unique<TTableColumn>();
+    col->Number = col->Variable = n;
+    col->Header = std::string(1, "xyz"[n - 1]) + "[i]";
+    col->Values = parametric.Columns[n - 1]->Values;
+    a.OwnTable->Columns.push_back(std::move(col));
+  }
+  a.Shown = a.OwnTable.get();
+  Tables.TableRows[tkArrays] = 36;
+  Tables.TableCols[tkArrays] = 3;
+  Tables.LowestArrayIndex = 0;
+
+  TContourSetupModel m = Open();
+  ContourSetupChooseTable(m, tkArrays);
+  EXPECT_EQ(m.Columns.at(2).Name, "z[i]");
+  EXPECT_EQ(m.FirstRow, 0);
+  EXPECT_EQ(m.LastRow, 35);
+  m.FirstRow = -1;
+  EXPECT_EQ(ContourSetupOK(m), TContourOK::Refused);
+  EXPECT_EQ(m.Refused, "SpinFirst");
+  m.FirstRow = 0;
+  m.ZMinText = "0.5", m.ZMaxText = "2.5", m.ZIntervalText = "0.5";
+  ASSERT_EQ(ContourSetupOK(m), TContourOK::Done) << m.Refused;
+  const TPlotCurve& c = Plots.PlotList.at(0)->Curves.at(0);
+  EXPECT_EQ(c.FirstRow, 1);
+  EXPECT_EQ(c.LastRow, 36);
+  EXPECT_EQ(gLines.back(), "NEWCONTOURPLOT  TABLE=ARR  X=x[i]  Y=y[i]  Z=z[i]");
+
+  ASSERT_TRUE(NewTable(tkLookup, 25, 3, "Lookup 1"));
+  ASSERT_TRUE(NewTable(tkLookup, 25, 3, "Lookup 2"));
+  TContourSetupModel l = Open();
+  ContourSetupChooseTable(l, tkLookup);
+  EXPECT_EQ(l.Tabs, (std::vector<std::string>{"Lookup 1", "Lookup 2"}));
+  ContourSetupChooseTab(l, 0);
+  EXPECT_EQ(Tables.Display(tkLookup).CurrentTab, 1);
+  ContourSetupChooseTab(l, 1);
+  EXPECT_EQ(Tables.Display(tkLookup).CurrentTab, 2);
+  EXPECT_EQ(ContourTableWord(l), "LOOK2");
 }
 
 }  // namespace
