@@ -243,6 +243,17 @@ void ContourSetupChooseTable(TContourSetupModel& m, int32_t kind) {
   if (kind == tkParametric || kind == tkLookup) {
     for (const auto& e : Tables.List(static_cast<TTableKind>(kind))) m.Tabs.push_back(e->Name);
     m.Tab = std::clamp(m.TabChoice[kind], 0, std::max(0, static_cast<int32_t>(m.Tabs.size()) - 1));
+  } else if (kind == tkIntegral) {
+    // One tab per run of a table's integrals; a single page needs no choice.
+    const TTableDisplay& d = Tables.Display(kind);
+    std::size_t pages = 0;
+    if (const TTableEntry* t = Shown(kind))
+      for (const auto& c : t->Columns) pages = std::max(pages, c->PageValues.size());
+    if (pages >= 2) {
+      const int32_t offset = d.IntegralTabOffset > 0 ? d.IntegralTabOffset : 1;
+      for (std::size_t i = 0; i < pages; ++i) m.Tabs.push_back("Run " + std::to_string(offset + static_cast<int32_t>(i)));
+      m.Tab = std::clamp(m.TabChoice[kind], 0, static_cast<int32_t>(pages) - 1);
+    }
   }
   ContourSetupChooseTab(m, m.Tab);
   if (m.TableData2D) ContourSetupMinMax(m, 3);
@@ -252,7 +263,7 @@ void ContourSetupChooseTab(TContourSetupModel& m, int32_t tab) {
   m.Tab = tab;
   const int32_t kind = m.TableKind;
   // The table window follows the tab chosen here.
-  if ((kind == tkParametric || kind == tkLookup) && tab < static_cast<int32_t>(m.Tabs.size()) &&
+  if (kind != tkArrays && tab < static_cast<int32_t>(m.Tabs.size()) &&
       Tables.Display(kind).CurrentTab != tab + 1)
     TabControl1Change(kind, tab + 1);
   SetRows(m);

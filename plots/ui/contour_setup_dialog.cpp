@@ -188,11 +188,15 @@ TContourSetup::TContourSetup(int32_t tabHeight, QWidget* parent) : QDialog(paren
   AbortBtn->setObjectName("AbortBtn");
   AbortBtn->setAutoDefault(false);
   pp->addWidget(AbortBtn);
+  // Beside OK and Cancel, keeping its room while hidden, so that nothing
+  // moves when the computation starts.
+  QSizePolicy keep = ProgressPanel->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  ProgressPanel->setSizePolicy(keep);
   ProgressPanel->hide();
-  top->addWidget(ProgressPanel);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
+  buttons->addWidget(ProgressPanel, 1);
   OKBtn = new QPushButton("OK", this);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setDefault(true);

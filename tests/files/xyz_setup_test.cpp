@@ -348,5 +348,38 @@ TEST_F(XYZSetupTest, ArraysRowsShowAsIndexesAndLookupTabsFollowTheChoice) {
   EXPECT_EQ(ContourTableWord(l), "LOOK2");
 }
 
+TEST_F(XYZSetupTest, IntegralRunsAreOfferedAsTabs) {
+  TTableDisplay& d = Tables.Display(tkIntegral);
+  d.Exists = true;
+  d.OwnTable = std::make_unique<TTableEntry>();
+  for (int32_t n = 1; n <= 3; ++n) {
+    auto col = std::make_unique<TTableColumn>();
+    col->Number = n;
+    col->Variable = Tables.ParametricVariables[n - 1];
+    col->Values.assign(21, 0);
+    for (int page = 0; page < 2; ++page) {
+      std::vector<Extended> values(21);
+      for (int r = 0; r < 21; ++r) values[r] = n == 1 ? r : n == 2 ? r % 5 : 100 * page + r;
+      col->PageValues.push_back(values);
+    }
+    d.OwnTable->Columns.push_back(std::move(col));
+  }
+  d.Shown = d.OwnTable.get();
+  d.IntegralTabOffset = 3;
+  Tables.TableRows[tkIntegral] = 20;
+  Tables.TableCols[tkIntegral] = 3;
+
+  TContourSetupModel m = Open();
+  ContourSetupChooseTable(m, tkIntegral);
+  EXPECT_EQ(m.Tabs, (std::vector<std::string>{"Run 3", "Run 4"}));
+  EXPECT_EQ(m.Columns.at(2).Name, "z");
+  ContourSetupChooseTab(m, 1);
+  // The window shows the second run's values, which the z scale follows.
+  EXPECT_EQ(d.CurrentTab, 2);
+  EXPECT_EQ(d.Shown->Columns[2]->Values[0], 100);
+  EXPECT_EQ(m.ZMinText, "100");
+  EXPECT_EQ(ContourTableWord(m), "INT2");
+}
+
 }  // namespace
 }  // namespace kyv

@@ -106,6 +106,12 @@ TEST_F(ContourSetupDialogTest, AbortDuringTheComputationLeavesNoPlotAndKeepsTheD
   EXPECT_FALSE(dialog.ProgressPanel->isVisible());
   EXPECT_TRUE(dialog.OKBtn->isEnabled());
 
+  // Escape while computing aborts too, and leaves the dialog open.
+  QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(Plots.PlotList.empty());
+
   // Without an abort the same OK makes the plot and closes the dialog.
   QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
