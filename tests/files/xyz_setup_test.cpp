@@ -381,5 +381,18 @@ TEST_F(XYZSetupTest, IntegralRunsAreOfferedAsTabs) {
   EXPECT_EQ(ContourTableWord(m), "INT2");
 }
 
+TEST_F(XYZSetupTest, WithoutATableWindowOKStaysDisabled) {
+  Tables.Display(tkParametric).Exists = false;
+  TContourSetupModel m;
+  ContourSetupOpen(m, 0);
+  EXPECT_EQ(m.TableKind, 0);
+  EXPECT_TRUE(m.Columns.empty());
+  EXPECT_FALSE(m.OKEnabled);
+  EXPECT_EQ(m.ZMinText, "No data");
+  EXPECT_EQ(ContourSetupOK(m), TContourOK::Refused);
+  EXPECT_TRUE(Plots.PlotList.empty());
+  EXPECT_TRUE(gLines.empty());
+}
+
 }  // namespace
 }  // namespace kyv
