@@ -179,6 +179,13 @@ TEST_F(XYZSetupTest, ChoicesAreRememberedForTheNextUse) {
   EXPECT_EQ(third.Y.MaxText, "36");
 }
 
+// Message 436 with the smallest interval allowed.
+std::string IntervalTooSmall(const char* lowest) {
+  Err.MessageArgs = {};
+  Err.MessageArgs[0] = lowest;
+  return GetMessageText(436);
+}
+
 TEST_F(XYZSetupTest, RefusalsLeaveNoPlotBehind) {
   struct Case {
     const char* Name;
@@ -189,8 +196,7 @@ TEST_F(XYZSetupTest, RefusalsLeaveNoPlotBehind) {
     std::string Box;
   };
   const Case cases[] = {
-      {"26 levels of lines", kContourKind, "0.08", "1", "IntervalVZ",
-       "The interval is too small.  For the specifed range, the lower limit for the interval is 0.08333."},
+      {"26 levels of lines", kContourKind, "0.08", "1", "IntervalVZ", IntervalTooSmall("0.08333")},
       {"zero interval", kContourKind, "0", "1", "IntervalVZ", ""},
       {"negative interval", kBandKind, "-0.5", "1", "IntervalVZ", ""},
       {"maximum not above minimum", kContourKind, "0.5", "0", "MaxXV", ""},

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/errors.h"
 #include "core/options.h"
 #include "model/variables.h"
 #include "plots/plot_geometry.h"
@@ -126,8 +127,10 @@ TEST_F(ContourSetupDialogTest, ARefusedIntervalKeepsTheDialogOpenWithTheBoxSelec
   testing::TypeInto(dialog.IntervalVZ, "0.1");  // 31 levels from 0 to 3
   QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text,
-            "The interval is too small.  For the specifed range, the lower limit for the interval is 0.125.");
+  Err.MessageArgs = {};
+  Err.MessageArgs[0] = "0.125";
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(436));
+  EXPECT_NE(ui.boxes[0].text.find(" is 0.125."), std::string::npos);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.IntervalVZ->text(), "0.1");
   EXPECT_EQ(dialog.IntervalVZ->selectedText(), "0.1");
