@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kMsgNoData = 425;
 constexpr int32_t kMsgIncludeLegend = 434;
 constexpr int32_t kMsgLabelContours = 435;
+constexpr int32_t kMsgLogOfNonPositive = 430;
 
 TTableEntry* Shown(int32_t kind) {
   if (kind < tkParametric || kind > tkIntegral) return nullptr;
@@ -530,6 +531,16 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
     ShowMessageBox(GetMessageText(gathered.Message), 0, true);
     return TContourOK::StayOpen;
   }
+  // A surface on a logarithmic axis takes the logarithm of every value: one
+  // that is not positive would put NaN into the interpolation.
+  if (surface && !m.TableData2D)
+    for (std::size_t k = 0; k < points.Count(); ++k)
+      if ((t.XLog && !(points.X[k] > 0)) || (t.YLog && !(points.Y[k] > 0))) {
+        Err.MessageArgs = {};
+        Err.MessageArgs[0] = std::to_string(t.FirstRow + static_cast<int32_t>(k) - m.RowOffset);
+        ShowMessageBox(GetMessageText(kMsgLogOfNonPositive), 0, true);
+        return TContourOK::StayOpen;
+      }
   if (surface && m.TableData2D) {
     t.XName = "X", t.YName = "Y", t.ZName = "Z";
     t.ZColumn = 1;

@@ -230,6 +230,17 @@ TEST_F(XYZSetupTest, RefusalsLeaveNoPlotBehind) {
 }
 
 TEST_F(XYZSetupTest, DataFailuresShowTheirMessageAndDropTheNewPlot) {
+  // A surface on a log axis refuses a value whose logarithm it cannot take
+  // (x is 0 in the first run).
+  TContourSetupModel log = Open(kSurfacePlot);
+  log.X.Log = true;
+  log.X.MinText = "0.1";
+  EXPECT_EQ(ContourSetupOK(log), TContourOK::StayOpen);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Log of zero or negative number in row 1");
+  EXPECT_TRUE(Plots.PlotList.empty());
+  ui.boxes.clear();
+
   SetmyCell(tkParametric, 0, -1, 0, 3, 3, EmptyValue);
   TContourSetupModel m = Open();
   EXPECT_EQ(ContourSetupOK(m), TContourOK::StayOpen);
