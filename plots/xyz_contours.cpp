@@ -50,6 +50,10 @@ void ContourSegments(const XYZGrid& grid, const XYZRange& range, Extended level,
   xs.clear();
   ys.clear();
   const int nx = grid.Nx, ny = grid.Ny;
+  // A level that runs through a flat region would add a segment in every
+  // triangle, more points than a curve record counts: stop at the room of
+  // two points per node.
+  const std::size_t room = 2 * static_cast<std::size_t>(nx + 1) * (ny + 1);
   auto gx = [&](int i) { return range.XMin + static_cast<Extended>(i) / nx * (range.XMax - range.XMin); };
   auto gy = [&](int j) { return range.YMin + static_cast<Extended>(j) / ny * (range.YMax - range.YMin); };
   for (int i = 0; i < nx; ++i) {
@@ -58,8 +62,8 @@ void ContourSegments(const XYZGrid& grid, const XYZRange& range, Extended level,
       const Extended y0 = gy(j), y1 = gy(j + 1);
       const Corner a{x0, y0, grid.At(i, j)};
       const Corner c{x1, y1, grid.At(i + 1, j + 1)};
-      TriangleSegment(a, Corner{x1, y0, grid.At(i + 1, j)}, c, level, xs, ys);
-      TriangleSegment(a, Corner{x0, y1, grid.At(i, j + 1)}, c, level, xs, ys);
+      if (xs.size() < room) TriangleSegment(a, Corner{x1, y0, grid.At(i + 1, j)}, c, level, xs, ys);
+      if (xs.size() < room) TriangleSegment(a, Corner{x0, y1, grid.At(i, j + 1)}, c, level, xs, ys);
     }
   }
 }

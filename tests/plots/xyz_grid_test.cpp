@@ -183,6 +183,15 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   EXPECT_EQ(xs[1], 1);
   EXPECT_EQ(ys[1], 0);
 
+  // A whole grid at the level stops at two points per node, which a curve
+  // record can count.
+  XYZGrid plain;
+  plain.Nx = plain.Ny = 100;
+  plain.Values.assign(101 * 101, 5);
+  ContourSegments(plain, XYZRange{0, 1, 0, 1}, 5, xs, ys);
+  EXPECT_EQ(xs.size(), 2u * 101 * 101);
+  EXPECT_LE(xs.size(), static_cast<std::size_t>(kMaxCurvePoints));
+
   // A peak of 10 in the middle meets six triangles; a node of 20 in a
   // corner meets one, so level 15 gives a single segment and is dropped.
   XYZGrid peak;
