@@ -11,6 +11,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "files/model_file_fixture.h"
 #include "files/xyz_setup.h"
 #include "model/variables.h"
 #include "support/fake_user_interface.h"
@@ -409,6 +410,57 @@ TEST_F(XYZSetupTest, WithoutATableWindowOKStaysDisabled) {
   EXPECT_EQ(ContourSetupOK(m), TContourOK::Refused);
   EXPECT_TRUE(Plots.PlotList.empty());
   EXPECT_TRUE(gLines.empty());
+}
+
+// A band plot and a contour plot saved with the model come back as they were made.
+class XYZFileTest : public testing::ModelFileTest {};
+
+TEST_F(XYZFileTest, ContourAndBandPlotsSurviveSavingAndOpening) {
+  testing::FakeUserInterface ui;
+  XYZSetup = TXYZSetupState{};
+  Options.PlotLeft = 80, Options.PlotTop = 40, Options.PlotWidth = 400, Options.PlotHeight = 300;
+  Options.PlotTextSize = {10, 10, 10, 10};
+  doc.SetText("z = x + 2*y\r\n");
+  std::vector<int16_t> vars;
+  for (const char* n : {"x", "y", "z"}) vars.push_back(static_cast<int16_t>(AddVariable(n)));
+  ASSERT_TRUE(NewTable(tkParametric, 36, 3, "Table 1", vars));
+  TTableEntry& t = *Tables.Display(tkParametric).Shown;
+  for (int32_t r = 0; r < 36; ++r) {
+    t.Columns[0]->Values[r] = (r % 6) / 5.0L;
+    t.Columns[1]->Values[r] = (r / 6) / 5.0L;
+    t.Columns[2]->Values[r] = t.Columns[0]->Values[r] + 2 * t.Columns[1]->Values[r];
+  }
+  for (uint8_t kind : {kContourKind, kBandKind}) {
+    TContourSetupModel m;
+    ContourSetupOpen(m, 0);
+    ContourSetupSetKind(m, kind);
+    m.ZMinText = "0.5", m.ZMaxText = "2.5", m.ZIntervalText = "0.5";
+    ASSERT_EQ(ContourSetupOK(m), TContourOK::Done) << m.Refused;
+  }
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  std::vector<std::vector<TPlotCurve>> curves;
+  std::vector<std::vector<TPlotTextItem>> texts;
+  for (const auto& p : Plots.PlotList) {
+    curves.push_back(p->Curves);
+    texts.push_back(p->TextItems);
+  }
+  Save("Contours.KYV");
+  ASSERT_EQ(Open("Contours.KYV"), 1);
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p) {
+    const TMPR& plot = *Plots.PlotList[p];
+    ASSERT_EQ(plot.Curves.size(), curves[p].size());
+    for (std::size_t c = 0; c < curves[p].size(); ++c) {
+      EXPECT_EQ(plot.Curves[c].Kind, curves[p][c].Kind);
+      EXPECT_EQ(plot.Curves[c].CurveNumber, curves[p][c].CurveNumber);
+      EXPECT_EQ(plot.Curves[c].X, curves[p][c].X);
+      EXPECT_EQ(plot.Curves[c].Y, curves[p][c].Y);
+      EXPECT_EQ(plot.Curves[c].ZName, "z");
+    }
+    ASSERT_EQ(plot.TextItems.size(), texts[p].size());
+    for (std::size_t k = 0; k < texts[p].size(); ++k) EXPECT_EQ(plot.TextItems[k].Text, texts[p][k].Text);
+  }
+  EXPECT_EQ(Plots.PlotList[1]->Descriptor.BandLegend, 1);
 }
 
 }  // namespace
