@@ -50,6 +50,10 @@ void ContourSegments(const XYZGrid& grid, const XYZRange& range, Extended level,
   xs.clear();
   ys.clear();
   const int nx = grid.Nx, ny = grid.Ny;
+  // A level that runs through a flat region would add a segment in every
+  // triangle, more points than a curve record counts: stop at the room of
+  // two points per node.
+  const std::size_t room = 2 * static_cast<std::size_t>(nx + 1) * (ny + 1);
   auto gx = [&](int i) { return range.XMin + static_cast<Extended>(i) / nx * (range.XMax - range.XMin); };
   auto gy = [&](int j) { return range.YMin + static_cast<Extended>(j) / ny * (range.YMax - range.YMin); };
   for (int i = 0; i < nx; ++i) {
@@ -58,8 +62,8 @@ void ContourSegments(const XYZGrid& grid, const XYZRange& range, Extended level,
       const Extended y0 = gy(j), y1 = gy(j + 1);
       const Corner a{x0, y0, grid.At(i, j)};
       const Corner c{x1, y1, grid.At(i + 1, j + 1)};
-      TriangleSegment(a, Corner{x1, y0, grid.At(i + 1, j)}, c, level, xs, ys);
-      TriangleSegment(a, Corner{x0, y1, grid.At(i, j + 1)}, c, level, xs, ys);
+      if (xs.size() < room) TriangleSegment(a, Corner{x1, y0, grid.At(i + 1, j)}, c, level, xs, ys);
+      if (xs.size() < room) TriangleSegment(a, Corner{x0, y1, grid.At(i, j + 1)}, c, level, xs, ys);
     }
   }
 }
@@ -242,9 +246,14 @@ BandLegendLayout LayoutBandLegend(const BandGrid& g, int frameHeight, double plo
   const int boxes = g.BandCount + 2;
   const bool all = boxes * std::lround(20 * 0.95 * plotScale) <= frameHeight;
   if (!all) out.BoxHeight = static_cast<int>(std::lround(frameHeight * 0.95 / boxes / plotScale));
-  Extended v = g.ZMax;
-  for (int i = g.BandCount + 1; i >= 1; --i, v -= g.DZ)
-    if (all || i == 1 || i == g.BandCount + 1 || i == boxes / 2) out.Values.push_back(LegendEntry{i, v});
+  for (int i = g.BandCount + 1; i >= 1; --i) {
+    if (!(all || i == 1 || i == g.BandCount + 1 || i == boxes / 2)) continue;
+    // Stepping down by multiples of DZ, a level that should be 0 would be
+    // written as a rounding residue such as 2.776E-17.
+    Extended v = g.ZMax - (g.BandCount + 1 - i) * g.DZ;
+    if (std::fabs(v) < std::fabs(g.DZ) * 1E-9L) v = 0;
+    out.Values.push_back(LegendEntry{i, v});
+  }
   return out;
 }
 

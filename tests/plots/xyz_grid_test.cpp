@@ -183,6 +183,15 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   EXPECT_EQ(xs[1], 1);
   EXPECT_EQ(ys[1], 0);
 
+  // A whole grid at the level stops at two points per node, which a curve
+  // record can count.
+  XYZGrid plain;
+  plain.Nx = plain.Ny = 100;
+  plain.Values.assign(101 * 101, 5);
+  ContourSegments(plain, XYZRange{0, 1, 0, 1}, 5, xs, ys);
+  EXPECT_EQ(xs.size(), 2u * 101 * 101);
+  EXPECT_LE(xs.size(), static_cast<std::size_t>(kMaxCurvePoints));
+
   // A peak of 10 in the middle meets six triangles; a node of 20 in a
   // corner meets one, so level 15 gives a single segment and is dropped.
   XYZGrid peak;
@@ -253,6 +262,15 @@ TEST(XYZBands, CountsColoursAndLegend) {
   EXPECT_EQ(legend.Values[1].Value, 25);
   EXPECT_EQ(legend.Values[2].Box, 1);
   EXPECT_EQ(LayoutBandLegend(g, 300, 1.0).Values.size(), 6u);
+
+  // From -1 to 1 in steps of 0.2 the middle value is written as 0, not as
+  // the residue that subtracting 0.2 five times from 1 leaves.
+  BandGrid symmetric;
+  ASSERT_TRUE(ReadBandGrid(BandCurve(Ramp(2), -1, 1, 0.2L), symmetric));
+  const BandLegendLayout middle = LayoutBandLegend(symmetric, 300, 1.0);
+  ASSERT_EQ(middle.Values.size(), 11u);
+  EXPECT_EQ(middle.Values[5].Box, 6);
+  EXPECT_EQ(middle.Values[5].Value, 0);
 }
 
 double PolygonArea(const BandPolygon& p) {
