@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
+#include "substances/realfluids/martinhou/r508b.h"
 
 namespace kyv {
 
@@ -13,7 +14,7 @@ constexpr const char* kSetNames[kMartinHouBuiltInSets + 1] = {
     "",        "R11",    "R12",      "R13",  "R14",     "R22",           "R114",
     "R500",    "R502",   "R134a",    "Ammonia", "R123", "Nitrogen",      "CarbonDioxide",
     "Oxygen",  "Propane", "Helium",  "Methane", "Butane", "R32",         "R141b",
-    "R407C",   "R410A",  "R404A",    "R507A"};
+    "R407C",   "R410A",  "R404A",    "R507A",   "R508B"};
 
 // Sets 1 to 8: the equation-of-state parts of R. C. Downing, "Refrigerant
 // equations", ASHRAE Transactions 80 (2) (1974) 158, block values 1 to 40,
@@ -94,6 +95,7 @@ constexpr TSetConstants kTableSets[kMartinHouBuiltInSets + 1] = {
     {0.147852, 621.5, 714.5, 0.03276, 0, 0, 7},
     {0.10999, 621.54, 541.888, 0.03279, 0, 0, 7},
     {0.10859, 619.0, 538.8, 0.03253, 0, 0, 0},
+    {},
 };
 
 // A transport group that says "no data": both minimum temperatures negative.
@@ -133,6 +135,7 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
               b.begin() + mhConductivityGroup);
     return;
   }
+  if (number == 25) return SetRefrigerantCoefficients25(block);
   if (number == 10 || number == 15) {
     const double* set = number == 10 ? kFittedSet10 : kFittedSet15;
     std::copy(set, set + 43, b.begin() + 1);
