@@ -610,7 +610,7 @@ Extended TAirH2O::HumRat(TPropertyInputs& in) {
   auto& s = Psych;
   if (s.HasP && s.HasV && s.HasR && !s.HasT && !TemperatureFromVolume(in)) return kNotAvailable;
   if (s.HasD && s.HasP) return PsychSatHumRat(s.D, s.P);
-  if (s.HasP && s.HasT && s.HasV) return SolveAirH2ORelHum(s.V, s.T, s.P);
+  if (s.HasP && s.HasT && s.HasV && !s.HasR) return SolveAirH2ORelHum(s.V, s.T, s.P);
   if (!s.HasT && s.HasP && s.HasR && (s.HasB || s.HasH)) {
     if (!SolveTemperature(kErrHumRat)) return kNotAvailable;
   }
