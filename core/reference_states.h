@@ -30,8 +30,7 @@ struct TReferenceStates {
   // Set by the compile wrapper: a compile that changed an option stops
   // before solving, since it is thrown away and run again.
   bool RecompileOnChange = false;
-  // Compiles run by the wrapper, counted for the windows' tests and the
-  // progress of a Solve.
+  // Compiles run by the wrapper, so that a second pass can be seen.
   int64_t CompileRuns = 0;
 };
 
@@ -44,7 +43,8 @@ void HandleReferenceDirective(const std::string& text);
 // The designations by option: "DFT", "NBP", "ASH", "IIR".
 const char* ReferenceDesignation(int32_t option);
 
-// Start-up and a new program: options to DFT, the list empty.
+// Every option back to DFT and the list empty, as at start-up (the
+// options otherwise last until the program ends).
 void ResetReferenceStates();
 
 }  // namespace kyv

@@ -82,10 +82,8 @@ void ComputeReferenceOffsets(THighAccuracyFluid& fluid) {
   // The offsets are SI values per unit mass whatever the user works in:
   // solve the reference point in K, kPa and kJ/kg.
   const TUnitSystem saved = UnitSystem;
-  UnitSystem.English = 0;
-  UnitSystem.Molar = 0;
+  UnitSystem = TUnitSystem{};
   UnitSystem.AbsTemperature = 1;
-  UnitSystem.PressureBar = 0;
   const auto savedCodes = fluid.InputCodes;
   const int32_t savedCount = fluid.InputCount;
   const bool savedCheckOnly = fluid.CheckOnly;
