@@ -57,9 +57,9 @@ TEST_F(ReferenceStatesE2E, EachOptionPutsItsReferencePointAtItsValues) {
   EXPECT_NEAR(ash.at("h"), 0, 1e-9);
 }
 
-// In English units the offsets are the same SI values: the results are the
-// SI ones through the program's conversion factors.
-TEST_F(ReferenceStatesE2E, EnglishUnitsConvertTheSameReferenceState) {
+// In English or molar units the offsets are the same SI values per unit
+// mass: the results are the SI ones through the program's conversions.
+TEST_F(ReferenceStatesE2E, OtherUnitSystemsConvertTheSameReferenceState) {
   const auto v = SolveValues(
       "$UNITS ENG F PSIA MASS\n$REFERENCE R134a IIR\n"
       "h = Enthalpy(R134a, T=32, x=0)\ns = Entropy(R134a, T=32, x=0)\n"
@@ -70,6 +70,11 @@ TEST_F(ReferenceStatesE2E, EnglishUnitsConvertTheSameReferenceState) {
       "$UNITS SI C kPa MASS\n$REFERENCE R134a IIR\n"
       "hv = Enthalpy(R134a, T=(80-32)/1.8, P=30*6.894757)\n");
   EXPECT_NEAR(v.at("hv") * 2.326L, si.at("hv"), 1e-3);
+  const auto molar = SolveValues(
+      "$UNITS SI C kPa MOLAR\n$REFERENCE R134a IIR\n"
+      "h = Enthalpy(R134a, T=0, x=0)\ns = Entropy(R134a, T=0, x=0)\nM = MolarMass(R134a)\n");
+  EXPECT_NEAR(molar.at("h"), 200 * molar.at("M"), 1e-6);
+  EXPECT_NEAR(molar.at("s"), molar.at("M"), 1e-9);
 }
 
 // One directive text per row: the option it selects (seen through the
