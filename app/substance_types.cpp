@@ -11,6 +11,7 @@
 #include "substances/basic/steam/steam_nbs.h"
 #include "substances/basic/water/water_fluid.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
+#include "substances/realfluids/martinhou/r508b.h"
 #include "substances/realfluids/highaccuracy/air_ha.h"
 #include "substances/realfluids/highaccuracy/ammonia.h"
 #include "substances/realfluids/highaccuracy/argon.h"
@@ -30,6 +31,7 @@ constexpr int32_t kAirIndex = 1;
 constexpr int32_t kAirH2OIndex = 2;
 constexpr int32_t kSteamIndices[] = {26, 36, 42};  // Steam, Steam_NBS, R718
 constexpr int32_t kWaterIndex = 30;
+constexpr int32_t kIceIndex = 77;
 }  // namespace
 
 void InstallSubstanceTypes() {
@@ -45,6 +47,8 @@ void InstallSubstanceTypes() {
   const int32_t* martinHou = MartinHouFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)
     RegisterSubstanceType(martinHou[k], {&MakeMartinHouFluid, &FreeMartinHouFluid});
+  RegisterSubstanceType(kR508BFluidIndex, {&MakeR508B, &FreeMartinHouFluid});
+  RegisterSubstanceType(kIceIndex, {&MakeIce, &FreeSteamNBS});
   RegisterSubstanceType(kSteamIAPWSFluidNumber, {&MakeSteamIAPWS, &FreeHighAccuracyFluid});
   const int32_t* tabulated = TabulatedHighAccuracyFluidIndices(count);
   for (int32_t k = 0; k < count; ++k)

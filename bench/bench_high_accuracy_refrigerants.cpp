@@ -1,9 +1,9 @@
 // The tabulated high-accuracy fluids on the engine: states from (T, P) and
 // (P, h) over grids of single-phase states for an analytic refrigerant
-// (R134a_ha), an alkane whose coefficients live in the instance
-// (Propane_ha), a fluid on numeric derivatives (n-pentane) and xenon, whose
+// (R134a), an alkane whose coefficients live in the instance
+// (Propane), a fluid on numeric derivatives (n-pentane) and xenon, whose
 // grid crosses its region boundaries; and a refrigeration-cycle sweep over
-// 1,000 (T_evap, T_cond) pairs of R134a_ha.
+// 1,000 (T_evap, T_cond) pairs of R134a.
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,7 @@ struct Case {
   int index;
   Extended Tlow, Thigh, Pmax;
 };
-// R134a_ha, Propane_ha, n-pentane, Xenon.
+// R134a, Propane, n-pentane, Xenon.
 constexpr Case kCases[] = {{47, 200, 450, 60000}, {52, 150, 550, 60000}, {35, 200, 550, 50000},
                            {75, 165, 600, 100000}};
 

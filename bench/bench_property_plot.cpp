@@ -29,7 +29,7 @@ void PlotOf(benchmark::State& state, const char* name, uint8_t plotType) {
 }
 
 void BM_WaterTs(benchmark::State& s) { PlotOf(s, "Water", kPlotTS); }
-void BM_R22Ph(benchmark::State& s) { PlotOf(s, "R22", kPlotPH); }
+void BM_R22Ph(benchmark::State& s) { PlotOf(s, "R22_mh", kPlotPH); }
 void BM_NitrogenTs(benchmark::State& s) { PlotOf(s, "Nitrogen", kPlotTS); }
 void BM_Psychrometric(benchmark::State& s) { PlotOf(s, "AirH2O", kPlotPsy); }
 

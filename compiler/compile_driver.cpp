@@ -14,6 +14,7 @@
 #include "compiler/lookup_sources.h"
 #include "compiler/module_calls.h"
 #include "compiler/module_units.h"
+#include "compiler/reference_compile.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/routine_headers.h"
 #include "compiler/statement_reader.h"
@@ -21,6 +22,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/reference_states.h"
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
@@ -417,6 +419,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   doc.SetLineOffset(doc.LineCount(), Compile.StatementEnd + 1);
   if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(false);
   const bool cancelled = Err.CancelRequested;
+  // An option changed under objects already made: the wrapper compiles
+  // again, so this pass neither solves nor reports.
+  const bool recompiling = ReferenceStates.RecompileOnChange && ReferenceStates.ReferencesChanged;
 
   if (Err.CalcErrorCode == 0 && !cancelled && CompileSteps.DuplicateLoopOpen &&
       CompileSteps.DuplicateLoopOpen()) {
@@ -445,7 +450,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
       Compile.StatementEnd = textEnd - 1;
       Compile.CurrentLineNumber = std::max(Compile.CurrentLineNumber, 1);
       ReportCompileError();
-    } else if (unit) {
+    } else if (unit && !recompiling) {
       Compile.SolutionAvailable = true;
       if (unit->ListedCount() > 0) {
         SortDisplayOrder(*unit);
@@ -493,7 +498,7 @@ void CheckEquations(bool numberTableVariables) {
   if (Compile.EquationsCompiled)
     numberTableVariables = false;
   else
-    CompileEquations(false, false);
+    CompileWithReferenceStates(false, false);
   Compile.CheckOnlyCompile = savedCheckOnly;
   Compile.SolutionAvailable = false;
   Model.CurrentProgramUnit = Model.MainProgramUnit;

@@ -13,6 +13,7 @@
 #include "core/file_question.h"
 #include "core/files.h"
 #include "core/options.h"
+#include "core/reference_states.h"
 #include "core/tab_width.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
@@ -366,9 +367,9 @@ bool HandleDirective(std::string& statement) {
   if (text.empty() || text[0] != '$') return false;
   const std::string upper = UpperCase(std::string_view(text).substr(1));
 
-  static constexpr std::array<std::string_view, 14> kKeywords = {
+  static constexpr std::array<std::string_view, 15> kKeywords = {
       "WARN", "LOCAL", "CHECKUNITS", "UNITS", "PRIVATE", "TABWIDTH", "SAVELOOK",
-      "INTEGRAL", "EXPORT", "IMPORT", "OPENLOOK", "ARRAY", "COMPLEX", "SUMROW"};
+      "INTEGRAL", "EXPORT", "IMPORT", "OPENLOOK", "ARRAY", "COMPLEX", "SUMROW", "REFERENCE"};
   std::string_view keyword;
   for (std::string_view k : kKeywords)
     if (StartsWith(upper, k)) {
@@ -386,6 +387,7 @@ bool HandleDirective(std::string& statement) {
   else if (keyword == "UNITS") SetUnits(upper);
   else if (keyword == "PRIVATE") SetPrivate();
   else if (keyword == "TABWIDTH") HandleTabWidthDirective(upper);
+  else if (keyword == "REFERENCE") HandleReferenceDirective(upper);
   else if (keyword == "SAVELOOK") RecordSaveLookup(text);
   else if (keyword == "INTEGRAL") {
     const std::size_t blank = text.find(' ');

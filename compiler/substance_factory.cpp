@@ -8,6 +8,8 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "substances/basic/substance.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+#include "substances/realfluids/highaccuracy/reference_offsets.h"
 
 namespace kyv {
 
@@ -68,6 +70,10 @@ SubstancePtr CreateFluidObject(int32_t fluidIndex) {
   object->FluidIndex = fluidIndex;
   object->HelpId =
       fluidIndex < kFirstWithoutHelp ? PropertyTables.FluidTable[fluidIndex].HelpContext : 0;
+  // Each object of a high-accuracy fluid fixes the offsets of the fluid's
+  // reference state (error 674 when the option does not suit the fluid).
+  if (PropertyTables.FluidTable[fluidIndex].Kind == kFluidHighAccuracy)
+    if (auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get())) ComputeReferenceOffsets(*fluid);
   return object;
 }
 

@@ -52,34 +52,35 @@ struct FluidRow {
 
 constexpr int32_t G = kFluidIdealGas, R = kFluidReal, M = kFluidMoistAir, H = kFluidHighAccuracy;
 
-// Entries 1 to 75; the index of each is fixed, since model files and the
+// Entries 1 to 77; the index of each is fixed, since model files and the
 // substance factory refer to substances by it.
 constexpr FluidRow kFluidRows[kBuiltInFluidCount] = {
-    {"Air", G, 261},          {"AirH2O", M, 262},       {"Ammonia", R, 263},
+    {"Air", G, 261},          {"AirH2O", M, 262},       {"Ammonia_mh", R, 263},
     {"CH4", G, 264},          {"C2H6", G, 265},         {"C3H8", G, 266},
     {"C4H10", G, 267},        {"CO", G, 268},           {"CO2", G, 269},
     {"H2", G, 270},           {"H2O", G, 271},          {"N2", G, 272},
     {"NO2", G, 273},          {"O2", G, 274},           {"R11", R, 275},
     {"R12", R, 276},          {"R123", H, 279},         {"R13", R, 277},
-    {"R134a", R, 280},        {"R14", R, 278},          {"R22", R, 281},
+    {"R134a_mh", R, 280},        {"R14", R, 278},          {"R22_mh", R, 281},
     {"R114", R, 282},         {"R500", R, 283},         {"R502", R, 284},
     {"SO2", G, 285},          {"Steam", R, 295},        {"NO", G, 287},
     {"Nitrogen", H, 288},     {"CarbonDioxide", H, 289}, {"Water", R, 286},
-    {"Oxygen", H, 290},       {"Propane", R, 291},      {"Helium", H, 292},
+    {"Oxygen", H, 290},       {"Propane_mh", R, 291},      {"Helium", H, 292},
     {"Ethylene", H, 346},     {"n-pentane", H, 294},    {"Steam_NBS", R, 295},
     {"R32", R, 296},          {"R141b", R, 297},        {"R290", R, 291},
     {"R600", R, 316},         {"R717", R, 263},         {"R718", R, 295},
     {"R744", R, 298},         {"R407C", R, 299},        {"R410A", R, 300},
-    {"R404A", R, 301},        {"R134a_ha", H, 302},     {"Ethane", H, 303},
-    {"R23", H, 345},          {"Ammonia_ha", H, 304},   {"Methane", H, 305},
-    {"Propane_ha", H, 313},   {"Isobutane", H, 314},    {"n-Butane", H, 316},
-    {"Neon", H, 317},         {"Steam_IAPWS", H, 331},  {"R22_ha", H, 340},
+    {"R404A", R, 301},        {"R134a", H, 302},     {"Ethane", H, 303},
+    {"R23", H, 345},          {"Ammonia", H, 304},   {"Methane", H, 305},
+    {"Propane", H, 313},   {"Isobutane", H, 314},    {"n-Butane", H, 316},
+    {"Neon", H, 317},         {"Steam_IAPWS", H, 331},  {"R22", H, 340},
     {"R152a", H, 341},        {"Argon", H, 342},        {"Isopentane", H, 348},
     {"Propylene", H, 349},    {"RC318", H, 354},        {"R507A", R, 352},
     {"Methanol", H, 353},     {"Hydrogen", H, 363},     {"C2H4", G, 369},
     {"CarbonMonoxide", H, 372}, {"n-Hexane", H, 373},   {"C2H2", G, 374},
     {"C8H18", G, 375},        {"C6H14", G, 376},        {"C2H5OH", G, 386},
     {"R125", H, 404},         {"Air_ha", H, 405},       {"Xenon", H, 406},
+    {"R508B", R, 410},        {"Ice", R, 295},
 };
 
 std::string AsciiUpperCase(std::string s) {

@@ -1,6 +1,6 @@
 #pragma once
 // The property functions and the substances that property calls name: 28
-// functions, the placeholder DEFER, 75 built-in substances, and one entry for
+// functions, the placeholder DEFER, 77 built-in substances, and one entry for
 // each user property file (".MHE" real fluids, ".IDG" ideal gases) found in
 // the user-library folders at start-up or loaded later.
 
@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "core/builtin_functions.h"
+#include "core/kyv_types.h"
 
 namespace kyv {
 
 inline constexpr int32_t kPropertyFunctionCount = 28;
-inline constexpr int32_t kBuiltInFluidCount = 75;
+inline constexpr int32_t kBuiltInFluidCount = 77;
 inline constexpr int32_t kMaxFluidTableSize = 140;
 // Places kept free for files loaded after start-up.
 inline constexpr int32_t kSpareFluidEntries = 10;
@@ -35,6 +36,12 @@ struct TFluidEntry {
   void* Data = nullptr;   // filled by the substance code for a user entry
   // > 0 a help-file context; -n the n-th text of UserFluidHelpTexts; 0 none.
   int32_t HelpContext = 0;
+  // The reference state of a high-accuracy fluid (0 DFT, 1 NBP, 2 ASH,
+  // 3 IIR), kept for the run, and the offsets its last object computed:
+  // kJ/kg on h and u, kJ/kg-K on s, per unit mass.
+  uint8_t ReferenceOption = 0;
+  Extended EnthalpyOffset = 0;
+  Extended EntropyOffset = 0;
 };
 
 struct TPropertyTables {

@@ -144,7 +144,7 @@ std::vector<uint8_t> TPropPlotModel::OfferedPlotTypes() const {
   return types;
 }
 
-void TPropPlotModel::ListBox1Click() {
+void TPropPlotModel::AdaptToFluid() {
   ListIndex = Selected;
   const int32_t substance = SubAlpha(ListIndex + 1);
   const int32_t kind = EntryKind(substance);

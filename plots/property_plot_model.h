@@ -73,7 +73,16 @@ struct TPropPlotModel {
   std::string MacroLine;
 
   void FormActivate();
+  // Adapts the dialog to the selected substance, then its Reference box.
   void ListBox1Click();
+  // The Reference box: shown for a high-accuracy fluid with the fluid's
+  // option (0 DFT, 1 NBP, 2 ASH, 3 IIR), hidden otherwise.
+  bool ReferenceVisible = false;
+  int32_t ReferenceItem = 0;
+  void FixReference();
+  // The user chose item 0..3 of the Reference list: the fluid's option for
+  // the run; the next compile or plot makes its objects anew.
+  void ReferenceListChange(int32_t item);
   // The radio buttons: 0, 1, 2, 3, 5, 6.
   void ChoosePlotType(uint8_t plotType);
   // The description a user property file gives its substance; empty for the
@@ -92,6 +101,7 @@ struct TPropPlotModel {
   TOkResult OKBtnClick(int32_t tabHeight, std::unique_ptr<TMPR>& plot);
 
  private:
+  void AdaptToFluid();
   bool CollectSecondIsolines();
   TOkResult Refuse(int32_t tag);
 };

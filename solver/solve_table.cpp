@@ -8,6 +8,7 @@
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
+#include "compiler/reference_compile.h"
 #include "compiler/compile_equation.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -406,7 +407,7 @@ void SolveTableRuns() {
 
   Compile.CheckMode = true;
   Compile.TableRunCompile = true;
-  CompileEquations(false, false);
+  CompileWithReferenceStates(false, false);
   Compile.CheckMode = false;
   TProgramUnit* main = Model.MainProgramUnit;
   if (Err.CalcErrorCode > 0 || !main || !Compile.EquationsCompiled) {

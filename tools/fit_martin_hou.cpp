@@ -1,6 +1,6 @@
 // Fits Martin-Hou coefficient sets to high-accuracy equations of this
-// program: set 10 (Ammonia) to Ammonia_ha and set 15 (Propane) to
-// Propane_ha, keeping the set table's R, Tc, Pc and vc. Run by hand:
+// program: set 10 (Ammonia) to Ammonia and set 15 (Propane) to
+// Propane, keeping the set table's R, Tc, Pc and vc. Run by hand:
 //
 //   fit_martin_hou > substances/realfluids/martinhou/martin_hou_fitted_sets.inc
 //
@@ -13,7 +13,7 @@
 // saturated liquid at -40 F (the saturated vapour less the latent heat) has
 // h = 0 and s = 0. The transport groups of sets 5, 10 and 15 are form-2
 // cubics in T (K) fitted to the dilute gas (at 0.01 kPa) and the saturated
-// liquid of R22_ha, Ammonia_ha and Propane_ha.
+// liquid of R22, Ammonia and Propane.
 
 #include <algorithm>
 #include <cmath>
@@ -394,18 +394,18 @@ int Run() {
                                 &AmmoniaAncillaryLiquidDensity,
                                 &AmmoniaAncillaryVaporDensity};
   const TSource sources[] = {
-      {"Ammonia_ha", "Ammonia_ha (Tillner-Roth, Harms-Watzenberg and Baehr 1993)", ammonia, 10,
+      {"Ammonia", "Ammonia (Tillner-Roth, Harms-Watzenberg and Baehr 1993)", ammonia, 10,
        0.63L, 729.77L, 1640.0L, 0.06816L, 200, 220},
-      {"Propane_ha", "Propane_ha (Younglove and Ely 1987)",
-       FindHighAccuracyFluid("Propane_ha")->Model, 15, 0.24349L, 665.67L, 614.41845L, 0.08109L,
+      {"Propane", "Propane (Younglove and Ely 1987)",
+       FindHighAccuracyFluid("Propane")->Model, 15, 0.24349L, 665.67L, 614.41845L, 0.08109L,
        180, 200},
   };
   std::printf("// Written by tools/fit_martin_hou.cpp; do not edit by hand.\n\n");
   for (const TSource& s : sources) Print(s, Fit(s));
   const TTransportSource transport[] = {
-      {5, "R22_ha", &MakeTabulatedHighAccuracyFluid, 57, 230, 475, 230, 360},
-      {10, "Ammonia_ha", &MakeAmmoniaHA, 50, 240, 550, 200, 395},
-      {15, "Propane_ha", &MakeTabulatedHighAccuracyFluid, 52, 230, 475, 200, 360},
+      {5, "R22", &MakeTabulatedHighAccuracyFluid, 57, 230, 475, 230, 360},
+      {10, "Ammonia", &MakeAmmoniaHA, 50, 240, 550, 200, 395},
+      {15, "Propane", &MakeTabulatedHighAccuracyFluid, 52, 230, 475, 200, 360},
   };
   for (const TTransportSource& t : transport) FitTransport(t);
   return 0;

@@ -30,6 +30,7 @@
 #include "app/startup.h"
 #include "app/user_library.h"
 #include "compiler/compile_driver.h"
+#include "compiler/reference_compile.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_document.h"
 #include "core/app_state.h"
@@ -274,7 +275,7 @@ int Run(int argc, char** argv) {
   if (solutionFile.empty()) SolveSteps.BuildArraysTable = nullptr;
   Compile.CheckMode = check;
   Solver.MinMaxMode = minMax;
-  CompileEquations(check, !check);
+  CompileWithReferenceStates(check, !check);
   if (Err.CalcErrorCode > 0) return Failure();
 
   if (check) {

@@ -36,6 +36,7 @@
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
+#include "compiler/reference_compile.h"
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -1033,7 +1034,7 @@ void TKYV_D::Solve1Click() {
   Compile.CheckMode = false;
   Compile.CheckOnlyCompile = false;
   RecordMacroLine("Solve");
-  CompileEquations(false, true);
+  CompileWithReferenceStates(false, true);
   if (!Compile.SolutionAvailable) {
     if (h.SetSolutionCaption) h.SetSolutionCaption(CatalogueText(kMsgLastIterationValues));
     return;
@@ -1059,7 +1060,7 @@ namespace {
 // never makes one, so that values nobody solved for are not shown as one.
 void CompileForCheck(bool showReport) {
   const bool solution = Compile.SolutionAvailable;
-  CompileEquations(showReport, false);
+  CompileWithReferenceStates(showReport, false);
   Compile.SolutionAvailable = Compile.SolutionAvailable && solution;
 }
 
@@ -1139,7 +1140,7 @@ void TKYV_D::MinMax1Click() {
   CloseResults();
   Compile.CheckMode = false;
   Solver.CurrentTableRun = 0;
-  CompileEquations(false, true);
+  CompileWithReferenceStates(false, true);
   const bool solved = Compile.SolutionAvailable;
   if (h.SetSolutionCaption)
     h.SetSolutionCaption(solved ? "Solution" : CatalogueText(kMsgLastIterationValues));
@@ -1167,7 +1168,7 @@ void TKYV_D::MinMaxTable1Click() {
   if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
   CloseResults();
   Compile.CheckMode = true;
-  CompileEquations(false, false);
+  CompileWithReferenceStates(false, false);
   Compile.CheckMode = false;
   if (Err.CalcErrorCode != 0) return;
   Solver.CurrentTableRun = 1;
@@ -1193,7 +1194,7 @@ void TKYV_D::UncertaintyPropagation1Click() {
   Solver.UncertaintyRunning = true;
   Solver.UncertaintyShown = false;
   if (h.PrepareUncertainty) h.PrepareUncertainty();
-  CompileEquations(false, false);
+  CompileWithReferenceStates(false, false);
   if (Err.CalcErrorCode > 0 || Solver.DegreesOfFreedom != 0) {
     Solver.UncertaintyRunning = false;
     return;
@@ -1220,7 +1221,7 @@ void TKYV_D::UncertaintyPropagationTable1Click() {
   CloseResults();
   Solver.CurrentTableRun = 1;
   Compile.CheckMode = true;
-  CompileEquations(false, false);
+  CompileWithReferenceStates(false, false);
   Compile.CheckMode = false;
   bool ok = false;
   if (Err.CalcErrorCode == 0) ok = h.RunUncertaintyDialog && h.RunUncertaintyDialog() > 0;

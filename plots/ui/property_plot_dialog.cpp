@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -105,6 +106,19 @@ TPropPlotDlg::TPropPlotDlg(QWidget* parent) : QDialog(parent) {
     if (!filling_) PropPlotMemory.ShowQualityLines = on ? 1 : 0;
   });
   right->addWidget(doQualityB);
+  ReferenceBox = new QGroupBox("Reference");
+  auto* rl = new QHBoxLayout(ReferenceBox);
+  ReferenceList = new QComboBox;
+  ReferenceList->addItems({"DFT", "NBP", "ASH", "IIR"});
+  rl->addWidget(ReferenceList);
+  rl->addStretch();
+  connect(ReferenceList, &QComboBox::currentIndexChanged, this, [this](int item) {
+    if (filling_ || item < 0) return;
+    ReadControls();
+    Model.ReferenceListChange(item);
+    ShowModel();
+  });
+  right->addWidget(ReferenceBox);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   FluidInfo = buttons->addButton("Fluid Info", QDialogButtonBox::HelpRole);
   FluidInfo->setAutoDefault(false);
@@ -179,6 +193,8 @@ void TPropPlotDlg::ShowModel() {
   FluidInfo->setEnabled(!m.FluidInfoText().empty());
   doQualityB->setVisible(m.QualityVisible && !psy);
   doQualityB->setChecked(m.QualityChecked);
+  ReferenceBox->setVisible(m.ReferenceVisible);
+  ReferenceList->setCurrentIndex(m.ReferenceItem);
   filling_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include "plots/property_plot_model.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,9 @@ class TPropPlotDlg : public QDialog {
   QLabel* TempUnits2 = nullptr;
   QCheckBox* MollierCB = nullptr;
   QPushButton* FluidInfo = nullptr;
+  // The reference state of a high-accuracy fluid: "DFT", "NBP", "ASH", "IIR".
+  QGroupBox* ReferenceBox = nullptr;
+  QComboBox* ReferenceList = nullptr;
 
   void FormActivate();
   void OKBtnClick();

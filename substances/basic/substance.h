@@ -19,7 +19,7 @@ using TPropertyInputs = std::array<Extended, 3>;
 
 // What a family's state solver leaves for its property getters:
 // [0] T, [1] P, [2] h, [3] u, [4] s, [5] v, [6] quality, [7..9] its own.
-using TLastState = std::array<Extended, 10>;
+using TLastState = std::array<Extended, 11>;
 
 // The value list exchanged with PlotCurve: entries 1 to 10 (0 unused), so
 // that a line's ValueCount is the 1-based position of its value.

@@ -102,7 +102,7 @@ TEST_F(StartupTest, BuildsTablesThenReadsDefaultsUnitsAndConstantsInOrder) {
   ASSERT_TRUE(StartupInit());
   EXPECT_EQ(Startup.VersionText, "6.399");
   EXPECT_EQ(FindBuiltInFunction("SIN"), 66);
-  EXPECT_EQ(PropertyTables.FluidCount, 76);
+  EXPECT_EQ(PropertyTables.FluidCount, 78);
   EXPECT_EQ(Options.PlotWidth, 300);
   EXPECT_EQ(Startup.DisplayFontName, "MS Sans Serif");
   EXPECT_EQ(DefaultVarInfoTable[0].Units, "m");
@@ -124,7 +124,7 @@ TEST_F(StartupTest, MissingDefaultsFileStopsAfterTheTables) {
   EXPECT_EQ(ui.boxes[0].text,
             "The KYV.DFT file is either missing or corrupted.  Copy the KYV.DFT file from your "
             "original disk into the KYV program directory. ");
-  EXPECT_EQ(PropertyTables.FluidCount, 75);
+  EXPECT_EQ(PropertyTables.FluidCount, 77);
   EXPECT_TRUE(UnitDefinitions.UnitList.empty());
   EXPECT_TRUE(ConstantList.empty());
 }

@@ -32,8 +32,8 @@ class PropertyTablesTest : public ::testing::Test {
 TEST_F(PropertyTablesTest, BuiltInTablesWithoutUserFiles) {
   BuildPropertyTables();
   const auto& t = PropertyTables;
-  EXPECT_EQ(t.FluidCount, 75);
-  EXPECT_EQ(t.FluidTable.size(), 86u);  // room for ten files loaded later
+  EXPECT_EQ(t.FluidCount, 77);
+  EXPECT_EQ(t.FluidTable.size(), 88u);  // room for ten files loaded later
   EXPECT_EQ(Entry(0).Name, "DEFER");
   EXPECT_EQ(Entry(0).AlphaRank, 0);
   struct Case {
@@ -42,10 +42,16 @@ TEST_F(PropertyTablesTest, BuiltInTablesWithoutUserFiles) {
     int32_t kind;
     int32_t help;
   };
-  const Case cases[] = {{1, "Air", 1, 261},         {2, "AirH2O", 3, 262},
-                        {17, "R123", -2, 279},      {19, "R134a", 2, 280},
-                        {35, "n-pentane", -2, 294}, {42, "R718", 2, 295},
-                        {75, "Xenon", -2, 406}};
+  // The plain names of R134a, R22, Ammonia and Propane are the
+  // high-accuracy fluids; their Martin-Hou forms end in "_mh".
+  const Case cases[] = {{1, "Air", 1, 261},          {2, "AirH2O", 3, 262},
+                        {3, "Ammonia_mh", 2, 263},   {17, "R123", -2, 279},
+                        {19, "R134a_mh", 2, 280},    {21, "R22_mh", 2, 281},
+                        {32, "Propane_mh", 2, 291},  {35, "n-pentane", -2, 294},
+                        {42, "R718", 2, 295},        {47, "R134a", -2, 302},
+                        {50, "Ammonia", -2, 304},    {52, "Propane", -2, 313},
+                        {57, "R22", -2, 340},        {75, "Xenon", -2, 406},
+                        {76, "R508B", 2, 410},       {77, "Ice", 2, 295}};
   for (const auto& c : cases) {
     EXPECT_EQ(Entry(c.index).Name, c.name);
     EXPECT_EQ(Entry(c.index).Kind, c.kind) << c.name;
@@ -57,12 +63,13 @@ TEST_F(PropertyTablesTest, BuiltInTablesWithoutUserFiles) {
   EXPECT_EQ(Entry(1).AlphaRank, 1);    // Air
   EXPECT_EQ(Entry(2).AlphaRank, 2);    // AirH2O
   EXPECT_EQ(Entry(74).AlphaRank, 3);   // Air_ha
+  EXPECT_EQ(Entry(3).AlphaRank, 5);    // Ammonia_mh after Ammonia
   EXPECT_EQ(Entry(29).AlphaRank, 15);  // CarbonDioxide
   EXPECT_EQ(Entry(4).AlphaRank, 17);   // CH4
   std::vector<int32_t> ranks;
-  for (int32_t i = 1; i <= 75; ++i) ranks.push_back(Entry(i).AlphaRank);
+  for (int32_t i = 1; i <= 77; ++i) ranks.push_back(Entry(i).AlphaRank);
   std::sort(ranks.begin(), ranks.end());
-  for (int32_t i = 0; i < 75; ++i) EXPECT_EQ(ranks[i], i + 1);
+  for (int32_t i = 0; i < 77; ++i) EXPECT_EQ(ranks[i], i + 1);
 
   ASSERT_EQ(t.PropertyFunctionTable.size(), 29u);
   struct FnCase {
@@ -97,8 +104,8 @@ TEST_F(PropertyTablesTest, UserFilesRegisterInFolderAndKindOrder) {
   BuildPropertyTables();
 
   const auto& t = PropertyTables;
-  EXPECT_EQ(t.FluidCount, 79);
-  EXPECT_EQ(t.FluidTable.size(), 76u + 4 + 10);
+  EXPECT_EQ(t.FluidCount, 81);
+  EXPECT_EQ(t.FluidTable.size(), 78u + 4 + 10);
   struct Case {
     int32_t index;
     const char* name;
@@ -106,10 +113,10 @@ TEST_F(PropertyTablesTest, UserFilesRegisterInFolderAndKindOrder) {
     int32_t help;
     const char* file;
   };
-  const Case cases[] = {{76, "BetaFluid", 2, 0, "extra/beta.MHE"},
-                        {77, "ZetaGas", 1, 0, "extra/zeta.idg"},
-                        {78, "MyFluid", 2, -1, "USERLIB/myfluid.mhe"},
-                        {79, "Argon2", 1, 0, "USERLIB/gas.IDG"}};
+  const Case cases[] = {{78, "BetaFluid", 2, 0, "extra/beta.MHE"},
+                        {79, "ZetaGas", 1, 0, "extra/zeta.idg"},
+                        {80, "MyFluid", 2, -1, "USERLIB/myfluid.mhe"},
+                        {81, "Argon2", 1, 0, "USERLIB/gas.IDG"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Entry(c.index).Name, c.name);
     EXPECT_EQ(Entry(c.index).Kind, c.kind) << c.name;
@@ -119,7 +126,7 @@ TEST_F(PropertyTablesTest, UserFilesRegisterInFolderAndKindOrder) {
   ASSERT_EQ(t.UserFluidHelpTexts.size(), 1u);
   EXPECT_EQ(t.UserFluidHelpTexts[0], "A refrigerant of our own.");
   // Ranks are computed over built-in and user entries together.
-  EXPECT_EQ(Entry(79).AlphaRank, 7);  // ARGON2 right after ARGON
+  EXPECT_EQ(Entry(81).AlphaRank, 7);  // ARGON2 right after ARGON
   EXPECT_EQ(Entry(1).AlphaRank, 1);
   EXPECT_TRUE(ui.boxes.empty());
 }
@@ -136,8 +143,8 @@ TEST_F(PropertyTablesTest, RepeatedNameIsRefusedAndEndsItsScan) {
             "from USERLIB folder.");
   EXPECT_EQ(ui.boxes[0].kind, 0);
   // The real-fluid scan stopped at the refused file; the ideal-gas scan ran.
-  EXPECT_EQ(PropertyTables.FluidCount, 76);
-  EXPECT_EQ(Entry(76).Name, "NewGas");
+  EXPECT_EQ(PropertyTables.FluidCount, 78);
+  EXPECT_EQ(Entry(78).Name, "NewGas");
   EXPECT_TRUE(PropertyTables.UserFluidHelpTexts.empty());
   EXPECT_EQ(Err.CalcErrorCode, 0);
 
@@ -145,7 +152,7 @@ TEST_F(PropertyTablesTest, RepeatedNameIsRefusedAndEndsItsScan) {
   AddFile("later.IDG", "NEWGAS|another text");
   LoadPropertyDataFile(folder.Path("later.IDG"));
   EXPECT_EQ(Err.CalcErrorCode, 651);
-  EXPECT_EQ(PropertyTables.FluidCount, 76);
+  EXPECT_EQ(PropertyTables.FluidCount, 78);
 }
 
 TEST_F(PropertyTablesTest, CtrlHeldSkipsRegistrationButSizesTheTable) {
@@ -153,8 +160,8 @@ TEST_F(PropertyTablesTest, CtrlHeldSkipsRegistrationButSizesTheTable) {
   AddFile("USERLIB/two.idg", "Two");
   StartupHooks.CtrlKeyDown = [] { return true; };
   BuildPropertyTables();
-  EXPECT_EQ(PropertyTables.FluidCount, 75);
-  EXPECT_EQ(PropertyTables.FluidTable.size(), 76u + 2 + 10);
+  EXPECT_EQ(PropertyTables.FluidCount, 77);
+  EXPECT_EQ(PropertyTables.FluidTable.size(), 78u + 2 + 10);
 }
 
 TEST_F(PropertyTablesTest, TableFullAndUnreadableFilesAreRefused) {
@@ -164,16 +171,16 @@ TEST_F(PropertyTablesTest, TableFullAndUnreadableFilesAreRefused) {
     LoadPropertyDataFile(folder.Path("f" + std::to_string(i) + ".idg"));
     ASSERT_EQ(Err.CalcErrorCode, 0) << i;
   }
-  EXPECT_EQ(PropertyTables.FluidCount, 85);
+  EXPECT_EQ(PropertyTables.FluidCount, 87);
   // Loaded after start-up, an entry keeps its index as its rank.
-  EXPECT_EQ(Entry(85).AlphaRank, 85);
+  EXPECT_EQ(Entry(87).AlphaRank, 87);
 
   AddFile("full.idg", "OneTooMany");
   LoadPropertyDataFile(folder.Path("full.idg"));
   EXPECT_EQ(Err.CalcErrorCode, 375);
   EXPECT_EQ(GetMessageText(375),
-            "A maximum of 85 substances is supported.  Remove unneeded property files.");
-  EXPECT_EQ(PropertyTables.FluidCount, 85);
+            "A maximum of 87 substances is supported.  Remove unneeded property files.");
+  EXPECT_EQ(PropertyTables.FluidCount, 87);
 
   ClearError();
   PropertyTables.FluidCount = 80;  // make room, then fail to open
@@ -191,8 +198,8 @@ TEST_F(PropertyTablesTest, SixtyFilesFillTheLargestTable) {
   }
   BuildPropertyTables();
   EXPECT_EQ(PropertyTables.FluidTable.size(), 140u);
-  EXPECT_EQ(PropertyTables.FluidCount, 135);
-  for (int i = 0; i < 4; ++i) {
+  EXPECT_EQ(PropertyTables.FluidCount, 137);
+  for (int i = 0; i < 2; ++i) {
     AddFile("more" + std::to_string(i) + ".idg", "More" + std::to_string(i));
     LoadPropertyDataFile(folder.Path("more" + std::to_string(i) + ".idg"));
   }

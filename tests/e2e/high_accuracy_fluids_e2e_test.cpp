@@ -1,5 +1,5 @@
 // The tabulated high-accuracy fluids through kyv-solve: every name answers
-// from (T, P) with the density of its own equation, R134a_ha gives its
+// from (T, P) with the density of its own equation, R134a gives its
 // published states, and the transport a user meets.
 
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ std::string Num(long double x) {
 // The fluids on the engine's central differences (steps of 0.1 % in delta)
 // carry their O(h^2) error into the liquid's pressure: 1E-5 for those.
 TEST_F(HighAccuracyFluidsSolve, EveryFluidAnswersWithItsEquationsDensity) {
-  const char* names[] = {"R134a_ha", "R22_ha",    "R32",        "R152a",          "R123",
-                         "Propane_ha", "Isobutane", "n-Butane", "R600",           "R23",
+  const char* names[] = {"R134a", "R22",    "R32",        "R152a",          "R123",
+                         "Propane", "Isobutane", "n-Butane", "R600",           "R23",
                          "R125",     "n-pentane", "Hydrogen",   "CarbonMonoxide", "n-Hexane",
                          "Isopentane", "RC318",   "Propylene",  "Neon",           "Ethylene",
                          "Methanol", "Xenon"};
@@ -56,23 +56,31 @@ TEST_F(HighAccuracyFluidsSolve, EveryFluidAnswersWithItsEquationsDensity) {
   ExpectRows(kSI, rows);
 }
 
-// R134a_ha: the equation's published values from (T, P), 1E-6 relative.
+// R134a: the equation's published values from (T, P), 1E-6 relative. The
+// tables put saturated liquid at 0 C at 200 kJ/kg and 1 kJ/kg-K, where the
+// program's reference states take the solved saturated liquid: differences
+// of h and s carry the equation's own accuracy.
 TEST_F(HighAccuracyFluidsSolve, R134aPublishedStates) {
-  ExpectRows(kSI, {{"rho1 = 1/Volume(R134a_ha, T=300, P=100)", 4.173132L, 1e-6L},
-                   {"h1 = Enthalpy(R134a_ha, T=300, P=100)", 426.1231L, 1e-6L},
-                   {"s1 = Entropy(R134a_ha, T=300, P=100)", 1.906990L, 1e-6L},
-                   {"rho2 = 1/Volume(R134a_ha, T=300, P=1000)", 1201.5288L, 1e-6L},
-                   {"h2 = Enthalpy(R134a_ha, T=300, P=1000)", 237.1909L, 1e-6L},
-                   {"s2 = Entropy(R134a_ha, T=300, P=1000)", 1.127834L, 1e-6L}});
+  ExpectRows(std::string(kSI) + "\n$REFERENCE R134a IIR\n"
+                                "h1 = Enthalpy(R134a, T=300, P=100)\n"
+                                "h2 = Enthalpy(R134a, T=300, P=1000)\n"
+                                "s1 = Entropy(R134a, T=300, P=100)\n"
+                                "s2 = Entropy(R134a, T=300, P=1000)",
+             {{"rho1 = 1/Volume(R134a, T=300, P=100)", 4.173132L, 1e-6L},
+              {"rho2 = 1/Volume(R134a, T=300, P=1000)", 1201.5288L, 1e-6L},
+              {"dh = h1 - h2", 426.1231L - 237.1909L, 1e-6L},
+              {"ds = s1 - s2", 1.906990L - 1.127834L, 1e-6L},
+              {"h1iir = h1", 426.1231L, 2e-4L},
+              {"s2iir = s2", 1.127834L, 2e-4L}});
 }
 
 // The refrigerants' liquid by the hard-sphere scheme, with the molar volume
 // of the solved state: published values of R134a's liquid at 300 K, 3 %.
 TEST_F(HighAccuracyFluidsSolve, HardSphereLiquidTransport) {
-  ExpectRows(kSI, {{"mu = Viscosity(R134a_ha, T=300, P=1000)", 1.95e-4L, 0.03L},
-                   {"k = Conductivity(R134a_ha, T=300, P=1000)", 0.0809L, 0.03L},
+  ExpectRows(kSI, {{"mu = Viscosity(R134a, T=300, P=1000)", 1.95e-4L, 0.03L},
+                   {"k = Conductivity(R134a, T=300, P=1000)", 0.0809L, 0.03L},
                    // The dilute gas from the generic correlation.
-                   {"mug = Viscosity(R134a_ha, T=300, P=100)", 1.19e-5L, 0.03L}});
+                   {"mug = Viscosity(R134a, T=300, P=100)", 1.19e-5L, 0.03L}});
 }
 
 // Methanol's viscosity is for the liquid only: vapour and two-phase states
@@ -96,7 +104,7 @@ TEST_F(HighAccuracyFluidsSolve, Refusals) {
     const char* error;
   };
   const Case cases[] = {
-      {"Viscosity(Propane_ha, T=250, x=0.5)",
+      {"Viscosity(Propane, T=250, x=0.5)",
        "error 214: Viscosity can not be determined for a two-phase state with a quality of 0.5."},
       {"Conductivity(R125, T=250, x=0.25)",
        "error 214: Conductivity can not be determined for a two-phase state with a quality of 0.25."},
@@ -107,7 +115,7 @@ TEST_F(HighAccuracyFluidsSolve, Refusals) {
        "The temperature provided to this function is 200 K."}};
   for (const Case& c : cases) EXPECT_EQ(FirstError(pre + c.call), c.error) << c.call;
   // Saturated states at the strict limits of the two-phase test are computed.
-  ExpectRows(kSI, {{"mu = Viscosity(Propane_ha, T=250, x=0.001)", 9.97790958252e-05L, 1e-6L},
+  ExpectRows(kSI, {{"mu = Viscosity(Propane, T=250, x=0.001)", 9.97790958252e-05L, 1e-6L},
                    {"k = Conductivity(R23, T=250, x=0.999)", 0.0132271602181L, 1e-6L}});
 }
 
@@ -123,8 +131,8 @@ TEST_F(HighAccuracyFluidsSolve, OwnTransportOnMassAndMolarBasis) {
   const std::string calls =
       "a = Viscosity(R23, T=200, P=100)\nb = Conductivity(R23, T=250, P=2000)\n"
       "c = Viscosity(R125, T=300, P=100)\nd = Conductivity(R125, T=250, P=2000)\n"
-      "e = Viscosity(Propane_ha, T=250, P=1000)\nf = Conductivity(Isobutane, T=300, P=100)\n"
-      "g = Viscosity(R134a_ha, T=300, P=1000)\nh = Conductivity(R134a_ha, T=300, P=1000)\n"
+      "e = Viscosity(Propane, T=250, P=1000)\nf = Conductivity(Isobutane, T=300, P=100)\n"
+      "g = Viscosity(R134a, T=300, P=1000)\nh = Conductivity(R134a, T=300, P=1000)\n"
       "i = Viscosity(Methanol, T=300, P=1000)\n";
   const auto mass = Solve(std::string(kSI) + "\n" + calls);
   const auto molar = Solve("$UNITS SI K kPa MOLAR\n" + calls);

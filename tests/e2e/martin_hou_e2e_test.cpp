@@ -14,14 +14,14 @@ using MartinHouE2E = KyvSolveModelTest;
 TEST_F(MartinHouE2E, R134aInAModel) {
   const Outcome run = Solve(
       "$UNITS ENG F PSIA\n"
-      "h = Enthalpy(R134a, T=150, P=100)\n"
-      "T = Temperature(R134a, P=100, h=h)\n"
-      "v = Volume(R134a, T=40, P=100)\n"
-      "vf = Volume(R134a, T=40, x=0)\n"
+      "h = Enthalpy(R134a_mh, T=150, P=100)\n"
+      "T = Temperature(R134a_mh, P=100, h=h)\n"
+      "v = Volume(R134a_mh, T=40, P=100)\n"
+      "vf = Volume(R134a_mh, T=40, x=0)\n"
       "m = MolarMass(R717)\n"
       // The compile-time check's placeholder inputs (1, 1) are two-phase: a
       // valid call is not refused for them.
-      "cp = Cp(R134a, P=100, h=130)\n");
+      "cp = Cp(R134a_mh, P=100, h=130)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto values = Values(run.output);
   EXPECT_NEAR(129.27755, static_cast<double>(values.at("h")), 2e-4);
@@ -29,7 +29,7 @@ TEST_F(MartinHouE2E, R134aInAModel) {
   EXPECT_EQ(values.at("v"), values.at("vf"));
   EXPECT_NEAR(17.031, static_cast<double>(values.at("m")), 1e-12);
   EXPECT_NEAR(0.24046, static_cast<double>(values.at("cp")), 1e-4);
-  EXPECT_NE(run.output.find("warning: Properties for R134a in the subcooled region have been "
+  EXPECT_NE(run.output.find("warning: Properties for R134a_mh in the subcooled region have been "
                             "estimated assuming the fluid to be incompressible."),
             std::string::npos)
       << run.output;
@@ -43,21 +43,21 @@ TEST_F(MartinHouE2E, AFluidWithoutCoefficientsIsRefusedAtCompileTime) {
       << run.output;
 }
 
-// The fitted sets in a model: Ammonia and R717 are one fluid, as are Propane
+// The fitted sets in a model: Ammonia_mh and R717 are one fluid, as are Propane_mh
 // and R290; a (P, h) state returns the temperature it came from; published
 // saturation pressures at 40 F (73.3 and 78.5 psia, within 0.5 %).
 TEST_F(MartinHouE2E, AmmoniaAndPropaneInAModel) {
   const Outcome run = Solve(
       "$UNITS ENG F PSIA\n"
-      "p1 = Pressure(Ammonia, T=40, x=1)\n"
+      "p1 = Pressure(Ammonia_mh, T=40, x=1)\n"
       "p2 = Pressure(R290, T=40, x=0)\n"
       "h1 = Enthalpy(R717, T=150, P=100)\n"
-      "h2 = Enthalpy(Ammonia, T=150, P=100)\n"
-      "T1 = Temperature(Ammonia, P=100, h=h1)\n"
-      "s3 = Entropy(Propane, T=100, P=50)\n"
+      "h2 = Enthalpy(Ammonia_mh, T=150, P=100)\n"
+      "T1 = Temperature(Ammonia_mh, P=100, h=h1)\n"
+      "s3 = Entropy(Propane_mh, T=100, P=50)\n"
       "s4 = Entropy(R290, T=100, P=50)\n"
       "T3 = Temperature(R290, P=50, s=s3)\n"
-      "cp = Cp(Propane, T=100, P=50)\n"
+      "cp = Cp(Propane_mh, T=100, P=50)\n"
       "c = SoundSpeed(R717, T=100, P=50)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto values = Values(run.output);
@@ -71,24 +71,24 @@ TEST_F(MartinHouE2E, AmmoniaAndPropaneInAModel) {
   EXPECT_GT(values.at("c"), 1000.0L);
 }
 
-// The fitted transport groups of R22, Ammonia and Propane follow the
+// The fitted transport groups of R22_mh, Ammonia_mh and Propane_mh follow the
 // high-accuracy fluids they came from: dilute gas within 1 %, saturated
 // liquid within 3 % (the cubic's largest miss over its range is 2.4 %).
 TEST_F(MartinHouE2E, FittedTransportFollowsItsSource) {
   const Outcome run = Solve(
       "$UNITS SI K kPa MASS\n"
-      "m1 = Viscosity(R22, T=300, P=10)/Viscosity(R22_ha, T=300, P=10)\n"
-      "m2 = Viscosity(R22, T=260, x=0)/Viscosity(R22_ha, T=260, x=0)\n"
-      "k1 = Conductivity(R22, T=350, P=10)/Conductivity(R22_ha, T=350, P=10)\n"
-      "k2 = Conductivity(R22, T=300, x=0)/Conductivity(R22_ha, T=300, x=0)\n"
-      "m3 = Viscosity(Ammonia, T=400, P=10)/Viscosity(Ammonia_ha, T=400, P=10)\n"
-      "m4 = Viscosity(R717, T=260, x=0)/Viscosity(Ammonia_ha, T=260, x=0)\n"
-      "k3 = Conductivity(Ammonia, T=300, P=10)/Conductivity(Ammonia_ha, T=300, P=10)\n"
-      "k4 = Conductivity(Ammonia, T=300, x=0)/Conductivity(Ammonia_ha, T=300, x=0)\n"
-      "m5 = Viscosity(Propane, T=300, P=10)/Viscosity(Propane_ha, T=300, P=10)\n"
-      "m6 = Viscosity(R290, T=250, x=0)/Viscosity(Propane_ha, T=250, x=0)\n"
-      "k5 = Conductivity(Propane, T=400, P=10)/Conductivity(Propane_ha, T=400, P=10)\n"
-      "k6 = Conductivity(Propane, T=300, x=0)/Conductivity(Propane_ha, T=300, x=0)\n");
+      "m1 = Viscosity(R22_mh, T=300, P=10)/Viscosity(R22, T=300, P=10)\n"
+      "m2 = Viscosity(R22_mh, T=260, x=0)/Viscosity(R22, T=260, x=0)\n"
+      "k1 = Conductivity(R22_mh, T=350, P=10)/Conductivity(R22, T=350, P=10)\n"
+      "k2 = Conductivity(R22_mh, T=300, x=0)/Conductivity(R22, T=300, x=0)\n"
+      "m3 = Viscosity(Ammonia_mh, T=400, P=10)/Viscosity(Ammonia, T=400, P=10)\n"
+      "m4 = Viscosity(R717, T=260, x=0)/Viscosity(Ammonia, T=260, x=0)\n"
+      "k3 = Conductivity(Ammonia_mh, T=300, P=10)/Conductivity(Ammonia, T=300, P=10)\n"
+      "k4 = Conductivity(Ammonia_mh, T=300, x=0)/Conductivity(Ammonia, T=300, x=0)\n"
+      "m5 = Viscosity(Propane_mh, T=300, P=10)/Viscosity(Propane, T=300, P=10)\n"
+      "m6 = Viscosity(R290, T=250, x=0)/Viscosity(Propane, T=250, x=0)\n"
+      "k5 = Conductivity(Propane_mh, T=400, P=10)/Conductivity(Propane, T=400, P=10)\n"
+      "k6 = Conductivity(Propane_mh, T=300, x=0)/Conductivity(Propane, T=300, x=0)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto values = Values(run.output);
   for (const char* gas : {"m1", "k1", "m3", "k3", "m5", "k5"})

@@ -18,7 +18,7 @@ class ReferenceFluidsSolve : public testing::PropertyRowsTest {};
 // Saturation pressures come from the ancillary equations (kPa); Air_ha has
 // a bubble line (x = 0) and a dew line (x = 1) of its own.
 TEST_F(ReferenceFluidsSolve, AncillarySaturationPressures) {
-  ExpectRows(kSI, {{"p1 = Pressure(Ammonia_ha, T=239.82, x=0)", 101.279L, -0.001L},
+  ExpectRows(kSI, {{"p1 = Pressure(Ammonia, T=239.82, x=0)", 101.279L, -0.001L},
                    {"p2 = Pressure(Methane, T=111.67, x=0)", 101.349L, -0.001L},
                    {"p3 = Pressure(Argon, T=87.3, x=0)", 101.297L, -0.001L},
                    {"p4 = Pressure(Oxygen, T=90.19, x=0)", 101.347L, -0.001L},
@@ -39,10 +39,10 @@ TEST_F(ReferenceFluidsSolve, AncillarySaturationPressures) {
 // the denser phase and has the lower entropy.
 TEST_F(ReferenceFluidsSolve, SaturatedPhasesStayApartNearTheCriticalPoint) {
   const auto run = Solve(std::string(kSI) +
-                         "\nd0 = Density(Ammonia_ha, T=405.15, x=0)\n"
-                         "d1 = Density(Ammonia_ha, T=405.15, x=1)\n"
-                         "s0 = Entropy(Ammonia_ha, T=405.15, x=0)\n"
-                         "s1 = Entropy(Ammonia_ha, T=405.15, x=1)\n");
+                         "\nd0 = Density(Ammonia, T=405.15, x=0)\n"
+                         "d1 = Density(Ammonia, T=405.15, x=1)\n"
+                         "s0 = Entropy(Ammonia, T=405.15, x=0)\n"
+                         "s1 = Entropy(Ammonia, T=405.15, x=1)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto v = kyv::testing::Values(run.output);
   EXPECT_GT(v.at("d0"), 1 / 0.004444L) << run.output;  // critical density about 225 kg/m3

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 
 #include "app/substance_types.h"
 #include "core/property_tables.h"
+#include "core/reference_states.h"
 #include "core/unit_system.h"
 #include "plots/ui/property_plot_dialog.h"
 #include "support/qt_application.h"
@@ -76,6 +78,44 @@ TEST_F(PropertyPlotDialogTest, RefusedRangeKeepsTheDialogOpenAndEnterDraws) {
   ASSERT_NE(dlg.Plot, nullptr);
   EXPECT_EQ(dlg.Plot->Curves.front().XMax, 30);
   EXPECT_EQ(dlg.Plot->Title, "Psychrometric Plot");
+}
+
+// The Reference box belongs to the high-accuracy fluids; the option it
+// sets moves the enthalpies of the next plot by one constant.
+TEST_F(PropertyPlotDialogTest, ReferenceBoxSetsTheFluidsReferenceState) {
+  ResetReferenceStates();
+  auto plotPH = [this](int reference) {
+    TPropPlotDlg dlg;
+    dlg.FormActivate();
+    dlg.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    Choose(dlg, "Air");
+    EXPECT_TRUE(dlg.ReferenceBox->isHidden());
+    Choose(dlg, "R134a");
+    EXPECT_FALSE(dlg.ReferenceBox->isHidden());
+    EXPECT_EQ(dlg.ReferenceList->currentText(), "DFT");
+    if (reference >= 0) dlg.ReferenceList->setCurrentIndex(reference);
+    dlg.TypeButtons[kPlotPH]->click();
+    dlg.OKBtnClick();
+    EXPECT_NE(dlg.Plot, nullptr);
+    return dlg.Plot ? dlg.Plot->Curves.front() : TPlotCurve{};
+  };
+  const TPlotCurve dft = plotPH(-1);
+  const TPlotCurve iir = plotPH(3);
+  ASSERT_EQ(dft.X.size(), iir.X.size());
+  ASSERT_GT(dft.X.size(), 2u);
+  const Extended shift = iir.X[0] - dft.X[0];
+  EXPECT_GT(shift, 100);
+  for (std::size_t i = 0; i < dft.X.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(iir.X[i] - dft.X[i]), static_cast<double>(shift), 1e-6) << i;
+    EXPECT_EQ(iir.Y[i], dft.Y[i]) << i;
+  }
+  // The option stays with the fluid: the next dialog shows it.
+  TPropPlotDlg again;
+  again.FormActivate();
+  Choose(again, "R134a");
+  EXPECT_EQ(again.ReferenceList->currentText(), "IIR");
+  ResetReferenceStates();
 }
 
 }  // namespace

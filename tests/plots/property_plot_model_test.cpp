@@ -84,7 +84,7 @@ TEST_F(PropertyPlotModelTest, EachFamilyOffersItsDiagrams) {
     std::vector<uint8_t> types;
   };
   for (const Row& r : {Row{"Air", five}, Row{"Water", five}, Row{"Steam_NBS", five},
-                       Row{"R22", five}, Row{"Nitrogen", six}, Row{"AirH2O", {}}}) {
+                       Row{"R22_mh", five}, Row{"Nitrogen", six}, Row{"AirH2O", {}}}) {
     SCOPED_TRACE(r.name);
     TPropPlotModel m = Open(r.name);
     EXPECT_EQ(m.OfferedPlotTypes(), r.types);
@@ -96,7 +96,7 @@ TEST_F(PropertyPlotModelTest, EachFamilyOffersItsDiagrams) {
   EXPECT_EQ(m.LowText, "0.0");
   EXPECT_EQ(m.HighText, "40.0");
   EXPECT_EQ(m.PressureText, "101.3");
-  m.Selected = ItemOf(m, "R22");
+  m.Selected = ItemOf(m, "R22_mh");
   m.ListBox1Click();
   EXPECT_EQ(m.PlotType, kPlotTS);
   EXPECT_TRUE(m.QualityVisible);
@@ -202,7 +202,7 @@ TEST_F(PropertyPlotModelTest, PsychrometricRangeIsCheckedAndKeptExactly) {
 }
 
 TEST_F(PropertyPlotModelTest, ReopeningShowsTheLastChoicesUntilTheUnitsChange) {
-  TPropPlotModel m = Open("R22", kPlotPH);
+  TPropPlotModel m = Open("R22_mh", kPlotPH);
   const TPropPlotModel first = m;
   m.FirstTexts[2] = "-5";
   m.FirstChecks[1] = false;
@@ -210,7 +210,7 @@ TEST_F(PropertyPlotModelTest, ReopeningShowsTheLastChoicesUntilTheUnitsChange) {
   ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
   TPropPlotModel again;
   again.FormActivate();
-  EXPECT_EQ(again.Items[again.Selected], "R22");
+  EXPECT_EQ(again.Items[again.Selected], "R22_mh");
   EXPECT_EQ(again.PlotType, kPlotPH);
   // An unchecked line reopens empty.
   std::array<std::string, 7> shown = m.FirstTexts;
@@ -223,7 +223,7 @@ TEST_F(PropertyPlotModelTest, ReopeningShowsTheLastChoicesUntilTheUnitsChange) {
   TPropPlotModel fresh;
   fresh.FormActivate();
   EXPECT_EQ(fresh.Selected, 0);
-  TPropPlotModel defaults = Open("R22", kPlotPH);
+  TPropPlotModel defaults = Open("R22_mh", kPlotPH);
   EXPECT_EQ(defaults.FirstTexts, first.FirstTexts);
   EXPECT_EQ(defaults.FirstChecks, first.FirstChecks);
   EXPECT_NE(defaults.FirstTexts[2], "-5");
@@ -269,7 +269,7 @@ TEST_F(PropertyPlotModelTest, RecordedMacroLineReplaysTheSamePlot) {
   struct Row {
     const char* name;
     uint8_t type;
-  } rows[] = {{"R22", kPlotPH}, {"Air", kPlotPV}, {"AirH2O", kPlotPsy}};
+  } rows[] = {{"R22_mh", kPlotPH}, {"Air", kPlotPV}, {"AirH2O", kPlotPsy}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Plots.PlotList.clear();
@@ -306,7 +306,7 @@ TEST_F(PropertyPlotModelTest, LogAxesByDiagram) {
     uint8_t xlog, ylog;
   } rows[] = {{"Water", kPlotTS, false, 0, 0}, {"Water", kPlotTV, false, 1, 0},
               {"Water", kPlotPV, false, 1, 1}, {"Air", kPlotPV, true, 1, 1},
-              {"R22", kPlotPH, false, 0, 1},  {"Water", kPlotHS, false, 0, 0},
+              {"R22_mh", kPlotPH, false, 0, 1},  {"Water", kPlotHS, false, 0, 0},
               {"Nitrogen", kPlotTH, false, 0, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.name) + " " + PropPlotMacroWord(r.type));
@@ -368,7 +368,7 @@ TEST_F(PropertyPlotModelTest, IdealGasIsothermOnPhIsLabelledUpright) {
 }
 
 TEST_F(PropertyPlotModelTest, ReadoutShowsTheStateInThePlotsUnits) {
-  TPropPlotModel m = Open("R22", kPlotPH);
+  TPropPlotModel m = Open("R22_mh", kPlotPH);
   std::unique_ptr<TMPR> plot;
   ASSERT_EQ(m.OKBtnClick(0, plot), TPropPlotModel::TOkResult::Plotted);
   const TMPR& p = *plot;
@@ -384,7 +384,7 @@ TEST_F(PropertyPlotModelTest, ReadoutShowsTheStateInThePlotsUnits) {
   const bool conversion = PropertyUnits.PropertyUnitConversion;
   const Extended h = quality->X[2], P = quality->Y[2];
   std::string text = "X=" ;
-  PropertyReadoutValues(FluidIndex("R22"), -41, text, h, P, p);
+  PropertyReadoutValues(FluidIndex("R22_mh"), -41, text, h, P, p);
   EXPECT_EQ(text.rfind("X=   T=", 0), 0u) << text;
   EXPECT_NE(text.find("   v="), std::string::npos) << text;
   EXPECT_NE(text.find("   x=0.2 "), std::string::npos) << text;
@@ -397,7 +397,7 @@ TEST_F(PropertyPlotModelTest, ReadoutShowsTheStateInThePlotsUnits) {
   const TPlotCurve& vapour = p.Curves[1];
   ASSERT_EQ(vapour.TableKind, -42);
   text.clear();
-  PropertyReadoutValues(FluidIndex("R22"), -41, text, vapour.X[3] + 80, vapour.Y[3], p);
+  PropertyReadoutValues(FluidIndex("R22_mh"), -41, text, vapour.X[3] + 80, vapour.Y[3], p);
   EXPECT_NE(text.find("   T="), std::string::npos) << text;
   EXPECT_EQ(text.find("   x="), std::string::npos) << text;
   EXPECT_EQ(UnitSystem.English, 1);

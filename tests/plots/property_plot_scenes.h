@@ -45,7 +45,7 @@ inline std::unique_ptr<TMPR> DefaultPropertyPlot(const char* name, uint8_t plotT
 }
 
 inline std::unique_ptr<TMPR> WaterTsScene() { return DefaultPropertyPlot("Water", kPlotTS); }
-inline std::unique_ptr<TMPR> R22PhScene() { return DefaultPropertyPlot("R22", kPlotPH); }
+inline std::unique_ptr<TMPR> R22PhScene() { return DefaultPropertyPlot("R22_mh", kPlotPH); }
 inline std::unique_ptr<TMPR> PsychrometricScene() { return DefaultPropertyPlot("AirH2O", kPlotPsy); }
 
 inline const TScene kPropertyScenes[] = {

@@ -39,7 +39,7 @@ TEST_F(ReferenceFluidPlots, SaturationDomeOfTheTsPlot) {
     int32_t index;
     const char* name;
   } fluids[] = {{28, "Nitrogen"}, {29, "CarbonDioxide"}, {31, "Oxygen"}, {33, "Helium"},
-                {43, "R744"},     {48, "Ethane"},        {50, "Ammonia_ha"}, {51, "Methane"},
+                {43, "R744"},     {48, "Ethane"},        {50, "Ammonia"}, {51, "Methane"},
                 {59, "Argon"},    {74, "Air_ha"}};
   for (const auto& fl : fluids) {
     SubstancePtr object = CreateFluidObject(fl.index);

@@ -34,8 +34,8 @@ TEST(HighAccuracyFluids, NormalBoilingPointsByMaxwellConstruction) {
     double Tb, tol;
   };
   const Row rows[] = {
-      {"R134a_ha", 247.076, 0.05}, {"R22_ha", 232.35, 0.05}, {"R32", 221.499, 0.05},
-      {"R152a", 249.11, 0.05},     {"R123", 300.967, 0.05},     {"Propane_ha", 231.07, 0.05},
+      {"R134a", 247.076, 0.05}, {"R22", 232.35, 0.05}, {"R32", 221.499, 0.05},
+      {"R152a", 249.11, 0.05},     {"R123", 300.967, 0.05},     {"Propane", 231.07, 0.05},
       {"n-Butane", 272.62, 0.05},  {"R600", 272.62, 0.05},      {"Isobutane", 261.54, 0.05},
       {"R125", 225.02, 0.05},      {"R23", 191.09, 0.05},
       // Older equation forms against published values.
@@ -62,8 +62,8 @@ TEST(HighAccuracyFluids, IIRReferenceState) {
     const char* name;
     double tol_h, tol_s;
   };
-  const Row rows[] = {{"R22_ha", 0.02, 1e-4}, {"R32", 0.02, 1e-4}, {"R125", 0.02, 1e-4},
-                      {"Propane_ha", 0.1, 5e-4}};
+  const Row rows[] = {{"R22", 0.02, 1e-4}, {"R32", 0.02, 1e-4}, {"R125", 0.02, 1e-4},
+                      {"Propane", 0.1, 5e-4}};
   for (const Row& row : rows) {
     const TFluidEquations& f = Fluid(row.name).Model;
     const test::TCoexistence c = MaxwellCoexistence(f, 273.15L);
@@ -77,7 +77,7 @@ TEST(HighAccuracyFluids, IIRReferenceState) {
 // Regression values of R134a's residual part and of single-phase states: the
 // equation's own published values.
 TEST(HighAccuracyFluids, R134aSpotValues) {
-  const THighAccuracyFluidData& r = Fluid("R134a_ha");
+  const THighAccuracyFluidData& r = Fluid("R134a");
   const TPhiResult phi = r.Model.Residual(1.5L, 2.5L, TPhiSelect::All());
   EXPECT_NEAR(static_cast<double>(phi.Value), -4.442955, 5e-7);
   EXPECT_NEAR(static_cast<double>(phi.D), -0.7637445, 1e-7);
@@ -148,8 +148,8 @@ TEST(HighAccuracyFluids, AlkaneTransport) {
     const char* name;
     double T, P, rhoGuess, eta, lambda;
   };
-  const Row rows[] = {{"Propane_ha", 300, 100, 2, 8.2e-6, 0.0184},
-                      {"Propane_ha", 250, 1000, 600, 1.61e-4, 0.1186},
+  const Row rows[] = {{"Propane", 300, 100, 2, 8.2e-6, 0.0184},
+                      {"Propane", 250, 1000, 600, 1.61e-4, 0.1186},
                       {"n-Butane", 300, 100, 2.4, 7.4e-6, 0.0164}};
   for (const Row& row : rows) {
     const THighAccuracyFluidData& f = Fluid(row.name);
@@ -170,7 +170,7 @@ TEST(HighAccuracyFluids, AlkaneTransport) {
 // ideal gas up to and including 220 K; n-hexane's vapour pressure above Tc is
 // its value at Tr = 0.999999; neon's liquid at Tc is the critical density.
 TEST(HighAccuracyFluids, AncillaryBranches) {
-  const TFluidEquations& r134a = Fluid("R134a_ha").Model;
+  const TFluidEquations& r134a = Fluid("R134a").Model;
   EXPECT_EQ(r134a.SatPressure(374.18L), 4059.0L);
   EXPECT_EQ(r134a.SatLiquidDensity(374.18L), 518.2L);
   EXPECT_EQ(r134a.SatVaporDensity(374.18L), 516.86L);

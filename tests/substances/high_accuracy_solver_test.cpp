@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/property_tables.h"
+#include "core/reference_states.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/iapws95.h"
+#include "substances/realfluids/highaccuracy/reference_offsets.h"
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
 #include "support/fake_user_interface.h"
 
@@ -175,7 +178,7 @@ TEST_F(HighAccuracySolver, Refusals) {
     if (!c.text.empty()) {
       EXPECT_EQ(GetMessageText(c.code), c.text);
     }
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(HighAccuracyLastState()[k], 999) << c.code;
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(HighAccuracyLastState()[k], 999) << c.code;
   }
 }
 
@@ -209,6 +212,33 @@ TEST_F(HighAccuracySolver, CacheKeepsToItsUnitSystem) {
   EXPECT_NEAR(static_cast<double>(State()[cT]), 584.15, 0.05);  // 100 bar
   UnitSystem = saved;
   PropertyUnits.PropertyUnitConversion = conversion;
+}
+
+// The cache key holds the reference option too: the same inputs under
+// another option are solved anew, on the new scale.
+TEST_F(HighAccuracySolver, CacheKeepsToItsReferenceOption) {
+  BuildPropertyTables();
+  steam_.FluidIndex = kSteamIAPWSFluidNumber;
+  TFluidEntry& entry = PropertyTables.FluidTable[kSteamIAPWSFluidNumber];
+  ASSERT_EQ(entry.Name, "Steam_IAPWS");
+  const TUnitSystem saved = UnitSystem;
+  UnitSystem = TUnitSystem{};
+  UnitSystem.AbsTemperature = 1;
+  ASSERT_EQ(Solve(cP, 101.3L, cX, 0), 0);
+  const Extended own = State()[cH];
+  EXPECT_NEAR(static_cast<double>(own), 419.03, 0.1);
+  EXPECT_EQ(HighAccuracyLastState()[10], kReferenceDFT);
+  entry.ReferenceOption = kReferenceNBP;
+  ComputeReferenceOffsets(steam_);
+  ASSERT_EQ(Solve(cP, 101.3L, cX, 0), 0);
+  EXPECT_NEAR(static_cast<double>(State()[cH]), 0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(State()[cS]), 0, 1e-9);
+  EXPECT_EQ(HighAccuracyLastState()[10], kReferenceNBP);
+  entry.ReferenceOption = kReferenceDFT;
+  ComputeReferenceOffsets(steam_);
+  ASSERT_EQ(Solve(cP, 101.3L, cX, 0), 0);
+  EXPECT_EQ(State()[cH], own);
+  UnitSystem = saved;
 }
 
 // Escape during a long search ends it with 58, not with the search's own

@@ -35,7 +35,7 @@ TEST_F(MartinHouFittedSets, FollowTheirSourceEquations) {
   const TCheck checks[] = {
       {10, AmmoniaEquations(), {220, 260, 300, 340, 380},
        {{300, 100}, {300, 800}, {380, 2500}, {450, 8000}, {500, 20000}, {700, 40000}}},
-      {15, FindHighAccuracyFluid("Propane_ha")->Model, {200, 240, 280, 320, 360},
+      {15, FindHighAccuracyFluid("Propane")->Model, {200, 240, 280, 320, 360},
        {{250, 100}, {300, 800}, {350, 2500}, {400, 4000}, {500, 10000}, {700, 16000}}},
   };
   for (const TCheck& c : checks) {

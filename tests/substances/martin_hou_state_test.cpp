@@ -88,7 +88,7 @@ TEST_F(MartinHouState, CompressedLiquidIsTheSaturatedLiquidOfItsTemperature) {
   EXPECT_EQ(state[6], -100);
   EXPECT_EQ(state[5], liquid[5]);
   ASSERT_EQ(Warnings.Lines.size(), 2u);
-  Err.MessageArgs[0] = "R134a";
+  Err.MessageArgs[0] = "R134a_mh";
   EXPECT_EQ(Warnings.Lines[0], GetMessageText(147));
 }
 

@@ -41,7 +41,7 @@ struct TFluidCase {
   const char* file;
 };
 const TFluidCase kFluids[] = {
-    {"Ammonia_ha", &Fluid<TAmmoniaHA>, &AmmoniaResidualEquation, "ammonia_tillner_roth_1993.txt"},
+    {"Ammonia", &Fluid<TAmmoniaHA>, &AmmoniaResidualEquation, "ammonia_tillner_roth_1993.txt"},
     {"Methane", &Fluid<TMethane>, &MethaneResidualEquation, "methane_setzmann_wagner_1991.txt"},
     {"Helium", &Fluid<THelium>, &HeliumResidualEquation, "helium_mccarty_arp_1990.txt"},
     {"Nitrogen", &Fluid<TNitrogen>, &NitrogenResidualEquation, "nitrogen_jacobsen_1986.txt"},
@@ -264,7 +264,7 @@ TEST(ReferenceFluids, AncillaryValues) {
     const char* what;
   };
   const Row rows[] = {
-      {&AmmoniaSatPressure, 239.82, 101.279, 0.001, "Ammonia_ha p"},
+      {&AmmoniaSatPressure, 239.82, 101.279, 0.001, "Ammonia p"},
       {&MethaneSatPressure, 111.67, 101.349, 0.001, "Methane p"},
       {&ArgonSatPressure, 87.3, 101.297, 0.001, "Argon p"},
       {&OxygenSatPressure, 90.19, 101.347, 0.001, "Oxygen p"},
@@ -273,7 +273,7 @@ TEST(ReferenceFluids, AncillaryValues) {
       {&NitrogenSatPressure, 77.35, 101.350, 0.001, "Nitrogen p"},
       {&CarbonDioxideSatPressure, 216.592, 517.965, 0.001, "CarbonDioxide p"},
       {&HeliumSatPressure, helium::kTc, 227.46, 0.01, "Helium p at Tc"},
-      {&AmmoniaSatPressure, ammonia::kTc, 11320, 10, "Ammonia_ha p at Tc"},
+      {&AmmoniaSatPressure, ammonia::kTc, 11320, 10, "Ammonia p at Tc"},
       {&AirBubblePressure, 80, 114.618, 0.001, "Air_ha bubble"},
       {&AirDewPressure, 80, 82.321, 0.001, "Air_ha dew"},
       {&AirBubblePressure, air_ha::kTc, 3785.02, 1e-9, "Air_ha bubble at Tj"},

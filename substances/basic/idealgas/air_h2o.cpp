@@ -22,6 +22,8 @@ constexpr int32_t kErrEnthalpy = 127, kErrRelHumRange = 128, kErrTemperature = 1
 constexpr int32_t kErrIntEnergy = 131, kErrVapourPressure = 132, kErrRequires = 133;
 constexpr int32_t kErrNotImplemented = 134, kErrNegativeW = 135, kErrWetBulbNoConvergence = 145;
 constexpr int32_t kErrNoCritical = 334, kErrMolarMass = 337, kErrNoConvergence = 383;
+// The secant steps of a search on the specific volume.
+constexpr int32_t kVolumeSteps = 25;
 
 // Input codes: positions in "TPHUSVXCKVBDWR".
 constexpr int32_t cT = 1, cP = 2, cH = 3, cU = 4, cV = 6, cB = 11, cD = 12, cW = 13, cR = 14;
@@ -29,9 +31,9 @@ constexpr uint32_t Bit(int32_t code) { return 1u << code; }
 
 // The inputs of the current operation; the type is not re-entrant.
 struct TPsychInputs {
-  Extended T = 0, P = 0, W = 0, R = 0, B = 0, D = 0, H = 0;
+  Extended T = 0, P = 0, W = 0, R = 0, B = 0, D = 0, H = 0, V = 0;
   bool HasT = false, HasP = false, HasW = false, HasR = false, HasB = false, HasD = false,
-       HasH = false;
+       HasH = false, HasV = false;
 };
 TPsychInputs Psych;
 
@@ -70,7 +72,7 @@ bool ReadInputs(const TSubstance& object, const TPropertyInputs& in, uint32_t ac
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t code = object.InputCodes[i];
     const Extended value = in[i];
-    if ((code == cU || code == cV) && !rejectUV) continue;
+    if ((code == cU || code == cV) && !rejectUV && !(accepted & Bit(code))) continue;
     if (code < 1 || code > 31 || !(accepted & Bit(code))) return fail();
     switch (code) {
       case cT: Psych.T = value; Psych.HasT = true; break;
@@ -78,6 +80,7 @@ bool ReadInputs(const TSubstance& object, const TPropertyInputs& in, uint32_t ac
       case cH: Psych.H = value; Psych.HasH = true; break;
       case cB: Psych.B = value; Psych.HasB = true; break;
       case cD: Psych.D = value; Psych.HasD = true; break;
+      case cV: Psych.V = value; Psych.HasV = true; break;
       case cW:
         if (value < 0) {
           SetError(kErrNegativeW);
@@ -344,9 +347,121 @@ bool TAirH2O::ReadPsychInputs(const char* function, const TPropertyInputs& in) {
   return !Pending();
 }
 
+int32_t TAirH2O::VolumePosition() const {
+  for (int32_t i = 0; i < 3; ++i)
+    if (InputCodes[i] == cV) return i;
+  return -1;
+}
+
+bool TAirH2O::TemperatureFromVolume(const TPropertyInputs& in) {
+  const TPsychInputs read = Psych;
+  const Extended t =
+      SolveAirH2OInput(VolumePosition(), read.HasR, in, UserTemperature(298), read.V);
+  Psych = read;
+  if (Pending()) return false;
+  Psych.T = t;
+  Psych.HasT = true;
+  return true;
+}
+
+Extended TAirH2O::SolveAirH2OInput(int32_t position, bool relHumGiven, const TPropertyInputs& in,
+                                   Extended start, Extended target) {
+  const auto savedCodes = InputCodes;
+  InputCodes[position] = cT;
+  TPropertyInputs trial = in;
+  auto residual = [&](Extended t) {
+    trial = in;
+    trial[position] = t;
+    return Volume(trial) - target;
+  };
+  Extended x0 = start;
+  const Extended r0 = residual(x0);
+  Extended x1 = x0 - 1;
+  bool converged = false;
+  if (!Pending()) {
+    TBracket bracket;
+    bracket.Reset(x0, r0);
+    for (int32_t k = 1; k <= kVolumeSteps; ++k) {
+      Extended r1 = residual(x1);
+      if (Pending()) {
+        // A trial beyond saturation: try halfway back.
+        ClearError();
+        x1 = (bracket.XPrev + x1) / 2;
+        r1 = residual(x1);
+      }
+      if (Pending()) break;
+      if (std::fabs(r1) < 1e-4L) {
+        converged = true;
+        break;
+      }
+      bracket.Step(k, x1, r1);
+    }
+  }
+  Extended result = kNotAvailable;
+  if (!converged) {
+    ClearError();
+    SetError(kErrNoConvergence, "Temperature");
+  } else {
+    result = x1;
+    if (!relHumGiven) {
+      trial = in;
+      trial[position] = x1;
+      LastRelHum = RelHum(trial);
+      if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrNoConvergence, "Temperature");
+    }
+  }
+  InputCodes = savedCodes;
+  return result;
+}
+
+Extended TAirH2O::SolveAirH2ORelHum(Extended target, Extended t, Extended p) {
+  const auto savedCodes = InputCodes;
+  const int32_t savedCount = InputCount;
+  InputCodes = {cP, cT, cR};
+  InputCount = 3;
+  auto residual = [&](Extended r) {
+    TPropertyInputs trial{p, t, r};
+    return Volume(trial) - target;
+  };
+  Extended x0 = 0.5L;
+  const Extended r0 = residual(x0);
+  Extended x1 = 0.49L;
+  bool converged = false;
+  if (!Pending()) {
+    TBracket bracket;
+    bracket.Reset(x0, r0);
+    for (int32_t k = 1; k <= kVolumeSteps; ++k) {
+      const Extended r1 = residual(x1);
+      if (Pending()) break;
+      if (std::fabs(r1) < 1e-4L) {
+        converged = true;
+        break;
+      }
+      bracket.Step(k, x1, r1);
+      if (x1 > 1) x1 = 0.99999L;
+    }
+  }
+  InputCodes = savedCodes;
+  InputCount = savedCount;
+  if (!converged || x1 < 0 || x1 > 1) {
+    ClearError();
+    SetError(kErrNoConvergence, "The humidity ratio");
+    return kNotAvailable;
+  }
+  Extended w = 0;
+  return HumRatFromRelHum(t, p, x1, w) ? w : kNotAvailable;
+}
+
 Extended TAirH2O::Temperature(TPropertyInputs& in) {
-  constexpr uint32_t accepted = Bit(cP) | Bit(cH) | Bit(cB) | Bit(cW) | Bit(cR);
+  constexpr uint32_t accepted = Bit(cP) | Bit(cH) | Bit(cB) | Bit(cW) | Bit(cR) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, true, kErrTemperature)) return kNotAvailable;
+  if (Psych.HasV) {
+    if (!Psych.HasP) {
+      SetError(kErrTemperature);
+      return kNotAvailable;
+    }
+    return TemperatureFromVolume(in) ? Psych.T : kNotAvailable;
+  }
   return SolveTemperature(kErrTemperature) ? Psych.T : kNotAvailable;
 }
 
@@ -489,10 +604,13 @@ Extended TAirH2O::Viscosity(TPropertyInputs& in) { return TransportOf("Viscosity
 Extended TAirH2O::Conductivity(TPropertyInputs& in) { return TransportOf("Conductivity", in, false); }
 
 Extended TAirH2O::HumRat(TPropertyInputs& in) {
-  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cR);
+  constexpr uint32_t accepted =
+      Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cR) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, false, kErrHumRat)) return kNotAvailable;
   auto& s = Psych;
+  if (s.HasP && s.HasV && s.HasR && !s.HasT && !TemperatureFromVolume(in)) return kNotAvailable;
   if (s.HasD && s.HasP) return PsychSatHumRat(s.D, s.P);
+  if (s.HasP && s.HasT && s.HasV && !s.HasR) return SolveAirH2ORelHum(s.V, s.T, s.P);
   if (!s.HasT && s.HasP && s.HasR && (s.HasB || s.HasH)) {
     if (!SolveTemperature(kErrHumRat)) return kNotAvailable;
   }
@@ -507,9 +625,18 @@ Extended TAirH2O::HumRat(TPropertyInputs& in) {
 }
 
 Extended TAirH2O::RelHum(TPropertyInputs& in) {
-  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cW);
+  constexpr uint32_t accepted =
+      Bit(cT) | Bit(cP) | Bit(cH) | Bit(cB) | Bit(cD) | Bit(cW) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, false, kErrRelHum)) return kNotAvailable;
   auto& s = Psych;
+  if (s.HasV && !s.HasT) {
+    // The state's relative humidity comes with its temperature.
+    if (!s.HasP || !TemperatureFromVolume(in)) {
+      if (!Pending()) SetError(kErrRelHum);
+      return kNotAvailable;
+    }
+    return LastRelHum;
+  }
   if (s.HasD && s.HasP) {
     s.W = PsychSatHumRat(s.D, s.P);
     s.HasW = true;
@@ -536,9 +663,10 @@ Extended TAirH2O::RelHum(TPropertyInputs& in) {
 }
 
 Extended TAirH2O::DewPoint(TPropertyInputs& in) {
-  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cB) | Bit(cW) | Bit(cR);
+  constexpr uint32_t accepted = Bit(cT) | Bit(cP) | Bit(cB) | Bit(cW) | Bit(cR) | Bit(cV);
   if (!ReadInputs(*this, in, accepted, false, kErrDewPoint)) return kNotAvailable;
   auto& s = Psych;
+  if (s.HasV && s.HasP && !s.HasT && !TemperatureFromVolume(in)) return kNotAvailable;
   if (s.HasT && s.HasP && s.HasB) {
     s.W = PsychHumRatFromWetBulb(s.T, s.B, s.P);
     s.HasW = true;

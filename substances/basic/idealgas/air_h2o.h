@@ -42,7 +42,23 @@ class TAirH2O : public TIdealGas {
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
 
+  // The relative humidity of the state the last search on the specific
+  // volume found.
+  Extended LastRelHum = 0;
+
  private:
+  // The specific volume (input `position`, 0-based) given with P and a
+  // humidity in place of the temperature: the temperature whose Volume is
+  // `target`, by secant steps from `start`; 383 "Temperature" when none is
+  // found or the state's relative humidity falls outside 0 to 1.
+  Extended SolveAirH2OInput(int32_t position, bool relHumGiven, const TPropertyInputs& in,
+                            Extended start, Extended target);
+  // The humidity ratio at T and P whose Volume is `target`; 383 "The
+  // humidity ratio" when no relative humidity between 0 and 1 gives it.
+  Extended SolveAirH2ORelHum(Extended target, Extended t, Extended p);
+  int32_t VolumePosition() const;
+  // Puts the temperature found from the volume into the inputs read.
+  bool TemperatureFromVolume(const TPropertyInputs& in);
   // The common reader of the operations that need T, P and one of W and R;
   // false when the operation ends (an error, or the compile-time check).
   bool ReadPsychInputs(const char* function, const TPropertyInputs& in);

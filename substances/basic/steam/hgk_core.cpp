@@ -1,5 +1,6 @@
 #include "substances/basic/steam/hgk_core.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/checked_math.h"
@@ -370,6 +371,19 @@ void IceSaturationState(Extended t, Extended& p, Extended& v, Extended& u, Exten
   u = h - 1000 * p * v;
 }
 
+void IceStateAtPressure(Extended t, Extended& pKPa, Extended& psatMPa, Extended& v, Extended& h,
+                        Extended& s, Extended& u) {
+  Extended p = pKPa / 1000;
+  v = 0.001070003L - 2.49936e-08L * t + 3.71611e-10L * t * t;
+  psatMPa = SaturationPressureNBS(t);
+  if (psatMPa > p) p = psatMPa;
+  v *= 1 - (8.875L + 0.0165L * t) * 1e-5L * (p - psatMPa);
+  h = IceEnthalpy(t, psatMPa);
+  s = IceEntropy(t, psatMPa);
+  u = h - p * v * 1000;
+  pKPa = p * 1000;
+}
+
 namespace {
 void FailSaturated(TSaturatedStates& o) {
   o.P = o.vf = o.vg = o.uf = o.ug = o.hf = o.hg = o.sf = o.sg = 999;
@@ -391,15 +405,24 @@ void SaturatedStatesNBS(Extended t, TSaturatedStates& o) {
   const Extended rt = kR * t;
   HGKBaseCoefficients(t);
   Extended p = 0, dl = 0, dv = 0;
-  HGKSaturationPressure(t, p, dl, dv);
+  if (t < 273.15L) {
+    // Below the triple point the solid takes the liquid's place: there is
+    // no liquid-vapour equality of Gibbs energies to solve.
+    Extended pKPa = -1;
+    IceStateAtPressure(t, pKPa, p, o.vf, o.hf, o.sf, o.uf);
+    const Extended correction = std::clamp(1.0002355L + 0.000144734666L * t - 7.96709959e-7L * t * t -
+                                               6.5253931e-8L * t * t * t,
+                                           0.997L, 1.0001L);
+    dv = 1000 * p / (0.461522L * t) * correction / 1000;  // g/cm3
+  } else {
+    HGKSaturationPressure(t, p, dl, dv);
+  }
   if (Err.CalcErrorCode > 0) {
     FailSaturated(o);
     return;
   }
   Extended u, h, s, slope;
-  if (t < 273.15L) {
-    IceSaturationState(t, p, o.vf, o.uf, o.hf, o.sf);
-  } else {
+  if (t >= 273.15L) {
     const Extended d = t <= 646.3L ? HGKDensityFromPT(p, dl, t, slope) : dl;
     HGKThermoFunctions(d, t, u, h, s);
     o.vf = 0.001L / d;
@@ -407,7 +430,7 @@ void SaturatedStatesNBS(Extended t, TSaturatedStates& o) {
     o.hf = h * rt;
     o.sf = s * kR;
   }
-  const Extended d = t <= 646.3L ? HGKDensityFromPT(p, dv, t, slope) : dv;
+  const Extended d = t < 273.15L ? dv : t <= 646.3L ? HGKDensityFromPT(p, dv, t, slope) : dv;
   HGKThermoFunctions(d, t, u, h, s);
   o.vg = 0.001L / d;
   o.ug = u * rt;
@@ -422,7 +445,13 @@ void SaturatedStatesNBS(Extended t, TSaturatedStates& o) {
 }
 
 void SinglePhaseStateNBS(Extended pKPa, Extended t, Extended& u, Extended& h, Extended& s, Extended& v,
-                         Extended& x) {
+                         Extended& x, bool ice) {
+  if (t < 273.15L && (ice || pKPa / 1000 >= SaturationPressureNBS(t))) {
+    Extended psat;
+    IceStateAtPressure(t, pKPa, psat, v, h, s, u);
+    x = -100;
+    return;
+  }
   InvalidateCaches();
   const Extended p = pKPa / 1000, rt = kR * t;
   HGKBaseCoefficients(t);

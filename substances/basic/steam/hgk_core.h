@@ -58,14 +58,23 @@ void HGKSaturationPressure(Extended t, Extended& p, Extended& dl, Extended& dv);
 Extended IceEnthalpy(Extended t, Extended pMPa);  // kJ/kg
 Extended IceEntropy(Extended t, Extended pMPa);   // kJ/kg-K
 void IceSaturationState(Extended t, Extended& p, Extended& v, Extended& u, Extended& h, Extended& s);
+// Ice at T (K) compressed to pKPa (in and out): below the sublimation
+// pressure (or with pKPa = -1) the sublimation state, pKPa then becoming
+// that pressure. psatMPa the sublimation pressure in MPa; v m3/kg, h, u
+// kJ/kg, s kJ/kg-K.
+void IceStateAtPressure(Extended t, Extended& pKPa, Extended& psatMPa, Extended& v, Extended& h,
+                        Extended& s, Extended& u);
 
 struct TSaturatedStates {
   Extended P = 0, vf = 0, vg = 0, uf = 0, ug = 0, hf = 0, hg = 0, sf = 0, sg = 0;
 };
 // P in kPa; the liquid side is ice below 273.15 K. Errors 209, 210.
 void SaturatedStatesNBS(Extended t, TSaturatedStates& out);
-// P in kPa; x = -100 for a compressed liquid, 100 otherwise.
+// P in kPa; x = -100 for a compressed liquid (or ice), 100 otherwise. Below
+// 273.15 K a state above the sublimation pressure is ice; with `ice` every
+// state below 273.15 K is (below the sublimation pressure the sublimation
+// state).
 void SinglePhaseStateNBS(Extended pKPa, Extended t, Extended& u, Extended& h, Extended& s, Extended& v,
-                         Extended& x);
+                         Extended& x, bool ice = false);
 
 }  // namespace kyv

@@ -1,5 +1,6 @@
 #include "substances/basic/steam/steam_nbs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -36,6 +37,9 @@ struct TWork {
   Extended& operator[](int code) { return z[code - 1]; }
 };
 TWork W;
+// The substance being solved is "Ice" (the solid below 273.15 K).
+bool IceMode = false;
+constexpr Extended kTriple = 273.15L;
 
 Extended SatValue(const TSaturatedStates& s, int code, bool vapour) {
   switch (code) {
@@ -109,13 +113,17 @@ Extended SinglePhase(Extended p, Extended t, int given) {
   Extended z[7];
   z[cT - 1] = t;
   z[cP - 1] = p;
-  SinglePhaseStateNBS(p, t, z[cU - 1], z[cH - 1], z[cS - 1], z[cV - 1], z[cX - 1]);
+  SinglePhaseStateNBS(p, t, z[cU - 1], z[cH - 1], z[cS - 1], z[cV - 1], z[cX - 1], IceMode);
   for (int c : {cH, cU, cS, cV, cX})
     if (c != given) W[c] = z[c - 1];
   return z[given - 1];
 }
 
-void StateTP() { SinglePhaseStateNBS(W[cP], W[cT], W[cU], W[cH], W[cS], W[cV], W[cX]); }
+void StateTP() {
+  SinglePhaseStateNBS(W[cP], W[cT], W[cU], W[cH], W[cS], W[cV], W[cX], IceMode);
+  // Ice below its sublimation pressure is at that pressure.
+  if (IceMode && W[cT] < kTriple) W[cP] = std::max(W[cP], 1000 * SaturationPressureNBS(W[cT]));
+}
 
 void StateTY(int y) {
   const Extended t = W[cT], given = W[y];
@@ -193,8 +201,12 @@ void StateTX() {
     Err.CalcErrorCode = kErrQualityRange;
     return;
   }
+  // At the triple point the quality runs between the solid and the vapour
+  // for "Ice" and between the liquid and the vapour for "Steam_NBS".
+  const bool triple = std::fabs(W[cT] - kTriple) < 1e-6L;
   TSaturatedStates s;
-  if (!Saturated(W[cT], s)) return;
+  if (!Saturated(triple ? (IceMode ? 273.149999L : 273.150001L) : W[cT], s)) return;
+  if (triple) W[cT] = kTriple;
   W[cP] = s.P;
   FillByQuality(s, W[cX], cX);
 }
@@ -241,6 +253,7 @@ void StateOverPressure(int y, int z) {
 }
 
 Extended StartTemperatureVX(Extended v, Extended x) {
+  if (IceMode) return 250;
   if (x <= 0) return 350;
   const Extended vg = v / x;
   auto r = [&](Extended t) { return 1 - SaturationPressureNBS(t) * vg / (0.0004618888888888889L * t); };
@@ -332,7 +345,7 @@ void RunPair(int c1, int c2) {
 }  // namespace
 
 void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
-                        int32_t code2, Extended value1, Extended value2) {
+                        int32_t code2, Extended value1, Extended value2, bool ice) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
   if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
@@ -342,7 +355,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
+  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
       std::fabs(value2 - last[code2 - 1]) < 1e-9L && code2 > cP) {
     Err.CalcErrorCode = pending;
     return;
@@ -358,7 +371,9 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   W = TWork{};
   W[code1] = value1;
   W[code2] = value2;
+  IceMode = ice;
   RunPair(code1, code2);
+  IceMode = false;
   if (Err.CalcErrorCode == 0) {
     for (Extended v : W.z)
       if (!std::isfinite(v)) Err.CalcErrorCode = kErrSupercritical;
@@ -375,9 +390,23 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   }
   last[6] = W[cX];
   last[9] = -1.0L;
+  last[10] = ice ? 1 : 0;
 }
 
 TSteamNBS::TSteamNBS() { EnsureHGKCoefficients(); }
+
+Extended TSteamNBS::PCrit() {
+  Extended p = 22064;
+  SIToUserUnits(cP, p);
+  return p;
+}
+
+Extended TSteamNBS::VCrit() {
+  Extended v = 0.0031059L;
+  SIToUserUnits(cV, v);
+  if (UnitSystem.Molar) v *= kWaterMolarMass;
+  return v;
+}
 
 Extended TSteamNBS::TCrit() {
   Extended t = kTCrit;
@@ -386,7 +415,8 @@ Extended TSteamNBS::TCrit() {
 }
 
 void TSteamNBS::SolveState(int32_t outputCode, TPropertyInputs& in) {
-  SolveSteamNBSState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1]);
+  SolveSteamNBSState(CheckOnly, InputCount, outputCode, InputCodes[0], InputCodes[1], in[0], in[1],
+                     IceFlag != 0);
 }
 
 Extended TSteamNBS::Enthalpy(TPropertyInputs& in) {
@@ -397,7 +427,8 @@ Extended TSteamNBS::Enthalpy(TPropertyInputs& in) {
 Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   if (CheckOnly) return kNotAvailable;
   const int32_t output = (InputCodes[0] == cU || InputCodes[1] == cU) ? cH : cU;
-  SolveSteamNBSState(CheckOnly, InputCount, output, InputCodes[0], InputCodes[1], in[0], in[1]);
+  SolveSteamNBSState(CheckOnly, InputCount, output, InputCodes[0], InputCodes[1], in[0], in[1],
+                     IceFlag != 0);
   if (Err.CalcErrorCode > 0) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended x = s[6];
@@ -416,6 +447,12 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
 }
 
 TSubstance* MakeSteamNBS(int32_t) { return new TSteamNBS; }
+
+TSubstance* MakeIce(int32_t) {
+  auto* ice = new TSteamNBS;
+  ice->IceFlag = 1;
+  return ice;
+}
 void FreeSteamNBS(TSubstance* object) { delete object; }
 
 }  // namespace kyv

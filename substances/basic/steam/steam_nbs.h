@@ -9,24 +9,30 @@
 namespace kyv {
 
 // Solves the state of two inputs (codes 1 T .. 7 x, values in the user's
-// units) into WaterLastState, marker -1. Errors in Err.CalcErrorCode.
+// units) into WaterLastState, marker -1, [10] the ice flag (a cached state
+// of "Steam_NBS" never answers for "Ice"). Errors in Err.CalcErrorCode.
 void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
-                        int32_t code2, Extended value1, Extended value2);
+                        int32_t code2, Extended value1, Extended value2, bool ice = false);
 
 inline constexpr Extended kWaterMolarMass = 18.016L;
 
-// Keeps the Water type's surface tension, acentric factor, critical
-// pressure and volume and fugacity (on the Water correlations).
+// Keeps the Water type's surface tension, acentric factor and fugacity (on
+// the Water correlations).
 class TSteamNBS : public TWaterFluid {
  public:
   TSteamNBS();
   Extended TCrit() override;
+  Extended PCrit() override;
+  Extended VCrit() override;
   Extended Enthalpy(TPropertyInputs& in) override;
   Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
   Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
   Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
+
+  // 1 for "Ice": the solid below 273.15 K, set right after construction.
+  uint8_t IceFlag = 0;
 
  protected:
   void SolveState(int32_t outputCode, TPropertyInputs& in) override;
@@ -36,6 +42,7 @@ class TSteamNBS : public TWaterFluid {
 };
 
 TSubstance* MakeSteamNBS(int32_t fluidIndex);
+TSubstance* MakeIce(int32_t fluidIndex);
 void FreeSteamNBS(TSubstance* object);
 
 }  // namespace kyv

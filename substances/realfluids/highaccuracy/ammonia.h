@@ -1,5 +1,5 @@
 #pragma once
-// Ammonia ("Ammonia_ha"): the equation of Tillner-Roth, Harms-Watzenberg and Baehr (1993).
+// Ammonia ("Ammonia"): the equation of Tillner-Roth, Harms-Watzenberg and Baehr (1993).
 // Engine units: K, kPa, kg/m3.
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/reference_offsets.h"
 
 namespace kyv {
 
@@ -508,7 +509,9 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.HighAccuracyLastState;
+  const int32_t option = ReferenceOptionOf(f);
   if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == UnitKey() &&
+      last[10] == option &&
       code1 >= 1 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
       std::fabs(value2 - last[code2 - 1]) < 1e-9L && !(code1 == cT && code2 == cP)) {
     Err.CalcErrorCode = pending;
@@ -525,7 +528,13 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
     }
   }
   const bool molar = UnitSystem.Molar != 0;
-  auto perMass = [&](int code, Extended v) { return molar && code >= cH && code <= cV ? v / f.MolWeight : v; };
+  // Inputs per unit mass, moved from the user's reference state onto the
+  // formulation's own.
+  auto perMass = [&](int code, Extended v) {
+    if (molar && code >= cH && code <= cV) v /= f.MolWeight;
+    AddReferenceOffset(code, v, f);
+    return v;
+  };
   THelmholtzState st;
   if (code1 >= cT) {
     Field(st, code1) = perMass(code1, value1);
@@ -542,12 +551,14 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   }
   for (int c = cT; c <= cV; ++c) {
     Extended v = Field(st, c);
+    SubtractReferenceOffset(c, v, f);
     SIToUserUnits(c, v);
     if (molar && c >= cH) v *= f.MolWeight;
     last[c - 1] = v;
   }
   last[6] = st.x;
   last[9] = f.FluidNumber;
+  last[10] = option;
   SubstanceContext.HighAccuracyCacheUnits = UnitKey();
 }
 

@@ -295,7 +295,7 @@ const THighAccuracyFluidData& R134a() {
       230, 475, {-0.024142L, 0.00017633L, -1.6387e-07L, -6.7929e-13L}, 21, 230, 475,
       {-746310, 43317, 0.044895L, -0.013643L}, {50.74L, -7.48L, 0}, {1.74L, 0.74L});
   static const THighAccuracyFluidData d{
-      "R134a_ha", k,
+      "R134a", k,
       Model(k, R134aIdeal, R134aResidual, R134aSatPressure, R134aSatLiquidDensity, R134aSatVaporDensity),
       {}};
   return d;
@@ -308,7 +308,7 @@ const THighAccuracyFluidData& R22() {
       220, 645, {-0.007L, 6e-05L, 0, 0}, 11, 220, 440, {6.1943e-07L, 0.000239551L, -0.00760574L, 0},
       {51.8L, -38.31L, 22.85L}, {1.62L, 0.44L});
   static const THighAccuracyFluidData d{
-      "R22_ha", k, Model(k, R22Ideal, R22Residual, R22SatPressure, R22SatLiquidEstimate, R22SatVaporEstimate),
+      "R22", k, Model(k, R22Ideal, R22Residual, R22SatPressure, R22SatLiquidEstimate, R22SatVaporEstimate),
       {}, TRefine::Always, TRefine::Always};
   return d;
 }

@@ -125,8 +125,8 @@ TPhiResult TTabulatedFluid::ResidualParts(Extended tau, Extended delta, TPhiSele
   return data_.Model.Residual(tau, delta, sel);
 }
 
-TR134aHA::TR134aHA() : TTabulatedFluid(Named("R134a_ha")) { UseHardSphereTransport(*this, data_.Constants); }
-TR22HA::TR22HA() : TTabulatedFluid(Named("R22_ha")) { UseHardSphereTransport(*this, data_.Constants); }
+TR134aHA::TR134aHA() : TTabulatedFluid(Named("R134a")) { UseHardSphereTransport(*this, data_.Constants); }
+TR22HA::TR22HA() : TTabulatedFluid(Named("R22")) { UseHardSphereTransport(*this, data_.Constants); }
 TR32::TR32() : TTabulatedFluid(Named("R32")) { UseHardSphereTransport(*this, data_.Constants); }
 TR152a::TR152a() : TTabulatedFluid(Named("R152a")) { UseHardSphereTransport(*this, data_.Constants); }
 TR123::TR123() : TTabulatedFluid(Named("R123")) { UseHardSphereTransport(*this, data_.Constants); }
@@ -189,7 +189,7 @@ Extended TAlkaneFluid::Conductivity(TPropertyInputs& in) {
   return lambda;
 }
 
-TPropaneHA::TPropaneHA() : TAlkaneFluid("Propane_ha") {}
+TPropaneHA::TPropaneHA() : TAlkaneFluid("Propane") {}
 TIsobutane::TIsobutane() : TAlkaneFluid("Isobutane") {}
 TNButane::TNButane() : TAlkaneFluid("n-Butane") {}
 

@@ -328,7 +328,7 @@ const THighAccuracyFluidData& Data(const char* name) {
 }  // namespace
 
 const TAlkaneCoefficients* FindAlkaneCoefficients(std::string_view name) {
-  if (name == "Propane_ha") return &TAlkane<52>::Coef();
+  if (name == "Propane") return &TAlkane<52>::Coef();
   if (name == "Isobutane") return &TAlkane<53>::Coef();
   if (name == "n-Butane" || name == "R600") return &TAlkane<54>::Coef();
   return nullptr;
@@ -337,7 +337,7 @@ const TAlkaneCoefficients* FindAlkaneCoefficients(std::string_view name) {
 const std::vector<const THighAccuracyFluidData*>& HighAccuracyAlkanes() {
   // "R600" is another name of the n-butane object: same number, same cache.
   static const std::vector<const THighAccuracyFluidData*> list{
-      &Data<52>("Propane_ha"), &Data<53>("Isobutane"), &Data<54>("n-Butane")};
+      &Data<52>("Propane"), &Data<53>("Isobutane"), &Data<54>("n-Butane")};
   return list;
 }
 

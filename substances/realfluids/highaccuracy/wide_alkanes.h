@@ -32,7 +32,7 @@ struct TAlkaneCoefficients {
   long double ResidualCoef[37] = {};
 };
 
-// The record of an alkane fluid of this group ("Propane_ha", "Isobutane",
+// The record of an alkane fluid of this group ("Propane", "Isobutane",
 // "n-Butane", "R600"), or nullptr.
 const TAlkaneCoefficients* FindAlkaneCoefficients(std::string_view name);
 

@@ -4,16 +4,17 @@
 #include <memory>
 
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
+#include "substances/realfluids/martinhou/r508b.h"
 
 namespace kyv {
 
 namespace {
 
 constexpr const char* kSetNames[kMartinHouBuiltInSets + 1] = {
-    "",        "R11",    "R12",      "R13",  "R14",     "R22",           "R114",
-    "R500",    "R502",   "R134a",    "Ammonia", "R123", "Nitrogen",      "CarbonDioxide",
-    "Oxygen",  "Propane", "Helium",  "Methane", "Butane", "R32",         "R141b",
-    "R407C",   "R410A",  "R404A",    "R507A"};
+    "",        "R11",    "R12",      "R13",  "R14",     "R22_mh",        "R114",
+    "R500",    "R502",   "R134a_mh", "Ammonia_mh", "R123", "Nitrogen",   "CarbonDioxide",
+    "Oxygen",  "Propane_mh", "Helium", "Methane", "Butane", "R32",       "R141b",
+    "R407C",   "R410A",  "R404A",    "R507A",   "R508B"};
 
 // Sets 1 to 8: the equation-of-state parts of R. C. Downing, "Refrigerant
 // equations", ASHRAE Transactions 80 (2) (1974) 158, block values 1 to 40,
@@ -24,7 +25,7 @@ constexpr const char* kSetNames[kMartinHouBuiltInSets + 1] = {
 // R500 and R502 by their normal boiling points (within 0.1 K). R14's X and
 // Y do not give the -40 F reference, which lies above its critical
 // temperature. No transport data come with them; set 5 takes the groups
-// fitted to R22_ha (below).
+// fitted to R22 (below).
 constexpr double kDowningSets[8][43] = {
     // R11
     {34.57, 57.63811, 43.6322, -42.82356, 36.70663, 0.0, 0.0, 42.14702865, -4344.343807, -12.84596753, 0.0040083725, 0.0313605356, 862.07, 0.078117, 0.0019, -3.126759, 0.001318523, -35.76999, -0.025341, 4.875121e-05, 1.220367, 0.001687277, -1.805062e-06, 0.0, -2.35893e-05, 2.448303e-08, -0.0001478379, 105750400.0, -94721.03, 0.0, 4.5, 580.0, 0.0, 0.023815, 0.0002798823, -2.123734e-07, 5.999018e-11, -336.80703, 50.5418, -0.0918395, 639.5, 848.07, 0.028927},
@@ -68,7 +69,7 @@ constexpr double kR134aConductivity[13] = {2,         230,        475,       -0.
 
 // Sets 10 and 15, fitted to the high-accuracy equations of ammonia and
 // propane (R, Tc, Pc and vc are the set table's), and the transport groups
-// of sets 5, 10 and 15, fitted to R22_ha, Ammonia_ha and Propane_ha.
+// of sets 5, 10 and 15, fitted to R22, Ammonia and Propane.
 #include "substances/realfluids/martinhou/martin_hou_fitted_sets.inc"
 
 // The constants the set table fixes for the sets without a published set
@@ -94,6 +95,7 @@ constexpr TSetConstants kTableSets[kMartinHouBuiltInSets + 1] = {
     {0.147852, 621.5, 714.5, 0.03276, 0, 0, 7},
     {0.10999, 621.54, 541.888, 0.03279, 0, 0, 7},
     {0.10859, 619.0, 538.8, 0.03253, 0, 0, 0},
+    {},
 };
 
 // A transport group that says "no data": both minimum temperatures negative.
@@ -133,6 +135,7 @@ void FillSet(int32_t number, TMartinHouCoefficients& block) {
               b.begin() + mhConductivityGroup);
     return;
   }
+  if (number == 25) return SetRefrigerantCoefficients25(block);
   if (number == 10 || number == 15) {
     const double* set = number == 10 ? kFittedSet10 : kFittedSet15;
     std::copy(set, set + 43, b.begin() + 1);

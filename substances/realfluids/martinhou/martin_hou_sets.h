@@ -1,5 +1,5 @@
 #pragma once
-// The built-in Martin-Hou coefficient sets 1 to 24 and the block cache
+// The built-in Martin-Hou coefficient sets 1 to 25 and the block cache
 // shared by every object of a fluid.
 
 #include <cstdint>
@@ -9,10 +9,10 @@
 
 namespace kyv {
 
-inline constexpr int32_t kMartinHouBuiltInSets = 24;
+inline constexpr int32_t kMartinHouBuiltInSets = 25;
 
 // The block of fluid `number` (1 to 140): made zero-filled on first request,
-// filled with built-in set `number` for 1 to 24, and the same block for
+// filled with built-in set `number` for 1 to 25, and the same block for
 // every later request.
 TMartinHouCoefficients& GetMartinHouCoefficients(int32_t number);
 
