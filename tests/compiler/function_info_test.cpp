@@ -20,7 +20,7 @@ TEST(FunctionInfo, PropertyUnitsFollowTheUnitSystem) {
   englishMolar.Molar = 1;
   TUnitSystem absBar{};
   absBar.AbsTemperature = 1;
-  absBar.PressureBar = 1;
+  absBar.PressureCode = 1;
   struct Case {
     int32_t index;
     const TUnitSystem& units;

@@ -13,7 +13,7 @@ TUnitSystem Units(int english, int molar, int absT, int bar) {
   u.English = english;
   u.Molar = molar;
   u.AbsTemperature = absT;
-  u.PressureBar = bar;
+  u.PressureCode = bar;
   return u;
 }
 
@@ -130,9 +130,9 @@ TEST_F(PropertyUnitsTest, EnglishPressureAgreesWithSIPressure) {
     Extended si = 123.456L, english = 123.456L;
     UserToSIUnits(2, si);
     UserToEnglishUnits(2, english, 18.016L);
-    EXPECT_NEAR(english, si / 6.894758L, 1e-15L * si) << units.English << units.PressureBar;
+    EXPECT_NEAR(english, si / 6.894758L, 1e-15L * si) << units.English << units.PressureCode;
     EnglishToUserUnits(2, english, 18.016L);
-    EXPECT_NEAR(english, 123.456L, 1e-15L) << units.English << units.PressureBar;
+    EXPECT_NEAR(english, 123.456L, 1e-15L) << units.English << units.PressureCode;
   }
 }
 

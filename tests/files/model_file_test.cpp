@@ -69,7 +69,7 @@ TEST_F(ModelFileTest, HeaderCarriesComplexModeSeparatorAndOrientation) {
   ModelFile.PrinterInstalled = true;
   ModelFile.Landscape = true;
   std::string bytes = Save("m.kyv");
-  EXPECT_EQ(Hex(bytes.substr(0, 16)), "08 43 36 2E 33 39 39 2C 4C 00 00 00 00 00 00 00");
+  EXPECT_EQ(Hex(bytes.substr(0, 16)), "08 43 36 2E 34 38 31 2C 4C 00 00 00 00 00 00 00");
 
   Options.ComplexMode = 0;
   ModelFile.Landscape = false;
@@ -97,7 +97,7 @@ TEST_F(ModelFileTest, LetterWOpensLikeXAndANewerVersionAsksOnce) {
   EXPECT_EQ(Open("n.kyv"), 0);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
-            "This file was saved with KYV version 9.9.  You are using version 6.399.  KYV may be "
+            "This file was saved with KYV version 9.9.  You are using version 6.481.  KYV may be "
             "able to read the file, but you should consider updating your version of KYV.");
   EXPECT_EQ(doc.Text(), "");
   EXPECT_EQ(Main().VariableCount(), 0);
@@ -378,7 +378,7 @@ TEST_F(RoundTripTest, TableBodyBytes) {
   c.Values[0] = StoreStringValue("hi");
   TByteWriter w3;
   WriteTableBody(w3, 6);
-  EXPECT_EQ(Hex(w3.Bytes().substr(0, 8)), "FF FF 06 54 36 2E 33 39");
+  EXPECT_EQ(Hex(w3.Bytes().substr(0, 8)), "FF FF 06 54 36 2E 34 38");
   EXPECT_EQ(Hex(w3.Bytes().substr(20, 8)), "07 46 6C 6F 77 0A 5A 04");
 }
 

@@ -177,7 +177,7 @@ TEST_F(PropertyPlotModelTest, EachLineTakesItsOwnValueAndSecondGroupValuesAreRou
   UnitSystem.English = 1;
   UnitSystem.AbsTemperature = 1;
   UnitSystem.Molar = 1;
-  UnitSystem.PressureBar = 1;
+  UnitSystem.PressureCode = 1;
   EXPECT_EQ(PropPlotOptions(), 1);
 }
 

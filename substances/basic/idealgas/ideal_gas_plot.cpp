@@ -24,15 +24,14 @@ Extended UserValue(int32_t kind, Extended si) {
 
 // The pressures of the isotherms and of the lines of constant entropy.
 void PressureRange(Extended& low, Extended& high) {
-  if (UnitSystem.PressureBar) {
-    low = 0.1L;
-    high = 10;
-  } else if (UnitSystem.English) {
-    low = 1;
-    high = 100;
+  if (UnitSystem.English) {
+    const bool atm = PressureIsBarOrAtm(UnitSystem);
+    low = atm ? 0.1L : 1;
+    high = atm ? 10 : 100;
   } else {
-    low = 10;
-    high = 1000;
+    // 10 to 1000 kPa in the user's unit.
+    low = 10 / KPaPerPressureUnit(UnitSystem);
+    high = 1000 / KPaPerPressureUnit(UnitSystem);
   }
 }
 

@@ -478,7 +478,10 @@ void RunPair(int c1, int c2) {
 }
 
 void CheckWaterPressureLimit(Extended p) {
-  if (!UnitSystem.PressureBar) p /= UnitSystem.English ? 14.7L : 100;
+  if (UnitSystem.English)
+    p /= PressureIsBarOrAtm(UnitSystem) ? 1 : 14.7L;
+  else
+    p *= KPaPerPressureUnit(UnitSystem) / 100;
   if (p > 200) Err.CalcErrorCode = kErrHighPressure;
 }
 

@@ -197,10 +197,9 @@ Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
   }
   Extended c;
   if (!UnitSystem.English) {
-    c = std::sqrt(-v * v * dPdv * cp / cv * 1000);
-    if (UnitSystem.PressureBar) c *= 10;
+    c = std::sqrt(-v * v * dPdv * cp / cv * 1000 * KPaPerPressureUnit(UnitSystem));
   } else {
-    if (UnitSystem.PressureBar) dPdv *= 101.325L / 6.894758L;
+    if (PressureIsBarOrAtm(UnitSystem)) dPdv *= 101.325L / 6.894758L;
     c = std::sqrt(-v * v * dPdv * cp / cv * 144 * 32.17L);
     UserToSIUnits(18, c);
   }
