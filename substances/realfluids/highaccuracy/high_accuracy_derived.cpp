@@ -177,7 +177,11 @@ Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
   }
   const Extended T = s[0], v = s[5], P = NudgedPressure(s[1], s[6]);
   NoRangeCheck = 0;
-  const Extended dP = P < 1 ? P / 100 : 0.1L;
+  // A step of 0.1 kPa (0.1 psia in English units) whatever the user's
+  // pressure unit: 0.1 bar or atm would put the difference quotient's error
+  // near 1 % at atmospheric pressure, and 0.1 MPa would be no derivative.
+  const Extended base = (UnitSystem.English ? 6.894758L : 1) / KPaPerPressureUnit(UnitSystem);
+  const Extended dP = P < base ? P / 100 : 0.1L * base;
   Extended x1, x2, x3;
   const Extended v1 = GetAt(6, 1, T, 2, P + dP, x1);
   const Extended v2 = GetAt(6, 1, T, 2, P - dP, x2);
