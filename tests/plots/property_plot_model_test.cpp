@@ -111,6 +111,45 @@ TEST_F(PropertyPlotModelTest, EachFamilyOffersItsDiagrams) {
   EXPECT_EQ(m.PlotType, kPlotTS);
 }
 
+// The bracketed units and the digits of legend values follow the pressure
+// code and the kJ flag in SI; English keeps psia or atm and Btu.
+TEST_F(PropertyPlotModelTest, AxisUnitsLabelsFollowPressureCodeAndKJ) {
+  auto units = [](int english, int molar, int code, int kJ) {
+    TUnitSystem u;
+    u.English = static_cast<uint8_t>(english);
+    u.Molar = static_cast<uint8_t>(molar);
+    u.PressureCode = static_cast<uint8_t>(code);
+    u.KJ = static_cast<uint8_t>(kJ);
+    return u;
+  };
+  struct Case {
+    TUnitSystem u;
+    int32_t kind;
+    const char* label;
+    int32_t digits;
+  } const cases[] = {
+      {units(0, 0, 0, 1), 2, " [kPa]", 0},       {units(0, 0, 1, 1), 2, " [bar]", 2},
+      {units(0, 0, 2, 1), 2, " [Pa]", 0},        {units(0, 0, 3, 1), 2, " [MPa]", 3},
+      {units(1, 0, 0, 1), 2, " [psia]", 1},      {units(1, 0, 1, 1), 2, " [atm]", 2},
+      {units(0, 0, 0, 0), 3, " [J/kg]", 0},      {units(0, 1, 0, 0), 3, " [J/kmol]", 0},
+      {units(0, 0, 0, 1), 3, " [kJ/kg]", 0},     {units(0, 0, 0, 0), 5, " [J/kg-K]", 3},
+      {units(0, 1, 0, 0), -5, " [J/kmol-K]", 3}, {units(1, 0, 0, 0), 3, " [Btu/lb\\dm\\]", 0},
+      {units(0, 0, 2, 0), -6, " [m3/kg]", 3},    {units(0, 0, 2, 0), 13, "", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    UnitSystem = c.u;
+    int32_t digits = -1;
+    EXPECT_EQ(PropertyAxisUnitsLabel(c.kind, digits), c.label);
+    EXPECT_EQ(digits, c.digits);
+  }
+  UnitSystem = units(0, 0, 2, 0);
+  TPropPlotModel ts = Open("Nitrogen", kPlotTS);
+  EXPECT_EQ(ts.FirstUnits, " [Pa]");
+  TPropPlotModel ph = Open("Nitrogen", kPlotPH);
+  EXPECT_EQ(ph.SecondUnits, " [J/kg-K]");
+}
+
 TEST_F(PropertyPlotModelTest, CaptionClickSwitchesTheLinesWithValues) {
   TPropPlotModel m = Open("Air");
   m.FirstTexts[2] = "";
