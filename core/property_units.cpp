@@ -166,6 +166,10 @@ void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
   if (k >= 3 && k <= 6 && us.Molar) x = x * molarMass;
 }
 
+Extended SpecificHeatFromUserEnergies(Extended perDegree) {
+  return EnergyInJoules(UnitSystem) ? perDegree / 1000 : perDegree;
+}
+
 std::string GetUnitsLabel(int32_t kind) {
   const auto& us = UnitSystem;
   bool e = us.English, m = us.Molar;
@@ -180,6 +184,7 @@ std::string GetUnitsLabel(int32_t kind) {
       if (e) return m ? "Btu/lbmol-R" : "Btu/lb_m-R";
       return EnergyUnitName(us) + std::string(m ? "/kmol-K" : "/kg-K");
     case 6: return e ? (m ? "ft^3/lbmol" : "ft^3/lb_m") : (m ? "m^3/kmol" : "m^3/kg");
+    case 8: return e ? (m ? "Btu/lbmol-R" : "Btu/lb_m-R") : (m ? "kJ/kmol-K" : "kJ/kg-K");
     case 9: return e ? "lb_m/ft-hr" : "kg/m-s";
     case 10: return e ? "Btu/hr-ft-R" : "W/m-K";
     case 15: return e ? (m ? "lbmol/ft^3" : "lb_m/ft^3") : (m ? "kmol/m^3" : "kg/m^3");

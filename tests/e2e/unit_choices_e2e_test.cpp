@@ -28,7 +28,8 @@ std::map<std::string, std::string> UnitsOf(const std::string& output) {
 // One state of each family: ideal gas, Water, Steam_NBS, a Martin-Hou
 // refrigerant, a high-accuracy fluid and moist air. P and E are the
 // model's kPa and kJ in its own units; names say what each value is: p_ a
-// pressure, h_, u_ and s_ an energy, the rest (specific heat too) neither.
+// pressure, h_, u_ and s_ an energy, the rest (specific heats, which stay in
+// kJ, too) neither.
 std::string Model(const std::string& directive, const std::string& p, const std::string& e) {
   return directive + "\n"
          "P = 101.325*" + p + "\n"
@@ -53,7 +54,18 @@ std::string Model(const std::string& directive, const std::string& p, const std:
          "u_r12 = IntEnergy(R12, T=20, P=P)\n"
          "cp_air = Cp(Air, T=300)\n"
          "c_n2 = SoundSpeed(Nitrogen, T=20, P=P)\n"
-         "p_fugacity = Fugacity(Nitrogen, T=20, P=P)\n";
+         "p_fugacity = Fugacity(Nitrogen, T=20, P=P)\n"
+         "cp_r12 = Cp(R12, T=20, P=P)\n"
+         "cv_r12 = Cv(R12, T=20, P=P)\n"
+         "Pr_r717 = Prandtl(R717, T=20, P=P)\n"
+         "cp_water = Cp(Water, T=300, P=P)\n"
+         "cv_nbs = Cv(Steam_NBS, T=300, P=P)\n"
+         "Pr_water = Prandtl(Water, T=300, P=P)\n"
+         "cp_n2 = Cp(Nitrogen, T=20, P=P)\n"
+         "cv_n2 = Cv(Nitrogen, T=20, P=P)\n"
+         "Pr_n2 = Prandtl(Nitrogen, T=20, P=P)\n"
+         "cp_iapws = Cp(Steam_IAPWS, T=300, P=P)\n"
+         "cv_moist = Cv(AirH2O, T=25, P=P, w=w_air)\n";
 }
 
 class UnitChoicesE2E : public KyvSolveModelTest {};
@@ -62,7 +74,7 @@ TEST_F(UnitChoicesE2E, PaMPaAndJGiveTheSameStatesInTheirOwnUnits) {
   const Outcome base = Solve(Model("$UNITS SI C", "1", "1"));
   ASSERT_EQ(base.status, 0) << base.output;
   const auto expected = Values(base.output);
-  ASSERT_EQ(expected.size(), 23u) << base.output;
+  ASSERT_EQ(expected.size(), 34u) << base.output;
 
   struct Case {
     const char* directive;
@@ -92,6 +104,8 @@ TEST_F(UnitChoicesE2E, PaMPaAndJGiveTheSameStatesInTheirOwnUnits) {
     EXPECT_EQ(units.at("p_sat"), c.pressureUnits);
     EXPECT_EQ(units.at("h_air"), c.energyUnits);
     EXPECT_EQ(units.at("s_n2"), std::string(c.energyUnits) + "-K");
+    // Specific heats stay in kJ whatever the energy unit.
+    EXPECT_EQ(units.at("cp_n2"), "kJ/kg-K");
   }
 }
 

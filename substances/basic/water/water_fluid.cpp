@@ -673,7 +673,7 @@ Extended TWaterFluid::SpecHeat(TPropertyInputs& in) {
     return (Enthalpy(in) - h1) / 0.001L;
   });
   last = copy;
-  return cp;
+  return SpecificHeatFromUserEnergies(cp);
 }
 
 Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
@@ -699,7 +699,7 @@ Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
     return (IntEnergy(in) - u0) / dT;
   });
   last = copy;
-  return cv;
+  return SpecificHeatFromUserEnergies(cv);
 }
 
 Extended TWaterFluid::Cv(TPropertyInputs& in) {

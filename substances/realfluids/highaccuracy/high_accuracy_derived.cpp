@@ -104,9 +104,9 @@ Extended THighAccuracyFluid::SpecHeat(TPropertyInputs& in) {
   Extended x1, x2, x3;
   const Extended h1 = GetAt(3, 1, T, 2, P, x1);
   const Extended h2 = GetAt(3, 1, T - 0.001L, 2, P, x2);
-  if (x1 == x2) return (h1 - h2) / 0.001L;
+  if (x1 == x2) return SpecificHeatFromUserEnergies((h1 - h2) / 0.001L);
   const Extended h3 = GetAt(3, 1, T + 0.001L, 2, P, x3);
-  return (h3 - h1) / 0.001L;
+  return SpecificHeatFromUserEnergies((h3 - h1) / 0.001L);
 }
 
 Extended THighAccuracyFluid::Cv(TPropertyInputs& in) {
@@ -133,9 +133,9 @@ Extended THighAccuracyFluid::CalcCv(TPropertyInputs& in) {
   const Extended u2 = GetAt(4, 1, T - dT, code2, v2, x2);
   if (quality(x2) != x) {
     const Extended u3 = GetAt(4, 1, T + dT, code2, v2, x3);
-    return (u3 - u1) / dT;
+    return SpecificHeatFromUserEnergies((u3 - u1) / dT);
   }
-  return (u1 - u2) / dT;
+  return SpecificHeatFromUserEnergies((u1 - u2) / dT);
 }
 
 // In a compile-time check the inputs' values are not known yet: VolExpCoef
