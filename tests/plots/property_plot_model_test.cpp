@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "app/substance_types.h"
@@ -148,6 +149,64 @@ TEST_F(PropertyPlotModelTest, AxisUnitsLabelsFollowPressureCodeAndKJ) {
   EXPECT_EQ(ts.FirstUnits, " [Pa]");
   TPropPlotModel ph = Open("Nitrogen", kPlotPH);
   EXPECT_EQ(ph.SecondUnits, " [J/kg-K]");
+}
+
+// A diagram drawn in MPa and J through the same isolines is the kPa and kJ
+// diagram with its pressure and energy axes scaled, for every family of
+// substances.
+TEST_F(PropertyPlotModelTest, DiagramsInMPaAndJAreTheKPaDiagramsScaled) {
+  struct Diagram {
+    uint8_t type;
+    Extended x, y;              // the MPa-and-J axis per the kPa-and-kJ one
+    Extended first, second;     // the same for the values of the two line groups
+  } const diagrams[] = {{kPlotTS, 1000, 1, 0.001L, 1}, {kPlotPH, 1000, 0.001L, 1, 1000}};
+  auto scaled = [](const std::string& text, Extended factor) {
+    if (text.empty()) return text;
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.12Lg", std::stold(text) * factor);
+    return std::string(buffer);
+  };
+  for (const char* fluid : {"Air", "Water", "Steam_NBS", "R12", "Nitrogen"}) {
+    for (const Diagram& d : diagrams) {
+      SCOPED_TRACE(std::string(fluid) + " " + std::to_string(d.type));
+      std::unique_ptr<TMPR> plots[2];
+      std::array<std::string, 7> first, second;
+      for (int k = 0; k < 2; ++k) {
+        UnitSystem = TUnitSystem{};
+        if (k == 1) {
+          UnitSystem.PressureCode = kPressureMPa;
+          UnitSystem.KJ = 0;
+        }
+        PropPlotMemory = TPropPlotMemory{};
+        Plots.PropPlotFluidIndex = -1;
+        TPropPlotModel m = Open(fluid, d.type);
+        if (k == 0) {
+          first = m.FirstTexts;
+          second = m.SecondTexts;
+        } else {
+          for (size_t i = 0; i < first.size(); ++i) {
+            m.FirstTexts[i] = scaled(first[i], d.first);
+            m.SecondTexts[i] = scaled(second[i], d.second);
+          }
+        }
+        ASSERT_EQ(m.OKBtnClick(0, plots[k]), TPropPlotModel::TOkResult::Plotted);
+      }
+      const TMPR &kPa = *plots[0], &MPa = *plots[1];
+      ASSERT_EQ(MPa.Curves.size(), kPa.Curves.size());
+      for (size_t c = 0; c < kPa.Curves.size(); ++c) {
+        const TPlotCurve &a = kPa.Curves[c], &b = MPa.Curves[c];
+        ASSERT_EQ(b.X.size(), a.X.size()) << "curve " << c;
+        for (size_t i = 0; i < a.X.size(); ++i) {
+          EXPECT_NEAR(static_cast<double>(b.X[i]), static_cast<double>(a.X[i] * d.x),
+                      1E-6 * std::fabs(static_cast<double>(a.X[i] * d.x)) + 1E-9)
+              << "curve " << c << " point " << i;
+          EXPECT_NEAR(static_cast<double>(b.Y[i]), static_cast<double>(a.Y[i] * d.y),
+                      1E-6 * std::fabs(static_cast<double>(a.Y[i] * d.y)) + 1E-9)
+              << "curve " << c << " point " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PropertyPlotModelTest, CaptionClickSwitchesTheLinesWithValues) {
