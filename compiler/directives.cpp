@@ -108,16 +108,7 @@ void SetUnits(const std::string& upper) {
     const std::string w = words.substr(i, end - i);
     i = end + 1;
     if (w.empty()) continue;
-    if (w == "SI") UnitSystem.English = 0;
-    else if (w == "ENG") UnitSystem.English = 1;
-    else if (w == "MASS") UnitSystem.Molar = 0;
-    else if (StartsWith(w, "MOL")) UnitSystem.Molar = 1;
-    else if (StartsWith(w, "DEG")) UnitSystem.Radians = 0;
-    else if (StartsWith(w, "RAD")) UnitSystem.Radians = 1;
-    else if (w == "KPA" || w == "PSIA") UnitSystem.PressureBar = 0;
-    else if (w == "BAR" || w == "ATM") UnitSystem.PressureBar = 1;
-    else if (w == "C" || w == "F") UnitSystem.AbsTemperature = 0;
-    else if (w == "K" || w == "R") UnitSystem.AbsTemperature = 1;
+    ApplyUnitWord(UnitSystem, w, TUnitWordUse::Directive);
   }
   UnitSystem.AngleFactor = UnitSystem.Radians ? kRadianAngleFactor : kDegreeAngleFactor;
 }

@@ -22,11 +22,16 @@ std::string PropFuncUnits(int32_t index, const TUnitSystem& u) {
     case 2: case 13: case 14: case 17:
       return english ? (u.AbsTemperature ? "[R]" : "[F]") : (u.AbsTemperature ? "[K]" : "[C]");
     case 3: case 18: case 28:
-      return english ? (u.PressureBar ? "[atm]" : "[psia]") : (u.PressureBar ? "[bar]" : "[kPa]");
+      return std::string("[") + PressureUnitName(u) + "]";
     case 4: case 19: return pick("[kg/m3]", "[kmol/m3]", "[lbm/ft3]", "[lbmol/ft3]");
     case 5: return pick("[m3/kg]", "[m3/kmol]", "[ft3/lbm]", "[ft3/lbmol]");
-    case 6: case 7: return pick("[kJ/kg]", "[kJ/kmol]", "[Btu/lbm]", "[Btu/lbmol]");
-    case 8: case 11: case 25: case 26:
+    case 6: case 7:
+      if (EnergyInJoules(u)) return molar ? "[J/kmol]" : "[J/kg]";
+      return pick("[kJ/kg]", "[kJ/kmol]", "[Btu/lbm]", "[Btu/lbmol]");
+    case 8:
+      if (EnergyInJoules(u)) return molar ? "[J/kmol-K]" : "[J/kg-K]";
+      return pick("[kJ/kg-K]", "[kJ/kmol-K]", "[Btu/lbm-R]", "[Btu/lbmol-R]");
+    case 11: case 25: case 26:
       return pick("[kJ/kg-K]", "[kJ/kmol-K]", "[Btu/lbm-R]", "[Btu/lbmol-R]");
     case 9: case 16: case 20: case 21: return "[ ]";
     case 10: return english ? "[Btu/hr-ft-R]" : "[W/m-K]";

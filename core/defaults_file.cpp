@@ -119,7 +119,7 @@ void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u) {
   w.U8(u.English);
   w.U8(u.Molar);
   w.U8(u.AbsTemperature);
-  w.U8(u.PressureBar);
+  w.U8(u.PressureCode);
   w.U8(u.Radians);
   w.Ext(u.AngleFactor);
 }
@@ -129,10 +129,43 @@ TUnitSystem ReadUnitSystem(TByteReader& r) {
   u.English = r.U8();
   u.Molar = r.U8();
   u.AbsTemperature = r.U8();
-  u.PressureBar = r.U8();
+  u.PressureCode = r.U8();
   u.Radians = r.U8();
-  u.AngleFactor = r.Ext();
+  r.Ext();
+  CompleteOldUnitRecord(u);
   return u;
+}
+
+void WriteUnitBlock(TByteWriter& w, const TUnitSystem& u) {
+  w.U8(u.English);
+  w.U8(u.Molar);
+  w.U8(u.AbsTemperature);
+  w.U8(u.PressureCode);
+  w.U8(u.Radians);
+  w.U8(u.KJ);
+  w.Ext(u.AngleFactor);
+  for (std::size_t k = 0; k < u.Reserved.size(); ++k) w.I16(0);
+}
+
+TUnitSystem ReadUnitBlock(TByteReader& r) {
+  TUnitSystem u;
+  u.English = r.U8();
+  u.Molar = r.U8();
+  u.AbsTemperature = r.U8();
+  u.PressureCode = r.U8();
+  u.Radians = r.U8();
+  u.KJ = r.U8();
+  u.AngleFactor = r.Ext();
+  for (uint16_t& word : u.Reserved) word = static_cast<uint16_t>(r.I16());
+  return u;
+}
+
+void ReadDefaultsUnitBlock(TByteReader& r, uint8_t version, TUnitSystem& u) {
+  if (version >= 13)
+    u = ReadUnitBlock(r);
+  else
+    CompleteOldUnitRecord(u);
+  u.AngleFactor = u.Radians ? 1 : kDegreeAngleFactor;
 }
 
 void WriteStopCriteria(TByteWriter& w, const TStopCriteria& s) {
@@ -252,6 +285,7 @@ std::string EncodeDefaultsFile() {
   WriteStopCriteria(w, DefaultStopCriteria);
   WriteDefaultVarInfo(w, StoredDefaultVarInfo);
   w.U8(kDefaultsFileVersion);
+  WriteUnitBlock(w, DefaultUnitSystem);
   TOptionBytes options = EncodeOptions(DefaultOptions);
   w.Raw(std::string_view(reinterpret_cast<const char*>(options.data()), options.size()));
   w.U8(0);  // reserved
@@ -297,6 +331,7 @@ bool ReadDefaultsFile() {
   StoredDefaultVarInfo = ReadDefaultVarInfo(r);
   const uint8_t v = r.U8();
   DefaultsFile.VersionRead = v;
+  ReadDefaultsUnitBlock(r, v, DefaultUnitSystem);
 
   TOptionBytes raw = EncodeOptions(TOptions{});
   if (v <= 2) {

@@ -19,10 +19,10 @@ namespace kyv {
 
 inline constexpr const char* kDefaultsFileName = "KYV.DFT";
 inline constexpr const char* kDefaultVarInfoFileName = "KYV_DFLT.DVI";
-inline constexpr uint8_t kDefaultsFileVersion = 12;
+inline constexpr uint8_t kDefaultsFileVersion = 13;
 // Offsets of the current layout.
 inline constexpr std::size_t kDefaultsVersionOffset = 1707;
-inline constexpr std::size_t kDefaultsFileSize = 1988;
+inline constexpr std::size_t kDefaultsFileSize = 2020;
 
 struct TStartupMessage {
   int16_t Count = 0;
@@ -42,9 +42,19 @@ struct TDefaultsFileState {
 
 extern TDefaultsFileState DefaultsFile;
 
-// The records as the binary files store them.
+// The records as the binary files store them. The unit system has two
+// forms: the 15-byte one of older files (five flags and the angle factor;
+// reading completes it with kJ and the angle factor of its radians flag) and
+// the whole 32-byte block.
 void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u);
 TUnitSystem ReadUnitSystem(TByteReader& r);
+void WriteUnitBlock(TByteWriter& w, const TUnitSystem& u);
+TUnitSystem ReadUnitBlock(TByteReader& r);
+// The unit block after the defaults file's version byte: from version 13 on
+// it replaces `u` (read from the 15 bytes before); an older file has none
+// and `u` is completed as an older record. Either way the angle factor then
+// follows the radians flag.
+void ReadDefaultsUnitBlock(TByteReader& r, uint8_t version, TUnitSystem& u);
 void WriteStopCriteria(TByteWriter& w, const TStopCriteria& s);
 TStopCriteria ReadStopCriteria(TByteReader& r);
 void WriteDefaultVarInfo(TByteWriter& w, const TDefaultVarInfoTable& t);
@@ -64,7 +74,7 @@ std::string EncodeDefaultsFile();
 // error box, leaves the old file as it was and gives false.
 bool WriteDefaultsFile();
 
-// Reads ProgramDir/KYV.DFT (any version 0 to 12) and applies it. A missing,
+// Reads ProgramDir/KYV.DFT (any version 0 to 13) and applies it. A missing,
 // unreadable or short file shows message 560 (error box, beep), leaves
 // CalcErrorCode 560 and gives false: the program must end.
 bool ReadDefaultsFile();

@@ -19,6 +19,22 @@ constexpr Extended kPsiaPerKPa = 1 / 6.894758L;
 constexpr Extended kPsiaPerBar = 100 / 6.894758L;
 constexpr Extended kPsiaPerAtm = 101.325L / 6.894758L;
 
+// Exact factors for each unit rather than one through kPa, so that kPa and
+// psia values pass unchanged.
+Extended PsiaPerPressureUnit(const TUnitSystem& us) {
+  switch (PressureUnit(us)) {
+    case TPressureUnit::Bar: return kPsiaPerBar;
+    case TPressureUnit::Pa: return kPsiaPerKPa / 1000;
+    case TPressureUnit::MPa: return kPsiaPerKPa * 1000;
+    case TPressureUnit::Psia: return 1;
+    case TPressureUnit::Atm: return kPsiaPerAtm;
+    default: return kPsiaPerKPa;
+  }
+}
+
+// 1000 when the user's energies are in J.
+Extended JoulesPerEnergyUnit(const TUnitSystem& us) { return EnergyInJoules(us) ? 1000 : 1; }
+
 }  // namespace
 
 void UserToSIUnits(int32_t kind, Extended& x) {
@@ -32,13 +48,13 @@ void UserToSIUnits(int32_t kind, Extended& x) {
     return;
   }
   if (kind == 2) {
-    if (us.English)
-      x = us.PressureBar ? x * 101.325L : x * 6.894758L;
-    else if (us.PressureBar)
-      x = x * 100;
+    if (PressureUnit(us) != TPressureUnit::KPa) x = x * KPaPerPressureUnit(us);
     return;
   }
-  if (!us.English) return;
+  if (!us.English) {
+    if (EnergyInJoules(us) && kind >= 3 && kind <= 5) x = x / 1000;
+    return;
+  }
   switch (kind) {
     case 3: case 4: x = x * 2.326L; break;
     case 5: x = x * 4.18689L; break;
@@ -61,13 +77,13 @@ void SIToUserUnits(int32_t kind, Extended& x) {
     return;
   }
   if (kind == 2) {
-    if (us.English)
-      x = us.PressureBar ? x / 101.325L : x / 6.894758L;
-    else if (us.PressureBar)
-      x = x / 100;
+    if (PressureUnit(us) != TPressureUnit::KPa) x = x / KPaPerPressureUnit(us);
     return;
   }
-  if (!us.English) return;
+  if (!us.English) {
+    if (EnergyInJoules(us) && kind >= 3 && kind <= 5) x = x * 1000;
+    return;
+  }
   switch (kind) {
     case 3: case 4: x = x / 2.326L; break;
     case 5: case 8: x = x / 4.18689L; break;
@@ -102,14 +118,11 @@ void UserToEnglishUnits(int32_t kind, Extended& x, Extended molarMass) {
       }
       break;
     case 2:
-      if (us.English)
-        x = us.PressureBar ? x * kPsiaPerAtm : x;
-      else
-        x = us.PressureBar ? x * kPsiaPerBar : x * kPsiaPerKPa;
+      x = x * PsiaPerPressureUnit(us);
       if (x < 0) Err.CalcErrorCode = 144;
       break;
-    case 3: case 4: if (!us.English) x = x * 0.42992L; break;
-    case 5: if (!us.English) x = x * 0.238846L; break;
+    case 3: case 4: if (!us.English) x = x * 0.42992L / JoulesPerEnergyUnit(us); break;
+    case 5: if (!us.English) x = x * 0.238846L / JoulesPerEnergyUnit(us); break;
     case 6: if (!us.English) x = x * 16.01846L; break;
     case 18: if (!us.English) x = x / 0.3048L; break;
     default: break;
@@ -134,13 +147,10 @@ void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
       }
       break;
     case 2:
-      if (us.English)
-        x = us.PressureBar ? x / kPsiaPerAtm : x;
-      else
-        x = us.PressureBar ? x / kPsiaPerBar : x / kPsiaPerKPa;
+      x = x / PsiaPerPressureUnit(us);
       break;
-    case 3: case 4: if (!us.English) x = x / 0.42992L; break;
-    case 5: if (!us.English) x = x / 0.238846L; break;
+    case 3: case 4: if (!us.English) x = x / 0.42992L * JoulesPerEnergyUnit(us); break;
+    case 5: if (!us.English) x = x / 0.238846L * JoulesPerEnergyUnit(us); break;
     case 6: if (!us.English) x = x / 16.01846L; break;
     case 9:
       if (kind > 0) { if (us.English) x = x * 2419.1L; }
@@ -156,16 +166,25 @@ void EnglishToUserUnits(int32_t kind, Extended& x, Extended molarMass) {
   if (k >= 3 && k <= 6 && us.Molar) x = x * molarMass;
 }
 
+Extended SpecificHeatFromUserEnergies(Extended perDegree) {
+  return EnergyInJoules(UnitSystem) ? perDegree / 1000 : perDegree;
+}
+
 std::string GetUnitsLabel(int32_t kind) {
   const auto& us = UnitSystem;
   bool e = us.English, m = us.Molar;
   switch (kind) {
     case 1: case 11: case 12:
       return e ? (us.AbsTemperature ? "R" : "F") : (us.AbsTemperature ? "K" : "C");
-    case 2: return e ? (us.PressureBar ? "atm" : "psia") : (us.PressureBar ? "bar" : "kPa");
-    case 3: case 4: return e ? (m ? "Btu/lbmol" : "Btu/lb_m") : (m ? "kJ/kmol" : "kJ/kg");
-    case 5: return e ? (m ? "Btu/lbmol-R" : "Btu/lb_m-R") : (m ? "kJ/kmol-K" : "kJ/kg-K");
+    case 2: return PressureUnitName(us);
+    case 3: case 4:
+      if (e) return m ? "Btu/lbmol" : "Btu/lb_m";
+      return EnergyUnitName(us) + std::string(m ? "/kmol" : "/kg");
+    case 5:
+      if (e) return m ? "Btu/lbmol-R" : "Btu/lb_m-R";
+      return EnergyUnitName(us) + std::string(m ? "/kmol-K" : "/kg-K");
     case 6: return e ? (m ? "ft^3/lbmol" : "ft^3/lb_m") : (m ? "m^3/kmol" : "m^3/kg");
+    case 8: return e ? (m ? "Btu/lbmol-R" : "Btu/lb_m-R") : (m ? "kJ/kmol-K" : "kJ/kg-K");
     case 9: return e ? "lb_m/ft-hr" : "kg/m-s";
     case 10: return e ? "Btu/hr-ft-R" : "W/m-K";
     case 15: return e ? (m ? "lbmol/ft^3" : "lb_m/ft^3") : (m ? "kmol/m^3" : "kg/m^3");

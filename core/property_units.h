@@ -49,6 +49,11 @@ void SIToUserUnits(int32_t kind, Extended& value);
 void UserToEnglishUnits(int32_t kind, Extended& value, Extended molarMass);
 void EnglishToUserUnits(int32_t kind, Extended& value, Extended molarMass);
 
+// A specific heat taken as a difference quotient of the user's enthalpies
+// or internal energies, in the user's specific-heat unit: specific heats
+// stay in kJ/kg-K when energies are in J.
+Extended SpecificHeatFromUserEnergies(Extended perDegree);
+
 // The units text of a kind in the current unit system.
 std::string GetUnitsLabel(int32_t kind);
 

@@ -50,7 +50,7 @@ struct TStartupState {
 
 extern TStartupState Startup;
 
-inline constexpr const char* kVersionText = "6.399";
+inline constexpr const char* kVersionText = "6.481";
 
 // Turns the display font and size preferences into the six display fonts.
 void CreateDisplayFonts();

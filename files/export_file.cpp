@@ -107,7 +107,7 @@ std::string EncodeExportFile() {
   std::string out;
   Int(out, kExportFormat);
   const TUnitSystem& u = UnitSystem;
-  for (uint8_t flag : {u.English, u.Molar, u.AbsTemperature, u.PressureBar, u.Radians}) Int(out, flag);
+  for (uint8_t flag : {u.English, u.Molar, u.AbsTemperature, u.PressureCode, u.Radians}) Int(out, flag);
   Real(out, u.AngleFactor);
   Real(out, StopCriteria.RelativeResidual);
   Real(out, StopCriteria.ChangeInVariables);
@@ -179,7 +179,8 @@ bool ReadExportFile(const std::string& fileName) {
   u.English = in.Int() != 0;
   u.Molar = in.Int() != 0;
   u.AbsTemperature = in.Int() != 0;
-  u.PressureBar = in.Int() != 0;
+  const int32_t pressure = in.Int();
+  u.PressureCode = static_cast<uint8_t>(pressure >= 0 && pressure <= kPressureMPa ? pressure : 1);
   u.Radians = in.Int() != 0;
   u.AngleFactor = in.Real();
   TStopCriteria s;

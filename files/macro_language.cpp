@@ -82,18 +82,7 @@ void CmdUnits(const std::string& trimmed) {
     SplitFirstToken(rest, item);
     item = Upper(item);
     if (item.empty()) break;
-    if (item == "C") u.English = 0, u.AbsTemperature = 0;
-    else if (item == "F") u.English = 1, u.AbsTemperature = 0;
-    else if (item == "K") u.English = 0, u.AbsTemperature = 1;
-    else if (item == "R") u.English = 1, u.AbsTemperature = 1;
-    else if (item == "KPA") u.English = 0, u.PressureBar = 0;
-    else if (item == "PSIA") u.English = 1, u.PressureBar = 0;
-    else if (item == "BAR") u.English = 0, u.PressureBar = 1;
-    else if (item == "ATM") u.English = 1, u.PressureBar = 1;
-    else if (item == "MASS") u.Molar = 0;
-    else if (item == "MOLAR") u.Molar = 1;
-    else if (item == "RAD") u.Radians = 1, u.AngleFactor = 1;
-    else if (item == "DEG") u.Radians = 0, u.AngleFactor = kDegreeAngleFactor;
+    ApplyUnitWord(u, item, TUnitWordUse::Macro);
   }
 }
 

@@ -168,7 +168,8 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader,
     ShowPendingFailure();
     ShowWindows();
   };
-  UnitSystem = ReadUnitSystem(r);
+  // The unit record grew from 15 to 32 bytes (pressure code, kJ flag).
+  UnitSystem = version >= 6.418L ? ReadUnitBlock(r) : ReadUnitSystem(r);
   StopCriteria = ReadStopCriteria(r);
   TDefaultVarInfoTable info = ReadDefaultVarInfo(r);
   if (!r.Ok()) return FailRead(), stop();
@@ -265,7 +266,7 @@ std::string EncodeModelFile(bool purge) {
   TByteWriter w;
   w.ShortString(HeaderText(Startup.VersionText), kHeaderRoom);
   WriteEquationText(w, EquationText());
-  WriteUnitSystem(w, UnitSystem);
+  WriteUnitBlock(w, UnitSystem);
   WriteStopCriteria(w, StopCriteria);
   WriteDefaultVarInfo(w, DefaultVarInfoTable);
   Model.CurrentProgramUnit = Model.MainProgramUnit;

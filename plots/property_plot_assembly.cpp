@@ -27,7 +27,7 @@ int16_t Clamp16(Extended v) {
 
 }  // namespace
 
-std::string SUnits(int32_t kind, int32_t& decimals) {
+std::string PropertyAxisUnitsLabel(int32_t kind, int32_t& decimals) {
   const TUnitSystem& u = UnitSystem;
   const bool e = u.English != 0, m = u.Molar != 0;
   switch (kind < 0 ? -kind : kind) {
@@ -35,21 +35,23 @@ std::string SUnits(int32_t kind, int32_t& decimals) {
       decimals = 0;
       if (e) return u.AbsTemperature ? " [R]" : " [\xB0" "F]";
       return u.AbsTemperature ? " [K]" : " [\xB0" "C]";
-    case 2:
+    case 2: {
+      const TPressureUnit p = PressureUnit(u);
       if (e) {
-        decimals = u.PressureBar ? 2 : 1;
-        return u.PressureBar ? " [atm]" : " [psia]";
+        decimals = p == TPressureUnit::Atm ? 2 : 1;
+        return p == TPressureUnit::Atm ? " [atm]" : " [psia]";
       }
-      decimals = u.PressureBar ? 2 : 0;
-      return u.PressureBar ? " [bar]" : " [kPa]";
+      decimals = p == TPressureUnit::Bar ? 2 : p == TPressureUnit::MPa ? 3 : 0;
+      return std::string(" [") + PressureUnitName(u) + "]";
+    }
     case 3:
       decimals = 0;
       if (e) return m ? " [Btu/lbmol]" : " [Btu/lb\\dm\\]";
-      return m ? " [kJ/kmol]" : " [kJ/kg]";
+      return std::string(" [") + EnergyUnitName(u) + (m ? "/kmol]" : "/kg]");
     case 5:
       decimals = 3;
       if (e) return m ? " [Btu/lbmol-R]" : " [Btu/lbm-R]";
-      return m ? " [kJ/kmol-K]" : " [kJ/kg-K]";
+      return std::string(" [") + EnergyUnitName(u) + (m ? "/kmol-K]" : "/kg-K]");
     case 6:
       decimals = 3;
       if (kind > 0) {
@@ -64,9 +66,9 @@ std::string SUnits(int32_t kind, int32_t& decimals) {
   }
 }
 
-std::string SUnits(int32_t kind) {
+std::string PropertyAxisUnitsLabel(int32_t kind) {
   int32_t decimals = 0;
-  return SUnits(kind, decimals);
+  return PropertyAxisUnitsLabel(kind, decimals);
 }
 
 uint8_t PropPlotOptions() {
@@ -75,7 +77,8 @@ uint8_t PropPlotOptions() {
   if (!u.English) bits |= 2;
   if (!u.AbsTemperature) bits |= 4;
   if (!u.Molar) bits |= 8;
-  if (!u.PressureBar) bits |= 16;
+  const TPressureUnit p = PressureUnit(u);
+  if (p == TPressureUnit::KPa || p == TPressureUnit::Psia) bits |= 16;
   return bits;
 }
 
@@ -280,11 +283,11 @@ std::string PropPlotAxisTitle(int32_t plotType, int axis, bool mollier) {
   static const int32_t yk[] = {1, 1, 2, 2, 0, 3, 1};
   if (plotType < 0 || plotType > 6) return {};
   if (plotType == 4) {
-    const std::string t = "T" + SUnits(1);
+    const std::string t = "T" + PropertyAxisUnitsLabel(1);
     if (mollier) return axis == 1 ? "Humidity Ratio" : t;
     return axis == 1 ? t : "Humidity Ratio";
   }
-  return axis == 1 ? x[plotType] + SUnits(xk[plotType]) : y[plotType] + SUnits(yk[plotType]);
+  return axis == 1 ? x[plotType] + PropertyAxisUnitsLabel(xk[plotType]) : y[plotType] + PropertyAxisUnitsLabel(yk[plotType]);
 }
 
 void AddPropPlotAxisTitles(TMPR& plot, int32_t plotType, bool mollier) {
@@ -320,7 +323,7 @@ void AddIsolineLabel(TMPR& plot, int32_t unitsKind, int16_t color, Extended y2, 
                      Extended y1, Extended x1, Extended value) {
   if (x1 == kNoAnchor && y1 == kNoAnchor) return;
   int32_t decimals = 0;
-  std::string units = RemoveFirst(SUnits(unitsKind, decimals), '[');
+  std::string units = RemoveFirst(PropertyAxisUnitsLabel(unitsKind, decimals), '[');
   if (units.size() >= 2 && units[0] == ' ' && units[1] == '\xB0') units.erase(0, 1);
   units = RemoveFirst(units, ']');
   const std::string text =
@@ -381,7 +384,7 @@ void AddPropPlotTitle(TMPR& plot, int32_t plotType, const std::string& name) {
 void AddPressureNote(TMPR& plot, Extended pressure, bool mollier, int32_t tabHeight) {
   const TSmallRect& r = plot.Descriptor.PlotRect;
   const std::string text =
-      "Pressure = " + FormatNumber(PackDisplayFormat(kStyleFixed, 1), pressure) + SUnits(2) + "       ";
+      "Pressure = " + FormatNumber(PackDisplayFormat(kStyleFixed, 1), pressure) + PropertyAxisUnitsLabel(2) + "       ";
   TPlotTextItem t = NewTextItem(&plot, text, 0, 0, 1, 10, 1, 0, 1);
   if (mollier) {
     t.Rect.Left = static_cast<int16_t>(r.Right + r.Top - 170);

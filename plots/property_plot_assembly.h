@@ -19,8 +19,8 @@ inline constexpr Extended kVerticalLabel = 9900;
 
 // The unit text of a quantity kind (1 T, 2 P, 3 h, 5 s, 6 v for plot text,
 // -6 v plain, 7/13/14 none), with the decimals for its values.
-std::string SUnits(int32_t kind, int32_t& decimals);
-std::string SUnits(int32_t kind);
+std::string PropertyAxisUnitsLabel(int32_t kind, int32_t& decimals);
+std::string PropertyAxisUnitsLabel(int32_t kind);
 
 // Descriptor option bits for the current unit system.
 uint8_t PropPlotOptions();

@@ -189,43 +189,43 @@ void TPropPlotModel::AdaptToFluid() {
   PsychrometricVisible = PlotType == kPlotPsy;
   switch (PlotType) {
     case kPlotTS:
-      unitText = SUnits(2);
+      unitText = PropertyAxisUnitsLabel(2);
       FirstCaption = "P =";
       SecondCaption = "v=";
-      SecondUnits = SUnits(-6);
+      SecondUnits = PropertyAxisUnitsLabel(-6);
       secondKind = 15;
       break;
     case kPlotPV:
     case kPlotPH:
-      unitText = SUnits(1);
+      unitText = PropertyAxisUnitsLabel(1);
       FirstCaption = "T =";
       SecondCaption = "s=";
-      SecondUnits = SUnits(5);
+      SecondUnits = PropertyAxisUnitsLabel(5);
       secondKind = PlotType == kPlotPV ? 35 : 45;
       break;
     case kPlotTV:
     case kPlotTH:
-      unitText = SUnits(2);
+      unitText = PropertyAxisUnitsLabel(2);
       FirstCaption = "P =";
       SecondVisible = true;
       SecondCaption = "s =";
-      SecondUnits = SUnits(5);
+      SecondUnits = PropertyAxisUnitsLabel(5);
       secondKind = 25;
       break;
     case kPlotHS:
-      unitText = SUnits(2);
+      unitText = PropertyAxisUnitsLabel(2);
       FirstCaption = "P =";
       SecondVisible = false;
       SecondCount = 0;
       break;
     case kPlotPsy: {
-      PressureUnits = SUnits(2);
-      TemperatureUnits = TrimLeft(SUnits(1));
+      PressureUnits = PropertyAxisUnitsLabel(2);
+      TemperatureUnits = TrimLeft(PropertyAxisUnitsLabel(1));
       const int32_t f1 = PackDisplayFormat(kStyleFixed, 1);
       LowText = FormatNumber(f1, FirstValues[8]);
       HighText = FormatNumber(f1, FirstValues[9]);
       PressureText = FormatNumber(f1, FirstValues[10]);
-      unitText = SUnits(1);
+      unitText = PropertyAxisUnitsLabel(1);
       FirstCaption = "wb=";
       SecondVisible = true;
       SecondCaption = "rh=";

@@ -53,7 +53,13 @@ void PropertyReadoutValues(int32_t substance, int32_t kind, std::string& text, E
       UnitSystem.English = (bits & 2) ? 0 : 1;
       UnitSystem.AbsTemperature = (bits & 4) ? 0 : 1;
       UnitSystem.Molar = (bits & 8) ? 0 : 1;
-      UnitSystem.PressureBar = (bits & 16) ? 0 : 1;
+      // One bit tells kPa (psia) from the rest; the rest keep the current
+      // code, the unit the plot was most likely drawn in.
+      const bool kPaOrPsia = (bits & 16) != 0;
+      if (kPaOrPsia)
+        UnitSystem.PressureCode = kPressureKPa;
+      else if (UnitSystem.PressureCode == kPressureKPa || UnitSystem.English)
+        UnitSystem.PressureCode = kPressureBar;
     }
     f.CheckOnly = false;
     f.InputCount = 2;

@@ -274,11 +274,11 @@ std::string UnitSettingsText() {
   std::string mass;
   if (u.English) {
     temperature = u.AbsTemperature ? "[R]" : "[F]";
-    pressure = u.PressureBar ? "[atm]" : "[psia]";
+    pressure = std::string("[") + PressureUnitName(u) + "]";
     mass = u.Molar ? "[lbmol]" : "[lbm]";
   } else {
     temperature = u.AbsTemperature ? "[K]" : "[C]";
-    pressure = u.PressureBar ? "[bar]" : "[kPa]";
+    pressure = std::string("[") + PressureUnitName(u) + "]";
     mass = u.Molar ? "[kmol]" : "[kg]";
   }
   return "Unit Settings: " + temperature + "/" + pressure + "/" + mass + "/" + angle;

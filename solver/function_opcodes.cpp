@@ -730,13 +730,13 @@ Extended UnitSystemMatches(int32_t code) {
     case 6:
       return u.Radians;
     case 7:
-      return si && !u.PressureBar;
+      return PressureUnit(u) == TPressureUnit::KPa;
     case 8:
-      return si && u.PressureBar;
+      return PressureUnit(u) == TPressureUnit::Bar;
     case 9:
-      return !si && !u.PressureBar;
+      return PressureUnit(u) == TPressureUnit::Psia;
     case 10:
-      return !si && u.PressureBar;
+      return PressureUnit(u) == TPressureUnit::Atm;
     case 11:
       return si && !u.AbsTemperature;
     case 12:

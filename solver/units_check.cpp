@@ -209,8 +209,7 @@ TPropertyResult PropertyResult(int32_t code, int32_t subCode) {
         case op::sub::kVolExpCoef: return {"VolExpCoef", english ? "1/R" : "1/K"};
         case op::sub::kCv: return {"Cvf", specHeat};
         case op::sub::kFugacity: {
-          const bool bar = UnitSystem.PressureBar != 0;
-          return {"Fugacity", english ? (bar ? "atm" : "psia") : (bar ? "bar" : "kPa")};
+          return {"Fugacity", PressureUnitName(UnitSystem)};
         }
         default: return {"SpecHeat", specHeat};
       }

@@ -50,7 +50,15 @@ TUnitSysDlg::TUnitSysDlg(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Pair(this, "Trig Functions", DegButton, "Degrees", Radiansbutton, "Radians"), 2,
                   0);
   grid->addWidget(Pair(this, "Temperature Units", CFbutton, "Celsius", KRbutton, "Kelvin"), 0, 1);
-  grid->addWidget(Pair(this, "Pressure Units", kPbutton, "kPa", baratmbutton, "bar"), 1, 1);
+  auto* pressure = new QGroupBox("Pressure Units", this);
+  kPbutton = new QRadioButton("kPa", pressure);
+  baratmbutton = new QRadioButton("bar", pressure);
+  PaButton = new QRadioButton("Pa", pressure);
+  MPaButton = new QRadioButton("MPa", pressure);
+  pressureGrid_ = new QGridLayout(pressure);
+  grid->addWidget(pressure, 1, 1);
+  EnergyBox = Pair(this, "Energy Units", JButton, "J", kJButton, "kJ");
+  grid->addWidget(EnergyBox, 2, 1);
   OKBtn = new QPushButton("OK", this);
   OKBtn->setDefault(true);
   CancelBtn = new QPushButton("Cancel", this);
@@ -71,6 +79,10 @@ TUnitSysDlg::TUnitSysDlg(QWidget* parent) : QDialog(parent) {
       {Radiansbutton, &TUnitSysDlg::RadiansbuttonClick},
       {kPbutton, &TUnitSysDlg::kPbuttonClick},
       {baratmbutton, &TUnitSysDlg::baratmbuttonClick},
+      {PaButton, &TUnitSysDlg::PaButtonClick},
+      {MPaButton, &TUnitSysDlg::MPaButtonClick},
+      {JButton, &TUnitSysDlg::JButtonClick},
+      {kJButton, &TUnitSysDlg::kJButtonClick},
       {CFbutton, &TUnitSysDlg::CFbuttonClick},
       {KRbutton, &TUnitSysDlg::KRbuttonClick},
   };
@@ -93,9 +105,13 @@ void TUnitSysDlg::FormActivate() {
   (UnitSystem.English ? EngButton : SIbutton)->setChecked(true);
   (UnitSystem.Molar ? Molebutton : MassButton)->setChecked(true);
   (UnitSystem.AbsTemperature ? KRbutton : CFbutton)->setChecked(true);
-  (UnitSystem.PressureBar ? baratmbutton : kPbutton)->setChecked(true);
   (UnitSystem.Radians ? Radiansbutton : DegButton)->setChecked(true);
   FixSIEng();
+}
+
+void TUnitSysDlg::Place(QRadioButton* button, int row, int column) {
+  pressureGrid_->removeWidget(button);
+  pressureGrid_->addWidget(button, row, column);
 }
 
 void TUnitSysDlg::FixSIEng() {
@@ -104,6 +120,30 @@ void TUnitSysDlg::FixSIEng() {
   baratmbutton->setText(english ? "atm" : "bar");
   CFbutton->setText(english ? "Fahrenheit" : "Celsius");
   KRbutton->setText(english ? "Rankine" : "Kelvin");
+  PaButton->setVisible(!english);
+  MPaButton->setVisible(!english);
+  EnergyBox->setVisible(!english);
+  if (english) {
+    // English has psia and atm only: MPa and bar map to atm, Pa and kPa to psia.
+    const uint8_t code = UnitSystem.PressureCode;
+    UnitSystem.PressureCode = code != kPressureKPa && code != kPressurePa ? 1 : 0;
+    Place(kPbutton, 0, 0);
+    Place(baratmbutton, 1, 0);
+  } else {
+    Place(PaButton, 0, 0);
+    Place(baratmbutton, 0, 1);
+    Place(kPbutton, 1, 0);
+    Place(MPaButton, 1, 1);
+    (UnitSystem.KJ ? kJButton : JButton)->setChecked(true);
+  }
+  QRadioButton* const pressureButtons[] = {kPbutton, baratmbutton, PaButton, MPaButton};
+  pressureButtons[UnitSystem.PressureCode <= kPressureMPa ? UnitSystem.PressureCode : 0]
+      ->setChecked(true);
+  // Lay the boxes out at once, so that the buttons stand where they belong
+  // before the next event.
+  pressureGrid_->activate();
+  layout()->activate();
+  adjustSize();
 }
 
 void TUnitSysDlg::SIbuttonClick() {
@@ -120,8 +160,12 @@ void TUnitSysDlg::MassButtonClick() { UnitSystem.Molar = 0; }
 void TUnitSysDlg::MolebuttonClick() { UnitSystem.Molar = 1; }
 void TUnitSysDlg::CFbuttonClick() { UnitSystem.AbsTemperature = 0; }
 void TUnitSysDlg::KRbuttonClick() { UnitSystem.AbsTemperature = 1; }
-void TUnitSysDlg::kPbuttonClick() { UnitSystem.PressureBar = 0; }
-void TUnitSysDlg::baratmbuttonClick() { UnitSystem.PressureBar = 1; }
+void TUnitSysDlg::kPbuttonClick() { UnitSystem.PressureCode = kPressureKPa; }
+void TUnitSysDlg::baratmbuttonClick() { UnitSystem.PressureCode = kPressureBar; }
+void TUnitSysDlg::PaButtonClick() { UnitSystem.PressureCode = kPressurePa; }
+void TUnitSysDlg::MPaButtonClick() { UnitSystem.PressureCode = kPressureMPa; }
+void TUnitSysDlg::JButtonClick() { UnitSystem.KJ = 0; }
+void TUnitSysDlg::kJButtonClick() { UnitSystem.KJ = 1; }
 
 void TUnitSysDlg::DegButtonClick() {
   UnitSystem.Radians = 0;
@@ -141,6 +185,8 @@ void TUnitSysDlg::CancelBtnClick() {
 void TUnitSysDlg::reject() { CancelBtnClick(); }
 
 void TUnitSysDlg::ApplyNewUnitSystem() {
+  // English energies are in Btu: returning to SI shows kJ again.
+  if (UnitSystem.English) UnitSystem.KJ = 1;
   AppState.ModelSaved = false;
   Plots.PropPlotFluidIndex = -1;
   Solver.SolutionConverged = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The Unit System dialog: SI or English units, mass or mole basis,
-// temperature and pressure units and the angle unit. Each click writes
+// temperature, pressure and energy units and the angle unit. Each click writes
 // UnitSystem at once; Cancel restores the copy taken when the dialog opened;
 // OK discards what was compiled under the old units; Store also makes the
 // unit system the stored default.
@@ -10,6 +10,8 @@
 
 #include "core/unit_system.h"
 
+class QGridLayout;
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
@@ -29,6 +31,11 @@ class TUnitSysDlg : public QDialog {
   QRadioButton* Radiansbutton;
   QRadioButton* kPbutton;
   QRadioButton* baratmbutton;
+  QRadioButton* PaButton;
+  QRadioButton* MPaButton;
+  QGroupBox* EnergyBox;
+  QRadioButton* JButton;
+  QRadioButton* kJButton;
   QRadioButton* CFbutton;
   QRadioButton* KRbutton;
   QPushButton* OKBtn;
@@ -45,6 +52,10 @@ class TUnitSysDlg : public QDialog {
   void RadiansbuttonClick();
   void kPbuttonClick();
   void baratmbuttonClick();
+  void PaButtonClick();
+  void MPaButtonClick();
+  void JButtonClick();
+  void kJButtonClick();
   void CFbuttonClick();
   void KRbuttonClick();
   void OKBtnClick();
@@ -63,8 +74,11 @@ class TUnitSysDlg : public QDialog {
  private:
   // What OK does with the unit system already set.
   void ApplyNewUnitSystem();
+  // Puts a pressure button into a cell of its box.
+  void Place(QRadioButton* button, int row, int column);
 
   TUnitSystem copy_;
+  QGridLayout* pressureGrid_ = nullptr;
 };
 
 }  // namespace kyv

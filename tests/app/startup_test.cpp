@@ -100,7 +100,7 @@ TEST_F(StartupTest, BuildsTablesThenReadsDefaultsUnitsAndConstantsInOrder) {
   Chars.DecimalSeparator = '.';
 
   ASSERT_TRUE(StartupInit());
-  EXPECT_EQ(Startup.VersionText, "6.399");
+  EXPECT_EQ(Startup.VersionText, "6.481");
   EXPECT_EQ(FindBuiltInFunction("SIN"), 66);
   EXPECT_EQ(PropertyTables.FluidCount, 78);
   EXPECT_EQ(Options.PlotWidth, 300);

@@ -274,10 +274,10 @@ TEST_F(PreferencesDialogTest, StoreWritesTheDefaultsFileAndKeepsStoredIntegratio
   EXPECT_EQ(DefaultOptions.StoredStepFraction, 0.02L);
   EXPECT_EQ(DefaultOptions.StoredExtrapolation, 1);
   const std::string file = folder.Read("KYV.DFT");
-  ASSERT_EQ(file.size(), 1988u);
+  ASSERT_EQ(file.size(), 2020u);
   EXPECT_EQ(file, EncodeDefaultsFile());
-  EXPECT_EQ(file[1708 + 20], 0);  // word wrap
-  TByteReader r(std::string_view(file).substr(1708 + 174, 10));
+  EXPECT_EQ(file[1740 + 20], 0);  // word wrap
+  TByteReader r(std::string_view(file).substr(1740 + 174, 10));
   EXPECT_EQ(r.Ext(), 0.02L);
 }
 

@@ -58,9 +58,34 @@ TEST_F(DirectivesTest, UnitsWordsSetTheUnitSystemLaterWordsWin) {
     EXPECT_EQ(UnitSystem.English, c.english) << c.line;
     EXPECT_EQ(UnitSystem.Molar, c.molar) << c.line;
     EXPECT_EQ(UnitSystem.AbsTemperature, c.absT) << c.line;
-    EXPECT_EQ(UnitSystem.PressureBar, c.bar) << c.line;
+    EXPECT_EQ(UnitSystem.PressureCode, c.bar) << c.line;
     EXPECT_EQ(UnitSystem.Radians, c.rad) << c.line;
     EXPECT_EQ(UnitSystem.AngleFactor, c.rad ? 1.0L : kDegreeAngleFactor) << c.line;
+  }
+}
+
+// PA, MPA, J and KJ act only while the units are SI, word by word.
+TEST_F(DirectivesTest, PressureAndEnergyWordsTakeEffectOnlyInSI) {
+  struct Case {
+    const char* line;
+    uint8_t english, code, kJ;
+  } cases[] = {
+      {"$UNITS SI MPA", 0, kPressureMPa, 1},
+      {"$UNITS ENG MPA", 1, kPressureBar, 1},
+      {"$units si pa j", 0, kPressurePa, 0},
+      {"$UNITS SI J KJ", 0, kPressureBar, 1},
+      {"$UNITS ENG J", 1, kPressureBar, 1},
+      {"$UNITS ENG PA SI PA", 0, kPressurePa, 1},
+      {"$UNITS SI MPA KPA", 0, kPressureKPa, 1},
+      {"$UNITS SI PA PSIA", 0, kPressureKPa, 1},
+  };
+  for (const Case& c : cases) {
+    UnitSystem = TUnitSystem{};
+    UnitSystem.PressureCode = kPressureBar;
+    ASSERT_FALSE(Check(std::string(c.line) + "\r\nx = 1").empty()) << c.line;
+    EXPECT_EQ(UnitSystem.English, c.english) << c.line;
+    EXPECT_EQ(UnitSystem.PressureCode, c.code) << c.line;
+    EXPECT_EQ(UnitSystem.KJ, c.kJ) << c.line;
   }
 }
 

@@ -20,7 +20,10 @@ TEST(FunctionInfo, PropertyUnitsFollowTheUnitSystem) {
   englishMolar.Molar = 1;
   TUnitSystem absBar{};
   absBar.AbsTemperature = 1;
-  absBar.PressureBar = 1;
+  absBar.PressureCode = 1;
+  TUnitSystem paJ{};
+  paJ.PressureCode = kPressurePa;
+  paJ.KJ = 0;
   struct Case {
     int32_t index;
     const TUnitSystem& units;
@@ -34,6 +37,10 @@ TEST(FunctionInfo, PropertyUnitsFollowTheUnitSystem) {
       {28, absBar, "FUGACITY [bar]"},
       {8, englishMolar, "ENTROPY [Btu/lbmol-R]"},
       {1, englishMolar, "MOLARMASS [lbm/lbmol]"},
+      {3, paJ, "PRESSURE [Pa]"},
+      {6, paJ, "ENTHALPY [J/kg]"},
+      {8, paJ, "ENTROPY [J/kg-K]"},
+      {11, paJ, "SPECHEAT [kJ/kg-K]"},  // specific heats stay in kJ
   };
   for (const auto& c : cases) EXPECT_EQ(PropertyFunctionListText(c.index, c.units), c.list);
   EXPECT_EQ(PropFuncUnits(0, si), "");

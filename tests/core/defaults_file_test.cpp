@@ -86,7 +86,7 @@ TEST_F(DefaultsFileTest, WritesTheCurrentLayoutAndReadsItBackUnchanged) {
 
   ASSERT_TRUE(WriteDefaultsFile());
   const std::string f = folder.Read("KYV.DFT");
-  ASSERT_EQ(f.size(), 1988u);
+  ASSERT_EQ(f.size(), 2020u);
   EXPECT_EQ(f.substr(0, 5), std::string("\x01\x00\x00\x00\x01", 5));
   EXPECT_EQ(f.substr(5, 10), ExtBytes(1));
   EXPECT_EQ(f.substr(15, 10), ExtBytes(1E-6L));
@@ -101,15 +101,21 @@ TEST_F(DefaultsFileTest, WritesTheCurrentLayoutAndReadsItBackUnchanged) {
   EXPECT_EQ(f.substr(p + 31, 2), std::string("\x04\x00", 2));
   EXPECT_EQ(f.substr(p + 33, 31), "\x03kPa" + std::string(27, '\0'));
   EXPECT_EQ(f.substr(43 + 25 * 64 + 33, 31), "\x1E" + std::string(30, 'u'));
-  EXPECT_EQ(f[1707], 12);
-  EXPECT_EQ(f.substr(1708 + 33, 2), "\x34\x12");
-  EXPECT_EQ(f.substr(1708 + 174, 10), ExtBytes(-0.25L));
-  EXPECT_EQ(f.substr(1708 + 142, 2), std::string("\x02\x00", 2));
-  EXPECT_EQ(f[1708 + 200], 0x77);
-  EXPECT_EQ(f[1962], 0);
-  EXPECT_EQ(f[1963], 1);
-  EXPECT_EQ(f.substr(1964, 4), std::string("\x02\x00\xFC\x01", 4));
-  EXPECT_EQ(f.substr(1986, 2), "\xFF\xFF");
+  EXPECT_EQ(f[1707], 13);
+  // The whole unit record follows the version byte: six flags (kJ last),
+  // the angle factor, eight reserved words.
+  EXPECT_EQ(f.substr(1708, 6), std::string("\x01\x00\x00\x00\x01\x01", 6));
+  EXPECT_EQ(f.substr(1714, 10), ExtBytes(1));
+  EXPECT_EQ(f.substr(1724, 16), std::string(16, '\0'));
+  const std::size_t o = 1740;  // the options record
+  EXPECT_EQ(f.substr(o + 33, 2), "\x34\x12");
+  EXPECT_EQ(f.substr(o + 174, 10), ExtBytes(-0.25L));
+  EXPECT_EQ(f.substr(o + 142, 2), std::string("\x02\x00", 2));
+  EXPECT_EQ(f[o + 200], 0x77);
+  EXPECT_EQ(f[1994], 0);
+  EXPECT_EQ(f[1995], 1);
+  EXPECT_EQ(f.substr(1996, 4), std::string("\x02\x00\xFC\x01", 4));
+  EXPECT_EQ(f.substr(2018, 2), "\xFF\xFF");
 
   const std::string written = EncodeDefaultsFile();
   DefaultUnitSystem = TUnitSystem{};
@@ -128,6 +134,43 @@ TEST_F(DefaultsFileTest, WritesTheCurrentLayoutAndReadsItBackUnchanged) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// From version 13 the whole unit record follows the version byte and wins
+// over the 15 bytes at the start; an older file has no kJ flag and reads
+// with kJ. Either way the angle factor follows the radians flag.
+TEST_F(DefaultsFileTest, TheUnitBlockAfterTheVersionByteCarriesPressureCodeAndKJ) {
+  SetStockDefaults();
+  DefaultUnitSystem.PressureCode = kPressurePa;
+  DefaultUnitSystem.KJ = 0;
+  DefaultUnitSystem.Radians = 1;
+  DefaultUnitSystem.AngleFactor = 1;
+  std::string current = EncodeDefaultsFile();
+  current[3] = 1;                               // bar in the old place: replaced
+  current.replace(1714, 10, ExtBytes(0.5L));    // a stale angle factor: derived
+  folder.Write("KYV.DFT", current);
+  DefaultUnitSystem = TUnitSystem{};
+  ASSERT_TRUE(ReadDefaultsFile());
+  EXPECT_EQ(DefaultsFile.VersionRead, 13);
+  for (const TUnitSystem* u : {&DefaultUnitSystem, &UnitSystem}) {
+    EXPECT_EQ(u->PressureCode, kPressurePa);
+    EXPECT_EQ(u->KJ, 0);
+    EXPECT_EQ(u->Radians, 1);
+    EXPECT_EQ(u->AngleFactor, 1);
+  }
+
+  // Version 12 with MPa and degrees in its 15 bytes and a damaged angle.
+  SetStockDefaults();
+  DefaultUnitSystem.PressureCode = kPressureMPa;
+  DefaultUnitSystem.KJ = 0;
+  DefaultUnitSystem.AngleFactor = 3;
+  folder.Write("KYV.DFT", FileOfVersion(12, DefaultOptions));
+  DefaultUnitSystem = TUnitSystem{};
+  DefaultUnitSystem.KJ = 0;
+  ASSERT_TRUE(ReadDefaultsFile());
+  EXPECT_EQ(UnitSystem.PressureCode, kPressureMPa);
+  EXPECT_EQ(UnitSystem.KJ, 1);
+  EXPECT_EQ(UnitSystem.AngleFactor, kDegreeAngleFactor);
+}
+
 TEST_F(DefaultsFileTest, TheBuildWritesTheStockFileIntoTheProgramFolder) {
   testing::TempProgramFolder stock;
   std::string built;
@@ -140,7 +183,7 @@ TEST_F(DefaultsFileTest, TheBuildWritesTheStockFileIntoTheProgramFolder) {
   ASSERT_TRUE(ReadDefaultsFile());
   EXPECT_EQ(UnitSystem.English, 0);
   EXPECT_EQ(UnitSystem.AbsTemperature, 0);
-  EXPECT_EQ(UnitSystem.PressureBar, 0);
+  EXPECT_EQ(UnitSystem.PressureCode, 0);
   EXPECT_EQ(UnitSystem.AngleFactor, kPi / 180);
   EXPECT_EQ(DefaultVarInfoTable[0].Guess, 1);
   EXPECT_EQ(DefaultVarInfoTable[25].Lower, -1E3999L);
@@ -258,7 +301,7 @@ TEST_F(DefaultsFileTest, MissingOrShortFileStopsWithMessage560) {
   SetStockDefaults();
   const std::string good = EncodeDefaultsFile();
   for (const std::string& content : {std::string("missing"), good.substr(0, 1000),
-                                     good.substr(0, 1987), good.substr(0, 1708 + 10)}) {
+                                     good.substr(0, 2019), good.substr(0, 1708 + 10)}) {
     ui.boxes.clear();
     ui.now += 2000;
     ClearError();

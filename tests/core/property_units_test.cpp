@@ -13,7 +13,7 @@ TUnitSystem Units(int english, int molar, int absT, int bar) {
   u.English = english;
   u.Molar = molar;
   u.AbsTemperature = absT;
-  u.PressureBar = bar;
+  u.PressureCode = bar;
   return u;
 }
 
@@ -125,14 +125,72 @@ namespace {
 
 // Every pressure unit reaches psia by the same factor as it reaches kPa.
 TEST_F(PropertyUnitsTest, EnglishPressureAgreesWithSIPressure) {
-  for (const TUnitSystem& units : {Units(0, 0, 0, 0), Units(0, 0, 0, 1), Units(1, 0, 0, 0), Units(1, 0, 0, 1)}) {
+  for (const TUnitSystem& units :
+       {Units(0, 0, 0, 0), Units(0, 0, 0, 1), Units(0, 0, 0, 2), Units(0, 0, 0, 3),
+        Units(1, 0, 0, 0), Units(1, 0, 0, 1), Units(1, 0, 0, 3)}) {
     UnitSystem = units;
     Extended si = 123.456L, english = 123.456L;
     UserToSIUnits(2, si);
     UserToEnglishUnits(2, english, 18.016L);
-    EXPECT_NEAR(english, si / 6.894758L, 1e-15L * si) << units.English << units.PressureBar;
+    EXPECT_NEAR(english, si / 6.894758L, 1e-15L * si) << units.English << units.PressureCode;
     EnglishToUserUnits(2, english, 18.016L);
-    EXPECT_NEAR(english, 123.456L, 1e-15L) << units.English << units.PressureBar;
+    EXPECT_NEAR(english, 123.456L, 1e-15L) << units.English << units.PressureCode;
+  }
+}
+
+// Pa and MPa scale pressures, J scales enthalpy, internal energy and entropy
+// (not specific heat), in both the SI and the English routes; English units
+// keep Btu whatever the kJ flag holds.
+TEST_F(PropertyUnitsTest, PaMPaAndJConvertOnEveryRoute) {
+  auto with = [](int english, int code, int kJ, int molar = 0) {
+    TUnitSystem u = Units(english, molar, 0, code);
+    u.KJ = static_cast<uint8_t>(kJ);
+    return u;
+  };
+  struct Case {
+    TUnitSystem units;
+    int kind;
+    Extended user, si;  // si: kPa and kJ
+    const char* label;
+  } const cases[] = {
+      {with(0, 2, 1), 2, 101325, 101.325L, "Pa"},
+      {with(0, 3, 1), 2, 0.101325L, 101.325L, "MPa"},
+      {with(0, 0, 0), 3, 2500000, 2500, "J/kg"},
+      {with(0, 0, 0), 4, 2500000, 2500, "J/kg"},
+      {with(0, 0, 0), 5, 6500, 6.5L, "J/kg-K"},
+      {with(0, 0, 0, 1), 3, 2500000, 2500, "J/kmol"},
+      {with(0, 0, 0), 8, 4.18L, 4.18L, ""},
+      {with(0, 2, 0), 6, 0.5L, 0.5L, "m^3/kg"},
+      {with(1, 0, 0), 3, 1, 2.326L, "Btu/lb_m"},
+      {with(1, 3, 1), 2, 1, 101.325L, "atm"},
+      {with(1, 2, 1), 2, 1, 6.894758L, "psia"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("kind ") + std::to_string(c.kind) + " " + c.label);
+    UnitSystem = c.units;
+    Extended x = c.user;
+    UserToSIUnits(c.kind, x);
+    EXPECT_NEAR(static_cast<double>(x / c.si), 1, 1e-15);
+    SIToUserUnits(c.kind, x);
+    EXPECT_NEAR(static_cast<double>(x / c.user), 1, 1e-15);
+    if (*c.label) {
+      EXPECT_EQ(GetUnitsLabel(c.kind), c.label);
+    }
+
+    // The English route: the same quantity through Btu and psia agrees (to
+    // the 2E-5 by which the two routes' Btu factors differ).
+    if (c.kind == 8) continue;
+    Extended english = c.user;
+    UserToEnglishUnits(c.kind, english, 28.97L);
+    Extended viaSI = c.si;
+    const TUnitSystem user = UnitSystem;
+    UnitSystem = with(1, 0, 1, c.units.Molar);
+    SIToUserUnits(c.kind, viaSI);
+    if (c.units.Molar) viaSI /= 28.97L;
+    EXPECT_NEAR(static_cast<double>(english / viaSI), 1, 5e-5);
+    UnitSystem = user;
+    EnglishToUserUnits(c.kind, english, 28.97L);
+    EXPECT_NEAR(static_cast<double>(english / c.user), 1, 1e-15);
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(ModelFileTest, KyvSolveOpensAModelFile) {
   newer.replace(0, 16, std::string("\x04X9.9") + std::string(11, '\0'));
   folder.Write("n.kyv", newer);
   EXPECT_EQ(KyvSolve(folder.Path("n.kyv"), status),
-            "error 561: This file was saved with KYV version 9.9.  You are using version 6.399.  "
+            "error 561: This file was saved with KYV version 9.9.  You are using version 6.481.  "
             "KYV may be able to read the file, but you should consider updating your version of "
             "KYV.\n");
   EXPECT_EQ(status, 1);

@@ -42,16 +42,22 @@ class ExportFileTest : public ModelFileTest {
 
 TEST_F(ExportFileTest, ACompiledModelExportsWhatItUsesAndReadsBack) {
   BuildModel();
+  UnitSystem.PressureCode = kPressurePa;
+  UnitSystem.KJ = 0;
   const std::string bytes = Save("m.xpt");
   EXPECT_EQ(bytes.substr(0, 6), "-303\r\n");
   EXPECT_EQ(bytes.find("unused"), std::string::npos);
 
   Compile.EquationsCompiled = false;
   UnitSystem = TUnitSystem{};
+  UnitSystem.KJ = 0;
   ASSERT_EQ(Open("m.xpt"), 0);  // nothing read as a model file; the export was
   EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
   EXPECT_EQ(doc.Text(), "x = 2\r\nq = x + z");
   EXPECT_EQ(UnitSystem.Molar, 1);
+  // The text form keeps the pressure code but has no energy flag: kJ.
+  EXPECT_EQ(UnitSystem.PressureCode, kPressurePa);
+  EXPECT_EQ(UnitSystem.KJ, 1);
   ASSERT_EQ(Main().VariableCount(), 2);
   const TVariableRecord& x = Main().Variable(1);
   EXPECT_EQ(x.Name, "x");

@@ -10,7 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "core/byte_io.h"
 #include "core/char_conventions.h"
+#include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/stop_criteria.h"
 #include "core/unit_system.h"
@@ -157,7 +159,7 @@ TEST_F(MacroTest, UnitsWordsActInTurnAndAlwaysLog) {
   std::string log;
   EXPECT_EQ(Run("UNITS F ATM\nUNITS SI\n", log), TMacroRunResult::Completed);
   EXPECT_EQ(UnitSystem.English, 1);
-  EXPECT_EQ(UnitSystem.PressureBar, 1);
+  EXPECT_EQ(UnitSystem.PressureCode, 1);
   EXPECT_EQ(UnitSystem.AbsTemperature, 0);
   EXPECT_EQ(log,
             "Starting execution of RUN at: <time>\n"
@@ -167,9 +169,43 @@ TEST_F(MacroTest, UnitsWordsActInTurnAndAlwaysLog) {
   ExecuteMacroCommand("UNITS K KPA MOLAR RAD");
   EXPECT_EQ(UnitSystem.English, 0);
   EXPECT_EQ(UnitSystem.AbsTemperature, 1);
-  EXPECT_EQ(UnitSystem.PressureBar, 0);
+  EXPECT_EQ(UnitSystem.PressureCode, 0);
   EXPECT_EQ(UnitSystem.Molar, 1);
   EXPECT_EQ(UnitSystem.Radians, 1);
+}
+
+// The dialog records "UNITS C Pa MASS DEG KJ "; replaying it from any
+// other record gives back that record. The SI-only words switch to SI.
+TEST_F(MacroTest, UnitsReplaysPressureCodeAndEnergyWords) {
+  TUnitSystem recorded;
+  recorded.PressureCode = kPressurePa;
+  ASSERT_EQ(UnitsMacroLine(recorded), "UNITS C Pa MASS DEG KJ ");
+  auto bytes = [](const TUnitSystem& u) {
+    TByteWriter w;
+    WriteUnitBlock(w, u);
+    return w.Bytes();
+  };
+  struct Case {
+    const char* line;
+    uint8_t english, code, kJ;
+  } cases[] = {
+      {"UNITS C Pa MASS DEG KJ ", 0, kPressurePa, 1},
+      {"UNITS MPA J", 0, kPressureMPa, 0},
+      {"units pa kj", 0, kPressurePa, 1},
+      {"UNITS F MPA", 0, kPressureMPa, 1},
+  };
+  for (const Case& c : cases) {
+    UnitSystem = TUnitSystem{};
+    UnitSystem.English = UnitSystem.Molar = UnitSystem.AbsTemperature = UnitSystem.Radians = 1;
+    UnitSystem.PressureCode = kPressureBar;
+    UnitSystem.AngleFactor = 1;
+    ExecuteMacroCommand(c.line);
+    EXPECT_EQ(UnitSystem.English, c.english) << c.line;
+    EXPECT_EQ(UnitSystem.PressureCode, c.code) << c.line;
+    EXPECT_EQ(UnitSystem.KJ, c.kJ) << c.line;
+  }
+  ExecuteMacroCommand("UNITS C Pa MASS DEG KJ ");
+  EXPECT_EQ(bytes(UnitSystem), bytes(recorded));
 }
 
 TEST_F(MacroTest, StopCriteriaItems) {

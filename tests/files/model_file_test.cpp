@@ -69,7 +69,7 @@ TEST_F(ModelFileTest, HeaderCarriesComplexModeSeparatorAndOrientation) {
   ModelFile.PrinterInstalled = true;
   ModelFile.Landscape = true;
   std::string bytes = Save("m.kyv");
-  EXPECT_EQ(Hex(bytes.substr(0, 16)), "08 43 36 2E 33 39 39 2C 4C 00 00 00 00 00 00 00");
+  EXPECT_EQ(Hex(bytes.substr(0, 16)), "08 43 36 2E 34 38 31 2C 4C 00 00 00 00 00 00 00");
 
   Options.ComplexMode = 0;
   ModelFile.Landscape = false;
@@ -97,7 +97,7 @@ TEST_F(ModelFileTest, LetterWOpensLikeXAndANewerVersionAsksOnce) {
   EXPECT_EQ(Open("n.kyv"), 0);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
-            "This file was saved with KYV version 9.9.  You are using version 6.399.  KYV may be "
+            "This file was saved with KYV version 9.9.  You are using version 6.481.  KYV may be "
             "able to read the file, but you should consider updating your version of KYV.");
   EXPECT_EQ(doc.Text(), "");
   EXPECT_EQ(Main().VariableCount(), 0);
@@ -340,6 +340,52 @@ TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {
   EXPECT_TRUE(Routines.SavedLocalVariableFormats.empty());  // the older layout has none
 }
 
+// The unit record after the equation text: all 32 bytes in a file of this
+// version (and of 6.418 on), the 15 bytes of an older one completed with kJ
+// and the angle factor of its radians flag.
+TEST_F(RoundTripTest, TheUnitRecordIs32BytesNowAndOlderFilesOpenWithKJ) {
+  BuildModel();
+  UnitSystem = TUnitSystem{};
+  UnitSystem.Molar = UnitSystem.Radians = 1;
+  UnitSystem.PressureCode = kPressureMPa;
+  UnitSystem.KJ = 0;
+  UnitSystem.AngleFactor = 1;
+  const std::string bytes = Save("u.kyv");
+  const std::size_t at = 16 + 4 + doc.Text().size() + 1;
+  EXPECT_EQ(Hex(bytes.substr(at, 32)),
+            "00 01 00 03 01 00 00 00 00 00 00 00 00 80 FF 3F "
+            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  for (const char* version : {"6.481", "6.418"}) {
+    std::string file = bytes;
+    file.replace(2, 5, version);
+    folder.Write("v.kyv", file);
+    UnitSystem = TUnitSystem{};
+    ASSERT_EQ(Open("v.kyv"), 1) << version;
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    EXPECT_EQ(UnitSystem.Molar, 1) << version;
+    EXPECT_EQ(UnitSystem.PressureCode, kPressureMPa) << version;
+    EXPECT_EQ(UnitSystem.KJ, 0) << version;
+    EXPECT_EQ(UnitSystem.AngleFactor, 1) << version;
+    EXPECT_EQ(Main().Variable(1).Value, 2.5L) << version;  // the sections after it line up
+  }
+
+  // The older layout holds the five flags and a 10-byte angle factor.
+  UnitSystem.PressureCode = kPressureBar;
+  UnitSystem.AngleFactor = 0.5L;  // stale: the radians flag decides
+  ASSERT_TRUE(SaveModelFile(folder.Path("old.kyv"), true, false, false));
+  const std::string old = folder.Read("old.kyv");
+  const std::size_t oldAt = 16 + 4 + doc.Text().size() + 1;
+  EXPECT_EQ(Hex(old.substr(oldAt, 5)), "00 01 00 01 01");
+  UnitSystem = TUnitSystem{};
+  UnitSystem.KJ = 0;
+  ASSERT_EQ(Open("old.kyv"), 1);
+  EXPECT_EQ(UnitSystem.PressureCode, kPressureBar);
+  EXPECT_EQ(UnitSystem.Radians, 1);
+  EXPECT_EQ(UnitSystem.KJ, 1);
+  EXPECT_EQ(UnitSystem.AngleFactor, 1);
+  EXPECT_EQ(Main().Variable(1).Value, 2.5L);
+}
+
 TEST_F(RoundTripTest, CtrlAndShiftOpenEquationsVariablesAndTablesOnly) {
   BuildModel();
   Save("m.kyv");
@@ -378,7 +424,7 @@ TEST_F(RoundTripTest, TableBodyBytes) {
   c.Values[0] = StoreStringValue("hi");
   TByteWriter w3;
   WriteTableBody(w3, 6);
-  EXPECT_EQ(Hex(w3.Bytes().substr(0, 8)), "FF FF 06 54 36 2E 33 39");
+  EXPECT_EQ(Hex(w3.Bytes().substr(0, 8)), "FF FF 06 54 36 2E 34 38");
   EXPECT_EQ(Hex(w3.Bytes().substr(20, 8)), "07 46 6C 6F 77 0A 5A 04");
 }
 

@@ -48,7 +48,7 @@ TEST_F(StoredTableTest, AStoredTableComesBackAsATabNamedAfterTheFile) {
   const std::string file = folder.Path("Run 7.PAR");
   ASSERT_TRUE(StoreTable(file, "/m/Heat.KYV", {10, 20, 300, 200}));
   const std::string bytes = folder.Read("Run 7.PAR");
-  EXPECT_EQ(bytes.substr(0, 6), std::string("\x05") + "6.399");
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\x05") + "6.481");
   EXPECT_EQ(bytes.substr(16, 9), std::string("\x08") + "HEAT.KYV");
   EXPECT_EQ(bytes.substr(bytes.size() - 40), std::string(40, '\0'));
 

@@ -79,7 +79,7 @@ TEST_F(ModelFileTest, LibraryFormOnlyWithModulesAndRoutineLibrariesAreRefused) {
   Model.CurrentProgramUnit = Model.MainProgramUnit;
   doc.SetText("MODULE Pump(q)\r\nq=1\r\nEND");
   const std::string bytes = Save("pump.lib");
-  EXPECT_EQ(bytes.substr(0, 13), std::string("\x0C$SB1-X6.399\r", 13));
+  EXPECT_EQ(bytes.substr(0, 13), std::string("\x0C$SB1-X6.481\r", 13));
 
   ASSERT_EQ(Open("pump.lib"), 1);
   EXPECT_EQ(doc.Text(), "MODULE Pump(q)\r\nq=1\r\nEND");

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "app/substance_types.h"
@@ -111,6 +112,103 @@ TEST_F(PropertyPlotModelTest, EachFamilyOffersItsDiagrams) {
   EXPECT_EQ(m.PlotType, kPlotTS);
 }
 
+// The bracketed units and the digits of legend values follow the pressure
+// code and the kJ flag in SI; English keeps psia or atm and Btu.
+TEST_F(PropertyPlotModelTest, AxisUnitsLabelsFollowPressureCodeAndKJ) {
+  auto units = [](int english, int molar, int code, int kJ) {
+    TUnitSystem u;
+    u.English = static_cast<uint8_t>(english);
+    u.Molar = static_cast<uint8_t>(molar);
+    u.PressureCode = static_cast<uint8_t>(code);
+    u.KJ = static_cast<uint8_t>(kJ);
+    return u;
+  };
+  struct Case {
+    TUnitSystem u;
+    int32_t kind;
+    const char* label;
+    int32_t digits;
+  } const cases[] = {
+      {units(0, 0, 0, 1), 2, " [kPa]", 0},       {units(0, 0, 1, 1), 2, " [bar]", 2},
+      {units(0, 0, 2, 1), 2, " [Pa]", 0},        {units(0, 0, 3, 1), 2, " [MPa]", 3},
+      {units(1, 0, 0, 1), 2, " [psia]", 1},      {units(1, 0, 1, 1), 2, " [atm]", 2},
+      {units(0, 0, 0, 0), 3, " [J/kg]", 0},      {units(0, 1, 0, 0), 3, " [J/kmol]", 0},
+      {units(0, 0, 0, 1), 3, " [kJ/kg]", 0},     {units(0, 0, 0, 0), 5, " [J/kg-K]", 3},
+      {units(0, 1, 0, 0), -5, " [J/kmol-K]", 3}, {units(1, 0, 0, 0), 3, " [Btu/lb\\dm\\]", 0},
+      {units(0, 0, 2, 0), -6, " [m3/kg]", 3},    {units(0, 0, 2, 0), 13, "", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    UnitSystem = c.u;
+    int32_t digits = -1;
+    EXPECT_EQ(PropertyAxisUnitsLabel(c.kind, digits), c.label);
+    EXPECT_EQ(digits, c.digits);
+  }
+  UnitSystem = units(0, 0, 2, 0);
+  TPropPlotModel ts = Open("Nitrogen", kPlotTS);
+  EXPECT_EQ(ts.FirstUnits, " [Pa]");
+  TPropPlotModel ph = Open("Nitrogen", kPlotPH);
+  EXPECT_EQ(ph.SecondUnits, " [J/kg-K]");
+}
+
+// A diagram drawn in MPa and J through the same isolines is the kPa and kJ
+// diagram with its pressure and energy axes scaled, for every family of
+// substances.
+TEST_F(PropertyPlotModelTest, DiagramsInMPaAndJAreTheKPaDiagramsScaled) {
+  struct Diagram {
+    uint8_t type;
+    Extended x, y;              // the MPa-and-J axis per the kPa-and-kJ one
+    Extended first, second;     // the same for the values of the two line groups
+  } const diagrams[] = {{kPlotTS, 1000, 1, 0.001L, 1}, {kPlotPH, 1000, 0.001L, 1, 1000}};
+  auto scaled = [](const std::string& text, Extended factor) {
+    if (text.empty()) return text;
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.12Lg", std::stold(text) * factor);
+    return std::string(buffer);
+  };
+  for (const char* fluid : {"Air", "Water", "Steam_NBS", "R12", "Nitrogen"}) {
+    for (const Diagram& d : diagrams) {
+      SCOPED_TRACE(std::string(fluid) + " " + std::to_string(d.type));
+      std::unique_ptr<TMPR> plots[2];
+      std::array<std::string, 7> first, second;
+      for (int k = 0; k < 2; ++k) {
+        UnitSystem = TUnitSystem{};
+        if (k == 1) {
+          UnitSystem.PressureCode = kPressureMPa;
+          UnitSystem.KJ = 0;
+        }
+        PropPlotMemory = TPropPlotMemory{};
+        Plots.PropPlotFluidIndex = -1;
+        TPropPlotModel m = Open(fluid, d.type);
+        if (k == 0) {
+          first = m.FirstTexts;
+          second = m.SecondTexts;
+        } else {
+          for (size_t i = 0; i < first.size(); ++i) {
+            m.FirstTexts[i] = scaled(first[i], d.first);
+            m.SecondTexts[i] = scaled(second[i], d.second);
+          }
+        }
+        ASSERT_EQ(m.OKBtnClick(0, plots[k]), TPropPlotModel::TOkResult::Plotted);
+      }
+      const TMPR &kPa = *plots[0], &MPa = *plots[1];
+      ASSERT_EQ(MPa.Curves.size(), kPa.Curves.size());
+      for (size_t c = 0; c < kPa.Curves.size(); ++c) {
+        const TPlotCurve &a = kPa.Curves[c], &b = MPa.Curves[c];
+        ASSERT_EQ(b.X.size(), a.X.size()) << "curve " << c;
+        for (size_t i = 0; i < a.X.size(); ++i) {
+          EXPECT_NEAR(static_cast<double>(b.X[i]), static_cast<double>(a.X[i] * d.x),
+                      1E-6 * std::fabs(static_cast<double>(a.X[i] * d.x)) + 1E-9)
+              << "curve " << c << " point " << i;
+          EXPECT_NEAR(static_cast<double>(b.Y[i]), static_cast<double>(a.Y[i] * d.y),
+                      1E-6 * std::fabs(static_cast<double>(a.Y[i] * d.y)) + 1E-9)
+              << "curve " << c << " point " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PropertyPlotModelTest, CaptionClickSwitchesTheLinesWithValues) {
   TPropPlotModel m = Open("Air");
   m.FirstTexts[2] = "";
@@ -177,7 +275,7 @@ TEST_F(PropertyPlotModelTest, EachLineTakesItsOwnValueAndSecondGroupValuesAreRou
   UnitSystem.English = 1;
   UnitSystem.AbsTemperature = 1;
   UnitSystem.Molar = 1;
-  UnitSystem.PressureBar = 1;
+  UnitSystem.PressureCode = 1;
   EXPECT_EQ(PropPlotOptions(), 1);
 }
 

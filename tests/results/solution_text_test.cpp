@@ -222,7 +222,7 @@ TEST_F(SolutionTextTest, LinesAroundTheVariables) {
   EXPECT_EQ(UnitSettingsText(), "Unit Settings: [C]/[kPa]/[kg]/[degrees]");
   UnitSystem.English = 1;
   UnitSystem.AbsTemperature = 1;
-  UnitSystem.PressureBar = 1;
+  UnitSystem.PressureCode = 1;
   UnitSystem.Molar = 1;
   UnitSystem.Radians = 1;
   EXPECT_EQ(UnitSettingsText(), "Unit Settings: [R]/[atm]/[lbmol]/[radians]");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -54,7 +55,7 @@ class UnitSystemDialogTest : public testing::CompileTest {
   }
   static std::string Bytes(const TUnitSystem& u) {
     TByteWriter w;
-    WriteUnitSystem(w, u);
+    WriteUnitBlock(w, u);
     return w.Bytes();
   }
 
@@ -102,8 +103,8 @@ TEST_F(UnitSystemDialogTest, CancelRestoresEveryFieldAndKeepsTheCompiledEquation
   for (bool escape : {false, true}) {
     TUnitSysDlg dlg;
     Open(dlg);
-    for (QRadioButton* b :
-         {dlg.EngButton, dlg.Molebutton, dlg.KRbutton, dlg.baratmbutton, dlg.DegButton})
+    for (QRadioButton* b : {dlg.MPaButton, dlg.JButton, dlg.EngButton, dlg.Molebutton,
+                            dlg.KRbutton, dlg.baratmbutton, dlg.DegButton})
       Click(b);
     EXPECT_NE(Bytes(UnitSystem), Bytes(before));
     if (escape)
@@ -163,14 +164,116 @@ TEST_F(UnitSystemDialogTest, OkRecordsTheUnitsMacroLine) {
   for (QRadioButton* b : {dlg.KRbutton, dlg.baratmbutton}) Click(b);
   dlg.OKBtn->click();
   ASSERT_EQ(recordedLines.size(), 1u);
-  EXPECT_EQ(recordedLines[0], "UNITS K bar MASS DEG ");
+  EXPECT_EQ(recordedLines[0], "UNITS K bar MASS DEG KJ ");
 
   TUnitSystem u;
   u.English = u.Molar = u.Radians = 1;
   EXPECT_EQ(UnitsMacroLine(u), "UNITS F psia MOLAR RAD ");
-  u.AbsTemperature = u.PressureBar = 1;
+  u.AbsTemperature = u.PressureCode = 1;
   EXPECT_EQ(UnitsMacroLine(u), "UNITS R atm MOLAR RAD ");
-  EXPECT_EQ(UnitsMacroLine(TUnitSystem{}), "UNITS C kPa MASS DEG ");
+  EXPECT_EQ(UnitsMacroLine(TUnitSystem{}), "UNITS C kPa MASS DEG KJ ");
+}
+
+// SI offers four pressures in two rows (Pa, bar over kPa, MPa) and the
+// energy box; English only psia over atm.
+TEST_F(UnitSystemDialogTest, SIShowsFourPressuresAndTheEnergyBoxEnglishTwo) {
+  UnitSystem.PressureCode = kPressureMPa;
+  UnitSystem.KJ = 0;
+  TUnitSysDlg dlg;
+  Open(dlg);
+  EXPECT_TRUE(dlg.MPaButton->isChecked());
+  EXPECT_TRUE(dlg.JButton->isChecked());
+  EXPECT_EQ(dlg.EnergyBox->title(), "Energy Units");
+  EXPECT_EQ(dlg.PaButton->text(), "Pa");
+  EXPECT_EQ(dlg.MPaButton->text(), "MPa");
+  EXPECT_EQ(dlg.JButton->text(), "J");
+  EXPECT_EQ(dlg.kJButton->text(), "kJ");
+  for (QWidget* w : std::initializer_list<QWidget*>{dlg.PaButton, dlg.MPaButton, dlg.kPbutton,
+                                                    dlg.baratmbutton, dlg.EnergyBox})
+    EXPECT_TRUE(w->isVisible());
+  auto at = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)); };
+  EXPECT_EQ(at(dlg.PaButton).y(), at(dlg.baratmbutton).y());
+  EXPECT_EQ(at(dlg.kPbutton).y(), at(dlg.MPaButton).y());
+  EXPECT_LT(at(dlg.PaButton).y(), at(dlg.kPbutton).y());
+  EXPECT_EQ(at(dlg.PaButton).x(), at(dlg.kPbutton).x());
+  EXPECT_LT(at(dlg.PaButton).x(), at(dlg.baratmbutton).x());
+
+  Click(dlg.EngButton);
+  EXPECT_FALSE(dlg.PaButton->isVisible());
+  EXPECT_FALSE(dlg.MPaButton->isVisible());
+  EXPECT_FALSE(dlg.EnergyBox->isVisible());
+  EXPECT_EQ(dlg.kPbutton->text(), "psia");
+  EXPECT_EQ(dlg.baratmbutton->text(), "atm");
+  EXPECT_EQ(at(dlg.kPbutton).x(), at(dlg.baratmbutton).x());
+  EXPECT_LT(at(dlg.kPbutton).y(), at(dlg.baratmbutton).y());
+}
+
+// Leaving SI maps MPa and bar to atm, Pa and kPa to psia; the choices write
+// the record at once.
+TEST_F(UnitSystemDialogTest, SwitchingToEnglishMapsThePressureCode) {
+  struct Case {
+    QRadioButton* TUnitSysDlg::*si;
+    uint8_t code;
+    QRadioButton* TUnitSysDlg::*english;
+    uint8_t englishCode;
+  } const cases[] = {
+      {&TUnitSysDlg::MPaButton, kPressureMPa, &TUnitSysDlg::baratmbutton, 1},
+      {&TUnitSysDlg::PaButton, kPressurePa, &TUnitSysDlg::kPbutton, 0},
+      {&TUnitSysDlg::baratmbutton, kPressureBar, &TUnitSysDlg::baratmbutton, 1},
+      {&TUnitSysDlg::kPbutton, kPressureKPa, &TUnitSysDlg::kPbutton, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    UnitSystem = TUnitSystem{};
+    TUnitSysDlg dlg;
+    Open(dlg);
+    Click(dlg.*c.si);
+    EXPECT_EQ(UnitSystem.PressureCode, c.code);
+    Click(dlg.EngButton);
+    EXPECT_TRUE((dlg.*c.english)->isChecked());
+    EXPECT_EQ(UnitSystem.PressureCode, c.englishCode);
+    dlg.CancelBtn->click();
+  }
+}
+
+// English energies are Btu: OK there sets the kJ flag, so SI shows kJ again.
+TEST_F(UnitSystemDialogTest, LeavingInEnglishSetsKJ) {
+  {
+    TUnitSysDlg dlg;
+    Open(dlg);
+    Click(dlg.JButton);
+    EXPECT_EQ(UnitSystem.KJ, 0);
+    Click(dlg.EngButton);
+    dlg.OKBtn->click();
+  }
+  EXPECT_EQ(UnitSystem.English, 1);
+  EXPECT_EQ(UnitSystem.KJ, 1);
+  TUnitSysDlg dlg;
+  Open(dlg);
+  Click(dlg.SIbutton);
+  EXPECT_TRUE(dlg.EnergyBox->isVisible());
+  EXPECT_TRUE(dlg.kJButton->isChecked());
+}
+
+TEST_F(UnitSystemDialogTest, RecordsPaAndTheEnergyWord) {
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = RecordLine;
+  UnitSystem.Molar = 1;
+  UnitSystem.KJ = 0;
+  TUnitSysDlg dlg;
+  Open(dlg);
+  for (QRadioButton* b : {dlg.PaButton, dlg.MassButton, dlg.DegButton, dlg.kJButton}) Click(b);
+  dlg.OKBtn->click();
+  ASSERT_EQ(recordedLines.size(), 1u);
+  EXPECT_EQ(recordedLines[0], "UNITS C Pa MASS DEG KJ ");
+
+  TUnitSystem u;
+  u.PressureCode = kPressureMPa;
+  u.KJ = 0;
+  u.AbsTemperature = 1;
+  EXPECT_EQ(UnitsMacroLine(u), "UNITS K MPa MASS DEG J ");
+  u.English = 1;  // a code left from SI reads as the dialog shows it
+  EXPECT_EQ(UnitsMacroLine(u), "UNITS R atm MASS DEG ");
 }
 
 TEST_F(UnitSystemDialogTest, StoreMakesItTheDefaultAndWritesTheDefaultsFile) {

@@ -235,7 +235,7 @@ TEST_F(ShippedUnitsTest, EveryUnitsTextOfTheProgramConvertsToBaseUnits) {
           UnitSystem.English = english;
           UnitSystem.Molar = molar;
           UnitSystem.AbsTemperature = absolute;
-          UnitSystem.PressureBar = bar;
+          UnitSystem.PressureCode = bar;
           for (int32_t kind = 1; kind <= 18; ++kind) labels.push_back(GetUnitsLabel(kind));
         }
   for (std::string label : labels) {

@@ -207,7 +207,7 @@ TEST_F(HighAccuracySolver, CacheKeepsToItsUnitSystem) {
   UnitSystem.AbsTemperature = 1;
   ASSERT_EQ(Solve(cP, 100, cX, 0.5L), 0);
   EXPECT_NEAR(static_cast<double>(State()[cT]), 372.76, 0.01);  // 100 kPa
-  UnitSystem.PressureBar = 1;
+  UnitSystem.PressureCode = 1;
   ASSERT_EQ(Solve(cP, 100, cX, 0.5L), 0);
   EXPECT_NEAR(static_cast<double>(State()[cT]), 584.15, 0.05);  // 100 bar
   UnitSystem = saved;

@@ -42,7 +42,7 @@ TEST_F(HighAccuracyTypes, CriticalPointInTheUsersUnits) {
   UnitSystem = TUnitSystem{};  // C, kPa, mass
   EXPECT_NEAR(static_cast<double>(steam->TCrit()), 647.096 - 273.15, 1e-12);
   EXPECT_TRUE(PropertyUnits.PropertyUnitConversion);
-  UnitSystem.PressureBar = 1;
+  UnitSystem.PressureCode = 1;
   EXPECT_NEAR(static_cast<double>(steam->PCrit()), 220.64, 1e-12);
   UnitSystem.Molar = 1;
   EXPECT_NEAR(static_cast<double>(steam->VCrit()), 18.015268 / 322, 1e-15);

@@ -557,7 +557,7 @@ Extended TAirH2O::SpecHeatOf(const char* function, const TPropertyInputs& in, bo
   const Extended pv = VapourPressure(p, w);
   if (!VapourBelowTotal(p, pv)) return kNotAvailable;
   auto f = [&](Extended x) {
-    Extended value = EnthalpyTPW(x, w);
+    Extended value = SpecificHeatFromUserEnergies(EnthalpyTPW(x, w));
     if (internal) {
       Extended tAbs = Kelvin(x);
       if (UnitSystem.English) tAbs *= 1.8L;

@@ -17,6 +17,11 @@ constexpr int32_t cT = 1, cP = 2, cS = 5, cV = 6;
 
 Extended Nearest(Extended x, Extended step) { return std::nearbyint(x / step) * step; }
 
+// Entropies round to steps of 0.1 or 0.01 kJ/kg-K, the same steps in J.
+Extended EntropyStep(Extended kJStep) {
+  return EnergyInJoules(UnitSystem) ? kJStep * 1000 : kJStep;
+}
+
 Extended UserValue(int32_t kind, Extended si) {
   SIToUserUnits(kind, si);
   return si;
@@ -24,15 +29,14 @@ Extended UserValue(int32_t kind, Extended si) {
 
 // The pressures of the isotherms and of the lines of constant entropy.
 void PressureRange(Extended& low, Extended& high) {
-  if (UnitSystem.PressureBar) {
-    low = 0.1L;
-    high = 10;
-  } else if (UnitSystem.English) {
-    low = 1;
-    high = 100;
+  if (UnitSystem.English) {
+    const bool atm = PressureIsBarOrAtm(UnitSystem);
+    low = atm ? 0.1L : 1;
+    high = atm ? 10 : 100;
   } else {
-    low = 10;
-    high = 1000;
+    // 10 to 1000 kPa in the user's unit.
+    low = 10 / KPaPerPressureUnit(UnitSystem);
+    high = 1000 / KPaPerPressureUnit(UnitSystem);
   }
 }
 
@@ -132,9 +136,9 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       valueCount = 6;
       const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cV, UserValue(6, 1000));
       const Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cV, UserValue(6, 0.001L));
-      Extended step = Nearest((s2 - s1) / 6, 0.1L);
-      if (step == 0) step = Nearest(s2 - s1, 0.01L);
-      values[1] = Nearest(s1 + 0.5L * (s2 - s1) / 6, 0.1L);
+      Extended step = Nearest((s2 - s1) / 6, EntropyStep(0.1L));
+      if (step == 0) step = Nearest(s2 - s1, EntropyStep(0.01L));
+      values[1] = Nearest(s1 + 0.5L * (s2 - s1) / 6, EntropyStep(0.1L));
       for (int32_t k = 2; k <= 6; ++k) values[k] = values[k - 1] + step;
       break;
     }
@@ -171,9 +175,9 @@ void TIdealGas::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
       const Extended s1 = call(&TIdealGas::Entropy, cT, tMin, cP, UserValue(2, 500));
       Extended s2 = call(&TIdealGas::Entropy, cT, tMax, cP, UserValue(2, 1000));
       if (s1 > s2) s2 = call(&TIdealGas::Entropy, cT, tMax, cP, UserValue(2, 100));
-      Extended step = Nearest((s2 - s1) / 6, 0.1L);
+      Extended step = Nearest((s2 - s1) / 6, EntropyStep(0.1L));
       if (step == 0) step = s2 - s1;
-      values[1] = Nearest(s1 + 1.5L * (s2 - s1) / 6, 0.1L);
+      values[1] = Nearest(s1 + 1.5L * (s2 - s1) / 6, EntropyStep(0.1L));
       for (int32_t k = 2; k <= 6; ++k) values[k] = values[k - 1] + step;
       break;
     }

@@ -47,7 +47,8 @@ Extended PsychDryAirEnthalpy(Extended t) {
     tk = us.AbsTemperature ? t : t + 273.15L;
   const Extended h = PsychDryAirEnthalpySI(tk);
   if (us.English) return (h - PsychDryAirEnthalpySI(255.37222222222222L)) * 0.42992L;
-  return h - PsychDryAirEnthalpySI(273.15L);
+  const Extended kJ = h - PsychDryAirEnthalpySI(273.15L);
+  return EnergyInJoules(us) ? kJ * 1000 : kJ;
 }
 
 Extended PsychCondensateEnthalpy(Extended t) {

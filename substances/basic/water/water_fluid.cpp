@@ -478,7 +478,10 @@ void RunPair(int c1, int c2) {
 }
 
 void CheckWaterPressureLimit(Extended p) {
-  if (!UnitSystem.PressureBar) p /= UnitSystem.English ? 14.7L : 100;
+  if (UnitSystem.English)
+    p /= PressureIsBarOrAtm(UnitSystem) ? 1 : 14.7L;
+  else
+    p *= KPaPerPressureUnit(UnitSystem) / 100;
   if (p > 200) Err.CalcErrorCode = kErrHighPressure;
 }
 
@@ -670,7 +673,7 @@ Extended TWaterFluid::SpecHeat(TPropertyInputs& in) {
     return (Enthalpy(in) - h1) / 0.001L;
   });
   last = copy;
-  return cp;
+  return SpecificHeatFromUserEnergies(cp);
 }
 
 Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
@@ -696,7 +699,7 @@ Extended TWaterFluid::CalcCv(TPropertyInputs& in) {
     return (IntEnergy(in) - u0) / dT;
   });
   last = copy;
-  return cv;
+  return SpecificHeatFromUserEnergies(cv);
 }
 
 Extended TWaterFluid::Cv(TPropertyInputs& in) {

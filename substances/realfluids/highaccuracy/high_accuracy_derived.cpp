@@ -104,9 +104,9 @@ Extended THighAccuracyFluid::SpecHeat(TPropertyInputs& in) {
   Extended x1, x2, x3;
   const Extended h1 = GetAt(3, 1, T, 2, P, x1);
   const Extended h2 = GetAt(3, 1, T - 0.001L, 2, P, x2);
-  if (x1 == x2) return (h1 - h2) / 0.001L;
+  if (x1 == x2) return SpecificHeatFromUserEnergies((h1 - h2) / 0.001L);
   const Extended h3 = GetAt(3, 1, T + 0.001L, 2, P, x3);
-  return (h3 - h1) / 0.001L;
+  return SpecificHeatFromUserEnergies((h3 - h1) / 0.001L);
 }
 
 Extended THighAccuracyFluid::Cv(TPropertyInputs& in) {
@@ -133,9 +133,9 @@ Extended THighAccuracyFluid::CalcCv(TPropertyInputs& in) {
   const Extended u2 = GetAt(4, 1, T - dT, code2, v2, x2);
   if (quality(x2) != x) {
     const Extended u3 = GetAt(4, 1, T + dT, code2, v2, x3);
-    return (u3 - u1) / dT;
+    return SpecificHeatFromUserEnergies((u3 - u1) / dT);
   }
-  return (u1 - u2) / dT;
+  return SpecificHeatFromUserEnergies((u1 - u2) / dT);
 }
 
 // In a compile-time check the inputs' values are not known yet: VolExpCoef
@@ -177,7 +177,11 @@ Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
   }
   const Extended T = s[0], v = s[5], P = NudgedPressure(s[1], s[6]);
   NoRangeCheck = 0;
-  const Extended dP = P < 1 ? P / 100 : 0.1L;
+  // A step of 0.1 kPa (0.1 psia in English units) whatever the user's
+  // pressure unit: 0.1 bar or atm would put the difference quotient's error
+  // near 1 % at atmospheric pressure, and 0.1 MPa would be no derivative.
+  const Extended base = (UnitSystem.English ? 6.894758L : 1) / KPaPerPressureUnit(UnitSystem);
+  const Extended dP = P < base ? P / 100 : 0.1L * base;
   Extended x1, x2, x3;
   const Extended v1 = GetAt(6, 1, T, 2, P + dP, x1);
   const Extended v2 = GetAt(6, 1, T, 2, P - dP, x2);
@@ -197,10 +201,9 @@ Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
   }
   Extended c;
   if (!UnitSystem.English) {
-    c = std::sqrt(-v * v * dPdv * cp / cv * 1000);
-    if (UnitSystem.PressureBar) c *= 10;
+    c = std::sqrt(-v * v * dPdv * cp / cv * 1000 * KPaPerPressureUnit(UnitSystem));
   } else {
-    if (UnitSystem.PressureBar) dPdv *= 101.325L / 6.894758L;
+    if (PressureIsBarOrAtm(UnitSystem)) dPdv *= 101.325L / 6.894758L;
     c = std::sqrt(-v * v * dPdv * cp / cv * 144 * 32.17L);
     UserToSIUnits(18, c);
   }

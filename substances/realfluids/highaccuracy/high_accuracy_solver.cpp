@@ -408,7 +408,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
 
 int32_t UnitKey() {
   return UnitSystem.English | UnitSystem.Molar << 1 | UnitSystem.AbsTemperature << 2 |
-         UnitSystem.PressureBar << 3;
+         UnitSystem.PressureCode << 3 | UnitSystem.KJ << 5;
 }
 
 std::string Format4(Extended value) {

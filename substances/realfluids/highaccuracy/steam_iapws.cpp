@@ -96,8 +96,8 @@ Extended TSteamIAPWS::SpecHeat(TPropertyInputs& in) {
     cp *= MolWeight;
     cv *= MolWeight;
   }
-  SIToUserUnits(5, cp);
-  SIToUserUnits(5, cv);
+  SIToUserUnits(8, cp);
+  SIToUserUnits(8, cv);
   LastCv = cv;
   return cp;
 }

@@ -276,10 +276,10 @@ Extended TMartinHouFluid::SpecHeat(TPropertyInputs& in) {
   in[0] = t0 - 0.001L;
   Extended h2 = Enthalpy(in);
   const Extended x2 = Quality(in);
-  if (x1 == x2) return (h1 - h2) / 0.001L;
+  if (x1 == x2) return SpecificHeatFromUserEnergies((h1 - h2) / 0.001L);
   in[0] = t0 + 0.001L;
   h2 = Enthalpy(in);
-  return (h2 - h1) / 0.001L;
+  return SpecificHeatFromUserEnergies((h2 - h1) / 0.001L);
 }
 
 Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
@@ -303,10 +303,10 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
   const Extended u1 = IntEnergy(in);
   Extended x1 = last[6];
   if (x1 < 1e-6L) x1 = -100;
-  if (x1 == x0) return (u0 - u1) / dT;
+  if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
   in[0] = t0 + dT;
   const Extended u2 = IntEnergy(in);
-  return (u2 - u0) / dT;
+  return SpecificHeatFromUserEnergies((u2 - u0) / dT);
 }
 
 Extended TMartinHouFluid::Cv(TPropertyInputs& in) {
