@@ -76,6 +76,7 @@ class TRtfReader {
   TRichDocument Read() {
     stack_.push_back(TReaderState{});
     std::size_t depth = 0;
+    bool ended = false;
     while (i_ < s_.size()) {
       const char c = s_[i_];
       if (c == '{') {
@@ -87,6 +88,11 @@ class TRtfReader {
       }
       if (c == '}') {
         ++i_;
+        // The last paragraph takes the properties in force inside the document's group.
+        if (depth == 1) {
+          EndParagraph();
+          ended = true;
+        }
         if (stack_.size() > 1) {
           // A font entry may end without its ";".
           if (stack_.back().Destination == TDestination::FontTable) CommitFontName();
@@ -111,7 +117,7 @@ class TRtfReader {
       }
       TextByte(static_cast<unsigned char>(c));
     }
-    EndParagraph();
+    if (!ended) EndParagraph();
     return std::move(doc_);
   }
 
@@ -294,7 +300,7 @@ class TRtfReader {
   }
 
   void EndParagraph() {
-    if (St().Destination != TDestination::Text && i_ < s_.size()) return;
+    if (St().Destination != TDestination::Text) return;
     paragraph_.Tabs = stack_.empty() ? std::vector<int32_t>{} : St().Tabs;
     doc_.Paragraphs.push_back(std::move(paragraph_));
     paragraph_ = TRichParagraph{};

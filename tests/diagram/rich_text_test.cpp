@@ -39,6 +39,7 @@ TRichDocument EveryFeature() {
              {Fmt("Courier New", 36, false, false, false, 0, 0, 2), "sub"},
              {Fmt("Symbol", 24, false, false, false, 0, 0), "caf\u00e9 \u03b1\u20ac\u2028next line\x01"}};
   TRichParagraph empty;
+  empty.Tabs = {360};
   d.Paragraphs = {p1, p2, empty};
   return d;
 }
