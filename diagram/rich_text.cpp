@@ -82,8 +82,23 @@ class TRtfReader {
       if (c == '{') {
         ++i_;
         ++depth;
+        // Groups nested beyond any real document are skipped, not stacked.
+        if (stack_.size() >= kMaxDepth) {
+          ++tooDeep_;
+          continue;
+        }
         stack_.push_back(stack_.back());
         groupStart_ = true;
+        continue;
+      }
+      if (c == '}' && tooDeep_ > 0) {
+        ++i_;
+        --tooDeep_;
+        --depth;
+        continue;
+      }
+      if (tooDeep_ > 0) {
+        ++i_;
         continue;
       }
       if (c == '}') {
@@ -230,7 +245,7 @@ class TRtfReader {
     else if (w == "sub") f.Script = 2;
     else if (w == "nosupersub") f.Script = 0;
     else if (w == "uc") st.UnicodeSkip = std::clamp(n, 0, 10);
-    else if (w == "u") {
+    else if (w == "u" && hasArg) {
       Code(static_cast<uint32_t>(n < 0 ? n + 65536 : n) & 0xFFFF);
       pendingSkip_ = st.UnicodeSkip;
     } else if (w == "emdash") Code(0x2014);
@@ -306,8 +321,10 @@ class TRtfReader {
     paragraph_ = TRichParagraph{};
   }
 
+  static constexpr std::size_t kMaxDepth = 200;
   std::string_view s_;
   std::size_t i_ = 0;
+  std::size_t tooDeep_ = 0;
   std::vector<TReaderState> stack_;
   bool groupStart_ = false;
   TRichDocument doc_;

@@ -274,7 +274,8 @@ QMenu* BuildRichEdPopup(QTextEdit* edit, QWidget* parent, const std::function<vo
                         const std::function<void()>& insertVariable) {
   auto* menu = new QMenu(parent);
   menu->setObjectName(QStringLiteral("RichEdPopup"));
-  menu->addAction(QStringLiteral("Properties"), menu, [properties] { if (properties) properties(); });
+  menu->addAction(QStringLiteral("Properties"), menu, [properties] { if (properties) properties(); })
+      ->setEnabled(static_cast<bool>(properties));
   menu->addSeparator();
   menu->addAction(QStringLiteral("Insert Variable"), menu, [insertVariable] { if (insertVariable) insertVariable(); });
   menu->addSeparator();
@@ -383,6 +384,7 @@ void RenderRichText(QPainter& painter, const TDrawingObject& object, const QRect
 TInsertVarintoRTFDlg::TInsertVarintoRTFDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("InsertVarintoRTFDlg"));
   setWindowTitle(QStringLiteral("Insert Variable into Formatted Text"));
+  setMinimumWidth(360);  // the caption is read whole
   ListBox1 = new QListWidget;
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   HideArrayElmtsCB = new QCheckBox(QStringLiteral("Hide array variables"));

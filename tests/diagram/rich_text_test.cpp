@@ -83,6 +83,16 @@ TEST(RichText, ReadsWhatOtherRichEditorsWrite) {
   EXPECT_EQ(ReadRichText(rtf), want);
 }
 
+TEST(RichText, BrokenOrHostileInputReadsWithoutHarm) {
+  const std::string deep = "{\\rtf1 a" + std::string(100000, '{') + "lost" + std::string(100000, '}') + "b}";
+  EXPECT_EQ(ReadRichText(deep).PlainText(), "ab");
+  const std::pair<const char*, const char*> broken[] = {
+      {"{\\rtf1 x\\", "x"},  {"{\\rtf1 x\\'", "x"},     {"{\\rtf1 x\\u y", "xy"},
+      {"{\\rtf1 {{x", "x"}, {"{\\rtf1 x}}}}y", "x"}, {"{\\rtf1 \\fs99999999999999 x\\cf77 y}", "xy"}};
+  for (const auto& [rtf, text] : broken) EXPECT_EQ(ReadRichText(rtf).PlainText(), text) << rtf;
+  EXPECT_EQ(ReadRichText("{\\rtf1 \\cf77 y}").Paragraphs[0].Runs[0].Format.Color, 0);
+}
+
 TEST(RichText, PlainTextIsReadAsParagraphs) {
   const TRichDocument d = ReadRichText("first\r\nsecond \xe9");
   EXPECT_EQ(d.PlainText(), "first\nsecond \u00e9");
