@@ -101,6 +101,7 @@ void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool p
         std::string mapped;
         for (char c : Utf8ToCp1252(run.Text)) mapped += SymbolToUtf8(c);
         text = QString::fromStdString(mapped);
+        f.setFontFamilies(QStringList{QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
       }
       cursor.insertText(text, f);
     }

@@ -170,6 +170,22 @@ TEST_F(RichTextWindowTest, TextIsDrawnAMarginInsideItsRectangleAtEveryScale) {
   }
 }
 
+TEST_F(RichTextWindowTest, SymbolLettersAreDrawnAsTheGreekTheyStandFor) {
+  TRichDocument d;
+  d.Paragraphs.resize(1);
+  TRichCharFormat symbol;
+  symbol.Face = "Symbol";
+  AppendRun(d.Paragraphs[0], symbol, "Dab");
+  AppendRun(d.Paragraphs[0], TRichCharFormat{}, "D");
+  QTextDocument drawn;
+  LoadRichDocument(drawn, d, true);
+  EXPECT_EQ(drawn.toPlainText(), QString::fromUtf8("\u0394\u03b1\u03b2D"));
+  // The editor keeps the letters as typed.
+  QTextDocument edited;
+  LoadRichDocument(edited, d);
+  EXPECT_EQ(edited.toPlainText(), "DabD");
+}
+
 TEST_F(RichTextWindowTest, UseModeShowsValuesAndEditModeTheSource) {
   Equations("T_in = 2.5\nX = 3");
   Var("T_in")->Units = "m^2";
