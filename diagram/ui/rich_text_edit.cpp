@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -189,6 +190,21 @@ void TmyRichEdit::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   QTextEdit::contextMenuEvent(event);
+}
+
+void TmyRichEdit::mousePressEvent(QMouseEvent* event) {
+  QTextEdit::mousePressEvent(event);
+  event->accept();
+}
+
+void TmyRichEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QTextEdit::mouseReleaseEvent(event);
+  event->accept();
+}
+
+void TmyRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTextEdit::mouseDoubleClickEvent(event);
+  event->accept();
 }
 
 // ---- Commands ----------------------------------------------------------------------------

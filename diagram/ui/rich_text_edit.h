@@ -56,6 +56,10 @@ class TmyRichEdit : public QTextEdit {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Clicks stay with the editor, never reaching the Diagram beneath it.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // The commands of the formatted-text pop-up on an editor's selection.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -201,6 +203,13 @@ TEST_F(RichTextWindowTest, UseModeShowsValuesAndEditModeTheSource) {
   edit->moveCursor(QTextCursor::End);
   QTest::keyClicks(edit, " Done");
   EXPECT_EQ(ReadRichText(Diagram.Objects[0].RichText).PlainText(), "Area #2T_in and #1X. Done");
+  // A right click in the text is the editor's, not the Diagram's beneath it.
+  QTimer::singleShot(300, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QTest::mousePress(edit->viewport(), Qt::RightButton, {}, QPoint(10, 5));
+  QTest::mouseRelease(edit->viewport(), Qt::RightButton, {}, QPoint(10, 5));
+  EXPECT_EQ(Diagram.Objects[0].Selected, 0);
 
   form->SetEditMode(false);
   EXPECT_EQ(form->RichTexts->EditorOf(0), nullptr);
