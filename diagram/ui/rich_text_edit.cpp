@@ -49,6 +49,15 @@ QString FaceOf(const QTextCharFormat& f) {
   return families.isEmpty() ? QString() : families.first();
 }
 
+// What a character of the Symbol face shows: its letters are the Greek ones.
+QString SymbolCharacter(char c) {
+  static const char16_t kUpper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
+  static const char16_t kLower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+  if (c >= 'A' && c <= 'Z') return QString(QChar(kUpper[c - 'A']));
+  if (c >= 'a' && c <= 'z') return QString(QChar(kLower[c - 'a']));
+  return QString::fromStdString(SymbolToUtf8(c));
+}
+
 // Qt's offset is a percentage of the character's height.
 void SetOffset(QTextCharFormat& f, int32_t heightTwips, int32_t offsetTwips) {
   f.setProperty(kRichOffsetProperty, offsetTwips);
@@ -99,9 +108,8 @@ void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool p
       QString text = QString::fromStdString(run.Text);
       // Without a Symbol face on this system the letters show as the Greek they stand for.
       if (pixelFonts && IsSymbolFace(r.Face)) {
-        std::string mapped;
-        for (char c : Utf8ToCp1252(run.Text)) mapped += SymbolToUtf8(c);
-        text = QString::fromStdString(mapped);
+        text.clear();
+        for (char c : Utf8ToCp1252(run.Text)) text += SymbolCharacter(c);
         f.setFontFamilies(QStringList{QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
       }
       cursor.insertText(text, f);

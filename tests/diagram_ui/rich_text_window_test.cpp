@@ -177,15 +177,15 @@ TEST_F(RichTextWindowTest, SymbolLettersAreDrawnAsTheGreekTheyStandFor) {
   d.Paragraphs.resize(1);
   TRichCharFormat symbol;
   symbol.Face = "Symbol";
-  AppendRun(d.Paragraphs[0], symbol, "Dab");
+  AppendRun(d.Paragraphs[0], symbol, "DabIQq");
   AppendRun(d.Paragraphs[0], TRichCharFormat{}, "D");
   QTextDocument drawn;
   LoadRichDocument(drawn, d, true);
-  EXPECT_EQ(drawn.toPlainText(), QString::fromUtf8("\u0394\u03b1\u03b2D"));
+  EXPECT_EQ(drawn.toPlainText(), QString::fromUtf8("\u0394\u03b1\u03b2\u0399\u0398\u03b8D"));
   // The editor keeps the letters as typed.
   QTextDocument edited;
   LoadRichDocument(edited, d);
-  EXPECT_EQ(edited.toPlainText(), "DabD");
+  EXPECT_EQ(edited.toPlainText(), "DabIQqD");
 }
 
 TEST_F(RichTextWindowTest, UseModeShowsValuesAndEditModeTheSource) {
