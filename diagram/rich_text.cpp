@@ -65,7 +65,8 @@ bool SkippedDestination(std::string_view word) {
       "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
       "footerl", "footerr", "footerf", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl",
       "themedata", "colorschememapping", "latentstyles", "datastore", "generator", "filetbl",
-      "revtbl", "footnote", "fldinst", "listtext", "pntext", "pntxta", "pntxtb", "bkmkstart", "bkmkend", "nonshppict", "shp"};
+      "revtbl", "footnote", "fldinst", "listtext", "pntext", "pntxta", "pntxtb", "bkmkstart",
+      "bkmkend", "nonshppict", "shp"};
   return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return word == s; });
 }
 

@@ -316,7 +316,8 @@ QMenu* BuildRichEdPopup(QTextEdit* edit, QWidget* parent, const std::function<vo
   std::vector<QAction*> faces;
   for (int32_t tag = 0; tag <= 8; ++tag) {
     if (tag == 1) font->addSeparator();
-    QAction* a = font->addAction(QString::fromLatin1(kRichFaces[tag]), edit, [edit, tag] { DefaultFontRTFClick(edit, tag); });
+    QAction* a = font->addAction(QString::fromLatin1(kRichFaces[tag]), edit,
+                                 [edit, tag] { DefaultFontRTFClick(edit, tag); });
     a->setCheckable(true);
     faces.push_back(a);
   }
