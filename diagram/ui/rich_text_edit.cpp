@@ -72,11 +72,11 @@ QFont DefaultRichFont() {
   return font;
 }
 
-void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool pixelFonts) {
+void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool pixelFonts, int dpi) {
   document.clear();
   document.setDefaultFont(DefaultRichFont());
   QTextCursor cursor(&document);
-  const qreal pixelsPerTwip = 96.0 / 1440.0;
+  const qreal pixelsPerTwip = std::max(1, dpi) / 1440.0;
   for (std::size_t p = 0; p < rich.Paragraphs.size(); ++p) {
     const TRichParagraph& para = rich.Paragraphs[p];
     QTextBlockFormat block;
@@ -172,7 +172,7 @@ void TmyRichEdit::CopytoLines() {
   if (OwnerObject < 0 || OwnerObject >= static_cast<int32_t>(Diagram.Objects.size())) return;
   const std::string& source = Diagram.Objects[static_cast<std::size_t>(OwnerObject)].RichText;
   const QSignalBlocker quiet(this);
-  LoadRichDocument(*document(), ReadRichText(source));
+  LoadRichDocument(*document(), ReadRichText(source), false, logicalDpiX() > 0 ? logicalDpiX() : 96);
   document()->setDocumentMargin(0);
   document()->setModified(false);
   LoadedSource = source;

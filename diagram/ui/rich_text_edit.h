@@ -29,8 +29,10 @@ class TDiagramForm;
 inline constexpr int kRichOffsetProperty = 0x100000 + 1;
 
 // Fills a document from the rich text; with pixelFonts the sizes become
-// pixels of a 96-dpi screen (for drawing at a scale), else points.
-void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool pixelFonts = false);
+// pixels of a 96-dpi screen (for drawing at a scale), else points. Tab stops
+// are placed at dpi pixels per inch.
+void LoadRichDocument(QTextDocument& document, const TRichDocument& rich, bool pixelFonts = false,
+                      int dpi = 96);
 // The document as rich text; tab stops are converted at dpi pixels per inch.
 TRichDocument RichDocumentOf(const QTextDocument& document, int dpi = 96);
 
