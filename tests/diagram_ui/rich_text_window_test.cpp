@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QListWidget>
 #include <QImage>
 #include <QTimer>
 #include <QLineEdit>
@@ -223,6 +225,41 @@ TEST_F(RichTextWindowTest, UseModeShowsValuesAndEditModeTheSource) {
   // Back in edit mode the placeholders show again.
   form->SetEditMode(true);
   EXPECT_EQ(form->RichTexts->EditorOf(0)->toPlainText(), "Area #2T_in and #1X. Done");
+}
+
+TEST_F(RichTextWindowTest, InsertVariableWritesThePlaceholderOfTheChoice) {
+  Equations("T_in = 2.5\nA[1] = 3\nb = A[1]");
+  TInsertVarintoRTFDlg dialog;
+  const auto listed = [&dialog] {
+    QStringList names;
+    for (int r = 0; r < dialog.ListBox1->count(); ++r) names << dialog.ListBox1->item(r)->text();
+    return names.join(",");
+  };
+  EXPECT_EQ(listed(), "T_IN,A[1],B");
+  EXPECT_EQ(dialog.ListBox1->currentRow(), 0);
+  dialog.HideArrayElmtsCB->click();
+  EXPECT_EQ(listed(), "T_IN,B");
+  dialog.InsertTypeRB->button(2)->click();
+  dialog.accept();
+  EXPECT_EQ(dialog.Placeholder(), "#3T_in ");
+
+  // The editor's selection gives way to it.
+  main->DiagramWindow1Click();
+  Diagram.Objects.push_back(NewFormattedTextObject(0, Rtf("Inlet: XX")));
+  form->SetEditMode(true);
+  TmyRichEdit* edit = form->RichTexts->EditorOf(0);
+  ASSERT_NE(edit, nullptr);
+  form->RichTexts->AskPlaceholder = [](QWidget*) { return std::string("#2T_in "); };
+  edit->moveCursor(QTextCursor::End);
+  edit->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+  edit->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+  form->RichTexts->ShowPopup(edit, edit->mapToGlobal(QPoint(5, 5)));
+  QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  for (QAction* a : menu->actions())
+    if (a->text() == "Insert Variable") a->trigger();
+  menu->close();
+  EXPECT_EQ(ReadRichText(Diagram.Objects[0].RichText).PlainText(), "Inlet: #2T_in ");
 }
 
 TEST_F(RichTextWindowTest, TheTextItemDialogMakesAFormattedText) {
