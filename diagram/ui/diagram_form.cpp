@@ -32,6 +32,7 @@
 #include "core/options.h"
 #include "core/text_codec.h"
 #include "diagram/diagram_hit.h"
+#include "diagram/ui/rich_text_edit.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
@@ -380,6 +381,7 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   setWidget(body);
   resize(420, 260);
 
+  RichTexts = new TRichTextEditors(this);
   theEdit = new QLineEdit(Canvas);
   theEdit->setObjectName(QStringLiteral("theEdit"));
   theEdit->setFrame(false);
@@ -465,6 +467,7 @@ void TDiagramForm::hideEvent(QHideEvent* event) {
 
 void TDiagramForm::Relayout() {
   painter_.Invalidate();
+  if (RichTexts) RichTexts->Sync();
   Canvas->update();
 }
 
@@ -574,6 +577,7 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
   objects.DrawScale = scale;
   objects.Printing = true;
   objects.Colour = page.Colour;
+  objects.RichTextSource = EditMode();
   const auto trunc = [&](int32_t x, int32_t y) {
     return QPoint(static_cast<int32_t>(x * scale) + x0, static_cast<int32_t>((y - extent.top()) * scale) + top);
   };
@@ -1012,7 +1016,8 @@ bool TDiagramForm::UnloadHide() {
 }
 
 bool TDiagramForm::RespondtoTabKey() {
-  if (EditMode()) return true;
+  // A formatted text being typed takes its own tabs.
+  if (EditMode()) return !qobject_cast<TmyRichEdit*>(QApplication::focusWidget());
   const bool calcEligible = CalcButton->isVisible() && CalcButton->isEnabled();
   const int buttons = calcEligible ? 1 : 0;
   const int focused = calcEligible && CalcButton->hasFocus() ? 0 : -1;

@@ -86,6 +86,7 @@ struct TDiagramPrintPage {
 };
 
 class TDiagramForm;
+class TRichTextEditors;
 
 class TDiagramCanvas : public QWidget {
   Q_OBJECT
@@ -122,6 +123,7 @@ class TDiagramForm : public TGForm {
   TDiagramCanvas* Canvas = nullptr;
   QLineEdit* theEdit = nullptr;
   QPushButton* CalcButton = nullptr;
+  TRichTextEditors* RichTexts = nullptr;  // the editors of the formatted texts
 
   // Set by the main window: the Add Diagram Text command, the Solve command,
   // the text item dialog for an existing item.

@@ -232,6 +232,7 @@ void TDiagramForm::DrawObjects(QPainter& painter, bool selectedOnly) {
   TObjectPaintContext context;
   context.DrawScale = 1;
   context.Handles = EditMode();
+  context.RichTextSource = context.RichTextByEditor = EditMode();
   for (const TDrawingObject& o : Diagram.Objects) {
     if (o.Window != WindowNumber || (selectedOnly && !o.Selected)) continue;
     DrawDrawingObject(painter, o, context);

@@ -55,6 +55,7 @@ bool TDiagramForm::MakeJPG(const std::string& name, int32_t quality) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     TObjectPaintContext objects;
     objects.DrawScale = kExportScale;
+    objects.RichTextSource = EditMode();
     objects.Picture = true;
     objects.Handles = false;
     for (const TDrawingObject& o : Diagram.Objects)

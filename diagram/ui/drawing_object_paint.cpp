@@ -5,6 +5,7 @@
 #include <QPen>
 #include <cmath>
 
+#include "diagram/ui/rich_text_edit.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/metafile_player.h"
 
@@ -91,8 +92,11 @@ void DrawDrawingObject(QPainter& painter, const TDrawingObject& o, const TObject
       DrawMetafile(painter, o.Picture, QRectF(box.left(), box.top(), box.width(), box.height()));
       break;
     }
+    case okFormattedText:
+      if (!c.RichTextByEditor) RenderRichText(painter, o, QRect(a, b), c.DrawScale, !c.RichTextSource);
+      break;
     default:
-      break;  // a group marker draws nothing; formatted text draws itself
+      break;  // a group marker draws nothing
   }
   painter.restore();
   if (o.Selected && c.Handles && !c.Printing && !c.Picture) DrawObjectHandles(painter, o, c.Offset);

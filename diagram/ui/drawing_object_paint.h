@@ -18,6 +18,8 @@ struct TObjectPaintContext {
   bool Picture = false;   // a picture being recorded: no handles, Transparent drawn plainly
   bool Handles = true;    // the selection handles of a selected object
   QPoint Offset;          // added to every coordinate
+  bool RichTextSource = false;    // edit mode: formatted text shows its placeholders
+  bool RichTextByEditor = false;  // the window's editor controls show formatted text
 };
 
 // Draws one object at its Rect (moved by the offset); a picture is played

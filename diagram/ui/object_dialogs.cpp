@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -373,7 +374,13 @@ TPlotBoxDlg::TPlotBoxDlg(TObjectScope scope, bool diagramMode, QWidget* parent)
   layout->addLayout(top);
   layout->addWidget(LockedB);
   layout->addLayout(places);
+  FillWindowCB = new QCheckBox(QStringLiteral("Set width to fill window"));
+  FillWindowCB->setObjectName(QStringLiteral("FillWindowCB"));
+  FillWindowCB->hide();
+  layout->addWidget(FillWindowCB);
   layout->addWidget(buttons);
+  connect(FillWindowCB, &QCheckBox::clicked, this, &TPlotBoxDlg::FillWindowCBClick);
+  if (auto* form = qobject_cast<TDiagramForm*>(parent)) ClientWidth = form->Scroll->viewport()->width();
 
   const auto editable = [this](const TDrawingObject& o) {
     return o.Kind == okRectangle || o.Kind == okEllipse || o.Kind == okPicture ||
@@ -410,6 +417,11 @@ TPlotBoxDlg::TPlotBoxDlg(TObjectScope scope, bool diagramMode, QWidget* parent)
     TransparentCB->setChecked(Shape->Transparent != 0);
     if (Shape->Kind == okRectangle) CurveBar->setValue(std::clamp<int>(Shape->Size, 0, 100));
     CurveBar->setVisible(Shape->Kind == okRectangle);
+    if (DiagramMode && Shape->Kind == okFormattedText) {
+      FillWindowCB->show();
+      FillWindowCB->setChecked(Shape->FillWindowWidth != 0);
+      WidthE->setEnabled(Shape->FillWindowWidth == 0);
+    }
   }
   ShowColour(LineColorBox, lineColour_);
   ShowColour(FillColorBox, fillColour_);
@@ -489,6 +501,7 @@ void TPlotBoxDlg::accept() {
   Shape->Transparent = TransparentCB->isChecked() ? 1 : 0;
   if (Shape->Kind == okRectangle) Shape->Size = static_cast<int16_t>(CurveBar->value());
   if (Shape->Kind == okEllipse) Shape->Size = 0;
+  if (Shape->Kind == okFormattedText) Shape->FillWindowWidth = FillWindowCB->isChecked() ? 1 : 0;
   AppState.ModelSaved = false;
   if (LocationGroup->isEnabled()) {
     int16_t left = 0, top = 0, width = 0, height = 0;
@@ -516,6 +529,11 @@ void TPlotBoxDlg::accept() {
   for (TDrawingObject& o : *scope_.Objects)
     if (scope_.Holds(o)) o.Selected = 0;
   QDialog::accept();
+}
+
+void TPlotBoxDlg::FillWindowCBClick() {
+  if (FillWindowCB->isChecked()) WidthE->setText(QString::number(ClientWidth));
+  WidthE->setEnabled(!FillWindowCB->isChecked());
 }
 
 void TPlotBoxDlg::Delete() {

@@ -97,8 +97,10 @@ class TPlotBoxDlg : public QDialog {
   QLineEdit* WidthE = nullptr;
   QLineEdit* HeightE = nullptr;
   QPushButton* DeleteButton = nullptr;
+  QCheckBox* FillWindowCB = nullptr;  // shown for a formatted text only
 
   TDrawingObject* Shape = nullptr;
+  int32_t ClientWidth = 0;  // of the Diagram window the dialog belongs to
   int32_t SelectedCount = 0;
   bool DiagramMode = false;
   std::function<bool(int32_t& colour)> PickColor;
@@ -108,6 +110,7 @@ class TPlotBoxDlg : public QDialog {
   void TakeFillColor(int32_t colour);
   void accept() override;
   void Delete();
+  void FillWindowCBClick();
 
  private:
   void DrawFacsimile();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "core/string_values.h"
 #include "core/text_codec.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/rich_text_edit.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/window_hooks.h"
@@ -111,7 +113,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   auto* typeRow = new QHBoxLayout(type);
   TextRB = new QRadioButton(QStringLiteral("Text"));
   FormattedTextRB = new QRadioButton(QStringLiteral("Formatted text"));
-  FormattedTextRB->setEnabled(false);  // made by the formatted-text objects
+  FormattedTextRB->setEnabled(false);  // only a new item may become formatted text
   InputRB = new QRadioButton(QStringLiteral("Input variable"));
   OutputRB = new QRadioButton(QStringLiteral("Output variable"));
   for (QRadioButton* b : {TextRB, FormattedTextRB, InputRB, OutputRB}) typeRow->addWidget(b);
@@ -207,6 +209,25 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   right->addLayout(pos);
   middle->addLayout(right);
   top->addLayout(middle);
+  fontGroup_ = fontGroup;
+  aRichEdit = new TmyRichEdit(this);
+  aRichEdit->setMinimumSize(420, 180);
+  aRichEdit->setText(QStringLiteral(
+      "Enter text here or paste it from another application.\n\nClick OK to move the Formatted Text item "
+      "into the \nDiagram window.  The text can be moved, resized, and \nedited directly in the Diagram "
+      "window when the tool bar is \nvisible.  Use the right mouse button for formatting options \nsuch as "
+      "font, size, color, style, and inserting KYV \nvariables.\n \n \n "));
+  aRichEdit->RightButtonDown = [this](TmyRichEdit* edit, QPoint at) {
+    QMenu* menu = BuildRichEdPopup(edit, this, {}, [this, edit] {
+      TInsertVarintoRTFDlg dialog(this);
+      if (dialog.exec() == QDialog::Accepted && !dialog.Placeholder().empty())
+        edit->textCursor().insertText(QString::fromStdString(Cp1252ToUtf8(dialog.Placeholder())));
+    });
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+  };
+  aRichEdit->hide();
+  top->addWidget(aRichEdit);
 
   auto* buttons = new QHBoxLayout;
   OKBtn = new QPushButton(QStringLiteral("OK"));
@@ -224,6 +245,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   connect(DeleteBtn, &QPushButton::clicked, this, &TDiagTextDlg::DeleteBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TDiagTextDlg::CancelBtnClick);
   connect(TextRB, &QRadioButton::clicked, this, [this] { SetKind(dkText); });
+  connect(FormattedTextRB, &QRadioButton::clicked, this, &TDiagTextDlg::SetFormattedKind);
   connect(InputRB, &QRadioButton::clicked, this, [this] { SetKind(dkInput); });
   connect(OutputRB, &QRadioButton::clicked, this, [this] { SetKind(dkOutput); });
   connect(HideArrayVarsCB, &QCheckBox::toggled, this, [this] { FillList(); });
@@ -298,6 +320,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   } else {
     item_ = NewDiagramText("new text", dkText, window_ ? window_->WindowNumber : 0);
     DeleteBtn->hide();
+    FormattedTextRB->setEnabled(true);
   }
   InputRB->setEnabled(hasVariables);
   OutputRB->setEnabled(hasVariables);
@@ -392,8 +415,26 @@ void TDiagTextDlg::SetTabPosition(int32_t wanted) {
   }
 }
 
+void TDiagTextDlg::SetFormattedKind() {
+  if (item_ < 0) return;
+  SetKind(dkText);
+  formatted_ = true;
+  for (QWidget* w : std::initializer_list<QWidget*>{TextEdit, textL, SubscriptB, SuperscriptB, Symbol1B, Symbol2B,
+                                                    Symbol3B, VariableList, ShowVarNameB, ShowUnitsB, TabEdit,
+                                                    TabLabel, fontGroup_, Apply})
+    w->hide();
+  aRichEdit->show();
+  aRichEdit->setFocus();
+}
+
 void TDiagTextDlg::SetKind(TDiagramItemKind kind) {
   if (item_ < 0) return;
+  if (formatted_) {  // only a new item was formatted text, and a new item has Apply
+    aRichEdit->hide();
+    fontGroup_->show();
+    Apply->show();
+  }
+  formatted_ = false;
   TDiagramTextItem& item = Diagram.TextItems[item_];
   item.Kind = kind;
   const bool text = kind == dkText;
@@ -594,6 +635,16 @@ void TDiagTextDlg::Repaint() {
 bool TDiagTextDlg::StoreItem() {
   if (SizeV->hasFocus()) TakeSize();
   auto& items = Diagram.TextItems;
+  if (formatted_ && item_ >= 0 && item_ < static_cast<int32_t>(items.size())) {
+    Diagram.Objects.push_back(NewFormattedTextObject(static_cast<int16_t>(window_ ? window_->WindowNumber : 0),
+                                                     aRichEdit->SourceText()));
+    items.erase(items.begin() + item_);
+    item_ = -1;
+    formatted_ = false;
+    Repaint();
+    AppState.ModelSaved = false;
+    return true;
+  }
   if (multiSelect_) {
     const int16_t font = static_cast<int16_t>(SFontBox->currentIndex());
     const int16_t style = PackFontStyle(BoldBox->isChecked(), ItalicBox->isChecked(), UnderlineBox->isChecked());

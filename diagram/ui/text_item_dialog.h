@@ -21,6 +21,7 @@ class QSpinBox;
 namespace kyv {
 
 class TDiagramForm;
+class TmyRichEdit;
 
 // Appends a new pending item of that kind and text to TextItems, copied from
 // the last item of its kind in the window (else the last item), placed below
@@ -73,6 +74,7 @@ class TDiagTextDlg : public QDialog {
   QPushButton *SubscriptB, *SuperscriptB, *Symbol1B, *Symbol2B, *Symbol3B;
   TSymbolGrid* Grid1;
   QPushButton *OKBtn, *Apply, *DeleteBtn, *CancelBtn;
+  TmyRichEdit* aRichEdit = nullptr;  // the text of a new formatted text
 
   int32_t Item() const { return item_; }
   // Inserts a mark or a symbol at the caret of TextEdit (cell 1..24 of set 1..3).
@@ -95,6 +97,10 @@ class TDiagTextDlg : public QDialog {
   bool StoreItem();  // the OK step; false keeps the dialog open
   void LoadItemIntoControls();
   void SetKind(TDiagramItemKind kind);
+  // Formatted text: the item stays a plain text until OK makes the object.
+  void SetFormattedKind();
+  bool formatted_ = false;
+  QWidget* fontGroup_ = nullptr;
   void FillList();
   void TakeSize();
   void Repaint();
