@@ -242,9 +242,14 @@ BandLegendLayout LayoutBandLegend(const BandGrid& g, int frameHeight, double plo
   const int boxes = g.BandCount + 2;
   const bool all = boxes * std::lround(20 * 0.95 * plotScale) <= frameHeight;
   if (!all) out.BoxHeight = static_cast<int>(std::lround(frameHeight * 0.95 / boxes / plotScale));
-  Extended v = g.ZMax;
-  for (int i = g.BandCount + 1; i >= 1; --i, v -= g.DZ)
-    if (all || i == 1 || i == g.BandCount + 1 || i == boxes / 2) out.Values.push_back(LegendEntry{i, v});
+  for (int i = g.BandCount + 1; i >= 1; --i) {
+    if (!(all || i == 1 || i == g.BandCount + 1 || i == boxes / 2)) continue;
+    // Stepping down by multiples of DZ, a level that should be 0 would be
+    // written as a rounding residue such as 2.776E-17.
+    Extended v = g.ZMax - (g.BandCount + 1 - i) * g.DZ;
+    if (std::fabs(v) < std::fabs(g.DZ) * 1E-9L) v = 0;
+    out.Values.push_back(LegendEntry{i, v});
+  }
   return out;
 }
 

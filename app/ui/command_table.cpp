@@ -71,7 +71,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       // Plots
       {"XYPlot1", true},
       {"BarPlot1", true},
-      {"ContourPlot1", false},
+      {"ContourPlot1", true},
       {"OverlayPlot1", true},
       {"ModifyPlot1", true},
       {"ModifyAxes1", true},

@@ -10,6 +10,7 @@
 #include "plots/plot_undo_link.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
+#include "plots/ui/contour_setup_dialog.h"
 #include "plots/ui/curve_fit_dialogs.h"
 #include "plots/ui/delete_plot_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
@@ -42,6 +43,8 @@ void InstallPlotMenuCommands(TKYV_D* main) {
   bind("BarPlot1", [](QWidget* w) {
     if (AnyTableWindow()) RunPlotSetup(w, true, false);
   });
+  // Without a table the dialog opens with OK disabled, which says why.
+  bind("ContourPlot1", [](QWidget* w) { RunContourSetup(w); });
   bind("OverlayPlot1", [](QWidget* w) {
     if (!AnyTableWindow() || Plots.PlotList.empty() || !ThePlotForm) return;
     Plots.CurrentPlotNumber = ThePlotForm->PlotTabControl->currentIndex();

@@ -253,6 +253,15 @@ TEST(XYZBands, CountsColoursAndLegend) {
   EXPECT_EQ(legend.Values[1].Value, 25);
   EXPECT_EQ(legend.Values[2].Box, 1);
   EXPECT_EQ(LayoutBandLegend(g, 300, 1.0).Values.size(), 6u);
+
+  // From -1 to 1 in steps of 0.2 the middle value is written as 0, not as
+  // the residue that subtracting 0.2 five times from 1 leaves.
+  BandGrid symmetric;
+  ASSERT_TRUE(ReadBandGrid(BandCurve(Ramp(2), -1, 1, 0.2L), symmetric));
+  const BandLegendLayout middle = LayoutBandLegend(symmetric, 300, 1.0);
+  ASSERT_EQ(middle.Values.size(), 11u);
+  EXPECT_EQ(middle.Values[5].Box, 6);
+  EXPECT_EQ(middle.Values[5].Value, 0);
 }
 
 double PolygonArea(const BandPolygon& p) {

@@ -1,0 +1,175 @@
+// The X-Y-Z Plot Setup dialog driven as a user would, offscreen: the
+// progress panel and Abort while the interpolation runs, and a band plot
+// made from a Parametric table and shown in the plot window.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QSlider>
+#include <QLineEdit>
+#include <QPainter>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include "core/options.h"
+#include "model/variables.h"
+#include "plots/plot_geometry.h"
+#include "plots/plot_scenes.h"
+#include "plots/ui/contour_setup_dialog.h"
+#include "plots/ui/plot_form.h"
+#include "plots/ui/xyz_band_painter.h"
+#include "support/fake_user_interface.h"
+#include "support/model_fixture.h"
+#include "support/qt_application.h"
+#include "tables/table_cells.h"
+
+namespace kyv {
+namespace {
+
+// z = x + 2y over a 6 x 6 grid of x and y from 0 to 1.
+class ContourSetupDialogTest : public testing::ModelTest {
+ protected:
+  static void SetUpTestSuite() {
+    testing::PinPlotFonts();
+    testing::EnsureQApplication();
+    InstallXYZPlotDrawing();
+  }
+  testing::FakeUserInterface ui;
+  TOptions saved;
+
+  void SetUp() override {
+    ModelTest::SetUp();
+    saved = Options;
+    testing::SceneOptions();
+    Options.PlotLeft = 80, Options.PlotTop = 40, Options.PlotWidth = 400, Options.PlotHeight = 300;
+    Options.PlotTextSize = {10, 10, 10, 10};
+    TableViewHooks = TTableViewHooks{};
+    Plots.PlotList.clear();
+    Plots.CurrentPlotNumber = 0;
+    XYZSetup = TXYZSetupState{};
+    std::vector<int16_t> vars;
+    for (const char* n : {"x", "y", "z"}) vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+    ASSERT_TRUE(NewTable(tkParametric, 36, 3, "Table 1", vars));
+    for (int32_t r = 1; r <= 36; ++r) {
+      const Extended x = ((r - 1) % 6) / 5.0L, y = ((r - 1) / 6) / 5.0L;
+      SetmyCell(tkParametric, 0, -1, 0, 1, r, x);
+      SetmyCell(tkParametric, 0, -1, 0, 2, r, y);
+      SetmyCell(tkParametric, 0, -1, 0, 3, r, x + 2 * y);
+    }
+  }
+  void TearDown() override {
+    ThePlotForm = nullptr;
+    Plots.PlotList.clear();
+    Options = saved;
+    ModelTest::TearDown();
+  }
+};
+
+TEST_F(ContourSetupDialogTest, AbortDuringTheComputationLeavesNoPlotAndKeepsTheDialogOpen) {
+  TContourSetup dialog(0);
+  dialog.show();
+  ASSERT_TRUE(dialog.OKBtn->isEnabled());
+  EXPECT_TRUE(dialog.LinesB->isChecked());
+  EXPECT_EQ(dialog.LegendBox->text(), "Label contours");
+  EXPECT_TRUE(dialog.LegendBox->isChecked());
+  EXPECT_EQ(dialog.ResolutionInd->value(), 30);
+  EXPECT_EQ(dialog.TitleEdit->text(), "Plot 1");
+  EXPECT_EQ(dialog.ListBoxZ->currentItem()->text(), "z");
+
+  bool computing = false, okEnabled = true, listEnabled = true, panelShown = false, abortEnabled = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    computing = dialog.Computing();
+    okEnabled = dialog.OKBtn->isEnabled();
+    listEnabled = dialog.ListBoxX->isEnabled();
+    panelShown = dialog.ProgressPanel->isVisible();
+    abortEnabled = dialog.AbortBtn->isEnabled();
+    // A second OK while the first computes does nothing.
+    dialog.OKBtnClick();
+    QTest::mouseClick(dialog.AbortBtn, Qt::LeftButton);
+  });
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  EXPECT_TRUE(computing);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(listEnabled);
+  EXPECT_TRUE(panelShown);
+  EXPECT_TRUE(abortEnabled);
+  EXPECT_TRUE(Plots.PlotList.empty());
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(dialog.ProgressPanel->isVisible());
+  EXPECT_TRUE(dialog.OKBtn->isEnabled());
+
+  // Without an abort the same OK makes the plot and closes the dialog.
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(Plots.PlotList[0]->Curves.front().Kind, kContourKind);
+}
+
+TEST_F(ContourSetupDialogTest, ARefusedIntervalKeepsTheDialogOpenWithTheBoxSelected) {
+  TContourSetup dialog(0);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  testing::TypeInto(dialog.IntervalVZ, "0.1");  // 31 levels from 0 to 3
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The interval is too small.  For the specifed range, the lower limit for the interval is 0.125.");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.IntervalVZ->text(), "0.1");
+  EXPECT_EQ(dialog.IntervalVZ->selectedText(), "0.1");
+  EXPECT_TRUE(Plots.PlotList.empty());
+}
+
+TEST_F(ContourSetupDialogTest, BandsFromAParametricTableShowInThePlotWindow) {
+  TPlotForm form;
+  ThePlotForm = &form;
+  form.RunDialog = [](QDialog& d) {
+    auto& setup = static_cast<TContourSetup&>(d);
+    QTest::mouseClick(setup.BandsB, Qt::LeftButton);
+    setup.MinZV->setText("0");
+    setup.MaxZV->setText("3");
+    setup.IntervalVZ->setText("0.5");
+    setup.TitleEdit->setText("Ramp");
+    QTest::mouseClick(setup.OKBtn, Qt::LeftButton);
+    return setup.result();
+  };
+  RunContourSetup(nullptr);
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(form.PlotTabControl->count(), 1);
+  EXPECT_EQ(form.PlotTabControl->tabText(0), "Ramp");
+
+  TMPR& plot = *Plots.PlotList[0];
+  ASSERT_EQ(plot.Curves.size(), 1u);
+  const TPlotCurve& c = plot.Curves[0];
+  EXPECT_EQ(c.Kind, kBandKind);
+  EXPECT_EQ(plot.Descriptor.BandLegend, 1);
+  EXPECT_EQ(plot.TextItems.at(0).Text, "x");
+  // Six bands from 0 to 3: near (0.05, 0.05) z is 0.15, band 1, nearly pure
+  // blue; near (0.95, 0.95) z is 2.85, band 6.
+  const QImage image = testing::RenderScene(plot);
+  {
+    // The legend stays clear of the plot's tool bar.
+    QImage scratch(image.size(), QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    TPlotRenderer renderer;
+    renderer.Paint(painter, plot, {});
+    EXPECT_GT(renderer.DrawnExtent.right(), plot.Frame.Right + 40);
+    EXPECT_LT(renderer.DrawnExtent.right(), plot.Descriptor.ToolBarLeft);
+  }
+  const TAxisScale ax = CurveAxis(c, plot.Frame, 1), ay = CurveAxis(c, plot.Frame, 2);
+  EXPECT_EQ(image.pixel(ValueToPixel(ax, 0.05), ValueToPixel(ay, 0.05)), qRgb(1, 0, 255));
+  const int b6 = 5 * 254 / 6 + 1;
+  EXPECT_EQ(image.pixel(ValueToPixel(ax, 0.95), ValueToPixel(ay, 0.95)), qRgb(b6, 0, 256 - b6));
+}
+
+}  // namespace
+}  // namespace kyv
