@@ -127,7 +127,17 @@ void TPlotForm::ShowSurfaceView() {
   Surface3D->setVisible(surface);
   // The 3-D panel carries the tools; the floating tool bar is the canvas's.
   Surface3D->Panel3D->setVisible(surface && Working.Plot.Descriptor.ToolBarVisible);
-  if (surface) Surface3D->LoadFrom(Working.Plot);
+  if (!surface) return;
+  // A surface plot shown for the first time gets a viewer of 634 x 384.
+  if (Working.Plot.Descriptor.TrackBars[3] == 0 && !isMaximized() && !isMinimized() && widget()) {
+    const QSize chrome = size() - widget()->size();
+    const int panel = Surface3D->Panel3D->isVisibleTo(Surface3D) ? Surface3D->Panel3D->sizeHint().height() : 0;
+    const int w = std::max(634, Surface3D->Panel3D->minimumSizeHint().width());
+    sizing_ = true;
+    resize(QSize(w, PlotTabControl->sizeHint().height() + 384 + panel) + chrome);
+    sizing_ = false;
+  }
+  Surface3D->LoadFrom(Working.Plot);
 }
 
 void TPlotForm::PlotTabControlChange() {

@@ -193,6 +193,7 @@ TSurfaceView::TSurfaceView(TPlotForm* form) : QWidget(nullptr), form_(form) {
   ZscaleTB = Bar(Qt::Horizontal, -10, 10, 0, "ZscaleTB");
   XGridLinesCB = Box(QStringLiteral("X lines"), "XGridLinesCB");
   YGridLinesCB = Box(QStringLiteral("Y lines"), "YGridLinesCB");
+  for (QSlider* b : {XScaleTB, YScaleTB, ZscaleTB}) b->setMinimumWidth(70);
   FocalLengthTB = Bar(Qt::Vertical, 10, 500, 100, "FocalLengthTB");
   FocalLengthTB->setInvertedAppearance(true);
   FocalLengthTB->setToolTip(QStringLiteral("Focal length"));
@@ -228,8 +229,9 @@ TSurfaceView::TSurfaceView(TPlotForm* form) : QWidget(nullptr), form_(form) {
   for (int i = 0; i < 3; ++i) {
     GridBox(i)->setChecked(true);
     GridBar(i)->setPageStep(100);
-    GridBar(i)->setMinimumWidth(120);
-    ValueEdit(i)->setMaximumWidth(80);
+    GridBar(i)->setMinimumWidth(100);
+    ValueEdit(i)->setMinimumWidth(64);
+    ValueEdit(i)->setMaximumWidth(90);
     gg->addWidget(AxisLabel(QString::fromLatin1(kLetters[i]), kColours[i]), i, 0);
     gg->addWidget(GridBox(i), i, 1);
     gg->addWidget(GridBar(i), i, 2);
@@ -302,6 +304,13 @@ TSurfaceView::TSurfaceView(TPlotForm* form) : QWidget(nullptr), form_(form) {
     if (auto* ui = dynamic_cast<QtUserInterface*>(&platform::UI()); ui && ui->OpenHelpTopic) ui->OpenHelpTopic(kHelp3D);
   });
   SyncControls();
+}
+
+void TSurfaceView::keyPressEvent(QKeyEvent* e) {
+  if (!ViewerKey(e, true)) QWidget::keyPressEvent(e);
+}
+void TSurfaceView::keyReleaseEvent(QKeyEvent* e) {
+  if (!ViewerKey(e, false)) QWidget::keyReleaseEvent(e);
 }
 
 TSurfaceView::~TSurfaceView() {

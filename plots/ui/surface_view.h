@@ -108,6 +108,11 @@ class TSurfaceView : public QWidget {
   bool ReadoutShown = false;
   QString SavedCaption;
 
+ protected:
+  // Keys the panel's controls leave alone reach the view's readout too.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
  private:
   friend class TSurfaceViewer;
   void Changed();  // the model is changed unless a plot is being loaded

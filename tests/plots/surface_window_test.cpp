@@ -60,6 +60,10 @@ TEST_F(SurfaceWindowTest, ASurfacePlotShowsTheViewerAndItsPanel) {
   EXPECT_TRUE(view->isVisible());
   EXPECT_TRUE(view->Panel3D->isVisible());
   EXPECT_FALSE(form->Scroll->isVisible());
+  // A new surface plot's viewer starts at 634 x 384 (wider only when the
+  // panel's controls need it).
+  EXPECT_EQ(view->GLSceneViewer1->height(), 384);
+  EXPECT_EQ(view->GLSceneViewer1->width(), std::max(634, view->Panel3D->minimumSizeHint().width()));
   // A new surface plot's controls.
   EXPECT_EQ(view->ResolutionTB->value(), 50);
   EXPECT_EQ(view->ColorBar1->value(), 500);
