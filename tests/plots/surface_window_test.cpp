@@ -129,6 +129,8 @@ TEST_F(SurfaceWindowTest, DraggingOrbitsWithoutResamplingARightClickDoesNot) {
   QApplication::sendEvent(viewer, &rightMove);
   QTest::mouseRelease(viewer, Qt::RightButton, {}, QPoint(160, 140));
   EXPECT_EQ(view->Scene.Camera.Position.X, start.X);
+  // As a double click on an empty place: the panel with the tools goes.
+  EXPECT_FALSE(view->Panel3D->isVisible());
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(100, 100));
   for (QPoint p : {QPoint(110, 100), QPoint(150, 120)}) {
@@ -162,6 +164,26 @@ TEST_F(SurfaceWindowTest, ColourBoxGreyAndUniform) {
   EXPECT_EQ(l.red(), l.blue());
   EXPECT_LT(l.red(), r.red());
   EXPECT_EQ(r.red(), r.green());
+}
+
+TEST_F(SurfaceWindowTest, AxisLettersOnlyWithTheAxesBoxChecked) {
+  for (QCheckBox* b : {view->XGridCB, view->YGridCB, view->ZGridCB}) b->click();
+  const QSize size = view->GLSceneViewer1->size();
+  auto inkNearX = [&](const QImage& f) {
+    const auto letters = AxisLetterPositions(view->Scene, size.width(), size.height());
+    int n = 0;
+    for (int y = static_cast<int>(letters[0].Y) - 13; y < letters[0].Y; ++y)
+      for (int x = static_cast<int>(letters[0].X); x < letters[0].X + 12; ++x)
+        n += f.valid(x, y) && qGray(f.pixel(x, y)) < 60;
+    return n;
+  };
+  ASSERT_EQ(view->ShowAxesCB->checkState(), Qt::Checked);
+  EXPECT_GT(inkNearX(Shown()), 5);
+  view->ShowAxesCB->click();  // unchecked: no axes
+  view->ShowAxesCB->click();  // grayed: axes without letters
+  ASSERT_EQ(view->ShowAxesCB->checkState(), Qt::PartiallyChecked);
+  EXPECT_TRUE(view->Scene.ShowAxes);
+  EXPECT_EQ(inkNearX(Shown()), 0);
 }
 
 TEST_F(SurfaceWindowTest, GridValuesTypedAndLimits) {
