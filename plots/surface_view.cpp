@@ -96,7 +96,6 @@ void ApplyControls(const TSurfaceControls& c, TSurfaceScene& scene) {
   }
   scene.Lighting = c.Lighting != 0;
   scene.Camera.Perspective = c.Perspective != 0;
-  scene.Camera.FocalLength = FocalLengthFor(c.FocalLength, c.Perspective != 0);
   scene.ShowAxes = c.Axes != 0;
   scene.AxisLetters = c.Axes == 1;
   scene.XLines = c.XGridLines != 0;
@@ -131,6 +130,7 @@ void LoadSurfaceView(const TMPR& plot, TSurfaceControls& c, TSurfaceScene& scene
   }
   scene = TSurfaceScene{};
   ApplyControls(c, scene);
+  scene.Camera.FocalLength = FocalLengthFor(c.FocalLength, c.Perspective != 0);
   if (plot.Curves.empty()) return;
   const TPlotCurve& s = plot.Curves.front();
   if (s.X.size() < 21 || s.Y.size() < 21) return;

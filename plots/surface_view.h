@@ -61,8 +61,9 @@ double ScaleBarFactor(int32_t p);
 // The focal length of the camera for the bar and the perspective box.
 double FocalLengthFor(int32_t bar, bool perspective);
 
-// The scene's settings that follow from the controls (all but the camera
-// position, the scale, the sample domain and the planes' limits).
+// The scene's settings that follow from the controls (all but the camera's
+// position and focal length, the scale, the sample domain and the planes'
+// limits: a resize scales the focal length while its bar stays).
 void ApplyControls(const TSurfaceControls& c, TSurfaceScene& scene);
 
 // The controls a new surface plot starts with.

@@ -377,6 +377,7 @@ void TSurfaceView::LoadFrom(const TMPR& plot) {
   }
   Controls.LightingBox = lightingBox;
   ApplyControls(Controls, Scene);
+  Scene.Camera.FocalLength = FocalLengthFor(Controls.FocalLength, Controls.Perspective);
   SyncControls();
   previousMouse_ = QPoint(plot.Mouse3D[0], plot.Mouse3D[1]);
   ReadoutShown = false;
@@ -432,6 +433,7 @@ void TSurfaceView::PerspectiveCBClick() {
   Changed();
   Controls.Perspective = PerspectiveCB->isChecked() ? 1 : 0;
   ApplyControls(Controls, Scene);
+  Scene.Camera.FocalLength = FocalLengthFor(Controls.FocalLength, Controls.Perspective);
   Redraw();
 }
 
@@ -474,7 +476,7 @@ void TSurfaceView::GridLinesCBClick() {
 void TSurfaceView::FocalLengthTBChange() {
   Changed();
   Controls.FocalLength = FocalLengthTB->value();
-  ApplyControls(Controls, Scene);
+  Scene.Camera.FocalLength = FocalLengthFor(Controls.FocalLength, Controls.Perspective);
   Redraw();
 }
 

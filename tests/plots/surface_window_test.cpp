@@ -111,11 +111,19 @@ TEST_F(SurfaceWindowTest, TopViewAndCameraButtonsLeaveTheModelSaved) {
   view->SideBtn->click();
   EXPECT_EQ(view->Scene.Camera.Position.Z, SinglePrecision(kSideCamera).Z);
   EXPECT_TRUE(AppState.ModelSaved);
-  // A user's resize does change the model, and scales the focal length.
-  const double focal = view->Scene.Camera.FocalLength;
-  form->resize(form->width() + 100, form->height());
+  // A user's resize does change the model, and scales the rounded focal
+  // length by the window's diagonal; other controls keep that scaling.
+  view->Scene.Camera.FocalLength = 10.4;
+  const QSize before = form->size();
+  form->resize(before.width() + 100, before.height() + 40);
+  const QSize after = form->size();
   EXPECT_FALSE(AppState.ModelSaved);
-  EXPECT_GT(view->Scene.Camera.FocalLength, focal);
+  const double ratio = std::sqrt(double(after.width() * after.width() + after.height() * after.height()) /
+                                 double(before.width() * before.width() + before.height() * before.height()));
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 10 * ratio);
+  view->ColorCB->click();
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 10 * ratio);
+  EXPECT_EQ(view->FocalLengthTB->value(), 100);
 }
 
 TEST_F(SurfaceWindowTest, DraggingOrbitsWithoutResamplingARightClickDoesNot) {
