@@ -79,6 +79,7 @@ void DrawAxisLetters(QPainter& painter, const TSurfaceScene& scene, QSize size) 
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(8);
   font.setBold(true);
+  font.setStyleStrategy(QFont::NoAntialias);  // one-bit letters
   painter.save();
   painter.setFont(font);
   painter.setPen(Qt::black);
@@ -304,6 +305,22 @@ TSurfaceView::TSurfaceView(TPlotForm* form) : QWidget(nullptr), form_(form) {
     if (auto* ui = dynamic_cast<QtUserInterface*>(&platform::UI()); ui && ui->OpenHelpTopic) ui->OpenHelpTopic(kHelp3D);
   });
   SyncControls();
+}
+
+bool TSurfaceView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel3D) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      // A press anywhere on the panel applies a value still being typed.
+      QWidget* had = QApplication::focusWidget();
+      if (had == XValue || had == YValue || had == ZValue) {
+        DummyInput->setFocus();
+        had->setFocus();
+      }
+    } else if (event->type() == QEvent::MouseMove) {
+      Panel3D->setCursor(Qt::ArrowCursor);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TSurfaceView::keyPressEvent(QKeyEvent* e) {

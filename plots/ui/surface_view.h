@@ -112,6 +112,7 @@ class TSurfaceView : public QWidget {
   // Keys the panel's controls leave alone reach the view's readout too.
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TSurfaceViewer;

@@ -200,6 +200,16 @@ TEST_F(SurfaceWindowTest, GridValuesTypedAndLimits) {
   emit view->XValue->editingFinished();
   EXPECT_EQ(view->XGridPosition->value(), 250);
   EXPECT_FALSE(AppState.ModelSaved);
+  // A press on the panel applies a value still being typed.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  view->ZValue->setFocus();
+  view->ZValue->selectAll();
+  QTest::keyClicks(view->ZValue, "0.25");
+  ASSERT_EQ(QApplication::focusWidget(), view->ZValue);
+  ASSERT_TRUE(view->ZValue->isModified());
+  QTest::mouseClick(view->Panel3D, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(view->ZGridPosition->value(), -250);
   view->YValue->setText("abc");
   view->YValue->setModified(true);
   emit view->YValue->editingFinished();
