@@ -581,6 +581,7 @@ void TSurfaceView::ShowLimits(int axis, bool grid) {
   const std::string& name = axis == 0 ? surface->XName : axis == 1 ? surface->YName : surface->ZName;
   static const char* kAxes[3] = {" (X-axis)", " (Y-axis)", " (Z-axis)"};
   TScaleMinMax dialog(this);
+  dialog.setMinimumWidth(320);  // room for the caption with the variable's name
   dialog.setWindowTitle(ToQString((grid ? "Grid limits for " : "Scale limits for ") + name + kAxes[axis]));
   dialog.MinEdit->setText(ToQString(FormatValue(kAutomatic4, ScaleMinToValue(scale.Min, range))));
   dialog.MaxEdit->setText(ToQString(FormatValue(kAutomatic4, ScaleMaxToValue(scale.Max, range))));
