@@ -29,9 +29,24 @@ TVec3 Rotate(const TVec3& v, const TVec3& k, double radians) {
   return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1 - c));
 }
 
-int SampleCount(const TSamplingScale& s) {
-  if (!(s.Step > 0) || !(s.Max >= s.Min)) return 0;
-  return static_cast<int>(std::floor((s.Max - s.Min) / s.Step + 1e-6)) + 1;
+// A domain widened far beyond the data (by the scale limits, or read from a
+// damaged file) would ask for millions of samples: past this many a side the
+// step grows instead.
+constexpr int kMaxSamples = 1601;
+
+// The samples along one side and the step between them.
+int SampleCount(const TSamplingScale& s, double& step) {
+  step = s.Step;
+  if (!std::isfinite(s.Min) || !std::isfinite(s.Max) || !(s.Step > 0) || !(s.Max >= s.Min)) return 0;
+  const double n = std::floor((s.Max - s.Min) / s.Step + 1e-6) + 1;
+  if (n <= kMaxSamples) return static_cast<int>(n);
+  step = (s.Max - s.Min) / (kMaxSamples - 1);
+  return kMaxSamples;
+}
+
+// Also keeps pixel coordinates within what the rasteriser's integers hold.
+bool Finite(double x, double y, double n) {
+  return std::isfinite(n) && std::fabs(x) < 1e7 && std::fabs(y) < 1e7;
 }
 
 uint32_t PackRgb(float r, float g, float b) {
@@ -60,6 +75,7 @@ void DrawSegment(const TProjection& proj, const TVec3& a, const TVec3& b, uint32
   const TVec3 p0 = ca + (cb - ca) * t0, p1 = ca + (cb - ca) * t1;
   double x0, y0, n0, x1, y1, n1;
   if (!proj.Screen(p0, x0, y0, n0) || !proj.Screen(p1, x1, y1, n1)) return;
+  if (!std::isfinite(x0 + y0 + n0 + x1 + y1 + n1)) return;
   // Clip to the viewport (Liang-Barsky) before stepping, since the axes
   // reach far beyond it.
   double s0 = 0, s1 = 1;
@@ -77,7 +93,7 @@ void DrawSegment(const TProjection& proj, const TVec3& a, const TVec3& b, uint32
   const double an = n0 + (n1 - n0) * s0, bn = n0 + (n1 - n0) * s1;
   const int steps = static_cast<int>(std::ceil(std::max(std::fabs(bx - ax), std::fabs(by - ay))));
   // The dotted pattern runs along the whole axis from its start.
-  const int offset = static_cast<int>(std::max(std::fabs(dx), std::fabs(dy)) * s0);
+  const int offset = static_cast<int>(std::fmod(std::max(std::fabs(dx), std::fabs(dy)) * s0, 4.0));
   for (int i = 0; i <= steps; ++i) {
     if (dotted && ((i + offset) & 2) == 0) continue;
     const double t = steps ? static_cast<double>(i) / steps : 0;
@@ -110,8 +126,9 @@ void TPixelBuffer::Resize(int width, int height) {
 }
 
 void BuildSurfaceMesh(const TPlotCurve& surface, const TSurfaceScene& scene, TSurfaceMesh& mesh) {
-  mesh.Columns = SampleCount(scene.XSampling);
-  mesh.Rows = SampleCount(scene.YSampling);
+  double xStep = 0, yStep = 0;
+  mesh.Columns = SampleCount(scene.XSampling, xStep);
+  mesh.Rows = SampleCount(scene.YSampling, yStep);
   mesh.Lines.clear();
   SurfaceSample probe;
   if (!SampleSurface(surface, 0, 0, scene.Colour, scene.ColourBar, scene.ColourBarMaximum, probe)) {
@@ -122,8 +139,8 @@ void BuildSurfaceMesh(const TPlotCurve& surface, const TSurfaceScene& scene, TSu
   mesh.HY.resize(mesh.Rows);
   mesh.Height.resize(count);
   mesh.Rgb.resize(count);
-  for (int c = 0; c < mesh.Columns; ++c) mesh.HX[c] = static_cast<float>(scene.XSampling.Min + c * scene.XSampling.Step);
-  for (int r = 0; r < mesh.Rows; ++r) mesh.HY[r] = static_cast<float>(scene.YSampling.Min + r * scene.YSampling.Step);
+  for (int c = 0; c < mesh.Columns; ++c) mesh.HX[c] = static_cast<float>(scene.XSampling.Min + c * xStep);
+  for (int r = 0; r < mesh.Rows; ++r) mesh.HY[r] = static_cast<float>(scene.YSampling.Min + r * yStep);
   for (int c = 0; c < mesh.Columns; ++c)
     for (int r = 0; r < mesh.Rows; ++r) {
       SurfaceSample s;
@@ -238,7 +255,8 @@ void RenderSurfaceScene(const TSurfaceScene& scene, const TSurfaceMesh& mesh, TP
         const TVec3 w = HeightFieldToWorld(scene, {mesh.HX[c], mesh.HY[r], mesh.Height[k]});
         TVec3 cam;
         double sx = 0, sy = 0, n = 0;
-        out.Shown[k] = proj.Camera(w, cam) && proj.Screen(cam, sx, sy, n);
+        // A height or camera read from a damaged file may not be finite.
+        out.Shown[k] = proj.Camera(w, cam) && proj.Screen(cam, sx, sy, n) && Finite(sx, sy, n);
         out.SX[k] = static_cast<float>(sx);
         out.SY[k] = static_cast<float>(sy);
         out.SN[k] = static_cast<float>(n);

@@ -731,6 +731,9 @@ QImage Render3DPlotBitmap(const TMPR& plot) {
   const TSmallRect& r = plot.Descriptor.PlotRect;
   int w = r.Right - r.Left, h = r.Bottom - r.Top;
   if (w <= 0 || h <= 0) w = 634, h = 384;
+  // A rectangle no screen shows (a damaged file): no bitmap, which the copy
+  // reports as one it could not make.
+  if (int64_t(w) * h > 16'000'000) return {};
   TSurfaceMesh mesh;
   BuildSurfaceMesh(*surface, scene, mesh);
   TPixelBuffer frame;

@@ -356,3 +356,34 @@ TEST(SurfaceViewRecord, StoredViewComesBackExactly) {
 
 }  // namespace
 }  // namespace kyv
+
+namespace kyv {
+namespace {
+
+TEST(SurfaceRender, DamagedRecordsDrawWhatTheyCan) {
+  // Heights beyond any float, a sample domain a million times the data's.
+  TPlotCurve s = testing::Ramp(10);
+  s.X[25] = 1e4000L;
+  s.X[26] = -1e4000L;
+  TSurfaceScene scene = Plain();
+  scene.XSampling = {-1e6, 1e6, 0, 0.005};
+  TSurfaceMesh mesh;
+  BuildSurfaceMesh(s, scene, mesh);
+  EXPECT_EQ(mesh.Columns, 1601);
+  EXPECT_EQ(mesh.Rows, 101);
+  TPixelBuffer out;
+  out.Resize(W, H);
+  RenderSurfaceScene(scene, mesh, out);
+  scene.XSampling = {std::nan(""), 1, 0, 0.02};
+  BuildSurfaceMesh(s, scene, mesh);
+  EXPECT_TRUE(mesh.Empty());
+  // A camera that is not a number shows nothing, and draws nothing wrong.
+  scene = Plain();
+  scene.Camera.Position.X = std::nan("");
+  BuildSurfaceMesh(s, scene, mesh);
+  RenderSurfaceScene(scene, mesh, out);
+  for (uint32_t p : out.Pixels) ASSERT_EQ(p, 0xffffffffu);
+}
+
+}  // namespace
+}  // namespace kyv
