@@ -304,6 +304,11 @@ TSurfaceView::TSurfaceView(TPlotForm* form) : QWidget(nullptr), form_(form) {
   connect(HelpButton, &QToolButton::clicked, this, [] {
     if (auto* ui = dynamic_cast<QtUserInterface*>(&platform::UI()); ui && ui->OpenHelpTopic) ui->OpenHelpTopic(kHelp3D);
   });
+  // The caption a key release puts back is the window's own, kept current
+  // while no readout replaces it.
+  connect(form_, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+    if (!ReadoutShown) SavedCaption = title;
+  });
   SyncControls();
 }
 

@@ -271,10 +271,14 @@ TEST_F(SurfaceWindowTest, ReadoutWhileShiftAndCtrlAreHeld) {
   EXPECT_EQ(form->windowTitle(), "at x=1 and y=0,   z=1");
   QTest::keyRelease(viewer, Qt::Key_Control, Qt::ShiftModifier);
   EXPECT_EQ(form->windowTitle(), "Surface");
+  // A caption given since (a renamed plot) is the one a release keeps.
+  form->setWindowTitle("Renamed");
+  QTest::keyClick(viewer, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_EQ(form->windowTitle(), "Renamed");
   // Without both planes there is no readout.
   view->YGridCB->click();
   QTest::keyPress(viewer, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
-  EXPECT_EQ(form->windowTitle(), "Surface");
+  EXPECT_EQ(form->windowTitle(), "Renamed");
 }
 
 TEST_F(SurfaceWindowTest, SwitchingPlotsRestoresTheView) {
