@@ -119,6 +119,17 @@ void TSurfaceViewer::mouseDoubleClickEvent(QMouseEvent* e) { view_->ViewerPress(
 void TSurfaceViewer::mouseMoveEvent(QMouseEvent* e) { view_->ViewerMove(e); }
 void TSurfaceViewer::mouseReleaseEvent(QMouseEvent* e) { view_->ViewerRelease(e); }
 void TSurfaceViewer::keyPressEvent(QKeyEvent* e) {
+  // With text items or objects selected, the arrows and Delete edit them as
+  // in a 2-D plot; otherwise Up and Down change the focal length.
+  TPlotEditor* editor = view_->form_->Editor;
+  const int k = e->key();
+  const bool itemKey = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down ||
+                       k == Qt::Key_Delete;
+  if (editor && itemKey && editor->HasSelection()) {
+    QCoreApplication::sendEvent(view_->form_->Canvas, e);
+    update();
+    return;
+  }
   if (!view_->ViewerKey(e, true)) QWidget::keyPressEvent(e);
 }
 void TSurfaceViewer::keyReleaseEvent(QKeyEvent* e) {
@@ -697,8 +708,12 @@ bool TSurfaceView::ViewerKey(QKeyEvent* e, bool press) {
       return true;
     }
     const bool arrows = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Delete;
-    if (!arrows && (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
-                       (Qt::ShiftModifier | Qt::ControlModifier)) {
+    // The key that completes Shift + Ctrl may leave its own modifier out.
+    Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_Shift) mods |= Qt::ShiftModifier;
+    if (key == Qt::Key_Control) mods |= Qt::ControlModifier;
+    if (!arrows && mods == (Qt::ShiftModifier | Qt::ControlModifier) &&
+        QApplication::mouseButtons() == Qt::NoButton) {
       if (XGridCB->isChecked() && YGridCB->isChecked()) {
         if (!ReadoutShown) SavedCaption = form_->windowTitle();
         std::string text = FromQString(form_->windowTitle());

@@ -267,7 +267,7 @@ TEST_F(SurfaceWindowTest, ReadoutWhileShiftAndCtrlAreHeld) {
   view->XGridPosition->setValue(500);
   view->YGridPosition->setValue(-500);
   QWidget* viewer = view->GLSceneViewer1;
-  QTest::keyPress(viewer, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+  QTest::keyPress(viewer, Qt::Key_Control, Qt::ShiftModifier);  // Ctrl's own modifier left out
   EXPECT_EQ(form->windowTitle(), "at x=1 and y=0,   z=1");
   QTest::keyRelease(viewer, Qt::Key_Control, Qt::ShiftModifier);
   EXPECT_EQ(form->windowTitle(), "Surface");
@@ -279,6 +279,28 @@ TEST_F(SurfaceWindowTest, ReadoutWhileShiftAndCtrlAreHeld) {
   view->YGridCB->click();
   QTest::keyPress(viewer, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
   EXPECT_EQ(form->windowTitle(), "Renamed");
+}
+
+TEST_F(SurfaceWindowTest, KeysEditSelectedItemsElseChangeTheFocalLength) {
+  auto& plot = form->Working.Plot;
+  plot.TextItems.clear();
+  plot.TextItems.push_back(NewTextItem(&plot, "Label", 0, 0, 0, 12, 1, 0, 0));
+  plot.TextItems.back().Rect = {10, 5, 999, 999};
+  QWidget* viewer = view->GLSceneViewer1;
+  Shown();
+  QTest::keyClick(viewer, Qt::Key_Up);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 10);  // Round(10.5) = 10
+  view->PerspectiveCB->click();
+  QTest::keyClick(viewer, Qt::Key_Up);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 105);
+  // A click on the label selects it; Right nudges it, Delete removes it.
+  QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(14, 10));
+  ASSERT_TRUE(plot.TextItems.front().Selected);
+  QTest::keyClick(viewer, Qt::Key_Right);
+  EXPECT_EQ(plot.TextItems.front().Rect.Left, 11);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 105);
+  QTest::keyClick(viewer, Qt::Key_Delete);
+  EXPECT_TRUE(plot.TextItems.empty());
 }
 
 TEST_F(SurfaceWindowTest, SwitchingPlotsRestoresTheView) {
