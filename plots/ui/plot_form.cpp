@@ -19,6 +19,7 @@
 #include "platform/qt/qt_text.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_text_dialog.h"
+#include "plots/ui/surface_view.h"
 #include "tables/ui/table_dialogs.h"
 
 namespace kyv {
@@ -74,6 +75,9 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   Canvas->resize(500, 400);
   Scroll->setWidget(Canvas);
   layout->addWidget(Scroll, 1);
+  Surface3D = new TSurfaceView(this);
+  Surface3D->hide();
+  layout->addWidget(Surface3D, 1);
   ReturntoDiagramBtn = new QPushButton(QStringLiteral("Return to Diagram"), body);
   ReturntoDiagramBtn->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
   ReturntoDiagramBtn->hide();
@@ -104,12 +108,36 @@ TPlotWindowState TPlotForm::WindowState() const {
   return s;
 }
 
-void TPlotForm::MPRFreshen(int32_t n) { kyv::MPRFreshen(Working, n, WindowState()); }
+void TPlotForm::MPRFreshen(int32_t n) {
+  if (Surface3D && Working.Plot.IsSurfacePlot() && Surface3D->isVisible()) Surface3D->StoreInto(Working.Plot);
+  kyv::MPRFreshen(Working, n, WindowState());
+}
 
 void TPlotForm::ApplyWindowSize() {
   if (isMaximized() || isMinimized()) return;
   const TPlotDescriptor& d = Working.Plot.Descriptor;
+  sizing_ = true;
   if (d.WindowWidth > 100 && d.WindowHeight > 100) resize(d.WindowWidth, d.WindowHeight);
+  sizing_ = false;
+}
+
+void TPlotForm::ShowSurfaceView() {
+  const bool surface = Working.Plot.IsSurfacePlot();
+  Scroll->setVisible(!surface);
+  Surface3D->setVisible(surface);
+  // The 3-D panel carries the tools; the floating tool bar is the canvas's.
+  Surface3D->Panel3D->setVisible(surface && Working.Plot.Descriptor.ToolBarVisible);
+  if (!surface) return;
+  // A surface plot shown for the first time gets a viewer of 634 x 384.
+  if (Working.Plot.Descriptor.TrackBars[3] == 0 && !isMaximized() && !isMinimized() && widget()) {
+    const QSize chrome = size() - widget()->size();
+    const int panel = Surface3D->Panel3D->isVisibleTo(Surface3D) ? Surface3D->Panel3D->sizeHint().height() : 0;
+    const int w = std::max(634, Surface3D->Panel3D->minimumSizeHint().width());
+    sizing_ = true;
+    resize(QSize(w, PlotTabControl->sizeHint().height() + 384 + panel) + chrome);
+    sizing_ = false;
+  }
+  Surface3D->LoadFrom(Working.Plot);
 }
 
 void TPlotForm::PlotTabControlChange() {
@@ -123,6 +151,7 @@ void TPlotForm::PlotTabControlChange() {
   }
   ApplyWindowSize();
   SetCaption(Working.Plot.Title);
+  ShowSurfaceView();
   if (Editor) Editor->PlaceToolBar();
   Canvas->update();
 }
@@ -251,6 +280,11 @@ void TPlotForm::closeEvent(QCloseEvent* event) {
 
 void TPlotForm::resizeEvent(QResizeEvent* event) {
   TGForm::resizeEvent(event);
+  // A size the user gives the window is kept with the plot.
+  if (!sizing_ && !rebuilding_ && isVisible() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+    AppState.ModelSaved = false;
+    if (Surface3D) Surface3D->FormCanResize(event->oldSize(), event->size());
+  }
   if (QWidget* body = widget()) {
     const QSize hint = ReturntoDiagramBtn->sizeHint();
     ReturntoDiagramBtn->setGeometry(body->width() - hint.width() - 20, body->height() - hint.height() - 20,

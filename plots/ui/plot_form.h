@@ -21,6 +21,7 @@ namespace kyv {
 
 class TPlotForm;
 class TPlotEditor;
+class TSurfaceView;
 
 class TPlotCanvas : public QWidget {
   Q_OBJECT
@@ -46,6 +47,8 @@ class TPlotForm : public TGForm {
   TPlotWorkingCopy Working;
   TPlotRenderer Renderer;
   TPlotEditor* Editor = nullptr;  // the direct editing of the canvas
+  // The 3-D view, shown in place of the canvas for a surface plot.
+  TSurfaceView* Surface3D = nullptr;
 
   // Stores the working copy into plot n (1-based).
   void MPRFreshen(int32_t n);
@@ -84,7 +87,10 @@ class TPlotForm : public TGForm {
  private:
   TPlotWindowState WindowState() const;
   void ApplyWindowSize();
+  // The 3-D view or the canvas, as the working copy asks.
+  void ShowSurfaceView();
   bool rebuilding_ = false;
+  bool sizing_ = false;  // the window sizes itself for a plot
   int32_t shownTab_ = -1;
 };
 

@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "platform/jpeg_writer.h"
 #include "plots/ui/plot_renderer.h"
+#include "plots/ui/surface_view.h"
 
 namespace kyv {
 
@@ -113,6 +114,8 @@ QByteArray PlotPicture(const TMPR& plot, const std::string& title) {
 }
 
 QImage PlotBitmap(const TMPR& plot, Extended scale) {
+  // A surface is copied at the viewer's size, whatever the resolution.
+  if (plot.IsSurfacePlot()) return Render3DPlotBitmap(plot);
   const QRect extent = PlotCopyExtent(plot);
   const int32_t k = static_cast<int32_t>(std::lround(scale));
   const int64_t width = int64_t(k) * (extent.width() + 50), height = int64_t(k) * (extent.height() + 25);

@@ -4,10 +4,45 @@
 #include <cmath>
 
 #include "plots/ui/plot_renderer.h"
+#include "plots/ui/surface_view.h"
 
 namespace kyv {
 
+namespace {
+
+// A surface goes to paper as the bitmap the viewer renders, at the printer's
+// resolution, centred and narrowed to the page when wider than it.
+TPlotPrintPlacement PrintSurface(QPainter& canvas, const TMPR& plot, const TPlotPrintPage& page) {
+  TPlotPrintPlacement at;
+  const QImage bitmap = Render3DPlotBitmap(plot);
+  if (bitmap.isNull()) return at;
+  const int32_t lineHeight = std::max(1, page.LineHeight);
+  at.Lines = static_cast<int32_t>(std::lround(static_cast<double>(bitmap.height()) * page.Dpi / 96 / lineHeight + 2));
+  const int32_t line = page.AdvanceLines ? page.AdvanceLines(at.Lines) : at.Lines;
+  const int32_t top = (line - at.Lines + 2) * lineHeight;
+  int32_t left = page.LeftMargin;
+  int32_t right = left + bitmap.width() * page.Dpi / 96;
+  int32_t bottom = top + bitmap.height() * page.Dpi / 96;
+  const int32_t w = right - left;
+  left = (page.PageWidth + page.RightMargin - w) / 2;
+  right = left + w;
+  if (left < page.LeftMargin) {
+    left = page.LeftMargin;
+    right = page.LeftMargin + page.PageWidth;
+    bottom = top + static_cast<int32_t>(std::lround(static_cast<double>(bottom - top) * (right - left) / w));
+  }
+  at.PageY = top;
+  at.Scale = static_cast<Extended>(page.Dpi) / 96;
+  at.Frame = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+              static_cast<int16_t>(bottom)};
+  canvas.drawImage(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), bitmap);
+  return at;
+}
+
+}  // namespace
+
 TPlotPrintPlacement PrintPlot(QPainter& canvas, const TMPR& plot, const TPlotPrintPage& page) {
+  if (plot.IsSurfacePlot()) return PrintSurface(canvas, plot, page);
   TPlotPrintPlacement at;
   TMPR paper = plot;
   const TSmallRect& r = plot.Descriptor.PlotRect;

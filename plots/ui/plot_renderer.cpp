@@ -212,6 +212,12 @@ void TPlotRenderer::Paint(QPainter& p, TMPR& plot, const TPlotPaintFlags& flags)
   DrawTextItems(p, plot);
 }
 
+void TPlotRenderer::PaintItems(QPainter& p, TMPR& plot, const TPlotPaintFlags& flags) {
+  flags_ = flags;
+  DrawObjects(p, plot);
+  DrawTextItems(p, plot);
+}
+
 void TPlotRenderer::DrawCurve(QPainter& p, const TMPR& plot, std::size_t index) {
   const TPlotCurve& c = plot.Curves[index];
   const TPlotDescriptor& d = plot.Descriptor;

@@ -41,6 +41,9 @@ void DrawPlotSymbol(QPainter& painter, int32_t x, int32_t y, int32_t symbol, con
 
 struct TPlotRenderer {
   void Paint(QPainter& painter, TMPR& plot, const TPlotPaintFlags& flags);
+  // Only the drawing objects and the text items, as the 3-D view draws them
+  // over its frames.
+  void PaintItems(QPainter& painter, TMPR& plot, const TPlotPaintFlags& flags);
 
   // Everything drawn, for the window's scroll range.
   QRect DrawnExtent;

@@ -11,6 +11,7 @@
 #include "diagram/ui/object_dialogs.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
+#include "plots/ui/surface_view.h"
 
 namespace kyv {
 
@@ -78,8 +79,11 @@ void TPlotEditor::BuildToolBar() {
 void TPlotEditor::PlaceToolBar() {
   const TPlotDescriptor& d = form_->Working.Plot.Descriptor;
   const bool shown = d.ToolBarVisible != 0 && form_->Working.WorkingPlotNumber > 0;
+  // A surface plot's tools sit in the 3-D panel, shown in the tool bar's stead.
+  const bool surface = form_->Working.Plot.IsSurfacePlot();
+  if (form_->Surface3D) form_->Surface3D->Panel3D->setVisible(surface && shown);
   ToolBar->move(std::max<int>(0, d.ToolBarLeft), std::max<int>(0, d.ToolBarTop));
-  ToolBar->setVisible(shown);
+  ToolBar->setVisible(shown && !surface);
   if (shown) ToolBar->raise();
   AlignButton->setEnabled(NTextItemsSelected(form_->Working.Plot) + NObjectItemsSelected(form_->Working.Plot) > 1);
 }
