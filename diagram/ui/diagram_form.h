@@ -151,6 +151,16 @@ class TDiagramForm : public TGForm {
   void AlignButtonClick();
   void doSelectAll();
   void DeletefromMenu();
+  // The clipboard: Copy puts the selection (or, with nothing selected, a
+  // picture of the whole window) on it; Cut copies and removes the
+  // selection; Paste takes the Diagram's own formats, else text or a picture.
+  void CopytoClip();
+  void CuttoClip();
+  void Paste();
+  // Whether Paste has something to take.
+  bool CanPaste() const;
+  // Whether the window holds anything to copy.
+  bool HasContent() const;
   void UnselectAll();
   void UpdateToolbarButtons();
   bool HasSelection() const;
@@ -222,6 +232,7 @@ class TDiagramForm : public TGForm {
   void FinishBand(QPoint content);
   void ForgetInputPlaces();
   void MakeGroupPicture(TDrawingObject& group);
+  void CopySelection(bool cut);
   bool draggingText_ = false;
   bool draggingObject_ = false;
   bool toolBarPlaced_ = false;
