@@ -256,6 +256,16 @@ TEST_F(DiagramClipboardTest, AnEnhancedMetafileTravelsAsItsOwnStream) {
     ASSERT_EQ(back.size(), 1U);
     EXPECT_EQ(back[0].Picture, c.picture) << c.name;
   }
+  // The plot window writes every picture after its byte count; such a block
+  // pastes too.
+  TDrawingObject o;
+  o.Kind = okPicture;
+  o.GraphicRef = 1;
+  const std::string plotBlock = I32(1) + DiagramObjectImage(o) + I32(108) + TinyEmf();
+  std::vector<TDrawingObject> back;
+  ASSERT_TRUE(ReadClipObjects(plotBlock, back));
+  ASSERT_EQ(back.size(), 1U);
+  EXPECT_EQ(back[0].Picture, TinyEmf());
 }
 
 TEST_F(DiagramClipboardTest, ASelectedFormattedTextIsCopiedAlone) {
