@@ -358,6 +358,8 @@ void TKYV_D::BuildMenus() {
   connect(Item("Copy1"), &QAction::triggered, this, [] {
     if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) diagram->CopytoClip();
   });
+  WatchEditShortcut(Item("Copy1"));
+  WatchEditShortcut(Item("Paste1"));
   connect(Item("Paste1"), &QAction::triggered, this, [] {
     if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) diagram->Paste();
   });

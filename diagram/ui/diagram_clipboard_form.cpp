@@ -3,7 +3,9 @@
 // and the enhanced-metafile bytes under a type of our own) are drawn, and a
 // picture or text from another program becomes a new object.
 
+#include <QAction>
 #include <QBuffer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -30,7 +32,23 @@ constexpr const char* kAskTextOrPicture =
 // are 16-bit and the bitmap would not fit in memory.
 constexpr int kLargestPictureSide = 32767;
 
-bool CtrlHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+// Set while an edit action runs from its shortcut.
+bool fromKeys = false;
+
+bool CtrlHeld() { return !fromKeys && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); }
+
+class TShortcutWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return false;
+    // The action triggers inside its own handling of the event.
+    fromKeys = true;
+    const bool handled = watched->event(event);
+    fromKeys = false;
+    return handled;
+  }
+};
 
 QRect RectOf(const TSmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized(); }
 
@@ -76,6 +94,8 @@ bool ClipboardHasPicture(const platform::ClipboardContent& content) {
 
 }  // namespace
 
+void WatchEditShortcut(QAction* action) { action->installEventFilter(new TShortcutWatch(action)); }
+
 bool TDiagramForm::HasContent() const {
   for (const TDiagramTextItem& item : Diagram.TextItems)
     if (item.Window == WindowNumber) return true;
@@ -110,7 +130,7 @@ void TDiagramForm::CopySelection(bool cut) {
     }
 
   const bool whole = !HasSelection();
-  const bool withText = !(whole && CtrlHeld());  // Ctrl+Copy of the whole window leaves the text out
+  const bool withText = !(whole && CtrlHeld());  // Ctrl+Copy leaves the text out
   TDiagramClipCopies copies;
   if (whole) {
     for (const TDrawingObject& o : Diagram.Objects)

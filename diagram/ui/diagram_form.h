@@ -251,6 +251,12 @@ class TDiagramForm : public TGForm {
   TDiagramPainter painter_;
 };
 
+// Copy with Ctrl held leaves the text items out of the whole window's
+// picture, and Paste with Ctrl held keeps a picture's size; Ctrl+C and Ctrl+V
+// from the keyboard hold Ctrl too, so the actions' shortcuts are watched and
+// do not count as holding it.
+void WatchEditShortcut(QAction* action);
+
 // The main Diagram window; null before it is made.
 TDiagramForm* MainDiagramForm();
 TDiagramForm* InstallDiagramWindow(QMdiArea* area);
