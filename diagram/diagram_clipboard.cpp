@@ -1,10 +1,12 @@
 #include "diagram/diagram_clipboard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "core/byte_io.h"
+#include "core/text_codec.h"
 #include "core/string_values.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -239,6 +241,21 @@ void PlaceObject(TDrawingObject& o, int16_t window, int32_t& skipped) {
   o.MemberItems = std::move(kept);
 }
 
+std::string Utf8Of(uint32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | ((code >> 12) & 0x0F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
 }  // namespace
 
 TDiagramClipCopies CopyDiagramSelection(const TDiagramModel& d, int16_t window) {
@@ -379,6 +396,87 @@ std::string PlainTextAsRtf(const std::string& text) {
   }
   rtf += "}";
   return rtf;
+}
+
+std::string RtfPlainText(std::string_view rtf) {
+  std::string text;
+  std::vector<bool> skipping{false};  // per group: its text is not shown
+  int32_t skipAfterUnicode = 0;       // the fallback characters after \uN
+  std::size_t k = 0;
+  auto emit = [&](char c) {
+    if (skipping.back()) return;
+    if (skipAfterUnicode > 0) {
+      --skipAfterUnicode;
+      return;
+    }
+    text += c;
+  };
+  while (k < rtf.size()) {
+    const char c = rtf[k];
+    if (c == '{') {
+      skipping.push_back(skipping.back());
+      ++k;
+    } else if (c == '}') {
+      if (skipping.size() > 1) skipping.pop_back();
+      ++k;
+    } else if (c == '\\') {
+      ++k;
+      if (k >= rtf.size()) break;
+      const char n = rtf[k];
+      if (n == '\\' || n == '{' || n == '}') {
+        emit(n);
+        ++k;
+      } else if (n == '\'') {
+        const auto hex = [](char h) -> int {
+          return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+        };
+        if (k + 2 < rtf.size() && hex(rtf[k + 1]) >= 0 && hex(rtf[k + 2]) >= 0)
+          emit(static_cast<char>(hex(rtf[k + 1]) * 16 + hex(rtf[k + 2])));
+        k += 3;
+      } else if (n == '*') {
+        skipping.back() = true;
+        ++k;
+      } else if (std::isalpha(static_cast<unsigned char>(n))) {
+        std::size_t end = k;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+        const std::string_view word = rtf.substr(k, end - k);
+        bool negative = false;
+        if (end < rtf.size() && rtf[end] == '-') {
+          negative = true;
+          ++end;
+        }
+        int64_t value = 0;
+        bool hasValue = false;
+        while (end < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[end])) && value < 1000000) {
+          value = value * 10 + (rtf[end] - '0');
+          hasValue = true;
+          ++end;
+        }
+        if (end < rtf.size() && rtf[end] == ' ') ++end;
+        k = end;
+        if (word == "par" || word == "line") {
+          emit('\r');
+          emit('\n');
+        } else if (word == "tab") {
+          emit('\t');
+        } else if (word == "u" && hasValue) {
+          const int64_t code = negative ? 65536 - value : value;
+          const std::string one = Utf8ToCp1252(Utf8Of(static_cast<uint32_t>(code)));
+          emit(one.size() == 1 ? one[0] : '?');
+          skipAfterUnicode = 1;
+        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" ||
+                   word == "pict" || word == "object") {
+          skipping.back() = true;
+        }
+      } else {
+        ++k;  // a control symbol of no text
+      }
+    } else {
+      if (c != '\r' && c != '\n') emit(c);
+      ++k;
+    }
+  }
+  return text;
 }
 
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window) {

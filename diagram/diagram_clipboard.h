@@ -68,5 +68,9 @@ TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text,
 
 // Rich text of a plain Windows-1252 text: Arial 12, paragraphs at line ends.
 std::string PlainTextAsRtf(const std::string& text);
+// The characters of a rich text, for programs that take only plain text:
+// paragraphs end in CR LF, destinations (font and colour tables, pictures)
+// are skipped, a Unicode character outside Windows-1252 shows as "?".
+std::string RtfPlainText(std::string_view rtf);
 
 }  // namespace kyv

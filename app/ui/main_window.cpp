@@ -773,8 +773,8 @@ void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
   Item("Copy1")->setEnabled(selected || diagram.HasContent());
   Item("Copy1")->setText(selected ? QStringLiteral("Copy Items") : ToQString(CatalogueText(520)));
   // Reading the clipboard's content at every idle turn would convert its
-  // pictures each time: the idle refresh leaves Paste on, the menu checks.
-  Item("Paste1")->setEnabled(idle || diagram.CanPaste());
+  // pictures each time: the idle refresh asks only what kinds it offers.
+  Item("Paste1")->setEnabled(idle ? diagram.CanPasteQuick() : diagram.CanPaste());
 }
 
 void TKYV_D::TableEditMenuOpens(TTableForm& table) {

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -112,6 +114,16 @@ bool TDiagramForm::CanPaste() const {
   return EditMode() && (!content.Text.empty() || !content.Rtf.empty());
 }
 
+bool TDiagramForm::CanPasteQuick() const {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+  if (!data) return false;
+  for (int32_t format : {platform::kClipDrawingObjects, platform::kClipDiagramItems, platform::kClipEnhancedMetafile})
+    if (data->hasFormat(QString::fromStdString(platform::ClipboardMimeType(format)))) return true;
+  if (data->hasImage() || data->hasFormat(QStringLiteral("image/svg+xml"))) return true;
+  return EditMode() && (data->hasText() || data->hasFormat(QStringLiteral("text/rtf")));
+}
+
 void TDiagramForm::CopytoClip() { CopySelection(false); }
 
 void TDiagramForm::CuttoClip() {
@@ -147,6 +159,7 @@ void TDiagramForm::CopySelection(bool cut) {
     // A formatted text goes alone, as its own rich text.
     const auto k = static_cast<std::size_t>(copies.FormattedText);
     content.Rtf = Diagram.Objects[k].RichText;
+    content.Text = RtfPlainText(content.Rtf);
     if (cut) {
       ForgetInputPlaces();
       Diagram.Objects.erase(Diagram.Objects.begin() + copies.FormattedText);

@@ -344,9 +344,20 @@ TEST_F(DiagramClipboardTest, APastedPictureShrinksToTheClientAreaUnlessCtrlIsHel
   }
 }
 
-TEST_F(DiagramClipboardTest, PlainTextBecomesRichTextWithItsParagraphsAndSpecialCharacters) {
+TEST_F(DiagramClipboardTest, PlainTextBecomesRichTextAndRichTextGivesItsCharacters) {
   EXPECT_EQ(PlainTextAsRtf("a{b}\\c\r\nd\te\xB0"),
             "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a\\{b\\}\\\\c\\par d\\tab e\\'b0}");
+  struct Case {
+    const char* rtf;
+    const char* text;
+  };
+  for (const Case& c : {Case{"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 "
+                             "Flow {\\b rate}\\par next\\tab x\\'b2}",
+                             "Flow rate\r\nnext\tx\xB2"},
+                        Case{"{\\rtf1{\\*\\generator W;}T\\u8364?\\u-3998?K \\{a\\}}", "T\x80?K {a}"},
+                        Case{"{\\rtf1 unclosed \\", "unclosed "}}) {
+    EXPECT_EQ(RtfPlainText(c.rtf), c.text) << c.rtf;
+  }
   const TDrawingObject o = PastedTextObject("", "Hi", 1);
   EXPECT_EQ(o.Kind, okFormattedText);
   EXPECT_EQ(o.Rect, (TSmallRect{20, 20, 400, 200}));
