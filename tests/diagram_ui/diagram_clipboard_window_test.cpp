@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "app/ui/main_window.h"
 #include "diagram/diagram_clipboard.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
 #include "platform/qt/metafile_player.h"
 #include "support/diagram_window_fixture.h"
@@ -95,6 +97,33 @@ TEST_F(DiagramClipboardWindowTest, CopiedItemsPasteIntoAChildWindowTenPixelsOnAn
   EXPECT_EQ(pasted.DropDown->Selected, 2);
   EXPECT_TRUE(child->HasSelection());
   EXPECT_FALSE(form->HasSelection());
+
+  // The child window shows the pasted list with its entries and choice.
+  child->show();
+  QTest::qWait(20);
+  QApplication::processEvents();
+  const auto boxes = child->Canvas->findChildren<TDropDownBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0]->isVisible());
+  EXPECT_EQ(boxes[0]->count(), 3);
+  EXPECT_EQ(boxes[0]->currentIndex(), 2);
+  EXPECT_EQ(boxes[0]->pos().y(), copied.Top + 10);
+}
+
+TEST_F(DiagramClipboardWindowTest, AFormattedTextIsCopiedAloneAsItsTextAndCutWhole) {
+  TDrawingObject text;
+  text.Kind = okFormattedText;
+  text.Rect = {20, 20, 200, 80};
+  text.RichText = "{\\rtf1 Inlet {\\b valve}\\par open}";
+  text.Selected = 1;
+  Diagram.Objects = {Box(10, 10, 40, 40, true), text};
+  Trigger("Cut1");
+  const platform::ClipboardContent content = Clipboard();
+  EXPECT_EQ(content.Rtf, text.RichText);
+  EXPECT_EQ(content.Text, "Inlet valve\r\nopen");
+  EXPECT_TRUE(content.Blocks.empty());
+  ASSERT_EQ(Diagram.Objects.size(), 1U);  // the box was not copied, so it stays
+  EXPECT_EQ(Diagram.Objects[0].Kind, okRectangle);
 }
 
 TEST_F(DiagramClipboardWindowTest, DeleteLeavesTheClipboardAloneAndCutFillsIt) {
