@@ -30,9 +30,20 @@ namespace {
 
 constexpr const char* kAskTextOrPicture =
     "The clipboard contains information in both text and picture formats.  Do you wish to paste the text?";
-// A picture larger than this a side is not drawn: the Diagram's coordinates
-// are 16-bit and the bitmap would not fit in memory.
-constexpr int kLargestPictureSide = 32767;
+// Bitmaps are drawn at most this many pixels a side (64 MB), smaller in
+// proportion when the drawing is larger: a Diagram may reach 32767 pixels
+// and a picture offered by another program may claim any size.
+constexpr int kLargestBitmapSide = 4096;
+
+// The scale that brings a size within the bitmap limit.
+double BitmapScale(QSize size) {
+  const int side = std::max(size.width(), size.height());
+  return side > kLargestBitmapSide ? double(kLargestBitmapSide) / side : 1.0;
+}
+
+QSize Scaled(QSize size, double scale) {
+  return QSize(std::max(1, static_cast<int>(size.width() * scale)), std::max(1, static_cast<int>(size.height() * scale)));
+}
 
 // Set while an edit action runs from its shortcut.
 bool fromKeys = false;
@@ -77,16 +88,24 @@ bool ClipboardPicture(const platform::ClipboardContent& content, std::string& by
   } else if (!content.Svg.empty()) {
     QSvgRenderer svg(QByteArray::fromStdString(content.Svg));
     const QSize s = svg.defaultSize();
-    if (svg.isValid() && !s.isEmpty() && s.width() <= kLargestPictureSide && s.height() <= kLargestPictureSide) {
-      image = QImage(s, QImage::Format_RGB32);
+    if (svg.isValid() && !s.isEmpty()) {
+      image = QImage(Scaled(s, BitmapScale(s)), QImage::Format_RGB32);
       image.fill(Qt::white);
       QPainter p(&image);
       svg.render(&p);
     }
+    if (image.isNull()) return false;
+    // The picture keeps the size the drawing gives, whatever its bitmap's.
+    bytes = BitmapEmf(image, s.boundedTo(QSize(32767, 32767)));
+    size = MetafileSize(bytes);
+    return !size.isEmpty();
   }
   if (image.isNull()) return false;
-  bytes = BitmapEmf(image);
-  size = image.size();
+  const QSize frame = image.size().boundedTo(QSize(32767, 32767));
+  if (BitmapScale(image.size()) < 1)
+    image = image.scaled(Scaled(image.size(), BitmapScale(image.size())), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  bytes = BitmapEmf(image, frame);
+  size = frame;
   return true;
 }
 
@@ -171,7 +190,8 @@ void TDiagramForm::CopySelection(bool cut) {
     for (const TDrawingObject& o : copies.Objects) box |= RectOf(o.Rect);
     for (const TDiagramTextItem& item : copies.Items) box |= RectOf(item.Rect);
     if (whole) box = QRect(QPoint(0, 0), box.bottomRight() + QPoint(20, 20));
-    const QSize size = box.size().boundedTo(QSize(kLargestPictureSide, kLargestPictureSide));
+    const QSize size = box.size();
+    const double bitmapScale = BitmapScale(size);
     auto draw = [&](QPainter& p) {
       p.setRenderHint(QPainter::TextAntialiasing);
       p.translate(-box.left(), -box.top());
@@ -186,14 +206,15 @@ void TDiagramForm::CopySelection(bool cut) {
       }
     };
     if (!box.isEmpty()) {
-      QImage image(size, QImage::Format_RGB32);
+      QImage image(Scaled(size, bitmapScale), QImage::Format_RGB32);
       image.fill(Qt::white);
       {
         QPainter p(&image);
+        p.scale(bitmapScale, bitmapScale);
         draw(p);
       }
       content.Png = PngBytes(image);
-      content.Blocks[platform::kClipEnhancedMetafile] = BitmapEmf(image);
+      content.Blocks[platform::kClipEnhancedMetafile] = BitmapEmf(image, size);
       QByteArray svg;
       QBuffer buffer(&svg);
       QSvgGenerator generator;

@@ -173,7 +173,7 @@ TEST_F(DiagramClipboardWindowTest, CopyWithNothingSelectedPutsOnlyAPictureOfTheW
 TEST_F(DiagramClipboardWindowTest, TextAndAPictureFromAnotherProgramAskWhichToPaste) {
   platform::ClipboardContent offered;
   offered.Text = "Pump";
-  offered.Png = Png(3000, 100);
+  offered.Png = Png(5000, 100);  // wider than the largest bitmap drawn
   ui.SetClipboardContent(offered);
   ui.answers = {platform::mrCancel, platform::mrYes, platform::mrNo};
 
@@ -199,8 +199,8 @@ TEST_F(DiagramClipboardWindowTest, TextAndAPictureFromAnotherProgramAskWhichToPa
   EXPECT_EQ(picture.Rect.Left, 20);
   EXPECT_EQ(picture.Rect.Top, 20);
   EXPECT_EQ(picture.Rect.Right - 20, client.width());  // shrunk to the client area
-  EXPECT_EQ(picture.Rect.Bottom - 20, static_cast<int>(std::lround(100.0 * client.width() / 3000)));
-  EXPECT_EQ(MetafileSize(picture.Picture), QSize(3000, 100));
+  EXPECT_EQ(picture.Rect.Bottom - 20, static_cast<int>(std::lround(100.0 * client.width() / 5000)));
+  EXPECT_EQ(MetafileSize(picture.Picture), QSize(5000, 100));  // its own size, whatever its bitmap
 }
 
 }  // namespace
