@@ -126,21 +126,24 @@ bool TDiagramForm::HasContent() const {
 }
 
 bool TDiagramForm::CanPaste() const {
+  // The Diagram is pasted into while it is set up, not while it is used.
+  if (!EditMode()) return false;
   const platform::ClipboardContent content = platform::UI().GetClipboardContent();
   if (content.Blocks.count(platform::kClipDrawingObjects) || content.Blocks.count(platform::kClipDiagramItems) ||
       ClipboardHasPicture(content))
     return true;
-  return EditMode() && (!content.Text.empty() || !content.Rtf.empty());
+  return !content.Text.empty() || !content.Rtf.empty();
 }
 
 bool TDiagramForm::CanPasteQuick() const {
+  if (!EditMode()) return false;
   const QClipboard* clipboard = QGuiApplication::clipboard();
   const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
   if (!data) return false;
   for (int32_t format : {platform::kClipDrawingObjects, platform::kClipDiagramItems, platform::kClipEnhancedMetafile})
     if (data->hasFormat(QString::fromStdString(platform::ClipboardMimeType(format)))) return true;
   if (data->hasImage() || data->hasFormat(QStringLiteral("image/svg+xml"))) return true;
-  return EditMode() && (data->hasText() || data->hasFormat(QStringLiteral("text/rtf")));
+  return data->hasText() || data->hasFormat(QStringLiteral("text/rtf"));
 }
 
 void TDiagramForm::CopytoClip() { CopySelection(false); }

@@ -157,8 +157,9 @@ class TDiagramForm : public TGForm {
   void CopytoClip();
   void CuttoClip();
   void Paste();
-  // Whether Paste has something to take; the quick form asks only which
-  // kinds the desktop's clipboard offers, without converting its content.
+  // Whether Paste has something to take (in edit mode only); the quick form
+  // asks only which kinds the desktop's clipboard offers, without converting
+  // its content.
   bool CanPaste() const;
   bool CanPasteQuick() const;
   // Whether the window holds anything to copy.

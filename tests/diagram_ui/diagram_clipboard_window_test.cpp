@@ -177,6 +177,12 @@ TEST_F(DiagramClipboardWindowTest, TextAndAPictureFromAnotherProgramAskWhichToPa
   ui.SetClipboardContent(offered);
   ui.answers = {platform::mrCancel, platform::mrYes, platform::mrNo};
 
+  // Only a Diagram being set up is pasted into.
+  form->SetEditMode(false);
+  OpenEditMenu();
+  EXPECT_FALSE(main->Item("Paste1")->isEnabled());
+  form->SetEditMode(true);
+
   Trigger("Paste1");
   ASSERT_EQ(ui.boxes.size(), 1U);
   EXPECT_EQ(ui.boxes[0].text,
