@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/byte_io.h"
+#include "diagram/diagram_clipboard.h"
 #include "files/plot_records.h"
 #include "platform/user_interface.h"
 #include "plots/plot_editing.h"
@@ -39,6 +40,9 @@ std::string DrawingObjectsBlock(const std::vector<TDrawingObject>& objects) {
     const bool picture = o.Kind == okPicture && !o.Picture.empty();
     copy.GraphicRef = picture ? 1 : 0;
     copy.PictureSize = picture ? static_cast<int32_t>(o.Picture.size()) : 0;
+    // No member list or rich text follows: a reader must not look for one.
+    copy.MembersRef = 0;
+    copy.RichEditRef = 0;
     w.Raw(DiagramObjectImage(copy));
     if (picture) {
       w.I32(static_cast<int32_t>(o.Picture.size()));
@@ -49,22 +53,9 @@ std::string DrawingObjectsBlock(const std::vector<TDrawingObject>& objects) {
 }
 
 bool ReadDrawingObjectsBlock(std::string_view block, std::vector<TDrawingObject>& objects) {
-  TByteReader r(block);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    TDrawingObject o;
-    if (r.Remaining() < static_cast<std::size_t>(kDrawingObjectSize) ||
-        !ReadDiagramObjectImage(r.Raw(kDrawingObjectSize), o))
-      return false;
-    if (o.Kind == okPicture && o.GraphicRef != 0) {
-      const int32_t size = r.I32();
-      if (!r.Ok() || size < 0 || static_cast<std::size_t>(size) > r.Remaining()) return false;
-      o.Picture = std::string(r.Raw(static_cast<std::size_t>(size)));
-    }
-    objects.push_back(std::move(o));
-  }
-  return true;
+  // The Diagram's reader: it takes the Diagram's groups and its pictures
+  // that carry their own size as well as this writer's blocks.
+  return ReadClipObjects(block, objects);
 }
 
 void WriteClipboardItems(const std::vector<TPlotTextItem>& texts, const std::vector<TDrawingObject>& objects) {

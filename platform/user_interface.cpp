@@ -55,6 +55,8 @@ std::string ClipboardMimeType(int32_t format) {
   switch (format) {
     case kClipDrawingObjects: return "application/x-kyv-drawing-objects";
     case kClipPlotTextItems: return "application/x-kyv-plot-text-items";
+    case kClipDiagramItems: return "application/x-kyv-diagram-items";
+    case kClipEnhancedMetafile: return "application/x-kyv-enhanced-metafile";
     default: return "application/x-kyv-format-" + std::to_string(format);
   }
 }

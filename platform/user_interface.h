@@ -23,6 +23,10 @@ enum ModalResult : int32_t {
 // The program's own clipboard formats.
 inline constexpr int32_t kClipDrawingObjects = 768;  // shared by the Diagram and the plots
 inline constexpr int32_t kClipPlotTextItems = 770;
+inline constexpr int32_t kClipDiagramItems = 769;
+// Enhanced-metafile bytes of a picture, under a type of our own: the desktop
+// has no standard type for them.
+inline constexpr int32_t kClipEnhancedMetafile = 14;
 // The MIME type a private format travels under.
 std::string ClipboardMimeType(int32_t format);
 
@@ -30,7 +34,9 @@ struct ClipboardContent {
   std::map<int32_t, std::string> Blocks;  // private formats by number
   std::string Svg;                        // a picture, SVG bytes
   std::string Png;                        // a bitmap, PNG bytes
-  bool Empty() const { return Blocks.empty() && Svg.empty() && Png.empty(); }
+  std::string Text;                       // plain text, Windows-1252
+  std::string Rtf;                        // rich text
+  bool Empty() const { return Blocks.empty() && Svg.empty() && Png.empty() && Text.empty() && Rtf.empty(); }
 };
 
 // What a key poll took out of the queue.

@@ -352,6 +352,18 @@ void TKYV_D::BuildMenus() {
       if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
         TableEditItem(*table, item);
     });
+  // A Diagram window, its child windows too, takes Cut, Copy and Paste.
+  connect(Item("Cut1"), &QAction::triggered, this, [] {
+    if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) diagram->CuttoClip();
+  });
+  connect(Item("Copy1"), &QAction::triggered, this, [] {
+    if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) diagram->CopytoClip();
+  });
+  WatchEditShortcut(Item("Copy1"));
+  WatchEditShortcut(Item("Paste1"));
+  connect(Item("Paste1"), &QAction::triggered, this, [] {
+    if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) diagram->Paste();
+  });
   // So does the plot window.
   for (const char* item : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1"})
     connect(Item(item), &QAction::triggered, this, [item] {
@@ -706,6 +718,7 @@ bool TKYV_D::ActiveIs(int slot) const {
 
 void TKYV_D::Idle() {
   if (auto* active = qobject_cast<TGForm*>(MdiArea->activeSubWindow())) ActiveChildForm = active;
+  if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) DiagramClipboardItems(*diagram, true);
   if (Options.HideSpeedbar) return;
 
   bool cut = false;
@@ -714,6 +727,12 @@ void TKYV_D::Idle() {
   if (ActiveIs(wsEquations) && EquationForm) {
     cut = copy = EquationForm->Editor->textCursor().hasSelection();
     paste = ClipboardHasText();
+  }
+  if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
+    DiagramClipboardItems(*diagram, true);
+    cut = Item("Cut1")->isEnabled();
+    copy = Item("Copy1")->isEnabled();
+    paste = Item("Paste1")->isEnabled();
   }
   SetEnabled("Cutbutton1", cut);
   SetEnabled("CopyButton1", copy);
@@ -747,6 +766,17 @@ void TKYV_D::Idle() {
 }
 
 // ---- Menus as they open -------------------------------------------------------------------
+
+// Kept up to date by the idle refresh too: the keys follow the items.
+void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
+  const bool selected = diagram.HasSelection();
+  Item("Cut1")->setEnabled(selected);
+  Item("Copy1")->setEnabled(selected || diagram.HasContent());
+  Item("Copy1")->setText(selected ? QStringLiteral("Copy Items") : ToQString(CatalogueText(520)));
+  // Reading the clipboard's content at every idle turn would convert its
+  // pictures each time: the idle refresh asks only what kinds it offers.
+  Item("Paste1")->setEnabled(idle ? diagram.CanPasteQuick() : diagram.CanPaste());
+}
 
 void TKYV_D::TableEditMenuOpens(TTableForm& table) {
   for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
@@ -849,6 +879,7 @@ void TKYV_D::EditMenuOpens() {
     if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
       Item("SelectAll1")->setEnabled(true);
       Item("Clear1")->setEnabled(diagram->HasSelection());
+      DiagramClipboardItems(*diagram, false);
     }
     return;
   }

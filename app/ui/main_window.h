@@ -26,6 +26,7 @@ namespace kyv {
 class TCompiling;
 class TEquationForm;
 class TTableForm;
+class TDiagramForm;
 class TFindDialog;
 class TReplaceDialog;
 
@@ -210,6 +211,7 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void WindowsMenuOpens();
   void TablesMenuOpens();
   void TableEditMenuOpens(TTableForm& table);
+  void DiagramClipboardItems(TDiagramForm& diagram, bool idle);
   // The check compile after a model was read, unless Ctrl is held.
   void CheckAfterOpen();
 

@@ -153,6 +153,19 @@ class TDiagramForm : public TGForm {
   void AlignButtonClick();
   void doSelectAll();
   void DeletefromMenu();
+  // The clipboard: Copy puts the selection (or, with nothing selected, a
+  // picture of the whole window) on it; Cut copies and removes the
+  // selection; Paste takes the Diagram's own formats, else text or a picture.
+  void CopytoClip();
+  void CuttoClip();
+  void Paste();
+  // Whether Paste has something to take (in edit mode only); the quick form
+  // asks only which kinds the desktop's clipboard offers, without converting
+  // its content.
+  bool CanPaste() const;
+  bool CanPasteQuick() const;
+  // Whether the window holds anything to copy.
+  bool HasContent() const;
   void UnselectAll();
   void UpdateToolbarButtons();
   bool HasSelection() const;
@@ -224,6 +237,7 @@ class TDiagramForm : public TGForm {
   void FinishBand(QPoint content);
   void ForgetInputPlaces();
   void MakeGroupPicture(TDrawingObject& group);
+  void CopySelection(bool cut);
   bool draggingText_ = false;
   bool draggingObject_ = false;
   bool toolBarPlaced_ = false;
@@ -241,6 +255,12 @@ class TDiagramForm : public TGForm {
   void ShowInputError();
   TDiagramPainter painter_;
 };
+
+// Copy with Ctrl held leaves the text items out of the whole window's
+// picture, and Paste with Ctrl held keeps a picture's size; Ctrl+C and Ctrl+V
+// from the keyboard hold Ctrl too, so the actions' shortcuts are watched and
+// do not count as holding it.
+void WatchEditShortcut(QAction* action);
 
 // The main Diagram window; null before it is made.
 TDiagramForm* MainDiagramForm();

@@ -163,6 +163,8 @@ bool QtUserInterface::SetClipboardContent(const platform::ClipboardContent& cont
   for (const auto& [format, bytes] : content.Blocks)
     data->setData(QString::fromStdString(platform::ClipboardMimeType(format)), QByteArray::fromStdString(bytes));
   if (!content.Svg.empty()) data->setData(QStringLiteral("image/svg+xml"), QByteArray::fromStdString(content.Svg));
+  if (!content.Rtf.empty()) data->setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(content.Rtf));
+  if (!content.Text.empty()) data->setText(ToQString(content.Text));
   if (!content.Png.empty()) {
     data->setData(QStringLiteral("image/png"), QByteArray::fromStdString(content.Png));
     data->setImageData(QImage::fromData(QByteArray::fromStdString(content.Png), "PNG"));
@@ -176,11 +178,14 @@ platform::ClipboardContent QtUserInterface::GetClipboardContent() {
   auto* cb = QGuiApplication::clipboard();
   const QMimeData* data = cb ? cb->mimeData() : nullptr;
   if (!data) return content;
-  for (int32_t format : {platform::kClipDrawingObjects, platform::kClipPlotTextItems}) {
+  for (int32_t format : {platform::kClipDrawingObjects, platform::kClipPlotTextItems, platform::kClipDiagramItems,
+                         platform::kClipEnhancedMetafile}) {
     const QString type = QString::fromStdString(platform::ClipboardMimeType(format));
     if (data->hasFormat(type)) content.Blocks[format] = data->data(type).toStdString();
   }
   if (data->hasFormat(QStringLiteral("image/svg+xml"))) content.Svg = data->data(QStringLiteral("image/svg+xml")).toStdString();
+  if (data->hasFormat(QStringLiteral("text/rtf"))) content.Rtf = data->data(QStringLiteral("text/rtf")).toStdString();
+  if (data->hasText()) content.Text = FromQString(data->text());
   if (data->hasImage()) {
     QByteArray png;
     QBuffer buffer(&png);
