@@ -4,6 +4,7 @@
 // change; Cancel puts back the whole list as it was when the dialog opened.
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "diagram/diagram_model.h"
@@ -21,6 +22,7 @@ class QSpinBox;
 namespace kyv {
 
 class TDiagramForm;
+class TGetDiagramStrings;
 
 // Appends a new pending item of that kind and text to TextItems, copied from
 // the last item of its kind in the window (else the last item), placed below
@@ -73,6 +75,14 @@ class TDiagTextDlg : public QDialog {
   QPushButton *SubscriptB, *SuperscriptB, *Symbol1B, *Symbol2B, *Symbol3B;
   TSymbolGrid* Grid1;
   QPushButton *OKBtn, *Apply, *DeleteBtn, *CancelBtn;
+  // A string input's list: its entries and whether they show the mark language.
+  QPushButton* EditButton;
+  QCheckBox* FormatDisplayCB;
+  // Shows the allowed-strings dialog modally; its result.
+  std::function<int(TGetDiagramStrings&)> RunStringsDialog;
+
+  // The allowed-strings dialog for the item's list, which may come from a file.
+  void EditStrings();
 
   int32_t Item() const { return item_; }
   // Inserts a mark or a symbol at the caret of TextEdit (cell 1..24 of set 1..3).
@@ -95,6 +105,7 @@ class TDiagTextDlg : public QDialog {
   bool StoreItem();  // the OK step; false keeps the dialog open
   void LoadItemIntoControls();
   void SetKind(TDiagramItemKind kind);
+  void SetStringList();
   void FillList();
   void TakeSize();
   void Repaint();
