@@ -246,6 +246,7 @@ std::filesystem::path BesideModel(const std::string& modelFile, const std::strin
 }  // namespace
 
 void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, bool olderLayout) {
+  if (StoreChildWindowPlaces) StoreChildWindowPlaces();
   // Section 11.
   const TWindowPicture& mainPicture = DiagramMainWindow.Picture;
   if (!mainPicture.Bits.empty() && !Diagram.DiagramEmpty) WritePictureBlock(w, mainPicture);
