@@ -16,6 +16,7 @@
 #include "core/text_helpers.h"
 #include "core/string_values.h"
 #include "core/number_format.h"
+#include "core/errors.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
@@ -23,6 +24,7 @@
 #include "files/read_failure.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -252,7 +254,19 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
   if (!mainPicture.Bits.empty() && !Diagram.DiagramEmpty) WritePictureBlock(w, mainPicture);
   else w.I32(0);
   int32_t count = 3;
-  for (const auto& item : Diagram.TextItems) count += RecordCount(item);
+  // The older layout has no groups: the text items of groups join the others.
+  std::vector<const TDiagramTextItem*> items;
+  for (const auto& item : Diagram.TextItems) items.push_back(&item);
+  if (olderLayout) {
+    auto members = [&](auto&& self, const std::vector<TDrawingObject>& list) -> void {
+      for (const auto& o : list) {
+        for (const auto& item : o.MemberItems) items.push_back(&item);
+        self(self, o.Members);
+      }
+    };
+    members(members, Diagram.Objects);
+  }
+  for (const TDiagramTextItem* item : items) count += RecordCount(*item);
   for (std::size_t n = 0; n < Diagram.HotAreas.size(); ++n)
     count += 3 + (Child(n).Picture.Bits.empty() ? 0 : 1);
   count += static_cast<int32_t>(DiagramButtons.size()) + static_cast<int32_t>(Diagram.HotAreas.size()) + 1;
@@ -274,7 +288,7 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
     PutI16(rec.b + 71, 0);
     Emit(w, rec, b->Caption);
   }
-  for (const auto& item : Diagram.TextItems) WriteItemRecord(w, item, renumber);
+  for (const TDiagramTextItem* item : items) WriteItemRecord(w, *item, renumber);
   for (std::size_t n = 0; n < Diagram.HotAreas.size(); ++n) {
     const THotArea& area = Diagram.HotAreas[n];
     const TChildWindowState& c = Child(n);
@@ -676,7 +690,38 @@ bool ReadSection12(TByteReader& r) {
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
   }
   for (const std::string& line : Section12Lines) StoreStringValue(line);
+  RemapStringCells();
   return true;
+}
+
+void RemapStringCells() {
+  const auto lines = static_cast<Extended>(Section12Lines.size());
+  if (lines == 0) return;
+  const TProgramUnit* main = Model.MainProgramUnit;
+  for (const int32_t kind : {tkParametric, tkLookup}) {
+    TTableDisplay& d = Tables.Display(kind);
+    if (!d.Exists || !d.Shown) continue;
+    for (const TableColumnPtr& column : d.Shown->Columns) {
+      bool strings = false;
+      if (kind == tkParametric) {
+        if (!main || column->Variable < 1 || column->Variable > main->VariableCount()) {
+          BeepOnce();
+          break;
+        }
+        strings = main->Variable(column->Variable).IsString;
+      } else if (column->FormatStyle == 4) {
+        strings = true;
+        column->IsString = 1;
+      }
+      if (!strings) continue;
+      // A cell holds a line number of the writing run's string values.
+      for (Extended& v : column->Values) {
+        if (!(v > 0 && v <= lines)) continue;
+        const auto line = static_cast<long>(std::nearbyint(v));
+        if (line >= 1) v = StoreStringValue(Section12Lines[static_cast<std::size_t>(line - 1)]);
+      }
+    }
+  }
 }
 
 namespace {

@@ -17,6 +17,8 @@
 #include "files/model_file.h"
 #include "files/model_file_fixture.h"
 #include "files/read_failure.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
 
 namespace kyv::testing {
 namespace {
@@ -392,6 +394,32 @@ TEST_F(DiagramSectionsTest, FilesBefore4815TakeDropDownEntriesFromSection12) {
   EXPECT_EQ(GetStringValue(static_cast<int32_t>(item.Value)), "R134a//T=300");
 }
 
+TEST_F(DiagramSectionsTest, StringCellsOfOlderFilesTakeTheirSection12Lines) {
+  const int32_t fluid = AddVariable("F$");
+  Main().Variable(fluid).IsString = true;
+  const int32_t t = AddVariable("T");
+  ASSERT_TRUE(NewTable(tkParametric, 3, 2, "Runs", {int16_t(fluid), int16_t(t)}));
+  TTableEntry& runs = *Tables.Display(tkParametric).Shown;
+  runs.Columns[0]->Values[0] = 2;      // line 2
+  runs.Columns[0]->Values[1] = 4;      // beyond the lines: left alone
+  runs.Columns[1]->Values[0] = 1;      // a number column
+  ASSERT_TRUE(NewTable(tkLookup, 1, 1, "L"));
+  TTableColumn& lookup = *Tables.Display(tkLookup).Shown->Columns[0];
+  lookup.FormatStyle = 4;
+  lookup.Values[0] = 1;
+  TByteWriter w;
+  const std::string lines = "Water\r\nAir\r\nHelium";
+  w.I32(static_cast<int32_t>(lines.size()));
+  w.Raw(lines);
+  TByteReader r(w.Bytes());
+  ASSERT_TRUE(ReadSection12(r));
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(runs.Columns[0]->Values[0])), "Air");
+  EXPECT_EQ(runs.Columns[0]->Values[1], 4);
+  EXPECT_EQ(runs.Columns[1]->Values[0], 1);
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(lookup.Values[0])), "Water");
+  EXPECT_EQ(lookup.IsString, 1);
+}
+
 TEST_F(DiagramSectionsTest, AStringsFileLinkTravelsByNameAndReloadsWhenTheFileChanges) {
   const std::string file = folder.Path("fluids.txt");
   folder.Write("fluids.txt", "Water\nAir\n");
@@ -464,6 +492,19 @@ TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheMode
   Diagram.HotAreas = {THotArea{"A", {0, 0, 10, 10}, 1, 0, 0}, THotArea{"B", {20, 20, 30, 30}, 1, 0, 0}};
   Diagram.ChildWindows.resize(2);
   Diagram.ChildWindows[1].Picture = {8, 100, 50, "metafile bits"};
+  Diagram.ChildWindows[1].PictureOriginX = 7;
+  Diagram.ChildWindows[1].PictureOriginY = 9;
+  // A group: the layout has none, so its members stand alone, items too.
+  TDrawingObject ellipse;
+  ellipse.Kind = okEllipse;
+  TDrawingObject marker;
+  marker.Kind = okGroupMarker;
+  TDrawingObject group;
+  group.Kind = okPicture;
+  group.Members = {ellipse, marker};
+  group.MemberItems = {Text("in the group")};
+  Diagram.Objects = {group};
+  Diagram.TextItems = {Text("alone")};
   DiagramFileBeingWritten = folder.Path("Plant.kyv");
   TByteWriter w;
   WriteDiagramSections(w, {}, true);
@@ -487,6 +528,21 @@ TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheMode
   EXPECT_EQ(Diagram.ChildWindows[1].Picture.Bits, "metafile bits");
   EXPECT_EQ(Diagram.ChildWindows[1].Picture.XExt, 100);
   EXPECT_EQ(PictureFileName("/a/b/plant.kyv", 12), "PLANT_12.WMF");
+  ASSERT_EQ(Diagram.TextItems.size(), 2u);
+  EXPECT_EQ(Diagram.TextItems[1].Text, "in the group");
+  ASSERT_EQ(Diagram.Objects.size(), 1u);
+  EXPECT_EQ(Diagram.Objects[0].Kind, okEllipse);
+
+  // Opened, the background picture becomes an object of its window at its
+  // origin, its extents in hundredths of a millimetre.
+  ConvertPictures();
+  ASSERT_EQ(Diagram.Objects.size(), 2u);
+  const TDrawingObject& picture = Diagram.Objects[1];
+  EXPECT_EQ(picture.Kind, okPicture);
+  EXPECT_EQ(picture.Window, 2);
+  EXPECT_EQ(picture.Rect, (TSmallRect{7, 9, 11, 11}));
+  EXPECT_EQ(picture.Picture, "metafile bits");
+  EXPECT_TRUE(Diagram.ChildWindows[1].Picture.Bits.empty());
 }
 
 TEST_F(DiagramSectionsTest, APurgingSaveStoresTheNewVariableNumbers) {
