@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,10 +17,14 @@
 #include <fstream>
 
 #include "core/errors.h"
+#include "core/startup_state.h"
+#include "core/string_values.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/ui/allowed_strings_dialog.h"
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/text_item_dialog.h"
+#include "files/model_file.h"
+#include "model/model_views.h"
 #include "support/diagram_window_fixture.h"
 
 namespace kyv {
@@ -147,6 +153,44 @@ TEST_F(StringsFileWindowTest, AFileThatIsGoneIsReportedAndTheListKeepsItsLines) 
   EXPECT_EQ(ui.boxes[0].text, expected);
   EXPECT_EQ(Diagram.TextItems[0].StringsFile, 0);
   EXPECT_EQ(Diagram.TextItems[0].DropDown->Lines, (std::vector<std::string>{"Water", "Air"}));
+}
+
+TEST_F(StringsFileWindowTest, AListMadeInTheDialogFixesItsVariableAtTheNextSolve) {
+  Equations("z$ = m$");
+  main->DiagramWindow1Click();
+  QTest::qWait(20);
+  {
+    TDiagTextDlg dlg(form, -1);
+    dlg.InputRB->click();
+    const auto found = dlg.ListBox1->findItems(QStringLiteral("m$"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    dlg.ListBox1->setCurrentItem(found[0]);
+    dlg.ShowUnitsB->setChecked(true);
+    dlg.RunStringsDialog = [](TGetDiagramStrings& s) {
+      s.theChoices->setPlainText(QStringLiteral("Steel\nCopper"));
+      return static_cast<int>(QDialog::Accepted);
+    };
+    dlg.OKBtnClick();
+  }
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  ASSERT_TRUE(Diagram.TextItems[0].DropDown);
+  main->Solve1Click();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("z$")->Value)), "Steel");
+
+  // Saved and opened again after New, the list still fixes its variable.
+  const std::string model = dir.filePath(QStringLiteral("Plant.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  ASSERT_TRUE(SaveModelFile(model, false, false, false));
+  SetModelViews(main.get());  // as the program's start-up does
+  main->New1Click();
+  main->OpenFileName(model);
+  main->DiagramWindow1Click();
+  QTest::qWait(20);
+  ui.boxes.clear();
+  main->Solve1Click();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Var("z$")->Value)), "Steel");
 }
 
 }  // namespace
