@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "core/char_conventions.h"
 #include "core/display_geometry.h"
 #include "core/text_helpers.h"
 #include "core/string_values.h"
@@ -21,6 +22,7 @@
 #include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
+#include "files/model_file.h"
 #include "files/read_failure.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -456,7 +458,11 @@ struct TSectionReader {
       std::string line(stored.substr(1, n));
       if (const auto slashes = line.find("//"); slashes != std::string::npos) {
         std::string statements = line.substr(slashes + 2);
+        // Written under the file's separators, compiled under today's.
+        const char source = Chars.SourceDecimalSeparator;
+        Chars.SourceDecimalSeparator = ModelFile.FileDecimalSeparator;
         ConvertListSeparators(statements);
+        Chars.SourceDecimalSeparator = source;
         line = line.substr(0, slashes + 2) + statements;
       }
       item.DropDown->Lines.push_back(std::move(line));

@@ -365,6 +365,18 @@ TEST_F(DiagramSectionsTest, VersionGatesCompareTheVersionAsTheHeaderGivesIt) {
   }
 }
 
+TEST_F(DiagramSectionsTest, StatementsOfAnEntryFollowTodaysSeparators) {
+  // Written with a decimal comma, read where the point is the separator.
+  Diagram.TextItems = {DropDownInput(1, {"Air, dry//x=1,5;y=2", "Water"}, 0)};
+  const std::string b = Write();
+  ModelFile.FileDecimalSeparator = ',';
+  const bool read = Read(b, 10.0L);
+  ModelFile.FileDecimalSeparator = '.';
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Diagram.TextItems[0].DropDown->Lines,
+            (std::vector<std::string>{"Air, dry//x=1.5,y=2", "Water"}));
+}
+
 TEST_F(DiagramSectionsTest, FilesBefore4815TakeDropDownEntriesFromSection12) {
   TByteWriter w;
   w.I32(0);
