@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextBlock>
 
 #include "diagram/diagram_dropdown.h"
 
@@ -28,18 +29,25 @@ TGetDiagramStrings::TGetDiagramStrings(QWidget* parent) : QDialog(parent) {
   OKBtn->setAutoDefault(false);
   CancelBtn->setAutoDefault(false);
   OKBtn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-  // The box holds at most 254 characters in all, line breaks included.
+  // Each line holds at most 254 characters: a list read from a file may be
+  // long, and typing into it once unlinked must not cut its other lines.
   connect(theChoices, &QPlainTextEdit::textChanged, this, [this] {
-    // Lines from a file are not typed: they stay whole.
     if (theChoices->isReadOnly()) return;
-    const QString text = theChoices->toPlainText();
-    if (text.size() <= kMaxText) return;
+    QStringList lines = theChoices->toPlainText().split('\n');
+    bool cut = false;
+    for (QString& line : lines)
+      if (line.size() > kMaxText) {
+        line.truncate(kMaxText);
+        cut = true;
+      }
+    if (!cut) return;
     QTextCursor cursor = theChoices->textCursor();
-    const int position = std::min(cursor.position(), kMaxText);
-    const QSignalBlocker block(theChoices);
-    theChoices->setPlainText(text.left(kMaxText));
-    cursor = theChoices->textCursor();
-    cursor.setPosition(position);
+    const int block = cursor.blockNumber();
+    const int column = std::min(cursor.positionInBlock(), kMaxText);
+    const QSignalBlocker blocker(theChoices);
+    theChoices->setPlainText(lines.join('\n'));
+    cursor = QTextCursor(theChoices->document()->findBlockByNumber(block));
+    cursor.setPosition(cursor.position() + column);
     theChoices->setTextCursor(cursor);
   });
   CB1 = new QCheckBox(QStringLiteral("Read strings from file:"), this);
