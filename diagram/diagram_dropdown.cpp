@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
+#include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "diagram/diagram_input.h"
@@ -73,6 +74,62 @@ void LoadItems(TDiagramTextItem& item) {
                    ? item.DropDownIndex
                    : -1;
   if (d.Selected >= 0) item.Value = StoreStringValue(d.Lines[static_cast<std::size_t>(d.Selected)]);
+}
+
+std::string StringsFileName(const TDiagramTextItem& item) {
+  return item.StringsFile > 0 && item.StringsFile <= StringValueCount() ? GetStringValue(item.StringsFile)
+                                                                         : std::string();
+}
+
+bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
+  std::string bytes;
+  const std::string path = FindFileNoCase(name);
+  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
+  lines.clear();
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // An entry is a short string in the model file and on the clipboard.
+    lines.push_back(line.substr(0, 253));
+    start = end + 1;
+  }
+  return true;
+}
+
+void SetStringsFile(TDiagramTextItem& item, const std::string& name) {
+  item.StringsFile = name.empty() ? int16_t{0} : static_cast<int16_t>(StoreStringValue(name));
+  if (item.DropDown) item.DropDown->FileDate = 0;
+}
+
+bool ReloadFromFile(TDiagramTextItem& item) {
+  if (!item.DropDown || item.StringsFile <= 0) return false;
+  const std::string name = StringsFileName(item);
+  std::vector<std::string> lines;
+  if (name.empty() || FindFileNoCase(name).empty()) {
+    item.StringsFile = 0;
+    return false;
+  }
+  TDropDown& d = *item.DropDown;
+  const double date = GetFileDate(name);
+  // A file whose date cannot be had (read-only) is read at every opening.
+  if (d.FileDate != 0 && date == d.FileDate) return false;
+  if (!ReadStringsFile(name, lines)) return false;
+  const std::string chosen = ChosenEntry(item);
+  d.Lines = std::move(lines);
+  d.FileDate = date;
+  const auto at = std::find(d.Lines.begin(), d.Lines.end(), chosen);
+  d.Selected = at != d.Lines.end() ? static_cast<int32_t>(at - d.Lines.begin()) : (d.Lines.empty() ? -1 : 0);
+  item.DropDownIndex = static_cast<int16_t>(d.Selected);
+  item.StringCount = static_cast<int16_t>(d.Lines.size());
+  // What the box shows is what the next calculation takes.
+  if (d.Selected >= 0 && d.Lines[static_cast<std::size_t>(d.Selected)] != chosen) {
+    item.Text = d.Lines[static_cast<std::size_t>(d.Selected)];
+    item.Value = StoreStringValue(item.Text);
+  }
+  return true;
 }
 
 void SwitchMarkedItems(const std::string& text, bool toInput, std::size_t slashes) {

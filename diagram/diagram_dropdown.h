@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "diagram/diagram_model.h"
 
@@ -36,6 +37,22 @@ int32_t CountDropDownStrings();
 // one blank (characters after the last blank are ignored); the entry at
 // DropDownIndex is chosen and becomes the item's Value.
 void LoadItems(TDiagramTextItem& item);
+
+// The name of the item's strings file; "" when its lines are its own.
+std::string StringsFileName(const TDiagramTextItem& item);
+
+// Every line of a strings file, empty ones included (a carriage return before
+// a line feed dropped); false when it cannot be read.
+bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines);
+
+// Links the item's drop-down to a file (an empty name drops the link).
+void SetStringsFile(TDiagramTextItem& item, const std::string& name);
+
+// Before the list opens: a drop-down linked to a file that changed since its
+// last load takes the file's lines (the chosen entry kept when the file still
+// has it); a file that is gone drops the link and the lines stay. True when
+// the lines were replaced.
+bool ReloadFromFile(TDiagramTextItem& item);
 
 // Switches the fields the markers after the "//" at `slashes` name: the first
 // item of a main-program variable of that name turns into an input showing

@@ -83,7 +83,8 @@ std::string TextItemImage(const TDiagramTextItem& item) {
     w.I16(v);
   w.U8(item.Pending);
   w.U8(item.Selected);
-  Zeros(w, 4);
+  w.I16(item.StringsFile);
+  Zeros(w, 2);
   const std::size_t length = std::min<std::size_t>(item.Text.size(), 255);
   w.I16(static_cast<int16_t>(length));
   w.ShortString(item.Text, 255);
@@ -120,7 +121,8 @@ bool ReadTextItemImage(std::string_view image, TDiagramTextItem& item) {
     *v = r.I16();
   t.Pending = r.U8();
   t.Selected = r.U8();
-  r.Raw(4);
+  t.StringsFile = r.I16();
+  r.Raw(2);
   r.I16();  // the text length of the model file's prefix
   t.Text = r.ShortString(255);
   t.VarName = r.ShortString(30);

@@ -24,6 +24,8 @@ enum TDiagramItemKind : uint8_t { dkText = 0, dkInput = 1, dkOutput = 2 };
 struct TDropDown {
   int32_t Selected = -1;
   std::vector<std::string> Lines;
+  // The date of the strings file when its lines were last loaded; 0: never.
+  double FileDate = 0;
 };
 
 // An item whose right or bottom edge is this is measured by the next paint.
@@ -57,6 +59,9 @@ struct TDiagramTextItem {
   int16_t StringCount = 0;
   uint8_t Pending = 0;
   uint8_t Selected = 0;
+  // 0: the drop-down's lines are its own; n: they come from the file whose
+  // name is string value n.
+  int16_t StringsFile = 0;
   std::string VarName;               // upper case; only in clipboard copies
   int16_t SavedVarIndex = 0;
   int32_t TextColor = 0;             // Windows colour, red in the low byte

@@ -3,6 +3,7 @@
 namespace kyv {
 
 TMainWindowState DiagramMainWindow;
+void (*StoreChildWindowPlaces)() = nullptr;
 
 void DefaultChildButtonPlaces(TChildWindowState& child, int32_t clientWidth, int32_t clientHeight) {
   constexpr int16_t kWidth = 75;

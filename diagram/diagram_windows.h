@@ -68,6 +68,11 @@ struct TMainWindowState {
 
 extern TMainWindowState DiagramMainWindow;
 
+// Set by the windows once a child window exists: copies where each child
+// window stands, and its Home and Up a Level buttons, into
+// Diagram.ChildWindows before a save.
+extern void (*StoreChildWindowPlaces)();
+
 // The default places of a child window's Home and Up a Level buttons in a
 // client area of the given size: bottom right, Up a Level left of Home.
 void DefaultChildButtonPlaces(TChildWindowState& child, int32_t clientWidth, int32_t clientHeight);

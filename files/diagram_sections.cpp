@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,15 +12,21 @@
 #include <string_view>
 #include <tuple>
 
+#include "core/char_conventions.h"
 #include "core/display_geometry.h"
 #include "core/text_helpers.h"
 #include "core/string_values.h"
+#include "core/number_format.h"
+#include "core/errors.h"
 #include "diagram/diagram_buttons.h"
+#include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
+#include "files/model_file.h"
 #include "files/read_failure.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -34,6 +41,10 @@ constexpr int16_t kHotAreaRecord = -1;
 constexpr int16_t kPictureRecord = -2;
 constexpr int16_t kChildButtonsRecord = -3;
 constexpr char kSplit = '\x01';
+
+// A file's version number carries 0.0001 (VersionNumber), so "up to X" and
+// "later than X" compare with X so stamped: a 6.12 file is not later than 6.12.
+constexpr Extended Stamped(Extended version) { return version + 0.00015L; }
 
 void Put32(uint8_t* p, int32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
@@ -101,7 +112,11 @@ void WriteItemRecord(TByteWriter& w, const TDiagramTextItem& item, const std::ve
     Put32(rec.b + 27, item.BackColor);
     Put32(rec.b + 31, item.TextColor);
   }
-  Emit(w, rec, dropDown ? std::string("1") : item.Text);
+  // The string-table number of a strings file means nothing in another run:
+  // its name takes the place of the drop-down item's unused text.
+  const std::string file = dropDown ? StringsFileName(item) : std::string();
+  if (file.empty()) PutI16(rec.b + 69, 0);
+  Emit(w, rec, !dropDown ? item.Text : file.empty() ? std::string("1") : file);
   if (!dropDown) return;
   for (const std::string& line : item.DropDown->Lines) {
     TRecord s;
@@ -235,12 +250,25 @@ std::filesystem::path BesideModel(const std::string& modelFile, const std::strin
 }  // namespace
 
 void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, bool olderLayout) {
+  if (StoreChildWindowPlaces) StoreChildWindowPlaces();
   // Section 11.
   const TWindowPicture& mainPicture = DiagramMainWindow.Picture;
   if (!mainPicture.Bits.empty() && !Diagram.DiagramEmpty) WritePictureBlock(w, mainPicture);
   else w.I32(0);
   int32_t count = 3;
-  for (const auto& item : Diagram.TextItems) count += RecordCount(item);
+  // The older layout has no groups: the text items of groups join the others.
+  std::vector<const TDiagramTextItem*> items;
+  for (const auto& item : Diagram.TextItems) items.push_back(&item);
+  if (olderLayout) {
+    auto members = [&](auto&& self, const std::vector<TDrawingObject>& list) -> void {
+      for (const auto& o : list) {
+        for (const auto& item : o.MemberItems) items.push_back(&item);
+        self(self, o.Members);
+      }
+    };
+    members(members, Diagram.Objects);
+  }
+  for (const TDiagramTextItem* item : items) count += RecordCount(*item);
   for (std::size_t n = 0; n < Diagram.HotAreas.size(); ++n)
     count += 3 + (Child(n).Picture.Bits.empty() ? 0 : 1);
   count += static_cast<int32_t>(DiagramButtons.size()) + static_cast<int32_t>(Diagram.HotAreas.size()) + 1;
@@ -262,7 +290,7 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
     PutI16(rec.b + 71, 0);
     Emit(w, rec, b->Caption);
   }
-  for (const auto& item : Diagram.TextItems) WriteItemRecord(w, item, renumber);
+  for (const TDiagramTextItem* item : items) WriteItemRecord(w, *item, renumber);
   for (std::size_t n = 0; n < Diagram.HotAreas.size(); ++n) {
     const THotArea& area = Diagram.HotAreas[n];
     const TChildWindowState& c = Child(n);
@@ -385,7 +413,7 @@ struct TSectionReader {
     const bool dropDown = Get32(rec + 5) != 0;
     const int32_t strings = GetI16(rec + 65);
     item.Text = text;
-    if (version <= 5.15L) {
+    if (version < Stamped(5.15L)) {
       item.BackColor = 0xFFFFFF;
       const TRGBColor c = ColorIndexToRGB(item.ColorIndex);
       item.TextColor = c.Red | (c.Green << 8) | (c.Blue << 16);
@@ -395,6 +423,8 @@ struct TSectionReader {
     }
     item.Pending = 0;
     item.Selected = 0;
+    item.StringsFile = 0;
+    const bool linked = GetI16(rec + 69) != 0;
     item.SavedRect = {};
     item.Movable = 1;
     item.Rect.Right = item.Rect.Bottom = kUnmeasured;
@@ -425,9 +455,20 @@ struct TSectionReader {
       std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
       const std::size_t n = std::min<std::size_t>({static_cast<uint8_t>(stored[0]), stored.size() - 1,
                                                    static_cast<std::size_t>(kMaxDropDownText)});
-      item.DropDown->Lines.emplace_back(stored.substr(1, n));
+      std::string line(stored.substr(1, n));
+      if (const auto slashes = line.find("//"); slashes != std::string::npos) {
+        std::string statements = line.substr(slashes + 2);
+        // Written under the file's separators, compiled under today's.
+        const char source = Chars.SourceDecimalSeparator;
+        Chars.SourceDecimalSeparator = ModelFile.FileDecimalSeparator;
+        ConvertListSeparators(statements);
+        Chars.SourceDecimalSeparator = source;
+        line = line.substr(0, slashes + 2) + statements;
+      }
+      item.DropDown->Lines.push_back(std::move(line));
       ++used;
     }
+    if (linked && !text.empty() && text != "1") SetStringsFile(item, text);
     const int32_t selected = GetI16(rec + 3);
     item.DropDown->Selected = selected >= 0 && selected < strings ? selected : -1;
     item.DropDownIndex = static_cast<int16_t>(selected);
@@ -636,11 +677,95 @@ bool ReadDiagram(TByteReader& r, Extended version) {
   return true;
 }
 
+namespace {
+std::vector<std::string> Section12Lines;
+}  // namespace
+
 bool ReadSection12(TByteReader& r) {
+  Section12Lines.clear();
   const int32_t n = r.I32();
   if (!r.Ok() || n < 0 || static_cast<uint64_t>(n) > r.Remaining()) return FailRead("(Diagram strings)");
-  r.Raw(static_cast<std::size_t>(n));
+  std::string_view bytes = r.Raw(static_cast<std::size_t>(n));
+  // A text: it ends at its first zero byte.
+  bytes = bytes.substr(0, bytes.find('\0'));
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Section12Lines.emplace_back(line.substr(0, kMaxText));
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+  }
+  for (const std::string& line : Section12Lines) StoreStringValue(line);
+  RemapStringCells();
   return true;
+}
+
+void RemapStringCells() {
+  const auto lines = static_cast<Extended>(Section12Lines.size());
+  if (lines == 0) return;
+  const TProgramUnit* main = Model.MainProgramUnit;
+  for (const int32_t kind : {tkParametric, tkLookup}) {
+    TTableDisplay& d = Tables.Display(kind);
+    if (!d.Exists || !d.Shown) continue;
+    for (const TableColumnPtr& column : d.Shown->Columns) {
+      bool strings = false;
+      if (kind == tkParametric) {
+        if (!main || column->Variable < 1 || column->Variable > main->VariableCount()) {
+          BeepOnce();
+          break;
+        }
+        strings = main->Variable(column->Variable).IsString;
+      } else if (column->FormatStyle == 4) {
+        strings = true;
+        column->IsString = 1;
+      }
+      if (!strings) continue;
+      // A cell holds a line number of the writing run's string values.
+      for (Extended& v : column->Values) {
+        if (!(v > 0 && v <= lines)) continue;
+        const auto line = static_cast<long>(std::nearbyint(v));
+        if (line >= 1) v = StoreStringValue(Section12Lines[static_cast<std::size_t>(line - 1)]);
+      }
+    }
+  }
+}
+
+namespace {
+
+// "3 4 5 ": string numbers of the writing run, which are lines of section 12.
+void RenumberOldEntries(TDiagramTextItem& item) {
+  std::string numbers;
+  std::string rest = item.Text;
+  for (std::size_t blank; (blank = rest.find(' ')) != std::string::npos; rest.erase(0, blank + 1)) {
+    char* end = nullptr;
+    const std::string number = rest.substr(0, blank);
+    const long k = std::strtol(number.c_str(), &end, 10);
+    const bool known = !number.empty() && !*end && k >= 1 && k <= static_cast<long>(Section12Lines.size());
+    numbers += std::to_string(known ? StoreStringValue(Section12Lines[static_cast<std::size_t>(k - 1)]) : 1) + ' ';
+  }
+  item.Text = numbers;
+  LoadItems(item);
+  const TDropDown& d = *item.DropDown;
+  if (d.Selected >= 0) item.Text = d.Lines[static_cast<std::size_t>(d.Selected)];
+}
+
+void ReloadItems(std::vector<TDiagramTextItem>& items) {
+  for (TDiagramTextItem& item : items)
+    if (item.DropDown) RenumberOldEntries(item);
+}
+
+void ReloadGroups(std::vector<TDrawingObject>& objects) {
+  for (TDrawingObject& o : objects) {
+    ReloadItems(o.MemberItems);
+    ReloadGroups(o.Members);
+  }
+}
+
+}  // namespace
+
+void ReloadDropDowns() {
+  ReloadItems(Diagram.TextItems);
+  ReloadGroups(Diagram.Objects);
 }
 
 namespace {
@@ -665,7 +790,7 @@ bool ReadObjectList(TSectionReader& s, std::vector<TDrawingObject>& objects,
     if (r.Remaining() < size) return false;
     std::array<uint8_t, kDrawingObjectSize> rec{};
     std::memcpy(rec.data(), r.Raw(size).data(), size);
-    const bool group = Get32(rec.data() + 103) != 0 && s.version > 6.12L;
+    const bool group = Get32(rec.data() + 103) != 0 && s.version > Stamped(6.12L);
     if (s.version < 5.014L && rec[0] == okLine) {
       PutI16(rec.data() + 59, 3);
       rec[56] = 1;
@@ -679,7 +804,7 @@ bool ReadObjectList(TSectionReader& s, std::vector<TDrawingObject>& objects,
     ReadDrawingObjectRecord(rec.data(), o);
     o.Locked = 0;
     o.RichEditRef = o.MembersRef = o.PictureSize = o.GraphicRef = 0;
-    if (o.Kind == okGroupMarker && s.version > 6.12L) {
+    if (o.Kind == okGroupMarker && s.version > Stamped(6.12L)) {
       marker = true;
       objects.push_back(std::move(o));
       continue;

@@ -28,6 +28,13 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber =
 // Each returns false, with message 368 pending, on a section that does not fit.
 bool ReadDiagram(TByteReader& r, Extended version);
 bool ReadSection12(TByteReader& r);
+// Section 12's lines are the string values that string cells of older
+// files number: the displayed Parametric and Lookup tables' string cells
+// take their lines' numbers in this run.
+void RemapStringCells();
+// Files before 4.815 keep a drop-down's entries as string numbers of the
+// writing run in the item's text; section 12 holds those strings in order.
+void ReloadDropDowns();
 bool ReadDiagramObjects(TByteReader& r, Extended version);
 // Turns the background pictures of older files into picture objects.
 void ConvertPictures();

@@ -213,6 +213,7 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader,
   if (version >= 3.51L && !ReadDiagram(r, version)) return stop();
   if (version >= 4.42L && !ReadSection12(r)) return stop();
   if (version >= 4.43L && !ReadDiagramObjects(r, version)) return stop();
+  if (version < 4.815L) ReloadDropDowns();
   ConvertPictures();
   const bool ctrl = CtrlHeld();
   if (!ctrl) {

@@ -152,7 +152,12 @@ void TKYV_D::InstallDiagramCommands() {
 }
 
 void TKYV_D::ResetDiagramWindow() {
-  if (TDiagramForm* main = MainDiagramForm()) main->ResetWindow();
+  if (TDiagramForm* main = MainDiagramForm()) {
+    main->ResetWindow();
+    // The emptied model does not know the window still shows: its inputs
+    // count at the next Solve.
+    Diagram.Shown = main->isVisible();
+  }
   DisposeHotAreaWindows();  // their hot areas went with the old problem
 }
 

@@ -10,7 +10,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <tuple>
+
 #include "diagram/diagram_model.h"
+#include "diagram/diagram_windows.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
@@ -144,6 +147,60 @@ QAction* AddDiagramTool(TDiagramForm& form, const char* name, const QString& cap
   return action;
 }
 
+namespace {
+
+bool StoredPlace(const TSmallRect& r) { return r.Left != 0 || r.Top != 0; }
+
+// A model file's places and captions of a child window's Home and Up a Level
+// buttons; a button stored at (0, 0) keeps its place in the corner.
+void ApplyStoredChildButtons(const TDiagramForm& form, QPushButton* up, QPushButton* home) {
+  const auto n = static_cast<std::size_t>(form.WindowNumber);
+  if (n < 1 || n > Diagram.ChildWindows.size()) return;
+  const TChildWindowState& c = Diagram.ChildWindows[n - 1];
+  const TChildWindowState defaults;
+  for (auto [button, place, caption, standard] :
+       {std::tuple{home, c.Home, c.HomeCaption, defaults.HomeCaption},
+        std::tuple{up, c.Up, c.UpCaption, defaults.UpCaption}}) {
+    if (caption != standard) button->setText(QString::fromStdString(caption));
+    if (!StoredPlace(place)) continue;
+    button->move(place.Left, place.Top);
+    if (place.Right > place.Left && place.Bottom > place.Top)
+      button->resize(place.Right - place.Left, place.Bottom - place.Top);
+    button->setProperty(kMovedProperty, true);
+  }
+}
+
+void StoreChildPlaces() {
+  for (std::size_t n = 1; n <= Diagram.HotAreas.size(); ++n) {
+    const THotAreaForm* form = HotAreaWindow(static_cast<int32_t>(n));
+    if (!form) continue;
+    if (Diagram.ChildWindows.size() < n) Diagram.ChildWindows.resize(n);
+    TChildWindowState& c = Diagram.ChildWindows[n - 1];
+    // A window never placed (not shown, nothing stored) has no place to keep.
+    if (form->testAttribute(Qt::WA_Moved) || form->testAttribute(Qt::WA_Resized)) {
+      const QRect g = form->geometry();
+      c.Left = static_cast<int16_t>(g.left());
+      c.Top = static_cast<int16_t>(g.top());
+      c.Width = static_cast<int16_t>(g.width());
+      c.Height = static_cast<int16_t>(g.height());
+    }
+    const auto* home = form->Canvas->findChild<QPushButton*>(QStringLiteral("HomeButton"), Qt::FindDirectChildrenOnly);
+    const auto* up = form->Canvas->findChild<QPushButton*>(QStringLiteral("UpaLevelBtn"), Qt::FindDirectChildrenOnly);
+    for (auto [button, place, caption] : {std::tuple{home, &c.Home, &c.HomeCaption}, std::tuple{up, &c.Up, &c.UpCaption}}) {
+      if (!button) continue;
+      *caption = button->text().toStdString();
+      // A button in its corner is stored at (0, 0): it follows the window's size.
+      const QRect b = button->geometry();
+      *place = button->property(kMovedProperty).toBool()
+                   ? TSmallRect{static_cast<int16_t>(b.left()), static_cast<int16_t>(b.top()),
+                                static_cast<int16_t>(b.left() + b.width()), static_cast<int16_t>(b.top() + b.height())}
+                   : TSmallRect{0, 0, 0, 0};
+    }
+  }
+}
+
+}  // namespace
+
 void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   AddButtonTools(form);
   PlaceDropDowns(form, extent);
@@ -170,6 +227,8 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
       FormResize(form);
     }));
   }
+  ApplyStoredChildButtons(form, up, FixedButton(form, "HomeButton", {}));
+  StoreChildWindowPlaces = &StoreChildPlaces;
   form.Scroll->viewport()->installEventFilter(new TResizeWatch(&form));
   FormResize(form);
 }

@@ -168,6 +168,23 @@ void TDropDownBox::paintEvent(QPaintEvent* event) {
     DrawFormattedEntry(&painter, *item, currentText(), field.topLeft() + QPoint(2, 2), Form && Form->EditMode());
 }
 
+void TDropDownBox::ReloadFromFile() {
+  TDiagramTextItem* item = Item();
+  if (!item || !kyv::ReloadFromFile(*item)) return;
+  Setup(ItemIndex);
+  if (Form) Form->Relayout();
+}
+
+void TDropDownBox::focusInEvent(QFocusEvent* event) {
+  QComboBox::focusInEvent(event);
+  if (!(Form && Form->EditMode())) ReloadFromFile();
+}
+
+void TDropDownBox::showPopup() {
+  if (!(Form && Form->EditMode())) ReloadFromFile();
+  QComboBox::showPopup();
+}
+
 void TDropDownBox::Chosen(int index) {
   TDiagramTextItem* item = Item();
   if (filling_ || !item) return;

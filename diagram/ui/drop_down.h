@@ -26,6 +26,9 @@ class TDropDownBox : public QComboBox {
   // The width an entry takes when drawn (owner-drawn lists: its label).
   int EntryWidth(const QString& entry) const;
   bool OwnerDrawn() const;
+  // A list linked to a strings file takes the file's lines when the file
+  // changed since they were loaded (on focus and before the list opens).
+  void ReloadFromFile();
 
   int32_t ItemIndex = -1;
   TDiagramForm* Form = nullptr;
@@ -41,6 +44,8 @@ class TDropDownBox : public QComboBox {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void showPopup() override;
 
  private:
   TDiagramTextItem* Item() const;

@@ -64,6 +64,11 @@ THotAreaForm* CreateHotAreaWindow(int32_t n) {
       if (active == form) form->RemoveLostItems();
     });
   }
+  // Where the model file last saw it.
+  if (static_cast<std::size_t>(n) <= Diagram.ChildWindows.size()) {
+    const TChildWindowState& c = Diagram.ChildWindows[static_cast<std::size_t>(n - 1)];
+    if (c.Width > 0 && c.Height > 0) form->setGeometry(c.Left, c.Top, c.Width, c.Height);
+  }
   form->hide();
   if (Windows.size() < static_cast<std::size_t>(n)) Windows.resize(static_cast<std::size_t>(n));
   if (Windows[static_cast<std::size_t>(n - 1)]) delete Windows[static_cast<std::size_t>(n - 1)].data();

@@ -22,8 +22,11 @@
 #include "core/app_state.h"
 #include "core/display_geometry.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/string_values.h"
 #include "core/text_codec.h"
+#include "diagram/diagram_dropdown.h"
+#include "diagram/ui/allowed_strings_dialog.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/rich_text_edit.h"
 #include "model/program_units.h"
@@ -157,6 +160,16 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
   ShowUnitsB = new QCheckBox(QStringLiteral("Include units"));
   right->addWidget(ShowVarNameB);
   right->addWidget(ShowUnitsB);
+  auto* listRow = new QHBoxLayout;
+  EditButton = new QPushButton(QStringLiteral("Edit"));
+  EditButton->setObjectName(QStringLiteral("EditButton"));
+  EditButton->setAutoDefault(false);
+  FormatDisplayCB = new QCheckBox(QStringLiteral("Format display"));
+  listRow->addWidget(EditButton);
+  listRow->addWidget(FormatDisplayCB);
+  listRow->addStretch();
+  right->addLayout(listRow);
+  RunStringsDialog = [](TGetDiagramStrings& dlg) { return dlg.exec(); };
   auto* tabRow = new QHBoxLayout;
   TabLabel = new QLabel(QStringLiteral("Tab order"));
   tabRow->addWidget(TabLabel);
@@ -255,6 +268,9 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
     Diagram.TextItems[item_].VarIndex = static_cast<int16_t>(ListBox1->item(row)->data(Qt::UserRole).toInt());
     justApplied_ = false;
   });
+  connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { SetStringList(); });
+  connect(ShowUnitsB, &QCheckBox::clicked, this, [this] { SetStringList(); });
+  connect(EditButton, &QPushButton::clicked, this, [this] { EditStrings(); });
   connect(SizeV, &QLineEdit::editingFinished, this, [this] { TakeSize(); });
   connect(OpaqueBox, &QCheckBox::toggled, this, [this](bool on) {
     if (item_ >= 0) Diagram.TextItems[item_].Opaque = on;
@@ -304,7 +320,7 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{type, VariableList, TextEdit, textL, ShowVarNameB, ShowUnitsB,
                                                       TabEdit, TabLabel, SubscriptB, SuperscriptB, Symbol1B,
                                                       Symbol2B, Symbol3B, LeftEdit, TopEdit, Apply,
-                                                      DeleteBtn})
+                                                      DeleteBtn, EditButton, FormatDisplayCB})
       w->hide();
     HorizontalB->setEnabled(false);
     VerticalB->setEnabled(false);
@@ -470,7 +486,54 @@ void TDiagTextDlg::SetKind(TDiagramItemKind kind) {
   } else {
     startTab_ = -1;
   }
+  SetStringList();
   if (text) TextEdit->setFocus();
+}
+
+void TDiagTextDlg::SetStringList() {
+  if (item_ < 0 || multiSelect_) {
+    EditButton->hide();
+    FormatDisplayCB->hide();
+    return;
+  }
+  const TDiagramTextItem& item = Diagram.TextItems[item_];
+  const bool isString = item.Kind != dkText && ItemVariableValid(item) &&
+                        Model.MainProgramUnit->Variable(item.VarIndex).IsString;
+  if (item.Kind == dkInput) ShowUnitsB->setText(isString ? QStringLiteral("Use string list") : QStringLiteral("Include units"));
+  if (item.Kind == dkOutput) ShowUnitsB->setVisible(!isString);
+  const bool list = item.Kind == dkInput && isString && ShowUnitsB->isChecked();
+  EditButton->setVisible(list);
+  FormatDisplayCB->setVisible(list);
+}
+
+void TDiagTextDlg::EditStrings() {
+  if (item_ < 0) return;
+  TDiagramTextItem& item = Diagram.TextItems[item_];
+  if (!item.DropDown) item.DropDown = TDropDown{};
+  const std::string file = StringsFileName(item);
+  if (item.StringsFile > 0 && (file.empty() || FindFileNoCase(file).empty())) {
+    Err.MessageArgs[0] = file;
+    ShowMessageBox(GetMessageText(374), 0, true);
+    item.StringsFile = 0;
+    return;
+  }
+  TGetDiagramStrings dlg(this);
+  if (ItemVariableValid(item)) dlg.SetVariableName(Model.MainProgramUnit->Variable(item.VarIndex).Name);
+  if (item.StringsFile > 0) dlg.SetFile(file);
+  else dlg.SetChoices(item.DropDown->Lines);
+  if (RunStringsDialog(dlg) != QDialog::Accepted) return;
+  TDropDown& d = *item.DropDown;
+  const std::string chosen =
+      d.Selected >= 0 && d.Selected < static_cast<int32_t>(d.Lines.size()) ? d.Lines[static_cast<std::size_t>(d.Selected)] : std::string();
+  d.Lines = dlg.Choices();
+  SetStringsFile(item, dlg.ReadFromFile() ? dlg.FileName() : std::string());
+  const auto at = std::find(d.Lines.begin(), d.Lines.end(), chosen);
+  d.Selected = at != d.Lines.end() ? static_cast<int32_t>(at - d.Lines.begin()) : d.Lines.empty() ? -1 : 0;
+  item.DropDownIndex = static_cast<int16_t>(d.Selected);
+  item.StringCount = static_cast<int16_t>(d.Lines.size());
+  if (d.Selected >= 0) item.Text = d.Lines[static_cast<std::size_t>(d.Selected)];
+  item.Rect.Right = item.Rect.Bottom = kUnmeasured;
+  Repaint();
 }
 
 void TDiagTextDlg::LoadItemIntoControls() {
@@ -493,6 +556,7 @@ void TDiagTextDlg::LoadItemIntoControls() {
   FrameBox->setChecked(item.Framed);
   ShowVarNameB->setChecked(item.ShowName);
   ShowUnitsB->setChecked(item.ShowUnits);
+  FormatDisplayCB->setChecked(item.FormatDisplay > 0);
   TextEdit->setText(Utf(item.Text));
   (item.Orientation == 1 ? VerticalB : HorizontalB)->setChecked(true);
   (item.Kind == dkInput ? InputRB : item.Kind == dkOutput ? OutputRB : TextRB)->setChecked(true);
@@ -709,7 +773,23 @@ bool TDiagTextDlg::StoreItem() {
     item.ShowName = ShowVarNameB->isChecked();
     TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
     if (v.IsString && v.Value > StringValueCount()) v.Value = item.Value = 1;
-    if (item.Kind == dkInput) {
+    const bool list = item.Kind == dkInput && v.IsString && item.ShowUnits;
+    if (list) {
+      item.FormatDisplay = FormatDisplayCB->isChecked() ? 1 : 0;
+      if (!item.DropDown || item.DropDown->Lines.empty()) EditStrings();
+      TDiagramTextItem& listed = Diagram.TextItems[item_];
+      if (listed.DropDown && listed.DropDown->Selected >= 0) {
+        listed.Text = listed.DropDown->Lines[static_cast<std::size_t>(listed.DropDown->Selected)];
+        v.Value = listed.Value = StoreStringValue(listed.Text);
+      }
+      if (item.Kind == dkInput && TabEdit->value() != startTab_) SetTabPosition(TabEdit->value());
+    } else {
+      // Only a string input shown as a list keeps one.
+      item.DropDown.reset();
+      item.StringsFile = 0;
+      item.FormatDisplay = 0;
+    }
+    if (!list && item.Kind == dkInput) {
       if (v.Value != EmptyValue) item.Value = v.Value;
       item.Text = FormatVariableText(item.VarIndex, item.Value);
       if (TabEdit->value() != startTab_) SetTabPosition(TabEdit->value());

@@ -4,6 +4,7 @@
 // change; Cancel puts back the whole list as it was when the dialog opened.
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "diagram/diagram_model.h"
@@ -22,6 +23,7 @@ namespace kyv {
 
 class TDiagramForm;
 class TmyRichEdit;
+class TGetDiagramStrings;
 
 // Appends a new pending item of that kind and text to TextItems, copied from
 // the last item of its kind in the window (else the last item), placed below
@@ -75,6 +77,14 @@ class TDiagTextDlg : public QDialog {
   TSymbolGrid* Grid1;
   QPushButton *OKBtn, *Apply, *DeleteBtn, *CancelBtn;
   TmyRichEdit* aRichEdit = nullptr;  // the text of a new formatted text
+  // A string input's list: its entries and whether they show the mark language.
+  QPushButton* EditButton;
+  QCheckBox* FormatDisplayCB;
+  // Shows the allowed-strings dialog modally; its result.
+  std::function<int(TGetDiagramStrings&)> RunStringsDialog;
+
+  // The allowed-strings dialog for the item's list, which may come from a file.
+  void EditStrings();
 
   int32_t Item() const { return item_; }
   // Inserts a mark or a symbol at the caret of TextEdit (cell 1..24 of set 1..3).
@@ -101,6 +111,7 @@ class TDiagTextDlg : public QDialog {
   void SetFormattedKind();
   bool formatted_ = false;
   QWidget* fontGroup_ = nullptr;
+  void SetStringList();
   void FillList();
   void TakeSize();
   void Repaint();

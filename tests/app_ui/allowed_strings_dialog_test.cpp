@@ -29,6 +29,18 @@ TEST(AllowedStrings, EmptyLinesAreDroppedAndTheTextHasItsLimit) {
   EXPECT_EQ(dlg.theChoices->toPlainText().size(), TGetDiagramStrings::kMaxText);
 }
 
+TEST(AllowedStrings, TheLimitHoldsForEachLine) {
+  EnsureQApplication();
+  TGetDiagramStrings dlg;
+  const QString line(200, 'b');
+  dlg.theChoices->setPlainText(line + '\n' + line + '\n' + QString(300, 'c'));
+  const auto choices = dlg.Choices();
+  ASSERT_EQ(choices.size(), 3u);
+  EXPECT_EQ(choices[0].size(), 200u);
+  EXPECT_EQ(choices[1].size(), 200u);
+  EXPECT_EQ(choices[2], std::string(TGetDiagramStrings::kMaxText, 'c'));
+}
+
 TEST(AllowedStrings, TheDialogStopsAtItsSmallestSize) {
   EnsureQApplication();
   EXPECT_EQ(TGetDiagramStrings::MinimumSizeAt(96), QSize(200, 150));

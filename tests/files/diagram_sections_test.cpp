@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <filesystem>
 
 #include "core/errors.h"
+#include "core/string_values.h"
 #include "diagram/diagram_buttons.h"
+#include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
 #include "files/diagram_sections.h"
+#include "files/model_file.h"
 #include "files/model_file_fixture.h"
 #include "files/read_failure.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
 
 namespace kyv::testing {
 namespace {
@@ -288,6 +295,201 @@ TEST_F(DiagramSectionsTest, OlderFilesFollowTheirVersion) {
   }
 }
 
+// The version a file's header names, as the reader compares it.
+Extended FileVersion(const char* text) {
+  Extended v = 0;
+  EXPECT_TRUE(VersionNumber(text, v)) << text;
+  return v;
+}
+
+// One hand-built record: kind, window, text as a string, and any bytes set.
+void Record(TByteWriter& w, uint8_t kind, int16_t window, const std::string& text,
+            const std::function<void(std::string&)>& fill = {}) {
+  std::string rec(75, '\0');
+  rec[0] = static_cast<char>(kind);
+  std::memcpy(rec.data() + 61, &window, 2);
+  const auto length = static_cast<int16_t>(text.size());
+  std::memcpy(rec.data() + 73, &length, 2);
+  if (fill) fill(rec);
+  w.Raw(rec);
+  w.U8(static_cast<uint8_t>(text.size()));
+  w.Raw(text);
+}
+
+TEST_F(DiagramSectionsTest, VersionGatesCompareTheVersionAsTheHeaderGivesIt) {
+  // A group record with one ellipse member, then a kind 4 record; and one
+  // text item whose background word is lime.
+  struct Case {
+    const char* version;
+    bool groups;
+    bool wordColours;
+  };
+  for (const Case& c : {Case{"6.12", false, true}, Case{"6.121", true, true}, Case{"5.15", false, false},
+                        Case{"5.151", false, true}}) {
+    SCOPED_TRACE(c.version);
+    TByteWriter w;
+    w.I32(0);
+    w.I16(2);
+    Record(w, 3, 0, "Calculate");
+    Record(w, 0, 0, "lime", [](std::string& r) {
+      const int32_t lime = 0x00FF00;
+      std::memcpy(r.data() + 27, &lime, 4);
+    });
+    w.I32(0);
+    w.I16(2);
+    // Files before 5.5 keep objects of 67 bytes, without the group pointer.
+    const std::size_t size = FileVersion(c.version) < 5.5L ? 67 : 115;
+    std::string object(115, '\0');
+    object[0] = okPicture;
+    object[103] = 1;
+    w.Raw(object.substr(0, size));
+    if (c.groups) {
+      std::string ellipse(115, '\0');
+      ellipse[0] = okEllipse;
+      w.I16(1);
+      w.Raw(ellipse);
+    } else {
+      w.I32(3);  // a plain picture carries its bytes
+      w.Raw("WMF");
+    }
+    object[0] = okGroupMarker;
+    object[103] = 0;
+    w.Raw(object.substr(0, size));
+    ASSERT_TRUE(Read(w.Bytes(), FileVersion(c.version)));
+    ASSERT_EQ(Diagram.Objects.size(), 2u);
+    EXPECT_EQ(Diagram.Objects[0].IsGroup(), c.groups);
+    EXPECT_EQ(Diagram.Objects[0].Picture, c.groups ? "" : "WMF");
+    EXPECT_EQ(Diagram.Objects[1].Kind, okGroupMarker);
+    ASSERT_EQ(Diagram.TextItems.size(), 1u);
+    EXPECT_EQ(Diagram.TextItems[0].BackColor, c.wordColours ? 0x00FF00 : 0xFFFFFF);
+  }
+}
+
+TEST_F(DiagramSectionsTest, StatementsOfAnEntryFollowTodaysSeparators) {
+  // Written with a decimal comma, read where the point is the separator.
+  Diagram.TextItems = {DropDownInput(1, {"Air, dry//x=1,5;y=2", "Water"}, 0)};
+  const std::string b = Write();
+  ModelFile.FileDecimalSeparator = ',';
+  const bool read = Read(b, 10.0L);
+  ModelFile.FileDecimalSeparator = '.';
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Diagram.TextItems[0].DropDown->Lines,
+            (std::vector<std::string>{"Air, dry//x=1.5,y=2", "Water"}));
+}
+
+TEST_F(DiagramSectionsTest, FilesBefore4815TakeDropDownEntriesFromSection12) {
+  TByteWriter w;
+  w.I32(0);
+  w.I16(2);
+  Record(w, 3, 0, "Calculate");
+  // The entries are lines 2 and 3 of section 12; line 9 does not exist.
+  Record(w, 1, 0, "2 3 9 ", [](std::string& r) {
+    r[5] = 1;
+    r[3] = 1;
+  });
+  const std::string lines = "Water\r\nAir\r\nR134a//T=300";
+  w.I32(static_cast<int32_t>(lines.size() + 1));
+  w.Raw(lines);
+  w.U8(0);
+  TByteReader r(w.Bytes());
+  Diagram = TDiagramModel{};
+  const Extended version = FileVersion("4.5");
+  ASSERT_TRUE(ReadDiagram(r, version));
+  ASSERT_TRUE(ReadSection12(r));
+  ReloadDropDowns();
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  const TDiagramTextItem& item = Diagram.TextItems[0];
+  ASSERT_TRUE(item.DropDown);
+  EXPECT_EQ(item.DropDown->Lines, (std::vector<std::string>{"Air", "R134a//T=300", "??"}));
+  EXPECT_EQ(item.DropDown->Selected, 1);
+  EXPECT_EQ(item.Text, "R134a//T=300");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(item.Value)), "R134a//T=300");
+}
+
+TEST_F(DiagramSectionsTest, StringCellsOfOlderFilesTakeTheirSection12Lines) {
+  const int32_t fluid = AddVariable("F$");
+  Main().Variable(fluid).IsString = true;
+  const int32_t t = AddVariable("T");
+  ASSERT_TRUE(NewTable(tkParametric, 3, 2, "Runs", {int16_t(fluid), int16_t(t)}));
+  TTableEntry& runs = *Tables.Display(tkParametric).Shown;
+  runs.Columns[0]->Values[0] = 2;      // line 2
+  runs.Columns[0]->Values[1] = 4;      // beyond the lines: left alone
+  runs.Columns[1]->Values[0] = 1;      // a number column
+  ASSERT_TRUE(NewTable(tkLookup, 1, 1, "L"));
+  TTableColumn& lookup = *Tables.Display(tkLookup).Shown->Columns[0];
+  lookup.FormatStyle = 4;
+  lookup.Values[0] = 1;
+  TByteWriter w;
+  const std::string lines = "Water\r\nAir\r\nHelium";
+  w.I32(static_cast<int32_t>(lines.size()));
+  w.Raw(lines);
+  TByteReader r(w.Bytes());
+  ASSERT_TRUE(ReadSection12(r));
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(runs.Columns[0]->Values[0])), "Air");
+  EXPECT_EQ(runs.Columns[0]->Values[1], 4);
+  EXPECT_EQ(runs.Columns[1]->Values[0], 1);
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(lookup.Values[0])), "Water");
+  EXPECT_EQ(lookup.IsString, 1);
+}
+
+TEST_F(DiagramSectionsTest, AStringsFileLinkTravelsByNameAndReloadsWhenTheFileChanges) {
+  const std::string file = folder.Path("fluids.txt");
+  folder.Write("fluids.txt", "Water\nAir\n");
+  TDiagramTextItem input = DropDownInput(1, {"Water", "Air"}, 1);
+  SetStringsFile(input, file);
+  Diagram.TextItems = {input};
+  const std::string b = Write();
+  std::size_t at = 6;
+  for (int k = 0; k < 3; ++k) at += 75 + I16At(b, at + 73) + 1;  // the three button records
+  ASSERT_EQ(b[at], 1);
+  EXPECT_NE(I16At(b, at + 69), 0);
+  EXPECT_EQ(b.substr(at + 75, file.size() + 1), static_cast<char>(file.size()) + file);
+
+  // Another run numbers its string values otherwise: the name is what counts.
+  StoreStringValue("something stored first");
+  ASSERT_TRUE(Read(b, 10.0L));
+  TDiagramTextItem& read = Diagram.TextItems[0];
+  EXPECT_EQ(StringsFileName(read), file);
+  EXPECT_EQ(read.Text, "Air");
+
+  // The first opening after a read loads the file; then only a change does.
+  folder.Write("fluids.txt", "Water\n\nAir\nNitrogen\n");
+  EXPECT_TRUE(ReloadFromFile(read));
+  EXPECT_EQ(read.DropDown->Lines, (std::vector<std::string>{"Water", "", "Air", "Nitrogen"}));
+  EXPECT_EQ(read.DropDown->Selected, 2);  // Air stays chosen
+  EXPECT_FALSE(ReloadFromFile(read));
+  folder.Write("fluids.txt", "Helium\r\nAir\r\n");
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+  EXPECT_TRUE(ReloadFromFile(read));
+  EXPECT_EQ(read.DropDown->Lines, (std::vector<std::string>{"Helium", "Air"}));
+
+  // A file that is gone drops the link; the entries stay.
+  std::filesystem::remove(file);
+  EXPECT_FALSE(ReloadFromFile(read));
+  EXPECT_EQ(read.StringsFile, 0);
+  EXPECT_EQ(read.DropDown->Lines, (std::vector<std::string>{"Helium", "Air"}));
+  // Without a link the item stores "1" and no string number.
+  const std::string unlinked = Write();
+  EXPECT_EQ(I16At(unlinked, at + 69), 0);
+  EXPECT_EQ(unlinked.substr(at + 75, 2), std::string("\x01" "1", 2));
+}
+
+TEST_F(DiagramSectionsTest, AStringsFileLinkSurvivesSaveAndOpen) {
+  doc.SetText("F$ = 'Air'");
+  const int32_t f = AddVariable("F$");
+  Main().Variable(f).IsString = true;
+  folder.Write("gases.txt", "Air\nArgon\n");
+  TDiagramTextItem input = DropDownInput(static_cast<int16_t>(f), {"Air", "Argon"}, 0);
+  SetStringsFile(input, folder.Path("gases.txt"));
+  Diagram.TextItems = {input};
+  Diagram.DiagramEmpty = false;
+  const std::string first = Save("gases.kyv");
+  ASSERT_EQ(Open("gases.kyv"), 1);
+  ASSERT_EQ(Diagram.TextItems.size(), 1u);
+  EXPECT_EQ(StringsFileName(Diagram.TextItems[0]), folder.Path("gases.txt"));
+  EXPECT_EQ(Save("again.kyv"), first);
+}
+
 TEST_F(DiagramSectionsTest, AnInputShowsTheValueItsVariableHoldsWhenRead) {
   const int32_t x = AddVariable("x");
   Main().Variable(x).Value = 7.5L;
@@ -302,6 +504,19 @@ TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheMode
   Diagram.HotAreas = {THotArea{"A", {0, 0, 10, 10}, 1, 0, 0}, THotArea{"B", {20, 20, 30, 30}, 1, 0, 0}};
   Diagram.ChildWindows.resize(2);
   Diagram.ChildWindows[1].Picture = {8, 100, 50, "metafile bits"};
+  Diagram.ChildWindows[1].PictureOriginX = 7;
+  Diagram.ChildWindows[1].PictureOriginY = 9;
+  // A group: the layout has none, so its members stand alone, items too.
+  TDrawingObject ellipse;
+  ellipse.Kind = okEllipse;
+  TDrawingObject marker;
+  marker.Kind = okGroupMarker;
+  TDrawingObject group;
+  group.Kind = okPicture;
+  group.Members = {ellipse, marker};
+  group.MemberItems = {Text("in the group")};
+  Diagram.Objects = {group};
+  Diagram.TextItems = {Text("alone")};
   DiagramFileBeingWritten = folder.Path("Plant.kyv");
   TByteWriter w;
   WriteDiagramSections(w, {}, true);
@@ -325,6 +540,21 @@ TEST_F(DiagramSectionsTest, TheOlderLayoutKeepsChildPicturesInFilesBesideTheMode
   EXPECT_EQ(Diagram.ChildWindows[1].Picture.Bits, "metafile bits");
   EXPECT_EQ(Diagram.ChildWindows[1].Picture.XExt, 100);
   EXPECT_EQ(PictureFileName("/a/b/plant.kyv", 12), "PLANT_12.WMF");
+  ASSERT_EQ(Diagram.TextItems.size(), 2u);
+  EXPECT_EQ(Diagram.TextItems[1].Text, "in the group");
+  ASSERT_EQ(Diagram.Objects.size(), 1u);
+  EXPECT_EQ(Diagram.Objects[0].Kind, okEllipse);
+
+  // Opened, the background picture becomes an object of its window at its
+  // origin, its extents in hundredths of a millimetre.
+  ConvertPictures();
+  ASSERT_EQ(Diagram.Objects.size(), 2u);
+  const TDrawingObject& picture = Diagram.Objects[1];
+  EXPECT_EQ(picture.Kind, okPicture);
+  EXPECT_EQ(picture.Window, 2);
+  EXPECT_EQ(picture.Rect, (TSmallRect{7, 9, 11, 11}));
+  EXPECT_EQ(picture.Picture, "metafile bits");
+  EXPECT_TRUE(Diagram.ChildWindows[1].Picture.Bits.empty());
 }
 
 TEST_F(DiagramSectionsTest, APurgingSaveStoresTheNewVariableNumbers) {
