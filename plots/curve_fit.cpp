@@ -194,7 +194,7 @@ void FitUserEquation(TCurveFit& fit) {
     if (Err.CalcErrorCode != kErrCancelled)
       ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
   } else if (i > CurveFitSettings.MaxIterations) {
-    ShowMessageBox(GetMessageText(kErrIterationLimit), 1, false);
+    ShowMessageBox(GetMessageText(kErrFitIterationLimit), 1, false);
   }
 }
 

@@ -21,7 +21,7 @@ inline constexpr int32_t kCurveFitLogarithmic = 4;
 inline constexpr int32_t kCurveFitUserEquation = 5;
 inline constexpr int32_t kCurveFitMaxParameters = 10;
 inline constexpr int32_t kErrNegativeToPower = 5;
-inline constexpr int32_t kErrIterationLimit = 415;
+inline constexpr int32_t kErrFitIterationLimit = 415;
 
 // The settings the curve-fit dialogs keep for the whole run.
 struct TCurveFitSettings {
