@@ -260,6 +260,11 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
 // -> 55.8); reverse-typed chain of 10,000, first pass 6.5 -> 5.2 ms, 162 M
 // -> 157 M instructions, whole process 29.0 -> 27.6 ms; grid 100 x 100,
 // Newton 113.7 -> 95.4 ms, whole process 173.6 -> 154.4 ms.
+// Before and after "kyv-solve" grew its heap in one step of huge pages and
+// kept freed blocks (whole process, task-clock minimum and median of 11
+// alternating runs, load about 9): chain of 10,000 51.6 -> 44.1 ms (median
+// 55.2 -> 49.8), page faults 5,801 -> 491; reverse-typed chain 28.8 -> 24.6
+// ms (median 30.7 -> 25.4), page faults 4,262 -> 542.
 void BM_ScaledChainSolve(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Solve(state, kyv::testing::ScaledChain(n), n);

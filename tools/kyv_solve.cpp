@@ -19,11 +19,14 @@
 // takes its default answer (No or Cancel): nobody is at the screen.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -336,7 +339,26 @@ int Run(int argc, char** argv) {
 // The model and every table are left to the end of the process: freeing
 // them one by one cost as much as printing the results, and nothing written
 // depends on it once the output is flushed.
+//
+// A large model touches tens of megabytes once; faulting them in 4 KB pages
+// cost as much as a third of the run. The heap therefore grows in one large
+// step that asks for huge pages, and freed blocks stay in it for reuse
+// instead of going back to the system.
+void PrepareHeap() {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 64 << 20);
+  // The first block past the heap's end moves it by the whole pad.
+  void* volatile block = std::malloc(256 << 10);
+  std::free(block);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const auto start = (end - (std::uintptr_t{64} << 20) + kHugePage - 1) & ~(kHugePage - 1);
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 int main(int argc, char** argv) {
+  PrepareHeap();
   const int status = Run(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);
