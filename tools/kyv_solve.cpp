@@ -69,13 +69,14 @@ void PrintLine(const std::string& cp1252) {
   // Plain ASCII, as nearly every line is, needs no conversion.
   const bool ascii = std::none_of(cp1252.begin(), cp1252.end(),
                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  // One thread writes: the stream is not locked for every line.
   if (ascii) {
-    std::fwrite(cp1252.data(), 1, cp1252.size(), stdout);
+    fwrite_unlocked(cp1252.data(), 1, cp1252.size(), stdout);
   } else {
     const std::string text = kyv::Cp1252ToUtf8(cp1252);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    fwrite_unlocked(text.data(), 1, text.size(), stdout);
   }
-  std::fputc('\n', stdout);
+  fputc_unlocked('\n', stdout);
 }
 
 // Takes every question's default answer, as a macro run does, and keeps
@@ -236,10 +237,14 @@ int Run(int argc, char** argv) {
   AppState.LanguageName = language;
   Chars.DecimalSeparator = decimalComma ? ',' : '.';
 
-  std::string text;
-  if (!ReadWholeFile(file, text)) {
-    std::fprintf(stderr, "kyv-solve: cannot read %s\n", file.c_str());
-    return 2;
+  {
+    // Only whether it can be read: the model file is opened below. Its
+    // bytes are let go at once, for the compile to reuse their pages.
+    std::string text;
+    if (!ReadWholeFile(file, text)) {
+      std::fprintf(stderr, "kyv-solve: cannot read %s\n", file.c_str());
+      return 2;
+    }
   }
 
   platform::SetUserInterface(&batch);
