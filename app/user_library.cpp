@@ -82,6 +82,10 @@ void SaveManager() {
   std::string bytes;
   for (const TManagerEntry& e : UserLibrary.Manager)
     bytes += e.Path + (e.Load ? " Y" : " N") + "\r\n";
+  // Every start saves the list: a file that already holds it is left as it
+  // is, without a new file, a flush to disk and a rename each time.
+  std::string stored;
+  if (ReadWholeFile(ManagerPath(), stored) && stored == bytes) return;
   WriteFileAtomically(ManagerPath(), bytes);
 }
 

@@ -107,14 +107,6 @@ void BM_RecompileAllChanged(benchmark::State& state) {
 // were folded into fewer passes over kept buffers, and after: scaled chain
 // of 10,000 32.8 ms -> 14.6 ms, reverse chain of 10,000 21.6 ms -> 9.3 ms;
 // instructions of "kyv-solve --check" on the scaled chain 422 M -> 201 M.
-std::string ReverseChain(int n) {
-  std::string text;
-  for (int i = n; i >= 1; --i)
-    text += i == 1 ? std::string("x[1] = 1.0001*2 + 1\n")
-                   : "x[" + std::to_string(i) + "] = 1.0001*x[" + std::to_string(i - 1) + "] + 1\n";
-  return text;
-}
-
 void CompileText(benchmark::State& state, const std::string& text, int equations) {
   kyv::TTextEquationDocument document;
   kyv::CreateMainProgramUnit();
@@ -141,7 +133,7 @@ void BM_CompileScaledChain(benchmark::State& state) {
 
 void BM_CompileReverseChain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  CompileText(state, ReverseChain(n), n);
+  CompileText(state, kyv::testing::ReverseChain(n), n);
 }
 
 BENCHMARK(BM_CompileScaledChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

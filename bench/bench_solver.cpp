@@ -260,6 +260,25 @@ void BM_ScaledGridFactorisation(benchmark::State& state) {
 // -> 55.8); reverse-typed chain of 10,000, first pass 6.5 -> 5.2 ms, 162 M
 // -> 157 M instructions, whole process 29.0 -> 27.6 ms; grid 100 x 100,
 // Newton 113.7 -> 95.4 ms, whole process 173.6 -> 154.4 ms.
+// Before and after "kyv-solve" grew its heap in one step of huge pages and
+// kept freed blocks (whole process, task-clock minimum and median of 11
+// alternating runs, load about 9): chain of 10,000 51.6 -> 44.1 ms (median
+// 55.2 -> 49.8), page faults 5,801 -> 491; reverse-typed chain 28.8 -> 24.6
+// ms (median 30.7 -> 25.4), page faults 4,262 -> 542.
+// With that and the smaller start-up items after it (a new variable looked
+// up once, plain ASCII messages taken as they are, the C++ runtime linked
+// statically, the model file read in one go, the output written unlocked),
+// measured against the program before all of them (Release, task-clock
+// minimum and median of 21 alternating runs, load about 8): chain of 10,000
+// 49.9 -> 41.3 ms (median 54.2 -> 43.5), 330.5 M -> 325.4 M instructions;
+// reverse-typed chain of 10,000 27.4 -> 21.8 ms (median 29.3 -> 23.5),
+// 157.3 M -> 152.3 M instructions; grid 100 x 100 152.8 -> 131.6 ms
+// (median of 15, 156.1 -> 140.3); a one-equation model 2.81 -> 2.22 ms.
+// What is left of the chain's 40 ms: compile about 13 ms (about 15,000
+// instructions an equation over several passes of its characters), first
+// pass and blocking about 5 ms, Newton about 15 ms (three factorisations
+// and 120,000 row evaluations in extended precision), the first touch of
+// its 23 MB of heap, start-up and printing the rest.
 void BM_ScaledChainSolve(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Solve(state, kyv::testing::ScaledChain(n), n);

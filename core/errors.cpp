@@ -1,5 +1,6 @@
 #include "core/errors.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -21,6 +22,7 @@ void (*ForgetCurrentEquation)() = nullptr;
 namespace {
 
 std::string Unescape(std::string_view s) {
+  if (s.find('\\') == std::string_view::npos) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -37,6 +39,7 @@ std::string Unescape(std::string_view s) {
 // Lines "N<TAB>text" in UTF-8; "#" starts a comment line.
 std::unordered_map<int32_t, std::string> ParseCatalogue() {
   std::unordered_map<int32_t, std::string> table;
+  table.reserve(512);
   std::string_view data(reinterpret_cast<const char*>(kMessageCatalogueData),
                         kMessageCatalogueDataSize);
   while (!data.empty()) {
@@ -47,7 +50,12 @@ std::unordered_map<int32_t, std::string> ParseCatalogue() {
     if (line.empty() || line.front() == '#') continue;
     auto tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
-    int32_t id = std::atoi(std::string(line.substr(0, tab)).c_str());
+    // As atoi read it: leading blanks, a sign, the digits up to the first other character.
+    std::string_view number = line.substr(0, tab);
+    while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    int32_t id = 0;
+    std::from_chars(number.data(), number.data() + number.size(), id);
     table[id] = Utf8ToCp1252(Unescape(line.substr(tab + 1)));
   }
   return table;

@@ -1,7 +1,10 @@
 #include "core/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -117,6 +120,32 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  // A regular file is read at its known size in one go: a model of 10,000
+  // equations took 200 reads and three copies through a string stream.
+  if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      std::string content(static_cast<std::size_t>(info.st_size), '\0');
+      std::size_t done = 0;
+      bool failed = false;
+      while (!failed) {
+        if (done == content.size()) content.resize(done + 4096);
+        const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          failed = got < 0;
+          break;
+        }
+        done += static_cast<std::size_t>(got);
+      }
+      ::close(fd);
+      if (failed) return false;
+      content.resize(done);
+      bytes = std::move(content);
+      return true;
+    }
+    ::close(fd);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;

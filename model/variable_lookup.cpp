@@ -53,6 +53,12 @@ int32_t FindVariableSlot(std::string_view upperName) {
 }
 
 int32_t FindVariableIndex(std::string_view name) {
+  int32_t slot = 0;
+  return FindVariableIndex(name, slot);
+}
+
+int32_t FindVariableIndex(std::string_view name, int32_t& slot) {
+  slot = 0;
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
   // Called for every name of every equation: upper-cased on the stack.
@@ -60,7 +66,7 @@ int32_t FindVariableIndex(std::string_view name) {
   const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
   for (std::size_t i = 0; i < length; ++i) buffer[i] = UpperChar(name[i]);
   const std::string_view upper(buffer, length);
-  int32_t slot = FindVariableSlot(*unit, upper);
+  slot = FindVariableSlot(*unit, upper);
   int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
   if (unit != Model.MainProgramUnit && upper == unit->UpperName)
     SetError(kMsgNamedLikeUnit, (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,

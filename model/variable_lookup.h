@@ -23,6 +23,9 @@ int32_t FindVariableSlot(std::string_view upperName);
 // none. In a MODULE or SUBPROGRAM a variable named like the unit also leaves
 // message 253.
 int32_t FindVariableIndex(std::string_view name);
+// The same, also giving the slot that holds the name or, when there is no
+// such variable, the free slot where it would go.
+int32_t FindVariableIndex(std::string_view name, int32_t& slot);
 
 // The main program's variable at the index `FindVariableIndex` gives for the
 // name; nullptr when there is none.

@@ -49,7 +49,11 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
 
 }  // namespace
 
-int32_t AddVariable(std::string_view name) {
+namespace {
+
+// freeSlot, when not 0, is the free slot a look-up of the same name has just
+// found: a new variable of a large model is then not looked for twice.
+int32_t AddVariableAt(std::string_view name, int32_t freeSlot) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
   if (unit->VariableCount() >= VariableLimit) {
@@ -86,7 +90,7 @@ int32_t AddVariable(std::string_view name) {
   if (!WithMemoryGuard([&] { unit->Variables.push_back(std::move(record)); })) return 0;
   const int32_t index = unit->VariableCount();
   if (!v.IsString && !v.Name.empty() && v.Name.back() == ']') ShareArrayUnits(*unit, v, index);
-  if (int32_t slot = FindVariableSlot(*unit, v.UpperName); slot > 0)
+  if (int32_t slot = freeSlot > 0 ? freeSlot : FindVariableSlot(*unit, v.UpperName); slot > 0)
     unit->VariableHash[slot] = static_cast<int16_t>(index);
 
   // A variable of a MODULE or SUBPROGRAM starts like the main program's
@@ -106,6 +110,10 @@ int32_t AddVariable(std::string_view name) {
   }
   return index;
 }
+
+}  // namespace
+
+int32_t AddVariable(std::string_view name) { return AddVariableAt(name, 0); }
 
 void AddToVariableOrder(int32_t index, std::string_view name) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
@@ -127,10 +135,11 @@ void AddToVariableOrder(int32_t index, std::string_view name) {
 int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
   if (Err.CalcErrorCode > 0) return 0;
   const std::string_view written = name.substr(0, kNameLength);
-  int32_t index = FindVariableIndex(written);
+  int32_t slot = 0;
+  int32_t index = FindVariableIndex(written, slot);
   if (Err.CalcErrorCode > 0) return 0;
   if (index == 0) {
-    index = AddVariable(written);
+    index = AddVariableAt(written, slot);
     if (index != 0) AddToVariableOrder(index, written);
     return index;
   }

@@ -19,11 +19,14 @@
 // takes its default answer (No or Cancel): nobody is at the screen.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,13 +70,14 @@ void PrintLine(const std::string& cp1252) {
   // Plain ASCII, as nearly every line is, needs no conversion.
   const bool ascii = std::none_of(cp1252.begin(), cp1252.end(),
                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  // One thread writes: the stream is not locked for every line.
   if (ascii) {
-    std::fwrite(cp1252.data(), 1, cp1252.size(), stdout);
+    fwrite_unlocked(cp1252.data(), 1, cp1252.size(), stdout);
   } else {
     const std::string text = kyv::Cp1252ToUtf8(cp1252);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    fwrite_unlocked(text.data(), 1, text.size(), stdout);
   }
-  std::fputc('\n', stdout);
+  fputc_unlocked('\n', stdout);
 }
 
 // Takes every question's default answer, as a macro run does, and keeps
@@ -234,10 +238,14 @@ int Run(int argc, char** argv) {
   AppState.LanguageName = language;
   Chars.DecimalSeparator = decimalComma ? ',' : '.';
 
-  std::string text;
-  if (!ReadWholeFile(file, text)) {
-    std::fprintf(stderr, "kyv-solve: cannot read %s\n", file.c_str());
-    return 2;
+  {
+    // Only whether it can be read: the model file is opened below. Its
+    // bytes are let go at once, for the compile to reuse their pages.
+    std::string text;
+    if (!ReadWholeFile(file, text)) {
+      std::fprintf(stderr, "kyv-solve: cannot read %s\n", file.c_str());
+      return 2;
+    }
   }
 
   platform::SetUserInterface(&batch);
@@ -337,7 +345,26 @@ int Run(int argc, char** argv) {
 // The model and every table are left to the end of the process: freeing
 // them one by one cost as much as printing the results, and nothing written
 // depends on it once the output is flushed.
+//
+// A large model touches tens of megabytes once; faulting them in 4 KB pages
+// cost as much as a third of the run. The heap therefore grows in one large
+// step that asks for huge pages, and freed blocks stay in it for reuse
+// instead of going back to the system.
+void PrepareHeap() {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 64 << 20);
+  // The first block past the heap's end moves it by the whole pad.
+  void* volatile block = std::malloc(256 << 10);
+  std::free(block);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const auto start = (end - (std::uintptr_t{64} << 20) + kHugePage - 1) & ~(kHugePage - 1);
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 int main(int argc, char** argv) {
+  PrepareHeap();
   const int status = Run(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -38,4 +38,14 @@ inline std::string ScaledGrid(int k) {
   return text;
 }
 
+// x[i] = 1.0001*x[i-1] + 1, x[1] fixed, typed from the last equation to the
+// first: the first pass solves it alone, one equation a step.
+inline std::string ReverseChain(int n) {
+  std::string text;
+  for (int i = n; i >= 1; --i)
+    text += i == 1 ? std::string("x[1] = 1.0001*2 + 1\n")
+                   : "x[" + std::to_string(i) + "] = 1.0001*x[" + std::to_string(i - 1) + "] + 1\n";
+  return text;
+}
+
 }  // namespace kyv::testing

@@ -1,0 +1,169 @@
+// The whole "kyv-solve" process on the large models, as a user running it
+// meets it: start-up, reading the file, compile, solve and printing, in a
+// process of its own each time, its output thrown away. Start-up, the
+// first touch of the heap and the loader count here, and no in-process
+// benchmark sees them.
+//
+// Time per iteration: the wall time of the process. Counters: cpu_ms, its
+// CPU time (user and system, what "perf stat" calls task-clock) as mean and
+// minimum; page_faults, its minor page faults; goal_ms, where one is set,
+// the figure its CPU time should stay under on the 8-core Debian 12
+// reference machine. Measured (load about 8): chain of 10,000 cpu_ms 40.0
+// (minimum 38.5), reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30
+// 8.7, grid 70 x 70 53.5, grid 100 x 100 151 (134.5).
+//
+// The models are those of the solver benchmarks (tests/support/
+// scaled_models.h): the scaled non-linear chain, the chain typed from its
+// last equation to its first (solved by the first pass alone), and the
+// scaled 5-point grid.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scaled_models.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for the model files, removed when the run ends.
+class TModelFolder {
+ public:
+  TModelFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kyv_bench_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TModelFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  // The model written under this name once; empty when it cannot be written.
+  std::string Model(const std::string& name, const std::string& (*text)()) {
+    if (path_.empty()) return {};
+    const fs::path file = path_ / name;
+    if (!fs::exists(file)) {
+      std::ofstream out(file, std::ios::binary);
+      out << text();
+      if (!out) return {};
+    }
+    return file.string();
+  }
+
+ private:
+  fs::path path_;
+};
+
+TModelFolder& Folder() {
+  static TModelFolder folder;
+  return folder;
+}
+
+struct TRun {
+  int Status = -1;
+  double WallMs = 0;
+  double CpuMs = 0;
+  long PageFaults = 0;
+};
+
+TRun RunKyvSolve(const std::string& model) {
+  TRun run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(KYV_SOLVE), const_cast<char*>(model.c_str()), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, KYV_SOLVE, &actions, nullptr, argv, environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+      run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+      run.PageFaults = usage.ru_minflt;
+    }
+  }
+  run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (*text)(),
+                 double goalMs) {
+  const std::string model = Folder().Model(name, text);
+  if (model.empty()) {
+    state.SkipWithError("the model file could not be written");
+    return;
+  }
+  double cpu = 0;
+  double fastest = 0;
+  double faults = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const TRun run = RunKyvSolve(model);
+    if (run.Status != 0) {
+      state.SkipWithError("kyv-solve did not solve the model");
+      return;
+    }
+    state.SetIterationTime(run.WallMs / 1e3);
+    cpu += run.CpuMs;
+    fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
+    faults += static_cast<double>(run.PageFaults);
+    ++runs;
+  }
+  if (runs > 0) {
+    state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
+    state.counters["cpu_ms_min"] = fastest;
+    state.counters["page_faults"] = faults / static_cast<double>(runs);
+  }
+  if (goalMs > 0) state.counters["goal_ms"] = goalMs;
+}
+
+const std::string& Chain10000() {
+  static const std::string text = kyv::testing::ScaledChain(10000);
+  return text;
+}
+const std::string& ReverseChain10000() {
+  static const std::string text = kyv::testing::ReverseChain(10000);
+  return text;
+}
+const std::string& Grid30() {
+  static const std::string text = kyv::testing::ScaledGrid(30);
+  return text;
+}
+const std::string& Grid70() {
+  static const std::string text = kyv::testing::ScaledGrid(70);
+  return text;
+}
+const std::string& Grid100() {
+  static const std::string text = kyv::testing::ScaledGrid(100);
+  return text;
+}
+
+BENCHMARK_CAPTURE(BM_KyvSolve, chain_10000, "chain.txt", &Chain10000, 30.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KyvSolve, reverse_chain_10000, "reverse.txt", &ReverseChain10000, 25.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KyvSolve, grid_30, "grid30.txt", &Grid30, 0.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KyvSolve, grid_70, "grid70.txt", &Grid70, 80.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KyvSolve, grid_100, "grid100.txt", &Grid100, 200.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
