@@ -20,6 +20,7 @@
 #include <array>
 
 #include "app/session.h"
+#include "app/ui/print_command.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
@@ -1080,9 +1081,10 @@ void TEquationForm::Printselection1Click() {
     if (job) PrintSelection(*job);
     return;
   }
-  if (Automation.PrintingInProgress) return;
+  if (Automation.PrintingInProgress || !ChooseSelectionPrinter(this)) return;
   Automation.PrintingInProgress = true;
   PrintState.PreviewAction = 0;
+  PrintState.PrintToPreview = false;
   ClearError();
   if (!kyv::BeginPrintJob(PrintTitleFor(Session.ModelFileName), 1)) {
     ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);

@@ -719,6 +719,11 @@ bool TKYV_D::ActiveIs(int slot) const {
 void TKYV_D::Idle() {
   if (auto* active = qobject_cast<TGForm*>(MdiArea->activeSubWindow())) ActiveChildForm = active;
   if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) DiagramClipboardItems(*diagram, true);
+  // Their keys (Ctrl+T, F5, ...) and the buttons that trigger them must not
+  // keep the state the menus had when last opened, before a table existed.
+  WindowsMenuOpens();
+  TablesMenuOpens();
+  CalculateMenuOpens();
   if (Options.HideSpeedbar) return;
 
   bool cut = false;

@@ -6,6 +6,8 @@
 
 #include "files/print_select.h"
 
+class QWidget;
+
 namespace kyv {
 
 // The Solution window's tabs with their output-selection flags.
@@ -19,5 +21,9 @@ void PrintSolutionTabs();
 void PrintTableOnEngine(int32_t kind, int32_t tab);
 // Gives the Print dialog the Parametric, Lookup, Arrays and Integral tables.
 void InstallTablePrinting();
+
+// A Print Selection goes to the current printer; with the PDF printer it asks
+// for the file first. False when the user cancelled: nothing is to be printed.
+bool ChooseSelectionPrinter(QWidget* owner);
 
 }  // namespace kyv

@@ -88,13 +88,7 @@ void PrintDisplayedTable(int32_t kind) {
 
 // A job of its own to the current printer, titled with the model's name.
 void PrintSelectionOnJob(TTableForm& form, TTableRect selection) {
-  if (Automation.PrintingInProgress) return;
-  if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
-  if (PrintTarget.PrinterName == kPdfPrinterName) {
-    const std::string file = AskPdfFileName ? AskPdfFileName(&form) : std::string();
-    if (file.empty()) return;
-    PrintTarget.PdfFileName = file;
-  }
+  if (Automation.PrintingInProgress || !ChooseSelectionPrinter(&form)) return;
   Automation.PrintingInProgress = true;
   PrintState.PreviewAction = 0;
   PrintState.PrintToPreview = false;
@@ -114,6 +108,15 @@ void PrintSelectionOnJob(TTableForm& form, TTableRect selection) {
 }
 
 }  // namespace
+
+bool ChooseSelectionPrinter(QWidget* owner) {
+  if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+  if (PrintTarget.PrinterName != kPdfPrinterName) return true;
+  const std::string file = AskPdfFileName ? AskPdfFileName(owner) : std::string();
+  if (file.empty()) return false;
+  PrintTarget.PdfFileName = file;
+  return true;
+}
 
 void PrintTableOnEngine(int32_t kind, int32_t tab) {
   QPainter* painter = PrintCanvas();

@@ -123,6 +123,40 @@ TEST_F(PrintDialogTest, EquationsPrintUnderTheHeader) {
   EXPECT_EQ(SavedPrintChoice[1], 1);
 }
 
+// The Equations window's own Print Selection to the PDF printer asks for the
+// file each time, as the table windows' does; a cancel prints nothing.
+TEST_F(PrintDialogTest, EquationsPrintSelectionAsksForThePdfFile) {
+  PrintTarget.PdfFileName.clear();
+  int asked = 0;
+  AskPdfFileName = [&](QWidget*) {
+    ++asked;
+    return pdf_;
+  };
+  QTextCursor c = form_.Editor->textCursor();
+  c.setPosition(6);
+  c.setPosition(15, QTextCursor::KeepAnchor);
+  form_.Editor->setTextCursor(c);
+  form_.Printselection1Click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes[0].text;
+  EXPECT_EQ(Pages(), 1);
+  EXPECT_NE(Packed().find("y=x+2"), std::string::npos) << Text();
+  EXPECT_EQ(Packed().find("x=1"), std::string::npos) << Text();
+  EXPECT_FALSE(Automation.PrintingInProgress);
+
+  std::filesystem::remove(pdf_);
+  AskPdfFileName = [&](QWidget*) {
+    ++asked;
+    return std::string();
+  };
+  form_.Printselection1Click();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes[0].text;
+  EXPECT_FALSE(std::filesystem::exists(pdf_));
+  EXPECT_FALSE(Automation.PrintingInProgress);
+  EXPECT_FALSE(PrintState.PrintJobActive);
+}
+
 TEST_F(PrintDialogTest, UntitledAndEmptyJobsStillGiveAHeaderPage) {
   PrintWindows[1].Print = [] {};
   ASSERT_TRUE(PrintFromDialog());

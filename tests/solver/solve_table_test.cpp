@@ -96,6 +96,29 @@ TEST_F(SolveTableTest, TheModelIsBlockedOnceUnlessTheEnteredCellsChangeOrCtrlIsH
   }
 }
 
+// Equations of TableRun# solved once by Solve, then over a new table of the
+// same variables: each run takes its own run number, none is stale.
+TEST_F(SolveTableTest, ARunNumberModelSolvedBeforeItsTableTakesEachRunsNumber) {
+  const char* model =
+      "x = trunc((TableRun#-1)/12)/3.5\n"
+      "y = mod(TableRun#-1, 12)/3.5\n"
+      "z = sin(x*50)*cos(y*50)\n";
+  Solve(model);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  MakeTable(model, {"x", "y", "z"}, std::vector<Row>(36, Row{}));
+  Run(1, 36);
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  for (int32_t r = 1; r <= 36; ++r) {
+    const long double x = std::trunc((r - 1) / 12.0L) / 3.5L;
+    const long double y = ((r - 1) % 12) / 3.5L;
+    EXPECT_NEAR(Cell(r, 1), x, 1E-15L) << r;
+    EXPECT_NEAR(Cell(r, 2), y, 1E-15L) << r;
+    // Angles in degrees, as the stock unit settings have them.
+    const long double degree = 3.14159265358979323846264338327950288L / 180;
+    EXPECT_NEAR(Cell(r, 3), std::sin(x * 50 * degree) * std::cos(y * 50 * degree), 1E-12L) << r;
+  }
+}
+
 TEST_F(SolveTableTest, EveryGuessIsWhatItWasBeforeTheRuns) {
   for (bool update : {true, false}) {
     SCOPED_TRACE(update);

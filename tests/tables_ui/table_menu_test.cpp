@@ -280,5 +280,39 @@ TEST_F(TableMenuTest, TheTablesMenuMakesFillsReshapesAndDeletesAParametricTable)
   EXPECT_TRUE(Tables.List(tkParametric).empty());
 }
 
+// The Windows, Tables and Calculate menus opened before a table existed
+// leave their items disabled; once the table is made, Ctrl+T, the Par button
+// and F5 still reach it without those menus being opened again.
+TEST_F(TableMenuTest, KeysAndButtonsFollowANewTableBeforeTheMenusOpenAgain) {
+  InstallTableMenuCommands(main.get());
+  Type("y = x^2");
+  for (QAction* a : main->menuBar()->actions())
+    if (a->menu()) emit a->menu()->aboutToShow();
+  ASSERT_FALSE(main->Item("ParametricTable1")->isEnabled());
+  QTimer::singleShot(10, [] {
+    auto* dlg = qobject_cast<TNewTableDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    for (int i = 0; i < dlg->VarList->count(); ++i) dlg->VarList->item(i)->setSelected(true);
+    dlg->IncludeBtn->click();
+    dlg->OKBtn->click();
+  });
+  main->Item("NewParametricTable1")->trigger();
+  TTableForm* form = TableWindow(tkParametric);
+  ASSERT_NE(form, nullptr);
+  main->Idle();
+  EXPECT_TRUE(main->Item("MinMaxTable1")->isEnabled());
+
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  main->MdiArea->setActiveSubWindow(main->EquationForm);
+  main->EquationForm->Editor->setFocus();
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+
+  main->MdiArea->setActiveSubWindow(main->EquationForm);
+  main->Item("ParametricWindowButton1")->trigger();
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+}
+
 }  // namespace
 }  // namespace kyv
