@@ -181,7 +181,7 @@ void TDiagramForm::CopySelection(bool cut) {
     // A formatted text goes alone, as its own rich text.
     const auto k = static_cast<std::size_t>(copies.FormattedText);
     content.Rtf = Diagram.Objects[k].RichText;
-    content.Text = RtfPlainText(content.Rtf);
+    content.Text = ClipboardPlainText(content.Rtf);
     if (cut) {
       ForgetInputPlaces();
       Diagram.Objects.erase(Diagram.Objects.begin() + copies.FormattedText);
