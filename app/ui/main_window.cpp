@@ -770,7 +770,7 @@ void TKYV_D::Idle() {
 // Kept up to date by the idle refresh too: the keys follow the items.
 void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
   const bool selected = diagram.HasSelection();
-  Item("Cut1")->setEnabled(selected);
+  Item("Cut1")->setEnabled(selected || diagram.RichTextSelected());
   Item("Copy1")->setEnabled(selected || diagram.HasContent());
   Item("Copy1")->setText(selected ? QStringLiteral("Copy Items") : ToQString(CatalogueText(520)));
   // Reading the clipboard's content at every idle turn would convert its

@@ -166,6 +166,8 @@ class TDiagramForm : public TGForm {
   bool CanPasteQuick() const;
   // Whether the window holds anything to copy.
   bool HasContent() const;
+  // Whether a formatted text being typed in has characters chosen (Cut takes them).
+  bool RichTextSelected() const;
   void UnselectAll();
   void UpdateToolbarButtons();
   bool HasSelection() const;
