@@ -289,5 +289,18 @@ TEST_F(DiagramClipboardWindowTest, PartOfAFormattedTextCopiesAsRichTextAndPastes
   EXPECT_EQ(boldRuns(pasted.RichText), (Runs{{"valve", true}, {" open", false}}));
 }
 
+TEST_F(DiagramClipboardWindowTest, DeleteOfAFormattedTextKeepsItsTextOnTheClipboard) {
+  TDrawingObject text;
+  text.Kind = okFormattedText;
+  text.Rect = {20, 20, 200, 80};
+  text.RichText = "{\\rtf1 Note}";
+  text.Selected = 1;
+  Diagram.Objects = {Box(10, 10, 40, 40, true), text};
+  Trigger("Clear1");
+  EXPECT_EQ(Clipboard().Rtf, text.RichText);
+  ASSERT_EQ(Diagram.Objects.size(), 1U);  // the box stays, as Cut leaves it
+  EXPECT_EQ(Diagram.Objects[0].Kind, okRectangle);
+}
+
 }  // namespace
 }  // namespace kyv
