@@ -59,12 +59,6 @@ TDiagramTextItem ItemCopy(const TDiagramTextItem& item) {
     copy.DropDownItems = item.DropDown->Lines;
     copy.DropDownIndex = static_cast<int16_t>(item.DropDown->Selected);
   }
-  // A strings file's number in this run's string table means nothing to the
-  // program that pastes: the name goes by value as the item's text, as the
-  // model file keeps it; a name the text cannot hold drops the link.
-  const std::string file = item.DropDown ? StringsFileName(item) : std::string();
-  copy.StringsFile = file.empty() || file.size() > kMaxEntry ? int16_t{0} : int16_t{1};
-  if (copy.StringsFile != 0) copy.Text = file;
   return copy;
 }
 
@@ -76,7 +70,18 @@ void NameGroupMembers(TDrawingObject& group) {
 // ---- Writing ---------------------------------------------------------------------
 
 void WriteItemEntry(TByteWriter& w, const TDiagramTextItem& item) {
-  w.Raw(TextItemImage(item));
+  // A strings file's number in this run's string table means nothing to the
+  // program that pastes: the name goes by value as the item's text, as the
+  // model file keeps it; a name the text cannot hold drops the link.
+  const std::string file = item.DropDown ? StringsFileName(item) : std::string();
+  if (item.StringsFile != 0) {
+    TDiagramTextItem record = item;
+    record.StringsFile = file.empty() || file.size() > kMaxEntry ? int16_t{0} : int16_t{1};
+    if (record.StringsFile != 0) record.Text = file;
+    w.Raw(TextItemImage(record));
+  } else {
+    w.Raw(TextItemImage(item));
+  }
   if (!item.DropDown) return;
   const std::vector<std::string>& entries = item.DropDownItems.empty() ? item.DropDown->Lines : item.DropDownItems;
   w.I32(static_cast<int32_t>(entries.size()));

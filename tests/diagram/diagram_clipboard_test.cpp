@@ -376,8 +376,11 @@ TEST_F(DiagramClipboardTest, AStringsFileLinkTravelsByNameNotByThisRunsStringNum
   TDiagramTextItem linked = TInput();
   SetStringsFile(linked, "/data/TEMPS.TXT");
   Diagram.TextItems.push_back(linked);
+  const TDiagramClipCopies copies = CopyDiagramSelection(Diagram, 0);
+  ASSERT_EQ(copies.Items.size(), 1U);
+  EXPECT_EQ(copies.Items[0].Text, "350");  // the copy's picture shows the entry
   platform::ClipboardContent content;
-  PutDiagramFormats(CopyDiagramSelection(Diagram, 0), content);
+  PutDiagramFormats(copies, content);
   const std::string block = content.Blocks.at(platform::kClipDiagramItems);
   EXPECT_NE(GetI16(block, 4 + 69), 0);
   EXPECT_EQ(block.substr(4 + 73, 2), std::string("\x0F\0", 2));
