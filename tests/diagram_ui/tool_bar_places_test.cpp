@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,21 @@ TEST_F(ToolBarPlacesTest, TheToolBarsComeBackWhereTheyStoodShownOrHidden) {
   EXPECT_FALSE(reopened->EditMode());
   reopened->SetEditMode(true);
   EXPECT_EQ(reopened->ToolBar->pos(), QPoint(30, 35));
+}
+
+TEST_F(ToolBarPlacesTest, AToolBarStoredBeyondTheWindowComesBackInsideIt) {
+  main->DiagramWindow1Click();
+  form->resize(600, 450);
+  QApplication::processEvents();
+  form->SetEditMode(true);  // already shown when the model is opened
+  DiagramMainWindow.ToolBarShown = true;
+  DiagramMainWindow.ToolBarLeft = 2000;
+  DiagramMainWindow.ToolBarTop = 1500;
+  ASSERT_TRUE(ModelFileHooks.ShowStoredWindows);
+  ModelFileHooks.ShowStoredWindows();
+  EXPECT_TRUE(form->EditMode());
+  const QRect client(QPoint(0, 0), form->Scroll->viewport()->size());
+  EXPECT_TRUE(client.contains(form->ToolBar->geometry())) << form->ToolBar->x() << "," << form->ToolBar->y();
 }
 
 }  // namespace
