@@ -1,13 +1,14 @@
 #include "diagram/diagram_clipboard.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "core/byte_io.h"
 #include "core/text_codec.h"
 #include "core/string_values.h"
+#include "diagram/diagram_dropdown.h"
+#include "diagram/rich_text.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
@@ -69,7 +70,18 @@ void NameGroupMembers(TDrawingObject& group) {
 // ---- Writing ---------------------------------------------------------------------
 
 void WriteItemEntry(TByteWriter& w, const TDiagramTextItem& item) {
-  w.Raw(TextItemImage(item));
+  // A strings file's number in this run's string table means nothing to the
+  // program that pastes: the name goes by value as the item's text, as the
+  // model file keeps it; a name the text cannot hold drops the link.
+  const std::string file = item.DropDown ? StringsFileName(item) : std::string();
+  if (item.StringsFile != 0) {
+    TDiagramTextItem record = item;
+    record.StringsFile = file.empty() || file.size() > kMaxEntry ? int16_t{0} : int16_t{1};
+    if (record.StringsFile != 0) record.Text = file;
+    w.Raw(TextItemImage(record));
+  } else {
+    w.Raw(TextItemImage(item));
+  }
   if (!item.DropDown) return;
   const std::vector<std::string>& entries = item.DropDownItems.empty() ? item.DropDown->Lines : item.DropDownItems;
   w.I32(static_cast<int32_t>(entries.size()));
@@ -209,11 +221,18 @@ bool BindPastedItem(TDiagramTextItem& item) {
     item.VarIndex = index;
   }
   MoveRect(item.Rect);
+  const bool linked = item.StringsFile != 0;
+  item.StringsFile = 0;
   if (item.DropDown) {
     item.DropDown->Lines = std::move(item.DropDownItems);
     const int32_t n = static_cast<int32_t>(item.DropDown->Lines.size());
     item.DropDown->Selected = item.DropDownIndex >= 0 && item.DropDownIndex < n ? item.DropDownIndex : -1;
     item.StringCount = static_cast<int16_t>(n);
+    if (linked && !item.Text.empty()) SetStringsFile(item, item.Text);
+    // The text carried the file's name; the field shows the chosen entry.
+    if (linked)
+      item.Text = item.DropDown->Selected >= 0 ? item.DropDown->Lines[static_cast<std::size_t>(item.DropDown->Selected)]
+                                               : std::string();
   }
   item.DropDownItems.clear();
   // A string's value is an index into this run's string table.
@@ -239,21 +258,6 @@ void PlaceObject(TDrawingObject& o, int16_t window, int32_t& skipped) {
     else ++skipped;
   }
   o.MemberItems = std::move(kept);
-}
-
-std::string Utf8Of(uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | ((code >> 12) & 0x0F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
 }
 
 }  // namespace
@@ -370,113 +374,22 @@ TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t h
   return o;
 }
 
-std::string PlainTextAsRtf(const std::string& text) {
-  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
-  static const char* kHex = "0123456789abcdef";
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    if (c == '\r') {
-      if (k + 1 < text.size() && text[k + 1] == '\n') ++k;
-      rtf += "\\par ";
-    } else if (c == '\n') {
-      rtf += "\\par ";
-    } else if (c == '\t') {
-      rtf += "\\tab ";
-    } else if (c == '\\' || c == '{' || c == '}') {
-      rtf += '\\';
-      rtf += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x80) {
-      if (c < 0x20) continue;
-      rtf += "\\'";
-      rtf += kHex[c >> 4];
-      rtf += kHex[c & 15];
+std::string ClipboardPlainText(std::string_view rtf) {
+  const std::string utf8 = ReadRichText(rtf).PlainText();
+  std::string lines;
+  lines.reserve(utf8.size());
+  static constexpr std::string_view kLineBreak = "\xE2\x80\xA8";  // U+2028
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    if (utf8[k] == '\n') {
+      lines += "\r\n";
+    } else if (utf8.compare(k, kLineBreak.size(), kLineBreak) == 0) {
+      lines += "\r\n";
+      k += kLineBreak.size() - 1;
     } else {
-      rtf += static_cast<char>(c);
+      lines += utf8[k];
     }
   }
-  rtf += "}";
-  return rtf;
-}
-
-std::string RtfPlainText(std::string_view rtf) {
-  std::string text;
-  std::vector<bool> skipping{false};  // per group: its text is not shown
-  int32_t skipAfterUnicode = 0;       // the fallback characters after \uN
-  std::size_t k = 0;
-  auto emit = [&](char c) {
-    if (skipping.back()) return;
-    if (skipAfterUnicode > 0) {
-      --skipAfterUnicode;
-      return;
-    }
-    text += c;
-  };
-  while (k < rtf.size()) {
-    const char c = rtf[k];
-    if (c == '{') {
-      skipping.push_back(skipping.back());
-      ++k;
-    } else if (c == '}') {
-      if (skipping.size() > 1) skipping.pop_back();
-      ++k;
-    } else if (c == '\\') {
-      ++k;
-      if (k >= rtf.size()) break;
-      const char n = rtf[k];
-      if (n == '\\' || n == '{' || n == '}') {
-        emit(n);
-        ++k;
-      } else if (n == '\'') {
-        const auto hex = [](char h) -> int {
-          return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
-        };
-        if (k + 2 < rtf.size() && hex(rtf[k + 1]) >= 0 && hex(rtf[k + 2]) >= 0)
-          emit(static_cast<char>(hex(rtf[k + 1]) * 16 + hex(rtf[k + 2])));
-        k += 3;
-      } else if (n == '*') {
-        skipping.back() = true;
-        ++k;
-      } else if (std::isalpha(static_cast<unsigned char>(n))) {
-        std::size_t end = k;
-        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
-        const std::string_view word = rtf.substr(k, end - k);
-        bool negative = false;
-        if (end < rtf.size() && rtf[end] == '-') {
-          negative = true;
-          ++end;
-        }
-        int64_t value = 0;
-        bool hasValue = false;
-        while (end < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[end])) && value < 1000000) {
-          value = value * 10 + (rtf[end] - '0');
-          hasValue = true;
-          ++end;
-        }
-        if (end < rtf.size() && rtf[end] == ' ') ++end;
-        k = end;
-        if (word == "par" || word == "line") {
-          emit('\r');
-          emit('\n');
-        } else if (word == "tab") {
-          emit('\t');
-        } else if (word == "u" && hasValue) {
-          const int64_t code = negative ? 65536 - value : value;
-          const std::string one = Utf8ToCp1252(Utf8Of(static_cast<uint32_t>(code)));
-          emit(one.size() == 1 ? one[0] : '?');
-          skipAfterUnicode = 1;
-        } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" ||
-                   word == "pict" || word == "object") {
-          skipping.back() = true;
-        }
-      } else {
-        ++k;  // a control symbol of no text
-      }
-    } else {
-      if (c != '\r' && c != '\n') emit(c);
-      ++k;
-    }
-  }
-  return text;
+  return Utf8ToCp1252(lines);
 }
 
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window) {
@@ -487,7 +400,7 @@ TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text,
   o.Window = window;
   o.AspectRatio = 1.0F;
   o.Rect = {20, 20, 400, 200};
-  o.RichText = rtf.empty() ? PlainTextAsRtf(text) : rtf;
+  o.RichText = rtf.empty() ? WriteRichText(ReadRichText(text)) : rtf;
   return o;
 }
 

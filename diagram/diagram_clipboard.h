@@ -66,11 +66,8 @@ TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t h
 // rich text, or its plain text made into rich text.
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window);
 
-// Rich text of a plain Windows-1252 text: Arial 12, paragraphs at line ends.
-std::string PlainTextAsRtf(const std::string& text);
-// The characters of a rich text, for programs that take only plain text:
-// paragraphs end in CR LF, destinations (font and colour tables, pictures)
-// are skipped, a Unicode character outside Windows-1252 shows as "?".
-std::string RtfPlainText(std::string_view rtf);
+// The characters of a rich text for programs that take only plain text:
+// Windows-1252, each paragraph and line break ending in CR LF.
+std::string ClipboardPlainText(std::string_view rtf);
 
 }  // namespace kyv

@@ -7,6 +7,7 @@
 #include "app/ui/diagram_calculate.h"
 #include "app/ui/latex_pictures.h"
 #include "app/ui/main_window.h"
+#include "files/model_file.h"
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
 #include "core/app_state.h"
@@ -96,7 +97,26 @@ void PrintButtonWindow(TDiagramForm& form) {
   form.Relayout();
 }
 
+namespace {
+
+void (*previousShowStoredWindows)() = nullptr;
+
+// After a model file was read: the Diagram tool bars stand and show as stored.
+void ShowStoredToolBars() {
+  if (previousShowStoredWindows) previousShowStoredWindows();
+  ApplyStoredToolBars();
+  if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
+    if (QAction* item = KYV_D->Item("ShowDiagramToolBar"))
+      item->setText(QString::fromStdString(CatalogueText(main->EditMode() ? kMsgHideToolBar : kMsgShowToolBar)));
+}
+
+}  // namespace
+
 void TKYV_D::InstallDiagramCommands() {
+  if (ModelFileHooks.ShowStoredWindows != &ShowStoredToolBars) {
+    previousShowStoredWindows = ModelFileHooks.ShowStoredWindows;
+    ModelFileHooks.ShowStoredWindows = &ShowStoredToolBars;
+  }
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
   form->AddTextCommand = [this] { RunCommand([this] { AddDiagramText1Click(); }); };
   form->CalculateCommand = [this] { RunCommand([this] { Solve1Click(); }); };

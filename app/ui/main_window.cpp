@@ -775,9 +775,12 @@ void TKYV_D::Idle() {
 // Kept up to date by the idle refresh too: the keys follow the items.
 void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
   const bool selected = diagram.HasSelection();
-  Item("Cut1")->setEnabled(selected);
+  const bool characters = diagram.RichTextSelected();
+  Item("Cut1")->setEnabled(selected || characters);
   Item("Copy1")->setEnabled(selected || diagram.HasContent());
-  Item("Copy1")->setText(selected ? QStringLiteral("Copy Items") : ToQString(CatalogueText(520)));
+  Item("Copy1")->setText(characters ? ToQString(CatalogueText(517))
+                         : selected ? QStringLiteral("Copy Items")
+                                    : ToQString(CatalogueText(520)));
   // Reading the clipboard's content at every idle turn would convert its
   // pictures each time: the idle refresh asks only what kinds it offers.
   Item("Paste1")->setEnabled(idle ? diagram.CanPasteQuick() : diagram.CanPaste());

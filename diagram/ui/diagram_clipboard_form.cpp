@@ -4,6 +4,7 @@
 // picture or text from another program becomes a new object.
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include "diagram/diagram_clipboard.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drawing_object_paint.h"
+#include "diagram/ui/rich_text_edit.h"
 #include "platform/qt/metafile_player.h"
 #include "platform/user_interface.h"
 
@@ -113,6 +115,14 @@ bool ClipboardHasPicture(const platform::ClipboardContent& content) {
   return content.Blocks.count(platform::kClipEnhancedMetafile) > 0 || !content.Png.empty() || !content.Svg.empty();
 }
 
+// The editor of one of the window's formatted texts that holds the keyboard
+// with characters selected: the Edit menu's Cut and Copy take those.
+TmyRichEdit* EditorWithSelection(const TDiagramForm& form) {
+  auto* edit = qobject_cast<TmyRichEdit*>(QApplication::focusWidget());
+  if (!edit || edit->parentWidget() != form.Canvas || !edit->isVisible() || edit->OwnerObject < 0) return nullptr;
+  return edit->textCursor().hasSelection() ? edit : nullptr;
+}
+
 }  // namespace
 
 void WatchEditShortcut(QAction* action) { action->installEventFilter(new TShortcutWatch(action)); }
@@ -124,6 +134,8 @@ bool TDiagramForm::HasContent() const {
     if (o.Window == WindowNumber) return true;
   return false;
 }
+
+bool TDiagramForm::RichTextSelected() const { return EditorWithSelection(*this) != nullptr; }
 
 bool TDiagramForm::CanPaste() const {
   // The Diagram is pasted into while it is set up, not while it is used.
@@ -149,11 +161,15 @@ bool TDiagramForm::CanPasteQuick() const {
 void TDiagramForm::CopytoClip() { CopySelection(false); }
 
 void TDiagramForm::CuttoClip() {
-  if (!HasSelection()) return;
+  if (!HasSelection() && !EditorWithSelection(*this)) return;
   CopySelection(true);
 }
 
 void TDiagramForm::CopySelection(bool cut) {
+  if (TmyRichEdit* edit = EditorWithSelection(*this)) {
+    edit->CopyToClipboard(cut);
+    return;
+  }
   const auto window = static_cast<int16_t>(WindowNumber);
   const TLayoutContext screen = ScreenLayoutContext();
   // Items never painted have no size yet: measure them as the window would.
@@ -177,11 +193,15 @@ void TDiagramForm::CopySelection(bool cut) {
   }
 
   platform::ClipboardContent content;
-  if (copies.FormattedText >= 0) {
+  TmyRichEdit* editor = copies.FormattedText >= 0 && RichTexts ? RichTexts->EditorOf(copies.FormattedText) : nullptr;
+  if (editor && editor->textCursor().hasSelection()) {
+    // Characters chosen in it: only they are copied, or cut from the text.
+    editor->CopyToClipboard(cut);
+  } else if (copies.FormattedText >= 0) {
     // A formatted text goes alone, as its own rich text.
     const auto k = static_cast<std::size_t>(copies.FormattedText);
     content.Rtf = Diagram.Objects[k].RichText;
-    content.Text = RtfPlainText(content.Rtf);
+    content.Text = ClipboardPlainText(content.Rtf);
     if (cut) {
       ForgetInputPlaces();
       Diagram.Objects.erase(Diagram.Objects.begin() + copies.FormattedText);
@@ -258,6 +278,18 @@ void TDiagramForm::Paste() {
     return;
   }
   const bool text = !content.Text.empty() || !content.Rtf.empty();
+  if (text && RichTexts) {
+    // Text goes into a selected formatted text where its editor's cursor is.
+    for (std::size_t k = 0; k < Diagram.Objects.size(); ++k) {
+      const TDrawingObject& o = Diagram.Objects[k];
+      if (o.Kind != okFormattedText || o.Window != window || !o.Selected) continue;
+      if (TmyRichEdit* editor = RichTexts->EditorOf(static_cast<int32_t>(k))) {
+        editor->PasteFromClipboard();
+        return;
+      }
+      break;
+    }
+  }
   const bool picture = ClipboardHasPicture(content);
   if (!text && !picture) return;
   bool asText = text;

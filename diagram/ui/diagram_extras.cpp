@@ -197,6 +197,7 @@ void StoreChildPlaces() {
                    : TSmallRect{0, 0, 0, 0};
     }
   }
+  StoreToolBarPlaces();
 }
 
 }  // namespace
@@ -205,6 +206,7 @@ void PlaceDiagramExtras(TDiagramForm& form, QRect& extent) {
   AddButtonTools(form);
   PlaceDropDowns(form, extent);
   PlacePlotButtons(form, extent);
+  StoreChildWindowPlaces = &StoreChildPlaces;
   if (form.WindowNumber == 0) {
     PlaceInputButton(form, "SaveButton", Diagram.SaveButton, &DiagramFormExtras.SaveInputs, 67, extent);
     PlaceInputButton(form, "LoadButton", Diagram.LoadButton, &DiagramFormExtras.LoadInputs, 69, extent);

@@ -437,8 +437,11 @@ void TDiagramForm::SetEditMode(bool edit) {
     // The tool bar starts at the right and comes back inside a narrower window.
     const QSize client = Scroll->viewport()->size();
     QPoint at = toolBarPlaced_ ? ToolBar->pos() : QPoint(client.width() - ToolBar->width() - 2, 2);
-    if (at.x() + ToolBar->width() >= client.width()) at.setX(client.width() - ToolBar->width());
-    if (at.y() + ToolBar->height() >= client.height()) at.setY(client.height() - ToolBar->height());
+    // A hidden window has no client size yet: a stored place is kept as it is.
+    if (isVisible() || !toolBarPlaced_) {
+      if (at.x() + ToolBar->width() >= client.width()) at.setX(client.width() - ToolBar->width());
+      if (at.y() + ToolBar->height() >= client.height()) at.setY(client.height() - ToolBar->height());
+    }
     ToolBar->move(std::max(0, at.x()), std::max(0, at.y()));
     toolBarPlaced_ = true;
     ToolBar->raise();

@@ -133,6 +133,10 @@ class TDiagramForm : public TGForm {
 
   bool EditMode() const;
   void SetEditMode(bool edit);
+  // Where the tool bar stands and whether it shows, as the model file keeps
+  // them; Store leaves the values alone while the tool bar was never placed.
+  void StoreToolBarPlace(bool& shown, int16_t& left, int16_t& top) const;
+  void ApplyToolBarPlace(bool shown, int16_t left, int16_t top);
 
   // Commits the value being typed; false when it was refused.
   bool UnloadHide();
@@ -166,6 +170,8 @@ class TDiagramForm : public TGForm {
   bool CanPasteQuick() const;
   // Whether the window holds anything to copy.
   bool HasContent() const;
+  // Whether a formatted text being typed in has characters chosen (Cut takes them).
+  bool RichTextSelected() const;
   void UnselectAll();
   void UpdateToolbarButtons();
   bool HasSelection() const;
@@ -264,6 +270,10 @@ void WatchEditShortcut(QAction* action);
 
 // The main Diagram window; null before it is made.
 TDiagramForm* MainDiagramForm();
+// The tool bars of the main and the child Diagram windows into the model's
+// window states (before a save), and back out of them (after an open).
+void StoreToolBarPlaces();
+void ApplyStoredToolBars();
 TDiagramForm* InstallDiagramWindow(QMdiArea* area);
 
 // The context of a paint on screen from the preferences and the solution.

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "core/app_state.h"
+#include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_edit.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drawing_object_paint.h"
@@ -98,6 +99,12 @@ void TDiagramForm::doSelectAll() {
 }
 
 void TDiagramForm::DeletefromMenu() {
+  // A selected formatted text is deleted as Cut takes it: alone, its text
+  // kept on the clipboard, so that a mistaken Delete can be pasted back.
+  if (CopyDiagramSelection(Diagram, static_cast<int16_t>(WindowNumber)).FormattedText >= 0) {
+    CopySelection(true);
+    return;
+  }
   ForgetInputPlaces();
   DeleteSelection(Diagram, static_cast<int16_t>(WindowNumber));
   Anchor = {};

@@ -68,6 +68,7 @@ THotAreaForm* CreateHotAreaWindow(int32_t n) {
   if (static_cast<std::size_t>(n) <= Diagram.ChildWindows.size()) {
     const TChildWindowState& c = Diagram.ChildWindows[static_cast<std::size_t>(n - 1)];
     if (c.Width > 0 && c.Height > 0) form->setGeometry(c.Left, c.Top, c.Width, c.Height);
+    form->ApplyToolBarPlace(c.ToolBarShown, c.ToolBarLeft, c.ToolBarTop);
   }
   form->hide();
   if (Windows.size() < static_cast<std::size_t>(n)) Windows.resize(static_cast<std::size_t>(n));

@@ -6,6 +6,9 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
@@ -23,6 +26,7 @@
 
 #include "core/app_state.h"
 #include "core/text_codec.h"
+#include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_layout.h"
 #include "diagram/diagram_model.h"
 #include "diagram/rich_text_placeholders.h"
@@ -30,6 +34,7 @@
 #include "diagram/ui/set_tabs_dialog.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
+#include "platform/user_interface.h"
 
 namespace kyv {
 
@@ -191,6 +196,76 @@ void TmyRichEdit::CopyfromLines() {
   LoadedSource = o.RichText;
 }
 
+std::string TmyRichEdit::SelectedSourceText() const {
+  const QTextCursor selection = textCursor();
+  if (!selection.hasSelection()) return {};
+  QTextDocument part;
+  part.setDefaultFont(document()->defaultFont());
+  QTextCursor(&part).insertFragment(QTextDocumentFragment(selection));
+  return WriteRichText(RichDocumentOf(part, logicalDpiX() > 0 ? logicalDpiX() : 96));
+}
+
+void TmyRichEdit::InsertSourceText(const std::string& rtf) {
+  QTextDocument part;
+  part.setDefaultFont(document()->defaultFont());
+  LoadRichDocument(part, ReadRichText(rtf), false, logicalDpiX() > 0 ? logicalDpiX() : 96);
+  textCursor().insertFragment(QTextDocumentFragment(&part));
+  ensureCursorVisible();
+}
+
+void TmyRichEdit::CopyToClipboard(bool cut) {
+  if (!textCursor().hasSelection()) return;
+  platform::ClipboardContent content;
+  content.Rtf = SelectedSourceText();
+  content.Text = ClipboardPlainText(content.Rtf);
+  platform::UI().SetClipboardContent(content);
+  if (cut && !isReadOnly()) textCursor().removeSelectedText();
+}
+
+void TmyRichEdit::PasteFromClipboard() {
+  if (isReadOnly()) return;
+  const platform::ClipboardContent content = platform::UI().GetClipboardContent();
+  if (!content.Rtf.empty())
+    InsertSourceText(content.Rtf);
+  else if (!content.Text.empty())
+    // Plain text takes the format where it lands, as typing would.
+    insertPlainText(QString::fromStdString(Cp1252ToUtf8(content.Text)));
+}
+
+void TmyRichEdit::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
+    CopyToClipboard(event == QKeySequence::Cut);
+    event->accept();
+    return;
+  }
+  if (event == QKeySequence::Paste) {
+    PasteFromClipboard();
+    event->accept();
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+QMimeData* TmyRichEdit::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  const std::string rtf = SelectedSourceText();
+  data->setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(rtf));
+  data->setText(QString::fromStdString(Cp1252ToUtf8(ClipboardPlainText(rtf))));
+  return data;
+}
+
+bool TmyRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return source->hasFormat(QStringLiteral("text/rtf")) || source->hasText();
+}
+
+void TmyRichEdit::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly()) return;
+  if (source->hasFormat(QStringLiteral("text/rtf")))
+    InsertSourceText(source->data(QStringLiteral("text/rtf")).toStdString());
+  else if (source->hasText())
+    insertPlainText(source->text());
+}
+
 void TmyRichEdit::contextMenuEvent(QContextMenuEvent* event) {
   if (RightButtonDown) {
     RightButtonDown(this, event->globalPos());
@@ -305,9 +380,15 @@ QMenu* BuildRichEdPopup(QTextEdit* edit, QWidget* parent, const std::function<vo
   menu->addAction(QStringLiteral("Insert Variable"), menu, [insertVariable] { if (insertVariable) insertVariable(); });
   menu->addSeparator();
   const bool selected = edit->textCursor().hasSelection();
-  menu->addAction(QStringLiteral("Cut"), edit, &QTextEdit::cut)->setEnabled(selected);
-  menu->addAction(QStringLiteral("Copy"), edit, &QTextEdit::copy)->setEnabled(selected);
-  menu->addAction(QStringLiteral("Paste"), edit, &QTextEdit::paste);
+  if (auto* rich = qobject_cast<TmyRichEdit*>(edit)) {
+    menu->addAction(QStringLiteral("Cut"), rich, [rich] { rich->CopyToClipboard(true); })->setEnabled(selected);
+    menu->addAction(QStringLiteral("Copy"), rich, [rich] { rich->CopyToClipboard(false); })->setEnabled(selected);
+    menu->addAction(QStringLiteral("Paste"), rich, [rich] { rich->PasteFromClipboard(); });
+  } else {
+    menu->addAction(QStringLiteral("Cut"), edit, &QTextEdit::cut)->setEnabled(selected);
+    menu->addAction(QStringLiteral("Copy"), edit, &QTextEdit::copy)->setEnabled(selected);
+    menu->addAction(QStringLiteral("Paste"), edit, &QTextEdit::paste);
+  }
   menu->addAction(QStringLiteral("Undo"), edit, &QTextEdit::undo)->setEnabled(edit->document()->isUndoAvailable());
   menu->addSeparator();
 

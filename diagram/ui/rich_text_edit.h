@@ -55,9 +55,22 @@ class TmyRichEdit : public QTextEdit {
   void CopyfromLines();
   // The content as RTF.
   std::string SourceText() const;
+  // The selected characters as RTF; empty when none are selected.
+  std::string SelectedSourceText() const;
+  // Rich text in place of the selection, with its own formats.
+  void InsertSourceText(const std::string& rtf);
+  // Cut and Copy of the selected characters, and Paste, through the program's
+  // clipboard: rich text for the Diagram and rich editors, plain text for the rest.
+  void CopyToClipboard(bool cut);
+  void PasteFromClipboard();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // A drag of characters carries the same rich text as the clipboard.
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
   // Clicks stay with the editor, never reaching the Diagram beneath it.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/string_values.h"
+#include "diagram/diagram_dropdown.h"
+#include "diagram/rich_text.h"
 #include "model/variables.h"
 #include "support/model_fixture.h"
 
@@ -345,8 +347,15 @@ TEST_F(DiagramClipboardTest, APastedPictureShrinksToTheClientAreaUnlessCtrlIsHel
 }
 
 TEST_F(DiagramClipboardTest, PlainTextBecomesRichTextAndRichTextGivesItsCharacters) {
-  EXPECT_EQ(PlainTextAsRtf("a{b}\\c\r\nd\te\xB0"),
-            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a\\{b\\}\\\\c\\par d\\tab e\\'b0}");
+  // Plain text pasted as a formatted text reads back as the same characters
+  // in the default face and size, one paragraph a line.
+  const TDrawingObject pasted = PastedTextObject("", "a{b}\\c\r\nd\te\xB0", 1);
+  const TRichDocument doc = ReadRichText(pasted.RichText);
+  ASSERT_EQ(doc.Paragraphs.size(), 2U);
+  ASSERT_EQ(doc.Paragraphs[0].Runs.size(), 1U);
+  EXPECT_EQ(doc.Paragraphs[0].Runs[0].Text, "a{b}\\c");
+  EXPECT_EQ(doc.Paragraphs[0].Runs[0].Format, TRichCharFormat{});
+  EXPECT_EQ(doc.Paragraphs[1].Runs[0].Text, "d\te\xC2\xB0");
   struct Case {
     const char* rtf;
     const char* text;
@@ -354,14 +363,60 @@ TEST_F(DiagramClipboardTest, PlainTextBecomesRichTextAndRichTextGivesItsCharacte
   for (const Case& c : {Case{"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 "
                              "Flow {\\b rate}\\par next\\tab x\\'b2}",
                              "Flow rate\r\nnext\tx\xB2"},
-                        Case{"{\\rtf1{\\*\\generator W;}T\\u8364?\\u-3998?K \\{a\\}}", "T\x80?K {a}"},
-                        Case{"{\\rtf1 unclosed \\", "unclosed "}}) {
-    EXPECT_EQ(RtfPlainText(c.rtf), c.text) << c.rtf;
+                        Case{"{\\rtf1{\\*\\generator W;}T\\u8364?\\u-3998?K \\{a\\}\\line b}", "T\x80?K {a}\r\nb"}}) {
+    EXPECT_EQ(ClipboardPlainText(c.rtf), c.text) << c.rtf;
   }
   const TDrawingObject o = PastedTextObject("", "Hi", 1);
   EXPECT_EQ(o.Kind, okFormattedText);
   EXPECT_EQ(o.Rect, (TSmallRect{20, 20, 400, 200}));
   EXPECT_EQ(PastedTextObject("{\\rtf1 x}", "x", 1).RichText, "{\\rtf1 x}");
+}
+
+TEST_F(DiagramClipboardTest, AStringsFileLinkTravelsByNameNotByThisRunsStringNumber) {
+  TDiagramTextItem linked = TInput();
+  SetStringsFile(linked, "/data/TEMPS.TXT");
+  Diagram.TextItems.push_back(linked);
+  const TDiagramClipCopies copies = CopyDiagramSelection(Diagram, 0);
+  ASSERT_EQ(copies.Items.size(), 1U);
+  EXPECT_EQ(copies.Items[0].Text, "350");  // the copy's picture shows the entry
+  platform::ClipboardContent content;
+  PutDiagramFormats(copies, content);
+  const std::string block = content.Blocks.at(platform::kClipDiagramItems);
+  EXPECT_NE(GetI16(block, 4 + 69), 0);
+  EXPECT_EQ(block.substr(4 + 73, 2), std::string("\x0F\0", 2));
+  EXPECT_EQ(block.substr(4 + 75, 16), "\x0F/data/TEMPS.TXT");
+
+  // Another run: its string table holds other texts at those numbers.
+  Diagram.TextItems.clear();
+  ResetStringValueTable();
+  for (const char* other : {"steam", "air", "water", "R134a"}) StoreStringValue(other);
+  PasteDiagramFormats(Diagram, content, 0);
+  ASSERT_EQ(Diagram.TextItems.size(), 1U);
+  const TDiagramTextItem& item = Diagram.TextItems[0];
+  EXPECT_EQ(StringsFileName(item), "/data/TEMPS.TXT");
+  EXPECT_EQ(item.Text, "350");  // the chosen entry, not the name
+  ASSERT_TRUE(item.DropDown);
+  EXPECT_EQ(item.DropDown->Lines, (std::vector<std::string>{"300", "350", "400"}));
+
+  // A block whose link carries no name (as an older copy gave): the link is
+  // dropped and the lines stay the item's own.
+  std::string nameless = block;
+  nameless.replace(4 + 73, 2, std::string("\0\0", 2));
+  nameless[4 + 75] = '\0';
+  platform::ClipboardContent older;
+  older.Blocks[platform::kClipDiagramItems] = nameless;
+  Diagram.TextItems.clear();
+  PasteDiagramFormats(Diagram, older, 0);
+  ASSERT_EQ(Diagram.TextItems.size(), 1U);
+  EXPECT_EQ(Diagram.TextItems[0].StringsFile, 0);
+  EXPECT_EQ(Diagram.TextItems[0].Text, "350");
+
+  // An unlinked drop-down keeps its chosen entry as its text.
+  TDiagramTextItem own = TInput();
+  Diagram.TextItems = {own};
+  const std::string plain = WriteClipItems(CopyDiagramSelection(Diagram, 0).Items);
+  EXPECT_EQ(GetI16(plain, 4 + 69), 0);
+  EXPECT_EQ(plain.substr(4 + 75, 4), "\x03" "350");
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextCursor>
 
 #include "app/ui/main_window.h"
 #include "diagram/diagram_clipboard.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/hot_area_form.h"
+#include "diagram/ui/rich_text_edit.h"
+#include "diagram/rich_text.h"
 #include "platform/qt/metafile_player.h"
 #include "support/diagram_window_fixture.h"
 
@@ -207,6 +210,96 @@ TEST_F(DiagramClipboardWindowTest, TextAndAPictureFromAnotherProgramAskWhichToPa
   EXPECT_EQ(picture.Rect.Right - 20, client.width());  // shrunk to the client area
   EXPECT_EQ(picture.Rect.Bottom - 20, static_cast<int>(std::lround(100.0 * client.width() / 5000)));
   EXPECT_EQ(MetafileSize(picture.Picture), QSize(5000, 100));  // its own size, whatever its bitmap
+}
+
+// Characters chosen in a formatted text travel as rich text through the
+// program's clipboard, whichever way the copy is asked for, and paste where
+// another formatted text's cursor stands; a whole formatted text pasted into
+// another window becomes a formatted text there.
+TEST_F(DiagramClipboardWindowTest, PartOfAFormattedTextCopiesAsRichTextAndPastesIntoAnother) {
+  TDrawingObject source;
+  source.Kind = okFormattedText;
+  source.Rect = {20, 20, 300, 80};
+  source.RichText = "{\\rtf1 Inlet {\\b valve} open}";
+  TDrawingObject target = source;
+  target.Rect = {20, 100, 300, 160};
+  target.RichText = "{\\rtf1 Shut}";
+  Diagram.Objects = {source, target};
+  form->Relayout();
+  TmyRichEdit* from = form->RichTexts->EditorOf(0);
+  TmyRichEdit* to = form->RichTexts->EditorOf(1);
+  ASSERT_TRUE(from && to);
+  auto select = [](TmyRichEdit* edit, int start, int end) {
+    QTextCursor c(edit->document());
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+  };
+  auto boldRuns = [](const std::string& rtf) {
+    std::vector<std::pair<std::string, bool>> runs;
+    for (const TRichParagraph& p : ReadRichText(rtf).Paragraphs)
+      for (const TRichRun& r : p.Runs) runs.emplace_back(r.Text, r.Format.Bold);
+    return runs;
+  };
+  using Runs = std::vector<std::pair<std::string, bool>>;
+
+  // Ctrl+C in the editor: "n va" with its bold part.
+  select(from, 4, 8);
+  QTest::keyClick(from, Qt::Key_C, Qt::ControlModifier);
+  platform::ClipboardContent copied = Clipboard();
+  EXPECT_EQ(boldRuns(copied.Rtf), (Runs{{"t ", false}, {"va", true}}));
+  EXPECT_EQ(copied.Text, "t va");
+
+  // The Edit menu's Copy with the object selected takes only the chosen characters too.
+  select(from, 6, 11);
+  Diagram.Objects[0].Selected = 1;
+  Trigger("Copy1");
+  copied = Clipboard();
+  EXPECT_EQ(boldRuns(copied.Rtf), (Runs{{"valve", true}}));
+  EXPECT_TRUE(copied.Blocks.empty());
+  EXPECT_EQ(Diagram.Objects.size(), 2U);
+
+  // Paste with the other formatted text selected goes in at its cursor.
+  Diagram.Objects[1].Selected = 1;
+  select(to, 4, 4);
+  Trigger("Paste1");
+  EXPECT_EQ(Diagram.Objects.size(), 2U);
+  EXPECT_EQ(boldRuns(Diagram.Objects[1].RichText), (Runs{{"Shut", false}, {"valve", true}}));
+
+  // The editor's own Cut takes the characters out of the source.
+  select(from, 0, 6);
+  QTest::keyClick(from, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Clipboard().Text, "Inlet ");
+  EXPECT_EQ(ReadRichText(Diagram.Objects[0].RichText).PlainText(), "valve open");
+
+  // A whole formatted text pasted into a child window is one there, 10 pixels on.
+  form->UnselectAll();
+  select(from, 0, 0);
+  Diagram.Objects[0].Selected = 1;
+  Trigger("Copy1");
+  Diagram.HotAreas.push_back({"Pump", {100, 100, 150, 150}, 1, 0, 0});
+  THotAreaForm* child = CreateHotAreaWindow(1);
+  ASSERT_NE(child, nullptr);
+  child->SetEditMode(true);
+  child->Paste();
+  ASSERT_EQ(Diagram.Objects.size(), 3U);
+  const TDrawingObject& pasted = Diagram.Objects[2];
+  EXPECT_EQ(pasted.Kind, okFormattedText);
+  EXPECT_EQ(pasted.Window, 1);
+  EXPECT_EQ(boldRuns(pasted.RichText), (Runs{{"valve", true}, {" open", false}}));
+}
+
+TEST_F(DiagramClipboardWindowTest, DeleteOfAFormattedTextKeepsItsTextOnTheClipboard) {
+  TDrawingObject text;
+  text.Kind = okFormattedText;
+  text.Rect = {20, 20, 200, 80};
+  text.RichText = "{\\rtf1 Note}";
+  text.Selected = 1;
+  Diagram.Objects = {Box(10, 10, 40, 40, true), text};
+  Trigger("Clear1");
+  EXPECT_EQ(Clipboard().Rtf, text.RichText);
+  ASSERT_EQ(Diagram.Objects.size(), 1U);  // the box stays, as Cut leaves it
+  EXPECT_EQ(Diagram.Objects[0].Kind, okRectangle);
 }
 
 }  // namespace
