@@ -33,23 +33,6 @@ std::string InProgramFolder(const std::string& name) {
   return (std::filesystem::path(AppState.ProgramDir) / name).string();
 }
 
-// The lines of a text file, with CR LF or LF line ends; false when it cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
-  lines.clear();
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return true;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\n";
@@ -91,7 +74,7 @@ bool NamesModelFile(const TCommandLine& line) {
 void ReadFolderSettings() {
   AppState.FolderSettings = {"", "", ""};
   std::vector<std::string> lines;
-  if (!ReadLines(FindFileNoCase(InProgramFolder(kFolderSettingsFile)), lines)) return;
+  if (!ReadTextLines(FindFileNoCase(InProgramFolder(kFolderSettingsFile)), lines)) return;
   if (lines.size() < 2) return;
   // Readers index lines 1 to 3; a file of two lines leaves the macro folder empty.
   if (lines.size() < 3) lines.resize(3);
@@ -102,7 +85,7 @@ void ReadRecentFiles() {
   Session.RecentFiles.clear();
   if (!AppState.FolderWritable || Options.RecentFileCount <= 0) return;
   std::vector<std::string> lines;
-  if (!ReadLines(FindFileNoCase(InProgramFolder(kRecentFilesFile)), lines)) return;
+  if (!ReadTextLines(FindFileNoCase(InProgramFolder(kRecentFilesFile)), lines)) return;
   for (auto& line : lines)
     if (!line.empty()) Session.RecentFiles.push_back(std::move(line));
 }

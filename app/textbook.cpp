@@ -24,19 +24,8 @@ bool ReadTextbookMenu(const std::string& path, std::string& caption,
                       std::vector<std::string>& items) {
   items.clear();
   caption.clear();
-  std::string bytes;
   std::vector<std::string> lines;
-  if (ReadWholeFile(path, bytes)) {
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t end = bytes.find('\n', start);
-      if (end == std::string::npos) end = bytes.size();
-      std::string line = bytes.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      start = end + 1;
-    }
-  }
+  ReadTextLines(path, lines);
   if (lines.size() < 2 || std::atoi(Trimmed(lines[1]).c_str()) != 1 ||
       Trimmed(lines[1]).find_first_not_of("0123456789") != std::string::npos) {
     ShowMessageBox(GetMessageText(kMsgTextbookFormat), 0, true);

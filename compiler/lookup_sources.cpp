@@ -125,17 +125,6 @@ struct TTokenReader {
   }
 };
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return true;
-}
-
 void NameColumnFromHeader(std::string header, TLookupColumn& column) {
   TrimShortStr(header);
   while (!header.empty() && static_cast<unsigned char>(header.back()) <= ' ') header.pop_back();
@@ -305,7 +294,7 @@ bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
     return false;
   }
   std::vector<std::string> lines;
-  if (!ReadLines(FindFileNoCase(name), lines)) {
+  if (!ReadTextLines(FindFileNoCase(name), lines)) {
     ShowIOErrorMessage(kIOFileNotFound);
     return false;
   }

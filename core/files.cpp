@@ -155,4 +155,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
+  lines.clear();
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace kyv

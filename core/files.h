@@ -43,4 +43,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// The lines of a text file with CR LF or LF line ends, in place of `lines`;
+// false (and `lines` untouched) when it cannot be read.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+
 }  // namespace kyv

@@ -82,20 +82,10 @@ std::string StringsFileName(const TDiagramTextItem& item) {
 }
 
 bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
-  std::string bytes;
-  const std::string path = FindFileNoCase(name);
-  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
-  lines.clear();
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // An entry is a short string in the model file and on the clipboard.
-    lines.push_back(line.substr(0, 253));
-    start = end + 1;
-  }
+  if (!ReadTextLines(FindFileNoCase(name), lines)) return false;
+  // An entry is a short string in the model file and on the clipboard.
+  for (std::string& line : lines)
+    if (line.size() > 253) line.resize(253);
   return true;
 }
 
