@@ -26,7 +26,9 @@ TLatexPictureHooks LatexPictureHooks;
 TOutputSelection OutputSelection;
 
 TOutputChoice& OutputChoice(const void* item) { return OutputSelection.Items[item]; }
-TOutputChoice& SolutionTabChoice(int32_t tag) { return OutputSelection.SolutionTabs[tag]; }
+TOutputChoice& SolutionTabChoice(int32_t tag) {
+  return OutputSelection.SolutionTabs.try_emplace(tag, TOutputChoice{1, 1}).first->second;
+}
 
 namespace {
 

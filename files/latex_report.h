@@ -58,10 +58,11 @@ struct TLatexPictureHooks {
 extern TLatexPictureHooks LatexPictureHooks;
 
 // The output-selection flag of a table, a plot or a Solution tab and the copy
-// that a Cancel puts back; a new item is selected.
+// that a Cancel puts back. A new table or plot is not chosen until the user,
+// or the Print dialog's first choice, picks it; a Solution tab is.
 struct TOutputChoice {
-  uint8_t Flag = 1;
-  uint8_t Saved = 1;
+  uint8_t Flag = 0;
+  uint8_t Saved = 0;
 };
 struct TOutputSelection {
   std::map<const void*, TOutputChoice> Items;
