@@ -282,6 +282,11 @@ bool TPrintDlg::OKBtnClick() {
         const std::vector<TSelectItem> items = PrintWindows[slot].Items();
         for (std::size_t k = 0; k < items.size(); ++k)
           if (items[k].Flag && *items[k].Flag) macro += entry.Macro + std::to_string(k + 1);
+      } else if (entry.Slot == 2 && PrintWindows[slot].Items) {
+        // One " Sol" for each tab printed, though a macro's SOL prints the
+        // main tab.
+        for (const TSelectItem& tab : PrintWindows[slot].Items())
+          if (tab.Flag && *tab.Flag) macro += entry.Macro;
       } else {
         macro += entry.Macro;
       }
