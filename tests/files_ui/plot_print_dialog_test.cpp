@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "app/ui/macro_host.h"
 #include "app/ui/plot_edit_commands.h"
 #include "core/automation_state.h"
 #include "core/defaults_file.h"
@@ -17,6 +18,7 @@
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "files/latex_report.h"
+#include "files/macro_commands.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
@@ -152,6 +154,23 @@ TEST_F(PlotPrintDialogTest, OnePlotIsToggledByItsBoxAndNoPlotDisablesIt) {
   dlg.SelectionBoxClick(wsPlot);
   EXPECT_EQ(dlg.Boxes[wsPlot]->checkState(), Qt::Unchecked);
   EXPECT_EQ(Chosen(0), 0);
+}
+
+TEST_F(PlotPrintDialogTest, AMacrosPlotItemPrintsJustThePlotItNamesWhateverIsChosen) {
+  MakePlots({"Alpha", "Beta"}, 1);
+  Chosen(1) = 1;
+  InstallMacroWindowHooks();
+  ASSERT_TRUE(BeginPrintJob("/models/Fan.kyv", 1));
+  MacroPrintHooks.PrintWindow(kPrintSlotPlot, 1);
+  EndPrintJob();
+  MacroPrintHooks = TMacroPrintHooks{};
+  MacroCopyHooks = TMacroCopyHooks{};
+  const std::string text = Text();
+  EXPECT_NE(text.find("Alphamark"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Betamark"), std::string::npos) << text;
+  // The plot printed is the one the window shows afterwards.
+  EXPECT_EQ(form_->PlotTabControl->currentIndex(), 0);
+  EXPECT_EQ(form_->Working.Plot.Title, "Alpha");
 }
 
 }  // namespace
