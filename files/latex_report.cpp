@@ -25,8 +25,11 @@ namespace kyv {
 TLatexPictureHooks LatexPictureHooks;
 TOutputSelection OutputSelection;
 
-TOutputChoice& OutputChoice(const void* item) { return OutputSelection.Items[item]; }
-TOutputChoice& SolutionTabChoice(int32_t tag) { return OutputSelection.SolutionTabs[tag]; }
+TOutputChoice& OutputChoice(const TTableEntry* table) { return const_cast<TTableEntry*>(table)->Output; }
+TOutputChoice& OutputChoice(const TMPR* plot) { return const_cast<TMPR*>(plot)->Output; }
+TOutputChoice& SolutionTabChoice(int32_t tag) {
+  return OutputSelection.SolutionTabs.try_emplace(tag, TOutputChoice{1, 1}).first->second;
+}
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/output_choice.h"
+
 namespace kyv {
 
 struct TTableEntry;
+struct TMPR;
 
 // What the report dialog chose; texts as the controls hold them.
 struct TLatexReportSettings {
@@ -57,19 +60,15 @@ struct TLatexPictureHooks {
 };
 extern TLatexPictureHooks LatexPictureHooks;
 
-// The output-selection flag of a table, a plot or a Solution tab and the copy
-// that a Cancel puts back; a new item is selected.
-struct TOutputChoice {
-  uint8_t Flag = 1;
-  uint8_t Saved = 1;
-};
+// The output-selection flags: a table's and a plot's are kept in the item
+// (a new one is not chosen); a Solution tab's here, chosen until cleared.
 struct TOutputSelection {
-  std::map<const void*, TOutputChoice> Items;
   std::map<int32_t, TOutputChoice> SolutionTabs;  // by tab tag
   uint8_t DiagramSelected = 0;                    // the main Diagram window
 };
 extern TOutputSelection OutputSelection;
-TOutputChoice& OutputChoice(const void* item);
+TOutputChoice& OutputChoice(const TTableEntry* table);
+TOutputChoice& OutputChoice(const TMPR* plot);
 TOutputChoice& SolutionTabChoice(int32_t tag);
 
 // The Integral table window keeps one table per tab: their count, else 0.

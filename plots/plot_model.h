@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/output_choice.h"
+
 #include "core/display_geometry.h"
 #include "core/kyv_types.h"
 #include "diagram/drawing_object.h"
@@ -167,6 +169,9 @@ struct TMPR {
   int32_t ClickedText = -1;
   std::array<int32_t, 2> Mouse3D{};
   std::vector<TPlotCurve> Curves;  // in chain order
+  // Chosen for printing and the report; not part of the window's working
+  // copy (MPRFreshen keeps the record's).
+  TOutputChoice Output;
 
   bool IsSurfacePlot() const { return !Curves.empty() && Curves.front().Kind == kSurfacePlot; }
 };

@@ -14,7 +14,9 @@ int32_t PlotCount() { return static_cast<int32_t>(Plots.PlotList.size()); }
 void MPRFreshen(const TPlotWorkingCopy& copy, int32_t n, const TPlotWindowState& window) {
   if (n < 1 || n > PlotCount()) return;
   TMPR& p = *Plots.PlotList[n - 1];
+  const TOutputChoice output = p.Output;
   p = copy.Plot;
+  p.Output = output;
   p.Title = window.TabCaption.substr(0, 80);
   p.PlotNumber = n;
   p.Descriptor.ToolBarVisible = window.ToolBarVisible;

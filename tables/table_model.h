@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/output_choice.h"
 
 namespace kyv {
 
@@ -103,6 +104,8 @@ struct TTableEntry {
   // The image last read: its undefined and reserved bytes are written back
   // as they came, so that a stored table is rewritten byte for byte.
   std::array<uint8_t, kImageSize> Image{};
+  // Chosen for printing and the report.
+  TOutputChoice Output;
 
   int32_t RowInfoCount() const { return static_cast<int32_t>(RowInfo.size()); }
 };

@@ -149,15 +149,17 @@ void TKYV_D::InstallDiagramCommands() {
       [] { return MainDiagramForm() && MainDiagramForm()->parentWidget() && MainDiagramForm()->parentWidget()->isVisible(); },
       PrintSelectedDiagrams,
       [] {
-        // The first time after a new problem a shown Diagram window is chosen.
-        TDiagramForm* main = MainDiagramForm();
-        if (SavedPrintChoice[wsDiagram] == -1 && main && main->isVisible()) Diagram.OutputSelected = 1;
         static std::vector<uint8_t> saved;
         saved.assign(Diagram.HotAreas.size() + 1, 0);
         std::vector<TSelectItem> items{{"Main Diagram Window", &Diagram.OutputSelected, &saved[0]}};
         for (std::size_t k = 0; k < Diagram.HotAreas.size(); ++k)
           items.push_back({Diagram.HotAreas[k].Name, &Diagram.HotAreas[k].OutputSelected, &saved[k + 1]});
         return items;
+      },
+      // The first time after a new problem a shown Diagram window is chosen.
+      [] {
+        TDiagramForm* main = MainDiagramForm();
+        if (main && main->isVisible()) Diagram.OutputSelected = 1;
       }};
   connect(Item("SelectAll1"), &QAction::triggered, this, [] {
     if (auto* form = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) form->doSelectAll();

@@ -56,9 +56,12 @@ void InstallMacroWindowHooks() {
       PrintTableOnEngine(kind, kind == tkArrays ? 0 : n);
       return;
     }
+    // A PLOT item prints the one plot it names, which stays current.
     if (slot == kPrintSlotPlot) {
-      Plots.CurrentPlotNumber = n - 1;
-      if (ThePlotForm) ThePlotForm->RebuildTabs(n - 1);
+      if (!ThePlotForm) return;
+      SelectPlotTab(*ThePlotForm, n - 1);
+      PrintCurrentPlot(*ThePlotForm);
+      return;
     }
     const TPrintWindowHooks& window = PrintWindows[static_cast<std::size_t>(slot)];
     if (window.Print) window.Print();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSvgRenderer>
+#include <QTabBar>
 
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -82,6 +83,16 @@ bool PastePicture(TPlotForm& form) {
 
 }  // namespace
 
+void SelectPlotTab(TPlotForm& form, int32_t index) {
+  if (form.PlotTabControl->count() == static_cast<int>(Plots.PlotList.size())) {
+    if (form.PlotTabControl->currentIndex() != index) form.PlotTabControl->setCurrentIndex(index);
+    return;
+  }
+  // Tabs not yet built for these plots: the plot shown keeps its edits.
+  if (form.Working.WorkingPlotNumber >= 1) form.MPRFreshen(form.Working.WorkingPlotNumber);
+  form.RebuildTabs(index);
+}
+
 void PrintCurrentPlot(TPlotForm& form) {
   QPainter* canvas = PrintCanvas();
   if (!canvas || form.Working.WorkingPlotNumber < 1) return;
@@ -100,6 +111,35 @@ void PrintCurrentPlot(TPlotForm& form) {
   };
   PrintPlot(*canvas, form.Working.Plot, page);
   form.Editor->DrawingToCanvas = false;
+}
+
+std::vector<TSelectItem> PlotPrintItems() {
+  std::vector<TSelectItem> items;
+  for (std::size_t i = 0; i < Plots.PlotList.size(); ++i) {
+    if (!Plots.PlotList[i]) continue;
+    TOutputChoice& c = OutputChoice(Plots.PlotList[i].get());
+    items.push_back({PlotItemText(Plots.PlotList[i]->Title, static_cast<int32_t>(i) + 1), &c.Flag, &c.Saved});
+  }
+  return items;
+}
+
+// Each chosen plot in tab order is made current (its linked data read
+// again, as when its tab is picked) and printed, a line between two plots;
+// the plot that was current before is current again afterwards.
+void PrintSelectedPlots(TPlotForm& form) {
+  const int32_t before = Plots.CurrentPlotNumber;
+  bool moved = false;
+  bool printed = false;
+  for (std::size_t i = 0; i < Plots.PlotList.size(); ++i) {
+    if (PrintState.PreviewAction > 1) break;
+    if (!Plots.PlotList[i] || !OutputChoice(Plots.PlotList[i].get()).Flag) continue;
+    if (printed) AdvancePrintLine(1);
+    SelectPlotTab(form, static_cast<int32_t>(i));
+    moved = moved || static_cast<int32_t>(i) != before;
+    PrintCurrentPlot(form);
+    printed = true;
+  }
+  if (moved) SelectPlotTab(form, before);
 }
 
 void CopyPlotToClip(TPlotForm& form) {
@@ -152,7 +192,12 @@ bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
 
 void InstallPlotEditing(TPlotForm& form) {
   PrintWindows[wsPlot] = {[] { return !Plots.PlotList.empty(); }, [&form] { return form.isVisible(); },
-                          [&form] { PrintCurrentPlot(form); }, {}};
+                          [&form] { PrintSelectedPlots(form); }, PlotPrintItems,
+                          [] {
+                            const auto n = static_cast<std::size_t>(Plots.CurrentPlotNumber);
+                            if (n < Plots.PlotList.size() && Plots.PlotList[n])
+                              OutputChoice(Plots.PlotList[n].get()).Flag = 1;
+                          }};
   form.Editor->ItemsCut = [](std::vector<TPlotTextItem> texts, std::vector<TDrawingObject> objects) {
     WriteClipboardItems(texts, objects);
   };

@@ -2,6 +2,7 @@
 // The main window's Edit menu on the plot window, the whole plot copied to
 // the clipboard, and the plot pictures of the LaTeX report.
 
+#include <cstdint>
 #include <string>
 
 namespace kyv {
@@ -16,6 +17,8 @@ bool PlotEditItemEnabled(TPlotForm& plot, const std::string& item);
 void CopyPlotToClip(TPlotForm& plot);
 // Prints the plot shown at the print engine's current line.
 void PrintCurrentPlot(TPlotForm& plot);
+// Makes plot `index` (from 0) current as a click on its tab does.
+void SelectPlotTab(TPlotForm& plot, int32_t index);
 // Connects the window's cut items to the clipboard and the report's JPEG
 // pictures to the plots.
 void InstallPlotEditing(TPlotForm& plot);

@@ -81,6 +81,20 @@ void PrintSelectedTables(int32_t kind) {
   }
 }
 
+// The Integral table of a table run shows one run per tab; the box names
+// the run of the tab shown.
+std::string IntegralBoxCaption() {
+  const TTableDisplay& d = Tables.Display(tkIntegral);
+  const TTableEntry* t = d.Shown;
+  std::size_t pages = 0;
+  if (t)
+    for (const auto& c : t->Columns)
+      if (c) pages = std::max(pages, c->PageValues.size());
+  if (pages == 0) return "Integral Table";
+  const int32_t run = std::max(d.CurrentTab, 1) - 1 + std::max(d.IntegralTabOffset, 1);
+  return "Integral Table (Run " + std::to_string(run) + ")";
+}
+
 void PrintDisplayedTable(int32_t kind) {
   KeepLinesForTable(6);
   PrintTableOnEngine(kind, 0);
@@ -135,7 +149,7 @@ void InstallTablePrinting() {
                             [] { PrintDisplayedTable(tkArrays); }, {}};
   // The Integral box is checked whenever the table exists.
   PrintWindows[wsIntegral] = {[] { return TableExists(tkIntegral); }, [] { return true; },
-                              [] { PrintDisplayedTable(tkIntegral); }, {}};
+                              [] { PrintDisplayedTable(tkIntegral); }, {}, {}, IntegralBoxCaption};
   PrintSelectionJob = PrintSelectionOnJob;
 }
 

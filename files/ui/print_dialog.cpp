@@ -154,7 +154,9 @@ void TPrintDlg::FormActivate() {
         continue;
       }
       box->setEnabled(true);
+      if (w.Caption) box->setText(ToQString(w.Caption()));
       if (w.Items) {
+        if (SavedPrintChoice[static_cast<std::size_t>(slot)] == -1 && w.FirstChoice) w.FirstChoice();
         ShowItemsState(slot);
         continue;
       }
@@ -274,11 +276,17 @@ bool TPrintDlg::OKBtnClick() {
       if (PrintState.PreviewAction > 1) continue;
       PrintWindows[slot].Print();
       AdvancePrintLine(1);
-      if ((entry.Slot == 4 || entry.Slot == 6) && PrintWindows[slot].Items) {
-        // A macro's PAR and LOOK name one table each, by its number.
-        const std::vector<TSelectItem> tables = PrintWindows[slot].Items();
-        for (std::size_t k = 0; k < tables.size(); ++k)
-          if (tables[k].Flag && *tables[k].Flag) macro += entry.Macro + std::to_string(k + 1);
+      if ((entry.Slot == 4 || entry.Slot == 6 || entry.Slot == 9) && PrintWindows[slot].Items) {
+        // A macro's PAR, LOOK and PLOT name one table or plot each, by its
+        // number.
+        const std::vector<TSelectItem> items = PrintWindows[slot].Items();
+        for (std::size_t k = 0; k < items.size(); ++k)
+          if (items[k].Flag && *items[k].Flag) macro += entry.Macro + std::to_string(k + 1);
+      } else if (entry.Slot == 2 && PrintWindows[slot].Items) {
+        // One " Sol" for each tab printed, though a macro's SOL prints the
+        // main tab.
+        for (const TSelectItem& tab : PrintWindows[slot].Items())
+          if (tab.Flag && *tab.Flag) macro += entry.Macro;
       } else {
         macro += entry.Macro;
       }

@@ -29,6 +29,12 @@ struct TPrintWindowHooks {
   // For the three-state boxes: the items whose output-selection flags the
   // box shows; more than one opens the check list.
   std::function<std::vector<TSelectItem>()> Items;
+  // The items chosen before the first run since a new problem (the current
+  // plot, the main Diagram window when it is shown).
+  std::function<void()> FirstChoice = {};
+  // The box's caption when it depends on the window (the Integral table's
+  // run); the fixed caption otherwise.
+  std::function<std::string()> Caption = {};
 };
 
 // By window slot (1 Equations, 2 Solution, 3 Residuals, 4 Parametric,

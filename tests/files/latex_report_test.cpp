@@ -130,7 +130,11 @@ TEST_F(LatexReportTest, TablesComeInBlocksWithTheirSumRow) {
   s.IncludeEquations = false;
 
   Options.TableSumRow = 0;
+  // A new table is in the report once the user has chosen it.
   std::string text = Report(s);
+  EXPECT_EQ(Count(text, "\\begin{longtable}"), 0u) << text;
+  OutputChoice(Tables.List(tkParametric).front().get()).Flag = 1;
+  text = Report(s);
   EXPECT_EQ(Count(text, "\\begin{longtable}{c|cccccccc}"), 1u) << text;
   EXPECT_EQ(Count(text, "\\begin{longtable}{c|cc}"), 1u);
   EXPECT_EQ(Count(text, "Run & $\\V{x1}  $"), 1u) << text;
@@ -172,6 +176,7 @@ TEST_F(LatexReportTest, PicturesAndCaptionsFollowTheReportsName) {
   Solve("a = 1\r\n");
   auto plot = std::make_unique<TMPR>();
   plot->Title = "Loss 5% at T_1";
+  OutputChoice(plot.get()).Flag = 1;
   Plots.PlotList.push_back(std::move(plot));
   std::vector<std::string> made;
   LatexPictureHooks.MakeDiagramJPG = [&](const std::string& path, int32_t quality, bool) {

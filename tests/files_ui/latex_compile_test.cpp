@@ -80,9 +80,11 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   ASSERT_TRUE(NewTable(tkParametric, 2, 2, "A & B #2", columns));
   SetmyCell(tkParametric, 0, -1, 1, 1, 1, 300);
   SetmyCell(tkParametric, 0, -1, 1, 1, 2, 400);
+  OutputChoice(Tables.List(tkParametric).front().get()).Flag = 1;
   auto plot = std::make_unique<TMPR>();
   plot->Title = "Loss 5% at T_1";
   plot->PlotNumber = 1;
+  OutputChoice(plot.get()).Flag = 1;
   Plots.PlotList.push_back(std::move(plot));
   // The pictures come from the program's own windows, as in the menu command.
   QMdiArea area;

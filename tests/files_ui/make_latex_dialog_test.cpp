@@ -127,19 +127,20 @@ TEST_F(MakeLatexDialogTest, OneTableAndOneSolutionToggleTheirCaptions) {
   dialog.SolutionBoxClick();
   EXPECT_EQ(dialog.SolutionBox->title(), "[ ] Solution");
   EXPECT_EQ(dialog.SolutionWindowCount, 0);
-  EXPECT_EQ(dialog.ParTableBox->title(), "[X] Parametric Table");
-  dialog.ParTableBoxClick(tkParametric);
+  // A new table is not in the report until it is chosen.
   EXPECT_EQ(dialog.ParTableBox->title(), "[ ] Parametric Table");
-  EXPECT_EQ(OutputChoice(entry).Flag, 0);
+  dialog.ParTableBoxClick(tkParametric);
+  EXPECT_EQ(dialog.ParTableBox->title(), "[X] Parametric Table");
+  EXPECT_EQ(OutputChoice(entry).Flag, 1);
   // Cancel, or Escape, puts back the choice the last report made.
   dialog.CancelBtnClick();
-  EXPECT_EQ(OutputChoice(entry).Flag, 1);
+  EXPECT_EQ(OutputChoice(entry).Flag, 0);
   dialog.show();
   dialog.ParTableBoxClick(tkParametric);
-  ASSERT_EQ(OutputChoice(entry).Flag, 0);
+  ASSERT_EQ(OutputChoice(entry).Flag, 1);
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(OutputChoice(entry).Flag, 1);
+  EXPECT_EQ(OutputChoice(entry).Flag, 0);
   Tables.List(tkParametric).clear();
   OutputSelection = TOutputSelection{};
   Compile.SolutionAvailable = false;
@@ -154,7 +155,7 @@ TEST_F(MakeLatexDialogTest, SeveralTablesAreChosenInTheCheckList) {
   }
   TMakeLatexDlg dialog;
   dialog.FormActivate();
-  EXPECT_EQ(dialog.ParTableBox->title(), "[3] Parametric Tables");
+  EXPECT_EQ(dialog.ParTableBox->title(), "[0] Parametric Table");
   QString listed;
   QTimer timer;
   timer.setInterval(10);
@@ -166,7 +167,8 @@ TEST_F(MakeLatexDialogTest, SeveralTablesAreChosenInTheCheckList) {
     if (!select || select->ListBox->count() < 3) return;
     timer.stop();
     for (int i = 0; i < select->ListBox->count(); ++i) listed += select->ListBox->item(i)->text() + ";";
-    select->ListBox->item(1)->setCheckState(Qt::Unchecked);
+    select->ListBox->item(0)->setCheckState(Qt::Checked);
+    select->ListBox->item(2)->setCheckState(Qt::Checked);
     select->OKBtn->click();
   });
   timer.start();

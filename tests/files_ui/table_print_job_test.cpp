@@ -214,5 +214,45 @@ TEST_F(TablePrintJobTest, PrintSelectionIsAJobOfItsOwnWithJustTheSelectedCells) 
   EXPECT_FALSE(Automation.PrintingInProgress);
 }
 
+TEST_F(TablePrintJobTest, BoxesStartFromTheShownWindowsAndTheIntegralBoxNamesItsRun) {
+  Parametric(3, 2, "Shown");
+  TableWindow(tkParametric)->show();
+  const std::vector<int16_t> vars{static_cast<int16_t>(FindOrAddVariable("v1", 0))};
+  ASSERT_TRUE(NewTable(tkLookup, 2, 1, "Lookup 1", vars));
+  ASSERT_TRUE(NewTable(tkIntegral, 2, 1, "Integral", vars));
+  TTableDisplay& integral = Tables.Display(tkIntegral);
+  for (auto& c : integral.Shown->Columns) c->PageValues.assign(3, c->Values);
+  integral.IntegralTabOffset = 4;
+  integral.CurrentTab = 2;
+  {
+    TPrintDlg dlg;
+    dlg.FormActivate();
+    EXPECT_EQ(dlg.Boxes[wsParametric]->checkState(), Qt::Checked);
+    // A Lookup window never shown has nothing chosen.
+    EXPECT_TRUE(dlg.Boxes[wsLookup]->isEnabled());
+    EXPECT_EQ(dlg.Boxes[wsLookup]->checkState(), Qt::Unchecked);
+    EXPECT_EQ(OutputChoice(Tables.List(tkLookup).front().get()).Flag, 0);
+    EXPECT_TRUE(dlg.Boxes[wsIntegral]->isChecked());
+    EXPECT_EQ(dlg.Boxes[wsIntegral]->text(), "Integral Table (Run 5)");
+  }
+  // An Integral table of a single solve has no runs.
+  for (auto& c : integral.Shown->Columns) c->PageValues.clear();
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  EXPECT_EQ(dlg.Boxes[wsIntegral]->text(), "Integral Table");
+}
+
+TEST_F(TablePrintJobTest, ATableMadeAfterAChosenOneIsDeletedStartsUnchosen) {
+  Parametric(2, 2, "Old");
+  OutputChoice(Tables.List(tkParametric).front().get()).Flag = 1;
+  Tables.List(tkParametric).clear();
+  Tables.Display(tkParametric) = TTableDisplay{};
+  Parametric(2, 2, "New");
+  EXPECT_EQ(OutputChoice(Tables.List(tkParametric).front().get()).Flag, 0);
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  EXPECT_EQ(dlg.Boxes[wsParametric]->checkState(), Qt::Unchecked);
+}
+
 }  // namespace
 }  // namespace kyv::testing
