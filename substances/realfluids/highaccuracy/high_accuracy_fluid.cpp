@@ -78,7 +78,7 @@ TPhiResult THighAccuracyFluid::ResidualParts(Extended tau, Extended delta, TPhiS
 Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
   Err.CalcErrorCode = 0;
   const Extended Tc = CritTemperature;
-  auto r = [&](Extended T) { return T > Tc ? Extended(9.99E9L) : P - SatPressure(T, x); };
+  auto r = [&](Extended T) { return T > Tc ? Extended(9.99E9L) : P - EquilibriumPressure(T, x); };
   Extended T1 = 0.7L * Tc, r1 = r(T1);
   Extended T2 = 1.01L * T1, r2 = r(T2);
   Extended Tn = T2, rn = r2;
