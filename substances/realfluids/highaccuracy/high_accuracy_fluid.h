@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/kyv_types.h"
 #include "substances/basic/substance.h"
@@ -149,7 +150,18 @@ class THighAccuracyFluid : public TSubstance {
     bool Solved = false;
   };
   TSaturatedState saturated_;
+  // The highest temperature below CritTemperature up to which coexistence
+  // is found, with that state; searched once, when first needed.
+  struct TCoexistenceLimit {
+    bool Searched = false, Found = false;
+    Extended T = 0, P = 0, Liquid = 0, Vapor = 0;
+    // The solutions on the way up (T, reduced liquid and vapour densities),
+    // rising in T: starts for the temperatures in between.
+    std::vector<std::array<Extended, 3>> Steps;
+  };
+  TCoexistenceLimit limit_;
   const TSaturatedState& SaturatedState(Extended T);
+  const TCoexistenceLimit& CoexistenceLimit();
 };
 
 // Sharpens an ancillary saturated density rho0 (kg/m3) at T (K) so that the

@@ -5,6 +5,8 @@
 // equilibrium. Newton's method on the two coexisting densities, from the
 // ancillaries, takes the line to the equation's own.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
@@ -37,7 +39,83 @@ TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
   return t;
 }
 
+// Newton on the reduced densities from dl and dv; on success they hold the
+// coexisting densities and P the pressure (kPa).
+bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P) {
+  if (!(dv > 0 && dl > dv) || !std::isfinite(dl)) return false;
+  const Extended tau = f.CritTemperature / T;
+  TPhaseTerms l, v;
+  bool converged = false;
+  for (int it = 0; it < 40 && !converged; ++it) {
+    l = PhaseTerms(f, tau, dl);
+    v = PhaseTerms(f, tau, dv);
+    const Extended f1 = l.z - v.z, f2 = l.g - v.g;
+    // d g/d delta = (d z/d delta)/delta on either side.
+    const Extended a11 = l.dz, a12 = -v.dz, a21 = l.dz / dl, a22 = -v.dz / dv;
+    const Extended det = a11 * a22 - a12 * a21;
+    if (!std::isfinite(det) || det == 0) return false;
+    Extended sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
+    if (!std::isfinite(sl) || !std::isfinite(sv)) return false;
+    // Damped so that each density stays positive and on its own side.
+    for (int k = 0; k < 60 && (dl - sl <= 0 || dv - sv <= 0 || dl - sl <= dv - sv); ++k) {
+      sl /= 2;
+      sv /= 2;
+    }
+    dl -= sl;
+    dv -= sv;
+    converged = std::fabs(sl) / dl + std::fabs(sv) / dv < 1e-11L;
+  }
+  if (!converged) return false;
+  l = PhaseTerms(f, tau, dl);
+  v = PhaseTerms(f, tau, dv);
+  // A solution is the two phases only where both are mechanically stable and
+  // distinct; the trivial one (dl = dv) and roots in the unstable branch are
+  // no saturated state.
+  P = v.z / f.CritVolume * f.R() * T;
+  return l.dz > 0 && v.dz > 0 && dl > dv * (1 + 1e-6L) && P > 0 && std::isfinite(P);
+}
+
 }  // namespace
+
+const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimit() {
+  if (limit_.Searched) return limit_;
+  limit_.Searched = true;
+  const Extended Tc = CritTemperature, vc = CritVolume;
+  Extended lo = std::max(0.9L * Tc, MinTemperature);
+  if (!(lo > 0 && lo < Tc)) return limit_;
+  Extended dl = SatLiquidDensity(lo) * vc, dv = SatVaporDensity(lo) * vc, P = 0;
+  if (!Coexistence(*this, lo, dl, dv, P)) return limit_;
+  // Up towards Tc, each step from the last solution, halving the distance;
+  // then bisection between the last success and the first failure.
+  Extended hi = Tc;
+  while (Tc - lo > 1e-9L * Tc) {
+    const Extended T = Tc - (Tc - lo) / 2;
+    Extended l = dl, v = dv, p = P;
+    if (!Coexistence(*this, T, l, v, p)) {
+      hi = T;
+      break;
+    }
+    limit_.Steps.push_back({lo, dl, dv});
+    lo = T, dl = l, dv = v, P = p;
+  }
+  while (hi - lo > 1e-9L * Tc) {
+    const Extended T = (lo + hi) / 2;
+    Extended l = dl, v = dv, p = P;
+    if (Coexistence(*this, T, l, v, p)) {
+      limit_.Steps.push_back({lo, dl, dv});
+      lo = T, dl = l, dv = v, P = p;
+    } else {
+      hi = T;
+    }
+  }
+  limit_.Steps.push_back({lo, dl, dv});
+  limit_.Found = true;
+  limit_.T = lo;
+  limit_.P = P;
+  limit_.Liquid = dl / vc;
+  limit_.Vapor = dv / vc;
+  return limit_;
+}
 
 const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T) {
   if (T == saturated_.T) return saturated_;
@@ -47,41 +125,47 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   s.Liquid = SatLiquidDensity(T);
   s.Vapor = SatVaporDensity(T);
   saturated_ = s;
-  if (!(T > 0 && T < CritTemperature) || !(s.Vapor > 0 && s.Liquid > s.Vapor) ||
-      !std::isfinite(s.Liquid))
-    return saturated_;
-  const Extended tau = CritTemperature / T, vc = CritVolume;
-  Extended dl = s.Liquid * vc, dv = s.Vapor * vc;
-  TPhaseTerms l, v;
-  bool converged = false;
-  for (int it = 0; it < 40 && !converged; ++it) {
-    l = PhaseTerms(*this, tau, dl);
-    v = PhaseTerms(*this, tau, dv);
-    const Extended f1 = l.z - v.z, f2 = l.g - v.g;
-    // d g/d delta = (d z/d delta)/delta on either side.
-    const Extended a11 = l.dz, a12 = -v.dz, a21 = l.dz / dl, a22 = -v.dz / dv;
-    const Extended det = a11 * a22 - a12 * a21;
-    if (!(std::isfinite(det)) || det == 0) break;
-    Extended sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
-    if (!std::isfinite(sl) || !std::isfinite(sv)) break;
-    // Damped so that each density stays positive and on its own side.
-    for (int k = 0; k < 60 && (dl - sl <= 0 || dv - sv <= 0 || dl - sl <= dv - sv); ++k) {
-      sl /= 2;
-      sv /= 2;
+  if (!(T > 0 && T < CritTemperature)) return saturated_;
+  const Extended vc = CritVolume, Tc = CritTemperature;
+  Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
+  bool solved = Coexistence(*this, T, dl, dv, P);
+  if (!solved) {
+    // Close to the critical point the ancillaries can be too poor a start;
+    // the highest coexistence found is a better one.
+    const TCoexistenceLimit& limit = CoexistenceLimit();
+    if (!limit.Found) return saturated_;
+    if (T > limit.T) {
+      // Where the equation's own critical point lies below CritTemperature
+      // there is no coexistence up to it: the ancillaries take over, moved
+      // by their departure from the last coexistence, fading to nothing at
+      // Tc, so that the line stays continuous.
+      const Extended w = (Tc - T) / (Tc - limit.T);
+      saturated_.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
+      saturated_.Liquid = s.Liquid * (1 + w * (limit.Liquid / SatLiquidDensity(limit.T) - 1));
+      saturated_.Vapor = s.Vapor * (1 + w * (limit.Vapor / SatVaporDensity(limit.T) - 1));
+      saturated_.Solved = true;
+      return saturated_;
     }
-    dl -= sl;
-    dv -= sv;
-    converged = std::fabs(sl) / dl + std::fabs(sv) / dv < 1e-13L;
+    // From the highest solution on the way up below T, towards T, halving
+    // the remaining step wherever Newton does not converge.
+    std::array<Extended, 3> from = limit.Steps.front();
+    for (const auto& step : limit.Steps)
+      if (step[0] <= T) from = step;
+    Extended Tfrom = from[0];
+    dl = from[1];
+    dv = from[2];
+    for (int k = 0; k < 60 && !solved && Tfrom <= T; ++k) {
+      Extended Tm = T, l = dl, v = dv, p = P;
+      while (!Coexistence(*this, Tm, l, v, p) && Tm - Tfrom > 1e-12L * Tc) {
+        Tm = (Tfrom + Tm) / 2;
+        l = dl, v = dv;
+      }
+      if (!(Tm - Tfrom > 1e-12L * Tc) && Tm != T) break;
+      Tfrom = Tm, dl = l, dv = v, P = p;
+      solved = Tm == T;
+    }
   }
-  if (!converged) return saturated_;
-  l = PhaseTerms(*this, tau, dl);
-  v = PhaseTerms(*this, tau, dv);
-  // A solution is the two phases only where both are mechanically stable and
-  // distinct; the trivial one (dl = dv) and roots in the unstable branch are
-  // no saturated state.
-  const Extended P = v.z / vc * R() * T;
-  if (!(l.dz > 0 && v.dz > 0 && dl > dv * (1 + 1e-6L) && P > 0 && std::isfinite(P)))
-    return saturated_;
+  if (!solved) return saturated_;
   saturated_.P = P;
   saturated_.Liquid = dl / vc;
   saturated_.Vapor = dv / vc;
