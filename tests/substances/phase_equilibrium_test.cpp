@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/substance_types.h"
 #include "compiler/substance_factory.h"
@@ -140,6 +141,34 @@ TEST_F(PhaseEquilibrium, SaturationTemperatureAndPublishedStates) {
     const long double P = HighAccuracyLastState()[cP - 1];
     ASSERT_TRUE(Solve(f, cP, P, cX, 0));
     EXPECT_NEAR((double)HighAccuracyLastState()[cT - 1], (double)T, 1e-4) << (double)T;
+  }
+}
+
+// The T-s dome of every fluid up to Tc - 1E-6 K: no point of either line is
+// lost to a failed solve near the critical point, the liquid's entropy rises
+// and the vapour's falls towards the top, where the two lines meet. The
+// older equations of Hydrogen and n-Hexane have their own critical point
+// 0.3 to 0.8 % below the ancillaries', whose ends stay apart at Tc: their
+// domes fold there.
+TEST_F(PhaseEquilibrium, TsDomeIsWholeUpToTheCriticalPoint) {
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i) {
+    if (PropertyTables.FluidTable[i].Kind != kFluidHighAccuracy) continue;
+    SubstancePtr object = CreateFluidObject(i);
+    const std::string name = PropertyTables.FluidTable[i].Name;
+    std::vector<Extended> liquid, vapour;
+    for (int kind : {11, 12}) {
+      int32_t count = 0, points = 0;
+      TPlotValueList values{};
+      std::vector<Extended> s, T;
+      object->PlotCurve(kind, count, values, points, s, T);
+      (kind == 11 ? liquid : vapour) = s;
+    }
+    ASSERT_EQ(liquid.size(), 35u) << name;
+    ASSERT_EQ(vapour.size(), 34u) << name;
+    if (name == "Hydrogen" || name == "n-Hexane") continue;
+    for (std::size_t k = 30; k < liquid.size(); ++k) EXPECT_GT(liquid[k], liquid[k - 1]) << name << k;
+    for (std::size_t k = 1; k < 4; ++k) EXPECT_GT(vapour[k], vapour[k - 1]) << name << k;
+    EXPECT_EQ(liquid.back(), vapour.front()) << name;
   }
 }
 

@@ -57,6 +57,13 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
     return;
   }
   const Extended v = st.v;
+  // Well outside the ancillaries' ends (beyond their error) the state is
+  // single-phase without the equation's own saturated state.
+  if (st.T < 0.98L * f.CritTemperature && (1 / v > 1.1L * f.AncillaryLiquidDensity(st.T) ||
+                                           1 / v < 0.9L * f.AncillaryVaporDensity(st.T))) {
+    SinglePhase(f, delta, tau, st);
+    return;
+  }
   const Extended vf = 1.0L / f.EquilibriumLiquidDensity(st.T);
   if (std::fabs((v - vf) / vf) < 1e-9L) {
     st.P = f.EquilibriumPressure(st.T, 0);

@@ -121,6 +121,11 @@ class THighAccuracyFluid : public TSubstance {
   Extended EquilibriumPressure(Extended T, Extended x);
   Extended EquilibriumLiquidDensity(Extended T);
   Extended EquilibriumVaporDensity(Extended T);
+  // The ancillaries' pressure and densities at T, as the search above
+  // starts from them; far from the saturation line they tell the phase.
+  Extended AncillaryPressure(Extended T) { return SaturatedState(T, false).AncillaryP; }
+  Extended AncillaryLiquidDensity(Extended T) { return SaturatedState(T, false).AncillaryLiquid; }
+  Extended AncillaryVaporDensity(Extended T) { return SaturatedState(T, false).AncillaryVapor; }
 
  protected:
   // Cleared by a fluid whose ancillaries already are its equation's
@@ -147,7 +152,8 @@ class THighAccuracyFluid : public TSubstance {
   // pressure and both densities at one T in turn.
   struct TSaturatedState {
     Extended T = -1, P = 0, Liquid = 0, Vapor = 0;
-    bool Solved = false;
+    Extended AncillaryP = 0, AncillaryLiquid = 0, AncillaryVapor = 0;
+    bool Solved = false, Searched = false;
   };
   TSaturatedState saturated_;
   // The highest temperature below CritTemperature up to which coexistence
@@ -160,7 +166,7 @@ class THighAccuracyFluid : public TSubstance {
     std::vector<std::array<Extended, 3>> Steps;
   };
   TCoexistenceLimit limit_;
-  const TSaturatedState& SaturatedState(Extended T);
+  const TSaturatedState& SaturatedState(Extended T, bool solve = true);
   const TCoexistenceLimit& CoexistenceLimit();
 };
 

@@ -450,13 +450,25 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   Extended Z = 0.91L;
   if (P / Pc > 10) Z = 1.0L + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   Extended vs = Z * RT / P;
+  // Far from the saturation pressure (beyond the ancillaries' error) they
+  // tell the phase as well as the equation's own saturated state would, at
+  // a fraction of the cost.
+  const bool nearSaturation =
+      T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
+                 std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
+  auto liquidDensity = [&] {
+    return nearSaturation ? f.EquilibriumLiquidDensity(T) : f.AncillaryLiquidDensity(T);
+  };
+  auto vaporDensity = [&] {
+    return nearSaturation ? f.EquilibriumVaporDensity(T) : f.AncillaryVaporDensity(T);
+  };
   if (T < Tc) {
-    const Extended Ps = f.EquilibriumPressure(T, 1);
+    const Extended Ps = nearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
     if (std::fabs(P - Ps) < 1e-7L) {
       Err.CalcErrorCode = kErrOnSaturation;
       return;
     }
-    if (P > Ps) vs = 1.0L / f.EquilibriumLiquidDensity(T);
+    if (P > Ps) vs = 1.0L / liquidDensity();
   }
   Extended tau = Tc / T;
   if (tau == 1.0L) tau = 0.999999L;
@@ -465,7 +477,7 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
     st.P = P;
     st.x = 100;
     if (T < Tc && P < Pc) {
-      const Extended limit = firstTry ? 1 / f.EquilibriumLiquidDensity(T) : 1 / f.EquilibriumVaporDensity(T);
+      const Extended limit = firstTry ? 1 / liquidDensity() : 1 / vaporDensity();
       if (st.v < limit) st.x = -100;
     }
   };

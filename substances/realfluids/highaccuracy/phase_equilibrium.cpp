@@ -16,21 +16,25 @@ namespace kyv {
 namespace {
 
 // z = delta (1 + delta phir_d), the reduced pressure P/(rhoc R T), with its
-// slope by a central difference, so that fluids whose second derivative is
-// not supplied (or whose first is itself a difference quotient) converge the
-// same way. g is the reduced Gibbs energy g/(R T) less the terms in tau alone.
+// slope (by a central difference where the fluid gives no second
+// derivative), and g, the reduced Gibbs energy g/(R T).
 struct TPhaseTerms {
   Extended z = 0, dz = 0, g = 0;
 };
 
 TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
-  TPhiSelect both;
-  both.Value = both.D = true;
-  const TPhiResult r = f.ResidualParts(tau, delta, both);
+  TPhiSelect all;
+  all.Value = all.D = all.DD = true;
+  const TPhiResult r = f.ResidualParts(tau, delta, all);
   const TPhiResult i = f.IdealParts(tau, delta, PhiOnly(&TPhiSelect::Value));
   TPhaseTerms t;
   t.z = delta * (1 + delta * r.D);
   t.g = i.Value + r.Value + delta * r.D;
+  if (r.DD != 0) {
+    t.dz = 1 + 2 * delta * r.D + delta * delta * r.DD;
+    return t;
+  }
+  // No second derivative supplied (the engine's defaults leave it 0).
   const Extended hi = delta * (1 + 1e-6L), lo = delta * (1 - 1e-6L);
   const TPhiSelect d = PhiOnly(&TPhiSelect::D);
   const Extended zHi = hi * (1 + hi * f.ResidualParts(tau, hi, d).D);
@@ -117,14 +121,20 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
   return limit_;
 }
 
-const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T) {
-  if (T == saturated_.T) return saturated_;
-  TSaturatedState s;
-  s.T = T;
-  s.P = SatPressure(T, 0);
-  s.Liquid = SatLiquidDensity(T);
-  s.Vapor = SatVaporDensity(T);
-  saturated_ = s;
+const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
+                                                                            bool solve) {
+  if (T == saturated_.T && (saturated_.Searched || !solve)) return saturated_;
+  if (T != saturated_.T) {
+    TSaturatedState a;
+    a.T = T;
+    a.P = a.AncillaryP = SatPressure(T, 0);
+    a.Liquid = a.AncillaryLiquid = SatLiquidDensity(T);
+    a.Vapor = a.AncillaryVapor = SatVaporDensity(T);
+    saturated_ = a;
+  }
+  if (!solve) return saturated_;
+  saturated_.Searched = true;
+  const TSaturatedState s = saturated_;
   if (!(T > 0 && T < CritTemperature)) return saturated_;
   const Extended vc = CritVolume, Tc = CritTemperature;
   Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
