@@ -1,6 +1,7 @@
 // The saturated state of a high-accuracy fluid on its own equation of state.
 // The ancillary equations are fits of the saturation line good to a few
-// parts in 10^4 (R134a's vapour pressure is 0.07 % high at 0 C); a density
+// parts in 10^4 (R134a's vapour pressure is 0.07 % high at 0 C), to a few
+// per cent for some older equations; a density
 // sharpened onto an ancillary pressure lies on the equation but not at phase
 // equilibrium. Newton's method on the two coexisting densities, from the
 // ancillaries, takes the line to the equation's own.
