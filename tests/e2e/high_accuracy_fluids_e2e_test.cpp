@@ -57,9 +57,9 @@ TEST_F(HighAccuracyFluidsSolve, EveryFluidAnswersWithItsEquationsDensity) {
 }
 
 // R134a: the equation's published values from (T, P), 1E-6 relative. The
-// tables put saturated liquid at 0 C at 200 kJ/kg and 1 kJ/kg-K, where the
-// program's reference states take the solved saturated liquid: differences
-// of h and s carry the equation's own accuracy.
+// tables put saturated liquid at 0 C at 200 kJ/kg and 1 kJ/kg-K, and so do
+// the program's reference states on the equation's own saturated liquid:
+// h and s themselves agree to the tables' last digits.
 TEST_F(HighAccuracyFluidsSolve, R134aPublishedStates) {
   ExpectRows(std::string(kSI) + "\n$REFERENCE R134a IIR\n"
                                 "h1 = Enthalpy(R134a, T=300, P=100)\n"
@@ -70,8 +70,8 @@ TEST_F(HighAccuracyFluidsSolve, R134aPublishedStates) {
               {"rho2 = 1/Volume(R134a, T=300, P=1000)", 1201.5288L, 1e-6L},
               {"dh = h1 - h2", 426.1231L - 237.1909L, 1e-6L},
               {"ds = s1 - s2", 1.906990L - 1.127834L, 1e-6L},
-              {"h1iir = h1", 426.1231L, 2e-4L},
-              {"s2iir = s2", 1.127834L, 2e-4L}});
+              {"h1iir = h1", 426.1231L, 1e-5L},
+              {"s2iir = s2", 1.127834L, 1e-5L}});
 }
 
 // The refrigerants' liquid by the hard-sphere scheme, with the molar volume
@@ -115,8 +115,8 @@ TEST_F(HighAccuracyFluidsSolve, Refusals) {
        "The temperature provided to this function is 200 K."}};
   for (const Case& c : cases) EXPECT_EQ(FirstError(pre + c.call), c.error) << c.call;
   // Saturated states at the strict limits of the two-phase test are computed.
-  ExpectRows(kSI, {{"mu = Viscosity(Propane, T=250, x=0.001)", 9.97790958252e-05L, 1e-6L},
-                   {"k = Conductivity(R23, T=250, x=0.999)", 0.0132271602181L, 1e-6L}});
+  ExpectRows(kSI, {{"mu = Viscosity(Propane, T=250, x=0.001)", 9.99039828008e-05L, 1e-6L},
+                   {"k = Conductivity(R23, T=250, x=0.999)", 0.0132261249522L, 1e-6L}});
 }
 
 // Own transport correlations through the program, with the density of the

@@ -1,5 +1,5 @@
 // The reference-equation fluids solved end to end through kyv-solve: their
-// ancillary saturation pressures, published single-phase states, reported
+// saturation pressures, published single-phase states, reported
 // critical points, their own transport and its refusals.
 
 #include <gtest/gtest.h>
@@ -15,21 +15,23 @@ constexpr const char* kSI = "$UNITS SI K kPa MASS";
 
 class ReferenceFluidsSolve : public testing::PropertyRowsTest {};
 
-// Saturation pressures come from the ancillary equations (kPa); Air_ha has
-// a bubble line (x = 0) and a dew line (x = 1) of its own.
-TEST_F(ReferenceFluidsSolve, AncillarySaturationPressures) {
-  ExpectRows(kSI, {{"p1 = Pressure(Ammonia, T=239.82, x=0)", 101.279L, -0.001L},
-                   {"p2 = Pressure(Methane, T=111.67, x=0)", 101.349L, -0.001L},
-                   {"p3 = Pressure(Argon, T=87.3, x=0)", 101.297L, -0.001L},
-                   {"p4 = Pressure(Oxygen, T=90.19, x=0)", 101.347L, -0.001L},
-                   {"p5 = Pressure(Ethane, T=184.57, x=0)", 101.421L, -0.001L},
-                   {"p6 = Pressure(Helium, T=4.222, x=0)", 101.315L, -0.001L},
-                   {"p7 = Pressure(Nitrogen, T=77.35, x=0)", 101.350L, -0.001L},
-                   {"p8 = Pressure(CarbonDioxide, T=216.592, x=0)", 517.965L, -0.001L},
+// Saturation pressures are those of the fluids' own equations, as their
+// publications tabulate them (3E-5; the ancillary equations alone are off by
+// up to 8E-3, Helium's at 4.222 K gives 101.315 kPa); Air_ha has a bubble
+// line (x = 0) and a dew line (x = 1) of its own.
+TEST_F(ReferenceFluidsSolve, SaturationPressures) {
+  ExpectRows(kSI, {{"p1 = Pressure(Ammonia, T=223.15, x=0)", 40.8364L, 3e-5L},
+                   {"p2 = Pressure(Methane, T=100, x=0)", 34.3755L, 3e-5L},
+                   {"p3 = Pressure(Argon, T=90, x=0)", 133.506L, 3e-5L},
+                   {"p4 = Pressure(Ammonia, T=373.15, x=0)", 6255.27L, 3e-5L},
+                   {"p5 = Pressure(Ethane, T=300, x=0)", 4356.51L, 3e-5L},
+                   {"p6 = Pressure(Helium, T=4.222, x=0)", 100.533L, 3e-5L},
+                   {"p7 = Pressure(Nitrogen, T=80, x=0)", 136.984L, 3e-5L},
+                   {"p8 = Pressure(CarbonDioxide, T=216.592, x=0)", 517.964L, 3e-5L},
                    {"p9 = Pressure(Air_ha, T=80, x=0)", 114.618L, -0.001L},
                    {"p10 = Pressure(Air_ha, T=80, x=1)", 82.321L, -0.001L},
                    // Pure fluids ignore the quality.
-                   {"p11 = Pressure(Methane, T=111.67, x=1)", 101.349L, -0.001L},
+                   {"p11 = Pressure(Methane, T=100, x=1)", 34.3755L, 3e-5L},
                    // A two-phase air state from (T, v) reports the dew pressure.
                    {"p12 = Pressure(Air_ha, T=80, v=0.01)", 82.321L, -0.001L}});
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The coexisting phases of a Helmholtz equation at T: equal pressure and
 // equal Gibbs energy, solved by Newton on the residual part alone from the
-// ancillary densities. Test-only: the program takes saturation from the
-// ancillary equations.
+// ancillary densities. Test-only: a check of the equations themselves
+// against their publications.
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The equal-area (Maxwell) construction on a Helmholtz model: the coexisting
 // densities where pressure and Gibbs energy agree. The Gibbs energies take
 // the whole ideal part, since xenon's carries terms only on the liquid side.
-// Test-only; the program itself takes saturated states from the ancillaries.
+// Test-only: a check of the equations themselves against published values.
 
 #include <cmath>
 

@@ -57,21 +57,28 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
     return;
   }
   const Extended v = st.v;
-  const Extended vf = 1.0L / f.SatLiquidDensity(st.T);
+  // Well outside the ancillaries' ends (beyond their error) the state is
+  // single-phase without the equation's own saturated state.
+  if (st.T < 0.98L * f.CritTemperature && (1 / v > 1.1L * f.AncillaryLiquidDensity(st.T) ||
+                                           1 / v < 0.9L * f.AncillaryVaporDensity(st.T))) {
+    SinglePhase(f, delta, tau, st);
+    return;
+  }
+  const Extended vf = 1.0L / f.EquilibriumLiquidDensity(st.T);
   if (std::fabs((v - vf) / vf) < 1e-9L) {
-    st.P = f.SatPressure(st.T, 0);
+    st.P = f.EquilibriumPressure(st.T, 0);
     StateEnergies(f, f.CritVolume / v, tau, st);
     return;
   }
-  const Extended vg = 1.0L / f.SatVaporDensity(st.T);
+  const Extended vg = 1.0L / f.EquilibriumVaporDensity(st.T);
   if (std::fabs(v - vg) < 1e-9L) {
-    st.P = f.SatPressure(st.T, 1);
+    st.P = f.EquilibriumPressure(st.T, 1);
     StateEnergies(f, f.CritVolume / v, tau, st);
     return;
   }
   if (vf <= v && v <= vg) {
     const Extended x = vf < vg ? (v - vf) / (vg - vf) : 1.0L;
-    st.P = f.SeparateDewLine ? f.DewPressure(st.T) : f.SatPressure(st.T, x);
+    st.P = f.SeparateDewLine ? f.DewPressure(st.T) : f.EquilibriumPressure(st.T, x);
     st.v = vf;
     StateEnergies(f, f.CritVolume / vf, tau, st);
     const Extended uf = st.u, sf = st.s;

@@ -257,7 +257,7 @@ Extended THighAccuracyFluid::SurfaceTension(TPropertyInputs& in) {
 }
 
 Extended THighAccuracyFluid::AcentricFactor() {
-  const Extended w = -1 - std::log10(SatPressure(0.7L * CritTemperature, 0) / CritPressure);
+  const Extended w = -1 - std::log10(EquilibriumPressure(0.7L * CritTemperature, 0) / CritPressure);
   return w < 0 ? 0 : w;
 }
 

@@ -1,5 +1,6 @@
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -75,12 +76,12 @@ TPhiResult THighAccuracyFluid::ResidualParts(Extended tau, Extended delta, TPhiS
   return r;
 }
 
-Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
-  Err.CalcErrorCode = 0;
-  const Extended Tc = CritTemperature;
-  auto r = [&](Extended T) { return T > Tc ? Extended(9.99E9L) : P - SatPressure(T, x); };
-  Extended T1 = 0.7L * Tc, r1 = r(T1);
-  Extended T2 = 1.01L * T1, r2 = r(T2);
+namespace {
+// The secant search of SatTemperature on P - pressure(T), from T1 and T2.
+template <typename Pressure>
+Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pressure pressure) {
+  auto r = [&](Extended T) { return T > Tc ? Extended(9.99E9L) : P - pressure(T); };
+  Extended r1 = r(T1), r2 = r(T2);
   Extended Tn = T2, rn = r2;
   int n = 0;
   for (;;) {
@@ -105,6 +106,21 @@ Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
     }
   }
   return Tn;
+}
+}  // namespace
+
+// The search runs on the ancillary pressure, then on the equation's own
+// from there, where a few steps suffice.
+Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
+  Err.CalcErrorCode = 0;
+  const Extended Tc = CritTemperature;
+  const Extended T1 = 0.7L * Tc;
+  const Extended Ta =
+      SecantOnPressure(Tc, P, T1, 1.01L * T1, [&](Extended T) { return SatPressure(T, x); });
+  if (Err.CalcErrorCode > 0 || !SolvesPhaseEquilibrium || SeparateDewLine) return Ta;
+  const Extended T2 = std::min(Ta, Tc * (1 - 1e-7L));
+  return SecantOnPressure(Tc, P, T2, T2 * (1 - 1e-5L),
+                          [&](Extended T) { return EquilibriumPressure(T, x); });
 }
 
 Extended RefineSatDensity(THighAccuracyFluid& f, Extended T, Extended rho0, Extended x) {

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/kyv_types.h"
 #include "substances/basic/substance.h"
@@ -110,7 +111,27 @@ class THighAccuracyFluid : public TSubstance {
   virtual TPhiResult IdealParts(Extended tau, Extended delta, TPhiSelect sel);
   virtual TPhiResult ResidualParts(Extended tau, Extended delta, TPhiSelect sel);
 
+  // The saturated state at T (K) on the fluid's own equation: pressure (kPa)
+  // and densities (kg/m3) at which pressure and Gibbs energy of the two
+  // phases agree, found from the ancillaries (slots 33, 37, 38) as start.
+  // The engine takes its saturation line from these. Where no such state is
+  // found (at and very near the critical point, where the equation's own
+  // critical point lies below CritTemperature, or for a fluid whose bubble
+  // and dew lines differ) they return the ancillaries themselves.
+  Extended EquilibriumPressure(Extended T, Extended x);
+  Extended EquilibriumLiquidDensity(Extended T);
+  Extended EquilibriumVaporDensity(Extended T);
+  // The ancillaries' pressure and densities at T, as the search above
+  // starts from them; far from the saturation line they tell the phase.
+  Extended AncillaryPressure(Extended T) { return SaturatedState(T, false).AncillaryP; }
+  Extended AncillaryLiquidDensity(Extended T) { return SaturatedState(T, false).AncillaryLiquid; }
+  Extended AncillaryVaporDensity(Extended T) { return SaturatedState(T, false).AncillaryVapor; }
+
  protected:
+  // Cleared by a fluid whose ancillaries already are its equation's
+  // saturation line to the precision it is given in.
+  uint8_t SolvesPhaseEquilibrium = 1;
+
   // A critical temperature (K), pressure (kPa) or volume (m3/kg) in the
   // user's units, molar where the user works in moles.
   Extended CritTemperatureInUserUnits(Extended t);
@@ -125,6 +146,28 @@ class THighAccuracyFluid : public TSubstance {
   // Property `code` (3 h, 4 u, 6 v) through the getter at the given pair,
   // with the quality of that state in x.
   Extended GetAt(int32_t code, int32_t code1, Extended v1, int32_t code2, Extended v2, Extended& x);
+
+ private:
+  // The last saturated state solved, by temperature: the engine asks for the
+  // pressure and both densities at one T in turn.
+  struct TSaturatedState {
+    Extended T = -1, P = 0, Liquid = 0, Vapor = 0;
+    Extended AncillaryP = 0, AncillaryLiquid = 0, AncillaryVapor = 0;
+    bool Solved = false, Searched = false;
+  };
+  TSaturatedState saturated_;
+  // The highest temperature below CritTemperature up to which coexistence
+  // is found, with that state; searched once, when first needed.
+  struct TCoexistenceLimit {
+    bool Searched = false, Found = false;
+    Extended T = 0, P = 0, Liquid = 0, Vapor = 0;
+    // The solutions on the way up (T, reduced liquid and vapour densities),
+    // rising in T: starts for the temperatures in between.
+    std::vector<std::array<Extended, 3>> Steps;
+  };
+  TCoexistenceLimit limit_;
+  const TSaturatedState& SaturatedState(Extended T, bool solve = true);
+  const TCoexistenceLimit& CoexistenceLimit();
 };
 
 // Sharpens an ancillary saturated density rho0 (kg/m3) at T (K) so that the

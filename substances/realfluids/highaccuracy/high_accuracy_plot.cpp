@@ -46,7 +46,7 @@ class TPlotter {
     TH = f.PlotTHigh;
     Tc = f.CritTemperature;
     Pc = f.CritPressure;
-    PL = f.SatPressure(TL, 0);
+    PL = f.EquilibriumPressure(TL, 0);
     switch (kind / 10) {
       case 1: xc_ = cS, yc_ = cT; break;
       case 2: xc_ = cV, yc_ = cT; break;
@@ -134,7 +134,7 @@ void THighAccuracyFluid::PlotCurve(int32_t kind, int32_t& which, TPlotValueList&
     case 10: case 20: case 70:
       defaultsOnly();
       which = 4;
-      for (int k = 1; k <= 4; ++k) p[k] = UserP(SatPressure(Tc - (k - 0.5L) * (Tc - TL) / 4, 0));
+      for (int k = 1; k <= 4; ++k) p[k] = UserP(EquilibriumPressure(Tc - (k - 0.5L) * (Tc - TL) / 4, 0));
       break;
     case 60:
       defaultsOnly();

@@ -95,15 +95,15 @@ struct TEnds {
 TEnds SaturatedEnds(THighAccuracyFluid& f, Extended T) {
   TEnds e;
   const Extended tau = f.CritTemperature / T;
-  StateFromTV(f, f.CritVolume * f.SatLiquidDensity(T), tau, e.f);
-  StateFromTV(f, f.CritVolume * f.SatVaporDensity(T), tau, e.g);
+  StateFromTV(f, f.CritVolume * f.EquilibriumLiquidDensity(T), tau, e.f);
+  StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(T), tau, e.g);
   return e;
 }
 
 // Quality of a (T, v) state from the ancillary volumes at T.
 Extended QualityOfTV(THighAccuracyFluid& f, Extended T, Extended v) {
   if (T > f.CritTemperature) return 100;
-  const Extended vf = 1 / f.SatLiquidDensity(T), vg = 1 / f.SatVaporDensity(T);
+  const Extended vf = 1 / f.EquilibriumLiquidDensity(T), vg = 1 / f.EquilibriumVaporDensity(T);
   if (v < vf) return -100;
   if (v <= vg) return vg > vf ? (v - vf) / (vg - vf) : 1.0L;
   return 100;
@@ -205,8 +205,8 @@ void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
   }
   TEnds e = SaturatedEnds(f, T);
   if (std::fabs(e.g.h - e.f.h) < 1e-6L)
-    StateFromTV(f, f.CritVolume * f.SatVaporDensity(1.0001L * T), f.CritTemperature / T, e.g);
-  Mix(e, x, f.SatPressure(T, x), st);
+    StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(1.0001L * T), f.CritTemperature / T, e.g);
+  Mix(e, x, f.EquilibriumPressure(T, x), st);
   st.T = T;
   st.u = st.h - st.P * st.v;
 }
@@ -224,11 +224,11 @@ void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       if (Err.CalcErrorCode > 0) return;
     }
     TEnds e;
-    StateFromTV(f, f.CritVolume * f.SatLiquidDensity(Ts), taus, e.f);
+    StateFromTV(f, f.CritVolume * f.EquilibriumLiquidDensity(Ts), taus, e.f);
     if (y == cS)
-      StateFromTV(f, f.CritVolume * f.SatVaporDensity(Tg), f.CritTemperature / Tg, e.g);
+      StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
     else
-      StateFromTV(f, f.CritVolume * f.SatVaporDensity(y == cH ? Tg : Ts), taus, e.g);
+      StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(y == cH ? Tg : Ts), taus, e.g);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
       const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
@@ -351,7 +351,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended Tc = f.CritTemperature, Tmin = f.MinTemperature;
   TEnds e;
   auto r = [&](Extended T) {
-    if (y == cH && f.SatLiquidDensity(T) < 0) {
+    if (y == cH && f.EquilibriumLiquidDensity(T) < 0) {
       Err.CalcErrorCode = kErrNoConvergence;
       return Extended(-999);
     }
@@ -450,13 +450,25 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   Extended Z = 0.91L;
   if (P / Pc > 10) Z = 1.0L + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   Extended vs = Z * RT / P;
+  // Far from the saturation pressure (beyond the ancillaries' error) they
+  // tell the phase as well as the equation's own saturated state would, at
+  // a fraction of the cost.
+  const bool nearSaturation =
+      T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
+                 std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
+  auto liquidDensity = [&] {
+    return nearSaturation ? f.EquilibriumLiquidDensity(T) : f.AncillaryLiquidDensity(T);
+  };
+  auto vaporDensity = [&] {
+    return nearSaturation ? f.EquilibriumVaporDensity(T) : f.AncillaryVaporDensity(T);
+  };
   if (T < Tc) {
-    const Extended Ps = f.SatPressure(T, 1);
+    const Extended Ps = nearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
     if (std::fabs(P - Ps) < 1e-7L) {
       Err.CalcErrorCode = kErrOnSaturation;
       return;
     }
-    if (P > Ps) vs = 1.0L / f.SatLiquidDensity(T);
+    if (P > Ps) vs = 1.0L / liquidDensity();
   }
   Extended tau = Tc / T;
   if (tau == 1.0L) tau = 0.999999L;
@@ -465,7 +477,7 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
     st.P = P;
     st.x = 100;
     if (T < Tc && P < Pc) {
-      const Extended limit = firstTry ? 1 / f.SatLiquidDensity(T) : 1 / f.SatVaporDensity(T);
+      const Extended limit = firstTry ? 1 / liquidDensity() : 1 / vaporDensity();
       if (st.v < limit) st.x = -100;
     }
   };

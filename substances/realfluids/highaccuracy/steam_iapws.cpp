@@ -27,6 +27,9 @@ TSteamIAPWS::TSteamIAPWS() {
   PlotTHigh = 900;
   GasConstant = iapws95::kGasConstant;
   CritTemperature = iapws95::kTc;
+  // Its ancillaries agree with the equation to a few parts in 10^5 and its
+  // saturation temperature inverts them.
+  SolvesPhaseEquilibrium = 0;
   CritPressure = iapws95::kPc;
   CritVolume = 1 / iapws95::kRhoc;
   MolWeight = iapws95::kMolWeight;

@@ -1,0 +1,203 @@
+// The saturated state of a high-accuracy fluid on its own equation of state.
+// The ancillary equations are fits of the saturation line good to a few
+// parts in 10^4 (R134a's vapour pressure is 0.07 % high at 0 C), to a few
+// per cent for some older equations; a density
+// sharpened onto an ancillary pressure lies on the equation but not at phase
+// equilibrium. Newton's method on the two coexisting densities, from the
+// ancillaries, takes the line to the equation's own.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+
+namespace kyv {
+
+namespace {
+
+// z = delta (1 + delta phir_d), the reduced pressure P/(rhoc R T), with its
+// slope (by a central difference where the fluid gives no second
+// derivative), and g, the reduced Gibbs energy g/(R T).
+struct TPhaseTerms {
+  Extended z = 0, dz = 0, g = 0;
+};
+
+TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
+  TPhiSelect all;
+  all.Value = all.D = all.DD = true;
+  const TPhiResult r = f.ResidualParts(tau, delta, all);
+  const TPhiResult i = f.IdealParts(tau, delta, PhiOnly(&TPhiSelect::Value));
+  TPhaseTerms t;
+  t.z = delta * (1 + delta * r.D);
+  t.g = i.Value + r.Value + delta * r.D;
+  if (r.DD != 0) {
+    t.dz = 1 + 2 * delta * r.D + delta * delta * r.DD;
+    return t;
+  }
+  // No second derivative supplied (the engine's defaults leave it 0).
+  const Extended hi = delta * (1 + 1e-6L), lo = delta * (1 - 1e-6L);
+  const TPhiSelect d = PhiOnly(&TPhiSelect::D);
+  const Extended zHi = hi * (1 + hi * f.ResidualParts(tau, hi, d).D);
+  const Extended zLo = lo * (1 + lo * f.ResidualParts(tau, lo, d).D);
+  t.dz = (zHi - zLo) / (hi - lo);
+  return t;
+}
+
+// Newton on the reduced densities from dl and dv; on success they hold the
+// coexisting densities and P the pressure (kPa).
+bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P) {
+  if (!(dv > 0 && dl > dv) || !std::isfinite(dl)) return false;
+  const Extended tau = f.CritTemperature / T;
+  TPhaseTerms l, v;
+  bool converged = false;
+  for (int it = 0; it < 40 && !converged; ++it) {
+    l = PhaseTerms(f, tau, dl);
+    v = PhaseTerms(f, tau, dv);
+    const Extended f1 = l.z - v.z, f2 = l.g - v.g;
+    // d g/d delta = (d z/d delta)/delta on either side.
+    const Extended a11 = l.dz, a12 = -v.dz, a21 = l.dz / dl, a22 = -v.dz / dv;
+    const Extended det = a11 * a22 - a12 * a21;
+    if (!std::isfinite(det) || det == 0) return false;
+    Extended sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
+    if (!std::isfinite(sl) || !std::isfinite(sv)) return false;
+    // Damped so that each density stays positive and on its own side.
+    for (int k = 0; k < 60 && (dl - sl <= 0 || dv - sv <= 0 || dl - sl <= dv - sv); ++k) {
+      sl /= 2;
+      sv /= 2;
+    }
+    dl -= sl;
+    dv -= sv;
+    converged = std::fabs(sl) / dl + std::fabs(sv) / dv < 1e-11L;
+  }
+  if (!converged) return false;
+  l = PhaseTerms(f, tau, dl);
+  v = PhaseTerms(f, tau, dv);
+  // A solution is the two phases only where both are mechanically stable and
+  // distinct; the trivial one (dl = dv) and roots in the unstable branch are
+  // no saturated state.
+  P = v.z / f.CritVolume * f.R() * T;
+  return l.dz > 0 && v.dz > 0 && dl > dv * (1 + 1e-6L) && P > 0 && std::isfinite(P);
+}
+
+}  // namespace
+
+const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimit() {
+  if (limit_.Searched) return limit_;
+  limit_.Searched = true;
+  const Extended Tc = CritTemperature, vc = CritVolume;
+  Extended lo = std::max(0.9L * Tc, MinTemperature);
+  if (!(lo > 0 && lo < Tc)) return limit_;
+  Extended dl = SatLiquidDensity(lo) * vc, dv = SatVaporDensity(lo) * vc, P = 0;
+  if (!Coexistence(*this, lo, dl, dv, P)) return limit_;
+  // Up towards Tc, each step from the last solution, halving the distance;
+  // then bisection between the last success and the first failure.
+  Extended hi = Tc;
+  while (Tc - lo > 1e-9L * Tc) {
+    const Extended T = Tc - (Tc - lo) / 2;
+    Extended l = dl, v = dv, p = P;
+    if (!Coexistence(*this, T, l, v, p)) {
+      hi = T;
+      break;
+    }
+    limit_.Steps.push_back({lo, dl, dv});
+    lo = T, dl = l, dv = v, P = p;
+  }
+  while (hi - lo > 1e-9L * Tc) {
+    const Extended T = (lo + hi) / 2;
+    Extended l = dl, v = dv, p = P;
+    if (Coexistence(*this, T, l, v, p)) {
+      limit_.Steps.push_back({lo, dl, dv});
+      lo = T, dl = l, dv = v, P = p;
+    } else {
+      hi = T;
+    }
+  }
+  limit_.Steps.push_back({lo, dl, dv});
+  limit_.Found = true;
+  limit_.T = lo;
+  limit_.P = P;
+  limit_.Liquid = dl / vc;
+  limit_.Vapor = dv / vc;
+  return limit_;
+}
+
+const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
+                                                                            bool solve) {
+  if (T == saturated_.T && (saturated_.Searched || !solve)) return saturated_;
+  if (T != saturated_.T) {
+    TSaturatedState a;
+    a.T = T;
+    a.P = a.AncillaryP = SatPressure(T, 0);
+    a.Liquid = a.AncillaryLiquid = SatLiquidDensity(T);
+    a.Vapor = a.AncillaryVapor = SatVaporDensity(T);
+    saturated_ = a;
+  }
+  if (!solve) return saturated_;
+  saturated_.Searched = true;
+  const TSaturatedState s = saturated_;
+  if (!(T > 0 && T < CritTemperature)) return saturated_;
+  const Extended vc = CritVolume, Tc = CritTemperature;
+  Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
+  bool solved = Coexistence(*this, T, dl, dv, P);
+  if (!solved) {
+    // Close to the critical point the ancillaries can be too poor a start;
+    // the highest coexistence found is a better one.
+    const TCoexistenceLimit& limit = CoexistenceLimit();
+    if (!limit.Found) return saturated_;
+    if (T > limit.T) {
+      // Where the equation's own critical point lies below CritTemperature
+      // there is no coexistence up to it: the ancillaries take over, moved
+      // by their departure from the last coexistence, fading to nothing at
+      // Tc, so that the line stays continuous.
+      const Extended w = (Tc - T) / (Tc - limit.T);
+      saturated_.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
+      saturated_.Liquid = s.Liquid * (1 + w * (limit.Liquid / SatLiquidDensity(limit.T) - 1));
+      saturated_.Vapor = s.Vapor * (1 + w * (limit.Vapor / SatVaporDensity(limit.T) - 1));
+      saturated_.Solved = true;
+      return saturated_;
+    }
+    // From the highest solution on the way up below T, towards T, halving
+    // the remaining step wherever Newton does not converge.
+    std::array<Extended, 3> from = limit.Steps.front();
+    for (const auto& step : limit.Steps)
+      if (step[0] <= T) from = step;
+    Extended Tfrom = from[0];
+    dl = from[1];
+    dv = from[2];
+    for (int k = 0; k < 60 && !solved && Tfrom <= T; ++k) {
+      Extended Tm = T, l = dl, v = dv, p = P;
+      while (!Coexistence(*this, Tm, l, v, p) && Tm - Tfrom > 1e-12L * Tc) {
+        Tm = (Tfrom + Tm) / 2;
+        l = dl, v = dv;
+      }
+      if (!(Tm - Tfrom > 1e-12L * Tc) && Tm != T) break;
+      Tfrom = Tm, dl = l, dv = v, P = p;
+      solved = Tm == T;
+    }
+  }
+  if (!solved) return saturated_;
+  saturated_.P = P;
+  saturated_.Liquid = dl / vc;
+  saturated_.Vapor = dv / vc;
+  saturated_.Solved = true;
+  return saturated_;
+}
+
+Extended THighAccuracyFluid::EquilibriumPressure(Extended T, Extended x) {
+  if (!SolvesPhaseEquilibrium || SeparateDewLine) return SatPressure(T, x);
+  const TSaturatedState& s = SaturatedState(T);
+  return s.Solved ? s.P : SatPressure(T, x);
+}
+
+Extended THighAccuracyFluid::EquilibriumLiquidDensity(Extended T) {
+  if (!SolvesPhaseEquilibrium || SeparateDewLine) return SatLiquidDensity(T);
+  return SaturatedState(T).Liquid;
+}
+
+Extended THighAccuracyFluid::EquilibriumVaporDensity(Extended T) {
+  if (!SolvesPhaseEquilibrium || SeparateDewLine) return SatVaporDensity(T);
+  return SaturatedState(T).Vapor;
+}
+
+}  // namespace kyv

@@ -1,0 +1,176 @@
+// Saturated states of the high-accuracy fluids as a user gets them from
+// (T, x): the pressure and both densities lie where the fluid's own equation
+// gives the two phases equal pressure and equal Gibbs energy. The reference
+// here is found another way than the program's (a correction of the pressure
+// by the Gibbs-energy difference around density solves on each side).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/substance_types.h"
+#include "compiler/substance_factory.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "substances/realfluids/highaccuracy/steam_iapws.h"
+#include "substances/realfluids/highaccuracy/tabulated_fluids.h"
+
+namespace kyv {
+namespace {
+
+constexpr int cT = 1, cP = 2, cV = 6, cX = 7;
+
+struct TEquilibrium {
+  long double P = 0, Liquid = 0, Vapor = 0;
+};
+
+// The density (kg/m3) where the equation's pressure is P at T, by Newton
+// with a difference quotient from rho.
+long double DensityAt(THighAccuracyFluid& f, long double T, long double P, long double rho) {
+  const long double tau = f.CritTemperature / T, RT = f.R() * T;
+  auto p = [&](long double r) {
+    const long double d = r * f.CritVolume;
+    return r * RT * (1 + d * f.PhiResidualDelta(tau, d));
+  };
+  for (int i = 0; i < 100; ++i) {
+    const long double h = rho * 1e-7L;
+    const long double slope = (p(rho + h) - p(rho - h)) / (2 * h);
+    const long double step = (p(rho) - P) / slope;
+    rho -= step;
+    if (std::fabs(step) < 1e-15L * rho) break;
+  }
+  return rho;
+}
+
+// g/(R T) with the ideal part whole.
+long double ReducedGibbs(THighAccuracyFluid& f, long double T, long double rho) {
+  const long double tau = f.CritTemperature / T, d = rho * f.CritVolume;
+  return f.PhiIdeal(tau, d) + f.PhiResidual(tau, d) + 1 + d * f.PhiResidualDelta(tau, d);
+}
+
+// dP = -(g' - g'')/(v' - v'') until the two Gibbs energies agree.
+TEquilibrium Equilibrium(THighAccuracyFluid& f, long double T) {
+  TEquilibrium e{f.SatPressure(T, 0), f.SatLiquidDensity(T), f.SatVaporDensity(T)};
+  for (int i = 0; i < 100; ++i) {
+    e.Liquid = DensityAt(f, T, e.P, e.Liquid);
+    e.Vapor = DensityAt(f, T, e.P, e.Vapor);
+    const long double dg = f.R() * T * (ReducedGibbs(f, T, e.Liquid) - ReducedGibbs(f, T, e.Vapor));
+    const long double dP = -dg / (1 / e.Liquid - 1 / e.Vapor);
+    e.P += dP;
+    if (std::fabs(dP) < 1e-14L * e.P) break;
+  }
+  return e;
+}
+
+class PhaseEquilibrium : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    InstallSubstanceTypes();
+    ResetSubstanceContext();
+    ClearError();
+    saved_ = UnitSystem;
+    UnitSystem = TUnitSystem{};
+    UnitSystem.AbsTemperature = 1;  // K, kPa, kg
+    PropertyUnits.PropertyUnitConversion = true;
+  }
+  void TearDown() override {
+    UnitSystem = saved_;
+    PropertyUnits.PropertyUnitConversion = false;
+  }
+  // The state of (code1, code2) as the getters leave it; false on an error.
+  static bool Solve(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
+    Err.CalcErrorCode = 0;
+    int out = 1;
+    while (out == c1 || out == c2) ++out;
+    SolveHighAccuracyState(f, 2, out, c1, c2, v1, v2);
+    return Err.CalcErrorCode <= 0;
+  }
+  TUnitSystem saved_;
+};
+
+// Every fluid with one saturation line, at a low and a high temperature of
+// its range: pressure to 1E-9 and densities to 1E-8, relative. The
+// ancillaries alone are off by 1E-5 to 3E-2 (R134a 7E-4 at 0 C). Steam_IAPWS
+// keeps its ancillaries, which agree with its equation to 2E-5; Air_ha has
+// a bubble and a dew line.
+TEST_F(PhaseEquilibrium, SaturatedStatesLieOnTheEquationsCoexistence) {
+  int checked = 0;
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i) {
+    if (PropertyTables.FluidTable[i].Kind != kFluidHighAccuracy) continue;
+    SubstancePtr object = CreateFluidObject(i);
+    auto* f = dynamic_cast<THighAccuracyFluid*>(object.get());
+    ASSERT_NE(f, nullptr);
+    if (f->SeparateDewLine || f->FluidNumber == kSteamIAPWSFluidNumber) continue;
+    const std::string name = PropertyTables.FluidTable[i].Name;
+    const long double Tc = f->CritTemperature;
+    for (long double T : {std::max(0.7L * Tc, f->MinTemperature + 1), 0.95L * Tc}) {
+      const TEquilibrium e = Equilibrium(*f, T);
+      ASSERT_TRUE(Solve(*f, cT, T, cX, 0)) << name << " " << (double)T;
+      const long double P = HighAccuracyLastState()[cP - 1];
+      const long double liquid = 1 / HighAccuracyLastState()[cV - 1];
+      ASSERT_TRUE(Solve(*f, cT, T, cX, 1)) << name << " " << (double)T;
+      const long double vapor = 1 / HighAccuracyLastState()[cV - 1];
+      EXPECT_NEAR((double)(P / e.P), 1, 1e-9) << name << " P at " << (double)T;
+      EXPECT_NEAR((double)(liquid / e.Liquid), 1, 1e-8) << name << " rho' at " << (double)T;
+      EXPECT_NEAR((double)(vapor / e.Vapor), 1, 1e-8) << name << " rho'' at " << (double)T;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// From the pressure side: the saturation temperature of an equilibrium
+// pressure is the temperature it came from, and published saturation states.
+TEST_F(PhaseEquilibrium, SaturationTemperatureAndPublishedStates) {
+  TR134aHA f;
+  // Tillner-Roth and Baehr 1994: 292.80 kPa at 0 C, boiling at 247.076 K.
+  ASSERT_TRUE(Solve(f, cT, 273.15L, cX, 0));
+  EXPECT_NEAR((double)HighAccuracyLastState()[cP - 1], 292.80, 0.005);
+  ASSERT_TRUE(Solve(f, cP, 101.325L, cX, 1));
+  EXPECT_NEAR((double)HighAccuracyLastState()[cT - 1], 247.076, 0.001);
+  for (long double T : {200.0L, 300.0L, 360.0L}) {
+    ASSERT_TRUE(Solve(f, cT, T, cX, 0));
+    const long double P = HighAccuracyLastState()[cP - 1];
+    ASSERT_TRUE(Solve(f, cP, P, cX, 0));
+    EXPECT_NEAR((double)HighAccuracyLastState()[cT - 1], (double)T, 1e-4) << (double)T;
+  }
+}
+
+// The T-s dome of every fluid up to Tc - 1E-6 K: no point of either line is
+// lost to a failed solve near the critical point, the liquid's entropy rises
+// and the vapour's falls towards the top, where the two lines meet. The
+// older equations of Hydrogen and n-Hexane have their own critical point
+// 0.3 to 0.8 % below the ancillaries', whose ends stay apart at Tc: their
+// domes fold there.
+TEST_F(PhaseEquilibrium, TsDomeIsWholeUpToTheCriticalPoint) {
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i) {
+    if (PropertyTables.FluidTable[i].Kind != kFluidHighAccuracy) continue;
+    SubstancePtr object = CreateFluidObject(i);
+    const std::string name = PropertyTables.FluidTable[i].Name;
+    std::vector<Extended> liquid, vapour;
+    for (int kind : {11, 12}) {
+      int32_t count = 0, points = 0;
+      TPlotValueList values{};
+      std::vector<Extended> s, T;
+      object->PlotCurve(kind, count, values, points, s, T);
+      (kind == 11 ? liquid : vapour) = s;
+    }
+    ASSERT_EQ(liquid.size(), 35u) << name;
+    ASSERT_EQ(vapour.size(), 34u) << name;
+    if (name == "Hydrogen" || name == "n-Hexane") continue;
+    for (std::size_t k = 30; k < liquid.size(); ++k) EXPECT_GT(liquid[k], liquid[k - 1]) << name << k;
+    for (std::size_t k = 1; k < 4; ++k) EXPECT_GT(vapour[k], vapour[k - 1]) << name << k;
+    EXPECT_EQ(liquid.back(), vapour.front()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kyv
