@@ -354,6 +354,15 @@ TDiagramPasteResult PasteDiagramFormats(TDiagramModel& d, const platform::Clipbo
   return result;
 }
 
+void FitPastedPicture(int32_t& width, int32_t& height, int32_t clientWidth, int32_t clientHeight, bool keepSize) {
+  const double s = std::max(clientWidth > 0 ? double(width) / clientWidth : 0.0,
+                            clientHeight > 0 ? double(height) / clientHeight : 0.0);
+  if (s > 1 && !keepSize) {
+    width = static_cast<int32_t>(std::lround(width / s));
+    height = static_cast<int32_t>(std::lround(height / s));
+  }
+}
+
 TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t height, int32_t clientWidth,
                                    int32_t clientHeight, bool keepSize, int16_t window) {
   TDrawingObject o;
@@ -364,12 +373,7 @@ TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t h
   o.AspectRatio = 1.0F;
   o.Selected = 1;
   o.Picture = std::move(picture);
-  const double s = std::max(clientWidth > 0 ? double(width) / clientWidth : 0.0,
-                            clientHeight > 0 ? double(height) / clientHeight : 0.0);
-  if (s > 1 && !keepSize) {
-    width = static_cast<int32_t>(std::lround(width / s));
-    height = static_cast<int32_t>(std::lround(height / s));
-  }
+  FitPastedPicture(width, height, clientWidth, clientHeight, keepSize);
   o.Rect = {20, 20, static_cast<int16_t>(std::min(width + 20, 32767)), static_cast<int16_t>(std::min(height + 20, 32767))};
   return o;
 }
