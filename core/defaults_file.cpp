@@ -111,37 +111,42 @@ bool CanOpenReadWrite(const std::string& path) {
   return ::access(AppState.ProgramDir.c_str(), W_OK) == 0;
 }
 
-}  // namespace
-
-// ---- Records ------------------------------------------------------------
-
-void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u) {
+// The five choices that both unit records begin with, one byte each.
+void WriteUnitChoices(TByteWriter& w, const TUnitSystem& u) {
   w.U8(u.English);
   w.U8(u.Molar);
   w.U8(u.AbsTemperature);
   w.U8(u.PressureCode);
   w.U8(u.Radians);
-  w.Ext(u.AngleFactor);
 }
 
-TUnitSystem ReadUnitSystem(TByteReader& r) {
-  TUnitSystem u;
+void ReadUnitChoices(TByteReader& r, TUnitSystem& u) {
   u.English = r.U8();
   u.Molar = r.U8();
   u.AbsTemperature = r.U8();
   u.PressureCode = r.U8();
   u.Radians = r.U8();
+}
+
+}  // namespace
+
+// ---- Records ------------------------------------------------------------
+
+void WriteUnitSystem(TByteWriter& w, const TUnitSystem& u) {
+  WriteUnitChoices(w, u);
+  w.Ext(u.AngleFactor);
+}
+
+TUnitSystem ReadUnitSystem(TByteReader& r) {
+  TUnitSystem u;
+  ReadUnitChoices(r, u);
   r.Ext();
   CompleteOldUnitRecord(u);
   return u;
 }
 
 void WriteUnitBlock(TByteWriter& w, const TUnitSystem& u) {
-  w.U8(u.English);
-  w.U8(u.Molar);
-  w.U8(u.AbsTemperature);
-  w.U8(u.PressureCode);
-  w.U8(u.Radians);
+  WriteUnitChoices(w, u);
   w.U8(u.KJ);
   w.Ext(u.AngleFactor);
   for (std::size_t k = 0; k < u.Reserved.size(); ++k) w.I16(0);
@@ -149,11 +154,7 @@ void WriteUnitBlock(TByteWriter& w, const TUnitSystem& u) {
 
 TUnitSystem ReadUnitBlock(TByteReader& r) {
   TUnitSystem u;
-  u.English = r.U8();
-  u.Molar = r.U8();
-  u.AbsTemperature = r.U8();
-  u.PressureCode = r.U8();
-  u.Radians = r.U8();
+  ReadUnitChoices(r, u);
   u.KJ = r.U8();
   u.AngleFactor = r.Ext();
   for (uint16_t& word : u.Reserved) word = static_cast<uint16_t>(r.I16());

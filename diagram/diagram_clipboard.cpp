@@ -354,22 +354,37 @@ TDiagramPasteResult PasteDiagramFormats(TDiagramModel& d, const platform::Clipbo
   return result;
 }
 
-TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t height, int32_t clientWidth,
-                                   int32_t clientHeight, bool keepSize, int16_t window) {
+namespace {
+
+// What every object pasted from another program starts as: no border, no
+// fill, its own proportions.
+TDrawingObject PastedObject(uint8_t kind, int16_t window) {
   TDrawingObject o;
-  o.Kind = okPicture;
+  o.Kind = kind;
   o.LineType = 0;
   o.FillColor = 0;
   o.Window = window;
   o.AspectRatio = 1.0F;
-  o.Selected = 1;
-  o.Picture = std::move(picture);
+  return o;
+}
+
+}  // namespace
+
+void FitPastedPicture(int32_t& width, int32_t& height, int32_t clientWidth, int32_t clientHeight, bool keepSize) {
   const double s = std::max(clientWidth > 0 ? double(width) / clientWidth : 0.0,
                             clientHeight > 0 ? double(height) / clientHeight : 0.0);
   if (s > 1 && !keepSize) {
     width = static_cast<int32_t>(std::lround(width / s));
     height = static_cast<int32_t>(std::lround(height / s));
   }
+}
+
+TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t height, int32_t clientWidth,
+                                   int32_t clientHeight, bool keepSize, int16_t window) {
+  TDrawingObject o = PastedObject(okPicture, window);
+  o.Selected = 1;
+  o.Picture = std::move(picture);
+  FitPastedPicture(width, height, clientWidth, clientHeight, keepSize);
   o.Rect = {20, 20, static_cast<int16_t>(std::min(width + 20, 32767)), static_cast<int16_t>(std::min(height + 20, 32767))};
   return o;
 }
@@ -393,12 +408,7 @@ std::string ClipboardPlainText(std::string_view rtf) {
 }
 
 TDrawingObject PastedTextObject(const std::string& rtf, const std::string& text, int16_t window) {
-  TDrawingObject o;
-  o.Kind = okFormattedText;
-  o.LineType = 0;
-  o.FillColor = 0;
-  o.Window = window;
-  o.AspectRatio = 1.0F;
+  TDrawingObject o = PastedObject(okFormattedText, window);
   o.Rect = {20, 20, 400, 200};
   o.RichText = rtf.empty() ? WriteRichText(ReadRichText(text)) : rtf;
   return o;

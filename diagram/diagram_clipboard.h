@@ -57,6 +57,10 @@ struct TDiagramPasteResult {
 TDiagramPasteResult PasteDiagramFormats(TDiagramModel& diagram, const platform::ClipboardContent& content,
                                         int16_t window);
 
+// Shrinks a pasted picture's size in proportion to fit the client area,
+// unless keepSize.
+void FitPastedPicture(int32_t& width, int32_t& height, int32_t clientWidth, int32_t clientHeight, bool keepSize);
+
 // A picture from another program as a new selected picture object at
 // (20, 20), shrunk in proportion to fit the client area unless keepSize.
 TDrawingObject PastedPictureObject(std::string picture, int32_t width, int32_t height, int32_t clientWidth,

@@ -140,12 +140,7 @@ TDrawingObject NewPastedPicture(std::string picture, int32_t width, int32_t heig
   o.Selected = 1;
   o.Locked = 0;
   o.Picture = std::move(picture);
-  const double s = std::max(clientWidth > 0 ? double(width) / clientWidth : 0.0,
-                            clientHeight > 0 ? double(height) / clientHeight : 0.0);
-  if (s > 1 && !ctrl) {
-    width = static_cast<int32_t>(std::lround(width / s));
-    height = static_cast<int32_t>(std::lround(height / s));
-  }
+  FitPastedPicture(width, height, clientWidth, clientHeight, ctrl);
   o.Rect = {20, 20, static_cast<int16_t>(width + 20), static_cast<int16_t>(height + 20)};
   return o;
 }

@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "files/macro_language.h"
+#include "files/setup_table_columns.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "tables/table_cells.h"
@@ -24,41 +25,15 @@ constexpr int32_t kMsgNewPlotSetup = 426;
 constexpr int32_t kMsgOverlaySetup = 427;
 constexpr int32_t kMsgNoData = 425;
 
-TTableEntry* Shown(int32_t kind) {
-  if (kind < tkParametric || kind > tkIntegral) return nullptr;
-  TTableDisplay& d = Tables.Display(kind);
-  return d.Exists ? d.Shown : nullptr;
-}
-
-// The identifier a curve stores for column position i (0-based).
-int32_t ColumnId(int32_t kind, int32_t i) {
-  if (kind == tkParametric) {
-    const auto& v = Tables.ParametricVariables;
-    return i >= 0 && i < static_cast<int32_t>(v.size()) ? v[i] : 0;
-  }
-  if (kind == tkIntegral) {
-    const TTableEntry* t = Shown(kind);
-    return t && i >= 0 && i < static_cast<int32_t>(t->Columns.size()) ? t->Columns[i]->Variable : 0;
-  }
-  return i + 1;
-}
-
 int32_t PositionOfId(int32_t kind, int32_t id) {
   if (kind == tkLookup || kind == tkArrays) return id - 1;
-  const TTableEntry* t = Shown(kind);
+  const TTableEntry* t = ShownTableOfKind(kind);
   if (!t) return -1;
   for (size_t i = 0; i < t->Columns.size(); ++i)
     if (t->Columns[i]->Variable == id) return static_cast<int32_t>(i);
   return -1;
 }
 
-const TTableColumn* ColumnAt(int32_t kind, int32_t i) {
-  const TTableEntry* t = Shown(kind);
-  if (!t || i < 0 || i >= static_cast<int32_t>(t->Columns.size())) return nullptr;
-  return t->Columns[i].get();
-}
-
-uint8_t StyleOfLetter(char c) { return c == 'E' ? 0 : c == 'F' ? 1 : 3; }
 char LetterOfStyle(int32_t s) { return s == 1 ? 'F' : s == 0 ? 'E' : 'A'; }
 
 int32_t FormatWordOf(char letter, int32_t digits) {
@@ -72,23 +47,7 @@ TPlotSetupAxis& AxisOf(TPlotSetupModel& m, int32_t axis) { return axis == 1 ? m.
 
 void SetLists(TPlotSetupModel& m, bool keepX) {
   const int32_t oldX = m.XIndex;
-  m.Columns.clear();
-  const int32_t kind = m.TableKind;
-  if (kind == tkParametric) {
-    for (int32_t i = 0; i < Tables.TableCols[kind] && i < static_cast<int32_t>(Tables.ParametricVariables.size()); ++i) {
-      const TVariableRecord* v = MainVariable(Tables.ParametricVariables[i]);
-      m.Columns.push_back({v ? v->Name : std::string(), v && v->IsString});
-    }
-  } else if (const TTableEntry* t = Shown(kind)) {
-    for (const auto& c : t->Columns) {
-      if (kind == tkIntegral) {
-        const TVariableRecord* v = MainVariable(c->Variable);
-        m.Columns.push_back({v ? v->Name : std::string(), false});
-      } else {
-        m.Columns.push_back({c->Header.substr(0, c->Header.find('\r')), c->IsString != 0});
-      }
-    }
-  }
+  m.Columns = TableColumnChoices(m.TableKind);
   const int32_t n = static_cast<int32_t>(m.Columns.size());
   m.XIndex = keepX && oldX < n ? oldX : 0;
   m.YChosen.assign(n, false);
@@ -108,7 +67,7 @@ void SetRows(TPlotSetupModel& m) {
       last = std::min(rows, Tables.ParametricRunRange[1]);
     }
     // The last rows that are not filled in every column are not offered.
-    const TTableEntry* t = Shown(kind);
+    const TTableEntry* t = ShownTableOfKind(kind);
     while (t && last > 2) {
       const bool empty = std::any_of(t->Columns.begin(), t->Columns.end(), [&](const TableColumnPtr& c) {
         return last <= c->ValueCount() && c->Values[last - 1] == EmptyValue;
@@ -138,16 +97,16 @@ void SetErrorBarCB(TPlotSetupModel& m) {
       break;
     }
   if (y < 0) return;
-  const int32_t yv = ColumnId(tkParametric, y);
+  const int32_t yv = TableColumnId(tkParametric, y);
   if (yv <= 0) return;
   if (!Tables.Display(tkParametric).RunUncertainties.empty() &&
-      (HasUncertainty(yv) || HasUncertainty(ColumnId(tkParametric, m.XIndex))))
+      (HasUncertainty(yv) || HasUncertainty(TableColumnId(tkParametric, m.XIndex))))
     m.ErrorBars = m.ErrorBarsEnabled = true;
 }
 
 bool OktoSmooth(const TPlotSetupModel& m) {
   if (m.BarMode) return false;
-  const TTableColumn* c = ColumnAt(m.TableKind, m.XIndex);
+  const TTableColumn* c = TableColumnAt(m.TableKind, m.XIndex);
   if (!c) return true;
   const int32_t rows = std::min(std::max(0, Tables.TableRows[m.TableKind]), c->ValueCount());
   if (rows < 2) return true;
@@ -237,10 +196,10 @@ void PlotSetupMinMax(TPlotSetupModel& m, int32_t axis) {
   }
   std::vector<const TTableColumn*> columns;
   if (axis == 1) {
-    columns.push_back(ColumnAt(m.TableKind, m.XIndex));
+    columns.push_back(TableColumnAt(m.TableKind, m.XIndex));
   } else {
     for (size_t i = 0; i < m.YChosen.size(); ++i)
-      if (m.YChosen[i]) columns.push_back(ColumnAt(m.TableKind, static_cast<int32_t>(i)));
+      if (m.YChosen[i]) columns.push_back(TableColumnAt(m.TableKind, static_cast<int32_t>(i)));
   }
   const TDataRange range = DataRange(m.TableKind, columns, Tables.TableRows[m.TableKind]);
   const TScaleSuggestion s = ScaleMinMax(range, a.Log, a.Digits);
@@ -480,12 +439,12 @@ bool PlotSetupOK(TPlotSetupModel& m) {
   int32_t xTitleItem = -1;
   for (size_t yi = 0; yi < m.YChosen.size(); ++yi) {
     if (!m.YChosen[yi]) continue;
-    t.XColumn = static_cast<int16_t>(ColumnId(kind, m.XIndex));
-    t.YColumn = static_cast<int16_t>(ColumnId(kind, static_cast<int32_t>(yi)));
+    t.XColumn = static_cast<int16_t>(TableColumnId(kind, m.XIndex));
+    t.YColumn = static_cast<int16_t>(TableColumnId(kind, static_cast<int32_t>(yi)));
     t.XName = m.Columns[m.XIndex].Name.substr(0, 30);
     t.YName = m.Columns[yi].Name.substr(0, 30);
     yNames.push_back(t.YName);
-    t.XFormat = StyleOfLetter(m.X.Letter);
+    t.XFormat = PlotStyleOfLetter(m.X.Letter);
     t.XDigits = static_cast<int16_t>(m.X.Digits);
     if (!m.XStringAxis) {
       t.XLog = m.X.Log;
@@ -509,7 +468,7 @@ bool PlotSetupOK(TPlotSetupModel& m) {
       t.XMax = slot.Max;
     }
     if (!m.Y2Exists) {
-      t.YFormat = StyleOfLetter(m.Y.Letter);
+      t.YFormat = PlotStyleOfLetter(m.Y.Letter);
       t.YDigits = static_cast<int16_t>(m.Y.Digits);
       t.YLog = m.Y.Log;
       Extended lo = 0, hi = 0;

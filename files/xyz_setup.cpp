@@ -9,6 +9,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "files/setup_table_columns.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "plots/plot_lines.h"
@@ -28,33 +29,8 @@ constexpr int32_t kMsgIncludeLegend = 434;
 constexpr int32_t kMsgLabelContours = 435;
 constexpr int32_t kMsgLogOfNonPositive = 430;
 
-TTableEntry* Shown(int32_t kind) {
-  if (kind < tkParametric || kind > tkIntegral) return nullptr;
-  TTableDisplay& d = Tables.Display(kind);
-  return d.Exists ? d.Shown : nullptr;
-}
-
 int32_t Rows(int32_t kind) { return kind >= 1 && kind <= 4 ? std::max(0, Tables.TableRows[kind]) : 0; }
 int32_t Cols(int32_t kind) { return kind >= 1 && kind <= 4 ? std::max(0, Tables.TableCols[kind]) : 0; }
-
-// The identifier a curve stores for list position i (0-based).
-int32_t ColumnId(int32_t kind, int32_t i) {
-  if (kind == tkParametric) {
-    const auto& v = Tables.ParametricVariables;
-    return i >= 0 && i < static_cast<int32_t>(v.size()) ? v[i] : 0;
-  }
-  if (kind == tkIntegral) {
-    const TTableEntry* t = Shown(kind);
-    return t && i >= 0 && i < static_cast<int32_t>(t->Columns.size()) ? t->Columns[i]->Variable : 0;
-  }
-  return i + 1;
-}
-
-const TTableColumn* ColumnAt(int32_t kind, int32_t i) {
-  const TTableEntry* t = Shown(kind);
-  if (!t || i < 0 || i >= static_cast<int32_t>(t->Columns.size())) return nullptr;
-  return t->Columns[i].get();
-}
 
 Extended CellOf(const TTableColumn* c, int32_t row) {
   return c && row >= 1 && row <= c->ValueCount() ? c->Values[row - 1] : EmptyValue;
@@ -65,7 +41,6 @@ std::string Message(int32_t id) {
   return GetMessageText(id);
 }
 
-uint8_t StyleOfLetter(char c) { return c == 'E' ? 0 : c == 'F' ? 1 : 3; }
 
 bool ReadNumber(const std::string& text, Extended& v) {
   std::string t = text;
@@ -87,23 +62,7 @@ TContourOK Refuse(TContourSetupModel& m, const char* control) {
 }
 
 void SetLists(TContourSetupModel& m) {
-  m.Columns.clear();
-  const int32_t kind = m.TableKind;
-  if (kind == tkParametric) {
-    for (int32_t i = 0; i < Cols(kind) && i < static_cast<int32_t>(Tables.ParametricVariables.size()); ++i) {
-      const TVariableRecord* v = MainVariable(Tables.ParametricVariables[i]);
-      m.Columns.push_back({v ? v->Name : std::string(), v && v->IsString});
-    }
-  } else if (const TTableEntry* t = Shown(kind)) {
-    for (const auto& c : t->Columns) {
-      if (kind == tkIntegral) {
-        const TVariableRecord* v = MainVariable(c->Variable);
-        m.Columns.push_back({v ? v->Name : std::string(), false});
-      } else {
-        m.Columns.push_back({c->Header.substr(0, c->Header.find('\r')), c->IsString != 0});
-      }
-    }
-  }
+  m.Columns = TableColumnChoices(m.TableKind);
   const int32_t n = static_cast<int32_t>(m.Columns.size());
   if (m.XIndex <= 0 || m.XIndex >= n) m.XIndex = n > 0 ? 0 : -1;
   if (m.YIndex < 0 || m.YIndex >= n) m.YIndex = n > 1 ? 1 : -1;
@@ -151,14 +110,14 @@ void SetRows(TContourSetupModel& m) {
 std::vector<const TTableColumn*> ColumnsOfAxis(const TContourSetupModel& m, int32_t axis) {
   std::vector<const TTableColumn*> out;
   if (axis >= 3 && m.TableData2D) {
-    if (const TTableEntry* t = Shown(m.TableKind))
+    if (const TTableEntry* t = ShownTableOfKind(m.TableKind))
       for (const auto& c : t->Columns) out.push_back(c.get());
     return out;
   }
   int32_t index = axis == 1 ? m.XIndex : axis == 2 ? m.YIndex : axis == 3 ? m.ZSelection : m.ColourSelection;
   if (axis == 3 && !m.ColourMode) index = m.ZIndex;
   if (axis == 4 && index < 0) index = m.ZSelection;
-  if (const TTableColumn* c = ColumnAt(m.TableKind, index)) out.push_back(c);
+  if (const TTableColumn* c = TableColumnAt(m.TableKind, index)) out.push_back(c);
   return out;
 }
 
@@ -248,7 +207,7 @@ void ContourSetupChooseTable(TContourSetupModel& m, int32_t kind) {
     // One tab per run of a table's integrals; a single page needs no choice.
     const TTableDisplay& d = Tables.Display(kind);
     std::size_t pages = 0;
-    if (const TTableEntry* t = Shown(kind))
+    if (const TTableEntry* t = ShownTableOfKind(kind))
       for (const auto& c : t->Columns) pages = std::max(pages, c->PageValues.size());
     if (pages >= 2) {
       const int32_t offset = d.IntegralTabOffset > 0 ? d.IntegralTabOffset : 1;
@@ -423,26 +382,26 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
 
   t.XName = m.XIndex >= 0 ? m.Columns[m.XIndex].Name.substr(0, 30) : std::string();
   t.YName = m.YIndex >= 0 ? m.Columns[m.YIndex].Name.substr(0, 30) : std::string();
-  t.XColumn = static_cast<int16_t>(ColumnId(kind, m.XIndex));
-  t.YColumn = static_cast<int16_t>(ColumnId(kind, m.YIndex));
+  t.XColumn = static_cast<int16_t>(TableColumnId(kind, m.XIndex));
+  t.YColumn = static_cast<int16_t>(TableColumnId(kind, m.YIndex));
   const bool surface = m.Kind == kSurfacePlot;
   int32_t colourIndex = -1;
   if (m.TableData2D) {
     t.ZColumn = kXYZBlockColumn;
   } else {
     if (m.XIndex < 0 || m.YIndex < 0 || m.ZIndex < 0) return Refuse(m, "ListBoxZ");
-    t.ZColumn = static_cast<int16_t>(ColumnId(kind, m.ZIndex));
+    t.ZColumn = static_cast<int16_t>(TableColumnId(kind, m.ZIndex));
     t.ZName = m.Columns[m.ZIndex].Name.substr(0, 30);
     if (surface) {
       if (m.ColourSelection < 0) m.ColourSelection = m.ZIndex;
       colourIndex = m.ColourSelection;
       t.ColorName = m.Columns[colourIndex].Name.substr(0, 30);
-      t.Reserved232 = static_cast<int16_t>(ColumnId(kind, colourIndex));
+      t.Reserved232 = static_cast<int16_t>(TableColumnId(kind, colourIndex));
     }
   }
 
-  t.XFormat = StyleOfLetter(m.X.Letter);
-  t.YFormat = StyleOfLetter(m.Y.Letter);
+  t.XFormat = PlotStyleOfLetter(m.X.Letter);
+  t.YFormat = PlotStyleOfLetter(m.Y.Letter);
   t.XDigits = static_cast<int16_t>(m.X.Digits);
   t.YDigits = static_cast<int16_t>(m.Y.Digits);
   t.XLog = m.X.Log;
@@ -504,17 +463,17 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
   XYZPoints points;
   XYZGatherResult gathered;
   if (m.TableData2D) {
-    const TTableEntry* shown = Shown(kind);
+    const TTableEntry* shown = ShownTableOfKind(kind);
     const XYZCellValue cell = [shown](int c, int r) {
       if (!shown || c < 1 || c > static_cast<int>(shown->Columns.size())) return EmptyValue;
       return CellOf(shown->Columns[c - 1].get(), r);
     };
     gathered = GatherXYZBlock(cell, m.FirstColumn2D, m.LastColumn2D, t, m.RowOffset, points);
   } else {
-    std::vector<const TTableColumn*> chosen = {ColumnAt(kind, m.XIndex), ColumnAt(kind, m.YIndex),
-                                               ColumnAt(kind, m.ZIndex)};
+    std::vector<const TTableColumn*> chosen = {TableColumnAt(kind, m.XIndex), TableColumnAt(kind, m.YIndex),
+                                               TableColumnAt(kind, m.ZIndex)};
     // A colour column that is the z column adds nothing: the colour is z.
-    if (surface && colourIndex >= 0 && colourIndex != m.ZIndex) chosen.push_back(ColumnAt(kind, colourIndex));
+    if (surface && colourIndex >= 0 && colourIndex != m.ZIndex) chosen.push_back(TableColumnAt(kind, colourIndex));
     std::vector<XYZColumnValue> columns;
     for (const TTableColumn* c : chosen) {
       if (!c) {
@@ -596,7 +555,7 @@ TContourOK ContourSetupOK(TContourSetupModel& m) {
     if (colourIndex >= 0 && colourIndex != m.ZIndex) {
       const int32_t auto4 = PackDisplayFormat(kStyleAutomatic, 4);
       lines.push_back(line("color: ", FormatValue(auto4, request.ColourScaleMin), t.ColorName,
-                           ColumnId(kind, colourIndex), FormatValue(auto4, request.ColourScaleMax)));
+                           TableColumnId(kind, colourIndex), FormatValue(auto4, request.ColourScaleMax)));
     }
     AddSurfaceLegend(plot, lines);
   }

@@ -1,7 +1,6 @@
 #include "app/ui/plot_edit_commands.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
@@ -29,14 +28,6 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kMsgNoBitmapMemory = 199;
-
-std::string PngBytes(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png.toStdString();
-}
 
 void CutToClip(TPlotForm& form) {
   TMPR& p = form.Working.Plot;

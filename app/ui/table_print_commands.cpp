@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "files/latex_report.h"
 #include "files/print_engine.h"
+#include "files/table_select_items.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"
 #include "platform/qt/gform.h"
@@ -38,16 +39,6 @@ bool TableExists(int32_t kind) {
 bool WindowShown(int32_t kind) {
   const TGForm* w = WindowSlots[static_cast<std::size_t>(SlotOf(kind))].data();
   return w && w->Shown();
-}
-
-std::vector<TSelectItem> TableItems(int32_t kind) {
-  std::vector<TSelectItem> items;
-  for (const TableEntryPtr& t : Tables.List(static_cast<TTableKind>(kind))) {
-    if (!t) continue;
-    TOutputChoice& c = OutputChoice(t.get());
-    items.push_back({t->Name, &c.Flag, &c.Saved});
-  }
-  return items;
 }
 
 // Asked by the dialog as it fills its boxes: before the first run since a
@@ -143,7 +134,7 @@ void InstallTablePrinting() {
   for (const int32_t kind : {tkParametric, tkLookup}) {
     PrintWindows[static_cast<std::size_t>(SlotOf(kind))] = {
         [kind] { return TableBoxEnabled(kind); }, [kind] { return WindowShown(kind); },
-        [kind] { PrintSelectedTables(kind); }, [kind] { return TableItems(kind); }};
+        [kind] { PrintSelectedTables(kind); }, [kind] { return TableSelectItems(kind); }};
   }
   PrintWindows[wsArrays] = {[] { return TableExists(tkArrays); }, [] { return WindowShown(tkArrays); },
                             [] { PrintDisplayedTable(tkArrays); }, {}};

@@ -67,14 +67,6 @@ class TShortcutWatch : public QObject {
 
 QRect RectOf(const TSmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized(); }
 
-std::string PngBytes(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png.toStdString();
-}
-
 // The clipboard's picture as metafile bytes of the picture object, with its size in pixels.
 bool ClipboardPicture(const platform::ClipboardContent& content, std::string& bytes, QSize& size) {
   if (auto it = content.Blocks.find(platform::kClipEnhancedMetafile); it != content.Blocks.end()) {

@@ -27,6 +27,7 @@
 #include "core/options.h"
 #include "diagram/diagram_model.h"
 #include "files/print_select.h"
+#include "files/table_select_items.h"
 #include "files/ui/print_select_dialog.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
@@ -58,16 +59,6 @@ std::string Marked(const std::string& marker, const std::string& caption) {
 }
 
 std::string Plural(int32_t n) { return n > 1 ? "s" : ""; }
-
-std::vector<TSelectItem> TableItems(int32_t kind) {
-  std::vector<TSelectItem> items;
-  for (const TableEntryPtr& t : Tables.List(static_cast<TTableKind>(kind))) {
-    if (!t) continue;
-    TOutputChoice& c = OutputChoice(t.get());
-    items.push_back({t->Name, &c.Flag, &c.Saved});
-  }
-  return items;
-}
 
 std::vector<TSelectItem> PlotItems() {
   std::vector<TSelectItem> items;
@@ -565,7 +556,7 @@ void TMakeLatexDlg::ParTableBoxClick(int32_t kind) {
     TOutputChoice& c = OutputChoice(list.front().get());
     c.Flag = c.Flag ? 0 : 1;
   } else {
-    ChooseItems(this, TableKindToWindowSlot(kind), kind, TableItems(kind));
+    ChooseItems(this, TableKindToWindowSlot(kind), kind, TableSelectItems(kind));
   }
   TableCaption(kind);
 }

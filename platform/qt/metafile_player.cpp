@@ -1,6 +1,7 @@
 #include "platform/qt/metafile_player.h"
 
 #include <QBrush>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -923,6 +924,14 @@ std::string BitmapEmf(const QImage& source, QSize frame) {
   Put32(s, 16);
   Put32(s, kEofSize);
   return s;
+}
+
+std::string PngBytes(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png.toStdString();
 }
 
 }  // namespace kyv

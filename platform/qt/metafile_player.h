@@ -38,4 +38,7 @@ void DrawMetafile(QPainter& painter, std::string_view bytes, const QRectF& targe
 // (the image's own size when empty).
 std::string BitmapEmf(const QImage& image, QSize frame = {});
 
+// The image as PNG file bytes, the form other programs take a bitmap in.
+std::string PngBytes(const QImage& image);
+
 }  // namespace kyv

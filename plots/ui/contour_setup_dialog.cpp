@@ -21,13 +21,12 @@
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
 #include "plots/ui/plot_form.h"
+#include "plots/ui/setup_dialog_parts.h"
 #include "tables/table_model.h"
 
 namespace kyv {
 
 namespace {
-
-const char* const kKindCaptions[5] = {"", "Parametric Table", "Lookup Table", "Arrays Table", "Integral Table"};
 
 // The event loop runs at least this often while the interpolation computes.
 constexpr int kEventIntervalMs = 40;
@@ -39,20 +38,12 @@ QLineEdit* Edit(QWidget* parent, const char* name) {
   return e;
 }
 
-char LetterAt(const QComboBox* box) { return "AFE"[std::max(0, box->currentIndex())]; }
-int IndexOfLetter(char c) { return c == 'F' ? 1 : c == 'E' ? 2 : 0; }
-
 }  // namespace
 
 TContourSetup::TContourSetup(int32_t tabHeight, QWidget* parent) : QDialog(parent) {
   setObjectName("ContourSetup");
   auto* top = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(new QLabel("Title", this));
-  TitleEdit = new QLineEdit(this);
-  TitleEdit->setMaxLength(80);
-  titleRow->addWidget(TitleEdit);
-  top->addLayout(titleRow);
+  TitleEdit = AddPlotTitleRow(this, top);
 
   auto* sourceRow = new QHBoxLayout;
   auto* tableGroup = new QGroupBox("Table", this);
@@ -118,10 +109,8 @@ TContourSetup::TContourSetup(int32_t tabHeight, QWidget* parent) : QDialog(paren
     grid = new QCheckBox("Grid lines", g);
     l->addWidget(grid, 4, 2);
     style = new QComboBox(g);
-    style->addItems({"A", "F", "E"});
-    style->setToolTip("Automatic, Fixed decimal, Exponential");
     digits = new QComboBox(g);
-    for (int i = 0; i <= 9; ++i) digits->addItem(QString::number(i));
+    FillFormatBoxes(style, digits);
     auto* formatLabel = new QLabel("Format", g);
     formatLabel->setObjectName(QString(axis) + "FormatLabel");
     l->addWidget(formatLabel, 5, 0);
@@ -261,15 +250,7 @@ void TContourSetup::Show() {
   syncing_ = true;
   const TContourSetupModel& m = Model;
   TitleEdit->setText(ToQString(m.Title));
-  WhichTableBox->clear();
-  for (int32_t kind : m.Kinds) {
-    WhichTableBox->addItem(kKindCaptions[kind], kind);
-    if (kind == m.TableKind) WhichTableBox->setCurrentIndex(WhichTableBox->count() - 1);
-  }
-  TableIDBox->clear();
-  for (const std::string& t : m.Tabs) TableIDBox->addItem(ToQString(t));
-  TableIDBox->setVisible(!m.Tabs.empty());
-  if (!m.Tabs.empty()) TableIDBox->setCurrentIndex(m.Tab);
+  ShowTableChoice(WhichTableBox, TableIDBox, m.Kinds, m.TableKind, m.Tabs, m.Tab);
   ColumnsRB->setChecked(!m.TableData2D);
   TableRB->setChecked(m.TableData2D);
 
@@ -304,7 +285,7 @@ void TContourSetup::Show() {
     interval->setVisible(a.IntervalVisible);
     linear->setChecked(!a.Log);
     log->setChecked(a.Log);
-    style->setCurrentIndex(IndexOfLetter(a.Letter));
+    style->setCurrentIndex(FormatIndexOfLetter(a.Letter));
     digits->setCurrentIndex(std::clamp(a.Digits, 0, 9));
     digits->setEnabled(a.Letter != 'A');
     style->setVisible(a.FormatVisible);
@@ -352,17 +333,8 @@ void TContourSetup::Store() {
   m.LastCol2D = FromQString(LastCol2D->text());
   m.FirstRow2D = FromQString(FirstRow2D->text());
   m.LastRow2D = FromQString(LastRow2D->text());
-  auto storeAxis = [](TContourSetupAxis& a, QLineEdit* min, QLineEdit* max, QLineEdit* interval, QComboBox* style,
-                      QComboBox* digits, QCheckBox* grid) {
-    a.MinText = FromQString(min->text());
-    a.MaxText = FromQString(max->text());
-    a.IntervalText = FromQString(interval->text());
-    a.Letter = LetterAt(style);
-    a.Digits = digits->currentIndex();
-    a.Grid = grid->isChecked();
-  };
-  storeAxis(m.X, MinXV, MaxXV, IntervalVX, XStylebox, XDigitBox, GridX);
-  storeAxis(m.Y, MinYV, MaxYV, IntervalVY, YStyleBox, YDigitBox, GridY);
+  StoreAxisBoxes(m.X, MinXV, MaxXV, IntervalVX, XStylebox, XDigitBox, GridX);
+  StoreAxisBoxes(m.Y, MinYV, MaxYV, IntervalVY, YStyleBox, YDigitBox, GridY);
   m.ZMinText = FromQString(MinZV->text());
   m.ZMaxText = FromQString(MaxZV->text());
   m.ZIntervalText = FromQString(IntervalVZ->text());
@@ -420,14 +392,7 @@ void TContourSetup::OKBtnClick() {
   const std::string refused = Model.Refused;
   Show();
   if (refused.empty()) return;
-  if (QLineEdit* e = findChild<QLineEdit*>(ToQString(refused))) {
-    e->setFocus();
-    e->selectAll();
-  } else if (refused == "SpinFirst" || refused == "SpinLast") {
-    QSpinBox* s = refused == "SpinFirst" ? SpinFirst : SpinLast;
-    s->setFocus();
-    s->selectAll();
-  }
+  FocusRefusedControl(this, refused, SpinFirst, SpinLast);
 }
 
 void TContourSetup::AbortBtnClick() {

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_text.h"
 #include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/plot_form.h"
+#include "plots/ui/setup_dialog_parts.h"
 
 namespace kyv {
 
@@ -43,12 +44,7 @@ QComboBox* ColourBox(QWidget* parent) {
 TModPlot::TModPlot(TMPR& plot, int32_t plotNumber, QWidget* parent) : QDialog(parent) {
   setObjectName("ModPlot");
   auto* top = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(new QLabel("Title", this));
-  TitleEdit = new QLineEdit(this);
-  TitleEdit->setMaxLength(80);
-  titleRow->addWidget(TitleEdit);
-  top->addLayout(titleRow);
+  TitleEdit = AddPlotTitleRow(this, top);
   auto* middle = new QHBoxLayout;
   auto* listColumn = new QVBoxLayout;
   PlotListBox = new QListWidget(this);

@@ -23,14 +23,12 @@
 #include "platform/qt/qt_text.h"
 #include "plots/hot_wire.h"
 #include "plots/ui/plot_form.h"
+#include "plots/ui/setup_dialog_parts.h"
 #include "tables/table_model.h"
 
 namespace kyv {
 
 namespace {
-
-const char* const kKindCaptions[5] = {"", "Parametric Table", "Lookup Table", "Arrays Table",
-                                      "Integral Table"};
 
 QIcon ColourIcon(int32_t index) {
   QPixmap p(24, 12);
@@ -45,27 +43,13 @@ QLineEdit* Edit(QWidget* parent) {
   return e;
 }
 
-void FillFormatBoxes(QComboBox* style, QComboBox* digits) {
-  style->addItems({"A", "F", "E"});
-  style->setToolTip("Automatic, Fixed decimal, Exponential");
-  for (int i = 0; i <= 9; ++i) digits->addItem(QString::number(i));
-}
-
-char LetterAt(const QComboBox* box) { return "AFE"[std::max(0, box->currentIndex())]; }
-int IndexOfLetter(char c) { return c == 'F' ? 1 : c == 'E' ? 2 : 0; }
-
 }  // namespace
 
 TPlotSetup::TPlotSetup(bool barMode, bool overlayMode, int32_t tabHeight, QWidget* parent)
     : QDialog(parent) {
   setObjectName("PlotSetup");
   auto* top = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(new QLabel("Title", this));
-  TitleEdit = new QLineEdit(this);
-  TitleEdit->setMaxLength(80);
-  titleRow->addWidget(TitleEdit);
-  top->addLayout(titleRow);
+  TitleEdit = AddPlotTitleRow(this, top);
 
   auto* tableRow = new QHBoxLayout;
   auto* tableGroup = new QGroupBox("Table", this);
@@ -265,15 +249,7 @@ void TPlotSetup::Show() {
   syncing_ = true;
   const TPlotSetupModel& m = Model;
   TitleEdit->setText(ToQString(m.Title));
-  WhichTableBox->clear();
-  for (int32_t kind : m.Kinds) {
-    WhichTableBox->addItem(kKindCaptions[kind], kind);
-    if (kind == m.TableKind) WhichTableBox->setCurrentIndex(WhichTableBox->count() - 1);
-  }
-  TableIDBox->clear();
-  for (const std::string& t : m.Tabs) TableIDBox->addItem(ToQString(t));
-  TableIDBox->setVisible(!m.Tabs.empty());
-  if (!m.Tabs.empty()) TableIDBox->setCurrentIndex(m.Tab);
+  ShowTableChoice(WhichTableBox, TableIDBox, m.Kinds, m.TableKind, m.Tabs, m.Tab);
   ListBoxX->clear();
   ListBoxY->clear();
   for (const TPlotSetupColumn& c : m.Columns) {
@@ -301,7 +277,7 @@ void TPlotSetup::Show() {
     interval->setVisible(!hideRange && !a.Log);
     linear->setChecked(!a.Log);
     log->setChecked(a.Log);
-    style->setCurrentIndex(IndexOfLetter(a.Letter));
+    style->setCurrentIndex(FormatIndexOfLetter(a.Letter));
     digits->setCurrentIndex(std::clamp(a.Digits, 0, 9));
     digits->setEnabled(a.RangeEnabled && a.Letter != 'A');
     grid->setChecked(a.Grid);
@@ -341,17 +317,8 @@ void TPlotSetup::Store() {
   m.Title = FromQString(TitleEdit->text());
   m.FirstRow = SpinFirst->value();
   m.LastRow = SpinLast->value();
-  auto storeAxis = [](TPlotSetupAxis& a, QLineEdit* min, QLineEdit* max, QLineEdit* interval,
-                      QComboBox* style, QComboBox* digits, QCheckBox* grid) {
-    a.MinText = FromQString(min->text());
-    a.MaxText = FromQString(max->text());
-    a.IntervalText = FromQString(interval->text());
-    a.Letter = LetterAt(style);
-    a.Digits = digits->currentIndex();
-    a.Grid = grid->isChecked();
-  };
-  storeAxis(m.X, MinXV, MaxXV, IntervalVX, XStylebox, XDigitBox, GridX);
-  storeAxis(m.Y, MinYV, MaxYV, IntervalVY, YStyleBox, YDigitBox, GridY);
+  StoreAxisBoxes(m.X, MinXV, MaxXV, IntervalVX, XStylebox, XDigitBox, GridX);
+  StoreAxisBoxes(m.Y, MinYV, MaxYV, IntervalVY, YStyleBox, YDigitBox, GridY);
   m.LabelStyle.Font = static_cast<int16_t>(SFontBoxX->currentIndex());
   m.LabelStyle.Size = static_cast<int16_t>(SizeVX->value());
   m.LabelStyle.Style = static_cast<int16_t>(StyleBoxX->currentIndex());
@@ -368,16 +335,7 @@ void TPlotSetup::Store() {
 void TPlotSetup::OKBtnClick() {
   Store();
   if (!PlotSetupOK(Model)) {
-    if (QLineEdit* e = findChild<QLineEdit*>(ToQString(Model.Refused))) {
-      e->setFocus();
-      e->selectAll();
-    } else if (Model.Refused == "SpinFirst") {
-      SpinFirst->setFocus();
-      SpinFirst->selectAll();
-    } else if (Model.Refused == "SpinLast") {
-      SpinLast->setFocus();
-      SpinLast->selectAll();
-    }
+    FocusRefusedControl(this, Model.Refused, SpinFirst, SpinLast);
     return;
   }
   done_ = true;

@@ -16,6 +16,7 @@
 #include "diagram/ui/hot_area_form.h"
 #include "files/diagram_sections.h"
 #include "files/model_file.h"
+#include "support/diagram_records.h"
 #include "support/diagram_window_fixture.h"
 
 namespace kyv {
@@ -23,18 +24,6 @@ namespace {
 
 class ChildWindowPlacesTest : public testing::DiagramWindowFixture {
  protected:
-  static void Record(TByteWriter& w, uint8_t kind, int16_t window, const std::string& text,
-                     const std::function<void(std::string&)>& fill = {}) {
-    std::string rec(75, '\0');
-    rec[0] = static_cast<char>(kind);
-    std::memcpy(rec.data() + 61, &window, 2);
-    const auto length = static_cast<int16_t>(text.size());
-    std::memcpy(rec.data() + 73, &length, 2);
-    if (fill) fill(rec);
-    w.Raw(rec);
-    w.U8(static_cast<uint8_t>(text.size()));
-    w.Raw(text);
-  }
   static void Put16(std::string& r, std::size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); }
 
   THotAreaForm* OpenChild() {
@@ -57,14 +46,14 @@ TEST_F(ChildWindowPlacesTest, AnOlderFileWithButtonsAtTheOriginShowsThemInTheCor
   TByteWriter w;
   w.I32(0);
   w.I16(3);
-  Record(w, 3, 0, "Calculate");
-  Record(w, 0, -1, "Pump", [](std::string& r) {
+  testing::WriteDiagramRecord(w, 3, 0, "Calculate");
+  testing::WriteDiagramRecord(w, 0, -1, "Pump", [](std::string& r) {
     Put16(r, 27, 30);
     Put16(r, 29, 40);
     Put16(r, 31, 420);
     Put16(r, 33, 330);
   });
-  Record(w, 6, 0, "Help");
+  testing::WriteDiagramRecord(w, 6, 0, "Help");
   Extended version = 0;
   ASSERT_TRUE(VersionNumber("6.0", version));
   TByteReader r(w.Bytes());

@@ -19,6 +19,7 @@
 #include "files/read_failure.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
+#include "support/diagram_records.h"
 
 namespace kyv::testing {
 namespace {
@@ -220,28 +221,16 @@ TEST_F(DiagramSectionsTest, SaveOpenSaveGivesTheSameFile) {
 
 // Older files, built by hand as their versions wrote the sections.
 TEST_F(DiagramSectionsTest, OlderFilesFollowTheirVersion) {
-  auto record = [](TByteWriter& w, uint8_t kind, int16_t window, const std::string& text,
-                   std::function<void(std::string&)> fill = {}) {
-    std::string rec(75, '\0');
-    rec[0] = static_cast<char>(kind);
-    std::memcpy(rec.data() + 61, &window, 2);
-    const auto length = static_cast<int16_t>(text.size());
-    std::memcpy(rec.data() + 73, &length, 2);
-    if (fill) fill(rec);
-    w.Raw(rec);
-    w.U8(static_cast<uint8_t>(text.size()));
-    w.Raw(text);
-  };
   // 4.815: the strings follow their item.
   {
     TByteWriter w;
     w.I32(0);
     w.I16(4);
-    record(w, 3, 0, "Calculate");
-    record(w, 1, 0, "1", [](std::string& r) { r[5] = 1; r[65] = 2; r[3] = 1; });
-    record(w, 0, 0, "x", [](std::string& r) { r[73] = 2; });
+    WriteDiagramRecord(w, 3, 0, "Calculate");
+    WriteDiagramRecord(w, 1, 0, "1", [](std::string& r) { r[5] = 1; r[65] = 2; r[3] = 1; });
+    WriteDiagramRecord(w, 0, 0, "x", [](std::string& r) { r[73] = 2; });
     w.U8(0);
-    record(w, 0, 0, "yy", [](std::string& r) { r[73] = 3; });
+    WriteDiagramRecord(w, 0, 0, "yy", [](std::string& r) { r[73] = 3; });
     w.U8(0);
     w.I32(0);
     w.I16(0);
@@ -279,9 +268,9 @@ TEST_F(DiagramSectionsTest, OlderFilesFollowTheirVersion) {
     TByteWriter w;
     w.I32(0);
     w.I16(3);
-    record(w, 3, 0, "Calculate");
-    record(w, 0, -1, "Pump", [](std::string& r) { r[39] = 20; r[41] = 30; });
-    record(w, 6, 0, "Help");
+    WriteDiagramRecord(w, 3, 0, "Calculate");
+    WriteDiagramRecord(w, 0, -1, "Pump", [](std::string& r) { r[39] = 20; r[41] = 30; });
+    WriteDiagramRecord(w, 6, 0, "Help");
     w.I32(0);
     w.I16(0);
     ASSERT_TRUE(Read(w.Bytes(), 6.0L));
@@ -302,20 +291,6 @@ Extended FileVersion(const char* text) {
   return v;
 }
 
-// One hand-built record: kind, window, text as a string, and any bytes set.
-void Record(TByteWriter& w, uint8_t kind, int16_t window, const std::string& text,
-            const std::function<void(std::string&)>& fill = {}) {
-  std::string rec(75, '\0');
-  rec[0] = static_cast<char>(kind);
-  std::memcpy(rec.data() + 61, &window, 2);
-  const auto length = static_cast<int16_t>(text.size());
-  std::memcpy(rec.data() + 73, &length, 2);
-  if (fill) fill(rec);
-  w.Raw(rec);
-  w.U8(static_cast<uint8_t>(text.size()));
-  w.Raw(text);
-}
-
 TEST_F(DiagramSectionsTest, VersionGatesCompareTheVersionAsTheHeaderGivesIt) {
   // A group record with one ellipse member, then a kind 4 record; and one
   // text item whose background word is lime.
@@ -330,8 +305,8 @@ TEST_F(DiagramSectionsTest, VersionGatesCompareTheVersionAsTheHeaderGivesIt) {
     TByteWriter w;
     w.I32(0);
     w.I16(2);
-    Record(w, 3, 0, "Calculate");
-    Record(w, 0, 0, "lime", [](std::string& r) {
+    WriteDiagramRecord(w, 3, 0, "Calculate");
+    WriteDiagramRecord(w, 0, 0, "lime", [](std::string& r) {
       const int32_t lime = 0x00FF00;
       std::memcpy(r.data() + 27, &lime, 4);
     });
@@ -381,9 +356,9 @@ TEST_F(DiagramSectionsTest, FilesBefore4815TakeDropDownEntriesFromSection12) {
   TByteWriter w;
   w.I32(0);
   w.I16(2);
-  Record(w, 3, 0, "Calculate");
+  WriteDiagramRecord(w, 3, 0, "Calculate");
   // The entries are lines 2 and 3 of section 12; line 9 does not exist.
-  Record(w, 1, 0, "2 3 9 ", [](std::string& r) {
+  WriteDiagramRecord(w, 1, 0, "2 3 9 ", [](std::string& r) {
     r[5] = 1;
     r[3] = 1;
   });

@@ -27,6 +27,7 @@
 #include "plots/ui/xyz_band_painter.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
+#include "support/xyz_grid_table.h"
 #include "support/qt_application.h"
 #include "tables/table_cells.h"
 
@@ -56,13 +57,7 @@ class ContourSetupDialogTest : public testing::ModelTest {
     XYZSetup = TXYZSetupState{};
     std::vector<int16_t> vars;
     for (const char* n : {"x", "y", "z"}) vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
-    ASSERT_TRUE(NewTable(tkParametric, 36, 3, "Table 1", vars));
-    for (int32_t r = 1; r <= 36; ++r) {
-      const Extended x = ((r - 1) % 6) / 5.0L, y = ((r - 1) / 6) / 5.0L;
-      SetmyCell(tkParametric, 0, -1, 0, 1, r, x);
-      SetmyCell(tkParametric, 0, -1, 0, 2, r, y);
-      SetmyCell(tkParametric, 0, -1, 0, 3, r, x + 2 * y);
-    }
+    ASSERT_TRUE(testing::MakeXYZGridTable(vars));
   }
   void TearDown() override {
     ThePlotForm = nullptr;

@@ -1,0 +1,15 @@
+#pragma once
+
+// The tables of one kind as items of a Select list, each bound to the output
+// choice that the Print dialog and the LaTeX report share.
+
+#include <cstdint>
+#include <vector>
+
+#include "files/print_select.h"
+
+namespace kyv {
+
+std::vector<TSelectItem> TableSelectItems(int32_t kind);
+
+}  // namespace kyv
