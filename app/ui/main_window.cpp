@@ -33,6 +33,7 @@
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/plot_edit_commands.h"
+#include "app/ui/plot_menu_commands.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
@@ -753,6 +754,7 @@ void TKYV_D::Idle() {
                         WindowSlots[wsIntegral];
   SetEnabled("NewPlotButton1", anyTable);
   SetEnabled("PropertyPlotButton1", true);
+  PlotCommandStates(this);
   const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
   SetEnabled("SolnWindowButton1", results);
   // Ctrl+U follows the button, not only the menu as it last opened.
