@@ -842,6 +842,10 @@ void TKYV_D::TablesMenuOpens() {
 void TKYV_D::FileMenuOpens() {
   if (QAction* save = Item("Save1")) save->setChecked(AppState.ModelSaved);
   SetEnabled("LoadLibrary1", IncludeServices.LoadLibraryFile != nullptr);
+  // While a macro is recorded the same item ends the recording, and says so.
+  if (QAction* macro = Item("MakeMacro1"))
+    macro->setText(ToQString(CatalogueText(Automation.MacroRecording ? 558 : 557)));
+  SetEnabled("LoadTextbook1", !Automation.MacroRecording);
 }
 
 void TKYV_D::CalculateMenuOpens() {

@@ -25,6 +25,7 @@
 #include "plots/ui/plot_form.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
+#include "core/automation_state.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
@@ -542,6 +543,20 @@ TEST_F(MainWindowTest, PlotCommandsWaitForATableAndAPlot) {
   }
   Plots.PlotList.clear();
   Tables.Display(tkLookup).Exists = false;
+}
+
+TEST_F(MainWindowTest, WhileAMacroIsRecordedTheFileMenuOffersToCloseIt) {
+  QAction* macro = main->Item("MakeMacro1");
+  QAction* textbook = main->Item("LoadTextbook1");
+  ASSERT_NE(main->FileMenu, nullptr);
+  Automation.MacroRecording = true;
+  emit main->FileMenu->aboutToShow();
+  EXPECT_EQ(FromQString(macro->text()), "Close Macro");
+  EXPECT_FALSE(textbook->isEnabled());
+  Automation.MacroRecording = false;
+  emit main->FileMenu->aboutToShow();
+  EXPECT_EQ(FromQString(macro->text()), "Open or Create Macro");
+  EXPECT_TRUE(textbook->isEnabled());
 }
 
 }  // namespace
