@@ -698,10 +698,14 @@ void TEquationForm::FormResize() {
   Gutter->setGeometry(0, 0, left, client_->height());
   Gutter->setVisible(wrap);
   Editor->setGeometry(left, 0, std::max(0, client_->width() - left), client_->height());
-  Editor->document()->setDocumentMargin(0);
+  // A format set on the document reads to the editor as an edit of the text:
+  // set it only when it changes, or every resize would mark the model changed.
+  if (Editor->document()->documentMargin() != 0) Editor->document()->setDocumentMargin(0);
   QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
-  root.setRightMargin(rightIndent);
-  Editor->document()->rootFrame()->setFrameFormat(root);
+  if (root.rightMargin() != rightIndent) {
+    root.setRightMargin(rightIndent);
+    Editor->document()->rootFrame()->setFrameFormat(root);
+  }
   ApplyEquationsTabStops(*Editor);
   Editor->viewport()->update();
   Gutter->update();
