@@ -278,6 +278,17 @@ std::string TOwnerDrawMemo::DocumentText() const {
   return text;
 }
 
+void TOwnerDrawMemo::SetMargins(qreal documentMargin, qreal rightMargin) {
+  relooking_ = true;
+  if (document()->documentMargin() != documentMargin) document()->setDocumentMargin(documentMargin);
+  QTextFrameFormat root = document()->rootFrame()->frameFormat();
+  if (root.rightMargin() != rightMargin) {
+    root.setRightMargin(rightMargin);
+    document()->rootFrame()->setFrameFormat(root);
+  }
+  relooking_ = false;
+}
+
 void TOwnerDrawMemo::SetDocumentText(const std::string& text) {
   programEdit_ = true;
   setPlainText(EditorText(ToQString(text)));
@@ -698,14 +709,7 @@ void TEquationForm::FormResize() {
   Gutter->setGeometry(0, 0, left, client_->height());
   Gutter->setVisible(wrap);
   Editor->setGeometry(left, 0, std::max(0, client_->width() - left), client_->height());
-  // A format set on the document reads to the editor as an edit of the text:
-  // set it only when it changes, or every resize would mark the model changed.
-  if (Editor->document()->documentMargin() != 0) Editor->document()->setDocumentMargin(0);
-  QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
-  if (root.rightMargin() != rightIndent) {
-    root.setRightMargin(rightIndent);
-    Editor->document()->rootFrame()->setFrameFormat(root);
-  }
+  Editor->SetMargins(0, rightIndent);
   ApplyEquationsTabStops(*Editor);
   Editor->viewport()->update();
   Gutter->update();
