@@ -20,6 +20,7 @@
 #include "files/model_file_fixture.h"
 #include "plots/plot_model.h"
 #include "plots/plot_scenes.h"
+#include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
 #include "support/qt_application.h"
 #include "tables/ui/table_dialogs.h"
@@ -183,6 +184,10 @@ TEST_F(PlotWindowTest, ANewPlotOpensWithNothingToScrollTo) {
   QApplication::processEvents();
   EXPECT_EQ(form->Scroll->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(form->Scroll->horizontalScrollBar()->maximum(), 0);
+  // The tool bar right of the plot is seen whole, every button of it.
+  ASSERT_TRUE(form->Editor->ToolBar->isVisible());
+  EXPECT_TRUE(form->Scroll->viewport()->rect().contains(form->Editor->ToolBar->geometry()))
+      << form->Editor->ToolBar->geometry().right() << " " << form->Scroll->viewport()->width();
   form->MPRFreshen(1);
   EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowHeight, fresh.Descriptor.WindowHeight);
   EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowWidth, fresh.Descriptor.WindowWidth);
