@@ -320,7 +320,9 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
 
   std::string backup;
   if (!autosave && !MakeBackup(fileName, backup)) return false;
-  RecordMacroLine("SAVE " + fileName);
+  // A no-backup write is the hidden "~" copy (autosave, the LaTeX report), not
+  // a save the user asked for: replayed, it would save the model under that name.
+  if (!autosave) RecordMacroLine("SAVE " + fileName);
 
   const std::string ext = Extension(fileName);
   std::string bytes;

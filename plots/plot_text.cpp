@@ -58,7 +58,9 @@ void ParseTextMarks(std::string_view text, char listSeparator, std::vector<TText
                            0, symbol, {}});
           break;
         default:
-          level = 0, underscore = false;
+          // A lone backslash closes whatever span is open, a Symbol span too: a Greek
+          // name comes as \s, its letter and a backslash, and its units must stay Latin.
+          level = 0, underscore = false, symbol = false;
           Append(marks, m, 0, symbol);
       }
       continue;

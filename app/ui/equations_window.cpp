@@ -279,6 +279,17 @@ std::string TOwnerDrawMemo::DocumentText() const {
   return text;
 }
 
+void TOwnerDrawMemo::SetMargins(qreal documentMargin, qreal rightMargin) {
+  relooking_ = true;
+  if (document()->documentMargin() != documentMargin) document()->setDocumentMargin(documentMargin);
+  QTextFrameFormat root = document()->rootFrame()->frameFormat();
+  if (root.rightMargin() != rightMargin) {
+    root.setRightMargin(rightMargin);
+    document()->rootFrame()->setFrameFormat(root);
+  }
+  relooking_ = false;
+}
+
 void TOwnerDrawMemo::SetDocumentText(const std::string& text) {
   programEdit_ = true;
   setPlainText(EditorText(ToQString(text)));
@@ -699,10 +710,7 @@ void TEquationForm::FormResize() {
   Gutter->setGeometry(0, 0, left, client_->height());
   Gutter->setVisible(wrap);
   Editor->setGeometry(left, 0, std::max(0, client_->width() - left), client_->height());
-  Editor->document()->setDocumentMargin(0);
-  QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
-  root.setRightMargin(rightIndent);
-  Editor->document()->rootFrame()->setFrameFormat(root);
+  Editor->SetMargins(0, rightIndent);
   ApplyEquationsTabStops(*Editor);
   Editor->viewport()->update();
   Gutter->update();

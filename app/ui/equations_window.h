@@ -106,6 +106,10 @@ class TOwnerDrawMemo : public QPlainTextEdit {
 
   explicit TOwnerDrawMemo(TEquationForm* form);
 
+  // The page margins of the text. Qt reports a format change as an edit of
+  // every character; this one changes no text, so no look and no flag moves.
+  void SetMargins(qreal documentMargin, qreal rightMargin);
+
   int32_t LastScrollMax = 0;
   int32_t LastTextLength = 0;
   // Set by the model-file reader while it fills the editor: no painting, no

@@ -33,6 +33,7 @@
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/plot_edit_commands.h"
+#include "app/ui/plot_menu_commands.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
@@ -758,6 +759,7 @@ void TKYV_D::Idle() {
                         WindowSlots[wsIntegral];
   SetEnabled("NewPlotButton1", anyTable);
   SetEnabled("PropertyPlotButton1", true);
+  PlotCommandStates(this);
   const bool results = Compile.SolutionAvailable || Solver.FirstPassDone;
   SetEnabled("SolnWindowButton1", results);
   // Ctrl+U follows the button, not only the menu as it last opened.
@@ -848,6 +850,10 @@ void TKYV_D::TablesMenuOpens() {
 void TKYV_D::FileMenuOpens() {
   if (QAction* save = Item("Save1")) save->setChecked(AppState.ModelSaved);
   SetEnabled("LoadLibrary1", IncludeServices.LoadLibraryFile != nullptr);
+  // While a macro is recorded the same item ends the recording, and says so.
+  if (QAction* macro = Item("MakeMacro1"))
+    macro->setText(ToQString(CatalogueText(Automation.MacroRecording ? 558 : 557)));
+  SetEnabled("LoadTextbook1", !Automation.MacroRecording);
 }
 
 void TKYV_D::CalculateMenuOpens() {

@@ -54,6 +54,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
 
   // Menu items and tool-bar buttons by their names ("Solve1", "SolveButton1").
   QAction* Item(const std::string& name) const;
+  // Enables an item or button only when its command is built.
+  void SetEnabled(const std::string& name, bool on);
 
   // Start-up: the creation handler and the windows made after it.
   // FormCreate returns false when the defaults file could not be read.
@@ -195,7 +197,6 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void BuildToolBar();
   QAction* AddItem(QMenu* menu, const std::string& name, const QString& caption,
                    const QKeySequence& shortcut = {}, void (TKYV_D::*handler)() = nullptr);
-  void SetEnabled(const std::string& name, bool on);
   void CalculateMenuOpens();
   void EditMenuOpens();
   void CloseResults();

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include "app/ui/command_table.h"
 #include "app/ui/main_window.h"
 #include "app/ui/plot_menu_commands.h"
 #include "plots/plot_editing.h"
@@ -30,6 +31,19 @@ bool AnyTableWindow() {
 
 }  // namespace
 
+void PlotCommandStates(TKYV_D* main) {
+  const bool table = AnyTableWindow();
+  const bool plots = !Plots.PlotList.empty();
+  if (auto* newPlot = main->findChild<QMenu*>(QStringLiteral("NewPlotWindow1")))
+    newPlot->menuAction()->setEnabled(table && (CommandBuilt("XYPlot1") || CommandBuilt("BarPlot1") ||
+                                                CommandBuilt("ContourPlot1")));
+  main->SetEnabled("OverlayPlot1", table && plots);
+  main->SetEnabled("OverlayPlotButton1", table && plots);
+  for (const char* name : {"ModifyPlot1", "ModifyAxes1", "ShowToolBar1", "DeletePlotWindow1", "AddPlotTextButton1",
+                           "PlotWindowButton"})
+    main->SetEnabled(name, plots);
+}
+
 void InstallPlotMenuCommands(TKYV_D* main) {
   auto bind = [main](const char* item, auto command) {
     if (QAction* action = main->Item(item))
@@ -55,6 +69,10 @@ void InstallPlotMenuCommands(TKYV_D* main) {
   bind("ModifyAxes1", [](QWidget* w) { RunModifyAxis(w, 1); });
   bind("ModifyPlot1", [](QWidget* w) { RunModifyPlot(w); });
   bind("CurveFit1", [](QWidget* w) { RunCurveFit(w); });
+  if (QAction* overlay = main->Item("OverlayPlot1"))
+    for (QObject* owner : overlay->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(owner))
+        QObject::connect(menu, &QMenu::aboutToShow, main, [main] { PlotCommandStates(main); });
   // Curve Fit works on the plot window's current plot, so it waits for one.
   if (QAction* fit = main->Item("CurveFit1"))
     for (QObject* owner : fit->associatedObjects())

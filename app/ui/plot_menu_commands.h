@@ -8,4 +8,9 @@ class TKYV_D;
 // Window items to their dialogs.
 void InstallPlotMenuCommands(TKYV_D* main);
 
+// The plot items and buttons that need a table window or a plot: New Plot
+// Window, Overlay Plot, Modify Plot, Modify Axes, the plot tool bar, Delete
+// Plot Window and the Plot Window button.
+void PlotCommandStates(TKYV_D* main);
+
 }  // namespace kyv

@@ -1,6 +1,7 @@
 #include "app/ui/small_dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -173,6 +174,10 @@ TSaveAppendDlg::TSaveAppendDlg(const QString& caption, QWidget* parent) : QDialo
   buttons->addWidget(OKBtn);
   buttons->addWidget(CancelBtn);
   g->addLayout(buttons, 2, 0, 1, 3);
+  // The caption names what is saved; the title bar (bold on most desktops) must show all of it.
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(caption) + 120);
   connect(Browse, &QPushButton::clicked, this, &TSaveAppendDlg::BrowseClick);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -100,7 +100,7 @@ TPlotWindowState TPlotForm::WindowState() const {
   TPlotWindowState s;
   const int index = Working.WorkingPlotNumber - 1;
   if (index >= 0 && index < PlotTabControl->count()) s.TabCaption = FromQString(PlotTabControl->tabText(index));
-  s.Height = static_cast<int16_t>(height());
+  s.Height = static_cast<int16_t>(height() - PlotTabControl->sizeHint().height());
   s.Width = static_cast<int16_t>(width());
   s.ToolBarVisible = Working.Plot.Descriptor.ToolBarVisible;
   s.ToolBarLeft = Working.Plot.Descriptor.ToolBarLeft;
@@ -117,7 +117,11 @@ void TPlotForm::ApplyWindowSize() {
   if (isMaximized() || isMinimized()) return;
   const TPlotDescriptor& d = Working.Plot.Descriptor;
   sizing_ = true;
-  if (d.WindowWidth > 100 && d.WindowHeight > 100) resize(d.WindowWidth, d.WindowHeight);
+  // A plot's coordinates already keep the tab row's height free at the top,
+  // but here the tab row stands above the canvas: the window is that much
+  // taller than the plot's record says, or the plot's foot scrolls away.
+  if (d.WindowWidth > 100 && d.WindowHeight > 100)
+    resize(d.WindowWidth, d.WindowHeight + PlotTabControl->sizeHint().height());
   sizing_ = false;
 }
 

@@ -2,9 +2,9 @@
 // click that opens the dialog for what lies under the mouse.
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -46,8 +46,10 @@ void TPlotEditor::BuildToolBar() {
   ToolBar->setFrameShape(QFrame::Panel);
   ToolBar->setFrameShadow(QFrame::Raised);
   ToolBar->setAutoFillBackground(true);
-  auto* layout = new QHBoxLayout(ToolBar);
-  layout->setContentsMargins(8, 2, 2, 2);  // the left margin is the handle to drag it by
+  // A column of buttons: it fits the strip right of the plot that a new plot
+  // window leaves for it, where a row would run off the window's edge.
+  auto* layout = new QVBoxLayout(ToolBar);
+  layout->setContentsMargins(2, 8, 2, 2);  // the top margin is the handle to drag it by
   layout->setSpacing(1);
   TextButton = ToolButton(ToolBar, "TextButton", QStringLiteral("A"), QStringLiteral("Add text"));
   lineButton = ToolButton(ToolBar, "lineButton", QStringLiteral("\u2571"), QStringLiteral("Add line"));

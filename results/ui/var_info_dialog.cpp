@@ -105,6 +105,9 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                         QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+  // The digits and format columns are 18 pixels, below the header's usual
+  // least width: without this they grow and push Units out of sight.
+  Grid->horizontalHeader()->setMinimumSectionSize(18);
   Grid->setColumnWidth(0, 110);
   for (int c : {1, 2, 3}) Grid->setColumnWidth(c, 86);
   Grid->setColumnWidth(4, 54);

@@ -167,6 +167,20 @@ TEST_F(EquationsWindowTest, OvertypingMarksTheModelChangedButOnlyAnInsertionClos
   WindowSlots[wsSolution] = nullptr;
 }
 
+// Making room for another window (the Macro window docks under it) or tiling
+// changes no equation: the model stays saved and compiled.
+TEST_F(EquationsWindowTest, ResizingTheWindowLeavesTheModelSavedAndCompiled) {
+  QTest::keyClicks(E(), "x = 1");
+  AppState.ModelSaved = true;
+  Compile.EquationsCompiled = true;
+  form.resize(500, 200);
+  QApplication::processEvents();
+  form.FormResize();
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_TRUE(Compile.EquationsCompiled);
+  EXPECT_EQ(E()->toPlainText(), "x = 1");
+}
+
 // A paste that would pass the editor's limit is refused whole, with the
 // message; the text stays as it was. One that fits still goes in.
 TEST_F(EquationsWindowTest, APastePastTheLimitLeavesTheTextAndSaysWhy) {

@@ -25,6 +25,7 @@
 #include "plots/ui/plot_form.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
+#include "core/automation_state.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
@@ -33,6 +34,7 @@
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
+#include "tables/table_model.h"
 #include "platform/qt/qt_text.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
@@ -495,6 +497,66 @@ TEST_F(MainWindowTest, CurveFitWaitsForAPlotAndOpensOverIt) {
   EXPECT_EQ(curves, 1);
   ThePlotForm->RunDialog = nullptr;
   Plots.PlotList.clear();
+}
+
+TEST_F(MainWindowTest, PlotCommandsWaitForATableAndAPlot) {
+  main->InstallPlotCommands();
+  InstallPlotMenuCommands(main.get());
+  QMenu* plots = nullptr;
+  for (QObject* o : main->Item("ModifyPlot1")->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o)) plots = m;
+  ASSERT_NE(plots, nullptr);
+  auto* newPlot = main->findChild<QMenu*>("NewPlotWindow1");
+  ASSERT_NE(newPlot, nullptr);
+  struct State {
+    bool newPlot, overlay, modify, axes, remove, overlayButton, plotWindowButton;
+  };
+  auto state = [&] {
+    emit plots->aboutToShow();
+    return State{newPlot->menuAction()->isEnabled(), main->Item("OverlayPlot1")->isEnabled(),
+                 main->Item("ModifyPlot1")->isEnabled(), main->Item("ModifyAxes1")->isEnabled(),
+                 main->Item("DeletePlotWindow1")->isEnabled(), main->Item("OverlayPlotButton1")->isEnabled(),
+                 main->Item("PlotWindowButton")->isEnabled()};
+  };
+  auto expect = [](const State& s, bool newPlot, bool overlay, bool plot) {
+    EXPECT_EQ(s.newPlot, newPlot);
+    EXPECT_EQ(s.overlay, overlay);
+    EXPECT_EQ(s.overlayButton, overlay);
+    EXPECT_EQ(s.modify, plot);
+    EXPECT_EQ(s.axes, plot);
+    EXPECT_EQ(s.remove, plot);
+    EXPECT_EQ(s.plotWindowButton, plot);
+  };
+  Plots.PlotList.clear();
+  for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) Tables.Display(kind).Exists = false;
+  SCOPED_TRACE("a new model: neither tables nor plots");
+  expect(state(), false, false, false);
+  {
+    SCOPED_TRACE("a property plot without any table");
+    Plots.PlotList.push_back(std::make_unique<TMPR>());
+    expect(state(), false, false, true);
+  }
+  {
+    SCOPED_TRACE("a Lookup table and a plot");
+    Tables.Display(tkLookup).Exists = true;
+    expect(state(), true, true, true);
+  }
+  Plots.PlotList.clear();
+  Tables.Display(tkLookup).Exists = false;
+}
+
+TEST_F(MainWindowTest, WhileAMacroIsRecordedTheFileMenuOffersToCloseIt) {
+  QAction* macro = main->Item("MakeMacro1");
+  QAction* textbook = main->Item("LoadTextbook1");
+  ASSERT_NE(main->FileMenu, nullptr);
+  Automation.MacroRecording = true;
+  emit main->FileMenu->aboutToShow();
+  EXPECT_EQ(FromQString(macro->text()), "Close Macro");
+  EXPECT_FALSE(textbook->isEnabled());
+  Automation.MacroRecording = false;
+  emit main->FileMenu->aboutToShow();
+  EXPECT_EQ(FromQString(macro->text()), "Open or Create Macro");
+  EXPECT_TRUE(textbook->isEnabled());
 }
 
 }  // namespace

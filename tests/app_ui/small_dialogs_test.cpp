@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,16 @@ TEST_F(SmallDialogsTest, SaveAppendGivesTheMacroLine) {
   EXPECT_EQ(dlg.MacroLine("SaveSolution"), "SaveSolution out.txt");
   dlg.doAppendCB->setChecked(true);
   EXPECT_EQ(dlg.MacroLine("SaveSolution"), "SaveSolution out.txt  /APPEND");
+}
+
+TEST_F(SmallDialogsTest, SaveAppendIsWideEnoughForItsLongestCaption) {
+  const QString caption = "Save Parametric Table Results in File";
+  TSaveAppendDlg dlg(caption);
+  dlg.show();
+  // Room for the caption in a bold title bar, its icon and its three buttons.
+  QFont title = dlg.font();
+  title.setBold(true);
+  EXPECT_GE(dlg.width(), QFontMetrics(title).horizontalAdvance(caption) + 100);
 }
 
 TEST_F(SmallDialogsTest, TheAboutBoxWaitsForAKeyWithoutCtrl) {

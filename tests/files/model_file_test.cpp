@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "core/automation_state.h"
 #include "core/string_values.h"
 #include "core/unit_system.h"
 #include "files/model_sections.h"
@@ -314,6 +317,20 @@ TEST_F(RoundTripTest, APurgingSaveKeepsWhatIsUsed) {
   ASSERT_EQ(Main().VariableCount(), 3);
   EXPECT_EQ(Main().Variable(3).Name, "s$");
   EXPECT_EQ(Main().Variable(1).Uncertainty, EmptyValue);
+}
+
+TEST_F(RoundTripTest, ARecordedMacroGetsTheUsersSaveButNotTheHiddenCopy) {
+  BuildModel();
+  std::vector<std::string> lines;
+  static std::vector<std::string>* recorded = nullptr;
+  recorded = &lines;
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { recorded->push_back(line); };
+  ASSERT_TRUE(SaveModelFile(folder.Path("m.kyv"), false, false, false));
+  ASSERT_TRUE(SaveModelFile(folder.Path("~m.kyv"), false, false, true));
+  Automation = TAutomationState{};
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("~m.kyv")));
+  EXPECT_EQ(lines, std::vector<std::string>{"SAVE " + folder.Path("m.kyv")});
 }
 
 TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {

@@ -24,6 +24,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/model_commands.h"
 #include "compiler/compile_fixture.h"
+#include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
@@ -146,6 +147,23 @@ TEST_F(MacroWindowTest, RecordsTheCommandsAndPlaysThemBackWithoutRecording) {
   EXPECT_EQ(Var("y") ? Var("y")->Value : 0, 3);
   EXPECT_TRUE(Automation.MacroRecording);
   EXPECT_FALSE(Session.Calculating);
+}
+
+// The Macro window docks under the Equations window and shortens it; the
+// model itself is untouched, so it stays saved and keeps its comment colours.
+TEST_F(MacroWindowTest, OpeningTheWindowOverASavedModelLeavesItSaved) {
+  main->EquationForm->setGeometry(0, 0, 800, 560);
+  main->EquationForm->Show();
+  main->EquationForm->SetText("P = 8 {[MPa]}\nx = P*2");
+  QApplication::processEvents();
+  AppState.ModelSaved = true;
+  const TCharLook comment = main->EquationForm->Editor->Looks().At(7);
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  QApplication::processEvents();
+  EXPECT_LT(main->EquationForm->geometry().bottom(), MacroWindow->geometry().top());
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_TRUE(main->EquationForm->Editor->Looks().At(7) == comment);
 }
 
 TEST_F(MacroWindowTest, AnUnrecognisedLineIsSelectedAndShown) {

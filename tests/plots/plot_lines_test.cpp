@@ -11,6 +11,7 @@
 #include "plots/hot_wire.h"
 #include "plots/plot_lines.h"
 #include "plots/plot_scale.h"
+#include "plots/plot_text.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
 #include "tables/table_cells.h"
@@ -193,6 +194,32 @@ TEST_F(PlotLinesTest, AxisTitleUnitsGetScriptMarks) {
   ASSERT_TRUE(NewPlotLine(plot, c, setup, &made));
   EXPECT_EQ(plot.TextItems[made.XTitleItem].Text, "D  \\[m\\u2\\/s\\d2\\]");
   EXPECT_EQ(plot.TextItems[made.YTitleItem].Text, "A  m\\u2");
+}
+
+TEST_F(PlotLinesTest, GreekNamesKeepTheirUnitsLatin) {
+  Options.ShowSubscripts = 1;
+  vars.push_back(static_cast<int16_t>(FindOrAddVariable("eta", 0)));
+  vars.push_back(static_cast<int16_t>(FindOrAddVariable("T3", 0)));
+  MainVariable(vars[0])->Units = "kJ/kJ";
+  MainVariable(vars[1])->Units = "C";
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table 1", vars));
+  for (int32_t r = 1; r <= 2; ++r) {
+    SetCell(1, r, 0.3L + r / 100.0L);
+    SetCell(2, r, 300.0L * r);
+  }
+  // eta on either axis: only the letter is in the Symbol face.
+  for (const auto& [x, y] : {std::pair{2, 1}, std::pair{1, 2}}) {
+    TMPR plot;
+    TPlotLineResult made;
+    ASSERT_TRUE(NewPlotLine(plot, Template(x, y, 1, 2), {}, &made));
+    const int32_t item = x == 1 ? made.XTitleItem : made.YTitleItem;
+    std::vector<TTextMark> marks;
+    ParseTextMarks(plot.TextItems[item].Text, ',', marks);
+    std::string symbol, latin;
+    for (const TTextMark& m : marks) (m.Symbol ? symbol : latin) += m.Text;
+    EXPECT_EQ(PlotTextToUtf8(symbol, true), "\xCE\xB7") << plot.TextItems[item].Text;
+    EXPECT_EQ(latin, "  [kJ/kJ]") << plot.TextItems[item].Text;
+  }
 }
 
 TEST_F(PlotLinesTest, AxisFieldsEqualTheSuggestion) {

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <fstream>
 #include <iterator>
 
 #include "core/app_state.h"
+#include "core/defaults_file.h"
+#include "core/options.h"
 #include "diagram/plot_buttons.h"
 #include "files/model_file_fixture.h"
+#include "plots/plot_model.h"
 #include "plots/plot_scenes.h"
+#include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_form.h"
 #include "support/qt_application.h"
 #include "tables/ui/table_dialogs.h"
@@ -143,6 +150,48 @@ TEST_F(PlotWindowTest, ItemsBeyondTheWindowWidenTheScrollRange) {
   (void)form->Canvas->grab();
   EXPECT_GT(form->Canvas->width(), 1500);
   EXPECT_GT(form->Canvas->height(), 1200);
+}
+
+// A new plot opens in a window that shows it whole: its plot area, axis
+// titles and tool bar need no scrolling. The size kept in the plot's record
+// is the window's own, so showing and storing it again changes nothing.
+TEST_F(PlotWindowTest, ANewPlotOpensWithNothingToScrollTo) {
+  Plots.PlotList.clear();
+  SetStockDefaults();
+  Options = DefaultOptions;
+  const int32_t tabHeight = form->PlotTabControl->sizeHint().height();
+  Plots.PlotList.push_back(testing::XYScene());
+  TMPR& plot = *Plots.PlotList.back();
+  const TMPR fresh = *NewPlotRecord(tabHeight);
+  plot.Frame = fresh.Frame;
+  plot.Descriptor = fresh.Descriptor;
+  plot.TextItems.clear();
+  // The x-axis title where a new curve puts it: 6/5 of a 16-pixel line below.
+  const TSmallRect& r = fresh.Descriptor.PlotRect;
+  plot.TextItems.push_back(testing::SceneText("T  [C]", static_cast<int16_t>((r.Left + r.Right) / 2 - 20),
+                                              static_cast<int16_t>(r.Bottom + 6 * 16 / 5)));
+  plot.TextItems.back().FontSize = static_cast<int16_t>(5 * Options.PlotTextSize[1] / 4);
+  plot.PlotNumber = 1;
+  // Inside the main window, with the title bar a child window has there.
+  QMdiArea area;
+  area.resize(1000, 800);
+  area.addSubWindow(form.get());
+  area.show();
+  form->RebuildTabs(0);
+  form->Show();
+  QApplication::processEvents();
+  (void)form->Canvas->grab();
+  QApplication::processEvents();
+  EXPECT_EQ(form->Scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(form->Scroll->horizontalScrollBar()->maximum(), 0);
+  // The tool bar right of the plot is seen whole, every button of it.
+  ASSERT_TRUE(form->Editor->ToolBar->isVisible());
+  EXPECT_TRUE(form->Scroll->viewport()->rect().contains(form->Editor->ToolBar->geometry()))
+      << form->Editor->ToolBar->geometry().right() << " " << form->Scroll->viewport()->width();
+  form->MPRFreshen(1);
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowHeight, fresh.Descriptor.WindowHeight);
+  EXPECT_EQ(Plots.PlotList[0]->Descriptor.WindowWidth, fresh.Descriptor.WindowWidth);
+  area.removeSubWindow(form.get());
 }
 
 TEST_F(PlotWindowTest, TheButtonBackGoesToTheDiagramItCameFrom) {

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -99,6 +100,22 @@ TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
   QTest::keyClick(&dlg, Qt::Key_Return);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// Every column fits the dialog as it first opens: the narrow digits and
+// format columns stay narrow, the Units column is seen whole and nothing
+// scrolls sideways when a units cell is edited.
+TEST_F(VarInfoDialogTest, AllColumnsFitWithoutScrollingSideways) {
+  std::string model;
+  for (int i = 1; i <= 30; ++i) model += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  CompileOnly(model);
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QApplication::processEvents();
+  EXPECT_EQ(dlg.Grid->horizontalScrollBar()->maximum(), 0);
+  for (int c : {5, 6}) EXPECT_EQ(dlg.Grid->columnWidth(c), 18) << c;
+  EXPECT_GE(dlg.Grid->columnWidth(7), 80);
 }
 
 TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOnlyFormatsAreRecorded) {
