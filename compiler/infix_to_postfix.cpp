@@ -483,11 +483,12 @@ void CompileMainVariable(TNameOperand& operand) {
     ExpandArrayRangeReference(name, textPosition);
     return;
   }
-  CompileVariableReference(name, textPosition);
+  CompileVariableReference(name, textPosition, operand.UName);
 }
 
-void CompileVariableReference(const std::string& name, int32_t textPosition) {
-  const int32_t index = FindOrAddVariable(name, textPosition);
+void CompileVariableReference(const std::string& name, int32_t textPosition,
+                              std::string_view upperName) {
+  const int32_t index = FindOrAddVariable(name, upperName, textPosition);
   if (Err.CalcErrorCode > 0 || index <= 0) {
     if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
     return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace kyv {
 
@@ -74,7 +75,9 @@ void CompileNameOperand(std::string& text, std::size_t& position);
 
 // A variable of the current program unit (complex parts included).
 void CompileMainVariable(TNameOperand& name);
-void CompileVariableReference(const std::string& name, int32_t textPosition);
+// upperName, when given, is `name` upper-cased, so that it is not done again.
+void CompileVariableReference(const std::string& name, int32_t textPosition,
+                              std::string_view upperName = {});
 
 // The recognizers of this pass: a name ending in "#" from the constant list,
 // and TABLERUN#, TABLENAME$, DATE$ and TIME$.

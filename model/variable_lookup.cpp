@@ -59,13 +59,18 @@ int32_t FindVariableIndex(std::string_view name) {
 
 int32_t FindVariableIndex(std::string_view name, int32_t& slot) {
   slot = 0;
-  TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!unit) return 0;
+  if (!Model.CurrentProgramUnit) return 0;
   // Called for every name of every equation: upper-cased on the stack.
   char buffer[kNameLength];
   const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
   for (std::size_t i = 0; i < length; ++i) buffer[i] = UpperChar(name[i]);
-  const std::string_view upper(buffer, length);
+  return FindUpperVariableIndex(std::string_view(buffer, length), slot);
+}
+
+int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot) {
+  slot = 0;
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return 0;
   slot = FindVariableSlot(*unit, upper);
   int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
   if (unit != Model.MainProgramUnit && upper == unit->UpperName)

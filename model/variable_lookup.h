@@ -26,6 +26,8 @@ int32_t FindVariableIndex(std::string_view name);
 // The same, also giving the slot that holds the name or, when there is no
 // such variable, the free slot where it would go.
 int32_t FindVariableIndex(std::string_view name, int32_t& slot);
+// The same for a name already upper-cased and cut to 30 characters.
+int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot);
 
 // The main program's variable at the index `FindVariableIndex` gives for the
 // name; nullptr when there is none.

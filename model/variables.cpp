@@ -53,7 +53,8 @@ namespace {
 
 // freeSlot, when not 0, is the free slot a look-up of the same name has just
 // found: a new variable of a large model is then not looked for twice.
-int32_t AddVariableAt(std::string_view name, int32_t freeSlot) {
+// upperName, when not empty, is the name already upper-cased and cut.
+int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view upperName = {}) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
   if (unit->VariableCount() >= VariableLimit) {
@@ -65,7 +66,10 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot) {
   if (!WithMemoryGuard([&] { record = std::make_unique<TVariableRecord>(); })) return 0;
   TVariableRecord& v = *record;
   v.Name = CutText(std::string(name), kNameLength);
-  v.UpperName = UpperCase(v.Name);
+  if (upperName.size() == v.Name.size())
+    v.UpperName.assign(upperName);
+  else
+    v.UpperName = UpperCase(v.Name);
   v.IsString = (!v.Name.empty() && v.Name.back() == '$') || v.Name.find("$[") != std::string::npos;
 
   const TDefaultVarInfo& info = DefaultVarInfoFor(v.UpperName.empty() ? 'A' : v.UpperName.front());
@@ -133,13 +137,20 @@ void AddToVariableOrder(int32_t index, std::string_view name) {
 }
 
 int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
+  return FindOrAddVariable(name, {}, textPosition);
+}
+
+int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
+                          int32_t textPosition) {
   if (Err.CalcErrorCode > 0) return 0;
   const std::string_view written = name.substr(0, kNameLength);
+  const bool upperKnown = upperName.size() == name.size();
+  const std::string_view upper = upperKnown ? upperName.substr(0, kNameLength) : std::string_view{};
   int32_t slot = 0;
-  int32_t index = FindVariableIndex(written, slot);
+  int32_t index = upperKnown ? FindUpperVariableIndex(upper, slot) : FindVariableIndex(written, slot);
   if (Err.CalcErrorCode > 0) return 0;
   if (index == 0) {
-    index = AddVariableAt(written, slot);
+    index = AddVariableAt(written, slot, upper);
     if (index != 0) AddToVariableOrder(index, written);
     return index;
   }

@@ -12,6 +12,10 @@ struct TVariableRecord;
 // defaults when absent, and registered as used in this compile. 0 on failure
 // (CalcErrorCode says why).
 int32_t FindOrAddVariable(std::string_view name, int32_t textPosition);
+// The same when the compiler already holds the name upper-cased
+// (`upperName`, as long as `name`): the name is not upper-cased again.
+int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
+                          int32_t textPosition);
 
 // Appends a new variable with the defaults of its initial letter; message 70
 // beyond VariableLimit. Returns its index, 0 on failure.

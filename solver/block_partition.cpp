@@ -321,14 +321,11 @@ void PermuteByOrder(std::vector<T>& values, const std::vector<int32_t>& order, i
 
 }  // namespace
 
-TEquationRecord* TBlockStructure::RowEquation(int32_t row) const {
-  if (row >= 1 && row < static_cast<int32_t>(RowEquations.size())) return RowEquations[row];
+TEquationRecord* TBlockStructure::RowEquationFromChain(int32_t row) const {
   return FindRowEquation(row);
 }
 
-int32_t TBlockStructure::ColumnVariable(int32_t column) const {
-  if (column >= 1 && column < static_cast<int32_t>(ColumnVariables.size()))
-    return ColumnVariables[column];
+int32_t TBlockStructure::ColumnVariableFromChain(int32_t column) const {
   return FindColumnVariable(column);
 }
 

@@ -67,9 +67,20 @@ struct TBlockStructure {
   int32_t Positions() const { return static_cast<int32_t>(RowHead.size()) - 1; }
   TIncidenceNode& Node(int32_t i) { return Nodes[static_cast<std::size_t>(i)]; }
   // The equation of a row: the first entry of its chain that names one.
-  TEquationRecord* RowEquation(int32_t row) const;
+  // Inline: every residual and every step of a large block asks for it.
+  TEquationRecord* RowEquation(int32_t row) const {
+    if (row >= 1 && row < static_cast<int32_t>(RowEquations.size())) return RowEquations[row];
+    return RowEquationFromChain(row);
+  }
   // The unknown of a column: the first entry of its chain that names one (0: none).
-  int32_t ColumnVariable(int32_t column) const;
+  int32_t ColumnVariable(int32_t column) const {
+    if (column >= 1 && column < static_cast<int32_t>(ColumnVariables.size()))
+      return ColumnVariables[column];
+    return ColumnVariableFromChain(column);
+  }
+  // The same read from the chains, for positions the tables do not hold.
+  TEquationRecord* RowEquationFromChain(int32_t row) const;
+  int32_t ColumnVariableFromChain(int32_t column) const;
 };
 
 extern TBlockStructure Blocks;

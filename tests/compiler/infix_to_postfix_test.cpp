@@ -152,6 +152,28 @@ TEST_F(InfixToPostfixTest, OverlongNameIsCutWithOneWarning) {
                 " has been truncated.");
 }
 
+// The compiler hands the name it has already upper-cased to the look-up: a
+// name met again in another case, cut or not, is the same variable, stored
+// with the spelling first written and the key every later look-up finds.
+TEST_F(InfixToPostfixTest, ANameInAnotherCaseIsTheSameVariable) {
+  const std::string longName = "Abcdefghijklmnopqrstuvwxyz_12345";  // 32 characters
+  Compiled("Pressure = 2*" + longName);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const int32_t count = Main().VariableCount();
+  TEquationRecord* e = Compiled("PRESSURE + pRESSURE = ABCDEFGHIJKLMNOPQRSTUVWXYZ_12399");
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Main().VariableCount(), count);
+  const int32_t pressure = Index("pressure");
+  const int32_t cut = Index("abcdefghijklmnopqrstuvwxyz_123");
+  ASSERT_GT(pressure, 0);
+  ASSERT_GT(cut, 0);
+  EXPECT_EQ(e->Code, (std::vector<int32_t>{-2, pressure, -2, pressure, 5, -2, cut, 7}));
+  EXPECT_EQ(Main().Variable(pressure).Name, "Pressure");
+  EXPECT_EQ(Main().Variable(pressure).UpperName, "PRESSURE");
+  EXPECT_EQ(Main().Variable(cut).Name, longName.substr(0, 30));
+  EXPECT_EQ(Main().Variable(cut).UpperName, "ABCDEFGHIJKLMNOPQRSTUVWXYZ_123");
+}
+
 TEST_F(InfixToPostfixTest, NamedConstantsAndSpecialNames) {
   TConstantRecord g;
   g.Name = "g#";
