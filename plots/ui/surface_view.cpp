@@ -273,6 +273,11 @@ TSurfaceView::TSurfaceView(TPlotForm* form) : QWidget(nullptr), form_(form) {
   Circle3DBtn = tool(QStringLiteral("Add ellipse"), "Circle3DBtn", 1, 1);
   Align3DBtn = tool(QStringLiteral("Align"), "Align3DBtn", 2, 0);
   HelpButton = tool(QStringLiteral("Help"), "HelpButton", 2, 1);
+  // Without a help handler the button would do nothing when clicked.
+  {
+    auto* ui = dynamic_cast<QtUserInterface*>(&platform::UI());
+    HelpButton->setEnabled(ui && ui->OpenHelpTopic);
+  }
   row->addWidget(tools);
 
   connect(ShowAxesCB, &QCheckBox::clicked, this, &TSurfaceView::ShowAxesCBClick);

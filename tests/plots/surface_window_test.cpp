@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/app_state.h"
 #include "diagram/ui/button_dialogs.h"
@@ -73,6 +74,8 @@ TEST_F(SurfaceWindowTest, ASurfacePlotShowsTheViewerAndItsPanel) {
   EXPECT_FALSE(view->PerspectiveCB->isChecked());
   EXPECT_EQ(view->XValue->text(), "0.5");
   EXPECT_EQ(view->ZValue->text(), "0.5");
+  // No help handler is installed here, so Help cannot be clicked to no effect.
+  EXPECT_FALSE(view->HelpButton->isEnabled());
   // The surface is drawn: blue and red pixels in the viewer.
   const QImage shown = Shown();
   int reddish = 0, bluish = 0;
