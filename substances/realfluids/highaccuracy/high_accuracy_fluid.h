@@ -148,14 +148,26 @@ class THighAccuracyFluid : public TSubstance {
   Extended GetAt(int32_t code, int32_t code1, Extended v1, int32_t code2, Extended v2, Extended& x);
 
  private:
-  // The last saturated state solved, by temperature: the engine asks for the
-  // pressure and both densities at one T in turn.
+  // Saturated states by temperature: the engine asks for the pressure and
+  // both densities at one T in turn, and a cycle comes back to its few
+  // temperatures between other states, so the last few solved are kept.
+  // The ancillaries alone (the phase test far from the line) have their own
+  // entry and evict no solved state.
   struct TSaturatedState {
     Extended T = -1, P = 0, Liquid = 0, Vapor = 0;
     Extended AncillaryP = 0, AncillaryLiquid = 0, AncillaryVapor = 0;
     bool Solved = false, Searched = false;
   };
-  TSaturatedState saturated_;
+  static constexpr int kSaturatedKept = 8;
+  std::array<TSaturatedState, kSaturatedKept> saturated_{};
+  int saturatedNext_ = 0;
+  TSaturatedState ancillary_;
+  // The last saturation temperature found from a pressure: a state from
+  // (P, h) and one from (P, s) at the same P ask for it twice.
+  struct TSatTemperatureMemo {
+    Extended P = -1, x = -1, T = 0;
+  };
+  TSatTemperatureMemo satTemperature_;
   // The highest temperature below CritTemperature up to which coexistence
   // is found, with that state; searched once, when first needed.
   struct TCoexistenceLimit {

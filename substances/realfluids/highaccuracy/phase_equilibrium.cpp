@@ -124,19 +124,23 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
 
 const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
                                                                             bool solve) {
-  if (T == saturated_.T && (saturated_.Searched || !solve)) return saturated_;
-  if (T != saturated_.T) {
+  for (const TSaturatedState& kept : saturated_)
+    if (kept.Searched && kept.T == T) return kept;
+  if (ancillary_.T != T) {
     TSaturatedState a;
     a.T = T;
     a.P = a.AncillaryP = SatPressure(T, 0);
     a.Liquid = a.AncillaryLiquid = SatLiquidDensity(T);
     a.Vapor = a.AncillaryVapor = SatVaporDensity(T);
-    saturated_ = a;
+    ancillary_ = a;
   }
-  if (!solve) return saturated_;
-  saturated_.Searched = true;
-  const TSaturatedState s = saturated_;
-  if (!(T > 0 && T < CritTemperature)) return saturated_;
+  if (!solve) return ancillary_;
+  TSaturatedState& saturated = saturated_[saturatedNext_];
+  saturatedNext_ = (saturatedNext_ + 1) % kSaturatedKept;
+  saturated = ancillary_;
+  saturated.Searched = true;
+  const TSaturatedState s = saturated;
+  if (!(T > 0 && T < CritTemperature)) return saturated;
   const Extended vc = CritVolume, Tc = CritTemperature;
   Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
   bool solved = Coexistence(*this, T, dl, dv, P);
@@ -144,18 +148,18 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
     // Close to the critical point the ancillaries can be too poor a start;
     // the highest coexistence found is a better one.
     const TCoexistenceLimit& limit = CoexistenceLimit();
-    if (!limit.Found) return saturated_;
+    if (!limit.Found) return saturated;
     if (T > limit.T) {
       // Where the equation's own critical point lies below CritTemperature
       // there is no coexistence up to it: the ancillaries take over, moved
       // by their departure from the last coexistence, fading to nothing at
       // Tc, so that the line stays continuous.
       const Extended w = (Tc - T) / (Tc - limit.T);
-      saturated_.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
-      saturated_.Liquid = s.Liquid * (1 + w * (limit.Liquid / SatLiquidDensity(limit.T) - 1));
-      saturated_.Vapor = s.Vapor * (1 + w * (limit.Vapor / SatVaporDensity(limit.T) - 1));
-      saturated_.Solved = true;
-      return saturated_;
+      saturated.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
+      saturated.Liquid = s.Liquid * (1 + w * (limit.Liquid / SatLiquidDensity(limit.T) - 1));
+      saturated.Vapor = s.Vapor * (1 + w * (limit.Vapor / SatVaporDensity(limit.T) - 1));
+      saturated.Solved = true;
+      return saturated;
     }
     // From the highest solution on the way up below T, towards T, halving
     // the remaining step wherever Newton does not converge.
@@ -176,12 +180,12 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
       solved = Tm == T;
     }
   }
-  if (!solved) return saturated_;
-  saturated_.P = P;
-  saturated_.Liquid = dl / vc;
-  saturated_.Vapor = dv / vc;
-  saturated_.Solved = true;
-  return saturated_;
+  if (!solved) return saturated;
+  saturated.P = P;
+  saturated.Liquid = dl / vc;
+  saturated.Vapor = dv / vc;
+  saturated.Solved = true;
+  return saturated;
 }
 
 Extended THighAccuracyFluid::EquilibriumPressure(Extended T, Extended x) {
