@@ -157,6 +157,8 @@ class THighAccuracyFluid : public TSubstance {
     Extended T = -1, P = 0, Liquid = 0, Vapor = 0;
     Extended AncillaryP = 0, AncillaryLiquid = 0, AncillaryVapor = 0;
     bool Solved = false, Searched = false;
+    // Solved on the equation itself (not blended near the critical point).
+    bool Coexisting = false;
   };
   static constexpr int kSaturatedKept = 8;
   std::array<TSaturatedState, kSaturatedKept> saturated_{};

@@ -50,6 +50,7 @@ bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, 
   if (!(dv > 0 && dl > dv) || !std::isfinite(dl)) return false;
   const Extended tau = f.CritTemperature / T;
   TPhaseTerms l, v;
+  Extended sv = 0;
   bool converged = false;
   for (int it = 0; it < 40 && !converged; ++it) {
     l = PhaseTerms(f, tau, dl);
@@ -59,7 +60,8 @@ bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, 
     const Extended a11 = l.dz, a12 = -v.dz, a21 = l.dz / dl, a22 = -v.dz / dv;
     const Extended det = a11 * a22 - a12 * a21;
     if (!std::isfinite(det) || det == 0) return false;
-    Extended sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
+    Extended sl = (f1 * a22 - f2 * a12) / det;
+    sv = (a11 * f2 - a21 * f1) / det;
     if (!std::isfinite(sl) || !std::isfinite(sv)) return false;
     // Damped so that each density stays positive and on its own side.
     for (int k = 0; k < 60 && (dl - sl <= 0 || dv - sv <= 0 || dl - sl <= dv - sv); ++k) {
@@ -71,12 +73,13 @@ bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, 
     converged = std::fabs(sl) / dl + std::fabs(sv) / dv < 1e-11L;
   }
   if (!converged) return false;
-  l = PhaseTerms(f, tau, dl);
-  v = PhaseTerms(f, tau, dv);
+  // The last step was below 1E-11 of the densities: the terms before it,
+  // carried along the step to first order, are the solution's to far below
+  // the precision of the numbers.
   // A solution is the two phases only where both are mechanically stable and
   // distinct; the trivial one (dl = dv) and roots in the unstable branch are
   // no saturated state.
-  P = v.z / f.CritVolume * f.R() * T;
+  P = (v.z - v.dz * sv) / f.CritVolume * f.R() * T;
   return l.dz > 0 && v.dz > 0 && dl > dv * (1 + 1e-6L) && P > 0 && std::isfinite(P);
 }
 
@@ -143,7 +146,22 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   if (!(T > 0 && T < CritTemperature)) return saturated;
   const Extended vc = CritVolume, Tc = CritTemperature;
   Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
-  bool solved = Coexistence(*this, T, dl, dv, P);
+  // The ancillaries' departure from the equation changes slowly along the
+  // line: carried over from a solution close by, it leaves Newton a step or
+  // two instead of four or five.
+  const TSaturatedState* near = nullptr;
+  for (const TSaturatedState& kept : saturated_)
+    if (kept.Coexisting && std::fabs(kept.T - T) < 0.02L * Tc &&
+        (!near || std::fabs(kept.T - T) < std::fabs(near->T - T)))
+      near = &kept;
+  bool solved = false;
+  if (near) {
+    dl *= near->Liquid / near->AncillaryLiquid;
+    dv *= near->Vapor / near->AncillaryVapor;
+    solved = Coexistence(*this, T, dl, dv, P);
+    if (!solved) dl = s.Liquid * vc, dv = s.Vapor * vc;
+  }
+  if (!solved) solved = Coexistence(*this, T, dl, dv, P);
   if (!solved) {
     // Close to the critical point the ancillaries can be too poor a start;
     // the highest coexistence found is a better one.
@@ -181,6 +199,7 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
     }
   }
   if (!solved) return saturated;
+  saturated.Coexisting = true;
   saturated.P = P;
   saturated.Liquid = dl / vc;
   saturated.Vapor = dv / vc;
