@@ -113,12 +113,12 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
 // from there, where a few steps suffice.
 Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
   Err.CalcErrorCode = 0;
+  if (P == satTemperature_.P && x == satTemperature_.x) return satTemperature_.T;
   const Extended Tc = CritTemperature;
   const Extended T1 = 0.7L * Tc;
   const Extended Ta =
       SecantOnPressure(Tc, P, T1, 1.01L * T1, [&](Extended T) { return SatPressure(T, x); });
   if (Err.CalcErrorCode > 0 || !SolvesPhaseEquilibrium || SeparateDewLine) return Ta;
-  if (P == satTemperature_.P && x == satTemperature_.x) return satTemperature_.T;
   const Extended T2 = std::min(Ta, Tc * (1 - 1e-7L));
   const Extended T = SecantOnPressure(Tc, P, T2, T2 * (1 - 1e-5L),
                                       [&](Extended T) { return EquilibriumPressure(T, x); });

@@ -121,6 +121,11 @@ class THighAccuracyFluid : public TSubstance {
   Extended EquilibriumPressure(Extended T, Extended x);
   Extended EquilibriumLiquidDensity(Extended T);
   Extended EquilibriumVaporDensity(Extended T);
+  // True where the equation's own saturation pressure at T surely lies
+  // above P (kPa): the ancillary pressure, moved by its departure from a
+  // solved state close by, is clear of P by more than that departure could
+  // change over the distance. False where that cannot be told cheaply.
+  bool EquilibriumPressureAbove(Extended T, Extended P);
   // The ancillaries' pressure and densities at T, as the search above
   // starts from them; far from the saturation line they tell the phase.
   Extended AncillaryPressure(Extended T) { return SaturatedState(T, false).AncillaryP; }

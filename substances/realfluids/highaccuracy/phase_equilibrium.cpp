@@ -147,17 +147,29 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   const Extended vc = CritVolume, Tc = CritTemperature;
   Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
   // The ancillaries' departure from the equation changes slowly along the
-  // line: carried over from a solution close by, it leaves Newton a step or
-  // two instead of four or five.
-  const TSaturatedState* near = nullptr;
-  for (const TSaturatedState& kept : saturated_)
-    if (kept.Coexisting && std::fabs(kept.T - T) < 0.02L * Tc &&
-        (!near || std::fabs(kept.T - T) < std::fabs(near->T - T)))
+  // line: carried over from the solutions close by (on the line through the
+  // nearest two), it leaves Newton a step or two instead of four or five.
+  const TSaturatedState *near = nullptr, *next = nullptr;
+  for (const TSaturatedState& kept : saturated_) {
+    if (!kept.Coexisting || !(std::fabs(kept.T - T) < 0.02L * Tc)) continue;
+    if (!near || std::fabs(kept.T - T) < std::fabs(near->T - T)) {
+      next = near;
       near = &kept;
+    } else if (!next || std::fabs(kept.T - T) < std::fabs(next->T - T)) {
+      next = &kept;
+    }
+  }
   bool solved = false;
   if (near) {
-    dl *= near->Liquid / near->AncillaryLiquid;
-    dv *= near->Vapor / near->AncillaryVapor;
+    Extended liquid = near->Liquid / near->AncillaryLiquid;
+    Extended vapor = near->Vapor / near->AncillaryVapor;
+    if (next && next->T != near->T) {
+      const Extended w = (T - near->T) / (near->T - next->T);
+      liquid += w * (liquid - next->Liquid / next->AncillaryLiquid);
+      vapor += w * (vapor - next->Vapor / next->AncillaryVapor);
+    }
+    dl *= liquid;
+    dv *= vapor;
     solved = Coexistence(*this, T, dl, dv, P);
     if (!solved) dl = s.Liquid * vc, dv = s.Vapor * vc;
   }
@@ -205,6 +217,31 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   saturated.Vapor = dv / vc;
   saturated.Solved = true;
   return saturated;
+}
+
+bool THighAccuracyFluid::EquilibriumPressureAbove(Extended T, Extended P) {
+  if (!SolvesPhaseEquilibrium || SeparateDewLine || !(T > 0 && T < CritTemperature)) return false;
+  const Extended window = 0.02L * CritTemperature;
+  const TSaturatedState *near = nullptr, *next = nullptr;
+  for (const TSaturatedState& kept : saturated_) {
+    if (!kept.Coexisting || !(std::fabs(kept.T - T) < window)) continue;
+    if (!near || std::fabs(kept.T - T) < std::fabs(near->T - T)) {
+      next = near;
+      near = &kept;
+    } else if (!next || std::fabs(kept.T - T) < std::fabs(next->T - T)) {
+      next = &kept;
+    }
+  }
+  if (!near || !next || next->T == near->T) return false;
+  // The departure's change between the two solved states, carried over the
+  // distance to T four times over, bounds its change up to T (some fluids'
+  // ancillaries are tens of per cent off at low temperatures and wander
+  // fast): checked on every fluid, the bound is never reached by half.
+  const Extended offset = std::log(near->P / near->AncillaryP);
+  const Extended drift = std::fabs(offset - std::log(next->P / next->AncillaryP));
+  const Extended margin =
+      0.005L + 4 * drift * std::max<Extended>(1, std::fabs(T - near->T) / std::fabs(near->T - next->T));
+  return std::log(P / AncillaryPressure(T)) < offset - margin;
 }
 
 Extended THighAccuracyFluid::EquilibriumPressure(Extended T, Extended x) {
