@@ -164,10 +164,12 @@ class THighAccuracyFluid : public TSubstance {
     bool Solved = false, Searched = false;
     // Solved on the equation itself (not blended near the critical point).
     bool Coexisting = false;
+    // When last asked for: the one longest unused gives way.
+    uint64_t Used = 0;
   };
   static constexpr int kSaturatedKept = 8;
   std::array<TSaturatedState, kSaturatedKept> saturated_{};
-  int saturatedNext_ = 0;
+  uint64_t saturatedClock_ = 0;
   TSaturatedState ancillary_;
   // The last saturation temperature found from a pressure: a state from
   // (P, h) and one from (P, s) at the same P ask for it twice.

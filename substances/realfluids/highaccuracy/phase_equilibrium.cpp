@@ -46,7 +46,9 @@ TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
 
 // Newton on the reduced densities from dl and dv; on success they hold the
 // coexisting densities and P the pressure (kPa).
-bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P) {
+// `early` lets a well-separated pair stop a step sooner (below).
+bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P,
+                 bool early = false) {
   if (!(dv > 0 && dl > dv) || !std::isfinite(dl)) return false;
   const Extended tau = f.CritTemperature / T;
   TPhaseTerms l, v;
@@ -64,18 +66,24 @@ bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, 
     sv = (a11 * f2 - a21 * f1) / det;
     if (!std::isfinite(sl) || !std::isfinite(sv)) return false;
     // Damped so that each density stays positive and on its own side.
+    bool damped = false;
     for (int k = 0; k < 60 && (dl - sl <= 0 || dv - sv <= 0 || dl - sl <= dv - sv); ++k) {
       sl /= 2;
       sv /= 2;
+      damped = true;
     }
     dl -= sl;
     dv -= sv;
-    converged = std::fabs(sl) / dl + std::fabs(sv) / dv < 1e-11L;
+    // Newton leaves an error of the order of the step squared: where the
+    // phases are well apart, a full step below 1E-9 is the last one needed
+    // (near the critical point the steps can wander and look small by
+    // chance).
+    const Extended step = std::fabs(sl) / dl + std::fabs(sv) / dv;
+    converged = step < 1e-11L || (early && step < 1e-9L && !damped && dl > 2 * dv);
   }
   if (!converged) return false;
-  // The last step was below 1E-11 of the densities: the terms before it,
-  // carried along the step to first order, are the solution's to far below
-  // the precision of the numbers.
+  // The terms before the last step, carried along it to first order, are
+  // the solution's to far below the precision of the numbers.
   // A solution is the two phases only where both are mechanically stable and
   // distinct; the trivial one (dl = dv) and roots in the unstable branch are
   // no saturated state.
@@ -127,8 +135,11 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
 
 const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
                                                                             bool solve) {
-  for (const TSaturatedState& kept : saturated_)
-    if (kept.Searched && kept.T == T) return kept;
+  for (TSaturatedState& kept : saturated_)
+    if (kept.Searched && kept.T == T) {
+      kept.Used = ++saturatedClock_;
+      return kept;
+    }
   if (ancillary_.T != T) {
     TSaturatedState a;
     a.T = T;
@@ -138,9 +149,12 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
     ancillary_ = a;
   }
   if (!solve) return ancillary_;
-  TSaturatedState& saturated = saturated_[saturatedNext_];
-  saturatedNext_ = (saturatedNext_ + 1) % kSaturatedKept;
+  TSaturatedState* oldest = &saturated_[0];
+  for (TSaturatedState& kept : saturated_)
+    if (kept.Used < oldest->Used) oldest = &kept;
+  TSaturatedState& saturated = *oldest;
   saturated = ancillary_;
+  saturated.Used = ++saturatedClock_;
   saturated.Searched = true;
   const TSaturatedState s = saturated;
   if (!(T > 0 && T < CritTemperature)) return saturated;
@@ -170,7 +184,7 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
     }
     dl *= liquid;
     dv *= vapor;
-    solved = Coexistence(*this, T, dl, dv, P);
+    solved = Coexistence(*this, T, dl, dv, P, true);
     if (!solved) dl = s.Liquid * vc, dv = s.Vapor * vc;
   }
   if (!solved) solved = Coexistence(*this, T, dl, dv, P);
