@@ -128,9 +128,9 @@ class THighAccuracyFluid : public TSubstance {
   bool EquilibriumPressureAbove(Extended T, Extended P);
   // The ancillaries' pressure and densities at T, as the search above
   // starts from them; far from the saturation line they tell the phase.
-  Extended AncillaryPressure(Extended T) { return SaturatedState(T, false).AncillaryP; }
-  Extended AncillaryLiquidDensity(Extended T) { return SaturatedState(T, false).AncillaryLiquid; }
-  Extended AncillaryVaporDensity(Extended T) { return SaturatedState(T, false).AncillaryVapor; }
+  Extended AncillaryPressure(Extended T) { return Ancillary(T, false).AncillaryP; }
+  Extended AncillaryLiquidDensity(Extended T) { return Ancillary(T, true).AncillaryLiquid; }
+  Extended AncillaryVaporDensity(Extended T) { return Ancillary(T, true).AncillaryVapor; }
 
  protected:
   // Cleared by a fluid whose ancillaries already are its equation's
@@ -166,6 +166,9 @@ class THighAccuracyFluid : public TSubstance {
     bool Coexisting = false;
     // When last asked for: the one longest unused gives way.
     uint64_t Used = 0;
+    // The ancillary densities are filled in (the phase test far from the
+    // line asks for the pressure alone).
+    bool HasDensities = false;
   };
   static constexpr int kSaturatedKept = 8;
   std::array<TSaturatedState, kSaturatedKept> saturated_{};
@@ -188,6 +191,7 @@ class THighAccuracyFluid : public TSubstance {
   };
   TCoexistenceLimit limit_;
   const TSaturatedState& SaturatedState(Extended T, bool solve = true);
+  const TSaturatedState& Ancillary(Extended T, bool densities);
   const TCoexistenceLimit& CoexistenceLimit();
 };
 

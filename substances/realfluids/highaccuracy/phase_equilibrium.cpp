@@ -133,6 +133,24 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
   return limit_;
 }
 
+const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::Ancillary(Extended T,
+                                                                       bool densities) {
+  for (const TSaturatedState& kept : saturated_)
+    if (kept.Searched && kept.T == T) return kept;
+  if (ancillary_.T != T) {
+    TSaturatedState a;
+    a.T = T;
+    a.P = a.AncillaryP = SatPressure(T, 0);
+    ancillary_ = a;
+  }
+  if (densities && !ancillary_.HasDensities) {
+    ancillary_.Liquid = ancillary_.AncillaryLiquid = SatLiquidDensity(T);
+    ancillary_.Vapor = ancillary_.AncillaryVapor = SatVaporDensity(T);
+    ancillary_.HasDensities = true;
+  }
+  return ancillary_;
+}
+
 const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
                                                                             bool solve) {
   for (TSaturatedState& kept : saturated_)
@@ -140,15 +158,8 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
       kept.Used = ++saturatedClock_;
       return kept;
     }
-  if (ancillary_.T != T) {
-    TSaturatedState a;
-    a.T = T;
-    a.P = a.AncillaryP = SatPressure(T, 0);
-    a.Liquid = a.AncillaryLiquid = SatLiquidDensity(T);
-    a.Vapor = a.AncillaryVapor = SatVaporDensity(T);
-    ancillary_ = a;
-  }
-  if (!solve) return ancillary_;
+  if (!solve) return Ancillary(T, true);
+  Ancillary(T, true);
   TSaturatedState* oldest = &saturated_[0];
   for (TSaturatedState& kept : saturated_)
     if (kept.Used < oldest->Used) oldest = &kept;
