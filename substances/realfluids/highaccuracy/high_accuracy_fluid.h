@@ -121,6 +121,10 @@ class THighAccuracyFluid : public TSubstance {
   Extended EquilibriumPressure(Extended T, Extended x);
   Extended EquilibriumLiquidDensity(Extended T);
   Extended EquilibriumVaporDensity(Extended T);
+  // True where the ideal part depends on density through ln(delta) alone,
+  // as an ideal gas's does: the Gibbs energies of two phases at one T then
+  // differ by no ideal part but ln(delta'/delta''). Checked once.
+  bool IdealIsLogDelta();
   // True where the equation's own saturation pressure at T surely lies
   // above P (kPa): the ancillary pressure, moved by its departure from a
   // solved state close by, is clear of P by more than that departure could
@@ -174,6 +178,7 @@ class THighAccuracyFluid : public TSubstance {
   std::array<TSaturatedState, kSaturatedKept> saturated_{};
   uint64_t saturatedClock_ = 0;
   TSaturatedState ancillary_;
+  int8_t idealLogDelta_ = -1;  // unknown yet
   // The last saturation temperature found from a pressure: a state from
   // (P, h) and one from (P, s) at the same P ask for it twice.
   struct TSatTemperatureMemo {

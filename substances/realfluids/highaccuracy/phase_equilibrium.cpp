@@ -23,14 +23,16 @@ struct TPhaseTerms {
   Extended z = 0, dz = 0, g = 0;
 };
 
-TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
+TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta, bool logDelta) {
   TPhiSelect all;
   all.Value = all.D = all.DD = true;
   const TPhiResult r = f.ResidualParts(tau, delta, all);
-  const TPhiResult i = f.IdealParts(tau, delta, PhiOnly(&TPhiSelect::Value));
   TPhaseTerms t;
   t.z = delta * (1 + delta * r.D);
-  t.g = i.Value + r.Value + delta * r.D;
+  // Only the difference of g between the phases counts.
+  t.g = (logDelta ? std::log(delta)
+                             : f.IdealParts(tau, delta, PhiOnly(&TPhiSelect::Value)).Value) +
+        r.Value + delta * r.D;
   if (r.DD != 0) {
     t.dz = 1 + 2 * delta * r.D + delta * delta * r.DD;
     return t;
@@ -46,17 +48,21 @@ TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
 
 // Newton on the reduced densities from dl and dv; on success they hold the
 // coexisting densities and P the pressure (kPa).
-// `early` lets a well-separated pair stop a step sooner (below).
+// `early` lets a well-separated pair stop a step sooner (below) and spares
+// the ideal part where it adds nothing to the difference. The search for the
+// highest coexistence keeps the strict form: near the critical point which
+// temperatures converge turns on the last digits.
 bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P,
                  bool early = false) {
   if (!(dv > 0 && dl > dv) || !std::isfinite(dl)) return false;
   const Extended tau = f.CritTemperature / T;
+  const bool logDelta = early && f.IdealIsLogDelta();
   TPhaseTerms l, v;
   Extended sv = 0;
   bool converged = false;
   for (int it = 0; it < 40 && !converged; ++it) {
-    l = PhaseTerms(f, tau, dl);
-    v = PhaseTerms(f, tau, dv);
+    l = PhaseTerms(f, tau, dl, logDelta);
+    v = PhaseTerms(f, tau, dv, logDelta);
     const Extended f1 = l.z - v.z, f2 = l.g - v.g;
     // d g/d delta = (d z/d delta)/delta on either side.
     const Extended a11 = l.dz, a12 = -v.dz, a21 = l.dz / dl, a22 = -v.dz / dv;
@@ -242,6 +248,21 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   saturated.Vapor = dv / vc;
   saturated.Solved = true;
   return saturated;
+}
+
+bool THighAccuracyFluid::IdealIsLogDelta() {
+  if (idealLogDelta_ < 0) {
+    idealLogDelta_ = 1;
+    const TPhiSelect value = PhiOnly(&TPhiSelect::Value);
+    for (const Extended tau : {1.0L / 0.6L, 1.1L, 0.5L}) {
+      const Extended base = IdealParts(tau, 1, value).Value;
+      for (const Extended delta : {1e-4L, 0.3L, 2.5L}) {
+        const Extended rest = IdealParts(tau, delta, value).Value - base - std::log(delta);
+        if (!(std::fabs(rest) < 1e-13L * (1 + std::fabs(base)))) idealLogDelta_ = 0;
+      }
+    }
+  }
+  return idealLogDelta_ == 1;
 }
 
 bool THighAccuracyFluid::EquilibriumPressureAbove(Extended T, Extended P) {
