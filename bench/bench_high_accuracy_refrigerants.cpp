@@ -2,7 +2,8 @@
 // (P, h) over grids of single-phase states for an analytic refrigerant
 // (R134a), an alkane whose coefficients live in the instance
 // (Propane), a fluid on numeric derivatives (n-pentane) and xenon, whose
-// grid crosses its region boundaries; and a refrigeration-cycle sweep over
+// grid crosses its region boundaries; saturated states from (T, x) over the
+// dome; and a refrigeration-cycle sweep over
 // 1,000 (T_evap, T_cond) pairs of R134a.
 
 #include <benchmark/benchmark.h>
@@ -102,6 +103,22 @@ void BM_Ph(benchmark::State& state) {
   ReportSolved(state);
 }
 BENCHMARK(BM_Ph)->DenseRange(0, 3)->ArgName("fluid");
+
+// Saturated states from (T, x) at temperatures spread over the dome, each
+// new to the fluid: the cost of solving the line at a temperature.
+void BM_Tx(benchmark::State& state) {
+  const int c = static_cast<int>(state.range(0));
+  THighAccuracyFluid& f = Fluid(kCases[c].index);
+  const Extended Tlow = kCases[c].Tlow, Thigh = 0.97L * f.CritTemperature;
+  size_t k = 0;
+  for (auto _ : state) {
+    // 97 is prime: no temperature comes back within a cycle of the grid.
+    const Extended T = Tlow + (Thigh - Tlow) * static_cast<Extended>((k++ * 37) % 97) / 96;
+    Solve(f, 1, T, 7, 0.5L);
+  }
+  ReportSolved(state);
+}
+BENCHMARK(BM_Tx)->DenseRange(0, 3)->ArgName("fluid");
 
 // One ideal vapour-compression cycle per pair: P from (T, x=1), h1 and s1,
 // h2s from (P_cond, s1), T2 from (P_cond, h2s), h3 from (T_cond, x=0).

@@ -113,14 +113,17 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
 // from there, where a few steps suffice.
 Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
   Err.CalcErrorCode = 0;
+  if (P == satTemperature_.P && x == satTemperature_.x) return satTemperature_.T;
   const Extended Tc = CritTemperature;
   const Extended T1 = 0.7L * Tc;
   const Extended Ta =
       SecantOnPressure(Tc, P, T1, 1.01L * T1, [&](Extended T) { return SatPressure(T, x); });
   if (Err.CalcErrorCode > 0 || !SolvesPhaseEquilibrium || SeparateDewLine) return Ta;
   const Extended T2 = std::min(Ta, Tc * (1 - 1e-7L));
-  return SecantOnPressure(Tc, P, T2, T2 * (1 - 1e-5L),
-                          [&](Extended T) { return EquilibriumPressure(T, x); });
+  const Extended T = SecantOnPressure(Tc, P, T2, T2 * (1 - 1e-5L),
+                                      [&](Extended T) { return EquilibriumPressure(T, x); });
+  if (Err.CalcErrorCode == 0) satTemperature_ = {P, x, T};
+  return T;
 }
 
 Extended RefineSatDensity(THighAccuracyFluid& f, Extended T, Extended rho0, Extended x) {

@@ -121,11 +121,20 @@ class THighAccuracyFluid : public TSubstance {
   Extended EquilibriumPressure(Extended T, Extended x);
   Extended EquilibriumLiquidDensity(Extended T);
   Extended EquilibriumVaporDensity(Extended T);
+  // True where the ideal part depends on density through ln(delta) alone,
+  // as an ideal gas's does: the Gibbs energies of two phases at one T then
+  // differ by no ideal part but ln(delta'/delta''). Checked once.
+  bool IdealIsLogDelta();
+  // True where the equation's own saturation pressure at T surely lies
+  // above P (kPa): the ancillary pressure, moved by its departure from a
+  // solved state close by, is clear of P by more than that departure could
+  // change over the distance. False where that cannot be told cheaply.
+  bool EquilibriumPressureAbove(Extended T, Extended P);
   // The ancillaries' pressure and densities at T, as the search above
   // starts from them; far from the saturation line they tell the phase.
-  Extended AncillaryPressure(Extended T) { return SaturatedState(T, false).AncillaryP; }
-  Extended AncillaryLiquidDensity(Extended T) { return SaturatedState(T, false).AncillaryLiquid; }
-  Extended AncillaryVaporDensity(Extended T) { return SaturatedState(T, false).AncillaryVapor; }
+  Extended AncillaryPressure(Extended T) { return Ancillary(T, false).AncillaryP; }
+  Extended AncillaryLiquidDensity(Extended T) { return Ancillary(T, true).AncillaryLiquid; }
+  Extended AncillaryVaporDensity(Extended T) { return Ancillary(T, true).AncillaryVapor; }
 
  protected:
   // Cleared by a fluid whose ancillaries already are its equation's
@@ -148,14 +157,34 @@ class THighAccuracyFluid : public TSubstance {
   Extended GetAt(int32_t code, int32_t code1, Extended v1, int32_t code2, Extended v2, Extended& x);
 
  private:
-  // The last saturated state solved, by temperature: the engine asks for the
-  // pressure and both densities at one T in turn.
+  // Saturated states by temperature: the engine asks for the pressure and
+  // both densities at one T in turn, and a cycle comes back to its few
+  // temperatures between other states, so the last few solved are kept.
+  // The ancillaries alone (the phase test far from the line) have their own
+  // entry and evict no solved state.
   struct TSaturatedState {
     Extended T = -1, P = 0, Liquid = 0, Vapor = 0;
     Extended AncillaryP = 0, AncillaryLiquid = 0, AncillaryVapor = 0;
     bool Solved = false, Searched = false;
+    // Solved on the equation itself (not blended near the critical point).
+    bool Coexisting = false;
+    // When last asked for: the one longest unused gives way.
+    uint64_t Used = 0;
+    // The ancillary densities are filled in (the phase test far from the
+    // line asks for the pressure alone).
+    bool HasDensities = false;
   };
-  TSaturatedState saturated_;
+  static constexpr int kSaturatedKept = 8;
+  std::array<TSaturatedState, kSaturatedKept> saturated_{};
+  uint64_t saturatedClock_ = 0;
+  TSaturatedState ancillary_;
+  int8_t idealLogDelta_ = -1;  // unknown yet
+  // The last saturation temperature found from a pressure: a state from
+  // (P, h) and one from (P, s) at the same P ask for it twice.
+  struct TSatTemperatureMemo {
+    Extended P = -1, x = -1, T = 0;
+  };
+  TSatTemperatureMemo satTemperature_;
   // The highest temperature below CritTemperature up to which coexistence
   // is found, with that state; searched once, when first needed.
   struct TCoexistenceLimit {
@@ -167,6 +196,7 @@ class THighAccuracyFluid : public TSubstance {
   };
   TCoexistenceLimit limit_;
   const TSaturatedState& SaturatedState(Extended T, bool solve = true);
+  const TSaturatedState& Ancillary(Extended T, bool densities);
   const TCoexistenceLimit& CoexistenceLimit();
 };
 

@@ -456,13 +456,18 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   const bool nearSaturation =
       T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
                  std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
+  // A vapour clearly below the line, judged from a saturated state solved
+  // close by, needs the line only to be told from the liquid, whose volume
+  // lies far below its own: the ancillary liquid density does that as well.
+  const bool clearVapour = nearSaturation && f.EquilibriumPressureAbove(T, P);
   auto liquidDensity = [&] {
-    return nearSaturation ? f.EquilibriumLiquidDensity(T) : f.AncillaryLiquidDensity(T);
+    return nearSaturation && !clearVapour ? f.EquilibriumLiquidDensity(T)
+                                          : f.AncillaryLiquidDensity(T);
   };
   auto vaporDensity = [&] {
     return nearSaturation ? f.EquilibriumVaporDensity(T) : f.AncillaryVaporDensity(T);
   };
-  if (T < Tc) {
+  if (T < Tc && !clearVapour) {
     const Extended Ps = nearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
     if (std::fabs(P - Ps) < 1e-7L) {
       Err.CalcErrorCode = kErrOnSaturation;

@@ -23,14 +23,16 @@ struct TPhaseTerms {
   Extended z = 0, dz = 0, g = 0;
 };
 
-TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
+TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta, bool logDelta) {
   TPhiSelect all;
   all.Value = all.D = all.DD = true;
   const TPhiResult r = f.ResidualParts(tau, delta, all);
-  const TPhiResult i = f.IdealParts(tau, delta, PhiOnly(&TPhiSelect::Value));
   TPhaseTerms t;
   t.z = delta * (1 + delta * r.D);
-  t.g = i.Value + r.Value + delta * r.D;
+  // Only the difference of g between the phases counts.
+  t.g = (logDelta ? std::log(delta)
+                             : f.IdealParts(tau, delta, PhiOnly(&TPhiSelect::Value)).Value) +
+        r.Value + delta * r.D;
   if (r.DD != 0) {
     t.dz = 1 + 2 * delta * r.D + delta * delta * r.DD;
     return t;
@@ -46,37 +48,52 @@ TPhaseTerms PhaseTerms(THighAccuracyFluid& f, Extended tau, Extended delta) {
 
 // Newton on the reduced densities from dl and dv; on success they hold the
 // coexisting densities and P the pressure (kPa).
-bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P) {
+// `early` lets a well-separated pair stop a step sooner (below) and spares
+// the ideal part where it adds nothing to the difference. The search for the
+// highest coexistence keeps the strict form: near the critical point which
+// temperatures converge turns on the last digits.
+bool Coexistence(THighAccuracyFluid& f, Extended T, Extended& dl, Extended& dv, Extended& P,
+                 bool early = false) {
   if (!(dv > 0 && dl > dv) || !std::isfinite(dl)) return false;
   const Extended tau = f.CritTemperature / T;
+  const bool logDelta = early && f.IdealIsLogDelta();
   TPhaseTerms l, v;
+  Extended sv = 0;
   bool converged = false;
   for (int it = 0; it < 40 && !converged; ++it) {
-    l = PhaseTerms(f, tau, dl);
-    v = PhaseTerms(f, tau, dv);
+    l = PhaseTerms(f, tau, dl, logDelta);
+    v = PhaseTerms(f, tau, dv, logDelta);
     const Extended f1 = l.z - v.z, f2 = l.g - v.g;
     // d g/d delta = (d z/d delta)/delta on either side.
     const Extended a11 = l.dz, a12 = -v.dz, a21 = l.dz / dl, a22 = -v.dz / dv;
     const Extended det = a11 * a22 - a12 * a21;
     if (!std::isfinite(det) || det == 0) return false;
-    Extended sl = (f1 * a22 - f2 * a12) / det, sv = (a11 * f2 - a21 * f1) / det;
+    Extended sl = (f1 * a22 - f2 * a12) / det;
+    sv = (a11 * f2 - a21 * f1) / det;
     if (!std::isfinite(sl) || !std::isfinite(sv)) return false;
     // Damped so that each density stays positive and on its own side.
+    bool damped = false;
     for (int k = 0; k < 60 && (dl - sl <= 0 || dv - sv <= 0 || dl - sl <= dv - sv); ++k) {
       sl /= 2;
       sv /= 2;
+      damped = true;
     }
     dl -= sl;
     dv -= sv;
-    converged = std::fabs(sl) / dl + std::fabs(sv) / dv < 1e-11L;
+    // Newton leaves an error of the order of the step squared: where the
+    // phases are well apart, a full step below 1E-9 is the last one needed
+    // (near the critical point the steps can wander and look small by
+    // chance).
+    const Extended step = std::fabs(sl) / dl + std::fabs(sv) / dv;
+    converged = step < 1e-11L || (early && step < 1e-9L && !damped && dl > 2 * dv);
   }
   if (!converged) return false;
-  l = PhaseTerms(f, tau, dl);
-  v = PhaseTerms(f, tau, dv);
+  // The terms before the last step, carried along it to first order, are
+  // the solution's to far below the precision of the numbers.
   // A solution is the two phases only where both are mechanically stable and
   // distinct; the trivial one (dl = dv) and roots in the unstable branch are
   // no saturated state.
-  P = v.z / f.CritVolume * f.R() * T;
+  P = (v.z - v.dz * sv) / f.CritVolume * f.R() * T;
   return l.dz > 0 && v.dz > 0 && dl > dv * (1 + 1e-6L) && P > 0 && std::isfinite(P);
 }
 
@@ -122,40 +139,88 @@ const THighAccuracyFluid::TCoexistenceLimit& THighAccuracyFluid::CoexistenceLimi
   return limit_;
 }
 
-const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
-                                                                            bool solve) {
-  if (T == saturated_.T && (saturated_.Searched || !solve)) return saturated_;
-  if (T != saturated_.T) {
+const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::Ancillary(Extended T,
+                                                                       bool densities) {
+  for (const TSaturatedState& kept : saturated_)
+    if (kept.Searched && kept.T == T) return kept;
+  if (ancillary_.T != T) {
     TSaturatedState a;
     a.T = T;
     a.P = a.AncillaryP = SatPressure(T, 0);
-    a.Liquid = a.AncillaryLiquid = SatLiquidDensity(T);
-    a.Vapor = a.AncillaryVapor = SatVaporDensity(T);
-    saturated_ = a;
+    ancillary_ = a;
   }
-  if (!solve) return saturated_;
-  saturated_.Searched = true;
-  const TSaturatedState s = saturated_;
-  if (!(T > 0 && T < CritTemperature)) return saturated_;
+  if (densities && !ancillary_.HasDensities) {
+    ancillary_.Liquid = ancillary_.AncillaryLiquid = SatLiquidDensity(T);
+    ancillary_.Vapor = ancillary_.AncillaryVapor = SatVaporDensity(T);
+    ancillary_.HasDensities = true;
+  }
+  return ancillary_;
+}
+
+const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Extended T,
+                                                                            bool solve) {
+  for (TSaturatedState& kept : saturated_)
+    if (kept.Searched && kept.T == T) {
+      kept.Used = ++saturatedClock_;
+      return kept;
+    }
+  if (!solve) return Ancillary(T, true);
+  Ancillary(T, true);
+  TSaturatedState* oldest = &saturated_[0];
+  for (TSaturatedState& kept : saturated_)
+    if (kept.Used < oldest->Used) oldest = &kept;
+  TSaturatedState& saturated = *oldest;
+  saturated = ancillary_;
+  saturated.Used = ++saturatedClock_;
+  saturated.Searched = true;
+  const TSaturatedState s = saturated;
+  if (!(T > 0 && T < CritTemperature)) return saturated;
   const Extended vc = CritVolume, Tc = CritTemperature;
   Extended dl = s.Liquid * vc, dv = s.Vapor * vc, P = 0;
-  bool solved = Coexistence(*this, T, dl, dv, P);
+  // The ancillaries' departure from the equation changes slowly along the
+  // line: carried over from the solutions close by (on the line through the
+  // nearest two), it leaves Newton a step or two instead of four or five.
+  const TSaturatedState *near = nullptr, *next = nullptr;
+  for (const TSaturatedState& kept : saturated_) {
+    if (!kept.Coexisting || !(std::fabs(kept.T - T) < 0.02L * Tc)) continue;
+    if (!near || std::fabs(kept.T - T) < std::fabs(near->T - T)) {
+      next = near;
+      near = &kept;
+    } else if (!next || std::fabs(kept.T - T) < std::fabs(next->T - T)) {
+      next = &kept;
+    }
+  }
+  bool solved = false;
+  if (near) {
+    Extended liquid = near->Liquid / near->AncillaryLiquid;
+    Extended vapor = near->Vapor / near->AncillaryVapor;
+    if (next && next->T != near->T) {
+      const Extended w = (T - near->T) / (near->T - next->T);
+      liquid += w * (liquid - next->Liquid / next->AncillaryLiquid);
+      vapor += w * (vapor - next->Vapor / next->AncillaryVapor);
+    }
+    dl *= liquid;
+    dv *= vapor;
+    solved = Coexistence(*this, T, dl, dv, P, true);
+    if (!solved) dl = s.Liquid * vc, dv = s.Vapor * vc;
+  }
+  if (!solved) solved = Coexistence(*this, T, dl, dv, P);
   if (!solved) {
     // Close to the critical point the ancillaries can be too poor a start;
     // the highest coexistence found is a better one.
     const TCoexistenceLimit& limit = CoexistenceLimit();
-    if (!limit.Found) return saturated_;
+    if (!limit.Found) return saturated;
     if (T > limit.T) {
       // Where the equation's own critical point lies below CritTemperature
       // there is no coexistence up to it: the ancillaries take over, moved
       // by their departure from the last coexistence, fading to nothing at
       // Tc, so that the line stays continuous.
       const Extended w = (Tc - T) / (Tc - limit.T);
-      saturated_.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
-      saturated_.Liquid = s.Liquid * (1 + w * (limit.Liquid / SatLiquidDensity(limit.T) - 1));
-      saturated_.Vapor = s.Vapor * (1 + w * (limit.Vapor / SatVaporDensity(limit.T) - 1));
-      saturated_.Solved = true;
-      return saturated_;
+      saturated.P = s.P * (1 + w * (limit.P / SatPressure(limit.T, 0) - 1));
+      saturated.Liquid = s.Liquid * (1 + w * (limit.Liquid / SatLiquidDensity(limit.T) - 1));
+      saturated.Vapor = s.Vapor * (1 + w * (limit.Vapor / SatVaporDensity(limit.T) - 1));
+      saturated.Solved = true;
+      return saturated;
     }
     // From the highest solution on the way up below T, towards T, halving
     // the remaining step wherever Newton does not converge.
@@ -176,12 +241,53 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
       solved = Tm == T;
     }
   }
-  if (!solved) return saturated_;
-  saturated_.P = P;
-  saturated_.Liquid = dl / vc;
-  saturated_.Vapor = dv / vc;
-  saturated_.Solved = true;
-  return saturated_;
+  if (!solved) return saturated;
+  saturated.Coexisting = true;
+  saturated.P = P;
+  saturated.Liquid = dl / vc;
+  saturated.Vapor = dv / vc;
+  saturated.Solved = true;
+  return saturated;
+}
+
+bool THighAccuracyFluid::IdealIsLogDelta() {
+  if (idealLogDelta_ < 0) {
+    idealLogDelta_ = 1;
+    const TPhiSelect value = PhiOnly(&TPhiSelect::Value);
+    for (const Extended tau : {1.0L / 0.6L, 1.1L, 0.5L}) {
+      const Extended base = IdealParts(tau, 1, value).Value;
+      for (const Extended delta : {1e-4L, 0.3L, 2.5L}) {
+        const Extended rest = IdealParts(tau, delta, value).Value - base - std::log(delta);
+        if (!(std::fabs(rest) < 1e-13L * (1 + std::fabs(base)))) idealLogDelta_ = 0;
+      }
+    }
+  }
+  return idealLogDelta_ == 1;
+}
+
+bool THighAccuracyFluid::EquilibriumPressureAbove(Extended T, Extended P) {
+  if (!SolvesPhaseEquilibrium || SeparateDewLine || !(T > 0 && T < CritTemperature)) return false;
+  const Extended window = 0.02L * CritTemperature;
+  const TSaturatedState *near = nullptr, *next = nullptr;
+  for (const TSaturatedState& kept : saturated_) {
+    if (!kept.Coexisting || !(std::fabs(kept.T - T) < window)) continue;
+    if (!near || std::fabs(kept.T - T) < std::fabs(near->T - T)) {
+      next = near;
+      near = &kept;
+    } else if (!next || std::fabs(kept.T - T) < std::fabs(next->T - T)) {
+      next = &kept;
+    }
+  }
+  if (!near || !next || next->T == near->T) return false;
+  // The departure's change between the two solved states, carried over the
+  // distance to T four times over, bounds its change up to T (some fluids'
+  // ancillaries are tens of per cent off at low temperatures and wander
+  // fast): checked on every fluid, the bound is never reached by half.
+  const Extended offset = std::log(near->P / near->AncillaryP);
+  const Extended drift = std::fabs(offset - std::log(next->P / next->AncillaryP));
+  const Extended margin =
+      0.005L + 4 * drift * std::max<Extended>(1, std::fabs(T - near->T) / std::fabs(near->T - next->T));
+  return std::log(P / AncillaryPressure(T)) < offset - margin;
 }
 
 Extended THighAccuracyFluid::EquilibriumPressure(Extended T, Extended x) {
