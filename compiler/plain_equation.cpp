@@ -35,7 +35,7 @@ bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 bool IsBinary(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
 
 // The end of the operand at text[i], or npos where it is not a plain name
-// ("x", "y[12]") or a plain decimal number. A name the recognizers could
+// ("x", "y[12]", "u[3,4]") or a plain decimal number. A name the recognizers could
 // take (PI) or that a warning would truncate is not plain.
 std::size_t OperandEnd(std::string_view text, std::size_t i) {
   const std::size_t n = text.size();
@@ -43,9 +43,14 @@ std::size_t OperandEnd(std::string_view text, std::size_t i) {
   if (IsLetter(text[i])) {
     while (j < n && IsNameChar(text[j])) ++j;
     if (j < n && text[j] == '[') {
-      std::size_t k = j + 1;
-      while (k < n && IsDigit(text[k])) ++k;
-      if (k == j + 1 || k >= n || text[k] != ']') return std::string_view::npos;
+      // Subscripts of digits, the general path's too, stay as written.
+      std::size_t k = j;
+      do {
+        const std::size_t first = ++k;
+        while (k < n && IsDigit(text[k])) ++k;
+        if (k == first || k >= n) return std::string_view::npos;
+      } while (text[k] == ',');
+      if (text[k] != ']') return std::string_view::npos;
       j = k + 1;
     }
     if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;
