@@ -107,6 +107,9 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "p = 1; q = p + 2; r*q = p\n",
       "z = 000123.4500*((w)) + (((w)))\nw = 1\n",
       "u[1,2] = 3\nu[2,1] - 4*u[1,2] = u[1,2,3]\nu[1,2,3] = 1\n",
+      // a MODULE's equations and its CALL; a called SUBPROGRAM's name
+      "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
+      "SUBPROGRAM s(a : b)\nb = a + 1\nEND\nCALL s(2 : t)\nu = t + 1\n",
       // forms the walk leaves to the general path
       "x = -y\ny = 2\n",
       "x = +y + 2\ny = 1\n",
