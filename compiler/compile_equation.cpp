@@ -3,6 +3,7 @@
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
+#include "compiler/plain_equation.h"
 #include "compiler/statement_flags.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
@@ -142,6 +143,7 @@ void CompilePlainEquation(std::string text, int32_t start, bool condition, int32
     bool done = false;
     if (InRoutineBody() && StatementForms.TakeBodyStatementForms)
       done = StatementForms.TakeBodyStatementForms(text, condition);
+    if (!done && Err.CalcErrorCode == 0 && !condition && CompilePlainForm(text)) done = true;
     if (!done && Err.CalcErrorCode == 0) {
       CheckEquationSyntax(text);
       if (Err.CalcErrorCode == 0) InfixToPostfix(text);

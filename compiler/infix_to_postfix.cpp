@@ -186,6 +186,8 @@ bool ReadPlainDecimal(std::string_view token) {
 
 }  // namespace
 
+bool ReadPlainDecimalOperand(std::string_view token) { return ReadPlainDecimal(token); }
+
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
 
 void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {

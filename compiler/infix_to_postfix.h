@@ -72,6 +72,9 @@ int32_t NameWindowPosition(const TNameOperand& name);
 void ReadNumberOperand(std::string& text, std::size_t& position);
 void ReadStringOperand(std::string& text, std::size_t& position);
 void CompileNameOperand(std::string& text, std::size_t& position);
+// A number of digits with at most one decimal separator, compiled as a
+// constant; false (nothing compiled) for any other form.
+bool ReadPlainDecimalOperand(std::string_view token);
 
 // A variable of the current program unit (complex parts included).
 void CompileMainVariable(TNameOperand& name);

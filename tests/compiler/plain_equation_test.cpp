@@ -1,0 +1,198 @@
+// The one-walk compile of plain equations must leave exactly what the
+// general syntax check and postfix pass leave: records, variables, the
+// report, messages and their positions, and the respelled text.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "compiler/compile_fixture.h"
+#include "compiler/plain_equation.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
+#include "model/program_units.h"
+
+namespace kyv::testing {
+namespace {
+
+void PutBytes(std::string& out, const Extended& value) {
+  // The 80-bit value alone: the padding after it holds nothing defined.
+  out.append(reinterpret_cast<const char*>(&value), 10);
+}
+
+template <typename T>
+void PutList(std::string& out, const std::vector<T>& list) {
+  out += '[';
+  for (const T& item : list) out += std::to_string(item) + ' ';
+  out += ']';
+}
+
+// Everything a compile leaves that the solver, the windows or a message
+// read, in one string so that a difference shows where it is.
+std::string CompiledState(const TTextEquationDocument& doc, const FakeUserInterface& ui,
+                          const std::string& report) {
+  std::string out;
+  const TProgramUnit& unit = *Model.MainProgramUnit;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
+    out += "eq " + e->Text + " code";
+    PutList(out, e->Code);
+    out += " consts ";
+    for (const Extended& c : e->Consts) PutBytes(out, c);
+    PutList(out, e->StrConsts);
+    PutBytes(out, e->Residual);
+    PutBytes(out, e->Scale);
+    PutBytes(out, e->RelResidual);
+    out += " solved " + std::to_string(e->SolvedAtCompile) + " pos " + std::to_string(e->StartPos) +
+           "-" + std::to_string(e->EndPos) + " line " + std::to_string(e->SourceLine) + " block " +
+           std::to_string(e->Block) + " typeset " + std::to_string(e->Typeset) + " calls " +
+           std::to_string(e->Calls.size()) + " bindings " + std::to_string(e->ContextBindings.size()) +
+           " unit " + std::to_string(e->CalledUnit) + "\n";
+  }
+  for (int32_t i = 1; i <= unit.VariableCount(); ++i) {
+    const TVariableRecord& v = unit.Variable(i);
+    out += "var " + v.Name + " " + v.UpperName + " order " + std::to_string(v.Order) + " string " +
+           std::to_string(v.IsString) + " units " + v.Units + " value ";
+    PutBytes(out, v.Value);
+    out += '\n';
+  }
+  out += "listed";
+  PutList(out, unit.ListedOrder);
+  out += " unknown";
+  PutList(out, unit.UnknownOrder);
+  out += "\nerror " + std::to_string(Err.CalcErrorCode) + " report " +
+         std::to_string(LastErrorReport.Code) + " " + LastErrorReport.Text + " at " +
+         std::to_string(LastErrorReport.Start) + "-" + std::to_string(LastErrorReport.End) + "\n";
+  // The report ends with the compile's time, which is the clock's, not the compile's.
+  auto untimed = [](const std::string& text) { return text.substr(0, text.find("Compilation time")); };
+  for (const auto& box : ui.boxes) out += "box " + untimed(box.text) + "\n";
+  for (const std::string& line : Warnings.Lines) out += "warning " + line + "\n";
+  out += "check " + untimed(report) + "\ntext " + doc.Text() + "\n";
+  return out;
+}
+
+class PlainEquationTest : public CompileTest {
+ protected:
+  void TearDown() override {
+    PlainFormEnabled = true;
+    CompileTest::TearDown();
+  }
+
+  std::string CompiledBy(bool plainForm, const std::string& text) {
+    TearDown();
+    SetUp();
+    PlainFormEnabled = plainForm;
+    ui.boxes.clear();
+    // Names are respelled as first written: positions in the text count.
+    Options.UniformVariableCase = 1;
+    const std::string report = Check(text);
+    return CompiledState(doc, ui, report);
+  }
+};
+
+// Each model compiled by the general path alone and with the one walk: the
+// two must not differ in a byte. Plain models, models the walk must hand on
+// (forms it does not take) and models in error, whose message and selected
+// range must stay those of the general path.
+TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
+  const char* models[] = {
+      // plain: the chain's own equation form, constants fixed at compile
+      "y[1] = 0.5\ny[3] = 1.25\n(y[1] - 2*y[2] + y[3])*81 - (y[2]^3 + y[2]) + 1 = 0\n",
+      "a = 2\nb = 3\nc^b^a = d/a/b*c - a - b + 1.5\nd + c = 12.75\n",
+      "x[10] = 1.0001*x[9] + 1\nx[9] = 1.0001*x[8] + 1\nx[8] = 2.5\n",
+      // names spelled differently: the text is respelled where the name stands
+      "Flow_Rate = 2\nflow_rate*FLOW_RATE = Total + .5\n",
+      "ab = 2\nAB + Ab = aB*x; X = AB\nx + AB = ab + y\n",
+      "   x  =  y + 1  { a comment }\n\"quoted\" y = 3\n",
+      "p = 1; q = p + 2; r*q = p\n",
+      "z = 000123.4500*((w)) + (((w)))\nw = 1\n",
+      "u[1,2] = 3\nu[2,1] - 4*u[1,2] = u[1,2,3]\nu[1,2,3] = 1\n",
+      // a MODULE's equations and its CALL; a called SUBPROGRAM's name
+      "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
+      "SUBPROGRAM s(a : b)\nb = a + 1\nEND\nCALL s(2 : t)\nu = t + 1\n",
+      // forms the walk leaves to the general path
+      "x = -y\ny = 2\n",
+      "x = +y + 2\ny = 1\n",
+      "x = pi*y\ny = 2\n",
+      "x = sin(y)\ny = 1\n",
+      "x = 1E5 + y\ny = 1.5e-3\n",
+      "x = y**2\ny = 3\n",
+      "x = y--2\ny = 3\n",
+      "a$ = 'abc'\n",
+      "x = 12345678901234567890 + y\ny = 1\n",
+      "abcdefghijklmnopqrstuvwxyz_abcdefghij = 2\n",
+      "x = 2 [m]\n",
+      // errors
+      "x = = 1\n",
+      "x + = 1\n",
+      "(x = 1\n",
+      "x = 1)\n",
+      "x = (1 = y)\n",
+      "x = 1 = y\n",
+      "x y = 1\n",
+      "x = 2x\n",
+      "x = 1.2.3\n",
+      "x = y[\n",
+      "x = y[1\n",
+      "x = u[1,]\n",
+      "x = u[,1]\n",
+      "x = u[1,,2]\n",
+      "x = u[1;2]\n",
+      "x = u[1]2\n",
+      "x =\n",
+      "= x\n",
+      "x = 1 +\n",
+      "x = ()\n",
+      "x = 1\nx = 2\n",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    EXPECT_EQ(CompiledBy(false, model), CompiledBy(true, model));
+  }
+}
+
+// Without this the comparison above could pass with the walk never taken:
+// the plain forms go the one walk, the others are handed on untouched.
+TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
+  struct Row {
+    const char* text;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"y[1]=2*x+1", true},    {"(a-b)*(c+d)^e=f/g", true}, {"x=.5", true},
+      {"x=-y", false},         {"x=pi", false},             {"x=PI*2", false},
+      {"x=1e5", false},        {"x=y=z", false},            {"x=(y", false},
+      {"x=y)", false},         {"x=f(y)", false},           {"x=y#", false},
+      {"x=y$", false},         {"x[1,2]=u[3,4,5]", true},         {"x=2x", false},
+      {"x=1.2.3", false},      {"x+y", false},              {"x=y**2", false},
+      {"x=1234567890123456789", false}, {"x=u[1,]", false},      {"x=u[a,1]", false},
+      {"x=u[1][2]", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Model.CurrentProgramUnit = Model.MainProgramUnit;
+    TEquationRecord record;
+    Compile.CurrentEquation = &record;
+    EXPECT_EQ(CompilePlainForm(row.text), row.taken);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    if (!row.taken) {
+      EXPECT_TRUE(record.Code.empty() && record.Consts.empty());
+    }
+    Compile.CurrentEquation = nullptr;
+  }
+  // The code itself, operator priorities and the equal sign last.
+  TEquationRecord record;
+  Compile.CurrentEquation = &record;
+  ASSERT_TRUE(CompilePlainForm("a=b-c*2^d"));
+  Compile.CurrentEquation = nullptr;
+  const int32_t a = FindVariableIndex("a"), b = FindVariableIndex("b"), c = FindVariableIndex("c"),
+                d = FindVariableIndex("d");
+  EXPECT_EQ(record.Code, (std::vector<int32_t>{op::kVariable, a, op::kVariable, b, op::kVariable, c,
+                                               op::kConstant, op::kVariable, d, 11, 8, 6,
+                                               op::kEquals}));
+  ASSERT_EQ(record.Consts.size(), 1u);
+  EXPECT_EQ(record.Consts[0], 2);
+}
+
+}  // namespace
+}  // namespace kyv::testing
