@@ -194,7 +194,6 @@ bool CompilePlainForm(const std::string& text) {
     stack.push_back(static_cast<unsigned char>(c));
   };
 
-  std::string name;
   char upper[kNameLength];
   stack.push_back('(');
   for (const TPiece& piece : pieces) {
@@ -212,7 +211,7 @@ bool CompilePlainForm(const std::string& text) {
         stack.push_back('(');
         break;
       case 'n': {
-        name.assign(text, piece.Start, piece.End - piece.Start);
+        const std::string_view name(text.data() + piece.Start, piece.End - piece.Start);
         for (std::size_t k = 0; k < name.size(); ++k) upper[k] = UpperChar(name[k]);
         // Where the general path places the name in the window: the
         // "(left)=(right)" text moves each side by as much as it adds.
