@@ -144,8 +144,16 @@ void SortDisplayOrder(TProgramUnit& unit) {
     if (key.bracket != std::string::npos) {
       const char* p = key.upper.c_str() + key.bracket + 1;
       while (*p) {
-        char* end = nullptr;
-        long value = std::strtol(p, &end, 10);
+        // Plain digits, the usual subscript, are read here; anything else
+        // (a sign, a blank, more digits than fit) goes to strtol.
+        const char* end = p;
+        long value = 0;
+        while (end - p < 18 && *end >= '0' && *end <= '9') value = value * 10 + (*end++ - '0');
+        if (end == p || end - p >= 18) {
+          char* parsed = nullptr;
+          value = std::strtol(p, &parsed, 10);
+          end = parsed;
+        }
         if (end == p) break;
         subscripts.push_back(value);
         ++key.count;

@@ -95,6 +95,17 @@ void FixLocalAtCompile(int32_t local, Extended value) {
   }
 }
 
+
+// Asked of every statement: the head compared a character at a time
+// rather than upper-cased into a new string.
+bool StartsWithCall(std::string_view text) {
+  constexpr std::string_view kCall = "CALL ";
+  if (text.size() < kCall.size()) return false;
+  for (std::size_t i = 0; i < kCall.size(); ++i)
+    if (UpperChar(text[i]) != kCall[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end) {
@@ -103,7 +114,7 @@ void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_
   TrimShortStr(text, std::string::npos);
   // In a body the statement handler sees CALL too, so a one-line IF before it
   // falls through to the call rather than past it.
-  if (UpperCase(std::string_view(text).substr(0, 5)) == "CALL " &&
+  if (StartsWithCall(text) &&
       !(InRoutineBody() && StatementForms.CompileBodyStatement)) {
     if (StatementForms.CompileCallStatement) {
       StatementForms.CompileCallStatement(text);

@@ -488,7 +488,7 @@ void CompileMainVariable(TNameOperand& operand) {
   CompileVariableReference(name, textPosition, operand.UName);
 }
 
-void CompileVariableReference(const std::string& name, int32_t textPosition,
+void CompileVariableReference(std::string_view name, int32_t textPosition,
                               std::string_view upperName) {
   const int32_t index = FindOrAddVariable(name, upperName, textPosition);
   if (Err.CalcErrorCode > 0 || index <= 0) {
@@ -506,7 +506,7 @@ void CompileVariableReference(const std::string& name, int32_t textPosition,
     if (real || imag) {
       variable.Part = imag ? 1 : 0;
       if (variable.Partner == 0) {
-        std::string partnerName = name.substr(0, name.size() - 2) + (imag ? "_r" : "_i");
+        std::string partnerName = std::string(name.substr(0, name.size() - 2)) + (imag ? "_r" : "_i");
         int32_t partner = FindVariableIndex(partnerName);
         if (partner > 0) {
           variable.Partner = static_cast<int16_t>(partner);

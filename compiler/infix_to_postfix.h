@@ -79,7 +79,7 @@ bool ReadPlainDecimalOperand(std::string_view token);
 // A variable of the current program unit (complex parts included).
 void CompileMainVariable(TNameOperand& name);
 // upperName, when given, is `name` upper-cased, so that it is not done again.
-void CompileVariableReference(const std::string& name, int32_t textPosition,
+void CompileVariableReference(std::string_view name, int32_t textPosition,
                               std::string_view upperName = {});
 
 // The recognizers of this pass: a name ending in "#" from the constant list,

@@ -83,9 +83,11 @@ struct TPiece {
 
 // Operands and binary operators alternate, parentheses balance and one "="
 // stands outside them: no sign to fold, no pair the syntax check refuses.
-// Lists the pieces; false where the text is not of that form.
-bool ReadPlainForm(std::string_view text, std::vector<TPiece>& pieces) {
+// Lists the pieces and counts the numbers among them; false where the text
+// is not of that form.
+bool ReadPlainForm(std::string_view text, std::vector<TPiece>& pieces, std::size_t& numbers) {
   pieces.clear();
+  numbers = 0;
   bool equal = false;
   int32_t depth = 0;
   bool operand = true;
@@ -101,7 +103,9 @@ bool ReadPlainForm(std::string_view text, std::vector<TPiece>& pieces) {
       }
       const std::size_t end = OperandEnd(text, i);
       if (end == std::string_view::npos) return false;
-      pieces.push_back({at, static_cast<uint32_t>(end), IsLetter(c) ? 'n' : 'd'});
+      const bool name = IsLetter(c);
+      numbers += !name;
+      pieces.push_back({at, static_cast<uint32_t>(end), name ? 'n' : 'd'});
       i = end;
       operand = false;
       continue;
@@ -154,12 +158,17 @@ bool CompilePlainForm(const std::string& text) {
   TEquationRecord* e = Compile.CurrentEquation;
   if (!e) return false;
   static std::vector<TPiece> pieces;
-  if (!ReadPlainForm(text, pieces) || !RecognizersLeavePlainNames()) return false;
+  std::size_t numbers = 0;
+  if (!ReadPlainForm(text, pieces, numbers) || !RecognizersLeavePlainNames()) return false;
 
   // The general path walks "(left)=(right)" and the end mark: the same
   // characters are taken here in that order, and the code room is the same.
   Err.CalcErrorCode = 0;
   if (e->Code.empty()) WithMemoryGuard([&] { e->Code.reserve((text.size() + 5) / 2 + 4); });
+  // Every number of the text becomes one constant: room for all of them in
+  // one allocation, where growing would take two or three.
+  if (e->Consts.capacity() == 0 && numbers > 0)
+    WithMemoryGuard([&] { e->Consts.reserve(numbers); });
   static std::vector<unsigned char> stack;
   stack.clear();
   stack.push_back(' ');
@@ -185,7 +194,6 @@ bool CompilePlainForm(const std::string& text) {
     stack.push_back(static_cast<unsigned char>(c));
   };
 
-  std::string name;
   char upper[kNameLength];
   stack.push_back('(');
   for (const TPiece& piece : pieces) {
@@ -203,7 +211,7 @@ bool CompilePlainForm(const std::string& text) {
         stack.push_back('(');
         break;
       case 'n': {
-        name.assign(text, piece.Start, piece.End - piece.Start);
+        const std::string_view name(text.data() + piece.Start, piece.End - piece.Start);
         for (std::size_t k = 0; k < name.size(); ++k) upper[k] = UpperChar(name[k]);
         // Where the general path places the name in the window: the
         // "(left)=(right)" text moves each side by as much as it adds.

@@ -33,6 +33,21 @@ int32_t FirstSlot(std::string_view upperName, int32_t tableSize) {
   return static_cast<int32_t>(h % static_cast<uint32_t>(tableSize)) + 1;
 }
 
+// Names of one array differ in their last characters: the comparison runs
+// from the end, in line, since a library call costs more than these short
+// names take to compare.
+bool SameName(const std::string& stored, std::string_view upperName) {
+  std::size_t n = upperName.size();
+  if (stored.size() != n) return false;
+  const char* a = stored.data();
+  const char* b = upperName.data();
+  while (n > 0) {
+    --n;
+    if (a[n] != b[n]) return false;
+  }
+  return true;
+}
+
 
 }  // namespace
 
@@ -41,7 +56,7 @@ int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
   for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
     int16_t entry = unit.VariableHash[slot];
     if (entry == 0) return slot;
-    if (entry > 0 && entry <= unit.VariableCount() && unit.Variable(entry).UpperName == upperName)
+    if (entry > 0 && entry <= unit.VariableCount() && SameName(unit.Variable(entry).UpperName, upperName))
       return slot;
     slot = slot == kVariableHashSize ? 1 : slot + 1;
   }

@@ -622,7 +622,17 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
       case kDirectWholePower:
         // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
         // other base (a negative one too) goes by repeated multiplication.
-        top = top == 0 ? (o.Whole == 0 ? 1 : 0) : IntPower(o.Whole, top);
+        if (top == 0) {
+          top = o.Whole == 0 ? 1 : 0;
+        } else if (o.Whole > 0) {
+          // IntPower's own product, in line: squares and cubes are the
+          // usual exponents and a call would cost more than the product.
+          Extended r = 1;
+          for (int32_t k = 0; k < o.Whole; ++k) r *= top;
+          top = r;
+        } else {
+          top = IntPower(o.Whole, top);
+        }
         break;
       default: {  // "=" with its right side
         const Extended x = *o.Operand, y = top;

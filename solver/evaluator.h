@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "model/opcodes.h"
 
 namespace kyv {
 
@@ -69,10 +70,17 @@ struct TDirectOp {
   const Extended* Operand = nullptr;  // the value an operand code pushes
 };
 
-inline constexpr int32_t kDirectFused = 100;
+// The codes of a direct form lie close together, from op::kVariable to
+// kDirectWholePower, so that the evaluator's dispatch is one table look-up
+// rather than a chain of range tests: the fused codes come just after the
+// plain ones.
+inline constexpr int32_t kDirectFused = op::kPower + 1;
 // The power by a constant whole exponent: what the power operator computes
 // for it, without asking each time whether the exponent is whole.
-inline constexpr int32_t kDirectWholePower = 200;
+inline constexpr int32_t kDirectWholePower = op::kPower + kDirectFused + 1;
+// The fused codes must stay clear of the plain ones, op::kPlus to op::kPower.
+static_assert(op::kPlus + kDirectFused > op::kPower && op::kPlus < op::kMinus &&
+              op::kPlus < op::kEquals && op::kPlus < op::kTimes && op::kPlus < op::kDivide);
 
 // The deepest stack a direct form may need.
 inline constexpr int32_t kDirectDepthLimit = 64;
