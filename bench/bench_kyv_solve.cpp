@@ -10,7 +10,9 @@
 // the figure its CPU time should stay under on the 8-core Debian 12
 // reference machine. Measured (load about 8): chain of 10,000 cpu_ms 40.0
 // (minimum 38.5), reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30
-// 8.7, grid 70 x 70 53.5, grid 100 x 100 151 (134.5).
+// 8.7, grid 70 x 70 53.5, grid 100 x 100 151 (134.5). After the one-pass
+// compile of plain equations and the evaluator's one-table dispatch (load
+// about 2): chain of 10,000 32.4 (29.6), reverse-typed chain about 17.
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
