@@ -24,23 +24,16 @@
 #include "files/ui/print_surface.h"
 #include "plots/plot_scenes.h"
 #include "plots/ui/plot_form.h"
+#include "support/command_output.h"
 #include "support/fake_user_interface.h"
 #include "support/qt_application.h"
 
 namespace kyv {
 namespace {
 
-std::string Recorded;
+using testing::CommandOutput;
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Recorded;
 
 class PlotPrintDialogTest : public ::testing::Test {
  protected:
@@ -91,7 +84,7 @@ class PlotPrintDialogTest : public ::testing::Test {
     form_->RebuildTabs(current);
   }
   uint8_t& Chosen(std::size_t plot) { return OutputChoice(Plots.PlotList[plot].get()).Flag; }
-  std::string Text() { return RunCommand("pdftotext -layout '" + pdf_ + "' - 2>/dev/null"); }
+  std::string Text() { return CommandOutput("pdftotext -layout '" + pdf_ + "' - 2>/dev/null"); }
 
   testing::FakeUserInterface ui_;
   QMdiArea area_;

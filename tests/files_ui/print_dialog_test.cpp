@@ -30,21 +30,14 @@
 #include "files/print_engine.h"
 #include "files/ui/print_preview.h"
 #include "files/ui/print_surface.h"
+#include "support/command_output.h"
 #include "support/fake_user_interface.h"
 #include "support/qt_application.h"
 
 namespace kyv {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using testing::CommandOutput;
 
 class PrintDialogTest : public ::testing::Test {
  protected:
@@ -87,7 +80,7 @@ class PrintDialogTest : public ::testing::Test {
     if (choose) choose(dlg);
     return dlg.OKBtnClick();
   }
-  std::string Text() { return RunCommand("pdftotext -layout '" + pdf_ + "' - 2>/dev/null"); }
+  std::string Text() { return CommandOutput("pdftotext -layout '" + pdf_ + "' - 2>/dev/null"); }
   // The text without spaces: pdftotext does not keep narrow ones.
   std::string Packed() {
     std::string t = Text();
@@ -95,7 +88,7 @@ class PrintDialogTest : public ::testing::Test {
     return t;
   }
   int Pages() {
-    const std::string info = RunCommand("pdfinfo '" + pdf_ + "' 2>/dev/null");
+    const std::string info = CommandOutput("pdfinfo '" + pdf_ + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
   }
@@ -357,7 +350,7 @@ TEST_F(SolutionPrintTest, SolvedValuesPrintUnderTheHeader) {
   dlg.Boxes[wsSolution]->click();
   EXPECT_EQ(dlg.Boxes[wsSolution]->checkState(), Qt::Checked);
   ASSERT_TRUE(dlg.OKBtnClick());
-  std::string text = RunCommand("pdftotext -layout '" + pdf_ + "' - 2>/dev/null");
+  std::string text = CommandOutput("pdftotext -layout '" + pdf_ + "' - 2>/dev/null");
   EXPECT_EQ(text.rfind("File:(Untitled)", 0), 0u) << text;
   std::erase(text, ' ');
   EXPECT_NE(text.find("a=2.50"), std::string::npos) << text;

@@ -25,6 +25,7 @@
 #include "files/ui/print_surface.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
+#include "support/command_output.h"
 #include "support/model_fixture.h"
 #include "support/qt_application.h"
 #include "tables/table_cells.h"
@@ -35,16 +36,6 @@ namespace kyv::testing {
 namespace {
 
 std::string Recorded;
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -103,10 +94,10 @@ class TablePrintJobTest : public ModelTest {
   }
   std::string Page(int page) {
     const std::string n = std::to_string(page);
-    return RunCommand("pdftotext -layout -f " + n + " -l " + n + " '" + pdf_ + "' - 2>/dev/null");
+    return CommandOutput("pdftotext -layout -f " + n + " -l " + n + " '" + pdf_ + "' - 2>/dev/null");
   }
   int Pages() {
-    const std::string info = RunCommand("pdfinfo '" + pdf_ + "' 2>/dev/null");
+    const std::string info = CommandOutput("pdfinfo '" + pdf_ + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
   }
