@@ -32,7 +32,6 @@ TPrintSelectDlg::TPrintSelectDlg(QWidget* parent) : QDialog(parent) {
   AllButton->setGeometry(110, 112, 50, 23);
   NoneButton->setGeometry(179, 112, 50, 23);
   CancelBtn->setGeometry(242, 109, 77, 27);
-  // A click on the text toggles the item as a click on its box does.
   // A click on the text toggles the item as a click on its box does; a click
   // on the box (which has toggled it already) is not toggled twice.
   connect(ListBox, &QListWidget::itemChanged, this, [this] { lastCheckClick_.start(); });
