@@ -15,31 +15,14 @@
 #include "files/plot_setup.h"
 #include "model/variables.h"
 #include "support/fake_user_interface.h"
+#include "support/idle_macro_host.h"
 #include "support/model_fixture.h"
 #include "tables/table_cells.h"
 
 namespace kyv {
 namespace {
 
-class IdleHost : public TMacroHost {
- public:
-  bool FileExists(const std::string&) override { return false; }
-  void OpenModel(const std::string&) override {}
-  void NewModel() override {}
-  void SaveModel(const std::string&) override {}
-  int32_t EquationsLength() override { return 0; }
-  void AppendEquationsLineBreak() override {}
-  void MergeModel(const std::string&, int32_t) override {}
-  void LoadLibrary(const std::string&) override {}
-  std::string ModelFileName() override { return {}; }
-  void Solve() override {}
-  void CheckEquations() override {}
-  void UpdateGuesses() override {}
-  void ResetGuesses() override {}
-  void Quit() override {}
-  bool VariableExists(const std::string&) override { return false; }
-  void RunMinMax(bool, const std::string&, const std::vector<std::string>&) override {}
-};
+using IdleHost = testing::IdleMacroHost;
 
 std::vector<std::string> gLines;
 void Append(const std::string& line) { gLines.push_back(line); }

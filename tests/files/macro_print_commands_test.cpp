@@ -13,6 +13,7 @@
 #include "files/print_engine.h"
 #include "model/compile_state.h"
 #include "plots/plot_model.h"
+#include "support/idle_macro_host.h"
 
 namespace kyv {
 namespace {
@@ -49,24 +50,9 @@ class RecordingSurface : public TPrintSurface {
   TJobLog& log_;
 };
 
-class NamedHost : public TMacroHost {
+class NamedHost : public testing::IdleMacroHost {
  public:
-  bool FileExists(const std::string&) override { return false; }
-  void OpenModel(const std::string&) override {}
-  void NewModel() override {}
-  void SaveModel(const std::string&) override {}
-  int32_t EquationsLength() override { return 0; }
-  void AppendEquationsLineBreak() override {}
-  void MergeModel(const std::string&, int32_t) override {}
-  void LoadLibrary(const std::string&) override {}
   std::string ModelFileName() override { return "/models/boiler.kyv"; }
-  void Solve() override {}
-  void CheckEquations() override {}
-  void UpdateGuesses() override {}
-  void ResetGuesses() override {}
-  void Quit() override {}
-  bool VariableExists(const std::string&) override { return false; }
-  void RunMinMax(bool, const std::string&, const std::vector<std::string>&) override {}
 };
 
 class MacroPrintTest : public ::testing::Test {

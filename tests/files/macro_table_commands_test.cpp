@@ -17,6 +17,7 @@
 #include "results/var_info_file.h"
 #include "solver/solve_table.h"
 #include "solver/solver_fixture.h"
+#include "support/idle_macro_host.h"
 #include "core/automation_state.h"
 #include "tables/alter_values.h"
 #include "tables/table_cells.h"
@@ -26,25 +27,7 @@ namespace kyv::testing {
 namespace {
 
 // The table and variable commands never call the host; it only has to exist.
-class IdleHost : public TMacroHost {
- public:
-  bool FileExists(const std::string&) override { return false; }
-  void OpenModel(const std::string&) override {}
-  void NewModel() override {}
-  void SaveModel(const std::string&) override {}
-  int32_t EquationsLength() override { return 0; }
-  void AppendEquationsLineBreak() override {}
-  void MergeModel(const std::string&, int32_t) override {}
-  void LoadLibrary(const std::string&) override {}
-  std::string ModelFileName() override { return {}; }
-  void Solve() override {}
-  void CheckEquations() override {}
-  void UpdateGuesses() override {}
-  void ResetGuesses() override {}
-  void Quit() override {}
-  bool VariableExists(const std::string&) override { return false; }
-  void RunMinMax(bool, const std::string&, const std::vector<std::string>&) override {}
-};
+using IdleHost = IdleMacroHost;
 
 class MacroTablesTest : public SolverTest {
  protected:

@@ -9,6 +9,7 @@
 #include "files/macro_language.h"
 #include "files/macro_word.h"
 #include "support/fake_user_interface.h"
+#include "support/idle_macro_host.h"
 
 namespace kyv {
 namespace {
@@ -35,25 +36,7 @@ class RecordingWord : public TWordProcessor {
   }
 };
 
-class NoFilesHost : public TMacroHost {
- public:
-  bool FileExists(const std::string&) override { return false; }
-  void OpenModel(const std::string&) override {}
-  void NewModel() override {}
-  void SaveModel(const std::string&) override {}
-  int32_t EquationsLength() override { return 0; }
-  void AppendEquationsLineBreak() override {}
-  void MergeModel(const std::string&, int32_t) override {}
-  void LoadLibrary(const std::string&) override {}
-  std::string ModelFileName() override { return {}; }
-  void Solve() override {}
-  void CheckEquations() override {}
-  void UpdateGuesses() override {}
-  void ResetGuesses() override {}
-  void Quit() override {}
-  bool VariableExists(const std::string&) override { return false; }
-  void RunMinMax(bool, const std::string&, const std::vector<std::string>&) override {}
-};
+using NoFilesHost = testing::IdleMacroHost;
 
 class MacroWordTest : public ::testing::Test {
  protected:
