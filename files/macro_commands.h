@@ -4,6 +4,7 @@
 // and returns false when the line is not one of its own after all, so that
 // the dispatcher goes on and reports it as unrecognised.
 
+#include <cstdint>
 #include <string>
 
 namespace kyv {
@@ -32,6 +33,10 @@ void MacroLogPut(const std::string& text);
 // Whole numbers of a macro line; an item that does not convert stops the
 // line with a text naming it.
 bool MacroWholeNumber(const std::string& text, const char* what, int& value);
+
+// A whole number and nothing after it, with no message when it does not
+// convert: for items of recorded lines, where a slip just ends the command.
+bool PlainWhole(const std::string& text, int32_t& value);
 
 }  // namespace kyv
 

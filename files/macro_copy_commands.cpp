@@ -22,20 +22,6 @@ std::string Item(std::string& rest) {
   return item;
 }
 
-// A whole number that does not convert ends the line silently: these
-// numbers come from recorded lines, and a hand-written slip copies nothing.
-bool Whole(const std::string& text, int32_t& value) {
-  try {
-    std::size_t used = 0;
-    const int v = std::stoi(text, &used);
-    if (used != text.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 void CopyTableRange(int32_t kind, std::string rest, bool named) {
   if (!Tables.Display(kind).Exists) return;
   if (named) {
@@ -57,7 +43,7 @@ void CopyTableRange(int32_t kind, std::string rest, bool named) {
     }
     if (item.size() < 2 || (item[0] != 'R' && item[0] != 'C')) continue;
     int32_t n = 0;
-    if (!Whole(item.substr(1), n)) {
+    if (!PlainWhole(item.substr(1), n)) {
       MacroMessage("The COPY range " + item + " is not a whole number.");
       return;
     }
@@ -77,11 +63,11 @@ void CopyTableRange(int32_t kind, std::string rest, bool named) {
 int32_t TextPosition(const std::string& text, const std::string& p) {
   int32_t n = 0;
   if (p.empty()) return -1;
-  if (p[0] != 'L') return Whole(p, n) ? n - 1 : -1;
+  if (p[0] != 'L') return PlainWhole(p, n) ? n - 1 : -1;
   const auto c = p.find('C');
   int32_t line = 0, column = 1;
-  if (!Whole(p.substr(1, c == std::string::npos ? std::string::npos : c - 1), line)) return -1;
-  if (c != std::string::npos && !Whole(p.substr(c + 1), column)) return -1;
+  if (!PlainWhole(p.substr(1, c == std::string::npos ? std::string::npos : c - 1), line)) return -1;
+  if (c != std::string::npos && !PlainWhole(p.substr(c + 1), column)) return -1;
   std::size_t at = 0;
   for (int32_t l = 1; l < line; ++l) {
     const auto br = text.find('\n', at);
@@ -137,7 +123,7 @@ bool MacroCopy(const std::string& upper) {
   } else if (object.rfind("PLOT", 0) == 0) {
     const std::string v = Item(rest);
     int32_t n = 0;
-    if (!Whole(v, n)) {
+    if (!PlainWhole(v, n)) {
       MacroMessage("The COPY plot number " + v + " is not a whole number.");
       return true;
     }
@@ -172,7 +158,7 @@ bool MacroShow(const std::string& upper) {
   } else if (begins("PLOT")) {
     const std::string v = Item(rest);
     int32_t n = 0;
-    if (!Whole(v, n)) {
+    if (!PlainWhole(v, n)) {
       MacroMessage("The SHOW plot number " + v + " is not a whole number.");
       return true;
     }

@@ -377,6 +377,18 @@ bool MacroWholeNumber(const std::string& text, const char* what, int& value) {
   return true;
 }
 
+bool PlainWhole(const std::string& text, int32_t& value) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (used != text.size()) return false;
+    value = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool MacroLogIsOpen() { return g_log.is_open(); }
 
 const std::string& LastMacroLogPath() { return g_logPath; }

@@ -40,18 +40,6 @@ void ComposedMessage(int32_t id, const std::string& arg) {
   Err.CalcErrorCode = kErrComposed;
 }
 
-bool PlainWhole(const std::string& text, int32_t& value) {
-  try {
-    std::size_t used = 0;
-    const int v = std::stoi(text, &used);
-    if (used != text.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 bool PlainNumber(const std::string& text, Extended& value) {
   try {
     std::size_t used = 0;
