@@ -90,27 +90,23 @@ void PropertyReadoutValues(int32_t substance, int32_t kind, std::string& text, E
       Extended v = 0;
       if (value(&TSubstance::Quality, v) && v >= 0 && v <= 1) text += "   x=" + Auto4(v);
     };
+    // On (T, s) and (T, v) diagrams an ideal gas's enthalpy needs T alone,
+    // and it has no quality.
+    auto enthalpyAndQuality = [&]() {
+      append("   h=", &TSubstance::Enthalpy, kH, ideal);
+      if (!ideal) quality();
+    };
     switch (kind) {
       case -11: case -13:
         inputs(kT, y, kS, x);
         append("   P=", &TSubstance::Pressure, kP);
-        if (!ideal) {
-          append("   h=", &TSubstance::Enthalpy, kH);
-          quality();
-        } else {
-          append("   h=", &TSubstance::Enthalpy, kH, true);
-        }
+        enthalpyAndQuality();
         append("   v=", &TSubstance::Volume, kV);
         break;
       case -21: case -23:
         inputs(kT, y, kV, x);
         append("   P=", &TSubstance::Pressure, kP);
-        if (!ideal) {
-          append("   h=", &TSubstance::Enthalpy, kH);
-          quality();
-        } else {
-          append("   h=", &TSubstance::Enthalpy, kH, true);
-        }
+        enthalpyAndQuality();
         append("   s=", &TSubstance::Entropy, kS);
         break;
       case -31: case -33:
