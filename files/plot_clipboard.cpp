@@ -141,7 +141,9 @@ TDrawingObject NewPastedPicture(std::string picture, int32_t width, int32_t heig
   o.Locked = 0;
   o.Picture = std::move(picture);
   FitPastedPicture(width, height, clientWidth, clientHeight, ctrl);
-  o.Rect = {20, 20, static_cast<int16_t>(width + 20), static_cast<int16_t>(height + 20)};
+  // Kept at its own size (Ctrl held) a huge picture would wrap the 16-bit corners.
+  o.Rect = {20, 20, static_cast<int16_t>(std::min(width + 20, 32767)),
+            static_cast<int16_t>(std::min(height + 20, 32767))};
   return o;
 }
 

@@ -129,6 +129,7 @@ TEST_F(PlotClipboardTest, APictureFromAnotherProgramBecomesAPictureObjectFittedT
   EXPECT_EQ(big.Rect, (TSmallRect{20, 20, 720, 370}));
   EXPECT_EQ(NewPastedPicture("emf", 2000, 1000, 700, 500, true, 1).Rect, (TSmallRect{20, 20, 2020, 1020}));
   EXPECT_EQ(NewPastedPicture("emf", 100, 50, 700, 500, false, 1).Rect, (TSmallRect{20, 20, 120, 70}));
+  EXPECT_EQ(NewPastedPicture("emf", 40000, 33000, 700, 500, true, 1).Rect, (TSmallRect{20, 20, 32767, 32767}));
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::blue);
   QByteArray png;
