@@ -23,10 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +59,16 @@
 #include "tools/value_text.h"
 
 namespace {
+
+bool OpensAsRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
 
 int Usage() {
   std::fputs(
@@ -239,10 +251,13 @@ int Run(int argc, char** argv) {
   Chars.DecimalSeparator = decimalComma ? ',' : '.';
 
   {
-    // Only whether it can be read: the model file is opened below. Its
-    // bytes are let go at once, for the compile to reuse their pages.
+    // Only whether it can be read: the model file is opened below. A
+    // regular file that opens is not read twice; anything else is tried
+    // whole, its bytes let go at once.
     std::string text;
-    if (!ReadWholeFile(file, text)) {
+    // A folder "opens" and reads as nothing, which solved an empty model.
+    if (std::filesystem::is_directory(file, ec) ||
+        (!OpensAsRegularFile(file) && !ReadWholeFile(file, text))) {
       std::fprintf(stderr, "kyv-solve: cannot read %s\n", file.c_str());
       return 2;
     }

@@ -110,6 +110,16 @@ TEST(KyvSolve, WithoutAFileItShowsItsUsage) {
   EXPECT_NE(run.output.find("usage: kyv-solve"), std::string::npos);
 }
 
+// A folder or a missing file is no model: nothing solved is reported as solved.
+TEST(KyvSolve, AFolderOrAMissingFileIsRefused) {
+  const std::string folder = ::testing::TempDir();
+  for (const std::string& path : {folder, folder + "no_such_model.txt"}) {
+    Outcome run = KyvSolve(path);
+    EXPECT_EQ(run.status, 2) << path;
+    EXPECT_EQ(run.output, "kyv-solve: cannot read " + path + "\n") << path;
+  }
+}
+
 }  // namespace
 
 namespace {
