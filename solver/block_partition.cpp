@@ -49,6 +49,9 @@ struct TBlockingWork {
 
 TBlockingWork Work;
 
+// The unknowns from which the work arrays are given back after blocking.
+constexpr int32_t kKeepBlockingWorkBelow = 1000;
+
 bool IsSolvedAlready(const TEquationRecord& e) {
   return e.SolvedAtCompile != 0 || e.Block == kExcludedBlock;
 }
@@ -493,6 +496,11 @@ void BlockProgramUnit() {
   RelinkIncidenceLists();
   Blocks.BlockLast = n;
   FindRowsAndColumns();
+
+  // A large model's work arrays go back once it is blocked: kept, they sat
+  // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),
+  // and allocating them again costs little beside a blocking of that size.
+  if (n >= kKeepBlockingWorkBelow) Work = TBlockingWork{};
 }
 
 void PermuteEquationLists(const std::vector<int32_t>& order) {
