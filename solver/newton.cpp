@@ -99,12 +99,13 @@ struct TDirectRows {
   std::vector<TDirectRow> Row;  // by row - First
   // The operations, each row's together inside one chunk. A direct form
   // takes about half as many operations as its equation has code words;
-  // one array reserved at the code's size left half of its 3.8 MB unused
-  // on the chain of 10,000, and counting first would decode every row twice.
+  // one array reserved at the code's size left half of it unused (1.9 of
+  // 3.8 MB on the chain of 10,000 with 16-byte operations), and counting
+  // first would decode every row twice.
   std::vector<std::vector<TDirectOp>> Chunks;
 };
 
-// 64 KB of operations: a few rows' worth of waste at the end of each.
+// Operations a chunk holds: a few rows' worth of waste at the end of each.
 constexpr std::size_t kDirectChunk = 4096;
 
 TDirectRows DirectRows;

@@ -176,10 +176,6 @@ void AfterSolve() {
   Err.CalcErrorCode = kept;
 }
 
-}  // namespace
-
-namespace {
-
 bool LeftToSolve(const TEquationRecord& e) {
   return e.SolvedAtCompile == 0 && e.Block != kExcludedBlock;
 }
