@@ -49,6 +49,9 @@ struct TBlockingWork {
 
 TBlockingWork Work;
 
+// The unknowns from which the work arrays are given back after blocking.
+constexpr int32_t kKeepBlockingWorkBelow = 1000;
+
 bool IsSolvedAlready(const TEquationRecord& e) {
   return e.SolvedAtCompile != 0 || e.Block == kExcludedBlock;
 }
@@ -385,13 +388,31 @@ void CheckGuessLimits(int32_t index) {
   unit->LastEquation = nullptr;
 }
 
+namespace {
+
+void PrefetchGuessFields(const TProgramUnit& unit, int32_t index) {
+  if (index < 1 || index > unit.VariableCount()) return;
+  const TVariableRecord& v = unit.Variable(index);
+  __builtin_prefetch(&v.Value);
+  __builtin_prefetch(&v.Upper);
+  __builtin_prefetch(&v.UpperSource);
+  __builtin_prefetch(&v.IsString);
+}
+
+}  // namespace
+
 void CheckAllGuessLimits() {
   TProgramUnit* saved = Model.CurrentProgramUnit;
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();
-    for (int16_t index : unit->UnknownOrder) {
-      CheckGuessLimits(index);
+    // Each record is read in three or four places lines apart, and the
+    // records lie apart: asked for a few unknowns ahead, the waits overlap.
+    constexpr std::size_t kAhead = 6;
+    const std::vector<int16_t>& order = unit->UnknownOrder;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i + kAhead < order.size()) PrefetchGuessFields(*unit, order[i + kAhead]);
+      CheckGuessLimits(order[i]);
       if (Err.CalcErrorCode > 0) break;
     }
     if (Err.CalcErrorCode > 0) break;
@@ -475,6 +496,11 @@ void BlockProgramUnit() {
   RelinkIncidenceLists();
   Blocks.BlockLast = n;
   FindRowsAndColumns();
+
+  // A large model's work arrays go back once it is blocked: kept, they sat
+  // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),
+  // and allocating them again costs little beside a blocking of that size.
+  if (n >= kKeepBlockingWorkBelow) Work = TBlockingWork{};
 }
 
 void PermuteEquationLists(const std::vector<int32_t>& order) {

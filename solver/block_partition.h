@@ -29,15 +29,18 @@ inline constexpr int32_t kErrTooManyEquations = 26;
 inline constexpr int32_t kErrGuessOutsideLimits = 52;
 inline constexpr int32_t kErrComponentSearch = 307;
 
+// The Value leads so that the 16-byte extended value and the six other
+// fields fill 48 bytes without padding (64 in the order they are read).
 struct TIncidenceNode {
+  Extended Value = 0;  // Jacobian entry, or its LU value after a factorisation
   int32_t Row = 0;     // equation position
   int32_t Column = 0;  // unknown position
-  Extended Value = 0;  // Jacobian entry, or its LU value after a factorisation
   int32_t NextInRow = kNoEntry;
   int32_t NextInColumn = kNoEntry;
   int32_t Variable = 0;                 // variable index; 0 for a fill-in
   TEquationRecord* Equation = nullptr;  // null for a fill-in
 };
+static_assert(sizeof(TIncidenceNode) <= 48);
 
 struct TBlockStructure {
   TProgramUnit* Unit = nullptr;  // the unit whose lists these are, null when freed

@@ -462,6 +462,33 @@ void RunCode(TEvaluation& ev) {
 
 }  // namespace
 
+namespace {
+
+// The direct kind of a binary operator's code.
+TDirectKind OperatorKind(int32_t code) {
+  switch (code) {
+    case op::kPlus:
+      return kDirectPlus;
+    case op::kMinus:
+      return kDirectMinus;
+    case op::kTimes:
+      return kDirectTimes;
+    case op::kDivide:
+      return kDirectDivide;
+    case op::kPower:
+      return kDirectPower;
+    default:
+      return kDirectEquals;
+  }
+}
+
+// The same operator taking its right operand from an address.
+TDirectKind WithOperand(TDirectKind kind) {
+  return static_cast<TDirectKind>(kind - kDirectPlus + kDirectPlusOperand);
+}
+
+}  // namespace
+
 bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
                       std::vector<TDirectOp>& ops) {
   const std::size_t mark = ops.size();
@@ -473,6 +500,8 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
   const int32_t variableCount = unit.VariableCount();
   std::size_t nextConstant = 0;
   int32_t depth = 0;
+  // Whether the last step appended pushes a number rather than a variable.
+  bool lastPushesNumber = false;
   // The depths are followed as the interpreter would meet them, so that a
   // direct form never reaches a code the interpreter would refuse or stop on.
   for (std::size_t p = 0; p < codes.size(); ++p) {
@@ -481,12 +510,14 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       if (p + 1 >= codes.size()) return refuse();
       const int32_t index = codes[++p];
       if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
-      ops.push_back({code, 0, &unit.Variable(index).Value});
+      ops.push_back(TDirectOp::WithOperand(kDirectPush, &unit.Variable(index).Value));
+      lastPushesNumber = false;
       ++depth;
     } else if (code == op::kConstant) {
       if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
         return refuse();
-      ops.push_back({code, 0, &equation.Consts[nextConstant++]});
+      ops.push_back(TDirectOp::WithOperand(kDirectPush, &equation.Consts[nextConstant++]));
+      lastPushesNumber = true;
       ++depth;
     } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
                code == op::kDivide || code == op::kPower || code == op::kEquals) {
@@ -494,20 +525,21 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       // An operand pushed only to be taken at once is read by its operator:
       // half the steps of a typical equation, with the same arithmetic.
       TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
-      if (last && (last->Code == op::kVariable || last->Code == op::kConstant)) {
-        if (code == op::kPower && last->Code == op::kConstant && std::fabs(*last->Operand) <= 64 &&
-            static_cast<Extended>(static_cast<int32_t>(*last->Operand)) == *last->Operand) {
-          last->Code = kDirectWholePower;
-          last->Whole = static_cast<int32_t>(*last->Operand);
+      const TDirectKind kind = OperatorKind(code);
+      if (last && last->Kind() == kDirectPush) {
+        const Extended* operand = last->Operand();
+        if (code == op::kPower && lastPushesNumber && std::fabs(*operand) <= 64 &&
+            static_cast<Extended>(static_cast<int32_t>(*operand)) == *operand) {
+          *last = TDirectOp::WholePower(static_cast<int32_t>(*operand));
         } else {
-          last->Code = code + kDirectFused;
+          *last = TDirectOp::WithOperand(WithOperand(kind), operand);
         }
       } else
-        ops.push_back({code, 0, nullptr});
+        ops.push_back(TDirectOp::Plain(kind));
       --depth;
     } else if (code == op::kUnaryMinus) {
       if (depth < 1) return refuse();
-      ops.push_back({code, 0, nullptr});
+      ops.push_back(TDirectOp::Plain(kDirectUnaryMinus));
     } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
                code != op::kCloseParenthesis) {
       return refuse();
@@ -546,23 +578,22 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
   Extended top = 0;
   int32_t depth = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const TDirectOp& o = ops[i];
-    switch (o.Code) {
-      case op::kVariable:
-      case op::kConstant:
+    const TDirectOp o = ops[i];
+    switch (o.Kind()) {
+      case kDirectPush:
         stack[depth++] = top;
-        top = *o.Operand;
+        top = *o.OperandOf<kDirectPush>();
         break;
-      case op::kPlus:
+      case kDirectPlus:
         top = stack[--depth] + top;
         break;
-      case op::kMinus:
+      case kDirectMinus:
         top = stack[--depth] - top;
         break;
-      case op::kTimes:
+      case kDirectTimes:
         top = stack[--depth] * top;
         break;
-      case op::kDivide:
+      case kDirectDivide:
         if (top == 0) {
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
@@ -571,7 +602,7 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         }
         top = stack[--depth] / top;
         break;
-      case op::kPower: {
+      case kDirectPower: {
         Extended r;
         if (!PowerOperator(stack[depth - 1], top, r)) {
           warningEquation();
@@ -581,26 +612,26 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         --depth;
         break;
       }
-      case op::kEquals: {
+      case kDirectEquals: {
         const Extended x = top, y = stack[--depth];
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         break;
       }
-      case op::kUnaryMinus:
+      case kDirectUnaryMinus:
         top = -top;
         break;
-      case op::kPlus + kDirectFused:
-        top += *o.Operand;
+      case kDirectPlusOperand:
+        top += *o.OperandOf<kDirectPlusOperand>();
         break;
-      case op::kMinus + kDirectFused:
-        top -= *o.Operand;
+      case kDirectMinusOperand:
+        top -= *o.OperandOf<kDirectMinusOperand>();
         break;
-      case op::kTimes + kDirectFused:
-        top *= *o.Operand;
+      case kDirectTimesOperand:
+        top *= *o.OperandOf<kDirectTimesOperand>();
         break;
-      case op::kDivide + kDirectFused: {
-        const Extended x = *o.Operand;
+      case kDirectDivideOperand: {
+        const Extended x = *o.OperandOf<kDirectDivideOperand>();
         if (x == 0) {
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
@@ -610,32 +641,34 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         top /= x;
         break;
       }
-      case op::kPower + kDirectFused: {
+      case kDirectPowerOperand: {
         Extended r;
-        if (!PowerOperator(top, *o.Operand, r)) {
+        if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) {
           warningEquation();
           return kStoppedAtOnce;
         }
         top = r;
         break;
       }
-      case kDirectWholePower:
+      case kDirectWholePower: {
         // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
         // other base (a negative one too) goes by repeated multiplication.
+        const int32_t whole = o.Whole();
         if (top == 0) {
-          top = o.Whole == 0 ? 1 : 0;
-        } else if (o.Whole > 0) {
+          top = whole == 0 ? 1 : 0;
+        } else if (whole > 0) {
           // IntPower's own product, in line: squares and cubes are the
           // usual exponents and a call would cost more than the product.
           Extended r = 1;
-          for (int32_t k = 0; k < o.Whole; ++k) r *= top;
+          for (int32_t k = 0; k < whole; ++k) r *= top;
           top = r;
         } else {
-          top = IntPower(o.Whole, top);
+          top = IntPower(whole, top);
         }
         break;
-      default: {  // "=" with its right side
-        const Extended x = *o.Operand, y = top;
+      }
+      default: {  // kDirectEqualsOperand: "=" with its right side
+        const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         break;

@@ -59,28 +59,69 @@ extern TEvaluatorState Evaluator;
 // checking each index again on every run cost more than the arithmetic.
 // Valid only while the unit's variable records and the equation's code and
 // numbers stay as they were.
-struct TDirectOp {
-  // An operator code, op::kVariable or op::kConstant, or an operator code
-  // plus kDirectFused: the operator with its right operand, the value that
-  // the code before it pushed, taken straight from Operand.
-  int32_t Code = 0;
-  // For kDirectWholePower: the exponent, a constant whole number of at
-  // most 64 in size.
-  int32_t Whole = 0;
-  const Extended* Operand = nullptr;  // the value an operand code pushes
+
+// The kinds of step, dense from 0 so that the evaluator's dispatch is one
+// table look-up rather than a chain of range tests. A push takes the value
+// of its operand (a variable or a number); an operator with "Operand" takes
+// its right operand, the value the code before it pushed, straight from
+// its address; kDirectWholePower is the power by a constant whole exponent
+// of at most 64 in size.
+enum TDirectKind : int32_t {
+  kDirectPush,
+  kDirectPlus,
+  kDirectMinus,
+  kDirectTimes,
+  kDirectDivide,
+  kDirectPower,
+  kDirectEquals,
+  kDirectUnaryMinus,
+  kDirectPlusOperand,
+  kDirectMinusOperand,
+  kDirectTimesOperand,
+  kDirectDivideOperand,
+  kDirectPowerOperand,
+  kDirectEqualsOperand,
+  kDirectWholePower,
+  kDirectKinds
 };
 
-// The codes of a direct form lie close together, from op::kVariable to
-// kDirectWholePower, so that the evaluator's dispatch is one table look-up
-// rather than a chain of range tests: the fused codes come just after the
-// plain ones.
-inline constexpr int32_t kDirectFused = op::kPower + 1;
-// The power by a constant whole exponent: what the power operator computes
-// for it, without asking each time whether the exponent is whole.
-inline constexpr int32_t kDirectWholePower = op::kPower + kDirectFused + 1;
-// The fused codes must stay clear of the plain ones, op::kPlus to op::kPower.
-static_assert(op::kPlus + kDirectFused > op::kPower && op::kPlus < op::kMinus &&
-              op::kPlus < op::kEquals && op::kPlus < op::kTimes && op::kPlus < op::kDivide);
+// One step in 8 bytes: the kind in the low four bits of the operand's
+// address, which are free because every Extended lies on a 16-byte
+// boundary, or beside the exponent of a whole power. A kind, an exponent
+// and an address held apart took 16 bytes a step (chain of 10,000: 1.9 MB
+// of steps for the block).
+class TDirectOp {
+ public:
+  TDirectOp() = default;
+  static TDirectOp WithOperand(TDirectKind kind, const Extended* operand) {
+    return TDirectOp(reinterpret_cast<std::uintptr_t>(operand) | static_cast<std::uintptr_t>(kind));
+  }
+  static TDirectOp Plain(TDirectKind kind) { return TDirectOp(static_cast<std::uintptr_t>(kind)); }
+  static TDirectOp WholePower(int32_t exponent) {
+    return TDirectOp((static_cast<std::uintptr_t>(static_cast<std::intptr_t>(exponent)) << kKindBits) |
+                     kDirectWholePower);
+  }
+  TDirectKind Kind() const { return static_cast<TDirectKind>(bits_ & kKindMask); }
+  const Extended* Operand() const {
+    return reinterpret_cast<const Extended*>(bits_ & ~static_cast<std::uintptr_t>(kKindMask));
+  }
+  // The operand of a step known to be of `kind`: the kind taken off by a
+  // constant, which the address arithmetic absorbs, rather than masked.
+  template <TDirectKind kind>
+  const Extended* OperandOf() const {
+    return reinterpret_cast<const Extended*>(bits_ - static_cast<std::uintptr_t>(kind));
+  }
+  int32_t Whole() const {
+    return static_cast<int32_t>(static_cast<std::intptr_t>(bits_) >> kKindBits);
+  }
+
+ private:
+  static constexpr int kKindBits = 4;
+  static constexpr std::uintptr_t kKindMask = (std::uintptr_t{1} << kKindBits) - 1;
+  static_assert(kDirectKinds <= (1 << kKindBits) && alignof(Extended) > kKindMask);
+  explicit TDirectOp(std::uintptr_t bits) : bits_(bits) {}
+  std::uintptr_t bits_ = kDirectPush;
+};
 
 // The deepest stack a direct form may need.
 inline constexpr int32_t kDirectDepthLimit = 64;

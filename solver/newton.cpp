@@ -1,5 +1,6 @@
 #include "solver/newton.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
@@ -83,16 +84,29 @@ struct TStockEvaluate {
 
 // The rows of the block being solved in direct form (solver/evaluator.h),
 // kept while SolveBlock runs with the stock interpreter installed. A row
-// whose code needs the interpreter has an empty range. Measured on the
+// whose code needs the interpreter has no operations. Measured on the
 // scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
+struct TDirectRow {
+  TEquationRecord* Equation = nullptr;
+  const TDirectOp* Ops = nullptr;
+  uint32_t Count = 0;
+};
+
 struct TDirectRows {
   const TProgramUnit* Unit = nullptr;
   int32_t First = 0;
   int32_t Last = -1;
-  std::vector<TEquationRecord*> Equation;  // by row - First
-  std::vector<uint32_t> Start;             // by row - First, and one past the last
-  std::vector<TDirectOp> Ops;
+  std::vector<TDirectRow> Row;  // by row - First
+  // The operations, each row's together inside one chunk. A direct form
+  // takes about half as many operations as its equation has code words;
+  // one array reserved at the code's size left half of it unused (1.9 of
+  // 3.8 MB on the chain of 10,000 with 16-byte operations), and counting
+  // first would decode every row twice.
+  std::vector<std::vector<TDirectOp>> Chunks;
 };
+
+// Operations a chunk holds: a few rows' worth of waste at the end of each.
+constexpr std::size_t kDirectChunk = 4096;
 
 TDirectRows DirectRows;
 
@@ -103,18 +117,25 @@ void BuildDirectRows() {
   const int32_t last = Blocks.BlockLast;
   if (last < first) return;
   TDirectRows rows;
-  std::size_t words = 0;
-  for (int32_t r = first; r <= last; ++r)
-    if (const TEquationRecord* e = Blocks.RowEquation(r)) words += e->Code.size();
-  rows.Equation.reserve(static_cast<std::size_t>(last - first + 1));
-  rows.Start.reserve(static_cast<std::size_t>(last - first + 2));
-  rows.Ops.reserve(words);
-  rows.Start.push_back(0);
+  rows.Row.resize(static_cast<std::size_t>(last - first + 1));
   for (int32_t r = first; r <= last; ++r) {
     TEquationRecord* e = Blocks.RowEquation(r);
-    rows.Equation.push_back(e);
-    if (e) AppendDirectForm(*e, *unit, rows.Ops);
-    rows.Start.push_back(static_cast<uint32_t>(rows.Ops.size()));
+    TDirectRow& row = rows.Row[static_cast<std::size_t>(r - first)];
+    row.Equation = e;
+    if (!e) continue;
+    // A direct form never has more operations than its code has words, so
+    // a row that fits the chunk's room never moves the chunk.
+    const std::size_t most = e->Code.size();
+    if (rows.Chunks.empty() ||
+        rows.Chunks.back().capacity() - rows.Chunks.back().size() < most) {
+      rows.Chunks.emplace_back().reserve(std::max(most, kDirectChunk));
+    }
+    std::vector<TDirectOp>& chunk = rows.Chunks.back();
+    const std::size_t mark = chunk.size();
+    if (AppendDirectForm(*e, *unit, chunk)) {
+      row.Ops = chunk.data() + mark;
+      row.Count = static_cast<uint32_t>(chunk.size() - mark);
+    }
   }
   rows.Unit = unit;
   rows.First = first;
@@ -147,13 +168,10 @@ class TDirectRowsScope {
 inline const TDirectOp* DirectForm(int32_t r, const TEquationRecord* equation, std::size_t& count) {
   if (r < DirectRows.First || r > DirectRows.Last || DirectRows.Unit != Model.CurrentProgramUnit)
     return nullptr;
-  const auto i = static_cast<std::size_t>(r - DirectRows.First);
-  if (DirectRows.Equation[i] != equation) return nullptr;
-  const uint32_t a = DirectRows.Start[i];
-  const uint32_t b = DirectRows.Start[i + 1];
-  if (a == b) return nullptr;
-  count = b - a;
-  return DirectRows.Ops.data() + a;
+  const TDirectRow& row = DirectRows.Row[static_cast<std::size_t>(r - DirectRows.First)];
+  if (row.Equation != equation || row.Count == 0) return nullptr;
+  count = row.Count;
+  return row.Ops;
 }
 
 // Floating-point faults of an evaluation turned into messages 317 to 319.
