@@ -107,6 +107,10 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "p = 1; q = p + 2; r*q = p\n",
       "z = 000123.4500*((w)) + (((w)))\nw = 1\n",
       "u[1,2] = 3\nu[2,1] - 4*u[1,2] = u[1,2,3]\nu[1,2,3] = 1\n",
+      // names of mixed case with subscripts, nested sides, the longest decimals
+      "Abc_1[2] = 2.\nX = ((abc_1[2] + .25)*(ABC_1[2] - 1.5))/((3))\n",
+      "x = 123456789012345678*y - 0.000000000000000001\ny = 1\n",
+      "a = 2\nb = a^a^a - a*a/a + (a - (a - (a - 1)))\n",
       // a MODULE's equations and its CALL; a called SUBPROGRAM's name
       "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
       "SUBPROGRAM s(a : b)\nb = a + 1\nEND\nCALL s(2 : t)\nu = t + 1\n",
