@@ -40,6 +40,17 @@ TEST_F(SyntaxCheckTest, BlanksGoExceptBetweenTwoNamesAndInsideQuotes) {
       {"x=a b", "", 9},
       {"x = my var + 1", "", 9},
       {"IF a b", "", 244},
+      // Long texts go over eight characters at a time: blanks at either end
+      // of a word, runs of blanks across words, quotes and the tail.
+      {"(y[1] - 2*y[2] + y[3])*99980001 - (y[2]^3 + y[2]) + 1 = 0",
+       "(y[1]-2*y[2]+y[3])*99980001-(y[2]^3+y[2])+1=0", 0},
+      {"abcdefg =abcdefgh", "abcdefg=abcdefgh", 0},
+      {"abcdefgh =1", "abcdefgh=1", 0},
+      {"longname_abcdefgh   =   another_name_xyz          +1",
+       "longname_abcdefgh=another_name_xyz+1", 0},
+      {"x = 1                 ", "x=1", 0},
+      {"s$ = 'a b c d e f g h' + 'x  y'", "s$='a b c d e f g h'+'x  y'", 0},
+      {"x = abcdefghijklmnop qrstu", "", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -59,6 +70,11 @@ TEST_F(SyntaxCheckTest, LeadingBlankMovesTheStatementStart) {
   StripEquationBlanks(text);
   EXPECT_EQ(text, "y=1");
   EXPECT_EQ(Compile.StatementStart, 42);
+  // More blanks than one word holds, before a long name.
+  text = "           abcdefghijkl = 2";
+  StripEquationBlanks(text);
+  EXPECT_EQ(text, "abcdefghijkl=2");
+  EXPECT_EQ(Compile.StatementStart, 53);
 }
 
 TEST_F(SyntaxCheckTest, RewritesSidesAndFoldsSigns) {
