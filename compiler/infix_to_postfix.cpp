@@ -520,6 +520,14 @@ void CompileVariableReference(std::string_view name, int32_t textPosition,
     }
   }
   if (Err.CalcErrorCode > 0) return;
+  // Every name of every equation passes here: both codes go in at once
+  // where the equation has room for them.
+  TEquationRecord* e = Compile.CurrentEquation;
+  if (e && e->Code.capacity() - e->Code.size() >= 2) {
+    e->Code.push_back(code);
+    e->Code.push_back(index);
+    return;
+  }
   Emit(code);
   Emit(index);
 }
