@@ -625,7 +625,8 @@ void OfferStatement(std::string& statement) {
 
 void CompileReadStatement(const std::string& statement) {
   const std::string& copy = statement;
-  CompileEquation(statement, Compile.StatementStart, Compile.CurrentLineNumber, Compile.StatementEnd);
+  CompileEquationCopy(statement, Compile.StatementStart, Compile.CurrentLineNumber,
+                      Compile.StatementEnd);
   TEquationRecord* equation = Compile.CurrentEquation;
   if (!equation || Err.CalcErrorCode != 0) return;
   if (Reader.StatementFromQueue) equation->FromLibrary = 1;
