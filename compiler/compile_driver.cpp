@@ -22,6 +22,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/options.h"
 #include "core/reference_states.h"
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
@@ -283,8 +284,11 @@ void ReadingLoop() {
   }
 }
 
-// Writes a variable's stored spelling where the text names it.
+// Writes a variable's stored spelling where the text names it. Asked at
+// every name met again, mostly with uniform spelling off: that is seen here
+// before the general respelling is entered.
 void RespellVariableName(std::string_view storedName, int32_t textPosition) {
+  if (!Options.UniformVariableCase) return;
   NormalizeNameCase({}, storedName, textPosition, TNameKind::Variable);
 }
 
