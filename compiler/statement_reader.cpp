@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <new>
 
+#include "compiler/char_scan.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_document.h"
@@ -429,12 +429,8 @@ std::size_t FindStatementSeparator(std::string& line) {
 }
 
 void BlankControlCharacters(std::string& statement) {
-  // Most statements hold none of these: four vectorised searches say so.
-  const char* data = statement.data();
-  const std::size_t size = statement.size();
-  if (!std::memchr(data, '\n', size) && !std::memchr(data, '\x1A', size) &&
-      !std::memchr(data, '\t', size) && !std::memchr(data, '\0', size))
-    return;
+  // Most statements hold none of these: one pass says so.
+  if (!HoldsAnyOf(statement, "\n\x1A\t\0")) return;
   bool lineFeedSeen = false;
   bool endOfFileSeen = false;
   for (char& c : statement) {
@@ -671,8 +667,7 @@ void ProcessStatement(std::string statement) {
 
   // A statement outside comments that opens none keeps every character in
   // its place: no copy and no map of positions.
-  const bool noComment = Reader.CommentDepth == 0 && statement.find('{') == std::string::npos &&
-                         statement.find('"') == std::string::npos;
+  const bool noComment = Reader.CommentDepth == 0 && !HoldsAnyOf(statement, "{\"");
   std::vector<int32_t> kept;
   std::string stripped =
       noComment ? std::move(statement)

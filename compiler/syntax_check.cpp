@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compiler/char_scan.h"
 #include "compiler/equation_document.h"
 #include "compiler/statement_flags.h"
 #include "core/char_conventions.h"
@@ -152,9 +153,7 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
   // Without quotes, carriage returns and character 1 the cleaned text is
   // the text itself.
   static std::string clean;
-  const bool plain = text.find('\'') == std::string::npos &&
-                     text.find('\r') == std::string::npos &&
-                     text.find('\x01') == std::string::npos;
+  const bool plain = !HoldsAnyOf(text, "'\r\x01");
   bool quotedBlanks = false;
   if (plain) {
     // The head that a message about a blank looks at.

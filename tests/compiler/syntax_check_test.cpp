@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compile_fixture.h"
+#include "compiler/char_scan.h"
 #include "core/char_conventions.h"
 
 namespace kyv {
@@ -60,6 +61,24 @@ TEST_F(SyntaxCheckTest, BlanksGoExceptBetweenTwoNamesAndInsideQuotes) {
     EXPECT_EQ(Err.CalcErrorCode, c.error);
     if (c.error == 0) {
       EXPECT_EQ(text, c.stripped);
+    }
+  }
+}
+
+// Sixteen characters are looked at together: the one asked for is found
+// at every place, in the first block, a middle one and the last, short one.
+TEST(CharScanTest, FindsAnAskedCharacterAtEveryPlace) {
+  EXPECT_FALSE(HoldsAnyOf("", "\t"));
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " " + std::to_string(at));
+      std::string text(size, 'a');
+      text[at] = '\0';
+      EXPECT_TRUE(HoldsAnyOf(text, "\t\0"));
+      EXPECT_FALSE(HoldsAnyOf(text, "{\""));
+      text[at] = '"';
+      EXPECT_TRUE(HoldsAnyOf(text, "{\""));
+      EXPECT_FALSE(HoldsAnyOf(text, "\t\0"));
     }
   }
 }
