@@ -23,6 +23,7 @@
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/variables.h"
 
 namespace kyv {
 
@@ -31,6 +32,7 @@ bool PlainFormEnabled = true;
 namespace {
 
 constexpr std::size_t kMaxDigits = 18;
+constexpr int32_t kErrIllegalName = 16;
 
 // Character classes by table: the walk asks one question a character.
 enum : uint8_t { kLetter = 1, kDigit = 2, kUnderscore = 4, kBinary = 8 };
@@ -77,25 +79,27 @@ std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   return j;
 }
 
-// One entry of the code in postfix order: an operand of the text or an
-// operator's code.
-struct TItem {
-  uint64_t Whole;     // a number's digits read as one whole number; an operator's code
-  uint32_t Start;     // an operand's first character in the text
-  uint16_t Length;    // its characters
-  uint8_t Fraction;   // a number's digits after the point
-  char Kind;          // 'n' a name, 'd' a number, 'o' an operator
+// A name of the text and the place of its variable's index in the code.
+struct TNameRef {
+  uint32_t Start;         // the name's first character in the text
+  uint32_t Length;        // its characters
+  uint32_t Slot;          // the code's place for the index
+  uint32_t ConstsBefore;  // how many numbers of the text come before it
 };
 
-// The walk's room, kept from one equation to the next: the entries, the
-// operator stack and the upper-cased names, each in proportion to the text.
+// The walk's room, kept from one equation to the next: the code and the
+// constants as they will stand, the names whose indexes the code still
+// lacks, the operator stack and the upper-cased names, each in proportion
+// to the text.
 struct TPlainRoom {
-  std::vector<TItem> Items;
+  std::vector<int32_t> Code;
+  std::vector<Extended> Consts;
+  std::vector<TNameRef> Names;
   std::vector<unsigned char> Stack;
   std::string Upper;
-  std::size_t Count = 0;
-  std::size_t Numbers = 0;
-  std::size_t Names = 0;
+  std::size_t CodeCount = 0;
+  std::size_t ConstCount = 0;
+  std::size_t NameCount = 0;
 };
 
 int32_t StackPriority(unsigned char c) {
@@ -104,25 +108,30 @@ int32_t StackPriority(unsigned char c) {
 
 // Operands and binary operators alternate, parentheses balance and one "="
 // stands outside them: no sign to fold, no pair the syntax check refuses.
-// Such a text is put into postfix order here, before anything is compiled,
+// Such a text is put into postfix code here, before anything is compiled,
 // with the priorities the general pass uses on the "(left)=(right)" text
-// it walks; false where the text is not of that form.
+// it walks; only the names' indexes are left to fill in. False where the
+// text is not of that form.
 bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
   const std::size_t n = text.size();
-  // At most one entry a character and one stack place a character, besides
-  // the bottom, the two parentheses around the sides and the end mark.
-  if (room.Items.size() < n + 1) room.Items.resize(n + 1);
+  // At most two codes, one constant and one name a character, one stack
+  // place a character besides the bottom, the two parentheses around the
+  // sides and the end mark.
+  if (room.Code.size() < 2 * n + 2) room.Code.resize(2 * n + 2);
+  if (room.Consts.size() < n) room.Consts.resize(n);
+  if (room.Names.size() < n) room.Names.resize(n);
   if (room.Stack.size() < n + 4) room.Stack.resize(n + 4);
   if (room.Upper.size() < n) room.Upper.resize(n);
-  TItem* out = room.Items.data();
+  int32_t* const codeStart = room.Code.data();
+  int32_t* out = codeStart;
+  Extended* const constStart = room.Consts.data();
+  Extended* consts = constStart;
+  TNameRef* const nameStart = room.Names.data();
+  TNameRef* names = nameStart;
   unsigned char* const bottom = room.Stack.data();
   unsigned char* top = bottom;
   char* upper = room.Upper.data();
-  std::size_t numbers = 0;
-  std::size_t names = 0;
-  auto code = [&out](unsigned char c) {
-    *out++ = {static_cast<uint64_t>(Chars.OperatorCode(static_cast<char>(c))), 0, 0, 0, 'o'};
-  };
+  auto code = [&out](unsigned char c) { *out++ = Chars.OperatorCode(static_cast<char>(c)); };
   auto close = [&] {
     for (; top > bottom && *top != '('; --top) code(*top);
     if (top > bottom) --top;
@@ -154,8 +163,10 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
       if (IsLetter(c)) {
         const std::size_t end = NameEnd(text, i, upper);
         if (end == std::string_view::npos) return false;
-        *out++ = {0, at, static_cast<uint16_t>(end - i), 0, 'n'};
-        ++names;
+        *out++ = op::kVariable;
+        *names++ = {at, static_cast<uint32_t>(end - i), static_cast<uint32_t>(out - codeStart),
+                    static_cast<uint32_t>(consts - constStart)};
+        *out++ = 0;
         i = end;
       } else {
         // Digits with at most one point, read as they are scanned.
@@ -178,8 +189,8 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
           }
         }
         if (digits == 0 || digits > kMaxDigits) return false;
-        *out++ = {whole, at, static_cast<uint16_t>(i - at), static_cast<uint8_t>(fraction), 'd'};
-        ++numbers;
+        *out++ = op::kConstant;
+        *consts++ = PlainDecimalValue(whole, fraction);
       }
       operand = false;
       continue;
@@ -205,9 +216,9 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
   if (operand || depth != 0 || !equal) return false;
   close();
   binary(kEndMarker);
-  room.Count = static_cast<std::size_t>(out - room.Items.data());
-  room.Numbers = numbers;
-  room.Names = names;
+  room.CodeCount = static_cast<std::size_t>(out - codeStart);
+  room.ConstCount = static_cast<std::size_t>(consts - constStart);
+  room.NameCount = static_cast<std::size_t>(names - nameStart);
   return true;
 }
 
@@ -241,44 +252,44 @@ bool CompilePlainForm(const std::string& text) {
   if (!ReadPlainForm(text, room) || !RecognizersLeavePlainNames()) return false;
 
   Err.CalcErrorCode = 0;
-  // The postfix order gives the code's length: two codes a name, one every
-  // other entry. Code and constants each take one allocation of their final
-  // size (for the chain's equations 100 bytes of code where room for one
-  // code every two characters took 164).
-  if (e->Code.empty()) WithMemoryGuard([&] { e->Code.reserve(room.Count + room.Names); });
-  if (e->Consts.capacity() == 0 && room.Numbers > 0)
-    WithMemoryGuard([&] { e->Consts.reserve(room.Numbers); });
-  // Compiled in the order the general pass compiles them: names join the
-  // variables and constants the pool as they come, operators in between.
-  const TItem* const end = room.Items.data() + room.Count;
-  for (const TItem* item = room.Items.data(); item != end; ++item) {
-    if (item->Kind == 'o') {
-      const auto code = static_cast<int32_t>(item->Whole);
-      if (e->Code.size() < e->Code.capacity())
-        e->Code.push_back(code);
-      else
-        AppendCode(code);
-      continue;
+  // Code and constants each take one allocation of their final size (for
+  // the chain's equations 100 bytes of code where room for one code every
+  // two characters took 164).
+  if (e->Code.empty()) WithMemoryGuard([&] { e->Code.reserve(room.CodeCount); });
+  if (e->Consts.capacity() == 0 && room.ConstCount > 0)
+    WithMemoryGuard([&] { e->Consts.reserve(room.ConstCount); });
+  // The names join the variables in the order they are written, as the
+  // general pass takes them. A name refused ends the code before it, one
+  // that leaves any other message after it: the code and constants are
+  // then those the general pass had compiled when it stopped.
+  std::size_t codeEnd = room.CodeCount;
+  std::size_t constEnd = room.ConstCount;
+  for (std::size_t k = 0; k < room.NameCount; ++k) {
+    const TNameRef& ref = room.Names[k];
+    const std::string_view name(text.data() + ref.Start, ref.Length);
+    // Where the general path places the name in the window: the
+    // "(left)=(right)" text moves each side by as much as it adds.
+    int32_t position = Compile.StatementStart + static_cast<int32_t>(ref.Start) + Postfix.TextShift;
+    if (position < Compile.StatementStart) position = Compile.StatementStart;
+    const int32_t index =
+        FindOrAddVariable(name, std::string_view(room.Upper.data() + ref.Start, ref.Length), position);
+    if (Err.CalcErrorCode > 0 || index <= 0) {
+      if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
+      codeEnd = ref.Slot - 1;
+      constEnd = ref.ConstsBefore;
+      break;
     }
-    if (item->Kind == 'n') {
-      const std::string_view name(text.data() + item->Start, item->Length);
-      // Where the general path places the name in the window: the
-      // "(left)=(right)" text moves each side by as much as it adds.
-      int32_t position = Compile.StatementStart + static_cast<int32_t>(item->Start) + Postfix.TextShift;
-      if (position < Compile.StatementStart) position = Compile.StatementStart;
-      CompileVariableReference(name, position,
-                               std::string_view(room.Upper.data() + item->Start, item->Length));
-    } else {
-      const Extended value = PlainDecimalValue(item->Whole, item->Fraction);
-      if (e->Consts.size() < e->Consts.capacity() && e->Code.size() < e->Code.capacity()) {
-        e->Consts.push_back(value);
-        e->Code.push_back(op::kConstant);
-      } else {
-        AddNumericConstant(value);
-      }
+    room.Code[ref.Slot] = index;
+    if (Err.CalcErrorCode != 0) {
+      codeEnd = ref.Slot + 1;
+      constEnd = ref.ConstsBefore;
+      break;
     }
-    if (Err.CalcErrorCode != 0) break;
   }
+  WithMemoryGuard([&] {
+    e->Code.insert(e->Code.end(), room.Code.data(), room.Code.data() + codeEnd);
+    e->Consts.insert(e->Consts.end(), room.Consts.data(), room.Consts.data() + constEnd);
+  });
   return true;
 }
 

@@ -155,6 +155,26 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
   }
 }
 
+// A name past the last variable the model may have stops the equation
+// there: the code and constants compiled before it, and the message, are
+// those of the general path.
+TEST_F(PlainEquationTest, ANameOverTheVariableLimitStopsAsTheGeneralPathDoes) {
+  std::string model;
+  for (int32_t i = 1; i <= VariableLimit - 2; ++i) model += "x[" + std::to_string(i) + "]=1\n";
+  model += "p + 2.5*q - (r + 1.5)*s = 4\n";
+  const std::string plain = CompiledBy(true, model);
+  EXPECT_EQ(LastErrorReport.Code, 70);
+  EXPECT_EQ(LastErrorReport.Text.rfind("KYV provides memory space for up to 10000 variables.", 0), 0u)
+      << LastErrorReport.Text;
+  const TEquationRecord* last = Model.MainProgramUnit->LastEquation;
+  ASSERT_NE(last, nullptr);
+  // p, 2.5 and q times: the "+" waits on the stack for the "-" after it.
+  EXPECT_EQ(last->Code, (std::vector<int32_t>{op::kVariable, VariableLimit - 1, op::kConstant,
+                                               op::kVariable, VariableLimit, 8}));
+  EXPECT_EQ(last->Consts, std::vector<Extended>{2.5L});
+  EXPECT_EQ(CompiledBy(false, model), plain);
+}
+
 // Without this the comparison above could pass with the walk never taken:
 // the plain forms go the one walk, the others are handed on untouched.
 TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
