@@ -262,6 +262,9 @@ TEST_F(CompileDriverTest, VariablesAreListedInDisplayOrder) {
       {"T[10] = 1\nT[9] = 2\nT[2] = 3\nT[1] = 4", {"T[1]", "T[2]", "T[9]", "T[10]"}},
       {"b = 1\nT[10] = 2\na = 3\nT[9] = 4", {"a", "b", "T[9]", "T[10]"}},
       {"x[2,1] = 1\nx[1,2] = 2\nx[1,10] = 3", {"x[1,2]", "x[1,10]", "x[2,1]"}},
+      // case counts for neither the order of names nor that of an array's elements
+      {"Zeta = 1\nALPHA2 = 2\nbeta = 3\nalpha = 4", {"alpha", "ALPHA2", "beta", "Zeta"}},
+      {"T[10] = 1\nt[9] = 2\nT2 = 3", {"T2", "t[9]", "T[10]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
