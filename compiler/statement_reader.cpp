@@ -663,11 +663,14 @@ void ProcessStatement(std::string statement) {
   } else {
     Reader.PendingStatement.clear();
   }
-  BlankControlCharacters(statement);
+  // Most statements hold neither control characters nor comments: one pass
+  // over the statement says so for both.
+  const bool special = HoldsAnyOf(statement, "\n\x1A\t\0{\"");
+  if (special) BlankControlCharacters(statement);
 
   // A statement outside comments that opens none keeps every character in
   // its place: no copy and no map of positions.
-  const bool noComment = Reader.CommentDepth == 0 && !HoldsAnyOf(statement, "{\"");
+  const bool noComment = Reader.CommentDepth == 0 && (!special || !HoldsAnyOf(statement, "{\""));
   std::vector<int32_t> kept;
   std::string stripped =
       noComment ? std::move(statement)

@@ -72,6 +72,22 @@ TEST_F(CompileDriverTest, UnitsFromTheCommentOnTheEquationsLine) {
   EXPECT_EQ(Var("z")->Units, "s");
 }
 
+// Tabs stand for blanks and comments go, wherever they stand in a long
+// statement; a bad pair still selects the statement without its comment.
+TEST_F(CompileDriverTest, TabsAndCommentsInLongStatements) {
+  ASSERT_NE(Check("first_variable\t=\t2.5\n"
+                  "second_variable = first_variable*4 {a comment longer than a block}\n"
+                  "third_variable = 1 + \"quoted comment\" second_variable/2\t+\tand_more\n"),
+            "");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Var("first_variable")->Value, 2.5L);
+  EXPECT_EQ(EquationCount(), 3);
+  EXPECT_NE(Var("and_more"), nullptr);
+  EXPECT_EQ(Check("some_long_name = 1 {comment} + other_long\tname"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 9);
+  EXPECT_EQ(doc.SelectedText(), "some_long_name = 1 {comment} + other_long\tname");
+}
+
 TEST_F(CompileDriverTest, StatementsOnOneLineAndTheirRanges) {
   EXPECT_EQ(Check("x = 1; y = a b"), "");
   EXPECT_EQ(Err.CalcErrorCode, 9);
