@@ -155,10 +155,7 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
   static std::string clean;
   const bool plain = !HoldsAnyOf(text, "'\r\x01");
   bool quotedBlanks = false;
-  if (plain) {
-    // The head that a message about a blank looks at.
-    clean.assign(text, 0, 5);
-  } else {
+  if (!plain) {
     clean.resize(text.size());
     std::size_t cleanLength = 0;
     bool inQuotes = false;
@@ -181,8 +178,8 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
   // The text goes over eight characters at a time up to the next blank, into
   // a buffer of its own (with room for a whole last word) so that no word
   // written overtakes what is still to be read: for the chain's lines of
-  // 70 characters and 14 blanks 550 instructions a line where one character
-  // at a time took 820.
+  // 72 characters and 14 blanks 880 instructions a line where one character
+  // at a time took 1,020. `text` itself stays as it is until the end.
   static std::string stripped;
   if (stripped.size() < inLength + 8) stripped.resize(inLength + 8);
   char* out = stripped.data();
@@ -221,7 +218,8 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
     if (IsDelimiter(before) || IsDelimiter(after) ||
         (complex && (before == Chars.PolarAngleChar || after == Chars.PolarAngleChar)))
       continue;
-    std::string upper = UpperCase(std::string_view(clean).substr(0, 5));
+    // The head of the statement tells which message a blank gets.
+    std::string upper = UpperCase(std::string_view(plain ? text : clean).substr(0, 5));
     if (InRoutineBody() && upper.rfind("GOTO", 0) == 0) {
       out[kept++] = c;
       continue;
