@@ -190,7 +190,6 @@ Extended PlainDecimalValue(uint64_t whole, std::size_t fraction) {
   return fraction == 0 ? whole80 : whole80 / kPowers[fraction];
 }
 
-
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
 
 void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {
