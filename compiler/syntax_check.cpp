@@ -232,7 +232,8 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
     for (; i < inLength; ++i) out[kept++] = in[i];
     break;
   }
-  text.assign(out, kept);
+  // A statement that lost no blank is the text as it stands.
+  if (!plain || kept != text.size()) text.assign(out, kept);
   if (quotedBlanks)
     for (char& c : text)
       if (c == kQuotedBlank) c = ' ';
