@@ -60,11 +60,6 @@ bool PositionsExact() { return !Compile.IncludeFileActive && !Reader.StatementFr
 
 bool NobodyAtScreen() { return Automation.MacroRunning; }
 
-std::string Trimmed(std::string text) {
-  TrimShortStr(text, std::string::npos);
-  return text;
-}
-
 void RecordComment(bool isQuote) {
   if (MeasuringOnly || Compile.LibraryLoading || Compile.IncludeFileActive ||
       Reader.StatementFromQueue)
@@ -398,10 +393,19 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
 
 std::size_t FindStatementSeparator(std::string& line) {
   if (Chars.EquationSeparator != ':') return line.find(Chars.EquationSeparator);
-  const std::string upper = UpperCase(Trimmed(line));
-  for (const char* keyword : {"CALL", "PROCEDURE", "MODULE"})
-    if (upper.rfind(keyword, 0) == 0) return std::string::npos;
-  const bool integralTable = UpperCase(line).find("INTEGRALTABLE") == 1;
+  // The keywords are compared where they stand, in any case, rather than in
+  // upper-cased copies of the line.
+  auto startsWith = [&line](std::size_t at, std::string_view word) {
+    if (line.size() < at + word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (UpperChar(line[at + i]) != word[i]) return false;
+    return true;
+  };
+  std::size_t first = 0;
+  while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
+  for (std::string_view keyword : {"CALL", "PROCEDURE", "MODULE"})
+    if (startsWith(first, keyword)) return std::string::npos;
+  const bool integralTable = startsWith(1, "INTEGRALTABLE");
   bool inString = false;
   bool labelSoFar = true;
   for (std::size_t i = 0; i < line.size(); ++i) {

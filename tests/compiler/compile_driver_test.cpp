@@ -115,6 +115,9 @@ TEST_F(CompileDriverTest, DecimalCommaSeparatesStatementsWithColons) {
       {"CALL P(a; b : c)", std::string::npos},
       {"s$ = 'a:b' : c = 1", 11},
       {"$INTEGRALTABLE t:0,5", std::string::npos},
+      {"  call P(a; b : c)", std::string::npos},
+      {"$IntegralTable t:0,5", std::string::npos},
+      {"CAL = 1 : b = 2", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
