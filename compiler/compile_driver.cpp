@@ -22,6 +22,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/options.h"
 #include "core/reference_states.h"
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
@@ -126,23 +127,40 @@ void ResetProgramUnits() {
 // array by their subscripts taken as numbers.
 void SortDisplayOrder(TProgramUnit& unit) {
   // The subscripts of all names stand in one array, each key pointing at its
-  // own run: one allocation for the whole sort instead of one a name.
+  // own run: one allocation for the whole sort instead of one a name. Names
+  // are compared upper-cased a character at a time where they stand, rather
+  // than upper-cased into a copy each (a million instructions for the
+  // chain's 10,000 names).
   struct Key {
     int16_t index;
-    std::string upper;
+    std::string_view name;
     std::size_t bracket;
     uint32_t first;
     uint32_t count;
+  };
+  auto upperAt = [](std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(UpperChar(text[i]));
+  };
+  auto upperLess = [&upperAt](std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+      if (upperAt(a, i) != upperAt(b, i)) return upperAt(a, i) < upperAt(b, i);
+    return a.size() < b.size();
+  };
+  auto upperSame = [&upperAt](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (upperAt(a, i) != upperAt(b, i)) return false;
+    return true;
   };
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
   for (int16_t index : unit.ListedOrder) {
-    Key key{index, UpperCase(unit.Variable(index).Name), std::string::npos,
-            static_cast<uint32_t>(subscripts.size()), 0};
-    key.bracket = key.upper.find('[');
+    const std::string& name = unit.Variable(index).Name;
+    Key key{index, name, name.find('['), static_cast<uint32_t>(subscripts.size()), 0};
     if (key.bracket != std::string::npos) {
-      const char* p = key.upper.c_str() + key.bracket + 1;
+      const char* p = name.c_str() + key.bracket + 1;
       while (*p) {
         // Plain digits, the usual subscript, are read here; anything else
         // (a sign, a blank, more digits than fit) goes to strtol.
@@ -164,17 +182,17 @@ void SortDisplayOrder(TProgramUnit& unit) {
     }
     keys.push_back(std::move(key));
   }
-  auto before = [&keys, &subscripts](uint32_t i, uint32_t j) {
+  auto before = [&](uint32_t i, uint32_t j) {
     const Key& a = keys[i];
     const Key& b = keys[j];
     if (a.bracket != std::string::npos && a.bracket == b.bracket &&
-        a.upper.compare(0, a.bracket, b.upper, 0, b.bracket) == 0) {
+        upperSame(a.name.substr(0, a.bracket), b.name.substr(0, b.bracket))) {
       const long* sa = subscripts.data() + a.first;
       const long* sb = subscripts.data() + b.first;
       if (!std::equal(sa, sa + a.count, sb, sb + b.count))
         return std::lexicographical_compare(sa, sa + a.count, sb, sb + b.count);
     }
-    return a.upper < b.upper;
+    return upperLess(a.name, b.name);
   };
   // Positions are sorted rather than the keys themselves: moving a key moves
   // a string, which made the sort a large part of a compile. Names are often
@@ -283,8 +301,11 @@ void ReadingLoop() {
   }
 }
 
-// Writes a variable's stored spelling where the text names it.
+// Writes a variable's stored spelling where the text names it. Asked at
+// every name met again, mostly with uniform spelling off: that is seen here
+// before the general respelling is entered.
 void RespellVariableName(std::string_view storedName, int32_t textPosition) {
+  if (!Options.UniformVariableCase) return;
   NormalizeNameCase({}, storedName, textPosition, TNameKind::Variable);
 }
 

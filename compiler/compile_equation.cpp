@@ -106,9 +106,10 @@ bool StartsWithCall(std::string_view text) {
   return true;
 }
 
-}  // namespace
+void CompilePlainText(std::string& text, bool condition, int32_t sourceLine);
 
-void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end) {
+// The statement's text is worked on in place.
+void CompileStatementText(std::string& text, int32_t sourceLine) {
   Statement.CallArgumentList = false;
   Statement.FunctionArgumentList = false;
   TrimShortStr(text, std::string::npos);
@@ -125,16 +126,13 @@ void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_
     return;
   }
   if (!InRoutineBody() || !StatementForms.CompileBodyStatement) {
-    CompilePlainEquation(std::move(text), start, false, sourceLine, end);
+    CompilePlainText(text, false, sourceLine);
     return;
   }
   StatementForms.CompileBodyStatement(text);
 }
 
-void CompilePlainEquation(std::string text, int32_t start, bool condition, int32_t sourceLine,
-                          int32_t end) {
-  (void)start;
-  (void)end;
+void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
   Compile.PendingCalls.clear();
   if (Model.CurrentProgramUnit && !InRoutineBody())
     Compile.CurrentEquation = Model.CurrentProgramUnit->LastEquation;
@@ -150,7 +148,7 @@ void CompilePlainEquation(std::string text, int32_t start, bool condition, int32
   if (!reused) {
     if (Compile.CheckOnlyCompile && InRoutineBody())
       if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->ResultAssigned = 1;
-    equation.Text = text;
+    // The new record holds the text already.
     bool done = false;
     if (InRoutineBody() && StatementForms.TakeBodyStatementForms)
       done = StatementForms.TakeBodyStatementForms(text, condition);
@@ -172,6 +170,41 @@ void CompilePlainEquation(std::string text, int32_t start, bool condition, int32
   }
   if (Err.CalcErrorCode != 0) equation.SolvedAtCompile = 0;
   FixConstantEquation();
+}
+
+}  // namespace
+
+void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end) {
+  (void)start;
+  (void)end;
+  CompileStatementText(text, sourceLine);
+}
+
+void CompileEquationCopy(const std::string& statement, int32_t start, int32_t sourceLine,
+                         int32_t end) {
+  // Every statement of the text passes here: its working copy lives in a
+  // buffer kept from one statement to the next rather than in an allocation
+  // of its own. A statement compiled while another is (a call or a body
+  // that compiles statements of its own) takes a copy of its own.
+  static std::string work;
+  static bool busy = false;
+  if (busy) {
+    CompileEquation(statement, start, sourceLine, end);
+    return;
+  }
+  struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+  } guard;
+  work.assign(statement);
+  CompileStatementText(work, sourceLine);
+}
+
+void CompilePlainEquation(std::string text, int32_t start, bool condition, int32_t sourceLine,
+                          int32_t end) {
+  (void)start;
+  (void)end;
+  CompilePlainText(text, condition, sourceLine);
 }
 
 void FixConstantEquation() {

@@ -38,6 +38,9 @@ extern TErrorReport LastErrorReport;
 
 // One statement of the text, as the statement reader hands it over.
 void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end);
+// The same, for the reader's statements: compiles a copy of the statement.
+void CompileEquationCopy(const std::string& statement, int32_t start, int32_t sourceLine,
+                         int32_t end);
 
 // An equation: blanks, record, syntax check, postfix code, constant fixing.
 // condition: the text is the condition of an IF statement.

@@ -7,8 +7,11 @@ namespace kyv {
 void TTextEquationDocument::SetText(const std::string& text) {
   text_.clear();
   text_.reserve(text.size() + text.size() / 16);
+  lineStarts_.assign(1, 0);
   // Each line goes over in one piece; any line break becomes CR LF. The
   // next CR and the next LF are each looked for again only once passed.
+  // Every CR of the result is one of these breaks, so the line index is
+  // made here as the lines go over rather than by a search afterwards.
   const std::size_t n = text.size();
   auto next = [&text, n](char c, std::size_t from) {
     const std::size_t at = text.find(c, from);
@@ -23,10 +26,10 @@ void TTextEquationDocument::SetText(const std::string& text) {
     const std::size_t end = std::min(nextCr, nextLf);
     text_.append(text, i, end - i);
     if (end == n) break;
-    text_ += "\r\n";
+    text_.append("\r\n", 2);
     i = end + (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? 2 : 1);
+    lineStarts_.push_back(static_cast<int32_t>(text_.size()));
   }
-  IndexLines();
   selStart_ = selEnd_ = 0;
 }
 

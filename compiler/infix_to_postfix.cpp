@@ -144,15 +144,6 @@ void ExpandArrayRangeReference(const std::string& name, int32_t textPosition) {
 // Compiles the constant and returns true; false leaves the token to the
 // general reader (exponents, suffixes, errors).
 bool ReadPlainDecimal(std::string_view token) {
-  static constexpr auto kPowers = [] {
-    std::array<Extended, 19> powers{};
-    Extended p = 1;
-    for (auto& power : powers) {
-      power = p;
-      p *= 10;
-    }
-    return powers;
-  }();
   uint64_t whole = 0;
   std::size_t digits = 0;
   std::size_t fraction = 0;
@@ -169,8 +160,7 @@ bool ReadPlainDecimal(std::string_view token) {
     }
   }
   if (digits == 0) return false;
-  const Extended whole80 = static_cast<Extended>(whole);
-  const Extended value = fraction == 0 ? whole80 : whole80 / kPowers[fraction];
+  const Extended value = PlainDecimalValue(whole, fraction);
   TEquationRecord* e = Compile.CurrentEquation;
   // Room for a few constants at once rather than one at a time.
   if (e && e->Consts.capacity() == 0) WithMemoryGuard([&] { e->Consts.reserve(4); });
@@ -186,7 +176,19 @@ bool ReadPlainDecimal(std::string_view token) {
 
 }  // namespace
 
-bool ReadPlainDecimalOperand(std::string_view token) { return ReadPlainDecimal(token); }
+Extended PlainDecimalValue(uint64_t whole, std::size_t fraction) {
+  static constexpr auto kPowers = [] {
+    std::array<Extended, 19> powers{};
+    Extended p = 1;
+    for (auto& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  const Extended whole80 = static_cast<Extended>(whole);
+  return fraction == 0 ? whole80 : whole80 / kPowers[fraction];
+}
 
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
 
@@ -517,6 +519,14 @@ void CompileVariableReference(std::string_view name, int32_t textPosition,
     }
   }
   if (Err.CalcErrorCode > 0) return;
+  // Every name of every equation passes here: both codes go in at once
+  // where the equation has room for them.
+  TEquationRecord* e = Compile.CurrentEquation;
+  if (e && e->Code.capacity() - e->Code.size() >= 2) {
+    e->Code.push_back(code);
+    e->Code.push_back(index);
+    return;
+  }
   Emit(code);
   Emit(index);
 }

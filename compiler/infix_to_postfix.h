@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/kyv_types.h"
+
 namespace kyv {
 
 // A name the scanner has read, as the recognizers see it. A recognizer that
@@ -72,9 +74,10 @@ int32_t NameWindowPosition(const TNameOperand& name);
 void ReadNumberOperand(std::string& text, std::size_t& position);
 void ReadStringOperand(std::string& text, std::size_t& position);
 void CompileNameOperand(std::string& text, std::size_t& position);
-// A number of digits with at most one decimal separator, compiled as a
-// constant; false (nothing compiled) for any other form.
-bool ReadPlainDecimalOperand(std::string_view token);
+// The value of a decimal of at most 18 digits, `whole` being its digits
+// read as one whole number and `fraction` how many of them follow the
+// separator: bit for bit what the general number reader gives.
+Extended PlainDecimalValue(uint64_t whole, std::size_t fraction);
 
 // A variable of the current program unit (complex parts included).
 void CompileMainVariable(TNameOperand& name);

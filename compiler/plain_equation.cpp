@@ -1,7 +1,9 @@
 #include "compiler/plain_equation.h"
 
+#include <array>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
+#include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/variables.h"
 
 namespace kyv {
 
@@ -28,103 +32,194 @@ bool PlainFormEnabled = true;
 namespace {
 
 constexpr std::size_t kMaxDigits = 18;
+constexpr int32_t kErrIllegalName = 16;
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-bool IsBinary(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+// Character classes by table: the walk asks one question a character.
+enum : uint8_t { kLetter = 1, kDigit = 2, kUnderscore = 4, kBinary = 8 };
+constexpr auto kClass = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+  classes['_'] = kUnderscore;
+  for (unsigned char c : {'+', '-', '*', '/', '^'}) classes[c] = kBinary;
+  return classes;
+}();
 
-// The end of the operand at text[i], or npos where it is not a plain name
-// ("x", "y[12]", "u[3,4]") or a plain decimal number. A name the recognizers could
-// take (PI) or that a warning would truncate is not plain.
-std::size_t OperandEnd(std::string_view text, std::size_t i) {
+uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+bool IsLetter(char c) { return ClassOf(c) & kLetter; }
+bool IsDigit(char c) { return ClassOf(c) & kDigit; }
+bool IsNameChar(char c) { return ClassOf(c) & (kLetter | kDigit | kUnderscore); }
+
+// The end of the name at text[i] ("x", "y[12]", "u[3,4]"), or npos where it
+// is not plain: a subscript of anything but digits, a name the recognizers
+// could take (PI) or one that a warning would truncate. The name goes
+// upper-cased into `upper` at the places it has in the text, as it is read.
+std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   const std::size_t n = text.size();
-  std::size_t j = i;
-  if (IsLetter(text[i])) {
-    while (j < n && IsNameChar(text[j])) ++j;
-    if (j < n && text[j] == '[') {
-      // Subscripts of digits, the general path's too, stay as written.
-      std::size_t k = j;
-      do {
-        const std::size_t first = ++k;
-        while (k < n && IsDigit(text[k])) ++k;
-        if (k == first || k >= n) return std::string_view::npos;
-      } while (text[k] == ',');
-      if (text[k] != ']') return std::string_view::npos;
-      j = k + 1;
-    }
-    if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;
-    if (j - i == 2 && (text[i] == 'p' || text[i] == 'P') && (text[i + 1] == 'i' || text[i + 1] == 'I'))
-      return std::string_view::npos;
-    return j;
+  upper[i] = UpperChar(text[i]);
+  std::size_t j = i + 1;
+  for (; j < n && IsNameChar(text[j]); ++j) upper[j] = UpperChar(text[j]);
+  if (j < n && text[j] == '[') {
+    // Subscripts of digits, the general path's too, stay as written.
+    std::size_t k = j;
+    do {
+      upper[k] = UpperChar(text[k]);
+      const std::size_t first = ++k;
+      for (; k < n && IsDigit(text[k]); ++k) upper[k] = UpperChar(text[k]);
+      if (k == first || k >= n) return std::string_view::npos;
+    } while (text[k] == ',');
+    if (text[k] != ']') return std::string_view::npos;
+    upper[k] = UpperChar(text[k]);
+    j = k + 1;
   }
-  std::size_t digits = 0;
-  bool point = false;
-  for (; j < n && (IsDigit(text[j]) || text[j] == '.'); ++j) {
-    if (text[j] != '.') {
-      ++digits;
-    } else if (point) {
-      return std::string_view::npos;
-    } else {
-      point = true;
-    }
-  }
-  if (digits == 0 || digits > kMaxDigits) return std::string_view::npos;
+  if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;
+  if (j - i == 2 && (text[i] == 'p' || text[i] == 'P') && (text[i + 1] == 'i' || text[i + 1] == 'I'))
+    return std::string_view::npos;
   return j;
 }
 
-// One piece of the text: an operator or parenthesis (its character), a
-// name ('n') or a number ('d'), at [Start, End).
-struct TPiece {
-  uint32_t Start;
-  uint32_t End;
-  char Kind;
+// A name of the text and the place of its variable's index in the code.
+struct TNameRef {
+  uint32_t Start;         // the name's first character in the text
+  uint32_t Length;        // its characters
+  uint32_t Slot;          // the code's place for the index
+  uint32_t ConstsBefore;  // how many numbers of the text come before it
 };
+
+// The walk's room, kept from one equation to the next: the code and the
+// constants as they will stand, the names whose indexes the code still
+// lacks, the operator stack and the upper-cased names, each in proportion
+// to the text.
+struct TPlainRoom {
+  std::vector<int32_t> Code;
+  std::vector<Extended> Consts;
+  std::vector<TNameRef> Names;
+  std::vector<unsigned char> Stack;
+  std::string Upper;
+  std::size_t CodeCount = 0;
+  std::size_t ConstCount = 0;
+  std::size_t NameCount = 0;
+};
+
+int32_t StackPriority(unsigned char c) {
+  return c < 196 ? Chars.OperatorCode(static_cast<char>(c)) : c;
+}
 
 // Operands and binary operators alternate, parentheses balance and one "="
 // stands outside them: no sign to fold, no pair the syntax check refuses.
-// Lists the pieces and counts the numbers among them; false where the text
-// is not of that form.
-bool ReadPlainForm(std::string_view text, std::vector<TPiece>& pieces, std::size_t& numbers) {
-  pieces.clear();
-  numbers = 0;
+// Such a text is put into postfix code here, before anything is compiled,
+// with the priorities the general pass uses on the "(left)=(right)" text
+// it walks; only the names' indexes are left to fill in. False where the
+// text is not of that form.
+bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
+  const std::size_t n = text.size();
+  // At most two codes, one constant and one name a character, one stack
+  // place a character besides the bottom, the two parentheses around the
+  // sides and the end mark.
+  if (room.Code.size() < 2 * n + 2) room.Code.resize(2 * n + 2);
+  if (room.Consts.size() < n) room.Consts.resize(n);
+  if (room.Names.size() < n) room.Names.resize(n);
+  if (room.Stack.size() < n + 4) room.Stack.resize(n + 4);
+  if (room.Upper.size() < n) room.Upper.resize(n);
+  int32_t* const codeStart = room.Code.data();
+  int32_t* out = codeStart;
+  Extended* const constStart = room.Consts.data();
+  Extended* consts = constStart;
+  TNameRef* const nameStart = room.Names.data();
+  TNameRef* names = nameStart;
+  unsigned char* const bottom = room.Stack.data();
+  unsigned char* top = bottom;
+  char* upper = room.Upper.data();
+  auto code = [&out](unsigned char c) { *out++ = Chars.OperatorCode(static_cast<char>(c)); };
+  auto close = [&] {
+    for (; top > bottom && *top != '('; --top) code(*top);
+    if (top > bottom) --top;
+  };
+  auto binary = [&](char c) {
+    const int32_t k = Chars.OperatorCode(c);
+    for (; top > bottom; --top) {
+      const int32_t priority = StackPriority(*top);
+      if (priority < k && priority <= 11) break;
+      code(*top);
+    }
+    *++top = static_cast<unsigned char>(c);
+  };
+  *top = ' ';
+  *++top = '(';
   bool equal = false;
   int32_t depth = 0;
   bool operand = true;
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = 0; i < n;) {
     const char c = text[i];
-    const auto at = static_cast<uint32_t>(i);
     if (operand) {
       if (c == '(') {
         ++depth;
-        pieces.push_back({at, at + 1, c});
+        *++top = '(';
         ++i;
         continue;
       }
-      const std::size_t end = OperandEnd(text, i);
-      if (end == std::string_view::npos) return false;
-      const bool name = IsLetter(c);
-      numbers += !name;
-      pieces.push_back({at, static_cast<uint32_t>(end), name ? 'n' : 'd'});
-      i = end;
+      const auto at = static_cast<uint32_t>(i);
+      if (IsLetter(c)) {
+        const std::size_t end = NameEnd(text, i, upper);
+        if (end == std::string_view::npos) return false;
+        *out++ = op::kVariable;
+        *names++ = {at, static_cast<uint32_t>(end - i), static_cast<uint32_t>(out - codeStart),
+                    static_cast<uint32_t>(consts - constStart)};
+        *out++ = 0;
+        i = end;
+      } else {
+        // Digits with at most one point, read as they are scanned.
+        uint64_t whole = 0;
+        std::size_t digits = 0;
+        std::size_t fraction = 0;
+        bool point = false;
+        for (; i < n; ++i) {
+          const char d = text[i];
+          if (IsDigit(d)) {
+            whole = whole * 10 + static_cast<uint64_t>(d - '0');
+            ++digits;
+            fraction += point;
+          } else if (d == '.' && !point) {
+            point = true;
+          } else if (d == '.') {
+            return false;
+          } else {
+            break;
+          }
+        }
+        if (digits == 0 || digits > kMaxDigits) return false;
+        *out++ = op::kConstant;
+        *consts++ = PlainDecimalValue(whole, fraction);
+      }
       operand = false;
       continue;
     }
     if (c == ')') {
       if (--depth < 0) return false;
+      close();
     } else if (c == '=') {
       if (depth != 0 || equal) return false;
       equal = true;
       operand = true;
-    } else if (IsBinary(c)) {
+      close();
+      binary('=');
+      *++top = '(';
+    } else if (ClassOf(c) & kBinary) {
       operand = true;
+      binary(c);
     } else {
       return false;
     }
-    pieces.push_back({at, at + 1, c});
     ++i;
   }
-  return !operand && depth == 0 && equal;
+  if (operand || depth != 0 || !equal) return false;
+  close();
+  binary(kEndMarker);
+  room.CodeCount = static_cast<std::size_t>(out - codeStart);
+  room.ConstCount = static_cast<std::size_t>(consts - constStart);
+  room.NameCount = static_cast<std::size_t>(names - nameStart);
+  return true;
 }
 
 // The recognizers leave a name alone unless it is followed by "(", ends in
@@ -144,10 +239,6 @@ bool RecognizersLeavePlainNames() {
   return true;
 }
 
-int32_t StackPriority(unsigned char c) {
-  return c < 196 ? Chars.OperatorCode(static_cast<char>(c)) : c;
-}
-
 }  // namespace
 
 bool CompilePlainForm(const std::string& text) {
@@ -157,81 +248,48 @@ bool CompilePlainForm(const std::string& text) {
     return false;
   TEquationRecord* e = Compile.CurrentEquation;
   if (!e) return false;
-  static std::vector<TPiece> pieces;
-  std::size_t numbers = 0;
-  if (!ReadPlainForm(text, pieces, numbers) || !RecognizersLeavePlainNames()) return false;
+  static TPlainRoom room;
+  if (!ReadPlainForm(text, room) || !RecognizersLeavePlainNames()) return false;
 
-  // The general path walks "(left)=(right)" and the end mark: the same
-  // characters are taken here in that order, and the code room is the same.
   Err.CalcErrorCode = 0;
-  if (e->Code.empty()) WithMemoryGuard([&] { e->Code.reserve((text.size() + 5) / 2 + 4); });
-  // Every number of the text becomes one constant: room for all of them in
-  // one allocation, where growing would take two or three.
-  if (e->Consts.capacity() == 0 && numbers > 0)
-    WithMemoryGuard([&] { e->Consts.reserve(numbers); });
-  static std::vector<unsigned char> stack;
-  stack.clear();
-  stack.push_back(' ');
-  auto emit = [e](int32_t code) {
-    if (e->Code.size() < e->Code.capacity())
-      e->Code.push_back(code);
-    else
-      AppendCode(code);
-  };
-  auto close = [&] {
-    while (stack.size() > 1 && stack.back() != '(') {
-      emit(Chars.OperatorCode(static_cast<char>(stack.back())));
-      stack.pop_back();
+  // Code and constants each take one allocation of their final size (for
+  // the chain's equations 100 bytes of code where room for one code every
+  // two characters took 164).
+  if (e->Code.empty()) WithMemoryGuard([&] { e->Code.reserve(room.CodeCount); });
+  if (e->Consts.capacity() == 0 && room.ConstCount > 0)
+    WithMemoryGuard([&] { e->Consts.reserve(room.ConstCount); });
+  // The names join the variables in the order they are written, as the
+  // general pass takes them. A name refused ends the code before it, one
+  // that leaves any other message after it: the code and constants are
+  // then those the general pass had compiled when it stopped.
+  std::size_t codeEnd = room.CodeCount;
+  std::size_t constEnd = room.ConstCount;
+  for (std::size_t k = 0; k < room.NameCount; ++k) {
+    const TNameRef& ref = room.Names[k];
+    const std::string_view name(text.data() + ref.Start, ref.Length);
+    // Where the general path places the name in the window: the
+    // "(left)=(right)" text moves each side by as much as it adds.
+    int32_t position = Compile.StatementStart + static_cast<int32_t>(ref.Start) + Postfix.TextShift;
+    if (position < Compile.StatementStart) position = Compile.StatementStart;
+    const int32_t index =
+        FindOrAddVariable(name, std::string_view(room.Upper.data() + ref.Start, ref.Length), position);
+    if (Err.CalcErrorCode > 0 || index <= 0) {
+      if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
+      codeEnd = ref.Slot - 1;
+      constEnd = ref.ConstsBefore;
+      break;
     }
-    if (stack.size() > 1) stack.pop_back();
-  };
-  auto binary = [&](char c) {
-    const int32_t k = Chars.OperatorCode(c);
-    while (stack.size() > 1 && (StackPriority(stack.back()) >= k || StackPriority(stack.back()) > 11)) {
-      emit(Chars.OperatorCode(static_cast<char>(stack.back())));
-      stack.pop_back();
-    }
-    stack.push_back(static_cast<unsigned char>(c));
-  };
-
-  char upper[kNameLength];
-  stack.push_back('(');
-  for (const TPiece& piece : pieces) {
-    if (Err.CalcErrorCode != 0) break;
-    switch (piece.Kind) {
-      case '(':
-        stack.push_back('(');
-        break;
-      case ')':
-        close();
-        break;
-      case '=':
-        close();
-        binary('=');
-        stack.push_back('(');
-        break;
-      case 'n': {
-        const std::string_view name(text.data() + piece.Start, piece.End - piece.Start);
-        for (std::size_t k = 0; k < name.size(); ++k) upper[k] = UpperChar(name[k]);
-        // Where the general path places the name in the window: the
-        // "(left)=(right)" text moves each side by as much as it adds.
-        int32_t position = Compile.StatementStart + static_cast<int32_t>(piece.Start) + Postfix.TextShift;
-        if (position < Compile.StatementStart) position = Compile.StatementStart;
-        CompileVariableReference(name, position, std::string_view(upper, name.size()));
-        break;
-      }
-      case 'd':
-        ReadPlainDecimalOperand(std::string_view(text).substr(piece.Start, piece.End - piece.Start));
-        break;
-      default:
-        binary(piece.Kind);
-        break;
+    room.Code[ref.Slot] = index;
+    if (Err.CalcErrorCode != 0) {
+      codeEnd = ref.Slot + 1;
+      constEnd = ref.ConstsBefore;
+      break;
     }
   }
-  if (Err.CalcErrorCode == 0) {
-    close();
-    binary(kEndMarker);
-  }
+  WithMemoryGuard([&] {
+    e->Code.insert(e->Code.end(), room.Code.data(), room.Code.data() + codeEnd);
+    e->Consts.insert(e->Consts.end(), room.Consts.data(), room.Consts.data() + constEnd);
+  });
   return true;
 }
 

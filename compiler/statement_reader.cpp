@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <new>
 
+#include "compiler/char_scan.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_document.h"
@@ -59,11 +59,6 @@ bool MeasuringOnly = false;
 bool PositionsExact() { return !Compile.IncludeFileActive && !Reader.StatementFromQueue; }
 
 bool NobodyAtScreen() { return Automation.MacroRunning; }
-
-std::string Trimmed(std::string text) {
-  TrimShortStr(text, std::string::npos);
-  return text;
-}
 
 void RecordComment(bool isQuote) {
   if (MeasuringOnly || Compile.LibraryLoading || Compile.IncludeFileActive ||
@@ -398,10 +393,19 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
 
 std::size_t FindStatementSeparator(std::string& line) {
   if (Chars.EquationSeparator != ':') return line.find(Chars.EquationSeparator);
-  const std::string upper = UpperCase(Trimmed(line));
-  for (const char* keyword : {"CALL", "PROCEDURE", "MODULE"})
-    if (upper.rfind(keyword, 0) == 0) return std::string::npos;
-  const bool integralTable = UpperCase(line).find("INTEGRALTABLE") == 1;
+  // The keywords are compared where they stand, in any case, rather than in
+  // upper-cased copies of the line.
+  auto startsWith = [&line](std::size_t at, std::string_view word) {
+    if (line.size() < at + word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (UpperChar(line[at + i]) != word[i]) return false;
+    return true;
+  };
+  std::size_t first = 0;
+  while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
+  for (std::string_view keyword : {"CALL", "PROCEDURE", "MODULE"})
+    if (startsWith(first, keyword)) return std::string::npos;
+  const bool integralTable = startsWith(1, "INTEGRALTABLE");
   bool inString = false;
   bool labelSoFar = true;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -429,12 +433,8 @@ std::size_t FindStatementSeparator(std::string& line) {
 }
 
 void BlankControlCharacters(std::string& statement) {
-  // Most statements hold none of these: four vectorised searches say so.
-  const char* data = statement.data();
-  const std::size_t size = statement.size();
-  if (!std::memchr(data, '\n', size) && !std::memchr(data, '\x1A', size) &&
-      !std::memchr(data, '\t', size) && !std::memchr(data, '\0', size))
-    return;
+  // Most statements hold none of these: one pass says so.
+  if (!HoldsAnyOf(statement, "\n\x1A\t\0")) return;
   bool lineFeedSeen = false;
   bool endOfFileSeen = false;
   for (char& c : statement) {
@@ -625,7 +625,8 @@ void OfferStatement(std::string& statement) {
 
 void CompileReadStatement(const std::string& statement) {
   const std::string& copy = statement;
-  CompileEquation(statement, Compile.StatementStart, Compile.CurrentLineNumber, Compile.StatementEnd);
+  CompileEquationCopy(statement, Compile.StatementStart, Compile.CurrentLineNumber,
+                      Compile.StatementEnd);
   TEquationRecord* equation = Compile.CurrentEquation;
   if (!equation || Err.CalcErrorCode != 0) return;
   if (Reader.StatementFromQueue) equation->FromLibrary = 1;
@@ -666,12 +667,14 @@ void ProcessStatement(std::string statement) {
   } else {
     Reader.PendingStatement.clear();
   }
-  BlankControlCharacters(statement);
+  // Most statements hold neither control characters nor comments: one pass
+  // over the statement says so for both.
+  const bool special = HoldsAnyOf(statement, "\n\x1A\t\0{\"");
+  if (special) BlankControlCharacters(statement);
 
   // A statement outside comments that opens none keeps every character in
   // its place: no copy and no map of positions.
-  const bool noComment = Reader.CommentDepth == 0 && statement.find('{') == std::string::npos &&
-                         statement.find('"') == std::string::npos;
+  const bool noComment = Reader.CommentDepth == 0 && (!special || !HoldsAnyOf(statement, "{\""));
   std::vector<int32_t> kept;
   std::string stripped =
       noComment ? std::move(statement)

@@ -72,6 +72,22 @@ TEST_F(CompileDriverTest, UnitsFromTheCommentOnTheEquationsLine) {
   EXPECT_EQ(Var("z")->Units, "s");
 }
 
+// Tabs stand for blanks and comments go, wherever they stand in a long
+// statement; a bad pair still selects the statement without its comment.
+TEST_F(CompileDriverTest, TabsAndCommentsInLongStatements) {
+  ASSERT_NE(Check("first_variable\t=\t2.5\n"
+                  "second_variable = first_variable*4 {a comment longer than a block}\n"
+                  "third_variable = 1 + \"quoted comment\" second_variable/2\t+\tand_more\n"),
+            "");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_EQ(Var("first_variable")->Value, 2.5L);
+  EXPECT_EQ(EquationCount(), 3);
+  EXPECT_NE(Var("and_more"), nullptr);
+  EXPECT_EQ(Check("some_long_name = 1 {comment} + other_long\tname"), "");
+  EXPECT_EQ(Err.CalcErrorCode, 9);
+  EXPECT_EQ(doc.SelectedText(), "some_long_name = 1 {comment} + other_long\tname");
+}
+
 TEST_F(CompileDriverTest, StatementsOnOneLineAndTheirRanges) {
   EXPECT_EQ(Check("x = 1; y = a b"), "");
   EXPECT_EQ(Err.CalcErrorCode, 9);
@@ -99,6 +115,9 @@ TEST_F(CompileDriverTest, DecimalCommaSeparatesStatementsWithColons) {
       {"CALL P(a; b : c)", std::string::npos},
       {"s$ = 'a:b' : c = 1", 11},
       {"$INTEGRALTABLE t:0,5", std::string::npos},
+      {"  call P(a; b : c)", std::string::npos},
+      {"$IntegralTable t:0,5", std::string::npos},
+      {"CAL = 1 : b = 2", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -262,6 +281,9 @@ TEST_F(CompileDriverTest, VariablesAreListedInDisplayOrder) {
       {"T[10] = 1\nT[9] = 2\nT[2] = 3\nT[1] = 4", {"T[1]", "T[2]", "T[9]", "T[10]"}},
       {"b = 1\nT[10] = 2\na = 3\nT[9] = 4", {"a", "b", "T[9]", "T[10]"}},
       {"x[2,1] = 1\nx[1,2] = 2\nx[1,10] = 3", {"x[1,2]", "x[1,10]", "x[2,1]"}},
+      // case counts for neither the order of names nor that of an array's elements
+      {"Zeta = 1\nALPHA2 = 2\nbeta = 3\nalpha = 4", {"alpha", "ALPHA2", "beta", "Zeta"}},
+      {"T[10] = 1\nt[9] = 2\nT2 = 3", {"T2", "t[9]", "T[10]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

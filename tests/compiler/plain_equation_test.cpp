@@ -107,6 +107,10 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "p = 1; q = p + 2; r*q = p\n",
       "z = 000123.4500*((w)) + (((w)))\nw = 1\n",
       "u[1,2] = 3\nu[2,1] - 4*u[1,2] = u[1,2,3]\nu[1,2,3] = 1\n",
+      // names of mixed case with subscripts, nested sides, the longest decimals
+      "Abc_1[2] = 2.\nX = ((abc_1[2] + .25)*(ABC_1[2] - 1.5))/((3))\n",
+      "x = 123456789012345678*y - 0.000000000000000001\ny = 1\n",
+      "a = 2\nb = a^a^a - a*a/a + (a - (a - (a - 1)))\n",
       // a MODULE's equations and its CALL; a called SUBPROGRAM's name
       "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
       "SUBPROGRAM s(a : b)\nb = a + 1\nEND\nCALL s(2 : t)\nu = t + 1\n",
@@ -149,6 +153,26 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
     SCOPED_TRACE(model);
     EXPECT_EQ(CompiledBy(false, model), CompiledBy(true, model));
   }
+}
+
+// A name past the last variable the model may have stops the equation
+// there: the code and constants compiled before it, and the message, are
+// those of the general path.
+TEST_F(PlainEquationTest, ANameOverTheVariableLimitStopsAsTheGeneralPathDoes) {
+  std::string model;
+  for (int32_t i = 1; i <= VariableLimit - 2; ++i) model += "x[" + std::to_string(i) + "]=1\n";
+  model += "p + 2.5*q - (r + 1.5)*s = 4\n";
+  const std::string plain = CompiledBy(true, model);
+  EXPECT_EQ(LastErrorReport.Code, 70);
+  EXPECT_EQ(LastErrorReport.Text.rfind("KYV provides memory space for up to 10000 variables.", 0), 0u)
+      << LastErrorReport.Text;
+  const TEquationRecord* last = Model.MainProgramUnit->LastEquation;
+  ASSERT_NE(last, nullptr);
+  // p, 2.5 and q times: the "+" waits on the stack for the "-" after it.
+  EXPECT_EQ(last->Code, (std::vector<int32_t>{op::kVariable, VariableLimit - 1, op::kConstant,
+                                               op::kVariable, VariableLimit, 8}));
+  EXPECT_EQ(last->Consts, std::vector<Extended>{2.5L});
+  EXPECT_EQ(CompiledBy(false, model), plain);
 }
 
 // Without this the comparison above could pass with the walk never taken:

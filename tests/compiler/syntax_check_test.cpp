@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compile_fixture.h"
+#include "compiler/char_scan.h"
 #include "core/char_conventions.h"
 
 namespace kyv {
@@ -40,6 +41,17 @@ TEST_F(SyntaxCheckTest, BlanksGoExceptBetweenTwoNamesAndInsideQuotes) {
       {"x=a b", "", 9},
       {"x = my var + 1", "", 9},
       {"IF a b", "", 244},
+      // Long texts go over eight characters at a time: blanks at either end
+      // of a word, runs of blanks across words, quotes and the tail.
+      {"(y[1] - 2*y[2] + y[3])*99980001 - (y[2]^3 + y[2]) + 1 = 0",
+       "(y[1]-2*y[2]+y[3])*99980001-(y[2]^3+y[2])+1=0", 0},
+      {"abcdefg =abcdefgh", "abcdefg=abcdefgh", 0},
+      {"abcdefgh =1", "abcdefgh=1", 0},
+      {"longname_abcdefgh   =   another_name_xyz          +1",
+       "longname_abcdefgh=another_name_xyz+1", 0},
+      {"x = 1                 ", "x=1", 0},
+      {"s$ = 'a b c d e f g h' + 'x  y'", "s$='a b c d e f g h'+'x  y'", 0},
+      {"x = abcdefghijklmnop qrstu", "", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -53,12 +65,35 @@ TEST_F(SyntaxCheckTest, BlanksGoExceptBetweenTwoNamesAndInsideQuotes) {
   }
 }
 
+// Sixteen characters are looked at together: the one asked for is found
+// at every place, in the first block, a middle one and the last, short one.
+TEST(CharScanTest, FindsAnAskedCharacterAtEveryPlace) {
+  EXPECT_FALSE(HoldsAnyOf("", "\t"));
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " " + std::to_string(at));
+      std::string text(size, 'a');
+      text[at] = '\0';
+      EXPECT_TRUE(HoldsAnyOf(text, "\t\0"));
+      EXPECT_FALSE(HoldsAnyOf(text, "{\""));
+      text[at] = '"';
+      EXPECT_TRUE(HoldsAnyOf(text, "{\""));
+      EXPECT_FALSE(HoldsAnyOf(text, "\t\0"));
+    }
+  }
+}
+
 TEST_F(SyntaxCheckTest, LeadingBlankMovesTheStatementStart) {
   Compile.StatementStart = 40;
   std::string text = "  y=1";
   StripEquationBlanks(text);
   EXPECT_EQ(text, "y=1");
   EXPECT_EQ(Compile.StatementStart, 42);
+  // More blanks than one word holds, before a long name.
+  text = "           abcdefghijkl = 2";
+  StripEquationBlanks(text);
+  EXPECT_EQ(text, "abcdefghijkl=2");
+  EXPECT_EQ(Compile.StatementStart, 53);
 }
 
 TEST_F(SyntaxCheckTest, RewritesSidesAndFoldsSigns) {

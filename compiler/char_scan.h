@@ -1,0 +1,47 @@
+#pragma once
+// Whether a statement holds any of a few characters, asked of every
+// statement several times before it is compiled (control characters,
+// comment delimiters, quotes). One pass compares sixteen characters at a
+// time with all the characters asked for, where a search for each
+// character went over the statement once per character.
+
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kyv {
+
+template <std::size_t N>
+bool HoldsAnyOf(std::string_view text, const char (&chars)[N]) {
+  // N counts the literal's closing NUL, which is not asked for unless it
+  // is written out: "\t\0" asks for a tab and NUL.
+  constexpr std::size_t kCount = N - 1;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i wanted[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) wanted[k] = _mm_set1_epi8(chars[k]);
+    auto any = [&wanted](const char* at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      __m128i hits = _mm_cmpeq_epi8(block, wanted[0]);
+      for (std::size_t k = 1; k < kCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted[k]));
+      return _mm_movemask_epi8(hits) != 0;
+    };
+    for (; i + 16 <= n; i += 16)
+      if (any(p + i)) return true;
+    // The last sixteen characters, some of them looked at already.
+    return i < n && any(p + n - 16);
+  }
+#endif
+  for (; i < n; ++i)
+    for (std::size_t k = 0; k < kCount; ++k)
+      if (p[i] == chars[k]) return true;
+  return false;
+}
+
+}  // namespace kyv
