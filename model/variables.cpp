@@ -95,7 +95,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   const int32_t index = unit->VariableCount();
   if (!v.IsString && !v.Name.empty() && v.Name.back() == ']') ShareArrayUnits(*unit, v, index);
   if (int32_t slot = freeSlot > 0 ? freeSlot : FindVariableSlot(*unit, v.UpperName); slot > 0)
-    unit->VariableHash[slot] = static_cast<int16_t>(index);
+    unit->VariableHash.Enter(slot, index, v.UpperName);
 
   // A variable of a MODULE or SUBPROGRAM starts like the main program's
   // variable of the same name.
