@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,12 @@ class TVariableHashTable {
 };
 inline constexpr int32_t kBlockValueCount = 300;
 
+// The hash of the table of array names, which takes views of names as keys.
+struct TArrayNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return VariableNameHash(name); }
+};
+
 struct TProgramUnit {
   std::string Name;                // as written; the main program is "Main"
   std::string UpperName;           // the search key
@@ -104,8 +111,9 @@ struct TProgramUnit {
   // Indices of the used variables; a variable's order is its position here.
   std::vector<int16_t> UnknownOrder;
   // Upper-case array name to the index of an element met before, so that a
-  // new element finds its array's units without a scan.
-  std::unordered_map<std::string, int16_t> ArrayElementIndex;
+  // new element finds its array's units without a scan. Looked up by a view
+  // of the element's name, without a copy.
+  std::unordered_map<std::string, int16_t, TArrayNameHash, std::equal_to<>> ArrayElementIndex;
 
   std::array<Extended, kBlockValueCount> BlockValues;  // per block, for the solver
   uint8_t InUse = 0;               // the unit occurs in the text being compiled
