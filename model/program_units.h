@@ -47,7 +47,8 @@ struct TVariableSlot {
   // variable's record only where the tags agree: the records lie apart on
   // the heap, and a new name among 10,000 passes about six occupied slots
   // before it meets a free one, each a cache miss when its record was read
-  // (50,000 look-ups of a chain of 10,000 equations: 1.4 ms of 33).
+  // (measured on 10,000 equations making 50,000 look-ups: the look-up's
+  // share of the CPU time fell from 4.7 % to 3.0 %).
   uint16_t Tag = 0;
 };
 
@@ -71,6 +72,7 @@ class TVariableHashTable {
  private:
   std::vector<TVariableSlot> Slots = std::vector<TVariableSlot>(kVariableHashSize + 1);
 };
+
 inline constexpr int32_t kBlockValueCount = 300;
 
 // The hash of the table of array names, which takes views of names as keys.
