@@ -17,12 +17,12 @@
 namespace kyv::testing {
 namespace {
 
-class VariableTableTest : public ModelFileTest {
+class VariableNameTableTest : public ModelFileTest {
  protected:
   void AddNames() {
     // Array elements differ only in their subscripts: the case that piles
-    // names into neighbouring slots.
-    // One place is left for a variable the rename test adds.
+    // names into neighbouring slots. One place is left for a variable the
+    // rename test adds.
     const auto count = static_cast<std::size_t>(VariableLimit) - 1;
     for (int i = 1; names.size() < count - 100; ++i) names.push_back("y[" + std::to_string(i) + "]");
     while (names.size() < count)
@@ -57,7 +57,7 @@ class VariableTableTest : public ModelFileTest {
   std::vector<std::string> names;
 };
 
-TEST_F(VariableTableTest, AModelFileReadFindsEveryVariable) {
+TEST_F(VariableNameTableTest, AModelFileReadFindsEveryVariable) {
   AddNames();
   Save("m.kyv");
   ASSERT_EQ(Open("m.kyv"), 1);
@@ -67,7 +67,7 @@ TEST_F(VariableTableTest, AModelFileReadFindsEveryVariable) {
   ExpectEveryNameFound();
 }
 
-TEST_F(VariableTableTest, AnExportFileReadFindsEveryVariable) {
+TEST_F(VariableNameTableTest, AnExportFileReadFindsEveryVariable) {
   AddNames();
   Save("m.xpt");
   ASSERT_EQ(Open("m.xpt"), 0);
@@ -75,7 +75,7 @@ TEST_F(VariableTableTest, AnExportFileReadFindsEveryVariable) {
   ExpectEveryNameFound();
 }
 
-TEST_F(VariableTableTest, RenamedVariablesAreFoundByTheirNewNamesOnly) {
+TEST_F(VariableNameTableTest, RenamedVariablesAreFoundByTheirNewNamesOnly) {
   AddNames();
   std::string text;
   for (std::size_t i = 0; i < names.size(); i += 997) {
