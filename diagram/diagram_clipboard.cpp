@@ -47,7 +47,7 @@ int16_t MainVariableIndex(const std::string& upperName) {
   if (!main || upperName.empty()) return 0;
   const int32_t slot = FindVariableSlot(*main, upperName);
   if (slot <= 0) return 0;
-  const int16_t index = main->VariableHash[static_cast<std::size_t>(slot)];
+  const int16_t index = main->VariableHash[slot];
   return index > 0 && index <= main->VariableCount() && main->Variable(index).UpperName == upperName ? index : 0;
 }
 

@@ -241,8 +241,9 @@ bool ReadExportFile(const std::string& fileName) {
     if (v->Lower <= -1E98L) v->Lower = -InfiniteValue;
     v->UpperName = UpperCase(v->Name);
     main.Variables.push_back(std::move(v));
-    const int32_t slot = FindVariableSlot(main, main.Variables.back()->UpperName);
-    if (slot > 0 && main.VariableHash[slot] == 0) main.VariableHash[slot] = static_cast<int16_t>(i);
+    const std::string& upper = main.Variables.back()->UpperName;
+    const int32_t slot = FindVariableSlot(main, upper);
+    if (slot > 0 && main.VariableHash[slot] == 0) main.VariableHash.Enter(slot, i, upper);
   }
   if (!in.Ok()) return false;
   auto variable = [&](int32_t v) { return v >= 1 && v <= count ? static_cast<int16_t>(v) : int16_t{0}; };

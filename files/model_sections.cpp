@@ -139,7 +139,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     ClearUnitVariables(unit);
     for (int32_t i = 0; i < count; ++i) unit.Variables.push_back(std::make_unique<TVariableRecord>());
   } else {
-    std::fill(unit.VariableHash.begin(), unit.VariableHash.end(), int16_t{0});
+    unit.VariableHash.Clear();
   }
   for (int32_t i = 1; i <= count; ++i) {
     std::string_view raw = r.Raw(size);
@@ -181,7 +181,7 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     }
     v = std::move(fresh);
     const int32_t slot = FindVariableSlot(unit, v.UpperName);
-    if (slot > 0 && unit.VariableHash[slot] == 0) unit.VariableHash[slot] = static_cast<int16_t>(i);
+    if (slot > 0 && unit.VariableHash[slot] == 0) unit.VariableHash.Enter(slot, i, v.UpperName);
   }
   return r.Ok() || FailRead();
 }

@@ -103,7 +103,7 @@ void ClearUnitVariables(TProgramUnit& unit) {
   unit.ListedOrder.clear();
   unit.UnknownOrder.clear();
   unit.ArrayElementIndex.clear();
-  std::fill(unit.VariableHash.begin(), unit.VariableHash.end(), int16_t{0});
+  unit.VariableHash.Clear();
 }
 
 void DisposeProgramUnit(std::unique_ptr<TProgramUnit>& unit) {

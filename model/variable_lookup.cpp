@@ -21,16 +21,9 @@ namespace {
 
 constexpr int32_t kMsgNamedLikeUnit = 253;
 
-// The first slot to probe for a name. Every character of the name takes
-// part, so that the elements of one array, which differ only in their
-// subscripts, spread over the table instead of piling up in one run.
-int32_t FirstSlot(std::string_view upperName, int32_t tableSize) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : upperName) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return static_cast<int32_t>(h % static_cast<uint32_t>(tableSize)) + 1;
+// The first slot to probe for a name in a table of this size.
+int32_t FirstSlot(uint32_t hash, int32_t tableSize) {
+  return static_cast<int32_t>(hash % static_cast<uint32_t>(tableSize)) + 1;
 }
 
 // Names of one array differ in their last characters: the comparison runs
@@ -52,11 +45,16 @@ bool SameName(const std::string& stored, std::string_view upperName) {
 }  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
-  int32_t slot = FirstSlot(upperName, kVariableHashSize);
+  const uint32_t hash = VariableNameHash(upperName);
+  const uint16_t tag = VariableNameTag(hash);
+  const TVariableSlot* slots = unit.VariableHash.Data();
+  const int32_t count = unit.VariableCount();
+  int32_t slot = FirstSlot(hash, kVariableHashSize);
   for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
-    int16_t entry = unit.VariableHash[slot];
-    if (entry == 0) return slot;
-    if (entry > 0 && entry <= unit.VariableCount() && SameName(unit.Variable(entry).UpperName, upperName))
+    const TVariableSlot entry = slots[slot];
+    if (entry.Index == 0) return slot;
+    if (entry.Tag == tag && entry.Index > 0 && entry.Index <= count &&
+        SameName(unit.Variable(entry.Index).UpperName, upperName))
       return slot;
     slot = slot == kVariableHashSize ? 1 : slot + 1;
   }
@@ -97,7 +95,7 @@ int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot) {
 int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine) {
   const TRoutineRecord* r = Routine(routine);
   if (!r || r->HashSize < 5 || static_cast<int32_t>(r->LocalHash.size()) <= r->HashSize) return 0;
-  for (int32_t slot = FirstSlot(upperName, r->HashSize); slot <= r->HashSize; ++slot) {
+  for (int32_t slot = FirstSlot(VariableNameHash(upperName), r->HashSize); slot <= r->HashSize; ++slot) {
     const TLocalVariableRecord* entry = r->LocalHash[slot];
     if (!entry || entry->UpperName == upperName) return slot;
   }

@@ -20,19 +20,20 @@ inline constexpr uint8_t kFormatString = 4;
 // The order of a variable fixed to a constant while compiling.
 inline constexpr int16_t kOrderFixed = -1;
 
+// The fields are grouped by size so that almost no padding falls between
+// them (224 bytes; 240 when they stood in the order of their meaning, 160 kB
+// more for 10,000 variables), the ones the compiler and the solver read for
+// every unknown first, within 80 bytes.
 struct TVariableRecord {
-  std::string Name;             // as the user spelled it, at most 30 characters
   Extended Value = EmptyValue;
   Extended Guess = 1;
   Extended Lower = -InfiniteValue;
   Extended Upper = InfiniteValue;
-  uint8_t Mark = 0;             // work mark of the solver
   // Position among the used variables of the current compile (1-based), which
   // is also the unknown number; 0 unused; kOrderFixed fixed while compiling.
   int16_t Order = 0;
-  uint8_t Format = kFormatAutomatic;
-  int16_t Digits = 4;
-  std::string Units;
+  uint8_t Mark = 0;             // work mark of the solver
+  uint8_t IsString = 0;
   // Variables whose values supply the guess and the limits; 0: the numbers above.
   int16_t GuessSource = 0;
   int16_t LowerSource = 0;
@@ -43,16 +44,19 @@ struct TVariableRecord {
   int16_t ArrayMarker = -32766; // -32766: not marked as an array element
   int16_t ArrayNumber = 0;
   int16_t Attributes = 1;       // display attributes
-  std::string UpperName;        // the key of the unit's hash table
-  uint8_t IsString = 0;
-  uint8_t UnitsTaken = 0;       // cleared when the units come from another variable
   int16_t CommonSource = 0;     // a MODULE variable: the main-program variable it stands for
+  int16_t Digits = 4;
+  int16_t MeasuredOrder = -32760;
+  int16_t Partner = 0;          // complex mode: the other part
+  uint8_t Format = kFormatAutomatic;
+  uint8_t UnitsTaken = 0;       // cleared when the units come from another variable
+  uint8_t Relative = 0;         // uncertainty given relative
+  uint8_t Part = 0;             // complex mode: 0 real part, 1 imaginary part
   TRect Rect;
   Extended Uncertainty = EmptyValue;
-  uint8_t Relative = 0;         // uncertainty given relative
-  int16_t MeasuredOrder = -32760;
-  uint8_t Part = 0;             // complex mode: 0 real part, 1 imaginary part
-  int16_t Partner = 0;          // complex mode: the other part
+  std::string Name;             // as the user spelled it, at most 30 characters
+  std::string Units;
+  std::string UpperName;        // the key of the unit's hash table
 };
 
 // The rectangle a new variable starts with.

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kMsgTooManyVariables = 70;
 constexpr int32_t kHelpTooManyVariables = 17;
 
-bool IsElementOf(const TVariableRecord& v, const std::string& arrayName) {
+bool IsElementOf(const TVariableRecord& v, std::string_view arrayName) {
   return v.UpperName.size() > arrayName.size() && v.UpperName.compare(0, arrayName.size(), arrayName) == 0 &&
          v.UpperName[arrayName.size()] == '[';
 }
@@ -27,7 +27,9 @@ bool IsElementOf(const TVariableRecord& v, const std::string& arrayName) {
 // A new element of a numeric array takes the units of the first element the
 // unit already has.
 void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index) {
-  std::string arrayName = element.UpperName.substr(0, element.UpperName.find('['));
+  // The array's name is copied only when the unit meets its first element.
+  const std::string_view upper = element.UpperName;
+  const std::string_view arrayName = upper.substr(0, upper.find('['));
   int32_t first = 0;
   auto cached = unit.ArrayElementIndex.find(arrayName);
   if (cached != unit.ArrayElementIndex.end() && cached->second >= 1 && cached->second < index &&
@@ -41,7 +43,7 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
   if (cached != unit.ArrayElementIndex.end())
     cached->second = value;
   else
-    unit.ArrayElementIndex.emplace(std::move(arrayName), value);
+    unit.ArrayElementIndex.emplace(std::string(arrayName), value);
   if (first == 0) return;
   element.Units = unit.Variable(first).Units;
   element.UnitsTaken = 0;
@@ -65,7 +67,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   std::unique_ptr<TVariableRecord> record;
   if (!WithMemoryGuard([&] { record = std::make_unique<TVariableRecord>(); })) return 0;
   TVariableRecord& v = *record;
-  v.Name = CutText(std::string(name), kNameLength);
+  v.Name.assign(name.substr(0, kNameLength));
   if (upperName.size() == v.Name.size())
     v.UpperName.assign(upperName);
   else
@@ -95,7 +97,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   const int32_t index = unit->VariableCount();
   if (!v.IsString && !v.Name.empty() && v.Name.back() == ']') ShareArrayUnits(*unit, v, index);
   if (int32_t slot = freeSlot > 0 ? freeSlot : FindVariableSlot(*unit, v.UpperName); slot > 0)
-    unit->VariableHash[slot] = static_cast<int16_t>(index);
+    unit->VariableHash.Enter(slot, index, v.UpperName);
 
   // A variable of a MODULE or SUBPROGRAM starts like the main program's
   // variable of the same name.
@@ -151,10 +153,14 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
   if (Err.CalcErrorCode > 0) return 0;
   if (index == 0) {
     index = AddVariableAt(written, slot, upper);
-    if (index != 0) AddToVariableOrder(index, written);
+    // The new record has this spelling already.
+    if (index != 0) AddToVariableOrder(index, {});
     return index;
   }
-  AddToVariableOrder(index, written);
+  // Most mentions are of a variable this compile has met before, which keeps
+  // its order and its spelling.
+  if (Compile.FormattingOnly || Model.CurrentProgramUnit->Variable(index).Order == 0)
+    AddToVariableOrder(index, written);
   if (NormalizeVariableNameCase)
     NormalizeVariableNameCase(Model.CurrentProgramUnit->Variable(index).Name, textPosition);
   return index;

@@ -212,11 +212,11 @@ void RenameInDiagramDropDowns(std::string_view search, std::string_view replacem
 void MoveNameIndex(TProgramUnit& unit, int32_t index, const std::string& newName) {
   TVariableRecord& v = unit.Variable(index);
   const int32_t oldSlot = FindVariableSlot(unit, v.UpperName);
-  if (oldSlot > 0 && unit.VariableHash[oldSlot] == index) unit.VariableHash[oldSlot] = -1;
+  if (oldSlot > 0 && unit.VariableHash[oldSlot] == index) unit.VariableHash.PassOver(oldSlot);
   const std::string upper = Upper(newName);
   const int32_t newSlot = FindVariableSlot(unit, upper);
   v.UpperName = upper;
-  if (newSlot > 0) unit.VariableHash[newSlot] = static_cast<int16_t>(index);
+  if (newSlot > 0) unit.VariableHash.Enter(newSlot, index, upper);
 }
 
 void RenameVariable(TProgramUnit& unit, int32_t index, const std::string& oldName,
