@@ -4,6 +4,8 @@
 
 namespace kyv {
 
+constinit const TEquationExtras NoEquationExtras{};
+
 TEquationRecord::~TEquationRecord() {
   // Free the rest of the chain here, one record at a time, so that a long
   // chain does not recurse once per record.
@@ -17,6 +19,8 @@ void DisposeEquation(EquationPtr& head) {
   head = std::move(record->Next);
 }
 
-void DisposeEquationAttachment(TEquationRecord& equation) { equation.Attachment.reset(); }
+void DisposeEquationAttachment(TEquationRecord& equation) {
+  if (TEquationExtras* extras = equation.ExistingExtras()) extras->Attachment.reset();
+}
 
 }  // namespace kyv
