@@ -9,6 +9,7 @@
 // a record's address stays the same for its whole life.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -117,11 +118,16 @@ struct TEquationExtras {
 // Stands in for the side record of every equation that has none.
 extern const TEquationExtras NoEquationExtras;
 
-struct TEquationRecord {
+struct TEquationRecord final {
   TEquationRecord() = default;
   ~TEquationRecord();
   TEquationRecord(const TEquationRecord&) = delete;
   TEquationRecord& operator=(const TEquationRecord&) = delete;
+
+  // Records come from a pool of their own: side by side in the order made,
+  // each on its own cache lines, without a heap header each.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record) noexcept;
 
   // Reading never makes the side record: an equation without one reads the
   // shared empty one.
