@@ -13,7 +13,7 @@ constinit const TEquationExtras NoEquationExtras{};
 namespace {
 
 // Slots of records in blocks of 256, 64-byte aligned, so that a record's
-// 192 bytes are three whole cache lines. Freed slots are taken again first;
+// first two cache lines are the two its fields are laid out for. Freed slots are taken again first;
 // the blocks stay for the program's life. Records are made and freed on the
 // engine's one thread only, so the pool takes no lock. On the chain of
 // 10,000 equations this saves 1.8 M instructions of malloc and free and

@@ -89,7 +89,7 @@ struct TContextBinding {
 
 // What only some equations use: property calls, user calls, integrals,
 // string constants, routine-body control flow, display-only state. A plain
-// equation never has it, which keeps its record small (192 bytes instead of
+// equation never has it, which keeps its record small (176 bytes instead of
 // 448: on a model of 10,000 such equations that is 2.5 MB less to touch).
 struct TEquationExtras {
   std::vector<int32_t> StrConsts;   // string-table indexes
@@ -143,12 +143,14 @@ struct TEquationRecord final {
   bool HasExtras() const { return extras_ != nullptr; }
 
   // The fields the solver's passes read come first, together, so that a pass
-  // over all equations touches as few cache lines as it can.
+  // over all equations touches as few cache lines as it can: the first 64
+  // bytes hold what blocking and the first pass walk by, the next 64 the
+  // residuals and the flags the evaluator reads.
   EquationPtr Next;
   std::vector<int32_t> Code;
   std::vector<Extended> Consts;
   int32_t Block = 0;
-  uint32_t EvalWork = 0;
+  int32_t CalledUnit = 0;           // minus the MODULE whose CALL this closes
   Extended Residual = EmptyValue;
   Extended Scale = 0;
   Extended RelResidual = EmptyValue;
@@ -167,14 +169,13 @@ struct TEquationRecord final {
   int32_t StartPos = 0;             // in the Equations text
   int32_t EndPos = 0;               // just after the equation's last character
   int32_t SourceLine = 0;           // 0 or less: not from the Equations window
-  int32_t CalledUnit = 0;           // minus the MODULE whose CALL this closes
+  // The units check's verdict: -9 not checked since the last reset, 0 no
+  // problem, above 0 the number of the message describing the problem.
+  int16_t UnitsCheckResult = -9;
   // The text as compiled, blanks removed. A leading "~" marks a record that
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).
   std::string Text;
-  // The units check's verdict: -9 not checked since the last reset, 0 no
-  // problem, above 0 the number of the message describing the problem.
-  int16_t UnitsCheckResult = -9;
 
  private:
   std::unique_ptr<TEquationExtras> extras_;
