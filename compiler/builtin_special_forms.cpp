@@ -254,7 +254,7 @@ void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall
     SubstituteLimitValue(upperText, upper);
   }
   if (TEquationRecord* equation = Compile.CurrentEquation)
-    equation->LoopRecords.push_back({summand, CutText(lowerText, kNameLength),
+    equation->EditExtras().LoopRecords.push_back({summand, CutText(lowerText, kNameLength),
                                      CutText(upperText, kNameLength), LowerCase(indexName)});
   if (!Postfix.PendingTexts.empty()) {
     SetError(kErrNestedSum);

@@ -223,8 +223,8 @@ void FixConstantEquation() {
                code[3] == op::kUnaryMinus && code[4] == op::kEquals && oneConstant) {
       FixVariableAtCompile(code[1], -equation->Consts[0]);
     } else if (code.size() == 4 && code[0] == op::kVariable && code[2] == op::kStringConstant &&
-               code[3] == op::kEquals && equation->StrConsts.size() == 1) {
-      FixVariableAtCompile(code[1], equation->StrConsts[0]);
+               code[3] == op::kEquals && equation->Extras().StrConsts.size() == 1) {
+      FixVariableAtCompile(code[1], equation->Extras().StrConsts[0]);
     }
     return;
   }

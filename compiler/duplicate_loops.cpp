@@ -137,7 +137,7 @@ void AttachDuplicateDescription(TEquationRecord& equation, const TDuplicateLine&
   Compile.CurrentEquation = &equation;
   for (const TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get())
     attachment->Items.push_back({r->Used, r->WrittenName, r->LowerText, r->UpperText});
-  equation.Attachment = std::move(attachment);
+  equation.EditExtras().Attachment = std::move(attachment);
 }
 
 int32_t EvaluateDuplicateBound(TDuplicateRecord& r, std::string bound) {

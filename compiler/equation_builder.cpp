@@ -57,7 +57,7 @@ void ReenterCompile(TEquationRecord& record) {
     ForEachCode(record, [](int32_t code, int32_t index) {
       if (code == op::kVariable || code == op::kImaginaryPart) AddToVariableOrder(index, {});
     });
-    for (const auto& integral : record.Integrals)
+    for (const auto& integral : record.Extras().Integrals)
       if (integral) AddToVariableOrder(integral->VariableNumber, {});
   } else if (record.Code.size() >= 2 && record.Code[1] == 0) {
     if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex))
@@ -69,8 +69,10 @@ void ReenterCompile(TEquationRecord& record) {
   record.FromDuplicate = 0;
   DisposeEquationAttachment(record);
   // These point at records of the old chain; the compiler links them afresh.
-  record.IfBranches.reset();
-  record.JumpTarget = nullptr;
+  if (TEquationExtras* extras = record.ExistingExtras()) {
+    extras->IfBranches.reset();
+    extras->JumpTarget = nullptr;
+  }
 }
 
 // Links a new record where the compile stands; false when there is no place
@@ -99,13 +101,13 @@ bool Append(std::vector<T>& pool, T value) {
   return WithMemoryGuard([&] { pool.push_back(value); });
 }
 
-void AppendToChain(CallChain TEquationRecord::*chain, CallRecordPtr record) {
+void AppendToChain(CallChain TEquationExtras::*chain, CallRecordPtr record) {
   TEquationRecord* e = Current();
   if (!e || !record) {
     SetError(kErrStack);
     return;
   }
-  WithMemoryGuard([&] { (e->*chain).push_back(std::move(record)); });
+  WithMemoryGuard([&] { (e->EditExtras().*chain).push_back(std::move(record)); });
 }
 
 }  // namespace
@@ -165,12 +167,12 @@ void AddNumericConstant(Extended value) {
 }
 
 void StoreStringConstant(int32_t index) {
-  if (TEquationRecord* e = Current()) Append(e->StrConsts, index);
+  if (TEquationRecord* e = Current()) Append(e->EditExtras().StrConsts, index);
 }
 
 void AddStringConstant(int32_t index) {
   TEquationRecord* e = Current();
-  if (!e || !Append(e->StrConsts, index)) return;
+  if (!e || !Append(e->EditExtras().StrConsts, index)) return;
   AppendCode(op::kStringConstant);
 }
 
@@ -183,11 +185,12 @@ void AddNamedConstant(std::string_view upperName, int32_t index) {
 void BindContextCode(TContextKind kind, std::string_view key, int32_t code) {
   TEquationRecord* e = Current();
   if (!e) return;
-  WithMemoryGuard([&] { e->ContextBindings.push_back({kind, UpperCase(key), code}); });
+  WithMemoryGuard([&] { e->EditExtras().ContextBindings.push_back({kind, UpperCase(key), code}); });
 }
 
 bool ContextBindingsHold(const TEquationRecord& equation) {
-  return std::all_of(equation.ContextBindings.begin(), equation.ContextBindings.end(),
+  const auto& bindings = equation.Extras().ContextBindings;
+  return std::all_of(bindings.begin(), bindings.end(),
                      [](const TContextBinding& b) { return CodeNow(b) == b.Code; });
 }
 
@@ -204,10 +207,12 @@ TFunctionCallRecord* NewCallRecord(int32_t routineNumber, std::string_view name,
   return raw;
 }
 
-void AppendToCalls(CallRecordPtr record) { AppendToChain(&TEquationRecord::Calls, std::move(record)); }
+void AppendToCalls(CallRecordPtr record) {
+  AppendToChain(&TEquationExtras::Calls, std::move(record));
+}
 
 void AppendToArgLists(CallRecordPtr record) {
-  AppendToChain(&TEquationRecord::ArgLists, std::move(record));
+  AppendToChain(&TEquationExtras::ArgLists, std::move(record));
 }
 
 void AttachPendingCall() {

@@ -124,7 +124,7 @@ std::vector<int32_t> UsedUnitVariables(const TProgramUnit& unit) {
     ForEachCode(*e, [&](int32_t code, int32_t index) {
       if (code == op::kVariable || code == op::kImaginaryPart) take(index);
     });
-    for (const auto& integral : e->Integrals)
+    for (const auto& integral : e->Extras().Integrals)
       if (integral) take(integral->VariableNumber);
   }
   for (std::size_t i = 0; i < used.size(); ++i) {
@@ -235,42 +235,47 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
   TEquationRecord* e = Compile.CurrentEquation;
   if (!e || Err.CalcErrorCode != 0) return;
   e->Consts = source.Consts;
-  e->StrConsts = source.StrConsts;
   e->Code = source.Code;
-  e->LoopRecords = source.LoopRecords;
-  e->ContextBindings = source.ContextBindings;
-  e->Calls.clear();
-  for (const auto& call : source.Calls)
-    if (call) e->Calls.push_back(std::make_unique<TFunctionCallRecord>(*call));
-  e->ArgLists.clear();
-  for (const auto& list : source.ArgLists)
-    if (list) e->ArgLists.push_back(std::make_unique<TFunctionCallRecord>(*list));
-  // Each copy serves its property calls with objects of its own.
-  e->Substances.clear();
-  for (const SubstancePtr& object : source.Substances) {
-    if (!object) continue;
-    SubstancePtr made = CreateFluidObject(object->FluidIndex);
-    if (Err.CalcErrorCode < 0) ClearError();
-    if (Err.CalcErrorCode > 0) return;
-    if (!made) {
-      SetError(kErrUnknownSubstance, PropertyTables.FluidTable[object->FluidIndex].Name);
-      return;
+  // A plain equation copies to a plain equation: no side record on either.
+  if (source.HasExtras() || e->ExistingExtras()) {
+    const TEquationExtras& from = source.Extras();
+    TEquationExtras& to = e->EditExtras();
+    to.StrConsts = from.StrConsts;
+    to.LoopRecords = from.LoopRecords;
+    to.ContextBindings = from.ContextBindings;
+    to.Calls.clear();
+    for (const auto& call : from.Calls)
+      if (call) to.Calls.push_back(std::make_unique<TFunctionCallRecord>(*call));
+    to.ArgLists.clear();
+    for (const auto& list : from.ArgLists)
+      if (list) to.ArgLists.push_back(std::make_unique<TFunctionCallRecord>(*list));
+    // Each copy serves its property calls with objects of its own.
+    to.Substances.clear();
+    for (const SubstancePtr& object : from.Substances) {
+      if (!object) continue;
+      SubstancePtr made = CreateFluidObject(object->FluidIndex);
+      if (Err.CalcErrorCode < 0) ClearError();
+      if (Err.CalcErrorCode > 0) return;
+      if (!made) {
+        SetError(kErrUnknownSubstance, PropertyTables.FluidTable[object->FluidIndex].Name);
+        return;
+      }
+      made->PropertyOpcode = object->PropertyOpcode;
+      made->FluidNameIndex = object->FluidNameIndex;
+      made->InputCount = object->InputCount;
+      made->InputCodes = object->InputCodes;
+      to.Substances.push_back(std::move(made));
     }
-    made->PropertyOpcode = object->PropertyOpcode;
-    made->FluidNameIndex = object->FluidNameIndex;
-    made->InputCount = object->InputCount;
-    made->InputCodes = object->InputCodes;
-    e->Substances.push_back(std::move(made));
-  }
-  e->Integrals.clear();
-  for (const auto& integral : source.Integrals) {
-    if (!integral) continue;
-    auto state = std::make_unique<TIntegralState>(*integral);
-    if (const auto found = copies.find(integral->VariableNumber); found != copies.end())
-      state->VariableNumber = found->second;
-    if (integral->SlotNumber > 0 && integral->SlotNumber < static_cast<int32_t>(slots.size()))
-      state->SlotNumber = slots[integral->SlotNumber];
-    e->Integrals.push_back(std::move(state));
+    to.Integrals.clear();
+    for (const auto& integral : from.Integrals) {
+      if (!integral) continue;
+      auto state = std::make_unique<TIntegralState>(*integral);
+      if (const auto found = copies.find(integral->VariableNumber); found != copies.end())
+        state->VariableNumber = found->second;
+      if (integral->SlotNumber > 0 && integral->SlotNumber < static_cast<int32_t>(slots.size()))
+        state->SlotNumber = slots[integral->SlotNumber];
+      to.Integrals.push_back(std::move(state));
+    }
   }
   // A CALL inside the body reads the unit it names, wherever it is copied.
   e->CalledUnit = source.CalledUnit;
@@ -316,13 +321,17 @@ void AppendCallArguments(TEquationRecord& last, const std::vector<TEquationRecor
     if (c.size() < 4 || c[0] != op::kVariable || c.back() != op::kEquals) return;
     tail.insert(tail.end(), c.begin() + 2, c.end() - 1);
     consts.insert(consts.end(), p->Consts.begin(), p->Consts.end());
-    strings.insert(strings.end(), p->StrConsts.begin(), p->StrConsts.end());
+    const auto& pool = p->Extras().StrConsts;
+    strings.insert(strings.end(), pool.begin(), pool.end());
   }
   tail.push_back(op::kCallArgumentsEnd);
   WithMemoryGuard([&] {
     last.Code.insert(last.Code.end(), tail.begin(), tail.end());
     last.Consts.insert(last.Consts.end(), consts.begin(), consts.end());
-    last.StrConsts.insert(last.StrConsts.end(), strings.begin(), strings.end());
+    if (!strings.empty()) {
+      auto& pool = last.EditExtras().StrConsts;
+      pool.insert(pool.end(), strings.begin(), strings.end());
+    }
   });
 }
 
@@ -367,7 +376,7 @@ void CompileModuleCall(TProgramUnit& unit, const std::vector<std::string>& input
       if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
       e->CalledUnit = -unit.UnitNumber;
       if (unit.CallRecord)
-        e->Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+        e->EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
       AppendCallArguments(*e, parameters);
     }
   }
@@ -422,9 +431,9 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
       if (!e || Err.CalcErrorCode != 0) return;
       // The outputs come from running the body: compiled anew every time.
       if (e->Text.empty() || e->Text[0] != '~') e->Text.insert(e->Text.begin(), '~');
-      if (!exact && !e->Calls.empty() && e->Calls.back())
+      if (const auto& calls = e->Extras().Calls; !exact && !calls.empty() && calls.back())
         for (const std::string& written : outputs)
-          e->Calls.back()->OutputCodeCounts.push_back(
+          calls.back()->OutputCodeCounts.push_back(
               static_cast<int16_t>(OutputElements(written).size()));
       e->Typeset = 0;
       e->ComplexPart = 2;
@@ -456,7 +465,7 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
     e->Typeset = 0;
     e->ComplexPart = 2;
     if (i + 1 == outputs.size() && unit.CallRecord)
-      e->Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+      e->EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
   }
 }
 

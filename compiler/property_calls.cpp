@@ -224,7 +224,7 @@ bool CompilePropertyCall(TNameOperand& name) {
   object->PropertyOpcode = f.Opcode;
   TSubstance& substance = *object;
   TEquationRecord* equation = Compile.CurrentEquation;
-  if (equation) equation->Substances.push_back(std::move(object));
+  if (equation) equation->EditExtras().Substances.push_back(std::move(object));
 
   if (substanceAlone) {
     text.insert(open, "(" + codeText + ")");

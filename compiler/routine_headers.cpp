@@ -321,12 +321,12 @@ void CheckGotoLabels(TRoutineRecord& routine) {
     int32_t found = 0;
     TEquationRecord* target = nullptr;
     for (TEquationRecord* t = routine.Body.get(); t; t = t->Next.get())
-      if (t->StatementLabel == label) {
+      if (t->Extras().StatementLabel == label) {
         ++found;
         target = t;
       }
     if (found == 1) {
-      e->JumpTarget = target;
+      e->EditExtras().JumpTarget = target;
       continue;
     }
     Compile.StatementStart = Compile.StatementEnd = 0;
@@ -428,7 +428,7 @@ void CompileIfStatement(const std::string& text) {
     SetError(kErrIfSyntax);
     return;
   }
-  record->IfBranches = std::array<TEquationRecord*, 2>{nullptr, nullptr};
+  record->EditExtras().IfBranches = std::array<TEquationRecord*, 2>{nullptr, nullptr};
   std::string rest = text.substr(std::min(then + 5, text.size()));
   std::string elsePart;
   const std::size_t elseAt = UpperCase(rest).find(" ELSE ");
@@ -448,10 +448,10 @@ void CompileIfStatement(const std::string& text) {
                            Compile.StatementEnd);
     return Err.CalcErrorCode == 0 ? Compile.CurrentEquation : nullptr;
   };
-  (*record->IfBranches)[0] = branch(rest);
+  (*record->EditExtras().IfBranches)[0] = branch(rest);
   if (Err.CalcErrorCode != 0) return;
   if (elseAt != std::string::npos) {
-    (*record->IfBranches)[1] = branch(elsePart);
+    (*record->EditExtras().IfBranches)[1] = branch(elsePart);
   } else {
     PendingIf = record;
   }
@@ -578,11 +578,12 @@ void CompileBodyStatement(std::string& statement) {
   } else {
     CompileLabelledStatement(text);
   }
-  if (pending && Err.CalcErrorCode == 0 && Compile.CurrentEquation && pending->IfBranches) {
+  if (pending && Err.CalcErrorCode == 0 && Compile.CurrentEquation &&
+      pending->Extras().IfBranches) {
     // A CALL of a Procedure makes one record per output: the IF falls
     // through to the first of them.
     TEquationRecord* first = before && before->Next ? before->Next.get() : Compile.CurrentEquation;
-    (*pending->IfBranches)[1] = first;
+    (*pending->EditExtras().IfBranches)[1] = first;
   }
 }
 
@@ -749,7 +750,7 @@ bool TakeBodyStatementForms(std::string& text, bool condition) {
       SetError(kErrBadLabel);
       return true;
     }
-    if (Compile.CurrentEquation) Compile.CurrentEquation->StatementLabel = label;
+    if (Compile.CurrentEquation) Compile.CurrentEquation->EditExtras().StatementLabel = label;
     text.erase(0, labelLength);
     if (text.empty()) {
       if (Compile.CurrentEquation) Compile.CurrentEquation->Code.clear();

@@ -96,12 +96,13 @@ void ResolveDeferredFluid(int32_t stringIndex, TEquationRecord& equation, TSubst
   made->InputCodes = object->InputCodes;
   made->CheckOnly = object->CheckOnly;
   made->FluidNameIndex = stringIndex;
-  for (SubstancePtr& held : equation.Substances)
-    if (held.get() == object) {
-      held = std::move(made);
-      object = held.get();
-      return;
-    }
+  if (TEquationExtras* extras = equation.ExistingExtras())
+    for (SubstancePtr& held : extras->Substances)
+      if (held.get() == object) {
+        held = std::move(made);
+        object = held.get();
+        return;
+      }
   SetError(kErrNotOfEquation);
 }
 

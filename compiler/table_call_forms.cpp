@@ -293,7 +293,7 @@ void CompileIntegralCall(TNameOperand& name, TCall& call) {
   }
 
   auto state = std::make_unique<TIntegralState>();
-  state->CallNumber = kFirstIntegralCall + static_cast<int32_t>(equation->Integrals.size());
+  state->CallNumber = kFirstIntegralCall + static_cast<int32_t>(equation->Extras().Integrals.size());
   state->VariableNumber = variable;
   if (count == 2) {
     state->TableIntegral = true;
@@ -334,7 +334,7 @@ void CompileIntegralCall(TNameOperand& name, TCall& call) {
   }
   AddToVariableOrder(variable, variableName);
   const int32_t callNumber = state->CallNumber;
-  equation->Integrals.push_back(std::move(state));
+  equation->EditExtras().Integrals.push_back(std::move(state));
 
   // (integrand, variable number, call number[, lower, upper, step])
   const auto [varBegin, varEnd] = call.Args[1];

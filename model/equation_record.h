@@ -9,6 +9,7 @@
 // a record's address stays the same for its whole life.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,36 +87,23 @@ struct TContextBinding {
   int32_t Code;
 };
 
-struct TEquationRecord {
-  TEquationRecord() = default;
-  ~TEquationRecord();
-  TEquationRecord(const TEquationRecord&) = delete;
-  TEquationRecord& operator=(const TEquationRecord&) = delete;
-
-  // The text as compiled, blanks removed. A leading "~" marks a record that
-  // every compile makes anew (it depends on the date, the time or a value
-  // known only at run time).
-  std::string Text;
-  std::vector<Extended> Consts;
+// What only some equations use: property calls, user calls, integrals,
+// string constants, routine-body control flow, display-only state. A plain
+// equation never has it, which keeps its record small (176 bytes instead of
+// 448: on a model of 10,000 such equations that is 2.5 MB less to touch).
+struct TEquationExtras {
   std::vector<int32_t> StrConsts;   // string-table indexes
-  std::vector<int32_t> Code;
   std::vector<SubstancePtr> Substances;
   CallChain Calls;
   CallChain ArgLists;
   std::vector<std::unique_ptr<TIntegralState>> Integrals;
-  Extended Residual = EmptyValue;
-  Extended Scale = 0;
-  Extended RelResidual = EmptyValue;
-  EquationPtr Next;
-  uint8_t SolvedAtCompile = 0;      // fixed a variable to a constant while compiling
-  int32_t StartPos = 0;             // in the Equations text
-  int32_t EndPos = 0;               // just after the equation's last character
-  int32_t SourceLine = 0;           // 0 or less: not from the Equations window
-  int32_t Block = 0;
   // The condition of an IF statement: its THEN and ELSE statements.
   std::optional<std::array<TEquationRecord*, 2>> IfBranches;
   TEquationRecord* JumpTarget = nullptr;  // a GOTO's resolved label
   int32_t StatementLabel = 0;
+  // In a routine body, the local that the statement's first ARRAYELMT read:
+  // what an assignment that starts with one assigns. -1 until one is read.
+  int32_t LastArrayElementLocal = -1;
   TRect LayoutRect;
   // The Formatted Equations window's selection and the distance the user
   // dragged the equation there, in screen pixels.
@@ -124,26 +112,73 @@ struct TEquationRecord {
   int16_t FormatOffsetY = 0;
   std::vector<TSumProductLoop> LoopRecords;
   std::unique_ptr<TEquationAttachment> Attachment;
+  std::vector<TContextBinding> ContextBindings;
+};
+
+// Stands in for the side record of every equation that has none.
+extern const TEquationExtras NoEquationExtras;
+
+struct TEquationRecord final {
+  TEquationRecord() = default;
+  ~TEquationRecord();
+  TEquationRecord(const TEquationRecord&) = delete;
+  TEquationRecord& operator=(const TEquationRecord&) = delete;
+
+  // Records come from a pool of their own: side by side in the order made,
+  // each on its own cache lines, without a heap header each.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record) noexcept;
+
+  // Reading never makes the side record: an equation without one reads the
+  // shared empty one.
+  const TEquationExtras& Extras() const { return extras_ ? *extras_ : NoEquationExtras; }
+  // Makes the side record on first use: for writing only.
+  TEquationExtras& EditExtras() {
+    if (!extras_) extras_ = std::make_unique<TEquationExtras>();
+    return *extras_;
+  }
+  // The side record if the equation has one, for changes that have nothing
+  // to do on an equation without it.
+  TEquationExtras* ExistingExtras() { return extras_.get(); }
+  bool HasExtras() const { return extras_ != nullptr; }
+
+  // The fields the solver's passes read come first, together, so that a pass
+  // over all equations touches as few cache lines as it can: the first 64
+  // bytes hold what blocking and the first pass walk by, the next 64 the
+  // residuals and the flags the evaluator reads.
+  EquationPtr Next;
+  std::vector<int32_t> Code;
+  std::vector<Extended> Consts;
+  int32_t Block = 0;
+  int32_t CalledUnit = 0;           // minus the MODULE whose CALL this closes
+  Extended Residual = EmptyValue;
+  Extended Scale = 0;
+  Extended RelResidual = EmptyValue;
+  uint8_t SolvedAtCompile = 0;      // fixed a variable to a constant while compiling
+  uint8_t ComplexPart = 0;          // 0 real, 1 imaginary copy, 2 made by a CALL
+  uint8_t LeftIsReal = 0;
+  uint8_t LeftIsImag = 0;
+  // Calls INTEGRALVALUE: it reads the Integral table, which is complete only
+  // once the integration has ended, so the equation is solved after it.
+  uint8_t ReadsIntegralTable = 0;
   // Made by a DUPLICATE loop: shown only through the attachment that the
   // loop's first copy carries.
   uint8_t FromDuplicate = 0;
   uint8_t FromLibrary = 0;
   uint8_t Typeset = 1;
-  int32_t CalledUnit = 0;           // minus the MODULE whose CALL this closes
-  uint8_t ComplexPart = 0;          // 0 real, 1 imaginary copy, 2 made by a CALL
-  uint8_t LeftIsReal = 0;
-  uint8_t LeftIsImag = 0;
-  uint32_t EvalWork = 0;
+  int32_t StartPos = 0;             // in the Equations text
+  int32_t EndPos = 0;               // just after the equation's last character
+  int32_t SourceLine = 0;           // 0 or less: not from the Equations window
   // The units check's verdict: -9 not checked since the last reset, 0 no
   // problem, above 0 the number of the message describing the problem.
   int16_t UnitsCheckResult = -9;
-  std::vector<TContextBinding> ContextBindings;
-  // In a routine body, the local that the statement's first ARRAYELMT read:
-  // what an assignment that starts with one assigns. -1 until one is read.
-  int32_t LastArrayElementLocal = -1;
-  // Calls INTEGRALVALUE: it reads the Integral table, which is complete only
-  // once the integration has ended, so the equation is solved after it.
-  uint8_t ReadsIntegralTable = 0;
+  // The text as compiled, blanks removed. A leading "~" marks a record that
+  // every compile makes anew (it depends on the date, the time or a value
+  // known only at run time).
+  std::string Text;
+
+ private:
+  std::unique_ptr<TEquationExtras> extras_;
 };
 
 // Disposes the first record of a chain and advances the head; nothing on a null head.

@@ -152,7 +152,7 @@ TMarks AnalyseCounts(TProgramUnit& unit, int32_t missing) {
   }
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
     ForEachVariable(*e, [&](int32_t v) { MarkOnce(m, v, e->SourceLine); });
-    for (const auto& integral : e->Integrals)
+    for (const auto& integral : e->Extras().Integrals)
       if (integral) MarkOnce(m, integral->VariableNumber, e->SourceLine);
   }
 

@@ -191,8 +191,8 @@ class TFormatWalk {
     return TextItem(layout_, text, style);
   }
   std::string StringConstant() {
-    if (next_str_ >= eq_.StrConsts.size()) return {};
-    return GetStringValue(eq_.StrConsts[next_str_++]);
+    if (next_str_ >= eq_.Extras().StrConsts.size()) return {};
+    return GetStringValue(eq_.Extras().StrConsts[next_str_++]);
   }
   std::string TableText(int32_t code);
   bool Statement(TFormatChain& result, bool& done);
@@ -250,7 +250,7 @@ std::string TFormatWalk::TableText(int32_t code) {
 // shown by a keyword alone or not at all (`done`).
 bool TFormatWalk::Statement(TFormatChain& result, bool& done) {
   TFormatStatementState* st = cx_.Statement;
-  const int32_t c = eq_.StatementLabel;
+  const int32_t c = eq_.Extras().StatementLabel;
   const int32_t step = cx_.IndentStep;
   done = false;
   if (c == 0 || st == nullptr) return true;
@@ -615,8 +615,9 @@ bool TFormatWalk::Lookup(int32_t c) {
 // The name in bold (Greek for density, humidity ratio and expansion), then
 // the substance and one "letter=value" pair per input.
 bool TFormatWalk::Property(int32_t c) {
-  if (next_substance_ >= eq_.Substances.size() || !eq_.Substances[next_substance_]) return Fail();
-  const TSubstance& object = *eq_.Substances[next_substance_++];
+  const auto& substances = eq_.Extras().Substances;
+  if (next_substance_ >= substances.size() || !substances[next_substance_]) return Fail();
+  const TSubstance& object = *substances[next_substance_++];
   const int32_t inputs = c == op::kSubstanceConstant ? 0 : std::clamp(object.InputCount, 0, 3);
   if (!Need(static_cast<std::size_t>(inputs) + 1)) return false;
   TFormatChain substance = Pop();
@@ -699,8 +700,8 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
   switch (c) {
     case op::kSumStart:
     case op::kProductStart: {
-      if (next_loop_ >= eq_.LoopRecords.size()) return Fail();
-      const TSumProductLoop& loop = eq_.LoopRecords[next_loop_++];
+      if (next_loop_ >= eq_.Extras().LoopRecords.size()) return Fail();
+      const TSumProductLoop& loop = eq_.Extras().LoopRecords[next_loop_++];
       Push(SumProductForm(layout_, c == op::kSumStart ? 9 : 10, loop.Summand, loop.IndexName,
                           loop.LowerLimit, loop.UpperLimit));
       // The expanded terms are not shown: pass them up to the closing pair.
@@ -763,8 +764,9 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       std::vector<TFormatChain> ab = PopArgs(2);
       int32_t sub = 0;
       if (!PopInteger(sub) || sub < 1 || sub > 8) return Fail();
-      const bool negated = eq_.IfBranches.has_value() && eq_.Next && eq_.Next->Code.size() == 2 &&
-                           eq_.Next->Code[0] == op::kLabel && eq_.Next->Code[1] > 30000;
+      const bool negated = eq_.Extras().IfBranches.has_value() && eq_.Next &&
+                           eq_.Next->Code.size() == 2 && eq_.Next->Code[0] == op::kLabel &&
+                           eq_.Next->Code[1] > 30000;
       std::vector<TFormatChain> row;
       row.push_back(std::move(ab[0]));
       row.push_back(Item(negated ? kNegatedRelations[sub - 1] : kPlainRelations[sub - 1]));
@@ -966,7 +968,7 @@ TFormatChain TFormatWalk::Run(std::size_t begin, std::size_t end) {
       if (!Need(2)) break;
       TFormatChain b = Pop();
       TFormatChain a = Pop();
-      if (c == op::kEquals && eq_.IfBranches.has_value()) {
+      if (c == op::kEquals && eq_.Extras().IfBranches.has_value()) {
         // A condition statement: "If (...) Then", or "Until (...)" closing a loop.
         const bool until = eq_.Next && eq_.Next->Code.size() == 2 &&
                            eq_.Next->Code[0] == op::kLabel && eq_.Next->Code[1] > 32000;

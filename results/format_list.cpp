@@ -344,7 +344,7 @@ TFormatChain TLayoutPass::ModuleCall(TEquationRecord& e, TFormatEquationContext&
   callArguments_.push_back(std::move(value));
   if (e.CalledUnit >= 0) {
     skip = true;
-    e.FormatSelected = 1;  // walked again when copying, to complete the call
+    e.EditExtras().FormatSelected = 1;  // walked again when copying, to complete the call
     return nullptr;
   }
   const std::size_t unit_number = static_cast<std::size_t>(-e.CalledUnit);
@@ -449,11 +449,11 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
   const bool indented = routine > 0 || (unit != nullptr && unit != Model.MainProgramUnit);
   const int32_t unit_number = unit != nullptr ? unit->UnitNumber : 0;
   for (TEquationRecord* e = first; e != nullptr; e = e->Next.get()) {
-    if (O.Copying && !e->FormatSelected) continue;
+    if (O.Copying && !e->Extras().FormatSelected) continue;
     if (e->FromLibrary) continue;
     // A DUPLICATE loop's copies are shown once, by the first copy of each
     // line: the line as written with its loops.
-    const TEquationAttachment* loops = e->FromDuplicate ? e->Attachment.get() : nullptr;
+    const TEquationAttachment* loops = e->FromDuplicate ? e->Extras().Attachment.get() : nullptr;
     if (e->FromDuplicate && loops == nullptr) {
       // A MODULE call is shown by its closing equation, but the loops ride
       // on the last of the module's equations copied for the call.
@@ -464,7 +464,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
           if (!t.empty() && t[0] == '~') t.remove_prefix(1);
           const auto mark = t.find_first_of(".:");
           if (t.empty() || t[0] != '@' || mark == std::string_view::npos || t[mark] != ':') break;
-          loops = r->Attachment.get();
+          loops = r->Extras().Attachment.get();
         }
       }
       if (loops == nullptr) {
@@ -477,9 +477,10 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
         continue;
       }
     }
-    if (complex && e->ComplexPart == 1 && !e->LeftIsImag && !e->Attachment) continue;
+    if (complex && e->ComplexPart == 1 && !e->LeftIsImag && !e->Extras().Attachment) continue;
     whole_names = complex && !e->LeftIsReal && !e->LeftIsImag;
-    if (O.Copying && O.ClearSelection) e->FormatSelected = 0;
+    if (O.Copying && O.ClearSelection)
+      if (TEquationExtras* extras = e->ExistingExtras()) extras->FormatSelected = 0;
     CommentsBefore(lastEnd_, e->StartPos);
     // An equation that turns out not to be shown leaves the line as it was.
     const int32_t cursor_before = L.LineCursor;
@@ -503,7 +504,7 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
     } else if (!commentHoldsLine_) {
       commentOffset_ = 0;
     }
-    const TRect& stored = e->LayoutRect;
+    const TRect& stored = e->Extras().LayoutRect;
     const int32_t band_top = O.BandTop, band_bottom = O.BandBottom + 64;
     const bool typeset = O.FormatAll || stored.Bottom <= 0 ||
                          (stored.Top >= band_top && stored.Top <= band_bottom) ||
@@ -517,13 +518,15 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
         continue;
       }
       const TEquationRecord& shown =
-          e->Attachment && e->Attachment->DisplayEquation ? *e->Attachment->DisplayEquation : *e;
+          e->Extras().Attachment && e->Extras().Attachment->DisplayEquation
+              ? *e->Extras().Attachment->DisplayEquation
+              : *e;
       if (!chain) {
-        context.InlineDivision = !shown.Integrals.empty() && IntegralLimitsDivide(shown.Text);
+        context.InlineDivision = !shown.Extras().Integrals.empty() && IntegralLimitsDivide(shown.Text);
         chain = FormatEquationCode(L, shown, context);
         ++R.Typeset;
         if (!chain && context.Hidden) {
-          e->FormatSelected = 1;
+          e->EditExtras().FormatSelected = 1;
           not_shown();
           continue;
         }
@@ -550,14 +553,14 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
       // Beside the previous equation of its text line, 10 units to its right
       // (its right edge is already a page position).
       if (same_line) x = lastEquation_.right + 10 * u + commentOffset_;
-      const auto [ox, oy] = Scaled(e->FormatOffsetX, e->FormatOffsetY);
+      const auto [ox, oy] = Scaled(e->Extras().FormatOffsetX, e->Extras().FormatOffsetY);
       if (L.Printing) {
         PrintWrapped(std::move(chain), x, ox, oy);
       } else {
         int32_t depth = 0;
         C.DrawFormattedEqn(chain.get(), x + ox, oy, depth);
       }
-      if (!O.Copying) e->LayoutRect = {box.left, box.top, box.right, box.bottom};
+      if (!O.Copying) e->EditExtras().LayoutRect = {box.left, box.top, box.right, box.bottom};
       CommentsBefore(lastEnd_, e->StartPos);
       pending_ = true;
       TFormatRec rec;
@@ -567,8 +570,8 @@ void TLayoutPass::EquationChain(TEquationRecord* first, int32_t routine, TProgra
       rec.UnitIndex = unit_number;
       R.Recs.push_back(rec);
       R.Extent = std::max(R.Extent, box.right + x + ox);
-      if (e->FormatSelected && !L.Printing && !O.Copying)
-        C.Invert(Moved(rec.Rect, e->FormatOffsetX, e->FormatOffsetY));
+      if (e->Extras().FormatSelected && !L.Printing && !O.Copying)
+        C.Invert(Moved(rec.Rect, e->Extras().FormatOffsetX, e->Extras().FormatOffsetY));
       lastEquation_ = Moved(box, x, 0);
     } else {
       lastEquation_ = {stored.Left, stored.Top, stored.Right, stored.Bottom};
@@ -803,27 +806,33 @@ void DrawFormatEqns(TFormatLayout& layout, TFormatCanvas& canvas,
 }
 
 std::pair<int32_t, int32_t> FormatRecOffset(const TFormatRec& rec) {
-  if (rec.Equation != nullptr) return {rec.Equation->FormatOffsetX, rec.Equation->FormatOffsetY};
+  if (rec.Equation != nullptr) {
+    const TEquationExtras& extras = rec.Equation->Extras();
+    return {extras.FormatOffsetX, extras.FormatOffsetY};
+  }
   const auto it = FormatView.LineMarks.find({rec.RoutineIndex, rec.UnitIndex});
   if (it == FormatView.LineMarks.end()) return {0, 0};
   return {it->second.OffsetX, it->second.OffsetY};
 }
 
 bool FormatRecSelected(const TFormatRec& rec) {
-  if (rec.Equation != nullptr) return rec.Equation->FormatSelected != 0;
+  if (rec.Equation != nullptr) return rec.Equation->Extras().FormatSelected != 0;
   const auto it = FormatView.LineMarks.find({rec.RoutineIndex, rec.UnitIndex});
   return it != FormatView.LineMarks.end() && it->second.Selected;
 }
 
 void SetFormatRecSelected(const TFormatRec& rec, bool selected) {
-  if (rec.Equation != nullptr) rec.Equation->FormatSelected = selected ? 1 : 0;
-  else FormatView.LineMarks[{rec.RoutineIndex, rec.UnitIndex}].Selected = selected;
+  if (rec.Equation != nullptr) {
+    if (selected) rec.Equation->EditExtras().FormatSelected = 1;
+    else if (TEquationExtras* extras = rec.Equation->ExistingExtras()) extras->FormatSelected = 0;
+  } else FormatView.LineMarks[{rec.RoutineIndex, rec.UnitIndex}].Selected = selected;
 }
 
 void MoveFormatRec(const TFormatRec& rec, int32_t dx, int32_t dy) {
   if (rec.Equation != nullptr) {
-    rec.Equation->FormatOffsetX = static_cast<int16_t>(rec.Equation->FormatOffsetX + dx);
-    rec.Equation->FormatOffsetY = static_cast<int16_t>(rec.Equation->FormatOffsetY + dy);
+    TEquationExtras& extras = rec.Equation->EditExtras();
+    extras.FormatOffsetX = static_cast<int16_t>(extras.FormatOffsetX + dx);
+    extras.FormatOffsetY = static_cast<int16_t>(extras.FormatOffsetY + dy);
     return;
   }
   TFormatLineMark& mark = FormatView.LineMarks[{rec.RoutineIndex, rec.UnitIndex}];
@@ -833,7 +842,8 @@ void MoveFormatRec(const TFormatRec& rec, int32_t dx, int32_t dy) {
 
 void UnselectAllFormatted() {
   auto clear = [](TEquationRecord* e) {
-    for (; e != nullptr; e = e->Next.get()) e->FormatSelected = 0;
+    for (; e != nullptr; e = e->Next.get())
+      if (TEquationExtras* extras = e->ExistingExtras()) extras->FormatSelected = 0;
   };
   for (int32_t n = 1; n <= RoutineCount(); ++n)
     if (TRoutineRecord* r = Routine(n)) clear(r->Body.get());

@@ -60,7 +60,7 @@ bool IsSolvedAlready(const TEquationRecord& e) {
 // directly: its locals that stand for one (negative local numbers).
 template <class F>
 void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
-  for (const auto& call : equation.Calls) {
+  for (const auto& call : equation.Extras().Calls) {
     if (!call) continue;
     const TRoutineRecord* routine = Routine(call->RoutineNumber);
     if (!routine) continue;

@@ -157,7 +157,7 @@ void RunExternalFunction(TEvaluation& ev) {
   const int32_t number = Rounded(ev.Re[slot]);
   const std::string& argument = StringArgument(ev.Re[slot + 1]);
   TExternalFunctionRecord* f = FindFunction(number);
-  const CallChain& calls = ev.Equation.Calls;
+  const CallChain& calls = ev.Equation.Extras().Calls;
   const TFunctionCallRecord* call =
       ev.NextCall < calls.size() ? calls[ev.NextCall].get() : nullptr;
   ++ev.NextCall;

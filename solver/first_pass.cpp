@@ -39,7 +39,7 @@ bool Walked(const TEquationRecord& e) {
 }
 
 bool CallsGlobalReader(const TEquationRecord& e) {
-  for (const auto& call : e.Calls) {
+  for (const auto& call : e.Extras().Calls) {
     if (!call) continue;
     if (const TRoutineRecord* routine = Routine(call->RoutineNumber))
       for (const auto& local : routine->Locals)
@@ -270,7 +270,7 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
     const TEquationRecord& e = *equations[k];
     equations[k]->Residual = EmptyValue;
     const std::size_t first = unknowns.size();
-    bool ok = e.Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e);
+    bool ok = e.Extras().Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e);
     if (ok) {
       ForEachCode(e, [&](int32_t code, int32_t index) {
         if (code == op::kTableRun) ok = false;
@@ -337,7 +337,7 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
   // The walk that found nothing more handled every equation in turn.
   if (Err.CalcErrorCode <= 0)
     for (auto it = equations.rbegin(); it != equations.rend(); ++it)
-      if ((*it)->Integrals.empty()) {
+      if ((*it)->Extras().Integrals.empty()) {
         unit.LastEquation = *it;
         break;
       }
@@ -360,7 +360,7 @@ void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
 bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool randomize) {
   TProgramUnit& unit = *Model.CurrentProgramUnit;
   ++FirstPass.Attempts;
-  if (!e.Integrals.empty() || e.ReadsIntegralTable) return false;
+  if (!e.Extras().Integrals.empty() || e.ReadsIntegralTable) return false;
   unit.LastEquation = &e;
   if (CallsGlobalReader(e)) return false;
   // Fixed here, an UNCERTAINTY call would keep the value it had before the

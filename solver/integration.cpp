@@ -71,7 +71,7 @@ bool IsReference(int32_t code) { return code == op::kVariable || code == op::kIm
 template <typename F>
 void ForEachStepIntegral(TProgramUnit& unit, F&& f) {
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
-    for (auto& integral : e->Integrals)
+    for (auto& integral : e->Extras().Integrals)
       if (!integral->TableIntegral && integral->SlotNumber > 0) f(*integral);
 }
 
@@ -284,7 +284,7 @@ void FindBlockRanges(TProgramUnit& unit) {
           FindIntegrationVariable(index, slot) && slot <= SlotCount)
         Widen(SlotRuns[slot - 1], e->Block);
     });
-    for (auto& integral : e->Integrals)
+    for (auto& integral : e->Extras().Integrals)
       if (!integral->TableIntegral && integral->SlotNumber >= 1 &&
           integral->SlotNumber <= SlotCount)
         Widen(SlotRuns[integral->SlotNumber - 1], e->Block);
@@ -351,7 +351,7 @@ int32_t CountIntegrationVariables(int32_t& slotCount) {
   bool refused = false;
   std::array<int32_t, kIntegrationSlots> counts{};
   for (TEquationRecord* e = unit->FirstEquation.get(); e && !refused; e = e->Next.get()) {
-    for (auto& integral : e->Integrals) {
+    for (auto& integral : e->Extras().Integrals) {
       if (integral->TableIntegral) continue;
       int32_t found = 0;
       for (int32_t i = 0; i < slotCount; ++i)
@@ -424,7 +424,7 @@ void RunIntegral(TEvaluation& ev) {
   const int32_t slot = ev.Depth - (tableForm ? 3 : 6);
   const int32_t callNumber = static_cast<int32_t>(std::lround(static_cast<double>(ev.Re[slot + 3])));
   TIntegralState* integral = nullptr;
-  for (auto& candidate : ev.Equation.Integrals)
+  for (auto& candidate : ev.Equation.Extras().Integrals)
     if (candidate->CallNumber == callNumber) integral = candidate.get();
   if (!integral || integral->TableIntegral != tableForm) {
     ev.StopWith(kErrImproperlyNested);

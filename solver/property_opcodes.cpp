@@ -25,7 +25,7 @@ int64_t StringIndexOf(Extended identifier) {
 // The object a property call with this opcode uses: the current one of the
 // evaluation, else the first of the chain that serves the opcode.
 TSubstance* ObjectFor(TEvaluation& ev, int32_t opcode) {
-  auto& chain = ev.Equation.Substances;
+  const auto& chain = ev.Equation.Extras().Substances;
   const std::size_t current = ev.NextSubstance++;
   if (current < chain.size() && chain[current] && chain[current]->PropertyOpcode == opcode)
     return chain[current].get();

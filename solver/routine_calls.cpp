@@ -56,7 +56,7 @@ Extended MemoValue(const TLocalVariableRecord& local) {
 // The routine number of the equation's next call record, re-found by name
 // when routine numbers have shifted since the compile.
 int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number) {
-  CallChain& calls = ev.Equation.Calls;
+  const CallChain& calls = ev.Equation.Extras().Calls;
   if (ev.NextCall >= calls.size() || !calls[ev.NextCall]) {
     SetError(kErrRoutineNotFound, "");
     return -1;
@@ -123,13 +123,13 @@ bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
       continue;
     }
     if (code[0] == op::kLabel) {
-      statement = statement->JumpTarget;
+      statement = statement->Extras().JumpTarget;
       continue;
     }
     const Extended v = EvaluateEquation(*statement, number);
     if (Err.CalcErrorCode > 0) return false;
-    if (statement->IfBranches) {
-      statement = (*statement->IfBranches)[v > kIfTrue ? 0 : 1];
+    if (const auto& branches = statement->Extras().IfBranches) {
+      statement = (*branches)[v > kIfTrue ? 0 : 1];
       continue;
     }
     if (code[0] == op::kLocal && code.size() > 1) {
@@ -141,7 +141,7 @@ bool RunRoutineBody(TRoutineRecord& routine, int32_t number) {
       }
     } else if (IsLookupAssignment(*statement)) {
       if (!RunLookupAssignment(*statement, number, v)) return false;
-    } else if (const int32_t index = statement->LastArrayElementLocal;
+    } else if (const int32_t index = statement->Extras().LastArrayElementLocal;
                index >= 0 && static_cast<std::size_t>(index) < routine.LocalArray.size() &&
                routine.LocalArray[index]) {
       TLocalVariableRecord& local = *routine.LocalArray[index];
@@ -160,7 +160,7 @@ constexpr int32_t kErrTooManyElements = 186;
 
 // The call record of the routine call being run (the one ResolveRoutineCall took).
 const TFunctionCallRecord* CurrentCallRecord(const TEvaluation& ev) {
-  const CallChain& calls = ev.Equation.Calls;
+  const CallChain& calls = ev.Equation.Extras().Calls;
   return ev.NextCall >= 1 && ev.NextCall <= calls.size() ? calls[ev.NextCall - 1].get() : nullptr;
 }
 
@@ -460,7 +460,8 @@ void RunArrayElement(TEvaluation& ev) {
       ev.StopNow = true;
       return;
     }
-    if (ev.Equation.LastArrayElementLocal < 0) ev.Equation.LastArrayElementLocal = local->LocalNumber;
+    if (ev.Equation.Extras().LastArrayElementLocal < 0)
+      ev.Equation.EditExtras().LastArrayElementLocal = local->LocalNumber;
   }
   ev.SetRealResult(ev.Depth, value);
 }

@@ -83,7 +83,7 @@ int32_t ShownColumnCount() {
 template <typename F>
 void ForEachTableIntegral(TProgramUnit& unit, F&& f) {
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
-    for (auto& integral : e->Integrals)
+    for (auto& integral : e->Extras().Integrals)
       if (integral->TableIntegral) f(*e, *integral);
 }
 
@@ -350,7 +350,7 @@ void PrepareTableIntegrals() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
   for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get()) {
-    for (auto& integral : e->Integrals) {
+    for (auto& integral : e->Extras().Integrals) {
       if (!integral->TableIntegral) continue;
       integral->ParametricColumn = FindParametricColumn(integral->VariableNumber);
       integral->PreviousIntegrand = integral->CurrentIntegrand = 0;

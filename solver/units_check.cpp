@@ -479,7 +479,7 @@ bool TUnitsCheck::CheckPropertyInputs(const TSubstance& object, const std::strin
 }
 
 void TUnitsCheck::Property(int32_t code) {
-  const auto& chain = eq_.Substances;
+  const auto& chain = eq_.Extras().Substances;
   std::size_t chosen = chain.size();
   if (nextSubstance_ < chain.size() && chain[nextSubstance_] &&
       chain[nextSubstance_]->PropertyOpcode == code) {
@@ -950,7 +950,7 @@ void TUnitsCheck::Integral() {
   const std::size_t taken = tableForm ? 4 : 7;
   const auto callNumber = static_cast<int32_t>(std::llround(Top(taken - 4).Value));
   const TIntegralState* integral = nullptr;
-  for (const auto& candidate : eq_.Integrals)
+  for (const auto& candidate : eq_.Extras().Integrals)
     if (candidate && candidate->CallNumber == callNumber) integral = candidate.get();
   if (!integral) {
     SetError(kErrNestedIntegrals);
@@ -1007,7 +1007,8 @@ void TUnitsCheck::Run() {
         PushLocal(index);
         break;
       case op::kStringConstant: {
-        const int32_t s = nextString < eq_.StrConsts.size() ? eq_.StrConsts[nextString++] : 0;
+        const auto& pool = eq_.Extras().StrConsts;
+        const int32_t s = nextString < pool.size() ? pool[nextString++] : 0;
         if (TUnitCheckEntry* e = Push()) {
           e->Value = s;
           e->Text = "'" + GetStringValue(s) + "'";

@@ -56,7 +56,7 @@ void ReleaseParametricEquationTexts() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
   for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
-    if (!e->Integrals.empty()) e->Text.clear();
+    if (!e->Extras().Integrals.empty()) e->Text.clear();
 }
 
 bool IsArrayElement(const std::string& name) { return !name.empty() && name.back() == ']'; }

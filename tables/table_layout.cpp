@@ -262,7 +262,7 @@ void MoveColumn(int32_t kind, int32_t from, int32_t to) {
     // A table integral keeps to its column wherever that column goes.
     if (TProgramUnit* main = Model.MainProgramUnit)
       for (TEquationRecord* e = main->FirstEquation.get(); e; e = e->Next.get())
-        for (auto& integral : e->Integrals)
+        for (auto& integral : e->Extras().Integrals)
           if (integral && integral->ParametricColumn >= 1 && integral->ParametricColumn <= n)
             integral->ParametricColumn = newNumbers[integral->ParametricColumn];
   }

@@ -28,7 +28,7 @@ class DuplicateDisplayTest : public CompileTest {
   // "name used lower upper" for each loop of the attachment.
   static std::vector<std::string> Loops(const TEquationRecord& e) {
     std::vector<std::string> loops;
-    for (const TDuplicateDescription& d : e.Attachment->Items)
+    for (const TDuplicateDescription& d : e.Extras().Attachment->Items)
       loops.push_back(d.IndexName + (d.Used ? " used " : " unused ") + d.LowerBound + " " +
                       d.UpperBound);
     return loops;
@@ -41,23 +41,23 @@ TEST_F(DuplicateDisplayTest, FirstCopyCarriesTheLineAsWritten) {
     ASSERT_NE(Check(text), "") << LastErrorReport.Text;
     const TEquationRecord* first = Equation("c[1]=1^x");
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(first->Attachment, nullptr);
-    ASSERT_NE(first->Attachment->DisplayEquation, nullptr);
-    EXPECT_EQ(first->Attachment->DisplayEquation->Text, "c[k]=k^x");
+    ASSERT_NE(first->Extras().Attachment, nullptr);
+    ASSERT_NE(first->Extras().Attachment->DisplayEquation, nullptr);
+    EXPECT_EQ(first->Extras().Attachment->DisplayEquation->Text, "c[k]=k^x");
     EXPECT_EQ(Loops(*first), std::vector<std::string>{"k used 1 3"});
     for (const char* copy : {"c[1]=1^x", "c[2]=2^x", "c[3]=3^x"}) {
       ASSERT_NE(Equation(copy), nullptr) << copy;
       EXPECT_EQ(Equation(copy)->FromDuplicate, 1) << copy;
     }
-    EXPECT_EQ(Equation("c[2]=2^x")->Attachment, nullptr);
+    EXPECT_EQ(Equation("c[2]=2^x")->Extras().Attachment, nullptr);
     EXPECT_EQ(Equation("s=c[1]")->FromDuplicate, 0);
     EXPECT_EQ(Equation("x=2")->FromDuplicate, 0);
-    EXPECT_EQ(Equation("s=c[1]")->Attachment, nullptr);
+    EXPECT_EQ(Equation("s=c[1]")->Extras().Attachment, nullptr);
   }
   // The same text written out is an equation of its own, not a hidden copy.
   ASSERT_NE(Check("x = 2\r\nc[1] = 1^x\r\ns = c[1]\r\n"), "") << LastErrorReport.Text;
   EXPECT_EQ(Equation("c[1]=1^x")->FromDuplicate, 0);
-  EXPECT_EQ(Equation("c[1]=1^x")->Attachment, nullptr);
+  EXPECT_EQ(Equation("c[1]=1^x")->Extras().Attachment, nullptr);
 }
 
 TEST_F(DuplicateDisplayTest, NestedLoopsTellWhichIndexALineUses) {
@@ -66,17 +66,17 @@ TEST_F(DuplicateDisplayTest, NestedLoopsTellWhichIndexALineUses) {
       << LastErrorReport.Text;
   const TEquationRecord* x = Equation("x[1,1]=1");
   ASSERT_NE(x, nullptr);
-  ASSERT_NE(x->Attachment, nullptr);
+  ASSERT_NE(x->Extras().Attachment, nullptr);
   EXPECT_EQ(Loops(*x), (std::vector<std::string>{"i used 1 2", "j used 1 i"}));
   const TEquationRecord* y = Equation("y[1]=1");
   ASSERT_NE(y, nullptr);
-  ASSERT_NE(y->Attachment, nullptr);
-  EXPECT_EQ(y->Attachment->DisplayEquation->Text, "y[i]=i");
+  ASSERT_NE(y->Extras().Attachment, nullptr);
+  EXPECT_EQ(y->Extras().Attachment->DisplayEquation->Text, "y[i]=i");
   EXPECT_EQ(Loops(*y), (std::vector<std::string>{"i used 1 2", "j unused 1 i"}));
   // Only the first iteration of every loop carries the line.
   for (const char* later : {"x[2,1]=1", "x[2,2]=2", "y[2]=2"}) {
     ASSERT_NE(Equation(later), nullptr) << later;
-    EXPECT_EQ(Equation(later)->Attachment, nullptr) << later;
+    EXPECT_EQ(Equation(later)->Extras().Attachment, nullptr) << later;
     EXPECT_EQ(Equation(later)->FromDuplicate, 1) << later;
   }
 }
@@ -91,7 +91,7 @@ TEST_F(DuplicateDisplayTest, EveryRecordOfACalledModuleCopyIsMarked) {
   for (TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get()) {
     ++records;
     EXPECT_EQ(e->FromDuplicate, 1) << e->Text;
-    attached += e->Attachment != nullptr;
+    attached += e->Extras().Attachment != nullptr;
   }
   EXPECT_EQ(records, 6);
   EXPECT_EQ(attached, 1);

@@ -75,8 +75,8 @@ TEST_F(FunctionCallTest, SpecialFormsWriteTheirArgumentLists) {
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   const Extended x = Index("x"), z = Index("z");
   EXPECT_EQ(e->Consts, (std::vector<Extended>{4, x, 88881, 0, 1, 999, 5, z, 88882, 0, 2, 0.1L}));
-  ASSERT_EQ(e->Integrals.size(), 2u);
-  EXPECT_TRUE(e->Integrals[0]->AutomaticStep);
+  ASSERT_EQ(e->Extras().Integrals.size(), 2u);
+  EXPECT_TRUE(e->Extras().Integrals[0]->AutomaticStep);
   EXPECT_EQ(Main().Variable(Index("x")).Order, -3);
   EXPECT_EQ(e->Text.front(), '~');
 
@@ -187,12 +187,12 @@ TEST_F(FunctionCallTest, TextAndCommaSeparatedLookupFiles) {
   TEquationRecord* e = Compiled("y = LOOKUP('" + text + "', 2, 'power')");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1, 2, 1}));
-  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#2")}));
+  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{StoreStringValue("#2")}));
   // INTERPOLATE with the first column as the independent one swaps the
   // columns and passes the direction -1.
   e = Compiled("y = INTERPOLATE('" + text + "', 'Speed', 'Power', Speed=150)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#2"), StoreStringValue("#1")}));
+  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{StoreStringValue("#2"), StoreStringValue("#1")}));
   EXPECT_EQ(e->Consts, (std::vector<Extended>{3, 1, 1, 150}));
 
   Compiled("y = INTERPOLATE2D('" + text + "', 'Speed', 'speed', 'Power', Speed=1, Power=2)");
@@ -268,7 +268,7 @@ TEST_F(FunctionCallTest, OpenLookupTabIsFoundByNameWhateverItsCase) {
   ASSERT_EQ(error, 0) << GetMessageText(error);
   EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1, 2, 1}));
   EXPECT_EQ(e->Code[4], op::kUnaryMinus);
-  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#1")}));
+  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{StoreStringValue("#1")}));
 }
 
 // ---- Property calls ------------------------------------------------------------------
@@ -318,8 +318,8 @@ class PropertyCallTest : public FunctionCallTest {
 TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument) {
   TEquationRecord* e = Compiled("h = Enthalpy(R134a, T=25, P=100) + MolarMass(r134a)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  ASSERT_EQ(e->Substances.size(), 2u);
-  const TSubstance& s = *e->Substances[0];
+  ASSERT_EQ(e->Extras().Substances.size(), 2u);
+  const TSubstance& s = *e->Extras().Substances[0];
   EXPECT_EQ(s.FluidIndex, r134a_);
   EXPECT_EQ(s.PropertyOpcode, op::kEnthalpy);
   EXPECT_EQ(s.InputCount, 2);
@@ -328,7 +328,7 @@ TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument
   EXPECT_FALSE(s.CheckOnly);
   // 25, 100, 'R134a', then the sub-code of MolarMass and its substance.
   EXPECT_EQ(e->Consts, (std::vector<Extended>{25, 100, 1}));
-  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{s.FluidNameIndex, s.FluidNameIndex}));
+  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{s.FluidNameIndex, s.FluidNameIndex}));
   EXPECT_EQ(e->Code, (std::vector<int32_t>{op::kVariable, Index("h"), -1, -1, 4, -5, 4,
                                            op::kEnthalpy, -1, -5, 4, op::kSubstanceConstant,
                                            op::kPlus, op::kEquals}));
@@ -336,18 +336,18 @@ TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument
   // A string variable names the substance: the placeholder, bound when solved.
   e = Compiled("h = Enthalpy(F$, T=25, P=100)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  ASSERT_EQ(e->Substances.size(), 1u);
-  EXPECT_EQ(e->Substances[0]->FluidIndex, 0);
-  EXPECT_EQ(e->Substances[0]->FluidNameIndex, 0);
+  ASSERT_EQ(e->Extras().Substances.size(), 1u);
+  EXPECT_EQ(e->Extras().Substances[0]->FluidIndex, 0);
+  EXPECT_EQ(e->Extras().Substances[0]->FluidNameIndex, 0);
   EXPECT_EQ(e->Code[e->Code.size() - 5], op::kVariable);
   EXPECT_EQ(e->Code[e->Code.size() - 4], Index("F$"));
 
   // Rebinding it to the substance its string names.
-  TSubstance* object = e->Substances[0].get();
+  TSubstance* object = e->Extras().Substances[0].get();
   const int32_t name = StoreStringValue("  r134a ");
   ResolveDeferredFluid(name, *e, object);
   ASSERT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_EQ(object, e->Substances[0].get());
+  EXPECT_EQ(object, e->Extras().Substances[0].get());
   EXPECT_EQ(object->FluidIndex, r134a_);
   EXPECT_EQ(object->FluidNameIndex, name);
   EXPECT_EQ(object->InputCodes, (std::array<int32_t, 3>{1, 2, 0}));
@@ -416,8 +416,8 @@ class UserCallTest : public FunctionCallTest {
 TEST_F(UserCallTest, FunctionCallPassesItsValuesAndTheRoutineNumber) {
   TEquationRecord* e = Compiled("y = fan(X[1..3]) + 1");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  ASSERT_EQ(e->Calls.size(), 1u);
-  const TFunctionCallRecord& call = *e->Calls[0];
+  ASSERT_EQ(e->Extras().Calls.size(), 1u);
+  const TFunctionCallRecord& call = *e->Extras().Calls[0];
   EXPECT_EQ(call.RoutineNumber, 1);
   EXPECT_EQ(call.Name, "FAN");
   EXPECT_EQ(call.ArgumentCount, 1);
@@ -467,8 +467,8 @@ TEST_F(UserCallTest, ExternalAndSubprogramCalls) {
     ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
     EXPECT_EQ(e->Consts, c.consts);
     EXPECT_EQ(e->Code[e->Code.size() - 2], op::kExternalFunction);
-    ASSERT_EQ(e->Calls.size(), 1u);
-    EXPECT_EQ(e->Calls[0]->RoutineNumber, -3);
+    ASSERT_EQ(e->Extras().Calls.size(), 1u);
+    EXPECT_EQ(e->Extras().Calls[0]->RoutineNumber, -3);
   }
 
   TProgramUnit* unit = FindOrCreateProgramUnit("Pump");

@@ -91,7 +91,7 @@ TEST_F(ModuleUnitTest, SubprogramCallReadsEachOutputOfTheUnit) {
   const TEquationRecord* first = Main().FirstEquation.get();
   EXPECT_EQ(first->CalledUnit, s->UnitNumber);
   EXPECT_EQ(first->Next->CalledUnit, s->UnitNumber);
-  EXPECT_EQ(first->Next->Calls.size(), 1u);
+  EXPECT_EQ(first->Next->Extras().Calls.size(), 1u);
   EXPECT_EQ(Var("@1\\1.b"), nullptr);
 
   Check("MODULE m(a : b)\r\nb = a^2\r\nCALL m(a : q)\r\nEND\r\n");

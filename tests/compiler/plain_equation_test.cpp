@@ -39,14 +39,15 @@ std::string CompiledState(const TTextEquationDocument& doc, const FakeUserInterf
     PutList(out, e->Code);
     out += " consts ";
     for (const Extended& c : e->Consts) PutBytes(out, c);
-    PutList(out, e->StrConsts);
+    PutList(out, e->Extras().StrConsts);
     PutBytes(out, e->Residual);
     PutBytes(out, e->Scale);
     PutBytes(out, e->RelResidual);
     out += " solved " + std::to_string(e->SolvedAtCompile) + " pos " + std::to_string(e->StartPos) +
            "-" + std::to_string(e->EndPos) + " line " + std::to_string(e->SourceLine) + " block " +
            std::to_string(e->Block) + " typeset " + std::to_string(e->Typeset) + " calls " +
-           std::to_string(e->Calls.size()) + " bindings " + std::to_string(e->ContextBindings.size()) +
+           std::to_string(e->Extras().Calls.size()) + " bindings " +
+           std::to_string(e->Extras().ContextBindings.size()) +
            " unit " + std::to_string(e->CalledUnit) + "\n";
   }
   for (int32_t i = 1; i <= unit.VariableCount(); ++i) {

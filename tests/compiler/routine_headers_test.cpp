@@ -114,12 +114,12 @@ TEST_F(RoutineHeaderTest, GotoJumpsToItsLabelAndEveryBodyEndsLabelled) {
   for (const TEquationRecord* e = Routine(1)->Body.get(); e; e = e->Next.get()) body.push_back(e);
   ASSERT_EQ(body.size(), 4u);
   EXPECT_EQ(body[1]->Code, (std::vector<int32_t>{op::kLabel, 10}));
-  EXPECT_EQ(body[1]->JumpTarget, body[3]);
-  EXPECT_EQ(body[3]->StatementLabel, 10);
+  EXPECT_EQ(body[1]->Extras().JumpTarget, body[3]);
+  EXPECT_EQ(body[3]->Extras().StatementLabel, 10);
   EXPECT_TRUE(body[3]->Code.empty());
   const TEquationRecord* last = Routine(2)->Body.get();
   while (last->Next) last = last->Next.get();
-  EXPECT_EQ(last->StatementLabel, 99999);
+  EXPECT_EQ(last->Extras().StatementLabel, 99999);
 }
 
 TEST_F(RoutineHeaderTest, IfBlocksBecomeJumpsToGeneratedLabels) {
@@ -136,16 +136,16 @@ TEST_F(RoutineHeaderTest, IfBlocksBecomeJumpsToGeneratedLabels) {
   // t > 1 under IFNOT is t <= 1: sub-code 3; the relation's value must be 0.
   EXPECT_EQ(body[0]->Code, (std::vector<int32_t>{-1, op::kLocal, 1, 4, -1, 4, lt, -1, 7}));
   EXPECT_EQ(body[0]->Consts, (std::vector<Extended>{3, 1, 0}));
-  ASSERT_TRUE(body[0]->IfBranches.has_value());
-  EXPECT_EQ((*body[0]->IfBranches)[0], body[1]);
+  ASSERT_TRUE(body[0]->Extras().IfBranches.has_value());
+  EXPECT_EQ((*body[0]->Extras().IfBranches)[0], body[1]);
   EXPECT_EQ(body[1]->Code, (std::vector<int32_t>{op::kLabel, 30003}));
   EXPECT_EQ(body[3]->Code, (std::vector<int32_t>{op::kLabel, 30004}));
-  EXPECT_EQ(body[4]->StatementLabel, 30003);
-  EXPECT_EQ(body[6]->StatementLabel, 30004);
+  EXPECT_EQ(body[4]->Extras().StatementLabel, 30003);
+  EXPECT_EQ(body[6]->Extras().StatementLabel, 30004);
   EXPECT_EQ(body[8]->Code, (std::vector<int32_t>{op::kLabel, 30005}));
-  EXPECT_EQ(body[10]->StatementLabel, 30005);
-  EXPECT_EQ(body[1]->JumpTarget, body[4]);
-  EXPECT_EQ(body[3]->JumpTarget, body[6]);
+  EXPECT_EQ(body[10]->Extras().StatementLabel, 30005);
+  EXPECT_EQ(body[1]->Extras().JumpTarget, body[4]);
+  EXPECT_EQ(body[3]->Extras().JumpTarget, body[6]);
 
   EXPECT_EQ(Code("FUNCTION f(t)\r\nIF t>1 THENu := 2\r\nEND\r\n"), 91);
   EXPECT_EQ(Code("FUNCTION f(t)\r\nIF t>1 THEN\r\nf := 1\r\nEND\r\n"), 90);
@@ -160,12 +160,12 @@ TEST_F(RoutineHeaderTest, RepeatUntilJumpsBackWhileTheConditionFails) {
   for (const TEquationRecord* e = Routine(1)->Body.get(); e; e = e->Next.get()) body.push_back(e);
   // 32001:, x := x + 1, IFNOT (x>10) THEN GOTO 32001, GOTO 32001, f := x, 99999:.
   ASSERT_EQ(body.size(), 6u);
-  EXPECT_EQ(body[0]->StatementLabel, 32001);
+  EXPECT_EQ(body[0]->Extras().StatementLabel, 32001);
   EXPECT_EQ(body[2]->Code,
             (std::vector<int32_t>{-1, op::kLocal, 1, 4, -1, 4, op::kIfRelation, -1, 7}));
   EXPECT_EQ(body[2]->Consts, (std::vector<Extended>{3, 10, 0}));
   EXPECT_EQ(body[3]->Code, (std::vector<int32_t>{op::kLabel, 32001}));
-  EXPECT_EQ(body[3]->JumpTarget, body[0]);
+  EXPECT_EQ(body[3]->Extras().JumpTarget, body[0]);
   EXPECT_EQ(Code("FUNCTION f(x)\r\nUNTIL x>10\r\nf := x\r\nEND\r\n"), 80);
 }
 
@@ -179,8 +179,8 @@ TEST_F(RoutineHeaderTest, ProcedureCallGivesOneEquationPerOutputValue) {
     ++output;
     // Each reads its output of the call, and the body runs anew each time.
     EXPECT_EQ(e->Text.front(), '~') << e->Text;
-    ASSERT_EQ(e->Calls.size(), 1u);
-    EXPECT_EQ(e->Calls[0]->RoutineNumber, 1);
+    ASSERT_EQ(e->Extras().Calls.size(), 1u);
+    EXPECT_EQ(e->Extras().Calls[0]->RoutineNumber, 1);
     EXPECT_EQ(e->Consts, (std::vector<Extended>{3, static_cast<Extended>(output), 1}));
   }
   // A group may name fewer elements than declared, but every group needs its argument.

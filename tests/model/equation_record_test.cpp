@@ -50,7 +50,7 @@ TEST_F(EquationRecordTest, RecordHoldsTextPoolsAndCodeInOrder) {
   StoreNumericConstant(2);
   AddStringConstant(StoreStringValue("'abc'"));
   EXPECT_EQ(Compile.CurrentEquation->Code, (std::vector<int32_t>{-5}));
-  EXPECT_EQ(Compile.CurrentEquation->StrConsts, (std::vector<int32_t>{2}));
+  EXPECT_EQ(Compile.CurrentEquation->Extras().StrConsts, (std::vector<int32_t>{2}));
   EXPECT_EQ(Compile.CurrentEquation->Consts, (std::vector<Extended>{2}));
 
   // Records chain behind one another in the unit.
@@ -107,9 +107,9 @@ TEST_F(EquationRecordTest, RecordWhoseTableMovedIsCompiledAgain) {
                                          record("c=tablevalue('parametric',1,1)", "parametric")};
   };
   std::vector<TEquationRecord*> before = compile();
-  EXPECT_EQ(before[0]->ContextBindings[0].Code, -2);
-  EXPECT_EQ(before[1]->ContextBindings[0].Code, file.Number);
-  EXPECT_EQ(before[2]->ContextBindings[0].Code, op::kParametricTable);
+  EXPECT_EQ(before[0]->Extras().ContextBindings[0].Code, -2);
+  EXPECT_EQ(before[1]->Extras().ContextBindings[0].Code, file.Number);
+  EXPECT_EQ(before[2]->Extras().ContextBindings[0].Code, op::kParametricTable);
 
   StartRecompile(Main());
   std::vector<TEquationRecord*> same = compile();
@@ -201,9 +201,9 @@ TEST_F(EquationRecordTest, CallRecordsCountTheValuesOfEachArgument) {
   // The record pushed last is attached first, each with its code 208.
   AttachPendingCall();
   AttachPendingCall();
-  ASSERT_EQ(Compile.CurrentEquation->Calls.size(), 2u);
-  EXPECT_EQ(Compile.CurrentEquation->Calls[0].get(), g);
-  EXPECT_EQ(Compile.CurrentEquation->Calls[1].get(), f);
+  ASSERT_EQ(Compile.CurrentEquation->Extras().Calls.size(), 2u);
+  EXPECT_EQ(Compile.CurrentEquation->Extras().Calls[0].get(), g);
+  EXPECT_EQ(Compile.CurrentEquation->Extras().Calls[1].get(), f);
   EXPECT_EQ(Compile.CurrentEquation->Code, (std::vector<int32_t>{208, 208}));
 
   AttachPendingCall();

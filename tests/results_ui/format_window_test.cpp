@@ -96,10 +96,10 @@ TEST_F(FormatWindowTest, SmallMovesSelectLargerOnesDrag) {
   QPoint from = at;
   for (const Step& s : steps) {
     Drag(from, from + s.move);
-    EXPECT_EQ(x->FormatSelected != 0, s.selected) << s.move.x() << "," << s.move.y();
-    EXPECT_EQ(x->FormatOffsetX, s.dx);
-    EXPECT_EQ(x->FormatOffsetY, s.dy);
-    from = at + QPoint(x->FormatOffsetX, x->FormatOffsetY);
+    EXPECT_EQ(x->Extras().FormatSelected != 0, s.selected) << s.move.x() << "," << s.move.y();
+    EXPECT_EQ(x->Extras().FormatOffsetX, s.dx);
+    EXPECT_EQ(x->Extras().FormatOffsetY, s.dy);
+    from = at + QPoint(x->Extras().FormatOffsetX, x->Extras().FormatOffsetY);
     Paint();
   }
   // A click on nothing unselects everything.
@@ -124,10 +124,10 @@ TEST_F(FormatWindowTest, SelectAllTakesTheLinesWhollyInView) {
   const int top = bar->value(), bottom = bar->value() + Viewport()->height();
   int selected = 0;
   for (TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get()) {
-    if (!e->FormatSelected) continue;
+    if (!e->Extras().FormatSelected) continue;
     ++selected;
-    EXPECT_GE(e->LayoutRect.Top, top - 5);
-    EXPECT_LE(e->LayoutRect.Bottom, bottom + 5);
+    EXPECT_GE(e->Extras().LayoutRect.Top, top - 5);
+    EXPECT_LE(e->Extras().LayoutRect.Bottom, bottom + 5);
   }
   EXPECT_GT(selected, 5);
   EXPECT_LT(selected, 40);
@@ -216,7 +216,7 @@ TEST_F(FormatWindowTest, DraggedEquationPrintsScaledToThePrinter) {
   const QRect before = print();
   ASSERT_FALSE(before.isEmpty());
   Drag(CentreOf(Equation(1)), CentreOf(Equation(1)) + QPoint(32, 8));
-  ASSERT_EQ(Equation(1)->FormatOffsetX, 32);
+  ASSERT_EQ(Equation(1)->Extras().FormatOffsetX, 32);
   const QRect after = print();
   EXPECT_EQ(after.topLeft() - before.topLeft(), QPoint(200, 50));
   EXPECT_EQ(after.size(), before.size());
@@ -226,7 +226,7 @@ TEST_F(FormatWindowTest, CopyPutsOnlyTheSelectionOnTheClipboard) {
   Open("x = 1\nlongername = 12345\n");
   TEquationRecord* second = Equation(2);
   Drag(CentreOf(second), CentreOf(second));
-  ASSERT_TRUE(second->FormatSelected);
+  ASSERT_TRUE(second->Extras().FormatSelected);
   const TFormatRec* rec = RecOf(second);
   const int width = rec->Rect.right - rec->Rect.left;
   form->CopytoClip();
@@ -243,7 +243,7 @@ TEST_F(FormatWindowTest, CopyPutsOnlyTheSelectionOnTheClipboard) {
   EXPECT_TRUE(svg.contains("12345"));
   EXPECT_FALSE(svg.contains(">x<"));
   EXPECT_FALSE(form->IsSelected());
-  EXPECT_FALSE(second->FormatSelected);
+  EXPECT_FALSE(second->Extras().FormatSelected);
 }
 
 TEST_F(FormatWindowTest, ScrollingTypesetsOnlyTheVisibleBand) {

@@ -101,8 +101,8 @@ TEST_F(BlockPartitionTest, AGuessLinkAndAGlobalReadInARoutineMakeAnEquationDepen
   routine->Locals.push_back(std::move(global));
   Routines.RoutineTable.push_back(std::move(routine));
   TEquationRecord* equation = EquationWithText("x^2=4");
-  equation->Calls.push_back(std::make_unique<TFunctionCallRecord>());
-  equation->Calls.back()->RoutineNumber = RoutineCount();
+  equation->EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>());
+  equation->Extras().Calls.back()->RoutineNumber = RoutineCount();
   BlockAllProgramUnits();
   EXPECT_EQ(EquationBlocks()["x^2=4"], 2);
 }

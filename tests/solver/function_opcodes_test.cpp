@@ -227,9 +227,9 @@ TEST_F(FunctionOpcodesTest, ListFunctionsTakeArrayRanges) {
   // The list form keeps a record of what was written, for the display.
   TEquationRecord* e = Compiled("x = MAX(y[1..3], 25)");
   ASSERT_NE(e, nullptr);
-  ASSERT_EQ(e->ArgLists.size(), 1u);
-  EXPECT_EQ(e->ArgLists[0]->Name, "MAX");
-  EXPECT_EQ(e->ArgLists[0]->ArgumentCodeCounts, (std::vector<int16_t>{3, 1}));
+  ASSERT_EQ(e->Extras().ArgLists.size(), 1u);
+  EXPECT_EQ(e->Extras().ArgLists[0]->Name, "MAX");
+  EXPECT_EQ(e->Extras().ArgLists[0]->ArgumentCodeCounts, (std::vector<int16_t>{3, 1}));
 }
 
 TEST_F(FunctionOpcodesTest, WarningGoesToTheListAndTheEquationGoesOn) {

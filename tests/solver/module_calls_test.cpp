@@ -62,15 +62,16 @@ TEST_F(ModuleCallTest, EachCallHasPropertyObjectsOfItsOwn) {
     const auto second = EquationsFrom("@1\\2:");
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
-    ASSERT_EQ(first[0]->Substances.size(), 1u);
-    ASSERT_EQ(second[0]->Substances.size(), 1u);
-    EXPECT_NE(first[0]->Substances[0].get(), second[0]->Substances[0].get());
-    const TSubstance& object = *second[0]->Substances[0];
+    ASSERT_EQ(first[0]->Extras().Substances.size(), 1u);
+    ASSERT_EQ(second[0]->Extras().Substances.size(), 1u);
+    EXPECT_NE(first[0]->Extras().Substances[0].get(), second[0]->Extras().Substances[0].get());
+    const TSubstance& object = *second[0]->Extras().Substances[0];
     EXPECT_NE(dynamic_cast<const TTripleSubstance*>(&object), nullptr);
     EXPECT_EQ(object.FluidIndex, fluid_);
     EXPECT_EQ(object.PropertyOpcode, op::kEnthalpy);
     EXPECT_EQ(object.InputCount, 1);
-    EXPECT_EQ(object.InputCodes, Model.ProgramUnitList[1]->FirstEquation->Substances[0]->InputCodes);
+    EXPECT_EQ(object.InputCodes,
+              Model.ProgramUnitList[1]->FirstEquation->Extras().Substances[0]->InputCodes);
   }
 }
 

@@ -88,14 +88,14 @@ TEST_F(RoutineCallTest, RebindingAfterRoutinesShiftedKeepsTheEquationText) {
   ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
   TEquationRecord* e = Main().FirstEquation.get();
   ASSERT_NE(e, nullptr);
-  ASSERT_EQ(e->Calls.size(), 1u);
+  ASSERT_EQ(e->Extras().Calls.size(), 1u);
   const std::string text = e->Text;
   // A stale routine number in the code: the call is found again by name.
   ASSERT_EQ(e->Consts.back(), 1);
   e->Consts.back() = 7;
   EXPECT_NEAR(static_cast<double>(EvaluateEquation(*e, 0)), 0, 1e-9);
   EXPECT_EQ(e->Text, text);
-  EXPECT_EQ(e->Calls[0]->RoutineNumber, 1);
+  EXPECT_EQ(e->Extras().Calls[0]->RoutineNumber, 1);
 }
 
 }  // namespace

@@ -262,11 +262,11 @@ TEST_F(TableChangesTest, FormatSetsHeadersFormatsAndMovesColumns) {
 
   // A table integral follows its column; the Parametric variables follow the move.
   TEquationRecord* integral = Equation("y=integral(b,T)", {"y"});
-  integral->Integrals.push_back(std::make_unique<TIntegralState>());
-  integral->Integrals.back()->ParametricColumn = 1;
+  integral->EditExtras().Integrals.push_back(std::make_unique<TIntegralState>());
+  integral->Extras().Integrals.back()->ParametricColumn = 1;
   const int16_t first = Tables.ParametricVariables[0];
   MoveColumn(tkParametric, 1, 3);
-  EXPECT_EQ(integral->Integrals.back()->ParametricColumn, 3);
+  EXPECT_EQ(integral->Extras().Integrals.back()->ParametricColumn, 3);
   EXPECT_EQ(Tables.ParametricVariables[2], first);
 }
 
