@@ -193,7 +193,7 @@ TEquationCensus TakeCensus(const TProgramUnit& unit) {
   TEquationCensus census;
   for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
     if (LeftToSolve(*e)) ++census.ToSolve;
-    if (!e->Integrals.empty()) census.Integrals = true;
+    if (!e->Extras().Integrals.empty()) census.Integrals = true;
   }
   return census;
 }
