@@ -13,6 +13,11 @@
 // 8.7, grid 70 x 70 53.5, grid 100 x 100 151 (134.5). After the one-pass
 // compile of plain equations and the evaluator's one-table dispatch (load
 // about 2): chain of 10,000 32.4 (29.6), reverse-typed chain about 17.
+// After the 176-byte equation record with its side record, 8-byte direct
+// steps, tagged name slots and the one-walk plain compile (load about 1.4):
+// chain of 10,000 26.9 (25.1), reverse-typed chain 13.3 (12.2), grid 30 x 30
+// 7.1, grid 70 x 70 46.9, grid 100 x 100 117.7 (106.8); maximum resident set
+// of the chain 28.9 -> 20.3 MB.
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
