@@ -147,12 +147,6 @@ void SortDisplayOrder(TProgramUnit& unit) {
       if (upperAt(a, i) != upperAt(b, i)) return upperAt(a, i) < upperAt(b, i);
     return a.size() < b.size();
   };
-  auto upperSame = [&upperAt](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (upperAt(a, i) != upperAt(b, i)) return false;
-    return true;
-  };
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
@@ -186,7 +180,7 @@ void SortDisplayOrder(TProgramUnit& unit) {
     const Key& a = keys[i];
     const Key& b = keys[j];
     if (a.bracket != std::string::npos && a.bracket == b.bracket &&
-        upperSame(a.name.substr(0, a.bracket), b.name.substr(0, b.bracket))) {
+        SameText(a.name.substr(0, a.bracket), b.name.substr(0, b.bracket))) {
       const long* sa = subscripts.data() + a.first;
       const long* sb = subscripts.data() + b.first;
       if (!std::equal(sa, sa + a.count, sb, sb + b.count))

@@ -490,13 +490,19 @@ void CompileMainVariable(TNameOperand& operand) {
   CompileVariableReference(name, textPosition, operand.UName);
 }
 
-void CompileVariableReference(std::string_view name, int32_t textPosition,
-                              std::string_view upperName) {
+int32_t ReferencedVariable(std::string_view name, int32_t textPosition, std::string_view upperName) {
   const int32_t index = FindOrAddVariable(name, upperName, textPosition);
   if (Err.CalcErrorCode > 0 || index <= 0) {
     if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
-    return;
+    return 0;
   }
+  return index;
+}
+
+void CompileVariableReference(std::string_view name, int32_t textPosition,
+                              std::string_view upperName) {
+  const int32_t index = ReferencedVariable(name, textPosition, upperName);
+  if (index == 0) return;
   TProgramUnit& unit = *Model.CurrentProgramUnit;
   TVariableRecord& variable = unit.Variable(index);
   if (EndsWith(name, "$")) variable.IsString = 1;
@@ -519,14 +525,6 @@ void CompileVariableReference(std::string_view name, int32_t textPosition,
     }
   }
   if (Err.CalcErrorCode > 0) return;
-  // Every name of every equation passes here: both codes go in at once
-  // where the equation has room for them.
-  TEquationRecord* e = Compile.CurrentEquation;
-  if (e && e->Code.capacity() - e->Code.size() >= 2) {
-    e->Code.push_back(code);
-    e->Code.push_back(index);
-    return;
-  }
   Emit(code);
   Emit(index);
 }

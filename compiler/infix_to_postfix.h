@@ -79,6 +79,9 @@ void CompileNameOperand(std::string& text, std::size_t& position);
 // separator: bit for bit what the general number reader gives.
 Extended PlainDecimalValue(uint64_t whole, std::size_t fraction);
 
+// The variable a name of an equation stands for, made where it is new; 0,
+// with the message set, where the name is refused.
+int32_t ReferencedVariable(std::string_view name, int32_t textPosition, std::string_view upperName);
 // A variable of the current program unit (complex parts included).
 void CompileMainVariable(TNameOperand& name);
 // upperName, when given, is `name` upper-cased, so that it is not done again.

@@ -23,7 +23,6 @@
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
-#include "model/variables.h"
 
 namespace kyv {
 
@@ -32,7 +31,6 @@ bool PlainFormEnabled = true;
 namespace {
 
 constexpr std::size_t kMaxDigits = 18;
-constexpr int32_t kErrIllegalName = 16;
 
 // Character classes by table: the walk asks one question a character.
 enum : uint8_t { kLetter = 1, kDigit = 2, kUnderscore = 4, kBinary = 8 };
@@ -272,9 +270,8 @@ bool CompilePlainForm(const std::string& text) {
     int32_t position = Compile.StatementStart + static_cast<int32_t>(ref.Start) + Postfix.TextShift;
     if (position < Compile.StatementStart) position = Compile.StatementStart;
     const int32_t index =
-        FindOrAddVariable(name, std::string_view(room.Upper.data() + ref.Start, ref.Length), position);
-    if (Err.CalcErrorCode > 0 || index <= 0) {
-      if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
+        ReferencedVariable(name, position, std::string_view(room.Upper.data() + ref.Start, ref.Length));
+    if (index == 0) {
       codeEnd = ref.Slot - 1;
       constEnd = ref.ConstsBefore;
       break;

@@ -396,10 +396,7 @@ std::size_t FindStatementSeparator(std::string& line) {
   // The keywords are compared where they stand, in any case, rather than in
   // upper-cased copies of the line.
   auto startsWith = [&line](std::size_t at, std::string_view word) {
-    if (line.size() < at + word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-      if (UpperChar(line[at + i]) != word[i]) return false;
-    return true;
+    return line.size() >= at + word.size() && SameText(std::string_view(line).substr(at, word.size()), word);
   };
   std::size_t first = 0;
   while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;

@@ -157,10 +157,7 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
     if (index != 0) AddToVariableOrder(index, {});
     return index;
   }
-  // Most mentions are of a variable this compile has met before, which keeps
-  // its order and its spelling.
-  if (Compile.FormattingOnly || Model.CurrentProgramUnit->Variable(index).Order == 0)
-    AddToVariableOrder(index, written);
+  AddToVariableOrder(index, written);
   if (NormalizeVariableNameCase)
     NormalizeVariableNameCase(Model.CurrentProgramUnit->Variable(index).Name, textPosition);
   return index;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_helpers.h"
 #include "files/model_file_fixture.h"
 #include "model/variable_lookup.h"
 #include "model/variables.h"
@@ -46,12 +47,6 @@ class VariableNameTableTest : public ModelFileTest {
     }
     EXPECT_EQ(FindVariableIndex("y[0]"), 0);
     EXPECT_EQ(FindVariableIndex("Flow"), 0);
-  }
-
-  static std::string LowerCase(std::string text) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
   }
 
   std::vector<std::string> names;
