@@ -388,31 +388,13 @@ void CheckGuessLimits(int32_t index) {
   unit->LastEquation = nullptr;
 }
 
-namespace {
-
-void PrefetchGuessFields(const TProgramUnit& unit, int32_t index) {
-  if (index < 1 || index > unit.VariableCount()) return;
-  const TVariableRecord& v = unit.Variable(index);
-  __builtin_prefetch(&v.Value);
-  __builtin_prefetch(&v.Upper);
-  __builtin_prefetch(&v.UpperSource);
-  __builtin_prefetch(&v.IsString);
-}
-
-}  // namespace
-
 void CheckAllGuessLimits() {
   TProgramUnit* saved = Model.CurrentProgramUnit;
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();
-    // Each record is read in three or four places lines apart, and the
-    // records lie apart: asked for a few unknowns ahead, the waits overlap.
-    constexpr std::size_t kAhead = 6;
-    const std::vector<int16_t>& order = unit->UnknownOrder;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      if (i + kAhead < order.size()) PrefetchGuessFields(*unit, order[i + kAhead]);
-      CheckGuessLimits(order[i]);
+    for (int16_t index : unit->UnknownOrder) {
+      CheckGuessLimits(index);
       if (Err.CalcErrorCode > 0) break;
     }
     if (Err.CalcErrorCode > 0) break;

@@ -460,10 +460,6 @@ void RunCode(TEvaluation& ev) {
   ev.Depth = depth;
 }
 
-}  // namespace
-
-namespace {
-
 // The direct kind of a binary operator's code.
 TDirectKind OperatorKind(int32_t code) {
   switch (code) {

@@ -6,6 +6,7 @@
 // rest of the program and the complex arithmetic its operators use.
 
 #include <cstddef>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -94,6 +95,7 @@ class TDirectOp {
  public:
   TDirectOp() = default;
   static TDirectOp WithOperand(TDirectKind kind, const Extended* operand) {
+    assert((reinterpret_cast<std::uintptr_t>(operand) & kKindMask) == 0);
     return TDirectOp(reinterpret_cast<std::uintptr_t>(operand) | static_cast<std::uintptr_t>(kind));
   }
   static TDirectOp Plain(TDirectKind kind) { return TDirectOp(static_cast<std::uintptr_t>(kind)); }
