@@ -2,23 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 
+#include "support/command_output.h"
 #include "support/macro_program_run.h"
 
 namespace kyv::testing {
 namespace {
 
 std::string PdfText(const std::string& path) {
-  std::string text;
-  FILE* pipe = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
+  return CommandOutput("pdftotext -layout '" + path + "' - 2>/dev/null");
 }
 
 int PageCount(const std::string& pdf) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "support/command_output.h"
 #include "support/macro_program_run.h"
 
 namespace kyv::testing {
@@ -12,14 +12,7 @@ namespace {
 
 // One member of the saved OpenDocument (zip) file.
 std::string Member(const std::string& zip, const std::string& name) {
-  std::string text;
-  FILE* pipe = popen(("unzip -p '" + zip + "' '" + name + "' 2>/dev/null").c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
+  return CommandOutput("unzip -p '" + zip + "' '" + name + "' 2>/dev/null");
 }
 
 TEST(MacroWordE2E, APlotAndItsCaptionMakeAnOpenDocumentReport) {

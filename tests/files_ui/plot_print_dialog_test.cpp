@@ -26,6 +26,7 @@
 #include "plots/ui/plot_form.h"
 #include "support/command_output.h"
 #include "support/fake_user_interface.h"
+#include "support/pdf_print_setup.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -45,17 +46,11 @@ class PlotPrintDialogTest : public ::testing::Test {
     SetStockDefaults();
     Options = DefaultOptions;
     Startup.VersionText = "6.399";
-    InstallQtPrintSurface();
-    PrintTarget.PrinterName = kPdfPrinterName;
     pdf_ = dir_.filePath("out.pdf").toStdString();
-    PrintTarget.PdfFileName = pdf_;
+    testing::PrintToPdfFile(pdf_);
     AskPdfFileName = [this](QWidget*) { return pdf_; };
     PrintModelFileName = [] { return std::string("/models/Fan.kyv"); };
-    PrintState.PrintAllPages = true;
-    PrintState.PageRangeText.clear();
-    SavedPrintChoice.fill(-1);
     OutputSelection = TOutputSelection{};
-    PrintWindows = {};
     form_ = InstallPlotWindow(&area_);
     ASSERT_NE(form_, nullptr);
     InstallPlotEditing(*form_);
@@ -65,11 +60,8 @@ class PlotPrintDialogTest : public ::testing::Test {
     Plots.PlotList.clear();
     Plots.CurrentPlot = nullptr;
     Plots.CurrentPlotNumber = 0;
-    PrintWindows = {};
     OutputSelection = TOutputSelection{};
-    Automation.MacroRecording = false;
-    Automation.AppendMacroLine = nullptr;
-    Automation.PrintingInProgress = false;
+    testing::ResetPrintRun();
     ClearError();
   }
   // Plots whose only text names them, the plot `current` (from 0) shown.

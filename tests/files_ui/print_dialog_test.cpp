@@ -32,6 +32,7 @@
 #include "files/ui/print_surface.h"
 #include "support/command_output.h"
 #include "support/fake_user_interface.h"
+#include "support/pdf_print_setup.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -50,25 +51,16 @@ class PrintDialogTest : public ::testing::Test {
     SetStockDefaults();
     Options = DefaultOptions;
     Startup.VersionText = "6.399";
-    InstallQtPrintSurface();
-    PrintTarget.PrinterName = kPdfPrinterName;
     pdf_ = dir_.filePath("out.pdf").toStdString();
+    testing::PrintToPdfFile(pdf_);
     AskPdfFileName = [this](QWidget*) { return PrintTarget.PdfFileName; };
-    PrintTarget.PdfFileName = pdf_;
-    PrintState.PrintAllPages = true;
-    PrintState.PageRangeText.clear();
-    SavedPrintChoice.fill(-1);
     Session.ModelFileName.clear();
     form_.SetText("x = 1\ny = x + 2\n");
     PrintModelFileName = [] { return Session.ModelFileName; };
-    PrintWindows = {};
     PrintWindows[1] = {[] { return true; }, [] { return true; }, [this] { form_.PrintOnEngine(); }, {}};
   }
   void TearDown() override {
-    PrintWindows = {};
-    Automation.MacroRecording = false;
-    Automation.AppendMacroLine = nullptr;
-    Automation.PrintingInProgress = false;
+    testing::ResetPrintRun();
     Session.ModelFileName.clear();
     ClearError();
   }

@@ -27,6 +27,7 @@
 #include "platform/qt/gform.h"
 #include "support/command_output.h"
 #include "support/model_fixture.h"
+#include "support/pdf_print_setup.h"
 #include "support/qt_application.h"
 #include "tables/table_cells.h"
 #include "tables/ui/table_print.h"
@@ -58,24 +59,15 @@ class TablePrintJobTest : public ModelTest {
     Startup.VersionText = "6.399";
     for (auto& slot : WindowSlots) slot = nullptr;
     InstallTableWindows(nullptr);
-    InstallQtPrintSurface();
-    PrintTarget.PrinterName = kPdfPrinterName;
-    PrintTarget.Landscape = false;
     pdf_ = dir_.filePath("out.pdf").toStdString();
-    PrintTarget.PdfFileName = pdf_;
+    testing::PrintToPdfFile(pdf_);
+    PrintTarget.Landscape = false;
     AskPdfFileName = [this](QWidget*) { return pdf_; };
     PrintModelFileName = [] { return std::string("/models/Loop.kyv"); };
-    PrintState.PrintAllPages = true;
-    PrintState.PageRangeText.clear();
-    SavedPrintChoice.fill(-1);
-    PrintWindows = {};
     InstallTablePrinting();
   }
   void TearDown() override {
-    PrintWindows = {};
-    Automation.MacroRecording = false;
-    Automation.AppendMacroLine = nullptr;
-    Automation.PrintingInProgress = false;
+    testing::ResetPrintRun();
     Session.ModelFileName.clear();
     ModelTest::TearDown();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
