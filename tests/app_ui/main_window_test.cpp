@@ -38,6 +38,7 @@
 #include "platform/qt/qt_text.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
+#include "support/solve_ready_program.h"
 
 namespace kyv {
 namespace {
@@ -48,17 +49,7 @@ class MainWindowTest : public testing::CompileTest {
 
   void SetUp() override {
     testing::CompileTest::SetUp();
-    SetStockDefaults();
-    Options = DefaultOptions;
-    Session = TSessionState{};
-    SessionHooks = TSessionHooks{};
-    CalculationHooks = TCalculationHooks{};
-    // F2 solves as in the program.
-    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-    StopCriteria = TStopCriteria{};
-    Solver = TSolverState{};
-    SolveSteps = TSolveSteps{};
-    InstallSolveSteps();
+    testing::ResetSolveReadyProgram();
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
     main->resize(900, 600);

@@ -21,6 +21,7 @@
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
 #include "support/qt_application.h"
+#include "support/solve_ready_program.h"
 
 namespace kyv::testing {
 
@@ -30,16 +31,7 @@ class DiagramWindowFixture : public CompileTest {
 
   void SetUp() override {
     CompileTest::SetUp();
-    SetStockDefaults();
-    Options = DefaultOptions;
-    Session = TSessionState{};
-    SessionHooks = TSessionHooks{};
-    CalculationHooks = TCalculationHooks{};
-    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-    StopCriteria = TStopCriteria{};
-    Solver = TSolverState{};
-    SolveSteps = TSolveSteps{};
-    InstallSolveSteps();
+    ResetSolveReadyProgram();
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
     main->InstallDiagramCommands();

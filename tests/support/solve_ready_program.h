@@ -1,0 +1,31 @@
+#pragma once
+// The program state a whole-window test starts from: stock defaults, a new
+// session, no window hooks, and the solve steps installed so that F2 solves
+// as it does in the program.
+
+#include "app/session.h"
+#include "core/builtin_functions.h"
+#include "core/defaults_file.h"
+#include "core/options.h"
+#include "core/stop_criteria.h"
+#include "model/solve_state.h"
+#include "platform/qt/window_hooks.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+
+namespace kyv::testing {
+
+inline void ResetSolveReadyProgram() {
+  SetStockDefaults();
+  Options = DefaultOptions;
+  Session = TSessionState{};
+  SessionHooks = TSessionHooks{};
+  CalculationHooks = TCalculationHooks{};
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  StopCriteria = TStopCriteria{};
+  Solver = TSolverState{};
+  SolveSteps = TSolveSteps{};
+  InstallSolveSteps();
+}
+
+}  // namespace kyv::testing
