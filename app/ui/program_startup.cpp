@@ -164,7 +164,6 @@ int RunProgram(int argc, char** argv) {
     main.InstallPlotCommands();
     InstallPlotMenuCommands(&main);
     InstallSaveAppendQuestion(&main);
-    StartAutomation(&main);
     SolveSteps.ShowWarningsList = [&main] {
       TAddHelpDlg warnings(&main);
       warnings.SetupForWarnings();
@@ -224,6 +223,9 @@ int RunProgram(int argc, char** argv) {
       }
     }
     if (ActiveChildForm == equations) equations->Editor->setFocus();
+    // Only now may another program reach us: a command that came while the
+    // start-up still held the program busy would be refused with "Error".
+    StartAutomation(&main);
 
     if (Automation.MacroRunning) {
       if (SessionHooks.RunMacro) {

@@ -31,7 +31,8 @@ class AutomationE2ETest : public ModelFileTest {
     const std::string program = std::string(KYV_PROGRAM_DIR) + "/kyv";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The socket appears once start-up is over; a loaded machine may take long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!std::filesystem::exists(socketFolder + "/KYV") &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

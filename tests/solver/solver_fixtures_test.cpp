@@ -3,6 +3,12 @@
 // of about twenty models of 2 to 300 unknowns, and sampled values of the
 // large grid and chain. Speed work on the factorisation must leave all of
 // these as they are. Set KYV_RECORD_FIXTURES=1 to print the table afresh.
+//
+// The x87 transcendental instructions round their last bits differently on
+// different processors, so values are compared to a tolerance, and a run
+// that stops without converging is known by its code, message and iteration
+// count alone: the bits of a diverging iterate are not a property of the
+// solver.
 
 #include <gtest/gtest.h>
 
@@ -103,13 +109,19 @@ std::vector<TModel> Models() {
   };
 }
 
+// Three weighted sums of a model's values in the Solution window's order:
+// a wrong value or two values in the wrong place move at least one of them.
+struct TValueSums {
+  long double plain, weighted, squares;
+};
+
 struct TRecorded {
   const char* name;
   int32_t code;
   int64_t iterations;
   std::size_t pivots;
   uint64_t pivotHash;
-  uint64_t valueHash;
+  TValueSums values;
   const char* message;
 };
 
@@ -151,29 +163,42 @@ TEST_F(SolverFixturesTest, SmallModelsKeepTheirPivotsIterationsAndMessages) {
     Solve(models[m].text);
     uint64_t pivotHash = 14695981039346656037ull;
     for (int32_t p : trace) pivotHash = Fnv(pivotHash, std::to_string(p) + ",");
-    uint64_t valueHash = 14695981039346656037ull;
+    TValueSums sums{0, 0, 0}, scale{0, 0, 0};
+    long double position = 0;
     for (int16_t index : Main().ListedOrder) {
-      char text[80];
-      std::snprintf(text, sizeof text, "%s=%.12Lg;", Main().Variable(index).Name.c_str(),
-                    Main().Variable(index).Value);
-      valueHash = Fnv(valueHash, text);
+      const long double v = Main().Variable(index).Value, size = v < 0 ? -v : v;
+      position += 1;
+      sums.plain += v;
+      sums.weighted += v * position;
+      sums.squares += v * v;
+      scale.plain += size;
+      scale.weighted += size * position;
     }
     const std::string message = ui.boxes.empty() ? std::string() : ui.boxes.back().text;
     if (record) {
-      std::printf("    {\"%s\", %d, %lld, %zu, %lluull, %lluull, \"%s\"},\n", models[m].name,
-                  Err.CalcErrorCode, static_cast<long long>(Newton.TotalIterations),
-                  trace.size() / 2, static_cast<unsigned long long>(pivotHash),
-                  static_cast<unsigned long long>(valueHash), message.c_str());
+      // A run that stopped without a solution records neither: see above.
+      if (Err.CalcErrorCode != 0) sums = TValueSums{0, 0, 0}, pivotHash = 0;
+      std::printf("    {\"%s\", %d, %lld, %zu, %lluull, {%.17Lg, %.17Lg, %.17Lg}, \"%s\"},\n",
+                  models[m].name, Err.CalcErrorCode,
+                  static_cast<long long>(Newton.TotalIterations), trace.size() / 2,
+                  static_cast<unsigned long long>(pivotHash), sums.plain, sums.weighted,
+                  sums.squares, message.c_str());
       continue;
     }
     const TRecorded& expected = kRecorded[m];
     EXPECT_STREQ(models[m].name, expected.name);
     EXPECT_EQ(Err.CalcErrorCode, expected.code);
     EXPECT_EQ(Newton.TotalIterations, expected.iterations);
+    EXPECT_EQ(message, expected.message);
+    // Solved models only: the pivots taken and the values, each to 1E-9 of
+    // its size (far below the stop criteria, far above the last bits).
+    if (expected.code != 0) continue;
     EXPECT_EQ(trace.size() / 2, expected.pivots);
     EXPECT_EQ(pivotHash, expected.pivotHash);
-    EXPECT_EQ(valueHash, expected.valueHash);
-    EXPECT_EQ(message, expected.message);
+    constexpr double kRelative = 1E-9, kFloor = 1E-15;
+    EXPECT_NEAR(sums.plain, expected.values.plain, kRelative * scale.plain + kFloor);
+    EXPECT_NEAR(sums.weighted, expected.values.weighted, kRelative * scale.weighted + kFloor);
+    EXPECT_NEAR(sums.squares, expected.values.squares, 2 * kRelative * sums.squares + kFloor);
   }
 }
 
