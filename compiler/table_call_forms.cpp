@@ -443,10 +443,24 @@ int32_t InterpolateTable(std::string& text, TCall& call, bool tableGiven) {
   return table;
 }
 
+// The last argument gives no value: nothing after its "name=", or a quoted
+// name where the value belongs, as in a call that names its table but
+// leaves the value off.
+bool LacksInterpolationValue(const std::string& text, const TCall& call) {
+  const std::string arg = call.Arg(text, call.Args.size() - 1);
+  const std::size_t equals = arg.find('=');
+  if (equals == std::string::npos) return IsQuoted(arg);
+  return arg.find_first_not_of(' ', equals + 1) == std::string::npos;
+}
+
 void CompileInterpolateCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall& call) {
   std::string& text = name.Text;
   const auto formatError = [&f] { ReportFunctionFormatError(f.SubCode); };
   if (call.Args.size() < 3 || call.Args.size() > 4) return formatError();
+  // Before the table and columns are looked for: without its value the call
+  // cannot be told from the form without a table, whose messages would
+  // name a missing table or column.
+  if (LacksInterpolationValue(text, call)) return formatError();
   const int32_t table = InterpolateTable(text, call, call.Args.size() == 4);
   if (Err.CalcErrorCode > 0 || table == 0) return;
   std::string codes[2], names[2];

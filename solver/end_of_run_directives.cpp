@@ -227,12 +227,14 @@ void ExportVariable(const std::string& raw, ExportTarget& out, bool& first) {
   const std::string name = Trim(raw.substr(0, 30));
   if (name.empty()) return;
   TVariableRecord* v = MainVariableNamed(name);
-  if (!first) out.Write(std::string(1, Chars.ListSeparator));
-  first = false;
+  // Skipped without its separator: the line keeps as many values as a .TXT
+  // file's header names columns.
   if (!v) {
     SetError(kErrExportVariable, name);
     return;
   }
+  if (!first) out.Write(std::string(1, Chars.ListSeparator));
+  first = false;
   const Extended value = v->Order == 0 ? kNotInModel : v->Value;
   if (v->IsString)
     out.Write("'" + GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))) + "'");

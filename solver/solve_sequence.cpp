@@ -252,6 +252,7 @@ void SolveEquations() {
   TProgramUnit* main = Model.MainProgramUnit;
   if (!main) return;
   Err.CalcErrorContext = 0;
+  AfterSolveError = {};
   platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
   Solver.SolveStartTick = Solver.LastProgressTime = SolverNow();
   StartBusyCursorCycle();

@@ -14,6 +14,8 @@
 
 namespace kyv {
 
+TAfterSolveError AfterSolveError;
+
 void InstallSolveSteps() {
   CompileSteps.BlockUnits = &BlockAllProgramUnits;
   CompileSteps.CountIntegrationSlots = &CountIntegrationVariables;
@@ -28,7 +30,8 @@ void InstallSolveSteps() {
     const int32_t before = Err.CalcErrorCode;
     RunExportDirective(run);
     if (run == 0 && before <= 0 && Err.CalcErrorCode > 0) {
-      ShowMessageBox(GetMessageText(Err.CalcErrorCode), 0, true);
+      AfterSolveError = {Err.CalcErrorCode, GetMessageText(Err.CalcErrorCode)};
+      ShowMessageBox(AfterSolveError.Text, 0, true);
       Err.CalcErrorCode = before;
     }
   };

@@ -3,6 +3,7 @@
 // model over for solving (its state records live in model/solve_state.h).
 
 #include <cstdint>
+#include <string>
 
 #include "core/kyv_types.h"
 #include "core/stop_criteria.h"
@@ -15,6 +16,16 @@ struct TEquationRecord;
 // Solves the compiled main program with its Modules and Subprograms; reports
 // its own failures and leaves CalcErrorCode positive on failure.
 void SolveEquations();
+
+// The error the $EXPORT after a single solve reported in a box while the
+// solution stood, for callers that show no boxes. Code 0: none; each solve
+// empties it.
+struct TAfterSolveError {
+  int32_t Code = 0;
+  std::string Text;
+};
+
+extern TAfterSolveError AfterSolveError;
 
 // The first pass over the current program unit: solves every equation that
 // holds a single unknown, until a pass changes nothing.

@@ -2,6 +2,7 @@
 // automation socket and prints its reply.
 //
 //   kyv-send [--socket PATH] [--execute] [--format TEXT] [--timeout SECONDS] COMMAND
+//   kyv-send --help
 //
 // The command goes as a request (upper-cased by the program) unless
 // --execute; --format is a request's second text (RUN's model file). Exit
@@ -24,11 +25,27 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: kyv-send [--socket PATH] [--execute] [--format TEXT] [--timeout SECONDS] COMMAND\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kyv-send [--socket PATH] [--execute] [--format TEXT] [--timeout SECONDS] "
-               "COMMAND\n");
+  std::fputs(kUsage, stderr);
   return 1;
+}
+
+// Asked for: the usage goes to the output, and nothing is sent.
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Sends COMMAND to the running program over its automation socket and prints the reply.\n"
+      "  --socket PATH      the socket to use instead of the user's own\n"
+      "  --execute          send the command to be executed rather than as a request\n"
+      "  --format TEXT      the request's second text (RUN's model file)\n"
+      "  --timeout SECONDS  how long to wait for the reply (600)\n"
+      "Exit status: 0 with the reply printed, 2 without a reply in time, 1 when the\n"
+      "program cannot be reached.\n",
+      stdout);
+  return 0;
 }
 
 bool SendAll(int fd, const std::string& bytes) {
@@ -49,6 +66,7 @@ int main(int argc, char** argv) {
   double timeout = 600;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Help();
     if (arg == "--socket" && i + 1 < argc) socketPath = argv[++i];
     else if (arg == "--format" && i + 1 < argc) format = argv[++i];
     else if (arg == "--timeout" && i + 1 < argc) timeout = std::atof(argv[++i]);

@@ -15,8 +15,10 @@
 // row with its number and its cells (empty cells empty), tab-separated.
 // --minmax optimises as the Min/Max command does, with the objective,
 // independent variables, bounds and method stored in FILE.
-// A failure prints "error N: TEXT" and exits with status 1. Every question
-// takes its default answer (No or Cancel): nobody is at the screen.
+// A failure prints "error N: TEXT" and exits with status 1; an error after
+// the solution (an $EXPORT that could not write a variable) is printed so
+// after the values. Every question takes its default answer (No or
+// Cancel): nobody is at the screen.
 
 #include <algorithm>
 #include <cstdint>
@@ -352,6 +354,11 @@ int Run(int argc, char** argv) {
   }
   PrintWarnings();
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
+  // The program shows it in a box over the solution.
+  if (AfterSolveError.Code > 0) {
+    PrintLine("error " + std::to_string(AfterSolveError.Code) + ": " + AfterSolveError.Text);
+    return 1;
+  }
   return 0;
 }
 

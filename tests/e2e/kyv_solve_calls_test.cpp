@@ -20,14 +20,14 @@ class KyvSolveCalls : public kyv::testing::KyvSolveModelTest {
  protected:
   // A program folder with the stock data files and the test routines as
   // "USERLIB/TESTEXT.DLL".
-  Outcome RunWithLibrary(const std::string& model) {
+  Outcome RunWithLibrary(const std::string& model, const char* library = KYV_TEST_EXTERNALS) {
     const fs::path program = dir_ / "program";
     const fs::path stock = fs::path(KYV_SOLVE).parent_path();
     fs::create_directories(program / "USERLIB");
     for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
       if (fs::exists(stock / name))
         fs::copy_file(stock / name, program / name, fs::copy_options::overwrite_existing);
-    fs::copy_file(KYV_TEST_EXTERNALS, program / "USERLIB" / "TESTEXT.DLL",
+    fs::copy_file(library, program / "USERLIB" / "TESTEXT.DLL",
                   fs::copy_options::overwrite_existing);
     return Run(model, "--program-dir " + program.string() + " ");
   }
@@ -64,6 +64,27 @@ TEST_F(KyvSolveCalls, ExternalRoutineFailuresStopTheSolve) {
     const Outcome run = RunWithLibrary(c.model);
     EXPECT_EQ(run.status, 1) << c.model;
     EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveCalls, ExceptionsOfARoutineAreReportedWhateverRuntimeItsLibraryUses) {
+  const struct {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"y = THROWS(1)\n",
+       "error 100: An unresolvable error was encountered while trying to access THROWS.    The "
+       "calling parameters for .DLF and .DLP dynamic link library files were changed in version "
+       "6.210.  The on-line help provides details.\n"},
+      {"CALL FTHROWS(1 : y)\n",
+       "error 100: An unresolvable error was encountered while trying to access FTHROWS.  \n"},
+  };
+  for (const char* library : {KYV_TEST_EXTERNALS, KYV_TEST_EXTERNALS_OWN_RUNTIME}) {
+    for (const auto& c : cases) {
+      const Outcome run = RunWithLibrary(c.model, library);
+      EXPECT_EQ(run.status, 1) << c.model << library;
+      EXPECT_EQ(run.output, c.output) << c.model << library;
+    }
   }
 }
 

@@ -33,7 +33,8 @@ class KyvSolveDirectives : public ::testing::Test {
     char buffer[4096];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
+    const int status = pclose(pipe);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
   }
 
@@ -45,6 +46,7 @@ class KyvSolveDirectives : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  int status_ = -1;  // of the last Solve
 };
 
 TEST_F(KyvSolveDirectives, UnitsDirectiveSetsTheSystemTheModelSees) {
@@ -61,12 +63,39 @@ TEST_F(KyvSolveDirectives, ExportWritesAHeaderAndOneLineOfValuesEachSolve) {
   EXPECT_EQ(Read("RUN.TXT"), expected);
   Solve(model);  // a second solve writes the file anew
   EXPECT_EQ(Read("RUN.TXT"), expected);
-  // Appending adds only a data line; a variable the model lacks leaves its column empty.
+  // Appending adds only a data line; a variable the model lacks is left out.
   Solve("$EXPORT /A 'RUN.TXT' T_out m\r\nT_out = 1\r\n");
-  EXPECT_EQ(Read("RUN.TXT"), expected + "1.00000000E+00,\r\n");
+  EXPECT_EQ(Read("RUN.TXT"), expected + "1.00000000E+00\r\n");
   // A CSV file has no header; array ranges export element by element.
   Solve("$EXPORT 'a.csv' x[1..3]\r\nx[1] = 1\r\nx[2] = 2\r\nx[3] = 3\r\n");
   EXPECT_EQ(Read("a.csv"), "1.00000000E+00,2.00000000E+00,3.00000000E+00\r\n");
+}
+
+TEST_F(KyvSolveDirectives, ExportReportsAVariableTheModelLacksAndLeavesItOut) {
+  const std::string message =
+      "error 564: Variable nosuch in the $Export directive was not found.  The variable can not "
+      "be exported.\n";
+  const struct {
+    const char* directive;
+    const char* file;
+    const char* bytes;
+  } cases[] = {
+      {"$EXPORT 'a.csv' x y nosuch", "a.csv", "1.00000000E+00,2.00000000E+00\r\n"},
+      {"$EXPORT 'a.csv' nosuch x y", "a.csv", "1.00000000E+00,2.00000000E+00\r\n"},
+      // The line holds as many values as the header names columns.
+      {"$EXPORT 'a.txt' x nosuch y", "a.txt",
+       "-1 -2\r\nA4 x \r\nA4 y \r\n1.00000000E+00,2.00000000E+00\r\n"},
+  };
+  for (const auto& c : cases) {
+    // The solution stands: its values come first.
+    EXPECT_EQ(Solve(std::string(c.directive) + "\r\nx = 1\r\ny = 2\r\n"),
+              "x\t1\t\ny\t2\t\n" + message)
+        << c.directive;
+    EXPECT_EQ(status_, 1) << c.directive;
+    EXPECT_EQ(Read(c.file), c.bytes) << c.directive;
+  }
+  Solve("$EXPORT 'a.csv' x y\r\nx = 1\r\ny = 2\r\n");
+  EXPECT_EQ(status_, 0);
 }
 
 TEST_F(KyvSolveDirectives, ExportToAnotherExtensionWritesNothing) {

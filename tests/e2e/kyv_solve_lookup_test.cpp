@@ -108,6 +108,14 @@ TEST_F(KyvSolveLookup, ErrorsNameTheirCause) {
        "exist.\n"},
       {"C$ = 'Head'\ny = LOOKUP('pump.txt', 1, C$)\n",
        "error 356: A column with the name Head was not found.\n"},
+      // No value to interpolate at: the call is malformed, whatever table
+      // or column its other arguments name.
+      {"y = DIFFERENTIATE('pump.txt','H','Q')\n",
+       "error 377: Incorrect format for Differentiate function.\n"},
+      {"y = DIFFERENTIATE('pump.txt','H','Q',Q=)\n",
+       "error 377: Incorrect format for Differentiate function.\n"},
+      {"y = INTERPOLATE('pump.txt','H','Q')\n",
+       "error 377: Incorrect format for Interpolate function.\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = Run(c.model);
