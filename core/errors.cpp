@@ -120,12 +120,14 @@ void SetError(int32_t code, const std::string& arg1, const std::string& arg2,
   Err.MessageArgs = {Cut(arg1, kArgumentLength), Cut(arg2, kArgumentLength),
                      Cut(arg3, kArgumentLength), Cut(arg4, kArgumentLength)};
   Err.CalcErrorCode = code;
+  Err.ComposedFrom = 0;
 }
 
 void ClearError() {
   Err.CalcErrorCode = 0;
   Err.CalcErrorContext = 0;
   Err.CalcErrorText.clear();
+  Err.ComposedFrom = 0;
 }
 
 int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep) {

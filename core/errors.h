@@ -25,6 +25,9 @@ struct TErrorState {
   int32_t CalcErrorContext = 0;
   // The composed text (codes 100 and 900) or a prefix for the catalogue text.
   std::string CalcErrorText;
+  // The catalogue message a composed text (code 100) was built on, 0 when
+  // none is known: lets a report name the message, not the marker.
+  int32_t ComposedFrom = 0;
   // Replace "%%1".."%%4" the next time a message is composed (120 characters each).
   std::array<std::string, 4> MessageArgs;
   // Escape or an Abort button asked to stop the running calculation.

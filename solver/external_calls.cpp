@@ -87,6 +87,7 @@ void FailUnresolvable(const std::string& name, const std::string& after) {
   const std::string text = GetMessageText(kErrUnresolvable) + after;
   Err.CalcErrorCode = kErrComposed;
   Err.CalcErrorText = text;
+  Err.ComposedFrom = kErrUnresolvable;
 }
 
 // Makes the library's folder the working folder for the life of the object.

@@ -126,6 +126,7 @@ int Failure() {
     code = kErrIterationLimit;
     text = batch.iterationLimitText;
   }
+  if (code == kErrComposed && Err.ComposedFrom > 0) code = Err.ComposedFrom;
   PrintLine("error " + std::to_string(code) + ": " + text);
   return 1;
 }

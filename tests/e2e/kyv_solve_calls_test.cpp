@@ -73,11 +73,11 @@ TEST_F(KyvSolveCalls, ExceptionsOfARoutineAreReportedWhateverRuntimeItsLibraryUs
     const char* output;
   } cases[] = {
       {"y = THROWS(1)\n",
-       "error 100: An unresolvable error was encountered while trying to access THROWS.    The "
+       "error 662: An unresolvable error was encountered while trying to access THROWS.    The "
        "calling parameters for .DLF and .DLP dynamic link library files were changed in version "
        "6.210.  The on-line help provides details.\n"},
       {"CALL FTHROWS(1 : y)\n",
-       "error 100: An unresolvable error was encountered while trying to access FTHROWS.  \n"},
+       "error 662: An unresolvable error was encountered while trying to access FTHROWS.  \n"},
   };
   for (const char* library : {KYV_TEST_EXTERNALS, KYV_TEST_EXTERNALS_OWN_RUNTIME}) {
     for (const auto& c : cases) {
