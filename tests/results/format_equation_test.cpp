@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
 #include "results/format_draw.h"
 #include "results/format_equation.h"
 
@@ -82,6 +83,25 @@ TEST_F(FormatEquationTest, PlainEquations) {
                        {"3.2", 13}, {"x", 11}, {"10", 13}, {std::string(1, kFmtMinus), 10},
                        {"7", 10}}));
   EXPECT_LT(canvas.Ops[3].Y, canvas.Ops[2].Y);
+}
+
+// The compiled code holds the expanded terms; the window shows the compact call.
+TEST_F(FormatEquationTest, SumProductKeepTheirCompactForm) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  struct Case {
+    const char* text;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"p = PRODUCT(x[j]+1, j=1,3)",
+       {"p", "  =  ", "P", "j=1", "3", "(", "x[j]", "+", "1", ")"}},
+      {"s = SUM(-x[k], k=1,3)*2",
+       {"s", "  =  ", "S", "k=1", "3", "(", std::string(1, kFmtMinus), "x[k]", ")", kTimes, "2"}},
+  };
+  for (const Case& c : cases) {
+    TFormatChain chain = Typeset(c.text);
+    ASSERT_TRUE(chain) << c.text;
+    EXPECT_EQ(Texts(chain.get()), c.shown) << c.text;
+  }
 }
 
 TEST(FormatNumberText, ShortestTextThatReadsBack) {
