@@ -215,10 +215,10 @@ void ReportSumProductError(const TNameOperand& name, int32_t help) {
   Err.CalcErrorContext = help;
 }
 
-// SUM(summand, i=lower, upper): the terms, joined by the operator, are
-// handed to the postfix pass as pieces of text, read in turn at each
-// character 194; the last piece ends with two 197 marks and the rest of the
-// equation.
+// SUM(summand, i=lower, upper): the terms, each in parentheses and joined
+// by the operator, are handed to the postfix pass as pieces of text, read
+// in turn at each character 194; the last piece ends with two 197 marks and
+// the rest of the equation.
 void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall& call) {
   std::string& text = name.Text;
   const bool sum = f.Opcode == op::kSumStart;
@@ -268,7 +268,9 @@ void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall
   }
   const std::string rest = text.substr(call.Close);
   for (int64_t i = lower; i <= upper; ++i) {
-    std::string piece = ReplaceWholeWords(summand, indexName, std::to_string(i));
+    // Each term in parentheses: a summand such as x[j]+1 must not mix with
+    // the joining operator.
+    std::string piece = "(" + ReplaceWholeWords(summand, indexName, std::to_string(i)) + ")";
     if (i < upper) {
       piece += sum ? '+' : '*';
       piece += kNextPieceChar;

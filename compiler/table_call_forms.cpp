@@ -9,6 +9,7 @@
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/number_format.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
 #include "core/string_values.h"
@@ -140,6 +141,10 @@ void CompileConvertCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCa
     Extended factor = 1;
     StartupHooks.ConvertUnits(units[0], units[1], factor, factorText);
     if (Err.CalcErrorCode > 0) return;
+    // The converter's text is rounded for display: the code takes the
+    // factor itself, in every digit, unless the short text already reads
+    // back as it (ft to m, km to m).
+    if (!TextReadsBackAs(factorText, factor)) factorText = ExactNumberText(factor);
   }
   std::string args = factorText;
   for (int k = 0; k < 2; ++k)

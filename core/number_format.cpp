@@ -268,6 +268,13 @@ Extended StrToValue(std::string_view text, bool& ok) {
   return ok ? value : EmptyValue;
 }
 
+bool TextReadsBackAs(std::string_view text, Extended value) {
+  Extended read = 0;
+  int32_t errorPos = 0;
+  StrToFloatLocale(text, read, errorPos);
+  return errorPos == 0 && read == value;
+}
+
 void StrToIntChecked(std::string_view text, int32_t& value, bool& ok) {
   Extended v;
   value = 0;
@@ -336,6 +343,18 @@ std::string FormatNumber(int32_t format, Extended x) {
   StripLeadingBlanks(s);
   FinishNumberText(s);
   return s;
+}
+
+std::string ExactNumberText(Extended x) {
+  char buf[64];
+  {
+    CLocaleScope c;
+    std::snprintf(buf, sizeof buf, "%.20LE", x);
+  }
+  std::string text = buf;
+  if (const auto point = text.find('.'); point != std::string::npos)
+    text[point] = Chars.DecimalSeparator;
+  return text;
 }
 
 std::string FormatValue(int32_t format, Extended x) {

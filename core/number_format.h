@@ -66,6 +66,9 @@ bool TryStrToFloatLocale(std::string_view text, Extended& value);
 // 1E3999. Failure gives EmptyValue and ok false.
 Extended StrToValue(std::string_view text, bool& ok);
 
+// The text reads, as a whole, as exactly this value.
+bool TextReadsBackAs(std::string_view text, Extended value);
+
 // Reads a real and truncates it toward zero; a text that is no number or a
 // value outside int32 gives ok false and 0.
 void StrToIntChecked(std::string_view text, int32_t& value, bool& ok);
@@ -83,6 +86,10 @@ bool CheckEditValue(const std::string& text, Extended& value, int32_t kind, Exte
 // The style and digits exactly as the word gives them: style 1 fixed, 4 a
 // string value, anything else exponential.
 std::string FormatNumber(int32_t format, Extended x);
+
+// The exponential text with the 21 significant digits that read back as
+// exactly x ("2.77777777777777777778E-01"); the display formats keep 18.
+std::string ExactNumberText(Extended x);
 
 // For display: the automatic style is resolved and fixed notation loses its
 // trailing zeros.

@@ -208,6 +208,12 @@ TFormatChain SumProductForm(const TFormatLayout& layout, int32_t kind, const std
   for (char c : summand) {
     if (c == '[') ++depth;
     if (c == ']') --depth;
+    // The compiler's mark of a unary minus is shown as the minus sign.
+    if (c == kUnaryMinusMarker) {
+      flush();
+      pieces.push_back(TextItem(layout, std::string(1, kFmtMinus)));
+      continue;
+    }
     if (depth == 0 && (c == '+' || c == '-' || c == '*' || c == '/')) {
       flush();
       const std::string op = c == '+'   ? "+"

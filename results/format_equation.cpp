@@ -11,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/display_names.h"
+#include "core/number_format.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
@@ -18,6 +19,7 @@
 #include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "solver/units.h"
 #include "results/format_forms.h"
 #include "results/format_calls.h"
 #include "substances/basic/substance.h"
@@ -798,6 +800,15 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       IntegerText(e[1].get(), from);
       IntegerText(e[2].get(), to);
       if (from >= op::kStringConstantBase && to >= op::kStringConstantBase) {
+        // The code holds the factor in every digit (the constant before the
+        // two unit codes); the window shows it as the converter rounds it.
+        if (next_const_ >= 3) {
+          const Extended factor = eq_.Consts[next_const_ - 3];
+          bool ok = false;
+          const Extended shown = StrToValue(FormatConversionFactor(factor), ok);
+          if (ok && ChainText(e[0].get()) == FormatNumberText(factor))
+            e[0] = NumberOperand(layout_, shown);
+        }
         std::string tu = GetStringValue(to - op::kStringConstantBase);
         std::string fu = GetStringValue(from - op::kStringConstantBase);
         StripBrackets(tu);

@@ -18,6 +18,7 @@
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/property_tables.h"
+#include "core/startup_state.h"
 #include "core/string_values.h"
 #include "files/table_body.h"
 #include "model/compile_state.h"
@@ -95,6 +96,37 @@ TEST_F(FunctionCallTest, SpecialFormsWriteTheirArgumentLists) {
   e = Compiled("y = ARRAYELMT(a, 3)");
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 3, 2}));
+}
+
+// The converter's text is rounded for display; the code must hold the
+// factor it computed, whatever the text shows.
+TEST_F(FunctionCallTest, ConvertCompilesTheConvertersFactorInEveryDigit) {
+  struct RestoreHooks {
+    TStartupHooks saved = StartupHooks;
+    ~RestoreHooks() { StartupHooks = saved; }
+  } restore;
+  StartupHooks.ConvertUnits = [](const std::string& from, const std::string&, Extended& factor,
+                                 std::string& factorText) {
+    factor = from == "km/hr" ? 1000 / 3600.0L : 0.3048L;
+    factorText = from == "km/hr" ? "0.277778" : "0.3048";
+  };
+  struct Case {
+    const char* text;
+    char decimalSeparator;
+    Extended factor;
+  } cases[] = {
+      {"v = CONVERT(km/hr, m/s)", '.', 1000 / 3600.0L},
+      {"v = CONVERT(km/hr; m/s)", ',', 1000 / 3600.0L},
+      {"v = CONVERT(ft, m)", '.', 0.3048L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetDecimalSeparator(c.decimalSeparator);
+    TEquationRecord* e = Compiled(c.text);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    ASSERT_EQ(e->Consts.size(), 3u);
+    EXPECT_EQ(e->Consts[0], c.factor);
+  }
 }
 
 TEST_F(FunctionCallTest, SpecialFormsReportTheirMessages) {

@@ -93,6 +93,48 @@ TEST_F(KyvSolveFunctions, SpecialFormsSolve) {
   }
 }
 
+// Each SUM or PRODUCT term keeps its own operators; a CONVERT factor known
+// when compiled is as exact as one found when solved.
+TEST_F(KyvSolveFunctions, SumProductTermsAndConvertFactorsAreExact) {
+  const std::string x = "x[1] = 2\nx[2] = 3\nx[3] = 5\n";
+  struct Case {
+    std::string model;
+    const char* options;
+    std::map<std::string, long double> want;
+  } cases[] = {
+      {x + "p = PRODUCT(x[j]+1, j=1,3)\nq = PRODUCT(x[j]-1, j=1,3)\n"
+           "s = SUM(x[k]-1, k=1,3)*2\nn = SUM(-x[k], k=1,3)\nm = PRODUCT(-x[k], k=1,3)\n"
+           "r = 2^SUM(x[k]/x[k], k=1,3)\n",
+       "", {{"p", 72}, {"q", 8}, {"s", 14}, {"n", -10}, {"m", -30}, {"r", 8}}},
+      {"FUNCTION f(a)\n  y[1] := a\n  y[2] := a+1\n"
+       "  f := PRODUCT(y[j]-1, j=1,2) + SUM(-y[k], k=1,2)\nEND\nz = f(3)\n",
+       "", {{"z", -1}}},
+      {"{$DS,}p = PRODUCT(0,5+i; i=1;2)\n", "--decimal-comma ", {{"p", 3.75L}}},
+      {"v = 90*CONVERT(km/hr, m/s)\nE = 2*CONVERT(Btu, kJ)\nP = CONVERT(psia, kPa)\n"
+       "u$ = 'km/hr'\nw = 90*CONVERT(u$, m/s)\n"
+       "c$ = CONCAT$('km/', 'hr')\nt = 90*CONVERT(c$, m/s)\n",
+       "", {{"v", 25}, {"E", 2.11011170524L}, {"P", 6.89475729317L}, {"w", 25}, {"t", 25}}},
+      {"FUNCTION g(u$)\n  g := 90*CONVERT(u$, m/s)\nEND\n"
+       "FUNCTION h(z)\n  w$ := 'km/hr'\n  h := z*CONVERT(w$, m/s)\nEND\n"
+       "a = g('km/hr')\nb = h(90)\n",
+       "", {{"a", 25}, {"b", 25}}},
+      {"{$DS,}v = 90*CONVERT(km/hr; m/s)\n", "--decimal-comma ", {{"v", 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    Outcome run = Run(c.model, c.options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto got = Values(run.output);
+    for (const auto& [name, value] : c.want) {
+      ASSERT_EQ(got.count(name), 1u) << name << " missing from\n" << run.output;
+      // Twelve digits: the six of a rounded factor are far off.
+      EXPECT_NEAR(static_cast<double>(got.at(name)), static_cast<double>(value),
+                  std::fabs(static_cast<double>(value)) * 1E-11)
+          << name;
+    }
+  }
+}
+
 TEST_F(KyvSolveFunctions, SpecialFormsReportTheirMessages) {
   struct Case {
     const char* model;

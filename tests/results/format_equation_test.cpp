@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "compiler/compile_fixture.h"
+#include "core/builtin_functions.h"
+#include "core/startup_state.h"
 #include "results/format_draw.h"
 #include "results/format_equation.h"
 
@@ -82,6 +84,37 @@ TEST_F(FormatEquationTest, PlainEquations) {
                        {"3.2", 13}, {"x", 11}, {"10", 13}, {std::string(1, kFmtMinus), 10},
                        {"7", 10}}));
   EXPECT_LT(canvas.Ops[3].Y, canvas.Ops[2].Y);
+}
+
+// The compiled code holds the expanded terms and the factor in every digit;
+// the window shows the compact call and the factor as the converter rounds it.
+TEST_F(FormatEquationTest, SumProductAndConvertKeepTheirShownForms) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  struct RestoreHooks {
+    TStartupHooks saved = StartupHooks;
+    ~RestoreHooks() { StartupHooks = saved; }
+  } restore;
+  StartupHooks.ConvertUnits = [](const std::string&, const std::string&, Extended& factor,
+                                 std::string& factorText) {
+    factor = 1000 / 3600.0L;
+    factorText = "0.277778";
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"p = PRODUCT(x[j]+1, j=1,3)",
+       {"p", "  =  ", "P", "j=1", "3", "(", "x[j]", "+", "1", ")"}},
+      {"s = SUM(-x[k], k=1,3)*2",
+       {"s", "  =  ", "S", "k=1", "3", "(", std::string(1, kFmtMinus), "x[k]", ")", kTimes, "2"}},
+      {"v = 90*CONVERT(km/hr, m/s)",
+       {"v", "  =  ", "90", kTimes, "", "0.277778", kTimes, "m/s", "---", "km/hr", ""}},
+  };
+  for (const Case& c : cases) {
+    TFormatChain chain = Typeset(c.text);
+    ASSERT_TRUE(chain) << c.text;
+    EXPECT_EQ(Texts(chain.get()), c.shown) << c.text;
+  }
 }
 
 TEST(FormatNumberText, ShortestTextThatReadsBack) {
