@@ -216,8 +216,10 @@ void ReportLineTooLong(int32_t lineIndex) {
 }
 
 // Reads the text line by line and hands each line to the statement reader;
-// true when it read the whole text.
-bool ReadingLoop() {
+// true when it read the whole text. mainReached: the reading came to the main
+// program's equations, above which every Function and Procedure stands.
+bool ReadingLoop(bool& mainReached) {
+  mainReached = false;
   TEquationDocument& doc = EquationDocument();
   Reader.PendingStatement.clear();
   int32_t lineIndex = 0;
@@ -281,6 +283,7 @@ bool ReadingLoop() {
   }
 
   const bool wholeText = !textDone && Err.CalcErrorCode == 0 && !Err.CancelRequested;
+  mainReached = wholeText || Compile.MainEquationsSeen;
   // The Diagram's statements come after the text when no equation of the
   // main program let them in earlier.
   Compile.MainEquationsSeen = true;
@@ -302,13 +305,13 @@ bool ReadingLoop() {
 }
 
 // What the text no longer holds goes, with what shows it. A routine whose
-// header a failed compile did not reach yet is made anew by the next one; a
-// Module or Subprogram goes only once the whole text was read, since it may
-// stand anywhere in it and the Diagram's update reads the text only up to
-// the main program.
-void DropWhatTheTextLost(bool wholeText) {
+// header a failed compile did not reach yet is made anew by the next one,
+// its settings with it; a Module or Subprogram goes only once the whole text
+// was read, since it may stand anywhere in it and the Diagram's update reads
+// the text only up to the main program.
+void DropWhatTheTextLost(bool wholeText, bool mainReached) {
   if (Compile.LibraryLoading || Err.CancelRequested) return;
-  DropRoutinesNotInText();
+  DropRoutinesNotInText(mainReached);
   if (wholeText && Err.CalcErrorCode == 0) DropUnitsNotInText();
 }
 
@@ -454,7 +457,8 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
   doc.ClearRangeColor();
 
-  const bool wholeText = ReadingLoop();
+  bool mainReached = false;
+  const bool wholeText = ReadingLoop(mainReached);
 
   Compile.CompileEndTime = ui.TickCount();
   const int32_t textEnd = Reader.EquationTextLength - 1;
@@ -474,7 +478,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     Compile.StatementStart = Reader.LastGoodStatementStart;
     ReportCompileError();
   }
-  DropWhatTheTextLost(wholeText);
+  DropWhatTheTextLost(wholeText, mainReached);
   doc.EndCompile(Err.CalcErrorCode == 0 && !Compile.LibraryLoading);
   ForgetReusableIndex();
   if (Err.CalcErrorCode == 0) Compile.ReusableEquations.reset();

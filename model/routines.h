@@ -99,7 +99,9 @@ void DisposeRoutine(int32_t n);
 // Disposes every routine, not from a library, whose header the compile did
 // not meet. The other routines keep their numbers, which the compiled code
 // holds: the emptied entries stay, but for those at the end of the table.
-void DropRoutinesNotInText();
+// allHeadersRead: the compile read every header of its text, so the kept
+// settings of the disposed routines belong to no routine of the model.
+void DropRoutinesNotInText(bool allHeadersRead);
 // Disposes every routine that is not from a library (every one at exit) and
 // moves the rest to the front in their order.
 void PurgeRoutines();
