@@ -112,6 +112,9 @@ void ResetProgramUnits() {
     Model.CurrentProgramUnit = unit.get();
     if (Compile.LibraryLoading || unit->FromLibrary) continue;
     unit->InUse = 0;
+    // Its CALLs in this compile count anew: a unit whose header is gone is
+    // called by none.
+    unit->CallCount = 0;
     unit->CommonVariables.clear();
     unit->UnknownOrder.clear();
     unit->ListedOrder.clear();
@@ -212,8 +215,11 @@ void ReportLineTooLong(int32_t lineIndex) {
                       lineIndex + 1);
 }
 
-// Reads the text line by line and hands each line to the statement reader.
-void ReadingLoop() {
+// Reads the text line by line and hands each line to the statement reader;
+// true when it read the whole text. mainReached: the reading came to the main
+// program's equations, above which every Function and Procedure stands.
+bool ReadingLoop(bool& mainReached) {
+  mainReached = false;
   TEquationDocument& doc = EquationDocument();
   Reader.PendingStatement.clear();
   int32_t lineIndex = 0;
@@ -234,7 +240,7 @@ void ReadingLoop() {
       line = ReadEquationLine(lineStart, rawLength);
       if (Err.CalcErrorCode > 0) {
         ReportLineTooLong(lineIndex);
-        return;
+        return false;
       }
       Reader.FromPending = false;
       if (!Reader.StatementFromQueue) {
@@ -258,7 +264,7 @@ void ReadingLoop() {
             Compile.StatementStart = lineStart;
             Compile.StatementEnd = lineStart + rawLength - 1;
             ReportLineTooLong(firstLine);
-            return;
+            return false;
           }
           if (!Reader.StatementFromQueue) {
             Reader.ReadPosition = nextStart + nextLength + 2;
@@ -276,6 +282,8 @@ void ReadingLoop() {
       ProcessEquationLine(std::move(line));
   }
 
+  const bool wholeText = !textDone && Err.CalcErrorCode == 0 && !Err.CancelRequested;
+  mainReached = wholeText || Compile.MainEquationsSeen;
   // The Diagram's statements come after the text when no equation of the
   // main program let them in earlier.
   Compile.MainEquationsSeen = true;
@@ -293,6 +301,18 @@ void ReadingLoop() {
     }
     ProcessEquationLine(line);
   }
+  return wholeText;
+}
+
+// What the text no longer holds goes, with what shows it. A routine whose
+// header a failed compile did not reach yet is made anew by the next one,
+// its settings with it; a Module or Subprogram goes only once the whole text
+// was read, since it may stand anywhere in it and the Diagram's update reads
+// the text only up to the main program.
+void DropWhatTheTextLost(bool wholeText, bool mainReached) {
+  if (Compile.LibraryLoading || Err.CancelRequested) return;
+  DropRoutinesNotInText(mainReached);
+  if (wholeText && Err.CalcErrorCode == 0) DropUnitsNotInText();
 }
 
 // Writes a variable's stored spelling where the text names it. Asked at
@@ -392,9 +412,13 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   ResetReader();
   SetUpReusableEquations();
   Compile.CurrentRoutineIndex = 0;
-  // The first call of each routine in this compile marks its equation.
+  // The first call of each routine in this compile marks its equation; a
+  // library's compile inside this one leaves the headers met so far.
   for (int32_t n = 1; n <= RoutineCount(); ++n)
-    if (TRoutineRecord* routine = Routine(n)) routine->IsCalled = 0;
+    if (TRoutineRecord* routine = Routine(n)) {
+      routine->IsCalled = 0;
+      if (!Compile.LibraryLoading && !routine->IsLibrary) routine->InCurrentText = 0;
+    }
   Compile.CurrentModuleNumber = 0;
   Solver.FirstPassDone = false;
   Compile.MainEquationsSeen = false;
@@ -433,7 +457,8 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
   doc.ClearRangeColor();
 
-  ReadingLoop();
+  bool mainReached = false;
+  const bool wholeText = ReadingLoop(mainReached);
 
   Compile.CompileEndTime = ui.TickCount();
   const int32_t textEnd = Reader.EquationTextLength - 1;
@@ -453,6 +478,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     Compile.StatementStart = Reader.LastGoodStatementStart;
     ReportCompileError();
   }
+  DropWhatTheTextLost(wholeText, mainReached);
   doc.EndCompile(Err.CalcErrorCode == 0 && !Compile.LibraryLoading);
   ForgetReusableIndex();
   if (Err.CalcErrorCode == 0) Compile.ReusableEquations.reset();

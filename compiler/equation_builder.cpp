@@ -31,6 +31,17 @@ int32_t CodeNow(const TContextBinding& binding) {
       return -1;
     case TContextKind::TableName:
       return CurrentTableCode(binding.Key);
+    case TContextKind::Routine:
+      for (int32_t n = 1; n <= RoutineCount(); ++n)
+        if (const TRoutineRecord* r = Routine(n); r && RoutineInText(*r) && r->UpperName == binding.Key)
+          return n;
+      return -1;
+    case TContextKind::CalledUnit:
+      for (std::size_t i = 1; i < Model.ProgramUnitList.size(); ++i)
+        if (const TProgramUnit* unit = Model.ProgramUnitList[i].get();
+            unit && unit->CallCount > 0 && unit->UpperName == binding.Key)
+          return static_cast<int32_t>(i);
+      return -1;
   }
   return -1;
 }

@@ -490,7 +490,9 @@ void CompileCallStatement(std::string& statement) {
   const std::string upper = UpperCase(name);
   for (int32_t n = 1; n <= RoutineCount(); ++n) {
     const TRoutineRecord* routine = Routine(n);
-    if (!routine || routine->UpperName != upper || routine->OutputCount == 0) continue;
+    if (!routine || !RoutineInText(*routine) || routine->UpperName != upper ||
+        routine->OutputCount == 0)
+      continue;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     bool hasColon = false;

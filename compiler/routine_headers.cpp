@@ -186,12 +186,18 @@ void CreateRoutineRecord(const std::string& line) {
     if (!kept) DisposeRoutine(n);
   }
   if (slot == 0) {
-    if (RoutineCount() >= RoutineLimit) {
+    if (RoutineCount() < RoutineLimit) {
+      Routines.RoutineTable.emplace_back();
+      slot = RoutineCount();
+    } else {
+      // A full table still has the entries of routines the text lost.
+      for (int32_t n = 1; n <= RoutineCount() && slot == 0; ++n)
+        if (!Routine(n)) slot = n;
+    }
+    if (slot == 0) {
       SetError(kErrTooManyRoutines);
       return;
     }
-    Routines.RoutineTable.emplace_back();
-    slot = RoutineCount();
   }
   Compile.CurrentRoutineIndex = slot;
   ForgetReusableIndex();
@@ -615,7 +621,8 @@ bool CheckNameConflict(const std::string& name, bool includeRoutines) {
   const std::string upper = UpperCase(name);
   bool taken = FindBuiltInFunction(upper) > 0;
   for (int32_t n = 1; includeRoutines && n <= RoutineCount() && !taken; ++n)
-    if (const TRoutineRecord* routine = Routine(n)) taken = routine->UpperName == upper;
+    if (const TRoutineRecord* routine = Routine(n))
+      taken = RoutineInText(*routine) && routine->UpperName == upper;
   for (const auto& f : PropertyTables.PropertyFunctionTable)
     if (!taken) taken = f.UpperName == upper;
   for (const auto& f : ExternalRoutines.ExternalFunctionList)
@@ -686,6 +693,8 @@ bool BeginFunction(std::string& statement) {
     NormalizeNameCase(std::string_view(line).substr(0, 8), "FUNCTION", Compile.StatementStart,
                       TNameKind::Keyword);
     CreateRoutineRecord(line);
+    if (TRoutineRecord* routine = OpenRoutine(); routine && Err.CalcErrorCode == 0)
+      routine->InCurrentText = 1;
     IfStack.clear();
     IfCounter = 0;
     PendingIf = nullptr;

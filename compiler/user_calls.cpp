@@ -86,7 +86,7 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   int32_t number = 0;
   for (int32_t n = 1; n <= RoutineCount(); ++n) {
     const TRoutineRecord* r = Routine(n);
-    if (r && r->UpperName == name.UName) {
+    if (r && RoutineInText(*r) && r->UpperName == name.UName) {
       number = n;
       break;
     }
@@ -100,6 +100,8 @@ bool CompileUserFunctionCall(TNameOperand& name) {
     SetError(kErrRecursion);
     return true;
   }
+  // Taken over by a later compile only while the name still calls this routine.
+  BindContextCode(TContextKind::Routine, name.UName, number);
   if (!routine.IsCalled) {
     routine.IsCalled = 1;
     MarkNotReusable();
@@ -193,6 +195,8 @@ bool CompileSubprogramCall(TNameOperand& name) {
     Postfix.TextShift += static_cast<int32_t>(name.Name.size()) - 1;
     name.Position = name.Start - 1;
     if (Compile.CurrentEquation) Compile.CurrentEquation->CalledUnit = static_cast<int32_t>(i);
+    // Taken over by a later compile only while a CALL of that compile calls the unit.
+    BindContextCode(TContextKind::CalledUnit, name.UName, static_cast<int32_t>(i));
     return true;
   }
   return false;

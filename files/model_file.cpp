@@ -262,8 +262,24 @@ Extended ProgramVersion() {
   return v;
 }
 
+namespace {
+
+// The numbers the main program's variables take in the file. A compiled
+// model's file holds the variables of the model, as a purging save keeps
+// them, not those only deleted equations used; the variables of a text not
+// compiled, or whose compile failed part way, all stay.
+std::vector<int16_t> SavedVariableNumbers(bool purge) {
+  if (!purge && !Compile.EquationsCompiled) return {};
+  std::vector<int16_t> numbers = PurgeNumbers();
+  // Nothing left out: the variables keep their numbers, as an unpurged file writes them.
+  if (!purge && std::find(numbers.begin(), numbers.end(), 0) == numbers.end()) return {};
+  return numbers;
+}
+
+}  // namespace
+
 std::string EncodeModelFile(bool purge) {
-  const std::vector<int16_t> renumber = purge ? PurgeNumbers() : std::vector<int16_t>{};
+  const std::vector<int16_t> renumber = SavedVariableNumbers(purge);
   TByteWriter w;
   w.ShortString(HeaderText(Startup.VersionText), kHeaderRoom);
   WriteEquationText(w, EquationText());
@@ -280,14 +296,14 @@ std::string EncodeModelFile(bool purge) {
   WriteWindowLayout(w);
   WriteDiagramSections(w, renumber);
   WriteModules(w);
-  WriteUncertainties(w, purge);
+  WriteUncertainties(w, purge, renumber);
   WriteCustomColors(w);
   WriteRoutineVariables(w);
   return w.Bytes();
 }
 
 std::string EncodeModelFileV5(bool purge) {
-  const std::vector<int16_t> renumber = purge ? PurgeNumbers() : std::vector<int16_t>{};
+  const std::vector<int16_t> renumber = SavedVariableNumbers(purge);
   TByteWriter w;
   w.ShortString(HeaderText(kOlderVersionText), kHeaderRoom);
   WriteEquationText(w, EquationText());
@@ -307,7 +323,7 @@ std::string EncodeModelFileV5(bool purge) {
   WriteWindowLayout(w, true);
   WriteDiagramSections(w, renumber, true);
   WriteModules(w);
-  WriteUncertainties(w, purge);
+  WriteUncertainties(w, purge, renumber);
   WriteCustomColors(w);
   return w.Bytes();
 }

@@ -77,14 +77,10 @@ std::vector<int16_t> PurgeNumbers() {
   const TProgramUnit* main = Model.MainProgramUnit;
   if (!main) return {};
   const int32_t n = main->VariableCount();
-  std::vector<bool> keep(n, false);
-  for (int32_t i = 1; i <= n; ++i) keep[i - 1] = main->Variable(i).Order != 0;
+  std::vector<bool> keep = ModelVariableMarks(*main);
   for (const auto& item : Diagram.TextItems)
     if (item.Kind != dkText && item.VarIndex >= 1 && item.VarIndex <= n)
       keep[item.VarIndex - 1] = true;
-  for (const auto& table : Tables.List(tkParametric))
-    for (const auto& column : table->Columns)
-      if (column->Variable >= 1 && column->Variable <= n) keep[column->Variable - 1] = true;
   std::vector<int16_t> numbers(n, 0);
   int16_t next = 0;
   for (int32_t i = 0; i < n; ++i)
@@ -352,15 +348,20 @@ constexpr int kFirstIntegrationEntry = 26;
 
 }  // namespace
 
-void WriteUncertainties(TByteWriter& w, bool purge) {
+void WriteUncertainties(TByteWriter& w, bool purge, const std::vector<int16_t>& renumber) {
+  // A variable the file leaves out is no longer chosen.
+  auto number = [&renumber](int32_t v) -> int32_t {
+    if (renumber.empty() || v < 1) return v;
+    return v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
+  };
   w.I32(30);
   uint8_t block[kUncertaintySettingsSize] = {};
   const TUncertaintySettings& u = UncertaintySettings;
   block[0] = u.Flags[0];
-  PutI32At(block + 1, u.Values[0]);
+  PutI32At(block + 1, number(u.Values[0]));
   for (int k = 0; k < 31; ++k) {
-    PutI32At(block + kUVariables + 4 * k, u.Measured[k].Variable);
-    PutI16(block + kUSecond + 2 * k, static_cast<int16_t>(u.Measured[k].SecondIndex));
+    PutI32At(block + kUVariables + 4 * k, number(u.Measured[k].Variable));
+    PutI16(block + kUSecond + 2 * k, static_cast<int16_t>(number(u.Measured[k].SecondIndex)));
     if (k < kFirstIntegrationEntry) {
       PutExt(block + kUExtended + 10 * k, u.Measured[k].Uncertainty);
       block[kUBytes + k] = u.Measured[k].Relative ? 1 : 0;
@@ -382,11 +383,11 @@ void WriteUncertainties(TByteWriter& w, bool purge) {
   std::vector<int32_t> measured;
   if (!purge && main)
     for (int32_t i = 1; i <= main->VariableCount(); ++i)
-      if (main->Variable(i).Uncertainty != EmptyValue) measured.push_back(i);
+      if (main->Variable(i).Uncertainty != EmptyValue && number(i) >= 1) measured.push_back(i);
   w.I32(static_cast<int32_t>(measured.size()));
   for (int32_t i : measured) {
     const TVariableRecord& v = main->Variable(i);
-    w.I32(i);
+    w.I32(number(i));
     w.Ext(v.Uncertainty);
     w.I16(v.MeasuredOrder);
     w.I16(0);
@@ -522,7 +523,7 @@ void WriteRoutineVariables(TByteWriter& w) {
   std::vector<std::array<uint8_t, kLocalVariableRecordSize>> records;
   std::vector<std::string> written;  // routine + CR + name, upper case
   for (const auto& routine : Routines.RoutineTable) {
-    if (!routine || routine->IsLibrary) continue;
+    if (!routine || routine->IsLibrary || !routine->InCurrentText) continue;
     for (const auto& local : routine->Locals) {
       if (!local || !local->UserFormat) continue;
       std::array<uint8_t, kLocalVariableRecordSize> rec{};
@@ -533,6 +534,7 @@ void WriteRoutineVariables(TByteWriter& w) {
   }
   // Settings read from the file and not yet met by a compile stay with the model.
   for (const auto& saved : Routines.SavedLocalVariableFormats) {
+    if (saved.OfRemovedRoutine) continue;
     const std::string key = UpperCase(saved.UpperName) + '\r' + UpperCase(saved.Name);
     if (std::find(written.begin(), written.end(), key) != written.end()) continue;
     std::array<uint8_t, kLocalVariableRecordSize> rec{};

@@ -41,7 +41,9 @@ void ReadWindowLayout(TByteReader& r, Extended version);
 void WriteModules(TByteWriter& w);
 bool ReadModules(TByteReader& r, Extended version);
 
-void WriteUncertainties(TByteWriter& w, bool purge);
+// A purging save leaves the list of measured variables empty; a save that
+// renumbers the variables writes the entries of the kept ones.
+void WriteUncertainties(TByteWriter& w, bool purge, const std::vector<int16_t>& renumber = {});
 bool ReadUncertainties(TByteReader& r, Extended version);
 
 void WriteCustomColors(TByteWriter& w);

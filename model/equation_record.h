@@ -79,6 +79,8 @@ struct TEquationAttachment {
 enum class TContextKind : uint8_t {
   NamedConstant,  // Code: index into the constant list
   TableName,      // Code: the table code the name gave
+  Routine,        // Code: the number of the user routine the name called
+  CalledUnit,     // Code: the position of the called Subprogram the name read
 };
 
 struct TContextBinding {

@@ -123,6 +123,36 @@ void PurgeProgramUnits() {
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->UnitNumber = static_cast<int16_t>(i);
 }
 
+void DropUnitsNotInText() {
+  auto& list = Model.ProgramUnitList;
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    TProgramUnit* unit = list[i].get();
+    if (!unit || unit->FromLibrary || unit->InUse) continue;
+    if (Model.CurrentProgramUnit == unit) Model.CurrentProgramUnit = Model.MainProgramUnit;
+    DisposeUnitEquations(*unit);
+    ClearUnitVariables(*unit);
+    unit->Name.clear();
+    unit->UpperName.clear();
+    unit->HeaderText.clear();
+    unit->CallCount = 0;
+    unit->CallerUnit = 0;
+    unit->Closed = 0;
+    unit->HasEquations = false;
+    unit->HasOutputs = 0;
+    unit->InputCount = unit->OutputCount = unit->ParameterCount = 0;
+    unit->Parameters.clear();
+    unit->Outputs.clear();
+    unit->CommonVariables.clear();
+    unit->SavedCallValues.clear();
+    unit->SavedCommonValues.clear();
+    unit->IntegrationCount = 0;
+    if (unit->CallRecord) unit->CallRecord->Codes.clear();
+  }
+  while (list.size() > 1 && list.back() && !list.back()->FromLibrary && !list.back()->InUse &&
+         list.back()->UpperName.empty())
+    list.pop_back();
+}
+
 void DisposeUnitEquations(TProgramUnit& unit) {
   while (unit.FirstEquation) DisposeEquation(unit.FirstEquation);
   unit.LastEquation = nullptr;

@@ -186,6 +186,13 @@ void DisposeProgramUnit(std::unique_ptr<TProgramUnit>& unit);
 // (every one at exit) and packs the list.
 void PurgeProgramUnits();
 
+// Empties every Module and Subprogram, not from a library, whose header the
+// compile did not meet: it keeps no equations, variables or calls, and no
+// name by which a statement could find it. Units keep their numbers, which
+// the compiled equations and the names of a Module's variables in the main
+// program hold, so an emptied unit stays in the list but for those at its end.
+void DropUnitsNotInText();
+
 // Disposes a unit's compiled equations.
 void DisposeUnitEquations(TProgramUnit& unit);
 

@@ -51,6 +51,19 @@ void PurgeRoutines() {
   table.erase(std::remove(table.begin(), table.end(), nullptr), table.end());
 }
 
+void DropRoutinesNotInText(bool allHeadersRead) {
+  auto& saved = Routines.SavedLocalVariableFormats;
+  for (int32_t n = 1; n <= RoutineCount(); ++n) {
+    const TRoutineRecord* routine = Routine(n);
+    if (!routine || RoutineInText(*routine)) continue;
+    const std::size_t kept = saved.size();
+    DisposeRoutine(n);
+    for (std::size_t k = kept; k < saved.size(); ++k) saved[k].OfRemovedRoutine = allHeadersRead;
+  }
+  auto& table = Routines.RoutineTable;
+  while (!table.empty() && !table.back()) table.pop_back();
+}
+
 void FreeRoutineEquationTexts(int32_t n) {
   TRoutineRecord* routine = Routine(n);
   if (!routine) return;

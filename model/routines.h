@@ -29,6 +29,9 @@ struct TLocalVariableRecord {
   uint8_t Selected = 0;             // selected in the Solution window
   TRect Rect;
   uint8_t UnitsSet = 0;             // the user typed its units
+  // A kept setting of a routine the text no longer holds: it comes back with
+  // the routine, but a model file does not carry it.
+  uint8_t OfRemovedRoutine = 0;
 };
 
 using LocalVariablePtr = std::unique_ptr<TLocalVariableRecord>;
@@ -46,6 +49,9 @@ struct TRoutineRecord {
   uint8_t ResultAssigned = 0;       // the body refers to the routine's own name
   uint8_t IsCalled = 0;             // an equation of the current compile calls it
   uint8_t IsLibrary = 0;
+  // The text of the current compile holds its header; until the next compile
+  // starts, the text of the last one did.
+  uint8_t InCurrentText = 0;
   // A library routine's file and help file ("$" when the file has none).
   std::string LibraryFile;
   std::string HelpFile;
@@ -82,8 +88,20 @@ int32_t InputGroupCount(const TRoutineRecord& routine);
 TRoutineRecord* Routine(int32_t n);
 int32_t RoutineCount();
 
+// A routine that equations may call: from a library, or defined by the text
+// being compiled (by the last compile's text between compiles).
+inline bool RoutineInText(const TRoutineRecord& routine) {
+  return routine.IsLibrary || routine.InCurrentText;
+}
+
 // Disposes routine n, keeping the display settings its user set on locals.
 void DisposeRoutine(int32_t n);
+// Disposes every routine, not from a library, whose header the compile did
+// not meet. The other routines keep their numbers, which the compiled code
+// holds: the emptied entries stay, but for those at the end of the table.
+// allHeadersRead: the compile read every header of its text, so the kept
+// settings of the disposed routines belong to no routine of the model.
+void DropRoutinesNotInText(bool allHeadersRead);
 // Disposes every routine that is not from a library (every one at exit) and
 // moves the rest to the front in their order.
 void PurgeRoutines();

@@ -178,9 +178,12 @@ void FillVarList(TNewTableModel& m) {
     return std::any_of(m.TableList.begin(), m.TableList.end(),
                        [index](const TVarItem& v) { return v.Index == index; });
   };
+  // The equations' variables in display order, then the model's others (the
+  // columns of Parametric tables no equation names).
   std::vector<int32_t> order(unit->ListedOrder.begin(), unit->ListedOrder.end());
+  const std::vector<bool> inModel = ModelVariableMarks(*unit);
   for (int32_t i = 1; i <= unit->VariableCount(); ++i)
-    if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    if (inModel[i - 1] && std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
   for (int32_t index : order) {
     if (index < 1 || index > unit->VariableCount()) continue;
     const std::string& name = unit->Variable(index).Name;

@@ -6,6 +6,7 @@
 #include "model/lookup_files.h"
 #include "model/model_views.h"
 #include "model/opcodes.h"
+#include "model/program_units.h"
 #include "tables/table_cells.h"
 
 namespace kyv {
@@ -148,6 +149,17 @@ int32_t CurrentTableCode(std::string_view name) {
   if (upper == "PARAMETRIC") return op::kParametricTable;
   const TLookupFile* file = FindLoadedLookupFile(upper);
   return file ? file->Number : 0;
+}
+
+std::vector<bool> ModelVariableMarks(const TProgramUnit& unit) {
+  const int32_t n = unit.VariableCount();
+  std::vector<bool> marks(n, false);
+  for (int32_t i = 1; i <= n; ++i) marks[i - 1] = unit.Variable(i).Order != 0;
+  for (const auto& table : Tables.List(tkParametric))
+    if (table)
+      for (const auto& column : table->Columns)
+        if (column && column->Variable >= 1 && column->Variable <= n) marks[column->Variable - 1] = true;
+  return marks;
 }
 
 void DisposeTableWindows() {

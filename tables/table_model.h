@@ -193,6 +193,15 @@ extern TTableViewHooks TableViewHooks;
 // Disposes every table of the model and the table windows.
 void DisposeTableWindows();
 
+struct TProgramUnit;
+
+// Which variables of the unit belong to the current model, by index - 1: the
+// ones the compiled equations use (they have a place among the unknowns) and
+// the columns of the Parametric tables. A variable only a deleted equation
+// used has neither: the table dialogs do not offer it and a model file leaves
+// it out.
+std::vector<bool> ModelVariableMarks(const TProgramUnit& unit);
+
 // The table code a table name gives now, without loading anything: an open
 // Lookup tab, the Parametric table or a loaded file; 0 for none of them.
 int32_t CurrentTableCode(std::string_view name);

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 
@@ -22,6 +23,11 @@
 #include "app/ui/command_table.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/plot_menu_commands.h"
+#include "app/ui/table_menu_commands.h"
+#include "files/model_file.h"
+#include "model/routines.h"
+#include "results/ui/format_window.h"
+#include "tables/ui/table_command_dialogs.h"
 #include "plots/ui/plot_form.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
@@ -218,6 +224,124 @@ TEST_F(MainWindowTest, ASolveThatReachesNoSolutionShowsNoSolutionWindow) {
   main->Solution1Click();
   EXPECT_TRUE(solution->isVisible());
   EXPECT_EQ(solution->windowTitle(), "Last Iteration Values");
+}
+
+// A routine or unit deleted from the text goes with the next compile: a
+// call of it gets the message a call of an undefined one gets, and neither
+// a Solution tab nor a Formatted Equations line shows it any more.
+TEST_F(MainWindowTest, DeletedRoutinesAndUnitsLeaveNothingBehind) {
+  auto* solution = InstallSolutionWindow(main->MdiArea);
+  auto* formatted = InstallFormattedWindow(main->MdiArea);
+  Options.ShowLocalValues = true;
+  auto tabs = [&] {
+    main->Solution1Click();
+    std::vector<std::string> texts;
+    for (int k = 0; k < solution->TabControl->count(); ++k)
+      texts.push_back(FromQString(solution->TabControl->tabText(k)));
+    return texts;
+  };
+  // Header lines of the Formatted Equations window, as it paints now.
+  auto headers = [&] {
+    formatted->View->viewport()->grab();
+    int32_t count = 0;
+    for (const TFormatRec& rec : formatted->Recs)
+      if (!rec.Equation && (rec.RoutineIndex != 0 || rec.UnitIndex != 0)) ++count;
+    return count;
+  };
+  const char* const callFormat = "Missing user function or improper format for Call statement.";
+  struct Case {
+    const char* defined;
+    const char* edited;
+    const char* box;
+    const char* tab;
+  } cases[] = {
+      {"FUNCTION g(x)\n  g := x*2\nEND\nz = g(2)", "z = g(5)", "Function g is not defined.", "g"},
+      {"PROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(2 : z)", "CALL p(5 : z)", callFormat, "p"},
+      {"MODULE m(a : b)\n  b = a*2\nEND\nCALL m(2 : z)", "CALL m(5 : z)", callFormat, "m"},
+      {"SUBPROGRAM s(a : b)\n  b = a*2\nEND\nCALL s(2 : z)", "CALL s(5 : z)", callFormat, "s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defined);
+    main->EquationForm->SetText(c.defined);
+    Editor()->setFocus();
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    ASSERT_NE(Var("z"), nullptr);
+    EXPECT_EQ(Var("z")->Value, 4.0L);
+    const std::vector<std::string> before = tabs();
+    EXPECT_NE(std::find(before.begin(), before.end(), c.tab), before.end());
+    main->FormattedEquations1Click();
+    ASSERT_TRUE(formatted->isVisible());
+    EXPECT_EQ(headers(), 2);
+
+    main->EquationForm->SetText(c.edited);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, c.box);
+    EXPECT_FALSE(Compile.SolutionAvailable);
+    EXPECT_EQ(Var("z")->Value, 4.0L);
+    const std::vector<std::string> failed = tabs();
+    EXPECT_EQ(std::find(failed.begin(), failed.end(), c.tab), failed.end());
+
+    main->EquationForm->SetText("z = 10");
+    Editor()->setFocus();
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    EXPECT_EQ(tabs(), std::vector<std::string>{"Main"});
+    main->FormattedEquations1Click();
+    EXPECT_EQ(headers(), 0);
+    EXPECT_EQ(RoutineCount(), 0);
+    EXPECT_EQ(Model.ProgramUnitList.size(), 1u);
+  }
+}
+
+// After an edit, New Parametric Table offers only the variables of the
+// equations now in the text, and a save writes neither the variables of the
+// deleted equations nor the settings of a deleted Function.
+TEST_F(MainWindowTest, TheTableDialogAndTheModelFileHoldOnlyTheEditedModel) {
+  InstallTableMenuCommands(main.get());
+  main->EquationForm->SetText(
+      "FUNCTION doubled(x)\n  doubled := x*2\nEND\ndeleted_var = doubled(2)\nkept_var = 1");
+  QTest::keyClick(Editor(), Qt::Key_F2);
+  ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  // The user formatted the Function's argument in the Solution window.
+  ASSERT_EQ(RoutineCount(), 1);
+  Routine(1)->Locals[1]->UserFormat = 1;
+
+  main->EquationForm->SetText("kept_var = 1\nnew_var = kept_var + 1");
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_F2);
+  ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  ASSERT_NE(Var("deleted_var"), nullptr);  // kept in memory for a later edit
+
+  QStringList offered;
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<TNewTableDlg*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    for (int k = 0; k < dlg->VarList->count(); ++k) offered << dlg->VarList->item(k)->text();
+    dlg->reject();
+  });
+  answer.start();
+  main->Item("NewParametricTable1")->trigger();
+  answer.stop();
+  EXPECT_EQ(offered, QStringList({"kept_var", "new_var"}));
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string name = FromQString(folder.filePath("edited.kyv"));
+  ASSERT_TRUE(SaveModelFile(name, false, false, false));
+  QFile file(ToQString(name));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.contains("kept_var"));
+  EXPECT_TRUE(bytes.contains("new_var"));
+  EXPECT_FALSE(bytes.contains("deleted_var"));
+  EXPECT_FALSE(bytes.contains("doubled"));
 }
 
 // A check solves nothing: no Solution window of unset values is offered.

@@ -78,6 +78,43 @@ TEST_F(ModuleUnitTest, CallOfAUnitGoneFromTheTextIsRefused) {
   EXPECT_EQ(LastErrorReport.Code, 15);
 }
 
+// A Module or Subprogram the text lost goes with the compile that read the
+// whole text: nothing of it is left to show or call. A unit after it keeps
+// its number, which the compiled calls and copied names hold.
+TEST_F(ModuleUnitTest, ACompileDropsTheUnitsItsTextLost) {
+  const std::string m = "MODULE m(a : b)\r\nb = 2*a\r\nEND\r\n";
+  const std::string s = "SUBPROGRAM s(a : c)\r\nc = a + 1\r\nEND\r\n";
+  ASSERT_NE(Check(m + s + "CALL m(1 : y)\r\nCALL s(2 : w)\r\n"), "") << LastErrorReport.Text;
+  ASSERT_EQ(Model.ProgramUnitList.size(), 3u);
+  const int16_t sNumber = Unit("S")->UnitNumber;
+
+  // A failed compile drops no unit: the text after the error was not read.
+  EXPECT_EQ(Check(s + "CALL s(2 : w)\r\nq = (1\r\n" + m), "");
+  ASSERT_EQ(Model.ProgramUnitList.size(), 3u);
+
+  ASSERT_NE(Check(s + "CALL s(2 : w)\r\n"), "") << LastErrorReport.Text;
+  EXPECT_EQ(Unit("M"), nullptr);
+  ASSERT_NE(Unit("S"), nullptr);
+  EXPECT_EQ(Unit("S")->UnitNumber, sNumber);
+  EXPECT_EQ(Main().FirstEquation->CalledUnit, sNumber);
+  ASSERT_EQ(Model.ProgramUnitList.size(), 3u);
+  const TProgramUnit& emptied = *Model.ProgramUnitList[1];
+  EXPECT_EQ(emptied.CallCount, 0);
+  EXPECT_EQ(emptied.VariableCount(), 0);
+  EXPECT_EQ(emptied.FirstEquation, nullptr);
+  EXPECT_FALSE(emptied.InUse);
+
+  // Neither can a CALL reach it, nor a name the unit's calls use.
+  EXPECT_EQ(Check("CALL m(1 : y)\r\n"), "");
+  EXPECT_EQ(LastErrorReport.Code, 15);
+  EXPECT_EQ(Check("w = s(2, 1)\r\n"), "");
+  EXPECT_EQ(LastErrorReport.Code, 378);
+
+  // With nothing after them, emptied units leave the list.
+  ASSERT_NE(Check("x = 1\r\n"), "") << LastErrorReport.Text;
+  EXPECT_EQ(Model.ProgramUnitList.size(), 1u);
+}
+
 TEST_F(ModuleUnitTest, SubprogramCallReadsEachOutputOfTheUnit) {
   ASSERT_NE(Check("SUBPROGRAM s(a : b, c)\r\nb = a^2\r\nc = a + 1\r\nEND\r\n"
                   "CALL s(3 : y, z)\r\n"),

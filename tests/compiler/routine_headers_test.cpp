@@ -198,6 +198,47 @@ TEST_F(RoutineHeaderTest, ProcedureCallGivesOneEquationPerOutputValue) {
       << call->Text;
 }
 
+// A compile drops every routine, not from a library, that its text no
+// longer holds: a call of one is a call of an undefined function, also from
+// an equation the last compile could hand over unchanged (not the first call
+// of its routine).
+TEST_F(RoutineHeaderTest, ACompileDropsTheRoutinesItsTextLost) {
+  Compile.LibraryLoading = true;
+  Check("FUNCTION lib(x)\r\nlib := x + 10\r\nEND\r\n");
+  Compile.LibraryLoading = false;
+  ASSERT_EQ(Err.CalcErrorCode, 0) << LastErrorReport.Text;
+  ASSERT_EQ(RoutineCount(), 1);
+  ASSERT_TRUE(Routine(1)->IsLibrary);
+  const std::string routines =
+      "FUNCTION g(x)\r\ng := x*2\r\nEND\r\nPROCEDURE p(a : b)\r\nb := a + 1\r\nEND\r\n";
+  const std::string calls = "z = g(2)\r\nw = g(3)\r\nCALL p(1 : v)\r\nu = lib(1)\r\n";
+  struct Case {
+    const char* text;
+    int32_t code;
+    const char* message;
+  } cases[] = {
+      {"z = g(5)\r\n", 378, "Function g is not defined."},
+      {"w = g(3)\r\n", 378, "Function g is not defined."},
+      {"CALL p(1 : v)\r\n", 15, "Missing user function or improper format for Call statement."},
+      {"u = lib(1)\r\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(Check(routines + calls), "") << LastErrorReport.Text;
+    ASSERT_EQ(RoutineCount(), 3);
+    LastErrorReport = TErrorReport{};
+    Check(c.text);
+    EXPECT_EQ(LastErrorReport.Code, c.code);
+    EXPECT_EQ(LastErrorReport.Text, c.message);
+    // The library routine keeps its slot; nothing else is left.
+    ASSERT_EQ(RoutineCount(), 1);
+    EXPECT_EQ(Routine(1)->Name, "lib");
+  }
+  // Typed again, the routine is made anew and called as before.
+  ASSERT_NE(Check(routines + "z = g(2)\r\n"), "") << LastErrorReport.Text;
+  EXPECT_EQ(RoutineCount(), 3);
+}
+
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
   std::string text;
   for (int i = 1; i <= 301; ++i)

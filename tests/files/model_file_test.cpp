@@ -319,6 +319,36 @@ TEST_F(RoundTripTest, APurgingSaveKeepsWhatIsUsed) {
   EXPECT_EQ(Main().Variable(1).Uncertainty, EmptyValue);
 }
 
+// A compiled model's file holds the variables of the model as the purging
+// save keeps them, the others renumbered, and the uncertainty choice still
+// names its variables; a text not compiled keeps all its variables.
+TEST_F(RoundTripTest, ACompiledModelsFileLeavesOutTheVariablesOfDeletedEquations) {
+  BuildModel();
+  const int32_t late = Var("late");
+  Main().Variable(late).Order = 2;
+  SetUncertaintySetup(late, {1});
+  SetUncertaintySource(1, late);
+  Save("typed.kyv");
+  Compile.EquationsCompiled = true;
+  Save("compiled.kyv");
+  Compile.EquationsCompiled = false;
+  struct Case {
+    const char* file;
+    int32_t count;
+    int32_t late;
+  } cases[] = {{"typed.kyv", 5, 5}, {"compiled.kyv", 4, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Open(c.file), 1);
+    // e is neither used nor a table column.
+    ASSERT_EQ(Main().VariableCount(), c.count);
+    EXPECT_EQ(Main().Variable(c.late).Name, "late");
+    EXPECT_EQ(UncertaintyCalculatedVariable(), c.late);
+    EXPECT_EQ(UncertaintySource(1), c.late);
+    EXPECT_EQ(Main().Variable(1).Uncertainty, 0.1L);
+  }
+}
+
 TEST_F(RoundTripTest, ARecordedMacroGetsTheUsersSaveButNotTheHiddenCopy) {
   BuildModel();
   std::vector<std::string> lines;
