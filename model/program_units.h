@@ -146,6 +146,7 @@ struct TProgramUnit {
   // of its GlobalReads; empty until a solve of this compile succeeded.
   std::vector<Extended> SavedCallValues;
   std::vector<Extended> SavedCommonValues;
+  std::vector<std::string> SavedWarnings;  // the warnings that solve raised
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

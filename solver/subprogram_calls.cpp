@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/routines.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"
@@ -242,9 +244,17 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
   const int32_t output = unit.Parameters[n + k - 1];
   if (SameAsLastSolve(unit, n)) {
     unit.Variable(output).Value = unit.SavedCallValues[n + k - 1];
+    RaiseWarningsAgain(unit.SavedWarnings);
   } else {
-    SolveUnitInFrame(unit);
-    if (Err.CalcErrorCode <= 0) SaveLastSolve(unit);
+    std::vector<std::string> raised;
+    {
+      const TWarningCapture capture(raised);
+      SolveUnitInFrame(unit);
+    }
+    if (Err.CalcErrorCode <= 0) {
+      SaveLastSolve(unit);
+      unit.SavedWarnings.swap(raised);
+    }
   }
   Model.CurrentProgramUnit = caller;
   if (Err.CalcErrorCode > 0) {
