@@ -110,6 +110,8 @@ void ResetProgramUnits() {
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();
+    // What a unit reads of the main program may change with any unit.
+    unit->GlobalReadsKnown = false;
     if (Compile.LibraryLoading || unit->FromLibrary) continue;
     unit->InUse = 0;
     // Its CALLs in this compile count anew: a unit whose header is gone is

@@ -137,11 +137,16 @@ struct TProgramUnit {
   std::vector<int16_t> Outputs;
   uint8_t Closed = 0;              // its END was read in this compile
   uint8_t CountMismatch = 0;       // its END found message 251
+  // The main-program variables that a solve of the unit reads: the sources
+  // of its $COMMON variables and of those of the routines and units its
+  // equations call. Found at the first solve after a compile.
+  std::vector<int16_t> GlobalReads;
+  bool GlobalReadsKnown = false;
   // A SUBPROGRAM's last solve: its inputs then its outputs, and the values
-  // its $COMMON variables took from the main program; empty until a solve
-  // of this compile succeeded.
+  // of its GlobalReads; empty until a solve of this compile succeeded.
   std::vector<Extended> SavedCallValues;
   std::vector<Extended> SavedCommonValues;
+  std::vector<std::string> SavedWarnings;  // the warnings that solve raised
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

@@ -44,6 +44,7 @@ struct TRoutineRecord {
   // The routine's own name (local 0), the parameters, then the body's locals.
   std::vector<LocalVariablePtr> Locals;
   std::vector<LocalVariablePtr> SavedLocals;  // the locals after the last run
+  std::vector<std::string> SavedWarnings;     // the warnings the last run raised
   int32_t InputCount = 0;
   int32_t OutputCount = 0;          // 0 for a Function
   uint8_t ResultAssigned = 0;       // the body refers to the routine's own name

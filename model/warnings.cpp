@@ -20,14 +20,26 @@ void SetupForWarnings() {
   Warnings.WarningsPresent = false;
 }
 
-void AddWarning(const std::string& text) {
-  if (!Options.DisplayWarnings) return;
+namespace {
+
+// The line of the list that stands for the text: in a table run, with the run.
+std::string ListedLine(const std::string& text) {
+  if (Solver.CurrentTableRun <= 0) return text;
+  return "Run " + std::to_string(Solver.CurrentTableRun) + ": " + text;
+}
+
+bool Listed(const std::string& line) {
+  const auto& lines = Warnings.Lines;
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void ListWarning(const std::string& text) {
   Warnings.WarningsPresent = true;
-  std::string line = text;
-  if (Solver.CurrentTableRun > 0)
-    line = "Run " + std::to_string(Solver.CurrentTableRun) + ": " + text;
+  for (std::vector<std::string>* raised : Warnings.Captures)
+    if (std::find(raised->begin(), raised->end(), text) == raised->end()) raised->push_back(text);
+  std::string line = ListedLine(text);
   auto& lines = Warnings.Lines;
-  if (std::find(lines.begin(), lines.end(), line) != lines.end()) return;
+  if (Listed(line)) return;
   if (lines.size() <= kMaxLines) {
     lines.push_back(std::move(line));
     lines.emplace_back(" ");
@@ -36,10 +48,31 @@ void AddWarning(const std::string& text) {
   }
 }
 
+}  // namespace
+
+void AddWarning(const std::string& text) {
+  if (!Options.DisplayWarnings) return;
+  ListWarning(text);
+}
+
 void ClearWarningsAfter(int32_t n) {
   if (n < 0) n = 0;
   if (static_cast<std::size_t>(n) < Warnings.Lines.size()) Warnings.Lines.resize(n);
   if (Warnings.Lines.empty()) Warnings.WarningsPresent = false;
+  for (std::vector<std::string>* raised : Warnings.Captures)
+    raised->erase(std::remove_if(raised->begin(), raised->end(),
+                                 [](const std::string& text) { return !Listed(ListedLine(text)); }),
+                  raised->end());
+}
+
+TWarningCapture::TWarningCapture(std::vector<std::string>& raised) {
+  Warnings.Captures.push_back(&raised);
+}
+
+TWarningCapture::~TWarningCapture() { Warnings.Captures.pop_back(); }
+
+void RaiseWarningsAgain(const std::vector<std::string>& raised) {
+  for (const std::string& text : raised) ListWarning(text);
 }
 
 std::string WarningsText() {

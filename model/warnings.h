@@ -17,6 +17,8 @@ struct TWarningsState {
   bool WarningsPresent = false;
   // The window's caption once it serves as the Warnings list.
   std::string Caption;
+  // The lists of the captures under way, innermost last (TWarningCapture).
+  std::vector<std::vector<std::string>*> Captures;
 };
 
 extern TWarningsState Warnings;
@@ -31,6 +33,23 @@ void AddWarning(const std::string& text);
 
 // Keeps lines 0 to n - 1 and drops the rest (the solver repeats an attempt).
 void ClearWarningsAfter(int32_t n);
+
+// While it lives, collects into `raised` the text of every warning added,
+// also one the list held already, that is still listed: a warning that a
+// repeated attempt dropped from the list is dropped here too. A memoised
+// result keeps what it raised and raises it again when it is reused, so a
+// solve that clears the list between steps still lists it.
+class TWarningCapture {
+ public:
+  explicit TWarningCapture(std::vector<std::string>& raised);
+  ~TWarningCapture();
+  TWarningCapture(const TWarningCapture&) = delete;
+  TWarningCapture& operator=(const TWarningCapture&) = delete;
+};
+
+// Adds again the warnings a capture collected; they were let through when
+// they were raised, so the preference is not asked again.
+void RaiseWarningsAgain(const std::vector<std::string>& raised);
 
 // The list as one text, one line each, for the window.
 std::string WarningsText();

@@ -11,6 +11,7 @@
 #include "model/variable_record.h"
 #include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
+#include "solver/subprogram_calls.h"
 
 namespace kyv {
 
@@ -115,6 +116,12 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
       if (index >= 1 && index <= variables) add(unit.Variable(index).GuessSource);
     });
     ForEachGlobalOfCalls(*e, add);
+    // The called unit is solved again whenever a main-program variable it
+    // reads changes: the call's value depends on each of them.
+    if (e->CalledUnit > 0 && &unit == Model.MainProgramUnit &&
+        e->CalledUnit < static_cast<int32_t>(Model.ProgramUnitList.size()) &&
+        Model.ProgramUnitList[e->CalledUnit])
+      for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e->CalledUnit])) add(index);
     for (int32_t index : Work.Marked) unit.Variable(index).Mark = 0;
   }
   return rows;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
@@ -17,6 +18,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "solver/evaluation.h"
 #include "solver/lookup_calls.h"
 #include "solver/solver_services.h"
@@ -308,16 +310,26 @@ void RunUserRoutineCall(TEvaluation& ev) {
   }
 
   const bool reused = RoutineResultsCurrent(*routine);
+  // Empty unless the body warns: no allocation on the common path.
+  std::vector<std::string> raised;
   if (!reused) {
     for (std::size_t i = n + 1; i < locals.size(); ++i)
       if (locals[i] && locals[i]->LocalNumber >= 0) locals[i]->Value = UnsetLocalValue;
     if (locals[0]) locals[0]->Value = UnsetLocalValue;
-    const bool ran = RunRoutineBody(*routine, number);
+    bool ran = false;
+    {
+      const TWarningCapture capture(raised);
+      ran = RunRoutineBody(*routine, number);
+    }
     Evaluator.CurrentRoutineIndex = callerRoutine;
     if (!ran) {
       ev.StopNow = true;
       return;
     }
+  } else {
+    // The run whose results are reused warned then; the list may have been
+    // emptied since.
+    RaiseWarningsAgain(routine->SavedWarnings);
   }
   routine->Evaluated = 1;
 
@@ -346,7 +358,10 @@ void RunUserRoutineCall(TEvaluation& ev) {
     }
   }
   // Reused results are the saved ones already.
-  if (!reused) SaveRoutineLocals(*routine);
+  if (!reused) {
+    SaveRoutineLocals(*routine);
+    routine->SavedWarnings.swap(raised);
+  }
   ev.Push(result);
   if (callerRoutine == 0 && ev.Complex) {
     ev.Balance();

@@ -1,15 +1,19 @@
 #include "solver/subprogram_calls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/memory.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"
@@ -112,28 +116,64 @@ void SolveUnitInFrame(TProgramUnit& unit) {
   }
 }
 
-bool SameAsLastSolve(const TProgramUnit& unit, int32_t inputs) {
+Extended MainValue(int16_t index) {
+  const TVariableRecord* v = MainVariable(index);
+  return v ? v->Value : EmptyValue;
+}
+
+bool SameAsLastSolve(TProgramUnit& unit, int32_t inputs) {
   const auto& saved = unit.SavedCallValues;
-  if (saved.size() != unit.Parameters.size() ||
-      unit.SavedCommonValues.size() != unit.CommonVariables.size())
+  const auto& reads = UnitGlobalReads(unit);
+  if (saved.size() != unit.Parameters.size() || unit.SavedCommonValues.size() != reads.size())
     return false;
   for (int32_t i = 0; i < inputs; ++i)
     if (unit.Variable(unit.Parameters[i]).Value != saved[i]) return false;
-  for (std::size_t i = 0; i < unit.CommonVariables.size(); ++i)
-    if (unit.Variable(unit.CommonVariables[i]).Value != unit.SavedCommonValues[i]) return false;
+  for (std::size_t i = 0; i < reads.size(); ++i)
+    if (MainValue(reads[i]) != unit.SavedCommonValues[i]) return false;
   return true;
 }
 
 void SaveLastSolve(TProgramUnit& unit) {
+  const auto& reads = UnitGlobalReads(unit);
   WithMemoryGuard([&] {
     unit.SavedCallValues.resize(unit.Parameters.size());
-    unit.SavedCommonValues.resize(unit.CommonVariables.size());
+    unit.SavedCommonValues.resize(reads.size());
   });
-  if (unit.SavedCallValues.size() != unit.Parameters.size()) return;
+  if (unit.SavedCallValues.size() != unit.Parameters.size() ||
+      unit.SavedCommonValues.size() != reads.size())
+    return;
   for (std::size_t i = 0; i < unit.Parameters.size(); ++i)
     unit.SavedCallValues[i] = unit.Variable(unit.Parameters[i]).Value;
-  for (std::size_t i = 0; i < unit.CommonVariables.size(); ++i)
-    unit.SavedCommonValues[i] = unit.Variable(unit.CommonVariables[i]).Value;
+  for (std::size_t i = 0; i < reads.size(); ++i) unit.SavedCommonValues[i] = MainValue(reads[i]);
+}
+
+// Adds to `reads` what the unit reads of the main program; `open` holds the
+// units whose walk is under way, so that no chain of calls is walked twice.
+void CollectGlobalReads(const TProgramUnit& unit, std::vector<int16_t>& reads,
+                        std::vector<const TProgramUnit*>& open) {
+  if (std::find(open.begin(), open.end(), &unit) != open.end()) return;
+  open.push_back(&unit);
+  const TProgramUnit* main = Model.MainProgramUnit;
+  auto take = [&](int32_t index) {
+    if (!main || index < 1 || index > main->VariableCount()) return;
+    if (std::find(reads.begin(), reads.end(), index) == reads.end())
+      reads.push_back(static_cast<int16_t>(index));
+  };
+  for (int16_t index : unit.CommonVariables)
+    if (index >= 1 && index <= unit.VariableCount()) take(unit.Variable(index).CommonSource);
+  const auto& units = Model.ProgramUnitList;
+  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
+    for (const auto& call : e->Extras().Calls) {
+      const TRoutineRecord* routine = call ? Routine(call->RoutineNumber) : nullptr;
+      if (!routine) continue;
+      for (const auto& local : routine->Locals)
+        if (local && local->LocalNumber < 0) take(-local->LocalNumber);
+    }
+    if (e->CalledUnit > 0 && e->CalledUnit < static_cast<int32_t>(units.size()) &&
+        units[e->CalledUnit])
+      CollectGlobalReads(*units[e->CalledUnit], reads, open);
+  }
+  open.pop_back();
 }
 
 bool ValidParameters(const TProgramUnit& unit) {
@@ -148,6 +188,18 @@ bool ValidParameters(const TProgramUnit& unit) {
 }
 
 }  // namespace
+
+const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit) {
+  if (!unit.GlobalReadsKnown) {
+    std::vector<int16_t> reads;
+    std::vector<const TProgramUnit*> open;
+    if (WithMemoryGuard([&] { CollectGlobalReads(unit, reads, open); })) {
+      unit.GlobalReads = std::move(reads);
+      unit.GlobalReadsKnown = true;
+    }
+  }
+  return unit.GlobalReads;
+}
 
 void RefreshLinkedGuesses(TProgramUnit& unit) {
   for (int16_t index : unit.UnknownOrder) {
@@ -192,9 +244,17 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
   const int32_t output = unit.Parameters[n + k - 1];
   if (SameAsLastSolve(unit, n)) {
     unit.Variable(output).Value = unit.SavedCallValues[n + k - 1];
+    RaiseWarningsAgain(unit.SavedWarnings);
   } else {
-    SolveUnitInFrame(unit);
-    if (Err.CalcErrorCode <= 0) SaveLastSolve(unit);
+    std::vector<std::string> raised;
+    {
+      const TWarningCapture capture(raised);
+      SolveUnitInFrame(unit);
+    }
+    if (Err.CalcErrorCode <= 0) {
+      SaveLastSolve(unit);
+      unit.SavedWarnings.swap(raised);
+    }
   }
   Model.CurrentProgramUnit = caller;
   if (Err.CalcErrorCode > 0) {

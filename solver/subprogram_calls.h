@@ -1,7 +1,11 @@
 #pragma once
 // A CALL of a SUBPROGRAM: the unit is solved on its own for the call's
 // inputs, while the solve that evaluates the call keeps its own working
-// data. Not for use outside the evaluator.
+// data. The evaluator runs the calls; the blocking asks what a call reads
+// of the main program.
+
+#include <cstdint>
+#include <vector>
 
 namespace kyv {
 
@@ -10,9 +14,14 @@ struct TProgramUnit;
 
 // The inputs and the output number on the stack; the output's value takes
 // the first input's slot. The outputs of the last solve are reused while
-// the inputs and the main-program values of the unit's $COMMON variables
-// are unchanged.
+// the inputs and the main-program variables the unit reads are unchanged.
 void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit);
+
+// The main-program variables whose values a solve of the unit takes: its
+// own $COMMON variables' and, through the routines and units that its
+// equations call, theirs. A caller's equation depends on them as on the
+// call's inputs.
+const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit);
 
 // The unit's unknowns take the values of the variables that name their
 // limits and guess; a named guess also becomes the value.

@@ -124,6 +124,45 @@ TEST_F(KyvSolveCalls, SubprogramsAreSolvedForEachCall) {
   }
 }
 
+TEST_F(KyvSolveCalls, SubprogramCommonVariablesAreUnknownsOfTheCallersSolve) {
+  const char* sp = "SUBPROGRAM sp(a : b)\n$COMMON g\nb = a*g\nEND\n";
+  const struct {
+    std::string model;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      // g and the call's output are solved together.
+      {std::string(sp) + "CALL sp(3 : y)\ng + y = 8\n", {{"g", 2}, {"y", 6}}},
+      {std::string(sp) + "g + y = 8\nCALL sp(3 : y)\n", {{"g", 2}, {"y", 6}}},
+      // g known before the call is reached, and known only from a later line.
+      {std::string(sp) + "g = 4\nCALL sp(3 : y)\n", {{"g", 4}, {"y", 12}}},
+      {std::string(sp) + "CALL sp(3 : y)\ng = h + 1\nh = 2\n", {{"g", 3}, {"h", 2}, {"y", 9}}},
+      // Two $COMMON variables, one of them given by the other.
+      {"SUBPROGRAM sp(a : b)\n$COMMON g, h\nb = a*g + h\nEND\nCALL sp(2 : y)\ng + y = 10\n"
+       "h = g - 1\n",
+       {{"g", 2.75L}, {"h", 1.75L}, {"y", 7.25L}}},
+      // Two calls of the unit with different inputs.
+      {std::string(sp) + "CALL sp(3 : y)\nCALL sp(1 : z)\ng + y + z = 10\n",
+       {{"g", 2}, {"y", 6}, {"z", 2}}},
+      // The unit reads g through a unit it calls, or through a Function.
+      {std::string(sp) + "SUBPROGRAM outer(a : c)\nCALL sp(a : d)\nc = d + 1\nEND\n"
+       "CALL outer(3 : y)\ng + y = 9\n",
+       {{"g", 2}, {"y", 7}}},
+      {"FUNCTION f(x)\n$COMMON g\nf := x*g\nEND\nSUBPROGRAM sp(a : b)\nb = f(a)\nEND\n"
+       "CALL sp(3 : y)\ng + y = 8\n",
+       {{"g", 2}, {"y", 6}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.model);
+    ASSERT_EQ(run.status, 0) << c.model << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, value] : c.values) {
+      ASSERT_EQ(values.count(name), 1u) << c.model << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), 1e-8)
+          << name << " in " << c.model;
+    }
+  }
+}
+
 TEST_F(KyvSolveCalls, ArrayGroupsShorterThanDeclared) {
   const char* sum3 = "FUNCTION s(X[1..5])\ns := X[1] + X[2] + X[3]\nEND\n";
   const struct {

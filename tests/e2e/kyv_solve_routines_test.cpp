@@ -160,6 +160,45 @@ TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
             "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n");
 }
 
+TEST_F(KyvSolveRoutines, WarningsOfBodiesAreListedHoweverTheirEquationIsSolved) {
+  static constexpr const char* kLowSubprogram =
+      "FUNCTION w(x)\nIF (x < 2) THEN CALL WARNING('low')\nw := x\nEND\n"
+      "SUBPROGRAM sp(a : b)\nw(b) = a\nEND\nFUNCTION f(x)\nCALL sp(x : y)\nf := y\nEND\n";
+  const std::string f = "FUNCTION f(x)\nCALL WARNING('fw')\nf := x*2\nEND\n";
+  struct Case {
+    std::string model;
+    const char* name;
+    double value;
+    const char* warnings;  // the "warning: " lines kyv-solve prints
+  };
+  const Case cases[] = {
+      // Solved alone: each step of the one-unknown solve empties the list
+      // and then reuses the body's last run.
+      {f + "y = f(2)\n", "y", 4, "warning: fw\n"},
+      {f + "y = f(2) + f(2)\n", "y", 8, "warning: fw\n"},
+      {f + "FUNCTION h(x)\nh := f(x) + 1\nEND\ny = h(2)\n", "y", 5, "warning: fw\n"},
+      {"PROCEDURE p(x : a, b)\nCALL WARNING('pw')\na := x\nb := 2*x\nEND\nCALL p(2 : u, v)\n",
+       "v", 4, "warning: pw\n"},
+      {f + "SUBPROGRAM sp(a : b)\nb = f(a)\nEND\nCALL sp(2 : y)\n", "y", 4, "warning: fw\n"},
+      // Solved in a block with another equation.
+      {f + "y = f(x)\nx + y = 33\n", "y", 22, "warning: fw\n"},
+      // A warning of a step that the solve left behind is not listed.
+      {"FUNCTION f(x)\nIF (x < 2) THEN CALL WARNING('low')\nf := x\nEND\nf(y) = 5\n", "y", 5,
+       ""},
+      // Nor one of a step of a solve inside a body whose result is reused;
+      // one of that solve's last step is.
+      {std::string(kLowSubprogram) + "z = f(5)\n", "z", 5, ""},
+      {std::string(kLowSubprogram) + "z = f(1)\n", "z", 1, "warning: low\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 0) << c.model;
+    EXPECT_NEAR(Value(run.output, c.name), c.value, 1e-9) << c.model << run.output;
+    const std::size_t at = run.output.find("warning: ");
+    EXPECT_EQ(at == std::string::npos ? "" : run.output.substr(at), c.warnings) << c.model;
+  }
+}
+
 TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
   struct Case {
     const char* model;

@@ -143,25 +143,38 @@ constexpr const char* kWarningModel =
     "A + B = chk(d)*2 + ln(d - 1)\n"
     "A - B = 1\n";
 
+// The same warning from an equation that a run solves alone.
+constexpr const char* kAloneWarningModel =
+    "FUNCTION chk(d)\n"
+    "  IF (d = 2) THEN CALL WARNING('d is two')\n"
+    "  chk := d\n"
+    "END\n"
+    "A = chk(d)*2 + ln(d - 1)\n";
+
 TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
-  TableRunSettings.StopOnWarning = true;
-  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(Cell(run.output, 1, 2), "");
-  EXPECT_NE(Cell(run.output, 2, 2), "");
-  EXPECT_EQ(Cell(run.output, 3, 2), "");
-  EXPECT_EQ(Cell(run.output, 4, 2), "");
-  EXPECT_NE(run.output.find("error 100: Run 2: d is two"), std::string::npos) << run.output;
+  for (const char* model : {kWarningModel, kAloneWarningModel}) {
+    TableRunSettings.StopOnWarning = true;
+    const Outcome run = SolveTable(model, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
+    EXPECT_EQ(run.status, 1) << model;
+    EXPECT_NE(Cell(run.output, 1, 2), "") << model;
+    EXPECT_NE(Cell(run.output, 2, 2), "") << model;
+    EXPECT_EQ(Cell(run.output, 3, 2), "") << model;
+    EXPECT_EQ(Cell(run.output, 4, 2), "") << model;
+    EXPECT_NE(run.output.find("error 100: Run 2: d is two"), std::string::npos)
+        << model << run.output;
+  }
 }
 
 TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {
-  TableRunSettings.StopOnWarning = false;
-  const Outcome run = SolveTable(kWarningModel, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
-  EXPECT_EQ(run.status, 1);
-  for (int r = 1; r <= 4; ++r) EXPECT_NE(Cell(run.output, r, 2), "") << r;
-  EXPECT_NE(run.output.find("error 335: Calculation warnings occurred in runs 2 ."),
-            std::string::npos)
-      << run.output;
+  for (const char* model : {kWarningModel, kAloneWarningModel}) {
+    TableRunSettings.StopOnWarning = false;
+    const Outcome run = SolveTable(model, {"d", "A"}, {{4, {}}, {2, {}}, {5, {}}, {3, {}}});
+    EXPECT_EQ(run.status, 1) << model;
+    for (int r = 1; r <= 4; ++r) EXPECT_NE(Cell(run.output, r, 2), "") << model << r;
+    EXPECT_NE(run.output.find("error 335: Calculation warnings occurred in runs 2 ."),
+              std::string::npos)
+        << model << run.output;
+  }
 }
 
 TEST_F(SolveTableE2eTest, AnErrorAfterWarningRunsIsReportedWithItsRunBeforeTheWarnings) {
