@@ -430,6 +430,7 @@ class UserCallTest : public FunctionCallTest {
     f->Name = "Fan";
     f->UpperName = "FAN";
     f->InputCount = 3;
+    f->InCurrentText = 1;  // as if its header stood above the equations
     f->CallTemplate = std::make_unique<TFunctionCallRecord>();
     for (int i = 0; i < 3; ++i) AppendCallCode(*f->CallTemplate, 0);
     Routines.RoutineTable.push_back(std::move(f));
