@@ -29,16 +29,20 @@
 #include "app/ui/main_window.h"
 #include "app/ui/model_commands.h"
 #include "compiler/compile_driver.h"
+#include "model/compile_state.h"
 #include "compiler/directives.h"
 #include "compiler/external_procedure_calls.h"
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
+#include "core/display_geometry.h"
 #include "core/errors.h"
 #include "core/file_question.h"
+#include "core/options.h"
 #include "core/startup_state.h"
 #include "core/tab_width.h"
 #include "diagram/diagram_dropdown.h"
 #include "diagram/ui/diagram_extras.h"
+#include "diagram/ui/diagram_form.h"
 #include "diagram/ui/plot_button.h"
 #include "files/latex_report.h"
 #include "files/macro_commands.h"
@@ -102,7 +106,8 @@ class ProgramStartupTest : public ::testing::Test {
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     AppState.ModelSaved = true;
-    FileDialogRunner() = [this](QWidget*, const TFileRequest&, TFileAnswer& answer) {
+    FileDialogRunner() = [this](QWidget*, const TFileRequest& request, TFileAnswer& answer) {
+      requests.push_back(request);
       if (chosen.empty()) return false;
       answer.Names = {chosen};
       return true;
@@ -127,6 +132,7 @@ class ProgramStartupTest : public ::testing::Test {
   testing::FakeUserInterface ui;
   std::unique_ptr<TKYV_D> main;
   std::string chosen;
+  std::vector<TFileRequest> requests;
 };
 
 // Each hook of the engine, with those the program sets only for a while (the
@@ -357,6 +363,64 @@ TEST_F(ProgramStartupTest, TheKeysHeldWhileOpeningFromTheFileMenuChooseWhatIsRea
     EXPECT_EQ(table->RowInfo[0].Colour, c.rowColour);
     EXPECT_EQ(MinMaxSetup.Maximize, c.maximize);
   }
+}
+
+// The solve asks whether the Diagram is the active window (the Arrays table
+// then stays behind it) and closes the Formatted Equations window.
+TEST_F(ProgramStartupTest, TheSolveStepsReachTheWindows) {
+  ActiveChildForm = MainDiagramForm();
+  EXPECT_TRUE(SolveSteps.DiagramIsActive());
+  ActiveChildForm = main->EquationForm;
+  EXPECT_FALSE(SolveSteps.DiagramIsActive());
+
+  TGForm* formatted = WindowSlots[wsFormatted];
+  ASSERT_NE(formatted, nullptr);
+  formatted->Show();
+  ASSERT_TRUE(formatted->isVisible());
+  SolveSteps.CloseFormattedEquationsWindow();
+  EXPECT_FALSE(formatted->isVisible());
+}
+
+// The Solution window's Residuals command shows the Residuals window.
+TEST_F(ProgramStartupTest, TheSolutionWindowOpensTheResiduals) {
+  main->EquationForm->SetText("x = 3\ny = 2*x");
+  main->Solve1Click();
+  ASSERT_TRUE(Compile.SolutionAvailable);
+  main->Idle();
+  TGForm* residuals = WindowSlots[wsResiduals];
+  ASSERT_NE(residuals, nullptr);
+  EXPECT_FALSE(residuals->isVisible());
+  Solution().ResButtonClick();
+  EXPECT_TRUE(residuals->isVisible());
+}
+
+// New display fonts (the Preferences' OK) are measured at once.
+TEST_F(ProgramStartupTest, NewDisplayFontsAreMeasured) {
+  Options.DisplayFontSizeIndex = 1;  // 8 points
+  CreateDisplayFonts();
+  const int32_t small = DisplayState.LineHeight;
+  Options.DisplayFontSizeIndex = 6;  // 24 points
+  CreateDisplayFonts();
+  EXPECT_GT(DisplayState.LineHeight, small);
+}
+
+// Yes to "browse for the missing file?" opens the file dialog on its name;
+// the file chosen there is read and its path written into the text.
+TEST_F(ProgramStartupTest, AMissingIncludeFileIsFoundThroughTheFileDialog) {
+  folder.Write("found.lib", "FUNCTION twice(v)\r\ntwice := 2*v\r\nEND\r\n");
+  chosen = folder.Path("found.lib");
+  ui.answers.push_back(platform::mrYes);
+  main->EquationForm->SetText("$INCLUDE lost.lib\nb = twice(3)");
+  main->CheckFormat1Click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].FileName, "lost.lib");
+  EXPECT_EQ(requests[0].FilterIndex, 2);
+  EXPECT_TRUE(requests[0].Filter.startsWith("Text files (.TXT)|*.TXT|KYV Library files (.LIB)|*.LIB|"));
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes[0].text, "File lost.lib was not found.  Do you want to browse to locate this file?");
+  EXPECT_EQ(main->EquationForm->Text(), "$INCLUDE " + chosen + "\r\nb = twice(3)");
+  EXPECT_NE(Var("b"), nullptr);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
 // A Lookup column moved to the front takes the curves that plot it along;
