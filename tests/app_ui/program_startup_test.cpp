@@ -24,6 +24,7 @@
 #include "app/diagram_buttons.h"
 #include "app/new_problem.h"
 #include "app/session.h"
+#include "app/ui/constants_dialog.h"
 #include "app/ui/diagram_calculate.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
@@ -57,13 +58,16 @@
 #include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
+#include "platform/qt/plot_entry.h"
 #include "platform/qt/window_hooks.h"
 #include "plots/plot_model.h"
 #include "plots/plot_undo_link.h"
 #include "plots/property_plot_model.h"
 #include "results/solution_layout.h"
 #include "results/solution_text.h"
+#include "results/ui/debug_window.h"
 #include "results/ui/solution_window.h"
+#include "results/ui/unit_system_dialog.h"
 #include "solver/end_of_run_directives.h"
 #include "solver/min_max.h"
 #include "solver/property_library_call.h"
@@ -135,8 +139,11 @@ class ProgramStartupTest : public ::testing::Test {
   std::vector<TFileRequest> requests;
 };
 
-// Each hook of the engine, with those the program sets only for a while (the
-// macro window's while it plays, the compiler's own during a compile) left out.
+// Each hook of the engine, with those left out that are set only for a while
+// (the macro window's while it plays, the compiler's own during a compile) or
+// once their window is laid out (the Diagram's child windows), the progress
+// window, which RunProgram installs first, and the compile-time solve of an
+// equation with one unknown, which the solver's first pass does instead.
 TEST_F(ProgramStartupTest, EveryHookTheProgramReliesOnIsInstalled) {
   TSolutionForm& solution = Solution();
   const std::vector<std::pair<const char*, bool>> hooks = {
@@ -298,6 +305,13 @@ TEST_F(ProgramStartupTest, EveryHookTheProgramReliesOnIsInstalled) {
       {"EncodeLookupTableBody", EncodeLookupTableBody != nullptr},
       {"PrintSelectionJob", static_cast<bool>(PrintSelectionJob)},
       {"FileQuestionHook", static_cast<bool>(FileQuestionHook)},
+      {"ShowPlotFromButton", static_cast<bool>(ShowPlotFromButton)},
+      {"TConstantDlg::NewConstantDialog", static_cast<bool>(TConstantDlg::NewConstantDialog)},
+      {"TConstantDlg::PasteIntoEquations", static_cast<bool>(TConstantDlg::PasteIntoEquations)},
+      {"TMessageHook::DiagramTabKey", static_cast<bool>(TMessageHook::DiagramTabKey)},
+      {"TDebugForm::ShowVariableInfo", static_cast<bool>(TDebugForm::ShowVariableInfo)},
+      {"TDebugForm::ShowEquationVariableInfo", static_cast<bool>(TDebugForm::ShowEquationVariableInfo)},
+      {"TUnitSysDlg::EquationsChanged", static_cast<bool>(TUnitSysDlg::EquationsChanged)},
   };
   for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
 }
