@@ -24,6 +24,7 @@
 #include "files/table_body.h"
 #include "model/program_units.h"
 #include "results/debug_report.h"
+#include "results/solution_text.h"
 #include "results/var_info_file.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -98,6 +99,7 @@ bool StartupInit() {
   InstallUserLibrary();
   InstallSubstanceTypes();
   InstallUnitsCheck();
+  InstallUncertaintyResults();
   SolveSteps.BuildArraysTable = &BuildArraysTable;
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;

@@ -252,14 +252,6 @@ std::string LibraryHelpFileFor(const std::string& path) {
   return HelpFileFor(p.parent_path().string(), name.substr(0, name.find('.')));
 }
 
-void SortAllRoutines() {
-  auto& table = Routines.RoutineTable;
-  std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
-    if (!a || !b) return static_cast<bool>(a) && !b;
-    return a->UpperName < b->UpperName;
-  });
-}
-
 void ScanFiles(const std::string& folder, const std::string& ext) {
   std::error_code ec;
   std::vector<std::string> files;
@@ -381,7 +373,7 @@ void ReadExternals() {
   if (!fs::is_directory(UserLibFolder(), ec)) return;
   ScanLibraryFolder(UserLibFolder());
   if (AppState.FolderSettings.size() > 1) ScanLibraryFolder(AppState.FolderSettings[1]);
-  SortAllRoutines();
+  SortRoutineTable();
   Compile.LibraryLoading = false;
   BuildLibraryHelpList();
   if (UserLibrary.HasManager) {
@@ -424,6 +416,7 @@ void FreeExternalRoutines() {
 
 void InstallUserLibrary() {
   IncludeServices.LoadLibraryFile = &LoadLibraryFile;
+  IncludeServices.SortRoutineTable = &SortRoutineTable;
   SessionHooks.LoadUserLibrary = &ReadExternals;
   SessionHooks.FreeExternalRoutines = &FreeExternalRoutines;
   MayLoadPropertyLibrary = &MayLoadNativeCode;

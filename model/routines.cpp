@@ -1,9 +1,12 @@
 #include "model/routines.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/app_state.h"
+#include "model/compile_state.h"
 #include "model/external_routines.h"
+#include "model/program_units.h"
 
 namespace kyv {
 
@@ -68,6 +71,104 @@ void FreeRoutineEquationTexts(int32_t n) {
   TRoutineRecord* routine = Routine(n);
   if (!routine) return;
   for (TEquationRecord* e = routine->Body.get(); e; e = e->Next.get()) e->Text.clear();
+}
+
+namespace {
+
+// Old routine number -> new one; numbers outside the table stay as they are
+// (0, the call template's -1, the -3 of external and built-in lists).
+class TRoutineRenumbering {
+ public:
+  explicit TRoutineRenumbering(std::vector<int32_t> newNumbers) : new_(std::move(newNumbers)) {}
+
+  int32_t operator()(int32_t old) const {
+    return old >= 1 && old < static_cast<int32_t>(new_.size()) ? new_[old] : old;
+  }
+
+  void Chain(TEquationRecord* e) const {
+    for (; e; e = e->Next.get()) Equation(*e);
+  }
+
+  void Calls(CallChain& calls) const {
+    for (auto& call : calls)
+      if (call) call->RoutineNumber = (*this)(call->RoutineNumber);
+  }
+
+ private:
+  // A user call is coded as its arguments, the routine number as the last
+  // of them (a numeric constant, after a list separator when there are
+  // others), then code 208.
+  void Equation(TEquationRecord& e) const {
+    const std::vector<int32_t>& code = e.Code;
+    std::size_t constants = 0;
+    std::size_t lastConstant = 0;
+    std::size_t lastConstantAt = 0;
+    bool anyConstant = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const int32_t c = code[i];
+      if (op::HasIndexWord(c)) {
+        ++i;
+      } else if (c == op::kConstant) {
+        anyConstant = true;
+        lastConstant = constants++;
+        lastConstantAt = i;
+      } else if (c == op::kUserFunction && anyConstant && lastConstant < e.Consts.size() &&
+                 (lastConstantAt + 1 == i ||
+                  (lastConstantAt + 2 == i && code[i - 1] == op::kListSeparator))) {
+        Extended& number = e.Consts[lastConstant];
+        number = (*this)(static_cast<int32_t>(number));
+      }
+    }
+    if (TEquationExtras* extras = e.ExistingExtras()) {
+      Calls(extras->Calls);
+      if (extras->Attachment && extras->Attachment->DisplayEquation)
+        Chain(extras->Attachment->DisplayEquation.get());
+    }
+  }
+
+  std::vector<int32_t> new_;
+};
+
+}  // namespace
+
+void SortRoutineTable() {
+  auto& table = Routines.RoutineTable;
+  std::vector<std::size_t> order(table.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Empty entries go to the end; equal names keep their order.
+  std::stable_sort(order.begin(), order.end(), [&table](std::size_t a, std::size_t b) {
+    if (!table[a] || !table[b]) return table[a] && !table[b];
+    return table[a]->UpperName < table[b]->UpperName;
+  });
+  bool moved = false;
+  std::vector<int32_t> newNumbers(table.size() + 1, 0);
+  for (std::size_t position = 0; position < order.size(); ++position) {
+    newNumbers[order[position] + 1] = static_cast<int32_t>(position) + 1;
+    moved = moved || order[position] != position;
+  }
+  if (!moved) return;
+  std::vector<std::unique_ptr<TRoutineRecord>> sorted(table.size());
+  for (std::size_t position = 0; position < order.size(); ++position)
+    sorted[position] = std::move(table[order[position]]);
+  table = std::move(sorted);
+
+  const TRoutineRenumbering renumber(std::move(newNumbers));
+  for (auto& routine : table) {
+    if (!routine) continue;
+    for (auto* locals : {&routine->Locals, &routine->SavedLocals})
+      for (auto& local : *locals)
+        if (local) local->RoutineNumber = renumber(local->RoutineNumber);
+    renumber.Chain(routine->Body.get());
+  }
+  for (TLocalVariableRecord& saved : Routines.SavedLocalVariableFormats)
+    saved.RoutineNumber = renumber(saved.RoutineNumber);
+  for (auto& unit : Model.ProgramUnitList)
+    if (unit) renumber.Chain(unit->FirstEquation.get());
+  for (const EquationPtr* chain :
+       {&Compile.ReusableEquations, &Compile.FormattedEquation, &Compile.StandaloneEquation})
+    renumber.Chain(chain->get());
+  renumber.Calls(Compile.PendingCalls);
+  Compile.CurrentRoutineIndex = renumber(Compile.CurrentRoutineIndex);
 }
 
 }  // namespace kyv

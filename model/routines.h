@@ -109,4 +109,10 @@ void PurgeRoutines();
 // Frees the texts of routine n's body statements.
 void FreeRoutineEquationTexts(int32_t n);
 
+// Orders the table by upper-case name, after library files are loaded.
+// Every routine number that compiled code, call records and locals hold is
+// moved with its routine, so whatever was compiled keeps calling the routine
+// it named.
+void SortRoutineTable();
+
 }  // namespace kyv

@@ -4,6 +4,7 @@
 
 #include "core/options.h"
 #include "model/model_views.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 
@@ -117,6 +118,24 @@ void ShareAxisScales(TMPR& plot) {
       c.YDigits = f->YDigits, c.YFormat = f->YFormat;
     } else {
       firstY[c.YAxis] = &c;
+    }
+  }
+}
+
+void RenumberCurveColumns(int32_t kind, const std::vector<int32_t>& newNumbers) {
+  if (StorePlotWorkingCopy) StorePlotWorkingCopy();
+  const TTableEntry* shown = Tables.Display(kind).Shown;
+  auto renumber = [&newNumbers](int16_t& column) {
+    if (column >= 1 && column < static_cast<int32_t>(newNumbers.size()) && newNumbers[column] > 0)
+      column = static_cast<int16_t>(newNumbers[column]);
+  };
+  for (auto& plot : Plots.PlotList) {
+    if (!plot) continue;
+    for (TPlotCurve& curve : plot->Curves) {
+      // Another Lookup tab's columns did not move.
+      if (curve.TableKind != kind || (curve.SourceTable && curve.SourceTable != shown)) continue;
+      renumber(curve.XColumn);
+      renumber(curve.YColumn);
     }
   }
 }

@@ -215,4 +215,8 @@ TDrawingObject NewDrawingObject(const std::vector<TDrawingObject>& objects, uint
 // Every curve drawn against one axis takes the scale of the first curve on it.
 void ShareAxisScales(TMPR& plot);
 
+// A column of the shown Lookup or Arrays table moved: every curve of that
+// table takes its x and y columns' new numbers (newNumbers[old] = new).
+void RenumberCurveColumns(int32_t kind, const std::vector<int32_t>& newNumbers);
+
 }  // namespace kyv

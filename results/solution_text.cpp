@@ -22,6 +22,7 @@
 #include "model/variable_record.h"
 #include "results/display_format.h"
 #include "solver/solver_services.h"
+#include "solver/uncertainty.h"
 
 namespace kyv {
 
@@ -264,6 +265,27 @@ bool IsUncertaintyEntry(int32_t variable, TUncertaintyEntry& entry) {
   if (!SolutionServices.FindUncertaintyEntry) return true;
   return SolutionServices.FindUncertaintyEntry(variable, entry);
 }
+
+bool FindUncertaintyResult(int32_t variable, TUncertaintyEntry& entry) {
+  const int32_t calculated = UncertaintyCalculatedVariable();
+  if (calculated <= 0) return false;
+  entry.CalculatedVariable = calculated;
+  if (variable == calculated) {
+    entry.Position = 0;
+    return true;
+  }
+  // The propagation keeps the k-th partial for the k-th of these.
+  const std::vector<int32_t> measured = UncertaintyMeasuredVariables();
+  for (std::size_t k = 0; k < measured.size(); ++k)
+    if (measured[k] == variable) {
+      entry.Position = static_cast<int32_t>(k) + 1;
+      entry.Partial = UncertaintyPartial(entry.Position);
+      return true;
+    }
+  return false;
+}
+
+void InstallUncertaintyResults() { SolutionServices.FindUncertaintyEntry = &FindUncertaintyResult; }
 
 std::string UnitSettingsText() {
   const TUnitSystem& u = UnitSystem;

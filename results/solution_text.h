@@ -97,6 +97,12 @@ struct TSolutionServices {
 
 extern TSolutionServices SolutionServices;
 
+// The entries of the last uncertainty propagation: its calculated variable
+// and its measured ones with their partial derivatives. What the program
+// installs as FindUncertaintyEntry (InstallUncertaintyResults).
+bool FindUncertaintyResult(int32_t variable, TUncertaintyEntry& entry);
+void InstallUncertaintyResults();
+
 // ---- The lines around the variables ------------------------------------------
 
 // "Unit Settings: [C]/[kPa]/[kg]/[degrees]", or in complex mode the angle

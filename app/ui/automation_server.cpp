@@ -113,7 +113,7 @@ void TAutomationServer::ReadLines(QLocalSocket* socket) {
   socket->setProperty(kBufferProperty, buffer);
 }
 
-void StartAutomation(QObject* parent) {
+void InstallAutomationHooks() {
   AutomationHooks.OpenModel = [](const std::string& path) {
     return KYV_D && KYV_D->ReadaFile(path);
   };
@@ -125,6 +125,9 @@ void StartAutomation(QObject* parent) {
     std::fflush(nullptr);
     std::_Exit(0);
   };
+}
+
+void StartAutomation(QObject* parent) {
   auto* server = new TAutomationServer(parent);
   std::string reason;
   if (!server->Start(AutomationFolder(), reason)) {

@@ -36,9 +36,10 @@ class TAutomationServer : public QObject {
   std::string path_;
 };
 
-// Sets the automation hooks to the main window's commands and starts the
-// channel in the user's folder; a failure is reported on the console and the
-// program runs without it.
+// Sets the automation hooks to the main window's commands.
+void InstallAutomationHooks();
+// Starts the channel in the user's folder; a failure is reported on the
+// console and the program runs without it.
 void StartAutomation(QObject* parent);
 
 }  // namespace kyv

@@ -249,6 +249,15 @@ class TMessageHook : public QObject {
 // the exit code. Runs once; never from a signal handler.
 [[noreturn]] void FatalExit(int exitCode);
 
+// What the engine asks of the platform from the first moment on (the states
+// of Ctrl and Shift, the measure of the display font): installed before the
+// main window reads the defaults.
+void InstallKeyAndFontHooks();
+// Creates the document windows and dialogs and installs every hook through
+// which the engine reaches them. RunProgram does it once after the main
+// window's FormCreate.
+void InstallProgramWindows(TKYV_D& main);
+
 // Runs the whole program: start-up, the message loop, the exit.
 int RunProgram(int argc, char** argv);
 

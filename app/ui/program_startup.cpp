@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "app/new_problem.h"
+#include "app/ui/model_commands.h"
 #include "app/session.h"
 #include "app/ui/plot_menu_commands.h"
 #include "app/ui/about_box.h"
@@ -28,26 +29,34 @@
 #include "app/ui/table_menu_commands.h"
 #include "app/ui/variable_info_commands.h"
 #include "compiler/compile_driver.h"
+#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/startup_state.h"
 #include "core/text_codec.h"
+#include "diagram/ui/diagram_form.h"
+#include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/gform.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
 #include "results/ui/format_window.h"
 #include "results/ui/debug_window.h"
 #include "results/ui/solution_window.h"
+#include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
 #include "solver/solve_sequence.h"
 #include "solver/ui/progress_window.h"
 #include "solver/ui/min_max_dialog.h"
 #include "solver/ui/solve_table_dialog.h"
 #include "solver/ui/uncertainty_dialogs.h"
+#include "tables/table_layout.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_window.h"
 
@@ -95,7 +104,82 @@ void InstallSaveAppendQuestion(QWidget* parent) {
   };
 }
 
+// The file dialog that finds an included file that is missing, preset with
+// its name and the filter of its kind.
+std::string BrowseForIncludeFile(const std::string& name, const std::string& filter,
+                                 int32_t filterIndex) {
+  TFileRequest request;
+  request.Filter = ToQString(filter);
+  request.FilterIndex = filterIndex;
+  request.FileName = ToQString(name);
+  TFileAnswer answer;
+  if (!FileDialogRunner()(KYV_D, request, answer) || answer.Names.empty()) return {};
+  return answer.Names.front();
+}
+
+// The compile-progress window follows every statement, also those a
+// DUPLICATE loop expands.
+void ShowCompileProgress(int32_t line) {
+  if (KYV_D && KYV_D->Compiling && KYV_D->Compiling->Running) KYV_D->Compiling->Update(line);
+  CheckUserBreak();
+}
+
 }  // namespace
+
+void InstallKeyAndFontHooks() {
+  StartupHooks.CtrlKeyDown = &CtrlKeyDown;
+  ModelFileHooks.ShiftKeyDown = &ShiftKeyDown;
+  StartupHooks.DisplayFontsChanged = [] { MeasureSystemFont(ProgramDisplayFont()); };
+}
+
+void InstallProgramWindows(TKYV_D& main) {
+  main.CreateDocumentWindows();
+  TSolutionForm* solution = InstallSolutionWindow(main.MdiArea);
+  InstallDebugWindow(main.MdiArea);
+  if (CommandBuilt("CheckUnits1"))
+    solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
+  if (CommandBuilt("Residuals1"))
+    solution->ResidualsCommand = [&main] {
+      if (QAction* residuals = main.Item("Residuals1"); residuals && residuals->isEnabled())
+        residuals->trigger();
+    };
+  InstallTableWindows(main.MdiArea);
+  InstallSolveTableDialog(&main);
+  InstallMinMaxDialog(&main);
+  InstallUncertaintyDialogs(&main);
+  InstallTableMenuCommands(&main);
+  if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
+    formatted->ShowEquationText = [&main](int32_t start, int32_t end) {
+      if (!main.EquationForm) return;
+      main.EquationForm->ShowRange(start, end);
+      ActiveChildForm = main.EquationForm;
+      main.EquationForm->Editor->setFocus();
+    };
+  InstallVariableInfoCommands(main);
+  main.InstallDiagramCommands();
+  main.InstallPlotCommands();
+  InstallPlotMenuCommands(&main);
+  InstallSaveAppendQuestion(&main);
+  InstallAutomationHooks();
+  SolveSteps.ShowWarningsList = [&main] {
+    TAddHelpDlg warnings(&main);
+    warnings.SetupForWarnings();
+    warnings.exec();
+  };
+  SolveSteps.DiagramIsActive = [] {
+    return qobject_cast<TDiagramForm*>(ActiveChildForm.data()) != nullptr;
+  };
+  SolveSteps.CloseFormattedEquationsWindow = [] {
+    if (TGForm* formatted = WindowSlots[wsFormatted]) formatted->close();
+  };
+  IncludeServices.BrowseForIncludeFile = &BrowseForIncludeFile;
+  IncludeServices.ShowCompileProgress = &ShowCompileProgress;
+  // The plot window works on a copy of its plot: it shows the records again.
+  ColumnsRenumberedHook = [](int32_t kind, const std::vector<int32_t>& newNumbers) {
+    RenumberCurveColumns(kind, newNumbers);
+    if (ThePlotForm) ThePlotForm->RebuildTabs(Plots.CurrentPlotNumber);
+  };
+}
 
 int RunProgram(int argc, char** argv) {
   TKyvApplication app(argc, argv);
@@ -110,6 +194,7 @@ int RunProgram(int argc, char** argv) {
   TProgramUserInterface ui;
   platform::SetUserInterface(&ui);
   InstallProgressWindow();
+  InstallKeyAndFontHooks();
 
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(FromQString(QString::fromLocal8Bit(argv[i])));
@@ -142,33 +227,7 @@ int RunProgram(int argc, char** argv) {
 
   int status = 0;
   main.RunCommand([&] {
-    main.CreateDocumentWindows();
-    TSolutionForm* solution = InstallSolutionWindow(main.MdiArea);
-    InstallDebugWindow(main.MdiArea);
-    if (CommandBuilt("CheckUnits1"))
-      solution->CheckUnitsCommand = [&main] { main.RunCommand([&main] { main.CheckUnitsClick(); }); };
-    InstallTableWindows(main.MdiArea);
-    InstallSolveTableDialog(&main);
-    InstallMinMaxDialog(&main);
-    InstallUncertaintyDialogs(&main);
-    InstallTableMenuCommands(&main);
-    if (TFormattedForm* formatted = InstallFormattedWindow(main.MdiArea))
-      formatted->ShowEquationText = [&main](int32_t start, int32_t end) {
-        if (!main.EquationForm) return;
-        main.EquationForm->ShowRange(start, end);
-        ActiveChildForm = main.EquationForm;
-        main.EquationForm->Editor->setFocus();
-      };
-    InstallVariableInfoCommands(main);
-    main.InstallDiagramCommands();
-    main.InstallPlotCommands();
-    InstallPlotMenuCommands(&main);
-    InstallSaveAppendQuestion(&main);
-    SolveSteps.ShowWarningsList = [&main] {
-      TAddHelpDlg warnings(&main);
-      warnings.SetupForWarnings();
-      warnings.exec();
-    };
+    InstallProgramWindows(main);
     if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
     else main.show();
 

@@ -239,6 +239,56 @@ TEST_F(RoutineHeaderTest, ACompileDropsTheRoutinesItsTextLost) {
   EXPECT_EQ(RoutineCount(), 3);
 }
 
+// The routine numbers written before each code 208 of an equation.
+std::vector<int32_t> CalledNumbers(const TEquationRecord& e) {
+  std::vector<int32_t> numbers;
+  std::size_t constant = 0;
+  Extended last = 0;
+  for (std::size_t i = 0; i < e.Code.size(); ++i) {
+    if (op::HasIndexWord(e.Code[i])) ++i;
+    else if (e.Code[i] == op::kConstant) last = e.Consts[constant++];
+    else if (e.Code[i] == op::kUserFunction) numbers.push_back(static_cast<int32_t>(last));
+  }
+  return numbers;
+}
+
+TEST_F(RoutineHeaderTest, SortingTheTableKeepsEveryCallOnItsRoutine) {
+  ASSERT_NE(Check("FUNCTION mm(x)\r\nmm := x*2\r\nEND\r\n"
+                  "FUNCTION bb(x)\r\nbb := mm(x) + 1\r\nEND\r\n"
+                  "PROCEDURE aa(x : y)\r\ny := bb(x)*mm(x)\r\nEND\r\n"
+                  "z = mm(2) + bb(3)\r\nCALL aa(4 : w)\r\n"),
+            "")
+      << LastErrorReport.Text;
+  SortRoutineTable();
+  ASSERT_EQ(RoutineCount(), 3);
+  EXPECT_EQ(Routine(1)->Name, "aa");
+  EXPECT_EQ(Routine(2)->Name, "bb");
+  EXPECT_EQ(Routine(3)->Name, "mm");
+
+  std::vector<const TEquationRecord*> equations;
+  for (const TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get()) equations.push_back(e);
+  for (int32_t n = 1; n <= 3; ++n) {
+    for (const auto& local : Routine(n)->Locals) {
+      if (!local) continue;
+      EXPECT_EQ(local->RoutineNumber, n) << local->Name;
+    }
+    for (const TEquationRecord* e = Routine(n)->Body.get(); e; e = e->Next.get()) equations.push_back(e);
+  }
+  int32_t calls = 0;
+  for (const TEquationRecord* e : equations) {
+    const CallChain& records = e->Extras().Calls;
+    const std::vector<int32_t> coded = CalledNumbers(*e);
+    ASSERT_EQ(coded.size(), records.size()) << e->Text;
+    for (std::size_t k = 0; k < records.size(); ++k, ++calls) {
+      const TRoutineRecord* called = Routine(records[k]->RoutineNumber);
+      ASSERT_NE(called, nullptr) << e->Text;
+      EXPECT_EQ(called->UpperName, records[k]->Name) << e->Text;
+      EXPECT_EQ(coded[k], records[k]->RoutineNumber) << e->Text;
+    }
+  }
+  EXPECT_GE(calls, 6);
+}
+
 TEST_F(RoutineHeaderTest, TheTableHolds300Routines) {
   std::string text;
   for (int i = 1; i <= 301; ++i)

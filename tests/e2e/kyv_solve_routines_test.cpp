@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -197,6 +198,19 @@ TEST_F(KyvSolveRoutines, WarningsOfBodiesAreListedHoweverTheirEquationIsSolved) 
     const std::size_t at = run.output.find("warning: ");
     EXPECT_EQ(at == std::string::npos ? "" : run.output.substr(at), c.warnings) << c.model;
   }
+}
+
+// An included library is sorted into the routine table by name; the
+// equations compiled before it still call, and are blocked by, the routine
+// they name: zz reads g through $COMMON, so y waits until g is solved.
+TEST_F(KyvSolveRoutines, AnIncludedLibraryLeavesEarlierCallsOnTheirRoutines) {
+  std::ofstream(dir_ / "aa.lib", std::ios::binary) << "FUNCTION aa(x)\r\naa := 2*x\r\nEND\r\n";
+  const Outcome run = Run(
+      "FUNCTION zz(x)\n$COMMON g\nzz := x + g\nEND\ny = zz(1)\n$INCLUDE aa.lib\n"
+      "g = w + 1\nw = 4\nv = aa(y)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Value(run.output, "y"), 6) << run.output;
+  EXPECT_EQ(Value(run.output, "v"), 12) << run.output;
 }
 
 TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {

@@ -1,0 +1,520 @@
+// The program started as main starts it, offscreen: every hook the engine
+// reaches the windows and the platform through is installed, the modifier
+// keys held while a model is opened from the File menu, and the Solution
+// window's uncertainty results.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/automation.h"
+#include "app/diagram_buttons.h"
+#include "app/new_problem.h"
+#include "app/session.h"
+#include "app/ui/constants_dialog.h"
+#include "app/ui/diagram_calculate.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
+#include "compiler/compile_driver.h"
+#include "model/compile_state.h"
+#include "compiler/directives.h"
+#include "compiler/external_procedure_calls.h"
+#include "compiler/statement_reader.h"
+#include "core/app_state.h"
+#include "core/display_geometry.h"
+#include "core/errors.h"
+#include "core/file_question.h"
+#include "core/options.h"
+#include "core/startup_state.h"
+#include "core/tab_width.h"
+#include "diagram/diagram_dropdown.h"
+#include "diagram/ui/diagram_extras.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/plot_button.h"
+#include "files/latex_report.h"
+#include "files/macro_commands.h"
+#include "files/macro_language.h"
+#include "files/macro_word.h"
+#include "files/model_file.h"
+#include "files/print_engine.h"
+#include "files/ui/macro_window.h"
+#include "files/ui/print_dialog.h"
+#include "model/program_units.h"
+#include "model/solve_state.h"
+#include "model/variable_lookup.h"
+#include "model/variables.h"
+#include "platform/qt/gform.h"
+#include "platform/qt/plot_entry.h"
+#include "platform/qt/window_hooks.h"
+#include "plots/plot_model.h"
+#include "plots/plot_undo_link.h"
+#include "plots/property_plot_model.h"
+#include "results/solution_layout.h"
+#include "results/solution_text.h"
+#include "results/ui/debug_window.h"
+#include "results/ui/solution_window.h"
+#include "results/ui/unit_system_dialog.h"
+#include "solver/end_of_run_directives.h"
+#include "solver/min_max.h"
+#include "solver/property_library_call.h"
+#include "solver/solve_sequence.h"
+#include "solver/solve_table.h"
+#include "solver/ui/uncertainty_dialogs.h"
+#include "tables/lookup_table_files.h"
+#include "tables/table_cells.h"
+#include "tables/table_layout.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_print.h"
+#include "tables/ui/table_window.h"
+#include "support/fake_user_interface.h"
+#include "support/program_folder.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+class ProgramStartupTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+
+  // As RunProgram does before its message loop, without the splash box and
+  // the automation channel.
+  void SetUp() override {
+    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+      std::filesystem::copy_file(std::filesystem::path(KYV_PROGRAM_DIR) / name, folder.Dir() / name);
+    InstallKeyAndFontHooks();
+    for (auto& slot : WindowSlots) slot = nullptr;
+    main = std::make_unique<TKYV_D>();
+    ASSERT_TRUE(main->FormCreate());
+    main->RunCommand([this] { InstallProgramWindows(*main); });
+    NewProblem();
+    main->resize(1000, 700);
+    main->show();
+    main->EquationForm->setGeometry(0, 0, 900, 500);
+    main->EquationForm->Show();
+    main->MdiArea->setActiveSubWindow(main->EquationForm);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    AppState.ModelSaved = true;
+    FileDialogRunner() = [this](QWidget*, const TFileRequest& request, TFileAnswer& answer) {
+      requests.push_back(request);
+      if (chosen.empty()) return false;
+      answer.Names = {chosen};
+      return true;
+    };
+  }
+
+  void TearDown() override {
+    FileDialogRunner() = &RunQtFileDialog;
+    main.reset();
+    // The installers chain onto what they find here: each test starts afresh.
+    ModelFileHooks = TModelFileHooks{};
+  }
+
+  TSolutionForm& Solution() { return *static_cast<TSolutionForm*>(WindowSlots[wsSolution].data()); }
+
+  TVariableRecord* Var(const char* name) {
+    const int32_t index = FindVariableIndex(name);
+    return index > 0 ? &Model.MainProgramUnit->Variable(index) : nullptr;
+  }
+
+  testing::TempProgramFolder folder;
+  testing::FakeUserInterface ui;
+  std::unique_ptr<TKYV_D> main;
+  std::string chosen;
+  std::vector<TFileRequest> requests;
+};
+
+// Each hook of the engine, with those left out that are set only for a while
+// (the macro window's while it plays, the compiler's own during a compile) or
+// once their window is laid out (the Diagram's child windows), the progress
+// window, which RunProgram installs first, and the compile-time solve of an
+// equation with one unknown, which the solver's first pass does instead.
+TEST_F(ProgramStartupTest, EveryHookTheProgramReliesOnIsInstalled) {
+  TSolutionForm& solution = Solution();
+  const std::vector<std::pair<const char*, bool>> hooks = {
+      {"StartupHooks.LoadUnitsFile", StartupHooks.LoadUnitsFile != nullptr},
+      {"StartupHooks.ConvertUnits", StartupHooks.ConvertUnits != nullptr},
+      {"StartupHooks.DisplayFontsChanged", StartupHooks.DisplayFontsChanged != nullptr},
+      {"StartupHooks.CtrlKeyDown", StartupHooks.CtrlKeyDown != nullptr},
+      {"ModelFileHooks.NewProblem", ModelFileHooks.NewProblem != nullptr},
+      {"ModelFileHooks.ShiftKeyDown", ModelFileHooks.ShiftKeyDown != nullptr},
+      {"ModelFileHooks.ShowStoredWindows", ModelFileHooks.ShowStoredWindows != nullptr},
+      {"IncludeServices.LoadVariableInfoFile", IncludeServices.LoadVariableInfoFile != nullptr},
+      {"IncludeServices.LoadLibraryFile", IncludeServices.LoadLibraryFile != nullptr},
+      {"IncludeServices.SortRoutineTable", IncludeServices.SortRoutineTable != nullptr},
+      {"IncludeServices.BrowseForIncludeFile", IncludeServices.BrowseForIncludeFile != nullptr},
+      {"IncludeServices.ShowCompileProgress", IncludeServices.ShowCompileProgress != nullptr},
+      {"CompileSteps.ApplyDiagramInputs", CompileSteps.ApplyDiagramInputs != nullptr},
+      {"CompileSteps.CheckRoutinesAtEnd", CompileSteps.CheckRoutinesAtEnd != nullptr},
+      {"CompileSteps.DuplicateLoopOpen", CompileSteps.DuplicateLoopOpen != nullptr},
+      {"CompileSteps.DisposeRewriteRecords", CompileSteps.DisposeRewriteRecords != nullptr},
+      {"CompileSteps.SetUpIntegralTable", CompileSteps.SetUpIntegralTable != nullptr},
+      {"CompileSteps.ShowProgressWindow", CompileSteps.ShowProgressWindow != nullptr},
+      {"CompileSteps.ShowDebugWindow", CompileSteps.ShowDebugWindow != nullptr},
+      {"CompileSteps.BlockUnits", CompileSteps.BlockUnits != nullptr},
+      {"CompileSteps.CountIntegrationSlots", CompileSteps.CountIntegrationSlots != nullptr},
+      {"CompileSteps.SolveModel", CompileSteps.SolveModel != nullptr},
+      {"SolveSteps.RunMinMax", static_cast<bool>(SolveSteps.RunMinMax)},
+      {"SolveSteps.IntegrationLoop", static_cast<bool>(SolveSteps.IntegrationLoop)},
+      {"SolveSteps.RunSaveLookupDirective", static_cast<bool>(SolveSteps.RunSaveLookupDirective)},
+      {"SolveSteps.RunExportDirective", static_cast<bool>(SolveSteps.RunExportDirective)},
+      {"SolveSteps.BuildArraysTable", static_cast<bool>(SolveSteps.BuildArraysTable)},
+      {"SolveSteps.DiagramIsActive", static_cast<bool>(SolveSteps.DiagramIsActive)},
+      {"SolveSteps.ShowDebugWindow", static_cast<bool>(SolveSteps.ShowDebugWindow)},
+      {"SolveSteps.BringDebugWindowToFront", static_cast<bool>(SolveSteps.BringDebugWindowToFront)},
+      {"SolveSteps.CloseFormattedEquationsWindow",
+       static_cast<bool>(SolveSteps.CloseFormattedEquationsWindow)},
+      {"SolveSteps.ShowWarningsList", static_cast<bool>(SolveSteps.ShowWarningsList)},
+      {"SolveTableHooks.ShowParametricTable", static_cast<bool>(SolveTableHooks.ShowParametricTable)},
+      {"SolveTableHooks.InvalidateResults", static_cast<bool>(SolveTableHooks.InvalidateResults)},
+      {"SolveTableHooks.IntegralPagesChanged", static_cast<bool>(SolveTableHooks.IntegralPagesChanged)},
+      {"SolveTableHooks.TableRunUncertainty", static_cast<bool>(SolveTableHooks.TableRunUncertainty)},
+      {"SolveTableHooks.ShowWarningsList", static_cast<bool>(SolveTableHooks.ShowWarningsList)},
+      {"MinMaxHooks.Dialog", static_cast<bool>(MinMaxHooks.Dialog)},
+      {"MinMaxHooks.EditBounds", static_cast<bool>(MinMaxHooks.EditBounds)},
+      {"SolutionServices.CheckEquationUnits", SolutionServices.CheckEquationUnits != nullptr},
+      {"SolutionServices.FindUncertaintyEntry", SolutionServices.FindUncertaintyEntry != nullptr},
+      {"TSolutionForm::CheckUnitsCommand", static_cast<bool>(solution.CheckUnitsCommand)},
+      {"TSolutionForm::ResidualsCommand", static_cast<bool>(solution.ResidualsCommand)},
+      {"SessionHooks.ReadaFile", static_cast<bool>(SessionHooks.ReadaFile)},
+      {"SessionHooks.SaveModelFile", static_cast<bool>(SessionHooks.SaveModelFile)},
+      {"SessionHooks.CanClear", static_cast<bool>(SessionHooks.CanClear)},
+      {"SessionHooks.LoadUserLibrary", static_cast<bool>(SessionHooks.LoadUserLibrary)},
+      {"SessionHooks.FreeExternalRoutines", static_cast<bool>(SessionHooks.FreeExternalRoutines)},
+      {"SessionHooks.RunMacro", static_cast<bool>(SessionHooks.RunMacro)},
+      {"AutomationHooks.ExecuteMacroCommand", AutomationHooks.ExecuteMacroCommand != nullptr},
+      {"AutomationHooks.OpenModel", AutomationHooks.OpenModel != nullptr},
+      {"AutomationHooks.Solve", AutomationHooks.Solve != nullptr},
+      {"AutomationHooks.Quit", AutomationHooks.Quit != nullptr},
+      {"CalculationHooks.CheckMinMaxFreedom", static_cast<bool>(CalculationHooks.CheckMinMaxFreedom)},
+      {"CalculationHooks.CommitDiagramInput", static_cast<bool>(CalculationHooks.CommitDiagramInput)},
+      {"CalculationHooks.CommitTableEdit", static_cast<bool>(CalculationHooks.CommitTableEdit)},
+      {"CalculationHooks.DiagramHasInput", static_cast<bool>(CalculationHooks.DiagramHasInput)},
+      {"CalculationHooks.DiagramHasInputOrOutput",
+       static_cast<bool>(CalculationHooks.DiagramHasInputOrOutput)},
+      {"CalculationHooks.DisposeTableUndo", static_cast<bool>(CalculationHooks.DisposeTableUndo)},
+      {"CalculationHooks.PrepareUncertainty", static_cast<bool>(CalculationHooks.PrepareUncertainty)},
+      {"CalculationHooks.PrepareUncertaintyTable",
+       static_cast<bool>(CalculationHooks.PrepareUncertaintyTable)},
+      {"CalculationHooks.RefreshDiagramInputs", static_cast<bool>(CalculationHooks.RefreshDiagramInputs)},
+      {"CalculationHooks.RepaintDiagrams", static_cast<bool>(CalculationHooks.RepaintDiagrams)},
+      {"CalculationHooks.RepaintParametricGrid", static_cast<bool>(CalculationHooks.RepaintParametricGrid)},
+      {"CalculationHooks.RunMinMaxTableDialog", static_cast<bool>(CalculationHooks.RunMinMaxTableDialog)},
+      {"CalculationHooks.RunSolveTableDialog", static_cast<bool>(CalculationHooks.RunSolveTableDialog)},
+      {"CalculationHooks.RunUncertaintyDialog", static_cast<bool>(CalculationHooks.RunUncertaintyDialog)},
+      {"CalculationHooks.SetParametricHeadings", static_cast<bool>(CalculationHooks.SetParametricHeadings)},
+      {"CalculationHooks.SetSolutionCaption", static_cast<bool>(CalculationHooks.SetSolutionCaption)},
+      {"CalculationHooks.ShowUncertaintyColumns",
+       static_cast<bool>(CalculationHooks.ShowUncertaintyColumns)},
+      {"CalculationHooks.ShowUnitsCheck", static_cast<bool>(CalculationHooks.ShowUnitsCheck)},
+      {"CalculationHooks.SolutionHasVariables", static_cast<bool>(CalculationHooks.SolutionHasVariables)},
+      {"CalculationHooks.VariableInformation", static_cast<bool>(CalculationHooks.VariableInformation)},
+      {"PreferencesHooks.AutosaveChanged", static_cast<bool>(PreferencesHooks.AutosaveChanged)},
+      {"PreferencesHooks.RefreshWindows", static_cast<bool>(PreferencesHooks.RefreshWindows)},
+      {"PreferencesHooks.SumRowChanged", static_cast<bool>(PreferencesHooks.SumRowChanged)},
+      {"TableViewHooks.AskSaveAppend", static_cast<bool>(TableViewHooks.AskSaveAppend)},
+      {"TableViewHooks.PlaceWindow", static_cast<bool>(TableViewHooks.PlaceWindow)},
+      {"TableViewHooks.Repaint", static_cast<bool>(TableViewHooks.Repaint)},
+      {"TableViewHooks.SelectCell", static_cast<bool>(TableViewHooks.SelectCell)},
+      {"TableViewHooks.StoreGridState", static_cast<bool>(TableViewHooks.StoreGridState)},
+      {"TableViewHooks.TableLoaded", static_cast<bool>(TableViewHooks.TableLoaded)},
+      {"TableViewHooks.WindowCreated", static_cast<bool>(TableViewHooks.WindowCreated)},
+      {"TableViewHooks.WindowDisposed", static_cast<bool>(TableViewHooks.WindowDisposed)},
+      {"TableCommands.AlterValues", static_cast<bool>(TableCommands.AlterValues)},
+      {"TableCommands.Copy", static_cast<bool>(TableCommands.Copy)},
+      {"TableCommands.Cut", static_cast<bool>(TableCommands.Cut)},
+      {"TableCommands.Delete", static_cast<bool>(TableCommands.Delete)},
+      {"TableCommands.DeleteColumn", static_cast<bool>(TableCommands.DeleteColumn)},
+      {"TableCommands.DeleteRows", static_cast<bool>(TableCommands.DeleteRows)},
+      {"TableCommands.FormatColumn", static_cast<bool>(TableCommands.FormatColumn)},
+      {"TableCommands.InsertColumn", static_cast<bool>(TableCommands.InsertColumn)},
+      {"TableCommands.InsertRow", static_cast<bool>(TableCommands.InsertRow)},
+      {"TableCommands.Paste", static_cast<bool>(TableCommands.Paste)},
+      {"TableCommands.PrintSelection", static_cast<bool>(TableCommands.PrintSelection)},
+      {"TableCommands.Sort", static_cast<bool>(TableCommands.Sort)},
+      {"TableCommands.TabInfo", static_cast<bool>(TableCommands.TabInfo)},
+      {"ColumnsRenumberedHook", static_cast<bool>(ColumnsRenumberedHook)},
+      {"DropDownHooks.DiagramUpdate", static_cast<bool>(DropDownHooks.DiagramUpdate)},
+      {"DropDownHooks.RepaintAll", static_cast<bool>(DropDownHooks.RepaintAll)},
+      {"PlotButtonHooks.ShowPlot", static_cast<bool>(PlotButtonHooks.ShowPlot)},
+      {"PlotButtonHooks.FollowLink", static_cast<bool>(PlotButtonHooks.FollowLink)},
+      {"PlotButtonHooks.PrintWindow", static_cast<bool>(PlotButtonHooks.PrintWindow)},
+      {"PlotButtonHooks.AskPrintCaption", static_cast<bool>(PlotButtonHooks.AskPrintCaption)},
+      {"DiagramFormExtras.AskCaption", static_cast<bool>(DiagramFormExtras.AskCaption)},
+      {"DiagramFormExtras.LoadInputs", static_cast<bool>(DiagramFormExtras.LoadInputs)},
+      {"DiagramFormExtras.Place", static_cast<bool>(DiagramFormExtras.Place)},
+      {"DiagramFormExtras.SaveInputs", static_cast<bool>(DiagramFormExtras.SaveInputs)},
+      {"DiagramFormExtras.ShowHelpFile", static_cast<bool>(DiagramFormExtras.ShowHelpFile)},
+      {"DiagramInputsFiles.AskLoad", static_cast<bool>(DiagramInputsFiles.AskLoad)},
+      {"DiagramInputsFiles.AskSave", static_cast<bool>(DiagramInputsFiles.AskSave)},
+      {"LinkCommands.RunProgram", static_cast<bool>(LinkCommands.RunProgram)},
+      {"LinkCommands.CanClear", static_cast<bool>(LinkCommands.CanClear)},
+      {"LinkCommands.OpenModel", static_cast<bool>(LinkCommands.OpenModel)},
+      {"LinkCommands.HotAreaCount", static_cast<bool>(LinkCommands.HotAreaCount)},
+      {"LinkCommands.ShowChildWindow", static_cast<bool>(LinkCommands.ShowChildWindow)},
+      {"LinkCommands.PlayMacro", static_cast<bool>(LinkCommands.PlayMacro)},
+      {"LatexPictureHooks.MakeDiagramJPG", static_cast<bool>(LatexPictureHooks.MakeDiagramJPG)},
+      {"LatexPictureHooks.MakePlotJPG", static_cast<bool>(LatexPictureHooks.MakePlotJPG)},
+      {"MacroCopyHooks.EquationsText", static_cast<bool>(MacroCopyHooks.EquationsText)},
+      {"MacroCopyHooks.CopySolution", static_cast<bool>(MacroCopyHooks.CopySolution)},
+      {"MacroCopyHooks.CopyPlot", static_cast<bool>(MacroCopyHooks.CopyPlot)},
+      {"MacroCopyHooks.PlotsChanged", static_cast<bool>(MacroCopyHooks.PlotsChanged)},
+      {"MacroCopyHooks.ShowWindow", static_cast<bool>(MacroCopyHooks.ShowWindow)},
+      {"MacroCopyHooks.ShowPlot", static_cast<bool>(MacroCopyHooks.ShowPlot)},
+      {"MacroPrintHooks.PrintWindow", static_cast<bool>(MacroPrintHooks.PrintWindow)},
+      {"MacroPrintHooks.PrinterNames", static_cast<bool>(MacroPrintHooks.PrinterNames)},
+      {"MacroPrintHooks.DefaultPrinter", static_cast<bool>(MacroPrintHooks.DefaultPrinter)},
+      {"MacroPrintHooks.SelectPrinter", static_cast<bool>(MacroPrintHooks.SelectPrinter)},
+      {"MacroPrintHooks.SetLandscape", static_cast<bool>(MacroPrintHooks.SetLandscape)},
+      {"MacroPrintHooks.PrepareJob", static_cast<bool>(MacroPrintHooks.PrepareJob)},
+      {"MacroRunHooks.Now", static_cast<bool>(MacroRunHooks.Now)},
+      {"MacroRunHooks.ProcessEvents", static_cast<bool>(MacroRunHooks.ProcessEvents)},
+      {"MacroRunHooks.WarnNoLog", static_cast<bool>(MacroRunHooks.WarnNoLog)},
+      {"MacroWindowHooks.OpenHelp", static_cast<bool>(MacroWindowHooks.OpenHelp)},
+      {"RunImportDirective", RunImportDirective != nullptr},
+      {"RegisterBuiltInProcedure", RegisterBuiltInProcedure != nullptr},
+      {"ForgetCurrentEquation", ForgetCurrentEquation != nullptr},
+      {"TabWidthChanged", TabWidthChanged != nullptr},
+      {"CreateWordProcessor", static_cast<bool>(CreateWordProcessor)},
+      {"PrintAltKeyDown", static_cast<bool>(PrintAltKeyDown)},
+      {"PrintDateTimeText", static_cast<bool>(PrintDateTimeText)},
+      {"PrintModelFileName", static_cast<bool>(PrintModelFileName)},
+      {"AskPdfFileName", static_cast<bool>(AskPdfFileName)},
+      {"StorePlotWorkingCopy", StorePlotWorkingCopy != nullptr},
+      {"ClearPlotUndo", ClearPlotUndo != nullptr},
+      {"MakePlotUndo", MakePlotUndo != nullptr},
+      {"ShowPropertyPlot", ShowPropertyPlot != nullptr},
+      {"BuildIntegralTableWindow", BuildIntegralTableWindow != nullptr},
+      {"MayLoadPropertyLibrary", MayLoadPropertyLibrary != nullptr},
+      {"ReadLookupFileColumns", ReadLookupFileColumns != nullptr},
+      {"EncodeLookupTableBody", EncodeLookupTableBody != nullptr},
+      {"PrintSelectionJob", static_cast<bool>(PrintSelectionJob)},
+      {"FileQuestionHook", static_cast<bool>(FileQuestionHook)},
+      {"ShowPlotFromButton", static_cast<bool>(ShowPlotFromButton)},
+      {"TConstantDlg::NewConstantDialog", static_cast<bool>(TConstantDlg::NewConstantDialog)},
+      {"TConstantDlg::PasteIntoEquations", static_cast<bool>(TConstantDlg::PasteIntoEquations)},
+      {"TMessageHook::DiagramTabKey", static_cast<bool>(TMessageHook::DiagramTabKey)},
+      {"TDebugForm::ShowVariableInfo", static_cast<bool>(TDebugForm::ShowVariableInfo)},
+      {"TDebugForm::ShowEquationVariableInfo", static_cast<bool>(TDebugForm::ShowEquationVariableInfo)},
+      {"TUnitSysDlg::EquationsChanged", static_cast<bool>(TUnitSysDlg::EquationsChanged)},
+  };
+  for (const auto& [name, installed] : hooks) EXPECT_TRUE(installed) << name;
+}
+
+// Opening from the File menu with the keys held as the platform reports
+// them: Ctrl skips the check compile (and with it the report of the error in
+// the text), the sections after the Diagram (the variables' uncertainties)
+// and resets the table formats; Ctrl with Shift stops after the tables.
+TEST_F(ProgramStartupTest, TheKeysHeldWhileOpeningFromTheFileMenuChooseWhatIsRead) {
+  main->EquationForm->SetText("x = 3\ny = 2*x");
+  main->CheckFormat1Click();
+  ASSERT_NE(Var("y"), nullptr);
+  Var("x")->Uncertainty = 0.5L;
+  const std::vector<int16_t> columns = {static_cast<int16_t>(FindVariableIndex("x")),
+                                        static_cast<int16_t>(FindVariableIndex("y"))};
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table 1", columns));
+  Tables.Display(tkParametric).Shown->RowInfo.resize(2);
+  Tables.Display(tkParametric).Shown->RowInfo[0].Colour = 5;
+  MinMaxSetup.Maximize = true;
+  main->EquationForm->SetText("x = 3\ny = 2*x\nz = (x");
+  const std::string path = folder.Path("Held.KYV");
+  ASSERT_TRUE(SaveModelFile(path, false, false, false));
+
+  struct Case {
+    Qt::KeyboardModifiers held;
+    const char* report;  // of the check compile
+    long double uncertainty;
+    int16_t rowColour;
+    bool maximize;
+  };
+  const Case cases[] = {
+      {Qt::NoModifier, "This equation has unmatched parentheses.", 0.5L, 5, true},
+      {Qt::ControlModifier, nullptr, EmptyValue, 0, true},
+      {Qt::ControlModifier | Qt::ShiftModifier, nullptr, EmptyValue, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.held));
+    NewProblem();
+    AppState.ModelSaved = true;
+    ui.boxes.clear();
+    if (c.held & Qt::ControlModifier) QTest::keyPress(main.get(), Qt::Key_Control, Qt::ControlModifier);
+    if (c.held & Qt::ShiftModifier) QTest::keyPress(main.get(), Qt::Key_Shift, c.held);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), c.held);
+    chosen = path;
+    main->Item("Open1")->trigger();
+    if (c.held & Qt::ShiftModifier) QTest::keyRelease(main.get(), Qt::Key_Shift, Qt::ControlModifier);
+    if (c.held & Qt::ControlModifier) QTest::keyRelease(main.get(), Qt::Key_Control, Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+
+    EXPECT_EQ(Session.ModelFileName, path);
+    EXPECT_EQ(main->EquationForm->Text(), "x = 3\r\ny = 2*x\r\nz = (x");
+    if (c.report) {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text, c.report);
+    } else {
+      EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    }
+    ASSERT_NE(Var("x"), nullptr);
+    EXPECT_EQ(Var("x")->Uncertainty, c.uncertainty);
+    const TTableEntry* table = Tables.Display(tkParametric).Shown;
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(table->RowInfo.empty());
+    EXPECT_EQ(table->RowInfo[0].Colour, c.rowColour);
+    EXPECT_EQ(MinMaxSetup.Maximize, c.maximize);
+  }
+}
+
+// The solve asks whether the Diagram is the active window (the Arrays table
+// then stays behind it) and closes the Formatted Equations window.
+TEST_F(ProgramStartupTest, TheSolveStepsReachTheWindows) {
+  ActiveChildForm = MainDiagramForm();
+  EXPECT_TRUE(SolveSteps.DiagramIsActive());
+  ActiveChildForm = main->EquationForm;
+  EXPECT_FALSE(SolveSteps.DiagramIsActive());
+
+  TGForm* formatted = WindowSlots[wsFormatted];
+  ASSERT_NE(formatted, nullptr);
+  formatted->Show();
+  ASSERT_TRUE(formatted->isVisible());
+  SolveSteps.CloseFormattedEquationsWindow();
+  EXPECT_FALSE(formatted->isVisible());
+}
+
+// The Solution window's Residuals command shows the Residuals window.
+TEST_F(ProgramStartupTest, TheSolutionWindowOpensTheResiduals) {
+  main->EquationForm->SetText("x = 3\ny = 2*x");
+  main->Solve1Click();
+  ASSERT_TRUE(Compile.SolutionAvailable);
+  main->Idle();
+  TGForm* residuals = WindowSlots[wsResiduals];
+  ASSERT_NE(residuals, nullptr);
+  EXPECT_FALSE(residuals->isVisible());
+  Solution().ResButtonClick();
+  EXPECT_TRUE(residuals->isVisible());
+}
+
+// New display fonts (the Preferences' OK) are measured at once.
+TEST_F(ProgramStartupTest, NewDisplayFontsAreMeasured) {
+  Options.DisplayFontSizeIndex = 1;  // 8 points
+  CreateDisplayFonts();
+  const int32_t small = DisplayState.LineHeight;
+  Options.DisplayFontSizeIndex = 6;  // 24 points
+  CreateDisplayFonts();
+  EXPECT_GT(DisplayState.LineHeight, small);
+}
+
+// Yes to "browse for the missing file?" opens the file dialog on its name;
+// the file chosen there is read and its path written into the text.
+TEST_F(ProgramStartupTest, AMissingIncludeFileIsFoundThroughTheFileDialog) {
+  folder.Write("found.lib", "FUNCTION twice(v)\r\ntwice := 2*v\r\nEND\r\n");
+  chosen = folder.Path("found.lib");
+  ui.answers.push_back(platform::mrYes);
+  main->EquationForm->SetText("$INCLUDE lost.lib\nb = twice(3)");
+  main->CheckFormat1Click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].FileName, "lost.lib");
+  EXPECT_EQ(requests[0].FilterIndex, 2);
+  EXPECT_TRUE(requests[0].Filter.startsWith("Text files (.TXT)|*.TXT|KYV Library files (.LIB)|*.LIB|"));
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes[0].text, "File lost.lib was not found.  Do you want to browse to locate this file?");
+  EXPECT_EQ(main->EquationForm->Text(), "$INCLUDE " + chosen + "\r\nb = twice(3)");
+  EXPECT_NE(Var("b"), nullptr);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
+// A Lookup column moved to the front takes the curves that plot it along;
+// a curve of another Lookup tab keeps its numbers.
+TEST_F(ProgramStartupTest, MovingALookupColumnKeepsThePlotsOnTheirColumns) {
+  ASSERT_TRUE(NewTable(tkLookup, 3, 3, "Lookup 1"));
+  TTableEntry* moved = Tables.Display(tkLookup).Shown;
+  TTableEntry other;
+  TMPR& plot = CreateMPRPtr(20);
+  for (TTableEntry* source : {moved, &other}) {
+    TPlotCurve curve;
+    curve.TableKind = tkLookup;
+    curve.SourceTable = source;
+    curve.XColumn = 1;
+    curve.YColumn = 3;
+    curve.X = {1, 2};
+    curve.Y = {3, 4};
+    plot.Curves.push_back(curve);
+  }
+  MoveColumn(tkLookup, 3, 1);
+  EXPECT_EQ(plot.Curves[0].XColumn, 2);
+  EXPECT_EQ(plot.Curves[0].YColumn, 1);
+  EXPECT_EQ(plot.Curves[1].XColumn, 1);
+  EXPECT_EQ(plot.Curves[1].YColumn, 3);
+}
+
+// The texts drawn on the line of the variable's entry, in drawing order.
+std::vector<std::string> LineTexts(const TSolutionPage& page, int32_t line) {
+  std::vector<std::string> texts;
+  for (const TSolutionText& t : page.Texts)
+    if (t.Line == line) texts.push_back(t.Text);
+  return texts;
+}
+
+TEST_F(ProgramStartupTest, UncertaintyPropagationShowsThePartialDerivatives) {
+  main->EquationForm->SetText("F = k*x^2\nG = F + 1\nk = 50\nx = 0.1");
+  main->CheckFormat1Click();
+  ASSERT_NE(Var("k"), nullptr);
+  Var("k")->Uncertainty = 2;
+  Var("x")->Uncertainty = 0.001L;
+
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TUncert*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    const auto calculated = dialog->ListBox1->findItems("F", Qt::MatchExactly);
+    ASSERT_EQ(calculated.size(), 1);
+    dialog->ListBox1->setCurrentItem(calculated.front());
+    for (const char* name : {"k", "x"}) {
+      const auto measured = dialog->ListBox2->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(measured.size(), 1) << name;
+      measured.front()->setSelected(true);
+    }
+    answered = true;
+    QTest::mouseClick(dialog->OK, Qt::LeftButton);
+  });
+  main->Item("UncertaintyPropagation1")->trigger();
+  ASSERT_TRUE(answered);
+
+  TSolutionForm& solution = Solution();
+  ASSERT_TRUE(solution.isVisible());
+  QImage image(solution.View->viewport()->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  const TSolutionPage page = solution.DisplaySolution(painter, 100, 0, image.height(), false);
+  painter.end();
+
+  auto lineOf = [&](const char* name) {
+    for (const TSolutionText& t : page.Texts)
+      if (t.Kind == TSolutionTextKind::Name && t.Text == name) return t.Line;
+    return -1;
+  };
+  ASSERT_GE(lineOf("F"), 0);
+  EXPECT_EQ(LineTexts(page, lineOf("F")), (std::vector<std::string>{"F", " = 0.5\xB1" "0.02236 "}));
+  EXPECT_EQ(LineTexts(page, lineOf("k")),
+            (std::vector<std::string>{"k", " = 50\xB1" "2 ", "d", "F", "/", "d", "k", " = 0.01 "}));
+  EXPECT_EQ(LineTexts(page, lineOf("x")),
+            (std::vector<std::string>{"x", " = 0.1\xB1" "0.001 ", "d", "F", "/", "d", "x", " = 10 "}));
+  EXPECT_EQ(lineOf("G"), -1) << "only the calculated and the measured variables are shown";
+}
+
+}  // namespace
+}  // namespace kyv
