@@ -31,6 +31,19 @@ class KyvSolveCalls : public kyv::testing::KyvSolveModelTest {
                   fs::copy_options::overwrite_existing);
     return Run(model, "--program-dir " + program.string() + " ");
   }
+
+  // The model solves, and each named variable has its value to the tolerance.
+  void ExpectValues(const std::string& model, const std::map<std::string, long double>& expected,
+                    double tolerance) {
+    const Outcome run = Run(model);
+    ASSERT_EQ(run.status, 0) << model << run.output;
+    const auto values = Values(run.output);
+    for (const auto& [name, value] : expected) {
+      ASSERT_EQ(values.count(name), 1u) << model << run.output;
+      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), tolerance)
+          << name << " in " << model;
+    }
+  }
 };
 
 TEST_F(KyvSolveCalls, ExternalRoutinesGiveTheirValues) {
@@ -112,16 +125,7 @@ TEST_F(KyvSolveCalls, SubprogramsAreSolvedForEachCall) {
        {{"y", 3}, {"w", 6}, {"u", 6}, {"v", 12}}},
       {"SUBPROGRAM s(a : c)\n$COMMON k\nc = a*k\nEND\nk = 3\nCALL s(2 : y)\n", {{"y", 6}}},
   };
-  for (const auto& c : cases) {
-    const Outcome run = Run(c.model);
-    ASSERT_EQ(run.status, 0) << c.model << run.output;
-    const auto values = Values(run.output);
-    for (const auto& [name, value] : c.values) {
-      ASSERT_EQ(values.count(name), 1u) << c.model << run.output;
-      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), 1e-6)
-          << name << " in " << c.model;
-    }
-  }
+  for (const auto& c : cases) ExpectValues(c.model, c.values, 1e-6);
 }
 
 TEST_F(KyvSolveCalls, SubprogramCommonVariablesAreUnknownsOfTheCallersSolve) {
@@ -151,16 +155,7 @@ TEST_F(KyvSolveCalls, SubprogramCommonVariablesAreUnknownsOfTheCallersSolve) {
        "CALL sp(3 : y)\ng + y = 8\n",
        {{"g", 2}, {"y", 6}}},
   };
-  for (const auto& c : cases) {
-    const Outcome run = Run(c.model);
-    ASSERT_EQ(run.status, 0) << c.model << run.output;
-    const auto values = Values(run.output);
-    for (const auto& [name, value] : c.values) {
-      ASSERT_EQ(values.count(name), 1u) << c.model << run.output;
-      EXPECT_NEAR(static_cast<double>(values.at(name)), static_cast<double>(value), 1e-8)
-          << name << " in " << c.model;
-    }
-  }
+  for (const auto& c : cases) ExpectValues(c.model, c.values, 1e-8);
 }
 
 TEST_F(KyvSolveCalls, ArrayGroupsShorterThanDeclared) {
