@@ -60,13 +60,6 @@ std::string NameField(const TProgramUnit& unit, const TVariableRecord& v) {
   return Upper(unit.Name) + "/" + name;
 }
 
-bool ReadsBackAs(const std::string& text, Extended value) {
-  Extended read = 0;
-  int32_t errorPos = 0;
-  StrToFloatLocale(text, read, errorPos);
-  return errorPos == 0 && read == value;
-}
-
 std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
 
 }  // namespace
@@ -77,17 +70,13 @@ namespace {
 // with as many digits as reading back exactly needs: a guess at its limit
 // must not read back beyond it.
 std::string ExactText(const std::string& shown, Extended x) {
-  if (!std::isfinite(x) || std::fabs(x) >= InfiniteValue || ReadsBackAs(shown, x)) return shown;
+  if (!std::isfinite(x) || std::fabs(x) >= InfiniteValue || TextReadsBackAs(shown, x)) return shown;
   for (int32_t digits = 5; digits <= 16; ++digits) {
     const std::string text = FormatNumber(PackDisplayFormat(kNumberExponential, digits), x);
-    if (ReadsBackAs(text, x)) return text;
+    if (TextReadsBackAs(text, x)) return text;
   }
   // The number formatter stops short of the 21 digits an extended real may need.
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.20LE", x);
-  std::string text = buffer;
-  std::replace(text.begin(), text.end(), '.', Chars.DecimalSeparator);
-  return text;
+  return ExactNumberText(x);
 }
 
 std::string LimitText(Extended x) { return ExactText(FormatNumber(kLimitFormat, x), x); }
