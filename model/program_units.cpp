@@ -129,23 +129,14 @@ void DropUnitsNotInText() {
     TProgramUnit* unit = list[i].get();
     if (!unit || unit->FromLibrary || unit->InUse) continue;
     if (Model.CurrentProgramUnit == unit) Model.CurrentProgramUnit = Model.MainProgramUnit;
+    // A fresh unit in the same place: its number and its call record (with
+    // no codes) stay, since compiled names and a later header may reach them.
     DisposeUnitEquations(*unit);
-    ClearUnitVariables(*unit);
-    unit->Name.clear();
-    unit->UpperName.clear();
-    unit->HeaderText.clear();
-    unit->CallCount = 0;
-    unit->CallerUnit = 0;
-    unit->Closed = 0;
-    unit->HasEquations = false;
-    unit->HasOutputs = 0;
-    unit->InputCount = unit->OutputCount = unit->ParameterCount = 0;
-    unit->Parameters.clear();
-    unit->Outputs.clear();
-    unit->CommonVariables.clear();
-    unit->SavedCallValues.clear();
-    unit->SavedCommonValues.clear();
-    unit->IntegrationCount = 0;
+    const int16_t number = unit->UnitNumber;
+    CallRecordPtr call = std::move(unit->CallRecord);
+    *unit = TProgramUnit{};
+    unit->UnitNumber = number;
+    unit->CallRecord = std::move(call);
     if (unit->CallRecord) unit->CallRecord->Codes.clear();
   }
   while (list.size() > 1 && list.back() && !list.back()->FromLibrary && !list.back()->InUse &&
