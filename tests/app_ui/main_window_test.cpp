@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include <QDesktopServices>
@@ -619,6 +620,13 @@ class ExitTest : public MainWindowTest {
     MainWindowTest::SetUp();
     AppState.FolderWritable = true;
   }
+  // Exit makes the program folder current; the folder goes with the test.
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::current_path(workingFolder, ec);
+    MainWindowTest::TearDown();
+  }
+  std::filesystem::path workingFolder = std::filesystem::current_path();
   testing::TempProgramFolder folder;
 };
 

@@ -25,7 +25,7 @@ namespace {
 class HighAccuracyTypes : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    BuildPropertyTables();  // other tests of the program leave tables of their own
     InstallSubstanceTypes();
     ClearError();
     saved_ = UnitSystem;

@@ -72,7 +72,7 @@ TEquilibrium Equilibrium(THighAccuracyFluid& f, long double T) {
 class PhaseEquilibrium : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    BuildPropertyTables();  // other tests of the program leave tables of their own
     InstallSubstanceTypes();
     ResetSubstanceContext();
     ClearError();

@@ -57,7 +57,7 @@ constexpr long double kSoundSpeedTolerance = 1e-4L;
 class ReferenceProperties : public ::testing::TestWithParam<TFamily> {
  protected:
   void SetUp() override {
-    if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+    BuildPropertyTables();  // other tests of the program leave tables of their own
     InstallSubstanceTypes();
     ClearError();
     saved_ = UnitSystem;

@@ -17,6 +17,7 @@
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
 #include "diagram/ui/diagram_form.h"
+#include "files/model_file.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -34,6 +35,7 @@ class DiagramWindowFixture : public CompileTest {
     ResetSolveReadyProgram();
     main = std::make_unique<TKYV_D>();
     main->CreateDocumentWindows();
+    savedShowStoredWindows = ModelFileHooks.ShowStoredWindows;
     main->InstallDiagramCommands();
     main->resize(900, 600);
     main->show();
@@ -45,6 +47,10 @@ class DiagramWindowFixture : public CompileTest {
 
   void TearDown() override {
     main.reset();
+    // The window commands chain this hook to the one they find: left
+    // installed, the next test's Diagram and plot commands would call each
+    // other without end.
+    ModelFileHooks.ShowStoredWindows = savedShowStoredWindows;
     SolveSteps = TSolveSteps{};
     CompileSteps.SolveModel = nullptr;
     FreeIncidenceLists();
@@ -77,6 +83,7 @@ class DiagramWindowFixture : public CompileTest {
 
   std::unique_ptr<TKYV_D> main;
   TDiagramForm* form = nullptr;
+  void (*savedShowStoredWindows)() = nullptr;
 };
 
 }  // namespace kyv::testing

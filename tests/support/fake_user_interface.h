@@ -19,13 +19,13 @@ struct ShownBox {
 
 class FakeUserInterface : public platform::UserInterface {
  public:
-  FakeUserInterface() { platform::SetUserInterface(this); }
+  FakeUserInterface() : now(NextClockStart()) { platform::SetUserInterface(this); }
   ~FakeUserInterface() override { platform::SetUserInterface(nullptr); }
 
   std::vector<ShownBox> boxes;
   std::deque<int32_t> answers;  // empty: each box takes its default answer
   std::deque<platform::PolledKey> keys;
-  uint32_t now = 100000;
+  uint32_t now;
   int beeps = 0;
   int polls = 0;
   std::vector<platform::BusyCursor> cursors;
@@ -56,6 +56,15 @@ class FakeUserInterface : public platform::UserInterface {
     return true;
   }
   std::string ClipboardText() override { return clipboard; }
+
+ private:
+  // The engine keeps the time of its last beep and break check; a fake made
+  // after others in the same test program starts its clock far from theirs,
+  // as the first one of a program does.
+  static uint32_t NextClockStart() {
+    static uint32_t made = 0;
+    return 100000u + 1000000u * made++;
+  }
 };
 
 }  // namespace kyv::testing
