@@ -15,11 +15,23 @@ struct THelmholtzState {
 // Full state at (delta, tau); inside the ancillary dome the lever-rule
 // mixture (its quality is not stored).
 void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtzState& st);
+// The single-phase state at (delta, tau), whatever the phase there.
+void SinglePhaseFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtzState& st);
 // u, h, s at (delta, tau) with the working state's T, P and v.
 void StateEnergies(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtzState& st);
 // Reduced density at which the equation gives P at T, starting from the
 // volume vs; writes st.v and st.DensitySteps, may set CalcErrorCode 204.
 Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended vs,
                        THelmholtzState& st);
+
+// The single-phase state at P whose h (kJ/kg) or, with `entropy`, s
+// (kJ/(kg K)) is `given`: Newton on (tau, delta) with the analytic
+// derivatives of both parts, from (tau0, delta0). Converged where P and the
+// given property are met within 1E-7 (kPa, kJ/kg, kJ/(kg K)), as the
+// searches over (T, P) states meet them; false where a step would leave the
+// stable branch (dP/drho > 0) or no step brings the two closer. Writes st
+// (its quality is left to the caller) only on success.
+bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy, Extended tau0,
+                 Extended delta0, THelmholtzState& st);
 
 }  // namespace kyv

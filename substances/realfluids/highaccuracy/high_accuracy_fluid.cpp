@@ -130,6 +130,12 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
 }
 }  // namespace
 
+Extended THighAccuracyFluid::AncillarySatTemperature(Extended P) {
+  const Extended T1 = 0.7L * CritTemperature;
+  return SecantOnPressure(CritTemperature, P, T1, 1.01L * T1,
+                          [&](Extended T) { return SatPressure(T, 0); });
+}
+
 // The search runs on the ancillary pressure, then on the equation's own
 // from there, where a few steps suffice.
 Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {

@@ -141,6 +141,10 @@ class THighAccuracyFluid : public TSubstance {
   Extended AncillaryPressure(Extended T) { return Ancillary(T, false).AncillaryP; }
   Extended AncillaryLiquidDensity(Extended T) { return Ancillary(T, true).AncillaryLiquid; }
   Extended AncillaryVaporDensity(Extended T) { return Ancillary(T, true).AncillaryVapor; }
+  // The temperature (K) at which the ancillary pressure is P (kPa), the
+  // start of the searches from a pressure; CalcErrorCode 210 where the
+  // search fails.
+  Extended AncillarySatTemperature(Extended P);
 
  protected:
   // Cleared by a fluid whose ancillaries already are its equation's
