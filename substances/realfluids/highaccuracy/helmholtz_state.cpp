@@ -251,14 +251,16 @@ bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entrop
 bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy, Extended tau0,
                  Extended delta0, THelmholtzState& st) {
   constexpr Extended kTolerance = 1e-7L;
-  // The residuals weighed on one scale for the damping.
+  // The two misses on one scale for the damping: the pressure's as the
+  // relative change of density that would mend it (a liquid's pressure
+  // moves by thousands of kPa with a small change of density).
   const Extended yScale = entropy ? f.R() : f.R() * f.CritTemperature;
-  auto norm = [&](const TPYPoint& q) {
-    return std::fabs(q.p - P) / P + std::fabs(q.y - given) / yScale;
+  auto miss = [&](const TPYPoint& q) {
+    return std::fabs(q.p - P) / (q.delta * q.pDelta) + std::fabs(q.y - given) / yScale;
   };
   TPYPoint q;
   if (!EvaluatePY(f, tau0, delta0, entropy, q)) return false;
-  for (int n = 0; n < 30; ++n) {
+  for (int n = 0; n < 40; ++n) {
     const Extended f1 = q.p - P, f2 = q.y - given;
     if (std::fabs(f1) < kTolerance && std::fabs(f2) < kTolerance) {
       st.T = f.CritTemperature / q.tau;
@@ -275,14 +277,14 @@ bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy
     Extended dTau = (f1 * q.yDelta - f2 * q.pDelta) / det;
     Extended dDelta = (q.pTau * f2 - q.yTau * f1) / det;
     // Halved until the trial lies at positive tau and delta, on the stable
-    // branch, and closer to both targets.
-    const Extended before = norm(q);
+    // branch, and misses by less.
+    const Extended before = miss(q);
     TPYPoint trial;
     bool moved = false;
-    for (int k = 0; k < 12 && !moved; ++k, dTau /= 2, dDelta /= 2) {
+    for (int k = 0; k < 16 && !moved; ++k, dTau /= 2, dDelta /= 2) {
       const Extended tau = q.tau - dTau, delta = q.delta - dDelta;
       if (!(tau > 0 && delta > 0)) continue;
-      moved = EvaluatePY(f, tau, delta, entropy, trial) && norm(trial) < before;
+      moved = EvaluatePY(f, tau, delta, entropy, trial) && miss(trial) < before;
     }
     if (!moved) return false;
     q = trial;
