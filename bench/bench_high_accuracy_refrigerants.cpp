@@ -4,7 +4,8 @@
 // (Propane), a fluid on numeric derivatives (n-pentane) and xenon, whose
 // grid crosses its region boundaries; saturated states from (T, x) over the
 // dome; and a refrigeration-cycle sweep over
-// 1,000 (T_evap, T_cond) pairs of R134a.
+// 1,000 (T_evap, T_cond) pairs of R134a. The pair benchmarks count the
+// Helmholtz evaluations of the states' own (saturation searches aside).
 
 #include <benchmark/benchmark.h>
 
