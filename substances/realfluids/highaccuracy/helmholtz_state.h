@@ -28,8 +28,8 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
 // (kJ/(kg K)) is `given`, from (tau0, delta0): Newton on (tau, delta) with
 // the analytic derivatives of both parts. Converged where P and the given
 // property are met within 1E-7 (kPa, kJ/kg, kJ/(kg K)), as the searches over
-// (T, P) states meet them; false where a step would leave the stable branch
-// (dP/drho > 0) or brings neither closer. Writes st (its quality is left to
+// (T, P) states meet them; false where no halving of a step keeps it on the
+// stable branch (dP/drho > 0) with a smaller miss. Writes st (its quality is left to
 // the caller) only on success.
 bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy, Extended tau0,
                  Extended delta0, THelmholtzState& st);
