@@ -708,37 +708,49 @@ TEST_F(DiagramButtonsWindowTest, APlotButtonOfAChildWindowReturnsToItInTheWorksp
   button.Window = 1;
   button.Caption = "Pump curve";
   DiagramButtons = {button};
-  pump->show();
-  main->MdiArea->setActiveSubWindow(pump);
-  pump->showMaximized();
-  QApplication::processEvents();
-  pump->Canvas->repaint();
-  const QRect maximised = pump->geometry();
   const auto shownOrder = [this] {
     QList<QMdiSubWindow*> shown;
     for (QMdiSubWindow* w : main->MdiArea->subWindowList(QMdiArea::StackingOrder))
       if (w->isVisible()) shown.push_back(w);
     return shown;
   };
-  const QList<QMdiSubWindow*> order = shownOrder();
-  auto* control = pump->Canvas->findChild<TPlotButtonControl*>();
-  ASSERT_NE(control, nullptr);
-  QTest::mouseClick(control, Qt::LeftButton);
-  ASSERT_TRUE(ThePlotForm->isVisible());
-  EXPECT_EQ(ThePlotForm->ReturnWindow.data(), pump);
+  // The plot window was last maximised: it shows so again, and the child
+  // comes back as it stood, maximised or not.
+  for (bool maximise : {true, false}) {
+    SCOPED_TRACE(maximise ? "maximised" : "normal");
+    ThePlotForm->show();
+    ThePlotForm->showMaximized();
+    ThePlotForm->close();
+    pump->show();
+    main->MdiArea->setActiveSubWindow(pump);
+    if (maximise) {
+      pump->showMaximized();
+    } else {
+      pump->showNormal();
+      pump->setGeometry(30, 20, 380, 260);
+    }
+    QApplication::processEvents();
+    pump->Canvas->repaint();
+    const QRect before = pump->geometry();
+    const QList<QMdiSubWindow*> order = shownOrder();
+    auto* control = pump->Canvas->findChild<TPlotButtonControl*>();
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton);
+    ASSERT_TRUE(ThePlotForm->isVisible());
+    EXPECT_EQ(ThePlotForm->ReturnWindow.data(), pump);
 
-  QTest::mouseClick(ThePlotForm->ReturntoDiagramBtn, Qt::LeftButton);
-  QApplication::processEvents();
-  // Back in the workspace as it was left: maximised, in front, and every
-  // other window where it stood.
-  EXPECT_EQ(pump->mdiArea(), main->MdiArea);
-  EXPECT_FALSE(pump->isWindow());
-  EXPECT_TRUE(pump->isVisible());
-  EXPECT_TRUE(pump->isMaximized());
-  EXPECT_EQ(pump->geometry(), maximised);
-  EXPECT_EQ(main->MdiArea->activeSubWindow(), pump);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(shownOrder(), order);
+    QTest::mouseClick(ThePlotForm->ReturntoDiagramBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    // Back in the workspace as it was left: same state and place, in
+    // front, and every other window where it stood.
+    EXPECT_EQ(pump->mdiArea(), main->MdiArea);
+    EXPECT_FALSE(pump->isWindow());
+    EXPECT_TRUE(pump->isVisible());
+    EXPECT_EQ(pump->isMaximized(), maximise);
+    EXPECT_EQ(pump->geometry(), before);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), pump);
+    EXPECT_EQ(shownOrder(), order);
+  }
   Plots.PlotList.clear();
   DiagramButtons.clear();
 }
