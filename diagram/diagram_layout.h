@@ -72,6 +72,10 @@ struct TLayoutContext {
   Extended DrawScale = 1;
 };
 
+// An input's value field is never narrower than this text in the item's
+// font: a field one digit wide is hard to find and to click into.
+inline constexpr const char* kInputFieldRoom = "00000";
+
 // The display text of the units in brackets.
 std::string UnitsForDisplay(const std::string& units, bool greekNames);
 // A character of the Symbol face as the Unicode character it shows.

@@ -74,6 +74,10 @@ class TPlotForm : public TGForm {
   // The window a Diagram plot button came from; the button back to it shows
   // while it is set.
   QPointer<QWidget> ReturnWindow;
+  // How that window stood when the button was pressed: the way back puts it
+  // so again, whatever the plot window's own state.
+  bool ReturnMaximised = false;
+  QRect ReturnGeometry;
   void ReturntoDiagramBtnClick();
 
   // Runs a modal dialog; replaceable by tests.

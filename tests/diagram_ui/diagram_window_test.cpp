@@ -31,7 +31,9 @@
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
+#include "diagram/rich_text.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/rich_text_edit.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/plot_buttons.h"
@@ -60,6 +62,8 @@ std::string Shown(TDiagramTextItem item, int32_t* colour = nullptr) {
   std::string text;
   for (const auto& run : layout.Runs) text += run.Text;
   if (colour && !layout.Runs.empty()) *colour = layout.Runs.back().Font.Color;
+  // The blanks that widen a short input's field show nothing.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
@@ -324,9 +328,14 @@ TEST_F(DiagramWindowTest, AColourChangeOfSelectedItemsLeavesTheirFonts) {
   }
 }
 
+struct TPrintedWord {
+  std::string Text;
+  double Left = 0, Right = 0;  // points
+};
+
 // Prints the Diagram alone through File > Print into a PDF; answers the
-// words of page 1 with their left edges in points, read back by pdftotext.
-std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string& pdf) {
+// words of page 1 with their edges in points, read back by pdftotext.
+std::vector<TPrintedWord> PrintDiagramBoxes(const std::string& pdf) {
   InstallQtPrintSurface();
   PrintTarget.PrinterName = kPdfPrinterName;
   PrintTarget.PdfFileName = pdf;
@@ -347,15 +356,25 @@ std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string&
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     pclose(pipe);
   }
-  std::vector<std::pair<std::string, double>> words;
+  std::vector<TPrintedWord> words;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     const auto x = line.find("xMin=\"");
+    const auto x2 = line.find("xMax=\"");
     const auto open = line.find('>');
     const auto close = line.find("</word>");
-    if (line.find("<word") == std::string::npos || x == std::string::npos || close == std::string::npos) continue;
-    words.emplace_back(line.substr(open + 1, close - open - 1), std::stod(line.substr(x + 6)));
+    if (line.find("<word") == std::string::npos || x == std::string::npos || x2 == std::string::npos ||
+        close == std::string::npos)
+      continue;
+    words.push_back({line.substr(open + 1, close - open - 1), std::stod(line.substr(x + 6)),
+                     std::stod(line.substr(x2 + 6))});
   }
+  return words;
+}
+
+std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string& pdf) {
+  std::vector<std::pair<std::string, double>> words;
+  for (const TPrintedWord& w : PrintDiagramBoxes(pdf)) words.emplace_back(w.Text, w.Left);
   return words;
 }
 
@@ -395,6 +414,62 @@ TEST_F(DiagramWindowTest, PrintingPutsTheDiagramWithItsSolutionOnThePage) {
   ASSERT_GE(find("Outlet"), 0);
   EXPECT_LT(find("Outlet"), 612 - 36);  // inside a Letter page's right margin
   EXPECT_LT(find("Pump"), 100);
+}
+
+TEST_F(DiagramWindowTest, PrintingKeepsFormattedTextInProportionToTheOtherItems) {
+  TDiagramTextItem label = VariableItem(dkText, 0, 0, "Plainwordsample");
+  label.Rect = {25, 20, kUnmeasured, kUnmeasured};
+  label.FontSize = 12;
+  Diagram.TextItems.push_back(label);
+  TRichDocument rich;
+  rich.Paragraphs.resize(1);
+  TRichCharFormat format;
+  AppendRun(rich.Paragraphs[0], format, "Richwordsample");
+  TDrawingObject text = NewFormattedTextObject(0, WriteRichText(rich));
+  text.Rect = {25, 70, 425, 130};
+  Diagram.Objects.push_back(text);
+  Diagram.DiagramEmpty = false;
+  main->DiagramWindow1Click();
+  form->resize(600, 400);
+  QApplication::processEvents();
+  form->Canvas->repaint();
+
+  // The ink of each word on screen, row by row.
+  const QImage shot = form->Canvas->grab().toImage();
+  const auto inkWidth = [&](int top, int bottom) {
+    int left = shot.width(), right = -1;
+    for (int y = top; y < bottom && y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right - left + 1;
+  };
+  const double plainScreen = inkWidth(15, 60), richScreen = inkWidth(72, 128);
+  ASSERT_GT(plainScreen, 20);
+  ASSERT_GT(richScreen, 20);
+
+  QTemporaryDir dir;
+  // At its true size, and shrunk to fit by an item far to the right.
+  for (const char* name : {"true.pdf", "shrunk.pdf"}) {
+    if (std::string(name) == "shrunk.pdf") {
+      TDiagramTextItem far = VariableItem(dkText, 0, 0, "Outlet");
+      far.Rect = {2500, 20, kUnmeasured, kUnmeasured};
+      Diagram.TextItems.push_back(far);
+    }
+    double plainPage = 0, richPage = 0;
+    for (const TPrintedWord& w : PrintDiagramBoxes(dir.filePath(name).toStdString())) {
+      if (w.Text == "Plainwordsample") plainPage = w.Right - w.Left;
+      if (w.Text == "Richwordsample") richPage = w.Right - w.Left;
+    }
+    ASSERT_GT(plainPage, 0) << name;
+    ASSERT_GT(richPage, 0) << name;
+    // Both words shrink or grow by the page's one factor.
+    EXPECT_NEAR(richPage / plainPage, richScreen / plainScreen, 0.06 * richScreen / plainScreen)
+        << name << ": screen " << plainScreen << " / " << richScreen << ", page " << plainPage << " / "
+        << richPage;
+  }
 }
 
 TEST_F(DiagramWindowTest, PrintingKeepsEveryButtonTheWindowShows) {
