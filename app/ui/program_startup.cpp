@@ -44,6 +44,7 @@
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/dialog_caption.h"
+#include "platform/qt/window_placement.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
@@ -196,6 +197,9 @@ int RunProgram(int argc, char** argv) {
   platform::SetUserInterface(&ui);
   InstallProgressWindow();
   InstallKeyAndFontHooks();
+  // Filters run last-installed first: a dialog is widened for its caption
+  // before it is placed.
+  InstallWindowPlacement();
   InstallDialogCaptionFit();
 
   std::vector<std::string> arguments;
