@@ -44,6 +44,7 @@
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/dialog_caption.h"
+#include "platform/qt/focus_style.h"
 #include "platform/qt/window_placement.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
@@ -193,6 +194,7 @@ int RunProgram(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   std::set_terminate(FatalTerminate);
 
+  InstallFocusMarkStyle();
   TProgramUserInterface ui;
   platform::SetUserInterface(&ui);
   InstallProgressWindow();

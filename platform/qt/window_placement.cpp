@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 namespace kyv {
 
@@ -74,7 +75,10 @@ void PlaceOnScreen(QWidget& window) {
   const QMargins margins = ExpectedFrame(window);
   QRect frame = window.geometry().marginsAdded(margins);
   const bool moved = window.testAttribute(Qt::WA_Moved);
-  const bool centred = !moved && main && main->isVisible() && !main->isMinimized();
+  // A main window not yet on the screen has no place to centre on: the
+  // window manager has still to put it somewhere.
+  const bool centred = !moved && main && main->isVisible() && !main->isMinimized() &&
+                       main->windowHandle() && main->windowHandle()->isExposed();
   if (centred) frame.moveCenter(main->frameGeometry().center());
   // The top left corner wins when the window is larger than the screen: its
   // title bar and close box stay within reach.
