@@ -44,6 +44,7 @@
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/dialog_caption.h"
+#include "platform/qt/fixed_dialog.h"
 #include "platform/qt/focus_style.h"
 #include "platform/qt/window_placement.h"
 #include "platform/qt/program_icon.h"
@@ -199,9 +200,10 @@ int RunProgram(int argc, char** argv) {
   platform::SetUserInterface(&ui);
   InstallProgressWindow();
   InstallKeyAndFontHooks();
-  // Filters run last-installed first: a dialog is widened for its caption
-  // before it is placed.
+  // Filters run last-installed first: a dialog is widened for its caption,
+  // then keeps that size, then is placed.
   InstallWindowPlacement();
+  InstallFixedDialogSize();
   InstallDialogCaptionFit();
 
   std::vector<std::string> arguments;
