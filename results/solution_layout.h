@@ -180,6 +180,9 @@ struct TSolutionPage {
   // The content's extent in pixels (the scroll ranges).
   int32_t ContentWidth = 0;
   int32_t ContentHeight = 0;
+  // The width the drawn texts reach, without the blank margin and minimum
+  // that ContentWidth adds.
+  int32_t InkWidth = 0;
   // The entry that a select-all pass made selected last.
   int32_t LastSelected = 0;
   int32_t LastSelectedUnit = 0;

@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -29,6 +30,7 @@ int rememberedWidths[3] = {100, 280, 95};
 }  // namespace
 
 TConstantDlg::TConstantDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Constants");
   Grid = new QTableWidget(this);
   Grid->setColumnCount(4);

@@ -12,10 +12,12 @@
 
 #include "model/warnings.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
 TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Help");
   HelpMemo = new QPlainTextEdit(this);
   HelpMemo->setReadOnly(true);

@@ -21,6 +21,7 @@
 #include "core/text_helpers.h"
 #include "model/program_units.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -39,6 +40,7 @@ QToolButton* Arrow(Qt::ArrowType type, QWidget* parent) {
 }  // namespace
 
 TInsertArrayDlg::TInsertArrayDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Insert/Modify Array");
   ArrayNameList = new QComboBox(this);
   ArrayNameList->setEditable(true);

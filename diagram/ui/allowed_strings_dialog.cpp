@@ -13,10 +13,12 @@
 #include "diagram/diagram_dropdown.h"
 
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
 TGetDiagramStrings::TGetDiagramStrings(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Enter allowable strings for A$");
   theChoices = new QPlainTextEdit(this);
   theChoices->setLineWrapMode(QPlainTextEdit::NoWrap);

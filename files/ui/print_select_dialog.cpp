@@ -12,12 +12,14 @@
 #include "core/app_state.h"
 #include "core/files.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
 std::array<TSelectItemSource, 11> SelectItemSources;
 
 TPrintSelectDlg::TPrintSelectDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   QFont f = font();
   f.setBold(true);
   setFont(f);

@@ -42,6 +42,7 @@
 #include "tables/arrays_table.h"
 #include "tables/table_model.h"
 #include "results/ui/info_grid.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -70,6 +71,7 @@ bool ShiftCtrl(Qt::KeyboardModifiers m) {
 }  // namespace
 
 TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setObjectName("VarInfoDlg");
   setWindowTitle(QStringLiteral("Variable Information"));
   setMinimumSize(584, 200);

@@ -59,6 +59,8 @@ class TMinMaxDlg : public QDialog {
 
  private:
   void StoreSelection();
+  // Greys the objective out in the independent-variable list.
+  void MarkObjective();
   void FocusBadEntry(QLineEdit* edit);
   std::vector<int16_t> candidates_;
   bool filling_ = false;
