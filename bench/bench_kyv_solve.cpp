@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/scaled_models.h"
 
@@ -84,17 +85,29 @@ struct TRun {
   double WallMs = 0;
   double CpuMs = 0;
   long PageFaults = 0;
+  double MaxRssMb = 0;
 };
 
-TRun RunKyvSolve(const std::string& model) {
+// The kyv-solve to measure: the one built beside this benchmark, or the one
+// KYV_SOLVE_PROGRAM names (an earlier build, for figures side by side).
+const char* KyvSolveProgram() {
+  const char* other = std::getenv("KYV_SOLVE_PROGRAM");
+  return other && *other ? other : KYV_SOLVE;
+}
+
+// Runs the program with the arguments, its output and errors thrown away.
+TRun RunProcess(const char* program, std::vector<std::string> arguments) {
   TRun run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(KYV_SOLVE), const_cast<char*>(model.c_str()), nullptr};
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, KYV_SOLVE, &actions, nullptr, argv, environ) == 0) {
+  if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
@@ -102,12 +115,42 @@ TRun RunKyvSolve(const std::string& model) {
       auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
       run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
       run.PageFaults = usage.ru_minflt;
+      run.MaxRssMb = static_cast<double>(usage.ru_maxrss) / 1024;  // Linux: kilobytes
     }
   }
   run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                    .count();
   posix_spawn_file_actions_destroy(&actions);
   return run;
+}
+
+template <class Run>
+void MeasureRuns(benchmark::State& state, Run&& runOnce, double goalMs) {
+  double cpu = 0;
+  double fastest = 0;
+  double faults = 0;
+  double rss = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const TRun run = runOnce();
+    if (run.Status != 0) {
+      state.SkipWithError("the model was not solved");
+      return;
+    }
+    state.SetIterationTime(run.WallMs / 1e3);
+    cpu += run.CpuMs;
+    fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
+    faults += static_cast<double>(run.PageFaults);
+    rss = std::max(rss, run.MaxRssMb);
+    ++runs;
+  }
+  if (runs > 0) {
+    state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
+    state.counters["cpu_ms_min"] = fastest;
+    state.counters["page_faults"] = faults / static_cast<double>(runs);
+    state.counters["max_rss_mb"] = rss;
+  }
+  if (goalMs > 0) state.counters["goal_ms"] = goalMs;
 }
 
 void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (*text)(),
@@ -117,28 +160,7 @@ void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (
     state.SkipWithError("the model file could not be written");
     return;
   }
-  double cpu = 0;
-  double fastest = 0;
-  double faults = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const TRun run = RunKyvSolve(model);
-    if (run.Status != 0) {
-      state.SkipWithError("kyv-solve did not solve the model");
-      return;
-    }
-    state.SetIterationTime(run.WallMs / 1e3);
-    cpu += run.CpuMs;
-    fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
-    faults += static_cast<double>(run.PageFaults);
-    ++runs;
-  }
-  if (runs > 0) {
-    state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
-    state.counters["cpu_ms_min"] = fastest;
-    state.counters["page_faults"] = faults / static_cast<double>(runs);
-  }
-  if (goalMs > 0) state.counters["goal_ms"] = goalMs;
+  MeasureRuns(state, [&] { return RunProcess(KyvSolveProgram(), {model}); }, goalMs);
 }
 
 const std::string& Chain10000() {
@@ -151,6 +173,10 @@ const std::string& ReverseChain10000() {
 }
 const std::string& Grid30() {
   static const std::string text = kyv::testing::ScaledGrid(30);
+  return text;
+}
+const std::string& Grid50() {
+  static const std::string text = kyv::testing::ScaledGrid(50);
   return text;
 }
 const std::string& Grid70() {
@@ -168,9 +194,30 @@ BENCHMARK_CAPTURE(BM_KyvSolve, reverse_chain_10000, "reverse.txt", &ReverseChain
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_30, "grid30.txt", &Grid30, 0.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KyvSolve, grid_50, "grid50.txt", &Grid50, 0.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_70, "grid70.txt", &Grid70, 80.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_100, "grid100.txt", &Grid100, 200.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef KYV_KINSOL_COMPARE
+// The same models solved by KINSOL with KLU (bench/kinsol_klu_compare.c),
+// whole process as above, as the reference of the figures of kyv-solve.
+void BM_KinsolKlu(benchmark::State& state, const char* kind, const char* size) {
+  MeasureRuns(state, [&] { return RunProcess(KYV_KINSOL_COMPARE, {kind, size}); }, 0);
+}
+
+BENCHMARK_CAPTURE(BM_KinsolKlu, chain_10000, "chain", "10000")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_30, "grid", "30")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_50, "grid", "50")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_70, "grid", "70")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_100, "grid", "100")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 }  // namespace

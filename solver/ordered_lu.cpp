@@ -44,6 +44,14 @@ namespace {
 // pivot sequence of large blocks therefore differs from the small blocks'
 // rule; their solutions agree to the tolerance.
 //
+// The factors hold doubles: half the memory of extended values, and
+// arithmetic the processor pipelines. Each correction is then refined once
+// against the extended Jacobian (see Substitute), so that it solves the
+// linear step to the extended precision of the small blocks; the rows'
+// rounding and reduced residuals, which decide whether a pivot is a
+// contradiction, stay extended.
+using TFactorValue = double;
+
 // Positions inside the block count from 0 here ("local").
 struct TFactors {
   // What the kept factors belong to.
@@ -58,22 +66,24 @@ struct TFactors {
   std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
   std::vector<int32_t> PivotColumn;  // by step: its local pivot column
   std::vector<int32_t> ColumnStep;   // by local column: its step, -1 while unpivoted
-  std::vector<Extended> Pivot;       // by step
+  std::vector<TFactorValue> Pivot;   // by step
   // By step: the finished steps that reduced the row (in the order they were
   // applied) with their multipliers, and the row's entries right of the
   // pivot (by local column).
   std::vector<std::size_t> LowerStart;
   std::vector<int32_t> LowerStep;
-  std::vector<Extended> LowerValue;
+  std::vector<TFactorValue> LowerValue;
   std::vector<std::size_t> UpperStart;
   std::vector<int32_t> UpperColumn;
-  std::vector<Extended> UpperValue;
+  std::vector<TFactorValue> UpperValue;
   // By step: whether its upper row is the next step's pivot column followed
   // by the next step's upper row, column for column.
   std::vector<uint8_t> ChainsToNext;
 
   // Work, by local column or step.
-  std::vector<Extended> X;
+  std::vector<TFactorValue> X;
+  std::vector<Extended> Y;          // by step: the substitutions' vector
+  std::vector<Extended> Correction; // by local column: the first correction, refined
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
   std::vector<int32_t> Pattern;
@@ -274,9 +284,9 @@ void PrefetchPivotUnknown(int32_t column) {
 
 // Subtracts the finished step j, with the multiplier for the row's entry in
 // j's pivot column, from the row held in X.
-inline Extended ApplyStep(int32_t j) {
+inline TFactorValue ApplyStep(int32_t j) {
   const int32_t pc = F.PivotColumn[j];
-  const Extended multiplier = F.X[pc] / F.Pivot[j];
+  const TFactorValue multiplier = F.X[pc] / F.Pivot[j];
   F.X[pc] = 0;
   if (multiplier != 0)
     for (std::size_t q = F.UpperStart[j]; q < F.UpperStart[j + 1]; ++q)
@@ -351,7 +361,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
       if (c >= 0 && c < n) {
-        F.X[c] += node.Value;
+        F.X[c] += static_cast<TFactorValue>(node.Value);
         ++entries;
       }
     }
@@ -372,7 +382,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
 
     // The pivot: the preferred column when it passes the threshold, else
     // the largest entry.
-    Extended largest = 0;
+    TFactorValue largest = 0;
     int32_t largestColumn = -1;
     for (const int32_t c : F.Pattern) {
       if (F.ColumnStep[c] >= 0) continue;
@@ -390,7 +400,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       failedStep = step;
       return TOutcome::Singular;
     }
-    const Extended pivot = F.X[pc];
+    const TFactorValue pivot = F.X[pc];
     F.PivotColumn[step] = pc;
     F.ColumnStep[pc] = step;
     F.Pivot[step] = pivot;
@@ -429,10 +439,10 @@ int32_t ChainedRun(std::size_t q, std::size_t end) {
   return k;
 }
 
-void ApplyChainedSteps(int32_t j, int32_t k, Extended* multipliers) {
+void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   for (int32_t i = 0; i < k; ++i) {
     const int32_t pc = F.PivotColumn[j + i];
-    Extended v = F.X[pc];
+    TFactorValue v = F.X[pc];
     for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + (i - p - 1)];
     multipliers[i] = v / F.Pivot[j + i];
     F.X[pc] = 0;
@@ -442,7 +452,7 @@ void ApplyChainedSteps(int32_t j, int32_t k, Extended* multipliers) {
   const std::size_t length = F.UpperStart[last + 1] - begin;
   for (std::size_t t = 0; t < length; ++t) {
     const int32_t c = F.UpperColumn[begin + t];
-    Extended v = F.X[c];
+    TFactorValue v = F.X[c];
     for (int32_t p = 0; p < k; ++p)
       v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + static_cast<std::size_t>(k - 1 - p) + t];
     F.X[c] = v;
@@ -462,7 +472,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
          e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) F.X[c] += node.Value;
+      if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value);
     }
     Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
@@ -471,7 +481,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
       const int32_t k = ChainedRun(q, end);
-      Extended multipliers[kMostChained];
+      TFactorValue multipliers[kMostChained];
       if (k == 1)
         multipliers[0] = ApplyStep(j);
       else
@@ -484,9 +494,9 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     }
     F.Reduced[step] = reduced;
     const int32_t pc = F.PivotColumn[step];
-    const Extended pivot = F.X[pc];
+    const TFactorValue pivot = F.X[pc];
     F.X[pc] = 0;
-    Extended largest = std::fabs(pivot);
+    TFactorValue largest = std::fabs(pivot);
     for (std::size_t q = F.UpperStart[step]; q < F.UpperStart[step + 1]; ++q) {
       const int32_t c = F.UpperColumn[q];
       largest = std::max(largest, std::fabs(F.X[c]));
@@ -618,26 +628,53 @@ void PublishPermutations(int32_t steps) {
   }
 }
 
-void Substitute() {
+// The solution by local column of the system whose right-hand side `rhs`
+// is given by local row, with the factors alone.
+void SolveWithFactors(const std::vector<Extended>& rhs, std::vector<Extended>& solution) {
   const int32_t n = Size();
-  auto& v = Newton.Step;
-  std::vector<Extended>& y = F.X;
+  std::vector<TFactorValue>& y = F.X;
   for (int32_t s = 0; s < n; ++s) {
-    Extended sum = v[F.First + F.RowAt[s]];
+    TFactorValue sum = static_cast<TFactorValue>(rhs[F.RowAt[s]]);
     for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;
   }
-  CheckUserBreak();
-  // y by step, then the corrections by step, then by column.
+  // y by step, then the solution by step, then by column.
   for (int32_t s = n - 1; s >= 0; --s) {
-    Extended sum = y[s];
+    TFactorValue sum = y[s];
     for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
       sum -= F.UpperValue[q] * y[F.ColumnStep[F.UpperColumn[q]]];
     y[s] = sum / F.Pivot[s];
   }
-  for (int32_t s = 0; s < n; ++s) v[F.First + F.PivotColumn[s]] = y[s];
+  for (int32_t s = 0; s < n; ++s) solution[F.PivotColumn[s]] = y[s];
   std::fill(y.begin(), y.end(), 0);
+}
+
+// The correction from the double factors, then refined once: the residual
+// of the linear step is formed in extended from the block's own Jacobian
+// entries and its correction added.
+void Substitute() {
+  const int32_t n = Size();
+  auto& v = Newton.Step;
+  std::vector<Extended>& rhs = F.Y;
+  std::vector<Extended>& d = F.Correction;
+  rhs.resize(static_cast<std::size_t>(n));
+  d.resize(static_cast<std::size_t>(n));
+  for (int32_t r = 0; r < n; ++r) rhs[r] = v[F.First + r];
+  SolveWithFactors(rhs, d);
+  CheckUserBreak();
+  for (int32_t r = 0; r < n; ++r) {
+    Extended left = rhs[r];
+    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      const TIncidenceNode& node = Blocks.Node(e);
+      const int32_t c = node.Column - F.First;
+      if (c >= 0 && c < n) left -= node.Value * d[c];
+    }
+    rhs[r] = left;
+  }
+  for (int32_t c = 0; c < n; ++c) v[F.First + c] = d[c];
+  SolveWithFactors(rhs, d);
+  for (int32_t c = 0; c < n; ++c) v[F.First + c] += d[c];
 }
 
 }  // namespace
