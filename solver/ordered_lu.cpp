@@ -561,20 +561,32 @@ void LayOutMatchedStructure() {
         i = next;
       }
   // Row k of L: the steps on the tree paths from its neighbours up to k.
-  F.LowerStep.clear();
-  F.LowerStart[0] = 0;
+  // The paths are walked twice, to count and then to fill, so that L is
+  // sized once rather than grown through copies of itself.
   std::vector<int32_t>& mark = F.Visited;
-  std::fill(mark.begin(), mark.end(), -1);
-  for (int32_t k = 0; k < n; ++k) {
-    const std::size_t begin = F.LowerStep.size();
+  auto forEachOfRow = [&](int32_t k, auto&& f) {
     mark[k] = k;
     for (int32_t q = count[k]; q < count[k + 1]; ++q)
       for (int32_t i = lower[q]; mark[i] != k; i = parent[i]) {
         mark[i] = k;
-        F.LowerStep.push_back(i);
+        f(i);
       }
-    std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(begin), F.LowerStep.end());
-    F.LowerStart[k + 1] = F.LowerStep.size();
+  };
+  std::fill(mark.begin(), mark.end(), -1);
+  F.LowerStart[0] = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    std::size_t length = 0;
+    forEachOfRow(k, [&](int32_t) { ++length; });
+    F.LowerStart[k + 1] = F.LowerStart[k] + length;
+  }
+  F.LowerStep.clear();
+  F.LowerStep.resize(F.LowerStart[n]);
+  std::fill(mark.begin(), mark.end(), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    std::size_t q = F.LowerStart[k];
+    forEachOfRow(k, [&](int32_t i) { F.LowerStep[q++] = i; });
+    std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(F.LowerStart[k]),
+              F.LowerStep.begin() + static_cast<std::ptrdiff_t>(q));
   }
   // U by rows is the transpose of L's pattern, in matched columns.
   std::vector<std::size_t> upperCount(n + 1, 0);
