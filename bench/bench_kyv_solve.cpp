@@ -27,7 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,8 +40,6 @@
 #include <vector>
 
 #include "tests/support/scaled_models.h"
-
-extern char** environ;
 
 namespace {
 
@@ -96,18 +93,25 @@ const char* KyvSolveProgram() {
 }
 
 // Runs the program with the arguments, its output and errors thrown away.
+// A forked child rather than a spawned one: the kernel counts the memory a
+// process had before its exec in its peak, and a spawned child has its
+// parent's (this benchmark's) until then; a forked one only the few pages
+// it copied.
 TRun RunProcess(const char* program, std::vector<std::string> arguments) {
   TRun run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv{const_cast<char*>(program)};
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execv(program, argv.data());
+    _exit(127);
+  }
+  if (pid > 0) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
@@ -120,7 +124,6 @@ TRun RunProcess(const char* program, std::vector<std::string> arguments) {
   }
   run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                    .count();
-  posix_spawn_file_actions_destroy(&actions);
   return run;
 }
 
