@@ -440,22 +440,28 @@ int32_t ChainedRun(std::size_t q, std::size_t end) {
 }
 
 void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
+  // Upper row j + p read from where it meets the columns of row j + k - 1
+  // onwards (its first k - 1 - p entries are the next steps' pivot columns).
+  const TFactorValue* upper[kMostChained];
+  for (int32_t p = 0; p < k; ++p) upper[p] = F.UpperValue.data() + F.UpperStart[j + p];
+  TFactorValue* x = F.X.data();
   for (int32_t i = 0; i < k; ++i) {
     const int32_t pc = F.PivotColumn[j + i];
-    TFactorValue v = F.X[pc];
-    for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + (i - p - 1)];
+    TFactorValue v = x[pc];
+    for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * upper[p][i - p - 1];
     multipliers[i] = v / F.Pivot[j + i];
-    F.X[pc] = 0;
+    x[pc] = 0;
   }
+  for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
   const int32_t last = j + k - 1;
   const std::size_t begin = F.UpperStart[last];
   const std::size_t length = F.UpperStart[last + 1] - begin;
+  const int32_t* columns = F.UpperColumn.data() + begin;
   for (std::size_t t = 0; t < length; ++t) {
-    const int32_t c = F.UpperColumn[begin + t];
-    TFactorValue v = F.X[c];
-    for (int32_t p = 0; p < k; ++p)
-      v -= multipliers[p] * F.UpperValue[F.UpperStart[j + p] + static_cast<std::size_t>(k - 1 - p) + t];
-    F.X[c] = v;
+    const int32_t c = columns[t];
+    TFactorValue v = x[c];
+    for (int32_t p = 0; p < k; ++p) v -= multipliers[p] * upper[p][t];
+    x[c] = v;
   }
 }
 
