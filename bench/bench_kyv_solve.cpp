@@ -6,7 +6,8 @@
 //
 // Time per iteration: the wall time of the process. Counters: cpu_ms, its
 // CPU time (user and system, what "perf stat" calls task-clock) as mean and
-// minimum; page_faults, its minor page faults; goal_ms, where one is set,
+// minimum; page_faults, its minor page faults; max_rss_mb, the largest
+// peak resident set of its runs; goal_ms, where one is set,
 // the figure its CPU time should stay under on the 8-core Debian 12
 // reference machine. Measured (load about 8): chain of 10,000 cpu_ms 40.0
 // (minimum 38.5), reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30
@@ -18,6 +19,18 @@
 // chain of 10,000 26.9 (25.1), reverse-typed chain 13.3 (12.2), grid 30 x 30
 // 7.1, grid 70 x 70 46.9, grid 100 x 100 117.7 (106.8); maximum resident set
 // of the chain 28.9 -> 20.3 MB.
+//
+// BM_KinsolKlu runs the same models through KINSOL with KLU (bench/
+// kinsol_klu_compare.c) when those libraries were found. Paired runs, median
+// of 15, load about 30 (so every figure is about three times an idle one's):
+// before and after the double factors of large blocks and the incidence
+// pool sized once, against KINSOL+KLU, CPU ms (max resident set MB):
+//   grid 30 x 30    39.3 (10.0) -> 37.7 (9.9),  KINSOL 22.0 (3.2)
+//   grid 50 x 50    58.3 (14.2) -> 49.3 (11.5), KINSOL 40.1 (5.1)
+//   grid 70 x 70   105.1 (19.9) -> 69.1 (16.0), KINSOL 72.4 (8.2)
+//   grid 100 x 100 235.3 (31.8) -> 126.0 (26.8), KINSOL 143.5 (15.0)
+//   chain 10,000    63.9 (22.2) -> 68.2 (20.7), KINSOL 42.6 (5.1)
+// A start-up alone ("x = 1") costs about 30 ms at that load.
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
