@@ -22,7 +22,7 @@
 //
 // BM_KinsolKlu runs the same models through KINSOL with KLU (bench/
 // kinsol_klu_compare.c) when those libraries were found. Paired runs, median
-// of 15, load about 30 (so every figure is about three times an idle one's):
+// of 15, load about 30 (every figure two to three times an idle one):
 // before and after the double factors of large blocks and the incidence
 // pool sized once, against KINSOL+KLU, CPU ms (max resident set MB):
 //   grid 30 x 30    39.3 (10.0) -> 37.7 (9.9),  KINSOL 22.0 (3.2)
