@@ -49,7 +49,11 @@ namespace {
 // against the extended Jacobian (see Substitute), so that it solves the
 // linear step to the extended precision of the small blocks; the rows'
 // rounding and reduced residuals, which decide whether a pivot is a
-// contradiction, stay extended. Same grid, a refactorisation: 41 ms with
+// contradiction, stay extended. A row whose entries lie beyond what
+// doubles hold (an extended value may reach 1E4932) is scaled by a power of
+// two, exactly, so that its largest entry is about 1: pivots and
+// corrections are those of the unscaled row, and the row's rounding and
+// residual take the same scale. Same grid, a refactorisation: 41 ms with
 // extended factors, 12 ms with doubles (Release, BM_ScaledGridFactorisation,
 // paired runs); the recorded values of the grid and the chain are unchanged
 // to their 9 digits, and the values kyv-solve prints move at most in their
@@ -98,12 +102,19 @@ struct TFactors {
   // By local row: its own rounding, read from the equations in position
   // order before the factorisation visits the rows in its own order.
   std::vector<Extended> RowNoise;
+  // By local row: the power of two its entries, rounding and residual are
+  // multiplied by (1 for every row doubles hold as it is).
+  std::vector<Extended> RowScale;
   std::vector<Extended> Reduced;   // by step: the row's reduced residual
 };
 
 TFactors F;
 
 int32_t Size() { return F.Last - F.First + 1; }
+
+// Rows whose largest entry lies within 2^+-400 are left as they are:
+// their fill and products stay far inside the range of doubles.
+constexpr Extended kLargestUnscaled = 0x1p400L;
 
 bool SameBlock() {
   return F.Unit == static_cast<const void*>(Blocks.Unit) && F.First == Blocks.BlockFirst &&
@@ -217,7 +228,16 @@ void Prepare() {
   F.Stack.resize(n);
   F.OwnNoise.resize(n);
   F.RowNoise.resize(n);
-  for (std::size_t r = 0; r < n; ++r) F.RowNoise[r] = RowRoundoff(F.First + static_cast<int32_t>(r));
+  F.RowScale.assign(n, 1);
+  for (std::size_t r = 0; r < n; ++r) {
+    Extended largest = 0;
+    for (int32_t e = Blocks.RowHead[F.First + static_cast<int32_t>(r)]; e != kNoEntry;
+         e = Blocks.Node(e).NextInRow)
+      largest = std::max(largest, std::fabs(Blocks.Node(e).Value));
+    if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled))
+      F.RowScale[r] = std::ldexp(1.0L, -std::ilogb(largest));
+    F.RowNoise[r] = RowRoundoff(F.First + static_cast<int32_t>(r)) * F.RowScale[r];
+  }
   F.Reduced.resize(n);
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
@@ -305,7 +325,8 @@ enum class TOutcome { Done, Singular, Redo };
 Extended PivotTermsMagnitude(int32_t row, int32_t step, int32_t pc) {
   Extended magnitude = 0;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-    if (Blocks.Node(e).Column - F.First == pc) magnitude += std::fabs(Blocks.Node(e).Value);
+    if (Blocks.Node(e).Column - F.First == pc)
+      magnitude += std::fabs(Blocks.Node(e).Value * F.RowScale[row]);
   for (std::size_t q = F.LowerStart[step]; q < F.LowerStart[step + 1]; ++q) {
     const int32_t j = F.LowerStep[q];
     for (std::size_t u = F.UpperStart[j]; u < F.UpperStart[j + 1]; ++u)
@@ -358,6 +379,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     const int32_t row = F.RowAt[step];
+    const Extended scale = F.RowScale[row];
     SearchReach(row, step);
     int64_t entries = 0;
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
@@ -365,14 +387,14 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
       if (c >= 0 && c < n) {
-        F.X[c] += static_cast<TFactorValue>(node.Value);
+        F.X[c] += static_cast<TFactorValue>(node.Value * scale);
         ++entries;
       }
     }
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
     Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
-    Extended reduced = Newton.Step[F.First + row];
+    Extended reduced = Newton.Step[F.First + row] * scale;
     for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
       const int32_t j = *it;
       const Extended multiplier = ApplyStep(j);
@@ -417,7 +439,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       F.X[c] = 0;
     }
     F.UpperStart[step + 1] = F.UpperColumn.size();
-    lastPivot = std::fabs(pivot);
+    lastPivot = std::fabs(pivot) / scale;
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
   MarkChains();
@@ -478,15 +500,16 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     // the steps rather than of memory: ask for it ahead.
     if (step + kAhead < n) PrefetchPivotUnknown(F.First + F.PivotColumn[step + kAhead]);
     const int32_t row = F.RowAt[step];
+    const Extended scale = F.RowScale[row];
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
          e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value);
+      if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
     }
     Extended noise = F.RowNoise[row];
     F.OwnNoise[step] = noise;
-    Extended reduced = Newton.Step[F.First + row];
+    Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t end = F.LowerStart[step + 1];
     for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
@@ -519,7 +542,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       return TOutcome::Redo;
     }
     F.Pivot[step] = pivot;
-    lastPivot = std::fabs(pivot);
+    lastPivot = std::fabs(pivot) / scale;
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
   return TOutcome::Done;
@@ -656,7 +679,7 @@ void SolveWithFactors(const std::vector<Extended>& rhs, std::vector<Extended>& s
   const int32_t n = Size();
   std::vector<TFactorValue>& y = F.X;
   for (int32_t s = 0; s < n; ++s) {
-    TFactorValue sum = static_cast<TFactorValue>(rhs[F.RowAt[s]]);
+    TFactorValue sum = static_cast<TFactorValue>(rhs[F.RowAt[s]] * F.RowScale[F.RowAt[s]]);
     for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;

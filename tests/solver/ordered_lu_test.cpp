@@ -136,6 +136,24 @@ TEST_F(OrderedLuTest, AnIllConditionedBlockIsSolvedToExtendedPrecision) {
   EXPECT_LT(LinearResidual(), 1E-9L);
 }
 
+// Rows far beyond the range of doubles (an equation times 1E400, another
+// times 1E-400) have the same correction as the rows they scale.
+TEST_F(OrderedLuTest, RowsBeyondTheRangeOfDoublesGiveTheSameCorrection) {
+  PrepareChain(kOrderedBlockSize + 100);
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) residuals[r] = 1 + r % 5;
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const std::vector<Extended> expected = Newton.Step;
+
+  auto factor = [](int32_t row) { return row % 3 == 0 ? 1E400L : row % 3 == 1 ? 1E-400L : 1; };
+  for (TIncidenceNode& node : Blocks.Nodes) node.Value *= factor(node.Row);
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) residuals[r] *= factor(r);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  for (int32_t c = Blocks.BlockFirst; c <= Blocks.BlockLast; ++c)
+    ASSERT_NEAR(Newton.Step[c], expected[c], 1E-15L * std::fabs(expected[c])) << "column " << c;
+}
+
 TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
   PrepareChain(kOrderedBlockSize);
   const int32_t column = 123;
