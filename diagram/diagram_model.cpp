@@ -1,3 +1,6 @@
+// The Diagram lists of the model, their reset, and the image of items and
+// objects that model files keep.
+
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_buttons.h"
 
