@@ -1,3 +1,6 @@
+// The interpreter of compiled equations: the stack machine over extended
+// values that the solvers, tables and plots evaluate through.
+
 #include "solver/evaluator.h"
 
 #include <cmath>
