@@ -1,3 +1,6 @@
+// The plots of the model: making, disposing and renumbering plot records and
+// their text items, for the plot window and model files.
+
 #include "plots/plot_model.h"
 
 #include <algorithm>
