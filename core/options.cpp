@@ -1,5 +1,5 @@
 // The preferences record packed to and from its 254-byte form in the
-// defaults file and model files.
+// defaults file.
 
 #include "core/options.h"
 

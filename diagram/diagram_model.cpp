@@ -1,5 +1,5 @@
-// The Diagram lists of the model, their reset, and the image of items and
-// objects that model files keep.
+// The Diagram lists of the model, their reset, and the byte images of text
+// items and hot areas.
 
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_buttons.h"

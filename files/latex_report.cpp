@@ -1,5 +1,5 @@
 // Part of the LaTeX report: writes the whole ".tex" file with its pictures,
-// for the report dialog and macros.
+// for the Create LaTeX/PDF Report dialog.
 
 #include "files/latex_report.h"
 

@@ -1,5 +1,5 @@
-// The plots of the model: making, disposing and renumbering plot records and
-// their text items, for the plot window and model files.
+// The plots of the model: new and disposed plot records, new text items and
+// drawing objects, shared axis scales and renumbered curve columns.
 
 #include "plots/plot_model.h"
 

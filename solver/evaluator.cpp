@@ -1,5 +1,5 @@
 // The interpreter of compiled equations: the stack machine over extended
-// values that the solvers, tables and plots evaluate through.
+// values through which every solve evaluates its equations.
 
 #include "solver/evaluator.h"
 

@@ -1,5 +1,5 @@
 // The solver's first pass: equations with a single unknown solved one by one
-// by a bracketed secant search until none is left.
+// by a bracketed secant search until no more can be solved so.
 
 #include "solver/first_pass.h"
 
