@@ -1,3 +1,6 @@
+// What the Diagram's buttons do in use mode: Calculate, saving the inputs,
+// and the link buttons that start programs, models, windows or macros.
+
 #include "app/diagram_buttons.h"
 
 #include <algorithm>

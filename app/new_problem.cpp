@@ -1,3 +1,6 @@
+// The one reset of everything a model holds, each subsystem in turn, for File
+// New, opening a model, start-up and exit.
+
 #include "app/new_problem.h"
 
 #include <cstdint>

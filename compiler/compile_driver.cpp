@@ -1,3 +1,6 @@
+// Compiles the whole Equations text: reset, the statement loop, the checks of
+// the whole model, the first error, then the count report or the solve.
+
 #include "compiler/compile_driver.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Compiles CALL of a MODULE: the module's equations copied into the main
+// program with variables of their own, tied to the arguments.
+
 #include "compiler/module_calls.h"
 
 #include <algorithm>

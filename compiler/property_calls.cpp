@@ -1,3 +1,6 @@
+// Compiles property function calls: the opcode, the input values and the
+// substance object, checked once with trial inputs.
+
 #include "compiler/property_calls.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// Makes the substance object that serves a property call, by the constructor
+// each fluid type registered.
+
 #include "compiler/substance_factory.h"
 
 #include <array>

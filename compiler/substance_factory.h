@@ -1,7 +1,7 @@
-#pragma once
 // The substance factory: the object that serves a property call for a
 // substance of the fluid table, made by the constructor its type registered,
 // and the rebinding of a call whose substance a string variable names.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// The state shared by model files, macros and printing, and the recording
+// of macro lines that every window feeds.
+
 #include "core/automation_state.h"
 
 namespace kyv {

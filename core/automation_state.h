@@ -1,7 +1,7 @@
-#pragma once
 // State of the model-file, macro and printing code that the rest of the
 // program reads or resets, and the recording of a macro, which every window
 // feeds.
+#pragma once
 
 #include <string>
 

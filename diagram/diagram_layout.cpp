@@ -1,3 +1,6 @@
+// Lays out a Diagram text item into runs, places, accents and frames, which
+// the Diagram window's painter then draws.
+
 #include "diagram/diagram_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Part of the plot dialogs: the Modify Automatic Plot Data model and the
+// changes through which Modify Plot re-points curves at other table data.
+
 #include "files/hot_wire_data.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The Modify Automatic Plot Data dialog as a plain model of its controls, and
 // the change records through which Modify Plot points curves at another
 // table, tab, pair of columns or row range: Apply and OK keep such a change,
 // a click in the curve list before Apply and Cancel undo it.
+#pragma once
 
 #include <array>
 #include <cstdint>

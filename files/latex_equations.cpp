@@ -1,3 +1,6 @@
+// Part of the LaTeX report: the Equations section, the Equations text line by
+// line as LaTeX equations, comments and verbatim directives.
+
 #include "files/latex_equations.h"
 
 #include <array>

@@ -1,6 +1,6 @@
-#pragma once
 // The Equations section of the LaTeX report: the Equations window's text,
 // line by line, as LaTeX equations, comment lines and verbatim directives.
+#pragma once
 
 #include <cstdint>
 #include <string>

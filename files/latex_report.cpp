@@ -1,3 +1,6 @@
+// Part of the LaTeX report: writes the whole ".tex" file with its pictures,
+// for the Create LaTeX/PDF Report dialog.
+
 #include "files/latex_report.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
-#pragma once
 // The LaTeX report of a model: the preamble, the title, the Diagram and plot
 // pictures, the equations, the solution and the tables, written as one
 // Windows-1252 ".tex" file with its pictures beside it.
+#pragma once
 
 #include <cstdint>
 #include <functional>

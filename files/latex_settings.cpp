@@ -1,3 +1,6 @@
+// Part of the LaTeX report: reads and writes "KYV_TEX.ini", the report
+// dialog's choices between runs.
+
 #include "files/latex_settings.h"
 
 #include <unistd.h>

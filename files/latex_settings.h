@@ -1,7 +1,7 @@
-#pragma once
 // The report dialog's choices between runs: "KYV_TEX.ini", fifteen lines of
 // plain text, in the program folder when it can be written, else in the
 // user's configuration folder.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,3 +1,6 @@
+// Part of the LaTeX report: names, numbers and equation text turned into
+// LaTeX mathematics by successive passes.
+
 #include "files/latex_text.h"
 
 #include <array>

@@ -1,7 +1,7 @@
-#pragma once
 // Names, numbers and equation text into LaTeX mathematics. Each pass is a
 // search-and-replace over the whole text; passes hand text to each other
 // through control characters that the later passes leave alone.
+#pragma once
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#pragma once
 // The macro commands on tables, results files and variable information. Each
 // takes the line in the form the dispatch table hands it (upper or trimmed)
 // and returns false when the line is not one of its own after all, so that
 // the dispatcher goes on and reports it as unrecognised.
+#pragma once
 
 #include <cstdint>
 #include <string>

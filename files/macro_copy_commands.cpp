@@ -1,3 +1,6 @@
+// Part of the macro language: COPY of table ranges and Equations text to the
+// clipboard, and SHOW of windows.
+
 #include <algorithm>
 #include <string>
 

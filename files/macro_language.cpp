@@ -1,3 +1,6 @@
+// The macro language: the dispatch of a line to its command, the run of a
+// macro with its log, and the commands on the model and files.
+
 #include "files/macro_language.h"
 #include "files/macro_word.h"
 

@@ -1,8 +1,8 @@
-#pragma once
 // The macro language: one line is one command. `ExecuteMacroCommand` tries the
 // commands in a fixed order until one takes the line; `RunMacro` feeds it the
 // lines of a macro and writes the macro log. Commands reach the program
 // through `TMacroHost`, which the program installs and tests fake.
+#pragma once
 
 #include <cstdint>
 #include <functional>

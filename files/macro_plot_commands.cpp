@@ -1,3 +1,6 @@
+// Part of the macro language: the plot commands NEWPLOT and OVERLAYPLOT,
+// MODIFYAXIS, MODIFYPLOT and DELETEPLOT.
+
 #include <cctype>
 #include <cmath>
 #include <string>

@@ -1,3 +1,6 @@
+// Part of the macro language: PRINT of windows, tables and plots, and
+// PRINTSETUP.
+
 #include <algorithm>
 #include <cctype>
 #include <string>

@@ -1,3 +1,6 @@
+// Part of the macro language: PROPPLOT, a property plot through the choices
+// and OK of the Property Plot dialog.
+
 #include "files/macro_propplot.h"
 
 #include <sstream>

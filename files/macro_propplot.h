@@ -1,6 +1,6 @@
-#pragma once
 // PROPPLOT: a property plot from a macro line, through the same choices and
 // OK as the Property Plot dialog.
+#pragma once
 
 #include <string>
 

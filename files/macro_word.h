@@ -1,7 +1,7 @@
-#pragma once
 // WORD: a macro builds a report in a word processor. The engine decides what
 // each sub-command asks; a TWordProcessor does it (the program's in-process
 // document, or a fake in the tests).
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// Part of the macro language: the WORD commands that drive the word
+// processor.
+
 #include <string>
 
 #include "core/errors.h"

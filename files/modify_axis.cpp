@@ -1,3 +1,6 @@
+// Part of the plot dialogs: the Modify Axis model, the scale and look of one
+// axis of the working copy, with the backup that Cancel restores.
+
 #include "files/modify_axis.h"
 
 #include <algorithm>

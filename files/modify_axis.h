@@ -1,7 +1,7 @@
-#pragma once
 // The Modify Axis dialog as a plain model of its controls: the scale and
 // look of one axis of the plot window's working copy, applied to every curve
 // drawn against it, with a backup that Cancel restores.
+#pragma once
 
 #include <array>
 #include <cstdint>

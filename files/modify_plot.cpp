@@ -1,3 +1,6 @@
+// Part of the plot dialogs: the Modify Plot model, the look of the curves and
+// the plot's size, title and border, with Cancel's restore.
+
 #include "files/modify_plot.h"
 
 #include <algorithm>

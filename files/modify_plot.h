@@ -1,8 +1,8 @@
-#pragma once
 // The Modify Plot dialog as a plain model of its controls: the look of the
 // chosen curves, the plot's size, title and border, deleting curves, on the
 // plot window's working copy. Cancel puts everything back; curves and text
 // items taken out stay in the saved copies until the dialog ends.
+#pragma once
 
 #include <cstdint>
 #include <string>

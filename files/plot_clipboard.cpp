@@ -1,3 +1,6 @@
+// Part of the plots: the plot's text items and drawing objects on the
+// clipboard in the program's own formats, and paste back.
+
 #include "files/plot_clipboard.h"
 
 #include <algorithm>

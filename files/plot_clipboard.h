@@ -1,9 +1,9 @@
-#pragma once
 // Text items and drawing objects of a plot on the clipboard, in the
 // program's own formats: 770 holds an int32 count and that many 152-byte
 // text item images; 768 an int32 count and per object its 115-byte image,
 // followed for a picture object by an int32 byte count and the picture's
 // bytes (the Diagram reads and writes the same block).
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,6 @@
+// Part of the plots: the byte images of the plot records, field by field, for
+// the plot section of the model file and the plot clipboard.
+
 #include "files/plot_records.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The byte images of the plot records in a model file, field by field:
 // 10-byte extended reals, 6-byte reals, String[n] (a length byte and n
 // characters) and pointers, which are written as 1 (present) or 0.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// Writes and reads the plots section of the model file, repairing fields of
+// older versions.
+
 #include "files/plot_section.h"
 
 #include <algorithm>

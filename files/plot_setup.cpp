@@ -1,3 +1,6 @@
+// Part of the plot dialogs: the Plot Setup model that the dialog and the
+// NEWPLOT and OVERLAYPLOT macro commands share.
+
 #include "files/plot_setup.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The Plot Setup dialog as a plain model of its controls: it makes x-y and
 // bar plots from table columns, or overlays further curves on a plot. The
 // Qt dialog shows this model; the NEWPLOT and OVERLAYPLOT macro commands
 // drive it without any window, so both give the same plot records.
+#pragma once
 
 #include <array>
 #include <cstdint>

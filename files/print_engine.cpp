@@ -1,3 +1,6 @@
+// Part of printing: the print engine's one job of numbered lines under a page
+// header, with page breaks and ranges, for every window's print routine.
+
 #include "files/print_engine.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-#pragma once
 // The print engine: one job at a time, laid out as numbered lines of one
 // height under a two-line page header, with page breaks and page ranges.
 // Windows draw their own contents onto the job's surface at
@@ -8,6 +7,7 @@
 // The engine draws nothing itself except the page header, and never touches a
 // device directly: it talks to a TPrintSurface (a printer, a PDF file, the
 // preview's page image, or a fake in the tests).
+#pragma once
 
 #include <array>
 #include <cstdint>

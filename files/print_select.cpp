@@ -1,3 +1,6 @@
+// Part of printing: the check-list dialog's choices as data, and the library
+// list file it also edits.
+
 #include "files/print_select.h"
 
 #include <algorithm>

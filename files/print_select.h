@@ -1,7 +1,7 @@
-#pragma once
 // The choices of the check-list dialog as plain data: which items of one kind
 // (Solution tabs, tables, plots, Diagram windows, Integral tables, library
 // files) are selected, the three-state answer, and the library list file.
+#pragma once
 
 #include <array>
 #include <cstdint>

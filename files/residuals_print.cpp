@@ -1,3 +1,5 @@
+// Part of printing: the Residuals window's rows on the pages of the print job.
+
 #include "files/residuals_print.h"
 
 #include "files/print_engine.h"

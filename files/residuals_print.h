@@ -1,6 +1,6 @@
-#pragma once
 // The Residuals window's rows on the pages of the active print job: each
 // piece at its column, the bold marks switching to the bold print font.
+#pragma once
 
 namespace kyv {
 

@@ -1,3 +1,6 @@
+// Part of the plot dialogs: the columns of a table window as the plot set-ups
+// offer them.
+
 #include "files/setup_table_columns.h"
 
 #include "model/program_units.h"

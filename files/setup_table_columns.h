@@ -1,6 +1,5 @@
-#pragma once
-
 // The columns of a table window as the plot setups offer them.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// The tables of one kind as Select-list items, for the Print dialog and the
+// LaTeX report.
+
 #include "files/table_select_items.h"
 
 #include "files/latex_report.h"

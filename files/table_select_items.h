@@ -1,7 +1,6 @@
-#pragma once
-
 // The tables of one kind as items of a Select list, each bound to the output
 // choice that the Print dialog and the LaTeX report share.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,5 @@
+// Part of printing: the Variable Information table on the print job.
+
 #include "files/var_info_print.h"
 
 #include <algorithm>

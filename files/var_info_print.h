@@ -1,6 +1,6 @@
-#pragma once
 // The Variable Information dialog's table on the active print job: a header
 // line, a rule, then one line per listed variable.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// Part of the plot dialogs: the X-Y-Z Plot Setup model, contours, bands or a
+// surface from table data.
+
 #include "files/xyz_setup.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The X-Y-Z Plot Setup dialog as a plain model of its controls: contour
 // lines, colour bands or a surface from three columns or a block of cells of
 // a table. The Qt dialog shows this model and passes the progress callback
 // that keeps its window alive during the computation.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,3 @@
-#pragma once
 // Equation records: one per equation of a program unit and per statement of
 // a Function or Procedure body. A record keeps the text as compiled, the
 // numeric and string constant pools, the postfix code (model/opcodes.h)
@@ -7,6 +6,7 @@
 // Records form chains through Next; the owner of a chain (a program unit, a
 // routine body, the reusable chain of a compile) owns every record in it, so
 // a record's address stays the same for its whole life.
+#pragma once
 
 #include <array>
 #include <cstddef>

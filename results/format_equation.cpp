@@ -1,3 +1,6 @@
+// The equation typesetter's walk over postfix code: operands become chains,
+// operators join them.
+
 #include "results/format_equation.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Works out the Solution window's tabs and the places of its entries on a
+// grid of character columns and lines, without drawing.
+
 #include "results/solution_layout.h"
 
 #include <algorithm>

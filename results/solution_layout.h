@@ -1,4 +1,3 @@
-#pragma once
 // What the Solution window shows, worked out without drawing: its tabs, the
 // entries of the tab in view placed on the grid of character columns and
 // lines, and the lines above and below them. The window turns the result
@@ -7,6 +6,7 @@
 //
 // Every text sits at x pixels (left margin and column x character width)
 // on line n, whose top is n x line pitch + the top offset.
+#pragma once
 
 #include <cstdint>
 #include <limits>

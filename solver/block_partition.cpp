@@ -1,3 +1,6 @@
+// Builds the incidence structure of the main program and partitions it into
+// blocks solved one after another, for the Newton solver.
+
 #include "solver/block_partition.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The solver's first pass: equations with a single unknown solved one by one
+// by a bracketed secant search until no more can be solved so.
+
 #include "solver/first_pass.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
-#pragma once
 // The first pass: every equation of the current unit that holds a single
 // unknown is solved on its own by a bracketed secant search, which may turn
 // further equations into one-unknown equations, until nothing more can be
 // solved this way. The equations it solves get block numbers -1, -2, ... in
 // the order it solved them.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// Newton iteration of each block: residuals, Jacobian, the sparse LU step,
+// limits, damping and the stop criteria.
+
 #include "solver/newton.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // Newton iteration of the blocks of the main program: residuals from the
 // interpreter, a Jacobian of one-sided differences in the incidence entries,
 // the sparse LU step (solver/sparse_lu.h), every move clamped into the
 // variable's limits, a damping that shortens steps which make the largest
 // residual grow, and a random restart after a singular Jacobian.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

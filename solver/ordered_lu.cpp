@@ -1,3 +1,6 @@
+// Factorisation of large blocks in a fill-reducing order, reusing pivots and
+// structure from one Newton step to the next.
+
 #include "solver/ordered_lu.h"
 
 #include <algorithm>

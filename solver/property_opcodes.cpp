@@ -1,3 +1,6 @@
+// The property opcodes of the interpreter, served by the equation's substance
+// objects.
+
 #include "solver/property_opcodes.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The units check of a compiled equation: its postfix code walked with units
+// in place of numbers.
+
 #include "solver/units_check.h"
 
 #include <algorithm>

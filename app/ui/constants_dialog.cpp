@@ -1,3 +1,5 @@
+// The Constants dialog: lists, pastes, adds and stores the named constants.
+
 #include "app/ui/constants_dialog.h"
 
 #include <QHeaderView>

@@ -1,3 +1,6 @@
+// The Equations window: the editor of the model text, with parenthesis marks,
+// comment colours, its context menu and find and replace.
+
 #include "app/ui/equations_window.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,3 +1,6 @@
+// The help window, also the Warnings window: help texts, listings and the
+// warnings of the last calculation.
+
 #include "app/ui/help_dialog.h"
 
 #include <QApplication>

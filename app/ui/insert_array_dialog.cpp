@@ -1,3 +1,6 @@
+// The Insert/Modify Array dialog: an array typed in a grid and written into
+// the Equations window.
+
 #include "app/ui/insert_array_dialog.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// Installs the LaTeX report's Diagram picture: the main Diagram window through
+// its JPEG export.
+
 #include "app/ui/latex_pictures.h"
 
 #include "core/options.h"

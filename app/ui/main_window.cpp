@@ -1,3 +1,6 @@
+// The main window: the frame of the document windows, its menus and tool bar,
+// the idle refresh, Escape, the calculation commands and exit.
+
 #include "app/ui/main_window.h"
 #include "diagram/ui/diagram_form.h"
 

@@ -1,3 +1,6 @@
+// The main window's File commands on the model (New, Open, Save, Save As,
+// Merge, Load Library) and their file dialogs, behind a seam tests replace.
+
 #include "app/ui/model_commands.h"
 
 #include <QCheckBox>

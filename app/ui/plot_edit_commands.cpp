@@ -1,3 +1,6 @@
+// The main window's Edit menu on the plot window, plot copies to the
+// clipboard, plot printing and the report's plot pictures.
+
 #include "app/ui/plot_edit_commands.h"
 
 #include <QApplication>

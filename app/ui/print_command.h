@@ -1,5 +1,5 @@
-#pragma once
 // The print routines that the main window gives the Print dialog.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// Installs the main window's commands for variable information, defaults and
+// the Residuals window, and the ".VAR" files they read.
+
 #include "app/ui/variable_info_commands.h"
 
 #include <QAction>

@@ -1,3 +1,6 @@
+// The dialog in which the author types the strings a Diagram drop-down
+// offers, one a line.
+
 #include "diagram/ui/allowed_strings_dialog.h"
 
 #include <QCheckBox>

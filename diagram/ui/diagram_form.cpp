@@ -1,3 +1,6 @@
+// The Diagram window: painting, the mouse in edit mode, typing into inputs in
+// use mode, and its tool bar.
+
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/hot_area_form.h"

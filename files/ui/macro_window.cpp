@@ -1,3 +1,6 @@
+// Part of the macro language: the Macro window, which records the user's
+// commands as macro lines and plays them.
+
 #include "files/ui/macro_window.h"
 
 #include <QCloseEvent>

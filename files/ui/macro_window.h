@@ -1,8 +1,8 @@
-#pragma once
 // The Macro window: the lines of the macro being recorded in an editor, a
 // Play button that runs them and a Help button. While it exists the program
 // records every command that changes the model as a macro line at its end.
 // At most one exists; `MacroWindow` points to it.
+#pragma once
 
 #include <QPointer>
 #include <functional>

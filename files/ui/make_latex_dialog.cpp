@@ -1,3 +1,6 @@
+// Part of the LaTeX report: the Create LaTeX/PDF Report dialog, which writes
+// the report, runs pdflatex and opens the PDF.
+
 #include "files/ui/make_latex_dialog.h"
 
 #include <QApplication>

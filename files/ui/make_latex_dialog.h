@@ -1,7 +1,7 @@
-#pragma once
 // The Create LaTeX/PDF Report dialog: what goes into the report and how it
 // looks, kept between runs in "KYV_TEX.ini"; Create writes the report,
 // compiles it with pdflatex and opens the PDF.
+#pragma once
 
 #include <QDialog>
 #include <QGroupBox>

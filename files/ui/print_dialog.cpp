@@ -1,3 +1,6 @@
+// Part of printing: the Print dialog, which prints the chosen windows into
+// one job of the print engine.
+
 #include "files/ui/print_dialog.h"
 
 #include <QCheckBox>

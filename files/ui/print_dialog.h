@@ -1,7 +1,7 @@
-#pragma once
 // The Print dialog: printer, copies, the windows to print, page range, page
 // breaks and colour. A run prints the chosen windows one after another into
 // one job of the print engine.
+#pragma once
 
 #include <QDialog>
 #include <array>

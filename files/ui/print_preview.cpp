@@ -1,3 +1,5 @@
+// Part of printing: the print preview and the print-progress box with Abort.
+
 #include "files/ui/print_preview.h"
 
 #include <QApplication>

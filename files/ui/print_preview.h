@@ -1,6 +1,6 @@
-#pragma once
 // The print preview (one rendered page at a time, full screen, Next, Back,
 // Cancel/Done and Zoom) and the print-progress box with its Abort button.
+#pragma once
 
 #include <QEventLoop>
 #include <QImage>

@@ -1,3 +1,6 @@
+// Part of printing: the check-list dialog for items to print or library files
+// to load at start-up.
+
 #include "files/ui/print_select_dialog.h"
 
 #include <QElapsedTimer>

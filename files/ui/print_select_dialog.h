@@ -1,7 +1,7 @@
-#pragma once
 // The check-list dialog: pick several items of one kind (Solution tabs,
 // Parametric and Lookup tables, Diagram windows, plots, Integral tables) for
 // printing, or the library files that load at start-up.
+#pragma once
 
 #include <QDialog>
 #include <QElapsedTimer>

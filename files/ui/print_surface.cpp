@@ -1,3 +1,6 @@
+// Part of printing: the printers, the "PDF file" pseudo-printer and the
+// QPainter canvas that window print routines draw on.
+
 #include "files/ui/print_surface.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#pragma once
 // The print engine's surfaces in Qt: the installed printers, the pseudo-printer
 // "PDF file", and the QPainter (PrintCanvas) that window print routines draw on.
+#pragma once
 
 #include <QPainter>
 #include <string>

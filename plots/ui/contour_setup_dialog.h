@@ -1,7 +1,7 @@
-#pragma once
 // The X-Y-Z Plot Setup dialog over its model (files/xyz_setup.h): contour
 // lines, colour bands and surfaces from table data, with the progress panel
 // and Abort while the interpolation runs.
+#pragma once
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,3 +1,6 @@
+// The Curve Fit dialog, its guess-value and statistics dialogs, over the fit
+// the plot engine computes.
+
 #include "plots/ui/curve_fit_dialogs.h"
 
 #include <QApplication>

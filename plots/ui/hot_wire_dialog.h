@@ -1,5 +1,5 @@
-#pragma once
 // The Modify Automatic Plot Data dialog over its model (files/hot_wire_data.h).
+#pragma once
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
-#pragma once
 // The Modify Axis dialog over its model (files/modify_axis.h).
+#pragma once
 
 #include <QDialog>
 

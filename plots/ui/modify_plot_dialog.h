@@ -1,5 +1,5 @@
-#pragma once
 // The Modify Plot dialog over its model (files/modify_plot.h).
+#pragma once
 
 #include <QDialog>
 

@@ -1,3 +1,6 @@
+// The plot window: a tab per plot, the canvas that draws the working copy,
+// and the store back into the plot list.
+
 #include "plots/ui/plot_form.h"
 
 #include "plots/hot_wire.h"

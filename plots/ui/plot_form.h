@@ -1,8 +1,8 @@
-#pragma once
 // The plot window: one instance in window slot 9 with a tab per plot. It
 // draws and edits a working copy of the current plot and stores it back
 // into PlotList on request (MPRFreshen); a changed record is shown again
 // through PlotTabControlChange.
+#pragma once
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#pragma once
 // The Plot Setup dialog over its model (files/plot_setup.h): new x-y and
 // bar plots and overlays from the columns of a table.
+#pragma once
 
 #include <QDialog>
 

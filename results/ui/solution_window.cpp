@@ -1,3 +1,6 @@
+// The Solution window: draws the engine's layout of values in columns and
+// tabs, with selection, formatting and the Check Units button.
+
 #include "results/ui/solution_window.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The Variable Information dialog: a unit's variables in an editable grid,
+// with renames at OK and the .VAR files.
+
 #include "results/ui/var_info_dialog.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The Find Minimum or Maximum dialog, which leaves its choices in the setup
+// the optimisation reads.
+
 #include "solver/ui/min_max_dialog.h"
 
 #include <QCheckBox>

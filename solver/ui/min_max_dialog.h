@@ -1,7 +1,7 @@
-#pragma once
 // "Find Minimum or Maximum": the objective, the independent variables, the
 // direction, the method and its limits; in table mode also the runs. OK
 // leaves the choices in MinMaxSetup for the optimisation.
+#pragma once
 
 #include <QDialog>
 #include <vector>

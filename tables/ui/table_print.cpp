@@ -1,3 +1,6 @@
+// Prints a table in column blocks that fit the page, on the print job's page
+// or on pictures, for the Print dialog and macros.
+
 #include "tables/ui/table_print.h"
 
 #include <QFontMetrics>

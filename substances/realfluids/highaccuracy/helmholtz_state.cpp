@@ -1,3 +1,6 @@
+// States from a fluid's reduced Helmholtz energy: single-phase values, the
+// density at T and P, and the saturated states, for the state solver.
+
 #include "substances/realfluids/highaccuracy/helmholtz_state.h"
 
 #include <cmath>

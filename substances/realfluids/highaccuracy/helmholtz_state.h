@@ -1,6 +1,6 @@
-#pragma once
 // Thermodynamic states from a fluid's reduced Helmholtz energy, in the
 // engine's units: K, kPa, m3/kg, kJ/kg, kJ/(kg K).
+#pragma once
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 

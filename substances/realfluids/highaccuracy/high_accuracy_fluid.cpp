@@ -1,3 +1,6 @@
+// The family base of the high-accuracy fluids: critical values, the property
+// functions and the derived properties over each fluid's Helmholtz energy.
+
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 
 #include <algorithm>

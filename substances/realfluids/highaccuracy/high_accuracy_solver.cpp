@@ -1,3 +1,6 @@
+// The two-property state solver of the high-accuracy fluids, from the user's
+// units to the whole state.
+
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
 #include <cmath>
