@@ -1,3 +1,6 @@
+// Fixed-size dialogs: the platform layer's hook that keeps a dialog at the
+// size it opens with, used by every dialog of the program.
+
 #include "platform/qt/fixed_dialog.h"
 
 #include <QApplication>

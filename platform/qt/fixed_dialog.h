@@ -1,8 +1,9 @@
-#pragma once
 // Dialogs keep the size they open with. A window manager draws a resize
 // handle, with grips, along the bottom of every window that may be resized;
 // on a dialog whose controls are laid out once that strip only invites a
 // drag that squeezes them. Dialogs laid out to follow their size say so.
+
+#pragma once
 
 #include <QWidget>
 

@@ -1,3 +1,6 @@
+// The desktop style wrapper that marks the focused control; installed by the
+// program at start-up for every window.
+
 #include "platform/qt/focus_style.h"
 
 #include <QAbstractItemView>

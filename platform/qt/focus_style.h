@@ -1,4 +1,3 @@
-#pragma once
 // The style that marks the control with the keyboard focus where a user can
 // see it: the default desktop style draws its focus mark faintly, or only
 // after the focus has moved by keyboard, so a user stepping through a dialog
@@ -6,6 +5,8 @@
 // rectangle in the text colour round the focused button's caption, check box
 // label and list item, and outlines a focused list or grid in the highlight
 // colour, as line edits are.
+
+#pragma once
 
 #include <QProxyStyle>
 

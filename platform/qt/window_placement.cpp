@@ -1,3 +1,6 @@
+// Placement of dialogs and top-level windows on screen; installed by the
+// program at start-up.
+
 #include "platform/qt/window_placement.h"
 
 #include <algorithm>

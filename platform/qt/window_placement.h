@@ -1,8 +1,9 @@
-#pragma once
 // Dialogs and other top-level windows placed where the user can reach them:
 // a window the program has not placed itself opens centred on the main
 // window, and every window is kept inside the screen's available area with its
 // title bar showing, so that none opens with its caption above the screen.
+
+#pragma once
 
 #include <QMargins>
 #include <QWidget>
