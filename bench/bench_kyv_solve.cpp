@@ -6,7 +6,8 @@
 //
 // Time per iteration: the wall time of the process. Counters: cpu_ms, its
 // CPU time (user and system, what "perf stat" calls task-clock) as mean and
-// minimum; page_faults, its minor page faults; goal_ms, where one is set,
+// minimum; page_faults, its minor page faults; max_rss_mb, the largest resident
+// set of its runs; goal_ms, where one is set,
 // the figure its CPU time should stay under on the 8-core Debian 12
 // reference machine. Measured (load about 8): chain of 10,000 cpu_ms 40.0
 // (minimum 38.5), reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30
@@ -84,6 +85,7 @@ struct TRun {
   double WallMs = 0;
   double CpuMs = 0;
   long PageFaults = 0;
+  double MaxRssMb = 0;
 };
 
 TRun RunKyvSolve(const std::string& model) {
@@ -102,6 +104,7 @@ TRun RunKyvSolve(const std::string& model) {
       auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
       run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
       run.PageFaults = usage.ru_minflt;
+      run.MaxRssMb = static_cast<double>(usage.ru_maxrss) / 1024;
     }
   }
   run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -120,6 +123,7 @@ void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (
   double cpu = 0;
   double fastest = 0;
   double faults = 0;
+  double rss = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     const TRun run = RunKyvSolve(model);
@@ -131,12 +135,14 @@ void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (
     cpu += run.CpuMs;
     fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
     faults += static_cast<double>(run.PageFaults);
+    rss = std::max(rss, run.MaxRssMb);
     ++runs;
   }
   if (runs > 0) {
     state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
     state.counters["cpu_ms_min"] = fastest;
     state.counters["page_faults"] = faults / static_cast<double>(runs);
+    state.counters["max_rss_mb"] = rss;
   }
   if (goalMs > 0) state.counters["goal_ms"] = goalMs;
 }
@@ -147,6 +153,19 @@ const std::string& Chain10000() {
 }
 const std::string& ReverseChain10000() {
   static const std::string text = kyv::testing::ReverseChain(10000);
+  return text;
+}
+// What bench/steam_enthalpy_model.sh writes: one property call per
+// equation, its inputs known numbers.
+const std::string& SteamEnthalpy10000() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 1; i <= 10000; ++i) {
+      const std::string n = std::to_string(i);
+      t += "h[" + n + "] = Enthalpy(Steam_IAPWS, T=300+" + n + "/100, P=100+" + n + "/1000)\n";
+    }
+    return t;
+  }();
   return text;
 }
 const std::string& Grid30() {
@@ -165,6 +184,9 @@ const std::string& Grid100() {
 BENCHMARK_CAPTURE(BM_KyvSolve, chain_10000, "chain.txt", &Chain10000, 30.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, reverse_chain_10000, "reverse.txt", &ReverseChain10000, 25.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Goal: 20 us an equation, and under 15 MB resident.
+BENCHMARK_CAPTURE(BM_KyvSolve, steam_enthalpy_10000, "steam.txt", &SteamEnthalpy10000, 200.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_30, "grid30.txt", &Grid30, 0.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
