@@ -6,12 +6,12 @@
 //
 // Time per iteration: the wall time of the process. Counters: cpu_ms, its
 // CPU time (user and system, what "perf stat" calls task-clock) as mean and
-// minimum; page_faults, its minor page faults; max_rss_mb, the largest resident
-// set of its runs; goal_ms, where one is set,
-// the figure its CPU time should stay under on the 8-core Debian 12
-// reference machine. Measured (load about 8): chain of 10,000 cpu_ms 40.0
-// (minimum 38.5), reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30
-// 8.7, grid 70 x 70 53.5, grid 100 x 100 151 (134.5). After the one-pass
+// minimum; page_faults, its minor page faults; max_rss_mb, the largest
+// resident set of its runs; goal_ms, where one is set, the figure its CPU
+// time should stay under on the 8-core Debian 12 reference machine.
+// Measured (load about 8): chain of 10,000 cpu_ms 40.0 (minimum 38.5),
+// reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30 8.7, grid 70 x 70
+// 53.5, grid 100 x 100 151 (134.5). After the one-pass
 // compile of plain equations and the evaluator's one-table dispatch (load
 // about 2): chain of 10,000 32.4 (29.6), reverse-typed chain about 17.
 // After the 176-byte equation record with its side record, 8-byte direct
