@@ -187,6 +187,19 @@ const std::string& ReverseChain10000() {
   static const std::string text = kyv::testing::ReverseChain(10000);
   return text;
 }
+// What bench/steam_enthalpy_model.sh writes: one property call per
+// equation, its inputs known numbers.
+const std::string& SteamEnthalpy10000() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 1; i <= 10000; ++i) {
+      const std::string n = std::to_string(i);
+      t += "h[" + n + "] = Enthalpy(Steam_IAPWS, T=300+" + n + "/100, P=100+" + n + "/1000)\n";
+    }
+    return t;
+  }();
+  return text;
+}
 const std::string& Grid30() {
   static const std::string text = kyv::testing::ScaledGrid(30);
   return text;
@@ -207,6 +220,9 @@ const std::string& Grid100() {
 BENCHMARK_CAPTURE(BM_KyvSolve, chain_10000, "chain.txt", &Chain10000, 30.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, reverse_chain_10000, "reverse.txt", &ReverseChain10000, 25.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Goal: 20 us an equation, and under 15 MB resident.
+BENCHMARK_CAPTURE(BM_KyvSolve, steam_enthalpy_10000, "steam.txt", &SteamEnthalpy10000, 200.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_30, "grid30.txt", &Grid30, 0.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond);

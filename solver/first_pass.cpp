@@ -77,12 +77,46 @@ void PrepareDirectForm(const TEquationRecord& equation, const TProgramUnit& unit
 }
 
 Extended Residual(TEquationRecord& equation) {
+  ++FirstPass.Evaluations;
   const Extended r =
       DirectEquation.Equation == &equation
           ? EvaluateDirectFormSafe(equation, DirectEquation.Ops.data(), DirectEquation.Ops.size())
           : EvaluateEquationSafe(equation, 0);
   equation.Residual = r;
   return r;
+}
+
+// Where the unknown stands alone on one side of "=" and nowhere else, its
+// value is the other side's: which side that is, or kNotAlone.
+enum TLoneSide { kNotAlone, kAloneOnLeft, kAloneOnRight };
+
+TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariableRecord& v) {
+  const auto& code = e.Code;
+  std::size_t last = code.size(), beforeLast = code.size();
+  int32_t references = 0;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const int32_t c = code[i];
+    if (c == op::kCallEnd) return kNotAlone;
+    beforeLast = last;
+    last = i;
+    if (op::HasIndexWord(c) && i + 1 < code.size()) {
+      if (IsReference(c) && code[i + 1] == variable) ++references;
+      ++i;
+    }
+  }
+  if (references != 1 || last >= code.size() || code[last] != op::kEquals ||
+      beforeLast >= code.size())
+    return kNotAlone;
+  // The code just before the root "=" is its whole right side when it is an
+  // operand.
+  if (code[beforeLast] == op::kVariable && code[beforeLast + 1] == variable) return kAloneOnRight;
+  // The code cannot tell where the left side ends; its text can.
+  if (code[0] != op::kVariable || code[1] != variable) return kNotAlone;
+  const std::size_t equals = e.Text.find('=');
+  if (equals == std::string::npos || equals != v.UpperName.size()) return kNotAlone;
+  for (std::size_t i = 0; i < equals; ++i)
+    if (UpperChar(e.Text[i]) != v.UpperName[i]) return kNotAlone;
+  return kAloneOnLeft;
 }
 
 void Clamp(int32_t variable, Extended& value) {
@@ -437,6 +471,44 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   struct TForget {
     ~TForget() { DirectEquation.Equation = nullptr; }
   } forget;
+  auto markSolved = [&](Extended x, Extended residual) {
+    FirstPass.LastSolvedVariable = index;
+    v.Value = x;
+    v.Order = kOrderFixed;
+    e.Residual = residual;
+    e.SolvedAtCompile = 1;
+    ++FirstPass.Solved;
+    SetSolvedVariableUnits(e, index);
+  };
+
+  // An unknown alone on its side is the other side's value: one evaluation
+  // with the unknown at 0 gives it exactly, where a secant search took four
+  // or five (each a property call, say). A value outside the limits is left
+  // to the search, which reports it as before.
+  const TLoneSide side = unit.ComplexMode || uncertainty || v.IsString ? kNotAlone : LoneSideOf(e, index, v);
+  if (side != kNotAlone) {
+    v.Value = 0;
+    const Extended r = Residual(e);
+    v.Value = x0;
+    if (Err.CalcErrorCode > 0) {
+      e.Residual = e.RelResidual = EmptyValue;
+      return false;
+    }
+    Extended x = side == kAloneOnLeft ? -r : r;
+    if (x == 0) x = 0;  // never -0, which a search does not end on either
+    Extended within = x;
+    bool moved = false;
+    if (std::isfinite(x) && std::fabs(x) <= EmptyValue) ClampToVariableLimits(index, within, moved);
+    if (std::isfinite(x) && std::fabs(x) <= EmptyValue && !moved && Err.CalcErrorCode <= 0) {
+      // What evaluating the equation at the solution would leave.
+      e.Scale = x != 0 ? x : 1.0L;
+      e.RelResidual = 0;
+      markSolved(x, 0);
+      return true;
+    }
+    ClearPositiveCode();
+  }
+
   const Extended r0 = Residual(e);
   if (Err.CalcErrorCode > 0) {
     e.Residual = e.RelResidual = EmptyValue;
@@ -524,13 +596,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
            !Err.CancelRequested);
 
   if (converged) {
-    FirstPass.LastSolvedVariable = index;
-    v.Value = x;
-    v.Order = kOrderFixed;
-    e.Residual = fx;
-    e.SolvedAtCompile = 1;
-    ++FirstPass.Solved;
-    SetSolvedVariableUnits(e, index);
+    markSolved(x, fx);
     return true;
   }
   if (Err.CalcErrorCode <= 0) {
@@ -557,6 +623,7 @@ void SolveSingleUnknownEquations(int32_t check) {
   FirstPass.Passes = 0;
   FirstPass.Attempts = 0;
   FirstPass.Solved = 0;
+  FirstPass.Evaluations = 0;
   FirstPass.UnknownsRenumbered = false;
 
   int32_t lowestBlock = 0;

@@ -1,7 +1,8 @@
 // The first pass: every equation of the current unit that holds a single
 // unknown is solved on its own by a bracketed secant search, which may turn
 // further equations into one-unknown equations, until nothing more can be
-// solved this way. The equations it solves get block numbers -1, -2, ... in
+// solved this way. An equation whose unknown stands alone on one side is
+// solved by evaluating the other. The equations it solves get block numbers -1, -2, ... in
 // the order it solved them.
 #pragma once
 
@@ -27,6 +28,8 @@ struct TFirstPassState {
   // them, and one-unknown solves tried (retries included).
   int32_t Passes = 0;
   int32_t Attempts = 0;
+  // Evaluations of the equations tried.
+  int64_t Evaluations = 0;
   // The variable the last successful one-unknown solve fixed.
   int32_t LastSolvedVariable = 0;
   // What the last run changed of what the blocking reads: equations solved,
