@@ -113,9 +113,4 @@ TMacroRunResult RunMacro(const std::string& name);
 // The path of the log the last run wrote, "" when none.
 const std::string& LastMacroLogPath();
 
-// ---- Colour names -----------------------------------------------------------
-
-std::string ColorName(int32_t index);
-int32_t ParseColorName(const std::string& text);
-
 }  // namespace kyv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/text_helpers.h"
 #include "files/macro_commands.h"

@@ -7,7 +7,6 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
-#include "files/macro_language.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
 

@@ -10,7 +10,6 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
-#include "files/macro_language.h"
 #include "files/setup_table_columns.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"

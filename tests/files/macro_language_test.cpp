@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/automation_state.h"
 #include "core/byte_io.h"
 #include "core/char_conventions.h"
 #include "core/defaults_file.h"

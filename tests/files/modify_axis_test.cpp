@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/automation_state.h"
-#include "files/macro_language.h"
 #include "files/modify_axis.h"
 #include "plots/plot_undo_link.h"
 #include "support/fake_user_interface.h"

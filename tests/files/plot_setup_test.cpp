@@ -9,7 +9,6 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/macro_language.h"
 #include "files/plot_records.h"
 #include "files/plot_setup.h"
 #include "core/display_geometry.h"
