@@ -8,7 +8,7 @@
 #include "core/text_helpers.h"
 #include "files/macro_commands.h"
 #include "files/macro_language.h"
-#include "files/plot_setup.h"
+#include "plots/plot_setup.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_editing.h"
 #include "plots/plot_model.h"

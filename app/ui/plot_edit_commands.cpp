@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/latex_report.h"
-#include "files/plot_clipboard.h"
+#include "plots/plot_clipboard.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/plot_setup.h"
+#include "plots/plot_setup.h"
 #include "plots/plot_model.h"
 #include "plots/xyz_grid.h"
 #include "plots/xyz_plot_build.h"

@@ -10,7 +10,7 @@
 #include "core/automation_state.h"
 #include "core/display_geometry.h"
 #include "core/unit_system.h"
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
 #include "tables/table_model.h"

@@ -1,4 +1,4 @@
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 
 #include <algorithm>
 #include <cmath>

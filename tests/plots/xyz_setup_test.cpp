@@ -12,7 +12,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/model_file_fixture.h"
-#include "files/xyz_setup.h"
+#include "plots/xyz_setup.h"
 #include "model/variables.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"

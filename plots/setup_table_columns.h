@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/plot_setup.h"
+#include "plots/plot_setup.h"
 #include "tables/table_model.h"
 
 namespace kyv {

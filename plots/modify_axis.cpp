@@ -1,4 +1,4 @@
-#include "files/modify_axis.h"
+#include "plots/modify_axis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "files/plot_setup.h"
+#include "plots/plot_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
-#include "files/setup_table_columns.h"
+#include "plots/setup_table_columns.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "tables/table_cells.h"

@@ -1,9 +1,9 @@
-#include "files/hot_wire_data.h"
+#include "plots/hot_wire_data.h"
 
 #include <algorithm>
 
 #include "core/errors.h"
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "platform/user_interface.h"

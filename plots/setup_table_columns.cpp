@@ -1,4 +1,4 @@
-#include "files/setup_table_columns.h"
+#include "plots/setup_table_columns.h"
 
 #include "model/program_units.h"
 #include "model/variable_record.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/hot_wire_data.h"
+#include "plots/hot_wire_data.h"
 #include "plots/plot_model.h"
 
 namespace kyv {

@@ -1,4 +1,4 @@
-#include "files/plot_records.h"
+#include "plots/plot_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "files/hot_wire_data.h"
-#include "files/modify_plot.h"
+#include "plots/hot_wire_data.h"
+#include "plots/modify_plot.h"
 #include "model/variables.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"

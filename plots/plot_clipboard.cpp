@@ -1,4 +1,4 @@
-#include "files/plot_clipboard.h"
+#include "plots/plot_clipboard.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "core/byte_io.h"
 #include "diagram/diagram_clipboard.h"
-#include "files/plot_records.h"
+#include "plots/plot_records.h"
 #include "platform/user_interface.h"
 #include "plots/plot_editing.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/automation_state.h"
-#include "files/modify_axis.h"
+#include "plots/modify_axis.h"
 #include "plots/plot_undo_link.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
