@@ -19,7 +19,7 @@
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "files/latex_report.h"
-#include "files/macro_commands.h"
+#include "macros/macro_commands.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"

@@ -17,7 +17,7 @@
 #include "core/property_tables.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
-#include "files/macro_propplot.h"
+#include "macros/macro_propplot.h"
 #include "plots/plot_records.h"
 #include "plots/plot_geometry.h"
 #include "plots/property_plot_assembly.h"

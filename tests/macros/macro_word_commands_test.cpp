@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "files/macro_language.h"
-#include "files/macro_word.h"
+#include "macros/macro_language.h"
+#include "macros/macro_word.h"
 #include "support/fake_user_interface.h"
 #include "support/idle_macro_host.h"
 

@@ -1,12 +1,12 @@
-#include "files/macro_propplot.h"
+#include "macros/macro_propplot.h"
 
 #include <sstream>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/property_tables.h"
-#include "files/macro_commands.h"
-#include "files/macro_language.h"
+#include "macros/macro_commands.h"
+#include "macros/macro_language.h"
 #include "plots/property_plot_model.h"
 
 namespace kyv {

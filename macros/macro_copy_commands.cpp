@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/text_helpers.h"
-#include "files/macro_commands.h"
-#include "files/macro_language.h"
+#include "macros/macro_commands.h"
+#include "macros/macro_language.h"
 #include "platform/user_interface.h"
 #include "plots/plot_model.h"
 #include "tables/table_cells.h"

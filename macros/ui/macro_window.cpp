@@ -1,4 +1,4 @@
-#include "files/ui/macro_window.h"
+#include "macros/ui/macro_window.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -12,7 +12,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 

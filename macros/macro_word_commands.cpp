@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "core/text_helpers.h"
-#include "files/macro_language.h"
-#include "files/macro_word.h"
+#include "macros/macro_language.h"
+#include "macros/macro_word.h"
 #include "platform/user_interface.h"
 
 namespace kyv {

@@ -12,7 +12,7 @@
 #include "core/char_conventions.h"
 #include "core/default_var_info.h"
 #include "core/errors.h"
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 #include "model/program_units.h"
 #include "results/var_info_file.h"
 #include "solver/solve_table.h"

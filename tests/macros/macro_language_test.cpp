@@ -1,7 +1,7 @@
 // The macro language on a recording host: which command takes a line, what
 // it changes, what the log says and how a run ends.
 
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 
 #include <gtest/gtest.h>
 

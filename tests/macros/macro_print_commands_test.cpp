@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "files/macro_commands.h"
-#include "files/macro_language.h"
+#include "macros/macro_commands.h"
+#include "macros/macro_language.h"
 #include "files/print_engine.h"
 #include "model/compile_state.h"
 #include "plots/plot_model.h"

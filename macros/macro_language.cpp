@@ -1,5 +1,5 @@
-#include "files/macro_language.h"
-#include "files/macro_word.h"
+#include "macros/macro_language.h"
+#include "macros/macro_word.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +13,8 @@
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
-#include "files/macro_commands.h"
-#include "files/macro_propplot.h"
+#include "macros/macro_commands.h"
+#include "macros/macro_propplot.h"
 #include "files/model_file.h"
 
 namespace kyv {
