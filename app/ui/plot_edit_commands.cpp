@@ -11,7 +11,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 #include "plots/plot_clipboard.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"

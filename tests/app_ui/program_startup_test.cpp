@@ -47,7 +47,7 @@
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/plot_button.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
 #include "macros/macro_word.h"

@@ -18,7 +18,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/startup_state.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 #include "macros/macro_commands.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"

@@ -19,7 +19,7 @@
 #include "core/defaults_file.h"
 #include "core/options.h"
 #include "core/startup_state.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 #include "files/print_engine.h"
 #include "files/ui/print_dialog.h"
 #include "files/ui/print_surface.h"

@@ -1,4 +1,4 @@
-#include "files/latex_settings.h"
+#include "report/latex_settings.h"
 
 #include <unistd.h>
 

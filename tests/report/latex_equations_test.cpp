@@ -1,4 +1,4 @@
-#include "files/latex_equations.h"
+#include "report/latex_equations.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/latex_settings.h"
+#include "report/latex_settings.h"
 
 class QCheckBox;
 class QLineEdit;

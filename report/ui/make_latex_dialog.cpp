@@ -1,4 +1,4 @@
-#include "files/ui/make_latex_dialog.h"
+#include "report/ui/make_latex_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +27,7 @@
 #include "core/options.h"
 #include "diagram/diagram_model.h"
 #include "files/print_select.h"
-#include "files/table_select_items.h"
+#include "report/table_select_items.h"
 #include "files/ui/print_select_dialog.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 
 namespace kyv {
 

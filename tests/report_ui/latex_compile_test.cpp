@@ -19,7 +19,7 @@
 #include "core/errors.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_form.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_model.h"

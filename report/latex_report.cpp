@@ -1,4 +1,4 @@
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 
 #include <filesystem>
 
@@ -6,8 +6,8 @@
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/options.h"
-#include "files/latex_equations.h"
-#include "files/latex_text.h"
+#include "report/latex_equations.h"
+#include "report/latex_text.h"
 #include "files/print_select.h"
 #include "model/compile_state.h"
 #include "model/solve_state.h"

@@ -1,4 +1,4 @@
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 
 #include <gtest/gtest.h>
 

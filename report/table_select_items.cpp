@@ -1,6 +1,6 @@
-#include "files/table_select_items.h"
+#include "report/table_select_items.h"
 
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 #include "tables/table_model.h"
 
 namespace kyv {

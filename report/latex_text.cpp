@@ -1,4 +1,4 @@
-#include "files/latex_text.h"
+#include "report/latex_text.h"
 
 #include <array>
 #include <cctype>

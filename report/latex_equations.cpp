@@ -1,4 +1,4 @@
-#include "files/latex_equations.h"
+#include "report/latex_equations.h"
 
 #include <array>
 
@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
-#include "files/latex_text.h"
+#include "report/latex_text.h"
 #include "model/external_routines.h"
 #include "model/routines.h"
 #include "solver/units.h"

@@ -1,7 +1,7 @@
 // The report dialog: its settings file, the unit switch and the pdflatex run
 // through fake compilers on PATH.
 
-#include "files/ui/make_latex_dialog.h"
+#include "report/ui/make_latex_dialog.h"
 
 #include <gtest/gtest.h>
 
