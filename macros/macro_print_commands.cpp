@@ -7,7 +7,7 @@
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "plots/plot_model.h"
 #include "tables/table_cells.h"

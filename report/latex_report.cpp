@@ -8,7 +8,7 @@
 #include "core/options.h"
 #include "report/latex_equations.h"
 #include "report/latex_text.h"
-#include "files/print_select.h"
+#include "printing/print_select.h"
 #include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "model/program_units.h"

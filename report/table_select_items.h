@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/print_select.h"
+#include "printing/print_select.h"
 
 namespace kyv {
 

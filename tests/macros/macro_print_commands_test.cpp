@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "plots/plot_model.h"
 #include "support/idle_macro_host.h"

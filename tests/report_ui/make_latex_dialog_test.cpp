@@ -27,7 +27,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/options.h"
-#include "files/ui/print_select_dialog.h"
+#include "printing/ui/print_select_dialog.h"
 #include "tables/table_model.h"
 #include "model/compile_state.h"
 #include "platform/qt/qt_text.h"

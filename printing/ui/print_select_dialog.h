@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "files/print_select.h"
+#include "printing/print_select.h"
 
 class QListWidget;
 class QListWidgetItem;

@@ -1,6 +1,6 @@
 // Printing windows through the Print dialog into a PDF, read back with pdftotext.
 
-#include "files/ui/print_dialog.h"
+#include "printing/ui/print_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/startup_state.h"
-#include "files/print_engine.h"
-#include "files/ui/print_preview.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_preview.h"
+#include "printing/ui/print_surface.h"
 #include "support/command_output.h"
 #include "support/fake_user_interface.h"
 #include "support/pdf_print_setup.h"

@@ -1,4 +1,4 @@
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 
 #include <algorithm>
 #include <cmath>

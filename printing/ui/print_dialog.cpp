@@ -1,4 +1,4 @@
-#include "files/ui/print_dialog.h"
+#include "printing/ui/print_dialog.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -17,10 +17,10 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/print_engine.h"
-#include "files/ui/print_preview.h"
-#include "files/ui/print_select_dialog.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_preview.h"
+#include "printing/ui/print_select_dialog.h"
+#include "printing/ui/print_surface.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

@@ -1,4 +1,4 @@
-#include "files/print_select.h"
+#include "printing/print_select.h"
 
 #include <algorithm>
 #include <cctype>

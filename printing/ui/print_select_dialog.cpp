@@ -1,4 +1,4 @@
-#include "files/ui/print_select_dialog.h"
+#include "printing/ui/print_select_dialog.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The check-list dialog over the items' output-selection flags.
 
-#include "files/ui/print_select_dialog.h"
+#include "printing/ui/print_select_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "files/ui/print_preview.h"
+#include "printing/ui/print_preview.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,8 +18,8 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/print_engine.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_surface.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/print_select.h"
+#include "printing/print_select.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "files/var_info_print.h"
+#include "printing/var_info_print.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "model/program_units.h"
 #include "results/display_format.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 
 class QPrinter;
 

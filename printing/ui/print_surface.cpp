@@ -1,4 +1,4 @@
-#include "files/ui/print_surface.h"
+#include "printing/ui/print_surface.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -24,7 +24,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/ui/print_preview.h"
+#include "printing/ui/print_preview.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

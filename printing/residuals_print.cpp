@@ -1,6 +1,6 @@
-#include "files/residuals_print.h"
+#include "printing/residuals_print.h"
 
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "results/residual_rows.h"
 
 namespace kyv {
