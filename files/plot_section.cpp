@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "files/plot_records.h"
+#include "plots/plot_records.h"
 #include "files/read_failure.h"
 #include "model/program_units.h"
 #include "plots/plot_model.h"

@@ -5,7 +5,7 @@
 
 #include "core/options.h"
 #include "diagram/ui/diagram_form.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 
 namespace kyv {
 

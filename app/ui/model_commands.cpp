@@ -35,7 +35,7 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "files/model_file.h"
-#include "files/ui/print_surface.h"
+#include "printing/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"

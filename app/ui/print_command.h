@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/print_select.h"
+#include "printing/print_select.h"
 
 class QWidget;
 

@@ -25,7 +25,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "platform/qt/qt_text.h"

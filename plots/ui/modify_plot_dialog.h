@@ -1,9 +1,9 @@
-// The Modify Plot dialog over its model (files/modify_plot.h).
+// The Modify Plot dialog over its model (plots/modify_plot.h).
 #pragma once
 
 #include <QDialog>
 
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "tables/table_cells.h"

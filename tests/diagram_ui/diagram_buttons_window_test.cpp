@@ -37,8 +37,8 @@
 #include "diagram/ui/plot_button.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "model/compile_state.h"
-#include "files/latex_report.h"
-#include "files/ui/make_latex_dialog.h"
+#include "report/latex_report.h"
+#include "report/ui/make_latex_dialog.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include <QTabBar>
