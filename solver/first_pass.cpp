@@ -394,6 +394,54 @@ void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
   SetConvertResultUnits(equation, variable);
 }
 
+void DeriveAutomaticUnits() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  TProgramUnit* const current = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = main;
+  const int32_t variables = main->VariableCount();
+  std::vector<uint8_t> fixed(variables + 1, 0);
+  std::vector<uint8_t> done;
+  std::vector<TEquationRecord*> equations;
+  for (TEquationRecord* e = main->FirstEquation.get(); e; e = e->Next.get())
+    if (Walked(*e) && e->Extras().Integrals.empty() && !e->ReadsIntegralTable && !CallsGlobalReader(*e))
+      equations.push_back(e);
+  done.assign(equations.size(), 0);
+  // The walks of RunPassesInTurn with the one-unknown test of
+  // SolveOneUnknownEquation (references counted as it counts them) and
+  // every attempt taken to succeed, as it did for the solution read.
+  bool productive = true;
+  while (productive) {
+    productive = false;
+    for (std::size_t k = 0; k < equations.size(); ++k) {
+      if (done[k]) continue;
+      TEquationRecord& e = *equations[k];
+      bool candidate = true;
+      int32_t counted = 0;
+      int32_t lastCounted = 0;
+      ForEachCode(e, [&](int32_t code, int32_t index) {
+        if (code == op::kTableRun) candidate = false;
+        if (!IsReference(code) || index < 1 || index > variables) return;
+        const TVariableRecord& v = main->Variable(index);
+        if (v.Order == kOrderIntegration || IsIntegrationVariable(*main, index)) {
+          candidate = false;
+        } else if (index != lastCounted && v.Order > 0 && !fixed[index]) {
+          ++counted;
+          lastCounted = index;
+        }
+      });
+      if (!candidate || counted != 1) continue;
+      const TVariableRecord& v = main->Variable(lastCounted);
+      if (v.GuessSource > 0 && !v.IsString) continue;
+      done[k] = 1;
+      fixed[lastCounted] = 1;
+      productive = true;
+      SetSolvedVariableUnits(e, lastCounted);
+    }
+  }
+  Model.CurrentProgramUnit = current;
+}
+
 bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool randomize) {
   TProgramUnit& unit = *Model.CurrentProgramUnit;
   ++FirstPass.Attempts;

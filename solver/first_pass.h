@@ -53,4 +53,10 @@ bool SolveOneUnknownEquation(TEquationRecord& equation, int32_t& lowestBlock, bo
 // unless the user gave it units.
 void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable);
 
+// Gives the main program's variables the automatic units a solve of the
+// compiled equations would give them, without solving: nothing else of the
+// model changes. For a model read with its solution, whose file keeps no
+// automatic units.
+void DeriveAutomaticUnits();
+
 }  // namespace kyv

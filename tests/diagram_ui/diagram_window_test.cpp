@@ -22,14 +22,19 @@
 #include <QAction>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/session.h"
+#include "app/substance_types.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
+#include "core/property_tables.h"
+#include "core/startup_state.h"
 #include "core/stop_criteria.h"
 #include "diagram/rich_text.h"
 #include "diagram/ui/diagram_form.h"
@@ -40,6 +45,8 @@
 #include "diagram/ui/plot_button.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
 #include "diagram/ui/object_dialogs.h"
+#include "files/model_file.h"
+#include "model/model_views.h"
 #include "platform/qt/metafile_player.h"
 #include "printing/print_engine.h"
 #include "printing/ui/print_dialog.h"
@@ -1171,6 +1178,43 @@ TEST_F(DiagramWindowTest, TheFloatingToolBarComesBackInsideTheWindow) {
                    Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(form->ToolGrip, &move);
   EXPECT_EQ(form->ToolBar->pos(), QPoint(60, 70));
+}
+
+// Units a solve gives automatically are not stored, yet a model opened with
+// its solution shows them at once, and saving it again still leaves them out.
+TEST_F(DiagramWindowTest, AnOpenedSolutionShowsTheUnitsTheSolveGaveItsOutputs) {
+  if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+  InstallSubstanceTypes();
+  Equations("x = 2\nz = x\nw = z + x\nh = enthalpy(Water, T=500, P=200)");
+  Var("x")->Units = "m";
+  for (const char* name : {"z", "w", "h"}) {
+    AddItem(dkOutput, name, static_cast<int16_t>(20 + 30 * Diagram.TextItems.size()));
+    Diagram.TextItems.back().ShowUnits = 1;
+  }
+  main->DiagramWindow1Click();
+  main->Solve1Click();
+  ASSERT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  const std::string h = FormatVariableText(Index("h"), Var("h")->Value);
+  const std::vector<std::string> solved{"z=2 [m]", "w=4 [m]", "h=" + h + " [kJ/kg]"};
+  for (std::size_t k = 0; k < solved.size(); ++k) EXPECT_EQ(Shown(Diagram.TextItems[k]), solved[k]);
+
+  QTemporaryDir dir;
+  const std::string first = dir.filePath(QStringLiteral("Units.kyv")).toStdString();
+  const std::string second = dir.filePath(QStringLiteral("Again.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  ASSERT_TRUE(SaveModelFile(first, false, false, false));
+  SetModelViews(main.get());  // as the program's start-up does
+  main->New1Click();
+  main->OpenFileName(first);
+  ASSERT_EQ(Diagram.TextItems.size(), 3u);
+  for (std::size_t k = 0; k < solved.size(); ++k) EXPECT_EQ(Shown(Diagram.TextItems[k]), solved[k]);
+  EXPECT_EQ(Var("x")->Units, "m");
+  // Saved again, the file still keeps only the units the user gave.
+  ASSERT_TRUE(SaveModelFile(second, false, false, false));
+  std::ifstream in(second, std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(saved.find("kJ/kg"), std::string::npos);
+  EXPECT_NE(saved.find(std::string("\x01m\0", 3)), std::string::npos);
 }
 
 }  // namespace
