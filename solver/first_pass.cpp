@@ -86,39 +86,6 @@ Extended Residual(TEquationRecord& equation) {
   return r;
 }
 
-// Where the unknown stands alone on one side of "=" and nowhere else, its
-// value is the other side's: which side that is, or kNotAlone.
-enum TLoneSide { kNotAlone, kAloneOnLeft, kAloneOnRight };
-
-TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariableRecord& v) {
-  const auto& code = e.Code;
-  std::size_t last = code.size(), beforeLast = code.size();
-  int32_t references = 0;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    const int32_t c = code[i];
-    if (c == op::kCallEnd) return kNotAlone;
-    beforeLast = last;
-    last = i;
-    if (op::HasIndexWord(c) && i + 1 < code.size()) {
-      if (IsReference(c) && code[i + 1] == variable) ++references;
-      ++i;
-    }
-  }
-  if (references != 1 || last >= code.size() || code[last] != op::kEquals ||
-      beforeLast >= code.size())
-    return kNotAlone;
-  // The code just before the root "=" is its whole right side when it is an
-  // operand.
-  if (code[beforeLast] == op::kVariable && code[beforeLast + 1] == variable) return kAloneOnRight;
-  // The code cannot tell where the left side ends; its text can.
-  if (code[0] != op::kVariable || code[1] != variable) return kNotAlone;
-  const std::size_t equals = e.Text.find('=');
-  if (equals == std::string::npos || equals != v.UpperName.size()) return kNotAlone;
-  for (std::size_t i = 0; i < equals; ++i)
-    if (UpperChar(e.Text[i]) != v.UpperName[i]) return kNotAlone;
-  return kAloneOnLeft;
-}
-
 void Clamp(int32_t variable, Extended& value) {
   bool moved = false;
   ClampToVariableLimits(variable, value, moved);
@@ -381,6 +348,35 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
 }
 
 }  // namespace
+
+TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariableRecord& v) {
+  const auto& code = e.Code;
+  std::size_t last = code.size(), beforeLast = code.size();
+  int32_t references = 0;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const int32_t c = code[i];
+    if (c == op::kCallEnd || c == op::kTableRun) return kNotAlone;
+    beforeLast = last;
+    last = i;
+    if (op::HasIndexWord(c) && i + 1 < code.size()) {
+      if (IsReference(c) && code[i + 1] == variable) ++references;
+      ++i;
+    }
+  }
+  if (references != 1 || last >= code.size() || code[last] != op::kEquals ||
+      beforeLast >= code.size())
+    return kNotAlone;
+  // The code just before the root "=" is its whole right side when it is an
+  // operand.
+  if (code[beforeLast] == op::kVariable && code[beforeLast + 1] == variable) return kAloneOnRight;
+  // The code cannot tell where the left side ends; its text can.
+  if (code[0] != op::kVariable || code[1] != variable) return kNotAlone;
+  const std::size_t equals = e.Text.find('=');
+  if (equals == std::string::npos || equals != v.UpperName.size()) return kNotAlone;
+  for (std::size_t i = 0; i < equals; ++i)
+    if (UpperChar(e.Text[i]) != v.UpperName[i]) return kNotAlone;
+  return kAloneOnLeft;
+}
 
 void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
   TProgramUnit* unit = Model.CurrentProgramUnit;

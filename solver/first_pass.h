@@ -12,6 +12,7 @@
 namespace kyv {
 
 struct TEquationRecord;
+struct TVariableRecord;
 
 inline constexpr int32_t kErrNoVariable = 21;
 inline constexpr int32_t kErrResetsVariable = 22;
@@ -48,6 +49,13 @@ void SolveSingleUnknownEquations(int32_t check);
 // Tries to solve one equation for its single unknown; true when it did.
 // lowestBlock is the lowest block number given so far (0 or negative).
 bool SolveOneUnknownEquation(TEquationRecord& equation, int32_t& lowestBlock, bool randomize);
+
+// Where the variable stands alone on one side of the equation's "=" and
+// nowhere else in it, and the equation calls no routine and reads no table
+// run, the variable's value is the other side's: which side it stands on.
+enum TLoneSide { kNotAlone, kAloneOnLeft, kAloneOnRight };
+TLoneSide LoneSideOf(const TEquationRecord& equation, int32_t variable,
+                     const TVariableRecord& record);
 
 // The units a variable solved by the first pass takes from its equation,
 // unless the user gave it units.
