@@ -1,3 +1,6 @@
+// The Insert/Modify Array grid's arrays and the block of assignments they
+// become in the Equations text.
+
 #include "app/array_block.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The arrays typed in the Insert/Modify Array grid and the block of
 // assignments they become in the Equations window, between "{Array NAME}"
 // and "{Array NAME end}".
+#pragma once
 
 #include <functional>
 #include <string>

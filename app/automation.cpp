@@ -1,3 +1,6 @@
+// What each automation command means and answers (a macro line, PLAY, RUN,
+// SOLVE, QUIT), apart from the socket that carries it.
+
 #include "app/automation.h"
 
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#pragma once
 // The commands that other programs send over the automation channel: a macro
 // line in brackets, PLAY, RUN, SOLVE and QUIT. The channel itself (a local
 // socket) lives with the windows; this is what a command means and what it
 // answers, so that it can be tested without a socket.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,3 +1,6 @@
+// What the Diagram's buttons do in use mode: Calculate, saving the inputs,
+// and the link buttons that start programs, models, windows or macros.
+
 #include "app/diagram_buttons.h"
 
 #include <algorithm>
@@ -10,7 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "diagram/diagram_input.h"
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
 #include "results/var_info_file.h"

@@ -1,8 +1,8 @@
-#pragma once
 // What the Diagram's buttons do in use mode, apart from their windows: the
 // Calculate button's actions, saving the inputs, and the link buttons that
 // start a program, open a model or a child window, or play a macro with
 // parameters.
+#pragma once
 
 #include <cstdint>
 #include <functional>

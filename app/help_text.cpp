@@ -1,3 +1,6 @@
+// Composes what the help window shows: a topic of a help-text file, a whole
+// file, or a library listing with a passage selected.
+
 #include "app/help_text.h"
 
 #include <algorithm>

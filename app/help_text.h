@@ -1,8 +1,8 @@
-#pragma once
 // What the help window shows: the help text of a topic from a help-text
 // file (its sections begin with "{$" and the topic name and end at "}"), a
 // whole file, or a listing of a library file with a passage selected. HTML
 // pages and help-system files are not shown here: they go to the desktop.
+#pragma once
 
 #include <cstddef>
 #include <string>

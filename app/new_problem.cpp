@@ -1,3 +1,6 @@
+// The one reset of everything a model holds, each subsystem in turn, for File
+// New, opening a model, start-up and exit.
+
 #include "app/new_problem.h"
 
 #include <cstdint>
@@ -7,7 +10,7 @@
 #include "core/errors.h"
 #include "core/unit_system.h"
 #include "diagram/diagram_model.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
 #include "model/lookup_files.h"

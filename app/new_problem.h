@@ -1,6 +1,6 @@
-#pragma once
 // The one reset of everything a model holds (File New, before a model is
 // read, at start-up and at exit): each subsystem's records and windows.
+#pragma once
 
 namespace kyv {
 

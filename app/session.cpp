@@ -1,3 +1,6 @@
+// The run's session state: the busy state of every command, the command line,
+// the model's file name and the program folder's own files.
+
 #include "app/session.h"
 
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#pragma once
 // The state of one run of the program that the main window keeps and the
 // engine reads: the busy state shared by every command, how the program was
 // started, the current model's file name, and the per-installation files of
 // the program folder ("KYV.DIR", "KYV.FNL", "KYV.NWM"). Also the seams
 // through which later subsystems (model files, macros, the user library)
 // join start-up, exit and the rescue after a fatal error.
+#pragma once
 
 #include <cstdint>
 #include <string>

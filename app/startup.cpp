@@ -1,3 +1,6 @@
+// Start-up of the engine's global state before the first model, and the
+// installation of the model-file readers into the lower layers.
+
 #include "app/startup.h"
 
 #include <csignal>

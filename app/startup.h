@@ -1,7 +1,7 @@
-#pragma once
 // Start-up: puts the engine's global state in order once, before the first
 // model is read: character conventions, the function and substance tables,
 // the defaults file, the unit definitions and the constants.
+#pragma once
 
 #include <string>
 

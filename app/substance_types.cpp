@@ -1,3 +1,6 @@
+// Enters every substance type of the property library into the substance
+// factory at start-up.
+
 #include "app/substance_types.h"
 
 #include <utility>

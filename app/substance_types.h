@@ -1,6 +1,6 @@
-#pragma once
 // The substance types of the property library, entered in the substance
 // factory at start-up.
+#pragma once
 
 namespace kyv {
 

@@ -1,3 +1,6 @@
+// Reads textbook index files ".TXB": the menu caption, its items and where a
+// problem's files lie.
+
 #include "app/textbook.h"
 
 #include <cstdlib>

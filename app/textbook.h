@@ -1,6 +1,6 @@
-#pragma once
 // Textbook index files ".TXB": the caption of the textbook menu and its
 // items, and where a problem's files lie.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,3 +1,6 @@
+// The user library: the library folders scanned at start-up, single files
+// loaded later, and the guard on native code.
+
 #include "app/user_library.h"
 
 #include <dlfcn.h>

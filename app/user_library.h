@@ -1,9 +1,9 @@
-#pragma once
 // The user library: the USERLIB folder below the program folder and the
 // additional library folder, scanned at start-up as "LibraryManager.txt"
 // says, and single files loaded by the Load Library command or an $INCLUDE.
 // Native code (.DLF, .DLP, .FDL, .DLL) is opened only from those folders or
 // from a file the user agreed to load.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -4,7 +4,8 @@
 // (Propane), a fluid on numeric derivatives (n-pentane) and xenon, whose
 // grid crosses its region boundaries; saturated states from (T, x) over the
 // dome; and a refrigeration-cycle sweep over
-// 1,000 (T_evap, T_cond) pairs of R134a.
+// 1,000 (T_evap, T_cond) pairs of R134a. The pair benchmarks count the
+// Helmholtz evaluations of the states' own (saturation searches aside).
 
 #include <benchmark/benchmark.h>
 
@@ -58,8 +59,19 @@ void Solve(THighAccuracyFluid& f, int c1, Extended v1, int c2, Extended v2) {
   if (Err.CalcErrorCode == 0) ++Solved;
 }
 
+// The share of calls that found a state, and the Helmholtz evaluations
+// (either part at one point) a call took.
+int64_t EvaluationsAtStart = 0;
+void StartCounting() {
+  Solved = 0;
+  EvaluationsAtStart = SubstanceContext.HelmholtzEvaluations;
+}
+
 void ReportSolved(benchmark::State& state) {
-  state.counters["solved"] = static_cast<double>(Solved) / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["solved"] = static_cast<double>(Solved) / n;
+  state.counters["evaluations"] =
+      static_cast<double>(SubstanceContext.HelmholtzEvaluations - EvaluationsAtStart) / n;
   Solved = 0;
 }
 
@@ -83,6 +95,7 @@ void BM_TP(benchmark::State& state) {
   THighAccuracyFluid& f = Fluid(kCases[c].index);
   const auto& g = Grid(c);
   size_t k = 0;
+  StartCounting();
   for (auto _ : state) {
     const GridPoint& p = g[k++ % g.size()];
     Solve(f, 1, p.T, 2, p.P);
@@ -96,6 +109,7 @@ void BM_Ph(benchmark::State& state) {
   THighAccuracyFluid& f = Fluid(kCases[c].index);
   const auto& g = Grid(c);
   size_t k = 0;
+  StartCounting();
   for (auto _ : state) {
     const GridPoint& p = g[k++ % g.size()];
     Solve(f, 2, p.P, 3, p.h);
@@ -111,6 +125,7 @@ void BM_Tx(benchmark::State& state) {
   THighAccuracyFluid& f = Fluid(kCases[c].index);
   const Extended Tlow = kCases[c].Tlow, Thigh = 0.97L * f.CritTemperature;
   size_t k = 0;
+  StartCounting();
   for (auto _ : state) {
     // 97 is prime: no temperature comes back within a cycle of the grid.
     const Extended T = Tlow + (Thigh - Tlow) * static_cast<Extended>((k++ * 37) % 97) / 96;

@@ -6,7 +6,8 @@
 //
 // Time per iteration: the wall time of the process. Counters: cpu_ms, its
 // CPU time (user and system, what "perf stat" calls task-clock) as mean and
-// minimum; page_faults, its minor page faults; goal_ms, where one is set,
+// minimum; page_faults, its minor page faults; max_rss_mb, the largest
+// peak resident set of its runs; goal_ms, where one is set,
 // the figure its CPU time should stay under on the 8-core Debian 12
 // reference machine. Measured (load about 8): chain of 10,000 cpu_ms 40.0
 // (minimum 38.5), reverse-typed chain of 10,000 19.7 (18.3), grid 30 x 30
@@ -19,6 +20,18 @@
 // 7.1, grid 70 x 70 46.9, grid 100 x 100 117.7 (106.8); maximum resident set
 // of the chain 28.9 -> 20.3 MB.
 //
+// BM_KinsolKlu runs the same models through KINSOL with KLU (bench/
+// kinsol_klu_compare.c) when those libraries were found. Paired runs, median
+// of 15, load about 30 (every figure two to three times an idle one):
+// before and after the double factors of large blocks and the incidence
+// pool sized once, against KINSOL+KLU, CPU ms (max resident set MB):
+//   grid 30 x 30    39.3 (10.0) -> 37.7 (9.9),  KINSOL 22.0 (3.2)
+//   grid 50 x 50    58.3 (14.2) -> 49.3 (11.5), KINSOL 40.1 (5.1)
+//   grid 70 x 70   105.1 (19.9) -> 69.1 (16.0), KINSOL 72.4 (8.2)
+//   grid 100 x 100 235.3 (31.8) -> 126.0 (26.8), KINSOL 143.5 (15.0)
+//   chain 10,000    63.9 (22.2) -> 68.2 (20.7), KINSOL 42.6 (5.1)
+// A start-up alone ("x = 1") costs about 30 ms at that load.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
@@ -27,7 +40,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,10 +50,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/scaled_models.h"
-
-extern char** environ;
 
 namespace {
 
@@ -84,17 +95,36 @@ struct TRun {
   double WallMs = 0;
   double CpuMs = 0;
   long PageFaults = 0;
+  double MaxRssMb = 0;
 };
 
-TRun RunKyvSolve(const std::string& model) {
+// The kyv-solve to measure: the one built beside this benchmark, or the one
+// KYV_SOLVE_PROGRAM names (an earlier build, for figures side by side).
+const char* KyvSolveProgram() {
+  const char* other = std::getenv("KYV_SOLVE_PROGRAM");
+  return other && *other ? other : KYV_SOLVE;
+}
+
+// Runs the program with the arguments, its output and errors thrown away.
+// A forked child rather than a spawned one: the kernel counts the memory a
+// process had before its exec in its peak, and a spawned child has its
+// parent's (this benchmark's) until then; a forked one only the few pages
+// it copied.
+TRun RunProcess(const char* program, std::vector<std::string> arguments) {
   TRun run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(KYV_SOLVE), const_cast<char*>(model.c_str()), nullptr};
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, KYV_SOLVE, &actions, nullptr, argv, environ) == 0) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execv(program, argv.data());
+    _exit(127);
+  }
+  if (pid > 0) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
@@ -102,12 +132,41 @@ TRun RunKyvSolve(const std::string& model) {
       auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
       run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
       run.PageFaults = usage.ru_minflt;
+      run.MaxRssMb = static_cast<double>(usage.ru_maxrss) / 1024;  // Linux: kilobytes
     }
   }
   run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                    .count();
-  posix_spawn_file_actions_destroy(&actions);
   return run;
+}
+
+template <class Run>
+void MeasureRuns(benchmark::State& state, Run&& runOnce, double goalMs) {
+  double cpu = 0;
+  double fastest = 0;
+  double faults = 0;
+  double rss = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const TRun run = runOnce();
+    if (run.Status != 0) {
+      state.SkipWithError("the model was not solved");
+      return;
+    }
+    state.SetIterationTime(run.WallMs / 1e3);
+    cpu += run.CpuMs;
+    fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
+    faults += static_cast<double>(run.PageFaults);
+    rss = std::max(rss, run.MaxRssMb);
+    ++runs;
+  }
+  if (runs > 0) {
+    state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
+    state.counters["cpu_ms_min"] = fastest;
+    state.counters["page_faults"] = faults / static_cast<double>(runs);
+    state.counters["max_rss_mb"] = rss;
+  }
+  if (goalMs > 0) state.counters["goal_ms"] = goalMs;
 }
 
 void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (*text)(),
@@ -117,28 +176,7 @@ void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (
     state.SkipWithError("the model file could not be written");
     return;
   }
-  double cpu = 0;
-  double fastest = 0;
-  double faults = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const TRun run = RunKyvSolve(model);
-    if (run.Status != 0) {
-      state.SkipWithError("kyv-solve did not solve the model");
-      return;
-    }
-    state.SetIterationTime(run.WallMs / 1e3);
-    cpu += run.CpuMs;
-    fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
-    faults += static_cast<double>(run.PageFaults);
-    ++runs;
-  }
-  if (runs > 0) {
-    state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
-    state.counters["cpu_ms_min"] = fastest;
-    state.counters["page_faults"] = faults / static_cast<double>(runs);
-  }
-  if (goalMs > 0) state.counters["goal_ms"] = goalMs;
+  MeasureRuns(state, [&] { return RunProcess(KyvSolveProgram(), {model}); }, goalMs);
 }
 
 const std::string& Chain10000() {
@@ -149,8 +187,25 @@ const std::string& ReverseChain10000() {
   static const std::string text = kyv::testing::ReverseChain(10000);
   return text;
 }
+// What bench/steam_enthalpy_model.sh writes: one property call per
+// equation, its inputs known numbers.
+const std::string& SteamEnthalpy10000() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 1; i <= 10000; ++i) {
+      const std::string n = std::to_string(i);
+      t += "h[" + n + "] = Enthalpy(Steam_IAPWS, T=300+" + n + "/100, P=100+" + n + "/1000)\n";
+    }
+    return t;
+  }();
+  return text;
+}
 const std::string& Grid30() {
   static const std::string text = kyv::testing::ScaledGrid(30);
+  return text;
+}
+const std::string& Grid50() {
+  static const std::string text = kyv::testing::ScaledGrid(50);
   return text;
 }
 const std::string& Grid70() {
@@ -166,11 +221,35 @@ BENCHMARK_CAPTURE(BM_KyvSolve, chain_10000, "chain.txt", &Chain10000, 30.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, reverse_chain_10000, "reverse.txt", &ReverseChain10000, 25.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Goal: 20 us an equation, and under 15 MB resident.
+BENCHMARK_CAPTURE(BM_KyvSolve, steam_enthalpy_10000, "steam.txt", &SteamEnthalpy10000, 200.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_30, "grid30.txt", &Grid30, 0.0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KyvSolve, grid_50, "grid50.txt", &Grid50, 0.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_70, "grid70.txt", &Grid70, 80.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KyvSolve, grid_100, "grid100.txt", &Grid100, 200.0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef KYV_KINSOL_COMPARE
+// The same models solved by KINSOL with KLU (bench/kinsol_klu_compare.c),
+// whole process as above, as the reference of the figures of kyv-solve.
+void BM_KinsolKlu(benchmark::State& state, const char* kind, const char* size) {
+  MeasureRuns(state, [&] { return RunProcess(KYV_KINSOL_COMPARE, {kind, size}); }, 0);
+}
+
+BENCHMARK_CAPTURE(BM_KinsolKlu, chain_10000, "chain", "10000")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_30, "grid", "30")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_50, "grid", "50")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_70, "grid", "70")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KinsolKlu, grid_100, "grid", "100")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 }  // namespace

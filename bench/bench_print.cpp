@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 
 namespace kyv {
 namespace {

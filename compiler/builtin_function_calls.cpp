@@ -1,3 +1,6 @@
+// The compiler's recognizer of built-in function calls: the name becomes its
+// opcode, with the argument count checked and the sub-code put in front.
+
 #include "compiler/builtin_function_calls.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// Built-in functions that the compiler resolves itself: ERROR and WARNING,
+// the list functions, SUM and PRODUCT over an index, and the like.
+
 #include "compiler/builtin_special_forms.h"
 
 #include "compiler/call_arguments.h"

@@ -1,10 +1,10 @@
-#pragma once
 // Built-in functions whose arguments are resolved while compiling: ERROR and
 // WARNING take their text out of the argument list, MIN, MAX, AVERAGE and
 // the list form of SUM count their values, SUM and PRODUCT over an index are
 // expanded term by term, UNITSYSTEM, CONVERTTEMP and UNCERTAINTY turn their
 // names and units into codes. Like the plain calls, each ends as the
 // function's opcode character followed by its rewritten argument list.
+#pragma once
 
 #include <string_view>
 

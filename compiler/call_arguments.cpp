@@ -1,3 +1,5 @@
+// Argument lists and opcode rewriting shared by the compiler's call forms.
+
 #include "compiler/call_arguments.h"
 
 #include "core/char_conventions.h"

@@ -1,7 +1,7 @@
-#pragma once
 // What the compile-time forms of function calls share: the argument list of
 // a call found in the rewritten equation text, and the rewrite of the name
 // into its opcode character.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#pragma once
 // Whether a statement holds any of a few characters, asked of every
 // statement several times before it is compiled (control characters,
 // comment delimiters, quotes). One pass compares sixteen characters at a
 // time with all the characters asked for, where a search for each
 // character went over the statement once per character.
+#pragma once
 
 #include <cstddef>
 #include <string_view>

@@ -1,3 +1,5 @@
+// Builds the count report of Check and Solve from the compiled program unit.
+
 #include "compiler/check_report.h"
 
 #include "core/app_state.h"

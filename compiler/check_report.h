@@ -1,5 +1,5 @@
-#pragma once
 // The count report of Check and Solve.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// $COMMON links and $IMPORT values at compile time, and the values of the
+// Diagram's inputs and drop-down lines.
+
 #include "compiler/common_import.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
-#pragma once
 // Values from outside the equations at compile time: $COMMON links a unit's
 // variables to the main program's, $IMPORT reads values from a file or the
 // clipboard, and the Diagram's input fields and drop-down lines.
+#pragma once
 
 #include <string>
 

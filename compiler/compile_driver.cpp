@@ -1,3 +1,6 @@
+// Compiles the whole Equations text: reset, the statement loop, the checks of
+// the whole model, the first error, then the count report or the solve.
+
 #include "compiler/compile_driver.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "compiler/reusable_equations.h"
 #include "compiler/routine_headers.h"
 #include "compiler/statement_reader.h"
+#include "compiler/substance_factory.h"
 #include "compiler/syntax_check.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
@@ -375,6 +379,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   TEquationDocument& doc = EquationDocument();
 
   SetupForWarnings();
+  ForgetSharedFluidObjects();
   NormalizeVariableNameCase = &RespellVariableName;
   // Postfix is made at start-up after the installers may have run: the
   // body's name compiler takes its place here.

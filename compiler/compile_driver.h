@@ -1,7 +1,7 @@
-#pragma once
 // The compile of the whole Equations text: resets the compile state, reads
 // the text statement by statement, runs the checks that need the whole text,
 // reports the first error, and ends in the count report (Check) or the solve.
+#pragma once
 
 #include <cstdint>
 #include <string>

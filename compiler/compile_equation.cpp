@@ -1,3 +1,6 @@
+// Compiles one statement into an equation record, fixes a variable set to a
+// constant, and reports a failed statement with its range selected.
+
 #include "compiler/compile_equation.h"
 
 #include "compiler/equation_builder.h"

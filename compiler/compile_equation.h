@@ -1,7 +1,7 @@
-#pragma once
 // Compiling one statement of the text into an equation record, fixing a
 // variable set to a constant on the spot, and reporting a failed statement
 // with its range selected in the Equations window.
+#pragma once
 
 #include <cstdint>
 #include <string>

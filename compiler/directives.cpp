@@ -1,3 +1,6 @@
+// The compiler's "$" directives: preference switches, units, the private
+// flag, and the requests carried out after the solve.
+
 #include "compiler/directives.h"
 
 #include <array>

@@ -1,8 +1,8 @@
-#pragma once
 // Statements that begin with "$" and change how the model is compiled,
 // solved or shown: the switches of the preferences, the unit system, the
 // private flag, and the requests carried out after the solve ($SAVELOOKUP,
 // $EXPORT, $INTEGRALTABLE). $INCLUDE is the reader's; $COMMON the units'.
+#pragma once
 
 #include <string>
 

@@ -1,3 +1,6 @@
+// DUPLICATE loops: the enclosed lines collected and compiled once per index
+// value, nested loops included.
+
 #include "compiler/duplicate_loops.h"
 
 #include <memory>

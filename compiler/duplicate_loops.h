@@ -1,7 +1,7 @@
-#pragma once
 // DUPLICATE index = first, last ... END: the enclosed lines are collected
 // and, at the outermost END, compiled once per index value with the index
 // names replaced by their values. One loop may nest in another.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,6 @@
+// Builds the equation record of each compiled statement: its code, constant
+// pools, call records and bound names, reusing unchanged records.
+
 #include "compiler/equation_builder.h"
 
 #include <algorithm>

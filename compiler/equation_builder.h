@@ -1,6 +1,6 @@
-#pragma once
 // Building equation records while compiling: the record of each statement,
 // its code and constant pools, its call records and the names it is bound to.
+#pragma once
 
 #include <cstdint>
 #include <string_view>

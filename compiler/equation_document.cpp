@@ -1,3 +1,6 @@
+// The in-memory Equations document that tools and tests hand the compiler,
+// and the switch to the document the Equations window installs.
+
 #include "compiler/equation_document.h"
 
 #include <algorithm>

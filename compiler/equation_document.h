@@ -1,4 +1,3 @@
-#pragma once
 // What the compiler needs of the Equations window: its text, its line
 // numbers, the table of line offsets that the error report and the editor
 // share, selecting the range of a failed statement and colouring comments.
@@ -6,6 +5,7 @@
 // plain in-memory document below.
 //
 // Offsets count bytes of Text(), whose lines are separated by CR LF.
+#pragma once
 
 #include <cstdint>
 #include <string>

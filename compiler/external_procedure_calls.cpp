@@ -1,3 +1,6 @@
+// Compiles CALL of a procedure from the user's external libraries: one
+// equation per output of one run.
+
 #include "compiler/external_procedure_calls.h"
 
 #include "compiler/call_arguments.h"

@@ -1,6 +1,6 @@
-#pragma once
 // CALL of a procedure of the user's external libraries: one equation per
 // output, each reading that output of one run of the routine.
+#pragma once
 
 #include <string>
 #include <vector>

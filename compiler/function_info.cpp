@@ -1,3 +1,6 @@
+// The units texts and example calls that the Function Information dialog
+// lists and pastes.
+
 #include "compiler/function_info.h"
 
 #include <algorithm>

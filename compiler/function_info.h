@@ -1,8 +1,8 @@
-#pragma once
 // What the Function Information dialog lists and the example calls it
 // pastes: the units text of each property function in the current unit
 // system, and the example of a built-in function, a property call or a
 // library routine.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Array index ranges in the lists of $EXPORT, $INTEGRALTABLE, $COMMON and
+// $IMPORT, expanded into names.
+
 #include "compiler/index_ranges.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
-#pragma once
 // Array index ranges in directive lists ($EXPORT, $INTEGRALTABLE, $COMMON,
 // $IMPORT): items end at a blank or list separator outside brackets.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The operator-precedence pass that turns a checked equation text into
+// postfix code, offering names to the call recognizers.
+
 #include "compiler/infix_to_postfix.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // Turns the text of one equation, as the syntax check left it, into the
 // postfix code of CurrentEquation: an operator-precedence pass whose
 // priorities are the positions in OperatorChars. Names are offered to a
 // chain of recognizers (built-in, external, property and user functions,
 // subprograms, named constants, special names) before they become variables.
+#pragma once
 
 #include <array>
 #include <cstddef>

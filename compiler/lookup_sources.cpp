@@ -1,3 +1,6 @@
+// Resolves the table argument of table functions to a Lookup tab, the
+// Parametric table or a lookup file, loading and reloading files.
+
 #include "compiler/lookup_sources.h"
 
 #include <sys/stat.h>

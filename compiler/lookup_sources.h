@@ -1,9 +1,9 @@
-#pragma once
 // The table argument of the table functions: an open Lookup tab, the
 // Parametric table or a lookup file on disk, turned into a table code; the
 // lookup files loaded on first use and reloaded when their date changes;
 // and columns found by name. The compiler uses these while rewriting calls,
 // the evaluator again for tables and columns named by string variables.
+#pragma once
 
 #include <cstdint>
 #include <string>

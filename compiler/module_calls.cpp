@@ -1,3 +1,6 @@
+// Compiles CALL of a MODULE: the module's equations copied into the main
+// program with variables of their own, tied to the arguments.
+
 #include "compiler/module_calls.h"
 
 #include <algorithm>
@@ -28,7 +31,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrUnknownSubstance = 29;
 constexpr int32_t kErrCallFormat = 15;
 constexpr int32_t kErrRecursion = 38;
 constexpr int32_t kErrColonMissing = 83;
@@ -249,23 +251,11 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
     to.ArgLists.clear();
     for (const auto& list : from.ArgLists)
       if (list) to.ArgLists.push_back(std::make_unique<TFunctionCallRecord>(*list));
-    // Each copy serves its property calls with objects of its own.
+    // Each copy has call records of its own, served by the objects the
+    // module's calls share.
     to.Substances.clear();
-    for (const SubstancePtr& object : from.Substances) {
-      if (!object) continue;
-      SubstancePtr made = CreateFluidObject(object->FluidIndex);
-      if (Err.CalcErrorCode < 0) ClearError();
-      if (Err.CalcErrorCode > 0) return;
-      if (!made) {
-        SetError(kErrUnknownSubstance, PropertyTables.FluidTable[object->FluidIndex].Name);
-        return;
-      }
-      made->PropertyOpcode = object->PropertyOpcode;
-      made->FluidNameIndex = object->FluidNameIndex;
-      made->InputCount = object->InputCount;
-      made->InputCodes = object->InputCodes;
-      to.Substances.push_back(std::move(made));
-    }
+    for (const TPropertyCall& call : from.Substances)
+      if (call.Object) to.Substances.push_back(call);
     to.Integrals.clear();
     for (const auto& integral : from.Integrals) {
       if (!integral) continue;

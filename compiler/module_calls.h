@@ -1,8 +1,8 @@
-#pragma once
 // CALL statements of the main program that name a MODULE: the MODULE's
 // equations are copied into the main program with variables of their own,
 // named "@n\k.name" (unit n, call k), and one equation ties each parameter
 // to its argument.
+#pragma once
 
 #include <string>
 

@@ -1,3 +1,6 @@
+// MODULE and SUBPROGRAM units while compiling: the header opens the unit,
+// END settles its inputs and outputs and checks its counts.
+
 #include "compiler/module_units.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // MODULE and SUBPROGRAM units: the header opens a program unit of its own,
 // whose equations are compiled into it until END, which settles the unit's
 // inputs and outputs and checks its counts.
+#pragma once
 
 #include <string>
 

@@ -1,3 +1,6 @@
+// The compiler's fast path for plain equations: syntax check and postfix code
+// in one walk over the text.
+
 #include "compiler/plain_equation.h"
 
 #include <array>

@@ -1,3 +1,6 @@
+// Compiles property function calls: the opcode, the input values and the
+// substance object, checked once with trial inputs.
+
 #include "compiler/property_calls.h"
 
 #include <string>
@@ -204,7 +207,7 @@ bool CompilePropertyCall(TNameOperand& name) {
                                            codeText, nameIndex);
   if (fluid < 0 || Err.CalcErrorCode > 0) return true;
 
-  SubstancePtr object = CreateFluidObject(fluid);
+  std::shared_ptr<TSubstance> object = SharedFluidObject(fluid);
   if (Err.CalcErrorCode < 0) {
     if (Options.DisplayWarnings) {
       const std::string warning =
@@ -220,19 +223,33 @@ bool CompilePropertyCall(TNameOperand& name) {
     Err.CalcErrorContext = kHelpSubstances;
     return true;
   }
-  object->FluidNameIndex = nameIndex;
-  object->PropertyOpcode = f.Opcode;
-  TSubstance& substance = *object;
+  TPropertyCall made;
+  made.Object = std::move(object);
+  made.FluidNameIndex = nameIndex;
+  made.PropertyOpcode = f.Opcode;
   TEquationRecord* equation = Compile.CurrentEquation;
-  if (equation) equation->EditExtras().Substances.push_back(std::move(object));
+  TPropertyCall* call = &made;
+  if (equation) {
+    auto& calls = equation->EditExtras().Substances;
+    calls.push_back(std::move(made));
+    call = &calls.back();
+  }
+  // The inputs are read into the object and kept with the call.
+  TSubstance& substance = BindCall(*call);
+  auto keepInputs = [&] {
+    call->InputCount = substance.InputCount;
+    call->InputCodes = substance.InputCodes;
+  };
 
   if (substanceAlone) {
     text.insert(open, "(" + codeText + ")");
   } else {
     ParsePropertyInputs(text, open + 1, substance, codeText);
+    keepInputs();
     if (Err.CalcErrorCode > 0) return true;
   }
   TrialCall(substance, f.Opcode, f.SubCode);
+  keepInputs();
   if (Err.CalcErrorCode > 0) return true;
   if (Err.CalcErrorCode < 0) ClearError();
   if (f.SubCode > 0)

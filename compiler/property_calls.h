@@ -1,8 +1,8 @@
-#pragma once
 // Property function calls such as Enthalpy(R134a, T=25, P=100): rewritten
 // into the property's opcode character with the input values and the
 // substance as arguments, each bound to a substance object of its equation
 // that is called once with trial inputs while compiling.
+#pragma once
 
 #include "compiler/infix_to_postfix.h"
 

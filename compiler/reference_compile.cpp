@@ -1,3 +1,6 @@
+// Runs the compile again when a $REFERENCE directive changed a fluid's
+// reference state after its object was made.
+
 #include "compiler/reference_compile.h"
 
 #include <algorithm>

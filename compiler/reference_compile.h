@@ -1,8 +1,8 @@
-#pragma once
 // Compiling with the reference states of the high-accuracy fluids: a
 // "$REFERENCE" directive below the first equation that uses its fluid
 // changes the option after that fluid's object was made, so the compile is
 // thrown away and run again under the final options.
+#pragma once
 
 namespace kyv {
 

@@ -1,8 +1,8 @@
-#pragma once
 // Finding a record of the last compile by its text in constant time. Records
 // are taken over while the text is read, often in another order than they
 // were made, or not at all; a scan of the reusable chain for every statement
 // would make a compile of n changed statements cost n squared.
+#pragma once
 
 #include <memory>
 #include <string_view>

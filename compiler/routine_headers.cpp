@@ -1,3 +1,6 @@
+// FUNCTION and PROCEDURE headers and ENDs while compiling, their local names,
+// and the IF blocks of their bodies.
+
 #include "compiler/routine_headers.h"
 
 #include <algorithm>

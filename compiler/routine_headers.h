@@ -1,6 +1,6 @@
-#pragma once
 // FUNCTION and PROCEDURE headers, the END of their bodies, and the names of
 // a body, which are the routine's local variables.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#pragma once
 // Flags that describe the statement being compiled, set by the callers of
 // the equation compiler and read by the name and subscript readers.
+#pragma once
 
 #include <string>
 #include <vector>

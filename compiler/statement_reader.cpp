@@ -1,3 +1,6 @@
+// Reads the Equations text for the compile: lines, statements, comments,
+// $INCLUDE files, and the order in which each statement is handled.
+
 #include "compiler/statement_reader.h"
 
 #include <algorithm>

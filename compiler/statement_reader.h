@@ -1,9 +1,9 @@
-#pragma once
 // Reading the Equations text for the compile: the next line, statements
 // separated on one line, comments (which may span lines and nest), the
 // $INCLUDE of files, and the order in which each statement is offered to the
 // directive handler, the routine and module headers, the rewriting steps and
 // finally the equation compiler.
+#pragma once
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,11 @@
+// Makes the substance object that serves a property call, by the constructor
+// each fluid type registered.
+
 #include "compiler/substance_factory.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/property_tables.h"
@@ -16,7 +20,6 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kErrUnknownSubstance = 29;
-constexpr int32_t kErrNotOfEquation = 353;
 // Entries from this index on pass no help number to their objects.
 constexpr int32_t kFirstWithoutHelp = 65;
 
@@ -27,6 +30,17 @@ struct TFactoryState {
 };
 
 TFactoryState Factory;
+
+// A shared object and the warning that making it left.
+struct TSharedObject {
+  std::weak_ptr<TSubstance> Object;
+  int32_t Code = 0;
+  int32_t Context = 0;
+  std::string Text;
+};
+
+// By fluid-table index.
+std::vector<TSharedObject> SharedObjects;
 
 void FreePlaceholder(TSubstance* object) { delete object; }
 void FreeNothing(TSubstance*) {}
@@ -51,7 +65,10 @@ void RegisterUserSubstanceTypes(TSubstanceType realFluid, TSubstanceType idealGa
   Factory.UserIdealGas = idealGas;
 }
 
-void ClearSubstanceTypes() { Factory = TFactoryState{}; }
+void ClearSubstanceTypes() {
+  Factory = TFactoryState{};
+  ForgetSharedFluidObjects();
+}
 
 SubstancePtr CreateFluidObject(int32_t fluidIndex) {
   if (fluidIndex < 0 || fluidIndex > PropertyTables.FluidCount ||
@@ -76,7 +93,48 @@ SubstancePtr CreateFluidObject(int32_t fluidIndex) {
   return object;
 }
 
-void ResolveDeferredFluid(int32_t stringIndex, TEquationRecord& equation, TSubstance*& object) {
+std::shared_ptr<TSubstance> SharedFluidObject(int32_t fluidIndex) {
+  // A message already pending could not be told from the making's own.
+  const bool shareable = fluidIndex > 0 && fluidIndex <= kMaxFluidTableSize && Err.CalcErrorCode == 0;
+  if (shareable && fluidIndex < static_cast<int32_t>(SharedObjects.size())) {
+    const TSharedObject& shared = SharedObjects[fluidIndex];
+    if (std::shared_ptr<TSubstance> held = shared.Object.lock()) {
+      if (shared.Code != 0) {
+        Err.CalcErrorCode = shared.Code;
+        Err.CalcErrorContext = shared.Context;
+        Err.CalcErrorText = shared.Text;
+      }
+      return held;
+    }
+  }
+  SubstancePtr made = CreateFluidObject(fluidIndex);
+  if (!made) return nullptr;
+  const auto deleter = made.get_deleter();
+  std::shared_ptr<TSubstance> object(made.release(), deleter);
+  if (shareable && Err.CalcErrorCode <= 0) {
+    if (fluidIndex >= static_cast<int32_t>(SharedObjects.size())) SharedObjects.resize(fluidIndex + 1);
+    TSharedObject& shared = SharedObjects[fluidIndex];
+    shared.Object = object;
+    shared.Code = Err.CalcErrorCode;
+    shared.Context = Err.CalcErrorContext;
+    shared.Text = Err.CalcErrorCode != 0 ? Err.CalcErrorText : std::string();
+  }
+  return object;
+}
+
+void ForgetSharedFluidObjects() { SharedObjects.clear(); }
+
+TSubstance& BindCall(const TPropertyCall& call) {
+  TSubstance& object = *call.Object;
+  object.PropertyOpcode = call.PropertyOpcode;
+  object.FluidNameIndex = call.FluidNameIndex;
+  object.InputCount = call.InputCount;
+  object.InputCodes = call.InputCodes;
+  object.CheckOnly = false;
+  return object;
+}
+
+void ResolveDeferredFluid(int32_t stringIndex, TPropertyCall& call) {
   std::string name = UpperCase(GetStringValue(stringIndex));
   TrimShortStr(name);
   int32_t found = 0;
@@ -90,19 +148,9 @@ void ResolveDeferredFluid(int32_t stringIndex, TEquationRecord& equation, TSubst
     if (Err.CalcErrorCode <= 0) SetError(kErrUnknownSubstance, name);
     return;
   }
-  made->PropertyOpcode = object->PropertyOpcode;
-  made->InputCount = object->InputCount;
-  made->InputCodes = object->InputCodes;
-  made->CheckOnly = object->CheckOnly;
-  made->FluidNameIndex = stringIndex;
-  if (TEquationExtras* extras = equation.ExistingExtras())
-    for (SubstancePtr& held : extras->Substances)
-      if (held.get() == object) {
-        held = std::move(made);
-        object = held.get();
-        return;
-      }
-  SetError(kErrNotOfEquation);
+  const auto deleter = made.get_deleter();
+  call.Object = std::shared_ptr<TSubstance>(made.release(), deleter);
+  call.FluidNameIndex = stringIndex;
 }
 
 }  // namespace kyv

@@ -1,3 +1,6 @@
+// The syntax check of an equation's text and the name services of the whole
+// compiler: subscripts, valid names, whole words, respelling.
+
 #include "compiler/syntax_check.h"
 
 #include <algorithm>

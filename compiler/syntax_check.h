@@ -1,4 +1,3 @@
-#pragma once
 // Cleaning and checking an equation's text before it becomes code, and the
 // name services the whole compiler uses: subscripts evaluated into names,
 // user-given names validated, whole words, integer bounds, and respelling
@@ -6,6 +5,7 @@
 //
 // Positions are 0-based indexes into the text unless noted. Every check
 // leaves its failure in CalcErrorCode; the text may then be partly rewritten.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Compiles the built-in calls that name units, tables, columns and
+// integration variables: CONVERT, TABLEVALUE, INTEGRAL, LOOKUP and the like.
+
 #include "compiler/table_call_forms.h"
 
 #include <string>

@@ -1,9 +1,9 @@
-#pragma once
 // The built-in calls whose arguments name units, tables, columns and
 // integration variables, resolved while compiling: CONVERT, TABLEVALUE,
 // INTEGRAL and INTEGRALVALUE, the LOOKUP family, INTERPOLATE and
 // INTERPOLATE2D, and ARRAYELMT. Each ends as the function's opcode
 // character followed by its rewritten argument list.
+#pragma once
 
 #include <cstdint>
 #include <string_view>

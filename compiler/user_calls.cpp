@@ -1,3 +1,6 @@
+// Compiles calls of user Functions, external functions and SUBPROGRAM units,
+// and the local variables of routine bodies.
+
 #include "compiler/user_calls.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // Calls of user Functions, of external functions and of SUBPROGRAM units in
 // equations, and the local variables of Function and Procedure bodies as the
 // compiler sees them.
+#pragma once
 
 #include <cstdint>
 #include <string>

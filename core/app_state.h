@@ -1,5 +1,5 @@
-#pragma once
 // Process-wide state of the application core that the engine reads.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,4 +1,12 @@
+// The state shared by model files, macros and printing, and the recording
+// of macro lines that every window feeds.
+
 #include "core/automation_state.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "core/char_conventions.h"
 
 namespace kyv {
 
@@ -6,6 +14,33 @@ TAutomationState Automation;
 
 void RecordMacroLine(const std::string& line) {
   if (Automation.MacroRecording && Automation.AppendMacroLine) Automation.AppendMacroLine(line);
+}
+
+namespace {
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const char* const kColorNames[17] = {"Black",  "Blue", "Red",     "Green", "Purple", "Maroon",
+                                     "Yellow", "Lime", "Olive",   "Aqua",  "Gray",   "Fuchsia",
+                                     "Navy",   "Teal", "Silver",  "ltGray", "White"};
+}
+
+std::string ColorName(int32_t index) {
+  if (index < 1 || index > 16) return "Black";
+  return kColorNames[index];
+}
+
+int32_t ParseColorName(const std::string& text) {
+  for (int32_t i = 0; i < 17; ++i)
+    if (text == Upper(kColorNames[i])) return i;
+  if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == Chars.DecimalSeparator)) {
+    int32_t n = 0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return (ec == std::errc() && p == text.data() + text.size()) ? n : 0;
+  }
+  return 0;
 }
 
 }  // namespace kyv

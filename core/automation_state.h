@@ -1,8 +1,9 @@
-#pragma once
 // State of the model-file, macro and printing code that the rest of the
 // program reads or resets, and the recording of a macro, which every window
 // feeds.
+#pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kyv {
@@ -26,5 +27,11 @@ extern TAutomationState Automation;
 
 // Appends a macro line while a macro is recorded (and the macro window exists).
 void RecordMacroLine(const std::string& line);
+
+// The colour names of macro lines, which the plot dialogs also record:
+// index 0-16 to its name ("Black" out of range), and an upper-case name or a
+// number back to its index (0 when neither).
+std::string ColorName(int32_t index);
+int32_t ParseColorName(const std::string& text);
 
 }  // namespace kyv

@@ -1,3 +1,6 @@
+// The table of built-in functions, built at start-up from one list of rows
+// and searched by name when the compiler meets a call.
+
 #include "core/builtin_functions.h"
 
 namespace kyv {

@@ -1,8 +1,8 @@
-#pragma once
 // The vocabulary of built-in functions: for each name the opcode the
 // compiler emits, the sub-code that selects one function among those sharing
 // an opcode, the argument count it checks, a help context, an example call
 // and a typesetting class. Built once at start-up, read-only afterwards.
+#pragma once
 
 #include <array>
 #include <cstdint>

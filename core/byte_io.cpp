@@ -1,3 +1,6 @@
+// Little-endian integers, 10-byte extended reals and short strings of the
+// binary file formats, written and read byte by byte.
+
 #include "core/byte_io.h"
 
 #include <algorithm>

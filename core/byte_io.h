@@ -1,7 +1,7 @@
-#pragma once
 // Little-endian bytes of the binary file formats, written and read
 // explicitly: integers, 10-byte extended reals and short strings (a length
 // byte followed by a fixed room of characters).
+#pragma once
 
 #include <cstdint>
 #include <string>

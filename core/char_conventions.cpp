@@ -1,3 +1,6 @@
+// The separators and character sets of the equation language for a decimal
+// point or a decimal comma, set once at start-up.
+
 #include "core/char_conventions.h"
 
 namespace kyv {

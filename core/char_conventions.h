@@ -1,6 +1,6 @@
-#pragma once
 // The character conventions of the language, settled once at start-up from
 // the user's decimal separator and read by every parser instead of the locale.
+#pragma once
 
 #include <array>
 #include <cstdint>

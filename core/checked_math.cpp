@@ -1,3 +1,6 @@
+// The guarded elementary functions and numeric helpers that the evaluator
+// and the property code call; faults leave a catalogue code, never a trap.
+
 #include "core/checked_math.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
-#pragma once
 // Guarded elementary functions and small numeric helpers for the property
 // code and the evaluator. A guarded function never faults: on a bad argument
 // it leaves a catalogue code in Err.CalcErrorCode and returns a harmless
 // value, so that the caller finishes its formula and then tests the code.
 // Nothing here allocates or keeps state.
+#pragma once
 
 #include <cmath>
 #include <cstdint>

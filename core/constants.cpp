@@ -1,3 +1,6 @@
+// Reads, sorts and writes the named constants of "Constants.txt", which the
+// compiler and the Constants dialog use.
+
 #include "core/constants.h"
 
 #include <algorithm>

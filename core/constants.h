@@ -1,9 +1,9 @@
-#pragma once
 // Named constants of the equation language: a name ending in "#" stands for
 // a value that depends on whether the model uses SI or English units. They
 // come from "Constants.txt" in the program folder, one tab-separated line
 // each; the compiler refers to a constant by its 0-based position in
 // ConstantList, so the order must not change between compiling and evaluating.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// The default variable information per initial letter that new variables take.
+
 #include "core/default_var_info.h"
 
 namespace kyv {

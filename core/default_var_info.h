@@ -1,6 +1,6 @@
-#pragma once
 // The default variable information: one entry per initial letter A to Z,
 // from which a new variable takes its guess, limits, display format and units.
+#pragma once
 
 #include <array>
 #include <cstdint>

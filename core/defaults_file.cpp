@@ -1,3 +1,6 @@
+// Reads and writes the stored defaults "KYV.DFT" (and "KYV_DFLT.DVI"): start-up
+// applies them, the Store buttons of the dialogs rewrite the file.
+
 #include "core/defaults_file.h"
 
 #include <fcntl.h>

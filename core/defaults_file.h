@@ -1,9 +1,9 @@
-#pragma once
 // The installation's stored defaults, "KYV.DFT" in the program folder: unit
 // system, stop criteria, default variable information, preferences, the
 // writable-folder flag and a start-up message. Read once at start-up (which
 // also applies them), rewritten whole by every Store button. The optional
 // "KYV_DFLT.DVI" overrides the default variable information at start-up.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Colour and font numbers, font descriptions, stored rectangles and arrow
+// geometry, shared by plots, tables and the Diagram.
+
 #include "core/display_geometry.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The program's colour and font numbering, font descriptions, 16-bit
 // rectangles as records store them, and the geometry of arrow heads and
 // line-style samples. Plain data and arithmetic, so that plots, tables and the
 // Diagram agree on them whatever draws the result.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Variable names in their display form (Greek letters, subscripts, accents),
+// as the windows and the equation typesetter draw them.
+
 #include "core/display_names.h"
 
 #include <algorithm>

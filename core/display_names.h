@@ -1,4 +1,3 @@
-#pragma once
 // The display form of variable names while the preference ShowSubscripts is
 // on: Greek letter names become Greek letters, "_" starts a subscript, "|" a
 // superscript, and the suffixes _DOT, _BAR, _HAT, |STAR, |PLUS and _INFINITY
@@ -10,6 +9,7 @@
 // "\_" bar, "\^" hat, "|+" and "*" after what they decorate, "_@" back to
 // normal type, character 165 infinity. The display runs are the same name
 // broken into pieces with UTF-8 text, which every window draws.
+#pragma once
 
 #include <cstdint>
 #include <string>

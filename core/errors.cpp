@@ -1,3 +1,6 @@
+// The pending error, the message catalogue and the message boxes that every
+// subsystem reports through.
+
 #include "core/errors.h"
 
 #include <charconv>

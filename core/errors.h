@@ -1,10 +1,10 @@
-#pragma once
 // The pending-error state, the message catalogue, message boxes, the report
 // of file errors, the user's break request and the rate-limited beep.
 //
 // A routine that detects a failure sets CalcErrorCode (the number of a
 // catalogue message) with its arguments and returns; callers test the code
 // and unwind; the outermost command shows the message.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The file question that engine code asks; the windows install the dialog.
+
 #include "core/file_question.h"
 
 #include "core/automation_state.h"

@@ -1,8 +1,8 @@
-#pragma once
 // The file dialog that engine code asks for: $OPENLOOKUP and $SAVELOOKUP
 // with "?" in place of a file name. The windows install the dialog; without
 // them, or while a macro runs with nobody at the screen, the question counts
 // as cancelled.
+#pragma once
 
 #include <functional>
 #include <string>

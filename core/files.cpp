@@ -1,3 +1,6 @@
+// Folder and file helpers for every subsystem: the library search path,
+// case-insensitive look-up and safe replacement of the user's files.
+
 #include "core/files.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#pragma once
 // Folders and files: the library search path, file dates, case-insensitive
 // look-up of names that come from model text, and safe replacement of files
 // that hold the user's work.
+#pragma once
 
 #include <string>
 #include <string_view>

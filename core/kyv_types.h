@@ -1,5 +1,5 @@
-#pragma once
 // Basic value types shared by every part of the engine.
+#pragma once
 
 #include <cstdint>
 #include <limits>

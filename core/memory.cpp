@@ -1,3 +1,5 @@
+// The out-of-memory report (message 75) that callers give instead of ending.
+
 #include "core/memory.h"
 
 #include "core/errors.h"

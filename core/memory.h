@@ -1,6 +1,6 @@
-#pragma once
 // Records live in standard containers; what the user sees of memory running
 // out is message 75 in a box, not the end of the program.
+#pragma once
 
 #include <new>
 #include <utility>

@@ -1,3 +1,6 @@
+// Parsing and formatting of 80-bit numbers under the engine's own decimal
+// separator, for every window, file and message that shows a value.
+
 #include "core/number_format.h"
 
 #include <locale.h>

@@ -1,8 +1,8 @@
-#pragma once
 // Numbers typed by the user turned into values, and values turned into the
 // text the windows show, under the engine's own decimal separator (never the
 // process locale). Values up to 1E3999, and EmptyValue, lie beyond the range
 // of a double: every step here works on the 80-bit extended real.
+#pragma once
 
 #include <cstdint>
 #include <string>

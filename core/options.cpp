@@ -1,3 +1,6 @@
+// The preferences record packed to and from its 254-byte form in the
+// defaults file.
+
 #include "core/options.h"
 
 #include "core/byte_io.h"

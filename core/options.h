@@ -1,8 +1,8 @@
-#pragma once
 // The display and behaviour preferences. The record is stored byte for byte
 // in the defaults file, so its 254-byte layout is a file format: every field
 // has a fixed offset (noted), integers are little-endian, extended values
 // take 10 bytes.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#pragma once
 // Whether a table or a plot is printed by the Print dialog and put into the
 // report, kept in the item itself so that it goes with it, and the copy that
 // a Cancel of a choosing dialog puts back.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// The tables of property functions and substances, built at start-up, with
+// the user's property files found in the library folders.
+
 #include "core/property_tables.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The property functions and the substances that property calls name: 28
 // functions, the placeholder DEFER, 77 built-in substances, and one entry for
 // each user property file (".MHE" real fluids, ".IDG" ideal gases) found in
 // the user-library folders at start-up or loaded later.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Unit conversion of property-function arguments and results between the
+// user's unit system and the SI or English units of the substance code.
+
 #include "core/property_units.h"
 
 #include <cstdlib>

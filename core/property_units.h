@@ -1,7 +1,7 @@
-#pragma once
 // Conversion of property-function arguments and results between the user's
 // unit system and the units the substance code computes in (SI or English),
 // by the quantity kind of the value.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The $REFERENCE directive: the reference state a high-accuracy fluid reports
+// in, kept in the fluid table for the run.
+
 #include "core/reference_states.h"
 
 #include "core/errors.h"

@@ -1,9 +1,9 @@
-#pragma once
 // The "$REFERENCE fluid designation" directive: which zero of enthalpy and
 // entropy a high-accuracy fluid reports. The option is held in the fluid
 // table for the whole run; the directive list remembers which fluids the
 // equations name, so that a compile can tell when an option changed after
 // a fluid object was already made.
+#pragma once
 
 #include <cstdint>
 #include <string>

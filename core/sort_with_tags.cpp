@@ -1,3 +1,6 @@
+// A heap sort that carries a tag with each value, for the interpolation in
+// tables that needs to know where each sorted value came from.
+
 #include "core/sort_with_tags.h"
 
 namespace kyv {

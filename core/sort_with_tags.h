@@ -1,7 +1,7 @@
-#pragma once
 // An in-place heap sort that carries a tag with each value, for callers that
 // need to know where each sorted value came from (the nearest rows of a
 // table, a table's rows sorted by one column).
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// What start-up leaves for every subsystem: its hooks, the version text and
+// the display fonts made from the preferences.
+
 #include "core/startup_state.h"
 
 #include "core/app_state.h"

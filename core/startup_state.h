@@ -1,6 +1,6 @@
-#pragma once
 // What start-up leaves for every subsystem: the hooks its readers call, the
 // version text and the display fonts made from the preferences.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Checks of the stop criteria and the integration settings that the solvers use.
+
 #include "core/stop_criteria.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#pragma once
 // When the solvers stop iterating: the current stop criteria and the stored
 // default; and the step control of the integrals, set in the same dialog.
+#pragma once
 
 #include <cstdint>
 

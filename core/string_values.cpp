@@ -1,3 +1,6 @@
+// The table of string values that string variables and compiled string
+// constants index.
+
 #include "core/string_values.h"
 
 #include "core/errors.h"

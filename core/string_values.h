@@ -1,8 +1,8 @@
-#pragma once
 // The table of string values: a string variable's value, and a string
 // constant in compiled code, is the 1-based index of its text here.
 // Entry 1 is "??" (not set). Texts equal without regard to case share one
 // entry; entries are never removed during a run.
+#pragma once
 
 #include <cstdint>
 #include <string>

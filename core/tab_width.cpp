@@ -1,3 +1,6 @@
+// The shared tab width of the Equations window, its printout and the
+// Formatted Equations window, and the $TABWIDTH directive that sets it.
+
 #include "core/tab_width.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The tab width that the Equations window, its printout and the Formatted
 // Equations window share: Options.TabWidth holds it as screen pixels x 100
 // (0: not set). The $TABWIDTH directive and the Preferences dialog set it.
+#pragma once
 
 #include <cstdint>
 #include <string>

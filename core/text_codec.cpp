@@ -1,3 +1,5 @@
+// Conversion between the engine's Windows-1252 text and UTF-8.
+
 #include "core/text_codec.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#pragma once
 // Conversion between the engine's Windows-1252 text and UTF-8.
+#pragma once
 
 #include <string>
 #include <string_view>

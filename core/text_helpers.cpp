@@ -1,3 +1,6 @@
+// Small helpers on the engine's Windows-1252 strings: case, trimming, cutting
+// and searching, used everywhere.
+
 #include "core/text_helpers.h"
 
 #include <array>

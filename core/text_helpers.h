@@ -1,6 +1,6 @@
-#pragma once
 // Small text helpers on the engine's Windows-1252 strings. Positions are
 // 1-based where the callers count that way (as noted).
+#pragma once
 
 #include <array>
 #include <cstdint>

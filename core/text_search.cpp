@@ -1,3 +1,6 @@
+// A search for text in a character buffer, forward or backward, with or
+// without case, for whole words or not.
+
 #include "core/text_search.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // A search for a string in a plain character buffer, forward or backward,
 // with or without case, optionally for whole words only.
+#pragma once
 
 #include <cstdint>
 #include <string_view>

@@ -1,3 +1,6 @@
+// The unit system of the model and its default: unit names and factors, and
+// the unit words that the $UNITS directive and the macro UNITS command share.
+
 #include "core/unit_system.h"
 
 #include <cmath>

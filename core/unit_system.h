@@ -1,5 +1,5 @@
-#pragma once
 // The unit system of the current model and its stored default.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The settings of the Diagram's fixed buttons, and the print button that a
+// Diagram window's command puts in or takes away.
+
 #include "diagram/diagram_buttons.h"
 
 #include <algorithm>

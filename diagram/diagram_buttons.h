@@ -1,6 +1,6 @@
-#pragma once
 // The Diagram's buttons: the settings of the fixed ones that their dialogs
 // change, and the plot, link and print buttons the author places.
+#pragma once
 
 #include <cstdint>
 #include <map>

@@ -1,3 +1,6 @@
+// Encodes and decodes the Diagram's own clipboard formats (object lists and
+// text-item lists), checking every count against the bytes.
+
 #include "diagram/diagram_clipboard.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#pragma once
 // Diagram items and objects on the clipboard in the program's own formats:
 // 768, an object list (groups with their members, pictures, and a member
 // formatted text's rich text), and 769, a text-item list with each item's
 // drop-down entries. Both start with an int32 count; a text item travels as
 // its 382-byte image, named by its variable so that a paste into another
 // model binds to that model's variable of the same name.
+#pragma once
 
 #include <cstdint>
 #include <string>

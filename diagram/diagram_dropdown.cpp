@@ -1,3 +1,6 @@
+// The drop-down lists of Diagram string inputs: their entries, the file they
+// may come from, and the statements a chosen entry brings to the compile.
+
 #include "diagram/diagram_dropdown.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // String inputs chosen from a list. An entry may carry statements after "//";
 // a statement "NAME=?" turns NAME's output field into an input while the entry
 // is chosen, the others are compiled with the equations (ApplyDiagramInputs).
+#pragma once
 
 #include <cstddef>
 #include <functional>

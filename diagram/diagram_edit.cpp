@@ -1,3 +1,6 @@
+// The Diagram's edit commands on the shared lists: new lines and boxes,
+// grouping, stacking order and alignment.
+
 #include "diagram/diagram_edit.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The editing commands of a Diagram window on the shared lists: new lines
 // and boxes, grouping, the stacking order and alignment. Each acts only on
 // the entries of one window; the window repaints afterwards.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// Hit tests of a Diagram window: object grips and bodies, text items, hot
+// areas and the selection band, as pure geometry on the lists.
+
 #include "diagram/diagram_hit.h"
 
 #include <algorithm>

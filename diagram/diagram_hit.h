@@ -1,8 +1,8 @@
-#pragma once
 // What lies under the pointer in a Diagram window: the grips and bodies of
 // drawing objects, text items and hot areas, and the selection band. Pure
 // geometry on the shared lists; the window only acts on what these report.
 // Each test looks only at the entries of one window.
+#pragma once
 
 #include <cstdint>
 #include <vector>

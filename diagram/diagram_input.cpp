@@ -1,3 +1,6 @@
+// Commits a value typed into a Diagram input and walks the Tab order, for
+// the Diagram windows and the calculation commands.
+
 #include "diagram/diagram_input.h"
 
 #include <cmath>

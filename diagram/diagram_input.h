@@ -1,8 +1,8 @@
-#pragma once
 // Committing the value typed into a Diagram input: the one point where the
 // calculation commands meet the Diagram. A refused value keeps its edit box
 // open and is reported at most once a second, so that a burst of attempts
 // (Tab, a click, a command) gives a single box.
+#pragma once
 
 #include <cstdint>
 #include <string>

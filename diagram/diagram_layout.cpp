@@ -1,3 +1,6 @@
+// Lays out a Diagram text item into runs, places, accents and frames, which
+// the Diagram window's painter then draws.
+
 #include "diagram/diagram_layout.h"
 
 #include <algorithm>
@@ -447,6 +450,13 @@ void LayoutTextItem(TDiagramTextItem& item, const TLayoutContext& ctx, TFontMetr
       }
       text = item.Text;
       wv = walker.Width(base, text);
+      if (const int32_t room = walker.Width(base, kInputFieldRoom); wv < room) {
+        // Blanks widen the field; the units and the edit box follow it.
+        for (int k = 0; k < 64 && wv < room; ++k) {
+          text += ' ';
+          wv = walker.Width(base, text);
+        }
+      }
       if (v) {
         plainOnly = v->IsString != 0;
         item.UnitsWidth = 0;

@@ -1,9 +1,9 @@
-#pragma once
 // The layout pass of a Diagram text item: what the item shows (text, an
 // input's name, value and units, an output's current value) broken into runs
 // of one font each, with their places, accents and frames. The painter pass
 // (diagram/ui) only draws what this yields, so the mark language is the same
 // on the window, the printer and a picture, and is tested without a window.
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -71,6 +71,10 @@ struct TLayoutContext {
   bool Printing = false;
   Extended DrawScale = 1;
 };
+
+// An input's value field is never narrower than this text in the item's
+// font: a field one digit wide is hard to find and to click into.
+inline constexpr const char* kInputFieldRoom = "00000";
 
 // The display text of the units in brackets.
 std::string UnitsForDisplay(const std::string& units, bool greekNames);

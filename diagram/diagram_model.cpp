@@ -1,3 +1,6 @@
+// The Diagram lists of the model, their reset, and the byte images of text
+// items and hot areas.
+
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_buttons.h"
 

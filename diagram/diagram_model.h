@@ -1,8 +1,8 @@
-#pragma once
 // The Diagram of a model as the engine keeps it: its text items and input
 // and output fields, drawing objects, hot areas and buttons. All Diagram
 // windows share these lists; each entry carries the number of its window
 // (0 the main window, n the child window of hot area n).
+#pragma once
 
 #include <array>
 #include <cstdint>

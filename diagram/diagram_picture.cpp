@@ -1,3 +1,6 @@
+// Fits a Diagram window's background picture to the screen, the printer or
+// the print preview.
+
 #include "diagram/diagram_picture.h"
 
 #include <cmath>

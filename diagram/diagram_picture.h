@@ -1,7 +1,7 @@
-#pragma once
 // Fitting a Diagram window's background picture to where it is drawn: the
 // screen, the printer or the print preview. A picture's header gives its
 // size in 0.01 mm, or only an aspect (negative extents), or nothing (0).
+#pragma once
 
 #include <cstdint>
 

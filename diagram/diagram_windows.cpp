@@ -1,3 +1,6 @@
+// The default places of a Diagram child window's buttons, and the hook that
+// stores where each child window stands.
+
 #include "diagram/diagram_windows.h"
 
 namespace kyv {

@@ -1,7 +1,7 @@
-#pragma once
 // What the model file keeps of each Diagram window beyond its items: where a
 // child window stands, its tool bar, its Home and Up a Level buttons, its own
 // Calculate and Help buttons, and a background picture from an older file.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The drawing-object record of the Diagram and the plots, and its 115-byte
+// image in model files and on the clipboard.
+
 #include "diagram/drawing_object.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
-#pragma once
 // A line, rectangle, ellipse, picture, group or formatted text: the record
 // that the Diagram and the plots share. Model files and the clipboard keep it
 // as a 115-byte packed image; the codec below reads and writes that image
 // field by field, keeping every reserved byte, so an object read and written
 // back gives the same bytes.
+#pragma once
 
 #include <array>
 #include <cstdint>

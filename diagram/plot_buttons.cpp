@@ -1,3 +1,5 @@
+// The instance of the main Diagram window's button list.
+
 #include "diagram/plot_buttons.h"
 
 namespace kyv {

@@ -1,7 +1,7 @@
-#pragma once
 // The main Diagram window's buttons, as far as the plots need them: a button
 // of kind 0 shows the plot whose number it carries; the mark keeps a button
 // from being renumbered twice while plots are renumbered.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Formatted text as paragraphs and runs, and its RTF reader and writer, for
+// the formatted-text objects of the Diagram.
+
 #include "diagram/rich_text.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The rich text of a formatted-text object as a plain document of
 // paragraphs and runs, and its RTF form: a small reader that takes what rich
 // editors write (font and colour tables, character formats, tabs, escaped
 // and Unicode characters, unknown destinations skipped) and a writer whose
 // output the reader turns back into the same document.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Replaces the variable placeholders of formatted text by values, units or
+// names when the Diagram is shown or printed.
+
 #include "diagram/rich_text_placeholders.h"
 
 #include <algorithm>

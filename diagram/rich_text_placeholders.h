@@ -1,8 +1,8 @@
-#pragma once
 // Variable placeholders of formatted text: "#", an insertion type 1 to 4 and
 // a variable's name, written as plain characters into the rich text and
 // replaced, when the Diagram is used, by the value, the units or the name,
 // with the subscripts, superscripts and Delta that the names ask for.
+#pragma once
 
 #include <cstdint>
 #include <functional>

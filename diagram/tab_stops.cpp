@@ -1,3 +1,6 @@
+// The tab-stop list of the Set Tab Positions dialog: units, order, adding and
+// removing.
+
 #include "diagram/tab_stops.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // The list of the Set Tab Positions dialog: explicit tab stops of a
 // formatted text, shown in inches or centimetres with 2 decimals, kept in
 // order, and handed back in points.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Writes and reads the Diagram's sections of the model file: items, buttons,
+// hot areas, string values and drawing objects.
+
 #include "files/diagram_sections.h"
 
 #include <algorithm>

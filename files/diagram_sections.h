@@ -1,8 +1,8 @@
-#pragma once
 // The Diagram in the model file: section 11 (the main window's picture, the
 // item records with their drop-down strings, the buttons, the hot areas and
 // their child windows), section 12 (string values) and section 13 (the
 // drawing objects with their groups, pictures and formatted texts).
+#pragma once
 
 #include <cstdint>
 #include <string>

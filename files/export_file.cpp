@@ -1,3 +1,6 @@
+// The export file ".XPT" of a model: written from and read back into its
+// variables, settings and tables, for the model file's export form.
+
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,3 +1,6 @@
+// Opens and saves a whole model in its binary, library, text or export form,
+// replacing the old file through a temporary one.
+
 #include "files/model_file.h"
 
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#pragma once
 // The model file: a whole model in one file, in the binary form (".KYV"),
 // the library form (".LIB" with modules), the text form (any other name) or
 // the export form (".XPT"). Saving builds the file in memory and replaces
 // the old one through a temporary file, so a failed save never destroys it.
+#pragma once
 
 #include <array>
 #include <cstdint>

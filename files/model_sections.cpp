@@ -1,3 +1,6 @@
+// Writes and reads the model file's sections of settings, variables, window
+// layout, modules, uncertainty data and display settings.
+
 #include "files/model_sections.h"
 
 #include <algorithm>

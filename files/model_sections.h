@@ -1,8 +1,8 @@
-#pragma once
 // The sections of the model file that hold the model's settings and
 // variables, the window layout, the Diagram of a model without Diagram
 // items, the modules, the uncertainty data, the custom colours and the
 // display settings of routine locals.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// Writes and reads the plots section of the model file, repairing fields of
+// older versions.
+
 #include "files/plot_section.h"
 
 #include <algorithm>
@@ -6,7 +9,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "files/plot_records.h"
+#include "plots/plot_records.h"
 #include "files/read_failure.h"
 #include "model/program_units.h"
 #include "plots/plot_model.h"

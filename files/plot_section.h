@@ -1,8 +1,8 @@
-#pragma once
 // The plots of a model file: per plot its curves with their data and error
 // bars, its text items, drawing objects and plot descriptor, as the images
 // of plot_records.h. The reader takes every layout back to the first plot
 // files and repairs the fields that older versions lacked.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#pragma once
 // How the section readers refuse a file whose data does not fit: message
 // 368 naming the file, left pending for the reader of the file to show, or
 // a message of the section's own that the section shows at once.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The stored Parametric table ".PAR": Store Parametric Table writes it,
+// Retrieve reads it back as a new tab.
+
 #include "files/stored_table.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#pragma once
 // The stored Parametric table ".PAR": the displayed Parametric table with
 // the name of the model it came from and its window's place, written by
 // Store Parametric Table and read back, as a new tab, by Retrieve.
+#pragma once
 
 #include <cstdint>
 #include <string>

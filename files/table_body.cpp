@@ -1,3 +1,6 @@
+// Writes and reads the table body shared by model files, lookup files and
+// stored tables, and the tables section of the model file.
+
 #include "files/table_body.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The table body: one byte layout of a table's columns, cells, strings,
 // widths, colours and row formats, shared by the model file, the lookup
 // files and stored Parametric tables; and the tables section of the model
 // file, one per table kind.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The text form of a model file, the decimal-separator conversion of its
+// equations, and old files' line ends.
+
 #include "files/text_model.h"
 
 #include <cctype>

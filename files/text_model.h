@@ -1,7 +1,7 @@
-#pragma once
 // The text form of a model ("{$DS.}" and the equations), the conversion of
 // equation text written under the other decimal convention, the line ends
 // of old files and the export file ".XPT".
+#pragma once
 
 #include <string>
 #include <string_view>

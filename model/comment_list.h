@@ -1,6 +1,6 @@
-#pragma once
 // The comments of the last compile, with their places in the Equations text,
 // for the Formatted Equations window.
+#pragma once
 
 #include <cstdint>
 #include <vector>

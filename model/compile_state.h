@@ -1,6 +1,6 @@
-#pragma once
 // The state of the compiler that lives from compile to compile and that the
 // rest of the program reads.
+#pragma once
 
 #include <cstdint>
 #include <string>

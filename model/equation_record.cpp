@@ -1,3 +1,6 @@
+// Equation records: their pooled, cache-aligned storage and their disposal,
+// for the compiler that makes them and the solver that runs them.
+
 #include "model/equation_record.h"
 
 #include <cstddef>

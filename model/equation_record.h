@@ -1,4 +1,3 @@
-#pragma once
 // Equation records: one per equation of a program unit and per statement of
 // a Function or Procedure body. A record keeps the text as compiled, the
 // numeric and string constant pools, the postfix code (model/opcodes.h)
@@ -7,6 +6,7 @@
 // Records form chains through Next; the owner of a chain (a program unit, a
 // routine body, the reusable chain of a compile) owns every record in it, so
 // a record's address stays the same for its whole life.
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -28,6 +28,19 @@ class TSubstance;  // substances/basic/substance.h
 // The equation owns the substance objects of its property calls without
 // seeing their type: each carries the deleter of the code that made it.
 using SubstancePtr = std::unique_ptr<TSubstance, void (*)(TSubstance*)>;
+
+// One property call of an equation: what it asks, and the substance object
+// that answers it. The calls of one substance share the object (that of a
+// high-accuracy fluid holds kilobytes of state, and a model of 10,000 calls
+// made one each); its operations read the call's fields from the object, so
+// they are copied in before every call.
+struct TPropertyCall {
+  std::shared_ptr<TSubstance> Object;
+  int32_t PropertyOpcode = 0;   // 209..223
+  int32_t FluidNameIndex = 0;   // string index of the name the object was made for
+  int32_t InputCount = 0;
+  std::array<int32_t, 3> InputCodes{};
+};
 
 struct TEquationRecord;
 using EquationPtr = std::unique_ptr<TEquationRecord>;
@@ -95,7 +108,7 @@ struct TContextBinding {
 // 448: on a model of 10,000 such equations that is 2.5 MB less to touch).
 struct TEquationExtras {
   std::vector<int32_t> StrConsts;   // string-table indexes
-  std::vector<SubstancePtr> Substances;
+  std::vector<TPropertyCall> Substances;
   CallChain Calls;
   CallChain ArgLists;
   std::vector<std::unique_ptr<TIntegralState>> Integrals;

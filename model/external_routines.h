@@ -1,6 +1,6 @@
-#pragma once
 // The functions of the user's external routine libraries, found by name when
 // equations are compiled and by number when they are evaluated.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The records through which the compiler hands INTEGRAL calls to the solver.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// The list of loaded lookup files that table functions and lookup calls share,
+// each kept under a number that compiled equations use.
+
 #include "model/lookup_files.h"
 
 #include <algorithm>

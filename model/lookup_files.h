@@ -1,8 +1,8 @@
-#pragma once
 // Lookup files that table functions have loaded. A file stays loaded for the
 // rest of the run and keeps its number, which compiled equations use as its
 // table code; a number is never given to another file, so an equation that
 // outlives a reset (a library's) still finds its own file or none.
+#pragma once
 
 #include <cstdint>
 #include <memory>

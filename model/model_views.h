@@ -1,7 +1,7 @@
-#pragma once
 // What the reset of a model asks of the windows that show it. The desktop's
 // main window implements this; without windows (tests, command-line tools)
 // there is nothing on screen to reset, so the defaults do nothing.
+#pragma once
 
 #include <string>
 

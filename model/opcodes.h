@@ -1,4 +1,3 @@
-#pragma once
 // The postfix code of a compiled equation. The compiler writes these codes;
 // the evaluator, the units check and the equation typesetter read them, so
 // the numbers are fixed.
@@ -9,6 +8,7 @@
 // A function code follows its arguments; where the function has a sub-code
 // the sub-code is its first argument, a numeric constant; code 4 stands after
 // every argument but the first.
+#pragma once
 
 #include <cstdint>
 

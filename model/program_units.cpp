@@ -1,3 +1,6 @@
+// The program units of the model (main program, modules, subprograms): made,
+// found, emptied and disposed, for the compiler and a reset.
+
 #include "model/program_units.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // Program units: the main program and one unit per MODULE and SUBPROGRAM,
 // each owning its variables and compiled equations.
+#pragma once
 
 #include <algorithm>
 #include <array>

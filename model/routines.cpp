@@ -1,3 +1,6 @@
+// The table of user Functions and Procedures: look-up, disposal and the
+// renumbering when the compiler sorts it.
+
 #include "model/routines.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // User Functions and Procedures: their records, local variables and the
 // table that numbers them.
+#pragma once
 
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,6 @@
+// The state of the last solve and the resets of the Min/Max and uncertainty
+// settings.
+
 #include "model/solve_state.h"
 
 namespace kyv {

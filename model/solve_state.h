@@ -1,7 +1,7 @@
-#pragma once
 // The state of the last solve and the optimisation and uncertainty settings
 // of the model: read by the compiler, the solver, the results and the
 // windows alike.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Finding variables by name through each unit's hash table, reading string
+// variables and setting guesses, for the compiler, solver and windows.
+
 #include "model/variable_lookup.h"
 
 #include <algorithm>

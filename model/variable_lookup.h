@@ -1,6 +1,6 @@
-#pragma once
 // Finding variables by name, reading string variables, setting guess values
 // and the report of the numbers of equations and variables.
+#pragma once
 
 #include <cstdint>
 #include <string>

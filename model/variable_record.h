@@ -1,7 +1,7 @@
-#pragma once
 // One variable of a program unit. Variables are made by their first mention
 // and keep their guess, limits, units and display format from compile to
 // compile; their order is handed out afresh on first use in each compile.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Creating variables while compiling: a new variable takes the defaults of
+// its initial letter, an array element the units of its array.
+
 #include "model/variables.h"
 
 #include "core/default_var_info.h"

@@ -1,5 +1,5 @@
-#pragma once
 // Creating and registering the variables of the current program unit.
+#pragma once
 
 #include <cstdint>
 #include <string_view>

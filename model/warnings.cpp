@@ -1,3 +1,5 @@
+// The warnings list that a calculation collects and the Warnings window shows.
+
 #include "model/warnings.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The list of warnings that a calculation collects without stopping: each
 // distinct text once, at most 63, emptied at the start of every compile. The
 // Warnings window shows these lines.
+#pragma once
 
 #include <cstdint>
 #include <string>

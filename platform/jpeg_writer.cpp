@@ -1,3 +1,6 @@
+// The JPEG writer on libjpeg's compressor, for pictures the Diagram and plots
+// save; it writes beside the target and renames over it.
+
 #include "platform/jpeg_writer.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#pragma once
 // Writes a JPEG file through libjpeg's compressor, one scan line at a time,
 // so that a large picture never needs a second full-size copy.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// The engine's user-interface services: the headless default that answers
+// every box with its default, and the switch to the installed one.
+
 #include "platform/user_interface.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
-#pragma once
 // The services the engine asks of whatever presents the program to a user:
 // message boxes, the keyboard poll, the tick counter, the beep, the busy
 // cursor and the clipboard. The engine sees only this interface; the Qt layer
 // implements it for the desktop, and tests install a scripted fake.
+#pragma once
 
 #include <cstdint>
 #include <map>

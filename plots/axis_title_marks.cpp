@@ -1,3 +1,6 @@
+// Marks the sub- and superscripts in the units of an axis title, for the plot
+// set-up dialogs.
+
 #include "plots/axis_title_marks.h"
 
 namespace kyv {

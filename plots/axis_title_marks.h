@@ -1,6 +1,6 @@
-#pragma once
 // The script marks of plot text put into the units of an axis title, so
 // that "m^2" shows its 2 raised and "s_2" its 2 lowered.
+#pragma once
 
 #include <cstddef>
 #include <string>

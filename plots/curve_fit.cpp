@@ -1,3 +1,6 @@
+// The curve fit of a plotted curve: polynomial and linearised forms by least
+// squares, a typed equation by Levenberg-Marquardt iteration.
+
 #include "plots/curve_fit.h"
 
 #include <cctype>

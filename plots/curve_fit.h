@@ -1,8 +1,8 @@
-#pragma once
 // Fitting y = f(x) to the points of a plotted curve: a polynomial, the
 // exponential, power and logarithmic forms by linear least squares, and a
 // typed equation with coefficients a0 to a9 by Levenberg-Marquardt
 // iteration. Windows and the plot are not touched here.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Adds a finished curve fit to its plot: the fitted curve and the equation as
+// a text item.
+
 #include "plots/curve_fit_plot.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // What a finished curve fit adds to a plot: the fitted curve of 31 points
 // over the fitted curve's x range, and the equation as a text item beside
 // the curve's legend line.
+#pragma once
 
 #include <string>
 

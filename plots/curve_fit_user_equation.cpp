@@ -1,3 +1,6 @@
+// Compiles the curve fit's typed equation on its own and binds its variables
+// and coefficients to the fit's iteration.
+
 #include "plots/curve_fit_user_equation.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
-#pragma once
 // The curve fit's typed equation: compiled on its own (its variables are no
 // unknowns of the model), its variables sorted into x, y and the
 // coefficients A0! to A9!, and bound to the iteration of curve_fit.h.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Automatic plot data: curves re-read from their table columns when a plot is
+// shown, and axes marked for rescale given a new round scale.
+
 #include "plots/hot_wire.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // Automatic plot data: curves made from table columns read their columns
 // again when the plot is shown, so that a plot follows its table after the
 // table was edited or solved again, and axes marked for automatic rescale
 // get a new round scale from the data.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// Deletes the chosen plots, with the Diagram buttons that show them.
+
 #include "plots/plot_delete.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // Deleting chosen plots with the Diagram buttons that show them.
+#pragma once
 
 #include <cstdint>
 #include <functional>

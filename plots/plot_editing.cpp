@@ -1,3 +1,6 @@
+// Edits the plot window's working copy without a window: hit tests,
+// selection, moving, resizing, alignment and the one-step undo.
+
 #include "plots/plot_editing.h"
 
 #include <algorithm>

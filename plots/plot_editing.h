@@ -1,9 +1,9 @@
-#pragma once
 // Editing the working copy of a plot without a window: hit tests on text
 // items and drawing objects, selection, moving and resizing the plot area
 // and what sits on it, dragging objects by their handles, alignment and the
 // one-step undo. The plot window's mouse and key handlers call these; every
 // point is in plot coordinates (client plus scroll position).
+#pragma once
 
 #include <cstdint>
 

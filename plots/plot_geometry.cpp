@@ -1,3 +1,6 @@
+// Plot geometry without a canvas: values to pixels, scale ticks and numbers,
+// bars, splines and dash rhythms, for the plot renderer.
+
 #include "plots/plot_geometry.h"
 
 #include <algorithm>

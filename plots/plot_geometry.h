@@ -1,8 +1,8 @@
-#pragma once
 // The geometry of a plot, without a canvas: values to pixels, the ticks and
 // numbers of linear and logarithmic scales, pen widths, bars, the spline
 // through a curve's points and the rhythm of dotted and dashed lines. The
 // renderer draws what these compute; values stay extended up to the pixel.
+#pragma once
 
 #include <array>
 #include <cmath>

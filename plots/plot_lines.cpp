@@ -1,3 +1,6 @@
+// Makes plot curves from two table columns: values, error values, the link
+// for automatic plot data, axis titles and legend entries.
+
 #include "plots/plot_lines.h"
 
 #include <algorithm>

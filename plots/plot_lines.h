@@ -1,7 +1,7 @@
-#pragma once
 // Curves made from two columns of a table: the values over a row range,
 // error values from the uncertainties, the link back to the table that
 // automatic plot data follows, the axis titles and the legend entries.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

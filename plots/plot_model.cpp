@@ -1,3 +1,6 @@
+// The plots of the model: new and disposed plot records, new text items and
+// drawing objects, shared axis scales and renumbered curve columns.
+
 #include "plots/plot_model.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The plots of a model as the engine keeps them; the plot window draws them.
 // Descriptor, curves, text items and drawing objects are stored in the model
-// file as images of fixed layout; the codecs in files/ map these fields to
+// file as images of fixed layout; the codecs in plot_records.h map these fields to
 // and from those images, so every reserved field is kept here to be written
 // back as it was read. Drawing objects are the Diagram's record.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The coordinate readout that the plot window's caption shows under the
+// crosshair, worked out on the working copy.
+
 #include "plots/plot_readout.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The coordinate readout of a plot: what the plot window's caption shows for
 // the point under the crosshair while Shift and Ctrl are held. The window
 // draws the crosshair; everything here works on the working copy alone.
+#pragma once
 
 #include <array>
 #include <cstdint>

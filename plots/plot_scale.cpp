@@ -1,3 +1,6 @@
+// Rounded axis scales from the data of table columns, for the plot dialogs
+// and automatic rescaling.
+
 #include "plots/plot_scale.h"
 
 #include <algorithm>

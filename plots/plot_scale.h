@@ -1,7 +1,7 @@
-#pragma once
 // Rounded axis scales suggested from the data of table columns: the plot
 // dialogs write them into their boxes, and automatic plot data rescales
 // axes with the same rule.
+#pragma once
 
 #include <cstdint>
 #include <vector>

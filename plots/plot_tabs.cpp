@@ -1,3 +1,6 @@
+// The plot window's working copy of the current plot and its tab commands on
+// the plot list, without the window.
+
 #include "plots/plot_tabs.h"
 
 #include "core/errors.h"

@@ -1,7 +1,7 @@
-#pragma once
 // The plot window's working copy of the current plot and the tab commands
 // (rename, move, duplicate, delete) on PlotList, without the window: the
 // window holds a TPlotWorkingCopy and calls these.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The text of plot text items broken into marked pieces to draw, the Symbol
+// face as Unicode, and the text of an item that shows a variable.
+
 #include "plots/plot_text.h"
 
 #include <array>

@@ -1,7 +1,7 @@
-#pragma once
 // The text of plot text items: the marks for sub- and superscripts, the
 // Symbol face and accents broken into pieces to draw, the Symbol face's
 // codes as Unicode, and the text of an item that shows a variable.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Writes the sub-, superscript, Symbol and accent marks into a plot text
+// item, for the Format Text Item dialog.
+
 #include "plots/plot_text_marks.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The formatting marks the text dialog writes into a text item (the plot
 // drawing reads them): "\d" lowered, "\u" raised and "\s" Symbol-font spans
 // ended by a single backslash, and accents "\" + chr(1) + text + "\" + mark.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // The plot window's one-step undo as the plot dialogs reach it: the window's
 // editing code installs these; they are skipped while unset.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// Assembles a property plot from a substance's curves: curve records, scales,
+// axis titles, isoline labels and the title.
+
 #include "plots/property_plot_assembly.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // Turns the curves a substance gives for a property plot into a finished
 // plot record: curve records, automatic scales, axis titles, isoline labels,
 // the title, the caption and the descriptor's substance and unit options.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Asks a substance for the lines of a property plot: default isoline values,
+// saturation lines and isolines.
+
 #include "plots/property_plot_driver.h"
 
 #include "compiler/substance_factory.h"

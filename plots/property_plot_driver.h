@@ -1,8 +1,8 @@
-#pragma once
 // Asks a substance for the lines of a property plot (T-s, T-v, P-v, P-h,
 // h-s, T-h) the way the property-plot dialog does, without a window: the
 // default isoline values when the fluid or the plot type is chosen, then
 // the set-up values, the saturation lines and one line per selected value.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,6 @@
+// The Property Plot dialog's model: substances, diagrams, isoline groups,
+// remembered choices, and OK, which makes the plot.
+
 #include "plots/property_plot_model.h"
 
 #include <algorithm>

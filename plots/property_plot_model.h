@@ -1,10 +1,10 @@
-#pragma once
 // Everything the Property Plot dialog shows and does, without a window: the
 // substance list, the diagrams each substance family offers, the two isoline
 // groups with their defaults, the quality lines, the psychrometric range, the
 // remembered choices, and OK, which asks the substance for one curve at a
 // time and assembles the plot. The dialog and the PROPPLOT macro command both
 // drive this, so both give the same plot.
+#pragma once
 
 #include <array>
 #include <cstdint>

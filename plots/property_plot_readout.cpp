@@ -1,3 +1,6 @@
+// The state under the crosshair of a property plot, computed by the plot's
+// substance in the plot's own unit system.
+
 #include "plots/property_plot_readout.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#pragma once
 // The readout's property branch: the state at the crosshair of a property
 // plot, computed by the plot's substance in the plot's own unit system.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Samples a surface curve's height and colour for the 3-D view, and the
+// sampling step of its resolution bar.
+
 #include "plots/surface_sample.h"
 
 #include <algorithm>

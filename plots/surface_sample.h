@@ -1,7 +1,7 @@
-#pragma once
 // What the 3-D view samples from a surface curve: the height and colour at a
 // point of the sampling domain (-1..1 in x and y, nearest node, constant
 // time), and the sampling step of the resolution bar.
+#pragma once
 
 #include "plots/plot_model.h"
 

@@ -1,3 +1,6 @@
+// The 3-D view's scene, projection and software rasteriser with a depth
+// buffer, drawing a surface plot into an image.
+
 #include "plots/surface_scene.h"
 
 #include <algorithm>

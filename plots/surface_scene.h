@@ -1,4 +1,3 @@
-#pragma once
 // The 3-D view of a surface plot without a window: the scene (height field,
 // three grid planes, one light, an orbiting camera), its projection onto the
 // viewer's pixels and a small software rasteriser with a depth buffer that
@@ -12,6 +11,7 @@
 // world -z, stretched by Scale:
 //     world = (Sx*hx, Sz*hz, 1 - Sy*hy).
 // The grid planes are children of the height field and share that box.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The 3-D view's settings as a plot keeps them: grid planes, limits mapping,
+// the readout text, and storing a view with its plot.
+
 #include "plots/surface_view.h"
 
 #include <algorithm>

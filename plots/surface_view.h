@@ -1,8 +1,8 @@
-#pragma once
 // The controls of the 3-D view as a plot keeps them, and the rules of the
 // view that need no window: the grid planes' values, the limits dialogs'
 // mapping between data and the -1..1 scales, the readout text, and storing
 // and restoring a view with its plot.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Turns the X-Y-Z interpolation grid into contour segments, colour bands and
+// the surface curve.
+
 #include "plots/xyz_contours.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // What the interpolation grid becomes: contour segments per level, the band
 // curve and its polygons, and the surface curve. All in data coordinates;
 // the drawing maps them onto the axes.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The X-Y-Z plots' grid: table points thinned, fitted by a radial-basis
+// interpolant and evaluated on the nodes.
+
 #include "plots/xyz_grid.h"
 
 #include <algorithm>

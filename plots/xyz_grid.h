@@ -1,9 +1,9 @@
-#pragma once
 // The regular grid behind contour, band and surface plots: scattered points
 // from a table, thinned to a bounded count, fitted by a multiquadric
 // radial-basis interpolant and evaluated on up to 101 x 101 nodes.
 // Engine code: the window passes a progress callback that keeps its event
 // loop alive and reports the Abort button.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// Builds an X-Y-Z plot's curves from table values: gathering, the set-up
+// checks, contours, bands or surface.
+
 #include "plots/xyz_plot_build.h"
 
 #include <cmath>

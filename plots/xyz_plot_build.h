@@ -1,7 +1,7 @@
-#pragma once
 // The X-Y-Z plot from table values to curves, without a window: gathering
 // three columns or a block of cells, the checks of the setup dialog's
 // entries, and the curves of contour lines, colour bands or a surface.
+#pragma once
 
 #include <functional>
 #include <string>

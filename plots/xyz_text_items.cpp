@@ -1,3 +1,6 @@
+// The text items a new X-Y-Z plot receives: axis labels, surface legend and
+// contour-level labels.
+
 #include "plots/xyz_text_items.h"
 
 #include <algorithm>

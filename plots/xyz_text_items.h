@@ -1,7 +1,7 @@
-#pragma once
 // The text items a new X-Y-Z plot receives: the axis labels of contour and
 // band plots, the legend lines of a surface plot and the level labels of
 // contour lines. Positions are pixels of the plot's frame.
+#pragma once
 
 #include <string>
 #include <vector>

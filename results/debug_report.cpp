@@ -1,3 +1,6 @@
+// Works out the Debug window's page for each of its three modes, without
+// drawing.
+
 #include "results/debug_report.h"
 
 #include <algorithm>

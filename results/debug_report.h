@@ -1,10 +1,10 @@
-#pragma once
 // What the Debug window shows, worked out without drawing: in mode 0 the
 // variables met only once and the variables that most likely belong to the
 // missing or extra equations, in mode 1 the variables at their limits and the
 // equations that miss the tolerance, in mode 2 the equations whose units are
 // inconsistent. The page is a list of texts on a grid of character columns
 // and rows, and a list of rows that lead somewhere when clicked.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The ".DVI" file of default variable information, the changes the Default
+// Variable Information dialog applies, and its macro lines.
+
 #include "results/default_info.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
-#pragma once
 // Default variable information: the ".DVI" file that stores the table of
 // defaults by initial letter, the changes the Default Variable Information
 // dialog applies to the variables of the current unit, and its macro lines.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,6 @@
+// Display-format words and colour tables of variables, and the changes of the
+// Format Selected Variables dialog with their undo.
+
 #include "results/display_format.h"
 
 #include <cstdlib>

@@ -1,4 +1,3 @@
-#pragma once
 // How a variable is shown besides its units: the display-attribute word, the
 // two colour tables behind its colour digits, and the changes that the
 // Format Selected Variables dialog makes to a variable and to every variable
@@ -8,6 +7,7 @@
 // text colour (hundreds), highlight colour (tens) and display style (units).
 // Its sign is no attribute: the Solution window negates the word of a
 // selected variable, so code that may meet one reads the absolute value.
+#pragma once
 
 #include <cstdint>
 #include <string>

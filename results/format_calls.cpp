@@ -1,3 +1,6 @@
+// The equation typesetter's forms of function calls, roots, bars, integrals,
+// sums and routine-body keywords.
+
 #include "results/format_calls.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Draws typeset items into the display list that the Formatted Equations
+// window, the printer and the clipboard picture replay.
+
 #include "results/format_draw.h"
 
 #include <algorithm>

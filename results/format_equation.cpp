@@ -1,3 +1,6 @@
+// The equation typesetter's walk over postfix code: operands become chains,
+// operators join them.
+
 #include "results/format_equation.h"
 
 #include <cmath>
@@ -618,8 +621,8 @@ bool TFormatWalk::Lookup(int32_t c) {
 // the substance and one "letter=value" pair per input.
 bool TFormatWalk::Property(int32_t c) {
   const auto& substances = eq_.Extras().Substances;
-  if (next_substance_ >= substances.size() || !substances[next_substance_]) return Fail();
-  const TSubstance& object = *substances[next_substance_++];
+  if (next_substance_ >= substances.size() || !substances[next_substance_].Object) return Fail();
+  const TPropertyCall& object = substances[next_substance_++];
   const int32_t inputs = c == op::kSubstanceConstant ? 0 : std::clamp(object.InputCount, 0, 3);
   if (!Need(static_cast<std::size_t>(inputs) + 1)) return false;
   TFormatChain substance = Pop();
@@ -661,9 +664,9 @@ bool TFormatWalk::Property(int32_t c) {
   }
   std::string fluid = ChainText(substance.get());
   if (fluid.size() >= 2 && fluid.front() == '\'' && fluid.back() == '\'') fluid = fluid.substr(1, fluid.size() - 2);
-  if ((fluid.empty() || fluid == "0") && object.FluidIndex > 0 &&
-      static_cast<std::size_t>(object.FluidIndex) < PropertyTables.FluidTable.size())
-    fluid = PropertyTables.FluidTable[object.FluidIndex].Name;
+  if ((fluid.empty() || fluid == "0") && object.Object->FluidIndex > 0 &&
+      static_cast<std::size_t>(object.Object->FluidIndex) < PropertyTables.FluidTable.size())
+    fluid = PropertyTables.FluidTable[object.Object->FluidIndex].Name;
   std::vector<TFormatChain> pieces;
   pieces.push_back(Item(fluid));
   static const char kLetters[] = "TPhusvxCVKBDwR";

@@ -1,3 +1,6 @@
+// The equation typesetter's operator forms, each joining the chains of its
+// operands into one.
+
 #include "results/format_forms.h"
 
 #include <algorithm>

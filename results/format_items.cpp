@@ -1,3 +1,6 @@
+// The typesetter's layout items and chains, and the measures it takes through
+// the injected metrics of the device.
+
 #include "results/format_items.h"
 
 #include <algorithm>

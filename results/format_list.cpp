@@ -1,3 +1,6 @@
+// Lays out the whole model for the Formatted Equations window, recording
+// where each equation's line went.
+
 #include "results/format_list.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Works out the rows of the Residuals window, and its search and clipboard
+// text.
+
 #include "results/residual_rows.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // What the Residuals window shows: per program unit a header, the column
 // titles and one row per equation (block, relative and absolute residual,
 // units verdict, text with the variables its block determines marked), then
 // the notes; and the window's search and clipboard text over those rows.
 // The window only draws the pieces on its text grid.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// Works out the Solution window's tabs and the places of its entries on a
+// grid of character columns and lines, without drawing.
+
 #include "results/solution_layout.h"
 
 #include <algorithm>
@@ -21,6 +24,9 @@
 namespace kyv {
 
 namespace {
+
+// Blank room to the right of a block of entries, within the scroll range.
+constexpr int32_t kBlockMargin = 25;
 
 constexpr int32_t kStylePlain = 1;
 constexpr int32_t kStyleRed = 2;
@@ -206,6 +212,9 @@ class TLayout {
   bool updateRects_ = true;
   int32_t minContentWidth_ = 0;
   int32_t lastBlockWidth_ = 0;
+  // How far right the texts of the blocks reach: the last column starts
+  // where the columns are spread to, and its widest entry ends beyond that.
+  int32_t inkRight_ = 0;
   bool routineTabShown_ = false;
   // Entries are being measured, not laid out: nothing is selected or kept.
   bool measuring_ = false;
@@ -442,7 +451,8 @@ void TLayout::DrawUnitBlock(int32_t position, int32_t call, bool uncertainty) {
     page_.ColumnsChanged = shownColumns != q_.PreviousColumnCount;
     page_.ColumnCount = shownColumns;
   }
-  lastBlockWidth_ = columnWidth * columns * m_.CharWidth + 25;
+  lastBlockWidth_ = columnWidth * columns * m_.CharWidth + kBlockMargin;
+  inkRight_ = std::max(inkRight_, X(startColumn_ + (columns - 1) * pitch) + widest);
 
   int32_t counter = 0;
   for (int32_t index : block) {
@@ -493,7 +503,8 @@ bool TLayout::DrawRoutineBlock() {
       columns = 1;
     else
       pitch = q_.WidthColumns / columns;
-    lastBlockWidth_ = columnWidth * columns * m_.CharWidth + 25;
+    lastBlockWidth_ = columnWidth * columns * m_.CharWidth + kBlockMargin;
+    inkRight_ = std::max(inkRight_, X(startColumn_ + (columns - 1) * pitch) + widest);
 
     AdvancePrintLine();
     const std::string header = std::string("Local variables in ") +
@@ -661,6 +672,7 @@ TSolutionPage TLayout::Run() {
   page_.ContentHeight = std::max<int32_t>(
       0, (page_.LastLine + 2) * m_.LinePitch + m_.LinePitch / 2);
   page_.ContentWidth = std::max({minContentWidth_, lastBlockWidth_, 250});
+  page_.InkWidth = std::max(minContentWidth_, inkRight_);
   return page_;
 }
 

@@ -1,4 +1,3 @@
-#pragma once
 // What the Solution window shows, worked out without drawing: its tabs, the
 // entries of the tab in view placed on the grid of character columns and
 // lines, and the lines above and below them. The window turns the result
@@ -7,6 +6,7 @@
 //
 // Every text sits at x pixels (left margin and column x character width)
 // on line n, whose top is n x line pitch + the top offset.
+#pragma once
 
 #include <cstdint>
 #include <limits>
@@ -180,6 +180,9 @@ struct TSolutionPage {
   // The content's extent in pixels (the scroll ranges).
   int32_t ContentWidth = 0;
   int32_t ContentHeight = 0;
+  // The width the drawn texts reach, without the blank margin and minimum
+  // that ContentWidth adds.
+  int32_t InkWidth = 0;
   // The entry that a select-all pass made selected last.
   int32_t LastSelected = 0;
   int32_t LastSelectedUnit = 0;

@@ -1,3 +1,6 @@
+// The texts of a solution: values in their formats, units, the lines around
+// the variables, and the solution file and clipboard text.
+
 #include "results/solution_text.h"
 
 #include <cerrno>

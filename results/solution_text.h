@@ -1,10 +1,10 @@
-#pragma once
 // The texts of a solution: a variable's value in its format, its units in
 // brackets, complex and uncertain values, the lines above and below the
 // variables of the Solution window, and the two plain-text renderings that
 // leave the program: the solution text file and the clipboard text.
 //
 // All texts are Windows-1252; both renderings end every line in CR LF.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Writes and reads ".VAR" variable-information files, and the macro line of
+// the Variable Information dialog.
+
 #include "results/var_info_file.h"
 
 #include <algorithm>

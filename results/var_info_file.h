@@ -1,9 +1,9 @@
-#pragma once
 // Variable information files (".VAR"): the guess, limits, number format,
 // display attributes and units of a unit's variables as tab-separated
 // lines, so that they can be carried to another model or restored later.
 // Also the macro line that records what the Variable Information dialog
 // changed.
+#pragma once
 
 #include <cstdint>
 #include <string>

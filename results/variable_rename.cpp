@@ -1,3 +1,6 @@
+// Renames a variable or an array of a program unit, in its records, the
+// Equations text and the Diagram's drop-down lines.
+
 #include "results/variable_rename.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // Renaming a variable or a whole array of a program unit: the checks of the
 // new name, the question, the unit's name index, the occurrences in the
 // unit's part of the Equations text and the Diagram's drop-down lines.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Builds the incidence structure of the main program and partitions it into
+// blocks solved one after another, for the Newton solver.
+
 #include "solver/block_partition.h"
 
 #include <algorithm>
@@ -70,11 +73,40 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
   }
 }
 
+// The unknowns an equation uses, each once: f(variable index, its position).
+// Leaves every variable's mark clear.
+template <class F>
+void ForEachUnknownOf(TProgramUnit& unit, int32_t n, TEquationRecord& e, F&& f) {
+  const int32_t variables = unit.VariableCount();
+  Work.Marked.clear();
+  auto add = [&](int32_t index) {
+    if (index < 1 || index > variables) return;
+    TVariableRecord& v = unit.Variable(index);
+    if (v.Order <= 0 || v.Order > n || v.Mark) return;
+    v.Mark = 1;
+    Work.Marked.push_back(index);
+    f(index, v.Order);
+  };
+  ForEachCode(e, [&](int32_t code, int32_t index) {
+    if (code != op::kVariable && code != op::kImaginaryPart) return;
+    add(index);
+    if (index >= 1 && index <= variables) add(unit.Variable(index).GuessSource);
+  });
+  ForEachGlobalOfCalls(e, add);
+  // The called unit is solved again whenever a main-program variable it
+  // reads changes: the call's value depends on each of them.
+  if (e.CalledUnit > 0 && &unit == Model.MainProgramUnit &&
+      e.CalledUnit < static_cast<int32_t>(Model.ProgramUnitList.size()) &&
+      Model.ProgramUnitList[e.CalledUnit])
+    for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e.CalledUnit])) add(index);
+  for (int32_t index : Work.Marked) unit.Variable(index).Mark = 0;
+}
+
 // Step 2: one row per equation left to solve, one entry per unknown it
 // uses. Returns the number of rows.
 int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   // One walk of the list: on a large model every record it reaches is a
-  // wait on memory, and the array lets the scan below ask for them ahead.
+  // wait on memory, and the array lets the scans below ask for them ahead.
   auto& equations = Work.Equations;
   equations.clear();
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
@@ -84,45 +116,34 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Blocks.RowHead.assign(positions + 1, kNoEntry);
   Blocks.ColumnHead.assign(positions + 1, kNoEntry);
   Blocks.Marks.assign(positions + 1, 0);
-  Blocks.Nodes.clear();
 
-  const int32_t variables = unit.VariableCount();
+  // The entries are counted first and the pool sized once: grown entry by
+  // entry it would leave behind freed copies of itself, up to its own size
+  // again, in memory touched for nothing.
   constexpr int32_t kAhead = 4;
+  std::size_t entries = 0;
+  for (int32_t r = 1; r <= rows; ++r) {
+    if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
+    ForEachUnknownOf(unit, n, *equations[r - 1], [&](int32_t, int32_t) { ++entries; });
+  }
+  Blocks.Nodes.clear();
+  Blocks.Nodes.reserve(entries);
+
   for (int32_t r = 1; r <= rows; ++r) {
     TEquationRecord* e = equations[r - 1];
-    if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-    Work.Marked.clear();
-    auto add = [&](int32_t index) {
-      if (index < 1 || index > variables) return;
-      TVariableRecord& v = unit.Variable(index);
-      if (v.Order <= 0 || v.Order > n || v.Mark) return;
+    ForEachUnknownOf(unit, n, *e, [&](int32_t index, int32_t column) {
       TIncidenceNode node;
       node.Row = r;
-      node.Column = v.Order;
+      node.Column = column;
       node.Variable = index;
       node.Equation = e;
       node.NextInRow = Blocks.RowHead[r];
-      node.NextInColumn = Blocks.ColumnHead[v.Order];
+      node.NextInColumn = Blocks.ColumnHead[column];
       const auto id = static_cast<int32_t>(Blocks.Nodes.size());
       Blocks.Nodes.push_back(node);
       Blocks.RowHead[r] = id;
-      Blocks.ColumnHead[v.Order] = id;
-      v.Mark = 1;
-      Work.Marked.push_back(index);
-    };
-    ForEachCode(*e, [&](int32_t code, int32_t index) {
-      if (code != op::kVariable && code != op::kImaginaryPart) return;
-      add(index);
-      if (index >= 1 && index <= variables) add(unit.Variable(index).GuessSource);
+      Blocks.ColumnHead[column] = id;
     });
-    ForEachGlobalOfCalls(*e, add);
-    // The called unit is solved again whenever a main-program variable it
-    // reads changes: the call's value depends on each of them.
-    if (e->CalledUnit > 0 && &unit == Model.MainProgramUnit &&
-        e->CalledUnit < static_cast<int32_t>(Model.ProgramUnitList.size()) &&
-        Model.ProgramUnitList[e->CalledUnit])
-      for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e->CalledUnit])) add(index);
-    for (int32_t index : Work.Marked) unit.Variable(index).Mark = 0;
   }
   return rows;
 }
@@ -139,6 +160,7 @@ void MatchRowsToColumns(int32_t n) {
   auto& columnRows = Work.ColumnRows;
   columnStart.assign(n + 2, 0);
   columnRows.clear();
+  columnRows.reserve(Blocks.Nodes.size());
   for (int32_t c = 1; c <= n; ++c) {
     for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
       columnRows.push_back(Blocks.Node(e).Row);

@@ -1,4 +1,3 @@
-#pragma once
 // The equation-unknown incidence structure of the main program and its
 // partition into blocks that can be solved one after another. The same
 // entries later hold the block Jacobian and its LU factors (solver/newton.h,
@@ -7,6 +6,7 @@
 // Entries live in one pool and are linked by index: a row chain per
 // equation position and a column chain per unknown position. Reordering
 // swaps chain heads; nothing is copied.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Carries out $INTEGRALTABLE, $SAVELOOKUP and $EXPORT after the compile and
+// after each solution or table run.
+
 #include "solver/end_of_run_directives.h"
 
 #include <cctype>

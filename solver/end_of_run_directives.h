@@ -1,7 +1,7 @@
-#pragma once
 // What $INTEGRALTABLE, $SAVELOOKUP and $EXPORT asked for, carried out after
 // the compile and after each solution or table run, and the index-range
 // reading they share with $COMMON and $IMPORT.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#pragma once
 // The working state of one evaluation, shared by the interpreter's main loop
 // (solver/evaluator.cpp) and its function opcodes (solver/function_opcodes.cpp).
 // Not for use outside the evaluator.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

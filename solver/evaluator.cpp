@@ -1,3 +1,6 @@
+// The interpreter of compiled equations: the stack machine over extended
+// values through which every solve evaluates its equations.
+
 #include "solver/evaluator.h"
 
 #include <cmath>

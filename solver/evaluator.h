@@ -1,9 +1,9 @@
-#pragma once
 // The interpreter of compiled equations: a stack machine over extended
 // values, with a second, shorter stack for imaginary parts in complex mode.
 // EvaluateEquation itself is declared with the solver's services
 // (solver/solver_services.h); this header holds the state it shares with the
 // rest of the program and the complex arithmetic its operators use.
+#pragma once
 
 #include <cstddef>
 #include <cassert>

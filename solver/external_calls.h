@@ -1,6 +1,6 @@
-#pragma once
 // Calls of the routines of the user's external libraries from equations.
 // Not for use outside the evaluator.
+#pragma once
 
 namespace kyv {
 

@@ -1,3 +1,6 @@
+// The solver's first pass: equations with a single unknown solved one by one
+// by a bracketed secant search until no more can be solved so.
+
 #include "solver/first_pass.h"
 
 #include <cmath>
@@ -74,6 +77,7 @@ void PrepareDirectForm(const TEquationRecord& equation, const TProgramUnit& unit
 }
 
 Extended Residual(TEquationRecord& equation) {
+  ++FirstPass.Evaluations;
   const Extended r =
       DirectEquation.Equation == &equation
           ? EvaluateDirectFormSafe(equation, DirectEquation.Ops.data(), DirectEquation.Ops.size())
@@ -345,6 +349,35 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
 
 }  // namespace
 
+TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariableRecord& v) {
+  const auto& code = e.Code;
+  std::size_t last = code.size(), beforeLast = code.size();
+  int32_t references = 0;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const int32_t c = code[i];
+    if (c == op::kCallEnd || c == op::kTableRun) return kNotAlone;
+    beforeLast = last;
+    last = i;
+    if (op::HasIndexWord(c) && i + 1 < code.size()) {
+      if (IsReference(c) && code[i + 1] == variable) ++references;
+      ++i;
+    }
+  }
+  if (references != 1 || last >= code.size() || code[last] != op::kEquals ||
+      beforeLast >= code.size())
+    return kNotAlone;
+  // The code just before the root "=" is its whole right side when it is an
+  // operand.
+  if (code[beforeLast] == op::kVariable && code[beforeLast + 1] == variable) return kAloneOnRight;
+  // The code cannot tell where the left side ends; its text can.
+  if (code[0] != op::kVariable || code[1] != variable) return kNotAlone;
+  const std::size_t equals = e.Text.find('=');
+  if (equals == std::string::npos || equals != v.UpperName.size()) return kNotAlone;
+  for (std::size_t i = 0; i < equals; ++i)
+    if (UpperChar(e.Text[i]) != v.UpperName[i]) return kNotAlone;
+  return kAloneOnLeft;
+}
+
 void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit || variable < 1 || variable > unit->VariableCount()) return;
@@ -355,6 +388,54 @@ void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
   if (CopyUnitsOfSimpleEquation(equation)) return;
   if (SetPropertyResultUnits(equation, variable)) return;
   SetConvertResultUnits(equation, variable);
+}
+
+void DeriveAutomaticUnits() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  TProgramUnit* const current = Model.CurrentProgramUnit;
+  Model.CurrentProgramUnit = main;
+  const int32_t variables = main->VariableCount();
+  std::vector<uint8_t> fixed(variables + 1, 0);
+  std::vector<uint8_t> done;
+  std::vector<TEquationRecord*> equations;
+  for (TEquationRecord* e = main->FirstEquation.get(); e; e = e->Next.get())
+    if (Walked(*e) && e->Extras().Integrals.empty() && !e->ReadsIntegralTable && !CallsGlobalReader(*e))
+      equations.push_back(e);
+  done.assign(equations.size(), 0);
+  // The walks of RunPassesInTurn with the one-unknown test of
+  // SolveOneUnknownEquation (references counted as it counts them) and
+  // every attempt taken to succeed, as it did for the solution read.
+  bool productive = true;
+  while (productive) {
+    productive = false;
+    for (std::size_t k = 0; k < equations.size(); ++k) {
+      if (done[k]) continue;
+      TEquationRecord& e = *equations[k];
+      bool candidate = true;
+      int32_t counted = 0;
+      int32_t lastCounted = 0;
+      ForEachCode(e, [&](int32_t code, int32_t index) {
+        if (code == op::kTableRun) candidate = false;
+        if (!IsReference(code) || index < 1 || index > variables) return;
+        const TVariableRecord& v = main->Variable(index);
+        if (v.Order == kOrderIntegration || IsIntegrationVariable(*main, index)) {
+          candidate = false;
+        } else if (index != lastCounted && v.Order > 0 && !fixed[index]) {
+          ++counted;
+          lastCounted = index;
+        }
+      });
+      if (!candidate || counted != 1) continue;
+      const TVariableRecord& v = main->Variable(lastCounted);
+      if (v.GuessSource > 0 && !v.IsString) continue;
+      done[k] = 1;
+      fixed[lastCounted] = 1;
+      productive = true;
+      SetSolvedVariableUnits(e, lastCounted);
+    }
+  }
+  Model.CurrentProgramUnit = current;
 }
 
 bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool randomize) {
@@ -434,6 +515,44 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   struct TForget {
     ~TForget() { DirectEquation.Equation = nullptr; }
   } forget;
+  auto markSolved = [&](Extended x, Extended residual) {
+    FirstPass.LastSolvedVariable = index;
+    v.Value = x;
+    v.Order = kOrderFixed;
+    e.Residual = residual;
+    e.SolvedAtCompile = 1;
+    ++FirstPass.Solved;
+    SetSolvedVariableUnits(e, index);
+  };
+
+  // An unknown alone on its side is the other side's value: one evaluation
+  // with the unknown at 0 gives it exactly, where a secant search took four
+  // or five (each a property call, say). A value outside the limits is left
+  // to the search, which reports it as before.
+  const TLoneSide side = unit.ComplexMode || uncertainty || v.IsString ? kNotAlone : LoneSideOf(e, index, v);
+  if (side != kNotAlone) {
+    v.Value = 0;
+    const Extended r = Residual(e);
+    v.Value = x0;
+    if (Err.CalcErrorCode > 0) {
+      e.Residual = e.RelResidual = EmptyValue;
+      return false;
+    }
+    Extended x = side == kAloneOnLeft ? -r : r;
+    if (x == 0) x = 0;  // never -0, which a search does not end on either
+    Extended within = x;
+    bool moved = false;
+    if (std::isfinite(x) && std::fabs(x) <= EmptyValue) ClampToVariableLimits(index, within, moved);
+    if (std::isfinite(x) && std::fabs(x) <= EmptyValue && !moved && Err.CalcErrorCode <= 0) {
+      // What evaluating the equation at the solution would leave.
+      e.Scale = x != 0 ? x : 1.0L;
+      e.RelResidual = 0;
+      markSolved(x, 0);
+      return true;
+    }
+    ClearPositiveCode();
+  }
+
   const Extended r0 = Residual(e);
   if (Err.CalcErrorCode > 0) {
     e.Residual = e.RelResidual = EmptyValue;
@@ -521,13 +640,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
            !Err.CancelRequested);
 
   if (converged) {
-    FirstPass.LastSolvedVariable = index;
-    v.Value = x;
-    v.Order = kOrderFixed;
-    e.Residual = fx;
-    e.SolvedAtCompile = 1;
-    ++FirstPass.Solved;
-    SetSolvedVariableUnits(e, index);
+    markSolved(x, fx);
     return true;
   }
   if (Err.CalcErrorCode <= 0) {
@@ -554,6 +667,7 @@ void SolveSingleUnknownEquations(int32_t check) {
   FirstPass.Passes = 0;
   FirstPass.Attempts = 0;
   FirstPass.Solved = 0;
+  FirstPass.Evaluations = 0;
   FirstPass.UnknownsRenumbered = false;
 
   int32_t lowestBlock = 0;

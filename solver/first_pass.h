@@ -1,9 +1,10 @@
-#pragma once
 // The first pass: every equation of the current unit that holds a single
 // unknown is solved on its own by a bracketed secant search, which may turn
 // further equations into one-unknown equations, until nothing more can be
-// solved this way. The equations it solves get block numbers -1, -2, ... in
+// solved this way. An equation whose unknown stands alone on one side is
+// solved by evaluating the other. The equations it solves get block numbers -1, -2, ... in
 // the order it solved them.
+#pragma once
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace kyv {
 
 struct TEquationRecord;
+struct TVariableRecord;
 
 inline constexpr int32_t kErrNoVariable = 21;
 inline constexpr int32_t kErrResetsVariable = 22;
@@ -27,6 +29,8 @@ struct TFirstPassState {
   // them, and one-unknown solves tried (retries included).
   int32_t Passes = 0;
   int32_t Attempts = 0;
+  // Evaluations of the equations tried.
+  int64_t Evaluations = 0;
   // The variable the last successful one-unknown solve fixed.
   int32_t LastSolvedVariable = 0;
   // What the last run changed of what the blocking reads: equations solved,
@@ -46,8 +50,21 @@ void SolveSingleUnknownEquations(int32_t check);
 // lowestBlock is the lowest block number given so far (0 or negative).
 bool SolveOneUnknownEquation(TEquationRecord& equation, int32_t& lowestBlock, bool randomize);
 
+// Where the variable stands alone on one side of the equation's "=" and
+// nowhere else in it, and the equation calls no routine and reads no table
+// run, the variable's value is the other side's: which side it stands on.
+enum TLoneSide { kNotAlone, kAloneOnLeft, kAloneOnRight };
+TLoneSide LoneSideOf(const TEquationRecord& equation, int32_t variable,
+                     const TVariableRecord& record);
+
 // The units a variable solved by the first pass takes from its equation,
 // unless the user gave it units.
 void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable);
+
+// Gives the main program's variables the automatic units a solve of the
+// compiled equations would give them, without solving: nothing else of the
+// model changes. For a model read with its solution, whose file keeps no
+// automatic units.
+void DeriveAutomaticUnits();
 
 }  // namespace kyv

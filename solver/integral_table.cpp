@@ -1,3 +1,6 @@
+// The Integral table written while an integration steps, and INTEGRALVALUE,
+// which reads between its rows.
+
 #include "solver/integral_table.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // The Integral table that "$INTEGRALTABLE" asks for: one column for the
 // integration variable and one for each variable to tabulate, one row per
 // output interval, written while the integration steps; and INTEGRALVALUE,
 // which reads between its rows.
+#pragma once
 
 #include <cstdint>
 

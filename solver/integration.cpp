@@ -1,3 +1,6 @@
+// Steps the integration variables of INTEGRAL calls: limits, steps,
+// trapezoid sums and a solve of the model at each step.
+
 #include "solver/integration.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // The stepping of integration variables for INTEGRAL calls: the slots' limits
 // and steps, the trapezoid sums, and the loop that solves the model at each step.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// INTERPOLATE2D at run time: a radial-basis fit through the rows of a lookup
+// table nearest to the point.
+
 #include "solver/interpolate_2d.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // INTERPOLATE2D: the value of one column of a Lookup tab or lookup file at a
 // point given by two others, from a radial-basis fit (kernel r) through the
 // rows nearest to the point. The rows need not form a grid.
+#pragma once
 
 #include <cstdint>
 

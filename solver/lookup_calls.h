@@ -1,8 +1,8 @@
-#pragma once
 // The lookup functions at run time: LOOKUP and its relatives, LOOKUPCOL,
 // LOOKUPROW, the INTERPOLATE family, DIFFERENTIATE and INTERPOLATE2D over
 // Lookup tabs and lookup files, and the assignment to a LOOKUP cell inside a
 // Function or Procedure. Not for use outside the evaluator.
+#pragma once
 
 #include <cstdint>
 #include <string>

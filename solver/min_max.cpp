@@ -1,3 +1,6 @@
+// Optimisation: the freedom check, the driver and the one- and
+// multi-variable search methods, each trial point a solve of the model.
+
 #include "solver/min_max.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // Optimisation: the freedom check, the driver and the search methods. Every
 // trial point fixes the independent variables and solves the rest of the
 // model; the methods minimise the signed objective (sign -1 maximises).
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Newton iteration of each block: residuals, Jacobian, the sparse LU step,
+// limits, damping and the stop criteria.
+
 #include "solver/newton.h"
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "model/warnings.h"
 #include "solver/block_partition.h"
 #include "solver/evaluator.h"
+#include "solver/first_pass.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -410,7 +414,79 @@ void RestartBlockFromGuesses() {
     AddNearlySingularWarning(SparseLu.LastPivotBlock);
 }
 
+namespace {
+
+// A block of one equation whose unknown stands alone on one side: one
+// evaluation with the unknown at 0 gives the other side's value exactly,
+// where Newton iteration took a difference quotient and a step (three
+// evaluations or more, each a property call, say) to come near it. A value
+// the unknown cannot take (outside its limits, not finite) or an evaluation
+// error is left to Newton iteration, which reports it as before.
+bool SolveLoneUnknownBlock(int32_t block) {
+  const int32_t r = Blocks.BlockFirst;
+  TEquationRecord* e = Blocks.RowEquation(r);
+  const int32_t index = Blocks.ColumnVariable(r);
+  TProgramUnit& unit = Unit();
+  if (!e || index < 1 || index > unit.VariableCount() || unit.ComplexMode ||
+      Solver.UncertaintyRunning || e->CalledUnit != 0 || e->ReadsIntegralTable ||
+      !e->Extras().Integrals.empty())
+    return false;
+  TVariableRecord& v = unit.Variable(index);
+  if (v.IsString) return false;
+  const TLoneSide side = LoneSideOf(*e, index, v);
+  if (side == kNotAlone) return false;
+
+  const Extended old = v.Value;
+  const int32_t code = Err.CalcErrorCode;
+  const int32_t context = Err.CalcErrorContext;
+  TEquationRecord* const lastError = Evaluator.LastErrorEquation;
+  TEquationRecord* const warning = Evaluator.WarningEquation;
+  const auto warningsMark = static_cast<int32_t>(Warnings.Lines.size());
+  v.Value = 0;
+  const Extended residual = EvaluateEquationSafe(*e, 0);
+  v.Value = old;
+  Extended x = side == kAloneOnLeft ? -residual : residual;
+  if (x == 0) x = 0;  // never -0
+  bool taken = !Failed() && std::isfinite(x) && std::fabs(x) <= EmptyValue;
+  if (taken) {
+    Extended within = x;
+    bool moved = false;
+    ClampToVariableLimits(index, within, moved);
+    taken = !moved && !Failed();
+  }
+  if (!taken) {
+    // Newton iteration starts from the state this evaluation found.
+    Err.CalcErrorCode = code;
+    Err.CalcErrorContext = context;
+    Evaluator.LastErrorEquation = lastError;
+    Evaluator.WarningEquation = warning;
+    ClearWarningsAfter(warningsMark);
+    return false;
+  }
+  v.Value = x;
+  // What evaluating the equation at the solution would leave.
+  e->Residual = 0;
+  e->RelResidual = 0;
+  e->Scale = x != 0 ? x : 1.0L;
+  // Shown and counted as the one Newton step that would have solved it.
+  Newton.CurrentBlockNumber = block;
+  Newton.BlockNumber = block;
+  Newton.IterationCount = 1;
+  ++Newton.TotalIterations;
+  Newton.LargestResidual = 0;
+  Newton.LargestChange = std::fabs(x - old);
+  Newton.Clamped = false;
+  Newton.BlockConverged = true;
+  Solver.SolutionConverged = true;
+  if (Progress.Window) Progress.Window->ForcedRedraw = false;
+  DrawProgress();
+  return true;
+}
+
+}  // namespace
+
 void SolveBlock(int32_t block) {
+  if (Blocks.BlockFirst == Blocks.BlockLast && SolveLoneUnknownBlock(block)) return;
   const TDirectRowsScope directRows;
   Newton.CurrentBlockNumber = block;
   Newton.BlockConverged = false;

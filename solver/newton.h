@@ -1,9 +1,9 @@
-#pragma once
 // Newton iteration of the blocks of the main program: residuals from the
 // interpreter, a Jacobian of one-sided differences in the incidence entries,
 // the sparse LU step (solver/sparse_lu.h), every move clamped into the
 // variable's limits, a damping that shortens steps which make the largest
 // residual grow, and a random restart after a singular Jacobian.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +93,9 @@ void ClampToVariableLimits(int32_t variable, Extended& value, bool& moved);
 void SolveProgramUnit();
 // Solves blocks first..last in order; -1 and 32766 mean all.
 void SolveBlockRange(int32_t first, int32_t last);
+// A block of one equation whose unknown stands alone on one side takes the
+// other side's value from one evaluation, counted as one iteration; every
+// other block, and one whose value that evaluation cannot give, is iterated.
 void SolveBlock(int32_t block);
 
 void ComputeBlockResiduals(bool store);

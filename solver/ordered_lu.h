@@ -1,8 +1,8 @@
-#pragma once
 // The factorisation of large blocks: rows taken in a fill-reducing order
 // computed once per block from its pattern, the pivot of each row chosen
 // by the same threshold as for small blocks, and the pivots and structure
 // of one Newton step reused by the next while every pivot still passes.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// The engine's side of the Calculation Progress window: redraws at most every
+// 500 ms, with the Escape and Abort poll.
+
 #include "solver/progress.h"
 
 #include "core/automation_state.h"

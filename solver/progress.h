@@ -1,8 +1,8 @@
-#pragma once
 // The engine's side of the Calculation Progress window. The solvers ask for
 // redraws as often as they like (per Jacobian entry); a redraw reaches the
 // window at most every 500 ms, and each one lets queued events through so
 // that the window's Abort button and Escape can stop the calculation.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// KYVREFP6: the built-in external procedure that calls an external
+// fluid-property library for pure fluids and mixtures.
+
 #include "solver/property_library_call.h"
 
 #include <dlfcn.h>

@@ -1,8 +1,8 @@
-#pragma once
 // KYVREFP6: the built-in external procedure that drives an external
 // fluid-property library ("REFP32.DLL", a shared object with the C entry
 // "REFP32") for pure fluids and mixtures of up to five components. The
 // library is opened by absolute path for each call and closed afterwards.
+#pragma once
 
 #include <cstdint>
 #include <string>

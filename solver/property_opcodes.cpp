@@ -1,3 +1,6 @@
+// The property opcodes of the interpreter, served by the equation's substance
+// objects.
+
 #include "solver/property_opcodes.h"
 
 #include <cmath>
@@ -22,24 +25,26 @@ int64_t StringIndexOf(Extended identifier) {
   return std::llround(identifier);
 }
 
-// The object a property call with this opcode uses: the current one of the
-// evaluation, else the first of the chain that serves the opcode.
-TSubstance* ObjectFor(TEvaluation& ev, int32_t opcode) {
-  const auto& chain = ev.Equation.Extras().Substances;
+// The call record a property call with this opcode uses: the current one of
+// the evaluation, else the first of the chain that serves the opcode.
+TPropertyCall* CallFor(TEvaluation& ev, int32_t opcode) {
+  TEquationExtras* extras = ev.Equation.ExistingExtras();
   const std::size_t current = ev.NextSubstance++;
-  if (current < chain.size() && chain[current] && chain[current]->PropertyOpcode == opcode)
-    return chain[current].get();
-  for (auto& object : chain)
-    if (object && object->PropertyOpcode == opcode) return object.get();
+  if (!extras) return nullptr;
+  auto& chain = extras->Substances;
+  if (current < chain.size() && chain[current].Object && chain[current].PropertyOpcode == opcode)
+    return &chain[current];
+  for (auto& call : chain)
+    if (call.Object && call.PropertyOpcode == opcode) return &call;
   return nullptr;
 }
 
-// Binds the object anew when the substance's name (a string variable's
-// value) differs from the one it was made for.
-bool Rebind(TEvaluation& ev, TSubstance*& object, Extended identifier) {
+// Binds the call anew when the substance's name (a string variable's value)
+// differs from the one its object was made for.
+bool Rebind(TPropertyCall& call, Extended identifier) {
   const int64_t index = StringIndexOf(identifier);
-  if (index == object->FluidNameIndex) return true;
-  ResolveDeferredFluid(static_cast<int32_t>(index), ev.Equation, object);
+  if (index == call.FluidNameIndex) return true;
+  ResolveDeferredFluid(static_cast<int32_t>(index), call);
   return Err.CalcErrorCode <= 0;
 }
 
@@ -101,40 +106,44 @@ int32_t SubCode(Extended v) {
 void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
   // The successor of the current object serves the next call, whichever
   // object this one takes.
-  TSubstance* object = ObjectFor(ev, opcode);
-  if (!object) {
+  TPropertyCall* call = CallFor(ev, opcode);
+  if (!call) {
     ev.StopWith(kErrNestedProperty);
     return;
   }
-  object->CheckOnly = false;
   PropertyUnits.PropertyUnitConversion = true;
 
   if (opcode == op::kSubstanceConstant) {
     if (!ev.Need(2)) return;
-    if (!Rebind(ev, object, ev.Re[ev.Depth])) return;
+    if (!Rebind(*call, ev.Re[ev.Depth])) return;
     const int32_t slot = ev.Depth - 1;
     bool done = false;
-    const Extended value = WithoutInputs(*object, SubCode(ev.Re[slot]), done);
+    const Extended value = WithoutInputs(BindCall(*call), SubCode(ev.Re[slot]), done);
     if (Err.CalcErrorCode > 0) return;
     ev.SetRealResult(slot, done ? value : ev.Re[slot]);
     return;
   }
 
   Evaluator.UnitDependentCall = true;
-  const int32_t n = object->InputCount;
+  const int32_t n = call->InputCount;
   const bool withSubCode = opcode == op::kTransportProperty;
   if (n < 0 || n > 3 || !ev.Need(n + 1 + (withSubCode ? 1 : 0))) {
     if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
     return;
   }
-  if (!Rebind(ev, object, ev.Re[ev.Depth])) return;
+  if (!Rebind(*call, ev.Re[ev.Depth])) return;
+  TSubstance& object = BindCall(*call);
   TPropertyInputs inputs{0, 0, 0};
   const int32_t first = ev.Depth - n;  // the first input's slot
   for (int32_t i = 0; i < n; ++i) inputs[i] = ev.Re[first + i];
   const int32_t slot = withSubCode ? first - 1 : first;
   const int32_t sub = withSubCode ? SubCode(ev.Re[slot]) : 0;
   bool done = false;
-  const Extended value = WithInputs(*object, opcode, sub, inputs, done);
+  const Extended value = WithInputs(object, opcode, sub, inputs, done);
+  // What the family left of the inputs stays the call's, as it did when
+  // each call had an object of its own.
+  call->InputCount = object.InputCount;
+  call->InputCodes = object.InputCodes;
   if (Err.CalcErrorCode > 0) return;
   // A sub-code outside the table leaves the slot as it was.
   ev.SetRealResult(slot, done ? value : ev.Re[slot]);

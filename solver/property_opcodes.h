@@ -1,6 +1,6 @@
-#pragma once
 // Property calls at run time: the equation's substance objects, in the order
 // of its calls, serve the property opcodes. Not for use outside the evaluator.
+#pragma once
 
 #include <cstdint>
 

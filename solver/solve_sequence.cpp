@@ -1,3 +1,6 @@
+// The solve after a successful compile: first pass, blocking, Newton on each
+// block, the residual check and the after-solve work.
+
 #include "solver/solve_sequence.h"
 
 #include <cmath>

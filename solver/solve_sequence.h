@@ -1,8 +1,8 @@
-#pragma once
 // The solve step that follows a successful compile: counts, the first pass,
 // the guess check, the blocking, Newton on each block, the question after
 // the iteration limit, the residual check and the after-solve work. With
 // unequal counts it solves what the first pass can and reports the counts.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// Table runs: the model solved for each row of a range of the Parametric
+// table, results written back, and the integral over the runs.
+
 #include "solver/solve_table.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // Table runs: the compiled model solved once for each row of a range of the
 // displayed Parametric table. A row's entered cells give their column
 // variables; the solution of every column variable is written back into the
 // row. Also the integral over the runs (INTEGRAL with two arguments), which
 // advances from row to row.
+#pragma once
 
 #include <cstdint>
 #include <functional>

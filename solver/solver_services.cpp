@@ -1,3 +1,6 @@
+// Installs the solver into the hooks of the compiler and start-up: the solve,
+// the integration, Min/Max and the after-solve directives.
+
 #include "solver/solver_services.h"
 
 #include "compiler/compile_driver.h"

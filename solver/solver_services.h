@@ -1,6 +1,6 @@
-#pragma once
 // What the solver offers the layers above it: the calls that hand a compiled
 // model over for solving (its state records live in model/solve_state.h).
+#pragma once
 
 #include <cstdint>
 #include <string>

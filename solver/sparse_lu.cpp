@@ -1,3 +1,6 @@
+// The sparse LU factorisation and solve of a block's Jacobian for Newton's
+// step.
+
 #include "solver/sparse_lu.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The linear step of Newton's method: J d = r for the current block, with J
 // in the block's incidence entries and r in Newton.Step. The factorisation
 // is sparse Gaussian elimination in place on the incidence lists: rows are
 // taken by their number of remaining entries, the pivot within a row by
 // magnitude and column density, and new nonzeros become new entries.
+#pragma once
 
 #include <cstdint>
 #include <vector>

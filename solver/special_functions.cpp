@@ -1,3 +1,6 @@
+// The evaluator's range-checked exponential, trigonometric and inverse
+// functions, error functions and Bessel functions.
+
 #include "solver/special_functions.h"
 
 #include <cmath>

@@ -1,4 +1,3 @@
-#pragma once
 // Real functions of the evaluator that need more than one processor
 // instruction: the range-checked exponential, tangent, arcsine and arccosine
 // with their edge values, the error function and its complement, and the
@@ -8,6 +7,7 @@
 // string unless it reports a failure. A failure leaves a catalogue code in
 // Err.CalcErrorCode (the function's name in MessageArgs[0] and its help topic
 // in CalcErrorContext for the Bessel functions) and returns a harmless value.
+#pragma once
 
 #include <cstdint>
 

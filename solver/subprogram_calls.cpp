@@ -1,3 +1,6 @@
+// SUBPROGRAM calls at run time: the unit solved on its own for the call's
+// inputs while the calling solve keeps its working data.
+
 #include "solver/subprogram_calls.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // A CALL of a SUBPROGRAM: the unit is solved on its own for the call's
 // inputs, while the solve that evaluates the call keeps its own working
 // data. The evaluator runs the calls; the blocking asks what a call reads
 // of the main program.
+#pragma once
 
 #include <cstdint>
 #include <vector>

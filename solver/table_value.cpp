@@ -1,3 +1,5 @@
+// TABLEVALUE at run time: a cell of a tab of the Parametric table.
+
 #include "solver/table_value.h"
 
 #include <cmath>

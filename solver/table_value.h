@@ -1,5 +1,5 @@
-#pragma once
 // TABLEVALUE: reads a cell of a tab of the Parametric table.
+#pragma once
 
 namespace kyv {
 

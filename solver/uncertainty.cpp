@@ -1,3 +1,6 @@
+// Uncertainty propagation for one solution or over table runs: each measured
+// variable moved up and down, the partial uncertainties combined.
+
 #include "solver/uncertainty.h"
 
 #include <algorithm>

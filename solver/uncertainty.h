@@ -1,9 +1,9 @@
-#pragma once
 // Uncertainty propagation: each measured variable is moved a small step up
 // and down, the model solved at each step, and the calculated variable's
 // partial derivatives combined as a root sum of squares of the partial
 // uncertainties. The single form works on the current solution; the table
 // form runs after each Parametric run's solve (Solve Table's hook).
+#pragma once
 
 #include <cstdint>
 #include <vector>

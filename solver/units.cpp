@@ -1,3 +1,6 @@
+// The known units from "UNITS.TXT" and the reading of unit strings into
+// factors and dimensions; CONVERT and the units check use them.
+
 #include "solver/units.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The table of known units, read once at start-up from "UNITS.TXT" in the
 // program folder, and the reading of unit strings such as kJ/kg-K or
 // (ft/s)^2 into a factor to the base units and a vector of dimension
 // exponents. ConvertUnits gives the factor between two unit strings and its
 // text. A conversion is a pure factor: temperatures convert as differences.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,3 +1,6 @@
+// The units check of a compiled equation: its postfix code walked with units
+// in place of numbers.
+
 #include "solver/units_check.h"
 
 #include <algorithm>
@@ -272,7 +275,7 @@ class TUnitsCheck {
   void TableValue();
   bool ColumnUnits(const TLookupTable& table, const TUnitCheckEntry& argument, bool byName,
                    std::string& units, int32_t& column);
-  bool CheckPropertyInputs(const TSubstance& object, const std::string& name);
+  bool CheckPropertyInputs(const TPropertyCall& object, const std::string& name);
 
   TEquationRecord& eq_;
   int32_t help_;
@@ -447,7 +450,7 @@ bool TUnitsCheck::CheckDimensionless(const TUnitCheckEntry& arg, const std::stri
   return true;
 }
 
-bool TUnitsCheck::CheckPropertyInputs(const TSubstance& object, const std::string& name) {
+bool TUnitsCheck::CheckPropertyInputs(const TPropertyCall& object, const std::string& name) {
   const int32_t n = std::clamp(object.InputCount, 0, 3);
   for (int32_t k = 1; k <= n; ++k) {
     const TUnitCheckEntry& input = Top(static_cast<std::size_t>(k));
@@ -481,12 +484,12 @@ bool TUnitsCheck::CheckPropertyInputs(const TSubstance& object, const std::strin
 void TUnitsCheck::Property(int32_t code) {
   const auto& chain = eq_.Extras().Substances;
   std::size_t chosen = chain.size();
-  if (nextSubstance_ < chain.size() && chain[nextSubstance_] &&
-      chain[nextSubstance_]->PropertyOpcode == code) {
+  if (nextSubstance_ < chain.size() && chain[nextSubstance_].Object &&
+      chain[nextSubstance_].PropertyOpcode == code) {
     chosen = nextSubstance_;
   } else {
     for (std::size_t i = 0; i < chain.size(); ++i)
-      if (chain[i] && chain[i]->PropertyOpcode == code) {
+      if (chain[i].Object && chain[i].PropertyOpcode == code) {
         chosen = i;
         break;
       }
@@ -496,7 +499,7 @@ void TUnitsCheck::Property(int32_t code) {
     return;
   }
   nextSubstance_ = chosen + 1;
-  const TSubstance& object = *chain[chosen];
+  const TPropertyCall& object = chain[chosen];
   const bool withSubCode = code == op::kTransportProperty || code == op::kSubstanceConstant;
   const bool inputsTaken = code != op::kSubstanceConstant;
   const std::size_t inputs = inputsTaken ? static_cast<std::size_t>(std::clamp(object.InputCount, 0, 3)) : 0;

@@ -1,10 +1,10 @@
-#pragma once
 // The units check of one compiled equation: it walks the postfix code as the
 // evaluator does, carrying units instead of numbers, and stops at the first
 // inconsistency. The outcome is the pending error state: CalcErrorCode 0 for
 // no problem, 100 with the whole message in CalcErrorText for a unit
 // problem, or the number of a message about unreadable units or malformed
 // code. The equation and its variables are never changed.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// Alter Values of a table column: the suggested values of each mode and the
+// series written into a range of rows, for the dialog and macros.
+
 #include "tables/alter_values.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // Alter Values of one numeric column of a Parametric or Lookup table: a
 // range of rows filled with a series (by last value, increment or
 // multiplier, optionally in a pattern repeated or applied every N rows), or
 // emptied. The dialog binds to TAlterValuesModel; macros and tests drive the
 // same functions.
+#pragma once
 
 #include <cstdint>
 #include <string>

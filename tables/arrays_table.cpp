@@ -1,3 +1,6 @@
+// Builds the Arrays table from the arrays of the current program unit after a
+// solution, keeping the format and place the user gave each column.
+
 #include "tables/arrays_table.h"
 
 #include <algorithm>

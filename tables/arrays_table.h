@@ -1,8 +1,8 @@
-#pragma once
 // The Arrays table: after a solution, every array of the current program
 // unit as one column and every first index as one row, rebuilt from the
 // variables each time. Columns the user formatted or coloured keep their
 // format, colour and place across rebuilds; new arrays follow them.
+#pragma once
 
 #include <cstdint>
 

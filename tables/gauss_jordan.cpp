@@ -1,3 +1,6 @@
+// Gauss-Jordan elimination with full pivoting for the least-squares fits of
+// tables and plots.
+
 #include "tables/gauss_jordan.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
-#pragma once
 // Gauss-Jordan elimination with full pivoting for the least-squares fits: it
 // solves A x = b and leaves the inverse of A in place (the fits take their
 // standard errors and covariances from it). Two capacities, one for each
 // caller, and each reports a singular matrix in its own way; nothing here
 // allocates.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The multiple linear regression of a table column: terms, normal equations,
+// fit, statistics and equation text, for the Linear Regression dialog.
+
 #include "tables/linear_regression.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // Multiple linear regression of a table column on up to six other columns:
 // the polynomial terms and their exponents, the equation text, the normal
 // equations, the fit and its statistics. The dialog only picks the columns
 // and shows what is computed here.
+#pragma once
 
 #include <array>
 #include <cstdint>

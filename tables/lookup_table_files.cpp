@@ -1,3 +1,6 @@
+// Writes a Lookup table to its file in the binary ".LKT", ".CSV" or text
+// form, for the Tables menu, macros and the end-of-run directives.
+
 #include "tables/lookup_table_files.h"
 
 #include <cerrno>

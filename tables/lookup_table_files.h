@@ -1,7 +1,7 @@
-#pragma once
 // A Lookup table written to its file: the binary ".LKT" form, the ".CSV"
 // form (data lines only) and the text form of any other name (a header line,
 // one information line per column, then the data).
+#pragma once
 
 #include <string>
 

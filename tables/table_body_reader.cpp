@@ -1,3 +1,6 @@
+// Reads the head, string cells and lookup columns of a table body, for model
+// files, lookup files and stored Parametric tables.
+
 #include "tables/table_body_reader.h"
 
 #include <algorithm>

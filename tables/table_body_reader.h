@@ -1,7 +1,7 @@
-#pragma once
 // The reading side of the table body that model files, lookup files and
 // stored Parametric tables share: its head (column and row counts, row
 // formats), string cells, and the columns of a lookup file's record.
+#pragma once
 
 #include <cstdint>
 #include <string>

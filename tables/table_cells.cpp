@@ -1,3 +1,6 @@
+// Reading and writing table cells by kind and tab, and switching a table
+// window's table, for the solver, macros and windows.
+
 #include "tables/table_cells.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The services by which the rest of the program reads and writes table cells
 // and switches a table window between its tables. A call addresses a table
 // by kind and tab; tab 0, or a number that is not a tab of the kind's list,
 // means the displayed table. Failures follow the engine's rule: a pending
 // CalcErrorCode, never an exception.
+#pragma once
 
 #include <cstdint>
 #include <string>

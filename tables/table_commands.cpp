@@ -1,3 +1,6 @@
+// The Tables menu commands on the table store: new Parametric and Lookup
+// tables, runs, rows, columns and deletions; the dialogs only collect choices.
+
 #include "tables/table_commands.h"
 
 #include <algorithm>

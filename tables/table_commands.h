@@ -1,9 +1,9 @@
-#pragma once
 // The Tables menu commands on the table store: making Parametric tables
 // from the model's variables and changing their variables, inserting and
 // deleting runs, Lookup rows and columns, filling a Parametric column,
 // deleting tables and making Lookup tables. Each dialog binds to one of the
 // plain models below; macros and tests drive the same functions.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The edit operations of a table window on the table store: clipboard text,
+// cut, delete, insert, select and the one-step undo.
+
 #include "tables/table_edit.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The edit operations of a table window on the table store: the clipboard
 // text, cut, delete (rows, columns, the whole table), inserting rows,
 // selecting, and the one-step undo. The window passes its selection; the
 // operations work on the table the kind's window displays, so macros and
 // tests drive them without a window.
+#pragma once
 
 #include <cstdint>
 #include <string>

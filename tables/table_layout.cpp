@@ -1,3 +1,6 @@
+// The tab and column changes that the tab and Format dialogs ask of the
+// table store.
+
 #include "tables/table_layout.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // Changes to a table's tabs and columns that the tab and Format dialogs
 // ask for: renaming, moving, duplicating and deleting a tab; a column's
 // format, colour, width and header; moving a column.
+#pragma once
 
 #include <cstdint>
 #include <functional>

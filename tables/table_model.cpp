@@ -1,3 +1,6 @@
+// The table store: the four kinds of tables, their tabs and displayed
+// state, and the 643-byte image of an entry that model files keep.
+
 #include "tables/table_model.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
-#pragma once
 // The tables of a model as the engine keeps them: the four kinds (Parametric,
 // Lookup, Arrays, Integral), each shown in one table window, their tabs, and
 // the state of the table each window displays. The windows only draw these
 // records and hand the user's edits to the cell services (table_cells.h), so
 // table runs, LOOKUP and macros work the same with no window at all.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Writes the displayed table as a delimited text file, for the SAVETABLE
+// macro command, the other table saves of macros and the SaveArrays line.
+
 #include "tables/table_save.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The displayed table written as a delimited text file: a line of column
 // headers, then one line per data row. The SAVETABLE macro command, the
 // lookup and arrays saves of macros and the SaveArrays line write it.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// Sorts a range of rows of a Parametric or Lookup table by one column, for
+// the Sort dialog.
+
 #include "tables/table_sort.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // Sorting a range of rows of a Parametric or Lookup table by one column,
 // that column alone or every column with it.
+#pragma once
 
 #include <cstdint>
 

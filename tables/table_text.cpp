@@ -1,3 +1,5 @@
+// A table as lines of text and back, for the export file of a model.
+
 #include "tables/table_text.h"
 
 #include <algorithm>

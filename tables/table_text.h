@@ -1,6 +1,6 @@
-#pragma once
 // The table part of the export file: a table as lines of text, written from
 // and read into the displayed table of a kind.
+#pragma once
 
 #include <cstdint>
 #include <string>

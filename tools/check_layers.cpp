@@ -1,5 +1,5 @@
-// Checks the #include lines of the source tree against layers.txt; prints
-// each include that goes against the order and exits 1 when there is one.
+// Checks the #include lines of the source tree against layers.txt, and that
+// each source file opens with a comment; prints each fault and exits 1 on one.
 
 #include <fstream>
 #include <iostream>
@@ -28,10 +28,15 @@ int main(int argc, char** argv) {
   }
   const auto violations = kyv::layers::CheckTree(root, order);
   for (const auto& v : violations) std::cout << v.Text() << "\n";
-  if (!violations.empty()) {
+  if (!violations.empty())
     std::cout << violations.size() << " include(s) against the layer order of layers.txt\n";
-    return 1;
-  }
-  std::cout << "The includes follow the layer order of layers.txt\n";
-  return 0;
+  else
+    std::cout << "The includes follow the layer order of layers.txt\n";
+  const auto uncommented = kyv::layers::CheckFileComments(root, order);
+  for (const auto& v : uncommented) std::cout << v.Text() << "\n";
+  if (!uncommented.empty())
+    std::cout << uncommented.size() << " source file(s) without a comment on their first line\n";
+  else
+    std::cout << "Every source file opens with a comment\n";
+  return violations.empty() && uncommented.empty() ? 0 : 1;
 }

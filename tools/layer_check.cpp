@@ -1,3 +1,6 @@
+// The checks of the source tree behind check_layers and the layer_check test:
+// includes against the layer order, and each file's opening comment.
+
 #include "tools/layer_check.h"
 
 #include <algorithm>
@@ -120,8 +123,10 @@ TLayerOrder ParseLayerOrder(const std::string& text, std::string& error) {
   return order;
 }
 
-std::vector<TViolation> CheckTree(const fs::path& root, const TLayerOrder& order) {
-  std::vector<TViolation> out;
+namespace {
+
+// The .h and .cpp files under the root, sorted, build and hidden folders skipped.
+std::vector<fs::path> SourceFiles(const fs::path& root) {
   std::vector<fs::path> files;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string leaf = it->path().filename().string();
@@ -133,7 +138,24 @@ std::vector<TViolation> CheckTree(const fs::path& root, const TLayerOrder& order
     if (ext == ".h" || ext == ".cpp") files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
+  return files;
+}
+
+// A file comment counts only on the very first line, above `#pragma once` and
+// the includes, so that a reader sees it before anything else.
+bool OpensWithComment(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const auto start = line.find_first_not_of(" \t");
+  return start != std::string::npos && (line.compare(start, 2, "//") == 0 || line.compare(start, 2, "/*") == 0);
+}
+
+}  // namespace
+
+std::vector<TViolation> CheckTree(const fs::path& root, const TLayerOrder& order) {
+  std::vector<TViolation> out;
+  for (const fs::path& file : SourceFiles(root)) {
     const std::string name = Relative(file, root);
     const TPlace place = PlaceOf(fs::path(name).parent_path().generic_string(), order);
     if (place.Unchecked) continue;
@@ -142,6 +164,17 @@ std::vector<TViolation> CheckTree(const fs::path& root, const TLayerOrder& order
       continue;
     }
     CheckFile(root, file, place, order, out);
+  }
+  return out;
+}
+
+std::vector<TViolation> CheckFileComments(const fs::path& root, const TLayerOrder& order) {
+  std::vector<TViolation> out;
+  for (const fs::path& file : SourceFiles(root)) {
+    const std::string name = Relative(file, root);
+    const TPlace place = PlaceOf(fs::path(name).parent_path().generic_string(), order);
+    if (!place.Known || place.Unchecked || OpensWithComment(file)) continue;
+    out.push_back({name, "", "does not open with a comment on what it holds"});
   }
   return out;
 }

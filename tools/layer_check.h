@@ -1,6 +1,6 @@
+// Reads the layer order of the sources and checks a source tree against it:
+// every #include, and a comment on each file's first line. For check_layers.
 #pragma once
-// Reads the layer order of the sources and checks every #include of a source
-// tree against it.
 
 #include <filesystem>
 #include <string>
@@ -30,5 +30,9 @@ struct TViolation {
 // Checks every .h and .cpp file under `root` (build folders and hidden
 // folders skipped) against `order`.
 std::vector<TViolation> CheckTree(const std::filesystem::path& root, const TLayerOrder& order);
+
+// Names each .h and .cpp file of the checked folders whose first line is not a
+// comment: every source file opens with a line or two on what it holds.
+std::vector<TViolation> CheckFileComments(const std::filesystem::path& root, const TLayerOrder& order);
 
 }  // namespace kyv::layers

@@ -1,3 +1,6 @@
+// The value column of kyv-solve: "%.12Lg" text made without printf where that
+// is safe, since printing large results cost more than solving them.
+
 #include "tools/value_text.h"
 
 #include <cmath>

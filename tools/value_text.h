@@ -1,8 +1,8 @@
-#pragma once
 // The value column of kyv-solve: the text of printf's "%.12Lg" in the C
 // locale, made without printf for the values where that is safe. Printing
 // 10,000 results through the library's exact decimal conversion cost more
 // than solving a non-linear chain of that size.
+#pragma once
 
 #include <cstddef>
 

@@ -1,3 +1,5 @@
+// The splash and About box, shown while the user library loads at start-up.
+
 #include "app/ui/about_box.h"
 
 #include <QApplication>

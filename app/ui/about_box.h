@@ -1,6 +1,6 @@
-#pragma once
 // The splash and About box: stays on top while the user library is loaded at
 // start-up, then waits until the user presses a key or clicks OK.
+#pragma once
 
 #include <QDialog>
 #include <QUrl>

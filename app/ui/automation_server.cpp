@@ -1,3 +1,6 @@
+// The automation channel: a per-user local socket whose lines are commands,
+// answered "CalcsDone" or "Error".
+
 #include "app/ui/automation_server.h"
 
 #include <sys/socket.h>

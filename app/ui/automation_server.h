@@ -1,8 +1,8 @@
-#pragma once
 // The automation channel: a local socket, one per user, in a folder that only
 // that user can reach. Each line a peer sends is a command ("REQUEST SOLVE",
 // "EXECUTE RUN /path/Model.KYV"); each command that has a reply answers one
 // line, "CalcsDone" or "Error". Peers of another user are turned away.
+#pragma once
 
 #include <QObject>
 #include <QPointer>

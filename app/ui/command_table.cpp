@@ -1,3 +1,6 @@
+// The table of the main window's commands and whether each is built yet, for
+// menus, tool bar and keys.
+
 #include "app/ui/command_table.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // Whether each command of the main window is there to use. A command whose
 // window, dialog or subsystem is not built yet is disabled wherever it
 // appears (menu item, tool-bar button, function key, context menu) and comes
 // alive when the work that builds it switches it on in command_table.cpp.
+#pragma once
 
 #include <string_view>
 #include <vector>

@@ -1,3 +1,5 @@
+// The Constants dialog: lists, pastes, adds and stores the named constants.
+
 #include "app/ui/constants_dialog.h"
 
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -29,6 +32,7 @@ int rememberedWidths[3] = {100, 280, 95};
 }  // namespace
 
 TConstantDlg::TConstantDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Constants");
   Grid = new QTableWidget(this);
   Grid->setColumnCount(4);

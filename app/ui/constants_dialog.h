@@ -1,8 +1,8 @@
-#pragma once
 // The Constants dialog: lists the named constants, pastes a chosen name into
 // the Equations window, adds constants and stores the list back into
 // "Constants.txt". It reads and writes ConstantList; the file work is the
 // engine's.
+#pragma once
 
 #include <QDialog>
 #include <functional>

@@ -1,6 +1,6 @@
-#pragma once
 // The Diagram's Calculate, Save and Load buttons and its drop-down
 // recalculation in the running program.
+#pragma once
 
 #include <functional>
 #include <string>

@@ -17,9 +17,9 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/text_item_dialog.h"
-#include "files/print_engine.h"
-#include "files/ui/print_dialog.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "platform/qt/window_hooks.h"
 

@@ -1,3 +1,6 @@
+// The Equations window: the editor of the model text, with parenthesis marks,
+// comment colours, its context menu and find and replace.
+
 #include "app/ui/equations_window.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,8 +29,8 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/tab_width.h"
-#include "files/print_engine.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_surface.h"
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"

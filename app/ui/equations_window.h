@@ -1,4 +1,3 @@
-#pragma once
 // The Equations window: the editor in which the user types the model. It
 // marks an unbalanced parenthesis as the user types, shows continuation marks
 // for wrapped lines, colours comments when the compiler asks, offers its
@@ -8,6 +7,7 @@
 // Document offsets count the bytes of the Windows-1252 text with CR LF line
 // breaks, as the compiler sees it; the editor itself holds one character per
 // byte (input outside Windows-1252 becomes "?") and one per line break.
+#pragma once
 
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>

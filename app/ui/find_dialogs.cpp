@@ -1,3 +1,6 @@
+// The Find and Replace dialogs, made once a run, searching the Equations
+// window (and for Find the Residuals window).
+
 #include "app/ui/find_dialogs.h"
 
 #include <QCheckBox>

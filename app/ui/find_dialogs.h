@@ -1,7 +1,7 @@
-#pragma once
 // The Find and Replace dialogs: made once for the run, so that their texts
 // and options last from one use to the next. They search through the
 // Equations window (and, for Find, a searcher of the Residuals window).
+#pragma once
 
 #include <QDialog>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The Function Information dialog: built-in functions, property functions
+// and library routines, with an example call to paste.
+
 #include "app/ui/function_info_dialog.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#pragma once
 // Function Information: the built-in functions, the property functions with
 // their substances and the library routines, each with an example call that
 // Paste puts into the Equations window.
+#pragma once
 
 #include <QDialog>
 #include <array>

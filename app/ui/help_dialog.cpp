@@ -1,3 +1,6 @@
+// The help window, also the Warnings window: help texts, listings and the
+// warnings of the last calculation.
+
 #include "app/ui/help_dialog.h"
 
 #include <QApplication>
@@ -12,10 +15,12 @@
 
 #include "model/warnings.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
 TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Help");
   HelpMemo = new QPlainTextEdit(this);
   HelpMemo->setReadOnly(true);

@@ -1,7 +1,7 @@
-#pragma once
 // The help window, which is also the Warnings window: a help text, a
 // listing with a passage selected, or the warnings of the last calculation.
 // HTML pages and help-system files go to the desktop instead.
+#pragma once
 
 #include <QDialog>
 #include <functional>

@@ -1,3 +1,6 @@
+// The Insert/Modify Array dialog: an array typed in a grid and written into
+// the Equations window.
+
 #include "app/ui/insert_array_dialog.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include "core/text_helpers.h"
 #include "model/program_units.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -39,6 +43,7 @@ QToolButton* Arrow(Qt::ArrowType type, QWidget* parent) {
 }  // namespace
 
 TInsertArrayDlg::TInsertArrayDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Insert/Modify Array");
   ArrayNameList = new QComboBox(this);
   ArrayNameList->setEditable(true);

@@ -1,6 +1,6 @@
-#pragma once
 // Insert/Modify Array: the values of a one- or two-dimensional array typed
 // in a grid and written into the Equations window as a block of assignments.
+#pragma once
 
 #include <QDialog>
 #include <QRect>

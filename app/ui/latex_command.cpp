@@ -9,7 +9,7 @@
 #include "compiler/compile_driver.h"
 #include "core/app_state.h"
 #include "core/errors.h"
-#include "files/ui/make_latex_dialog.h"
+#include "report/ui/make_latex_dialog.h"
 #include "model/compile_state.h"
 #include "platform/qt/qt_text.h"
 

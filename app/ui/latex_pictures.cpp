@@ -1,8 +1,11 @@
+// Installs the LaTeX report's Diagram picture: the main Diagram window through
+// its JPEG export.
+
 #include "app/ui/latex_pictures.h"
 
 #include "core/options.h"
 #include "diagram/ui/diagram_form.h"
-#include "files/latex_report.h"
+#include "report/latex_report.h"
 
 namespace kyv {
 

@@ -1,6 +1,6 @@
-#pragma once
 // The LaTeX report's Diagram picture: the main Diagram window through its
 // JPEG export, in the report's colour choice.
+#pragma once
 
 namespace kyv {
 

@@ -15,8 +15,8 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
-#include "files/macro_language.h"
-#include "files/ui/macro_window.h"
+#include "macros/macro_language.h"
+#include "macros/ui/macro_window.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {

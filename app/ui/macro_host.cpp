@@ -21,7 +21,7 @@
 #include "core/errors.h"
 #include "app/ui/macro_host.h"
 #include "app/ui/word_document.h"
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/solve_state.h"

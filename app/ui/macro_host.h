@@ -1,6 +1,6 @@
-#pragma once
 // Connects the macro language to the program: its commands, the macro log's
 // folders, the command-line run and the automation channel's macro lines.
+#pragma once
 
 namespace kyv {
 

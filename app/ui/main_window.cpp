@@ -1,3 +1,6 @@
+// The main window: the frame of the document windows, its menus and tool bar,
+// the idle refresh, Escape, the calculation commands and exit.
+
 #include "app/ui/main_window.h"
 #include "diagram/ui/diagram_form.h"
 
@@ -30,7 +33,7 @@
 #include "app/ui/constants_dialog.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/macro_host.h"
-#include "files/ui/macro_window.h"
+#include "macros/ui/macro_window.h"
 #include "app/ui/find_dialogs.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/plot_edit_commands.h"

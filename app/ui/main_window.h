@@ -1,7 +1,7 @@
-#pragma once
 // The main window: the frame of the document windows, with the menu bar, the
 // tool bar, the idle refresh, the key handling that lets Escape cancel a
 // calculation, the calculation commands and the exit sequence.
+#pragma once
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,3 +1,6 @@
+// The main window's File commands on the model (New, Open, Save, Save As,
+// Merge, Load Library) and their file dialogs, behind a seam tests replace.
+
 #include "app/ui/model_commands.h"
 
 #include <QCheckBox>
@@ -32,13 +35,15 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "files/model_file.h"
-#include "files/ui/print_surface.h"
+#include "printing/ui/print_surface.h"
+#include "solver/first_pass.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_hooks.h"
 #include "platform/user_interface.h"
 #include "tables/table_model.h"
 
@@ -263,6 +268,12 @@ void TKYV_D::CheckAfterOpen() {
   TGForm* active = ActiveChildForm;
   CheckEquations(true);
   Compile.SolutionAvailable = solution;
+  // The file keeps no units the solve gave: the values read show them as
+  // the solve that made them did.
+  if (Err.CalcErrorCode <= 0) {
+    DeriveAutomaticUnits();
+    if (CalculationHooks.RepaintDiagrams) CalculationHooks.RepaintDiagrams();
+  }
   ActiveChildForm = active;
   if (active) {
     MdiArea->setActiveSubWindow(active);

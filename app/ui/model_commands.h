@@ -1,6 +1,6 @@
-#pragma once
 // The file dialogs of the model commands (Open, Save As, Merge, Load
 // Library), behind one seam that tests replace.
+#pragma once
 
 #include <QStringList>
 #include <QWidget>

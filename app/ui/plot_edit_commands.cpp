@@ -1,3 +1,6 @@
+// The main window's Edit menu on the plot window, plot copies to the
+// clipboard, plot printing and the report's plot pictures.
+
 #include "app/ui/plot_edit_commands.h"
 
 #include <QApplication>
@@ -11,11 +14,11 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/latex_report.h"
-#include "files/plot_clipboard.h"
-#include "files/print_engine.h"
-#include "files/ui/print_dialog.h"
-#include "files/ui/print_surface.h"
+#include "report/latex_report.h"
+#include "plots/plot_clipboard.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
 #include "platform/qt/metafile_player.h"
 #include "platform/user_interface.h"
 #include "plots/ui/plot_editor.h"

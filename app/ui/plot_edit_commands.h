@@ -1,6 +1,6 @@
-#pragma once
 // The main window's Edit menu on the plot window, the whole plot copied to
 // the clipboard, and the plot pictures of the LaTeX report.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// The Plots menu's commands that make, overlay and delete plots, installed in
+// the main window.
 #pragma once
 
 namespace kyv {

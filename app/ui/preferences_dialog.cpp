@@ -1,3 +1,6 @@
+// The Preferences dialog over the current preferences, with Store for the
+// defaults file.
+
 #include "app/ui/preferences_dialog.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#pragma once
 // The Preferences dialog: edits the current preferences (Options); Store
 // also makes them the stored defaults and rewrites the defaults file. The
 // dialog holds no calculation: it reads and writes the engine's records.
+#pragma once
 
 #include <QDialog>
 #include <functional>

@@ -8,13 +8,13 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "files/model_file.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
 #include "results/ui/format_window.h"
 #include "results/ui/solution_window.h"
-#include "files/ui/print_dialog.h"
-#include "files/ui/print_surface.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
 
 namespace kyv {
 

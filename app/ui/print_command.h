@@ -1,10 +1,10 @@
-#pragma once
 // The print routines that the main window gives the Print dialog.
+#pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "files/print_select.h"
+#include "printing/print_select.h"
 
 class QWidget;
 

@@ -44,6 +44,9 @@
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/dialog_caption.h"
+#include "platform/qt/fixed_dialog.h"
+#include "platform/qt/focus_style.h"
+#include "platform/qt/window_placement.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_user_interface.h"
@@ -192,10 +195,15 @@ int RunProgram(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   std::set_terminate(FatalTerminate);
 
+  InstallFocusMarkStyle();
   TProgramUserInterface ui;
   platform::SetUserInterface(&ui);
   InstallProgressWindow();
   InstallKeyAndFontHooks();
+  // Filters run last-installed first: a dialog is widened for its caption,
+  // then keeps that size, then is placed.
+  InstallWindowPlacement();
+  InstallFixedDialogSize();
   InstallDialogCaptionFit();
 
   std::vector<std::string> arguments;

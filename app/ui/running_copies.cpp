@@ -1,3 +1,6 @@
+// Counts the running copies of the program by lock files, and the warning
+// box when several run.
+
 #include "app/ui/running_copies.h"
 
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#pragma once
 // The count of running copies. Each copy holds, for the whole run, a shared
 // lock on the lock file "KYVApp" and, when others run, an exclusive lock on
 // "KYVApp(n)" for its number n from 2 to 10, in the user's runtime folder. A
 // lock that another process holds shows a copy that runs; the locks go with
 // the process, however it ends.
+#pragma once
 
 #include <QDialog>
 #include <string>

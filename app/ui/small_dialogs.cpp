@@ -1,3 +1,6 @@
+// Small forms of the main program: compile progress, the results-file and
+// autosave questions, and the textbook choices.
+
 #include "app/ui/small_dialogs.h"
 
 #include <QApplication>

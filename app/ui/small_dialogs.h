@@ -1,8 +1,8 @@
-#pragma once
 // Small forms of the main program: the compile-progress window with its
 // Abort button, the question for a results file while a macro is recorded,
 // the autosave question, the choice of a textbook index file and the
 // problem index of a textbook.
+#pragma once
 
 #include <QDialog>
 #include <QPointer>

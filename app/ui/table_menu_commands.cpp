@@ -1,3 +1,6 @@
+// The Tables menu's commands on the Parametric and Lookup tables, each making
+// its dialog for one use.
+
 #include "app/ui/table_menu_commands.h"
 
 #include <QAction>

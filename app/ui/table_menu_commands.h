@@ -1,6 +1,6 @@
-#pragma once
 // The Tables menu's commands on the Parametric and Lookup tables: each makes
 // its dialog for one use. Installed by the program's start-up.
+#pragma once
 
 class QWidget;
 

@@ -1,3 +1,6 @@
+// Installs the main window's commands for variable information, defaults and
+// the Residuals window, and the ".VAR" files they read.
+
 #include "app/ui/variable_info_commands.h"
 
 #include <QAction>
@@ -13,8 +16,8 @@
 #include "app/ui/main_window.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
-#include "files/residuals_print.h"
-#include "files/ui/print_dialog.h"
+#include "printing/residuals_print.h"
+#include "printing/ui/print_dialog.h"
 #include "model/compile_state.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"

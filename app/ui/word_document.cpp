@@ -19,7 +19,7 @@
 
 #include "app/ui/word_document.h"
 #include "core/files.h"
-#include "files/macro_word.h"
+#include "macros/macro_word.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // WORD's word processor in the program: an in-process document.
+#pragma once
 
 namespace kyv {
 

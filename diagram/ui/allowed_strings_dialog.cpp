@@ -1,3 +1,6 @@
+// The dialog in which the author types the strings a Diagram drop-down
+// offers, one a line.
+
 #include "diagram/ui/allowed_strings_dialog.h"
 
 #include <QCheckBox>
@@ -13,10 +16,12 @@
 #include "diagram/diagram_dropdown.h"
 
 #include "platform/qt/qt_text.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
 TGetDiagramStrings::TGetDiagramStrings(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setWindowTitle("Enter allowable strings for A$");
   theChoices = new QPlainTextEdit(this);
   theChoices->setLineWrapMode(QPlainTextEdit::NoWrap);

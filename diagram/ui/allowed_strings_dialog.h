@@ -1,6 +1,6 @@
-#pragma once
 // The strings a Diagram drop-down offers for a string variable, typed one a
 // line.
+#pragma once
 
 #include <QDialog>
 #include <functional>

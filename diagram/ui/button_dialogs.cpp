@@ -1,3 +1,6 @@
+// The set-up dialogs of the Diagram's Calculate and Help buttons, and the
+// scale-limits dialog.
+
 #include "diagram/ui/button_dialogs.h"
 
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
-#pragma once
 // The set-up dialogs of the Diagram's buttons and the scale-limits dialog.
+#pragma once
 
 #include <QDialog>
 #include <string>

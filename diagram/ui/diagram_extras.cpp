@@ -1,3 +1,6 @@
+// Places the drop-down boxes and buttons of a Diagram window where the lists
+// say, and the mouse handling that sets them up.
+
 #include "diagram/ui/diagram_extras.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#pragma once
 // What the Diagram windows carry besides their items and drawing objects:
 // the drop-down boxes and the buttons. The form hands each paint to Place,
 // which puts them where the lists say.
+#pragma once
 
 #include <QRect>
 #include <functional>

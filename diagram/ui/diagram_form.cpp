@@ -1,3 +1,6 @@
+// The Diagram window: painting, the mouse in edit mode, typing into inputs in
+// use mode, and its tool bar.
+
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/hot_area_form.h"
@@ -1091,7 +1094,8 @@ void TDiagramForm::LoadShow() {
   const QFont font = painter_.Metrics().Font(f);
   const QFontMetrics& m = painter_.Metrics().Metrics(f);
   const QString text = QString::fromStdString(Cp1252ToUtf8(item.Text));
-  const int w = m.horizontalAdvance(text), h = m.height(), s = m.horizontalAdvance(QLatin1Char(' '));
+  const int w = std::max(m.horizontalAdvance(text), m.horizontalAdvance(QLatin1String(kInputFieldRoom))),
+            h = m.height(), s = m.horizontalAdvance(QLatin1Char(' '));
   theEdit->setFont(font);
   theEdit->setText(text);
   QRect r(item.Rect.Left + item.ValueOffset, item.Rect.Top, w + 5, h);

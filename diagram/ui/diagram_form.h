@@ -1,7 +1,7 @@
-#pragma once
 // The Diagram window: the drawing through which a finished model is used.
 // In edit mode (tool bar shown) items are set up; in use mode the inputs are
 // typed into, Tab walks them, and outputs show the solved values.
+#pragma once
 
 #include <QFont>
 #include <QFontMetrics>

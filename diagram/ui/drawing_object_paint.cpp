@@ -1,3 +1,6 @@
+// Paints the Diagram's and plots' drawing objects and their grips with a
+// QPainter, on a window, a page or a picture.
+
 #include "diagram/ui/drawing_object_paint.h"
 
 #include <QPainter>

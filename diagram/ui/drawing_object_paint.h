@@ -1,6 +1,6 @@
-#pragma once
 // Drawing the lines, shapes and pictures that the Diagram and the plots
 // share, on whatever a QPainter paints: the window, a page or a picture.
+#pragma once
 
 #include <QPoint>
 #include <string>

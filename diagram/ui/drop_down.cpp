@@ -1,3 +1,6 @@
+// The drop-down box of a Diagram string input and its delegate, which draws
+// formatted entries in the Diagram's mark language.
+
 #include "diagram/ui/drop_down.h"
 
 #include <QAbstractItemView>

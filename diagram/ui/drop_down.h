@@ -1,7 +1,7 @@
-#pragma once
 // The list box of a string input whose allowed strings are offered as a list.
 // Entries whose item formats its display are drawn in the Diagram's mark
 // language, showing only the text before "//"; plain lists show whole entries.
+#pragma once
 
 #include <QComboBox>
 #include <QStyledItemDelegate>

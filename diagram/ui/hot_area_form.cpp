@@ -1,3 +1,5 @@
+// The child Diagram windows of hot areas: made, found and dropped with them.
+
 #include "diagram/ui/hot_area_form.h"
 
 #include <algorithm>

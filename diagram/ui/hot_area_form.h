@@ -1,7 +1,7 @@
-#pragma once
 // The child Diagram window of a hot area: made with its hot area, hidden until
 // the hot area is clicked, and freed with it. It owns no list of its own; it
 // shows the entries whose window number is its hot area's position.
+#pragma once
 
 #include <functional>
 #include <vector>

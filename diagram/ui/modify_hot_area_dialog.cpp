@@ -1,3 +1,5 @@
+// The dialog that changes or deletes a hot area of the Diagram.
+
 #include "diagram/ui/modify_hot_area_dialog.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#pragma once
 // The properties of one hot area: its name (the caption of its window), the
 // window it lies in, whether it answers clicks, its place; and its deletion
 // with everything in its window.
+#pragma once
 
 #include <QDialog>
 

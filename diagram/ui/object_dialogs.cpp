@@ -1,3 +1,6 @@
+// The line, shape and alignment dialogs of drawing objects, shared by the
+// Diagram and the plot window.
+
 #include "diagram/ui/object_dialogs.h"
 
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
-#pragma once
 // The property dialogs of drawing objects, shared by the Diagram and the
 // plot window: TPlotLineDlg for lines, TPlotBoxDlg for rectangles, ellipses,
 // pictures and formatted text, and TAllignDlg, the alignment choice. The
 // line and shape dialogs edit the first selected object of their kind and
 // pass their settings on to the other selected objects.
+#pragma once
 
 #include <QDialog>
 #include <functional>

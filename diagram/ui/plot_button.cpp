@@ -1,3 +1,6 @@
+// The plot, link and print buttons placed on a Diagram: drawing, dragging,
+// set-up and what a click starts.
+
 #include "diagram/ui/plot_button.h"
 
 #include <QAction>

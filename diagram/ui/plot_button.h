@@ -1,8 +1,8 @@
-#pragma once
 // The buttons the author places on a Diagram: plot buttons show a plot,
 // link buttons start a program, open a model or a child window or play a
 // macro, and a print button prints its window. In edit mode the left button
 // drags them and the right button sets them up; in use mode a click acts.
+#pragma once
 
 #include <QDialog>
 #include <QPushButton>

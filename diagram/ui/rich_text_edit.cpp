@@ -1,3 +1,6 @@
+// The formatted-text editor of the Diagram: the control over each object, RTF
+// to and from its document, its formatting menu and Insert Variable.
+
 #include "diagram/ui/rich_text_edit.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,8 +1,8 @@
-#pragma once
 // Formatted text in the Diagram: the editor control that edit mode shows over
 // each formatted-text object, the conversion between its QTextDocument and
 // the RTF source the object keeps, the formatting commands of its pop-up
 // menu, the Insert Variable dialog and the drawing of the text at any scale.
+#pragma once
 
 #include <QDialog>
 #include <QTextEdit>

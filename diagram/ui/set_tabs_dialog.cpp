@@ -1,3 +1,5 @@
+// The Set Tab Positions dialog of the Diagram's formatted-text editor.
+
 #include "diagram/ui/set_tabs_dialog.h"
 
 #include <QApplication>

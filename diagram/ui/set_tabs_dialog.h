@@ -1,7 +1,7 @@
-#pragma once
 // The Set Tab Positions dialog: the explicit tab stops of the paragraphs a
 // rich-text control has selected, listed in inches or centimetres, added
 // and removed, and set back on OK.
+#pragma once
 
 #include <QDialog>
 

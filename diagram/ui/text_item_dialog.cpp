@@ -1,3 +1,6 @@
+// The dialog that adds and changes the text, input and output items of a
+// Diagram window, working on the live records.
+
 #include "diagram/ui/text_item_dialog.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#pragma once
 // The dialog that adds and changes the text, input and output items of a
 // Diagram window. It works on the live records, repainting as settings
 // change; Cancel puts back the whole list as it was when the dialog opened.
+#pragma once
 
 #include <QDialog>
 #include <functional>

@@ -1,3 +1,6 @@
+// Widens a dialog narrower than its caption when it is first shown; installed
+// once for the whole program.
+
 #include "platform/qt/dialog_caption.h"
 
 #include <algorithm>

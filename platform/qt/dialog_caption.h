@@ -1,7 +1,7 @@
-#pragma once
 // Dialogs as wide as their captions: a window manager cuts a title longer than
 // its bar ("Calculate Bu... racteristics"), so a dialog narrower than its
 // caption and the title bar's buttons is widened when it is first shown.
+#pragma once
 
 #include <QWidget>
 

@@ -1,3 +1,6 @@
+// Qt drawing shared by equations, plots and the Diagram: item fonts, display
+// names with subscripts, arrow heads, and small window utilities.
+
 #include "platform/qt/display_helpers.h"
 
 #include <QCoreApplication>

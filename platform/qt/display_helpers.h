@@ -1,4 +1,3 @@
-#pragma once
 // Drawing plumbing shared by the Formatted Equations window, plots and the
 // Diagram: fonts from the program's font description, display names with
 // subscripts and accents, arrow heads, line-style samples; and small window
@@ -6,6 +5,7 @@
 //
 // Every drawing goes through a QPainter, so the same call serves the screen,
 // the printer, a QImage and a vector picture.
+#pragma once
 
 #include <QColor>
 #include <QFont>

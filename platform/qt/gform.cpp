@@ -1,3 +1,5 @@
+// TGForm, the base of every document window: shown and hidden, never closed.
+
 #include "platform/qt/gform.h"
 
 #include <QCloseEvent>

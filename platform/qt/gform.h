@@ -1,8 +1,8 @@
-#pragma once
 // The common class of the document windows. Each one lives in the main
 // window's MDI area for the whole run; closing it only hides it, and it
 // remembers whether the user has it shown. Its window slot number is its tag,
 // by which commands tell what kind of window is active.
+#pragma once
 
 #include <QMdiSubWindow>
 #include <QPointer>

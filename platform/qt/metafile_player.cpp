@@ -1,3 +1,6 @@
+// Plays WMF and EMF pictures from model files and the clipboard onto a
+// QPainter, checking every record against the bytes that remain.
+
 #include "platform/qt/metafile_player.h"
 
 #include <QBrush>

@@ -1,10 +1,10 @@
-#pragma once
 // A small player for the Windows metafile pictures that model files and the
 // clipboard carry: WMF (the Diagram's background pictures) and EMF (picture
 // objects and groups). The bytes come from files, so every record length and
 // every count is checked against what remains; records the player does not
 // know are skipped, and a picture whose framing is broken is drawn as a
 // framed grey box of its size instead.
+#pragma once
 
 #include <QRectF>
 #include <QSize>

@@ -1,3 +1,5 @@
+// The hook through which a Diagram plot button shows the plot window.
+
 #include "platform/qt/plot_entry.h"
 
 namespace kyv {

@@ -1,7 +1,7 @@
-#pragma once
 // The plot window's entry for a Diagram plot button: make plot n (1-based)
 // current, show the plot window with its button back to `returnTo`. The
 // plot window installs it; false when there is no plot window or no plot n.
+#pragma once
 
 #include <QWidget>
 #include <cstdint>

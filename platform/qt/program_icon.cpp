@@ -1,3 +1,5 @@
+// Draws the program's icon for the main window, document windows and dialogs.
+
 #include "platform/qt/program_icon.h"
 
 #include <QLinearGradient>

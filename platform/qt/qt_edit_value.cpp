@@ -1,3 +1,6 @@
+// Reads a number typed into a dialog's edit box, with the range check and
+// the beep that every dialog uses.
+
 #include "platform/qt/qt_edit_value.h"
 
 #include "core/number_format.h"

@@ -1,6 +1,6 @@
-#pragma once
 // Reading a number typed into an edit box, with the range check that every
 // dialog uses: a refused value beeps and hands the box the focus.
+#pragma once
 
 #include <QLineEdit>
 

@@ -1,3 +1,5 @@
+// Converts text between the engine's Windows-1252 strings and QString.
+
 #include "platform/qt/qt_text.h"
 
 #include "core/text_codec.h"

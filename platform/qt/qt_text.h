@@ -1,5 +1,5 @@
-#pragma once
 // The one crossing of text between the engine (Windows-1252) and Qt.
+#pragma once
 
 #include <QString>
 #include <string>

@@ -1,3 +1,6 @@
+// The Qt implementation of the engine's user interface: message boxes, the
+// Escape poll with its event filter, the clipboard and the busy cursor.
+
 #include "platform/qt/qt_user_interface.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
-#pragma once
 // The desktop implementation of the engine's user-interface services.
+#pragma once
 
 #include <QObject>
 #include <QElapsedTimer>

@@ -1,3 +1,5 @@
+// The instances of the hooks through which the main window reaches the others.
+
 #include "platform/qt/window_hooks.h"
 
 namespace kyv {

@@ -1,6 +1,6 @@
-#pragma once
 // What the main window asks of the other windows, which each window installs
 // when it is made: the main window's commands reach them only through these.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,6 @@
+// The X-Y-Z Plot Setup dialog over its engine model, with the progress panel
+// and Abort while the interpolation runs.
+
 #include "plots/ui/contour_setup_dialog.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
-#pragma once
-// The X-Y-Z Plot Setup dialog over its model (files/xyz_setup.h): contour
+// The X-Y-Z Plot Setup dialog over its model (plots/xyz_setup.h): contour
 // lines, colour bands and surfaces from table data, with the progress panel
 // and Abort while the interpolation runs.
+#pragma once
 
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include "files/xyz_setup.h"
+#include "plots/xyz_setup.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,3 +1,6 @@
+// The Curve Fit dialog, its guess-value and statistics dialogs, over the fit
+// the plot engine computes.
+
 #include "plots/ui/curve_fit_dialogs.h"
 
 #include <QApplication>
@@ -22,7 +25,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/text_helpers.h"
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
 #include "platform/qt/qt_text.h"

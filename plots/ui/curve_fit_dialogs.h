@@ -1,7 +1,7 @@
-#pragma once
 // The Curve Fit dialog over the current plot, its guess-value dialog and its
 // statistics dialog. The fit is plots/curve_fit.h; these windows choose the
 // curve and the form, show the equation and add the fitted curve.
+#pragma once
 
 #include <QDialog>
 #include <QWidget>

@@ -1,3 +1,5 @@
+// The Delete Plot Window dialog.
+
 #include "plots/ui/delete_plot_dialog.h"
 
 #include <QHBoxLayout>

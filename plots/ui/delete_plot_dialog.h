@@ -1,5 +1,5 @@
-#pragma once
 // The Delete Plot Window dialog: any number of plots are chosen and deleted.
+#pragma once
 
 #include <QDialog>
 

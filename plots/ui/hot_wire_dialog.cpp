@@ -1,3 +1,5 @@
+// The Modify Automatic Plot Data dialog over its engine model.
+
 #include "plots/ui/hot_wire_dialog.h"
 
 #include <QCheckBox>

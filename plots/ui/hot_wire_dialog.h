@@ -1,9 +1,9 @@
+// The Modify Automatic Plot Data dialog over its model (plots/hot_wire_data.h).
 #pragma once
-// The Modify Automatic Plot Data dialog over its model (files/hot_wire_data.h).
 
 #include <QDialog>
 
-#include "files/hot_wire_data.h"
+#include "plots/hot_wire_data.h"
 
 class QCheckBox;
 class QComboBox;

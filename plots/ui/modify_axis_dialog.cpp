@@ -1,3 +1,5 @@
+// The Modify Axis dialog over its engine model.
+
 #include "plots/ui/modify_axis_dialog.h"
 
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
+// The Modify Axis dialog over its model (plots/modify_axis.h).
 #pragma once
-// The Modify Axis dialog over its model (files/modify_axis.h).
 
 #include <QDialog>
 
-#include "files/modify_axis.h"
+#include "plots/modify_axis.h"
 
 class QCheckBox;
 class QComboBox;

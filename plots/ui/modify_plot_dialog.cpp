@@ -1,3 +1,5 @@
+// The Modify Plot dialog over its engine model.
+
 #include "plots/ui/modify_plot_dialog.h"
 
 #include <algorithm>

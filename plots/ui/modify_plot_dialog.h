@@ -1,9 +1,9 @@
+// The Modify Plot dialog over its model (plots/modify_plot.h).
 #pragma once
-// The Modify Plot dialog over its model (files/modify_plot.h).
 
 #include <QDialog>
 
-#include "files/modify_plot.h"
+#include "plots/modify_plot.h"
 
 class QCheckBox;
 class QComboBox;

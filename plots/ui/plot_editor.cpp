@@ -1,3 +1,6 @@
+// The plot window's mouse and key editing of the working copy: select, move,
+// resize, nudge, delete, align, undo and the readout.
+
 #include "plots/ui/plot_editor.h"
 
 #include <QApplication>

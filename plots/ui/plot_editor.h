@@ -1,10 +1,10 @@
-#pragma once
 // The plot window's direct editing: a state machine over mouse and key
 // events of the plot canvas that selects, moves and resizes text items,
 // drawing objects and the plot area of the working copy, nudges and deletes
 // with the keys, aligns, undoes and shows the coordinate readout while Shift
 // and Ctrl are held. Rubber band, selection frames and crosshair are drawn
 // over the plot when the canvas paints.
+#pragma once
 
 #include <QObject>
 #include <QPoint>

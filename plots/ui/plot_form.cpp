@@ -1,3 +1,6 @@
+// The plot window: a tab per plot, the canvas that draws the working copy,
+// and the store back into the plot list.
+
 #include "plots/ui/plot_form.h"
 
 #include "plots/hot_wire.h"
@@ -307,16 +310,20 @@ void TPlotForm::resizeEvent(QResizeEvent* event) {
 void TPlotForm::ReturntoDiagramBtnClick() {
   if (!ReturnWindow) return;
   ReturntoDiagramBtn->hide();
-  // The Diagram comes back in the state the plot had, as the user left it:
-  // a maximised plot gives way to a maximised Diagram, not to a pile of
-  // restored windows.
-  const bool maximised = isMaximized();
+  // The Diagram comes back as the user left it when pressing the button:
+  // closing a maximised plot would otherwise maximise the window activated
+  // next, and a restored plot would leave a maximised Diagram in a pile.
   close();
   auto* back = qobject_cast<QMdiSubWindow*>(ReturnWindow.data());
   if (back && back->mdiArea()) {
     back->show();
     back->mdiArea()->setActiveSubWindow(back);
-    if (maximised && !back->isMaximized()) back->showMaximized();
+    if (ReturnMaximised) {
+      if (!back->isMaximized()) back->showMaximized();
+    } else {
+      if (back->isMaximized()) back->showNormal();
+      if (ReturnGeometry.isValid()) back->setGeometry(ReturnGeometry);
+    }
   } else {
     ReturnWindow->show();
   }

@@ -1,8 +1,8 @@
-#pragma once
 // The plot window: one instance in window slot 9 with a tab per plot. It
 // draws and edits a working copy of the current plot and stores it back
 // into PlotList on request (MPRFreshen); a changed record is shown again
 // through PlotTabControlChange.
+#pragma once
 
 #include <QPointer>
 #include <QWidget>
@@ -74,6 +74,10 @@ class TPlotForm : public TGForm {
   // The window a Diagram plot button came from; the button back to it shows
   // while it is set.
   QPointer<QWidget> ReturnWindow;
+  // How that window stood when the button was pressed: the way back puts it
+  // so again, whatever the plot window's own state.
+  bool ReturnMaximised = false;
+  QRect ReturnGeometry;
   void ReturntoDiagramBtnClick();
 
   // Runs a modal dialog; replaceable by tests.

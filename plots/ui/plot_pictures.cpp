@@ -1,3 +1,6 @@
+// The plot as an SVG picture, a bitmap and a JPEG file, each drawn through
+// the plot window's renderer.
+
 #include "plots/ui/plot_pictures.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#pragma once
 // The whole plot as a picture (SVG, standing for the metafile) and as a
 // bitmap, drawn through the window's renderer at the clipboard resolution
 // of the preferences; and the plot written as a JPEG file.
+#pragma once
 
 #include <QByteArray>
 #include <QImage>

@@ -1,3 +1,6 @@
+// Prints the current plot below the lines on the page, through the screen's
+// drawing pass scaled to the page.
+
 #include "plots/ui/plot_print.h"
 
 #include <algorithm>

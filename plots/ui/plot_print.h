@@ -1,7 +1,7 @@
-#pragma once
 // The current plot printed below the lines already on the page, through the
 // same drawing pass as the screen, scaled to the page width (never beyond
 // 8/7 of its screen size) and centred. The screen's plot is left as it was.
+#pragma once
 
 #include <QPainter>
 #include <functional>

@@ -1,3 +1,6 @@
+// The one drawing pass of a plot on a QPainter, for the window, the printer,
+// pictures and bitmaps.
+
 #include "plots/ui/plot_renderer.h"
 
 #include <QFontMetrics>

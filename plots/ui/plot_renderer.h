@@ -1,8 +1,8 @@
-#pragma once
 // The one drawing pass of a plot on a QPainter: the window, the printer,
 // clipboard pictures and bitmaps all draw through it. It draws the working
 // copy it is given; item rectangles of automatic size are measured and
 // written back into it.
+#pragma once
 
 #include <QPainter>
 #include <QRect>

@@ -11,6 +11,9 @@ namespace kyv {
 
 bool ShowPlotFromDiagram(TPlotForm& form, int32_t n, QWidget* returnTo) {
   if (n < 1 || n > form.PlotTabControl->count()) return false;
+  // Taken before the plot shows: a maximised plot maximises what it covers.
+  const bool maximised = returnTo && returnTo->isMaximized();
+  const QRect geometry = returnTo ? returnTo->geometry() : QRect();
   form.MPRFreshen(form.Working.WorkingPlotNumber);
   Plots.CurrentPlotNumber = n - 1;
   form.PlotTabControl->setCurrentIndex(n - 1);  // stores nothing more: the tab change reloads
@@ -18,6 +21,8 @@ bool ShowPlotFromDiagram(TPlotForm& form, int32_t n, QWidget* returnTo) {
   form.Show();
   form.raise();
   form.ReturnWindow = returnTo;
+  form.ReturnMaximised = maximised;
+  form.ReturnGeometry = geometry;
   form.ReturntoDiagramBtn->setVisible(returnTo != nullptr);
   form.ReturntoDiagramBtn->raise();
   return true;

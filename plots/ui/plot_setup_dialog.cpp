@@ -1,3 +1,6 @@
+// The Plot Setup dialog over its engine model: new x-y and bar plots and
+// overlays from table columns.
+
 #include "plots/ui/plot_setup_dialog.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
-#pragma once
-// The Plot Setup dialog over its model (files/plot_setup.h): new x-y and
+// The Plot Setup dialog over its model (plots/plot_setup.h): new x-y and
 // bar plots and overlays from the columns of a table.
+#pragma once
 
 #include <QDialog>
 
-#include "files/plot_setup.h"
+#include "plots/plot_setup.h"
 
 class QCheckBox;
 class QComboBox;

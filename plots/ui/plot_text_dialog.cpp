@@ -1,3 +1,6 @@
+// The Format Text Item dialog of the plot window: new and edited text items
+// and their marks.
+
 #include "plots/ui/plot_text_dialog.h"
 
 #include <QButtonGroup>

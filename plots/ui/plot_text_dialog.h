@@ -1,9 +1,9 @@
-#pragma once
 // "Format Text Item": creates and formats the text items of the plot shown
 // in the plot window. New-item mode appends "New Text" and edits it (Apply
 // adds the next one); edit mode edits the item double-clicked, or formats
 // every selected item. The mark buttons write the subscript, superscript,
 // Symbol-font and accent marks that the plot drawing reads.
+#pragma once
 
 #include <QDialog>
 #include <functional>

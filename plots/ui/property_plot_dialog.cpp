@@ -1,3 +1,5 @@
+// The Property Plot Information dialog, mirroring its engine model.
+
 #include "plots/ui/property_plot_dialog.h"
 
 #include <QApplication>

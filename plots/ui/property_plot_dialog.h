@@ -1,7 +1,7 @@
-#pragma once
 // "Property Plot Information": the window over TPropPlotModel. Every choice
 // lives in the model; the controls mirror it after each list or diagram
 // change and are read back into it before OK.
+#pragma once
 
 #include <QDialog>
 #include <array>

@@ -1,3 +1,6 @@
+// Controls that the plot set-up dialogs build and fill alike: the title row,
+// table choice, format boxes and the focus on a refused box.
+
 #include "plots/ui/setup_dialog_parts.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
-#pragma once
-
 // Controls that the X-Y, X-Y-Z and Modify Plot dialogs build and fill alike.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The 3-D view of a surface plot: the viewer over the engine's rendered scene,
+// and the panel of controls that turn, stretch and colour it.
+
 #include "plots/ui/surface_view.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#pragma once
 // The 3-D view of a surface plot in the plot window: the viewer, which shows
 // the scene rendered by the engine's rasteriser with the axis letters, the
 // drawing objects and the text items over it, and Panel3D with the controls
 // that turn, stretch and colour it. The controls' states live with the plot
 // (LoadFrom, StoreInto); a camera move only draws the kept surface again.
+#pragma once
 
 #include <QElapsedTimer>
 #include <QImage>

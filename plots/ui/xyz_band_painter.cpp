@@ -1,3 +1,5 @@
+// Paints colour-band plots and their colour bar on the plot drawing pass.
+
 #include "plots/ui/xyz_band_painter.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
-#pragma once
 // Colour-band plots on the plot drawing pass: the band polygons of the grid
 // and the colour bar with its values to the right of the frame.
+#pragma once
 
 #include <QPainter>
 

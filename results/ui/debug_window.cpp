@@ -1,3 +1,6 @@
+// The Debug window: draws the engine's page and turns clicks into jumps to
+// variables and equations.
+
 #include "results/ui/debug_window.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#pragma once
 // The Debug window: a scrollable page of coloured text that explains unequal
 // counts (mode 0), constrained variables and equations (mode 1) and unit
 // problems (mode 2). The page comes from the engine (results/debug_report.h);
 // the window draws it and turns clicks into jumps and dialogs.
+#pragma once
 
 #include <QAbstractScrollArea>
 #include <QDialog>

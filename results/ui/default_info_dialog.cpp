@@ -1,3 +1,6 @@
+// The Default Variable Information dialog: the defaults of each initial
+// letter in a grid, with Store, Load and Cancel.
+
 #include "results/ui/default_info_dialog.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#pragma once
 // The Default Variable Information dialog: the defaults by initial letter
 // in a grid of 26 rows; OK and Store apply the changed fields to the
 // variables of the current unit, Store and Load keep the table in ".DVI"
 // files, Cancel gives the table back as it was.
+#pragma once
 
 #include <QDialog>
 #include <string>

@@ -1,3 +1,5 @@
+// The Format Selected Variables dialog of the Solution window.
+
 #include "results/ui/format_dialog.h"
 
 #include <algorithm>

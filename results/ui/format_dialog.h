@@ -1,9 +1,9 @@
-#pragma once
 // The Format Selected Variables dialog: number format, units and display
 // attributes of the variable the Solution window opened it for, and of every
 // variable selected with it (or of the selected locals of a routine). The
 // change itself is the engine's (results/display_format.h); the dialog only
 // collects the choice.
+#pragma once
 
 #include <QDialog>
 #include <array>

@@ -1,3 +1,6 @@
+// The Qt metrics and painter of the Formatted Equations layout, shared by the
+// window, the printer and the clipboard picture.
+
 #include "results/ui/format_painter.h"
 
 #include "platform/qt/display_helpers.h"

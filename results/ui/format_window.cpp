@@ -1,3 +1,6 @@
+// The Formatted Equations window: the typeset model with selection,
+// dragging, the jump to an equation's text, copying and printing.
+
 #include "results/ui/format_window.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#pragma once
 // The grid of the variable-information dialogs: Enter moves to the next row
 // while a cell is edited, and is left to the dialog's OK otherwise.
+#pragma once
 
 #include <QKeyEvent>
 #include <QTableWidget>

@@ -1,3 +1,6 @@
+// The Residuals window: draws the engine's rows, with selection, search and
+// copying.
+
 #include "results/ui/residuals_window.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#pragma once
 // The Residuals window: every equation of the main program and of each
 // called Subprogram with its block, residuals, units verdict and text, the
 // variables its block determines in bold. The rows come from the engine
 // (results/residual_rows.h); the window draws them on its text grid, finds
 // text in them, copies them and offers a jump to the equation's text.
+#pragma once
 
 #include <QAbstractScrollArea>
 #include <functional>

@@ -1,3 +1,6 @@
+// The Solution window: draws the engine's layout of values in columns and
+// tabs, with selection, formatting and the Check Units button.
+
 #include "results/ui/solution_window.h"
 
 #include <QApplication>
@@ -400,8 +403,16 @@ void TSolutionForm::PaintView(QPainter& painter) {
     ChkUnitsButton->hide();
   }
   int contentWidth = page.ContentWidth;
-  if (page.ButtonShown) contentWidth = std::max(contentWidth, page.ButtonX + ChkUnitsButton->width() + 5);
-  View->horizontalScrollBar()->setRange(0, std::max(0, contentWidth - View->viewport()->width()));
+  int inkWidth = page.InkWidth;
+  if (page.ButtonShown) {
+    contentWidth = std::max(contentWidth, page.ButtonX + ChkUnitsButton->width() + 5);
+    inkWidth = std::max(inkWidth, page.ButtonX + ChkUnitsButton->width());
+  }
+  // The range keeps its margin beyond the texts, but when every text fits
+  // there is nothing to scroll to and no scroll bar.
+  const int viewWidth = View->viewport()->width();
+  View->horizontalScrollBar()->setRange(
+      0, inkWidth <= viewWidth ? 0 : std::max(contentWidth, inkWidth) - viewWidth);
   View->horizontalScrollBar()->setPageStep(View->viewport()->width());
   View->verticalScrollBar()->setRange(
       0, std::max(0, page.ContentHeight - View->viewport()->height()));

@@ -1,4 +1,3 @@
-#pragma once
 // The Solution window: the values of the last solve, one entry per shown
 // variable (typeset name, value in its format, units) in columns, with a tab
 // per program unit and routine when local values are shown, the units-check
@@ -6,6 +5,7 @@
 // formatted through the Format Selected Variables dialog, and copied as text
 // and picture. What is shown and where comes from the engine's layout
 // (results/solution_layout.h); this window only draws it.
+#pragma once
 
 #include <QAbstractScrollArea>
 #include <QImage>

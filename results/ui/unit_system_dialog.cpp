@@ -1,3 +1,6 @@
+// The Unit System dialog, which writes each choice at once and restores the
+// old system on Cancel.
+
 #include "results/ui/unit_system_dialog.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
-#pragma once
 // The Unit System dialog: SI or English units, mass or mole basis,
 // temperature, pressure and energy units and the angle unit. Each click writes
 // UnitSystem at once; Cancel restores the copy taken when the dialog opened;
 // OK discards what was compiled under the old units; Store also makes the
 // unit system the stored default.
+#pragma once
 
 #include <QDialog>
 #include <functional>

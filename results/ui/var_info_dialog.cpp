@@ -1,3 +1,6 @@
+// The Variable Information dialog: a unit's variables in an editable grid,
+// with renames at OK and the .VAR files.
+
 #include "results/ui/var_info_dialog.h"
 
 #include <QApplication>
@@ -27,8 +30,8 @@
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
-#include "files/print_engine.h"
-#include "files/var_info_print.h"
+#include "printing/print_engine.h"
+#include "printing/var_info_print.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
@@ -42,6 +45,7 @@
 #include "tables/arrays_table.h"
 #include "tables/table_model.h"
 #include "results/ui/info_grid.h"
+#include "platform/qt/fixed_dialog.h"
 
 namespace kyv {
 
@@ -70,6 +74,7 @@ bool ShiftCtrl(Qt::KeyboardModifiers m) {
 }  // namespace
 
 TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
+  KeepResizable(*this);
   setObjectName("VarInfoDlg");
   setWindowTitle(QStringLiteral("Variable Information"));
   setMinimumSize(584, 200);

@@ -1,8 +1,8 @@
-#pragma once
 // The Variable Information dialog: the variables of one program unit in a
 // grid (name, guess, limits, number format, digits, display style, units),
 // edited in place and put back from backups on Cancel; renames take effect
 // at OK. Also the .VAR files of the shown unit and the VARINFO macro lines.
+#pragma once
 
 #include <QDialog>
 #include <map>

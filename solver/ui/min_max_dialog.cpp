@@ -1,3 +1,6 @@
+// The Find Minimum or Maximum dialog, which leaves its choices in the setup
+// the optimisation reads.
+
 #include "solver/ui/min_max_dialog.h"
 
 #include <QCheckBox>
@@ -181,6 +184,7 @@ TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), Table
     for (int row = 0; row < list->count(); ++row)
       if (std::count(kept.begin(), kept.end(), ItemVariable(list->item(row))))
         list->item(row)->setSelected(true);
+    MarkObjective();
     filling_ = false;
   };
   connect(ShowArrays1CB, &QCheckBox::toggled, this, [=] { refill(true); });
@@ -234,12 +238,25 @@ void TMinMaxDlg::FormActivate() {
         ListBox2->item(row)->setSelected(true);
         ++kept;
       }
+  MarkObjective();
   filling_ = false;
   StoreSelection();
 }
 
 void TMinMaxDlg::FillList1() { FillList(ListBox1, candidates_, ShowArrays1CB->isChecked()); }
 void TMinMaxDlg::FillList2() { FillList(ListBox2, candidates_, ShowArrays2CB->isChecked()); }
+
+void TMinMaxDlg::MarkObjective() {
+  // The objective stays listed, so that the items keep their places, but it
+  // cannot be chosen as one of its own independent variables.
+  const int16_t objective = ItemVariable(ListBox1->currentItem());
+  for (int row = 0; row < ListBox2->count(); ++row) {
+    QListWidgetItem* item = ListBox2->item(row);
+    const bool isObjective = objective != 0 && ItemVariable(item) == objective;
+    const Qt::ItemFlags choosable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    item->setFlags(isObjective ? item->flags() & ~choosable : item->flags() | choosable);
+  }
+}
 
 void TMinMaxDlg::StoreSelection() {
   MinMaxSetup.Independent.fill(0);
@@ -260,6 +277,7 @@ void TMinMaxDlg::ListBox1Click() {
       StoreSelection();
     }
   }
+  MarkObjective();
 }
 
 void TMinMaxDlg::ListBox2Click() {

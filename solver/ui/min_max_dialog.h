@@ -1,7 +1,7 @@
-#pragma once
 // "Find Minimum or Maximum": the objective, the independent variables, the
 // direction, the method and its limits; in table mode also the runs. OK
 // leaves the choices in MinMaxSetup for the optimisation.
+#pragma once
 
 #include <QDialog>
 #include <vector>
@@ -59,6 +59,8 @@ class TMinMaxDlg : public QDialog {
 
  private:
   void StoreSelection();
+  // Greys the objective out in the independent-variable list.
+  void MarkObjective();
   void FocusBadEntry(QLineEdit* edit);
   std::vector<int16_t> candidates_;
   bool filling_ = false;

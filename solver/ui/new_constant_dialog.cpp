@@ -1,3 +1,6 @@
+// The Add New Constant dialog of the Constants dialog, with its conversion
+// between SI and English values.
+
 #include "solver/ui/new_constant_dialog.h"
 
 #include <QApplication>

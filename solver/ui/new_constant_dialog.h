@@ -1,9 +1,9 @@
-#pragma once
 // The Add New Constant dialog of the Constants dialog: a name ending in "#",
 // a description, and the value in SI and in English units. Convert (and OK)
 // fills a missing value from the other through the unit conversion, or asks
 // when both are given and disagree. OK leaves the complete record in
 // NewConstant; nothing is added to the constants list here.
+#pragma once
 
 #include <QDialog>
 #include <string>

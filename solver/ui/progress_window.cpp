@@ -1,3 +1,6 @@
+// The Calculation Progress window: the figures of a running solve, its Abort
+// button and the summary at the end.
+
 #include "solver/ui/progress_window.h"
 
 #include <QApplication>

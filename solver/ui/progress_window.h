@@ -1,9 +1,9 @@
-#pragma once
 // The Calculation Progress window: block, iteration, largest residual and
 // change, elapsed time, and the integration or optimisation variables while
 // a solve runs; its Abort button stops the solve, and at the end it shows a
 // summary and waits for Continue. It reads the engine's records and holds
 // no calculation.
+#pragma once
 
 #include <QDialog>
 #include <string>

@@ -1,3 +1,6 @@
+// The Solve Table dialog, which hands the chosen table, runs and options to
+// the table runs.
+
 #include "solver/ui/solve_table_dialog.h"
 
 #include <QCheckBox>

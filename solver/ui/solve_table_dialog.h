@@ -1,7 +1,7 @@
-#pragma once
 // The Solve Table dialog: which Parametric table (or all of them), the runs
 // to solve and the options of the runs. It holds no calculation: OK hands
 // its choices to the table runs of the engine.
+#pragma once
 
 #include <QDialog>
 

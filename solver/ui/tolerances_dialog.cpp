@@ -1,3 +1,6 @@
+// The Tolerances dialog over the solvers' stop criteria and the integration's
+// step control, with Store for the defaults file.
+
 #include "solver/ui/tolerances_dialog.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#pragma once
 // The Tolerances dialog: the stop criteria of the solvers and the step
 // control of the integration. Store also makes them the stored defaults and
 // rewrites the defaults file. The dialog holds no calculation: it reads and
 // writes the engine's records.
+#pragma once
 
 #include <QDialog>
 

@@ -1,3 +1,6 @@
+// The two dialogs of uncertainty propagation: the calculated and measured
+// variables, and the uncertainties of the measured ones.
+
 #include "solver/ui/uncertainty_dialogs.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#pragma once
 // The two dialogs of uncertainty propagation: "Determine Propagation of
 // Uncertainty" chooses the calculated and the measured variables (and for
 // the table form the table and its runs); "Uncertainties of Measured
 // Variables" takes each measured variable's uncertainty as a number or as
 // the name of a variable whose value gives it.
+#pragma once
 
 #include <QDialog>
 

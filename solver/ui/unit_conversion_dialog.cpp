@@ -1,3 +1,5 @@
+// The Unit Conversion Information dialog over the engine's unit list.
+
 #include "solver/ui/unit_conversion_dialog.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#pragma once
 // The Unit Conversion Information dialog: the defined units by dimension,
 // and the chosen unit's factor to the base units of its dimension. It reads
 // the unit list; the conversion is the engine's.
+#pragma once
 
 #include <QDialog>
 

@@ -1,3 +1,6 @@
+// The substance root's answers where a family offers no surface tension,
+// expansion coefficient, fugacity or plot curve, and the shared substance state.
+
 #include "substances/basic/substance.h"
 
 #include "core/errors.h"

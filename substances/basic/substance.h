@@ -1,10 +1,10 @@
-#pragma once
 // The root of every substance object. A property-function call of an
 // equation is served by one object, made for its fluid when the equation is
 // compiled, called once at compile time to check the input combination and
 // then by the evaluator; the equation owns it and frees it with itself.
 // The families of substances derive from it and override the operations
 // they support; the root answers -999 for the rest.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The instance of the real-fluid families' state that the program resets.
+
 #include "substances/realfluids/real_fluid_state.h"
 
 #include "substances/basic/core/substance_context.h"

@@ -1,5 +1,5 @@
-#pragma once
 // State of the real-fluid families that the rest of the program resets.
+#pragma once
 
 #include "substances/basic/substance.h"
 

@@ -1,3 +1,6 @@
+// The Linear Regression dialog, its equation picture and statistics dialog,
+// over the fit that the table engine computes.
+
 #include "tables/ui/linear_regression_dialogs.h"
 
 #include <QCheckBox>

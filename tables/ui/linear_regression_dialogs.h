@@ -1,7 +1,7 @@
-#pragma once
 // The Linear Regression dialog, its equation picture and the statistics
 // dialog. The fit itself is tables/linear_regression.h; these windows pick
 // the table, the columns and the form, and show what the engine computed.
+#pragma once
 
 #include <QDialog>
 #include <QRect>

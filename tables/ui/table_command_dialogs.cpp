@@ -1,3 +1,6 @@
+// The Tables menu's dialogs, each bound to a model of the table commands and
+// made for one use by its command.
+
 #include "tables/ui/table_command_dialogs.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#pragma once
 // The dialogs of the Tables menu. Each binds its controls to a model of
 // tables/table_commands.h and calls the engine on its buttons; a dialog is
 // made for one use by its command.
+#pragma once
 
 #include <QDialog>
 #include <QListWidget>

@@ -1,3 +1,6 @@
+// The dialogs of a table window: Alter Values, Sort, the tab information and
+// Format column, each calling the table engine on OK.
+
 #include "tables/ui/table_dialogs.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#pragma once
 // The dialogs of a table window: Alter Values of a column, Sort, the tab
 // information dialog and Format column. Each binds its controls to a model
 // of the table engine (tables/alter_values.h, table_sort.h, table_layout.h)
 // and calls the engine's function on OK, so the dialogs hold no table logic.
+#pragma once
 
 #include <QDialog>
 #include <cstdint>

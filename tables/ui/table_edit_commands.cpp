@@ -1,3 +1,6 @@
+// The table windows' edit commands from pop-up menus, keys and the Edit menu,
+// handing the selection to the table engine.
+
 #include "tables/ui/table_edit_commands.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#pragma once
 // The edit commands of the table windows: the entries of TTableCommands
 // (pop-up menus and keys) and the main window's Edit menu for a table
 // window, each handing the window's selection to the table engine.
+#pragma once
 
 #include <string_view>
 

@@ -1,3 +1,6 @@
+// Prints a table in column blocks that fit the page, on the print job's page
+// or on pictures, for the Print dialog and macros.
+
 #include "tables/ui/table_print.h"
 
 #include <QFontMetrics>
@@ -6,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/print_engine.h"
+#include "printing/print_engine.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
 #include "tables/table_cells.h"

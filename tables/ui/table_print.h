@@ -1,8 +1,8 @@
-#pragma once
 // Printing a table: column blocks that fit the page width, each with its
 // title, column names and units and the row labels, repeated after a page
 // break. The table is drawn on a TPrintCanvas: the print job's page
 // (TEngineCanvas), or QImage pages for pictures and tests.
+#pragma once
 
 #include <QFont>
 #include <QImage>

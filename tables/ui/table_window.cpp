@@ -1,3 +1,6 @@
+// The table window of each table kind: the grid painted from the table store,
+// its tabs, selection, editing and run marker.
+
 #include "tables/ui/table_window.h"
 
 #include <QAction>

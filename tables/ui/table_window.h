@@ -1,4 +1,3 @@
-#pragma once
 // The table window: one per table kind (Parametric, Lookup, Arrays,
 // Integral). A grid that paints its visible cells from the table store, with
 // a fixed header row (column number, name and units) and a fixed label
@@ -6,6 +5,7 @@
 // in-place editor for typed values and three pop-up menus. The cells, tabs
 // and counts are the store's (tables/table_cells.h); the window holds only
 // what it shows: scroll position, selection and the edit in progress.
+#pragma once
 
 #include <QAbstractScrollArea>
 #include <QFont>

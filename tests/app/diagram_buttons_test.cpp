@@ -12,7 +12,7 @@
 
 #include "core/automation_state.h"
 #include "core/files.h"
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 #include "model/variable_lookup.h"
 #include "support/model_fixture.h"
 

@@ -351,13 +351,15 @@ TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument
   TEquationRecord* e = Compiled("h = Enthalpy(R134a, T=25, P=100) + MolarMass(r134a)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   ASSERT_EQ(e->Extras().Substances.size(), 2u);
-  const TSubstance& s = *e->Extras().Substances[0];
-  EXPECT_EQ(s.FluidIndex, r134a_);
+  const TPropertyCall& s = e->Extras().Substances[0];
+  EXPECT_EQ(s.Object->FluidIndex, r134a_);
   EXPECT_EQ(s.PropertyOpcode, op::kEnthalpy);
   EXPECT_EQ(s.InputCount, 2);
   EXPECT_EQ(s.InputCodes, (std::array<int32_t, 3>{1, 2, 0}));
   EXPECT_EQ(s.FluidNameIndex, StoreStringValue("R134a"));
-  EXPECT_FALSE(s.CheckOnly);
+  EXPECT_FALSE(s.Object->CheckOnly);
+  // Both calls of the substance are answered by one object.
+  EXPECT_EQ(e->Extras().Substances[1].Object, s.Object);
   // 25, 100, 'R134a', then the sub-code of MolarMass and its substance.
   EXPECT_EQ(e->Consts, (std::vector<Extended>{25, 100, 1}));
   EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{s.FluidNameIndex, s.FluidNameIndex}));
@@ -369,23 +371,22 @@ TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument
   e = Compiled("h = Enthalpy(F$, T=25, P=100)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   ASSERT_EQ(e->Extras().Substances.size(), 1u);
-  EXPECT_EQ(e->Extras().Substances[0]->FluidIndex, 0);
-  EXPECT_EQ(e->Extras().Substances[0]->FluidNameIndex, 0);
+  EXPECT_EQ(e->Extras().Substances[0].Object->FluidIndex, 0);
+  EXPECT_EQ(e->Extras().Substances[0].FluidNameIndex, 0);
   EXPECT_EQ(e->Code[e->Code.size() - 5], op::kVariable);
   EXPECT_EQ(e->Code[e->Code.size() - 4], Index("F$"));
 
   // Rebinding it to the substance its string names.
-  TSubstance* object = e->Extras().Substances[0].get();
+  TPropertyCall& call = e->EditExtras().Substances[0];
   const int32_t name = StoreStringValue("  r134a ");
-  ResolveDeferredFluid(name, *e, object);
+  ResolveDeferredFluid(name, call);
   ASSERT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_EQ(object, e->Extras().Substances[0].get());
-  EXPECT_EQ(object->FluidIndex, r134a_);
-  EXPECT_EQ(object->FluidNameIndex, name);
-  EXPECT_EQ(object->InputCodes, (std::array<int32_t, 3>{1, 2, 0}));
-  ResolveDeferredFluid(StoreStringValue("DEFER"), *e, object);
+  EXPECT_EQ(call.Object->FluidIndex, r134a_);
+  EXPECT_EQ(call.FluidNameIndex, name);
+  EXPECT_EQ(call.InputCodes, (std::array<int32_t, 3>{1, 2, 0}));
+  ResolveDeferredFluid(StoreStringValue("DEFER"), call);
   EXPECT_EQ(Err.CalcErrorCode, 29);
-  EXPECT_EQ(object->FluidIndex, r134a_);
+  EXPECT_EQ(call.Object->FluidIndex, r134a_);
 }
 
 TEST_F(PropertyCallTest, FaultyCallsStopWithTheirMessages) {

@@ -319,11 +319,25 @@ TEST_F(DiagramTest, LayoutOfInputsOutputsAndVerticalItems) {
   input.VarIndex = t2;
   input.ShowName = 1;
   Options.ShowSubscripts = true;
-  EXPECT_EQ(Lay(input).Joined(), "T|2|= 4|");
+  // A one-digit value gets a field five digits wide, the units after it.
+  EXPECT_EQ(Lay(input).Joined(), "T|2|= 4    |");
   Options.ShowSubscripts = false;
-  EXPECT_EQ(Lay(input, false).Joined(), "T[2]= 4|");
+  EXPECT_EQ(Lay(input, false).Joined(), "T[2]= 4    |");
   EXPECT_EQ(input.ValueOffset, 6 * 6);  // "T[2]= " before the value
-  EXPECT_TRUE(Lay(input, false).layout.ValueFrame);
+  const Laid field = Lay(input, false);
+  EXPECT_TRUE(field.layout.ValueFrame);
+  EXPECT_EQ(field.layout.ValueRect.Right - field.layout.ValueRect.Left, 5 * 6 + 2 * 3);
+  Var(t2).Units = "K";
+  input.ShowUnits = 1;
+  EXPECT_EQ(Lay(input, false).Joined(), "T[2]= 4      [K]|");
+  EXPECT_EQ(input.Rect.Right, 100 + 16 * 6);
+  // A longer value keeps its own width.
+  input.Text = "1234.56";
+  const Laid wide = Lay(input, false);
+  EXPECT_EQ(wide.Joined(), "T[2]= 1234.56  [K]|");
+  EXPECT_EQ(wide.layout.ValueRect.Right - wide.layout.ValueRect.Left, 7 * 6 + 2 * 3);
+  Var(t2).Units.clear();
+  input.ShowUnits = 0;
 
   TDiagramTextItem output = TextItem("");
   output.Kind = dkOutput;

@@ -37,8 +37,8 @@
 #include "diagram/ui/plot_button.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "model/compile_state.h"
-#include "files/latex_report.h"
-#include "files/ui/make_latex_dialog.h"
+#include "report/latex_report.h"
+#include "report/ui/make_latex_dialog.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
 #include <QTabBar>
@@ -685,6 +685,72 @@ TEST_F(DiagramButtonsWindowTest, APlotButtonShowsItsPlotWithTheWayBack) {
   ASSERT_EQ(DiagramButtons.size(), 1u);
   EXPECT_EQ(DiagramButtons[0].Tag, 1);
   EXPECT_EQ(DiagramButtons[0].Caption, "Second plot");
+  Plots.PlotList.clear();
+  DiagramButtons.clear();
+}
+
+TEST_F(DiagramButtonsWindowTest, APlotButtonOfAChildWindowReturnsToItInTheWorkspace) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Plots.PlotList.clear();
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Pump curve";
+  plot->PlotNumber = 1;
+  Plots.PlotList.push_back(std::move(plot));
+  InstallPlotWindow(main->MdiArea);
+  ThePlotForm->RebuildTabs(0);
+  ThePlotForm->hide();
+  main->DiagramWindow1Click();
+  Diagram.HotAreas.push_back({"Pump details", {10, 10, 60, 40}, 1, 0, 0});
+  THotAreaForm* pump = CreateHotAreaWindow(1);
+  TPlotButtonRecord button;
+  button.Tag = 1;
+  button.Window = 1;
+  button.Caption = "Pump curve";
+  DiagramButtons = {button};
+  const auto shownOrder = [this] {
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* w : main->MdiArea->subWindowList(QMdiArea::StackingOrder))
+      if (w->isVisible()) shown.push_back(w);
+    return shown;
+  };
+  // The plot window was last maximised: it shows so again, and the child
+  // comes back as it stood, maximised or not.
+  for (bool maximise : {true, false}) {
+    SCOPED_TRACE(maximise ? "maximised" : "normal");
+    ThePlotForm->show();
+    ThePlotForm->showMaximized();
+    ThePlotForm->close();
+    pump->show();
+    main->MdiArea->setActiveSubWindow(pump);
+    if (maximise) {
+      pump->showMaximized();
+    } else {
+      pump->showNormal();
+      pump->setGeometry(30, 20, 380, 260);
+    }
+    QApplication::processEvents();
+    pump->Canvas->repaint();
+    const QRect before = pump->geometry();
+    const QList<QMdiSubWindow*> order = shownOrder();
+    auto* control = pump->Canvas->findChild<TPlotButtonControl*>();
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton);
+    ASSERT_TRUE(ThePlotForm->isVisible());
+    EXPECT_EQ(ThePlotForm->ReturnWindow.data(), pump);
+
+    QTest::mouseClick(ThePlotForm->ReturntoDiagramBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    // Back in the workspace as it was left: same state and place, in
+    // front, and every other window where it stood.
+    EXPECT_EQ(pump->mdiArea(), main->MdiArea);
+    EXPECT_FALSE(pump->isWindow());
+    EXPECT_TRUE(pump->isVisible());
+    EXPECT_EQ(pump->isMaximized(), maximise);
+    EXPECT_EQ(pump->geometry(), before);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), pump);
+    EXPECT_EQ(shownOrder(), order);
+  }
   Plots.PlotList.clear();
   DiagramButtons.clear();
 }

@@ -6,8 +6,8 @@
 #include <QCheckBox>
 
 #include "diagram/diagram_model.h"
-#include "files/print_engine.h"
-#include "files/ui/print_dialog.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
 #include "platform/qt/gform.h"
 #include "support/diagram_window_fixture.h"
 

@@ -22,26 +22,35 @@
 #include <QAction>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/session.h"
+#include "app/substance_types.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
+#include "core/property_tables.h"
+#include "core/startup_state.h"
 #include "core/stop_criteria.h"
+#include "diagram/rich_text.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/rich_text_edit.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/plot_buttons.h"
 #include "diagram/ui/plot_button.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
 #include "diagram/ui/object_dialogs.h"
+#include "files/model_file.h"
+#include "model/model_views.h"
 #include "platform/qt/metafile_player.h"
-#include "files/print_engine.h"
-#include "files/ui/print_dialog.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -60,6 +69,8 @@ std::string Shown(TDiagramTextItem item, int32_t* colour = nullptr) {
   std::string text;
   for (const auto& run : layout.Runs) text += run.Text;
   if (colour && !layout.Runs.empty()) *colour = layout.Runs.back().Font.Color;
+  // The blanks that widen a short input's field show nothing.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
@@ -324,9 +335,14 @@ TEST_F(DiagramWindowTest, AColourChangeOfSelectedItemsLeavesTheirFonts) {
   }
 }
 
+struct TPrintedWord {
+  std::string Text;
+  double Left = 0, Right = 0;  // points
+};
+
 // Prints the Diagram alone through File > Print into a PDF; answers the
-// words of page 1 with their left edges in points, read back by pdftotext.
-std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string& pdf) {
+// words of page 1 with their edges in points, read back by pdftotext.
+std::vector<TPrintedWord> PrintDiagramBoxes(const std::string& pdf) {
   InstallQtPrintSurface();
   PrintTarget.PrinterName = kPdfPrinterName;
   PrintTarget.PdfFileName = pdf;
@@ -347,15 +363,25 @@ std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string&
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     pclose(pipe);
   }
-  std::vector<std::pair<std::string, double>> words;
+  std::vector<TPrintedWord> words;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     const auto x = line.find("xMin=\"");
+    const auto x2 = line.find("xMax=\"");
     const auto open = line.find('>');
     const auto close = line.find("</word>");
-    if (line.find("<word") == std::string::npos || x == std::string::npos || close == std::string::npos) continue;
-    words.emplace_back(line.substr(open + 1, close - open - 1), std::stod(line.substr(x + 6)));
+    if (line.find("<word") == std::string::npos || x == std::string::npos || x2 == std::string::npos ||
+        close == std::string::npos)
+      continue;
+    words.push_back({line.substr(open + 1, close - open - 1), std::stod(line.substr(x + 6)),
+                     std::stod(line.substr(x2 + 6))});
   }
+  return words;
+}
+
+std::vector<std::pair<std::string, double>> PrintDiagramWords(const std::string& pdf) {
+  std::vector<std::pair<std::string, double>> words;
+  for (const TPrintedWord& w : PrintDiagramBoxes(pdf)) words.emplace_back(w.Text, w.Left);
   return words;
 }
 
@@ -395,6 +421,62 @@ TEST_F(DiagramWindowTest, PrintingPutsTheDiagramWithItsSolutionOnThePage) {
   ASSERT_GE(find("Outlet"), 0);
   EXPECT_LT(find("Outlet"), 612 - 36);  // inside a Letter page's right margin
   EXPECT_LT(find("Pump"), 100);
+}
+
+TEST_F(DiagramWindowTest, PrintingKeepsFormattedTextInProportionToTheOtherItems) {
+  TDiagramTextItem label = VariableItem(dkText, 0, 0, "Plainwordsample");
+  label.Rect = {25, 20, kUnmeasured, kUnmeasured};
+  label.FontSize = 12;
+  Diagram.TextItems.push_back(label);
+  TRichDocument rich;
+  rich.Paragraphs.resize(1);
+  TRichCharFormat format;
+  AppendRun(rich.Paragraphs[0], format, "Richwordsample");
+  TDrawingObject text = NewFormattedTextObject(0, WriteRichText(rich));
+  text.Rect = {25, 70, 425, 130};
+  Diagram.Objects.push_back(text);
+  Diagram.DiagramEmpty = false;
+  main->DiagramWindow1Click();
+  form->resize(600, 400);
+  QApplication::processEvents();
+  form->Canvas->repaint();
+
+  // The ink of each word on screen, row by row.
+  const QImage shot = form->Canvas->grab().toImage();
+  const auto inkWidth = [&](int top, int bottom) {
+    int left = shot.width(), right = -1;
+    for (int y = top; y < bottom && y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right - left + 1;
+  };
+  const double plainScreen = inkWidth(15, 60), richScreen = inkWidth(72, 128);
+  ASSERT_GT(plainScreen, 20);
+  ASSERT_GT(richScreen, 20);
+
+  QTemporaryDir dir;
+  // At its true size, and shrunk to fit by an item far to the right.
+  for (const char* name : {"true.pdf", "shrunk.pdf"}) {
+    if (std::string(name) == "shrunk.pdf") {
+      TDiagramTextItem far = VariableItem(dkText, 0, 0, "Outlet");
+      far.Rect = {2500, 20, kUnmeasured, kUnmeasured};
+      Diagram.TextItems.push_back(far);
+    }
+    double plainPage = 0, richPage = 0;
+    for (const TPrintedWord& w : PrintDiagramBoxes(dir.filePath(name).toStdString())) {
+      if (w.Text == "Plainwordsample") plainPage = w.Right - w.Left;
+      if (w.Text == "Richwordsample") richPage = w.Right - w.Left;
+    }
+    ASSERT_GT(plainPage, 0) << name;
+    ASSERT_GT(richPage, 0) << name;
+    // Both words shrink or grow by the page's one factor.
+    EXPECT_NEAR(richPage / plainPage, richScreen / plainScreen, 0.06 * richScreen / plainScreen)
+        << name << ": screen " << plainScreen << " / " << richScreen << ", page " << plainPage << " / "
+        << richPage;
+  }
 }
 
 TEST_F(DiagramWindowTest, PrintingKeepsEveryButtonTheWindowShows) {
@@ -1096,6 +1178,43 @@ TEST_F(DiagramWindowTest, TheFloatingToolBarComesBackInsideTheWindow) {
                    Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(form->ToolGrip, &move);
   EXPECT_EQ(form->ToolBar->pos(), QPoint(60, 70));
+}
+
+// Units a solve gives automatically are not stored, yet a model opened with
+// its solution shows them at once, and saving it again still leaves them out.
+TEST_F(DiagramWindowTest, AnOpenedSolutionShowsTheUnitsTheSolveGaveItsOutputs) {
+  if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
+  InstallSubstanceTypes();
+  Equations("x = 2\nz = x\nw = z + x\nh = enthalpy(Water, T=500, P=200)");
+  Var("x")->Units = "m";
+  for (const char* name : {"z", "w", "h"}) {
+    AddItem(dkOutput, name, static_cast<int16_t>(20 + 30 * Diagram.TextItems.size()));
+    Diagram.TextItems.back().ShowUnits = 1;
+  }
+  main->DiagramWindow1Click();
+  main->Solve1Click();
+  ASSERT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  const std::string h = FormatVariableText(Index("h"), Var("h")->Value);
+  const std::vector<std::string> solved{"z=2 [m]", "w=4 [m]", "h=" + h + " [kJ/kg]"};
+  for (std::size_t k = 0; k < solved.size(); ++k) EXPECT_EQ(Shown(Diagram.TextItems[k]), solved[k]);
+
+  QTemporaryDir dir;
+  const std::string first = dir.filePath(QStringLiteral("Units.kyv")).toStdString();
+  const std::string second = dir.filePath(QStringLiteral("Again.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  ASSERT_TRUE(SaveModelFile(first, false, false, false));
+  SetModelViews(main.get());  // as the program's start-up does
+  main->New1Click();
+  main->OpenFileName(first);
+  ASSERT_EQ(Diagram.TextItems.size(), 3u);
+  for (std::size_t k = 0; k < solved.size(); ++k) EXPECT_EQ(Shown(Diagram.TextItems[k]), solved[k]);
+  EXPECT_EQ(Var("x")->Units, "m");
+  // Saved again, the file still keeps only the units the user gave.
+  ASSERT_TRUE(SaveModelFile(second, false, false, false));
+  std::ifstream in(second, std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(saved.find("kJ/kg"), std::string::npos);
+  EXPECT_NE(saved.find(std::string("\x01m\0", 3)), std::string::npos);
 }
 
 }  // namespace

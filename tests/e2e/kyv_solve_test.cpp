@@ -86,6 +86,25 @@ TEST(KyvSolve, VariablesInTheSolutionWindowsOrderWithTheirUnits) {
   EXPECT_EQ(run.output, "x\t5\tm\ny\t0.25\ts\n");
 }
 
+// An unknown alone on one side of an equation that must wait for a coupled
+// block takes the other side's value exactly: the property call gives what
+// the same call with the values typed in gives, and neither a large offset
+// nor a tiny factor stops the solve short of its value.
+TEST(KyvSolve, ALoneUnknownAfterACoupledBlockTakesItsValueExactly) {
+  Outcome run = KyvSolve(Fixture("lone_unknown_blocks.txt"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto value = [&](const std::string& name) {
+    const std::size_t at = run.output.find("\n" + name + "\t");
+    if (at == std::string::npos) return std::string("missing");
+    const std::size_t from = at + name.size() + 2;
+    return run.output.substr(from, run.output.find('\t', from) - from);
+  };
+  EXPECT_EQ(value("h"), value("h_direct"));
+  EXPECT_NE(value("h"), "missing");
+  EXPECT_EQ(value("big"), "1e+20");
+  EXPECT_EQ(value("tiny"), "2e-30");
+}
+
 TEST(KyvSolve, StringVariablesShowTheirText) {
   Outcome run = KyvSolve(Fixture("string_value.txt"));
   EXPECT_EQ(run.status, 0);

@@ -9,7 +9,7 @@
 #include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/options.h"
-#include "files/plot_records.h"
+#include "plots/plot_records.h"
 #include "files/plot_section.h"
 #include "plots/plot_model.h"
 #include "support/model_fixture.h"

@@ -110,9 +110,9 @@ TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
 }  // namespace
 }  // namespace kyv::testing
 
-#include "files/print_engine.h"
-#include "files/residuals_print.h"
-#include "files/var_info_print.h"
+#include "printing/print_engine.h"
+#include "printing/residuals_print.h"
+#include "printing/var_info_print.h"
 
 namespace kyv::testing {
 namespace {

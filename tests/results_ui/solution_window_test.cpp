@@ -90,6 +90,35 @@ TEST_F(SolutionWindowTest, DrawsEachEntryWithItsUnitsInBlue) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Solution"));
 }
 
+// At any width, a horizontal scroll bar shows only when some entry reaches
+// beyond the window: the blank margin after the last column is no reason for
+// one.
+TEST_F(SolutionWindowTest, AHorizontalScrollBarOnlyWhenAnEntryIsCutOff) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i * 37) + "\n";
+  Compiled(text);
+  for (int i = 1; i <= 60; ++i) Set(("v" + std::to_string(i)).c_str(), i * 37, kNumberFixed, 2);
+  form->FormActivate();
+  int barsSeen = 0;
+  for (int width = 240; width <= 520; width += 4) {
+    form->resize(width, 200);
+    QTRY_COMPARE(form->View->viewport()->width() + form->View->verticalScrollBar()->width(),
+                 form->View->width() - 2 * form->View->frameWidth());
+    Paint();
+    Paint();
+    QTest::qWait(1);  // the bars show and hide on a queued call
+    const int view = form->View->viewport()->width();
+    int reach = 0;
+    // An entry's box stands 3 pixels clear of its text on each side.
+    for (int i = 1; i <= 60; ++i)
+      reach = std::max(reach, Var(("v" + std::to_string(i)).c_str())->Rect.Right - 3);
+    SCOPED_TRACE(width);
+    EXPECT_EQ(form->View->horizontalScrollBar()->isVisible(), reach > view) << reach << " " << view;
+    barsSeen += form->View->horizontalScrollBar()->isVisible();
+  }
+  EXPECT_GT(barsSeen, 0);  // narrow widths do cut entries off
+}
+
 TEST_F(SolutionWindowTest, ClicksSelectAndDeselectButNotRightAfterActivation) {
   form->FormActivate();
   Paint();
@@ -105,13 +134,17 @@ TEST_F(SolutionWindowTest, ClicksSelectAndDeselectButNotRightAfterActivation) {
   const QPoint inside(Var("a")->Rect.Left + 1, Var("a")->Rect.Top + 1);
   EXPECT_EQ(image.pixelColor(inside), QColor(Qt::black));
 
-  // After horizontal scrolling a click still finds the entry drawn under it.
-  form->resize(160, 300);
+  // After horizontal scrolling a click still finds the entry drawn under it,
+  // in a window narrower than the entries.
+  // The click lands left of the entry's box on the screen, inside it in the
+  // scrolled content.
+  form->resize(60, 300);
   Paint();
-  ASSERT_GE(form->View->horizontalScrollBar()->maximum(), 40);
-  form->View->horizontalScrollBar()->setValue(40);
+  ASSERT_GE(form->View->horizontalScrollBar()->maximum(), 10);
+  form->View->horizontalScrollBar()->setValue(10);
   Paint();
-  Click(CentreOf("b") - QPoint(40, 0));
+  ASSERT_GE(Var("b")->Rect.Left, 2);
+  Click(QPoint(Var("b")->Rect.Left - 2, CentreOf("b").y()));
   EXPECT_LT(Var("b")->Attributes, 0);
 
   // Empty space deselects everything.

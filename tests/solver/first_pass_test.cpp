@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,47 @@ TEST_F(FirstPassTest, AnEquationThatCannotBeSolvedStopsThePassWithItsMessage) {
   // Eight randomised retries follow the first attempt.
   EXPECT_EQ(FirstPass.Attempts, 9);
   EXPECT_EQ(ui.boxes[0].helpContext, 389);
+}
+
+// An unknown alone on one side takes the other side's value from a single
+// evaluation; every other form keeps the secant search.
+TEST_F(FirstPassTest, AnUnknownAloneOnOneSideIsSolvedByOneEvaluation) {
+  struct Case {
+    const char* text;
+    Extended x;
+    bool oneEvaluation;
+  };
+  const std::vector<Case> cases = {
+      {"x = sqrt(2)*3 - 1/7", std::sqrt(2.0L) * 3 - 1 / 7.0L, true},
+      {"exp(1.5) - 2^0.5 = x", std::exp(1.5L) - std::sqrt(2.0L), true},
+      {"x = -1E-100*1E-100", -1E-200L, true},
+      {"x = (1 - 1)*3", 0, true},
+      {"x*1 = 7", 7, false},
+      {"x + 1 = 8", 7, false},
+      {"x = 3 + x/2 - x/2 + 4", 7, false},
+      {"2*(x) = 14", 7, false},
+  };
+  for (const auto& c : cases) {
+    FirstPassOf(c.text);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << c.text;
+    EXPECT_EQ(Var("x")->Order, kOrderFixed) << c.text;
+    const Extended tolerance = std::fabs(c.x) * 1E-15L;
+    EXPECT_NEAR(Value("x"), c.x, tolerance) << c.text;
+    EXPECT_EQ(FirstPass.Evaluations == 1, c.oneEvaluation) << c.text;
+    const TEquationRecord& e = *Main().FirstEquation;
+    EXPECT_NEAR(e.Residual, 0, tolerance) << c.text;
+    EXPECT_NEAR(e.RelResidual, 0, 1E-15L) << c.text;
+  }
+}
+
+// A value beyond the limits is never taken: the search runs as for any
+// other equation.
+TEST_F(FirstPassTest, ALoneUnknownStaysWithinItsLimits) {
+  CompileOnly("x = 2 + 3");
+  Var("x")->Upper = 4;
+  SolveSingleUnknownEquations(0);
+  EXPECT_LE(Value("x"), 4);
+  EXPECT_GT(FirstPass.Evaluations, 1);
 }
 
 TEST_F(FirstPassTest, ASolvedVariableTakesTheUnitsOfASimpleEquation) {

@@ -49,13 +49,13 @@ class ModuleCallTest : public testing::SolverTest {
   int32_t fluid_ = 0;
 };
 
-TEST_F(ModuleCallTest, EachCallHasPropertyObjectsOfItsOwn) {
+TEST_F(ModuleCallTest, EachCallHasPropertyCallsOfItsOwn) {
   const std::string text =
       "MODULE hh(t : h)\r\nh = enthalpy(R134a, T=t)\r\nEND\r\n"
       "CALL hh(10 : h1)\r\nCALL hh(20 : h2)\r\n";
   for (int pass = 0; pass < 2; ++pass) {
     // The second compile takes the copies over and still gives each call
-    // one object per property call.
+    // its own record per property call; the substance's object is shared.
     CompileOnly(text);
     ASSERT_EQ(Err.CalcErrorCode, 0) << LastErrorReport.Text;
     const auto first = EquationsFrom("@1\\1:");
@@ -64,14 +64,15 @@ TEST_F(ModuleCallTest, EachCallHasPropertyObjectsOfItsOwn) {
     ASSERT_EQ(second.size(), 1u);
     ASSERT_EQ(first[0]->Extras().Substances.size(), 1u);
     ASSERT_EQ(second[0]->Extras().Substances.size(), 1u);
-    EXPECT_NE(first[0]->Extras().Substances[0].get(), second[0]->Extras().Substances[0].get());
-    const TSubstance& object = *second[0]->Extras().Substances[0];
-    EXPECT_NE(dynamic_cast<const TTripleSubstance*>(&object), nullptr);
-    EXPECT_EQ(object.FluidIndex, fluid_);
-    EXPECT_EQ(object.PropertyOpcode, op::kEnthalpy);
-    EXPECT_EQ(object.InputCount, 1);
-    EXPECT_EQ(object.InputCodes,
-              Model.ProgramUnitList[1]->FirstEquation->Extras().Substances[0]->InputCodes);
+    EXPECT_NE(&first[0]->Extras().Substances[0], &second[0]->Extras().Substances[0]);
+    EXPECT_EQ(first[0]->Extras().Substances[0].Object, second[0]->Extras().Substances[0].Object);
+    const TPropertyCall& call = second[0]->Extras().Substances[0];
+    EXPECT_NE(dynamic_cast<const TTripleSubstance*>(call.Object.get()), nullptr);
+    EXPECT_EQ(call.Object->FluidIndex, fluid_);
+    EXPECT_EQ(call.PropertyOpcode, op::kEnthalpy);
+    EXPECT_EQ(call.InputCount, 1);
+    EXPECT_EQ(call.InputCodes,
+              Model.ProgramUnitList[1]->FirstEquation->Extras().Substances[0].InputCodes);
   }
 }
 

@@ -216,5 +216,69 @@ TEST_F(NewtonTest, ANearlySingularBlockIsWarnedAboutAndStillSolved) {
   EXPECT_EQ(Options.DisplayWarnings, 1);
 }
 
+// A block of one equation whose unknown stands alone on one side takes the
+// other side's value from one evaluation; the rest keeps Newton iteration.
+TEST_F(NewtonTest, AnUnknownAloneInItsBlockIsSolvedByOneEvaluation) {
+  struct Case {
+    const char* equation;  // solved after the pair x = 2, y = 1
+    Extended z;
+    bool oneEvaluation;
+  };
+  const std::vector<Case> cases = {
+      {"z = x*y + 1.5", 3.5L, true},
+      {"sqrt(x*y)/3 = z", std::sqrt(2.0L) / 3, true},
+      // Newton's difference quotient vanished beside 1E20 (message 55) and
+      // stopped at 0 below 1E-29.
+      {"z = 1E20 + x*y", 1E20L + 2, true},
+      {"z = 1E-30*x*y", 2E-30L, true},
+      {"2*z = x*y", 1, false},
+      {"z + 0 = x*y", 2, false},
+      {"z = x*y + z/2 - z/2", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equation);
+    ClearError();
+    Prepare(std::string("x + y = 3\nx - y = 1\n") + c.equation);
+    int evaluations = 0;
+    SolverEnvironment.Evaluate = [&](TEquationRecord& e) {
+      if (e.Text.find('z') != std::string::npos) ++evaluations;
+      return EvaluateEquation(e, 0);
+    };
+    SolveBlocks();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(X("z"), c.z, std::fabs(c.z) * 1E-15L);
+    EXPECT_EQ(evaluations == 1, c.oneEvaluation) << evaluations;
+    EXPECT_EQ(Newton.IterationCount, 1);
+    EXPECT_TRUE(Solver.SolutionConverged);
+    if (c.oneEvaluation) {
+      EXPECT_EQ(X("z"), c.z);
+      const TEquationRecord* e = Main().FirstEquation.get();
+      while (e->Text.find('z') == std::string::npos) e = e->Next.get();
+      EXPECT_EQ(e->Residual, 0);
+      EXPECT_EQ(e->RelResidual, 0);
+    }
+  }
+}
+
+// Limits, values beyond any number and evaluation errors are Newton's to
+// report, as they were.
+TEST_F(NewtonTest, ALoneUnknownTheOneEvaluationCannotSettleIsLeftToNewton) {
+  Prepare("x + y = 3\nx - y = 1\nz = x*y");
+  Var("z")->Upper = 1;
+  SolveBlocks();
+  EXPECT_LE(X("z"), 1);
+  EXPECT_GT(Newton.IterationCount, 1);
+
+  ClearError();
+  Prepare("x + y = 3\nx - y = 1\nz = 1E4000*x");
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
+
+  ClearError();
+  Prepare("x + y = 3\nx - y = 1\nz = ln(x - 2)");
+  SolveBlocks();
+  EXPECT_EQ(Err.CalcErrorCode, 6);
+}
+
 }  // namespace
 }  // namespace kyv

@@ -116,6 +116,44 @@ TEST_F(OrderedLuTest, RowsWhoseLargestEntriesShareAColumnAreSolvedToo) {
   EXPECT_LT(LinearResidual(), 1E-15L);
 }
 
+// An ill-conditioned block (the chain's second differences shifted to
+// within 1E-4 of their smallest eigenvalue: condition about 1E9) with every
+// residual 1: its correction must still solve the step as closely as
+// extended arithmetic allows, not as closely as doubles do.
+TEST_F(OrderedLuTest, AnIllConditionedBlockIsSolvedToExtendedPrecision) {
+  const int n = kOrderedBlockSize + 100;
+  PrepareChain(n);
+  const long double pi = 3.14159265358979323846L;
+  const long double smallest = 2 - 2 * std::cos(pi / (n + 1));
+  for (TIncidenceNode& node : Blocks.Nodes) {
+    const std::string& name = Main().Variable(node.Variable).Name;
+    const bool own = name == "y[" + std::to_string(node.Equation->SourceLine) + "]";
+    node.Value = own ? 2 - smallest * (1 - 1E-4L) : -1;
+  }
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) residuals[r] = 1;
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  EXPECT_LT(LinearResidual(), 1E-9L);
+}
+
+// Rows far beyond the range of doubles (an equation times 1E400, another
+// times 1E-400) have the same correction as the rows they scale.
+TEST_F(OrderedLuTest, RowsBeyondTheRangeOfDoublesGiveTheSameCorrection) {
+  PrepareChain(kOrderedBlockSize + 100);
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) residuals[r] = 1 + r % 5;
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  const std::vector<Extended> expected = Newton.Step;
+
+  auto factor = [](int32_t row) { return row % 3 == 0 ? 1E400L : row % 3 == 1 ? 1E-400L : 1; };
+  for (TIncidenceNode& node : Blocks.Nodes) node.Value *= factor(node.Row);
+  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) residuals[r] *= factor(r);
+  Step();
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  for (int32_t c = Blocks.BlockFirst; c <= Blocks.BlockLast; ++c)
+    ASSERT_NEAR(Newton.Step[c], expected[c], 1E-15L * std::fabs(expected[c])) << "column " << c;
+}
+
 TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
   PrepareChain(kOrderedBlockSize);
   const int32_t column = 123;

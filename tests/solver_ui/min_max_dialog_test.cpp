@@ -99,17 +99,32 @@ TEST_F(MinMaxDialogTest, VariablesFixedByASquareBlockAreNotOffered) {
   EXPECT_EQ(Items(dlg.ListBox2), QStringList({"A", "w"}));
 }
 
+// The objective is listed among the independent variables greyed out: a click
+// on it chooses nothing, and choosing an independent variable as the objective
+// drops it from the independent ones with a beep.
 TEST_F(MinMaxDialogTest, TheObjectiveCannotBeAnIndependentVariable) {
   Prepare("A = w*(10 - w)");
   TMinMaxDlg dlg(nullptr, false);
   dlg.show();
+  auto offered = [&](const char* name) {
+    return (dlg.ListBox2->findItems(name, Qt::MatchExactly)[0]->flags() & Qt::ItemIsEnabled) != 0;
+  };
+  ASSERT_EQ(dlg.ListBox1->currentItem()->text(), "A");
+  EXPECT_FALSE(offered("A"));
+  EXPECT_TRUE(offered("w"));
   Click(dlg.ListBox2, "A");
-  EXPECT_EQ(ui.beeps, 1);
   EXPECT_TRUE(Selected(dlg.ListBox2).isEmpty());
   Click(dlg.ListBox2, "w");
+  EXPECT_EQ(Selected(dlg.ListBox2), QStringList({"w"}));
+  EXPECT_EQ(ui.beeps, 0);
   Click(dlg.ListBox1, "w");
-  EXPECT_EQ(ui.beeps, 2);
+  EXPECT_EQ(ui.beeps, 1);
   EXPECT_TRUE(Selected(dlg.ListBox2).isEmpty());
+  EXPECT_TRUE(offered("A"));
+  EXPECT_FALSE(offered("w"));
+  // Showing array variables again refills the list and keeps the mark.
+  dlg.ShowArrays2CB->toggle();
+  EXPECT_FALSE(offered("w"));
 }
 
 TEST_F(MinMaxDialogTest, SelectingOneMoreThanTheFreedomDropsTheEarliestOther) {

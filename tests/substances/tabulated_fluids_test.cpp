@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "substances/basic/core/substance_context.h"
@@ -131,6 +133,61 @@ TEST(TabulatedFluids, HardSphereConductivityWithoutData) {
   f->Conductivity(in);
   EXPECT_EQ(Err.CalcErrorCode, 142);
   EXPECT_EQ(GetMessageText(142), "Conductivity data are not available for these conditions.");
+}
+
+// A state from (P, h) or (P, s) is the (T, P) state that has them: the same
+// temperature, volume and phase, from compressed liquid 1 % off the line to
+// superheated vapour and above the critical pressure, for an analytic
+// equation (R134a), one with coefficients in the instance (propane) and one
+// on difference quotients (n-pentane); inside the dome the quality.
+TEST(TabulatedFluids, PressureEnthalpyAndEntropyMeetTheTemperaturePressureState) {
+  struct Row {
+    int index;
+    Extended Tlow, Thigh, Pmax;
+  };
+  const Row rows[] = {{47, 200, 450, 60000}, {52, 150, 550, 60000}, {35, 200, 550, 50000}};
+  for (const Row& row : rows) {
+    auto f = Make(row.index);
+    for (int i = 0; i < 9; ++i) {
+      const Extended T = row.Tlow + (row.Thigh - row.Tlow) * i / 8;
+      const Extended Ps = T < f->CritTemperature ? f->EquilibriumPressure(T, 0) : 0;
+      std::vector<Extended> pressures = {0.5L * f->CritPressure, 1.5L * f->CritPressure, row.Pmax};
+      if (Ps > 0) pressures.insert(pressures.end(), {0.99L * Ps, 1.01L * Ps, 0.3L * Ps, 3 * Ps});
+      for (const Extended P : pressures) {
+        if (P > row.Pmax || P < 1) continue;
+        Err = TErrorState{};
+        SolveHighAccuracyState(*f, 2, 3, 1, 2, T, P);
+        if (Err.CalcErrorCode != 0) continue;
+        const TLastState tp = HighAccuracyLastState();
+        for (const int code : {3, 5}) {
+          Err = TErrorState{};
+          HighAccuracyLastState().fill(0);  // solved, not the one-entry cache
+          SolveHighAccuracyState(*f, 2, 1, 2, code, P, tp[code - 1]);
+          const TLastState& got = HighAccuracyLastState();
+          const std::string at = std::to_string(row.index) + ": " + std::to_string(double(T)) +
+                                 " K " + std::to_string(double(P)) + " kPa code " +
+                                 std::to_string(code);
+          ASSERT_EQ(Err.CalcErrorCode, 0) << at;
+          EXPECT_NEAR(double(got[0]), double(T), 1e-6 * double(T)) << at;
+          EXPECT_NEAR(double(got[5]), double(tp[5]), 1e-6 * double(tp[5])) << at;
+          EXPECT_EQ(got[6], P >= f->CritPressure ? 100 : tp[6]) << at;
+        }
+      }
+    }
+    // Half way between the saturated ends at 0.8 Tc.
+    const Extended T = 0.8L * f->CritTemperature;
+    Err = TErrorState{};
+    SolveHighAccuracyState(*f, 2, 3, 1, 7, T, 0.4L);
+    const TLastState mix = HighAccuracyLastState();
+    for (const int code : {3, 5}) {
+      Err = TErrorState{};
+      HighAccuracyLastState().fill(0);
+      SolveHighAccuracyState(*f, 2, 1, 2, code, mix[1], mix[code - 1]);
+      ASSERT_EQ(Err.CalcErrorCode, 0) << row.index;
+      EXPECT_NEAR(double(HighAccuracyLastState()[6]), 0.4, 1e-6) << row.index;
+      EXPECT_NEAR(double(HighAccuracyLastState()[0]), double(T), 1e-6 * double(T)) << row.index;
+    }
+  }
 }
 
 }  // namespace

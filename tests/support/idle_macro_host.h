@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/macro_language.h"
+#include "macros/macro_language.h"
 
 namespace kyv::testing {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/automation_state.h"
-#include "files/print_engine.h"
-#include "files/ui/print_dialog.h"
-#include "files/ui/print_surface.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/print_surface.h"
 
 namespace kyv::testing {
 

@@ -107,6 +107,39 @@ INSTANTIATE_TEST_SUITE_P(
               {"newsystem/thing.cpp: its folder has no layer"}}),
     [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
 
+// Only the first line counts: a comment below `#pragma once` or an include is
+// the first declaration's, not the file's. Folders outside the check are skipped.
+TEST(FileCommentCheckTest, NamesEachCheckedFileWhoseFirstLineIsNoComment) {
+  const fs::path root = fs::temp_directory_path() / ("kyv_file_comments" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::vector<TFile> tree = {
+      {"core/errors.h", "// The error codes.\n#pragma once\n"},
+      {"core/errors.cpp", "  /* The error texts. */\n#include \"core/errors.h\"\n"},
+      {"model/records.h", "#pragma once\n// The records of the model.\n"},
+      {"model/records.cpp", "#include \"model/records.h\"\n// Reads a record.\n"},
+      {"solver/empty.cpp", ""},
+      {"solver/blank_first.cpp", "\n// The solver.\n"},
+      {"results/ui/window.cpp", "#include <QWidget>\n"},
+      {"platform/qt/base.h", "// The window base.\n#pragma once\n"},
+      {"tests/anything_test.cpp", "#include <gtest/gtest.h>\n"},
+      {"build/moc_window.cpp", "#include <QObject>\n"},
+      {"newsystem/thing.cpp", "int x;\n"},
+  };
+  for (const TFile& file : tree) {
+    fs::create_directories((root / file.first).parent_path());
+    std::ofstream(root / file.first) << file.second;
+  }
+  std::string error;
+  const TLayerOrder order = ParseLayerOrder(kOrder, error);
+  std::vector<std::string> found;
+  for (const TViolation& v : CheckFileComments(root, order)) found.push_back(v.Text());
+  fs::remove_all(root);
+  const std::string why = ": does not open with a comment on what it holds";
+  EXPECT_EQ(found, (std::vector<std::string>{"model/records.cpp" + why, "model/records.h" + why,
+                                             "results/ui/window.cpp" + why, "solver/blank_first.cpp" + why,
+                                             "solver/empty.cpp" + why}));
+}
+
 TEST(LayerOrderTest, ReadsFoldersInOrderAndRefusesTwoOnALine) {
   std::string error;
   TLayerOrder order = ParseLayerOrder(kOrder, error);

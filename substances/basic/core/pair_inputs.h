@@ -1,6 +1,6 @@
-#pragma once
 // The input-pair rules shared by the water families (Water and Steam): two
 // inputs, different ones, neither the property asked for.
+#pragma once
 
 #include <cstdint>
 

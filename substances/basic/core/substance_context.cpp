@@ -1,3 +1,5 @@
+// The run-long caches of the substance families and their reset at start-up.
+
 #include "substances/basic/core/substance_context.h"
 
 namespace kyv {

@@ -1,6 +1,6 @@
-#pragma once
 // The caches that the substance families keep for the whole run, shared by
 // all objects of a family: made on first use, emptied at start-up.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#pragma once
 // A read position in the whole text of a small data file: the first line as
 // its caption, then whatever the file's own reader takes from the rest.
+#pragma once
 
 #include <algorithm>
 #include <cstddef>

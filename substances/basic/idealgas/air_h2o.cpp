@@ -1,3 +1,6 @@
+// Moist air ("AirH2O"): the property calls solved from the psychrometric
+// correlations, per unit of dry air.
+
 #include "substances/basic/idealgas/air_h2o.h"
 
 #include <cmath>

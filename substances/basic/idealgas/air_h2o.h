@@ -1,8 +1,8 @@
-#pragma once
 // Moist air ("AirH2O"): dry air and water vapour at a total pressure, by the
 // psychrometric correlations. Every specific quantity is per unit of dry air
 // (per kmol of dry air on a molar basis); the humidity ratio and the
 // relative humidity (a fraction) are never converted.
+#pragma once
 
 #include "substances/basic/idealgas/ideal_gas.h"
 

@@ -1,3 +1,6 @@
+// The data of the eighteen built-in ideal gases besides Air: specific-heat
+// correlations, reference values and transport records.
+
 #include "substances/basic/idealgas/builtin_gases.h"
 
 #include <cmath>

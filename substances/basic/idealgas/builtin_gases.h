@@ -1,8 +1,8 @@
-#pragma once
 // The eighteen gases besides Air that are built in as ideal gases. Each
 // differs from Air only in its constructor values, its transport record and
 // its specific-heat correlation; enthalpies and entropies are absolute
 // (enthalpy of formation and third-law entropy at 298.15 K).
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// The ideal-gas substance Air and the operations every ideal gas shares:
+// states from two inputs, enthalpy and entropy, transport properties.
+
 #include "substances/basic/idealgas/ideal_gas.h"
 
 #include <cmath>

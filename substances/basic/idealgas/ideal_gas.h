@@ -1,9 +1,9 @@
-#pragma once
 // Ideal gases: enthalpy and entropy from a specific-heat correlation of
 // temperature, transport properties from the gas's record of correlation
 // coefficients. TIdealGas itself is the substance Air; every other ideal
 // gas derives from it and supplies its constructor values, its transport
 // record and its EnthalpyT and EntropyT.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// Dry air, water vapour, liquid water and ice for the moist-air calculations.
+
 #include "substances/basic/idealgas/psychrometrics.h"
 
 #include <cmath>

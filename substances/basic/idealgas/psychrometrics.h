@@ -1,9 +1,9 @@
-#pragma once
 // Properties of dry air, water vapour, liquid water and ice for moist-air
 // calculations. Routines taking user units convert through the property
 // unit switch; the others work in kelvin and kPa. The humidity ratio is kg
 // of water per kg of dry air and is never converted. No enhancement factor:
 // saturated air holds vapour at the saturation pressure of pure water.
+#pragma once
 
 #include "core/kyv_types.h"
 

@@ -1,3 +1,6 @@
+// Ideal gases of the user's ".IDG" files: the file read once per run and the
+// gas built on the ideal-gas base.
+
 #include "substances/basic/idealgas/user_ideal_gas.h"
 
 #include <cerrno>

@@ -1,8 +1,8 @@
-#pragma once
 // Ideal gases that users describe in ".IDG" text files: a specific-heat
 // correlation (power or hyperbolic form), a reference state and transport
 // correlations. The file is read once per run, by the first object of the
 // gas; later objects copy what it read.
+#pragma once
 
 #include <array>
 #include <cstdint>

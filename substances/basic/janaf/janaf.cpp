@@ -1,3 +1,6 @@
+// The JANAF procedure of the user library: cp, h and s of a gas from the
+// records of "JANAF.DLP", served by the program itself.
+
 #include "substances/basic/janaf/janaf.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#pragma once
 // The JANAF data procedure: cp, h and s of a gas at a temperature from the
 // NASA seven-coefficient polynomials stored in "JANAF.DLP" of the current
 // folder. The procedure of that name in the user library is served here;
 // its shared object only lists the name.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The Haar-Gallagher-Kell equation of state of water: Helmholtz function,
+// density solver, saturation and ice, for the "Steam" substances.
+
 #include "substances/basic/steam/hgk_core.h"
 
 #include <algorithm>

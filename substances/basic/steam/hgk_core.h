@@ -1,9 +1,9 @@
-#pragma once
 // The Haar-Gallagher-Kell equation of state of water (the NBS/NRC steam
 // tables): a Helmholtz function of density and temperature, the density
 // solver, saturation by equal Gibbs energies and the ice correlations that
 // take the place of the liquid below 273.15 K. Working units: K, g/cm3, MPa,
 // except where a routine says kPa.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The IAPS 1985 viscosity and thermal conductivity of water, shared by every
+// water substance.
+
 #include "substances/basic/steam/iaps85_transport.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // The IAPS 1985 viscosity and thermal conductivity of water substance,
 // without critical enhancement: one copy of the coefficient tables for every
 // water type. Source of the tables: shared/data/iaps85_transport.txt.
+#pragma once
 
 #include "core/kyv_types.h"
 

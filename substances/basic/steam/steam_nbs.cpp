@@ -1,3 +1,6 @@
+// "Steam", "Steam_NBS" and "R718": states from any two of T, P, h, u, s, v
+// and x on the Haar-Gallagher-Kell equation.
+
 #include "substances/basic/steam/steam_nbs.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // "Steam", "Steam_NBS" and "R718": every state from the Haar-Gallagher-Kell
 // equation of state, solved from any two of T, P, h, u, s, v and x.
+#pragma once
 
 #include <cstdint>
 

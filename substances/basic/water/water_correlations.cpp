@@ -1,3 +1,6 @@
+// The English-unit correlations of water and ice behind "Water": vapour
+// pressure, superheated steam and the saturated-state fits.
+
 #include "substances/basic/water/water_correlations.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // Water and ice in English units (F, psia, Btu/lbm, Btu/lbm-R, ft3/lbm):
 // the Keenan-Keyes vapour-pressure and superheated-steam equations, fitted
 // polynomials for the saturated states and Hyland-Wexler over ice.
+#pragma once
 
 #include "core/kyv_types.h"
 

@@ -1,3 +1,6 @@
+// The substance "Water": states from the English-unit correlations, with a
+// compressed liquid taken at the saturation values of its temperature.
+
 #include "substances/basic/water/water_fluid.h"
 
 #include <cmath>

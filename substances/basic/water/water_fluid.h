@@ -1,7 +1,7 @@
-#pragma once
 // "Water": states from the English-unit correlations; a compressed liquid
 // is estimated as incompressible at the saturation values of its
 // temperature.
+#pragma once
 
 #include <cstdint>
 

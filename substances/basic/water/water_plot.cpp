@@ -1,3 +1,6 @@
+// The property-plot lines of "Water": saturation lines and isolines, for the
+// Property Plot dialog.
+
 #include <cmath>
 
 #include "core/errors.h"

@@ -1,3 +1,6 @@
+// Dry air as a pseudo-pure high-accuracy fluid ("Air_ha"): its Helmholtz
+// parts and its bubble and dew lines.
+
 #include "substances/realfluids/highaccuracy/air_ha.h"
 
 #include "core/property_units.h"

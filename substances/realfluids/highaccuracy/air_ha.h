@@ -1,8 +1,8 @@
-#pragma once
 // Dry air as a pseudo-pure fluid ("Air_ha"): the equation of Lemmon,
 // Jacobsen, Penoncello and Friend (2000). It reduces with the maximum
 // condensation point (kTc, kPc here) but reports the critical point, and its
 // bubble and dew lines differ. Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

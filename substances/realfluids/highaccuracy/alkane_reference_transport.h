@@ -1,5 +1,5 @@
-#pragma once
 // Methane and ethane: their transport through the wide-range alkane correlations.
+#pragma once
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 #include "substances/realfluids/highaccuracy/wide_alkanes.h"

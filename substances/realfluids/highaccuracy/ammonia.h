@@ -1,6 +1,6 @@
-#pragma once
 // Ammonia ("Ammonia"): the equation of Tillner-Roth, Harms-Watzenberg and Baehr (1993).
 // Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// Argon's Helmholtz parts and saturation ancillaries, for the high-accuracy
+// fluid family.
+
 #include "substances/realfluids/highaccuracy/argon.h"
 
 #include "core/property_units.h"

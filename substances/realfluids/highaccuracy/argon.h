@@ -1,5 +1,5 @@
-#pragma once
 // Argon: the equation of Tegeler, Span and Wagner (1999). Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// Carbon dioxide's Helmholtz parts and saturation ancillaries, for the
+// high-accuracy fluid family.
+
 #include "substances/realfluids/highaccuracy/co2.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"

@@ -1,6 +1,6 @@
-#pragma once
 // Carbon dioxide ("CarbonDioxide", "R744"): the equation of Span and Wagner (1996).
 // Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

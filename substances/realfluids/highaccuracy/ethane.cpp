@@ -1,3 +1,6 @@
+// Ethane's Helmholtz parts and saturation ancillaries, for the high-accuracy
+// fluid family.
+
 #include "substances/realfluids/highaccuracy/ethane.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"

@@ -1,6 +1,6 @@
-#pragma once
 // Ethane: the equation of Friend, Ingham and Ely (1991).
 // Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#pragma once
 // Pieces the reference-equation fluids share: the powers of their ancillary
 // equations and the usual ideal-part terms with their tau derivatives.
+#pragma once
 
 #include <cmath>
 

@@ -1,3 +1,6 @@
+// Helium-4's Helmholtz parts and saturation ancillaries, for the
+// high-accuracy fluid family.
+
 #include "substances/realfluids/highaccuracy/helium.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"

@@ -1,6 +1,6 @@
-#pragma once
 // Helium-4: the equation of McCarty and Arp (1990) in reduced Helmholtz form.
 // Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

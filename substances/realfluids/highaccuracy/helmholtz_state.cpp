@@ -1,3 +1,6 @@
+// States from a fluid's reduced Helmholtz energy: single-phase values, the
+// density at T and P, and the saturated states, for the state solver.
+
 #include "substances/realfluids/highaccuracy/helmholtz_state.h"
 
 #include <cmath>
@@ -36,6 +39,12 @@ void SinglePhase(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
 }
 
 }  // namespace
+
+void SinglePhaseFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtzState& st) {
+  st.T = f.CritTemperature / tau;
+  st.v = f.CritVolume / delta;
+  SinglePhase(f, delta, tau, st);
+}
 
 void StateEnergies(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtzState& st) {
   TPhiSelect sel;
@@ -93,10 +102,12 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
   SinglePhase(f, delta, tau, st);
 }
 
-Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended vs,
-                       THelmholtzState& st) {
-  Extended tau = f.CritTemperature / T;
-  if (tau == 1.0L) tau = 0.999999L;
+namespace {
+
+// The secant search on the density, for a fluid whose residual part gives
+// no second derivative in delta.
+Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extended P,
+                         Extended vs, THelmholtzState& st, const TPhiResult* atStart) {
   const Extended RT = f.R() * T, vc = f.CritVolume;
   TPhiSelect sel;
   sel.D = true;
@@ -104,7 +115,8 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
     const Extended rd = Residual(f, tau, delta, sel).D;
     return (1.0L + delta * rd) * RT * delta / vc - P;
   };
-  Extended d1 = vc / vs, r1 = resid(d1);
+  Extended d1 = vc / vs;
+  Extended r1 = atStart ? (1.0L + d1 * atStart->D) * RT * d1 / vc - P : resid(d1);
   Extended d2 = 0.98L * d1, r2 = resid(d2);
   Extended dn = d2;
   int n = 1;
@@ -142,6 +154,145 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
   } while (!(std::fabs(r2) < 1e-7L || n > 50 || Err.CalcErrorCode > 0));
   st.DensitySteps = n;
   return dn;
+}
+
+}  // namespace
+
+// Newton on the pressure with its analytic slope: from the same start it
+// meets the root the secant meets, in fewer evaluations. Where the slope is
+// not positive (the unstable branch between the phases) or the fluid gives
+// no second derivative, the secant search takes over from the start.
+Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended vs,
+                       THelmholtzState& st) {
+  Extended tau = f.CritTemperature / T;
+  if (tau == 1.0L) tau = 0.999999L;
+  const Extended RT = f.R() * T, vc = f.CritVolume;
+  TPhiSelect sel;
+  sel.D = sel.DD = true;
+  Extended delta = vc / vs;
+  TPhiResult r = Residual(f, tau, delta, sel);
+  // The first derivative alone at the start is the secant's first trial.
+  if (r.DD == 0 && r.D != 0) return DensityBySecant(f, tau, T, P, vs, st, &r);
+  Extended resid = (1.0L + delta * r.D) * RT * delta / vc - P;
+  for (int n = 1; n <= 50; ++n) {
+    const Extended slope = (1.0L + 2 * delta * r.D + delta * delta * r.DD) * RT / vc;
+    if (!(slope > 0) || !std::isfinite(resid)) break;
+    Extended step = resid / slope;
+    // Halved while the trial leaves positive densities or the residual grows.
+    Extended trial = delta - step;
+    TPhiResult rt;
+    Extended residt = 0;
+    int k = 0;
+    for (; k < 20; ++k, step /= 2, trial = delta - step) {
+      if (!(trial > 0)) continue;
+      rt = Residual(f, tau, trial, sel);
+      residt = (1.0L + trial * rt.D) * RT * trial / vc - P;
+      if (std::fabs(residt) <= std::fabs(resid)) break;
+    }
+    if (k == 20) break;
+    delta = trial;
+    r = rt;
+    resid = residt;
+    st.v = vc / delta;
+    if (std::fabs(resid) < 1e-7L) {
+      st.DensitySteps = n + 1;
+      return delta;
+    }
+  }
+  return DensityBySecant(f, tau, T, P, vs, st, nullptr);
+}
+
+namespace {
+
+// What one Newton step on (tau, delta) needs at a point: the residuals of
+// P and of the given property, and their Jacobian.
+struct TPYPoint {
+  Extended tau = 0, delta = 0;
+  Extended p = 0, y = 0, u = 0, h = 0, s = 0;
+  Extended pTau = 0, pDelta = 0, yTau = 0, yDelta = 0;
+};
+
+// The values come from the parts as StateFromTV takes them (so that the
+// state met is the one the (T, P) searches meet); the second derivatives
+// from the same evaluation where the fluid gives them, else from AllParts.
+bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entropy, TPYPoint& q) {
+  TPhiSelect isel;
+  isel.Value = isel.T = isel.TT = true;
+  const TPhiResult i = Ideal(f, tau, delta, isel);
+  const TPhiResult r = Residual(f, tau, delta, TPhiSelect::All());
+  Extended iTT = i.TT, rDD = r.DD, rTT = r.TT, rDT = r.DT;
+  if (iTT == 0 || (rDD == 0 && r.D != 0)) {
+    ++SubstanceContext.HelmholtzEvaluations;
+    TPhiResult ai, ar;
+    f.AllParts(tau, delta, ai, ar);
+    iTT = ai.TT, rDD = ar.DD, rTT = ar.TT, rDT = ar.DT;
+  }
+  const Extended R = f.R(), Tc = f.CritTemperature, vc = f.CritVolume;
+  const Extended T = Tc / tau, RT = R * T, z = 1 + delta * r.D;
+  q.tau = tau;
+  q.delta = delta;
+  q.p = z * RT * delta / vc;
+  q.u = RT * tau * (i.T + r.T);
+  q.h = q.u + q.p * (vc / delta);
+  q.s = (q.u - RT * (i.Value + r.Value)) / T;
+  q.pDelta = (1 + 2 * delta * r.D + delta * delta * rDD) * RT / vc;
+  q.pTau = RT * delta / vc * (delta * rDT - z / tau);
+  if (entropy) {
+    q.y = q.s;
+    q.yTau = R * tau * (iTT + rTT);
+    q.yDelta = R * (tau * rDT - 1 / delta - r.D);
+  } else {
+    q.y = q.h;
+    q.yTau = R * Tc * (-z / (tau * tau) + delta * rDT / tau + iTT + rTT);
+    q.yDelta = R * Tc * ((r.D + delta * rDD) / tau + rDT);
+  }
+  return std::isfinite(q.p) && std::isfinite(q.y) && q.pDelta > 0;
+}
+
+}  // namespace
+
+bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy, Extended tau0,
+                 Extended delta0, THelmholtzState& st) {
+  constexpr Extended kTolerance = 1e-7L;
+  // The two misses on one scale for the damping: the pressure's as the
+  // relative change of density that would mend it (a liquid's pressure
+  // moves by thousands of kPa with a small change of density).
+  const Extended yScale = entropy ? f.R() : f.R() * f.CritTemperature;
+  auto miss = [&](const TPYPoint& q) {
+    return std::fabs(q.p - P) / (q.delta * q.pDelta) + std::fabs(q.y - given) / yScale;
+  };
+  TPYPoint q;
+  if (!EvaluatePY(f, tau0, delta0, entropy, q)) return false;
+  for (int n = 0; n < 40; ++n) {
+    const Extended f1 = q.p - P, f2 = q.y - given;
+    if (std::fabs(f1) < kTolerance && std::fabs(f2) < kTolerance) {
+      st.T = f.CritTemperature / q.tau;
+      st.P = P;
+      st.v = f.CritVolume / q.delta;
+      st.u = q.u;
+      st.h = q.h;
+      st.s = q.s;
+      st.DensitySteps = n;
+      return true;
+    }
+    const Extended det = q.pTau * q.yDelta - q.pDelta * q.yTau;
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+    Extended dTau = (f1 * q.yDelta - f2 * q.pDelta) / det;
+    Extended dDelta = (q.pTau * f2 - q.yTau * f1) / det;
+    // Halved until the trial lies at positive tau and delta, on the stable
+    // branch, and misses by less.
+    const Extended before = miss(q);
+    TPYPoint trial;
+    bool moved = false;
+    for (int k = 0; k < 16 && !moved; ++k, dTau /= 2, dDelta /= 2) {
+      const Extended tau = q.tau - dTau, delta = q.delta - dDelta;
+      if (!(tau > 0 && delta > 0)) continue;
+      moved = EvaluatePY(f, tau, delta, entropy, trial) && miss(trial) < before;
+    }
+    if (!moved) return false;
+    q = trial;
+  }
+  return false;
 }
 
 }  // namespace kyv

@@ -1,3 +1,6 @@
+// The shared term tables and ideal parts of the tabulated Helmholtz
+// equations, evaluated with the derivatives a caller selects.
+
 #include "substances/realfluids/highaccuracy/helmholtz_terms.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#pragma once
 // Building blocks shared by the tabulated Helmholtz equations: residual terms
 // n tau^t delta^d [exp(-g delta^c)], ideal parts of the Planck-Einstein kind,
 // ideal parts referred to a reference state, and real powers of a positive
 // base.
+#pragma once
 
 #include <initializer_list>
 #include <vector>

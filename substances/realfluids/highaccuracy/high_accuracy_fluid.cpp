@@ -1,3 +1,6 @@
+// The family base of the high-accuracy fluids: critical values, the property
+// functions and the derived properties over each fluid's Helmholtz energy.
+
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 
 #include <algorithm>
@@ -129,6 +132,12 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
   return Tn;
 }
 }  // namespace
+
+Extended THighAccuracyFluid::AncillarySatTemperature(Extended P) {
+  const Extended T1 = 0.7L * CritTemperature;
+  return SecantOnPressure(CritTemperature, P, T1, 1.01L * T1,
+                          [&](Extended T) { return SatPressure(T, 0); });
+}
 
 // The search runs on the ancillary pressure, then on the equation's own
 // from there, where a few steps suffice.

@@ -1,4 +1,3 @@
-#pragma once
 // The family base of the high-accuracy real fluids: each fluid is a reduced
 // Helmholtz energy phi(tau, delta) = phi0 + phir with tau = Tc/T and
 // delta = rho vc, plus ancillary saturation equations; the base does the
@@ -22,6 +21,7 @@
 //     selected derivative of a part in one pass; the engine calls those.
 //  4. Register a maker for the fluid index in app/substance_types.cpp.
 // Units inside the engine: K, kPa, kJ/kg, kJ/(kg K), m3/kg, kg/m3.
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -141,6 +141,10 @@ class THighAccuracyFluid : public TSubstance {
   Extended AncillaryPressure(Extended T) { return Ancillary(T, false).AncillaryP; }
   Extended AncillaryLiquidDensity(Extended T) { return Ancillary(T, true).AncillaryLiquid; }
   Extended AncillaryVaporDensity(Extended T) { return Ancillary(T, true).AncillaryVapor; }
+  // The temperature (K) at which the ancillary pressure is P (kPa), the
+  // start of the searches from a pressure; CalcErrorCode 210 where the
+  // search fails.
+  Extended AncillarySatTemperature(Extended P);
 
  protected:
   // Cleared by a fluid whose ancillaries already are its equation's

@@ -1,3 +1,6 @@
+// The list of tabulated high-accuracy fluids and the search by name that the
+// substance factory uses.
+
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#pragma once
 // The tabulated high-accuracy fluids beyond water: for each, the constants
 // its constructor stores and the Helmholtz model (both parts, ancillaries)
 // the state relations work on. Engine units: K, kPa, kg/m3, m3/kg.
+#pragma once
 
 #include <initializer_list>
 #include <string_view>

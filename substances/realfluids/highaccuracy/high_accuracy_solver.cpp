@@ -1,3 +1,6 @@
+// The two-property state solver of the high-accuracy fluids, from the user's
+// units to the whole state.
+
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 
 #include <cmath>
@@ -211,7 +214,107 @@ void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
   st.u = st.h - st.P * st.v;
 }
 
+// The phase at (T, P) as the (T, P) search tells it.
+struct TTPPhase {
+  bool NearSaturation = false, ClearVapour = false;
+  bool OnLine = false;  // within 1E-7 kPa of the saturation pressure
+  bool Liquid = false;
+};
+
+TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
+  TTPPhase ph;
+  const Extended Tc = f.CritTemperature;
+  // Far from the saturation pressure (beyond the ancillaries' error) they
+  // tell the phase as well as the equation's own saturated state would, at
+  // a fraction of the cost.
+  ph.NearSaturation = T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
+                                 std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
+  // A vapour clearly below the line, judged from a saturated state solved
+  // close by, needs the line only to be told from the liquid, whose volume
+  // lies far below its own: the ancillary liquid density does that as well.
+  ph.ClearVapour = ph.NearSaturation && f.EquilibriumPressureAbove(T, P);
+  // Below the critical temperature a pressure above the saturation pressure
+  // is a liquid, whatever its density says against the ancillary liquid
+  // density (which a slightly compressed liquid need not exceed).
+  if (T < Tc && !ph.ClearVapour) {
+    const Extended Ps = ph.NearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
+    if (std::fabs(P - Ps) < 1e-7L) {
+      ph.OnLine = true;
+      return ph;
+    }
+    ph.Liquid = P > Ps;
+  }
+  return ph;
+}
+
+// (P, h) and (P, s) of a single-phase state. The ancillary saturated ends at
+// the pressure tell the phase wherever the given value lies clear of them,
+// and Newton on (tau, delta) from the nearer end (above the critical
+// pressure from the (T, P) state at the critical temperature) meets the
+// state without solving the saturation line at every trial temperature.
+// The state is kept only where the (T, P) search's own phase test at its
+// temperature finds it on the stable branch; anything else (the dome, the
+// critical region, a step that fails) is left to the searches over (T, P).
+bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  if (f.SeparateDewLine) return false;
+  const Extended P = st.P, given = Field(st, y);
+  const Extended Tc = f.CritTemperature, vc = f.CritVolume;
+  Extended tau0 = 0, delta0 = 0;
+  if (P < f.CritPressure) {
+    const Extended Ts = f.AncillarySatTemperature(P);
+    if (Err.CalcErrorCode > 0 || !(Ts > 0 && Ts < 0.98L * Tc)) return false;
+    tau0 = Tc / Ts;
+    const Extended dl = vc * f.AncillaryLiquidDensity(Ts), dv = vc * f.AncillaryVaporDensity(Ts);
+    if (Err.CalcErrorCode > 0 || !(dl > dv && dv > 0)) return false;
+    THelmholtzState l, g;
+    SinglePhaseFromTV(f, dl, tau0, l);
+    SinglePhaseFromTV(f, dv, tau0, g);
+    const Extended yl = Field(l, y), yg = Field(g, y);
+    if (!(yg > yl)) return false;
+    // The ancillary line misses the equation's by up to a few per cent of
+    // the pressure: a value this close to an end may lie in the dome.
+    const Extended margin = 0.02L * (yg - yl);
+    if (given < yl - margin)
+      delta0 = dl;
+    else if (given > yg + margin)
+      delta0 = dv;
+    else
+      return false;
+  } else {
+    THelmholtzState c;
+    SolveHighAccuracyTP(f, Tc, P, c);
+    if (Err.CalcErrorCode > 0) return false;
+    tau0 = Tc / c.T;
+    delta0 = vc / c.v;
+  }
+  THelmholtzState s;
+  if (!StateFromPY(f, P, given, y == cS, tau0, delta0, s)) return false;
+  s.x = 100;
+  if (s.T < Tc && P < f.CritPressure) {
+    if (s.T > 0.98L * Tc) return false;
+    const TTPPhase phase = PhaseAtTP(f, s.T, P);
+    // Below 0.98 Tc the liquid branch lies above the critical density and
+    // the vapour branch below it, metastable stretches included.
+    if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (vc / s.v > 1)) return false;
+    if (phase.Liquid) s.x = -100;
+  }
+  st = s;
+  return true;
+}
+
+void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st);
+
 void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  if (y == cH || y == cS) {
+    const int32_t pending = Err.CalcErrorCode;
+    if (SinglePhasePY(f, y, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = pending;
+  }
+  StatePYBySearch(f, y, st);
+}
+
+void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended P = st.P, given = Field(st, y);
   Extended T0, x;
   if (P < f.CritPressure) {
@@ -450,16 +553,8 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   Extended Z = 0.91L;
   if (P / Pc > 10) Z = 1.0L + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   Extended vs = Z * RT / P;
-  // Far from the saturation pressure (beyond the ancillaries' error) they
-  // tell the phase as well as the equation's own saturated state would, at
-  // a fraction of the cost.
-  const bool nearSaturation =
-      T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
-                 std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
-  // A vapour clearly below the line, judged from a saturated state solved
-  // close by, needs the line only to be told from the liquid, whose volume
-  // lies far below its own: the ancillary liquid density does that as well.
-  const bool clearVapour = nearSaturation && f.EquilibriumPressureAbove(T, P);
+  const TTPPhase phase = PhaseAtTP(f, T, P);
+  const bool nearSaturation = phase.NearSaturation, clearVapour = phase.ClearVapour;
   auto liquidDensity = [&] {
     return nearSaturation && !clearVapour ? f.EquilibriumLiquidDensity(T)
                                           : f.AncillaryLiquidDensity(T);
@@ -467,19 +562,12 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   auto vaporDensity = [&] {
     return nearSaturation ? f.EquilibriumVaporDensity(T) : f.AncillaryVaporDensity(T);
   };
-  // Below the critical temperature a pressure above the saturation pressure
-  // is a liquid, whatever its density says against the ancillary liquid
-  // density (which a slightly compressed liquid need not exceed).
-  bool liquid = false;
-  if (T < Tc && !clearVapour) {
-    const Extended Ps = nearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
-    if (std::fabs(P - Ps) < 1e-7L) {
-      Err.CalcErrorCode = kErrOnSaturation;
-      return;
-    }
-    liquid = P > Ps;
-    if (liquid) vs = 1.0L / liquidDensity();
+  if (phase.OnLine) {
+    Err.CalcErrorCode = kErrOnSaturation;
+    return;
   }
+  const bool liquid = phase.Liquid;
+  if (liquid) vs = 1.0L / liquidDensity();
   Extended tau = Tc / T;
   if (tau == 1.0L) tau = 0.999999L;
   auto finish = [&](Extended delta, bool firstTry) {

@@ -1,3 +1,6 @@
+// The transport-property plumbing the high-accuracy fluids share: the solved
+// state of a call, range checks and helium's liquid conductivity.
+
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#pragma once
 // What the fluids' own transport methods share with the engine.
+#pragma once
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 

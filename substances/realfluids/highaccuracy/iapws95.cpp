@@ -1,3 +1,6 @@
+// The IAPWS-95 Helmholtz energy of water and the IAPWS 1992 saturation
+// equations, for "Steam_IAPWS".
+
 #include "substances/realfluids/highaccuracy/iapws95.h"
 
 #include <cmath>

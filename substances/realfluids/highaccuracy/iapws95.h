@@ -1,6 +1,6 @@
-#pragma once
 // The IAPWS-95 reduced Helmholtz energy of ordinary water and its ancillary
 // saturation equations (IAPWS 1992). Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include "substances/realfluids/highaccuracy/phi_parts.h"
 

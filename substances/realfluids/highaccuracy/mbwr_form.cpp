@@ -1,3 +1,6 @@
+// The modified Benedict-Webb-Rubin equation as rows of Helmholtz terms, for
+// the fluids written in that form.
+
 #include "substances/realfluids/highaccuracy/mbwr_form.h"
 
 #include <stdexcept>

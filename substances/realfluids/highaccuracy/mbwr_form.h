@@ -1,7 +1,7 @@
-#pragma once
 // The 32-constant modified Benedict-Webb-Rubin equation rewritten as a reduced
 // Helmholtz energy: three rows n tau^t (exp(-delta^2) - 1), nineteen
 // polynomial rows and fifteen rows times exp(-delta^2), 37 coefficients.
+#pragma once
 
 #include <initializer_list>
 #include <vector>

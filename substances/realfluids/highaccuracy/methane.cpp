@@ -1,3 +1,6 @@
+// Methane's Helmholtz parts and saturation ancillaries, for the high-accuracy
+// fluid family.
+
 #include "substances/realfluids/highaccuracy/methane.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"

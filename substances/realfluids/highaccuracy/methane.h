@@ -1,5 +1,5 @@
-#pragma once
 // Methane: the equation of Setzmann and Wagner (1991). Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

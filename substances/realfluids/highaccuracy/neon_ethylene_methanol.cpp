@@ -1,3 +1,6 @@
+// The equations of neon, ethylene and methanol, and methanol's liquid
+// viscosity.
+
 #include "substances/realfluids/highaccuracy/neon_ethylene_methanol.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#pragma once
 // Methanol's liquid viscosity, the one transport correlation of its own
 // among neon, ethylene and methanol.
+#pragma once
 
 namespace kyv {
 

@@ -1,3 +1,6 @@
+// Nitrogen's Helmholtz parts and saturation ancillaries, for the
+// high-accuracy fluid family.
+
 #include "substances/realfluids/highaccuracy/nitrogen.h"
 
 #include "substances/realfluids/highaccuracy/fluid_parts.h"

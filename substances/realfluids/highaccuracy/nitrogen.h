@@ -1,6 +1,6 @@
-#pragma once
 // Nitrogen: the equation of Jacobsen, Stewart and Jahangiri (1986), on IPTS-68.
 // Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

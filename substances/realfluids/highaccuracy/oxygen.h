@@ -1,5 +1,5 @@
-#pragma once
 // Oxygen: the equation of Schmidt and Wagner (1985). Engine units: K, kPa, kg/m3.
+#pragma once
 
 #include <cstdint>
 

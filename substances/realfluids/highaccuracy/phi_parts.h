@@ -1,6 +1,6 @@
-#pragma once
 // The derivatives of one part of a reduced Helmholtz energy phi(tau, delta)
 // that a caller asks for, and where they land.
+#pragma once
 
 namespace kyv {
 

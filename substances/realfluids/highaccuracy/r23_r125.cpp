@@ -1,3 +1,5 @@
+// The equations and transport correlations of R23 and R125.
+
 #include "substances/realfluids/highaccuracy/r23_r125.h"
 
 #include <cmath>

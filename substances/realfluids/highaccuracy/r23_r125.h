@@ -1,6 +1,6 @@
-#pragma once
 // R23 and R125: their equations and their own transport correlations, with
 // the correlations' constants inside the functions. T in K, density in mol/L.
+#pragma once
 
 namespace kyv {
 

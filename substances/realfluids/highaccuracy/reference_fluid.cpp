@@ -1,3 +1,6 @@
+// The reference-equation fluids' Helmholtz slots, each served by one-pass
+// evaluation of both parts.
+
 #include "substances/realfluids/highaccuracy/reference_fluid.h"
 
 namespace kyv {

@@ -1,8 +1,8 @@
-#pragma once
 // What the reference-equation fluids (ammonia, methane, helium, nitrogen,
 // argon, oxygen, ethane, air, carbon dioxide) share as high-accuracy fluid
 // types: both Helmholtz parts come from one-pass evaluators, so every slot
 // and the engine's multi-derivative calls are served from them.
+#pragma once
 
 #include <array>
 

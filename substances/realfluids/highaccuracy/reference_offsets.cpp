@@ -1,3 +1,6 @@
+// The reference-state offsets of a high-accuracy fluid's h, u and s,
+// computed for the option $REFERENCE chose and applied by the state solver.
+
 #include "substances/realfluids/highaccuracy/reference_offsets.h"
 
 #include "core/errors.h"

@@ -1,8 +1,8 @@
-#pragma once
 // The reference state of a high-accuracy fluid as two offsets of its fluid
 // entry: the state solver adds them to h, u and s inputs (in SI units, per
 // unit mass) and subtracts them from h, u and s results, so that every
 // object of the fluid reports on the scale its option chose.
+#pragma once
 
 #include <cstdint>
 

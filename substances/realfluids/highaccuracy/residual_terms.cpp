@@ -1,3 +1,6 @@
+// One-pass evaluation of a reference equation's residual Helmholtz terms,
+// with a fast exponential for the hot path.
+
 #include "substances/realfluids/highaccuracy/residual_terms.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-#pragma once
 // The residual Helmholtz energy phir(tau, delta) of a reference equation as a
 // table of terms, summed in one pass for any subset of derivatives. The term
 // forms are those the published equations share:
@@ -7,6 +6,7 @@
 //   Gaussian      n delta^d tau^t exp(-alpha (delta-eps)^2 - beta (tau-gamma)^2)
 //   non-analytic  n Delta^b delta psi (Span and Wagner's critical-region term)
 //   helium        n tau^t (exp(-delta^2) - 1)
+#pragma once
 
 #include <span>
 #include <vector>

@@ -1,3 +1,6 @@
+// The substance "Steam_IAPWS": IAPWS-95 states and IAPS 1985 transport on the
+// high-accuracy family base.
+
 #include "substances/realfluids/highaccuracy/steam_iapws.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#pragma once
 // "Steam_IAPWS": ordinary water by the IAPWS-95 formulation, the IAPWS 1992
 // saturation equations and IAPS 1985 transport.
+#pragma once
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 

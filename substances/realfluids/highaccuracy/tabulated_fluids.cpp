@@ -1,3 +1,6 @@
+// The tabulated high-accuracy fluid types: constants and equations from
+// their records, transport from the generic or hard-sphere sets.
+
 #include "substances/realfluids/highaccuracy/tabulated_fluids.h"
 
 #include <cmath>

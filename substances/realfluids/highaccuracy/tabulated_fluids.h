@@ -1,8 +1,8 @@
-#pragma once
 // The tabulated high-accuracy fluids as substance types of the family base:
 // each type takes its constants and equations from its record
 // (high_accuracy_fluids.h) and its transport from the generic sets, the
 // hard-sphere set of the refrigerants or correlations of its own.
+#pragma once
 
 #include <cstdint>
 

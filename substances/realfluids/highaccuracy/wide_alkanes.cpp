@@ -1,3 +1,6 @@
+// Propane, isobutane and n-butane on the wide-range equation: one shared
+// implementation over a coefficient record per fluid.
+
 #include "substances/realfluids/highaccuracy/wide_alkanes.h"
 
 #include <cmath>

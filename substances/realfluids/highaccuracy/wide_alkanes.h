@@ -1,7 +1,7 @@
-#pragma once
 // Propane, isobutane and n-butane on the wide-range equation of Younglove and
 // Ely (1987): the coefficients live in one record per fluid, and one shared
 // implementation of each Helmholtz and ancillary operation reads them.
+#pragma once
 
 #include "substances/realfluids/highaccuracy/high_accuracy_fluids.h"
 

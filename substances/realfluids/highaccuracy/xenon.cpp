@@ -1,3 +1,5 @@
+// Xenon's region-wise equation of state, for the tabulated high-accuracy fluids.
+
 #include "substances/realfluids/highaccuracy/xenon.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // Xenon's region-wise equation: a polynomial residual valid everywhere plus
 // groups of terms added only inside ranges of reduced density and
 // temperature, and an ideal part with extra terms for the compressed liquid.
+#pragma once
 
 namespace kyv {
 

@@ -1,3 +1,6 @@
+// The Martin-Hou equation of state and its companion correlations in English
+// units, on the current fluid's coefficient block.
+
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The Martin-Hou equation of state and its companion correlations (vapour
 // pressure, saturated-liquid density, ideal-gas cv, latent heat of a blend)
 // in English units: T in R, P in psia, v in ft3/lbm, h and u in Btu/lbm,
 // s in Btu/(lbm-R). Every routine works on the current fluid of the
 // substance context; none keeps anything between calls.
+#pragma once
 
 #include <cmath>
 #include <cstdint>

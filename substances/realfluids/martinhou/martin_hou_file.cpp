@@ -1,3 +1,6 @@
+// Reads a user's ".MHE" real-fluid file into a Martin-Hou coefficient block,
+// and the fluid type made from it.
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The Martin-Hou fluid types: their property functions, range checks and
+// transport correlations.
+
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#pragma once
 // The Martin-Hou fluid types: the built-in refrigerants and real fluids and
 // the fluids of ".MHE" files. They share every operation and differ only in
 // the constants their constructors store; the blends carry their own
 // transport correlations.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The property-plot lines of the Martin-Hou fluids: saturation lines and
+// isolines, for the Property Plot dialog.
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,3 +1,5 @@
+// The built-in Martin-Hou coefficient sets 1 to 25 and the per-fluid block cache.
+
 #include "substances/realfluids/martinhou/martin_hou_sets.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // The built-in Martin-Hou coefficient sets 1 to 25 and the block cache
 // shared by every object of a fluid.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The Martin-Hou state solver: the whole state of the current fluid from two
+// inputs in the user's units, with a one-entry repeat cache.
+
 #include "substances/realfluids/martinhou/martin_hou_state.h"
 
 #include <algorithm>

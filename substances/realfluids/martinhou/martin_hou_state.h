@@ -1,7 +1,7 @@
-#pragma once
 // The Martin-Hou state solver: from two input properties of a call, in the
 // user's units, to the full state of the current fluid (T, P, h, u, s, v, x)
 // in MartinHouLastState, with a one-entry repeat cache.
+#pragma once
 
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// R508B (set 25): its coefficients and its own transport properties.
+
 #include "substances/realfluids/martinhou/r508b.h"
 
 #include <utility>

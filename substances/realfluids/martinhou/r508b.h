@@ -1,5 +1,5 @@
-#pragma once
 // R508B, the Martin-Hou refrigerant of fluid-table entry 76 (set 25).
+#pragma once
 
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
 

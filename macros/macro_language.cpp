@@ -1,0 +1,551 @@
+// The macro language: the dispatch of a line to its command, the run of a
+// macro with its log, and the commands on the model and files.
+
+#include "macros/macro_language.h"
+#include "macros/macro_word.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+
+#include "core/automation_state.h"
+#include "core/char_conventions.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/stop_criteria.h"
+#include "core/text_helpers.h"
+#include "core/unit_system.h"
+#include "macros/macro_commands.h"
+#include "macros/macro_propplot.h"
+#include "files/model_file.h"
+
+namespace kyv {
+
+TMacroHost* MacroHost = nullptr;
+TMacroRunState MacroRun;
+TMacroRunHooks MacroRunHooks;
+
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+
+std::ofstream g_log;
+std::string g_logPath;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TrimLeft(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string FirstItem(const std::string& line) {
+  std::string rest = line;
+  std::string item;
+  SplitFirstToken(rest, item);
+  return Upper(item);
+}
+
+bool ParseWhole(const std::string& text, const char* what, int32_t& value) {
+  int v = 0;
+  if (!MacroWholeNumber(text, what, v)) return false;
+  value = v;
+  return true;
+}
+
+// A file that was not read or written stops the macro with what its reader
+// or writer reported; that report may have gone only to a message box,
+// which nobody sees while a macro runs from the command line.
+void ForgetFileReport() {
+  ModelFile.LastMessage = 0;
+  ModelFile.LastMessageText.clear();
+}
+
+void StopOnFileFailure(const std::string& name) {
+  if (Err.CalcErrorCode > 0) return;
+  if (ModelFile.LastMessage != 0 || !ModelFile.LastMessageText.empty()) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = ModelFile.LastMessageText;
+    Err.ComposedFrom = ModelFile.LastMessage;
+    return;
+  }
+  Err.CalcErrorCode = kErrComposed;
+  Err.CalcErrorText = "The file " + name.substr(0, 120) + " could not be read or written.";
+  Err.ComposedFrom = 0;
+}
+
+void NotAvailable(const std::string& keyword) {
+  Err.CalcErrorCode = kErrComposed;
+  Err.CalcErrorText = "The macro command " + keyword + " is not available yet.";
+}
+
+// ---- The commands --------------------------------------------------------
+
+void CmdOpen(const std::string& trimmed) {
+  const std::string name = TrimLeft(trimmed.substr(std::min<std::size_t>(4, trimmed.size())));
+  if (!MacroHost->FileExists(name)) {
+    SetError(374, name);
+    return;
+  }
+  MacroLogWrite("Opening " + name);
+  ForgetFileReport();
+  const bool opened = MacroHost->OpenModel(name);
+  // A file whose reading stopped at a damaged section was shown to the
+  // user as it was read, and is open; what runs after the open must not go
+  // on, or the next lines would work on (and save) a model missing its end.
+  if (!opened || ModelFile.LastMessage != 0) StopOnFileFailure(name);
+}
+
+void CmdUnits(const std::string& trimmed) {
+  std::string rest = trimmed.substr(std::min<std::size_t>(5, trimmed.size()));
+  MacroLogWrite("Setting the Unit Sytem to " + rest);
+  TUnitSystem& u = UnitSystem;
+  for (;;) {
+    std::string item;
+    SplitFirstToken(rest, item);
+    item = Upper(item);
+    if (item.empty()) break;
+    ApplyUnitWord(u, item, TUnitWordUse::Macro);
+  }
+}
+
+void CmdSave(const std::string& line) {
+  std::string rest = line;
+  std::string item;
+  SplitFirstToken(rest, item);
+  SplitFirstToken(rest, item);
+  if (item.empty()) {
+    // Nothing can be written under no name; the model is left as it is.
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = "The SAVE command needs the name of the file to save the model in.";
+    return;
+  }
+  MacroLogWrite("Saving " + item);
+  ForgetFileReport();
+  if (!MacroHost->SaveModel(item)) StopOnFileFailure(item);
+}
+
+void CmdMerge(const std::string& line) {
+  std::string rest = TrimLeft(line);
+  rest = TrimLeft(rest.substr(std::min<std::size_t>(5, rest.size())));
+  const int32_t length = MacroHost->EquationsLength();
+  std::string name = rest;
+  int32_t position = length;
+  const std::size_t slash = rest.find(" /");
+  if (slash == std::string::npos) {
+    MacroHost->AppendEquationsLineBreak();
+    position = MacroHost->EquationsLength();
+  } else {
+    name = rest.substr(0, slash);
+    std::string posText = rest.substr(slash + 2);
+    StripBlanks(posText);
+    if (!ParseWhole(posText, "The MERGE position", position)) return;
+    if (position > length) MacroHost->AppendEquationsLineBreak();
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const int32_t now = MacroHost->EquationsLength();
+  const int32_t caret = (position >= 0 && position <= now) ? position : 0;
+  MacroLogWrite("Merging " + name + "  /" + std::to_string(caret));
+  ForgetFileReport();
+  if (!MacroHost->MergeModel(name, caret)) StopOnFileFailure(name);
+}
+
+void CmdLoadLib(const std::string& trimmed) {
+  std::string rest = trimmed;
+  std::string item;
+  SplitFirstToken(rest, item);
+  SplitFirstToken(rest, item);
+  if (!MacroHost->FileExists(item)) {
+    SetError(366, item);
+    return;
+  }
+  MacroLogWrite("Loading library file " + item);
+  MacroHost->LoadLibrary(item);
+}
+
+void CmdStopCrit(const std::string& upper) {
+  std::string rest = upper;
+  std::string item;
+  SplitFirstToken(rest, item);
+  TStopCriteria next = StopCriteria;
+  while (!rest.empty()) {
+    SplitFirstToken(rest, item);
+    std::string value;
+    if (item == "IT" || item == "TIME") {
+      SplitFirstToken(rest, value);
+      int32_t n = 0;
+      if (!ParseWhole(value, item == "IT" ? "STOPCRIT IT" : "STOPCRIT TIME", n)) return;
+      (item == "IT" ? next.MaxIterations : next.MaxTimeSeconds) = n;
+    } else if (item == "RES" || item == "VAR") {
+      SplitFirstToken(rest, value);
+      Extended x = 0;
+      if (TryStrToFloatLocale(value, x)) (item == "RES" ? next.RelativeResidual : next.ChangeInVariables) = x;
+    }
+  }
+  StopCriteria = next;
+}
+
+void CmdMinMax(const std::string& trimmed) {
+  std::string rest = trimmed;
+  std::string item;
+  SplitFirstToken(rest, item);
+  const bool maximise = Upper(item) == "MAXIMIZE";
+  std::string objective;
+  std::vector<std::string> independents;
+  SplitFirstToken(rest, objective);
+  MacroHost->CompileForNames();
+  if (Err.CalcErrorCode > 0) return;
+  if (!MacroHost->VariableExists(objective)) {
+    SetError(652, objective);
+    return;
+  }
+  while (!rest.empty()) {
+    SplitFirstToken(rest, item);
+    if (item.empty()) continue;
+    if (!MacroHost->VariableExists(item)) {
+      SetError(652, item);
+      return;
+    }
+    independents.push_back(item);
+  }
+  if (independents.size() > kMaxMinMaxIndependents) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = "A Min/Max line may name at most " + std::to_string(kMaxMinMaxIndependents) +
+                        " independent variables.";
+    return;
+  }
+  MacroLogWrite(trimmed);
+  MacroHost->RunMinMax(maximise, objective, independents);
+}
+
+// How a dispatch entry recognises its line.
+enum class TMatch { LineBegins, FirstItemBegins, FirstItemIs, FirstItemContains, TrimmedBegins, LineIs, LineContains };
+
+struct TEntry {
+  const char* Keyword;
+  TMatch Match;
+  // Null: the command belongs to a later piece of work and stops the macro.
+  // False: the line is not the command's after all and the next ones try it.
+  bool (*Run)(const std::string& upper, const std::string& trimmed);
+  const char* Alternates[3];
+};
+
+bool RunOpen(const std::string&, const std::string& t) { CmdOpen(t); return true; }
+bool RunUnits(const std::string&, const std::string& t) { CmdUnits(t); return true; }
+bool RunQuit(const std::string&, const std::string&) {
+  MacroLogWrite("Quitting");
+  if (!MacroRun.FromWindow) MacroHost->Quit();
+  return true;
+}
+bool RunSolve(const std::string&, const std::string&) {
+  MacroLogWrite("Solving " + MacroHost->ModelFileName());
+  MacroHost->Solve();
+  return true;
+}
+bool RunNew(const std::string&, const std::string&) {
+  MacroLogWrite("NEW");
+  MacroHost->NewModel();
+  return true;
+}
+// File names keep the case they are written in; the host finds them
+// whatever their case.
+bool RunSave(const std::string&, const std::string& t) { CmdSave(t); return true; }
+bool RunMerge(const std::string&, const std::string& t) { CmdMerge(t); return true; }
+bool RunLoadLib(const std::string&, const std::string& t) { CmdLoadLib(t); return true; }
+bool RunUpdate(const std::string&, const std::string&) {
+  MacroLogWrite("Updating guess values");
+  MacroHost->UpdateGuesses();
+  return true;
+}
+bool RunReset(const std::string&, const std::string&) {
+  MacroLogWrite("Reseting guess values");
+  MacroHost->ResetGuesses();
+  return true;
+}
+bool RunStopCrit(const std::string& u, const std::string&) { CmdStopCrit(u); return true; }
+bool RunMinMaxCmd(const std::string&, const std::string& t) { CmdMinMax(t); return true; }
+bool RunSolveTable(const std::string& u, const std::string&) { return MacroSolveTable(u); }
+bool RunSaveSol(const std::string&, const std::string& t) { return MacroSaveCommand("SAVESOL", t); }
+bool RunSaveTable(const std::string&, const std::string& t) { return MacroSaveCommand("SAVETABLE", t); }
+bool RunSaveLook(const std::string&, const std::string& t) { return MacroSaveCommand("SAVELOOK", t); }
+bool RunSaveArr(const std::string&, const std::string& t) { return MacroSaveCommand("SAVEARR", t); }
+bool RunNewTable(const std::string&, const std::string& t) { return MacroNewTable(t); }
+bool RunAlterVal(const std::string&, const std::string& t) { return MacroAlterValues(t); }
+bool RunVar(const std::string&, const std::string& t) { return MacroVarInfo(t); }
+bool RunDefVarInfo(const std::string&, const std::string& t) { return MacroDefVarInfo(t); }
+bool RunPaste(const std::string& u, const std::string&) { return MacroPaste(u); }
+bool RunNewLook(const std::string& u, const std::string&) { return MacroNewLookup(u); }
+bool RunOpenLook(const std::string& u, const std::string&) { return MacroOpenLookup(u); }
+bool RunCell(const std::string& u, const std::string&) { return MacroCellAssignment(u); }
+bool RunPlotCurve(const std::string& u, const std::string&) { return MacroPlotCurve(u); }
+bool RunModifyAxis(const std::string& u, const std::string&) { return MacroModifyAxis(u); }
+bool RunModifyPlot(const std::string& u, const std::string&) { return MacroModifyPlot(u); }
+bool RunDeletePlot(const std::string& u, const std::string&) { return MacroDeletePlot(u); }
+bool RunShow(const std::string& u, const std::string&) { return MacroShow(u); }
+bool RunCopy(const std::string& u, const std::string&) { return MacroCopy(u); }
+bool RunWord(const std::string&, const std::string& t) { return MacroWord(t); }
+bool RunPrint(const std::string& u, const std::string&) { return MacroPrint(u); }
+bool RunPrintSetup(const std::string& u, const std::string&) { return MacroPrintSetup(u); }
+bool RunCheck(const std::string&, const std::string&) {
+  Err.CalcErrorCode = 0;
+  MacroHost->CheckEquations();
+  return true;
+}
+
+// The order is the order in which commands are tried; it never changes.
+const TEntry kDispatch[] = {
+    {"OPEN ", TMatch::LineBegins, RunOpen, {}},
+    {"UNITS", TMatch::LineBegins, RunUnits, {}},
+    {"QUIT", TMatch::LineBegins, RunQuit, {}},
+    {"SOLVETABLE", TMatch::FirstItemBegins, RunSolveTable, {}},
+    {"SOLVE", TMatch::LineBegins, RunSolve, {}},
+    {"SAVESOL", TMatch::FirstItemBegins, RunSaveSol, {}},
+    {"SAVETABLE", TMatch::FirstItemBegins, RunSaveTable, {}},
+    {"SAVELOOK", TMatch::FirstItemBegins, RunSaveLook, {}},
+    {"SAVEARR", TMatch::FirstItemBegins, RunSaveArr, {}},
+    {"NEWTABLE", TMatch::TrimmedBegins, RunNewTable, {}},
+    {"ALTERVAL", TMatch::FirstItemBegins, RunAlterVal, {}},
+    {"VAR", TMatch::TrimmedBegins, RunVar, {}},
+    {"DEFVARINFO", TMatch::TrimmedBegins, RunDefVarInfo, {}},
+    {"LOADLIB", TMatch::FirstItemContains, RunLoadLib, {}},
+    {"PRINT", TMatch::FirstItemIs, RunPrint, {}},
+    {"SAVE", TMatch::FirstItemIs, RunSave, {}},
+    {"MERGE", TMatch::FirstItemIs, RunMerge, {}},
+    {"PASTE", TMatch::FirstItemIs, RunPaste, {}},
+    {"NEW", TMatch::LineIs, RunNew, {}},
+    {"UPDATEGUESS", TMatch::LineBegins, RunUpdate, {}},
+    {"RESETGUESS", TMatch::LineBegins, RunReset, {}},
+    {"PRINTSETUP", TMatch::FirstItemIs, RunPrintSetup, {}},
+    {"STOPCRIT", TMatch::FirstItemIs, RunStopCrit, {}},
+    {"NEWLOOK", TMatch::FirstItemBegins, RunNewLook, {}},
+    {"OPENLOOK", TMatch::FirstItemBegins, RunOpenLook, {}},
+    {"OVERLAYPLOT", TMatch::FirstItemIs, RunPlotCurve, {"NEWXYPLOT", "NEWPLOT"}},
+    {"MODIFYAX", TMatch::FirstItemContains, RunModifyAxis, {}},
+    {"MODIFYPLOT", TMatch::FirstItemIs, RunModifyPlot, {}},
+    {"PROPPLOT", TMatch::LineBegins, RunPropPlot, {}},
+    {"DELETEPLOT", TMatch::LineContains, RunDeletePlot, {}},
+    {"PARAMETRIC[", TMatch::FirstItemBegins, RunCell, {"LOOKUP["}},
+    {"COPY ", TMatch::LineBegins, RunCopy, {}},
+    {"SHOW", TMatch::FirstItemIs, RunShow, {}},
+    {"WORD", TMatch::TrimmedBegins, RunWord, {}},
+    {"MINIMIZE", TMatch::FirstItemIs, RunMinMaxCmd, {"MAXIMIZE"}},
+    {"CHECK", TMatch::FirstItemIs, RunCheck, {}},
+};
+
+bool MatchOne(const char* key, TMatch match, const std::string& upper, const std::string& trimmedUpper,
+              const std::string& first) {
+  switch (match) {
+    case TMatch::LineBegins: return StartsWith(upper, key);
+    case TMatch::FirstItemBegins: return StartsWith(first, key);
+    case TMatch::FirstItemIs: return first == key;
+    case TMatch::FirstItemContains: return first.find(key) != std::string::npos;
+    case TMatch::TrimmedBegins: return StartsWith(trimmedUpper, key);
+    case TMatch::LineIs: return upper == key;
+    case TMatch::LineContains: return upper.find(key) != std::string::npos;
+  }
+  return false;
+}
+
+bool Matches(const TEntry& e, const std::string& upper, const std::string& trimmedUpper,
+             const std::string& first) {
+  if (MatchOne(e.Keyword, e.Match, upper, trimmedUpper, first)) return true;
+  for (const char* alt : e.Alternates)
+    if (alt && MatchOne(alt, e.Match, upper, trimmedUpper, first)) return true;
+  return false;
+}
+
+}  // namespace
+
+void MacroMessage(const std::string& text) {
+  const std::string cut = text.substr(0, kMaxLine);
+  if (MacroRun.FromWindow) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = cut;
+  } else {
+    MacroLogWrite(cut);
+  }
+}
+
+void ExecuteMacroCommand(const std::string& line) {
+  const std::string upper = Upper(line);
+  const std::string trimmed = TrimLeft(line);
+  const std::string trimmedUpper = Upper(trimmed);
+  const std::string first = FirstItem(upper);
+  for (const TEntry& e : kDispatch) {
+    if (!Matches(e, upper, trimmedUpper, first)) continue;
+    if (!e.Run || !MacroHost) {
+      NotAvailable(first.empty() ? e.Keyword : first);
+      return;
+    }
+    if (e.Run(upper, trimmed)) return;
+  }
+  if (trimmed.find_first_not_of(' ') == std::string::npos) return;
+  SetError(359, trimmed.substr(0, 120));
+  MacroMessage(GetMessageText(359));
+}
+
+// ---- Log ------------------------------------------------------------------
+
+void MacroLogWrite(const std::string& line) {
+  if (!g_log.is_open()) return;
+  g_log << line << '\n';
+}
+
+void MacroLogPut(const std::string& text) {
+  if (g_log.is_open()) g_log << text;
+}
+
+bool MacroWholeNumber(const std::string& text, const char* what, int& value) {
+  std::string t = text;
+  StripBlanks(t);
+  const char* end = t.data() + t.size();
+  int32_t n = 0;
+  const auto [p, ec] = std::from_chars(t.data(), end, n);
+  if (t.empty() || ec != std::errc() || p != end) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = std::string(what) + " must be a whole number: " + text.substr(0, 120) + ".";
+    return false;
+  }
+  value = n;
+  return true;
+}
+
+bool PlainWhole(const std::string& text, int32_t& value) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (used != text.size()) return false;
+    value = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool MacroLogIsOpen() { return g_log.is_open(); }
+
+const std::string& LastMacroLogPath() { return g_logPath; }
+
+// ---- Lines ------------------------------------------------------------------
+
+std::string PrepareMacroLine(std::string line) {
+  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.find("//") != std::string::npos) return " ";
+  if (!MacroRun.HasArguments) return line;
+  // One pass from left to right: inserted text is never searched again, so
+  // an argument that itself holds "%%1" cannot make the line grow for ever.
+  std::string out;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t at = line.find("%%", pos);
+    if (at == std::string::npos) break;
+    std::size_t end = at + 2;
+    while (end < line.size() && line[end] != ' ' && line[end] != Chars.ListSeparator) ++end;
+    const std::string digits = line.substr(at + 2, end - at - 2);
+    int32_t n = 0;
+    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || n < 1 ||
+        n > static_cast<int32_t>(MacroRun.Arguments.size()))
+      break;
+    out += line.substr(pos, at - pos);
+    out += MacroRun.Arguments[static_cast<std::size_t>(n - 1)];
+    pos = end;
+  }
+  out += line.substr(pos);
+  if (out.size() > kMaxLine) out.resize(kMaxLine);
+  return out;
+}
+
+// ---- Runs -------------------------------------------------------------------
+
+namespace {
+
+bool OpenLog() {
+  g_logPath.clear();
+  for (const std::string& folder : MacroRunHooks.LogFolders) {
+    const std::string path = folder.empty() ? std::string(kMacroLogName) : folder + "/" + kMacroLogName;
+    g_log.open(path, std::ios::out | std::ios::trunc);
+    if (g_log.is_open()) {
+      g_logPath = path;
+      return true;
+    }
+    g_log.clear();
+  }
+  return false;
+}
+
+std::string Now() { return MacroRunHooks.Now ? MacroRunHooks.Now() : std::string(); }
+
+}  // namespace
+
+TMacroRunResult RunMacro(const std::string& name) {
+  if (MacroRun.Running) return TMacroRunResult::Refused;
+  MacroRun.Running = true;
+  Automation.MacroPlaying = true;
+  const bool fromWindow = Upper(name) == kMacroWindowName;
+  MacroRun.FromWindow = fromWindow;
+  MacroRun.PlayingFile = fromWindow ? std::string{} : name;
+  ResetWordConnection();
+  std::vector<std::string> lines;
+  bool readable = true;
+  if (fromWindow) {
+    if (MacroRunHooks.WindowLines) lines = MacroRunHooks.WindowLines();
+  } else {
+    std::ifstream in(name);
+    readable = in.is_open();
+    std::string l;
+    while (std::getline(in, l)) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines.push_back(l);
+    }
+  }
+  static bool warned = false;
+  if (!OpenLog() && !warned && MacroRunHooks.WarnNoLog) {
+    warned = true;
+    MacroRunHooks.WarnNoLog("The macro log " + std::string(kMacroLogName) + " could not be written.");
+  }
+  MacroLogWrite("Starting execution of " + name + " at: " + Now());
+  bool stopped = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Err.CalcErrorCode = 0;
+    const std::string line = PrepareMacroLine(lines[i]);
+    if (!line.empty() && line[0] == ';') {
+      MacroLogWrite(line);
+    } else {
+      try {
+        ExecuteMacroCommand(line);
+      } catch (const std::exception& e) {
+        Err.CalcErrorCode = kErrComposed;
+        Err.CalcErrorText = std::string("The line failed: ") + e.what();
+      }
+    }
+    if (g_log.is_open()) g_log.flush();
+    if (Err.CalcErrorCode > 0) {
+      if (Err.CalcErrorCode != kErrComposed) Err.CalcErrorText = GetMessageText(Err.CalcErrorCode);
+      MacroLogWrite("*** Error *** " + Err.CalcErrorText);
+      if (fromWindow) {
+        if (MacroRunHooks.SelectLine) MacroRunHooks.SelectLine(static_cast<int32_t>(i));
+        if (MacroRunHooks.ShowError) MacroRunHooks.ShowError(Err.CalcErrorText);
+      }
+      stopped = true;
+    }
+    if (MacroRunHooks.ProcessEvents) MacroRunHooks.ProcessEvents();
+    if (stopped) break;
+  }
+  MacroLogWrite("Stopping at: " + Now());
+  g_log.close();
+  MacroRun.Running = false;
+  MacroRun.FromWindow = false;
+  Automation.MacroPlaying = false;
+  if (!readable) return TMacroRunResult::Unreadable;
+  return stopped ? TMacroRunResult::Stopped : TMacroRunResult::Completed;
+}
+
+}  // namespace kyv

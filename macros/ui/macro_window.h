@@ -1,0 +1,67 @@
+// The Macro window: the lines of the macro being recorded in an editor, a
+// Play button that runs them and a Help button. While it exists the program
+// records every command that changes the model as a macro line at its end.
+// At most one exists; `MacroWindow` points to it.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/gform.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kyv {
+
+class TMacroWindow : public TGForm {
+  Q_OBJECT
+ public:
+  static constexpr int kHelpContext = 337;
+
+  explicit TMacroWindow(QWidget* parent = nullptr);
+  ~TMacroWindow() override;
+
+  QPlainTextEdit* MacroMemo;
+  QPushButton* PlayB;
+  QPushButton* HelpB;
+
+  // Selects line `line` (0-based) of the memo, its first character to its last.
+  void SelectLine(int line);
+  // The memo's lines, as Play runs them.
+  std::vector<std::string> Lines() const;
+  // Appends one recorded line at the end of the memo.
+  void AppendLine(const std::string& line);
+  // Loads the file's lines into the memo, unmodified; false when it cannot be read.
+  bool LoadFile(const std::string& path);
+  bool SaveFile(const std::string& path) const;
+
+  // Plays the memo's lines; nothing is recorded meanwhile.
+  void PlayBClick();
+  void HelpButtonClick();
+  // Asks whether a modified memo is to be saved in its file, then destroys
+  // the window and ends the recording.
+  void Destroy();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormResize();
+  bool destroying_ = false;
+};
+
+extern QPointer<TMacroWindow> MacroWindow;
+
+// What the window asks of the program; an unset one is skipped.
+struct TMacroWindowHooks {
+  // Opens the window's help topic.
+  std::function<void(int topic)> OpenHelp;
+};
+
+extern TMacroWindowHooks MacroWindowHooks;
+
+}  // namespace kyv

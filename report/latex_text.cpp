@@ -1,0 +1,439 @@
+// Part of the LaTeX report: names, numbers and equation text turned into
+// LaTeX mathematics by successive passes.
+
+#include "report/latex_text.h"
+
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "core/char_conventions.h"
+#include "core/text_helpers.h"
+
+namespace kyv::latex {
+
+namespace {
+
+const char* MathSign(TMode mode) { return mode == TMode::Text ? "$" : ""; }
+
+bool In(const std::string& set, char c) { return set.find(c) != std::string::npos; }
+
+bool IsDelimiter(char c) { return In(Chars.DelimiterChars, c); }
+
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+std::size_t FindNoCase(const std::string& text, const std::string& what, std::size_t from) {
+  if (what.empty() || text.size() < what.size()) return std::string::npos;
+  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < what.size() && UpperChar(text[i + k]) == UpperChar(what[k])) ++k;
+    if (k == what.size()) return i;
+  }
+  return std::string::npos;
+}
+
+void ReplaceChars(std::string& text, char from, const std::string& to) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == from) out += to;
+    else out += c;
+  }
+  text = std::move(out);
+}
+
+namespace {
+
+struct TGreek {
+  const char* Name;
+  bool Capital;
+};
+constexpr std::array<TGreek, 26> kGreek = {{{"ALPHA", false},  {"BETA", false},
+                                            {"CHI", false},    {"DELTA", true},
+                                            {"EPSILON", false}, {"PHI", true},
+                                            {"GAMMA", true},   {"ETA", false},
+                                            {"IOTA", false},   {"JTHETA", true},
+                                            {"KAPPA", false},  {"LAMBDA", true},
+                                            {"MU", false},     {"NU", false},
+                                            {"PI", false},     {"", false},
+                                            {"THETA", true},   {"RHO", false},
+                                            {"SIGMA", true},   {"TAU", false},
+                                            {"UPSILON", false}, {"", false},
+                                            {"OMEGA", true},   {"XI", true},
+                                            {"PSI", true},     {"ZETA", false}}};
+
+}  // namespace
+
+const std::string& WordBreakChars() {
+  static const std::string set = std::string(" =+-*/^{}(),:;[]") + kUnaryMinusMarker + "\r\"";
+  return set;
+}
+
+const std::string& ExponentBreakChars() {
+  static const std::string set = std::string(" =+-*/^,:;") + kUnaryMinusMarker + "\r\"";
+  return set;
+}
+
+bool IsLatexNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == Chars.DecimalSeparator;
+}
+
+bool IsGreekName(const std::string& name) {
+  for (const TGreek& g : kGreek)
+    if (g.Name[0] != '\0' && SameText(name, g.Name)) return true;
+  return false;
+}
+
+void ConvertGreekLetters(std::string& text, TMode mode) {
+  const std::string m = MathSign(mode);
+  auto isBreak = [](char c) { return In(WordBreakChars(), c) || c == '_' || c == '\\'; };
+  for (const TGreek& g : kGreek) {
+    const std::string name = g.Name;
+    if (name.empty()) continue;
+    const bool delta = name == "DELTA";
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t at = FindNoCase(text, name, from);
+      if (at == std::string::npos) break;
+      const std::size_t end = at + name.size();
+      const bool before = at == 0 || isBreak(text[at - 1]);
+      const bool after = delta || end >= text.size() || isBreak(text[end]);
+      if (!before || !after) {
+        from = at + 1;
+        continue;
+      }
+      const std::string typed = text.substr(at, name.size());
+      std::string command = LowerCase(name);
+      if (g.Capital && typed == name) command[0] = UpperChar(command[0]);
+      std::string replacement;
+      std::size_t replaced = name.size();
+      if (delta) {
+        std::size_t stop = end;
+        while (stop < text.size() && !isBreak(text[stop])) ++stop;
+        const std::string operand = text.substr(end, stop - end);
+        replaced = stop - at;
+        if (stop < text.size()) {
+          replacement = m + "{\\" + command + " " + operand + "}" + m;
+        } else if (operand.empty()) {
+          replacement = m + "\\" + command + " " + m;
+        } else {
+          replacement = m + "\\" + command + " " + operand.substr(0, operand.size() - 1) + m +
+                        operand.back();
+        }
+      } else {
+        replacement = m + "\\" + command + " " + m;
+      }
+      text.replace(at, replaced, replacement);
+      from = at + replacement.size();
+    }
+  }
+}
+
+void ConvertSuperscripts(std::string& text, char op, TMode mode) {
+  const std::string m = MathSign(mode);
+  for (;;) {
+    const std::size_t at = text.find(op);
+    if (at == std::string::npos) break;
+    std::size_t i = at + 1;
+    int depth = 0;
+    while (i < text.size()) {
+      const char c = text[i];
+      if (static_cast<unsigned char>(c) < 32) break;
+      if (c == '(' || c == '[' || c == '{') {
+        ++depth;
+      } else if (c == ')' || c == ']' || c == '}') {
+        if (depth == 0) break;
+        --depth;
+      } else if (depth == 0 && (In(ExponentBreakChars(), c) ||
+                                (op == '|' && (c == '_' || c == '\\' || c == '[')))) {
+        break;
+      }
+      ++i;
+    }
+    std::string operand = text.substr(at + 1, i - at - 1);
+    if (!operand.empty() && operand.back() == '\\') operand.pop_back();
+    const std::size_t taken = operand.size();
+    if (operand.size() >= 2 && operand.front() == '(' && operand.back() == ')')
+      operand = operand.substr(1, operand.size() - 2);
+    // The mark stands for the operator until every one is converted, so that
+    // a power inside an operand is found by a later round.
+    text.replace(at, taken + 1, m + kMarkTemp + "{" + operand + "}" + m);
+  }
+  for (char& c : text)
+    if (c == kMarkTemp) c = '^';
+}
+
+void ConvertSubscripts(std::string& text, TMode mode) {
+  const std::string m = MathSign(mode);
+  for (std::size_t p; (p = text.find("_ ")) != std::string::npos;) text.erase(p, 2);
+
+  static const std::string closers = std::string(" =+-*/^(){},:;") + kUnaryMinusMarker + "\r\"\\";
+  std::string out;
+  out.reserve(text.size() + 8);
+  int underscores = 0;
+  int depth = 0;
+  auto close = [&] {
+    out += "}" + m;
+    underscores = 0;
+    depth = 0;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (underscores > 0 && depth == 0 && (In(closers, c) || (mode == TMode::Text && c == '$')))
+      close();
+    if (c == '_') {
+      if (underscores == 0) {
+        out += m + "_{";
+      } else {
+        out += kMarkListSeparator;
+      }
+      ++underscores;
+      if (text.compare(i + 1, 8, "infinity") == 0) {
+        out += kMarkInfinity;
+        i += 8;
+      }
+      continue;
+    }
+    if (underscores > 0 && c == '[') {
+      out += kMarkListSeparator;
+      ++depth;
+      continue;
+    }
+    if (underscores > 0 && c == ']') {
+      if (depth > 0) --depth;
+      continue;
+    }
+    out += c;
+  }
+  if (underscores > 0) close();
+  text = std::move(out);
+}
+
+void ConvertArrayBrackets(std::string& text) {
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\'') quoted = !quoted;
+      if (quoted || c != '[') continue;
+      int depth = 0;
+      std::size_t close = std::string::npos;
+      for (std::size_t k = i + 1; k < text.size(); ++k) {
+        if (text[k] == '[') ++depth;
+        else if (text[k] == ']') {
+          if (depth == 0) {
+            close = k;
+            break;
+          }
+          --depth;
+        }
+      }
+      if (close == std::string::npos) continue;
+      if (i >= 2 && text[i - 1] == '}' && IsLatexNumberChar(text[i - 2])) {
+        text[i] = ',';
+      } else {
+        text[close] = '}';
+        text.replace(i, 1, "_{");
+      }
+      changed = true;
+      break;
+    }
+  }
+  for (char& c : text)
+    if (c == kMarkBracket) c = '[';
+}
+
+void ConvertAccent(std::string& text, const std::string& suffix, const std::string& command,
+                   TMode mode) {
+  const std::string m = MathSign(mode);
+  for (;;) {
+    const std::size_t at = FindNoCase(text, suffix, 0);
+    if (at == std::string::npos) break;
+    std::size_t start = at;
+    while (start > 0 && !In(WordBreakChars(), text[start - 1]) &&
+           !(mode == TMode::Text && text[start - 1] == '$'))
+      --start;
+    const std::string word = text.substr(start, at - start);
+    text.replace(start, at + suffix.size() - start, m + command + "{" + word + "}" + m);
+  }
+}
+
+void ConvertAccents(std::string& text, const std::string& tail, TMode mode) {
+  ConvertAccent(text, "_dot", "\\dot" + tail, mode);
+  ConvertAccent(text, "_bar", "\\bar" + tail, mode);
+  ConvertAccent(text, "_hat", "\\hat" + tail, mode);
+}
+
+void ProtectSpecialChars(std::string& text) {
+  static const std::string specials = "$%#&{}";
+  for (char& c : text) {
+    const std::size_t k = specials.find(c);
+    if (k != std::string::npos) c = static_cast<char>(kMarkDollar + k);
+  }
+  if (!text.empty() && text.back() == kMarkAmpersand) text.back() = '&';
+}
+
+void RestoreSpecialChars(std::string& text) {
+  static const char* const escapes[] = {"\\$", "\\%", "\\#", "\\&", "\\{", "\\}"};
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c >= kMarkDollar && c <= kMarkCloseBrace) out += escapes[c - kMarkDollar];
+    else out += c;
+  }
+  text = std::move(out);
+}
+
+std::string EscapeSpecialChars(std::string text) {
+  ProtectSpecialChars(text);
+  if (!text.empty() && text.back() == '&') text.back() = kMarkAmpersand;
+  RestoreSpecialChars(text);
+  return text;
+}
+
+std::string TidyExponent(std::string exponent) {
+  for (int k = 0; k < 2 && !exponent.empty() && exponent[0] == '+'; ++k) exponent.erase(0, 1);
+  if (exponent.compare(0, 2, "-0") == 0) exponent.erase(1, 1);
+  if (!exponent.empty() && exponent[0] == '0') exponent.erase(0, 1);
+  return exponent;
+}
+
+void ConvertENotation(std::string& text, bool productForm) {
+  std::vector<char> remembered;
+  for (int round = 0; round < 26; ++round) {
+    const std::size_t at = text.find_first_of("Ee");
+    if (at == std::string::npos) break;
+    std::size_t start = at;
+    while (start > 0 && !IsDelimiter(text[start - 1])) --start;
+    bool number = at > 0 && start < at;
+    for (std::size_t k = start; number && k < at; ++k) number = IsLatexNumberChar(text[k]);
+    if (!number) {
+      remembered.push_back(text[at]);
+      text[at] = kMarkTemp;
+      continue;
+    }
+    std::size_t end = at + 1;
+    if (end < text.size() && (IsLatexNumberChar(text[end]) || text[end] == '+' || text[end] == '-'))
+      ++end;
+    while (end < text.size() && IsLatexNumberChar(text[end])) ++end;
+    const std::string exponent = TidyExponent(text.substr(at + 1, end - at - 1));
+    text.replace(at, end - at,
+                 productForm ? "\\times 10^{" + exponent + "}" : "\\mbox{E" + exponent + "}");
+  }
+  std::size_t next = 0;
+  for (char& c : text) {
+    if (c != kMarkTemp) continue;
+    c = next < remembered.size() ? remembered[next] : 'E';
+    ++next;
+  }
+}
+
+void ItalicizeWords(std::string& text) {
+  text += ' ';
+  std::string out;
+  out.reserve(text.size() + 16);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '{') {
+      const bool fraction = out.size() >= 5 && out.compare(out.size() - 5, 5, "\\frac") == 0;
+      if (!fraction) {
+        int depth = 0;
+        std::size_t k = i;
+        for (; k < text.size(); ++k) {
+          if (text[k] == '{') ++depth;
+          else if (text[k] == '}' && --depth == 0) break;
+        }
+        const std::size_t stop = k < text.size() ? k + 1 : k;
+        out.append(text, i, stop - i);
+        i = stop;
+        continue;
+      }
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      if (text.compare(i, 4, "\\SC{") == 0) {
+        int depth = 0;
+        std::size_t k = i + 3;
+        for (; k < text.size(); ++k) {
+          if (text[k] == '{') ++depth;
+          else if (text[k] == '}' && --depth == 0) break;
+        }
+        const std::size_t stop = k < text.size() ? k + 1 : k;
+        out.append(text, i, stop - i);
+        i = stop;
+        continue;
+      }
+      std::size_t k = text.find(' ', i);
+      if (k == std::string::npos) k = text.size();
+      out.append(text, i, k - i);
+      i = k;
+      continue;
+    }
+    if (IsLetter(c)) {
+      std::size_t k = i;
+      while (k < text.size() && !IsDelimiter(text[k]) && text[k] != '\\' && text[k] != '_') ++k;
+      const std::string word = text.substr(i, k - i);
+      const bool afterBackslash = i > 0 && text[i - 1] == '\\';
+      const bool beforeBackslash = k < text.size() && text[k] == '\\';
+      if (word.size() >= 2 && !afterBackslash && !beforeBackslash) out += "\\V{" + word + "} ";
+      else out += word;
+      i = k;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  text = std::move(out);
+}
+
+void ConvertARing(std::string& text, TMode mode) {
+  ReplaceChars(text, '\xE5', mode == TMode::Math ? "\\mbox{\\aa}" : "\\aa");
+}
+
+namespace {
+void FinishMarks(std::string& text) {
+  ReplaceChars(text, kMarkListSeparator, std::string(1, Chars.ListSeparator));
+  ReplaceChars(text, kMarkInfinity, "\\infty");
+}
+}  // namespace
+
+std::string NameToLatex(const std::string& name) {
+  std::string text = name;
+  ConvertGreekLetters(text, TMode::Math);
+  std::erase(text, '{');
+  std::erase(text, '}');
+  text = EscapeSpecialChars(text);
+  ConvertAccents(text, "", TMode::Math);
+  ConvertSuperscripts(text, '|', TMode::Math);
+  ConvertSubscripts(text, TMode::Math);
+  for (char& c : text)
+    if (c == '`') c = '\'';
+  FinishMarks(text);
+  ItalicizeWords(text);
+  text = ReplaceAllNoCase("^{plus}", "^{+}", text);
+  text = ReplaceAllNoCase("^{star}", "^{*}", text);
+  return text;
+}
+
+std::string HeaderToLatex(const std::string& columnName) {
+  std::string text = columnName.substr(0, columnName.find('\r'));
+  ReplaceChars(text, '\\', "\\backslash ");
+  text = EscapeSpecialChars(text);
+  ConvertAccents(text, " ", TMode::Math);
+  ConvertSubscripts(text, TMode::Math);
+  ConvertArrayBrackets(text);
+  ConvertSuperscripts(text, '|', TMode::Math);
+  ConvertGreekLetters(text, TMode::Math);
+  ItalicizeWords(text);
+  FinishMarks(text);
+  return "$" + text + "$";
+}
+
+}  // namespace kyv::latex

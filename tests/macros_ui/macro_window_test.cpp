@@ -1,0 +1,304 @@
+// The Macro window in the whole main window, offscreen: recording the
+// commands' lines, playing them back, an error shown at its line, and the
+// question when the modified window closes.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/session.h"
+#include "app/ui/equations_window.h"
+#include "app/ui/macro_host.h"
+#include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
+#include "compiler/compile_fixture.h"
+#include "core/app_state.h"
+#include "core/builtin_functions.h"
+#include "core/defaults_file.h"
+#include "core/stop_criteria.h"
+#include "core/unit_system.h"
+#include "macros/macro_language.h"
+#include "macros/ui/macro_window.h"
+#include "results/ui/unit_system_dialog.h"
+#include "solver/solve_sequence.h"
+#include "solver/solver_services.h"
+#include "solver/ui/tolerances_dialog.h"
+#include "support/program_folder.h"
+#include "support/qt_application.h"
+
+namespace kyv {
+namespace {
+
+// Runs `act` on the modal dialog of type D once it is open.
+template <class D, class F>
+void WhenOpen(F act) {
+  QTimer::singleShot(0, [act] {
+    auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    act(*dlg);
+  });
+}
+
+class MacroWindowTest : public testing::CompileTest {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
+  void SetUp() override {
+    testing::CompileTest::SetUp();
+    SetStockDefaults();
+    UnitSystem = TUnitSystem{};
+    StopCriteria = TStopCriteria{};
+    Session = TSessionState{};
+    if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+    SolveSteps = TSolveSteps{};
+    InstallSolveSteps();
+    dir = std::filesystem::temp_directory_path() / ("kyv_macro_window_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    FileDialogRunner() = [this](QWidget*, const TFileRequest& r, TFileAnswer& a) {
+      asked = r;
+      a.Names = {(dir / "rec").string()};
+      return true;
+    };
+    main = std::make_unique<TKYV_D>();
+    main->CreateDocumentWindows();
+    main->resize(900, 600);
+    main->show();
+    InstallMacroHost();
+    MacroRunHooks.LogFolders = {dir.string()};
+    ui.now += 5000;
+  }
+  void TearDown() override {
+    if (MacroWindow) delete MacroWindow.data();
+    main.reset();
+    FileDialogRunner() = &RunQtFileDialog;
+    MacroHost = nullptr;
+    MacroRun = TMacroRunState{};
+    MacroRunHooks = TMacroRunHooks{};
+    SolveSteps = TSolveSteps{};
+    UnitSystem = TUnitSystem{};
+    StopCriteria = TStopCriteria{};
+    Session = TSessionState{};
+    std::filesystem::remove_all(dir);
+    testing::CompileTest::TearDown();
+  }
+
+  std::vector<std::string> Lines() const { return MacroWindow ? MacroWindow->Lines() : std::vector<std::string>{}; }
+
+  std::filesystem::path dir;
+  TFileRequest asked;
+  std::unique_ptr<TKYV_D> main;
+};
+
+TEST_F(MacroWindowTest, RecordsTheCommandsAndPlaysThemBackWithoutRecording) {
+  ASSERT_TRUE(main->Item("MakeMacro1")->isEnabled());
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  EXPECT_EQ(asked.Title, "Enter filename of new or existing macro file");
+  const std::string file = (dir / "rec.emf").string();
+  EXPECT_EQ(MacroRun.FileName, file);
+  EXPECT_EQ(MacroWindow->windowTitle().toStdString(), "Building Macro Command List in " + file);
+  EXPECT_EQ(MacroWindow->Tag(), 99);
+  EXPECT_TRUE(Automation.MacroRecording);
+
+  WhenOpen<TUnitSysDlg>([](TUnitSysDlg& dlg) {
+    QTest::mouseClick(dlg.EngButton, Qt::LeftButton, {}, QPoint(6, dlg.EngButton->height() / 2));
+    dlg.OKBtn->click();
+  });
+  main->Item("UnitSystem1")->trigger();
+  WhenOpen<TStopCritDlg>([](TStopCritDlg& dlg) {
+    dlg.Iters->setText("400");
+    dlg.Elapsed->setText("30");
+    dlg.OKBtn->click();
+  });
+  main->Item("StopCriteria1")->trigger();
+  main->EquationForm->SetText("x = 2");
+  // The question for a results file after the solve is cancelled.
+  QTimer::singleShot(0, [] {
+    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
+  });
+  main->Item("Solve1")->trigger();
+
+  const std::vector<std::string> recorded = Lines();
+  ASSERT_EQ(recorded.size(), 3u) << MacroWindow->MacroMemo->toPlainText().toStdString();
+  EXPECT_EQ(recorded[0].rfind("UNITS ", 0), 0u) << recorded[0];
+  EXPECT_EQ(recorded[1].rfind("StopCrit  It=400  Time=30  Res=", 0), 0u) << recorded[1];
+  EXPECT_EQ(recorded[2], "Solve");
+
+  // A new model: the lines bring the settings back and add no line.
+  UnitSystem = TUnitSystem{};
+  StopCriteria = TStopCriteria{};
+  main->EquationForm->SetText("y = 3");
+  MacroWindow->PlayB->click();
+  EXPECT_EQ(UnitSystem.English, 1);
+  EXPECT_EQ(StopCriteria.MaxIterations, 400);
+  EXPECT_EQ(StopCriteria.MaxTimeSeconds, 30);
+  EXPECT_EQ(Lines().size(), 3u);
+  EXPECT_EQ(Var("y") ? Var("y")->Value : 0, 3);
+  EXPECT_TRUE(Automation.MacroRecording);
+  EXPECT_FALSE(Session.Calculating);
+}
+
+// The Macro window docks under the Equations window and shortens it; the
+// model itself is untouched, so it stays saved and keeps its comment colours.
+TEST_F(MacroWindowTest, OpeningTheWindowOverASavedModelLeavesItSaved) {
+  main->EquationForm->setGeometry(0, 0, 800, 560);
+  main->EquationForm->Show();
+  main->EquationForm->SetText("P = 8 {[MPa]}\nx = P*2");
+  QApplication::processEvents();
+  AppState.ModelSaved = true;
+  const TCharLook comment = main->EquationForm->Editor->Looks().At(7);
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  QApplication::processEvents();
+  EXPECT_LT(main->EquationForm->geometry().bottom(), MacroWindow->geometry().top());
+  EXPECT_TRUE(AppState.ModelSaved);
+  EXPECT_TRUE(main->EquationForm->Editor->Looks().At(7) == comment);
+}
+
+// Over a maximised Equations window the Macro window comes up maximised with
+// its caption, keeps its dock for when it is restored, and the Windows menu
+// brings it back from behind the Equations window.
+TEST_F(MacroWindowTest, OverAMaximisedWindowItIsMaximisedAndTheWindowsMenuReachesIt) {
+  main->EquationForm->Show();
+  main->EquationForm->showMaximized();
+  QApplication::processEvents();
+  main->Idle();
+  EXPECT_FALSE(main->Item("MacroWindow1")->isEnabled());
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  QApplication::processEvents();
+  const QSize area = main->MdiArea->viewport()->size();
+  EXPECT_TRUE(MacroWindow->isMaximized());
+  EXPECT_EQ(MacroWindow->size(), area);
+  EXPECT_TRUE(main->windowTitle().contains(MacroWindow->windowTitle())) << main->windowTitle().toStdString();
+  MacroWindow->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(MacroWindow->geometry().bottom(), area.height() - 1);
+  EXPECT_LT(MacroWindow->height(), area.height() / 2);
+
+  main->Equations1Click();
+  main->EquationForm->showMaximized();
+  QApplication::processEvents();
+  ASSERT_NE(main->MdiArea->activeSubWindow(), MacroWindow.data());
+  main->Idle();
+  ASSERT_TRUE(main->Item("MacroWindow1")->isEnabled());
+  main->Item("MacroWindow1")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(main->MdiArea->activeSubWindow(), MacroWindow.data());
+  EXPECT_TRUE(MacroWindow->isMaximized());
+  EXPECT_EQ(MacroWindow->size(), area);
+}
+
+TEST_F(MacroWindowTest, AnUnrecognisedLineIsSelectedAndShown) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  MacroWindow->MacroMemo->setPlainText("STOPCRIT IT=250\nFOO BAR\nSTOPCRIT IT=99\n");
+  ui.boxes.clear();
+  MacroWindow->PlayB->click();
+  EXPECT_EQ(StopCriteria.MaxIterations, 250);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes.back().text, "Unrecognized command: FOO BAR.");
+  EXPECT_EQ(MacroWindow->MacroMemo->textCursor().selectedText().toStdString(), "FOO BAR");
+  std::ifstream in(dir / kMacroLogName);
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("*** Error *** Unrecognized command: FOO BAR.\nStopping at: "), std::string::npos)
+      << log.str();
+}
+
+TEST_F(MacroWindowTest, ClosingTheModifiedWindowAsksToSaveIt) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  const std::string file = (dir / "rec.emf").string();
+  MacroWindow->AppendLine("SOLVE");
+  ui.boxes.clear();
+  ui.answers = {platform::mrYes};
+  MacroWindow->close();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Save macro in file " + file + "?");
+  EXPECT_FALSE(MacroWindow);
+  EXPECT_FALSE(Automation.MacroRecording);
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "SOLVE\r\n");
+
+  // Opened again, the file's lines are back; the menu command closes it, and
+  // an unchanged window asks nothing.
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"SOLVE"});
+  ui.boxes.clear();
+  main->Item("MakeMacro1")->trigger();
+  EXPECT_FALSE(MacroWindow);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A save that the disk cannot take keeps the old macro whole and says so.
+TEST_F(MacroWindowTest, ASaveThatFailsKeepsTheOldMacroAndShowsTheMessage) {
+  const std::string file = (dir / "rec.emf").string();
+  const std::string old = "OPEN m.txt\r\nSOLVE\r\nSAVESOL sol.txt\r\nSAVE out.kyv\r\nCHECK\r\n";
+  std::ofstream(file, std::ios::binary) << old;
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  ASSERT_EQ(Lines().size(), 5u);
+  for (int i = 0; i < 1000; ++i) MacroWindow->AppendLine("SOLVE");
+  ui.boxes.clear();
+  ui.answers = {platform::mrYes};
+  {
+    testing::FileSizeLimit limit(4096);
+    MacroWindow->close();
+  }
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].text, "The macro could not be saved in " + file + ".");
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// Play is one command: refused while another holds the busy state, and the
+// Edit commands act on the lines while the window is the active one.
+TEST_F(MacroWindowTest, PlayWaitsForTheBusyStateAndEditActsOnTheLines) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  MacroWindow->MacroMemo->setPlainText("STOPCRIT IT=5\n");
+  Session.Calculating = true;
+  MacroWindow->PlayB->click();
+  EXPECT_EQ(StopCriteria.MaxIterations, TStopCriteria{}.MaxIterations);
+  Session.Calculating = false;
+  MacroWindow->PlayB->click();
+  EXPECT_EQ(StopCriteria.MaxIterations, 5);
+
+  main->MdiArea->setActiveSubWindow(MacroWindow);
+  QApplication::processEvents();
+  main->Item("SelectAll1")->trigger();
+  EXPECT_EQ(MacroWindow->MacroMemo->textCursor().selectedText().toStdString(), "STOPCRIT IT=5\u2029");
+}
+
+TEST_F(MacroWindowTest, ExitOffersToSaveTheRecordedMacro) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  MacroWindow->AppendLine("NEW");
+  ui.boxes.clear();
+  ui.answers = {platform::mrYes};
+  main->Exit1Click();
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes[0].text, "Save macro in file " + (dir / "rec.emf").string() + "?");
+  EXPECT_TRUE(std::filesystem::exists(dir / "rec.emf"));
+}
+
+}  // namespace
+}  // namespace kyv

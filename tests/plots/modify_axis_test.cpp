@@ -1,0 +1,179 @@
+// The Modify Axis model: refusals, the shared scale, Cancel and the macro line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/automation_state.h"
+#include "plots/modify_axis.h"
+#include "plots/plot_undo_link.h"
+#include "support/fake_user_interface.h"
+#include "support/model_fixture.h"
+
+namespace kyv {
+namespace {
+
+std::vector<std::string> gLines;
+int gClears = 0;
+void Append(const std::string& line) { gLines.push_back(line); }
+
+class ModifyAxisTest : public testing::ModelTest {
+ protected:
+  testing::FakeUserInterface ui;
+  TMPR plot;
+
+  void SetUp() override {
+    ModelTest::SetUp();
+    gLines.clear();
+    gClears = 0;
+    ClearPlotUndo = [] { ++gClears; };
+    Automation.AppendMacroLine = &Append;
+    Automation.MacroRecording = true;
+    plot.Frame = {100, 500, 400, 100};
+    plot.Descriptor.ScaleSize = {10, 10, 10, 10};
+    TPlotCurve c;
+    c.X = {1, 2}, c.Y = {1, 2};
+    c.XMin = 0, c.XMax = 10, c.XInterval = 2, c.XIntervals = 5, c.XFormat = 3;
+    c.YMin = 0, c.YMax = 100, c.YInterval = 20, c.YIntervals = 5;
+    plot.Curves = {c, c};
+    plot.Curves[1].YAxis = 2;
+    plot.Curves[1].YMin = 5, plot.Curves[1].YMax = 7;
+  }
+  void TearDown() override {
+    Automation.MacroRecording = false;
+    Automation.AppendMacroLine = nullptr;
+    ClearPlotUndo = nullptr;
+    ModelTest::TearDown();
+  }
+};
+
+TEST_F(ModifyAxisTest, IntervalsAndTheMacroLine) {
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 1);
+  EXPECT_EQ(m.MinText, "0");
+  EXPECT_EQ(m.IntervalText, "2");
+  struct Case {
+    std::string interval;
+    bool ok;
+  };
+  for (const Case& k : std::vector<Case>{{"10", false}, {"0", false}, {"0.001", false}, {"9.999", true}}) {
+    SCOPED_TRACE(k.interval);
+    m.IntervalText = k.interval;
+    EXPECT_EQ(ModAxisApply(m, false), k.ok);
+    EXPECT_EQ(m.Refused, k.ok ? "" : "IntervalV");
+  }
+  EXPECT_EQ(plot.Curves[0].XIntervals, 1);
+  m.IntervalText = "2";
+  m.Bold = true;
+  m.Colour = 1;
+  m.Grid = true;
+  m.Letter = 'F';
+  m.Digits = 2;
+  ASSERT_TRUE(ModAxisOK(m));
+  ASSERT_EQ(gLines.size(), 1u);
+  EXPECT_EQ(gLines[0], "ModifyAxis X Plot=1 Min=0 Max=10 Int=2 Size=10 Style=Bold Color=" + ColorName(1) +
+                           " Linear Gridlines Format=F2");
+}
+
+TEST_F(ModifyAxisTest, LogAxisGridCountAndRightAxis) {
+  plot.Curves[0].YGrid = 1;
+  plot.Curves[0].YMinor = -3;
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 2);
+  EXPECT_EQ(m.MinorText, "3");
+  EXPECT_EQ(m.TicksCaption(), "# Grids/Division");
+  m.MinText = "1";
+  m.Log = true;
+  m.ZeroLine = true;
+  ASSERT_TRUE(ModAxisApply(m, false));
+  EXPECT_EQ(plot.Curves[0].YLog, 1);
+  EXPECT_EQ(plot.Curves[0].YZeroLine, 0);
+  EXPECT_EQ(plot.Curves[0].YMinor, -3);
+  // The right axis keeps its own scale.
+  EXPECT_EQ(plot.Curves[1].YMin, 5);
+  m.MinText = "0";
+  EXPECT_FALSE(ModAxisApply(m, false));
+  EXPECT_EQ(m.Refused, "MinVE");
+}
+
+// The y axis turned logarithmic: a legend near the top of the frame reads its
+// old place on the old linear scale, so it keeps near the top, inside.
+TEST_F(ModifyAxisTest, ALegendStaysInsideTheFrameThroughALogScale) {
+  TPlotTextItem legend, low;
+  legend.LegendCurve = 1;
+  legend.Rect = {130, 112, 190, 126};  // y = 96 on 0..100
+  low.Rect = {450, 380, 490, 394};     // y = 6.7, near the right and the foot
+  plot.TextItems = {legend, low};
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 2);
+  m.MinText = "0.1";
+  m.Log = true;
+  ASSERT_TRUE(ModAxisOK(m)) << m.Refused;
+  ASSERT_EQ(plot.Curves[0].YLog, 1);
+  const TPlotFrame& frame = plot.Frame;
+  for (const TPlotTextItem& t : plot.TextItems) {
+    SCOPED_TRACE(t.Rect.Top);
+    EXPECT_GE(t.Rect.Left, frame.Left);
+    EXPECT_GE(t.Rect.Top, frame.Top);
+    EXPECT_LE(t.Rect.Right, frame.Right);
+    EXPECT_LE(t.Rect.Bottom, frame.Bottom);
+    EXPECT_EQ(t.Rect.Bottom - t.Rect.Top, 14) << "moved, not resized";
+  }
+  // log10(96) on -1..2 lies 2.98/3 up the 300-pixel frame.
+  EXPECT_NEAR(plot.TextItems[0].Rect.Top, 400 - 298, 2);
+
+  // Back to linear 0..100 from the logarithmic scale.
+  TModAxisModel back;
+  ModAxisOpen(back, plot, 1, 2);
+  back.MinText = "0";
+  back.Log = false;
+  back.IntervalText = "20";
+  ASSERT_TRUE(ModAxisOK(back)) << back.Refused;
+  EXPECT_NEAR(plot.TextItems[0].Rect.Top, 112, 3);
+}
+
+TEST_F(ModifyAxisTest, CancelAfterSwitchingRestoresEveryAxis) {
+  const std::vector<TPlotCurve> before = plot.Curves;
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 1);
+  m.MaxText = "20";
+  m.IntervalText = "4";
+  ASSERT_TRUE(ModAxisSwitch(m, 3));
+  EXPECT_EQ(plot.Curves[0].XMax, 20);
+  EXPECT_EQ(plot.Curves[1].XMax, 20);
+  EXPECT_EQ(m.MinText, "5");
+  m.MaxText = "9";
+  m.IntervalText = "1";
+  ASSERT_TRUE(ModAxisSwitch(m, 2));
+  EXPECT_EQ(plot.Curves[1].YMax, 9);
+  EXPECT_TRUE(gLines.empty());
+  ModAxisCancel(m);
+  EXPECT_EQ(plot.Curves[0].XMax, before[0].XMax);
+  EXPECT_EQ(plot.Curves[1].XMax, before[1].XMax);
+  EXPECT_EQ(plot.Curves[1].YMax, before[1].YMax);
+  EXPECT_EQ(plot.Curves[0].XIntervals, before[0].XIntervals);
+  EXPECT_EQ(gClears, 2);  // at opening and at Cancel
+}
+
+TEST_F(ModifyAxisTest, TextInsideTheFrameAndObjectsFollowTheScale) {
+  TPlotTextItem inside, outside;
+  inside.Rect = {300, 200, 999, 999};   // x = 5 on 0..10
+  outside.Rect = {20, 20, 999, 999};
+  plot.TextItems = {inside, outside};
+  TDrawingObject o;
+  o.Rect = {600, 50, 650, 80};
+  plot.Objects = {o};
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 1);
+  m.MaxText = "20";
+  m.IntervalText = "4";
+  ASSERT_TRUE(ModAxisOK(m));
+  EXPECT_EQ(plot.TextItems[0].Rect.Left, 200);  // x = 5 on 0..20
+  EXPECT_EQ(plot.TextItems[1].Rect.Left, 20);
+  EXPECT_EQ(plot.Objects[0].Rect.Left, 350);    // x = 12.5 on 0..20
+  EXPECT_EQ(plot.Objects[0].Rect.Right, 400);
+}
+
+}  // namespace
+}  // namespace kyv

@@ -1,0 +1,159 @@
+// A whole report through pdflatex: a solved model with a Function, a Module,
+// a property call, units, a string, a Parametric table and a plot.
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QProcess>
+#include <QStandardPaths>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/startup.h"
+#include "app/ui/latex_pictures.h"
+#include "app/ui/plot_edit_commands.h"
+#include "compiler/compile_driver.h"
+#include "compiler/equation_document.h"
+#include "core/app_state.h"
+#include "core/errors.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_form.h"
+#include "report/latex_report.h"
+#include "model/program_units.h"
+#include "model/variable_lookup.h"
+#include "plots/plot_model.h"
+#include "plots/ui/plot_form.h"
+#include "platform/qt/qt_text.h"
+#include "support/fake_user_interface.h"
+#include "support/program_folder.h"
+#include "support/qt_application.h"
+#include "tables/table_cells.h"
+#include "tables/table_model.h"
+
+namespace kyv {
+namespace {
+
+const char kModel[] =
+    "\"!Pump test\"\r\n"
+    "FUNCTION f(x)\r\n"
+    "  IF (x<0) THEN\r\n"
+    "    f := -x\r\n"
+    "  ELSE\r\n"
+    "    f := x\r\n"
+    "  ENDIF\r\n"
+    "END\r\n"
+    "MODULE sq(a : b)\r\n"
+    "  b = a^2\r\n"
+    "END\r\n"
+    "CALL sq(3 : z)\r\n"
+    "T_1 = 300 \"[K]\"\r\n"
+    "h1 = Enthalpy(Air, T=T_1) \"specific enthalpy\"\r\n"
+    "n$ = 'pump_1 & #2'\r\n"
+    "y = f(-2.5)\r\n"
+    "DELTAP = y*2 \"[kPa]\"\r\n";
+
+std::string RunTool(const QString& program, const QStringList& args, const std::string& folder) {
+  QProcess p;
+  p.setWorkingDirectory(ToQString(folder));
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(program, args);
+  p.waitForFinished(120000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST(LatexCompile, ASolvedModelBecomesAPdf) {
+  testing::EnsureQApplication();
+  testing::FakeUserInterface ui;
+  testing::TempProgramFolder folder;
+  AppState.ProgramDir = KYV_PROGRAM_DIR;
+  ASSERT_TRUE(StartupInit());
+  CreateMainProgramUnit();
+  TTextEquationDocument document;
+  SetEquationDocument(&document);
+  document.SetText(kModel);
+  CompileEquations(false, false);
+  ASSERT_LE(Err.CalcErrorCode, 0) << Err.CalcErrorCode << " " << GetMessageText(Err.CalcErrorCode);
+
+  std::vector<int16_t> columns{static_cast<int16_t>(FindVariableIndex("T_1")),
+                               static_cast<int16_t>(FindVariableIndex("y"))};
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "A & B #2", columns));
+  SetmyCell(tkParametric, 0, -1, 1, 1, 1, 300);
+  SetmyCell(tkParametric, 0, -1, 1, 1, 2, 400);
+  OutputChoice(Tables.List(tkParametric).front().get()).Flag = 1;
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Loss 5% at T_1";
+  plot->PlotNumber = 1;
+  OutputChoice(plot.get()).Flag = 1;
+  Plots.PlotList.push_back(std::move(plot));
+  // The pictures come from the program's own windows, as in the menu command.
+  QMdiArea area;
+  InstallDiagramWindow(&area);
+  InstallLatexDiagramPicture();
+  TPlotForm* plots = InstallPlotWindow(&area);
+  ASSERT_NE(plots, nullptr);
+  InstallPlotEditing(*plots);
+  plots->RebuildTabs(0);
+  Diagram = TDiagramModel{};
+  TDiagramTextItem output = VariableItem(dkOutput, static_cast<int16_t>(FindVariableIndex("y")), 2.5, "2.5");
+  output.ShowName = 1;
+  output.Rect = {20, 20, kUnmeasured, kUnmeasured};
+  Diagram.TextItems.push_back(output);
+  TDrawingObject pipe;
+  pipe.Kind = okRectangle;
+  pipe.Rect = {10, 60, 180, 90};
+  Diagram.Objects.push_back(pipe);
+
+  TLatexReportSettings s;
+  s.ReportFileName = folder.Path("pump report.tex");
+  s.Title = "Pump_1 & 20% #2 {x}";
+  s.SolutionWindowCount = 1;
+  std::vector<std::string> pictures;
+  s.IncludeDiagram = true;
+  ASSERT_TRUE(WriteLatexReport(s, kModel, pictures));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("pumpreport_D.jpg")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("pumpreport_P1.jpg")));
+  delete plots;
+  delete MainDiagramForm();
+  Diagram = TDiagramModel{};
+  LatexPictureHooks = TLatexPictureHooks{};
+  Plots.PlotList.clear();
+  Tables.List(tkParametric).clear();
+  SetEquationDocument(nullptr);
+
+  std::ifstream written(s.ReportFileName, std::ios::binary);
+  std::stringstream report;
+  report << written.rdbuf();
+  EXPECT_NE(report.str().find("\\subsubsection*{Variables in Module sq:1}"), std::string::npos)
+      << report.str();
+  EXPECT_NE(report.str().find("{pumpreport_D.jpg}"), std::string::npos);
+  EXPECT_NE(report.str().find("{pumpreport_P1.jpg}"), std::string::npos);
+  const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
+  if (pdflatex.isEmpty()) GTEST_SKIP() << "pdflatex not found: scripts/setup installs TeX Live";
+  RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "pump report.tex"},
+      folder.Dir().string());
+  const std::string pdf = folder.Path("pump report.pdf");
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << std::ifstream(folder.Path("pump report.log")).rdbuf();
+  std::stringstream log;
+  log << std::ifstream(folder.Path("pump report.log")).rdbuf();
+  // Every group the report opens it closes again.
+  EXPECT_EQ(log.str().find("inside a group"), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("Extra }"), std::string::npos) << log.str();
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not found: scripts/setup installs poppler-utils";
+  const std::string text = RunTool(pdftotext, {ToQString(pdf), "-"}, folder.Dir().string());
+  EXPECT_NE(text.find("Equations"), std::string::npos) << text;
+  EXPECT_NE(text.find("Solution"), std::string::npos);
+  EXPECT_NE(text.find("2.5"), std::string::npos);
+  EXPECT_NE(text.find("Loss 5% at T"), std::string::npos);
+  EXPECT_NE(text.find("A & B #2"), std::string::npos);
+  EXPECT_NE(text.find("Diagram"), std::string::npos);
+  EXPECT_NE(text.find("Variables in Module sq"), std::string::npos);
+  // The IF statement of the Function is a keyword and its condition
+  // mathematics, not a call of the IF function set as text.
+  EXPECT_EQ(text.find("If("), std::string::npos) << text;
+  EXPECT_NE(text.find("<"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kyv
