@@ -378,6 +378,16 @@ TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariable
   return kAloneOnLeft;
 }
 
+bool LoneUnknownValue(TLoneSide side, Extended residual, int32_t variable, Extended& value) {
+  value = side == kAloneOnLeft ? -residual : residual;
+  if (value == 0) value = 0;  // never -0, which a search does not end on either
+  if (!std::isfinite(value) || std::fabs(value) > EmptyValue) return false;
+  Extended within = value;
+  bool moved = false;
+  ClampToVariableLimits(variable, within, moved);
+  return !moved;
+}
+
 void SetSolvedVariableUnits(TEquationRecord& equation, int32_t variable) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit || variable < 1 || variable > unit->VariableCount()) return;
@@ -538,12 +548,8 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
       e.Residual = e.RelResidual = EmptyValue;
       return false;
     }
-    Extended x = side == kAloneOnLeft ? -r : r;
-    if (x == 0) x = 0;  // never -0, which a search does not end on either
-    Extended within = x;
-    bool moved = false;
-    if (std::isfinite(x) && std::fabs(x) <= EmptyValue) ClampToVariableLimits(index, within, moved);
-    if (std::isfinite(x) && std::fabs(x) <= EmptyValue && !moved && Err.CalcErrorCode <= 0) {
+    Extended x = 0;
+    if (LoneUnknownValue(side, r, index, x) && Err.CalcErrorCode <= 0) {
       // What evaluating the equation at the solution would leave.
       e.Scale = x != 0 ? x : 1.0L;
       e.RelResidual = 0;

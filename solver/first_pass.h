@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/kyv_types.h"
+
 namespace kyv {
 
 struct TEquationRecord;
@@ -56,6 +58,10 @@ bool SolveOneUnknownEquation(TEquationRecord& equation, int32_t& lowestBlock, bo
 enum TLoneSide { kNotAlone, kAloneOnLeft, kAloneOnRight };
 TLoneSide LoneSideOf(const TEquationRecord& equation, int32_t variable,
                      const TVariableRecord& record);
+// The value a lone unknown takes from the residual of one evaluation with it
+// at 0 (never -0); false where that value is not finite or lies outside the
+// variable's limits, which the caller leaves to its iteration.
+bool LoneUnknownValue(TLoneSide side, Extended residual, int32_t variable, Extended& value);
 
 // The units a variable solved by the first pass takes from its equation,
 // unless the user gave it units.

@@ -445,15 +445,8 @@ bool SolveLoneUnknownBlock(int32_t block) {
   v.Value = 0;
   const Extended residual = EvaluateEquationSafe(*e, 0);
   v.Value = old;
-  Extended x = side == kAloneOnLeft ? -residual : residual;
-  if (x == 0) x = 0;  // never -0
-  bool taken = !Failed() && std::isfinite(x) && std::fabs(x) <= EmptyValue;
-  if (taken) {
-    Extended within = x;
-    bool moved = false;
-    ClampToVariableLimits(index, within, moved);
-    taken = !moved && !Failed();
-  }
+  Extended x = 0;
+  const bool taken = !Failed() && LoneUnknownValue(side, residual, index, x) && !Failed();
   if (!taken) {
     // Newton iteration starts from the state this evaluation found.
     Err.CalcErrorCode = code;
