@@ -173,6 +173,13 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
   }
   if (Err.CalcErrorCode != 0) equation.SolvedAtCompile = 0;
   FixConstantEquation();
+  // The code was given room for a longer equation at once and the constants
+  // grew by doubling; the record keeps them for the model's life, so they
+  // give the rest back (a model of 10,000 property calls holds 1 MB less).
+  if (!reused) {
+    equation.Code.shrink_to_fit();
+    equation.Consts.shrink_to_fit();
+  }
 }
 
 }  // namespace
@@ -226,8 +233,8 @@ void FixConstantEquation() {
                code[3] == op::kUnaryMinus && code[4] == op::kEquals && oneConstant) {
       FixVariableAtCompile(code[1], -equation->Consts[0]);
     } else if (code.size() == 4 && code[0] == op::kVariable && code[2] == op::kStringConstant &&
-               code[3] == op::kEquals && equation->Extras().StrConsts.size() == 1) {
-      FixVariableAtCompile(code[1], equation->Extras().StrConsts[0]);
+               code[3] == op::kEquals && equation->StrConsts.size() == 1) {
+      FixVariableAtCompile(code[1], equation->StrConsts[0]);
     }
     return;
   }

@@ -110,8 +110,8 @@ bool LinkNewRecord(EquationPtr& record) {
   return true;
 }
 
-template <class T>
-bool Append(std::vector<T>& pool, T value) {
+template <class List, class T>
+bool Append(List& pool, T value) {
   return WithMemoryGuard([&] { pool.push_back(value); });
 }
 
@@ -181,12 +181,12 @@ void AddNumericConstant(Extended value) {
 }
 
 void StoreStringConstant(int32_t index) {
-  if (TEquationRecord* e = Current()) Append(e->EditExtras().StrConsts, index);
+  if (TEquationRecord* e = Current()) Append(e->StrConsts, index);
 }
 
 void AddStringConstant(int32_t index) {
   TEquationRecord* e = Current();
-  if (!e || !Append(e->EditExtras().StrConsts, index)) return;
+  if (!e || !Append(e->StrConsts, index)) return;
   AppendCode(op::kStringConstant);
 }
 

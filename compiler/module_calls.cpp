@@ -238,11 +238,16 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
   if (!e || Err.CalcErrorCode != 0) return;
   e->Consts = source.Consts;
   e->Code = source.Code;
+  e->StrConsts = source.StrConsts;
+  // Each copy has call records of its own, served by the objects the
+  // module's calls share.
+  e->Substances.clear();
+  for (const TPropertyCall& call : source.Substances)
+    if (call.Object) e->Substances.push_back(call);
   // A plain equation copies to a plain equation: no side record on either.
   if (source.HasExtras() || e->ExistingExtras()) {
     const TEquationExtras& from = source.Extras();
     TEquationExtras& to = e->EditExtras();
-    to.StrConsts = from.StrConsts;
     to.LoopRecords = from.LoopRecords;
     to.ContextBindings = from.ContextBindings;
     to.Calls.clear();
@@ -251,11 +256,6 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
     to.ArgLists.clear();
     for (const auto& list : from.ArgLists)
       if (list) to.ArgLists.push_back(std::make_unique<TFunctionCallRecord>(*list));
-    // Each copy has call records of its own, served by the objects the
-    // module's calls share.
-    to.Substances.clear();
-    for (const TPropertyCall& call : from.Substances)
-      if (call.Object) to.Substances.push_back(call);
     to.Integrals.clear();
     for (const auto& integral : from.Integrals) {
       if (!integral) continue;
@@ -311,7 +311,7 @@ void AppendCallArguments(TEquationRecord& last, const std::vector<TEquationRecor
     if (c.size() < 4 || c[0] != op::kVariable || c.back() != op::kEquals) return;
     tail.insert(tail.end(), c.begin() + 2, c.end() - 1);
     consts.insert(consts.end(), p->Consts.begin(), p->Consts.end());
-    const auto& pool = p->Extras().StrConsts;
+    const auto& pool = p->StrConsts;
     strings.insert(strings.end(), pool.begin(), pool.end());
   }
   tail.push_back(op::kCallArgumentsEnd);
@@ -319,7 +319,7 @@ void AppendCallArguments(TEquationRecord& last, const std::vector<TEquationRecor
     last.Code.insert(last.Code.end(), tail.begin(), tail.end());
     last.Consts.insert(last.Consts.end(), consts.begin(), consts.end());
     if (!strings.empty()) {
-      auto& pool = last.EditExtras().StrConsts;
+      auto& pool = last.StrConsts;
       pool.insert(pool.end(), strings.begin(), strings.end());
     }
   });

@@ -230,7 +230,7 @@ bool CompilePropertyCall(TNameOperand& name) {
   TEquationRecord* equation = Compile.CurrentEquation;
   TPropertyCall* call = &made;
   if (equation) {
-    auto& calls = equation->EditExtras().Substances;
+    auto& calls = equation->Substances;
     calls.push_back(std::move(made));
     call = &calls.back();
   }

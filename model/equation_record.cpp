@@ -4,6 +4,7 @@
 #include "model/equation_record.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -54,6 +55,8 @@ class TRecordPool {
     std::byte Bytes[sizeof(TEquationRecord)];
   };
   static_assert(alignof(TEquationRecord) <= kAlignment);
+  // Three cache lines: a field more would cost a fourth on every record.
+  static_assert(sizeof(TSlot) == 3 * kAlignment);
 
   std::vector<TSlot*> blocks_;  // kept reachable for leak checkers
   TSlot* free_ = nullptr;

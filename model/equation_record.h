@@ -8,10 +8,13 @@
 // a record's address stays the same for its whole life.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +43,102 @@ struct TPropertyCall {
   int32_t FluidNameIndex = 0;   // string index of the name the object was made for
   int32_t InputCount = 0;
   std::array<int32_t, 3> InputCodes{};
+};
+
+// A list that takes one pointer in the record that holds it: its size and
+// room stand in front of its items, in one block made on the first item.
+// The string constants and the property calls of an equation are kept so:
+// most equations have none, one with them seldom more than a few, and on a
+// model of 10,000 property-call equations a side record and two vectors
+// each would cost 2 MB more.
+template <class T>
+class TCompactList {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  TCompactList() = default;
+  TCompactList(const TCompactList& other) { assign(other.begin(), other.end()); }
+  TCompactList& operator=(const TCompactList& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  ~TCompactList() { Free(); }
+
+  std::size_t size() const { return block_ ? block_->Size : 0; }
+  bool empty() const { return size() == 0; }
+  T& operator[](std::size_t i) { return Items()[i]; }
+  const T& operator[](std::size_t i) const { return Items()[i]; }
+  T* begin() { return Items(); }
+  T* end() { return Items() + size(); }
+  const T* begin() const { return Items(); }
+  const T* end() const { return Items() + size(); }
+  T& back() { return Items()[size() - 1]; }
+
+  void push_back(T item) {
+    Reserve(size() + 1);
+    std::construct_at(Items() + block_->Size, std::move(item));
+    ++block_->Size;
+  }
+  template <class It>
+  void insert(const T* at, It first, It last) {
+    // Appending is the only insertion the lists need.
+    (void)at;
+    for (; first != last; ++first) push_back(*first);
+  }
+  template <class It>
+  void assign(It first, It last) {
+    clear();
+    Reserve(static_cast<std::size_t>(std::distance(first, last)));
+    for (; first != last; ++first) push_back(*first);
+  }
+  void clear() {
+    if (block_) {
+      std::destroy(begin(), end());
+      block_->Size = 0;
+    }
+  }
+  friend bool operator==(const TCompactList& list, const std::vector<T>& items) {
+    return std::equal(list.begin(), list.end(), items.begin(), items.end());
+  }
+
+ private:
+  struct THeader {
+    uint32_t Size;
+    uint32_t Room;
+  };
+  static_assert(alignof(T) <= alignof(THeader) || alignof(T) <= 8);
+  static constexpr std::size_t kItemsAt = (sizeof(THeader) + alignof(T) - 1) / alignof(T) * alignof(T);
+
+  T* Items() const {
+    return block_ ? std::launder(reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block_) + kItemsAt))
+                  : nullptr;
+  }
+  // Room for `count` items: exact for the first, then doubling.
+  void Reserve(std::size_t count) {
+    const std::size_t room = block_ ? block_->Room : 0;
+    if (count <= room) return;
+    const std::size_t wanted = room == 0 ? count : std::max(count, room * 2);
+    auto* block = static_cast<THeader*>(::operator new(kItemsAt + wanted * sizeof(T)));
+    block->Size = 0;
+    block->Room = static_cast<uint32_t>(wanted);
+    if (block_) {
+      T* items = std::launder(reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block) + kItemsAt));
+      std::uninitialized_move(begin(), end(), items);
+      block->Size = block_->Size;
+      Free();
+    }
+    block_ = block;
+  }
+  void Free() {
+    if (!block_) return;
+    std::destroy(begin(), end());
+    ::operator delete(block_);
+    block_ = nullptr;
+  }
+
+  THeader* block_ = nullptr;
 };
 
 struct TEquationRecord;
@@ -102,13 +201,10 @@ struct TContextBinding {
   int32_t Code;
 };
 
-// What only some equations use: property calls, user calls, integrals,
-// string constants, routine-body control flow, display-only state. A plain
-// equation never has it, which keeps its record small (176 bytes instead of
-// 448: on a model of 10,000 such equations that is 2.5 MB less to touch).
+// What only some equations use: user calls, integrals, routine-body control flow, display-only state. A plain equation never has
+// it, which keeps its record small (192 bytes instead of 448: on a model of
+// 10,000 such equations that is 2.5 MB less to touch).
 struct TEquationExtras {
-  std::vector<int32_t> StrConsts;   // string-table indexes
-  std::vector<TPropertyCall> Substances;
   CallChain Calls;
   CallChain ArgLists;
   std::vector<std::unique_ptr<TIntegralState>> Integrals;
@@ -191,6 +287,10 @@ struct TEquationRecord final {
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).
   std::string Text;
+  // Kept here, not in the side record: an equation of property calls needs
+  // nothing else of it.
+  TCompactList<int32_t> StrConsts;  // string-table indexes
+  TCompactList<TPropertyCall> Substances;
 
  private:
   std::unique_ptr<TEquationExtras> extras_;

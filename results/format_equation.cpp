@@ -196,8 +196,8 @@ class TFormatWalk {
     return TextItem(layout_, text, style);
   }
   std::string StringConstant() {
-    if (next_str_ >= eq_.Extras().StrConsts.size()) return {};
-    return GetStringValue(eq_.Extras().StrConsts[next_str_++]);
+    if (next_str_ >= eq_.StrConsts.size()) return {};
+    return GetStringValue(eq_.StrConsts[next_str_++]);
   }
   std::string TableText(int32_t code);
   bool Statement(TFormatChain& result, bool& done);
@@ -620,7 +620,7 @@ bool TFormatWalk::Lookup(int32_t c) {
 // The name in bold (Greek for density, humidity ratio and expansion), then
 // the substance and one "letter=value" pair per input.
 bool TFormatWalk::Property(int32_t c) {
-  const auto& substances = eq_.Extras().Substances;
+  const auto& substances = eq_.Substances;
   if (next_substance_ >= substances.size() || !substances[next_substance_].Object) return Fail();
   const TPropertyCall& object = substances[next_substance_++];
   const int32_t inputs = c == op::kSubstanceConstant ? 0 : std::clamp(object.InputCount, 0, 3);

@@ -235,7 +235,7 @@ void RunCode(TEvaluation& ev) {
   const std::size_t count = ev.Equation.Code.size();
   const Extended* const consts = ev.Equation.Consts.data();
   const std::size_t constCount = ev.Equation.Consts.size();
-  const std::vector<int32_t>& strings = ev.Equation.Extras().StrConsts;
+  const auto& strings = ev.Equation.StrConsts;
   const TProgramUnit* const unit = ev.Unit;
   const int32_t variableCount = unit ? unit->VariableCount() : 0;
   Extended* const re = ev.Re;

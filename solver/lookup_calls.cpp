@@ -800,8 +800,8 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
       value = consts[nextConstant++];
       ++p;
     } else if (word == op::kStringConstant && allowString &&
-               nextString < statement.Extras().StrConsts.size()) {
-      value = statement.Extras().StrConsts[nextString++];
+               nextString < statement.StrConsts.size()) {
+      value = statement.StrConsts[nextString++];
       isString = true;
       ++p;
     } else if (word == op::kLocal && p + 1 < code.size()) {

@@ -28,10 +28,8 @@ int64_t StringIndexOf(Extended identifier) {
 // The call record a property call with this opcode uses: the current one of
 // the evaluation, else the first of the chain that serves the opcode.
 TPropertyCall* CallFor(TEvaluation& ev, int32_t opcode) {
-  TEquationExtras* extras = ev.Equation.ExistingExtras();
   const std::size_t current = ev.NextSubstance++;
-  if (!extras) return nullptr;
-  auto& chain = extras->Substances;
+  auto& chain = ev.Equation.Substances;
   if (current < chain.size() && chain[current].Object && chain[current].PropertyOpcode == opcode)
     return &chain[current];
   for (auto& call : chain)

@@ -482,7 +482,7 @@ bool TUnitsCheck::CheckPropertyInputs(const TPropertyCall& object, const std::st
 }
 
 void TUnitsCheck::Property(int32_t code) {
-  const auto& chain = eq_.Extras().Substances;
+  const auto& chain = eq_.Substances;
   std::size_t chosen = chain.size();
   if (nextSubstance_ < chain.size() && chain[nextSubstance_].Object &&
       chain[nextSubstance_].PropertyOpcode == code) {
@@ -1010,7 +1010,7 @@ void TUnitsCheck::Run() {
         PushLocal(index);
         break;
       case op::kStringConstant: {
-        const auto& pool = eq_.Extras().StrConsts;
+        const auto& pool = eq_.StrConsts;
         const int32_t s = nextString < pool.size() ? pool[nextString++] : 0;
         if (TUnitCheckEntry* e = Push()) {
           e->Value = s;

@@ -219,12 +219,12 @@ TEST_F(FunctionCallTest, TextAndCommaSeparatedLookupFiles) {
   TEquationRecord* e = Compiled("y = LOOKUP('" + text + "', 2, 'power')");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
   EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1, 2, 1}));
-  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{StoreStringValue("#2")}));
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#2")}));
   // INTERPOLATE with the first column as the independent one swaps the
   // columns and passes the direction -1.
   e = Compiled("y = INTERPOLATE('" + text + "', 'Speed', 'Power', Speed=150)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{StoreStringValue("#2"), StoreStringValue("#1")}));
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#2"), StoreStringValue("#1")}));
   EXPECT_EQ(e->Consts, (std::vector<Extended>{3, 1, 1, 150}));
 
   Compiled("y = INTERPOLATE2D('" + text + "', 'Speed', 'speed', 'Power', Speed=1, Power=2)");
@@ -300,7 +300,7 @@ TEST_F(FunctionCallTest, OpenLookupTabIsFoundByNameWhateverItsCase) {
   ASSERT_EQ(error, 0) << GetMessageText(error);
   EXPECT_EQ(e->Consts, (std::vector<Extended>{1, 1, 2, 1}));
   EXPECT_EQ(e->Code[4], op::kUnaryMinus);
-  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{StoreStringValue("#1")}));
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{StoreStringValue("#1")}));
 }
 
 // ---- Property calls ------------------------------------------------------------------
@@ -350,8 +350,8 @@ class PropertyCallTest : public FunctionCallTest {
 TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument) {
   TEquationRecord* e = Compiled("h = Enthalpy(R134a, T=25, P=100) + MolarMass(r134a)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  ASSERT_EQ(e->Extras().Substances.size(), 2u);
-  const TPropertyCall& s = e->Extras().Substances[0];
+  ASSERT_EQ(e->Substances.size(), 2u);
+  const TPropertyCall& s = e->Substances[0];
   EXPECT_EQ(s.Object->FluidIndex, r134a_);
   EXPECT_EQ(s.PropertyOpcode, op::kEnthalpy);
   EXPECT_EQ(s.InputCount, 2);
@@ -359,10 +359,10 @@ TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument
   EXPECT_EQ(s.FluidNameIndex, StoreStringValue("R134a"));
   EXPECT_FALSE(s.Object->CheckOnly);
   // Both calls of the substance are answered by one object.
-  EXPECT_EQ(e->Extras().Substances[1].Object, s.Object);
+  EXPECT_EQ(e->Substances[1].Object, s.Object);
   // 25, 100, 'R134a', then the sub-code of MolarMass and its substance.
   EXPECT_EQ(e->Consts, (std::vector<Extended>{25, 100, 1}));
-  EXPECT_EQ(e->Extras().StrConsts, (std::vector<int32_t>{s.FluidNameIndex, s.FluidNameIndex}));
+  EXPECT_EQ(e->StrConsts, (std::vector<int32_t>{s.FluidNameIndex, s.FluidNameIndex}));
   EXPECT_EQ(e->Code, (std::vector<int32_t>{op::kVariable, Index("h"), -1, -1, 4, -5, 4,
                                            op::kEnthalpy, -1, -5, 4, op::kSubstanceConstant,
                                            op::kPlus, op::kEquals}));
@@ -370,14 +370,14 @@ TEST_F(PropertyCallTest, CallRecordsInputCodesAndTakesTheSubstanceAsLastArgument
   // A string variable names the substance: the placeholder, bound when solved.
   e = Compiled("h = Enthalpy(F$, T=25, P=100)");
   ASSERT_EQ(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
-  ASSERT_EQ(e->Extras().Substances.size(), 1u);
-  EXPECT_EQ(e->Extras().Substances[0].Object->FluidIndex, 0);
-  EXPECT_EQ(e->Extras().Substances[0].FluidNameIndex, 0);
+  ASSERT_EQ(e->Substances.size(), 1u);
+  EXPECT_EQ(e->Substances[0].Object->FluidIndex, 0);
+  EXPECT_EQ(e->Substances[0].FluidNameIndex, 0);
   EXPECT_EQ(e->Code[e->Code.size() - 5], op::kVariable);
   EXPECT_EQ(e->Code[e->Code.size() - 4], Index("F$"));
 
   // Rebinding it to the substance its string names.
-  TPropertyCall& call = e->EditExtras().Substances[0];
+  TPropertyCall& call = e->Substances[0];
   const int32_t name = StoreStringValue("  r134a ");
   ResolveDeferredFluid(name, call);
   ASSERT_EQ(Err.CalcErrorCode, 0);

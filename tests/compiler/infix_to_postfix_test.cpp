@@ -67,8 +67,8 @@ TEST_F(InfixToPostfixTest, VariablesAndStrings) {
   e = Compiled("s$ = 'abc'");
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(e->Code, (std::vector<int32_t>{-2, Index("s$"), -5, 7}));
-  ASSERT_EQ(e->Extras().StrConsts.size(), 1u);
-  EXPECT_EQ(GetStringValue(e->Extras().StrConsts[0]), "abc");
+  ASSERT_EQ(e->StrConsts.size(), 1u);
+  EXPECT_EQ(GetStringValue(e->StrConsts[0]), "abc");
   EXPECT_EQ(Main().Variable(Index("s$")).IsString, 1);
 
   e = Compiled("y = 2RAD");
@@ -198,7 +198,7 @@ TEST_F(InfixToPostfixTest, NamedConstantsAndSpecialNames) {
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(e->Text.front(), '~');
   EXPECT_EQ(e->Code[2], -5);
-  EXPECT_EQ(GetStringValue(e->Extras().StrConsts[0]), CompileDateText());
+  EXPECT_EQ(GetStringValue(e->StrConsts[0]), CompileDateText());
 }
 
 TEST_F(InfixToPostfixTest, SubscriptsAreEvaluatedIntoNames) {

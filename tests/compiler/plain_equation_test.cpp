@@ -22,9 +22,9 @@ void PutBytes(std::string& out, const Extended& value) {
 }
 
 template <typename T>
-void PutList(std::string& out, const std::vector<T>& list) {
+void PutList(std::string& out, const T& list) {
   out += '[';
-  for (const T& item : list) out += std::to_string(item) + ' ';
+  for (const auto& item : list) out += std::to_string(item) + ' ';
   out += ']';
 }
 
@@ -39,7 +39,7 @@ std::string CompiledState(const TTextEquationDocument& doc, const FakeUserInterf
     PutList(out, e->Code);
     out += " consts ";
     for (const Extended& c : e->Consts) PutBytes(out, c);
-    PutList(out, e->Extras().StrConsts);
+    PutList(out, e->StrConsts);
     PutBytes(out, e->Residual);
     PutBytes(out, e->Scale);
     PutBytes(out, e->RelResidual);

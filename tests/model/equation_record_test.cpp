@@ -50,7 +50,7 @@ TEST_F(EquationRecordTest, RecordHoldsTextPoolsAndCodeInOrder) {
   StoreNumericConstant(2);
   AddStringConstant(StoreStringValue("'abc'"));
   EXPECT_EQ(Compile.CurrentEquation->Code, (std::vector<int32_t>{-5}));
-  EXPECT_EQ(Compile.CurrentEquation->Extras().StrConsts, (std::vector<int32_t>{2}));
+  EXPECT_EQ(Compile.CurrentEquation->StrConsts, (std::vector<int32_t>{2}));
   EXPECT_EQ(Compile.CurrentEquation->Consts, (std::vector<Extended>{2}));
 
   // Records chain behind one another in the unit.

@@ -1,5 +1,6 @@
-// Only equations that use calls, strings, loops and the like carry the side
-// record: a plain model solves without making one, so its records stay small.
+// Only equations that use calls, loops and the like carry the side record: a
+// plain model solves without making one, so its records stay small. String
+// constants and property calls are kept in the record itself.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST_F(EquationExtrasTest, OnlyEquationsThatNeedTheSideRecordGetOne) {
   EXPECT_NEAR(Value("y"), 3, 1E-9);
   EXPECT_NEAR(Value("z"), 4, 1E-9);
   EXPECT_NEAR(Value("t"), 10, 1E-12);
-  const std::vector<std::string> expected{"s$='abc'", "t=SUM(i,i=1,4)"};
+  const std::vector<std::string> expected{"t=SUM(i,i=1,4)"};
   EXPECT_EQ(TextsWithExtras(), expected);
 
   // Solving again takes the compiled records over: still none is made for
@@ -45,7 +46,7 @@ TEST_F(EquationExtrasTest, OnlyEquationsThatNeedTheSideRecordGetOne) {
   EXPECT_NEAR(Value("y"), 3, 1E-9);
   EXPECT_NEAR(Value("t"), 10, 1E-12);
   EXPECT_EQ(TextsWithExtras(), expected);
-  EXPECT_EQ(EquationWithText("s$='abc'")->Extras().StrConsts.size(), 1u);
+  EXPECT_EQ(EquationWithText("s$='abc'")->StrConsts.size(), 1u);
   EXPECT_EQ(EquationWithText("t=SUM(i,i=1,4)")->Extras().LoopRecords.size(), 1u);
 }
 

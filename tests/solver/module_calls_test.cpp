@@ -62,17 +62,17 @@ TEST_F(ModuleCallTest, EachCallHasPropertyCallsOfItsOwn) {
     const auto second = EquationsFrom("@1\\2:");
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
-    ASSERT_EQ(first[0]->Extras().Substances.size(), 1u);
-    ASSERT_EQ(second[0]->Extras().Substances.size(), 1u);
-    EXPECT_NE(&first[0]->Extras().Substances[0], &second[0]->Extras().Substances[0]);
-    EXPECT_EQ(first[0]->Extras().Substances[0].Object, second[0]->Extras().Substances[0].Object);
-    const TPropertyCall& call = second[0]->Extras().Substances[0];
+    ASSERT_EQ(first[0]->Substances.size(), 1u);
+    ASSERT_EQ(second[0]->Substances.size(), 1u);
+    EXPECT_NE(&first[0]->Substances[0], &second[0]->Substances[0]);
+    EXPECT_EQ(first[0]->Substances[0].Object, second[0]->Substances[0].Object);
+    const TPropertyCall& call = second[0]->Substances[0];
     EXPECT_NE(dynamic_cast<const TTripleSubstance*>(call.Object.get()), nullptr);
     EXPECT_EQ(call.Object->FluidIndex, fluid_);
     EXPECT_EQ(call.PropertyOpcode, op::kEnthalpy);
     EXPECT_EQ(call.InputCount, 1);
     EXPECT_EQ(call.InputCodes,
-              Model.ProgramUnitList[1]->FirstEquation->Extras().Substances[0].InputCodes);
+              Model.ProgramUnitList[1]->FirstEquation->Substances[0].InputCodes);
   }
 }
 

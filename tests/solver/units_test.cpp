@@ -431,7 +431,7 @@ class RunTimeConvertTest : public ShippedUnitsTest {
         e.Code.push_back(static_cast<int32_t>(x));
       } else {
         e.Code.push_back(op::kStringConstant);
-        e.EditExtras().StrConsts.push_back(static_cast<int32_t>(x));
+        e.StrConsts.push_back(static_cast<int32_t>(x));
       }
     };
     operand(from, fromIsVariable);
