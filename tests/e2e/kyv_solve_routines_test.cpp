@@ -12,6 +12,7 @@
 namespace {
 
 using kyv::testing::Outcome;
+using kyv::testing::Values;
 using KyvSolveRoutines = kyv::testing::KyvSolveModelTest;
 
 // The value printed for a variable; NaN when it is not printed.
@@ -89,6 +90,23 @@ TEST_F(KyvSolveRoutines, ModuleCallsAreCopiedIntoTheMainProgram) {
   EXPECT_NEAR(Value(run.output, "w[2]"), 2.6457513, 1e-6) << run.output;
   EXPECT_NE(run.output.find("\nm\\3: x\t6\t"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find('@'), std::string::npos) << run.output;
+}
+
+TEST_F(KyvSolveRoutines, ModuleCopiesKeepTheirPropertyCallsAndStrings) {
+  // Each copy of the module computes the property at its own inputs, with
+  // the substance named in its text, and passes its own string on.
+  const Outcome run =
+      Run("MODULE hh(T, s$ : h, n$)\nh = Enthalpy(R134a, T=T, P=100)\nn$ = s$\nEND\n"
+          "CALL hh(10, 'cold' : h1, c$)\nCALL hh(20, 'warm' : h2, w$)\n"
+          "g1 = Enthalpy(R134a, T=10, P=100)\ng2 = Enthalpy(R134a, T=20, P=100)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  EXPECT_EQ(values.at("h1"), values.at("g1")) << run.output;
+  EXPECT_EQ(values.at("h2"), values.at("g2")) << run.output;
+  EXPECT_NEAR(static_cast<double>(values.at("g1")), 263.805, 1e-3) << run.output;
+  EXPECT_NE(run.output.find("c$\tcold\t\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nw$\twarm\t\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nhh\\2: n$\twarm\t\n"), std::string::npos) << run.output;
 }
 
 TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
