@@ -319,8 +319,7 @@ void AppendCallArguments(TEquationRecord& last, const std::vector<TEquationRecor
     last.Code.insert(last.Code.end(), tail.begin(), tail.end());
     last.Consts.insert(last.Consts.end(), consts.begin(), consts.end());
     if (!strings.empty()) {
-      auto& pool = last.StrConsts;
-      pool.insert(pool.end(), strings.begin(), strings.end());
+      last.StrConsts.append(strings.begin(), strings.end());
     }
   });
 }

@@ -82,9 +82,8 @@ class TCompactList {
     ++block_->Size;
   }
   template <class It>
-  void insert(const T* at, It first, It last) {
-    // Appending is the only insertion the lists need.
-    (void)at;
+  void append(It first, It last) {
+    Reserve(size() + static_cast<std::size_t>(std::distance(first, last)));
     for (; first != last; ++first) push_back(*first);
   }
   template <class It>
@@ -108,7 +107,7 @@ class TCompactList {
     uint32_t Size;
     uint32_t Room;
   };
-  static_assert(alignof(T) <= alignof(THeader) || alignof(T) <= 8);
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   static constexpr std::size_t kItemsAt = (sizeof(THeader) + alignof(T) - 1) / alignof(T) * alignof(T);
 
   T* Items() const {
