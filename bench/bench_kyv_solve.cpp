@@ -32,6 +32,16 @@
 //   chain 10,000    63.9 (22.2) -> 68.2 (20.7), KINSOL 42.6 (5.1)
 // A start-up alone ("x = 1") costs about 30 ms at that load.
 //
+// The Steam_IAPWS model of 10,000 property calls (steam_enthalpy_10000),
+// before and after its calls and string constants moved from the side
+// record into the equation record and the code and constants were cut to
+// their final size; 15 paired runs, load about 9, CPU ms median (minimum),
+// max resident set MB median (largest): 170 (140), 21.3 (22.0) -> 150 (140),
+// 18.2 (18.9); peak heap 13.1 -> 9.8 MB. Its goal of 15 MB is not reached:
+// "x = 1" alone holds 6.3 MB, the heap grows in 2 MB huge pages, and what
+// is left is mostly the variable records (224 bytes each, 2.2 MB) and the
+// equation records (192 bytes, 2.0 MB) that the solver reads.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
