@@ -48,7 +48,9 @@ struct TBlockingWork {
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> Marked;  // variables marked for the equation being scanned
   std::vector<int32_t> Scratch;
-  std::vector<TEquationRecord*> Equations;  // the equations left to solve, in list order
+  // The equations left to solve, in list order; after the matching, a
+  // copy of the rows' equations by the position each row started at.
+  std::vector<TEquationRecord*> Equations;
 };
 
 TBlockingWork Work;
@@ -128,15 +130,19 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   }
   Blocks.Nodes.clear();
   Blocks.Nodes.reserve(entries);
+  Blocks.RowEquations.assign(positions + 1, nullptr);
+  Blocks.ColumnVariables.assign(positions + 1, 0);
 
   for (int32_t r = 1; r <= rows; ++r) {
     TEquationRecord* e = equations[r - 1];
     ForEachUnknownOf(unit, n, *e, [&](int32_t index, int32_t column) {
+      // A row without entries has no equation, as a column without them
+      // has no variable.
+      Blocks.RowEquations[r] = e;
+      Blocks.ColumnVariables[column] = index;
       TIncidenceNode node;
       node.Row = r;
       node.Column = column;
-      node.Variable = index;
-      node.Equation = e;
       node.NextInRow = Blocks.RowHead[r];
       node.NextInColumn = Blocks.ColumnHead[column];
       const auto id = static_cast<int32_t>(Blocks.Nodes.size());
@@ -145,6 +151,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
       Blocks.ColumnHead[column] = id;
     });
   }
+  Blocks.OwnEntries = Blocks.Nodes.size();
   return rows;
 }
 
@@ -236,6 +243,9 @@ void MatchRowsToColumns(int32_t n) {
   for (int32_t p = 1; p <= positions; ++p)
     for (int32_t e = Blocks.RowHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
       Blocks.Node(e).Row = p;
+  auto& equations = Work.Equations;  // by starting position, from here on
+  equations.assign(Blocks.RowEquations.begin(), Blocks.RowEquations.end());
+  for (int32_t p = 1; p <= positions; ++p) Blocks.RowEquations[p] = equations[rowAt[p]];
 }
 
 // Step 4: strongly connected components of the matched structure, in
@@ -321,28 +331,6 @@ bool FindComponents(int32_t n) {
 
 namespace {
 
-TEquationRecord* FindRowEquation(int32_t row) {
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-    if (Blocks.Node(e).Equation) return Blocks.Node(e).Equation;
-  return nullptr;
-}
-
-int32_t FindColumnVariable(int32_t column) {
-  for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
-    if (Blocks.Node(e).Variable) return Blocks.Node(e).Variable;
-  return 0;
-}
-
-void FindRowsAndColumns() {
-  const int32_t positions = Blocks.Positions();
-  Blocks.RowEquations.assign(positions + 1, nullptr);
-  Blocks.ColumnVariables.assign(positions + 1, 0);
-  for (int32_t p = 1; p <= positions; ++p) {
-    Blocks.RowEquations[p] = FindRowEquation(p);
-    Blocks.ColumnVariables[p] = FindColumnVariable(p);
-  }
-}
-
 template <class T>
 void PermuteByOrder(std::vector<T>& values, const std::vector<int32_t>& order, int32_t first,
                     int32_t last) {
@@ -352,14 +340,6 @@ void PermuteByOrder(std::vector<T>& values, const std::vector<int32_t>& order, i
 }
 
 }  // namespace
-
-TEquationRecord* TBlockStructure::RowEquationFromChain(int32_t row) const {
-  return FindRowEquation(row);
-}
-
-int32_t TBlockStructure::ColumnVariableFromChain(int32_t column) const {
-  return FindColumnVariable(column);
-}
 
 int32_t VariableFirstBlock(int32_t variable) {
   if (variable < 1 || variable >= static_cast<int32_t>(Blocks.FirstBlock.size())) return 0;
@@ -471,10 +451,11 @@ void BlockProgramUnit() {
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
     for (int32_t k = Blocks.BlockEnds[b - 1] + 1; k <= Blocks.BlockEnds[b]; ++k) {
       for (int32_t e = Blocks.RowHead[order[k]]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-        TIncidenceNode& node = Blocks.Node(e);
-        if (node.Equation) node.Equation->Block = b;
-        if (node.Variable > 0 && Blocks.FirstBlock[node.Variable] <= 0)
-          Blocks.FirstBlock[node.Variable] = static_cast<int16_t>(b);
+        const TIncidenceNode& node = Blocks.Node(e);
+        if (TEquationRecord* equation = Blocks.RowEquation(node.Row)) equation->Block = b;
+        const int32_t variable = Blocks.ColumnVariable(node.Column);
+        if (variable > 0 && Blocks.FirstBlock[variable] <= 0)
+          Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
       }
     }
   }
@@ -506,7 +487,6 @@ void BlockProgramUnit() {
   Blocks.BlockLast = Blocks.Positions();
   RelinkIncidenceLists();
   Blocks.BlockLast = n;
-  FindRowsAndColumns();
 
   // A large model's work arrays go back once it is blocked: kept, they sat
   // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),
@@ -565,6 +545,7 @@ void RelinkIncidenceLists() {
 void FreeIncidenceLists() {
   ForgetOrderedFactors();
   Blocks.Nodes.clear();
+  Blocks.OwnEntries = 0;
   Blocks.RowEquations.clear();
   Blocks.ColumnVariables.clear();
   Blocks.RowHead.assign(1, kNoEntry);
