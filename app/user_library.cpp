@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,9 +71,16 @@ TManagerEntry* FindManagerEntry(const std::string& path) {
 
 void LoadManager() {
   UserLibrary.Manager.clear();
-  std::ifstream in(ManagerPath(), std::ios::binary);
+  // Read whole rather than by a file stream, whose first use in a process
+  // makes its locale: a cost of every start-up.
+  std::string bytes;
+  if (!ReadWholeFile(ManagerPath(), bytes)) return;
   std::string line;
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    line.assign(bytes, start, end - start);
+    start = end + 1;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     const std::size_t blank = line.rfind(' ');
     if (blank == std::string::npos) continue;
