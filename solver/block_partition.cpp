@@ -4,6 +4,7 @@
 #include "solver/block_partition.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -51,6 +52,10 @@ struct TBlockingWork {
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
   std::vector<TEquationRecord*> Equations;
+  // The entries found while counting, row after row, for the pool's fill:
+  // (variable, column), and where each row's end lies.
+  std::vector<std::pair<int32_t, int32_t>> Entries;
+  std::vector<std::size_t> RowEnds;
 };
 
 TBlockingWork Work;
@@ -119,23 +124,31 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Blocks.ColumnHead.assign(positions + 1, kNoEntry);
   Blocks.Marks.assign(positions + 1, 0);
 
-  // The entries are counted first and the pool sized once: grown entry by
+  // The entries are gathered first and the pool sized once: grown entry by
   // entry it would leave behind freed copies of itself, up to its own size
-  // again, in memory touched for nothing.
+  // again, in memory touched for nothing. The gathered list, a quarter of
+  // the pool's size and gone after the blocking, spares a second walk of
+  // every equation's code and variables.
   constexpr int32_t kAhead = 4;
-  std::size_t entries = 0;
+  auto& found = Work.Entries;
+  auto& rowEnds = Work.RowEnds;
+  found.clear();
+  rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-    ForEachUnknownOf(unit, n, *equations[r - 1], [&](int32_t, int32_t) { ++entries; });
+    ForEachUnknownOf(unit, n, *equations[r - 1],
+                     [&](int32_t index, int32_t column) { found.emplace_back(index, column); });
+    rowEnds[r] = found.size();
   }
   Blocks.Nodes.clear();
-  Blocks.Nodes.reserve(entries);
+  Blocks.Nodes.reserve(found.size());
   Blocks.RowEquations.assign(positions + 1, nullptr);
   Blocks.ColumnVariables.assign(positions + 1, 0);
 
   for (int32_t r = 1; r <= rows; ++r) {
     TEquationRecord* e = equations[r - 1];
-    ForEachUnknownOf(unit, n, *e, [&](int32_t index, int32_t column) {
+    for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q) {
+      const auto [index, column] = found[q];
       // A row without entries has no equation, as a column without them
       // has no variable.
       Blocks.RowEquations[r] = e;
@@ -149,7 +162,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
       Blocks.Nodes.push_back(node);
       Blocks.RowHead[r] = id;
       Blocks.ColumnHead[column] = id;
-    });
+    }
   }
   Blocks.OwnEntries = Blocks.Nodes.size();
   return rows;
