@@ -44,9 +44,10 @@
 // KINSOL's CPU, grid 100 x 100 1.06 -> 0.93 (at load 2 to 3 the chain reads
 // 1.3 to 1.6 times, the grid about 1.0). Kernel page clearing went from 15
 // to 4 % of the chain's profile. Of the grid's 26 MB, 6.3 are the loaded
-// program, 9.3 the compiled model before blocking, 3.7 the incidence, the
-// direct rows and Newton's vectors, 4.7 the factors (195,000 entries each
-// of L and U) and 0.9 their work arrays.
+// program, 9.3 the heap before blocking (the compiled model, its text and
+// the start-up tables), 3.7 the incidence, the direct rows and Newton's
+// vectors, 4.7 the factors (195,000 entries each of L and U), 0.9 their
+// work arrays, the rest the last huge page's unused part.
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
