@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/session.h"
 #include "compiler/compile_driver.h"
@@ -69,9 +71,16 @@ TManagerEntry* FindManagerEntry(const std::string& path) {
 
 void LoadManager() {
   UserLibrary.Manager.clear();
-  std::ifstream in(ManagerPath(), std::ios::binary);
+  // Read whole rather than by a file stream, whose first use in a process
+  // makes its locale: a cost of every start-up.
+  std::string bytes;
+  if (!ReadWholeFile(ManagerPath(), bytes)) return;
   std::string line;
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    line.assign(bytes, start, end - start);
+    start = end + 1;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     const std::size_t blank = line.rfind(' ');
     if (blank == std::string::npos) continue;
@@ -255,12 +264,33 @@ std::string LibraryHelpFileFor(const std::string& path) {
   return HelpFileFor(p.parent_path().string(), name.substr(0, name.find('.')));
 }
 
-void ScanFiles(const std::string& folder, const std::string& ext) {
+// A folder's regular files with their upper-case extensions, and its
+// subfolders whose names have no '.', read in one pass: a pass for each
+// kind of library file opened the folders of a start-up 13 times.
+struct TFolderListing {
+  std::vector<std::pair<std::string, std::string>> Files;  // extension, path
+  std::vector<std::string> Subfolders;
+};
+
+TFolderListing ListFolder(const std::string& folder) {
+  TFolderListing listing;
   std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file()) {
+      listing.Files.emplace_back(UpperCase(entry.path().extension().string()),
+                                 entry.path().string());
+    } else if (entry.is_directory() &&
+               entry.path().filename().string().find('.') == std::string::npos) {
+      listing.Subfolders.push_back(entry.path().string());
+    }
+  }
+  return listing;
+}
+
+void ScanFiles(const TFolderListing& listing, const std::string& ext) {
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file() && UpperCase(entry.path().extension().string()) == ext)
-      files.push_back(entry.path().string());
+  for (const auto& [fileExt, path] : listing.Files)
+    if (fileExt == ext) files.push_back(path);
   std::sort(files.begin(), files.end());
   // A folder offers one textbook: its first.
   if (ext == ".TXB" && files.size() > 1) files.resize(1);
@@ -293,15 +323,14 @@ void ScanFiles(const std::string& folder, const std::string& ext) {
 void ScanLibraryFolder(const std::string& folder) {
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return;
-  for (const char* ext : {".TXB", ".DLL", ".DLP", ".DLF", ".FDL", ".LIB"}) ScanFiles(folder, ext);
-  std::vector<std::string> subfolders;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && name.find('.') == std::string::npos) subfolders.push_back(entry.path().string());
-  }
+  TFolderListing listing = ListFolder(folder);
+  for (const char* ext : {".TXB", ".DLL", ".DLP", ".DLF", ".FDL", ".LIB"}) ScanFiles(listing, ext);
+  std::vector<std::string> subfolders = std::move(listing.Subfolders);
   std::sort(subfolders.begin(), subfolders.end());
-  for (const std::string& sub : subfolders)
-    for (const char* ext : {".DLL", ".DLP", ".DLF", ".FDL", ".LIB", ".TXB"}) ScanFiles(sub, ext);
+  for (const std::string& sub : subfolders) {
+    const TFolderListing inner = ListFolder(sub);
+    for (const char* ext : {".DLL", ".DLP", ".DLF", ".FDL", ".LIB", ".TXB"}) ScanFiles(inner, ext);
+  }
 }
 
 }  // namespace

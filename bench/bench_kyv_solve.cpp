@@ -42,6 +42,23 @@
 // is left is mostly the variable records (224 bytes each, 2.2 MB) and the
 // equation records (192 bytes, 2.0 MB) that the solver reads.
 //
+// Before and after the 32-byte incidence entries, the factorisation's work
+// arrays held once, one walk of the equations for the incidence, the heap's
+// huge pages from its first boundary, the library folders listed once and
+// the Helmholtz plans made at first use. Five paired rounds, load 7 to 10,
+// median CPU ms (max resident set MB, page faults), KINSOL+KLU beside:
+//   chain 10,000    80.4 (22.1, 560) -> 68.2 (20.1, 226), KINSOL 62.7 (5.5)
+//   grid 30 x 30    50.5 (10.1, 588) -> 38.2 (8.1, 221),  KINSOL 25.8 (3.6)
+//   grid 100 x 100 185.0 (27.9, 576) -> 148.8 (26.1, 230), KINSOL 162.5 (15.0)
+// Paired with the KINSOL run of its round: chain 1.35 -> 1.21 times
+// KINSOL's CPU, grid 100 x 100 1.06 -> 0.93 (at load 2 to 3 the chain reads
+// 1.3 to 1.6 times, the grid about 1.0). Kernel page clearing went from 15
+// to 4 % of the chain's profile. Of the grid's 26 MB, 6.3 are the loaded
+// program, 9.3 the heap before blocking (the compiled model, its text and
+// the start-up tables), 3.7 the incidence, the direct rows and Newton's
+// vectors, 4.7 the factors (195,000 entries each of L and U), 0.9 their
+// work arrays, the rest the last huge page's unused part.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the

@@ -4,6 +4,7 @@
 #include "solver/block_partition.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -48,7 +49,13 @@ struct TBlockingWork {
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> Marked;  // variables marked for the equation being scanned
   std::vector<int32_t> Scratch;
-  std::vector<TEquationRecord*> Equations;  // the equations left to solve, in list order
+  // The equations left to solve, in list order; after the matching, a
+  // copy of the rows' equations by the position each row started at.
+  std::vector<TEquationRecord*> Equations;
+  // The entries found while counting, row after row, for the pool's fill:
+  // (variable, column), and where each row's end lies.
+  std::vector<std::pair<int32_t, int32_t>> Entries;
+  std::vector<std::size_t> RowEnds;
 };
 
 TBlockingWork Work;
@@ -117,34 +124,47 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Blocks.ColumnHead.assign(positions + 1, kNoEntry);
   Blocks.Marks.assign(positions + 1, 0);
 
-  // The entries are counted first and the pool sized once: grown entry by
+  // The entries are gathered first and the pool sized once: grown entry by
   // entry it would leave behind freed copies of itself, up to its own size
-  // again, in memory touched for nothing.
+  // again, in memory touched for nothing. The gathered list, a quarter of
+  // the pool's size and gone after the blocking, spares a second walk of
+  // every equation's code and variables.
   constexpr int32_t kAhead = 4;
-  std::size_t entries = 0;
+  auto& found = Work.Entries;
+  auto& rowEnds = Work.RowEnds;
+  found.clear();
+  rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-    ForEachUnknownOf(unit, n, *equations[r - 1], [&](int32_t, int32_t) { ++entries; });
+    ForEachUnknownOf(unit, n, *equations[r - 1],
+                     [&](int32_t index, int32_t column) { found.emplace_back(index, column); });
+    rowEnds[r] = found.size();
   }
   Blocks.Nodes.clear();
-  Blocks.Nodes.reserve(entries);
+  Blocks.Nodes.reserve(found.size());
+  Blocks.RowEquations.assign(positions + 1, nullptr);
+  Blocks.ColumnVariables.assign(positions + 1, 0);
 
   for (int32_t r = 1; r <= rows; ++r) {
     TEquationRecord* e = equations[r - 1];
-    ForEachUnknownOf(unit, n, *e, [&](int32_t index, int32_t column) {
+    for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q) {
+      const auto [index, column] = found[q];
+      // A row without entries has no equation, as a column without them
+      // has no variable.
+      Blocks.RowEquations[r] = e;
+      Blocks.ColumnVariables[column] = index;
       TIncidenceNode node;
       node.Row = r;
       node.Column = column;
-      node.Variable = index;
-      node.Equation = e;
       node.NextInRow = Blocks.RowHead[r];
       node.NextInColumn = Blocks.ColumnHead[column];
       const auto id = static_cast<int32_t>(Blocks.Nodes.size());
       Blocks.Nodes.push_back(node);
       Blocks.RowHead[r] = id;
       Blocks.ColumnHead[column] = id;
-    });
+    }
   }
+  Blocks.OwnEntries = Blocks.Nodes.size();
   return rows;
 }
 
@@ -236,6 +256,9 @@ void MatchRowsToColumns(int32_t n) {
   for (int32_t p = 1; p <= positions; ++p)
     for (int32_t e = Blocks.RowHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
       Blocks.Node(e).Row = p;
+  auto& equations = Work.Equations;  // by starting position, from here on
+  equations.assign(Blocks.RowEquations.begin(), Blocks.RowEquations.end());
+  for (int32_t p = 1; p <= positions; ++p) Blocks.RowEquations[p] = equations[rowAt[p]];
 }
 
 // Step 4: strongly connected components of the matched structure, in
@@ -321,28 +344,6 @@ bool FindComponents(int32_t n) {
 
 namespace {
 
-TEquationRecord* FindRowEquation(int32_t row) {
-  for (int32_t e = Blocks.RowHead[row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-    if (Blocks.Node(e).Equation) return Blocks.Node(e).Equation;
-  return nullptr;
-}
-
-int32_t FindColumnVariable(int32_t column) {
-  for (int32_t e = Blocks.ColumnHead[column]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
-    if (Blocks.Node(e).Variable) return Blocks.Node(e).Variable;
-  return 0;
-}
-
-void FindRowsAndColumns() {
-  const int32_t positions = Blocks.Positions();
-  Blocks.RowEquations.assign(positions + 1, nullptr);
-  Blocks.ColumnVariables.assign(positions + 1, 0);
-  for (int32_t p = 1; p <= positions; ++p) {
-    Blocks.RowEquations[p] = FindRowEquation(p);
-    Blocks.ColumnVariables[p] = FindColumnVariable(p);
-  }
-}
-
 template <class T>
 void PermuteByOrder(std::vector<T>& values, const std::vector<int32_t>& order, int32_t first,
                     int32_t last) {
@@ -352,14 +353,6 @@ void PermuteByOrder(std::vector<T>& values, const std::vector<int32_t>& order, i
 }
 
 }  // namespace
-
-TEquationRecord* TBlockStructure::RowEquationFromChain(int32_t row) const {
-  return FindRowEquation(row);
-}
-
-int32_t TBlockStructure::ColumnVariableFromChain(int32_t column) const {
-  return FindColumnVariable(column);
-}
 
 int32_t VariableFirstBlock(int32_t variable) {
   if (variable < 1 || variable >= static_cast<int32_t>(Blocks.FirstBlock.size())) return 0;
@@ -471,10 +464,11 @@ void BlockProgramUnit() {
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
     for (int32_t k = Blocks.BlockEnds[b - 1] + 1; k <= Blocks.BlockEnds[b]; ++k) {
       for (int32_t e = Blocks.RowHead[order[k]]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-        TIncidenceNode& node = Blocks.Node(e);
-        if (node.Equation) node.Equation->Block = b;
-        if (node.Variable > 0 && Blocks.FirstBlock[node.Variable] <= 0)
-          Blocks.FirstBlock[node.Variable] = static_cast<int16_t>(b);
+        const TIncidenceNode& node = Blocks.Node(e);
+        if (TEquationRecord* equation = Blocks.RowEquation(node.Row)) equation->Block = b;
+        const int32_t variable = Blocks.ColumnVariable(node.Column);
+        if (variable > 0 && Blocks.FirstBlock[variable] <= 0)
+          Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
       }
     }
   }
@@ -506,7 +500,6 @@ void BlockProgramUnit() {
   Blocks.BlockLast = Blocks.Positions();
   RelinkIncidenceLists();
   Blocks.BlockLast = n;
-  FindRowsAndColumns();
 
   // A large model's work arrays go back once it is blocked: kept, they sat
   // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),
@@ -565,6 +558,7 @@ void RelinkIncidenceLists() {
 void FreeIncidenceLists() {
   ForgetOrderedFactors();
   Blocks.Nodes.clear();
+  Blocks.OwnEntries = 0;
   Blocks.RowEquations.clear();
   Blocks.ColumnVariables.clear();
   Blocks.RowHead.assign(1, kNoEntry);

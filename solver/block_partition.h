@@ -29,22 +29,26 @@ inline constexpr int32_t kErrTooManyEquations = 26;
 inline constexpr int32_t kErrGuessOutsideLimits = 52;
 inline constexpr int32_t kErrComponentSearch = 307;
 
-// The Value leads so that the 16-byte extended value and the six other
-// fields fill 48 bytes without padding (64 in the order they are read).
+// 32 bytes: the extended value and four links. The equation of an entry
+// is its row's and the variable its column's (RowEquation, ColumnVariable),
+// and the entries past OwnEntries are fill-ins, which name neither; the
+// 48 bytes of an entry that named them itself were 0.8 MB more of the
+// solve's peak on a grid of 10,000 unknowns, and more memory to walk at
+// every Jacobian and factorisation.
 struct TIncidenceNode {
   Extended Value = 0;  // Jacobian entry, or its LU value after a factorisation
   int32_t Row = 0;     // equation position
   int32_t Column = 0;  // unknown position
   int32_t NextInRow = kNoEntry;
   int32_t NextInColumn = kNoEntry;
-  int32_t Variable = 0;                 // variable index; 0 for a fill-in
-  TEquationRecord* Equation = nullptr;  // null for a fill-in
 };
-static_assert(sizeof(TIncidenceNode) <= 48);
+static_assert(sizeof(TIncidenceNode) <= 32);
 
 struct TBlockStructure {
   TProgramUnit* Unit = nullptr;  // the unit whose lists these are, null when freed
   std::vector<TIncidenceNode> Nodes;
+  // The entries the equations made; those after them are fill-ins.
+  std::size_t OwnEntries = 0;
   // Chain heads by position, 1-based (entry 0 unused).
   std::vector<int32_t> RowHead;
   std::vector<int32_t> ColumnHead;
@@ -61,29 +65,28 @@ struct TBlockStructure {
   int32_t ProblemSize = 0;
   // The lowest block whose equations contain each variable (index 1-based).
   std::vector<int16_t> FirstBlock;
-  // By position, once blocked: the equation of each row and the unknown of
-  // each column. The factorisation only adds fill-ins, which name neither,
-  // so these hold while the lists live.
+  // By position: the equation of each row (null for a row without entries)
+  // and the unknown of each column (0 for none), moved with the rows and
+  // columns. The factorisation only adds fill-ins, which name neither, so
+  // these hold while the lists live.
   std::vector<TEquationRecord*> RowEquations;
   std::vector<int32_t> ColumnVariables;
 
   int32_t Positions() const { return static_cast<int32_t>(RowHead.size()) - 1; }
   TIncidenceNode& Node(int32_t i) { return Nodes[static_cast<std::size_t>(i)]; }
-  // The equation of a row: the first entry of its chain that names one.
+  bool IsFillIn(int32_t entry) const { return static_cast<std::size_t>(entry) >= OwnEntries; }
+  // The equation of a row, null outside the lists.
   // Inline: every residual and every step of a large block asks for it.
   TEquationRecord* RowEquation(int32_t row) const {
     if (row >= 1 && row < static_cast<int32_t>(RowEquations.size())) return RowEquations[row];
-    return RowEquationFromChain(row);
+    return nullptr;
   }
-  // The unknown of a column: the first entry of its chain that names one (0: none).
+  // The unknown of a column, 0 outside the lists.
   int32_t ColumnVariable(int32_t column) const {
     if (column >= 1 && column < static_cast<int32_t>(ColumnVariables.size()))
       return ColumnVariables[column];
-    return ColumnVariableFromChain(column);
+    return 0;
   }
-  // The same read from the chains, for positions the tables do not hold.
-  TEquationRecord* RowEquationFromChain(int32_t row) const;
-  int32_t ColumnVariableFromChain(int32_t column) const;
 };
 
 extern TBlockStructure Blocks;

@@ -568,7 +568,8 @@ std::vector<int16_t> MinMaxCandidates(bool tableMode) {
         std::vector<int32_t> variables;
         for (int32_t row = first; row <= last && row <= Blocks.Positions(); ++row)
           for (int32_t i = Blocks.RowHead[row]; i != kNoEntry; i = Blocks.Node(i).NextInRow) {
-            const int32_t v = Blocks.Node(i).Variable;
+            const int32_t v =
+                Blocks.IsFillIn(i) ? 0 : Blocks.ColumnVariable(Blocks.Node(i).Column);
             if (v != 0 && std::find(variables.begin(), variables.end(), v) == variables.end())
               variables.push_back(v);
           }

@@ -337,8 +337,9 @@ void FormBlockJacobian() {
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
-      node.Value =
-          node.Variable == 0 ? 0 : RowDifferenceQuotient(r, node.Variable, *node.Equation);
+      node.Value = Blocks.IsFillIn(e) ? 0
+                                      : RowDifferenceQuotient(r, Blocks.ColumnVariable(node.Column),
+                                                              *Blocks.RowEquation(r));
       DrawProgress();
     }
   }

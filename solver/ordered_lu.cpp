@@ -91,22 +91,24 @@ struct TFactors {
   // by the next step's upper row, column for column.
   std::vector<uint8_t> ChainsToNext;
 
-  // Work, by local column or step.
-  std::vector<TFactorValue> X;
-  std::vector<Extended> Y;          // by step: the substitutions' vector
-  std::vector<Extended> Correction; // by local column: the first correction, refined
+  // Work, by local column or step. Each array is held once: a block of
+  // 10,000 unknowns takes 160 KB for every extended array, and the
+  // factorisation's peak is the solve's. The searches' arrays (InPattern,
+  // Stack, StackNext) are sized only when a factorisation searches.
+  std::vector<TFactorValue> X;     // zero between uses
+  std::vector<Extended> Y;         // by local row, then column: the refinement's residual
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
   std::vector<int32_t> Pattern;
   std::vector<int32_t> Reach;      // steps, finished last first
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
-  std::vector<Extended> OwnNoise;  // by step: the row's own rounding
-  // By local row: its own rounding, read from the equations in position
+  // By step: the row's own rounding, read from the equations in position
   // order before the factorisation visits the rows in its own order.
-  std::vector<Extended> RowNoise;
+  std::vector<Extended> OwnNoise;
   // By local row: the power of two its entries, rounding and residual are
-  // multiplied by (1 for every row doubles hold as it is).
+  // multiplied by; empty while every row's entries fit doubles as they are
+  // (the scale is then 1), as they nearly always do.
   std::vector<Extended> RowScale;
   std::vector<Extended> Reduced;   // by step: the row's reduced residual
 };
@@ -114,6 +116,10 @@ struct TFactors {
 TFactors F;
 
 int32_t Size() { return F.Last - F.First + 1; }
+
+inline Extended RowScale(int32_t row) {
+  return F.RowScale.empty() ? Extended(1) : F.RowScale[static_cast<std::size_t>(row)];
+}
 
 // Rows whose largest entry lies within 2^+-400 are left as they are:
 // their fill and products stay far inside the range of doubles.
@@ -224,24 +230,27 @@ void Prepare() {
   F.Pivot.resize(n);
   F.LowerStart.resize(n + 1);
   F.UpperStart.resize(n + 1);
-  F.X.assign(n, 0);
-  F.InPattern.assign(n, -1);
-  F.Visited.assign(n, -1);
-  F.StackNext.resize(n);
-  F.Stack.resize(n);
+  // Every use leaves X zero.
+  if (F.X.size() != n) F.X.assign(n, 0);
+  F.Visited.resize(n);
   F.OwnNoise.resize(n);
-  F.RowNoise.resize(n);
-  F.RowScale.assign(n, 1);
+  F.Reduced.resize(n);
+  F.RowScale.clear();
+  // The rows' rounding by row into Reduced, which the factorisation fills
+  // by step only later, then by step into OwnNoise.
   for (std::size_t r = 0; r < n; ++r) {
     Extended largest = 0;
     for (int32_t e = Blocks.RowHead[F.First + static_cast<int32_t>(r)]; e != kNoEntry;
          e = Blocks.Node(e).NextInRow)
       largest = std::max(largest, std::fabs(Blocks.Node(e).Value));
-    if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled))
+    if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) {
+      if (F.RowScale.empty()) F.RowScale.assign(n, 1);
       F.RowScale[r] = std::ldexp(1.0L, -std::ilogb(largest));
-    F.RowNoise[r] = RowRoundoff(F.First + static_cast<int32_t>(r)) * F.RowScale[r];
+    }
+    F.Reduced[r] = RowRoundoff(F.First + static_cast<int32_t>(r)) *
+                   RowScale(static_cast<int32_t>(r));
   }
-  F.Reduced.resize(n);
+  for (std::size_t s = 0; s < n; ++s) F.OwnNoise[s] = F.Reduced[F.RowAt[s]];
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
                   &SparseLu.StepToColumn})
@@ -329,7 +338,7 @@ Extended PivotTermsMagnitude(int32_t row, int32_t step, int32_t pc) {
   Extended magnitude = 0;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
     if (Blocks.Node(e).Column - F.First == pc)
-      magnitude += std::fabs(Blocks.Node(e).Value * F.RowScale[row]);
+      magnitude += std::fabs(Blocks.Node(e).Value * RowScale(row));
   for (std::size_t q = F.LowerStart[step]; q < F.LowerStart[step + 1]; ++q) {
     const int32_t j = F.LowerStep[q];
     for (std::size_t u = F.UpperStart[j]; u < F.UpperStart[j + 1]; ++u)
@@ -371,8 +380,11 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   std::fill(F.ColumnStep.begin(), F.ColumnStep.end(), -1);
   // The searches mark by step number: marks left by an earlier use of the
   // arrays in this call would hide steps from them.
-  std::fill(F.Visited.begin(), F.Visited.end(), -1);
-  std::fill(F.InPattern.begin(), F.InPattern.end(), -1);
+  const auto size = static_cast<std::size_t>(n);
+  F.Visited.assign(size, -1);
+  F.InPattern.assign(size, -1);
+  F.Stack.resize(size);
+  F.StackNext.resize(size);
   F.LowerStep.clear();
   F.LowerValue.clear();
   F.UpperColumn.clear();
@@ -382,7 +394,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     const int32_t row = F.RowAt[step];
-    const Extended scale = F.RowScale[row];
+    const Extended scale = RowScale(row);
     SearchReach(row, step);
     int64_t entries = 0;
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
@@ -395,8 +407,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
       }
     }
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
-    Extended noise = F.RowNoise[row];
-    F.OwnNoise[step] = noise;
+    Extended noise = F.OwnNoise[step];
     Extended reduced = Newton.Step[F.First + row] * scale;
     for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
       const int32_t j = *it;
@@ -503,15 +514,14 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     // the steps rather than of memory: ask for it ahead.
     if (step + kAhead < n) PrefetchPivotUnknown(F.First + F.PivotColumn[step + kAhead]);
     const int32_t row = F.RowAt[step];
-    const Extended scale = F.RowScale[row];
+    const Extended scale = RowScale(row);
     for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
          e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
       if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
     }
-    Extended noise = F.RowNoise[row];
-    F.OwnNoise[step] = noise;
+    Extended noise = F.OwnNoise[step];
     Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t end = F.LowerStart[step + 1];
     for (std::size_t q = F.LowerStart[step]; q < end;) {
@@ -599,7 +609,7 @@ void LayOutMatchedStructure() {
   // Row k of L: the steps on the tree paths from its neighbours up to k.
   // The paths are walked twice, to count and then to fill, so that L is
   // sized once rather than grown through copies of itself.
-  std::vector<int32_t>& mark = F.Visited;
+  std::vector<int32_t>& mark = F.Visited;  // sized by Prepare
   auto forEachOfRow = [&](int32_t k, auto&& f) {
     mark[k] = k;
     for (int32_t q = count[k]; q < count[k + 1]; ++q)
@@ -624,6 +634,10 @@ void LayOutMatchedStructure() {
     std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(F.LowerStart[k]),
               F.LowerStep.begin() + static_cast<std::ptrdiff_t>(q));
   }
+  // The symmetric pattern and the tree go before the factors' arrays come:
+  // together they would raise the solve's peak.
+  for (auto* v : {&stepOfColumn, &stepOfRow, &count, &lower, &parent, &ancestor})
+    std::vector<int32_t>().swap(*v);
   // U by rows is the transpose of L's pattern, in matched columns.
   std::vector<std::size_t> upperCount(n + 1, 0);
   for (const int32_t j : F.LowerStep) ++upperCount[j + 1];
@@ -634,6 +648,8 @@ void LayOutMatchedStructure() {
     for (std::size_t q = F.LowerStart[k]; q < F.LowerStart[k + 1]; ++q)
       F.UpperColumn[fill[F.LowerStep[q]]++] = F.Preferred[k];
   std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
+  std::vector<std::size_t>().swap(upperCount);
+  std::vector<std::size_t>().swap(fill);
   F.LowerValue.assign(F.LowerStep.size(), 0);
   F.UpperValue.assign(F.UpperColumn.size(), 0);
   for (int32_t s = 0; s < n; ++s) {
@@ -677,12 +693,14 @@ void PublishPermutations(int32_t steps) {
 }
 
 // The solution by local column of the system whose right-hand side `rhs`
-// is given by local row, with the factors alone.
-void SolveWithFactors(const std::vector<Extended>& rhs, std::vector<Extended>& solution) {
+// is given by local row, with the factors alone. The right-hand side is
+// read whole before the solution is written: both may be the same array.
+void SolveWithFactors(const Extended* rhs, Extended* solution) {
   const int32_t n = Size();
   std::vector<TFactorValue>& y = F.X;
   for (int32_t s = 0; s < n; ++s) {
-    TFactorValue sum = static_cast<TFactorValue>(rhs[F.RowAt[s]] * F.RowScale[F.RowAt[s]]);
+    const int32_t row = F.RowAt[s];
+    TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
     for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;
@@ -700,29 +718,26 @@ void SolveWithFactors(const std::vector<Extended>& rhs, std::vector<Extended>& s
 
 // The correction from the double factors, then refined once: the residual
 // of the linear step is formed in extended from the block's own Jacobian
-// entries and its correction added.
+// entries and its correction added. The first correction is solved in
+// place of the residuals, which Y keeps for the refinement.
 void Substitute() {
   const int32_t n = Size();
-  auto& v = Newton.Step;
+  Extended* v = Newton.Step.data() + F.First;
   std::vector<Extended>& rhs = F.Y;
-  std::vector<Extended>& d = F.Correction;
-  rhs.resize(static_cast<std::size_t>(n));
-  d.resize(static_cast<std::size_t>(n));
-  for (int32_t r = 0; r < n; ++r) rhs[r] = v[F.First + r];
-  SolveWithFactors(rhs, d);
+  rhs.assign(v, v + n);
+  SolveWithFactors(v, v);
   CheckUserBreak();
   for (int32_t r = 0; r < n; ++r) {
     Extended left = rhs[r];
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) left -= node.Value * d[c];
+      if (c >= 0 && c < n) left -= node.Value * v[c];
     }
     rhs[r] = left;
   }
-  for (int32_t c = 0; c < n; ++c) v[F.First + c] = d[c];
-  SolveWithFactors(rhs, d);
-  for (int32_t c = 0; c < n; ++c) v[F.First + c] += d[c];
+  SolveWithFactors(rhs.data(), rhs.data());
+  for (int32_t c = 0; c < n; ++c) v[c] += rhs[c];
 }
 
 }  // namespace

@@ -374,22 +374,38 @@ int Run(int argc, char** argv) {
 // A large model touches tens of megabytes once; faulting them in 4 KB pages
 // cost as much as a third of the run. The heap therefore grows in one large
 // step that asks for huge pages, and freed blocks stay in it for reuse
-// instead of going back to the system.
-void PrepareHeap() {
+// instead of going back to the system. The step starts on a huge page's
+// boundary, and before the program's own static objects are made: the
+// part of the heap below the first boundary otherwise took 4 KB pages
+// (1.4 MB on a large model, 350 page faults, each dear in a virtual
+// machine).
+__attribute__((constructor(101))) void PrepareHeap() {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  constexpr std::size_t kPad = std::size_t{64} << 20;
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_TOP_PAD, static_cast<int>(kPad));
+  // The break moved up to the boundary: malloc takes the gap for memory
+  // not its own and starts its next growth there.
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t boundary = (end + kHugePage - 1) & ~(kHugePage - 1);
+  if (boundary > end) sbrk(static_cast<intptr_t>(boundary - end));
   // The first block past the heap's end moves it by the whole pad.
   void* volatile block = std::malloc(256 << 10);
   std::free(block);
-  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const auto start = (end - (std::uintptr_t{64} << 20) + kHugePage - 1) & ~(kHugePage - 1);
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (top < boundary + kHugePage) return;
+  madvise(reinterpret_cast<void*>(boundary), top - boundary, MADV_HUGEPAGE);
+  // Growing the heap wrote the first page of the new step in 4 KB, before
+  // the advice: its huge page is made now (where the kernel can), or the
+  // rest of its 2 MB would come in 4 KB pages too.
+#ifndef MADV_COLLAPSE
+  constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older kernels refuse it
+#endif
+  madvise(reinterpret_cast<void*>(boundary), kHugePage, MADV_COLLAPSE);
 }
 
 int main(int argc, char** argv) {
-  PrepareHeap();
   const int status = Run(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -107,6 +107,19 @@ TEST_F(ConstantsTest, MalformedLineStopsTheReadingWithItsMessage) {
   EXPECT_EQ(ui.beeps, 5);
 }
 
+TEST_F(ConstantsTest, TheLastLineIsReadWithoutALineEnd) {
+  folder.Write("Constants.txt",
+               "c#\tSpeed of light\t299792458\tm/s\t?\tft/s\r\n"
+               "g#\tgravity\t9.80665\tm/s^2\t32.174\tft/s^2");
+  LoadConstantsFile();
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(ConstantList.size(), 2u);
+  EXPECT_EQ(ConstantList[0].Name, "g#");
+  EXPECT_EQ(ConstantList[0].EnglishUnits, "ft/s^2");
+  EXPECT_EQ(ConstantList[1].Name, "c#");
+  EXPECT_EQ(ConstantList[1].EnglishUnits, "ft/s");
+}
+
 TEST_F(ConstantsTest, AMarkedValueThatCannotBeConvertedIsReportedNotGuessed) {
   folder.Write("Constants.txt", "k#\tKelvins\t1\tK\t?\tparsec\n");
   LoadConstantsFile();

@@ -126,8 +126,9 @@ TEST_F(OrderedLuTest, AnIllConditionedBlockIsSolvedToExtendedPrecision) {
   const long double pi = 3.14159265358979323846L;
   const long double smallest = 2 - 2 * std::cos(pi / (n + 1));
   for (TIncidenceNode& node : Blocks.Nodes) {
-    const std::string& name = Main().Variable(node.Variable).Name;
-    const bool own = name == "y[" + std::to_string(node.Equation->SourceLine) + "]";
+    const std::string& name = Main().Variable(Blocks.ColumnVariable(node.Column)).Name;
+    const bool own =
+        name == "y[" + std::to_string(Blocks.RowEquation(node.Row)->SourceLine) + "]";
     node.Value = own ? 2 - smallest * (1 - 1E-4L) : -1;
   }
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) residuals[r] = 1;

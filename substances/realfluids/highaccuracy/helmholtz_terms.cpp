@@ -18,16 +18,13 @@ bool IsInteger(long double x) { return x == std::floor(x) && x >= 0 && x <= kMax
 }  // namespace
 
 THelmholtzTermTable::THelmholtzTermTable(std::initializer_list<THelmholtzTerm> terms)
-    : terms_(terms) {
-  Prepare();
-}
+    : terms_(terms) {}
 
 THelmholtzTermTable::THelmholtzTermTable(std::vector<THelmholtzTerm> terms)
-    : terms_(std::move(terms)) {
-  Prepare();
-}
+    : terms_(std::move(terms)) {}
 
-void THelmholtzTermTable::Prepare() {
+void THelmholtzTermTable::Prepare() const {
+  rows_.reserve(terms_.size());
   for (const THelmholtzTerm& k : terms_) {
     TRow r{k.n, k.t, k.d, k.c, k.g, k.ExpMinusOne, IsInteger(k.d), -1, -1};
     for (size_t i = 0; i < tauExps_.size(); ++i)
@@ -56,6 +53,7 @@ void THelmholtzTermTable::Prepare() {
   }
   if (tauExps_.size() > kMaxTauExps || exps_.size() > kMaxExpFactors || maxIntD_ > kMaxIntPower)
     throw std::logic_error("Helmholtz term table too large");
+  prepared_ = true;
 }
 
 TPhiResult THelmholtzTermTable::Evaluate(long double tau, long double delta,
@@ -67,6 +65,7 @@ TPhiResult THelmholtzTermTable::Evaluate(long double tau, long double delta,
 
 void THelmholtzTermTable::Accumulate(long double tau, long double delta, TPhiSelect sel,
                                      TPhiResult& r) const {
+  if (!prepared_) Prepare();
   const long double lnTau = needsLog_ ? std::log(tau) : 0;
   const long double lnDelta = !needsLogDelta_ ? 0 : delta > 0 ? std::log(delta) : -INFINITY;
   // tau^(1/2), tau^(1/4) and tau^(1/8) serve every multiple of 1/8.

@@ -38,6 +38,10 @@ struct THelmholtzTerm {
 
 // A residual table evaluated in one pass: the powers of tau are computed once
 // per distinct exponent and each exponential factor once per (g, c) pair.
+// The evaluation plan is made at the first evaluation rather than at
+// construction: the tables are static objects of every fluid, and making
+// all their plans cost each start of the program about 5 % of its start-up,
+// for the few fluids a model uses. The engine evaluates on one thread.
 class THelmholtzTermTable {
  public:
   THelmholtzTermTable(std::initializer_list<THelmholtzTerm> terms);
@@ -48,7 +52,7 @@ class THelmholtzTermTable {
   const std::vector<THelmholtzTerm>& Terms() const { return terms_; }
 
  private:
-  void Prepare();
+  void Prepare() const;
   struct TRow {
     long double n, t, d;
     int c;
@@ -59,22 +63,23 @@ class THelmholtzTermTable {
     int ExpIndex;  // -1: polynomial
   };
   std::vector<THelmholtzTerm> terms_;
-  std::vector<TRow> rows_;
-  std::vector<long double> tauExps_;
+  mutable bool prepared_ = false;
+  mutable std::vector<TRow> rows_;
+  mutable std::vector<long double> tauExps_;
   // Per distinct tau exponent: whole multiples of 1/8 go by multiplication
   // and square roots (Eighths), the others by exp(t ln tau).
   struct TTauPower {
     bool Dyadic;
     int Eighths;
   };
-  std::vector<TTauPower> tauPowers_;
-  bool needsRoot_ = false, needsLog_ = false, needsLogDelta_ = false;
+  mutable std::vector<TTauPower> tauPowers_;
+  mutable bool needsRoot_ = false, needsLog_ = false, needsLogDelta_ = false;
   struct TExpFactor {
     long double g;
     int c;
   };
-  std::vector<TExpFactor> exps_;
-  int maxIntD_ = 0;
+  mutable std::vector<TExpFactor> exps_;
+  mutable int maxIntD_ = 0;
 };
 
 // Rows n tau^t delta^d with common columns; handy for writing tables.
