@@ -26,7 +26,11 @@ set(KYV_QT_PCH_HEADERS
   <QRadioButton> <QScreen> <QScrollArea> <QScrollBar> <QSpinBox> <QString> <QTabBar>
   <QTableWidget> <QTextDocument> <QTextEdit> <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
 
-set(_kyv_pch_anchor_source ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+# The anchors compile an empty source of the build folder's own.
+set(_kyv_pch_anchor_source ${CMAKE_BINARY_DIR}/kyv_pch_anchor.cpp)
+if(NOT EXISTS ${_kyv_pch_anchor_source})
+  file(WRITE ${_kyv_pch_anchor_source} "// Holds no code: the precompiled Qt headers are built beside it.\n")
+endif()
 
 # The anchor whose precompiled header the libraries and executables reuse.
 function(kyv_add_qt_pch_anchors)
@@ -112,7 +116,8 @@ function(kyv_reuse_qt_pch)
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
-    if(NOT sources MATCHES "\\.cpp")
+    get_target_property(holder ${target} KYV_TEST_HOLDER)
+    if(NOT sources MATCHES "\\.cpp" OR holder)
       continue()
     endif()
     _kyv_links_qt_widgets(${target} uses_qt)
