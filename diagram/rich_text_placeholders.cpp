@@ -109,10 +109,10 @@ void ApplyScript(TRichCharFormat& f, bool superscript) {
   f.Offset = offset >= 0 ? (offset + 5) / 10 : -((-offset + 5) / 10);
 }
 
-void ApplyMarks(TRichDocument& doc, const std::vector<TTextMark>& marks) {
+void ApplyMarks(TRichDocument& doc, const std::vector<TPlaceholderMark>& marks) {
   std::vector<std::vector<TCell>> paragraphs;
   for (const TRichParagraph& p : doc.Paragraphs) paragraphs.push_back(Cells(p));
-  for (const TTextMark& mark : marks) {
+  for (const TPlaceholderMark& mark : marks) {
     const std::string wanted = Cp1252ToUtf8(mark.Text);
     bool done = false;
     for (auto& cells : paragraphs) {
@@ -159,7 +159,7 @@ void ToggleScript(int32_t& height, int32_t& offset, bool superscript) {
   offset = superscript ? third : -third;
 }
 
-std::string ParseMarks(std::string_view input, std::vector<TTextMark>& marks) {
+std::string ParseMarks(std::string_view input, std::vector<TPlaceholderMark>& marks) {
   const std::string text = std::string(input) + ' ';
   std::string out;
   int32_t kind = 0;
@@ -209,7 +209,7 @@ bool ProcessPlaceholders(std::string_view source, const TPlaceholderLookup& look
   ReplaceAll(copy, "\\f1 ", kFont1);
   ReplaceAll(copy, "\\f2 ", kFont2);
   std::string result;
-  std::vector<TTextMark> marks;
+  std::vector<TPlaceholderMark> marks;
   bool changed = false;
   std::size_t i = 0;
   while (i < copy.size()) {

@@ -27,7 +27,7 @@ using TPlaceholderLookup = std::function<bool(std::string_view name, TPlaceholde
 // The main program's variables, their values formatted by their display style.
 TPlaceholderLookup MainProgramPlaceholders();
 
-struct TTextMark {
+struct TPlaceholderMark {
   int32_t Kind = 1;  // 1 subscript, 2 superscript
   std::string Text;
 };
@@ -36,7 +36,7 @@ struct TTextMark {
 // (code 1) before each subscript or superscript, recording each mark's
 // text; accent suffixes go, a second "_" in a subscript becomes the list
 // separator. The result is trimmed at the right.
-std::string ParseMarks(std::string_view text, std::vector<TTextMark>& marks);
+std::string ParseMarks(std::string_view text, std::vector<TPlaceholderMark>& marks);
 
 // The document a formatted text shows in use mode: its RTF source with every
 // placeholder that names a variable replaced. False, and `shown` untouched,

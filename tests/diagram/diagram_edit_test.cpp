@@ -7,7 +7,7 @@
 namespace kyv::testing {
 namespace {
 
-TDrawingObject Shape(uint8_t kind, int16_t l, int16_t t, int16_t r, int16_t b, bool selected = true) {
+TDrawingObject DrawingShape(uint8_t kind, int16_t l, int16_t t, int16_t r, int16_t b, bool selected = true) {
   TDrawingObject o;
   o.Kind = kind;
   o.Rect = {l, t, r, b};
@@ -39,7 +39,7 @@ TEST(DiagramEditTest, ANewLineTakesThePreviousLinesSettings) {
   first.SingleArrow = 0;
   first.Window = 0;
   objects.push_back(first);
-  objects.push_back(Shape(okRectangle, 0, 0, 5, 5));
+  objects.push_back(DrawingShape(okRectangle, 0, 0, 5, 5));
   const TDrawingObject next = NewLineObject(objects, 1);
   EXPECT_EQ(next.LineColor, 0x0000FF);
   EXPECT_EQ(next.LineType, 3);
@@ -65,8 +65,8 @@ TEST(DiagramEditTest, ShiftConstrainsNewLinesAndBoxes) {
 
 TEST(DiagramEditTest, GroupingAndUngroupingKeepMembersInOrder) {
   TDiagramModel d;
-  d.Objects = {Shape(okRectangle, 10, 10, 50, 50), Shape(okEllipse, 0, 0, 5, 5, false),
-               Shape(okRectangle, 60, 20, 90, 80)};
+  d.Objects = {DrawingShape(okRectangle, 10, 10, 50, 50), DrawingShape(okEllipse, 0, 0, 5, 5, false),
+               DrawingShape(okRectangle, 60, 20, 90, 80)};
   d.TextItems = {Item(5, 70, 40, 85), Item(200, 200, 220, 210, false)};
   const int32_t g = GroupSelection(d, 0);
   ASSERT_EQ(g, 1);
@@ -121,7 +121,7 @@ TEST(DiagramEditTest, StackingMovesOneSelectedEntry) {
   };
   for (const TCase& c : cases) {
     TDiagramModel d;
-    d.Objects = {Shape(1, 1, 0, 5, 5, false), Shape(1, 2, 0, 5, 5), Shape(1, 3, 0, 5, 5, false)};
+    d.Objects = {DrawingShape(1, 1, 0, 5, 5, false), DrawingShape(1, 2, 0, 5, 5), DrawingShape(1, 3, 0, 5, 5, false)};
     d.TextItems = {Item(10, 0, 15, 5, false), Item(20, 0, 25, 5, false)};
     MoveInZOrder(d, 0, c.How);
     std::vector<int16_t> lefts;
@@ -130,7 +130,7 @@ TEST(DiagramEditTest, StackingMovesOneSelectedEntry) {
   }
   // Two objects selected: nothing moves; with one text item too, the item moves.
   TDiagramModel d;
-  d.Objects = {Shape(1, 1, 0, 5, 5), Shape(1, 2, 0, 5, 5)};
+  d.Objects = {DrawingShape(1, 1, 0, 5, 5), DrawingShape(1, 2, 0, 5, 5)};
   d.TextItems = {Item(10, 0, 15, 5, false), Item(20, 0, 25, 5)};
   MoveInZOrder(d, 0, TZOrder::ToFront);
   EXPECT_EQ(d.Objects[0].Rect.Left, 1);
@@ -151,7 +151,7 @@ TEST(DiagramEditTest, SpaceEquallyAndAlignment) {
   // Left sides leave a Locked object; Space Equally moves it.
   TDiagramModel e;
   e.TextItems = {Item(10, 0, 30, 10)};
-  e.Objects = {Shape(okRectangle, 100, 0, 140, 10), Shape(okRectangle, 60, 0, 80, 10)};
+  e.Objects = {DrawingShape(okRectangle, 100, 0, 140, 10), DrawingShape(okRectangle, 60, 0, 80, 10)};
   e.Objects[0].Locked = 1;
   anchor = {1, 0};
   AlignSelection(e, 0, 1, 0, anchor);
@@ -170,7 +170,7 @@ TEST(DiagramEditTest, SpaceEquallyAndAlignment) {
 
   // A line drawn right to left keeps its arrow end; tops and bottoms move it.
   TDiagramModel f;
-  f.Objects = {Shape(okLine, 90, 50, 20, 60), Shape(okRectangle, 0, 10, 30, 30)};
+  f.Objects = {DrawingShape(okLine, 90, 50, 20, 60), DrawingShape(okRectangle, 0, 10, 30, 30)};
   anchor = {2, 1};
   AlignSelection(f, 0, 1, 1, anchor);
   EXPECT_EQ(f.Objects[0].Rect, (TSmallRect{70, 10, 0, 20}));
@@ -183,7 +183,7 @@ TEST(DiagramEditTest, TheExportMappingScalesAndComesBack) {
   EXPECT_EQ(MapExportPoint(10, 30, 2.0, 20), (TPixelPoint{20, 40}));
   EXPECT_EQ(MapExportPoint(7, 7, 1.5, 0), (TPixelPoint{10, 10}));  // truncated
   TDiagramModel d;
-  d.Objects = {Shape(okLine, 10, 30, -5, 40)};
+  d.Objects = {DrawingShape(okLine, 10, 30, -5, 40)};
   d.TextItems = {Item(5, 30, 60, 45), Item(5, 30, 60, 45)};
   d.TextItems[1].Window = 1;
   ScaleObjectsForExport(d, 0, 2.0, 20, true);

@@ -199,7 +199,7 @@ TEST(RichTextPlaceholders, ScriptsShrinkTheTextAndKeepTheParagraphs) {
 TEST(RichTextPlaceholders, DecimalCommaSeparatesSubscriptListsWithSemicolons) {
   Chars.ListSeparator = ';';
   Chars.DecimalSeparator = ',';
-  std::vector<TTextMark> marks;
+  std::vector<TPlaceholderMark> marks;
   const std::string out = ParseMarks("h_a_b,1", marks);
   Chars.ListSeparator = ',';
   Chars.DecimalSeparator = '.';

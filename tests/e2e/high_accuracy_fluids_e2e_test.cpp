@@ -15,15 +15,11 @@
 namespace kyv {
 namespace {
 
-constexpr const char* kSI = "$UNITS SI K kPa MASS";
+using testing::kSI;
 
 class HighAccuracyFluidsSolve : public testing::PropertyRowsTest {};
 
-std::string Num(long double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.12Lg", x);
-  return buf;
-}
+using testing::Num;
 
 // A gas and a compressed-liquid state of every fluid, solved from (T, P) by
 // the program and compared with the equation's own density at that state.

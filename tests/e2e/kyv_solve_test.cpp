@@ -9,14 +9,14 @@
 
 namespace {
 
-struct Outcome {
+struct SolveOutcome {
   std::string output;
   int status;
 };
 
-Outcome KyvSolve(const std::string& arguments) {
+SolveOutcome KyvSolve(const std::string& arguments) {
   const std::string command = std::string(KYV_SOLVE) + " " + arguments + " 2>&1";
-  Outcome run{{}, -1};
+  SolveOutcome run{{}, -1};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -30,7 +30,7 @@ Outcome KyvSolve(const std::string& arguments) {
 std::string Fixture(const std::string& name) { return std::string(KYV_TEST_FIXTURES) + "/" + name; }
 
 TEST(KyvSolve, CheckPrintsTheCountReport) {
-  Outcome run = KyvSolve("--check " + Fixture("two_equations.txt"));
+  SolveOutcome run = KyvSolve("--check " + Fixture("two_equations.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.rfind("There are 2 equations and 2 variables.  No syntax errors were "
                              "detected.  Compilation time: ",
@@ -47,7 +47,7 @@ TEST(KyvSolve, CheckPrintsTheCountReport) {
 }
 
 TEST(KyvSolve, ReportInTheUsersLanguage) {
-  Outcome run = KyvSolve("--check --language FRA " + Fixture("two_equations.txt"));
+  SolveOutcome run = KyvSolve("--check --language FRA " + Fixture("two_equations.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.rfind("Il y a 2 \xC3\xA9quations et 2 variables.  ", 0), 0u) << run.output;
 }
@@ -74,14 +74,14 @@ TEST(KyvSolve, FailuresPrintTheMessageNumberAndText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
-    Outcome run = KyvSolve(Fixture(c.fixture));
+    SolveOutcome run = KyvSolve(Fixture(c.fixture));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, c.output);
   }
 }
 
 TEST(KyvSolve, VariablesInTheSolutionWindowsOrderWithTheirUnits) {
-  Outcome run = KyvSolve(Fixture("units_comment.txt"));
+  SolveOutcome run = KyvSolve(Fixture("units_comment.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "x\t5\tm\ny\t0.25\ts\n");
 }
@@ -91,7 +91,7 @@ TEST(KyvSolve, VariablesInTheSolutionWindowsOrderWithTheirUnits) {
 // the same call with the values typed in gives, and neither a large offset
 // nor a tiny factor stops the solve short of its value.
 TEST(KyvSolve, ALoneUnknownAfterACoupledBlockTakesItsValueExactly) {
-  Outcome run = KyvSolve(Fixture("lone_unknown_blocks.txt"));
+  SolveOutcome run = KyvSolve(Fixture("lone_unknown_blocks.txt"));
   ASSERT_EQ(run.status, 0) << run.output;
   auto value = [&](const std::string& name) {
     const std::size_t at = run.output.find("\n" + name + "\t");
@@ -106,25 +106,25 @@ TEST(KyvSolve, ALoneUnknownAfterACoupledBlockTakesItsValueExactly) {
 }
 
 TEST(KyvSolve, StringVariablesShowTheirText) {
-  Outcome run = KyvSolve(Fixture("string_value.txt"));
+  SolveOutcome run = KyvSolve(Fixture("string_value.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "a$\tabc\t\nx\t2\t\n");
 }
 
 TEST(KyvSolve, IncludedFileWithTheOtherDecimalSeparator) {
-  Outcome run = KyvSolve(Fixture("include_comma.txt"));
+  SolveOutcome run = KyvSolve(Fixture("include_comma.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "a\t1.5\t\nb\t2.25\t\nc\t4\t\n");
 }
 
 TEST(KyvSolve, DecimalCommaModel) {
-  Outcome run = KyvSolve("--decimal-comma " + Fixture("comma_model.txt"));
+  SolveOutcome run = KyvSolve("--decimal-comma " + Fixture("comma_model.txt"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "x\t1.5\t\ny\t0.25\t\n");
 }
 
 TEST(KyvSolve, WithoutAFileItShowsItsUsage) {
-  Outcome run = KyvSolve("--check");
+  SolveOutcome run = KyvSolve("--check");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("usage: kyv-solve"), std::string::npos);
 }
@@ -133,7 +133,7 @@ TEST(KyvSolve, WithoutAFileItShowsItsUsage) {
 TEST(KyvSolve, AFolderOrAMissingFileIsRefused) {
   const std::string folder = ::testing::TempDir();
   for (const std::string& path : {folder, folder + "no_such_model.txt"}) {
-    Outcome run = KyvSolve(path);
+    SolveOutcome run = KyvSolve(path);
     EXPECT_EQ(run.status, 2) << path;
     EXPECT_EQ(run.output, "kyv-solve: cannot read " + path + "\n") << path;
   }
@@ -154,7 +154,7 @@ TEST(KyvSolve, AModelLongerThanTheEditorHoldsIsSolved) {
     for (int i = 2; i <= 8000; ++i) std::fprintf(f, "x[%d] = x[%d] + 1 {a comment}\n", i, i - 1);
     std::fclose(f);
   }
-  Outcome run = KyvSolve(path);
+  SolveOutcome run = KyvSolve(path);
   std::remove(path.c_str());
   EXPECT_EQ(run.status, 0) << run.output.substr(0, 200);
   EXPECT_NE(run.output.find("x[8000]\t8000\t"), std::string::npos) << run.output.substr(0, 200);

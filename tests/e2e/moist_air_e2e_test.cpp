@@ -18,7 +18,7 @@ using testing::Values;
 
 constexpr const char* kUnits = "$UNITS SI C kPa MASS\n";
 
-struct Expected {
+struct MoistAirRow {
   const char* equation;   // "name = call"
   long double value;
   long double tolerance;  // absolute
@@ -26,13 +26,13 @@ struct Expected {
 
 class MoistAirSolve : public KyvSolveModelTest {
  protected:
-  void ExpectRows(const std::vector<Expected>& rows) {
+  void ExpectRows(const std::vector<MoistAirRow>& rows) {
     std::string model = kUnits;
-    for (const Expected& row : rows) model += std::string(row.equation) + "\n";
+    for (const MoistAirRow& row : rows) model += std::string(row.equation) + "\n";
     const auto run = Solve(model);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto values = Values(run.output);
-    for (const Expected& row : rows) {
+    for (const MoistAirRow& row : rows) {
       const std::string eq = row.equation;
       const std::string name = eq.substr(0, eq.find(' '));
       ASSERT_TRUE(values.count(name)) << eq << "\n" << run.output;

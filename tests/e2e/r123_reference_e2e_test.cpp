@@ -16,11 +16,7 @@ namespace {
 
 using testing::TReferenceRow;
 
-std::string Num(long double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.12Lg", x);
-  return buf;
-}
+using testing::Num;
 
 class R123Reference : public testing::PropertyRowsTest {};
 

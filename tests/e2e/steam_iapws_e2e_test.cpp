@@ -11,7 +11,7 @@
 namespace kyv {
 namespace {
 
-constexpr const char* kSI = "$UNITS SI K kPa MASS";
+using testing::kSI;
 
 class SteamIAPWSSolve : public testing::PropertyRowsTest {};
 

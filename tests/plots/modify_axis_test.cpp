@@ -14,9 +14,9 @@
 namespace kyv {
 namespace {
 
-std::vector<std::string> gLines;
+std::vector<std::string> gAxisLines;
 int gClears = 0;
-void Append(const std::string& line) { gLines.push_back(line); }
+void AppendAxisLine(const std::string& line) { gAxisLines.push_back(line); }
 
 class ModifyAxisTest : public testing::ModelTest {
  protected:
@@ -25,10 +25,10 @@ class ModifyAxisTest : public testing::ModelTest {
 
   void SetUp() override {
     ModelTest::SetUp();
-    gLines.clear();
+    gAxisLines.clear();
     gClears = 0;
     ClearPlotUndo = [] { ++gClears; };
-    Automation.AppendMacroLine = &Append;
+    Automation.AppendMacroLine = &AppendAxisLine;
     Automation.MacroRecording = true;
     plot.Frame = {100, 500, 400, 100};
     plot.Descriptor.ScaleSize = {10, 10, 10, 10};
@@ -71,8 +71,8 @@ TEST_F(ModifyAxisTest, IntervalsAndTheMacroLine) {
   m.Letter = 'F';
   m.Digits = 2;
   ASSERT_TRUE(ModAxisOK(m));
-  ASSERT_EQ(gLines.size(), 1u);
-  EXPECT_EQ(gLines[0], "ModifyAxis X Plot=1 Min=0 Max=10 Int=2 Size=10 Style=Bold Color=" + ColorName(1) +
+  ASSERT_EQ(gAxisLines.size(), 1u);
+  EXPECT_EQ(gAxisLines[0], "ModifyAxis X Plot=1 Min=0 Max=10 Int=2 Size=10 Style=Bold Color=" + ColorName(1) +
                            " Linear Gridlines Format=F2");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ModifyAxisTest, CancelAfterSwitchingRestoresEveryAxis) {
   m.IntervalText = "1";
   ASSERT_TRUE(ModAxisSwitch(m, 2));
   EXPECT_EQ(plot.Curves[1].YMax, 9);
-  EXPECT_TRUE(gLines.empty());
+  EXPECT_TRUE(gAxisLines.empty());
   ModAxisCancel(m);
   EXPECT_EQ(plot.Curves[0].XMax, before[0].XMax);
   EXPECT_EQ(plot.Curves[1].XMax, before[1].XMax);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixed_pitch_metrics.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/startup_state.h"
@@ -15,13 +16,7 @@
 namespace kyv {
 namespace {
 
-class FixedPitch : public TFormatMetrics {
- public:
-  int32_t TextWidth(const std::string& text, int32_t size, int32_t) override {
-    return static_cast<int32_t>(text.size()) * (size / 2);
-  }
-  int32_t TextHeight(const std::string&, int32_t size, int32_t) override { return size + 3; }
-};
+using kyv::testing::FixedPitch;
 
 class FormatEquationTest : public testing::CompileTest {
  protected:

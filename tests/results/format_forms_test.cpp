@@ -7,20 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/fixed_pitch_metrics.h"
 #include "results/format_forms.h"
 
 namespace kyv::testing {
 namespace {
 
-class FixedPitch : public TFormatMetrics {
- public:
-  int32_t TextWidth(const std::string& text, int32_t size, int32_t) override {
-    return static_cast<int32_t>(text.size()) * (size / 2);
-  }
-  int32_t TextHeight(const std::string&, int32_t size, int32_t) override { return size + 3; }
-};
+using kyv::testing::FixedPitch;
 
-const std::string kMinus = std::string(" ") + kFmtMinus + " ";
+const std::string kSpacedMinus = std::string(" ") + kFmtMinus + " ";
 const std::string kTimes = std::string(" ") + static_cast<char>(183) + " ";
 
 struct FormatForms : ::testing::Test {
@@ -51,10 +46,10 @@ TEST_F(FormatForms, ParenthesesOnlyWhereTheOperatorNeedsThem) {
   // q = p - r*s
   TFormatChain e2 = Op(7, V("q"), Op(6, V("p"), Op(8, V("r"), V("s"))));
   EXPECT_EQ(Texts(e2.get()),
-            (std::vector<std::string>{"q", "  =  ", "p", kMinus, "r", kTimes, "s"}));
+            (std::vector<std::string>{"q", "  =  ", "p", kSpacedMinus, "r", kTimes, "s"}));
   // q = p - (r + s)
   TFormatChain e3 = Op(7, V("q"), Op(6, V("p"), Op(5, V("r"), V("s"))));
-  EXPECT_EQ(Texts(e3.get()), (std::vector<std::string>{"q", "  =  ", "p", kMinus, "(", "r",
+  EXPECT_EQ(Texts(e3.get()), (std::vector<std::string>{"q", "  =  ", "p", kSpacedMinus, "(", "r",
                                                         " + ", "s", ")"}));
   // -(a + b)
   TFormatChain e4 = UnaryMinusForm(layout, Op(5, V("a"), V("b")));

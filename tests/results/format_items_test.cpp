@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/fixed_pitch_metrics.h"
 #include "results/format_items.h"
 
 namespace kyv::testing {
 namespace {
 
-class FixedPitch : public TFormatMetrics {
- public:
-  int32_t TextWidth(const std::string& text, int32_t size, int32_t) override {
-    return static_cast<int32_t>(text.size()) * (size / 2);
-  }
-  int32_t TextHeight(const std::string&, int32_t size, int32_t) override { return size + 3; }
-};
+using kyv::testing::FixedPitch;
 
 struct Fixture : ::testing::Test {
   FixedPitch metrics;

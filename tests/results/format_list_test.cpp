@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixed_pitch_metrics.h"
 #include "app/user_library.h"
 #include "compiler/compile_fixture.h"
 #include "compiler/substance_factory.h"
@@ -25,15 +26,9 @@
 namespace kyv {
 namespace {
 
-class FixedPitch : public TFormatMetrics {
- public:
-  int32_t TextWidth(const std::string& text, int32_t size, int32_t) override {
-    return static_cast<int32_t>(text.size()) * (size / 2);
-  }
-  int32_t TextHeight(const std::string&, int32_t size, int32_t) override { return size + 3; }
-};
+using kyv::testing::FixedPitch;
 
-const std::string kMinus(1, kFmtMinus);
+const std::string kListMinus(1, kFmtMinus);
 
 class FormatListTest : public testing::CompileTest {
  protected:
@@ -135,7 +130,7 @@ TEST_F(FormatListTest, RoutineBodiesShowTheirStatementsIndented) {
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Functionf (a, b)", "If  (a > b)  Then", "f := a", "Else", "f := b",
                        "EndIf", "Endf", "Proceduresplit (w : m, n)", "i := 0", "Repeat",
-                       "i := i + 1", "Until (i >= 3)", "m := w", "n := w " + kMinus + " m",
+                       "i := i + 1", "Until (i >= 3)", "m := w", "n := w " + kListMinus + " m",
                        "Endsplit", "z  =  f(1, 2)", "Call  split(10 : m1, n1)"}));
   // The keyword and the bold name stand 10 units apart.
   const TFormatDrawOp* name = FindExact("f");
@@ -371,7 +366,7 @@ TEST_F(FormatListTest, DuplicateLineShownOnceWithTheLoopsItUses) {
       Lines("DUPLICATE i=1,2\nDUPLICATE j=1,i\nx[i,j] = j\nEND\ny[i] = i-1\nEND\ns = y[1]\n");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "xi,j  =  j        for  i = 1  to  2, j = 1  to  i",
-                       "yi  =  i " + kMinus + " 1        for  i = 1  to  2", "s  =  y1"}));
+                       "yi  =  i " + kListMinus + " 1        for  i = 1  to  2", "s  =  y1"}));
 }
 
 TEST_F(FormatListTest, DuplicateCallShowsAllItsOutputs) {
@@ -499,7 +494,7 @@ TEST_F(FormatListTest, ModuleCallIsOneLine) {
       "  W = p2 - p1\n"
       "END\n"
       "CALL pump(1, 2 : Wp)\n");
-  EXPECT_EQ(lines, (std::vector<std::string>{"MODULEpump (p1, p2 : W)", "W  =  p2 " + kMinus + " p1",
+  EXPECT_EQ(lines, (std::vector<std::string>{"MODULEpump (p1, p2 : W)", "W  =  p2 " + kListMinus + " p1",
                                              "ENDpump", "Call  pump(1, 2 : Wp)"}));
 }
 

@@ -11,7 +11,7 @@
 namespace kyv {
 namespace {
 
-TSteamIAPWS& F() {
+TSteamIAPWS& PairsSteam() {
   static TSteamIAPWS steam;
   return steam;
 }
@@ -31,9 +31,9 @@ TEST(HighAccuracyPairs, TemperaturePressureRoundTrips) {
   for (const Case& c : cases) {
     THelmholtzState tv, tp;
     Err.CalcErrorCode = 0;
-    SolveHighAccuracyTV(F(), c.T, 1.0 / c.rho, tv);
+    SolveHighAccuracyTV(PairsSteam(), c.T, 1.0 / c.rho, tv);
     ASSERT_EQ(Err.CalcErrorCode, 0);
-    SolveHighAccuracyTP(F(), c.T, tv.P, tp);
+    SolveHighAccuracyTP(PairsSteam(), c.T, tv.P, tp);
     ASSERT_EQ(Err.CalcErrorCode, 0) << c.T << " " << c.rho;
     EXPECT_NEAR(static_cast<double>(tp.v), 1.0 / c.rho, 1e-6 / c.rho) << c.T << " " << c.rho;
     EXPECT_NEAR(static_cast<double>(tp.h), static_cast<double>(tv.h), 1e-6 * std::fabs(tv.h) + 1e-6);
@@ -48,7 +48,7 @@ TEST(HighAccuracyPairs, TwoPhaseTemperatureVolume) {
   const double T = 450;
   const long double vf = 1 / IAPWS95SatLiquidDensity(T), vg = 1 / IAPWS95SatVaporDensity(T);
   THelmholtzState st;
-  SolveHighAccuracyTV(F(), T, vf + 0.4L * (vg - vf), st);
+  SolveHighAccuracyTV(PairsSteam(), T, vf + 0.4L * (vg - vf), st);
   EXPECT_NEAR(static_cast<double>(st.x), 0.4, 1e-12);
   EXPECT_EQ(st.P, IAPWS95SatPressure(T));
 }
@@ -64,21 +64,21 @@ TEST(HighAccuracyPairs, TemperaturePressureErrors) {
   for (const Case& c : cases) {
     THelmholtzState st;
     Err.CalcErrorCode = 0;
-    SolveHighAccuracyTP(F(), c.T, c.P, st);
+    SolveHighAccuracyTP(PairsSteam(), c.T, c.P, st);
     EXPECT_EQ(Err.CalcErrorCode, c.code) << c.T << " " << c.P;
   }
   THelmholtzState st;
   Err.CalcErrorCode = 0;
-  SolveHighAccuracyTP(F(), 450, IAPWS95SatPressure(450), st);
+  SolveHighAccuracyTP(PairsSteam(), 450, IAPWS95SatPressure(450), st);
   EXPECT_EQ(Err.CalcErrorCode, 204);
   Err.CalcErrorCode = 0;
   // Above and below the line: liquid and vapour.
-  SolveHighAccuracyTP(F(), 450, IAPWS95SatPressure(450) * 1.1L, st);
+  SolveHighAccuracyTP(PairsSteam(), 450, IAPWS95SatPressure(450) * 1.1L, st);
   EXPECT_EQ(st.x, -100);
-  SolveHighAccuracyTP(F(), 450, IAPWS95SatPressure(450) * 0.9L, st);
+  SolveHighAccuracyTP(PairsSteam(), 450, IAPWS95SatPressure(450) * 0.9L, st);
   EXPECT_EQ(st.x, 100);
   // On the critical isotherm the state is taken just above Tc.
-  SolveHighAccuracyTP(F(), iapws95::kTc, 25000, st);
+  SolveHighAccuracyTP(PairsSteam(), iapws95::kTc, 25000, st);
   EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(st.T, iapws95::kTc / 0.999999L);
 }

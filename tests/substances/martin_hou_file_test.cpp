@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kIndex = 80;
-constexpr int32_t kR134a = 19;
+constexpr int32_t kFileIndex = 80;
+constexpr int32_t kFileR134a = 19;
 
 class MartinHouFileTest : public MartinHouTest {
  protected:
@@ -27,8 +27,8 @@ class MartinHouFileTest : public MartinHouTest {
     std::string pattern = (fs::temp_directory_path() / "kyv-mhe-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     path_ = (dir_ / "FLUID.MHE").string();
-    PropertyTables.FluidTable[kIndex].FilePath = path_;
-    PropertyTables.FluidTable[kIndex].Kind = kFluidReal;
+    PropertyTables.FluidTable[kFileIndex].FilePath = path_;
+    PropertyTables.FluidTable[kFileIndex].Kind = kFluidReal;
     PropertyTables.MartinHouDataSlots.fill(nullptr);
   }
   void TearDown() override {
@@ -48,7 +48,7 @@ class MartinHouFileTest : public MartinHouTest {
   }
   static std::unique_ptr<TMartinHouFluid> Make(int32_t index) {
     return std::unique_ptr<TMartinHouFluid>(
-        static_cast<TMartinHouFluid*>(index == kIndex ? MakeUserMartinHouFluid(index)
+        static_cast<TMartinHouFluid*>(index == kFileIndex ? MakeUserMartinHouFluid(index)
                                                       : MakeMartinHouFluid(index)));
   }
   static Extended Value(TMartinHouFluid& f, int32_t c1, Extended v1, int32_t c2, Extended v2,
@@ -72,11 +72,11 @@ class MartinHouFileTest : public MartinHouTest {
 // the built-in type does; a second object reads no file.
 TEST_F(MartinHouFileTest, PlainLayoutGivesTheBuiltInFluid) {
   Write(Fixture("MYR134A.MHE"));
-  auto user = Make(kIndex);
+  auto user = Make(kFileIndex);
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_EQ(static_cast<double>(user->MolarMass()), 102.03);
   EXPECT_FALSE(user->GlideFlag);
-  auto builtIn = Make(kR134a);
+  auto builtIn = Make(kFileR134a);
   const struct {
     int32_t C1;
     Extended V1;
@@ -88,18 +88,18 @@ TEST_F(MartinHouFileTest, PlainLayoutGivesTheBuiltInFluid) {
     EXPECT_EQ(Value(*builtIn, c.C1, c.V1, c.C2, c.V2, c.Out), Value(*user, c.C1, c.V1, c.C2, c.V2, c.Out));
     EXPECT_EQ(Err.CalcErrorCode, 0);
   }
-  auto second = Make(kIndex);
+  auto second = Make(kFileIndex);
   EXPECT_EQ(SubstanceContext.MartinHouFileOpens, 1);
   EXPECT_EQ(second->Coefficients, user->Coefficients);
   // Registered anew (the file loaded again), the fluid is read again.
-  PropertyTables.MartinHouDataSlots[kIndex] = nullptr;
-  Make(kIndex);
+  PropertyTables.MartinHouDataSlots[kFileIndex] = nullptr;
+  Make(kFileIndex);
   EXPECT_EQ(SubstanceContext.MartinHouFileOpens, 2);
 }
 
 TEST_F(MartinHouFileTest, BlendLayoutHasTwoCurves) {
   Write(Fixture("MYBLEND.MHE"));
-  auto blend = Make(kIndex);
+  auto blend = Make(kFileIndex);
   ASSERT_EQ(Err.CalcErrorCode, 0);
   EXPECT_TRUE(blend->GlideFlag);
   EXPECT_EQ(blend->Coefficients->Values[45], 1.0);
@@ -115,7 +115,7 @@ TEST_F(MartinHouFileTest, BlendLayoutHasTwoCurves) {
 // temperature of the (T, P) call, whose liquid lies on the bubble curve.
 TEST_F(MartinHouFileTest, BlendLiquidUnderPressureGivesBackItsTemperature) {
   Write(Fixture("MYBLEND.MHE"));
-  auto blend = Make(kIndex);
+  auto blend = Make(kFileIndex);
   ASSERT_EQ(Err.CalcErrorCode, 0);
   for (const Extended p : {100.0L, 300.0L, 900.0L}) {
     SCOPED_TRACE(static_cast<double>(p));
@@ -144,23 +144,23 @@ TEST_F(MartinHouFileTest, ReadErrors) {
     ResetSubstanceContext();
     ClearError();
     Write(c.Text);
-    auto fluid = Make(kIndex);
+    auto fluid = Make(kFileIndex);
     EXPECT_EQ(Err.CalcErrorCode, 336);
     EXPECT_EQ(Err.MessageArgs[1], c.Line);
-    EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kIndex], nullptr);
+    EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kFileIndex], nullptr);
   }
   // A complete file without a line break after its last value reads.
   ResetSubstanceContext();
   ClearError();
   Write(plain.substr(0, plain.size() - 1));
-  Make(kIndex);
+  Make(kFileIndex);
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
 // After a failed read every operation gives the read error again, and the
 // next object reads the file anew.
 TEST_F(MartinHouFileTest, FailedReadIsNeverUsed) {
-  auto missing = Make(kIndex);
+  auto missing = Make(kFileIndex);
   EXPECT_EQ(Err.CalcErrorCode, 355);
   EXPECT_EQ(Err.MessageArgs[1], path_);
   ClearError();
@@ -171,7 +171,7 @@ TEST_F(MartinHouFileTest, FailedReadIsNeverUsed) {
   EXPECT_EQ(Err.CalcErrorCode, 355);
   ClearError();
   Write(Fixture("MYR134A.MHE"));
-  auto fluid = Make(kIndex);
+  auto fluid = Make(kFileIndex);
   EXPECT_EQ(Err.CalcErrorCode, 0);
   EXPECT_TRUE(Near(23.66715L, Value(*fluid, kMhT, 40, kMhX, 0, kMhH), 1e-6L));
   in = {80, 0, 0};

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kR134a = 19, kR12 = 16, kR22 = 21, kR14 = 20, kR502 = 24, kUser = 80,
-                  kAmmonia = 3, kPropane = 32;
+constexpr int32_t kPlotR134a = 19, kR12 = 16, kR22 = 21, kPlotR14 = 20, kR502 = 24, kUser = 80,
+                  kPlotAmmonia = 3, kPlotPropane = 32;
 
 class MartinHouPlotTest : public MartinHouTest {
  protected:
@@ -51,7 +51,7 @@ class MartinHouPlotTest : public MartinHouTest {
 };
 
 TEST_F(MartinHouPlotTest, SaturationLinesMeetBelowTheCriticalPoint) {
-  auto r134a = Make(kR134a);
+  auto r134a = Make(kPlotR134a);
   const Line liquid = Plot(*r134a, 11);
   ASSERT_EQ(liquid.Count, 35);
   EXPECT_NEAR(673.649, static_cast<double>(liquid.Y[34]), 1e-9);
@@ -93,7 +93,7 @@ TEST_F(MartinHouPlotTest, SaturationTemperatureNearTheCriticalPoint) {
 // Every line kind ends, with no more points than it allocated and only
 // points it computed, also for parameters at the critical point.
 TEST_F(MartinHouPlotTest, EveryLineEnds) {
-  for (int32_t index : {kR134a, kR12, kR22, kR14, kR502, kAmmonia, kPropane}) {
+  for (int32_t index : {kPlotR134a, kR12, kR22, kPlotR14, kR502, kPlotAmmonia, kPlotPropane}) {
     auto fluid = Make(index);
     const Extended tc = fluid->Coefficients->Values[mhTc];
     const Extended pc = fluid->Coefficients->Values[mhPc];

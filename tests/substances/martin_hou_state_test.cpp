@@ -67,7 +67,7 @@ TEST_F(MartinHouState, PairsReturnTheStateTheyCameFrom) {
     const bool wet = state[6] >= 0 && state[6] <= 1;
     for (const auto& pair : pairs) {
       if (!wet && (pair[1] == kMhX)) continue;
-      SCOPED_TRACE(testing::Message() << static_cast<double>(from.Value1) << " " << pair[0]
+      SCOPED_TRACE(::testing::Message() << static_cast<double>(from.Value1) << " " << pair[0]
                                       << pair[1]);
       SubstanceContext.MartinHouLastFluid = 0;
       const int32_t output = pair[0] == kMhT ? kMhP : kMhT;

@@ -5,12 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/kyv_solve_run.h"
 
 namespace kyv::testing {
+
+// The unit system most property rows are written in.
+inline constexpr const char* kSI = "$UNITS SI K kPa MASS";
+
+// A value with twelve significant digits, to type into a model.
+inline std::string Num(long double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.12Lg", x);
+  return buf;
+}
 
 struct ExpectedRow {
   const char* equation;   // "name = call"

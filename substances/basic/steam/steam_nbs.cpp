@@ -370,7 +370,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   auto toSI = [&](int code, Extended& v) {
     if (code == cX) return;
     UserToSIUnits(code, v);
-    if (molar && code >= cH) v /= kWaterMolarMass;
+    if (molar && code >= cH) v /= kNbsWaterMolarMass;
   };
   toSI(code1, value1);
   toSI(code2, value2);
@@ -398,7 +398,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   for (int c = cT; c <= cV; ++c) {
     Extended v = W[c];
     SIToUserUnits(c, v);
-    if (molar && c >= cH) v *= kWaterMolarMass;
+    if (molar && c >= cH) v *= kNbsWaterMolarMass;
     last[c - 1] = v;
   }
   last[6] = W[cX];
@@ -417,7 +417,7 @@ Extended TSteamNBS::PCrit() {
 Extended TSteamNBS::VCrit() {
   Extended v = 0.0031059L;
   SIToUserUnits(cV, v);
-  if (UnitSystem.Molar) v *= kWaterMolarMass;
+  if (UnitSystem.Molar) v *= kNbsWaterMolarMass;
   return v;
 }
 
@@ -453,7 +453,7 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   Extended t = s[0], v = s[5];
   UserToSIUnits(cT, t);
   UserToSIUnits(cV, v);
-  if (UnitSystem.Molar) v /= kWaterMolarMass;
+  if (UnitSystem.Molar) v /= kNbsWaterMolarMass;
   Extended result = viscosity ? Iaps85Viscosity(t, 1 / v) : Iaps85Conductivity(t, 1 / v);
   SIToUserUnits(viscosity ? 9 : 10, result);
   return result;

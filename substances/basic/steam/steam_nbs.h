@@ -14,7 +14,7 @@ namespace kyv {
 void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, int32_t code1,
                         int32_t code2, Extended value1, Extended value2, bool ice = false);
 
-inline constexpr Extended kWaterMolarMass = 18.016L;
+inline constexpr Extended kNbsWaterMolarMass = 18.016L;
 
 // Keeps the Water type's surface tension, acentric factor and fugacity (on
 // the Water correlations).

@@ -29,7 +29,7 @@ void TSteamNBS::PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& val
   const bool savedConversion = PropertyUnits.PropertyUnitConversion;
   PropertyUnits.PropertyUnitConversion = true;
   const TLastState& last = SubstanceContext.WaterLastState;
-  const Extended molar = UnitSystem.Molar ? kWaterMolarMass : 1;
+  const Extended molar = UnitSystem.Molar ? kNbsWaterMolarMass : 1;
   const Extended sCrit = User(5, 4.4298L * molar), hCrit = User(3, 2100 * molar);
   auto solve = [&](int c1, Extended v1, int c2, Extended v2, int out = 4) {
     SolveSteamNBSState(CheckOnly, 2, out, c1, c2, v1, v2, IceFlag != 0);
