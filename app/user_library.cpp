@@ -71,16 +71,11 @@ TManagerEntry* FindManagerEntry(const std::string& path) {
 
 void LoadManager() {
   UserLibrary.Manager.clear();
-  // Read whole rather than by a file stream, whose first use in a process
-  // makes its locale: a cost of every start-up.
-  std::string bytes;
-  if (!ReadWholeFile(ManagerPath(), bytes)) return;
-  std::string line;
-  for (std::size_t start = 0; start < bytes.size();) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    line.assign(bytes, start, end - start);
-    start = end + 1;
+  // Not through a file stream, whose first use in a process makes its
+  // locale: a cost of every start-up.
+  std::vector<std::string> lines;
+  if (!ReadTextLines(ManagerPath(), lines)) return;
+  for (std::string& line : lines) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     const std::size_t blank = line.rfind(' ');
     if (blank == std::string::npos) continue;

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/defaults_file.h"
@@ -135,20 +136,14 @@ void LoadConstantsFile() {
   Constants.ConstantsFileFound = !path.empty();
   if (path.empty()) return;
 
-  // Read whole and split here: the first file stream of a process makes
-  // its locale, which cost every start of the program 5 % of its start-up.
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  // Not through a file stream: the first one of a process makes its locale,
+  // which cost every start of the program 5 % of its start-up.
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
     ShowIOErrorMessage(IOResultFromErrno(errno));
     return;
   }
-  std::string line;
-  for (std::size_t start = 0; start < bytes.size();) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    line.assign(bytes, start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string& line : lines) {
     line = CutText(line, kLineRoom);
     if (line.compare(0, 2, "//") == 0) continue;
     TConstantRecord c;

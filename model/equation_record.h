@@ -200,9 +200,10 @@ struct TContextBinding {
   int32_t Code;
 };
 
-// What only some equations use: user calls, integrals, routine-body control flow, display-only state. A plain equation never has
-// it, which keeps its record small (192 bytes instead of 448: on a model of
-// 10,000 such equations that is 2.5 MB less to touch).
+// What only some equations use: user calls, integrals, routine-body control
+// flow, display-only state. A plain equation never has it, which keeps its
+// record small (192 bytes instead of 448: on a model of 10,000 such
+// equations that is 2.5 MB less to touch).
 struct TEquationExtras {
   CallChain Calls;
   CallChain ArgLists;

@@ -101,8 +101,9 @@ TEST_F(KyvSolveRoutines, ModuleCopiesKeepTheirPropertyCallsAndStrings) {
           "g1 = Enthalpy(R134a, T=10, P=100)\ng2 = Enthalpy(R134a, T=20, P=100)\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto values = Values(run.output);
-  EXPECT_EQ(values.at("h1"), values.at("g1")) << run.output;
-  EXPECT_EQ(values.at("h2"), values.at("g2")) << run.output;
+  // The same state, solved from wherever the fluid's last state left it.
+  EXPECT_NEAR(values.at("h1"), values.at("g1"), 1e-9L * std::fabs(values.at("g1"))) << run.output;
+  EXPECT_NEAR(values.at("h2"), values.at("g2"), 1e-9L * std::fabs(values.at("g2"))) << run.output;
   EXPECT_NEAR(static_cast<double>(values.at("g1")), 263.805, 1e-3) << run.output;
   EXPECT_NE(run.output.find("c$\tcold\t\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\nw$\twarm\t\n"), std::string::npos) << run.output;
