@@ -682,6 +682,117 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
   return top;
 }
 
+bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,
+                           Extended& x, Extended& scale) {
+  // b: the value with the unknown at 0; a: its factor; held: whether it
+  // stands in the term at all (a factor may cancel to 0 and still be there).
+  struct TLine {
+    Extended B = 0, A = 0;
+    bool Held = false;
+  };
+  auto operand = [unknown](const Extended* p) {
+    return p == unknown ? TLine{0, 1, true} : TLine{*p, 0, false};
+  };
+  // The power of two terms free of the unknown, as the interpreter takes it;
+  // false where it would stop (a fractional power of a negative base).
+  auto power = [](const TLine& base, const TLine& exponent, TLine& r) {
+    if (base.Held || exponent.Held) return false;
+    if (base.B < 0 && exponent.B != std::trunc(exponent.B)) return false;
+    return PowerOperator(base.B, exponent.B, r.B);
+  };
+  auto combine = [](TDirectKind kind, const TLine& l, const TLine& r, TLine& out) {
+    switch (kind) {
+      case kDirectPlus:
+        out = {l.B + r.B, l.A + r.A, l.Held || r.Held};
+        return true;
+      case kDirectMinus:
+      case kDirectEquals:
+        out = {l.B - r.B, l.A - r.A, l.Held || r.Held};
+        return true;
+      case kDirectTimes:
+        if (l.Held && r.Held) return false;
+        out = {l.B * r.B, l.Held ? l.A * r.B : l.B * r.A, l.Held || r.Held};
+        return true;
+      case kDirectDivide:
+        if (r.Held || r.B == 0) return false;
+        out = {l.B / r.B, l.A / r.B, l.Held};
+        return true;
+      default:
+        return false;
+    }
+  };
+  const int32_t code = Err.CalcErrorCode;
+  const int32_t context = Err.CalcErrorContext;
+  TLine stack[kDirectDepthLimit + 1];
+  int32_t depth = 0;
+  TLine left, right;
+  bool sides = false;
+  bool linear = true;
+  for (std::size_t i = 0; i < count && linear; ++i) {
+    const TDirectOp o = ops[i];
+    const TDirectKind kind = o.Kind();
+    switch (kind) {
+      case kDirectPush:
+        if (depth > kDirectDepthLimit) return false;
+        stack[depth++] = operand(o.Operand());
+        break;
+      case kDirectUnaryMinus:
+        if (depth < 1) return false;
+        stack[depth - 1].B = -stack[depth - 1].B;
+        stack[depth - 1].A = -stack[depth - 1].A;
+        break;
+      case kDirectWholePower: {
+        if (depth < 1) return false;
+        TLine& t = stack[depth - 1];
+        if (t.Held) {
+          linear = false;
+          break;
+        }
+        linear = power(t, TLine{static_cast<Extended>(o.Whole()), 0, false}, t);
+        break;
+      }
+      case kDirectPower:
+      case kDirectPowerOperand: {
+        const bool withOperand = kind == kDirectPowerOperand;
+        if (depth < (withOperand ? 1 : 2)) return false;
+        const TLine exponent = withOperand ? operand(o.Operand()) : stack[--depth];
+        TLine& base = stack[depth - 1];
+        TLine r;
+        linear = power(base, exponent, r);
+        base = r;
+        break;
+      }
+      default: {
+        const bool withOperand = kind >= kDirectPlusOperand && kind <= kDirectEqualsOperand;
+        const TDirectKind plain =
+            withOperand ? static_cast<TDirectKind>(kind - kDirectPlusOperand + kDirectPlus) : kind;
+        if (depth < (withOperand ? 1 : 2)) return false;
+        const TLine r = withOperand ? operand(o.Operand()) : stack[--depth];
+        TLine& l = stack[depth - 1];
+        if (plain == kDirectEquals) {
+          left = l;
+          right = r;
+          sides = true;
+        }
+        linear = combine(plain, l, r, l);
+        break;
+      }
+    }
+  }
+  const bool failed = Err.CalcErrorCode != code;
+  Err.CalcErrorCode = code;
+  Err.CalcErrorContext = context;
+  if (!linear || failed || depth != 1 || !sides) return false;
+  const TLine& residual = stack[0];
+  if (!residual.Held || residual.A == 0) return false;
+  const Extended root = -residual.B / residual.A;
+  if (!std::isfinite(root)) return false;
+  x = root == 0 ? 0 : root;  // never -0
+  const Extended l = left.B + left.A * x, r = right.B + right.A * x;
+  scale = (r != 0 && l != 0) ? r : 1.0L;
+  return true;
+}
+
 Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
   Evaluator.CurrentRoutineIndex = routineIndex;
   if (&equation == Evaluator.LastErrorEquation) {

@@ -137,6 +137,18 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
 // (real-mode) unit, run from the direct form of the equation.
 Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
 
+// Where the residual of a direct form is a straight line in the value at
+// `unknown`, r = a*x + b with a not 0 (the unknown only added, subtracted,
+// multiplied or divided by what does not hold it, however often it
+// appears), the x that makes it 0, worked out in one pass over the steps:
+// each value is carried as b and a. `scale` is what evaluating the equation
+// there leaves as its scale. False where the unknown enters otherwise (a
+// product of two terms holding it, a power of it, a division by it), where
+// a step the interpreter would stop on is met, or x is not finite; nothing
+// is changed then and the caller searches as before.
+bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,
+                           Extended& x, Extended& scale);
+
 // ---- Complex arithmetic on (real, imaginary) pairs -------------------------
 // Failures leave a catalogue code in Err.CalcErrorCode.
 

@@ -559,6 +559,26 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     ClearPositiveCode();
   }
 
+  // An unknown that enters linearly (Q = m*cp*(T2 - T1) for T2, say) is
+  // where the straight line through the residual crosses 0: one pass over
+  // the direct form finds it, where the search took four evaluations or more.
+  if (!unit.ComplexMode && !uncertainty && !v.IsString && DirectEquation.Equation == &e) {
+    Extended x = 0, scale = 1;
+    if (SolveLinearDirectForm(DirectEquation.Ops.data(), DirectEquation.Ops.size(), &v.Value, x,
+                              scale)) {
+      ++FirstPass.Evaluations;
+      Extended within = x;
+      bool moved = false;
+      ClampToVariableLimits(index, within, moved);
+      if (!moved && std::fabs(x) <= EmptyValue) {
+        e.Scale = scale;
+        e.RelResidual = 0;
+        markSolved(x, 0);
+        return true;
+      }
+    }
+  }
+
   const Extended r0 = Residual(e);
   if (Err.CalcErrorCode > 0) {
     e.Residual = e.RelResidual = EmptyValue;

@@ -417,6 +417,47 @@ void RestartBlockFromGuesses() {
 
 namespace {
 
+// What a block of one equation solved at once leaves, shown and counted as
+// the one Newton step that would have solved it.
+void TakeOneStepSolution(int32_t block, TEquationRecord& e, TVariableRecord& v, Extended x,
+                         Extended scale) {
+  const Extended old = v.Value;
+  v.Value = x;
+  e.Residual = 0;
+  e.RelResidual = 0;
+  e.Scale = scale;
+  Newton.CurrentBlockNumber = block;
+  Newton.BlockNumber = block;
+  Newton.IterationCount = 1;
+  ++Newton.TotalIterations;
+  Newton.LargestResidual = 0;
+  Newton.LargestChange = std::fabs(x - old);
+  Newton.Clamped = false;
+  Newton.BlockConverged = true;
+  Solver.SolutionConverged = true;
+  if (Progress.Window) Progress.Window->ForcedRedraw = false;
+  DrawProgress();
+}
+
+// A block of one equation whose unknown enters linearly: the straight line
+// through its residual crosses 0 at the solution, found in one pass over the
+// equation's direct form. An equation the direct form cannot hold, or a
+// solution outside the limits, is left to Newton iteration.
+bool SolveLinearUnknownBlock(int32_t block, TEquationRecord& e, int32_t index) {
+  static thread_local std::vector<TDirectOp> ops;
+  ops.clear();
+  TVariableRecord& v = Unit().Variable(index);
+  if (!AppendDirectForm(e, Unit(), ops)) return false;
+  Extended x = 0, scale = 1;
+  if (!SolveLinearDirectForm(ops.data(), ops.size(), &v.Value, x, scale)) return false;
+  Extended within = x;
+  bool moved = false;
+  ClampToVariableLimits(index, within, moved);
+  if (moved || std::fabs(x) > EmptyValue) return false;
+  TakeOneStepSolution(block, e, v, x, scale);
+  return true;
+}
+
 // A block of one equation whose unknown stands alone on one side: one
 // evaluation with the unknown at 0 gives the other side's value exactly,
 // where Newton iteration took a difference quotient and a step (three
@@ -435,7 +476,7 @@ bool SolveLoneUnknownBlock(int32_t block) {
   TVariableRecord& v = unit.Variable(index);
   if (v.IsString) return false;
   const TLoneSide side = LoneSideOf(*e, index, v);
-  if (side == kNotAlone) return false;
+  if (side == kNotAlone) return SolveLinearUnknownBlock(block, *e, index);
 
   const Extended old = v.Value;
   const int32_t code = Err.CalcErrorCode;
@@ -457,23 +498,8 @@ bool SolveLoneUnknownBlock(int32_t block) {
     ClearWarningsAfter(warningsMark);
     return false;
   }
-  v.Value = x;
   // What evaluating the equation at the solution would leave.
-  e->Residual = 0;
-  e->RelResidual = 0;
-  e->Scale = x != 0 ? x : 1.0L;
-  // Shown and counted as the one Newton step that would have solved it.
-  Newton.CurrentBlockNumber = block;
-  Newton.BlockNumber = block;
-  Newton.IterationCount = 1;
-  ++Newton.TotalIterations;
-  Newton.LargestResidual = 0;
-  Newton.LargestChange = std::fabs(x - old);
-  Newton.Clamped = false;
-  Newton.BlockConverged = true;
-  Solver.SolutionConverged = true;
-  if (Progress.Window) Progress.Window->ForcedRedraw = false;
-  DrawProgress();
+  TakeOneStepSolution(block, *e, v, x, x != 0 ? x : 1.0L);
   return true;
 }
 

@@ -105,6 +105,18 @@ TEST(KyvSolve, ALoneUnknownAfterACoupledBlockTakesItsValueExactly) {
   EXPECT_EQ(value("tiny"), "2e-30");
 }
 
+// An unknown that enters linearly is the root of its equation's straight
+// line, alone or after a coupled block: Newton's difference quotient beside
+// 1E20 had stopped the solve with message 55, and the search had stopped
+// on its relative residual at 6.00000001903e-30.
+TEST(KyvSolve, AnUnknownEnteringLinearlyTakesItsValueExactly) {
+  SolveOutcome run = KyvSolve(Fixture("linear_unknowns.txt"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "a\t2\t\nb\t1\t\nbig\t5e+19\t\ncp\t4.18\t\nm\t2\t\nQ\t5000\t\n"
+            "small\t6e-30\t\nT1\t20\t\nT2\t618.086124402\t\ntiny\t6e-30\t\n");
+}
+
 TEST(KyvSolve, StringVariablesShowTheirText) {
   SolveOutcome run = KyvSolve(Fixture("string_value.txt"));
   EXPECT_EQ(run.status, 0);

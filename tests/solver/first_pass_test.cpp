@@ -146,8 +146,9 @@ TEST_F(FirstPassTest, AnEquationThatCannotBeSolvedStopsThePassWithItsMessage) {
 }
 
 // An unknown alone on one side takes the other side's value from a single
-// evaluation; every other form keeps the secant search.
-TEST_F(FirstPassTest, AnUnknownAloneOnOneSideIsSolvedByOneEvaluation) {
+// evaluation, and one that enters linearly the root of the straight line
+// its residual is; every other form keeps the secant search.
+TEST_F(FirstPassTest, AnUnknownAloneOrEnteringLinearlyIsSolvedByOneEvaluation) {
   struct Case {
     const char* text;
     Extended x;
@@ -158,32 +159,43 @@ TEST_F(FirstPassTest, AnUnknownAloneOnOneSideIsSolvedByOneEvaluation) {
       {"exp(1.5) - 2^0.5 = x", std::exp(1.5L) - std::sqrt(2.0L), true},
       {"x = -1E-100*1E-100", -1E-200L, true},
       {"x = (1 - 1)*3", 0, true},
-      {"x*1 = 7", 7, false},
-      {"x + 1 = 8", 7, false},
-      {"x = 3 + x/2 - x/2 + 4", 7, false},
-      {"2*(x) = 14", 7, false},
+      {"x*1 = 7", 7, true},
+      {"x + 1 = 8", 7, true},
+      {"x = 3 + x/2 - x/2 + 4", 7, true},
+      {"2*(x) = 14", 7, true},
+      {"-(x - 2^3)/4 + 2*x = 5.5 + x", 14 / 3.0L, true},
+      // The search stopped on its relative residual at 6.00000001903E-30.
+      {"x/3 = 1E-30*2", 6E-30L, true},
+      {"x*x = 49", 7, false},
+      {"x^3 = 343", 7, false},
+      {"14/x = 2", 7, false},
+      {"x*(x - 6) = 7", -1, false},
   };
   for (const auto& c : cases) {
     FirstPassOf(c.text);
     ASSERT_EQ(Err.CalcErrorCode, 0) << c.text;
     EXPECT_EQ(Var("x")->Order, kOrderFixed) << c.text;
-    const Extended tolerance = std::fabs(c.x) * 1E-15L;
+    const Extended tolerance = std::fabs(c.x) * (c.oneEvaluation ? 1E-15L : 1E-6L);
     EXPECT_NEAR(Value("x"), c.x, tolerance) << c.text;
     EXPECT_EQ(FirstPass.Evaluations == 1, c.oneEvaluation) << c.text;
     const TEquationRecord& e = *Main().FirstEquation;
-    EXPECT_NEAR(e.Residual, 0, tolerance) << c.text;
-    EXPECT_NEAR(e.RelResidual, 0, 1E-15L) << c.text;
+    if (c.oneEvaluation) {
+      EXPECT_NEAR(e.Residual, 0, tolerance) << c.text;
+    }
+    EXPECT_NEAR(e.RelResidual, 0, c.oneEvaluation ? 1E-15L : 1E-6L) << c.text;
   }
 }
 
 // A value beyond the limits is never taken: the search runs as for any
 // other equation.
-TEST_F(FirstPassTest, ALoneUnknownStaysWithinItsLimits) {
-  CompileOnly("x = 2 + 3");
-  Var("x")->Upper = 4;
-  SolveSingleUnknownEquations(0);
-  EXPECT_LE(Value("x"), 4);
-  EXPECT_GT(FirstPass.Evaluations, 1);
+TEST_F(FirstPassTest, ALoneOrLinearUnknownStaysWithinItsLimits) {
+  for (const char* text : {"x = 2 + 3", "2*x - 1 = 9"}) {
+    CompileOnly(text);
+    Var("x")->Upper = 4;
+    SolveSingleUnknownEquations(0);
+    EXPECT_LE(Value("x"), 4) << text;
+    EXPECT_GT(FirstPass.Evaluations, 1) << text;
+  }
 }
 
 TEST_F(FirstPassTest, ASolvedVariableTakesTheUnitsOfASimpleEquation) {

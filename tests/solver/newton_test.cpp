@@ -217,12 +217,14 @@ TEST_F(NewtonTest, ANearlySingularBlockIsWarnedAboutAndStillSolved) {
 }
 
 // A block of one equation whose unknown stands alone on one side takes the
-// other side's value from one evaluation; the rest keeps Newton iteration.
-TEST_F(NewtonTest, AnUnknownAloneInItsBlockIsSolvedByOneEvaluation) {
+// other side's value from one evaluation, one whose unknown enters linearly
+// the root of its residual's straight line from one pass over the equation;
+// the rest keeps Newton iteration.
+TEST_F(NewtonTest, AnUnknownAloneOrEnteringLinearlyInItsBlockIsSolvedInOneStep) {
   struct Case {
     const char* equation;  // solved after the pair x = 2, y = 1
     Extended z;
-    bool oneEvaluation;
+    bool oneStep;
   };
   const std::vector<Case> cases = {
       {"z = x*y + 1.5", 3.5L, true},
@@ -231,9 +233,13 @@ TEST_F(NewtonTest, AnUnknownAloneInItsBlockIsSolvedByOneEvaluation) {
       // stopped at 0 below 1E-29.
       {"z = 1E20 + x*y", 1E20L + 2, true},
       {"z = 1E-30*x*y", 2E-30L, true},
-      {"2*z = x*y", 1, false},
-      {"z + 0 = x*y", 2, false},
-      {"z = x*y + z/2 - z/2", 2, false},
+      {"2*z = x*y", 1, true},
+      {"z + 0 = x*y", 2, true},
+      {"z = x*y + z/2 - z/2", 2, true},
+      {"2*z = 1E20 + x*y", 5E19L + 1, true},
+      {"z/4 = 1E-30*x*y", 8E-30L, true},
+      {"z*z = 2*x*y", 2, false},
+      {"x*y/z = 1", 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.equation);
@@ -246,11 +252,11 @@ TEST_F(NewtonTest, AnUnknownAloneInItsBlockIsSolvedByOneEvaluation) {
     };
     SolveBlocks();
     ASSERT_EQ(Err.CalcErrorCode, 0);
-    EXPECT_NEAR(X("z"), c.z, std::fabs(c.z) * 1E-15L);
-    EXPECT_EQ(evaluations == 1, c.oneEvaluation) << evaluations;
-    EXPECT_EQ(Newton.IterationCount, 1);
+    EXPECT_NEAR(X("z"), c.z, std::fabs(c.z) * (c.oneStep ? 1E-15L : 1E-6L));
+    EXPECT_EQ(evaluations <= 1, c.oneStep) << evaluations;
     EXPECT_TRUE(Solver.SolutionConverged);
-    if (c.oneEvaluation) {
+    if (c.oneStep) {
+      EXPECT_EQ(Newton.IterationCount, 1);
       EXPECT_EQ(X("z"), c.z);
       const TEquationRecord* e = Main().FirstEquation.get();
       while (e->Text.find('z') == std::string::npos) e = e->Next.get();
@@ -263,11 +269,15 @@ TEST_F(NewtonTest, AnUnknownAloneInItsBlockIsSolvedByOneEvaluation) {
 // Limits, values beyond any number and evaluation errors are Newton's to
 // report, as they were.
 TEST_F(NewtonTest, ALoneUnknownTheOneEvaluationCannotSettleIsLeftToNewton) {
-  Prepare("x + y = 3\nx - y = 1\nz = x*y");
-  Var("z")->Upper = 1;
-  SolveBlocks();
-  EXPECT_LE(X("z"), 1);
-  EXPECT_GT(Newton.IterationCount, 1);
+  for (const char* equation : {"z = x*y", "2*z = 2*x*y"}) {
+    SCOPED_TRACE(equation);
+    ClearError();
+    Prepare(std::string("x + y = 3\nx - y = 1\n") + equation);
+    Var("z")->Upper = 1;
+    SolveBlocks();
+    EXPECT_LE(X("z"), 1);
+    EXPECT_GT(Newton.IterationCount, 1);
+  }
 
   ClearError();
   Prepare("x + y = 3\nx - y = 1\nz = 1E4000*x");
