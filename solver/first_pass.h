@@ -2,8 +2,9 @@
 // unknown is solved on its own by a bracketed secant search, which may turn
 // further equations into one-unknown equations, until nothing more can be
 // solved this way. An equation whose unknown stands alone on one side is
-// solved by evaluating the other. The equations it solves get block numbers -1, -2, ... in
-// the order it solved them.
+// solved by evaluating the other, one whose unknown enters linearly by one
+// pass over its direct form. The equations it solves get block numbers -1,
+// -2, ... in the order it solved them.
 #pragma once
 
 #include <cstdint>

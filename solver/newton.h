@@ -94,8 +94,9 @@ void SolveProgramUnit();
 // Solves blocks first..last in order; -1 and 32766 mean all.
 void SolveBlockRange(int32_t first, int32_t last);
 // A block of one equation whose unknown stands alone on one side takes the
-// other side's value from one evaluation, counted as one iteration; every
-// other block, and one whose value that evaluation cannot give, is iterated.
+// other side's value from one evaluation, and one whose unknown enters
+// linearly the root of its straight line, counted as one iteration; every
+// other block, and one whose value these cannot give, is iterated.
 void SolveBlock(int32_t block);
 
 void ComputeBlockResiduals(bool store);
