@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace kyv {
 
@@ -68,6 +70,16 @@ bool Scale(long double a, int exponent, long double& scaled) {
   return true;
 }
 
+// floor(log2(a)) for a normal a > 0, read from its exponent field without
+// a library call; a subnormal's reads far below any decade of the table.
+int BinaryExponent(long double a) {
+  static_assert(std::numeric_limits<long double>::digits == 64,
+                "the x87 extended format: 64-bit significand, then sign and exponent");
+  uint16_t top;
+  std::memcpy(&top, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof top);
+  return (top & 0x7FFF) - 16383;
+}
+
 // floor(log10(a)) for a finite a > 0, as the logarithm gives it, found
 // from the binary exponent and a table: the logarithm cost as much as the
 // rest of the conversion. A value within 1E-15 (relative) of a power of
@@ -77,7 +89,7 @@ int DecimalExponent(long double a) {
   // floor(log10(a)) is k = floor(b log10 2) or k + 1. b log10 2 comes no
   // nearer a whole number than 3E-5 for any binary exponent b but 0, and
   // the fixed-point factor is off by under 1E-6 over the whole range.
-  const int b = std::ilogb(a);
+  const int b = BinaryExponent(a);
   const int k = static_cast<int>((static_cast<int64_t>(b) * 1292913986LL) >> 32);
   const int next = k + 1;
   if (next >= kFirstDecade && next <= kLastDecade) {
@@ -102,9 +114,11 @@ std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
   } else if (scaled >= 1000000000000.0L) {
     if (!Scale(a, ++exponent, scaled)) return Fallback(value, out, size);
   }
+  // Positive and below 10^13: the conversion truncates as floor would,
+  // without the library's call.
+  long double whole = static_cast<long double>(static_cast<uint64_t>(scaled));
   // The scaled value is within 2^-24 of the exact one: only a fraction
   // near one half could round the other way.
-  long double whole = std::floor(scaled);
   const long double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5L) < 1E-6L) return Fallback(value, out, size);
   if (fraction > 0.5L) whole += 1;
