@@ -59,6 +59,27 @@
 // vectors, 4.7 the factors (195,000 entries each of L and U), 0.9 their
 // work arrays, the rest the last huge page's unused part.
 //
+// Before and after the message catalogue converted at first ask, the
+// Helmholtz term tables made at first use, the value text without the
+// logarithm and library calls, the difference Jacobian taking each row's
+// direct form once and the direct forms polling the break key at every
+// 256th evaluation. "perf stat" task-clock on one pinned core, 15 paired
+// rounds of 10 runs each, load 2 to 3, median CPU ms (page faults),
+// KINSOL+KLU beside; instructions from callgrind:
+//   chain 10,000   33.6 (207) -> 32.7 (206), KINSOL 24.1 (1240);
+//                  paired per round 1.395 -> 1.359 times KINSOL's CPU;
+//                  233.4 -> 231.8 million instructions (the printing's
+//                  logarithm, a slow x87 instruction, counts as one)
+//   "x = 1"        6.2 -> 5.9 (within the noise at this load; 199 -> 196
+//                  page faults in a quiet run), 3.94 -> 3.37 million
+//                  instructions; KINSOL's chain of 10 3.1
+// The value text alone: 170 -> 88 ns a value (10,000 values printed). The
+// target of 1.2 times KINSOL is not reached: a process that loads the C++
+// runtime starts in about 3.6 ms against 1.6 for a C one (the runtime's
+// relocations), the compile of the 10,000 equation texts is a third of the
+// chain's instructions (KINSOL has its equations compiled in C), and the
+// heap of 20 MB against KINSOL's 5 is cleared page by page by the kernel.
+
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the

@@ -3,11 +3,15 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/kyv_types.h"
@@ -39,34 +43,65 @@ std::string Unescape(std::string_view s) {
   return out;
 }
 
-// Lines "N<TAB>text" in UTF-8; "#" starts a comment line.
-std::unordered_map<int32_t, std::string> ParseCatalogue() {
-  std::unordered_map<int32_t, std::string> table;
-  table.reserve(512);
-  std::string_view data(reinterpret_cast<const char*>(kMessageCatalogueData),
-                        kMessageCatalogueDataSize);
-  while (!data.empty()) {
-    auto eol = data.find('\n');
-    std::string_view line = data.substr(0, eol);
-    data = eol == std::string_view::npos ? std::string_view{} : data.substr(eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    auto tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
-    // As atoi read it: leading blanks, a sign, the digits up to the first other character.
-    std::string_view number = line.substr(0, tab);
-    while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-    int32_t id = 0;
-    std::from_chars(number.data(), number.data() + number.size(), id);
-    table[id] = Utf8ToCp1252(Unescape(line.substr(tab + 1)));
+// Lines "N<TAB>text" in UTF-8; "#" starts a comment line. Only the lines
+// are found at first use; a message is converted when it is first asked
+// for: converting all of them cost a sixth of a small model's start-up,
+// for the one or two messages it shows.
+class TCatalogue {
+ public:
+  TCatalogue() {
+    std::string_view data(reinterpret_cast<const char*>(kMessageCatalogueData),
+                          kMessageCatalogueDataSize);
+    lines_.reserve(512);
+    while (!data.empty()) {
+      auto eol = data.find('\n');
+      std::string_view line = data.substr(0, eol);
+      data = eol == std::string_view::npos ? std::string_view{} : data.substr(eol + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty() || line.front() == '#') continue;
+      auto tab = line.find('\t');
+      if (tab == std::string_view::npos) continue;
+      // As atoi read it: leading blanks, a sign, the digits up to the first other character.
+      std::string_view number = line.substr(0, tab);
+      while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
+        number.remove_prefix(1);
+      if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+      int32_t id = 0;
+      std::from_chars(number.data(), number.data() + number.size(), id);
+      lines_.push_back({id, line.substr(tab + 1)});
+    }
+    // A number given twice keeps its last line.
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [](const TLine& a, const TLine& b) { return a.Id < b.Id; });
   }
-  return table;
-}
 
-const std::unordered_map<int32_t, std::string>& Catalogue() {
-  static const auto table = ParseCatalogue();
-  return table;
+  // The message's text in the program's code page; the same string for
+  // the whole run, so that callers may keep the reference.
+  const std::string* Find(int32_t id) {
+    auto after = std::upper_bound(lines_.begin(), lines_.end(), id,
+                                  [](int32_t key, const TLine& line) { return key < line.Id; });
+    if (after == lines_.begin() || std::prev(after)->Id != id) return nullptr;
+    // A table read from any thread stays safe to read so.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    auto [it, added] = converted_.try_emplace(id);
+    if (added) it->second = Utf8ToCp1252(Unescape(std::prev(after)->Text));
+    return &it->second;
+  }
+
+ private:
+  struct TLine {
+    int32_t Id;
+    std::string_view Text;
+  };
+  std::vector<TLine> lines_;
+  std::mutex mutex_;
+  // A node map: its strings stay where they are as others are added.
+  std::unordered_map<int32_t, std::string> converted_;
+};
+
+TCatalogue& Catalogue() {
+  static TCatalogue catalogue;
+  return catalogue;
 }
 
 std::string Cut(std::string s, std::size_t max) {
@@ -91,9 +126,8 @@ bool BeepedOnce = false;
 
 const std::string& CatalogueText(int32_t id) {
   static const std::string empty;
-  const auto& table = Catalogue();
-  auto it = table.find(id);
-  return it == table.end() ? empty : it->second;
+  const std::string* text = Catalogue().Find(id);
+  return text ? *text : empty;
 }
 
 std::string GetMessageText(int32_t id) { return ComposeMessageText(CatalogueText(id)); }

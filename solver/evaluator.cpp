@@ -559,7 +559,11 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
   }
   if (Err.CalcErrorCode == 0) Evaluator.LastErrorEquation = nullptr;
   if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
-  if ((Evaluator.BreakPollCounter++ & 31u) == 0) CheckUserBreak();
+  // A direct form is arithmetic alone, a few dozen nanoseconds: polling at
+  // every 256th still answers a key within microseconds, where polling at
+  // every 32nd as the interpreter does read the clock for 1 % of a large
+  // block's solve.
+  if ((Evaluator.BreakPollCounter++ & 255u) == 0) CheckUserBreak();
   auto warningEquation = [&] {
     if ((Err.CalcErrorCode == kErrWarningText || Err.CalcErrorCode == -kErrWarningText) &&
         !Evaluator.WarningEquation)

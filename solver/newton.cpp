@@ -292,7 +292,28 @@ Extended DifferenceStep(Extended value) {
 
 namespace {
 
-Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equation) {
+// The residual state of a row's base point, which the perturbed
+// evaluations must leave as they found it for the next entry of the row.
+struct TBaseResidual {
+  Extended Residual = 0;
+  Extended Scale = 0;
+  Extended RelResidual = 0;
+  TBaseResidual() = default;
+  explicit TBaseResidual(const TEquationRecord& equation)
+      : Residual(equation.Residual), Scale(equation.Scale), RelResidual(equation.RelResidual) {}
+  void Restore(TEquationRecord& equation) const {
+    equation.Residual = Residual;
+    equation.Scale = Scale;
+    equation.RelResidual = RelResidual;
+  }
+};
+
+// The equation of `row` evaluated with the variable `index` moved by the
+// difference step, or -999 after a failed evaluation. `ops` is the row's
+// direct form (null: it is interpreted), looked up once for the whole row.
+Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equation,
+                               const TDirectOp* ops, std::size_t count,
+                               const TBaseResidual& base) {
   TVariableRecord& v = Unit().Variable(index);
   const Extended old = v.Value;
   const Extended perturbed =
@@ -313,33 +334,34 @@ Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equa
     }
   }
   v.Value = x;
-  // The base point's residual stays the equation's: the perturbed
-  // evaluation must not replace it for the next entry of the row.
-  const Extended residual = equation.Residual;
-  const Extended scale = equation.Scale;
-  const Extended relative = equation.RelResidual;
-  const Extended r = EvaluateRowSafe(row, equation);
+  const Extended r = ops ? EvaluateDirectFormSafe(equation, ops, count)
+                         : EvaluateRowSafe(row, equation);
   if (Failed()) return -999;
-  equation.Residual = residual;
-  equation.Scale = scale;
-  equation.RelResidual = relative;
+  base.Restore(equation);
   v.Value = old;
-  return (r - residual) / h;
+  return (r - base.Residual) / h;
 }
 
 }  // namespace
 
 Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
-  return RowDifferenceQuotient(0, index, equation);
+  return RowDifferenceQuotient(0, index, equation, nullptr, 0, TBaseResidual(equation));
 }
 
 void FormBlockJacobian() {
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
+    TEquationRecord* equation = Blocks.RowEquation(r);
+    // A row in direct form runs no subprogram, so its form stays the one
+    // found here while its entries are taken; any other row looks its
+    // form up again at each entry, as a nested solve may change the rows.
+    std::size_t count = 0;
+    const TDirectOp* ops = equation ? DirectForm(r, equation, count) : nullptr;
+    const TBaseResidual base = equation ? TBaseResidual(*equation) : TBaseResidual();
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
       node.Value = Blocks.IsFillIn(e) ? 0
                                       : RowDifferenceQuotient(r, Blocks.ColumnVariable(node.Column),
-                                                              *Blocks.RowEquation(r));
+                                                              *equation, ops, count, base);
       DrawProgress();
     }
   }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace kyv {
 
@@ -16,7 +18,7 @@ constexpr int kDigits = 12;
 // below rounds once; beyond that the library converts.
 constexpr int kExactPowers = 27;
 
-long double PowerOfTen(int k) {
+constexpr long double PowerOfTen(int k) {
   long double p = 1;
   for (int i = 0; i < k; ++i) p *= 10;
   return p;
@@ -24,12 +26,36 @@ long double PowerOfTen(int k) {
 
 struct TPowers {
   long double Values[kExactPowers + 1];
-  TPowers() {
-    for (int k = 0; k <= kExactPowers; ++k) Values[k] = PowerOfTen(k);
-  }
 };
 
-const TPowers Powers;
+constexpr TPowers MakePowers() {
+  TPowers powers{};
+  for (int k = 0; k <= kExactPowers; ++k) powers.Values[k] = PowerOfTen(k);
+  return powers;
+}
+
+// Built by the compiler: nothing to make at start-up.
+constexpr TPowers Powers = MakePowers();
+
+// 10^k for the decades the scaling below can take: exact up to 10^27, and
+// beyond within a few units in the last place, far inside the margin that
+// DecimalExponent allows.
+constexpr int kFirstDecade = -20;
+constexpr int kLastDecade = 40;
+constexpr long double kDecadeMargin = 1E-15L;
+
+struct TDecades {
+  long double Values[kLastDecade - kFirstDecade + 1];
+};
+
+constexpr TDecades MakeDecades() {
+  TDecades decades{};
+  for (int k = kFirstDecade; k <= kLastDecade; ++k)
+    decades.Values[k - kFirstDecade] = k >= 0 ? PowerOfTen(k) : 1 / PowerOfTen(-k);
+  return decades;
+}
+
+constexpr TDecades Decades = MakeDecades();
 
 std::size_t Fallback(long double value, char* out, std::size_t size) {
   const int n = std::snprintf(out, size, "%.12Lg", value);
@@ -44,12 +70,42 @@ bool Scale(long double a, int exponent, long double& scaled) {
   return true;
 }
 
+// floor(log2(a)) for a normal a > 0, read from its exponent field without
+// a library call; a subnormal's reads far below any decade of the table.
+int BinaryExponent(long double a) {
+  static_assert(std::numeric_limits<long double>::digits == 64,
+                "the x87 extended format: 64-bit significand, then sign and exponent");
+  uint16_t top;
+  std::memcpy(&top, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof top);
+  return (top & 0x7FFF) - 16383;
+}
+
+// floor(log10(a)) for a finite a > 0, as the logarithm gives it, found
+// from the binary exponent and a table: the logarithm cost as much as the
+// rest of the conversion. A value within 1E-15 (relative) of a power of
+// ten, where only the logarithm can say which side it takes, and one
+// outside the table's decades still go through it.
+int DecimalExponent(long double a) {
+  // floor(log10(a)) is k = floor(b log10 2) or k + 1. b log10 2 comes no
+  // nearer a whole number than 3E-5 for any binary exponent b but 0, and
+  // the fixed-point factor is off by under 1E-6 over the whole range.
+  const int b = BinaryExponent(a);
+  const int k = static_cast<int>((static_cast<int64_t>(b) * 1292913986LL) >> 32);
+  const int next = k + 1;
+  if (next >= kFirstDecade && next <= kLastDecade) {
+    const long double power = Decades.Values[next - kFirstDecade];
+    if (a >= power * (1 + kDecadeMargin)) return next;
+    if (a < power * (1 - kDecadeMargin)) return k;
+  }
+  return static_cast<int>(std::floor(std::log10(a)));
+}
+
 }  // namespace
 
 std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
   if (size < 40 || !std::isfinite(value) || value == 0) return Fallback(value, out, size);
   const long double a = std::fabs(value);
-  int exponent = static_cast<int>(std::floor(std::log10(a)));
+  int exponent = DecimalExponent(a);
   long double scaled = 0;
   if (!Scale(a, exponent, scaled)) return Fallback(value, out, size);
   // The logarithm may be one off at a power of ten.
@@ -58,9 +114,11 @@ std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
   } else if (scaled >= 1000000000000.0L) {
     if (!Scale(a, ++exponent, scaled)) return Fallback(value, out, size);
   }
+  // Positive and below 10^13: the conversion truncates as floor would,
+  // without the library's call.
+  long double whole = static_cast<long double>(static_cast<uint64_t>(scaled));
   // The scaled value is within 2^-24 of the exact one: only a fraction
   // near one half could round the other way.
-  long double whole = std::floor(scaled);
   const long double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5L) < 1E-6L) return Fallback(value, out, size);
   if (fraction > 0.5L) whole += 1;

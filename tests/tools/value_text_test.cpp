@@ -40,6 +40,22 @@ TEST(GeneralValueText, MatchesPrintfAtRoundingAndStyleBoundaries) {
   for (const long double x : cases) EXPECT_EQ(Ours(x), Printf(x)) << Printf(x);
 }
 
+// Where the decimal exponent changes: each power of ten and its neighbours
+// up to a few units of 1E-15 away, on both sides, across and beyond the
+// decades that the digits are scaled in.
+TEST(GeneralValueText, MatchesPrintfBesidePowersOfTen) {
+  for (int k = -24; k <= 44; ++k) {
+    const long double power = std::pow(10.0L, static_cast<long double>(k));
+    for (const long double offset : {0.0L, 1E-19L, 1E-16L, 9E-16L, 1E-15L, 1.1E-15L, 3E-15L,
+                                     1E-12L, 5E-13L, 4.9999E-13L, 5.0001E-13L}) {
+      for (const long double x :
+           {power * (1 + offset), power * (1 - offset), std::nextafter(power, 0.0L),
+            std::nextafter(power, INFINITY)})
+        EXPECT_EQ(Ours(x), Printf(x)) << k << " " << Printf(x);
+    }
+  }
+}
+
 TEST(GeneralValueText, MatchesPrintfAcrossManyMagnitudes) {
   std::mt19937_64 random(26);
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);

@@ -24,6 +24,7 @@ THelmholtzTermTable::THelmholtzTermTable(std::vector<THelmholtzTerm> terms)
     : terms_(std::move(terms)) {}
 
 void THelmholtzTermTable::Prepare() const {
+  MakeTerms();
   rows_.reserve(terms_.size());
   for (const THelmholtzTerm& k : terms_) {
     TRow r{k.n, k.t, k.d, k.c, k.g, k.ExpMinusOne, IsInteger(k.d), -1, -1};

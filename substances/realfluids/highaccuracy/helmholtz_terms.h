@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "substances/realfluids/highaccuracy/iapws95.h"
@@ -41,18 +42,30 @@ struct THelmholtzTerm {
 // The evaluation plan is made at the first evaluation rather than at
 // construction: the tables are static objects of every fluid, and making
 // all their plans cost each start of the program about 5 % of its start-up,
-// for the few fluids a model uses. The engine evaluates on one thread.
+// for the few fluids a model uses. A table may leave even its terms to
+// then (a function that makes them): building the rows of every fluid's
+// table was most of what the program's static objects cost at each start.
+// The engine evaluates on one thread.
 class THelmholtzTermTable {
  public:
+  using TMakeTerms = std::vector<THelmholtzTerm> (*)();
   THelmholtzTermTable(std::initializer_list<THelmholtzTerm> terms);
   explicit THelmholtzTermTable(std::vector<THelmholtzTerm> terms);
+  explicit THelmholtzTermTable(TMakeTerms make) : make_(make) {}
   TPhiResult Evaluate(long double tau, long double delta, TPhiSelect sel) const;
   // Adds the table's contributions to r.
   void Accumulate(long double tau, long double delta, TPhiSelect sel, TPhiResult& r) const;
-  const std::vector<THelmholtzTerm>& Terms() const { return terms_; }
+  const std::vector<THelmholtzTerm>& Terms() const {
+    MakeTerms();
+    return terms_;
+  }
 
  private:
+  void MakeTerms() const {
+    if (make_) terms_ = std::exchange(make_, nullptr)();
+  }
   void Prepare() const;
+  mutable TMakeTerms make_ = nullptr;
   struct TRow {
     long double n, t, d;
     int c;
@@ -62,7 +75,7 @@ class THelmholtzTermTable {
     int TauIndex;
     int ExpIndex;  // -1: polynomial
   };
-  std::vector<THelmholtzTerm> terms_;
+  mutable std::vector<THelmholtzTerm> terms_;
   mutable bool prepared_ = false;
   mutable std::vector<TRow> rows_;
   mutable std::vector<long double> tauExps_;

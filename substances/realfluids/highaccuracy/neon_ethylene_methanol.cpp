@@ -18,7 +18,7 @@ namespace {
 
 constexpr L kNeM = 20.179L, kNeTc = 44.49L, kNePc = 2680, kNeVc = 1 / (23.88L * kNeM), kNeR = 8.3144L;
 
-const THelmholtzTermTable kNeResidual(Join({
+const THelmholtzTermTable kNeResidual([] { return Join({
     PolynomialRows({3.532653449L, -4.513954384L, -0.1524027959L, 2.188568609L, -7.44299997L,
                     7.755627402L, -3.122553128L, 1.014206899L, -0.05289214086L, 0.1566849239L,
                     -0.222852705L, -0.01410150942L, 0.07036229719L, -0.05882048367L,
@@ -30,7 +30,7 @@ const THelmholtzTermTable kNeResidual(Join({
                      0.07578222187L, -0.03808588254L, 0.006034022431L},
                     {4, 1, 5, 8, 12, 32, 10, 6, 7, 8, 9}, {1, 2, 2, 2, 2, 2, 4, 8, 8, 8, 8},
                     {3, 2, 2, 4, 6, 6, 2, 2, 2, 2, 2}),
-}));
+}); });
 
 TIdealPlanckEinstein NeonIdealParams() {
   TIdealPlanckEinstein p{10.72380803L, -16.75308709L, 1.5L, 0, {}, {}, {}, {}};
@@ -67,7 +67,7 @@ L NeSatVaporDensity(L T) {
 constexpr L kC2H4M = 28.054L, kC2H4Tc = 282.3452L, kC2H4Pc = 5040.1L,
             kC2H4Vc = 0.004669313694374256L, kC2H4R = 8.31434L;
 
-const THelmholtzTermTable kC2H4Residual(Join({
+const THelmholtzTermTable kC2H4Residual([] { return Join({
     PolynomialRows({3.24893703388L, -10.1727886161L, 7.38660405252L, -1.56891635862L,
                     -0.0888451428662L, 0.0602106814262L, 0.107832458846L, -0.0200402521069L,
                     0.00195049141244L, 0.0671800640346L, -0.0420045146918L, -0.00162050762577L,
@@ -84,7 +84,7 @@ const THelmholtzTermTable kC2H4Residual(Join({
                      5, 6, 0.5L, 1, 5},
                     {1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8},
                     {3, 3, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 3, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 2, 2, 2}),
-}));
+}); });
 
 const TIdealPlanckEinstein kC2H4Ideal{
     8.68775974L,
@@ -150,7 +150,7 @@ std::vector<THelmholtzTerm> MethanolGroup2() {
   return out;
 }
 
-const THelmholtzTermTable kMeOHResidual(Join({
+const THelmholtzTermTable kMeOHResidual([] { return Join({
     PolynomialRows({-2.80062505988L, 12.5636372418L, -13.0310563173L, 3.2659313406L,
                     -4.11425343805L, 3.46397741254L, -0.083644396759L, -0.369240098923L,
                     0.00313180842152L, 0.603201474111L, -0.231158593638L, 0.106114844945L,
@@ -159,7 +159,7 @@ const THelmholtzTermTable kMeOHResidual(Join({
                    {0, 1, 2, 3, 1, 2, 3, 4, 6, 0, 3, 4, 0, 7, 1, 6, 7},
                    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 6, 7}),
     MethanolGroup2(),
-}));
+}); });
 
 // Group 3: n delta^d exp(f_tau beta tau - gamma - (f_delta k delta)^c).
 struct TMethanolBell {

@@ -65,7 +65,7 @@ const List kSurf125 = {1.25L, 2.25L, 3.25L};
 constexpr L kPentaneM = 72.147L, kPentaneTc = 469.69L, kPentanePc = 3364,
             kPentaneVc = 1 / (3.182524394L * kPentaneM), kPentaneR = 8.315952424L;
 
-const THelmholtzTermTable kPentaneResidual(Join({
+const THelmholtzTermTable kPentaneResidual([] { return Join({
     PolynomialRows({1.0968643098001L, -2.9988888298061L, 0.99516886799212L, -0.16170708558539L,
                     0.11334460072775L, 0.00026760595150748L},
                    {0.25L, 1.125L, 1.5L, 1.375L, 0.25L, 0.875L}, {1, 1, 1, 2, 3, 7}),
@@ -73,7 +73,7 @@ const THelmholtzTermTable kPentaneResidual(Join({
                      -0.10931956843993L, -0.03207322332799L, 0.016877016216975L},
                     {0.625L, 1.75L, 3.625L, 3.625L, 14.5L, 12.0L}, {2, 5, 1, 4, 3, 4},
                     {1, 1, 2, 2, 3, 3}),
-}));
+}); });
 
 const TIdealReference kPentaneIdeal{kPentaneTc, kPentaneVc, kPentaneM, kPentaneR, 273.15L, 101.325L,
                                     328.016907988L * kPentaneM, 1.046156071L * kPentaneM, true, false,
@@ -144,7 +144,7 @@ std::vector<THelmholtzTerm> Mbwr40(List n, L gamma) {
 constexpr L kH2M = 2.01594L, kH2Tc = 33.19L, kH2Pc = 1315.2L, kH2Vc = 1 / (14.936L * kH2M),
             kH2R = 8.31434L;
 
-const THelmholtzTermTable kH2Residual(Mbwr40(
+const THelmholtzTermTable kH2Residual([] { return Mbwr40(
     {-8.19267257565L, 0.130546404892L, -0.011540517276L, 0.0839918647516L, 1.33747820573L,
      -2.79507010112L, 0.482999102128L, -0.148739103766L, 0.025598353866L, -0.0541546874713L,
      0.37223474567L, 1.8938236094L, 0.00267165188522L, 0.116573604971L, -0.273795055848L,
@@ -154,7 +154,7 @@ const THelmholtzTermTable kH2Residual(Mbwr40(
      1.80209046818L, -0.135838960943L, 0.0394549979521L, 0.353263983498L, -0.0192814451572L,
      0.0120291028247L, 0.0416535430489L, -0.00440891835846L, -0.000980954445376L,
      0.0053460864973L, 0.000275654386288L, -0.000179444975323L},
-    0.91464479L));
+    0.91464479L); });
 
 // cp0/R of hydrogen as a sum of powers of T; the indefinite integrals carry no
 // T0 terms, the constants of the equation absorb them.
@@ -213,7 +213,7 @@ L H2SatVaporDensity(L T) {
 constexpr L kCOM = 28.001L, kCOTc = 132.8L, kCOPc = 3493.5L, kCOVc = 1 / (10.85L * kCOM),
             kCOR = 8.31431L;
 
-const THelmholtzTermTable kCOResidual(Mbwr40(
+const THelmholtzTermTable kCOResidual([] { return Mbwr40(
     {-17.2096587419L, -3.52587374754L, 0.464676374273L, 1.154329895L, -2.5329131347L,
      1.71207329605L, -1.605078802L, 0.0959218184634L, -0.0282508936457L, 0.55275630753L,
      -1.35534293566L, 6.23269136678L, 0.0153303374625L, 0.071568593971L, -0.0613955346596L,
@@ -223,7 +223,7 @@ const THelmholtzTermTable kCOResidual(Mbwr40(
      3.79591453245L, 1.40544365712L, -0.168541832724L, 0.957601845354L, 0.248955844623L,
      -0.0561806108551L, 0.0534589321097L, 0.0622389610974L, 0.00511501336085L,
      0.0207792309235L, -0.000242503669185L, 0.00102300267121L},
-    1.0L));
+    1.0L); });
 
 const TIdealReference kCOIdeal{kCOTc, kCOVc, kCOM, kCOR, 298.15L, 101.325L, 8141.65L, 197.3312L, false,
                                false, {1.0394L, 4.6275e-06L, -5.7057e-08L, 1.2025e-10L, -5.5409e-14L}};
@@ -261,13 +261,13 @@ L COSatVaporDensity(L T) {
 constexpr L kHexM = 86.172L, kHexTc = 507.85L, kHexPc = 3058, kHexVc = 1 / (2.715922819L * kHexM),
             kHexR = 8.315952424L;
 
-const THelmholtzTermTable kHexResidual(Join({
+const THelmholtzTermTable kHexResidual([] { return Join({
     PolynomialRows({2.61128818398L, 0.45139678077L, -0.783362300734L, -1.08785843809L,
                     0.124906986929L, -0.0155020819852L, 0.42399441457L, -0.636532521368L,
                     -0.0524764104726L, 0.0120405133154L, 0.000992632580157L},
                    {3, 0, 1, 3, 4, 5, 0, 1, 2, 1, 2}, {0, 1, 1, 1, 1, 1, 2, 2, 2, 5, 5}),
     ExponentialRows({-2.61128818398L, -0.558196781075L}, {3, 3}, {0, 2}, {2, 2}, 0.42752599L),
-}));
+}); });
 
 const TIdealReference kHexIdeal{kHexTc, kHexVc, kHexM, kHexR, 298.15L, 101.325L, 31286.953L, 91.449L,
                                 false, true,
@@ -318,13 +318,13 @@ std::vector<THelmholtzTerm> Bender(List n, L gamma) {
 constexpr L kIpM = 72.151L, kIpTc = 460.39L, kIpPc = 3369.6L, kIpVc = 1 / (3.2709179L * kIpM),
             kIpR = 8.3143L;
 
-const THelmholtzTermTable kIpResidual(Bender(
+const THelmholtzTermTable kIpResidual([] { return Bender(
     {-1.43819012123L, 1.38298276836L, -0.203328695121L, 0.619304204378L, -3.11353942178L,
      3.16914412369L, -2.18812895934L, 0.211230723299L, 0.765790344231L, -0.851773312153L,
      0.706192861166L, -0.165802139239L, 0.078135654275L, 0.106516957202L, -0.205642736936L,
      0.0360787537633L, 1.43819012123L, -1.38298276836L, 0.203328695121L, -2.13463476736L,
      5.47491842897L, -3.35666356499L},
-    1.002528L));
+    1.002528L); });
 
 const TIdealReference kIpIdeal{kIpTc, kIpVc, kIpM, kIpR, 298.15L, 1, 0, 0, false, false,
                                {0.396504L, 0.00260678L, 9.3677e-06L, -1.58286e-08L, 7.6525e-12L}};
@@ -367,13 +367,13 @@ L IpSatVaporDensity(L T) {
 constexpr L kRC318M = 200.04L, kRC318Tc = 388.38L, kRC318Pc = 2777.5L,
             kRC318Vc = 1 / (3.09938L * kRC318M), kRC318R = 8.31451L;
 
-const THelmholtzTermTable kRC318Residual(Bender(
+const THelmholtzTermTable kRC318Residual([] { return Bender(
     {-1.04729119796L, 1.38034128822L, -0.333625769594L, 1.09415569278L, -2.68265237178L,
      1.73403063905L, -1.63611246876L, 0.304834499143L, 0.102771551787L, -0.0232367895587L,
      0.166151957803L, -0.0250103914479L, 0.0935680977639L, 0.0431929127445L, -0.133439845861L,
      0.0255416632165L, 1.04729119796L, -1.38034128822L, 0.333625769594L, -0.510485781618L,
      1.81840728111L, -1.3853089397L},
-    0.99943992L));
+    0.99943992L); });
 
 const TIdealReference kRC318Ideal{kRC318Tc, kRC318Vc, kRC318M, kRC318R, 273.15L, 1, 63304.96671L,
                                   325.3113813L, false, false,
@@ -406,7 +406,7 @@ L RC318SatVaporDensity(L T) {
 constexpr L kC3H6M = 42.0804L, kC3H6Tc = 365.5699L, kC3H6Pc = 4664.6L,
             kC3H6Vc = 0.004476516196035597L, kC3H6R = 8.31434L;
 
-const THelmholtzTermTable kC3H6Residual(Join({
+const THelmholtzTermTable kC3H6Residual([] { return Join({
     std::vector<THelmholtzTerm>{{-0.63192268146L, 3, 0, 2, 1.0L, true},
                                 {-0.102655250604L, 4, 0, 2, 1.0L, true},
                                 {0.0070798923L, 5, 0, 2, 1.0L, true}},
@@ -421,7 +421,7 @@ const THelmholtzTermTable kC3H6Residual(Join({
                      -0.0042773021085L, -0.0008554604217L, -0.00014257673695L},
                     {3, 4, 5, 3, 4, 3, 4, 3, 4, 4, 4}, {2, 2, 2, 4, 4, 6, 6, 8, 8, 10, 12},
                     {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}),
-}));
+}); });
 
 const TIdealPlanckEinstein kC3H6Ideal{14.2649076L, -3.948176L, -0.34408619L, 0,
                                       {-4.703242L}, {1.6844944L},

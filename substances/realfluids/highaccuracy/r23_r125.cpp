@@ -15,7 +15,7 @@ namespace {
 
 // ---- R23 ---------------------------------------------------------------------
 
-const THelmholtzTermTable kR23Residual(Join({
+const THelmholtzTermTable kR23Residual([] { return Join({
     PolynomialRows({0.350093635099L, -1.31185838205L, -0.254118065769L, 0.104275296122L,
                     -0.205326997924L, 0.25604099375L, 0.0118078220087L, 0.000532850915621L,
                     0.000956700157221L, -1.18990410423e-06L},
@@ -30,7 +30,7 @@ const THelmholtzTermTable kR23Residual(Join({
                      19.37L, 10.81L, 22.79L, 34.95L, 9.94L, 29.16L},
                     {1, 2, 2, 3, 3, 6, 6, 7, 7, 10, 2, 3, 4, 4, 5, 5, 5},
                     {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4}),
-}));
+}); });
 
 constexpr L kR23Tc = 299.2793L, kR23Pc = 4827.3L, kR23Vc = 0.0019014913396576936L,
             kR23M = 70.014L, kR23R = 8.31451L;
@@ -71,7 +71,7 @@ L R23SatVaporEstimate(L T) {
 
 // ---- R125 (Sunaga, Tillner-Roth, Sato and Watanabe 1998) ---------------------
 
-const THelmholtzTermTable kR125Residual(Join({
+const THelmholtzTermTable kR125Residual([] { return Join({
     PolynomialRows({0.12439224L, 0.27922179L, -1.1822597L, 0.23616512L, -0.01157181L},
                    {-0.5L, 0, 1.5L, 1.5L, 3}, {1, 2, 2, 3, 2}),
     ExponentialRows({-2.147964L, 1.225177L, 0.3391211L, -0.1667058L, -0.298138L, -0.0733275L,
@@ -80,7 +80,7 @@ const THelmholtzTermTable kR125Residual(Join({
                     {1, 0.5L, 2.75L, 4, 3, 4, 23, 14, 3, -1, 2, 1.25L, 0.25L},
                     {1, 1, 3, 1, 1, 2, 3, 4, 4, 10, 8, 12, 15},
                     {1, 1, 1, 2, 1, 2, 3, 3, 2, 1, 1, 1, 2}),
-}));
+}); });
 
 const TIdealPlanckEinstein kR125Ideal{-12.9469L, 8.512891L, 4.911212L, 0,
                                       {6.856764L, 4.885985L, 3.292859L},

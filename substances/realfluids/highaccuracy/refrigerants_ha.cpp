@@ -14,7 +14,7 @@ using L = long double;
 
 // ---- R134a (Tillner-Roth and Baehr 1994) -------------------------------------
 
-const THelmholtzTermTable kR134aResidual(Join({
+const THelmholtzTermTable kR134aResidual([] { return Join({
     PolynomialRows({0.05586817L, 0.498223L, 0.02458698L, 0.0008570145L, 0.0004788584L,
                     -1.800808L, 0.2671641L, -0.04781652L},
                    {-0.5L, 0, 0, 0, 1.5L, 1.5L, 2, 2}, {2, 1, 3, 6, 6, 1, 1, 2}),
@@ -24,7 +24,7 @@ const THelmholtzTermTable kR134aResidual(Join({
                     {1, 3, 5, 1, 5, 5, 6, 10, 10, 10, 18, 22, 50},
                     {5, 2, 2, 4, 1, 4, 1, 2, 4, 1, 5, 3, 10},
                     {1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 4}),
-}));
+}); });
 
 const TIdealPlanckEinstein kR134aIdeal{-1.019535L, 9.047135L, -1.629789L, 0, {}, {},
                                        {-9.723916L, -3.92717L}, {-0.5L, -0.75L}};
@@ -57,7 +57,7 @@ L R134aSatVaporDensity(L T) {
 
 // ---- R22 (Wagner, Marx and Pruss 1993) ---------------------------------------
 
-const THelmholtzTermTable kR22Residual(Join({
+const THelmholtzTermTable kR22Residual([] { return Join({
     PolynomialRows({0.2959920181L, -1.151392173L, 0.5259746924L, -0.6644393736L, 0.1723481086L,
                     -0.0001158525163L, 0.0003803104348L, 4.119291557e-06L},
                    {0, 1.5L, 0, 0.5L, 1.5L, 3, 0, 2.5L}, {1, 1, 2, 2, 2, 5, 7, 8}),
@@ -68,7 +68,7 @@ const THelmholtzTermTable kR22Residual(Join({
                     {2.5L, 3.5L, 1.5L, -0.5L, 0, 4, 6, 4, 2, 2, 12, 15, 18, 36},
                     {1, 3, 4, 5, 5, 1, 1, 9, 10, 12, 1, 3, 3, 6},
                     {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4}),
-}));
+}); });
 
 const TIdealPlanckEinstein kR22Ideal{-11.88291821L, 8.09245192L, 3.00671581L, 0,
                                      {2.22706659L, 1.87129085L, 3.9321463L, 1.10074668L},
@@ -108,7 +108,7 @@ L R22SatVaporEstimate(L T) {
 
 // ---- R32 (Tillner-Roth and Yokozeki 1997) ------------------------------------
 
-const THelmholtzTermTable kR32Residual(Join({
+const THelmholtzTermTable kR32Residual([] { return Join({
     PolynomialRows({1.046634L, -0.5451165L, -0.002448595L, -0.04877002L, 0.03520158L,
                     0.00162275L, 2.377225e-05L, 0.029149L},
                    {0.25L, 1, -0.25L, -1, 2, 2, 0.75L, 0.25L}, {1, 2, 5, 1, 1, 3, 8, 4}),
@@ -116,7 +116,7 @@ const THelmholtzTermTable kR32Residual(Join({
                      0.4209034L, -0.4616537L, -1.200513L, -2.59155L, -1.400145L, 0.8263017L},
                     {18, 26, -1, 25, 1.75L, 4, 5, 1, 1.5L, 1, 0.5L},
                     {4, 4, 8, 3, 5, 1, 1, 3, 1, 2, 3}, {4, 3, 1, 4, 1, 2, 2, 1, 1, 1, 1}),
-}));
+}); });
 
 const TIdealPlanckEinstein kR32Ideal{-8.258096L, 6.353098L, 3.004486L, 0,
                                      {1.160761L, 2.645151L, 5.794987L, 1.129475L},
@@ -151,7 +151,7 @@ L R32SatVaporDensity(L T) {
 
 // ---- R152a: 26 terms with non-integer density exponents ----------------------
 
-const THelmholtzTermTable kR152aResidual(Join({
+const THelmholtzTermTable kR152aResidual([] { return Join({
     PolynomialRows({3.27282477979913L, -5.25887189160385L, 0.84995106715852L,
                     -0.326056649432851L, 0.147973856820353L, 0.00463200609308586L},
                    {1, 1.5L, 3, 5, 0.5L, 1}, {1, 1, 1, 1, 2, 5}),
@@ -167,7 +167,7 @@ const THelmholtzTermTable kR152aResidual(Join({
         {1.9L, 2.2L, 2.2L, 2.5L, 3, 3.3L, 4.4L, 4.9L, 5.3L, 6.6L, 9.7L, 13.1L, 4.6L, 4, 5.2L, 5.3L,
          13.3L, 11.9L, 4.1L, 4.1L},
         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 3, 5, 6, 6}),
-}));
+}); });
 
 const TIdealPlanckEinstein kR152aIdeal{-5.969835L, 7.421932L, 0.0434935L, 0, {}, {},
                                        {-5.56713L, 0.436101L, -0.0196281L}, {-1, -2, -3}};
@@ -216,7 +216,7 @@ L R152aSatVaporDensity(L T) {
 // phi^r with Tc = 456.831 K. The rows agree with the Helmholtz rewriting of the
 // same equation by Baehr and Tillner-Roth (1994); the pressure they give equals
 // the b_i equation's within 1e-12 of rho R T.
-const THelmholtzTermTable kR123Residual(MbwrRows(
+const THelmholtzTermTable kR123Residual([] { return MbwrRows(
     {10.02426460951L, 0.280607659356L, -0.02068145205148L,
      -0.2843794314511L, 5.939281103209L, -9.36560389528L, 4.166607936753L,
      -1.740232929511L, 0.1770199053649L, -1.547216922605L, 1.618204955902L,
@@ -226,7 +226,7 @@ const THelmholtzTermTable kR123Residual(MbwrRows(
      7.989238691092L, -0.5479720681527L, -0.02068145205148L, 2.4914272182L,
      -0.2739860340764L, 0.2360018610659L, 0.5405282468302L, -0.06004575637764L,
      0.07866728702197L, 0.07080858702323L, -0.01501143909441L, 0.001822051976772L,
-     0.003149785736069L, 0.007844555699191L, 0.0003644103953544L}));
+     0.003149785736069L, 0.007844555699191L, 0.0003644103953544L}); });
 
 // a1 and a2 put h = 200 kJ/kg and s = 1 kJ/(kg K) on the saturated liquid at
 // 273.15 K, the IIR reference state, with the residual part above.

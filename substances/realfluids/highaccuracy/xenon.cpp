@@ -72,14 +72,16 @@ constexpr L kG[16] = {0.9066713225404657L, -5.7211497654934L, 15.40598628176348L
                       14.23674774305512L, -7.546178790801084L, 2.209026799913488L,
                       -0.2754869116552316L};
 
-const THelmholtzTermTable kBase(BaseRows());
-const THelmholtzTermTable kGroupA(TenRows(22));
-const THelmholtzTermTable kGroupB(TenRows(25.83L));
-const THelmholtzTermTable kGroupC(Rows({-0.002934457381533466L}, {22}, {0}));
-const THelmholtzTermTable kGroupD(Rows({-0.001653004813692941L}, {25.83L}, {0}));
-const THelmholtzTermTable kGroupE(Rows({0.001653004813692941L, -0.002934457381533466L}, {25.83L, 22}, {0, 0}));
-const THelmholtzTermTable kGroupF(SixteenRows(kF));
-const THelmholtzTermTable kGroupG(SixteenRows(kG));
+const THelmholtzTermTable kBase([] { return BaseRows(); });
+const THelmholtzTermTable kGroupA([] { return TenRows(22); });
+const THelmholtzTermTable kGroupB([] { return TenRows(25.83L); });
+const THelmholtzTermTable kGroupC([] { return Rows({-0.002934457381533466L}, {22}, {0}); });
+const THelmholtzTermTable kGroupD([] { return Rows({-0.001653004813692941L}, {25.83L}, {0}); });
+const THelmholtzTermTable kGroupE([] {
+  return Rows({0.001653004813692941L, -0.002934457381533466L}, {25.83L, 22}, {0, 0});
+});
+const THelmholtzTermTable kGroupF([] { return SixteenRows(kF); });
+const THelmholtzTermTable kGroupG([] { return SixteenRows(kG); });
 
 TPhiResult XeResidual(L tau, L delta, TPhiSelect sel) {
   TPhiResult r = kBase.Evaluate(tau, delta, sel);
