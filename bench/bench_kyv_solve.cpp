@@ -79,7 +79,36 @@
 // relocations), the compile of the 10,000 equation texts is a third of the
 // chain's instructions (KINSOL has its equations compiled in C), and the
 // heap of 20 MB against KINSOL's 5 is cleared page by page by the kernel.
-
+//
+// The Steam_IAPWS model and the grid of 100 x 100, before and after each
+// blocking step's work arrays given back as the step ends, variable records
+// from a pool, an equation's one string constant kept in its list's own
+// room, a whole file read without doubling its buffer, and the laid-out
+// factors' last array made in the room of their pattern and tree. Seven
+// paired rounds of 10 runs, load about 1, median CPU ms (max resident set
+// MB as /usr/bin/time prints it in KB, / 1000), KINSOL+KLU beside:
+//   steam_enthalpy_10000  123.6 (18.35) -> 123.1 (16.26)
+//   grid 100 x 100         91.2 (26.56) -> 88.8 (24.33), KINSOL 95.9 (15.19)
+// Paired with its round's KINSOL run the grid reads 0.96 -> 0.98 times its
+// CPU; callgrind counts 785.8 -> 787.0 M instructions on the grid (the
+// pattern and tree are made twice) and 537.8 -> 533.8 M on the steam
+// model. The heap grows in 2 MB huge pages, so a resident set falls only
+// when the heap's peak drops below a 2 MB boundary: measured from the
+// heap's first boundary, the steam model's peak went from 10.35 to 9.75 MB
+// (five huge pages instead of six), the grid's from 18.15 to 17.86 (nine
+// instead of ten). Their goals, 15 and 20 MB, need those peaks under 8 and
+// 14 MB: what is left at the peaks is live, and dense (under 0.1 MB of
+// freed room). Steam: variable records 2.2 MB, equation records 1.9, code
+// and constants 1.9, equation texts 0.8 and the Equations text 0.7,
+// property calls 0.6, the blocking's lists 0.5 and the first pass's work
+// 0.6. Grid: the factors 4.6 MB, variable records 2.2, code and constants
+// 2.2, equation records 1.9, the incidence 1.7, the direct rows 1.4, the
+// texts 2.0 and Newton's and the factorisation's vectors 1.8. "x = 1"
+// holds 7.7 MB, 2 MB of it the first huge page. The huge pages stay: a
+// 4 KB page's first touch costs 15 to 30 us on this machine (16 MB touched
+// page by page 60 to 120 ms, in huge pages 1.3 to 3 ms), and without them
+// the grid's CPU time doubled (117 -> 235 ms, 4,800 page faults).
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the

@@ -131,7 +131,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-      std::string content(static_cast<std::size_t>(info.st_size), '\0');
+      // One byte more than the file holds, so that the read which finds its
+      // end has room: a buffer full to the byte was grown to twice its size
+      // only to learn that nothing followed.
+      std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
       std::size_t done = 0;
       bool failed = false;
       while (!failed) {

@@ -12,12 +12,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/kyv_types.h"
@@ -50,7 +52,10 @@ struct TPropertyCall {
 // The string constants and the property calls of an equation are kept so:
 // most equations have none, one with them seldom more than a few, and on a
 // model of 10,000 property-call equations a side record and two vectors
-// each would cost 2 MB more.
+// each would cost 2 MB more. A list of small plain items (string indexes)
+// keeps its first item in the pointer's own room, the block made only for
+// a second: an equation's one string constant (a property call's
+// substance) then costs no block of 32 bytes, 320 KB on that model.
 template <class T>
 class TCompactList {
  public:
@@ -66,7 +71,11 @@ class TCompactList {
   }
   ~TCompactList() { Free(); }
 
-  std::size_t size() const { return block_ ? block_->Size : 0; }
+  std::size_t size() const {
+    if (IsInline()) return InlineSize();
+    const THeader* block = Block();
+    return block ? block->Size : 0;
+  }
   bool empty() const { return size() == 0; }
   T& operator[](std::size_t i) { return Items()[i]; }
   const T& operator[](std::size_t i) const { return Items()[i]; }
@@ -77,9 +86,17 @@ class TCompactList {
   T& back() { return Items()[size() - 1]; }
 
   void push_back(T item) {
+    if constexpr (kInline) {
+      if (Block() == nullptr && size() == 0) {
+        std::construct_at(InlineItems(), std::move(item));
+        SetInlineSize(1);
+        return;
+      }
+    }
     Reserve(size() + 1);
-    std::construct_at(Items() + block_->Size, std::move(item));
-    ++block_->Size;
+    THeader* block = Block();
+    std::construct_at(Items() + block->Size, std::move(item));
+    ++block->Size;
   }
   template <class It>
   void append(It first, It last) {
@@ -93,9 +110,11 @@ class TCompactList {
     for (; first != last; ++first) push_back(*first);
   }
   void clear() {
-    if (block_) {
+    if (IsInline()) {
+      SetInlineSize(0);
+    } else if (THeader* block = Block()) {
       std::destroy(begin(), end());
-      block_->Size = 0;
+      block->Size = 0;
     }
   }
   friend bool operator==(const TCompactList& list, const std::vector<T>& items) {
@@ -109,35 +128,63 @@ class TCompactList {
   };
   static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   static constexpr std::size_t kItemsAt = (sizeof(THeader) + alignof(T) - 1) / alignof(T) * alignof(T);
+  // The room of the block's address: in-line, its first byte is odd (a
+  // block's address never is) and holds the size, and its second half one item.
+  static constexpr std::size_t kInlineAt = sizeof(THeader*) / 2;
+  static constexpr bool kInline = std::is_trivially_copyable_v<T> && sizeof(T) <= kInlineAt &&
+                                  alignof(T) <= kInlineAt;
+
+  bool IsInline() const {
+    return kInline && (std::to_integer<unsigned>(storage_[0]) & 1u) != 0;
+  }
+  std::size_t InlineSize() const { return std::to_integer<unsigned>(storage_[0]) >> 1; }
+  void SetInlineSize(std::size_t size) {
+    storage_[0] = static_cast<std::byte>(1u | (static_cast<unsigned>(size) << 1));
+  }
+  T* InlineItems() const {
+    return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(storage_) + kInlineAt));
+  }
+  THeader* Block() const {
+    if (IsInline()) return nullptr;
+    THeader* block = nullptr;
+    std::memcpy(&block, storage_, sizeof block);
+    return block;
+  }
+  void SetBlock(THeader* block) { std::memcpy(storage_, &block, sizeof block); }
 
   T* Items() const {
-    return block_ ? std::launder(reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block_) + kItemsAt))
-                  : nullptr;
+    if (IsInline()) return InlineItems();
+    THeader* block = Block();
+    return block ? std::launder(reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block) + kItemsAt))
+                 : nullptr;
   }
-  // Room for `count` items: exact for the first, then doubling.
   void Reserve(std::size_t count) {
-    const std::size_t room = block_ ? block_->Room : 0;
-    if (count <= room) return;
-    const std::size_t wanted = room == 0 ? count : std::max(count, room * 2);
+    const THeader* old = Block();
+    const std::size_t held = old ? old->Room : IsInline() ? 1 : 0;
+    // Without a block, one small item needs none.
+    if (count <= (old ? held : kInline ? 1 : 0)) return;
+    const std::size_t wanted = held == 0 ? count : std::max(count, held * 2);
     auto* block = static_cast<THeader*>(::operator new(kItemsAt + wanted * sizeof(T)));
     block->Size = 0;
     block->Room = static_cast<uint32_t>(wanted);
-    if (block_) {
+    const std::size_t size = this->size();
+    if (size > 0) {
       T* items = std::launder(reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block) + kItemsAt));
       std::uninitialized_move(begin(), end(), items);
-      block->Size = block_->Size;
-      Free();
+      block->Size = static_cast<uint32_t>(size);
     }
-    block_ = block;
+    Free();
+    SetBlock(block);
   }
   void Free() {
-    if (!block_) return;
-    std::destroy(begin(), end());
-    ::operator delete(block_);
-    block_ = nullptr;
+    if (THeader* block = Block()) {
+      std::destroy(begin(), end());
+      ::operator delete(block);
+    }
+    SetBlock(nullptr);
   }
 
-  THeader* block_ = nullptr;
+  alignas(void*) std::byte storage_[sizeof(void*)] = {};
 };
 
 struct TEquationRecord;

@@ -3,6 +3,7 @@
 // compile; their order is handed out afresh on first use in each compile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,11 @@ inline constexpr int16_t kOrderFixed = -1;
 // more for 10,000 variables), the ones the compiler and the solver read for
 // every unknown first, within 80 bytes.
 struct TVariableRecord {
+  // Pooled (model/variables.cpp): one allocation with its header for each
+  // of 10,000 records was 160 KB more of a large model's peak.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record, std::size_t size) noexcept;
+
   Extended Value = EmptyValue;
   Extended Guess = 1;
   Extended Lower = -InfiniteValue;

@@ -3,6 +3,10 @@
 
 #include "model/variables.h"
 
+#include <cstddef>
+#include <new>
+#include <vector>
+
 #include "core/default_var_info.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -18,6 +22,54 @@ TRect DefaultVariableRect;
 void (*NormalizeVariableNameCase)(std::string_view storedName, int32_t textPosition) = nullptr;
 
 namespace {
+
+// Slots of variable records in blocks of 256; freed slots are taken again
+// first, and the blocks stay for the program's life. Records are made and
+// freed on the engine's one thread only, so the pool takes no lock.
+class TVariablePool {
+ public:
+  void* Take() {
+    if (free_ != nullptr) {
+      TSlot* slot = free_;
+      free_ = slot->NextFree;
+      return slot;
+    }
+    if (next_ == end_) {
+      auto* block = static_cast<TSlot*>(::operator new(sizeof(TSlot) * kSlotsPerBlock));
+      blocks_.push_back(block);
+      next_ = block;
+      end_ = block + kSlotsPerBlock;
+    }
+    return next_++;
+  }
+
+  void Give(void* record) {
+    auto* slot = static_cast<TSlot*>(record);
+    slot->NextFree = free_;
+    free_ = slot;
+  }
+
+ private:
+  static constexpr std::size_t kSlotsPerBlock = 256;
+  union TSlot {
+    TSlot* NextFree;
+    alignas(TVariableRecord) std::byte Bytes[sizeof(TVariableRecord)];
+  };
+  static_assert(sizeof(TSlot) == sizeof(TVariableRecord));
+  static_assert(alignof(TVariableRecord) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+  std::vector<TSlot*> blocks_;  // kept reachable for leak checkers
+  TSlot* free_ = nullptr;
+  TSlot* next_ = nullptr;
+  TSlot* end_ = nullptr;
+};
+
+// Never destroyed: records held by static objects may be freed after every
+// other static is gone.
+TVariablePool& VariablePool() {
+  static TVariablePool* const pool = new TVariablePool;
+  return *pool;
+}
 
 constexpr int32_t kMsgTooManyVariables = 70;
 constexpr int32_t kHelpTooManyVariables = 17;
@@ -121,6 +173,20 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
 }
 
 }  // namespace
+
+// A class made from the record would be of another size: it takes the
+// general heap.
+void* TVariableRecord::operator new(std::size_t size) {
+  return size == sizeof(TVariableRecord) ? VariablePool().Take() : ::operator new(size);
+}
+
+void TVariableRecord::operator delete(void* record, std::size_t size) noexcept {
+  if (record == nullptr) return;
+  if (size == sizeof(TVariableRecord))
+    VariablePool().Give(record);
+  else
+    ::operator delete(record, size);
+}
 
 int32_t AddVariable(std::string_view name) { return AddVariableAt(name, 0); }
 

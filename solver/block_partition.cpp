@@ -63,6 +63,34 @@ TBlockingWork Work;
 // The unknowns from which the work arrays are given back after blocking.
 constexpr int32_t kKeepBlockingWorkBelow = 1000;
 
+template <class... Lists>
+void GiveBack(Lists&... lists) {
+  ((lists = Lists{}), ...);
+}
+
+// On a large model each step's arrays go back as soon as the step is done:
+// the next step's arrays, mostly of the same sizes, then take their room
+// instead of adding to the heap's top. Where every equation is solved by
+// the first pass the blocking is the run's peak.
+void GiveBackStepWork(int32_t n, int32_t step) {
+  if (n < kKeepBlockingWorkBelow) return;
+  switch (step) {
+    case 2:
+      GiveBack(Work.Entries, Work.RowEnds, Work.Marked);
+      break;
+    case 3:
+      GiveBack(Work.RowMatched, Work.Lookahead, Work.ColumnStart, Work.ColumnRows,
+               Work.PositionOf, Work.RowAt, Work.Visited, Work.Frames, Work.Equations);
+      break;
+    case 4:
+      GiveBack(Work.Label, Work.PathIndex, Work.PathStack, Work.RunStarts, Work.CallStack,
+               Work.NextEdge);
+      break;
+    default:
+      break;
+  }
+}
+
 bool IsSolvedAlready(const TEquationRecord& e) {
   return e.SolvedAtCompile != 0 || e.Block == kExcludedBlock;
 }
@@ -451,12 +479,15 @@ void BlockProgramUnit() {
   Blocks.BlockLast = n;
 
   const int32_t rows = BuildIncidence(*unit, n);
+  GiveBackStepWork(n, 2);
   MatchRowsToColumns(n);
+  GiveBackStepWork(n, 3);
   if (!FindComponents(n)) {
     SetError(kErrComponentSearch);
     ShowMessageBox(GetMessageText(kErrComponentSearch), 0, true);
     return;
   }
+  GiveBackStepWork(n, 4);
 
   // Step 5: block numbers on the equations and first blocks on the variables.
   Blocks.FirstBlock.assign(unit->VariableCount() + 1, 0);

@@ -235,6 +235,9 @@ void Prepare() {
   F.Visited.resize(n);
   F.OwnNoise.resize(n);
   F.Reduced.resize(n);
+  // The refinement's residual is first filled after the factors are made:
+  // made there, it would stand on top of them, at the solve's peak.
+  F.Y.reserve(n);
   F.RowScale.clear();
   // The rows' rounding by row into Reduced, which the factorisation fills
   // by step only later, then by step into OwnNoise.
@@ -567,14 +570,22 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
 // tree. Laying it out costs a fraction of the searches of FactorFully, and
 // the values then come as in a reuse; a matched pivot that fails the
 // threshold falls back to FactorFully.
-void LayOutMatchedStructure() {
+// The symmetric pattern of a block by step, each step with its lower
+// neighbours, and its elimination tree: what the layout of L walks.
+struct TSymmetricTree {
+  std::vector<int32_t> Count;   // by step + 1: where its neighbours start in Lower
+  std::vector<int32_t> Lower;
+  std::vector<int32_t> Parent;  // -1 at a root
+};
+
+TSymmetricTree BuildSymmetricTree() {
   const int32_t n = Size();
+  TSymmetricTree t;
   std::vector<int32_t> stepOfColumn(n);
   for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
   std::vector<int32_t> stepOfRow(n);
   for (int32_t s = 0; s < n; ++s) stepOfRow[F.RowAt[s]] = s;
-  // The symmetric pattern by step, each step with its lower neighbours.
-  std::vector<int32_t> count(n + 1, 0);
+  t.Count.assign(n + 1, 0);
   int64_t entries = 0;
   auto forEachPair = [&](auto&& f) {
     for (int32_t r = 0; r < n; ++r)
@@ -587,62 +598,77 @@ void LayOutMatchedStructure() {
       }
   };
   forEachPair([&](int32_t high, int32_t) {
-    ++count[high + 1];
+    ++t.Count[high + 1];
     ++entries;
   });
-  for (int32_t s = 0; s < n; ++s) count[s + 1] += count[s];
-  std::vector<int32_t> lower(static_cast<std::size_t>(entries));
+  for (int32_t s = 0; s < n; ++s) t.Count[s + 1] += t.Count[s];
+  t.Lower.resize(static_cast<std::size_t>(entries));
   {
-    std::vector<int32_t> fill(count.begin(), count.end() - 1);
-    forEachPair([&](int32_t high, int32_t low) { lower[fill[high]++] = low; });
+    std::vector<int32_t> fill(t.Count.begin(), t.Count.end() - 1);
+    forEachPair([&](int32_t high, int32_t low) { t.Lower[fill[high]++] = low; });
   }
   // The elimination tree, with path compression through `ancestor`.
-  std::vector<int32_t> parent(n, -1), ancestor(n, -1);
+  t.Parent.assign(n, -1);
+  std::vector<int32_t> ancestor(n, -1);
   for (int32_t k = 0; k < n; ++k)
-    for (int32_t q = count[k]; q < count[k + 1]; ++q)
-      for (int32_t i = lower[q]; i != -1 && i < k;) {
+    for (int32_t q = t.Count[k]; q < t.Count[k + 1]; ++q)
+      for (int32_t i = t.Lower[q]; i != -1 && i < k;) {
         const int32_t next = ancestor[i];
         ancestor[i] = k;
-        if (next == -1) parent[i] = k;
+        if (next == -1) t.Parent[i] = k;
         i = next;
       }
+  return t;
+}
+
+void LayOutMatchedStructure() {
+  const int32_t n = Size();
   // Row k of L: the steps on the tree paths from its neighbours up to k.
   // The paths are walked twice, to count and then to fill, so that L is
   // sized once rather than grown through copies of itself.
   std::vector<int32_t>& mark = F.Visited;  // sized by Prepare
-  auto forEachOfRow = [&](int32_t k, auto&& f) {
+  auto forEachOfRow = [&](const TSymmetricTree& t, int32_t k, auto&& f) {
     mark[k] = k;
-    for (int32_t q = count[k]; q < count[k + 1]; ++q)
-      for (int32_t i = lower[q]; mark[i] != k; i = parent[i]) {
+    for (int32_t q = t.Count[k]; q < t.Count[k + 1]; ++q)
+      for (int32_t i = t.Lower[q]; mark[i] != k; i = t.Parent[i]) {
         mark[i] = k;
         f(i);
       }
   };
-  std::fill(mark.begin(), mark.end(), -1);
-  F.LowerStart[0] = 0;
-  for (int32_t k = 0; k < n; ++k) {
-    std::size_t length = 0;
-    forEachOfRow(k, [&](int32_t) { ++length; });
-    F.LowerStart[k + 1] = F.LowerStart[k] + length;
+  {
+    const TSymmetricTree counted = BuildSymmetricTree();
+    std::fill(mark.begin(), mark.end(), -1);
+    F.LowerStart[0] = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      std::size_t length = 0;
+      forEachOfRow(counted, k, [&](int32_t) { ++length; });
+      F.LowerStart[k + 1] = F.LowerStart[k] + length;
+    }
   }
+  // The pattern and the tree, once counted, go before the factors' arrays
+  // come, and are made again over them; the last array comes when they are
+  // gone again, in their room. Held while the arrays were made, they lay
+  // under the factors, empty at the solve's peak (0.35 MB of a grid of
+  // 10,000 unknowns); making them again costs a walk of the block's entries.
+  const std::size_t entries = F.LowerStart[n];
   F.LowerStep.clear();
-  F.LowerStep.resize(F.LowerStart[n]);
-  std::fill(mark.begin(), mark.end(), -1);
-  for (int32_t k = 0; k < n; ++k) {
-    std::size_t q = F.LowerStart[k];
-    forEachOfRow(k, [&](int32_t i) { F.LowerStep[q++] = i; });
-    std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(F.LowerStart[k]),
-              F.LowerStep.begin() + static_cast<std::ptrdiff_t>(q));
+  F.LowerStep.resize(entries);
+  F.UpperColumn.assign(entries, 0);
+  F.LowerValue.assign(entries, 0);
+  {
+    const TSymmetricTree tree = BuildSymmetricTree();
+    std::fill(mark.begin(), mark.end(), -1);
+    for (int32_t k = 0; k < n; ++k) {
+      std::size_t q = F.LowerStart[k];
+      forEachOfRow(tree, k, [&](int32_t i) { F.LowerStep[q++] = i; });
+      std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(F.LowerStart[k]),
+                F.LowerStep.begin() + static_cast<std::ptrdiff_t>(q));
+    }
   }
-  // The symmetric pattern and the tree go before the factors' arrays come:
-  // together they would raise the solve's peak.
-  for (auto* v : {&stepOfColumn, &stepOfRow, &count, &lower, &parent, &ancestor})
-    std::vector<int32_t>().swap(*v);
   // U by rows is the transpose of L's pattern, in matched columns.
   std::vector<std::size_t> upperCount(n + 1, 0);
   for (const int32_t j : F.LowerStep) ++upperCount[j + 1];
   for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
-  F.UpperColumn.assign(F.LowerStep.size(), 0);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
   for (int32_t k = 0; k < n; ++k)
     for (std::size_t q = F.LowerStart[k]; q < F.LowerStart[k + 1]; ++q)
@@ -650,8 +676,7 @@ void LayOutMatchedStructure() {
   std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
   std::vector<std::size_t>().swap(upperCount);
   std::vector<std::size_t>().swap(fill);
-  F.LowerValue.assign(F.LowerStep.size(), 0);
-  F.UpperValue.assign(F.UpperColumn.size(), 0);
+  F.UpperValue.assign(entries, 0);
   for (int32_t s = 0; s < n; ++s) {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;

@@ -225,5 +225,44 @@ TEST_F(EquationRecordTest, DisposingAdvancesTheHeadAndForgetsTheCurrentRecord) {
   DisposeEquation(Main().FirstEquation);  // a null head: nothing happens
 }
 
+// The string constants keep one index in the list's own room and make a
+// block for a second: every way of filling, copying and emptying a list
+// must see the same items whichever room holds them.
+TEST(CompactListTest, ItemsSurviveEveryChangeOfRoom) {
+  const std::vector<std::vector<int32_t>> cases = {{}, {7}, {7, -3}, {7, -3, 11, 0, 5}};
+  for (const auto& items : cases) {
+    SCOPED_TRACE(items.size());
+    TCompactList<int32_t> pushed;
+    for (int32_t i : items) pushed.push_back(i);
+    EXPECT_EQ(pushed, items);
+    EXPECT_EQ(pushed.size(), items.size());
+
+    TCompactList<int32_t> appended;
+    appended.append(items.begin(), items.end());
+    EXPECT_EQ(appended, items);
+
+    const TCompactList<int32_t> copied = pushed;
+    EXPECT_EQ(copied, items);
+    TCompactList<int32_t> assigned;
+    assigned.push_back(42);
+    assigned = copied;
+    EXPECT_EQ(assigned, items);
+
+    // Emptied and filled again, then grown past the first item.
+    pushed.clear();
+    EXPECT_TRUE(pushed.empty());
+    pushed.push_back(9);
+    EXPECT_EQ(pushed, (std::vector<int32_t>{9}));
+    pushed.append(items.begin(), items.end());
+    std::vector<int32_t> grown{9};
+    grown.insert(grown.end(), items.begin(), items.end());
+    EXPECT_EQ(pushed, grown);
+    if (!items.empty()) {
+      pushed.back() = 1;
+      EXPECT_EQ(pushed[grown.size() - 1], 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kyv
