@@ -10,6 +10,7 @@
 #include "core/default_var_info.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/slot_pool.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -23,46 +24,10 @@ void (*NormalizeVariableNameCase)(std::string_view storedName, int32_t textPosit
 
 namespace {
 
-// Slots of variable records in blocks of 256; freed slots are taken again
-// first, and the blocks stay for the program's life. Records are made and
-// freed on the engine's one thread only, so the pool takes no lock.
-class TVariablePool {
- public:
-  void* Take() {
-    if (free_ != nullptr) {
-      TSlot* slot = free_;
-      free_ = slot->NextFree;
-      return slot;
-    }
-    if (next_ == end_) {
-      auto* block = static_cast<TSlot*>(::operator new(sizeof(TSlot) * kSlotsPerBlock));
-      blocks_.push_back(block);
-      next_ = block;
-      end_ = block + kSlotsPerBlock;
-    }
-    return next_++;
-  }
-
-  void Give(void* record) {
-    auto* slot = static_cast<TSlot*>(record);
-    slot->NextFree = free_;
-    free_ = slot;
-  }
-
- private:
-  static constexpr std::size_t kSlotsPerBlock = 256;
-  union TSlot {
-    TSlot* NextFree;
-    alignas(TVariableRecord) std::byte Bytes[sizeof(TVariableRecord)];
-  };
-  static_assert(sizeof(TSlot) == sizeof(TVariableRecord));
-  static_assert(alignof(TVariableRecord) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-
-  std::vector<TSlot*> blocks_;  // kept reachable for leak checkers
-  TSlot* free_ = nullptr;
-  TSlot* next_ = nullptr;
-  TSlot* end_ = nullptr;
-};
+// Variable records taken from slots: one allocation with its header for
+// each of 10,000 records was 160 KB more of a large model's peak.
+using TVariablePool = TSlotPool<sizeof(TVariableRecord), alignof(TVariableRecord)>;
+static_assert(sizeof(TVariablePool::TSlot) == sizeof(TVariableRecord));
 
 // Never destroyed: records held by static objects may be freed after every
 // other static is gone.
