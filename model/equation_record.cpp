@@ -4,9 +4,7 @@
 #include "model/equation_record.h"
 
 #include <cstddef>
-#include <memory>
-#include <new>
-#include <vector>
+#include <utility>
 
 #include "core/slot_pool.h"
 #include "model/compile_state.h"

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <new>
-#include <vector>
 
 #include "core/default_var_info.h"
 #include "core/errors.h"

@@ -731,58 +731,58 @@ bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extend
   int32_t depth = 0;
   TLine left, right;
   bool sides = false;
-  bool linear = true;
-  for (std::size_t i = 0; i < count && linear; ++i) {
-    const TDirectOp o = ops[i];
-    const TDirectKind kind = o.Kind();
-    switch (kind) {
-      case kDirectPush:
-        if (depth > kDirectDepthLimit) return false;
-        stack[depth++] = operand(o.Operand());
-        break;
-      case kDirectUnaryMinus:
-        if (depth < 1) return false;
-        stack[depth - 1].B = -stack[depth - 1].B;
-        stack[depth - 1].A = -stack[depth - 1].A;
-        break;
-      case kDirectWholePower: {
-        if (depth < 1) return false;
-        TLine& t = stack[depth - 1];
-        if (t.Held) {
-          linear = false;
+  // Every way out of the walk passes the restore of the error state below.
+  const bool linear = [&] {
+    for (std::size_t i = 0; i < count; ++i) {
+      const TDirectOp o = ops[i];
+      const TDirectKind kind = o.Kind();
+      switch (kind) {
+        case kDirectPush:
+          if (depth > kDirectDepthLimit) return false;
+          stack[depth++] = operand(o.Operand());
+          break;
+        case kDirectUnaryMinus:
+          if (depth < 1) return false;
+          stack[depth - 1].B = -stack[depth - 1].B;
+          stack[depth - 1].A = -stack[depth - 1].A;
+          break;
+        case kDirectWholePower: {
+          if (depth < 1) return false;
+          TLine& t = stack[depth - 1];
+          if (t.Held || !power(t, TLine{static_cast<Extended>(o.Whole()), 0, false}, t))
+            return false;
           break;
         }
-        linear = power(t, TLine{static_cast<Extended>(o.Whole()), 0, false}, t);
-        break;
-      }
-      case kDirectPower:
-      case kDirectPowerOperand: {
-        const bool withOperand = kind == kDirectPowerOperand;
-        if (depth < (withOperand ? 1 : 2)) return false;
-        const TLine exponent = withOperand ? operand(o.Operand()) : stack[--depth];
-        TLine& base = stack[depth - 1];
-        TLine r;
-        linear = power(base, exponent, r);
-        base = r;
-        break;
-      }
-      default: {
-        const bool withOperand = kind >= kDirectPlusOperand && kind <= kDirectEqualsOperand;
-        const TDirectKind plain =
-            withOperand ? static_cast<TDirectKind>(kind - kDirectPlusOperand + kDirectPlus) : kind;
-        if (depth < (withOperand ? 1 : 2)) return false;
-        const TLine r = withOperand ? operand(o.Operand()) : stack[--depth];
-        TLine& l = stack[depth - 1];
-        if (plain == kDirectEquals) {
-          left = l;
-          right = r;
-          sides = true;
+        case kDirectPower:
+        case kDirectPowerOperand: {
+          const bool withOperand = kind == kDirectPowerOperand;
+          if (depth < (withOperand ? 1 : 2)) return false;
+          const TLine exponent = withOperand ? operand(o.Operand()) : stack[--depth];
+          TLine& base = stack[depth - 1];
+          TLine r;
+          if (!power(base, exponent, r)) return false;
+          base = r;
+          break;
         }
-        linear = combine(plain, l, r, l);
-        break;
+        default: {
+          const bool withOperand = kind >= kDirectPlusOperand && kind <= kDirectEqualsOperand;
+          const TDirectKind plain =
+              withOperand ? static_cast<TDirectKind>(kind - kDirectPlusOperand + kDirectPlus) : kind;
+          if (depth < (withOperand ? 1 : 2)) return false;
+          const TLine r = withOperand ? operand(o.Operand()) : stack[--depth];
+          TLine& l = stack[depth - 1];
+          if (plain == kDirectEquals) {
+            left = l;
+            right = r;
+            sides = true;
+          }
+          if (!combine(plain, l, r, l)) return false;
+          break;
+        }
       }
     }
-  }
+    return true;
+  }();
   const bool failed = Err.CalcErrorCode != code;
   Err.CalcErrorCode = code;
   Err.CalcErrorContext = context;

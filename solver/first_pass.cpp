@@ -381,6 +381,10 @@ TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariable
 bool LoneUnknownValue(TLoneSide side, Extended residual, int32_t variable, Extended& value) {
   value = side == kAloneOnLeft ? -residual : residual;
   if (value == 0) value = 0;  // never -0, which a search does not end on either
+  return VariableCanTake(variable, value);
+}
+
+bool VariableCanTake(int32_t variable, Extended value) {
   if (!std::isfinite(value) || std::fabs(value) > EmptyValue) return false;
   Extended within = value;
   bool moved = false;
@@ -567,10 +571,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     if (SolveLinearDirectForm(DirectEquation.Ops.data(), DirectEquation.Ops.size(), &v.Value, x,
                               scale)) {
       ++FirstPass.Evaluations;
-      Extended within = x;
-      bool moved = false;
-      ClampToVariableLimits(index, within, moved);
-      if (!moved && std::fabs(x) <= EmptyValue) {
+      if (VariableCanTake(index, x)) {
         e.Scale = scale;
         e.RelResidual = 0;
         markSolved(x, 0);

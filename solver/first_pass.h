@@ -63,6 +63,10 @@ TLoneSide LoneSideOf(const TEquationRecord& equation, int32_t variable,
 // at 0 (never -0); false where that value is not finite or lies outside the
 // variable's limits, which the caller leaves to its iteration.
 bool LoneUnknownValue(TLoneSide side, Extended residual, int32_t variable, Extended& value);
+// Whether a value found at once (not by iteration) can be the variable's:
+// finite, within EmptyValue and within its limits. Where it cannot, the
+// caller leaves the variable to its iteration, which reports it as before.
+bool VariableCanTake(int32_t variable, Extended value);
 
 // The units a variable solved by the first pass takes from its equation,
 // unless the user gave it units.

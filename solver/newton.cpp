@@ -471,11 +471,9 @@ bool SolveLinearUnknownBlock(int32_t block, TEquationRecord& e, int32_t index) {
   TVariableRecord& v = Unit().Variable(index);
   if (!AppendDirectForm(e, Unit(), ops)) return false;
   Extended x = 0, scale = 1;
-  if (!SolveLinearDirectForm(ops.data(), ops.size(), &v.Value, x, scale)) return false;
-  Extended within = x;
-  bool moved = false;
-  ClampToVariableLimits(index, within, moved);
-  if (moved || std::fabs(x) > EmptyValue) return false;
+  if (!SolveLinearDirectForm(ops.data(), ops.size(), &v.Value, x, scale) ||
+      !VariableCanTake(index, x))
+    return false;
   TakeOneStepSolution(block, e, v, x, scale);
   return true;
 }
