@@ -92,19 +92,40 @@ std::string AsciiUpperCase(std::string s) {
   return s;
 }
 
+// The regular files of each folder searched while the tables are built.
+// Every folder is searched for two patterns, once to count and once to
+// load: listed once, it answers all four (a listing costs a tenth of a
+// millisecond, the half of what start-up spent on these tables).
+struct TFolderListing {
+  std::string Folder;
+  std::vector<std::string> Files;
+};
+std::vector<TFolderListing> FolderListings;
+bool KeepFolderListings = false;
+
+const std::vector<std::string>& RegularFiles(const std::string& folder) {
+  if (KeepFolderListings)
+    for (const TFolderListing& listing : FolderListings)
+      if (listing.Folder == folder) return listing.Files;
+  if (!KeepFolderListings) FolderListings.clear();
+  TFolderListing& listing = FolderListings.emplace_back();
+  listing.Folder = folder;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fec;
+    if (it->is_regular_file(fec)) listing.Files.push_back(it->path().filename().string());
+  }
+  return listing.Files;
+}
+
 // The regular files of a folder whose extension matches the pattern's
 // ("*.MHE") without regard to case, in the order of their upper-case names,
 // so that table indices do not depend on the order of the directory.
 std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& pattern) {
   std::string ext = UpperCase(pattern.substr(pattern.find('.')));
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fec;
-    if (!it->is_regular_file(fec)) continue;
-    std::string name = it->path().filename().string();
-    if (UpperCase(it->path().extension().string()) == ext) names.push_back(name);
-  }
+  for (const std::string& name : RegularFiles(folder))
+    if (UpperCase(fs::path(name).extension().string()) == ext) names.push_back(name);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return UpperCase(a) < UpperCase(b);
   });
@@ -132,6 +153,15 @@ void SortFluidNames(std::vector<int32_t>& indices, int32_t low, int32_t high) {
 }
 
 void BuildPropertyTables() {
+  // The folders are listed as the build begins, and not again within it.
+  FolderListings.clear();
+  KeepFolderListings = true;
+  struct TForget {
+    ~TForget() {
+      KeepFolderListings = false;
+      FolderListings.clear();
+    }
+  } forget;
   auto& t = PropertyTables;
   t.UserFluidHelpTexts.clear();
   t.FluidCount = kBuiltInFluidCount;

@@ -374,31 +374,50 @@ int Run(int argc, char** argv) {
 // A large model touches tens of megabytes once; faulting them in 4 KB pages
 // cost as much as a third of the run. The heap therefore grows in one large
 // step that asks for huge pages, and freed blocks stay in it for reuse
-// instead of going back to the system. The step starts on a huge page's
-// boundary, and before the program's own static objects are made: the
-// part of the heap below the first boundary otherwise took 4 KB pages
+// instead of going back to the system. The step starts just below a huge
+// page's boundary, and before the program's own static objects are made:
+// the part of the heap below the first boundary otherwise took 4 KB pages
 // (1.4 MB on a large model, 350 page faults, each dear in a virtual
 // machine).
 __attribute__((constructor(101))) void PrepareHeap() {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   constexpr std::size_t kPad = std::size_t{64} << 20;
+  constexpr std::size_t kPage = 4096;
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, static_cast<int>(kPad));
-  // The break moved up to the boundary: malloc takes the gap for memory
-  // not its own and starts its next growth there.
+  // A huge page can only be had where nothing was written before the
+  // advice; asking for one afterwards (a collapse) cost a millisecond of
+  // every run, a tenth of a small model's. So malloc's next growth is made
+  // to start just below the boundary, with a request small enough that
+  // what it writes (the new block's header and the rest's) stays below it:
+  // its top block is emptied first, so that the request has to grow the
+  // heap, and the break is moved up to a page short of the boundary, which
+  // malloc takes as memory not its own and starts its growth there.
+  const std::size_t topSize = mallinfo2().keepcost;
+  void* drained = topSize > 256 ? std::malloc(topSize - 128) : nullptr;
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const std::uintptr_t boundary = (end + kHugePage - 1) & ~(kHugePage - 1);
-  if (boundary > end) sbrk(static_cast<intptr_t>(boundary - end));
-  // The first block past the heap's end moves it by the whole pad.
-  void* volatile block = std::malloc(256 << 10);
-  std::free(block);
+  std::uintptr_t boundary = (end + kHugePage - 1) & ~(kHugePage - 1);
+  if (boundary - end < kPage) boundary += kHugePage;
+  sbrk(static_cast<intptr_t>(boundary - kPage - end));
+  void* block = std::malloc(1024);
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const bool untouched = at >= boundary - kPage && at + 2048 <= boundary;
+  // A top block that could not be emptied served the request: a larger one
+  // makes the growth, which then writes into the first huge page's range.
+  if (reinterpret_cast<std::uintptr_t>(sbrk(0)) < boundary) {
+    std::free(block);
+    block = std::malloc(256 << 10);
+  }
   const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  std::free(block);
+  std::free(drained);
   if (top < boundary + kHugePage) return;
   madvise(reinterpret_cast<void*>(boundary), top - boundary, MADV_HUGEPAGE);
-  // Growing the heap wrote the first page of the new step in 4 KB, before
-  // the advice: its huge page is made now (where the kernel can), or the
-  // rest of its 2 MB would come in 4 KB pages too.
+  if (untouched) return;
+  // Written in 4 KB pages before the advice: the first huge page is made
+  // now, where the kernel can, or the rest of its 2 MB would come in 4 KB
+  // pages too.
 #ifndef MADV_COLLAPSE
   constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older kernels refuse it
 #endif
