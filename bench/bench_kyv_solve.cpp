@@ -109,6 +109,27 @@
 // page by page 60 to 120 ms, in huge pages 1.3 to 3 ms), and without them
 // the grid's CPU time doubled (117 -> 235 ms, 4,800 page faults).
 //
+// Before and after the heap's first huge page taken without a collapse
+// (the collapse sent a TLB shootdown to every processor the process had
+// run on: about a millisecond unpinned, little when pinned to one core)
+// and the property and help folders listed once for all their patterns
+// (a listing costs about a tenth of a millisecond on this machine).
+// Unpinned "perf stat" task-clock, paired rounds of 10 runs, load under
+// 1, median (minimum) CPU ms, KINSOL+KLU beside:
+//   "x = 1"                8.74 (7.94) -> 7.74 (6.50), KINSOL's chain of 10 4.06
+//   chain 10,000           37.91 (32.59) -> 34.04 (31.74), KINSOL 25.21 (22.31)
+//   grid 100 x 100         105.0 (88.8) -> 97.4 (86.5), KINSOL 94.7 (86.5)
+//   steam_enthalpy_10000   164.0 (135.3) -> 134.9 (129.7)
+// Max resident set (KB): "x = 1" 8044 -> 7928, chain 20648 -> 20360,
+// steam 16628 -> 16380, grid 24584 -> 24444. The spread between median
+// and minimum is this virtual machine's: a fresh page's first touch costs
+// from a few to tens of microseconds from run to run. Of the chain's 1.35
+// times KINSOL's CPU, 3.7 ms are start-up (a C program with SUNDIALS
+// starts in 4.1 ms, a C++ one that prints its name in 4.2, kyv-solve in
+// 7.7); the rest is the compile of the 10,000 texts (a third of the 221 M
+// instructions) and the 130,000 evaluations of the difference Jacobians
+// and residual passes.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
