@@ -393,14 +393,15 @@ __attribute__((constructor(101))) void PrepareHeap() {
   // what it writes (the new block's header and the rest's) stays below it:
   // its top block is emptied first, so that the request has to grow the
   // heap, and the break is moved up to a page short of the boundary, which
-  // malloc takes as memory not its own and starts its growth there.
+  // malloc takes as memory not its own and starts its growth there. The
+  // blocks are volatile so that no compiler drops a malloc and free pair.
   const std::size_t topSize = mallinfo2().keepcost;
-  void* drained = topSize > 256 ? std::malloc(topSize - 128) : nullptr;
+  void* volatile drained = topSize > 256 ? std::malloc(topSize - 128) : nullptr;
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
   std::uintptr_t boundary = (end + kHugePage - 1) & ~(kHugePage - 1);
   if (boundary - end < kPage) boundary += kHugePage;
   sbrk(static_cast<intptr_t>(boundary - kPage - end));
-  void* block = std::malloc(1024);
+  void* volatile block = std::malloc(1024);
   const auto at = reinterpret_cast<std::uintptr_t>(block);
   const bool untouched = at >= boundary - kPage && at + 2048 <= boundary;
   // A top block that could not be emptied served the request: a larger one
