@@ -379,6 +379,8 @@ int Run(int argc, char** argv) {
 // the part of the heap below the first boundary otherwise took 4 KB pages
 // (1.4 MB on a large model, 350 page faults, each dear in a virtual
 // machine).
+static void* KeptBelowBoundary = nullptr;
+
 __attribute__((constructor(101))) void PrepareHeap() {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   constexpr std::size_t kPad = std::size_t{64} << 20;
@@ -412,7 +414,10 @@ __attribute__((constructor(101))) void PrepareHeap() {
   }
   const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
   std::free(block);
-  std::free(drained);
+  // The emptied block is kept: freed, it would serve the next small blocks
+  // from 4 KB pages below the boundary (a dozen page faults) before the
+  // huge pages. Its pages are only those the heap had already touched.
+  KeptBelowBoundary = drained;
   if (top < boundary + kHugePage) return;
   madvise(reinterpret_cast<void*>(boundary), top - boundary, MADV_HUGEPAGE);
   if (untouched) return;
