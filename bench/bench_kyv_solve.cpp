@@ -111,24 +111,27 @@
 //
 // Before and after the heap's first huge page taken without a collapse
 // (the collapse sent a TLB shootdown to every processor the process had
-// run on: about a millisecond unpinned, little when pinned to one core)
-// and the property and help folders listed once for all their patterns
-// (a listing costs about a tenth of a millisecond on this machine).
-// Unpinned "perf stat" task-clock, paired rounds of 10 runs, load under
-// 1, median (minimum) CPU ms, KINSOL+KLU beside:
-//   "x = 1"                8.74 (7.94) -> 7.74 (6.50), KINSOL's chain of 10 4.06
-//   chain 10,000           37.91 (32.59) -> 34.04 (31.74), KINSOL 25.21 (22.31)
-//   grid 100 x 100         105.0 (88.8) -> 97.4 (86.5), KINSOL 94.7 (86.5)
-//   steam_enthalpy_10000   164.0 (135.3) -> 134.9 (129.7)
-// Max resident set (KB): "x = 1" 8044 -> 7928, chain 20648 -> 20360,
-// steam 16628 -> 16380, grid 24584 -> 24444. The spread between median
-// and minimum is this virtual machine's: a fresh page's first touch costs
-// from a few to tens of microseconds from run to run. Of the chain's 1.35
-// times KINSOL's CPU, 3.7 ms are start-up (a C program with SUNDIALS
-// starts in 4.1 ms, a C++ one that prints its name in 4.2, kyv-solve in
-// 7.7); the rest is the compile of the 10,000 texts (a third of the 221 M
-// instructions) and the 130,000 evaluations of the difference Jacobians
-// and residual passes.
+// run on: about a millisecond unpinned, little when pinned to one core),
+// the emptied block below the heap's first boundary kept out of use (small
+// blocks then start in the huge pages: about 10 page faults fewer) and the
+// property and help folders listed once for all their patterns (a listing
+// costs about a tenth of a millisecond on this machine). Unpinned "perf
+// stat" task-clock, paired rounds (15 of 10 runs; grid 21 of 3, steam 9 of
+// 5), load about 1, median (minimum) CPU ms, KINSOL+KLU beside:
+//   "x = 1"                8.82 (7.98) -> 6.89 (5.92), KINSOL's chain of 10 4.94 (3.46)
+//   chain 10,000           45.40 (33.94) -> 40.14 (28.57), KINSOL 22.43 (21.34)
+//   grid 100 x 100         128.8 (93.5) -> 100.8 (81.8), KINSOL 120.1 (88.3)
+//   steam_enthalpy_10000   136.2 (129.3) -> 132.7 (125.2)
+// Page faults: "x = 1" 227 -> 217, chain 235 -> 224, grid 239 -> 226. The
+// resident sets are unchanged within the 150 KB by which they vary from
+// run to run. Medians and minimums lie far apart on this virtual machine:
+// a fresh page's first touch costs from a few to tens of microseconds from
+// run to run, and other series read the chain at 1.35 to 1.47 times
+// KINSOL's CPU and the grid at 0.95 to 1.04. Of the chain's difference,
+// about 3 ms is start-up (a C program with SUNDIALS starts in about 4 ms,
+// a C++ one that prints its name in 4.2, kyv-solve in 6 to 7); the rest is
+// the compile of the 10,000 texts (a third of the 221 M instructions) and
+// the 130,000 evaluations of the difference Jacobians and residual passes.
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
