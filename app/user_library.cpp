@@ -126,26 +126,11 @@ bool MayLoadNativeCode(const std::string& path) {
 }
 
 std::string HelpFileFor(const std::string& folder, const std::string& stem) {
-  // As FindFileNoCase for each name in turn, with one listing of the folder
-  // for both: a library usually has neither, and each listing cost a tenth
-  // of a millisecond of start-up.
-  const std::string names[2] = {stem + ".HLP", stem + ".HTM"};
-  std::error_code ec;
-  for (const std::string& name : names) {
-    const fs::path exact = fs::path(folder) / name;
-    if (fs::is_regular_file(exact, ec)) return exact.string();
-  }
-  std::string found[2];
-  const fs::path listed = folder.empty() ? fs::path(".") : fs::path(folder);
-  for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = it->path().filename().string();
-    for (int k = 0; k < 2; ++k) {
-      std::error_code fec;
-      if (found[k].empty() && SameText(file, names[k]) && fs::is_regular_file(it->path(), fec))
-        found[k] = (fs::path(folder) / file).string();
-    }
-  }
-  return found[0].empty() ? found[1] : found[0];
+  // Both names with one listing of the folder: a library usually has
+  // neither, and each listing cost a tenth of a millisecond of start-up.
+  const std::string help = (fs::path(folder) / (stem + ".HLP")).string();
+  const std::string page = (fs::path(folder) / (stem + ".HTM")).string();
+  return FindFirstFileNoCase({help, page});
 }
 
 std::string StemUpper(const std::string& fileName) {

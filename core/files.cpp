@@ -43,15 +43,34 @@ bool IsDirectory(const fs::path& p) {
 
 }  // namespace
 
-std::string FindFileNoCase(std::string_view name) {
-  fs::path p(NormalizeSeparators(name));
-  if (IsRegularFile(p)) return p.string();
-  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  std::string want = p.filename().string();
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SameText(it->path().filename().string(), want) && IsRegularFile(it->path()))
-      return (p.has_parent_path() ? dir / it->path().filename() : it->path().filename()).string();
+std::string FindFileNoCase(std::string_view name) { return FindFirstFileNoCase({name}); }
+
+std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names) {
+  // Each name in turn: its exact spelling, then its first match in the
+  // folder without regard to case. The folder is listed once, for all.
+  std::vector<std::string> matches;
+  bool listed = false;
+  std::size_t k = 0;
+  for (std::string_view name : names) {
+    const fs::path p(NormalizeSeparators(name));
+    if (IsRegularFile(p)) return p.string();
+    if (!listed) {
+      listed = true;
+      std::vector<fs::path> wanted;
+      for (std::string_view other : names) wanted.emplace_back(NormalizeSeparators(other));
+      matches.resize(wanted.size());
+      const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+      std::error_code ec;
+      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path().filename();
+        for (std::size_t j = 0; j < wanted.size(); ++j)
+          if (matches[j].empty() && SameText(file.string(), wanted[j].filename().string()) &&
+              IsRegularFile(it->path()))
+            matches[j] = (wanted[j].has_parent_path() ? wanted[j].parent_path() / file : file).string();
+      }
+    }
+    if (!matches[k].empty()) return matches[k];
+    ++k;
   }
   return {};
 }

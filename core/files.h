@@ -3,6 +3,7 @@
 // that hold the user's work.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ std::string NormalizeSeparators(std::string_view name);
 // The path of an existing file: `name` itself, or the entry of its folder
 // whose name matches without regard to case. Empty when there is none.
 std::string FindFileNoCase(std::string_view name);
+// The first of several names, all in one folder, that FindFileNoCase would
+// find, taken in the order given; the folder is listed at most once.
+std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names);
 
 // "CLIPBOARD" always exists; a name with a folder part is looked up there;
 // a bare name in the current folder and then in each library folder. The

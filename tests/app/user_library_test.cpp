@@ -258,6 +258,24 @@ TEST_F(LibraryFileTest, ALibraryOfTwoRoutinesIsListedWithItsHelpFileAndTheHelpMe
   fs::remove_all(dir);
 }
 
+TEST_F(LibraryFileTest, AHelpFileOfAnotherCaseComesBeforeAPageOfTheExactName) {
+  // ".HLP" is looked for before ".HTM", each by its exact name and then
+  // without regard to case: "valves.hlp" wins over "Valves.HTM".
+  const fs::path dir = fs::temp_directory_path() / ("kyv-libcase-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "Valves.lib", std::ios::binary)
+      << "FUNCTION cv(q)\r\ncv := 2*q\r\nEND\r\nFUNCTION kv(q)\r\nkv := 3*q\r\nEND\r\n";
+  std::ofstream(dir / "valves.hlp", std::ios::binary) << "help";
+  std::ofstream(dir / "Valves.HTM", std::ios::binary) << "<p>valves</p>";
+  UserLibrary = TUserLibraryState{};
+  LoadLibraryFile((dir / "Valves.lib").string(), false);
+  Compile.LibraryLoading = false;
+  ASSERT_EQ(RoutineCount(), 2) << LastBox();
+  EXPECT_EQ(fs::path(Routine(1)->HelpFile).filename(), "valves.hlp");
+  UserLibrary = TUserLibraryState{};
+  fs::remove_all(dir);
+}
+
 TEST(LibraryHelpCaptionTest, TheFileNameCutBeforeItsHelpExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"/lib/Pumps.htm", "Pumps"},
