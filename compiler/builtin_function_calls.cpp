@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/builtin_special_forms.h"
+#include "compiler/call_arguments.h"
 #include "compiler/equation_builder.h"
 #include "compiler/syntax_check.h"
 #include "core/builtin_functions.h"
@@ -104,7 +105,14 @@ bool RecognizeBuiltInFunction(TNameOperand& name) {
     Err.CalcErrorContext = f.HelpContext;
     return true;
   }
-  std::string replacement(1, static_cast<char>(f.Opcode));
+  int32_t opcode = f.Opcode;
+  if (opcode == op::kIf) {
+    TCall call;
+    if (ScanCall(name.Text, open, call) && call.Args.size() == 5 &&
+        (IsStringExpression(call.Arg(name.Text, 0)) || IsStringExpression(call.Arg(name.Text, 1))))
+      opcode = op::kIfStrings;
+  }
+  std::string replacement(1, static_cast<char>(opcode));
   replacement += '(';
   if (f.SubCode > 0) replacement += std::to_string(f.SubCode) + Chars.ListSeparator;
   name.Text.replace(name.Start, name.Name.size() + 1, replacement);

@@ -366,6 +366,32 @@ std::size_t EnclosingParenthesis(const std::string& text, std::size_t at) {
   return std::string::npos;
 }
 
+// The relation at `at` (its operator `length` long, inside the parenthesis
+// at `open`) compares strings: either operand, bounded by that parenthesis and
+// the list separators at its depth, is a string expression.
+bool IsStringRelation(const std::string& text, std::size_t open, std::size_t at, std::size_t length) {
+  std::size_t begin = open + 1;
+  int32_t depth = 0;
+  for (std::size_t i = open + 1; i < at; ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')') --depth;
+    if (depth == 0 && text[i] == Chars.ListSeparator) begin = i + 1;
+  }
+  std::size_t end = at + length;
+  depth = 0;
+  bool quoted = false;
+  for (; end < text.size(); ++end) {
+    const char c = text[end];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && depth-- == 0) break;
+    if (depth == 0 && c == Chars.ListSeparator) break;
+  }
+  return IsStringExpression(std::string_view(text).substr(begin, at - begin)) ||
+         IsStringExpression(std::string_view(text).substr(at + length, end - at - length));
+}
+
 // Each relation becomes a call of the relation code with its sub-code, so
 // that the condition's value is 1 or 0.
 void RewriteRelations(std::string& text, bool negated) {
@@ -397,10 +423,12 @@ void RewriteRelations(std::string& text, bool negated) {
       SetError(kErrBooleanOperator);
       return;
     }
+    int32_t code = negated ? found->negated : found->plain;
+    if (code <= op::sub::kNotEqual && IsStringRelation(text, open, at, std::string_view(found->op).size()))
+      code += op::sub::kStringRelation;
     text.replace(at, std::string_view(found->op).size(), 1, Chars.ListSeparator);
     // The relation code stands before its parenthesis, as a function's does.
-    text.insert(open + 1,
-                std::to_string(negated ? found->negated : found->plain) + Chars.ListSeparator);
+    text.insert(open + 1, std::to_string(code) + Chars.ListSeparator);
     text.insert(open, 1, kIfRelationChar);
   }
 }

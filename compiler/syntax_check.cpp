@@ -855,6 +855,41 @@ bool IsStringName(std::string_view name) {
   return false;
 }
 
+bool IsStringExpression(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (text.front() == '\'') return text.size() >= 2 && text.find('\'', 1) == text.size() - 1;
+  std::size_t end = text.size();
+  if (text.back() == ')') {
+    // A call: the name before the parenthesis that the last ")" closes.
+    int32_t depth = 0;
+    bool quoted = false;
+    for (std::size_t i = text.size(); i-- > 0;) {
+      const char c = text[i];
+      if (c == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (c == ')') ++depth;
+      if (c == '(' && --depth == 0) {
+        end = i;
+        break;
+      }
+    }
+    if (end == text.size()) return false;
+    if (end == 0) return IsStringExpression(text.substr(1, text.size() - 2));
+  }
+  const std::string_view name = text.substr(0, end);
+  int32_t brackets = 0;
+  for (const char c : name) {
+    if (c == '[') ++brackets;
+    if (c == ']') --brackets;
+    if (brackets == 0 && (c == ' ' || c == '\'' || c == '(' || c == ')' || c == '<' || c == '>' ||
+                          Chars.OperatorChars.find(c) != std::string::npos))
+      return false;
+  }
+  return end < text.size() ? name.back() == '$' : IsStringName(name);
+}
+
 std::size_t FindNameStart(std::string_view text, std::size_t position) {
   for (std::size_t i = std::min(position, text.size()); i > 0; --i)
     if (IsDelimiter(text[i - 1])) return i - 1;

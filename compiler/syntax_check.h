@@ -59,6 +59,11 @@ bool IsWholeWord(std::string_view word, std::string_view text, std::size_t posit
 // The name is a string: it ends in "$", or holds "$" before "[" or the list separator.
 bool IsStringName(std::string_view name);
 
+// The expression text gives a string: a quoted text, a string name, or a call
+// of a function whose name ends in "$". Compared values of such expressions
+// are compared as texts without regard to case.
+bool IsStringExpression(std::string_view text);
+
 // The index of the nearest delimiter before `position`; npos with message 3
 // when there is none.
 std::size_t FindNameStart(std::string_view text, std::size_t position);

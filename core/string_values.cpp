@@ -13,7 +13,9 @@ TStringValueTable StringValueTable;
 
 void ResetStringValueTable() {
   StringValueTable.Entries.assign(1, "??");
+  StringValueTable.CaseClass.assign(1, 1);
   StringValueTable.Index = {{"??", 1}};
+  StringValueTable.CaseIndex = {{"??", 1}};
 }
 
 std::string GetStringValue(int32_t index) {
@@ -31,14 +33,19 @@ int32_t StoreStringValue(std::string text) {
   if (!text.empty() && text.front() == '\'' && text.back() == '\'')
     text = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
   auto& table = StringValueTable;
-  auto [it, added] = table.Index.try_emplace(UpperCase(text), 0);
-  if (!added) {
-    table.Entries[it->second - 1] = std::move(text);
-    return it->second;
-  }
-  table.Entries.push_back(std::move(text));
-  it->second = static_cast<int32_t>(table.Entries.size());
-  return it->second;
+  if (auto it = table.Index.find(text); it != table.Index.end()) return it->second;
+  const auto index = static_cast<int32_t>(table.Entries.size() + 1);
+  const int32_t caseClass = table.CaseIndex.try_emplace(UpperCase(text), index).first->second;
+  table.Entries.push_back(text);
+  table.CaseClass.push_back(caseClass);
+  table.Index.emplace(std::move(text), index);
+  return index;
+}
+
+int64_t StringCaseClass(int64_t index) {
+  const auto& classes = StringValueTable.CaseClass;
+  if (index < 1 || static_cast<std::size_t>(index) > classes.size()) return index;
+  return classes[static_cast<std::size_t>(index) - 1];
 }
 
 }  // namespace kyv

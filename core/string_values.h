@@ -1,7 +1,9 @@
 // The table of string values: a string variable's value, and a string
 // constant in compiled code, is the 1-based index of its text here.
-// Entry 1 is "??" (not set). Texts equal without regard to case share one
-// entry; entries are never removed during a run.
+// Entry 1 is "??" (not set). Each exact text has one entry, so a text keeps
+// its spelling; texts equal without regard to case share a case class, the
+// key of the comparisons that ignore case. Entries are never removed during
+// a run.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,12 @@ namespace kyv {
 
 struct TStringValueTable {
   std::vector<std::string> Entries{"??"};
-  // Upper-case text to 1-based index, so a store is not a scan of the table.
+  // Per entry, the first entry whose text is equal to it without regard to case.
+  std::vector<int32_t> CaseClass{1};
+  // Exact text to 1-based index, so a store is not a scan of the table.
   std::unordered_map<std::string, int32_t> Index{{"??", 1}};
+  // Upper-case text to case class; consulted only when a text is added.
+  std::unordered_map<std::string, int32_t> CaseIndex{{"??", 1}};
 };
 
 extern TStringValueTable StringValueTable;
@@ -28,8 +34,12 @@ std::string GetStringValue(int32_t index);
 // The number of entries.
 int32_t StringValueCount();
 
-// Stores a text (one pair of enclosing single quotes dropped) and returns its
-// index; an entry equal without regard to case takes the new spelling.
+// Stores a text (one pair of enclosing single quotes dropped) and returns the
+// index of the entry holding exactly that text.
 int32_t StoreStringValue(std::string text);
+
+// The case class of entry `index`: equal for two entries exactly when their
+// texts are equal without regard to case. Outside the table the index itself.
+int64_t StringCaseClass(int64_t index);
 
 }  // namespace kyv

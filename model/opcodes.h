@@ -65,6 +65,7 @@ inline constexpr int32_t kConvert = 201;
 inline constexpr int32_t kComplexFunction = 202;
 inline constexpr int32_t kPolarToRect = 203;
 inline constexpr int32_t kIf = 204;
+inline constexpr int32_t kIfStrings = 205;  // IF whose first two arguments are strings
 inline constexpr int32_t kUserFunction = 208;
 inline constexpr int32_t kTemperature = 209;
 inline constexpr int32_t kPressure = 210;
@@ -122,6 +123,9 @@ inline constexpr int32_t kError = 1, kWarning = 20;
 // kIfRelation
 inline constexpr int32_t kLess = 1, kGreater = 2, kLessEqual = 3, kGreaterEqual = 4,
                          kEqual = 5, kNotEqual = 6, kAnd = 7, kOr = 8;
+// A relation of strings: the relation's sub-code plus this; the texts are
+// compared without regard to case.
+inline constexpr int32_t kStringRelation = 10;
 // kBessel
 inline constexpr int32_t kBesselI0 = 1, kBesselI1 = 2, kBesselJ0 = 3, kBesselJ1 = 4,
                          kBesselK0 = 5, kBesselK1 = 6, kBesselY0 = 7, kBesselY1 = 8;

@@ -768,7 +768,9 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       if (!Need(3)) return Fail();
       std::vector<TFormatChain> ab = PopArgs(2);
       int32_t sub = 0;
-      if (!PopInteger(sub) || sub < 1 || sub > 8) return Fail();
+      if (!PopInteger(sub)) return Fail();
+      if (sub > op::sub::kStringRelation) sub -= op::sub::kStringRelation;
+      if (sub < 1 || sub > 8) return Fail();
       const bool negated = eq_.Extras().IfBranches.has_value() && eq_.Next &&
                            eq_.Next->Code.size() == 2 && eq_.Next->Code[0] == op::kLabel &&
                            eq_.Next->Code[1] > 30000;
@@ -838,6 +840,7 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       return true;
     }
     case op::kIf:
+    case op::kIfStrings:
       if (!Need(5)) return false;
       Push(CallForm(layout_, "If ", PopArgs(5)));
       return true;

@@ -94,6 +94,16 @@ std::string StoredText(int64_t index) {
   return kUnknownText;
 }
 
+// A string value as the key of comparisons without regard to case: the case
+// class of its entry (a constant may carry 20000 more); other values unchanged.
+Extended StringCaseClassOf(Extended value) {
+  if (!(value >= 1 && value < 1E9L) || value != std::nearbyint(value)) return value;
+  int64_t index = static_cast<int64_t>(value);
+  if (index > kStringConstantOffset) index -= kStringConstantOffset;
+  if (index > StringValueCount()) return value;
+  return static_cast<Extended>(StringCaseClass(index));
+}
+
 // Automatic format with n significant digits, whatever a report left set.
 std::string AutomaticText(Extended x, int32_t digits) {
   const int32_t saved = NumberFormat.AutoFormatDigits;
@@ -192,13 +202,19 @@ void RunBooleanOperator(TEvaluation& ev) {
     return;
   }
   const int32_t slot = ev.Depth - 2;
-  const Extended left = ev.Re[slot + 1], right = ev.Re[slot + 2];
+  Extended left = ev.Re[slot + 1], right = ev.Re[slot + 2];
   Extended result = ev.Re[slot];
+  int32_t sub = SubCodeOf(ev.Re[slot]);
+  if (sub > op::sub::kStringRelation && sub <= op::sub::kStringRelation + op::sub::kNotEqual) {
+    sub -= op::sub::kStringRelation;
+    left = StringCaseClassOf(left);
+    right = StringCaseClassOf(right);
+  }
   auto relativeDifference = [&] {
     const Extended sum = left + right;
     return std::fabs((right - left) / (sum == 0 ? 1 : sum));
   };
-  switch (SubCodeOf(ev.Re[slot])) {
+  switch (sub) {
     case op::sub::kLess:
       result = left < right;
       break;
@@ -224,7 +240,7 @@ void RunBooleanOperator(TEvaluation& ev) {
         ev.StopWith(kErrAndOr, kHelpAndOr);
         return;
       }
-      result = SubCodeOf(ev.Re[slot]) == op::sub::kAnd ? (a == 1 && b == 1) : (a == 1 || b == 1);
+      result = sub == op::sub::kAnd ? (a == 1 && b == 1) : (a == 1 || b == 1);
       break;
     }
     default:
@@ -365,11 +381,15 @@ void RunPolarToRect(TEvaluation& ev) {
 
 // IF(A, B, X, Y, Z): X when A < B, Y when A = B, Z when A > B. In complex
 // mode the chosen value keeps its imaginary part.
-void RunIf(TEvaluation& ev) {
+void RunIf(TEvaluation& ev, bool strings) {
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(5)) return;
   const int32_t slot = ev.Depth - 4;
-  const Extended a = ev.Re[slot], b = ev.Re[slot + 1];
+  Extended a = ev.Re[slot], b = ev.Re[slot + 1];
+  if (strings) {
+    a = StringCaseClassOf(a);
+    b = StringCaseClassOf(b);
+  }
   const int32_t chosen = a < b ? slot + 2 : a == b ? slot + 3 : slot + 4;
   ev.SetRealResult(slot, ev.Re[chosen], ev.Complex ? ev.Im[chosen] : 0);
 }
@@ -931,7 +951,8 @@ void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {
       RunPolarToRect(ev);
       break;
     case op::kIf:
-      RunIf(ev);
+    case op::kIfStrings:
+      RunIf(ev, opcode == op::kIfStrings);
       break;
     case op::kExp:
     case op::kLog10:

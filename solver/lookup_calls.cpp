@@ -303,9 +303,12 @@ void RunLookupSearch(TEvaluation& ev, bool alongRow) {
       LookupCell(table, fixed, 1, 2, false);
       return Fail(ev, slot);
     }
-    // Blank cells are passed over: a name column may have gaps.
+    // Blank cells are passed over: a name column may have gaps. Texts that
+    // differ only in letter case match.
+    const int64_t wantedClass = StringCaseClass(wanted);
     for (int32_t i = 1; c.Values && i <= c.Count && i <= last; ++i)
-      if (std::llround(c.Values[i - 1]) == wanted) return ev.SetRealResult(slot, i);
+      if (c.Values[i - 1] != EmptyValue && StringCaseClass(std::llround(c.Values[i - 1])) == wantedClass)
+        return ev.SetRealResult(slot, i);
     const std::string* text = StringAt(v);
     SetError(kErrStringNotInColumn, text ? *text : std::string("??"), std::to_string(fixed));
     return Fail(ev, slot);

@@ -8,6 +8,7 @@
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
 #include "core/property_units.h"
+#include "core/string_values.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "solver/evaluation.h"
@@ -38,10 +39,15 @@ TPropertyCall* CallFor(TEvaluation& ev, int32_t opcode) {
 }
 
 // Binds the call anew when the substance's name (a string variable's value)
-// differs from the one its object was made for.
+// differs from the one its object was made for; substance names are found
+// without regard to case, so a name differing only in case keeps the object.
 bool Rebind(TPropertyCall& call, Extended identifier) {
   const int64_t index = StringIndexOf(identifier);
   if (index == call.FluidNameIndex) return true;
+  if (call.FluidNameIndex > 0 && StringCaseClass(index) == StringCaseClass(call.FluidNameIndex)) {
+    call.FluidNameIndex = static_cast<int32_t>(index);
+    return true;
+  }
   ResolveDeferredFluid(static_cast<int32_t>(index), call);
   return Err.CalcErrorCode <= 0;
 }

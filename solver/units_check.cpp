@@ -579,11 +579,17 @@ void TUnitsCheck::Function(int32_t code) {
       e.IsNumber = false;
       return;
     }
-    case op::kIf: {
+    case op::kIf:
+    case op::kIfStrings: {
       if (!Need(5)) return;
       const TUnitCheckEntry& a = Top(4);
       const TUnitCheckEntry& b = Top(3);
-      const std::size_t pick = a.Value < b.Value ? 2 : (a.Value == b.Value ? 1 : 0);
+      Extended av = a.Value, bv = b.Value;
+      if (code == op::kIfStrings) {
+        av = static_cast<Extended>(StringCaseClass(std::llround(av)));
+        bv = static_cast<Extended>(StringCaseClass(std::llround(bv)));
+      }
+      const std::size_t pick = av < bv ? 2 : (av == bv ? 1 : 0);
       const TUnitCheckEntry chosen = Top(pick);
       Collapse(5) = chosen;
       return;

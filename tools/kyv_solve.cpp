@@ -144,8 +144,10 @@ bool ParseRunRange(const std::string& text, int32_t& first, int32_t& last) {
   return true;
 }
 
-std::string CellText(kyv::Extended value) {
+// A string cell shows its text, as the table window does.
+std::string CellText(kyv::Extended value, bool isString) {
   if (value == kyv::EmptyValue) return {};
+  if (isString) return kyv::StringVariableText(value);
   char text[64];
   return std::string(text, kyv::GeneralValueText(value, text, sizeof text));
 }
@@ -181,7 +183,9 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
     line = std::to_string(r);
     for (int32_t j = 0; j < columns; ++j) {
       const auto& values = table.Columns[j]->Values;
-      line += "\t" + (r <= static_cast<int32_t>(values.size()) ? CellText(values[r - 1]) : "");
+      line += "\t" + (r <= static_cast<int32_t>(values.size())
+                          ? CellText(values[r - 1], table.Columns[j]->IsString != 0)
+                          : "");
     }
     PrintLine(line);
   }

@@ -26,15 +26,26 @@ class TextTest : public ::testing::Test {
   void TearDown() override { ClearError(); }
 };
 
-TEST_F(TextTest, StringValueTableSharesEntriesWithoutRegardToCase) {
+TEST_F(TextTest, StringValueTableKeepsEachSpellingAndGroupsCaseVariants) {
   EXPECT_EQ(GetStringValue(1), "??");
   int32_t a = StoreStringValue("'abc'");
   EXPECT_EQ(GetStringValue(a), "abc");
-  EXPECT_EQ(StoreStringValue("ABC"), a);
-  EXPECT_EQ(GetStringValue(a), "ABC");
+  EXPECT_EQ(StoreStringValue("abc"), a);
+  int32_t upper = StoreStringValue("ABC");
+  EXPECT_NE(upper, a);
+  EXPECT_EQ(GetStringValue(a), "abc");
+  EXPECT_EQ(GetStringValue(upper), "ABC");
+  EXPECT_EQ(StringCaseClass(upper), StringCaseClass(a));
+  int32_t other = StoreStringValue("abd");
+  EXPECT_NE(StringCaseClass(other), StringCaseClass(a));
   int32_t empty = StoreStringValue("'");
   EXPECT_EQ(GetStringValue(empty), "");
-  EXPECT_EQ(StringValueCount(), 3);
+  EXPECT_EQ(StringValueCount(), 5);
+  EXPECT_EQ(StringCaseClass(0), 0);
+  EXPECT_EQ(StringCaseClass(99), 99);
+  ResetStringValueTable();
+  EXPECT_EQ(StoreStringValue("ABC"), 2);
+  EXPECT_EQ(StringCaseClass(StoreStringValue("abc")), 2);
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 

@@ -43,6 +43,56 @@ TEST_F(KyvSolveFunctions, ModelOfBuiltInFunctionsSolves) {
   }
 }
 
+TEST_F(KyvSolveFunctions, StringsKeepTheSpellingTheyWereGiven) {
+  struct Case {
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {"n$ = 'Smith'\nu$ = UPPERCASE$(n$)\nl$ = LOWERCASE$(n$)\nr = STRINGPOS('Sm', n$)\n",
+       "l$\tsmith\t\nn$\tSmith\t\nr\t1\t\nu$\tSMITH\t\n"},
+      {"a$ = UPPERCASE$('abc')\nb$ = LOWERCASE$('ABC')\n", "a$\tABC\t\nb$\tabc\t\n"},
+      {"x$ = 'Water'\ny$ = UPPERCASE$(x$)\n", "x$\tWater\t\ny$\tWATER\t\n"},
+      // The compiler stores the scale letters upper-cased; the user's own stays.
+      {"c$ = 'c'\nt = CONVERTTEMP('c', 'k', 0)\n", "c$\tc\t\nt\t273.15\t\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Outcome run = Solve(c.model);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+TEST_F(KyvSolveFunctions, StringComparisonsStillIgnoreLetterCase) {
+  const std::string same =
+      "FUNCTION same(a$, b$)\n"
+      "  IF (a$ = b$) THEN same := 1 ELSE same := 0\n"
+      "END\n"
+      "FUNCTION differ(a$)\n"
+      "  IF (UPPERCASE$(a$) <> 'water') THEN differ := 1 ELSE differ := 0\n"
+      "END\n";
+  struct Case {
+    const char* equation;
+    long double value;
+  } cases[] = {
+      {"y = same('Water', 'WATER')", 1},
+      {"y = same('Water', 'Steam')", 0},
+      {"y = differ('Water')", 0},
+      {"y = differ('Steam')", 1},
+      {"x$ = 'Water'\ny = IF(x$, 'WATER', 1, 2, 3)", 2},
+      {"x$ = 'Water'\nw$ = 'water'\ny = IF(w$, x$, 1, 2, 3)", 2},
+      {"f$ = 'WATER'\ny = Enthalpy(f$, T=100, x=0) - Enthalpy(Water, T=100, x=0)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equation);
+    Outcome run = Solve(same + c.equation + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto got = Values(run.output);
+    ASSERT_EQ(got.count("y"), 1u) << run.output;
+    EXPECT_NEAR(static_cast<double>(got.at("y")), static_cast<double>(c.value), 1E-9);
+  }
+}
+
 TEST_F(KyvSolveFunctions, EvaluationErrorsPrintTheirMessages) {
   struct Case {
     const char* model;

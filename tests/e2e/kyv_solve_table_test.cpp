@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/string_values.h"
 #include "support/kyv_solve_run.h"
 #include "support/parametric_model_file.h"
 
@@ -163,6 +164,18 @@ TEST_F(SolveTableE2eTest, AWarningStopsTheRunsWhenAskedTo) {
     EXPECT_NE(run.output.find("error 100: Run 2: d is two"), std::string::npos)
         << model << run.output;
   }
+}
+
+TEST_F(SolveTableE2eTest, StringCellsKeepTheirSpellingThroughTheFileAndTheRuns) {
+  const long double smith = StoreStringValue("Smith"), upper = StoreStringValue("SMITH"),
+                    lower = StoreStringValue("smith");
+  const Outcome run = SolveTable("u$ = UPPERCASE$(n$)\nl$ = LOWERCASE$(n$)\nr = STRINGPOS('Sm', n$)",
+                                 {"n$", "u$", "l$", "r"},
+                                 {{smith, {}, {}, {}}, {upper, {}, {}, {}}, {lower, {}, {}, {}}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("1\tSmith\tSMITH\tsmith\t1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("2\tSMITH\tSMITH\tsmith\t0\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("3\tsmith\tSMITH\tsmith\t0\n"), std::string::npos) << run.output;
 }
 
 TEST_F(SolveTableE2eTest, WarningRunsAreListedAfterTheRuns) {

@@ -147,6 +147,7 @@ class RoundTripTest : public ModelFileTest {
     ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Names", {int16_t(x), int16_t(s)}));
     auto& p2 = *Tables.Display(tkParametric).Shown;
     p2.Columns[1]->Values[0] = StoreStringValue("abc");
+    p2.Columns[1]->Values[1] = StoreStringValue("ABC");
     p2.RowInfo.resize(4);
     p2.RowInfo[1].Border = 1;
     p2.RowInfo[1].Colour = 3;
@@ -218,6 +219,7 @@ TEST_F(RoundTripTest, EverySectionComesBackAndTheFileIsStable) {
   EXPECT_EQ(Tables.List(tkParametric)[0]->Columns[1]->Width, 90);
   const TTableEntry& names = *Tables.List(tkParametric)[1];
   EXPECT_EQ(GetStringValue(static_cast<int32_t>(names.Columns[1]->Values[0])), "abc");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(names.Columns[1]->Values[1])), "ABC");
   EXPECT_EQ(names.RowInfo[1].Border, 1);
   EXPECT_EQ(names.RowInfo[1].Colour, 3);
   ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
@@ -377,6 +379,8 @@ TEST_F(RoundTripTest, TheOlderLayoutReadsBackAsAFileOf5182) {
   EXPECT_EQ(Tables.List(tkParametric)[0]->Name, "Table 1");
   EXPECT_EQ(GetStringValue(static_cast<int32_t>(Tables.List(tkParametric)[0]->Columns[1]->Values[0])),
             "abc");
+  EXPECT_EQ(GetStringValue(static_cast<int32_t>(Tables.List(tkParametric)[0]->Columns[1]->Values[1])),
+            "ABC");
   ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
   EXPECT_EQ(Tables.List(tkLookup)[0]->Name, "Lookup 1");
   EXPECT_EQ(Tables.List(tkLookup)[0]->Columns[0]->Header, "Flow\r[kg/s]");
