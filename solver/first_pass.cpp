@@ -900,9 +900,9 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
            !Err.CancelRequested);
 
   // The small-change test also ends the search where the limits hold x off
-  // the root: a root within them is looked for, else (converged) the point
-  // of least residual stands, and the residual check reports the equation
-  // as constrained.
+  // the root, and a search that keeps running into them does not converge:
+  // a root within them is looked for, else the point of least residual
+  // stands, and the residual check reports the equation as constrained.
   if (limited && Err.CalcErrorCode <= 0 && !Err.CancelRequested && !unit.ComplexMode &&
       !uncertainty && !v.IsString && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual) {
     TRootWithinLimits search(e, v);
@@ -914,8 +914,10 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     if (found) {
       at = root;
       converged = true;
-    } else if (converged && bestFound) {
+    } else if (bestFound) {
+      // No root within the limits: the equation is constrained, not diverging.
       at = best;
+      converged = true;
     }
     // The warnings and residuals of the point taken, as its own evaluation leaves them.
     ClearWarningsAfter(warningsMark);
