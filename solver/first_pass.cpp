@@ -115,7 +115,7 @@ class TRootWithinLimits {
   bool Search(Extended start, Extended& root, Extended& best, bool& bestFound) {
     const Extended lower = v_.Lower, upper = v_.Upper;
     Extended f = 0;
-    if (Sample(start, f) && f == 0) return Found(start, root);
+    if (Sample(start, f) && f == 0 && Found(start, root)) return true;
     const Extended scale = std::max(std::fabs(start), Extended{1});
     struct TSide {
       Extended last, fLast;
@@ -141,7 +141,7 @@ class TRootWithinLimits {
           side.last = x;
           continue;
         }
-        if (f == 0) return Found(x, root);
+        if (f == 0 && Found(x, root)) return true;
         if (side.valid && (f < 0) != (side.fLast < 0) && Narrow(side.last, side.fLast, x, f, root))
           return true;
         side = {x, f, true, side.open};
