@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/text_helpers.h"
+#include "model/solve_state.h"
 #include "results/solution_text.h"
 
 namespace kyv {
@@ -137,8 +138,10 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope macro(Automation.MacroRunning, true);
     ClearError();
     if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) return Reply(false);
+    Solver.Constrained = false;
     hooks.Solve();
-    const bool solved = !Failed();
+    // A solution that misses an equation is written but not reported done.
+    const bool solved = !Failed() && !Solver.Constrained;
     const bool saved = SaveSolution(AutomationSolutionFileName(file), false);
     return Reply(solved && saved);
   }
@@ -147,8 +150,9 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   TFlagScope macro(Automation.MacroRunning, true);
   TFlagScope active(Session.DDECommandActive, true);
   if (!hooks.Solve) return Reply(false);
+  Solver.Constrained = false;
   hooks.Solve();
-  return Reply(!Failed());
+  return Reply(!Failed() && !Solver.Constrained);
 }
 
 std::string AutomationFolder() {

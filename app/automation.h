@@ -48,8 +48,10 @@ extern TAutomationHooks AutomationHooks;
 // Carries out one command and gives its reply: "CalcsDone", "Error", or none
 // (an unknown keyword, QUIT). A command that arrives while another command
 // runs is refused with "Error", as is one whose file is missing or whose
-// model could not be read. `format` is the request's second text: RUN takes
-// its model from it, PLAY when no file follows.
+// model could not be read, and a SOLVE or RUN whose solution misses an
+// equation at a variable's limit (RUN still writes its solution). `format`
+// is the request's second text: RUN takes its model from it, PLAY when no
+// file follows.
 std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAutomationKind kind,
                                                     const std::string& format = {});
 

@@ -19,6 +19,8 @@
 #include "macros/macro_commands.h"
 #include "macros/macro_propplot.h"
 #include "files/model_file.h"
+#include "model/solve_state.h"
+#include "results/debug_report.h"
 
 namespace kyv {
 
@@ -246,7 +248,17 @@ bool RunQuit(const std::string&, const std::string&) {
 }
 bool RunSolve(const std::string&, const std::string&) {
   MacroLogWrite("Solving " + MacroHost->ModelFileName());
+  Solver.Constrained = false;
   MacroHost->Solve();
+  // The window's message 54 and its page, as lines of the log; the solution
+  // stands and the run goes on, as after the box.
+  if (Solver.Constrained) {
+    const TConstrainedLines constrained = ConstrainedLines();
+    for (const std::string& text : constrained.Variables)
+      MacroLogWrite("Constrained variable: " + text);
+    for (const std::string& text : constrained.Equations)
+      MacroLogWrite("Constrained equation: " + text);
+  }
   return true;
 }
 bool RunNew(const std::string&, const std::string&) {

@@ -24,6 +24,9 @@ struct TSolverState {
   bool UncertaintyShown = false;   // Parametric cells show value and uncertainty
   // The last solve reached the stop criteria.
   bool SolutionConverged = false;
+  // The residual check after the last single solve found an equation that
+  // misses the tolerance (message 54): callers that show no box report it.
+  bool Constrained = false;
   // Milliseconds of the solver's clock (solver/newton.h): the start of the
   // solve, the last progress redraw and the end of the Newton solving.
   int64_t SolveStartTick = 0;

@@ -297,19 +297,43 @@ bool ModuleInUse(const TProgramUnit& unit) {
   return !unit.FromLibrary && unit.CallCount > 0 && unit.InUse;
 }
 
-void ConstrainedPage(TPage& page) {
+// The units whose constrained variables and equations are listed.
+std::vector<TProgramUnit*> ConstrainedUnits() {
   std::vector<TProgramUnit*> units;
   for (auto& u : Model.ProgramUnitList)
     if (u && (u.get() == Model.MainProgramUnit || ModuleInUse(*u))) units.push_back(u.get());
+  return units;
+}
+
+bool AtLowerLimit(const TVariableRecord& v) { return v.Lower >= v.Value - 1E-99L; }
+
+bool AtLimit(const TVariableRecord& v) {
+  if (v.IsString || v.Value == EmptyValue) return false;
+  return AtLowerLimit(v) || v.Upper <= v.Value + 1E-99L;
+}
+
+bool MissesTolerance(const TEquationRecord& e) {
+  return e.RelResidual != EmptyValue && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual;
+}
+
+// The equation's text as listed: without a leading "~", a Module's prefixed
+// by its name.
+std::string ListedEquationText(const TEquationRecord& e, const TProgramUnit& unit) {
+  std::string text = e.Text;
+  if (!text.empty() && text[0] == '~') text.erase(0, 1);
+  if (&unit != Model.MainProgramUnit) text = unit.Name + ": " + text;
+  return text;
+}
+
+void ConstrainedPage(TPage& page) {
+  const std::vector<TProgramUnit*> units = ConstrainedUnits();
 
   bool first = true;
   for (TProgramUnit* unit : units) {
     for (int32_t i = 1; i <= unit->VariableCount(); ++i) {
       const TVariableRecord& v = unit->Variable(i);
-      if (v.IsString || v.Value == EmptyValue) continue;
-      const bool atLower = v.Lower >= v.Value - 1E-99L;
-      const bool atUpper = v.Upper <= v.Value + 1E-99L;
-      if (!atLower && !atUpper) continue;
+      if (!AtLimit(v)) continue;
+      const bool atLower = AtLowerLimit(v);
       if (first) {
         page.Write(0, kDebugRedUnderlined, Text(kMsgConstrainedVariables));
         ++page.row;
@@ -337,18 +361,13 @@ void ConstrainedPage(TPage& page) {
   first = true;
   for (TProgramUnit* unit : units) {
     for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get()) {
-      if (e->RelResidual == EmptyValue ||
-          std::fabs(e->RelResidual) <= StopCriteria.RelativeResidual)
-        continue;
+      if (!MissesTolerance(*e)) continue;
       if (first) {
         page.Write(0, kDebugRedUnderlined, Text(kMsgConstrainedEquations));
         ++page.row;
         first = false;
       }
-      std::string text = e->Text;
-      if (!text.empty() && text[0] == '~') text.erase(0, 1);
-      if (unit != Model.MainProgramUnit) text = unit->Name + ": " + text;
-      page.Write(1, kDebugBlack, text);
+      page.Write(1, kDebugBlack, ListedEquationText(*e, *unit));
       page.Target({0, TDebugTargetKind::Equation, {}, 0, unit, 0, false, e});
       ++page.row;
     }
@@ -358,6 +377,29 @@ void ConstrainedPage(TPage& page) {
   ++page.row;
   page.Write(0, kDebugBlue, Text(kMsgClickEquation));
 }
+
+}  // namespace
+
+TConstrainedLines ConstrainedLines() {
+  TConstrainedLines lines;
+  const std::vector<TProgramUnit*> units = ConstrainedUnits();
+  for (TProgramUnit* unit : units) {
+    for (int32_t i = 1; i <= unit->VariableCount(); ++i) {
+      const TVariableRecord& v = unit->Variable(i);
+      if (!AtLimit(v)) continue;
+      std::string line = ShownName(v.Name) + " = " + ValueText(v, v.Value) + " (lower " +
+                         ValueText(v, v.Lower) + ", upper " + ValueText(v, v.Upper) + ")";
+      if (unit != Model.MainProgramUnit) line += " in " + unit->Name;
+      lines.Variables.push_back(line);
+    }
+  }
+  for (TProgramUnit* unit : units)
+    for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
+      if (MissesTolerance(*e)) lines.Equations.push_back(ListedEquationText(*e, *unit));
+  return lines;
+}
+
+namespace {
 
 // ---- Mode 2 -----------------------------------------------------------------------
 

@@ -70,6 +70,16 @@ struct TDebugReport {
 // in French, with message 553 in place of the link.
 TDebugReport BuildDebugReport(int32_t mode, TProgramUnit& unit, bool french);
 
+// The page of mode 1 as plain lines, for callers without a window: each
+// variable at a limit ("X = 4 (lower -infinity, upper 4)", followed by
+// " in " and its Module's name for a Module's), then each equation that
+// misses the tolerance, as the page lists them.
+struct TConstrainedLines {
+  std::vector<std::string> Variables;
+  std::vector<std::string> Equations;
+};
+TConstrainedLines ConstrainedLines();
+
 // The user's language is French.
 bool DebugTextInFrench();
 

@@ -3,6 +3,8 @@
 
 #include "solver/first_pass.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <queue>
 #include <string>
@@ -98,6 +100,141 @@ void ClearPositiveCode() {
   }
 }
 
+// A search for a root of a one-unknown equation within its variable's
+// limits, for when the secant search ended on a point that misses the
+// equation after the limits stopped it: points spread out from the start on
+// both sides, doubling their distance up to the limits, until the residual
+// changes sign between two of them; the bracket is then narrowed (Illinois).
+// Without a root, the point of least residual that it met.
+class TRootWithinLimits {
+ public:
+  TRootWithinLimits(TEquationRecord& e, TVariableRecord& v) : e_(e), v_(v) {}
+
+  // True with the root when one was found; else best holds the point of
+  // least residual met (when any could be evaluated).
+  bool Search(Extended start, Extended& root, Extended& best, bool& bestFound) {
+    const Extended lower = v_.Lower, upper = v_.Upper;
+    Extended f = 0;
+    if (Sample(start, f) && f == 0 && Found(start, root)) return true;
+    const Extended scale = std::max(std::fabs(start), Extended{1});
+    struct TSide {
+      Extended last, fLast;
+      bool valid, open;
+    };
+    TSide sides[2] = {{start, f, valid_, true}, {start, f, valid_, true}};
+    Extended step = scale * 1E-2L;
+    for (int32_t k = 0; k < kSearchSteps && (sides[0].open || sides[1].open); ++k, step *= 2) {
+      if (Err.CancelRequested) break;
+      for (int32_t s = 0; s < 2; ++s) {
+        TSide& side = sides[s];
+        if (!side.open) continue;
+        Extended x = s == 0 ? start + step : start - step;
+        if (x >= upper) x = upper;
+        if (x <= lower) x = lower;
+        if (x == side.last || std::fabs(x) >= InfiniteValue) {
+          side.open = false;
+          continue;
+        }
+        if (x == upper || x == lower) side.open = false;
+        if (!Sample(x, f)) {
+          side.valid = false;
+          side.last = x;
+          continue;
+        }
+        if (f == 0 && Found(x, root)) return true;
+        if (side.valid && (f < 0) != (side.fLast < 0) && Narrow(side.last, side.fLast, x, f, root))
+          return true;
+        side = {x, f, true, side.open};
+      }
+      CheckUserBreak();
+    }
+    best = best_;
+    bestFound = bestFound_;
+    return false;
+  }
+
+  // Counts a point met elsewhere for the least residual.
+  void Consider(Extended x, Extended f) { Keep(x, f); }
+
+ private:
+  static constexpr int32_t kSearchSteps = 100;
+  static constexpr int32_t kNarrowSteps = 300;
+
+  bool Sample(Extended x, Extended& f) {
+    v_.Value = x;
+    f = Residual(e_);
+    valid_ = Err.CalcErrorCode <= 0 && std::isfinite(f);
+    if (!valid_) {
+      ClearPositiveCode();
+      return false;
+    }
+    Keep(x, f);
+    return true;
+  }
+
+  void Keep(Extended x, Extended f) {
+    if (!bestFound_ || std::fabs(f) < std::fabs(fBest_)) {
+      best_ = x;
+      fBest_ = f;
+      bestFound_ = true;
+    }
+  }
+
+  // Accepted as a root only where the equation holds: a sign change across
+  // a pole is no root.
+  bool Found(Extended x, Extended& root) {
+    v_.Value = x;
+    Residual(e_);
+    if (Err.CalcErrorCode > 0 || std::fabs(e_.RelResidual) > StopCriteria.RelativeResidual) {
+      ClearPositiveCode();
+      return false;
+    }
+    root = x;
+    return true;
+  }
+
+  bool Narrow(Extended a, Extended fa, Extended b, Extended fb, Extended& root) {
+    Extended x = b, fx = fb;
+    if (std::fabs(fa) < std::fabs(fb)) {
+      x = a;
+      fx = fa;
+    }
+    Extended ga = fa, gb = fb;  // the residuals the Illinois rule scales
+    int32_t kept = 0;           // which end stayed twice in a row: -1 a, 1 b
+    for (int32_t n = 0; n < kNarrowSteps && fx != 0 && !Err.CancelRequested; ++n) {
+      if (std::fabs(b - a) <= 4 * LDBL_EPSILON * std::max(std::fabs(a), std::fabs(b))) break;
+      Extended m = (a * gb - b * ga) / (gb - ga);
+      // Every fourth step halves the bracket, so that it always closes.
+      if (n % 4 == 3 || !(m > std::min(a, b) && m < std::max(a, b))) m = a + (b - a) / 2;
+      if (m == a || m == b) break;
+      Extended fm = 0;
+      if (!Sample(m, fm)) return false;
+      if (std::fabs(fm) < std::fabs(fx)) {
+        x = m;
+        fx = fm;
+      }
+      if ((fm < 0) == (gb < 0)) {
+        b = m;
+        gb = fm;
+        if (kept == -1) ga /= 2;
+        kept = -1;
+      } else {
+        a = m;
+        ga = fm;
+        if (kept == 1) gb /= 2;
+        kept = 1;
+      }
+    }
+    return Found(x, root);
+  }
+
+  TEquationRecord& e_;
+  TVariableRecord& v_;
+  bool valid_ = false;
+  bool bestFound_ = false;
+  Extended best_ = 0, fBest_ = 0;
+};
+
 bool CopyUnitsOfSimpleEquation(TEquationRecord& e) {
   const auto& c = e.Code;
   const std::size_t n = c.size();
@@ -113,31 +250,91 @@ bool CopyUnitsOfSimpleEquation(TEquationRecord& e) {
   return true;
 }
 
-// The property a function call of the multi-property opcodes returns, by its text.
-std::string UnitsOfNamedProperty(const std::string& upperText) {
-  struct Named {
-    const char* name;
-    int32_t kind;
-  };
-  static constexpr Named kNamed[] = {{"VISCOSITY", qkViscosity},
-                                     {"CONDUCTIVITY", qkConductivity},
-                                     {"SURFACETENSION", qkSurfaceTension},
-                                     {"SPECHEAT", qkSpecificHeat},
-                                     {"CP", qkSpecificHeat},
-                                     {"CV", qkSpecificHeat},
-                                     {"VOLEXPCOEF", 0},
-                                     {"SOUNDSPEED", qkSpeed},
-                                     {"FUGACITY", qkPressure},
-                                     {"T_CRIT", qkTemperature},
-                                     {"P_CRIT", qkPressure},
-                                     {"V_CRIT", qkVolume},
-                                     {"MOLARMASS", qkMolarMass}};
-  for (const auto& named : kNamed) {
-    if (upperText.find(named.name) == std::string::npos) continue;
-    if (named.kind == 0) return UnitSystem.English ? "1/R" : "1/K";
-    return GetUnitsLabel(named.kind);
+// The sub-code of the function call that ends the code just before its root
+// "=": its first argument, a numeric constant. In the postfix code a list
+// separator stands after every argument but the first and costs nothing at
+// run time; taken as joining two operands into one, every function takes one
+// operand (its argument list) whose first code is the first argument's. -1
+// when the code has another shape.
+int32_t SubCodeOfRootCall(const TEquationRecord& e) {
+  const auto& c = e.Code;
+  std::vector<std::size_t> starts;  // where each operand on the stack starts
+  std::vector<std::size_t> constants(c.size(), 0);  // pool position of each kConstant
+  std::size_t pool = 0;
+  std::size_t rootArguments = c.size();
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const int32_t code = c[i];
+    if (code < 0) {
+      if (code == op::kCallEnd || code == op::kCallArgumentsEnd) return -1;
+      if (code == op::kDegreesSuffix || code == op::kRadiansSuffix) {
+        if (starts.empty()) return -1;
+        continue;
+      }
+      if (code == op::kConstant) constants[i] = pool++;
+      starts.push_back(i);
+      if (op::HasIndexWord(code)) ++i;
+      continue;
+    }
+    switch (code) {
+      case op::kEndMark:
+      case op::kCloseParenthesis:
+      case op::kOpenParenthesis:
+        break;
+      case op::kUnaryMinus:
+        if (starts.empty()) return -1;
+        break;
+      case op::kListSeparator:
+      case op::kPlus:
+      case op::kMinus:
+      case op::kEquals:
+      case op::kTimes:
+      case op::kDivide:
+      case op::kPower:
+      case op::kColon:
+        if (starts.size() < 2) return -1;
+        starts.pop_back();
+        break;
+      default:
+        if (code < op::kErrorWarning || starts.empty()) return -1;
+        if (i + 2 == c.size()) rootArguments = starts.back();
+        break;
+    }
   }
-  return {};
+  if (rootArguments >= c.size() || c[rootArguments] != op::kConstant ||
+      constants[rootArguments] >= e.Consts.size())
+    return -1;
+  const Extended sub = e.Consts[constants[rootArguments]];
+  return sub >= 0 && sub < 1000 ? static_cast<int32_t>(std::lround(sub)) : -1;
+}
+
+// The units of what a call of the multi-property opcodes returns, by the
+// property it names; empty for a pure number or a shape not understood.
+std::string UnitsOfCalledProperty(const TEquationRecord& e, int32_t opcode) {
+  int32_t kind = qkNone;
+  const int32_t sub = SubCodeOfRootCall(e);
+  if (opcode == op::kTransportProperty) {
+    switch (sub) {
+      case op::sub::kSpecHeat:
+      case op::sub::kCp:
+      case op::sub::kCv: kind = qkSpecificHeat; break;
+      case op::sub::kViscosity: kind = qkViscosity; break;
+      case op::sub::kConductivity: kind = qkConductivity; break;
+      case op::sub::kSurfaceTension: kind = qkSurfaceTension; break;
+      case op::sub::kSoundSpeed: kind = qkSpeed; break;
+      case op::sub::kFugacity: kind = qkPressure; break;
+      case op::sub::kVolExpCoef: return UnitSystem.English ? "1/R" : "1/K";
+      default: break;
+    }
+  } else {
+    switch (sub) {
+      case op::sub::kMolarMass: kind = qkMolarMass; break;
+      case op::sub::kTCrit: kind = qkTemperature; break;
+      case op::sub::kPCrit: kind = qkPressure; break;
+      case op::sub::kVCrit: kind = qkVolume; break;
+      default: break;
+    }
+  }
+  return kind == qkNone ? std::string() : GetUnitsLabel(kind);
 }
 
 bool SetPropertyResultUnits(TEquationRecord& e, int32_t variable) {
@@ -171,7 +368,7 @@ bool SetPropertyResultUnits(TEquationRecord& e, int32_t variable) {
       break;
     case op::kTransportProperty:
     case op::kSubstanceConstant:
-      units = UnitsOfNamedProperty(UpperCase(e.Text));
+      units = UnitsOfCalledProperty(e, opcode);
       break;
     default:
       break;
@@ -194,6 +391,31 @@ bool SetConvertResultUnits(TEquationRecord& e, int32_t variable) {
   v.Units = CutText(StringValueTable.Entries[index - 1], kNameLength);
   v.UnitsTaken = 1;
   return true;
+}
+
+// A value fixed while compiling (X = 5) that its variable's own limits
+// forbid takes the nearer limit, where the solvers leave a variable that a
+// limit stops, and its equation keeps the residual there for the residual
+// check to report. A limit taken from another variable is left alone: that
+// value may not be known yet.
+void ConstrainFixedValue(TEquationRecord& e, TProgramUnit& unit) {
+  const auto& c = e.Code;
+  const bool fixedShape =
+      (c.size() == 4 && c[2] == op::kConstant && c[3] == op::kEquals) ||
+      (c.size() == 5 && c[2] == op::kConstant && c[3] == op::kUnaryMinus && c[4] == op::kEquals);
+  if (!fixedShape || c[0] != op::kVariable || c[1] < 1 || c[1] > unit.VariableCount()) return;
+  TVariableRecord& v = unit.Variable(c[1]);
+  if (v.IsString) return;
+  if (v.LowerSource <= 0 && v.Value < v.Lower) {
+    v.Value = v.Lower;
+  } else if (v.UpperSource <= 0 && v.Value > v.Upper) {
+    v.Value = v.Upper;
+  } else {
+    return;
+  }
+  const Extended r = EvaluateEquationSafe(e, 0);
+  if (Err.CalcErrorCode > 0) return;
+  e.Residual = r;
 }
 
 // The solved variables leave the list of unknowns all at once: removing
@@ -543,6 +765,15 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   // with the unknown at 0 gives it exactly, where a secant search took four
   // or five (each a property call, say). A value outside the limits is left
   // to the search, which reports it as before.
+  // Whether the limits stopped a step or ruled out the value found: a search
+  // that then ends off the equation looks for a root within them.
+  bool limited = false;
+  auto clampMarked = [&](Extended& value) {
+    bool moved = false;
+    ClampToVariableLimits(index, value, moved);
+    if (moved) limited = true;
+  };
+
   const TLoneSide side = unit.ComplexMode || uncertainty || v.IsString ? kNotAlone : LoneSideOf(e, index, v);
   if (side != kNotAlone) {
     v.Value = 0;
@@ -560,6 +791,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
       markSolved(x, 0);
       return true;
     }
+    if (Err.CalcErrorCode <= 0 && std::isfinite(x)) limited = true;
     ClearPositiveCode();
   }
 
@@ -577,6 +809,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
         markSolved(x, 0);
         return true;
       }
+      limited = true;
     }
   }
 
@@ -588,10 +821,10 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
 
   // A second point close by, on the side the limits allow.
   Extended x1 = std::fabs(x0) <= 1E-16L ? 1E-12L : x0 * 1.001L;
-  Clamp(index, x1);
+  clampMarked(x1);
   if (x1 == x0) {
     x1 = x0 == 0 ? -1E-12L : x0 * 0.999L;
-    Clamp(index, x1);
+    clampMarked(x1);
   }
   v.Value = x1;
   Extended r1 = Residual(e);
@@ -618,14 +851,14 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   const Extended secondPoint = x1;
   for (int32_t n = 0; n < 50 && CompareReals(r1, r0) == 2; ++n) {
     x1 *= 1000;
-    Clamp(index, x1);
+    clampMarked(x1);
     v.Value = x1;
     r1 = Residual(e);
   }
   v.Value = secondPoint;
   for (int32_t n = 0; n < 50 && CompareReals(r1, r0) == 2; ++n) {
     x1 /= 1000;
-    Clamp(index, x1);
+    clampMarked(x1);
     v.Value = x1;
     r1 = Residual(e);
   }
@@ -643,7 +876,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
       return false;
     }
     SecantStep(k, x, fx, bisected, fNeg, xNeg, fPos, xPos, fPrev, xPrev);
-    Clamp(index, x);
+    clampMarked(x);
     v.Value = x;
     fx = Residual(e);
     if (Err.CalcErrorCode > 0) return false;
@@ -666,6 +899,36 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   } while (!converged && k <= StopCriteria.MaxIterations && Err.CalcErrorCode <= 0 &&
            !Err.CancelRequested);
 
+  // The small-change test also ends the search where the limits hold x off
+  // the root, and a search that keeps running into them does not converge:
+  // a root within them is looked for, else the point of least residual
+  // stands, and the residual check reports the equation as constrained.
+  if (limited && Err.CalcErrorCode <= 0 && !Err.CancelRequested && !unit.ComplexMode &&
+      !uncertainty && !v.IsString && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual) {
+    TRootWithinLimits search(e, v);
+    search.Consider(x, fx);
+    Extended root = 0, best = x;
+    bool bestFound = false;
+    const bool found = search.Search(x0, root, best, bestFound);
+    Extended at = x;
+    if (found) {
+      at = root;
+      converged = true;
+    } else if (bestFound) {
+      // No root within the limits: the equation is constrained, not diverging.
+      at = best;
+      converged = true;
+    }
+    // The warnings and residuals of the point taken, as its own evaluation leaves them.
+    ClearWarningsAfter(warningsMark);
+    v.Value = at;
+    fx = Residual(e);
+    x = at;
+    if (Err.CalcErrorCode > 0) {
+      e.Residual = e.RelResidual = EmptyValue;
+      return false;
+    }
+  }
   if (converged) {
     markSolved(x, fx);
     return true;
@@ -698,9 +961,13 @@ void SolveSingleUnknownEquations(int32_t check) {
   FirstPass.UnknownsRenumbered = false;
 
   int32_t lowestBlock = 0;
-  for (const TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get())
-    if (e->SolvedAtCompile && e->Block != kExcludedBlock && e->Block < lowestBlock)
+  for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get()) {
+    if (!e->SolvedAtCompile) continue;
+    if (e->Block == kExcludedBlock)
+      ConstrainFixedValue(*e, *unit);
+    else if (e->Block < lowestBlock)
       lowestBlock = e->Block;
+  }
 
   if (Solver.UncertaintyRunning)
     RunPassesInTurn(*unit, lowestBlock);

@@ -241,6 +241,7 @@ void CheckResidualsAfterSolve(bool silent) {
     if (!found) continue;
     Err.CalcErrorCode = kErrConstrained;
     if (silent) break;
+    Solver.Constrained = true;
     if (ShowMessageBox(GetMessageText(kErrConstrained), 3, true) == platform::mrYes) {
       if (SolveSteps.ShowDebugWindow) SolveSteps.ShowDebugWindow(1, unit);
       Solver.SolutionConverged = false;
@@ -273,6 +274,7 @@ void SolveEquations() {
   if (census.Integrals) RemoveIntegrationVariables(*main);
   Solver.DegreesOfFreedom = main->UnknownCount() - census.ToSolve;
   Solver.SolutionConverged = false;
+  Solver.Constrained = false;
 
   const bool square =
       (Solver.MinMaxMode && !Solver.UncertaintyRunning) || Solver.DegreesOfFreedom == 0;

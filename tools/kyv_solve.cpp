@@ -16,8 +16,10 @@
 // --minmax optimises as the Min/Max command does, with the objective,
 // independent variables, bounds and method stored in FILE.
 // A failure prints "error N: TEXT" and exits with status 1; an error after
-// the solution (an $EXPORT that could not write a variable) is printed so
-// after the values. Every question takes its default answer (No or
+// the solution (an $EXPORT that could not write a variable, an equation
+// that a variable's limit keeps from its tolerance) is printed so after the
+// values, the latter followed by a line for each constrained variable and
+// equation. Every question takes its default answer (No or
 // Cancel): nobody is at the screen.
 
 #include <algorithm>
@@ -53,6 +55,7 @@
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
+#include "results/debug_report.h"
 #include "results/solution_text.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
@@ -361,12 +364,22 @@ int Run(int argc, char** argv) {
   }
   PrintWarnings();
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
+  int status = 0;
+  // The window shows the solution with message 54 and offers the page of
+  // constrained variables and equations: both are printed after it.
+  if (Solver.Constrained) {
+    PrintLine("error " + std::to_string(kErrConstrained) + ": " + GetMessageText(kErrConstrained));
+    const TConstrainedLines constrained = ConstrainedLines();
+    for (const std::string& text : constrained.Variables) PrintLine("constrained variable: " + text);
+    for (const std::string& text : constrained.Equations) PrintLine("constrained equation: " + text);
+    status = 1;
+  }
   // The program shows it in a box over the solution.
   if (AfterSolveError.Code > 0) {
     PrintLine("error " + std::to_string(AfterSolveError.Code) + ": " + AfterSolveError.Text);
     return 1;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -123,5 +123,18 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("big.TXT")));
 }
 
+// A solution that a variable's limit keeps off an equation is not reported
+// done: RUN and SOLVE answer Error, and RUN still writes the solution.
+TEST_F(AutomationE2ETest, ASolutionThatMissesAnEquationAnswersError) {
+  folder.Write("C.VAR", "c\t1\t-infinity\t5\tA3\t1\t\r\n");
+  folder.Write("m.txt", "a+b=3\na-b=1\nc=10*a\n$INCLUDE " + folder.Path("C.VAR") + "\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "Error\n");
+  EXPECT_NE(folder.Read("m.TXT").find("c=5 "), std::string::npos) << folder.Read("m.TXT");
+  EXPECT_EQ(Send("SOLVE"), "Error\n");
+  folder.Write("C.VAR", "c\t1\t-infinity\t50\tA3\t1\t\r\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "CalcsDone\n");
+  EXPECT_NE(folder.Read("m.TXT").find("c=20 "), std::string::npos) << folder.Read("m.TXT");
+}
+
 }  // namespace
 }  // namespace kyv::testing

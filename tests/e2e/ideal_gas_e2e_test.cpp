@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,48 @@ TEST_F(IdealGasSolve, StringNamedSubstanceRebinds) {
   EXPECT_NE(v.at("h1"), v.at("h2"));
   EXPECT_EQ(ErrorOf("S$ = 'XYZ'\nh = Enthalpy(S$, T=300)", false),
             "error 29: XYZ is not a recognized substance name.");
+}
+
+// The units a property result takes come from the property called, whatever
+// the words of the equation: a name holding CP or CV once gave every such
+// result the units of a specific heat.
+TEST_F(IdealGasSolve, PropertyResultsTakeTheUnitsOfThePropertyCalled) {
+  const char* const model =
+      "cp = MolarMass(Air)\n"
+      "Tcrit_cp = T_crit(R134a)\n"
+      "Pc_cv = P_crit(R134a)\n"
+      "speed_cv = SoundSpeed(Air, T=500)\n"
+      "beta_cp = VolExpCoef(Air, T=500)\n"
+      "Pr_cp = Prandtl(Air, T=500)\n"
+      "visc = Viscosity(Air, T=500)\n"
+      "c = Cp(Air, T=500)\n"
+      "mm = MolarMass(Air) {[g/mol]}\n";
+  const struct {
+    const char* units;
+    std::map<std::string, std::string> expected;
+  } systems[] = {
+      {"$UNITS SI K kPa MASS",
+       {{"cp", "kg/kmol"}, {"Tcrit_cp", "K"}, {"Pc_cv", "kPa"}, {"speed_cv", "m/s"},
+        {"beta_cp", "1/K"}, {"Pr_cp", ""}, {"visc", "kg/m-s"}, {"c", "kJ/kg-K"},
+        {"mm", "g/mol"}}},
+      {"$UNITS ENG F psia MASS",
+       {{"cp", "lb_m/lbmol"}, {"Tcrit_cp", "F"}, {"Pc_cv", "psia"}, {"speed_cv", "ft/s"},
+        {"beta_cp", "1/R"}, {"Pr_cp", ""}, {"visc", "lb_m/ft-hr"}, {"c", "Btu/lb_m-R"},
+        {"mm", "g/mol"}}},
+  };
+  for (const auto& system : systems) {
+    SCOPED_TRACE(system.units);
+    const auto run = Solve(std::string(system.units) + "\n" + model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::map<std::string, std::string> units;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+      if (second != std::string::npos)
+        units[line.substr(0, first)] = line.substr(second + 1);
+    }
+    EXPECT_EQ(units, system.expected) << run.output;
+  }
 }
 
 // User gases registered from ".IDG" files of the program folder's USERLIB.
