@@ -123,6 +123,9 @@ void ResetProgramUnits() {
     for (auto& variable : unit->Variables)
       if (variable) variable->Order = 0;
   }
+  // Likewise what a routine's run reads.
+  for (int32_t n = 1; n <= RoutineCount(); ++n)
+    if (TRoutineRecord* routine = Routine(n)) routine->GlobalReadsKnown = false;
   Model.CurrentProgramUnit = Model.MainProgramUnit;
   if (Model.MainProgramUnit) Model.MainProgramUnit->InUse = 1;
   Compile.CurrentEquation = nullptr;

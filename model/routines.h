@@ -68,6 +68,12 @@ struct TRoutineRecord {
   uint8_t Evaluated = 0;
   // Its body reads what its inputs do not say (TABLERUN#): every call runs it.
   uint8_t NeverReuse = 0;
+  // The main-program variables a run of its body reads, directly through
+  // $COMMON or through the routines and units it calls; found at the first
+  // solve after a compile. Their values at the last saved run.
+  std::vector<int16_t> GlobalReads;
+  bool GlobalReadsKnown = false;
+  std::vector<Extended> SavedGlobalValues;
 };
 
 struct TRoutineState {

@@ -95,16 +95,15 @@ bool IsSolvedAlready(const TEquationRecord& e) {
   return e.SolvedAtCompile != 0 || e.Block == kExcludedBlock;
 }
 
-// The variables of a called routine that read main-program variables
-// directly: its locals that stand for one (negative local numbers).
+// The main-program variables that the called routines read: their $COMMON
+// locals' and those of the routines and units their bodies call.
 template <class F>
 void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
   for (const auto& call : equation.Extras().Calls) {
     if (!call) continue;
-    const TRoutineRecord* routine = Routine(call->RoutineNumber);
+    TRoutineRecord* routine = Routine(call->RoutineNumber);
     if (!routine) continue;
-    for (const auto& local : routine->Locals)
-      if (local && local->LocalNumber < 0) f(-local->LocalNumber);
+    for (int16_t index : RoutineGlobalReads(*routine)) f(index);
   }
 }
 
@@ -127,7 +126,8 @@ void ForEachUnknownOf(TProgramUnit& unit, int32_t n, TEquationRecord& e, F&& f) 
     add(index);
     if (index >= 1 && index <= variables) add(unit.Variable(index).GuessSource);
   });
-  ForEachGlobalOfCalls(e, add);
+  // In a Subprogram's own solve the main program's variables are fixed.
+  if (&unit == Model.MainProgramUnit) ForEachGlobalOfCalls(e, add);
   // The called unit is solved again whenever a main-program variable it
   // reads changes: the call's value depends on each of them.
   if (e.CalledUnit > 0 && &unit == Model.MainProgramUnit &&

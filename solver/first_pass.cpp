@@ -27,6 +27,7 @@
 #include "solver/evaluator.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
+#include "solver/subprogram_calls.h"
 
 namespace kyv {
 
@@ -46,9 +47,8 @@ bool Walked(const TEquationRecord& e) {
 bool CallsGlobalReader(const TEquationRecord& e) {
   for (const auto& call : e.Extras().Calls) {
     if (!call) continue;
-    if (const TRoutineRecord* routine = Routine(call->RoutineNumber))
-      for (const auto& local : routine->Locals)
-        if (local && local->LocalNumber < 0) return true;
+    if (TRoutineRecord* routine = Routine(call->RoutineNumber))
+      if (!RoutineGlobalReads(*routine).empty()) return true;
   }
   return false;
 }

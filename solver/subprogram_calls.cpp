@@ -150,34 +150,55 @@ void SaveLastSolve(TProgramUnit& unit) {
   for (std::size_t i = 0; i < reads.size(); ++i) unit.SavedCommonValues[i] = MainValue(reads[i]);
 }
 
-// Adds to `reads` what the unit reads of the main program; `open` holds the
-// units whose walk is under way, so that no chain of calls is walked twice.
-void CollectGlobalReads(const TProgramUnit& unit, std::vector<int16_t>& reads,
-                        std::vector<const TProgramUnit*>& open) {
-  if (std::find(open.begin(), open.end(), &unit) != open.end()) return;
-  open.push_back(&unit);
-  const TProgramUnit* main = Model.MainProgramUnit;
-  auto take = [&](int32_t index) {
+// What the unit or routine reads of the main program, added to `reads`.
+// `open` holds the units and routines whose walk is under way, so that no
+// chain of calls is walked twice.
+struct TGlobalReadsWalk {
+  std::vector<int16_t>& reads;
+  std::vector<const void*> open;
+
+  void Take(int32_t index) {
+    const TProgramUnit* main = Model.MainProgramUnit;
     if (!main || index < 1 || index > main->VariableCount()) return;
     if (std::find(reads.begin(), reads.end(), index) == reads.end())
       reads.push_back(static_cast<int16_t>(index));
-  };
-  for (int16_t index : unit.CommonVariables)
-    if (index >= 1 && index <= unit.VariableCount()) take(unit.Variable(index).CommonSource);
-  const auto& units = Model.ProgramUnitList;
-  for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
-    for (const auto& call : e->Extras().Calls) {
-      const TRoutineRecord* routine = call ? Routine(call->RoutineNumber) : nullptr;
-      if (!routine) continue;
-      for (const auto& local : routine->Locals)
-        if (local && local->LocalNumber < 0) take(-local->LocalNumber);
-    }
-    if (e->CalledUnit > 0 && e->CalledUnit < static_cast<int32_t>(units.size()) &&
-        units[e->CalledUnit])
-      CollectGlobalReads(*units[e->CalledUnit], reads, open);
   }
-  open.pop_back();
-}
+
+  bool Enter(const void* owner) {
+    if (std::find(open.begin(), open.end(), owner) != open.end()) return false;
+    open.push_back(owner);
+    return true;
+  }
+
+  // What the routines and units that one equation or statement calls read.
+  void Calls(const TEquationRecord& e) {
+    for (const auto& call : e.Extras().Calls)
+      if (const TRoutineRecord* routine = call ? Routine(call->RoutineNumber) : nullptr)
+        Walk(*routine);
+    const auto& units = Model.ProgramUnitList;
+    if (e.CalledUnit > 0 && e.CalledUnit < static_cast<int32_t>(units.size()) &&
+        units[e.CalledUnit])
+      Walk(*units[e.CalledUnit]);
+  }
+
+  void Walk(const TProgramUnit& unit) {
+    if (!Enter(&unit)) return;
+    for (int16_t index : unit.CommonVariables)
+      if (index >= 1 && index <= unit.VariableCount()) Take(unit.Variable(index).CommonSource);
+    for (const TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) Calls(*e);
+    open.pop_back();
+  }
+
+  // A routine's $COMMON locals, and through the Functions, Procedures and
+  // Subprograms its body calls, theirs.
+  void Walk(const TRoutineRecord& routine) {
+    if (!Enter(&routine)) return;
+    for (const auto& local : routine.Locals)
+      if (local && local->LocalNumber < 0) Take(-local->LocalNumber);
+    for (const TEquationRecord* s = routine.Body.get(); s; s = s->Next.get()) Calls(*s);
+    open.pop_back();
+  }
+};
 
 bool ValidParameters(const TProgramUnit& unit) {
   if (unit.InputCount < 0 || unit.OutputCount < 0 ||
@@ -195,13 +216,25 @@ bool ValidParameters(const TProgramUnit& unit) {
 const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit) {
   if (!unit.GlobalReadsKnown) {
     std::vector<int16_t> reads;
-    std::vector<const TProgramUnit*> open;
-    if (WithMemoryGuard([&] { CollectGlobalReads(unit, reads, open); })) {
+    if (WithMemoryGuard([&] { TGlobalReadsWalk{reads, {}}.Walk(unit); })) {
       unit.GlobalReads = std::move(reads);
       unit.GlobalReadsKnown = true;
     }
   }
   return unit.GlobalReads;
+}
+
+const std::vector<int16_t>& RoutineGlobalReads(TRoutineRecord& routine) {
+  if (!routine.GlobalReadsKnown) {
+    std::vector<int16_t> reads;
+    if (WithMemoryGuard([&] { TGlobalReadsWalk{reads, {}}.Walk(routine); })) {
+      routine.GlobalReads = std::move(reads);
+      routine.GlobalReadsKnown = true;
+      // Saved for other variables, if the compile renumbered them.
+      routine.SavedGlobalValues.clear();
+    }
+  }
+  return routine.GlobalReads;
 }
 
 void RefreshLinkedGuesses(TProgramUnit& unit) {

@@ -11,6 +11,7 @@ namespace kyv {
 
 struct TEvaluation;
 struct TProgramUnit;
+struct TRoutineRecord;
 
 // The inputs and the output number on the stack; the output's value takes
 // the first input's slot. The outputs of the last solve are reused while
@@ -22,6 +23,10 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit);
 // equations call, theirs. A caller's equation depends on them as on the
 // call's inputs.
 const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit);
+// The same for a run of a Function or Procedure body: its $COMMON locals'
+// variables and those that the routines and units it calls read. A call's
+// value depends on them as on its arguments.
+const std::vector<int16_t>& RoutineGlobalReads(TRoutineRecord& routine);
 
 // The unit's unknowns take the values of the variables that name their
 // limits and guess; a named guess also becomes the value.

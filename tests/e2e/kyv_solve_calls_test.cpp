@@ -158,6 +158,35 @@ TEST_F(KyvSolveCalls, SubprogramCommonVariablesAreUnknownsOfTheCallersSolve) {
   for (const auto& c : cases) ExpectValues(c.model, c.values, 1e-8);
 }
 
+// A Function or Procedure that calls such a unit, at any depth, depends on
+// what the unit reads as on its own arguments.
+TEST_F(KyvSolveCalls, RoutinesCallingCommonReadersDependOnTheCommonVariables) {
+  const std::string sp = "SUBPROGRAM sp(a : b)\n$COMMON g\nb = a*g\nEND\n";
+  const std::string f = "FUNCTION f(x)\nCALL sp(x : r)\nf := r\nEND\n";
+  const std::string p = "PROCEDURE p(x : z)\nCALL sp(x : r)\nz := r\nEND\n";
+  const std::map<std::string, long double> solved = {{"g", 2}, {"y", 6}};
+  const struct {
+    std::string model;
+    std::map<std::string, long double> values;
+  } cases[] = {
+      {sp + f + "y = f(3)\ng + y = 8\n", solved},
+      {sp + p + "CALL p(3 : y)\ng + y = 8\n", solved},
+      // g known only from a later line: the call waits for it.
+      {sp + f + "y = f(3)\ng = h + 1\nh = 1\n", {{"g", 2}, {"h", 1}, {"y", 6}}},
+      // One level more: a Function calling the Function, a Function calling
+      // the Procedure, a Subprogram calling the Function.
+      {sp + f + "FUNCTION h(x)\nh := f(x)\nEND\ny = h(3)\ng + y = 8\n", solved},
+      {sp + p + "FUNCTION h(x)\nCALL p(x : w)\nh := w\nEND\ny = h(3)\ng + y = 8\n", solved},
+      {sp + f + "SUBPROGRAM outer(a : c)\nc = f(a) + 1\nEND\nCALL outer(3 : y)\ng + y = 9\n",
+       {{"g", 2}, {"y", 7}}},
+      // A Function calling a Function that reads g itself.
+      {"FUNCTION k(x)\n$COMMON g\nk := x*g\nEND\nFUNCTION f(x)\nf := k(x)\nEND\n"
+       "y = f(3)\ng + y = 8\n",
+       solved},
+  };
+  for (const auto& c : cases) ExpectValues(c.model, c.values, 1e-8);
+}
+
 TEST_F(KyvSolveCalls, ArrayGroupsShorterThanDeclared) {
   const char* sum3 = "FUNCTION s(X[1..5])\ns := X[1] + X[2] + X[3]\nEND\n";
   const struct {

@@ -70,6 +70,18 @@ TEST_F(SolveTableE2eTest, EachRunSolvesFromItsEnteredCells) {
   }
 }
 
+// The Function's arguments are the same in every run; only g, which the
+// Subprogram it calls reads, changes: its last result is not reused.
+TEST_F(SolveTableE2eTest, AFunctionRunsAgainWhenAVariableItsCallsReadChanges) {
+  const Outcome run = SolveTable(
+      "SUBPROGRAM sp(a : b)\n$COMMON g\nb = a*g\nEND\n"
+      "FUNCTION f(x)\nCALL sp(x : r)\nf := r\nEND\ny = f(3)\n",
+      {"g", "y"}, {{1, {}}, {2, {}}, {5, {}}});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const long double expected[] = {3, 6, 15};
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(Number(run.output, r, 2), expected[r - 1], 1E-9) << r;
+}
+
 TEST_F(SolveTableE2eTest, ARangeSolvesOnlyItsRunsAndLeavesTheOthersAsTheyWere) {
   // Runs 1 and 4 hold the results of an earlier solve (made up, so that a
   // solve of them would show).
