@@ -159,6 +159,9 @@ void BuildRoutineLocalIndex(TRoutineRecord& routine) {
 // Parses the header into a routine record: a kept record when the header
 // is unchanged (its body statements may then be taken over), else a new one.
 void CreateRoutineRecord(const std::string& line) {
+  // Taken before the blanks go, which moves the statement's start.
+  const int32_t headerStart = Compile.StatementStart;
+  const int32_t headerEnd = Compile.StatementEnd;
   std::string text = line.substr(8);
   StripEquationBlanks(text);
   if (Err.CalcErrorCode != 0) return;
@@ -205,8 +208,6 @@ void CreateRoutineRecord(const std::string& line) {
     }
   }
   Compile.CurrentRoutineIndex = slot;
-  const int32_t headerStart = Compile.StatementStart;
-  const int32_t headerEnd = Compile.StatementEnd;
   SavedReusableIndex = SetReusableIndexAside();
   SavedReusableEquations = std::move(Compile.ReusableEquations);
   if (Model.CurrentProgramUnit) Model.CurrentProgramUnit->LastEquation = nullptr;
