@@ -457,12 +457,17 @@ bool StringRulesHold(const std::string& text) {
 // checks of expressions leave it alone. String variables stay as written.
 void QuoteConvertUnits(std::string& text) {
   constexpr std::string_view kConvert = "CONVERT(";
+  // Every statement passes here: the name is compared in place.
+  auto convertAt = [&](std::size_t i) {
+    if (text.size() - i < kConvert.size() || (i > 0 && !IsDelimiter(text[i - 1]))) return false;
+    for (std::size_t k = 0; k < kConvert.size(); ++k)
+      if (UpperChar(text[i + k]) != kConvert[k]) return false;
+    return true;
+  };
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\'') quoted = !quoted;
-    if (quoted || (i > 0 && !IsDelimiter(text[i - 1])) || text.size() - i < kConvert.size() ||
-        UpperCase(std::string_view(text).substr(i, kConvert.size())) != kConvert)
-      continue;
+    if (quoted || !convertAt(i)) continue;
     const std::size_t open = i + kConvert.size() - 1;
     std::size_t begin = open + 1;
     int32_t depth = 0;
