@@ -412,10 +412,12 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
       if (Err.CalcErrorCode != 0) return;
       ++index;
       Statement.CallArgumentList = true;
+      Statement.StringOutput = IsStringName(element);
       CompilePlainEquation(
           element + assign + routine.Name + "(" + arguments + std::to_string(index) + ")",
           Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
       Statement.CallArgumentList = false;
+      Statement.StringOutput = false;
       TEquationRecord* e = Compile.CurrentEquation;
       if (!e || Err.CalcErrorCode != 0) return;
       // The outputs come from running the body: compiled anew every time.
@@ -445,10 +447,12 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
   const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";
   for (std::size_t i = 0; i < outputs.size() && Err.CalcErrorCode == 0; ++i) {
     Statement.CallArgumentList = true;
+    Statement.StringOutput = IsStringName(outputs[i]);
     CompilePlainEquation(
         outputs[i] + assign + unit.Name + "(" + arguments + std::to_string(i + 1) + ")",
         Compile.StatementStart, false, Compile.CurrentLineNumber, Compile.StatementEnd);
     Statement.CallArgumentList = false;
+    Statement.StringOutput = false;
     TEquationRecord* e = Compile.CurrentEquation;
     if (!e || Err.CalcErrorCode != 0) return;
     e->Typeset = 0;

@@ -40,6 +40,7 @@ constexpr int32_t kErrEndMisplaced = 35;
 constexpr int32_t kErrBelowMain = 36;
 constexpr int32_t kErrResultNotAssigned = 39;
 constexpr int32_t kErrTooManyRoutines = 40;
+constexpr int32_t kErrParameterIsRoutine = 41;
 constexpr int32_t kErrBuiltInName = 82;
 constexpr int32_t kErrColonMissing = 83;
 constexpr int32_t kErrEqualSign = 88;
@@ -158,6 +159,9 @@ void BuildRoutineLocalIndex(TRoutineRecord& routine) {
 // Parses the header into a routine record: a kept record when the header
 // is unchanged (its body statements may then be taken over), else a new one.
 void CreateRoutineRecord(const std::string& line) {
+  // Taken before the blanks go, which moves the statement's start.
+  const int32_t headerStart = Compile.StatementStart;
+  const int32_t headerEnd = Compile.StatementEnd;
   std::string text = line.substr(8);
   StripEquationBlanks(text);
   if (Err.CalcErrorCode != 0) return;
@@ -210,6 +214,8 @@ void CreateRoutineRecord(const std::string& line) {
   Compile.CurrentEquation = nullptr;
   if (kept) {
     TRoutineRecord& routine = *Routine(slot);
+    routine.HeaderStart = headerStart;
+    routine.HeaderEnd = headerEnd;
     Compile.ReusableEquations = std::move(routine.Body);
     routine.ResultAssigned = 0;
     routine.IsCalled = 0;
@@ -220,6 +226,8 @@ void CreateRoutineRecord(const std::string& line) {
   routine->Name = CutText(name, kNameLength);
   routine->UpperName = upper;
   routine->HeaderText = line;
+  routine->HeaderStart = headerStart;
+  routine->HeaderEnd = headerEnd;
   routine->IsLibrary = Compile.LibraryLoading;
   routine->CallTemplate = std::make_unique<TFunctionCallRecord>();
   routine->CallTemplate->Name = routine->Name;
@@ -643,10 +651,38 @@ void CompileLabelledStatement(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// A parameter may not bear the name of its own routine or of one before it
+// in the table: there a call and the parameter could not be told apart.
+void CheckParameterNames(int32_t n) {
+  TRoutineRecord& routine = *Routine(n);
+  const std::size_t parameters = static_cast<std::size_t>(routine.InputCount + routine.OutputCount);
+  for (std::size_t p = 1; p <= parameters && p < routine.Locals.size(); ++p) {
+    const TLocalVariableRecord* local = routine.Locals[p].get();
+    if (!local) continue;
+    for (int32_t m = 1; m <= n; ++m) {
+      const TRoutineRecord* other = Routine(m);
+      if (!other || !RoutineInText(*other) || other->UpperName != local->UpperName) continue;
+      Compile.StatementStart = routine.HeaderStart;
+      Compile.StatementEnd = routine.HeaderEnd;
+      SetError(kErrParameterIsRoutine, other->Name);
+      FreeRoutineEquationTexts(n);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void CheckRoutinesAtEnd() {
   CheckUnitsAtEnd();
-  for (int32_t n = 1; n <= RoutineCount() && Err.CalcErrorCode == 0; ++n)
-    if (TRoutineRecord* routine = Routine(n)) CheckGotoLabels(*routine);
+  for (int32_t n = 1; n <= RoutineCount() && Err.CalcErrorCode == 0; ++n) {
+    TRoutineRecord* routine = Routine(n);
+    if (!routine) continue;
+    if (RoutineInText(*routine)) CheckParameterNames(n);
+    if (Err.CalcErrorCode == 0) CheckGotoLabels(*routine);
+  }
 }
 
 bool CheckNameConflict(const std::string& name, bool includeRoutines) {
@@ -689,7 +725,13 @@ bool BeginProcedure(std::string& statement) {
     return true;
   }
   std::string outputs = line.substr(colon + 1);
-  line[colon] = Chars.ListSeparator;
+  // A Procedure without inputs: its outputs are its only parameters.
+  const std::size_t open = line.find('(');
+  if (open != std::string::npos && open < colon &&
+      line.find_first_not_of(' ', open + 1) == colon)
+    line.erase(open + 1, colon - open);
+  else
+    line[colon] = Chars.ListSeparator;
   const std::size_t close = outputs.rfind(')');
   if (close == std::string::npos) {
     SetError(kErrMissingDelimiter);

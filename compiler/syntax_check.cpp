@@ -452,11 +452,71 @@ bool StringRulesHold(const std::string& text) {
   return true;
 }
 
+// A unit written in CONVERT is text, not an expression: a literal unit
+// argument that holds parentheses, such as (kg)/(m)(s), is quoted so that the
+// checks of expressions leave it alone. String variables stay as written.
+void QuoteConvertUnits(std::string& text) {
+  constexpr std::string_view kConvert = "CONVERT(";
+  // Every statement passes here: the name is compared in place.
+  auto convertAt = [&](std::size_t i) {
+    if (text.size() - i < kConvert.size() || (i > 0 && !IsDelimiter(text[i - 1]))) return false;
+    for (std::size_t k = 0; k < kConvert.size(); ++k)
+      if (UpperChar(text[i + k]) != kConvert[k]) return false;
+    return true;
+  };
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted || !convertAt(i)) continue;
+    const std::size_t open = i + kConvert.size() - 1;
+    std::size_t begin = open + 1;
+    int32_t depth = 0;
+    for (std::size_t k = begin; k < text.size() && depth >= 0; ++k) {
+      const char c = text[k];
+      if (c == '\'') {
+        const std::size_t close = text.find('\'', k + 1);
+        if (close == std::string::npos) return;
+        k = close;
+        continue;
+      }
+      if (c == '(' || c == '[') ++depth;
+      if (c == ')' || c == ']') --depth;
+      if ((depth == 0 && c == Chars.ListSeparator) || depth < 0) {
+        const std::string_view arg = std::string_view(text).substr(begin, k - begin);
+        if (arg.find('(') != std::string_view::npos && arg.find('\'') == std::string_view::npos &&
+            !IsStringName(arg)) {
+          text.insert(k, 1, '\'');
+          text.insert(begin, 1, '\'');
+          k += 2;
+        }
+        begin = k + 1;
+      }
+    }
+    i = open;
+  }
+}
+
+// "name()" where name is a user Function: a call without arguments, which
+// the call's own compiler checks against the Function's parameters.
+bool EmptyUserFunctionCall(const std::string& text, std::size_t open) {
+  if (text[open] != '(' || open + 1 >= text.size() || text[open + 1] != ')') return false;
+  std::size_t start = open;
+  while (start > 0 && !Chars.IsDelimiter(text[start - 1])) --start;
+  if (start == open) return false;
+  const std::string upper = UpperCase(std::string_view(text).substr(start, open - start));
+  for (int32_t n = 1; n <= RoutineCount(); ++n)
+    if (const TRoutineRecord* routine = Routine(n))
+      if (RoutineInText(*routine) && routine->OutputCount == 0 && routine->UpperName == upper)
+        return true;
+  return false;
+}
+
 }  // namespace
 
 void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
   Err.CalcErrorCode = 0;
   Statement.HiddenStrings.assign(1, text);
+  QuoteConvertUnits(text);
   HideQuotedStrings(text, maxLength);
   if (Err.CalcErrorCode != 0) return;
 
@@ -484,7 +544,7 @@ void CheckEquationSyntax(std::string& text, std::size_t maxLength) {
       walk.Copy(c);
       continue;
     }
-    if (i + 1 < n && !walk.CheckPair(c, next)) {
+    if (i + 1 < n && !walk.CheckPair(c, next) && !EmptyUserFunctionCall(text, i)) {
       Fail(kErrSyntax);
       return;
     }

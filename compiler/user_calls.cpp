@@ -127,7 +127,9 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   }
   // (arguments, routine number) followed by the call's opcode.
   text.insert(call.Close + 1, 1, static_cast<char>(op::kUserFunction));
-  text.insert(call.Close, std::string(1, Chars.ListSeparator) + std::to_string(number));
+  // A Function without parameters gets the routine number as its only argument.
+  const std::string head = call.Args.empty() ? std::string() : std::string(1, Chars.ListSeparator);
+  text.insert(call.Close, head + std::to_string(number));
   const int32_t windowPosition = NameWindowPosition(name);
   text.erase(name.Start, name.Name.size());
   Postfix.TextShift += static_cast<int32_t>(name.Name.size());

@@ -40,6 +40,9 @@ struct TRoutineRecord {
   std::string Name;
   std::string UpperName;            // the search key
   std::string HeaderText;
+  // Where the header stands in the text of the current compile.
+  int32_t HeaderStart = 0;
+  int32_t HeaderEnd = 0;
   EquationPtr Body;                 // the first body statement
   // The routine's own name (local 0), the parameters, then the body's locals.
   std::vector<LocalVariablePtr> Locals;

@@ -105,6 +105,22 @@ TEST_F(RoutineHeaderTest, HeaderAndBodyErrors) {
   EXPECT_NE(Check("FUNCTION f(x)\r\nf = 2*x\r\nEND\r\ny = 1\r\n"), "") << LastErrorReport.Text;
 }
 
+// The header whose parameter is taken is selected, where it stands in this
+// compile's text even when its record is kept from the compile before.
+TEST_F(RoutineHeaderTest, AParameterNamedLikeARoutineSelectsItsHeader) {
+  const std::string text =
+      "FUNCTION Cube(x)\r\nCube := x^3\r\nEND\r\nFUNCTION g(a, CUBE)\r\ng := a*cube\r\nEND\r\n"
+      "z = g(1, 2)\r\n";
+  for (const std::string& above : {std::string(), std::string("{moved down}\r\n\r\n")}) {
+    EXPECT_EQ(Check(above + text), "");
+    EXPECT_EQ(LastErrorReport.Code, 41);
+    EXPECT_EQ(LastBox(),
+              "Cube  can not be used as a parameter because it is also the name of a function.");
+    EXPECT_EQ(doc.SelectedText(), "FUNCTION g(a, CUBE)") << above;
+    EXPECT_FALSE(Compile.EquationsCompiled);
+  }
+}
+
 TEST_F(RoutineHeaderTest, GotoJumpsToItsLabelAndEveryBodyEndsLabelled) {
   ASSERT_NE(Check("FUNCTION f(x)\r\nf := x\r\nGOTO 10\r\nf := 2\r\n10: END\r\n"
                   "FUNCTION g(x)\r\ng := x\r\nEND\r\ny = 1\r\n"),

@@ -169,6 +169,12 @@ TEST_F(KyvSolveFunctions, SumProductTermsAndConvertFactorsAreExact) {
        "a = g('km/hr')\nb = h(90)\n",
        "", {{"a", 25}, {"b", 25}}},
       {"{$DS,}v = 90*CONVERT(km/hr; m/s)\n", "--decimal-comma ", {{"v", 25}}},
+      // A written unit is text, parentheses and all, as in a string variable.
+      {"FUNCTION f(a)\n  f := a*CONVERT((kg)/(m)(s), (g)/(cm)(s))\nEND\n"
+       "v = CONVERT((kg)/(m)(s), g/cm-s)\nw = 2*convert(g/cm-s, (kg)/(m)(s)) + 1\n"
+       "u$ = '(kg)/(m)(s)'\nx = CONVERT(u$, g/cm-s)\ny = f(3)\n",
+       "", {{"v", 10}, {"w", 1.2L}, {"x", 10}, {"y", 30}}},
+      {"{$DS,}v = CONVERT((kg)/(m)(s); g/cm-s)\n", "--decimal-comma ", {{"v", 10}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -206,6 +212,9 @@ TEST_F(KyvSolveFunctions, SpecialFormsReportTheirMessages) {
       {"y = CONVERT(ft)\n",
        "error 303: The Convert function expects two string arguments, separated by a list "
        "separator character (comma or semi-colon)\n"},
+      {"y = CONVERT((kg)/(m)(s), ft)\n",
+       "error 352: Inconsistent units. (kg)/(m)(s) has dimensions of (M/L-T) and ft has "
+       "dimensions of (L).\n"},
       {"y = LOOKUP('NOFILE.LKT', 1, 2)\n",
        "error 354: A Lookup table or file with name NOFILE.LKT was not found.\n"},
       {"y = INTEGRAL(t, t, 0)\n", "error 311: Wrong number of arguments for integral function\n"},

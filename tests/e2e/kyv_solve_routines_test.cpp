@@ -180,6 +180,88 @@ TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
             "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n");
 }
 
+// A parameter may not bear the name of its own routine or of one above it;
+// the name of a later routine or of a built-in function is free.
+TEST_F(KyvSolveRoutines, ParametersNamedLikeRoutines) {
+  const std::string f = "FUNCTION f(x)\nf := x + 1\nEND\n";
+  const std::string message =
+      "  can not be used as a parameter because it is also the name of a function.\n";
+  struct Case {
+    std::string model;
+    int status;
+    std::string output;
+  } cases[] = {
+      {f + "FUNCTION g(F)\ng := F*2\nEND\nz = g(5) + f(2)\n", 1, "error 41: f" + message},
+      {"FUNCTION Twice(twice)\nTwice := 2*twice\nEND\nz = Twice(3)\n", 1,
+       "error 41: Twice" + message},
+      {f + "PROCEDURE p(a : b, f)\nb := a\nf := a\nEND\nCALL p(1 : u, v)\n", 1,
+       "error 41: f" + message},
+      {"FUNCTION g(f)\ng := f*2\nEND\n" + f + "z = g(5) + f(2)\n", 0, "z\t13\t\n"},
+      {"FUNCTION g(sin)\ng := sin*2\nEND\nz = g(3)\n", 0, "z\t6\t\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, c.status) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+TEST_F(KyvSolveRoutines, RoutinesWithoutParametersAreCalled) {
+  const std::string k = "FUNCTION k()\nk := 3\nEND\n";
+  struct Case {
+    std::string model;
+    int status;
+    std::string output;
+  } cases[] = {
+      {k + "FUNCTION h(x)\nh := x*k( )\nEND\ny = 2*k() + h(2) + 1\n", 0, "y\t13\t\n"},
+      {k + "DUPLICATE i=1,2\ny[i] = k() + i\nEND\n", 0, "y[1]\t4\t\ny[2]\t5\t\n"},
+      {"PROCEDURE p( : a, b)\na := 1\nb := a + 1\nEND\nCALL p(: x, y)\n", 0,
+       "x\t1\t\ny\t2\t\n"},
+      {k + "y = k(2)\n", 1,
+       "error 7: The number of arguments in the function reference does not match the Function "
+       "declaration.\n"},
+      {"FUNCTION f(x)\nf := x\nEND\ny = f()\n", 1,
+       "error 7: The number of arguments in the function reference does not match the Function "
+       "declaration.\n"},
+      // Empty parentheses call nothing but a user Function.
+      {k + "y = sin()\n", 1, "error 3: There is a syntax error in this equation.\n"},
+      // Without parentheses the name is a variable of the main program.
+      {k + "y = k\n", 1,
+       "error 100: There is one equation and 2 variables.  The problem is underspecified and "
+       "cannot be solved.\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, c.status) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
+// A string output of a SUBPROGRAM or a Procedure reaches the caller's string
+// variable as a MODULE's does.
+TEST_F(KyvSolveRoutines, CallsGiveStringOutputs) {
+  const std::string body = "(a : b$, c)\nb$ = 'kg'\nc = a*2\nEND\n";
+  const std::string use = "CALL s(3 : r$, z)\nw$ = CONCAT$(r$, '/s')\nm = CONVERT(r$, g)\n";
+  struct Case {
+    std::string model;
+    std::string output;
+  } cases[] = {
+      {"SUBPROGRAM s" + body + use, "m\t1000\t\nr$\tkg\t\nw$\tkg/s\t\nz\t6\t\n"},
+      {"MODULE s" + body + use,
+       "m\t1000\t\nr$\tkg\t\nw$\tkg/s\t\nz\t6\t\ns\\1: a\t3\t\ns\\1: b$\tkg\t\ns\\1: c\t6\t\n"},
+      {"PROCEDURE s(a : b$, c)\nb$ := 'kg'\nc := a*2\nEND\n" + use,
+       "m\t1000\t\nr$\tkg\t\nw$\tkg/s\t\nz\t6\t\n"},
+      {"SUBPROGRAM s" + body +
+           "FUNCTION n(q)\nCALL s(q : u$, v)\nn := STRINGLEN(u$) + v\nEND\nL = n(5)\n",
+       "L\t12\t\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 0) << c.model;
+    EXPECT_EQ(run.output, c.output) << c.model;
+  }
+}
+
 TEST_F(KyvSolveRoutines, WarningsOfBodiesAreListedHoweverTheirEquationIsSolved) {
   static constexpr const char* kLowSubprogram =
       "FUNCTION w(x)\nIF (x < 2) THEN CALL WARNING('low')\nw := x\nEND\n"
