@@ -209,6 +209,40 @@ TEST_F(SolveSequenceTest, EscapeOrAbortEndTheSolveWithCode58AndNoBox) {
   EXPECT_EQ(Progress.Window, nullptr);
 }
 
+// A clock that a busy machine or a slow run gives: every reading is 300 ms
+// after the last, so every break check polls and the busy cursor changes.
+class SlowClock : public testing::FakeUserInterface {
+ public:
+  uint32_t TickCount() override { return now += 300; }
+};
+
+TEST_F(SolveSequenceTest, NamesKeepTheSpellingOfTheirFirstUseWhateverTheClock) {
+  struct Case {
+    const char* model;
+    std::vector<std::string> names;  // as listed in the solution
+  };
+  const Case cases[] = {
+      {"FUNCTION cube(a)\ncube := a^3\nEND\ny = cube(2) + cube(2)", {"y"}},
+      {"FUNCTION cube(a)\ncube := a^3\nEND\nq1 = cube(2)\nQ2 = Q1 + cube(q1/8)", {"q1", "Q2"}},
+      // A block solved by Newton's method, its names first met in mixed case.
+      {"a + B = 4\nA - b = 1 + 0*sin(a)", {"a", "B"}},
+  };
+  for (const Case& c : cases) {
+    for (const int64_t step : {int64_t{1}, int64_t{600}}) {
+      SlowClock slow;
+      UseProgressWindow();
+      clockStep = step;
+      Solve(c.model);
+      ASSERT_EQ(Err.CalcErrorCode, 0) << c.model;
+      std::vector<std::string> names;
+      for (int16_t index : Main().ListedOrder) names.push_back(Main().Variable(index).Name);
+      EXPECT_EQ(names, c.names) << c.model << " with a solver clock step of " << step;
+      EXPECT_GT(slow.polls, 0) << c.model;
+    }
+    platform::SetUserInterface(&ui);
+  }
+}
+
 TEST_F(SolveSequenceTest, WarningsOfTheSolveAreOfferedAfterwards) {
   bool shown = false;
   SolveSteps.ShowWarningsList = [&] { shown = true; };
