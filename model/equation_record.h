@@ -334,6 +334,12 @@ struct TEquationRecord final {
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).
   std::string Text;
+  // The text without the "~" mark: what the user wrote, blanks removed.
+  std::string_view WrittenText() const {
+    std::string_view text = Text;
+    if (!text.empty() && text.front() == '~') text.remove_prefix(1);
+    return text;
+  }
   // Kept here, not in the side record: an equation of property calls needs
   // nothing else of it.
   TCompactList<int32_t> StrConsts;  // string-table indexes
