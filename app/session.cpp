@@ -260,7 +260,7 @@ TRescueResult RescueModel(int exitCode) {
 
   const TProgramUnit* unit = Model.CurrentProgramUnit;
   if (unit && unit->LastEquation)
-    result.Text = "Error while processing the following equation:\n" + unit->LastEquation->Text +
+    result.Text = "Error while processing the following equation:\n" + std::string(unit->LastEquation->WrittenText()) +
                   "\n\n";
   else
     result.Text = "\n";

@@ -54,7 +54,8 @@ void TakeUnitsFromComment(TEquationRecord& equation) {
   const int32_t reference = InRoutineBody() ? op::kLocal : op::kVariable;
   if (equation.SourceLine == Reader.UnitsCommentLine && Reader.UnitsCommentLine != 0 &&
       code.size() >= 2 && code[0] == reference) {
-    std::string left = equation.Text.substr(0, equation.Text.find('='));
+    const std::string_view text = equation.WrittenText();
+    std::string left(text.substr(0, text.find('=')));
     if (!left.empty() && left.back() == ':') left.pop_back();
     const std::string upperLeft = UpperCase(left);
     if (reference == op::kVariable && unit && code[1] >= 1 && code[1] <= unit->VariableCount()) {

@@ -9,11 +9,13 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "tables/table_model.h"
 
@@ -25,9 +27,46 @@ constexpr int32_t kErrStack = 229;
 
 TEquationRecord* Current() { return Compile.CurrentEquation; }
 
+// The text of the string a value indexes, as a compile-time read takes it;
+// empty when the value indexes none.
+std::string StringTextOf(Extended value) {
+  if (!(value >= 1) || value > static_cast<Extended>(StringValueCount())) return {};
+  return GetStringValue(static_cast<int32_t>(value + 0.5L));
+}
+
+const TLocalVariableRecord* LocalNamed(std::string_view upperName) {
+  const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
+  if (!routine) return nullptr;
+  for (const auto& local : routine->Locals)
+    if (local && local->UpperName == upperName) return local.get();
+  return nullptr;
+}
+
+// Whether a fixed value read while compiling reads the same today.
+bool ValueBindingHolds(const TContextBinding& binding) {
+  bool fixed = false;
+  Extended value = 0;
+  if (binding.Kind == TContextKind::FixedLocal) {
+    if (const TLocalVariableRecord* local = LocalNamed(binding.Key)) {
+      fixed = local->State == -1;
+      value = local->Value;
+    }
+  } else if (const int32_t index = FindVariableIndex(binding.Key); index > 0) {
+    const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
+    fixed = v.Order == kOrderFixed;
+    if (fixed) value = v.Value;
+  }
+  // A value that compares unequal to itself is never taken as the same.
+  if (binding.Code != (fixed ? 1 : 0) || !(value == binding.Value)) return false;
+  return !binding.TextRead || StringTextOf(value) == binding.Text;
+}
+
 // The code a bound name gives in today's context.
 int32_t CodeNow(const TContextBinding& binding) {
   switch (binding.Kind) {
+    case TContextKind::FixedVariable:
+    case TContextKind::FixedLocal:
+      break;
     case TContextKind::NamedConstant:
       for (std::size_t i = 0; i < ConstantList.size(); ++i)
         if (UpperCase(ConstantList[i].Name) == binding.Key) return static_cast<int32_t>(i);
@@ -199,13 +238,32 @@ void AddNamedConstant(std::string_view upperName, int32_t index) {
 void BindContextCode(TContextKind kind, std::string_view key, int32_t code) {
   TEquationRecord* e = Current();
   if (!e) return;
-  WithMemoryGuard([&] { e->EditExtras().ContextBindings.push_back({kind, UpperCase(key), code}); });
+  WithMemoryGuard([&] {
+    e->EditExtras().ContextBindings.push_back({kind, UpperCase(key), code, 0, false, {}});
+  });
+}
+
+void BindFixedValue(TContextKind kind, std::string_view name, bool fixed, Extended value,
+                    bool readsText) {
+  TEquationRecord* e = Current();
+  if (!e) return;
+  TContextBinding binding{kind, UpperCase(name), fixed ? 1 : 0, value, readsText, {}};
+  if (readsText) binding.Text = StringTextOf(binding.Value);
+  // A read made between statements lands on the last record: once is enough.
+  for (const TContextBinding& b : e->Extras().ContextBindings)
+    if (b.Kind == binding.Kind && b.Key == binding.Key && b.Code == binding.Code &&
+        b.Value == binding.Value && b.TextRead == binding.TextRead && b.Text == binding.Text)
+      return;
+  WithMemoryGuard([&] { e->EditExtras().ContextBindings.push_back(std::move(binding)); });
 }
 
 bool ContextBindingsHold(const TEquationRecord& equation) {
   const auto& bindings = equation.Extras().ContextBindings;
-  return std::all_of(bindings.begin(), bindings.end(),
-                     [](const TContextBinding& b) { return CodeNow(b) == b.Code; });
+  return std::all_of(bindings.begin(), bindings.end(), [](const TContextBinding& b) {
+    if (b.Kind == TContextKind::FixedVariable || b.Kind == TContextKind::FixedLocal)
+      return ValueBindingHolds(b);
+    return CodeNow(b) == b.Code;
+  });
 }
 
 TFunctionCallRecord* NewCallRecord(int32_t routineNumber, std::string_view name,

@@ -31,7 +31,15 @@ void AddNamedConstant(std::string_view upperName, int32_t index);
 // Records on CurrentEquation that `code` came from looking up `key`.
 void BindContextCode(TContextKind kind, std::string_view key, int32_t code);
 
-// Whether every bound code is still what its name gives today.
+// Records on CurrentEquation that its code took a value another equation
+// fixed while compiling: a variable of the current unit (FixedVariable) or a
+// local of the routine compiled (FixedLocal), whether it was fixed, the value
+// read and, when `readsText`, the text of the string that value indexes. A
+// later compile takes the record over only while the same read gives the same.
+void BindFixedValue(TContextKind kind, std::string_view name, bool fixed, Extended value,
+                    bool readsText = false);
+
+// Whether every bound code and value is still what its name gives today.
 bool ContextBindingsHold(const TEquationRecord& equation);
 
 // A new call record with the name (cut to 30) and number, put at the front of `chain`.

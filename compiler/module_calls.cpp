@@ -233,7 +233,10 @@ std::vector<int32_t> AppendIntegrationSlots(const TProgramUnit& unit,
 void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
                         const std::unordered_map<int32_t, int32_t>& copies,
                         const std::vector<int32_t>& slots) {
-  NewEquationRecord(label + source.Text, Compile.CurrentLineNumber);
+  // A mark the body's record carries stays in front, where it is looked for.
+  const std::string_view written = source.WrittenText();
+  const std::string mark = written.size() < source.Text.size() ? "~" : "";
+  NewEquationRecord(mark + label + std::string(written), Compile.CurrentLineNumber);
   TEquationRecord* e = Compile.CurrentEquation;
   if (!e || Err.CalcErrorCode != 0) return;
   e->Consts = source.Consts;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "compiler/char_scan.h"
+#include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
 #include "compiler/statement_flags.h"
 #include "core/char_conventions.h"
@@ -92,16 +93,19 @@ const TLocalVariableRecord* FindLocal(std::string_view upperName) {
 }
 
 // The value of a variable of the current unit fixed to a constant by an
-// earlier equation.
+// earlier equation. The equation compiled is bound to what was read, fixed
+// or not, so that it is compiled anew once that changes.
 bool FixedVariableValue(std::string_view name, Extended& value, bool& exists) {
   exists = false;
   if (!Model.CurrentProgramUnit) return false;
   int32_t index = FindVariableIndex(name);
-  if (index <= 0) return false;
+  const TVariableRecord* v = index > 0 ? &Model.CurrentProgramUnit->Variable(index) : nullptr;
+  const bool fixed = v && v->Order == kOrderFixed;
+  BindFixedValue(TContextKind::FixedVariable, name, fixed, fixed ? v->Value : 0);
+  if (!v) return false;
   exists = true;
-  const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
-  if (v.Order != kOrderFixed) return false;
-  value = v.Value;
+  if (!fixed) return false;
+  value = v->Value;
   return true;
 }
 
@@ -847,7 +851,10 @@ bool EvaluateBound(std::string_view text, std::string_view command, int32_t& res
     return false;
   }
   if (InRoutineBody()) {
-    if (const TLocalVariableRecord* local = FindLocal(upper); local && local->State == -1) {
+    const TLocalVariableRecord* local = FindLocal(upper);
+    BindFixedValue(TContextKind::FixedLocal, upper, local && local->State == -1,
+                   local ? local->Value : 0);
+    if (local && local->State == -1) {
       result = ToInt32(RoundHalfEven(local->Value));
       return true;
     }

@@ -102,6 +102,7 @@ int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale)
     int32_t state = 0;
     Extended value = 0;
     FindLocalVariable(arg, state, value);
+    BindFixedValue(TContextKind::FixedLocal, arg, state == -1, value, true);
     if (Err.CalcErrorCode > 0 || !(value > 1.1L) ||
         value > static_cast<Extended>(StringValueTable.Entries.size()))
       return 1;
@@ -113,8 +114,11 @@ int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale)
   const int32_t index = FindOrAddVariable(arg, Compile.StatementStart);
   if (index <= 0) return 0;
   const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
+  // The unit's text goes into the code: the equation is bound to it.
+  const bool fixed = v.Order == kOrderFixed;
+  BindFixedValue(TContextKind::FixedVariable, arg, fixed, fixed ? v.Value : 0, true);
   const Extended count = static_cast<Extended>(StringValueTable.Entries.size());
-  if (v.Order == kOrderFixed && v.Value >= 1 && v.Value <= count) {
+  if (fixed && v.Value >= 1 && v.Value <= count) {
     const int32_t stringIndex = static_cast<int32_t>(v.Value + 0.5L);
     unit = GetStringValue(stringIndex);
     return op::kStringConstantBase + stringIndex;

@@ -231,20 +231,29 @@ struct TEquationAttachment {
   std::vector<TDuplicateDescription> Items;
 };
 
-// A code that the compiler found by looking a name up in a list that can
-// change between compiles without the equation's text changing: the
-// constant list, the Lookup tabs, the loaded lookup files.
+// What the compiler took from outside the equation's text, which can change
+// between compiles while the text stays: a code found by looking a name up
+// in a list (the constant list, the Lookup tabs, the loaded lookup files,
+// the routines and units), or a value that another equation fixed while
+// compiling (a subscript, a limit, a unit string written into the code).
 enum class TContextKind : uint8_t {
   NamedConstant,  // Code: index into the constant list
   TableName,      // Code: the table code the name gave
   Routine,        // Code: the number of the user routine the name called
   CalledUnit,     // Code: the position of the called Subprogram the name read
+  FixedVariable,  // Code: 1 when the unit's variable was fixed, else 0
+  FixedLocal,     // Code: 1 when the routine's local was fixed, else 0
 };
 
 struct TContextBinding {
   TContextKind Kind;
   std::string Key;                  // the name looked up, upper case
   int32_t Code;
+  // The two value kinds: the value read, and whether the text of the
+  // string it indexes was read too, and that text.
+  Extended Value = 0;
+  bool TextRead = false;
+  std::string Text;
 };
 
 // What only some equations use: user calls, integrals, routine-body control
@@ -334,6 +343,12 @@ struct TEquationRecord final {
   // every compile makes anew (it depends on the date, the time or a value
   // known only at run time).
   std::string Text;
+  // The text without the "~" mark: what the user wrote, blanks removed.
+  std::string_view WrittenText() const {
+    std::string_view text = Text;
+    if (!text.empty() && text.front() == '~') text.remove_prefix(1);
+    return text;
+  }
   // Kept here, not in the side record: an equation of property calls needs
   // nothing else of it.
   TCompactList<int32_t> StrConsts;  // string-table indexes

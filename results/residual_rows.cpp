@@ -365,7 +365,7 @@ std::string ResidualsClipboardText(const TProgramUnit& unit) {
   for (const TEquationRecord* e : ResidualRowOrder(unit)) {
     std::string absolute = ResidualText(e->Residual, 4);
     if (absolute != "*****" && e->Residual < 0) absolute = "-" + absolute;
-    std::string text = e->Text;
+    const std::string text(e->WrittenText());
     out += std::to_string(std::max(e->Block, 0)) + " \t" + ResidualText(e->RelResidual, 4) +
            " \t" + absolute + " \t" + text + "\r\n";
   }

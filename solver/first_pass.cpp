@@ -593,10 +593,11 @@ TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariable
   if (code[beforeLast] == op::kVariable && code[beforeLast + 1] == variable) return kAloneOnRight;
   // The code cannot tell where the left side ends; its text can.
   if (code[0] != op::kVariable || code[1] != variable) return kNotAlone;
-  const std::size_t equals = e.Text.find('=');
+  const std::string_view text = e.WrittenText();
+  const std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals != v.UpperName.size()) return kNotAlone;
   for (std::size_t i = 0; i < equals; ++i)
-    if (UpperChar(e.Text[i]) != v.UpperName[i]) return kNotAlone;
+    if (UpperChar(text[i]) != v.UpperName[i]) return kNotAlone;
   return kAloneOnLeft;
 }
 

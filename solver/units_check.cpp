@@ -354,7 +354,7 @@ void TUnitsCheck::CompareSides(const TUnitCheckEntry& l, const TUnitCheckEntry& 
     if (kUnitLetters[slot] == 'A' && (sameScale || (l.Dims[slot] != 0 && r.Dims[slot] != 0)))
       continue;
     const std::string left = l.Text + " [" + ShownUnits(l.Units) + "]";
-    if (left == "0 [dimensionless]" && eq_.Text.compare(0, 2, "0=") == 0) return;
+    if (left == "0 [dimensionless]" && eq_.WrittenText().starts_with("0=")) return;
     Problem(kMsgDimensions, help_, left, r.Text + " [" + ShownUnits(r.Units) + "]");
     return;
   }

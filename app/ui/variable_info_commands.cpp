@@ -60,7 +60,7 @@ void InstallVariableInfoCommands(TKYV_D& main) {
     window->EquationForm->Editor->setFocus();
   };
   residuals->CallSourceText = [window](const TEquationRecord& e) -> std::string {
-    if (!window->EquationForm || e.SourceLine <= 0) return e.Text;
+    if (!window->EquationForm || e.SourceLine <= 0) return std::string(e.WrittenText());
     std::string line = window->EquationForm->LineText(e.SourceLine - 1);
     std::string upper = line;
     for (char& c : upper)

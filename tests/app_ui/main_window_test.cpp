@@ -47,6 +47,7 @@
 #include "solver/newton.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
+#include "solver/units.h"
 #include "solver/solver_services.h"
 #include "tables/table_model.h"
 #include "platform/qt/qt_text.h"
@@ -147,6 +148,63 @@ TEST_F(MainWindowTest, F2SolvesThroughTheSameCompile) {
   ASSERT_NE(Var("x"), nullptr);
   EXPECT_EQ(Var("x")->Value, 3.0L);
   EXPECT_FALSE(Session.Calculating);
+}
+
+// The user edits only the statement that fixes a value another equation's
+// compiled code took (a unit text, a subscript, a range, an index offset)
+// and solves again: that equation follows the new value.
+TEST_F(MainWindowTest, AnEditedValueReachesTheEquationsCompiledWithIt) {
+  const std::string savedDir = AppState.ProgramDir;
+  AppState.ProgramDir = KYV_PROGRAM_DIR;
+  LoadUnitsFile();
+  AppState.ProgramDir = savedDir;
+  struct FreeUnits {
+    ~FreeUnits() { FreeUnitsList(); }
+  } freeUnits;
+  struct Edit {
+    int line;
+    const char* text;
+  };
+  struct Case {
+    const char* typed;
+    std::vector<Edit> edits;
+    const char* name;
+    Extended before;
+    Extended after;
+  } cases[] = {
+      {"u$ = 'km/hr'\nv = 90*CONVERT(u$, m/s)", {{0, "u$ = 'mi/hr'"}}, "v", 25, 40.2336L},
+      {"i = 1\nT[i] = 7\ny = T[1]", {{0, "i = 2"}, {2, "y = T[2]"}}, "y", 7, 7},
+      {"n = 2\nx[1] = 1\nx[2] = 2\nx[3] = 4\ns = SUM(x[1..n])", {{0, "n = 3"}}, "s", 3, 7},
+      {"d = 1\nx[1] = 1\nx[2] = 2\nx[3] = 4\nDUPLICATE k=1,2\n  z[k] = x[k+d]\nEND\nw = z[1]",
+       {{0, "d = 0"}}, "w", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    main->EquationForm->SetText("");
+    Editor()->setFocus();
+    Type(c.typed);
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    ASSERT_NE(Var(c.name), nullptr);
+    EXPECT_NEAR(static_cast<double>(Var(c.name)->Value), static_cast<double>(c.before), 1e-9);
+
+    // Each edited line selected from its start to its end and typed over.
+    for (const Edit& edit : c.edits) {
+      QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+      for (int k = 0; k < edit.line; ++k) QTest::keyClick(Editor(), Qt::Key_Down);
+      QTest::keyClick(Editor(), Qt::Key_Home);
+      QTest::keyClick(Editor(), Qt::Key_End, Qt::ShiftModifier);
+      Type(edit.text);
+    }
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    if (!ui.boxes.empty()) {
+      ADD_FAILURE() << ui.boxes[0].text;
+      continue;
+    }
+    EXPECT_NEAR(static_cast<double>(Var(c.name)->Value), static_cast<double>(c.after), 1e-9);
+  }
 }
 
 TEST_F(MainWindowTest, CtrlUBringsTheSolutionBackAfterItWasClosed) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "core/builtin_functions.h"
 #include "core/char_conventions.h"
+#include "core/startup_state.h"
 #include "model/comment_list.h"
 #include "support/program_folder.h"
 
@@ -228,6 +230,54 @@ TEST_F(CompileDriverTest, RecordsAfterRoutineAndModuleBodiesAreTakenOverInAnyOrd
   for (const auto& [text, record] : kept())
     if (before.count(text) == 0 || before.at(text) != record) fresh.push_back(text);
   EXPECT_EQ(fresh, std::vector<std::string>{"w=y-2"});
+}
+
+// A record whose code took a value fixed by another statement (a subscript,
+// a range, a unit text) is taken over while that value holds, and compiled
+// anew once it changed.
+TEST_F(CompileDriverTest, ARecordIsTakenOverOnlyWhileTheValuesItTookHold) {
+  struct RestoreHooks {
+    TStartupHooks saved = StartupHooks;
+    ~RestoreHooks() { StartupHooks = saved; }
+  } restore;
+  StartupHooks.ConvertUnits = [](const std::string& from, const std::string&, Extended& factor,
+                                 std::string& factorText) {
+    factor = from == "m" ? 0.001L : 0.00001L;
+    factorText = from == "m" ? "0.001" : "0.00001";
+  };
+  auto record = [this](const std::string& text) -> const TEquationRecord* {
+    for (const TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get())
+      if (e->Text == text) return e;
+    return nullptr;
+  };
+  const std::string rest = "T[i+1] = 7\nx[1] = 1\nx[2] = 2\ns = SUM(x[1..n])\n"
+                           "v = CONVERT(u$, km)\n";
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  ASSERT_NE(Check("i = 1\nn = 1\nu$ = 'm'\n" + rest), "") << LastBox();
+  const TEquationRecord* element = record("T[i+1]=7");
+  const TEquationRecord* sum = record("s=SUM(x[1..n])");
+  const TEquationRecord* convert = record("v=CONVERT(u$,km)");
+  ASSERT_TRUE(element && sum && convert);
+  EXPECT_EQ(element->Code[1], FindVariableIndex("T[2]"));
+
+  ASSERT_NE(Check("i = 1\nn = 1\nu$ = 'm'\n" + rest), "");
+  EXPECT_EQ(record("T[i+1]=7"), element);
+  EXPECT_EQ(record("s=SUM(x[1..n])"), sum);
+  EXPECT_EQ(record("v=CONVERT(u$,km)"), convert);
+
+  // Each value changed in turn: only the record that took it is made anew.
+  ASSERT_NE(Check("i = 2\nn = 1\nu$ = 'm'\n" + rest), "");
+  EXPECT_NE(record("T[i+1]=7"), element);
+  EXPECT_EQ(record("s=SUM(x[1..n])"), sum);
+  EXPECT_EQ(record("v=CONVERT(u$,km)"), convert);
+  element = record("T[i+1]=7");
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->Code[1], FindVariableIndex("T[3]"));
+
+  ASSERT_NE(Check("i = 2\nn = 2\nu$ = 'cm'\n" + rest), "");
+  EXPECT_EQ(record("T[i+1]=7"), element);
+  EXPECT_NE(record("s=SUM(x[1..n])"), sum);
+  EXPECT_NE(record("v=CONVERT(u$,km)"), convert);
 }
 
 TEST_F(CompileDriverTest, AFailedStatementIsCompiledAgainNextTime) {

@@ -262,6 +262,28 @@ TEST_F(KyvSolveRoutines, CallsGiveStringOutputs) {
   }
 }
 
+// A units comment gives its units to the variable the equation sets, also
+// where the equation is compiled anew every time: the first call of each
+// Function, a CALL, an INTEGRAL, a SUM whose limit is a variable.
+TEST_F(KyvSolveRoutines, UnitsCommentsReachEveryEquationsVariable) {
+  struct Case {
+    const char* model;
+    const char* printed;
+  } cases[] = {
+      {"FUNCTION tri(x)\n  tri := x*(x+1)/2\nEND\ny = tri(4) {[m]}\nz = tri(5) {[kg]}\n",
+       "y\t10\tm\nz\t15\tkg\n"},
+      {"n = 3\nx[1] = 1\nx[2] = 2\nx[3] = 3\ns = SUM(x[k], k=1,n) {[m]}\n",
+       "n\t3\t\ns\t6\tm\nx[1]\t1\t\nx[2]\t2\t\nx[3]\t3\t\n"},
+      {"PROCEDURE p(a : b)\n  b := a*2\nEND\nCALL p(2 : z) {[m]}\n", "z\t4\tm\n"},
+      {"v = 3\nD = INTEGRAL(v, t, 0, 2) {[m]}\n", "D\t6\tm\nt\t2\t\nv\t3\t\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Run(c.model);
+    EXPECT_EQ(run.status, 0) << c.model;
+    EXPECT_EQ(run.output, c.printed) << c.model;
+  }
+}
+
 TEST_F(KyvSolveRoutines, WarningsOfBodiesAreListedHoweverTheirEquationIsSolved) {
   static constexpr const char* kLowSubprogram =
       "FUNCTION w(x)\nIF (x < 2) THEN CALL WARNING('low')\nw := x\nEND\n"

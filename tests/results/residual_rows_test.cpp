@@ -105,6 +105,12 @@ TEST_F(ResidualRowsTest, ClipboardTextHasOneTabbedLinePerEquation) {
   ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
   Main().FirstEquation->Residual = -0.5;
   EXPECT_EQ(ResidualsClipboardText(Main()), "0 \t0.0000E+00 \t-5.0000E-01 \tu=4\r\n");
+
+  // The equation that first calls a Function is compiled anew each time; it
+  // is copied as written all the same.
+  Solve("FUNCTION f(a)\n  f := 2*a\nEND\nu = f(2)");
+  ASSERT_LE(Err.CalcErrorCode, 0) << LastBox();
+  EXPECT_EQ(ResidualsClipboardText(Main()), "0 \t0.0000E+00 \t0.0000E+00 \tu=f(2)\r\n");
 }
 
 }  // namespace
