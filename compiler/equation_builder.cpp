@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "compiler/reusable_equations.h"
+#include "compiler/syntax_check.h"
+#include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -103,12 +105,38 @@ EquationPtr TakeReusableRecord(std::string_view text) {
   return nullptr;
 }
 
+// The spelling of a variable in an equation's text: its first occurrence
+// as a whole name outside quotes; empty when the text does not hold it as
+// written (an element reached through a subscript, a made variable).
+std::string_view SpellingInText(std::string_view text, std::string_view upperText,
+                                std::string_view upperName) {
+  if (upperName.empty()) return {};
+  for (std::size_t at = upperText.find(upperName); at != std::string_view::npos;
+       at = upperText.find(upperName, at + 1)) {
+    if (std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\'') % 2 != 0)
+      continue;
+    if (IsWholeWord(upperName, upperText, at, Chars.DelimiterChars))
+      return text.substr(at, upperName.size());
+  }
+  return {};
+}
+
 // A record taken over enters the new compile as if compiled now: its
-// variables take their places in this compile's order.
+// variables take their places in this compile's order, and one first met in
+// it takes its spelling from it, as a fresh compile of the text would give.
 void ReenterCompile(TEquationRecord& record) {
   if (Compile.CurrentRoutineIndex == 0) {
-    ForEachCode(record, [](int32_t code, int32_t index) {
-      if (code == op::kVariable || code == op::kImaginaryPart) AddToVariableOrder(index, {});
+    const std::string_view text = record.WrittenText();
+    std::string upperText;
+    TProgramUnit* unit = Model.CurrentProgramUnit;
+    ForEachCode(record, [&](int32_t code, int32_t index) {
+      if (code != op::kVariable && code != op::kImaginaryPart) return;
+      std::string_view spelling;
+      if (unit && index >= 1 && index <= unit->VariableCount() && unit->Variable(index).Order == 0) {
+        if (upperText.empty()) upperText = UpperCase(text);
+        spelling = SpellingInText(text, upperText, unit->Variable(index).UpperName);
+      }
+      AddToVariableOrder(index, spelling);
     });
     for (const auto& integral : record.Extras().Integrals)
       if (integral) AddToVariableOrder(integral->VariableNumber, {});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "diagram/diagram_model.h"
@@ -278,6 +279,23 @@ TEST_F(CompileDriverTest, ARecordIsTakenOverOnlyWhileTheValuesItTookHold) {
   EXPECT_EQ(record("T[i+1]=7"), element);
   EXPECT_NE(record("s=SUM(x[1..n])"), sum);
   EXPECT_NE(record("v=CONVERT(u$,km)"), convert);
+}
+
+// A name is shown as first written in the text compiled, also when the
+// equation that first uses it is taken over from the compile before.
+TEST_F(CompileDriverTest, ARecordTakenOverSpellsTheNamesItMeetsFirst) {
+  auto names = [this] {
+    std::vector<std::string> listed;
+    for (int16_t index : Main().ListedOrder) listed.push_back(Main().Variable(index).Name);
+    std::sort(listed.begin(), listed.end());
+    return listed;
+  };
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  ASSERT_NE(Check("y = 1\nz = Y + 1\nw = STRINGLEN('y') + Y\n"), "") << LastBox();
+  EXPECT_EQ(names(), (std::vector<std::string>{"w", "y", "z"}));
+  // Both equations are taken over; the one now first spells Y.
+  ASSERT_NE(Check("w = STRINGLEN('y') + Y\nz = Y + 1\ny = 1\n"), "") << LastBox();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Y", "w", "z"}));
 }
 
 TEST_F(CompileDriverTest, AFailedStatementIsCompiledAgainNextTime) {
