@@ -330,7 +330,7 @@ std::string EncodeModelFile(bool purge) {
   for (int32_t kind = tkParametric; kind <= tkArrays; ++kind) WriteTables(w, kind, renumber);
   w.I32(0);
   w.I32(0);
-  WritePlots(w);
+  WritePlots(w, false, renumber);
   WriteMinMaxSetup(w, renumber);
   WriteWindowLayout(w);
   WriteDiagramSections(w, renumber);
@@ -359,7 +359,7 @@ std::string EncodeModelFileV5(bool purge) {
   if (!Tables.List(tkLookup).empty()) TabControl1Change(tkLookup, 1);
   WriteTableBody(w, 6, renumber);
   WriteTableBody(w, 8, renumber);
-  WritePlots(w, true);
+  WritePlots(w, true, renumber);
   WriteMinMaxSetup(w, renumber);
   WriteWindowLayout(w, true);
   WriteDiagramSections(w, renumber, true);

@@ -342,9 +342,27 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
   return true;
 }
 
+int16_t Renumbered(int16_t v, const std::vector<int16_t>& renumber) {
+  if (renumber.empty() || v < 1) return v;
+  return v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
+}
+
+// Parametric and Integral curves name their columns by variable number;
+// Lookup and Arrays curves, and property plots, by position.
+void RenumberCurve(TPlotCurve& c, const std::vector<int16_t>& renumber) {
+  if (renumber.empty() || (c.TableKind != tkParametric && c.TableKind != tkIntegral)) return;
+  c.XColumn = Renumbered(c.XColumn, renumber);
+  c.YColumn = Renumbered(c.YColumn, renumber);
+  // A surface of 2-D block data stores 1 in its z and colour columns: no variable.
+  const bool block = c.Kind == kSurfacePlot && c.ZColumn == 1 && c.XName == "X" && c.YName == "Y" && c.ZName == "Z";
+  if (block) return;
+  c.ZColumn = Renumbered(c.ZColumn, renumber);
+  c.Reserved232 = Renumbered(c.Reserved232, renumber);
+}
+
 }  // namespace
 
-void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
+void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::vector<int16_t>& renumber) {
   const std::size_t curveSize = olderLayout ? kOldCurveSize : kPlotCurveSize;
   const std::size_t textSize = olderLayout ? kOldTextItemSize : kPlotTextItemSize;
   auto hasBlock = [](const TPlotCurve& c) { return c.TableKind == 1 && (c.XErrorBars || c.YErrorBars); };
@@ -355,6 +373,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
   for (std::size_t i = 0; i < plot.Curves.size(); ++i) {
     TPlotCurve c = plot.Curves[i];
     c.TableTab = SourceTablePosition(c);
+    RenumberCurve(c, renumber);
     std::array<uint8_t, kPlotCurveSize> record{};
     uint8_t* p = record.data();
     EncodePlotCurve(c, p);
@@ -377,7 +396,9 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
   w.I16(static_cast<int16_t>(plot.TextItems.size() + 1));
   std::array<uint8_t, kPlotTextItemSize> image{};
   for (const auto& item : plot.TextItems) {
-    EncodePlotTextItem(item, image.data());
+    TPlotTextItem written = item;
+    written.LinkedVariable = Renumbered(item.LinkedVariable, renumber);
+    EncodePlotTextItem(written, image.data());
     RawRecord(w, image.data(), textSize);
   }
   TPlotTextItem title;
@@ -410,10 +431,10 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout) {
   RawRecord(w, descriptor.data(), descriptor.size());
 }
 
-void WritePlots(TByteWriter& w, bool olderLayout) {
+void WritePlots(TByteWriter& w, bool olderLayout, const std::vector<int16_t>& renumber) {
   if (StorePlotWorkingCopy) StorePlotWorkingCopy();
   w.I16(static_cast<int16_t>(Plots.PlotList.size()));
-  for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout);
+  for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout, renumber);
 }
 
 bool ReadPlots(TByteReader& r, Extended version, bool letterHeader) {

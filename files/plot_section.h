@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/byte_io.h"
 #include "core/kyv_types.h"
@@ -15,9 +16,12 @@ namespace kyv {
 struct TMPR;
 
 // olderLayout writes the layout that version 5.182 reads: the records cut
-// to their older sizes and no size prefixes.
-void WritePlots(TByteWriter& w, bool olderLayout = false);
-void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout = false);
+// to their older sizes and no size prefixes. renumber: the new variable
+// numbers of a save that leaves variables out (empty: none); the columns
+// of Parametric and Integral curves and the variables of text items follow it.
+void WritePlots(TByteWriter& w, bool olderLayout = false, const std::vector<int16_t>& renumber = {});
+void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout = false,
+               const std::vector<int16_t>& renumber = {});
 
 // Empties the plot list and reads the section. False, with CalcErrorCode
 // set, when the section does not fit the file.

@@ -353,6 +353,86 @@ TEST_F(RoundTripTest, ACompiledModelsFileLeavesOutTheVariablesOfDeletedEquations
   }
 }
 
+// A compiled model's file leaves out e and renumbers the variables after
+// it: every record that names a variable by number names the same one when
+// read back. Lookup curves name their columns by position, which stays.
+TEST_F(RoundTripTest, EveryReferenceByNumberNamesTheSameVariableAfterTheRenumbering) {
+  BuildModel();
+  const int32_t late = Var("late"), last = Var("last");
+  Main().Variable(late).Order = 2;
+  Main().Variable(last).Order = 2;
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Late", {int16_t(late), int16_t(last)}));
+  auto curve = [](int16_t kind, int16_t x, int16_t y) {
+    TPlotCurve c;
+    c.TableKind = kind;
+    c.XColumn = x;
+    c.YColumn = y;
+    c.X = {1, 2};
+    c.Y = {3, 4};
+    return c;
+  };
+  TPlotCurve surface = curve(tkParametric, int16_t(late), int16_t(last));
+  surface.Kind = kSurfacePlot;
+  surface.ZColumn = int16_t(last);
+  surface.Reserved232 = int16_t(late);
+  auto plot = std::make_unique<TMPR>();
+  plot->Curves = {curve(tkParametric, int16_t(late), int16_t(last)), curve(tkIntegral, int16_t(last), int16_t(late)),
+                  surface, curve(tkLookup, 5, 6)};
+  plot->TextItems.push_back({});
+  plot->TextItems[0].LinkedVariable = int16_t(last);
+  Plots.PlotList.push_back(std::move(plot));
+  MinMaxSetup.Variable = int16_t(last);
+  MinMaxSetup.Independent[0] = int16_t(late);
+  TDiagramTextItem output = VariableItem(dkOutput, int16_t(last));
+  Diagram.TextItems = {output};
+  SetUncertaintySetup(last, {late});
+  SetUncertaintySource(late, last);
+
+  Save("typed.kyv");
+  Compile.EquationsCompiled = true;
+  Save("compiled.kyv");
+  Compile.EquationsCompiled = false;
+  for (const char* file : {"typed.kyv", "compiled.kyv"}) {
+    SCOPED_TRACE(file);
+    Diagram.TextItems.clear();
+    ASSERT_EQ(Open(file), 1);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    auto name = [this](int32_t v) {
+      return v >= 1 && v <= Main().VariableCount() ? Main().Variable(v).Name : "#" + std::to_string(v);
+    };
+    ASSERT_EQ(Plots.PlotList.size(), 2u);
+    const TMPR& p = *Plots.PlotList[1];
+    ASSERT_EQ(p.Curves.size(), 4u);
+    const std::vector<int32_t> measured = UncertaintyMeasuredVariables();
+    struct Reference {
+      const char* what;
+      int32_t number;
+      const char* variable;
+    } references[] = {
+        {"Parametric curve x", p.Curves[0].XColumn, "late"},
+        {"Parametric curve y", p.Curves[0].YColumn, "last"},
+        {"Integral curve x", p.Curves[1].XColumn, "last"},
+        {"Integral curve y", p.Curves[1].YColumn, "late"},
+        {"surface x", p.Curves[2].XColumn, "late"},
+        {"surface y", p.Curves[2].YColumn, "last"},
+        {"surface z", p.Curves[2].ZColumn, "last"},
+        {"surface colour", p.Curves[2].Reserved232, "late"},
+        {"plot text", p.TextItems[0].LinkedVariable, "last"},
+        {"table column 1", Tables.List(tkParametric)[2]->Columns[0]->Variable, "late"},
+        {"table column 2", Tables.List(tkParametric)[2]->Columns[1]->Variable, "last"},
+        {"Min/Max variable", MinMaxSetup.Variable, "last"},
+        {"Min/Max independent", MinMaxSetup.Independent[0], "late"},
+        {"Diagram output", Diagram.TextItems.empty() ? 0 : Diagram.TextItems[0].VarIndex, "last"},
+        {"uncertainty result", UncertaintyCalculatedVariable(), "last"},
+        {"uncertainty measured", measured.empty() ? 0 : measured[0], "late"},
+        {"uncertainty source", measured.empty() ? 0 : UncertaintySource(measured[0]), "last"},
+    };
+    for (const Reference& r : references) EXPECT_EQ(name(r.number), r.variable) << r.what;
+    EXPECT_EQ(p.Curves[3].XColumn, 5);
+    EXPECT_EQ(p.Curves[3].YColumn, 6);
+  }
+}
+
 TEST_F(RoundTripTest, ARecordedMacroGetsTheUsersSaveButNotTheHiddenCopy) {
   BuildModel();
   std::vector<std::string> lines;
