@@ -391,15 +391,28 @@ TEST_F(RoundTripTest, EveryReferenceByNumberNamesTheSameVariableAfterTheRenumber
   Save("typed.kyv");
   Compile.EquationsCompiled = true;
   Save("compiled.kyv");
+  ASSERT_TRUE(SaveModelFile(folder.Path("older.kyv"), true, false, false));
   Compile.EquationsCompiled = false;
+  auto name = [this](int32_t v) {
+    return v >= 1 && v <= Main().VariableCount() ? Main().Variable(v).Name : "#" + std::to_string(v);
+  };
+
+  // The older layout has room for the x and y columns of a curve only.
+  ASSERT_EQ(Open("older.kyv"), 1);
+  ASSERT_EQ(Plots.PlotList.size(), 2u);
+  ASSERT_EQ(Plots.PlotList[1]->Curves.size(), 4u);
+  for (const TPlotCurve& c : Plots.PlotList[1]->Curves) {
+    if (c.TableKind == tkLookup) continue;
+    SCOPED_TRACE(c.TableKind);
+    EXPECT_EQ(name(c.XColumn), c.TableKind == tkIntegral ? "last" : "late");
+    EXPECT_EQ(name(c.YColumn), c.TableKind == tkIntegral ? "late" : "last");
+  }
+
   for (const char* file : {"typed.kyv", "compiled.kyv"}) {
     SCOPED_TRACE(file);
     Diagram.TextItems.clear();
     ASSERT_EQ(Open(file), 1);
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
-    auto name = [this](int32_t v) {
-      return v >= 1 && v <= Main().VariableCount() ? Main().Variable(v).Name : "#" + std::to_string(v);
-    };
     ASSERT_EQ(Plots.PlotList.size(), 2u);
     const TMPR& p = *Plots.PlotList[1];
     ASSERT_EQ(p.Curves.size(), 4u);
