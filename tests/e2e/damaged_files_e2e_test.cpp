@@ -98,11 +98,16 @@ TEST(DamagedMacrosE2E, MacrosEndWithTheirStatusAndLogLine) {
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.File);
     MacroProgramFolder folder;
-    folder.Write(c.File, ReadAll(kDamaged / "macro" / c.File));
+    // The files a macro opens lie beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(kDamaged / "macro"))
+      if (entry.path().filename() != "cases.txt")
+        folder.Write(entry.path().filename().string(), ReadAll(entry.path()));
     const TMacroProgramResult r = folder.Play(c.File);
     EXPECT_FALSE(HasSanitizerReport(r.Errors)) << r.Errors;
     EXPECT_EQ("exit " + std::to_string(r.ExitCode), c.Result) << r.Errors;
     EXPECT_NE(r.Log.find(c.Text), std::string::npos) << r.Log;
+    // A macro stopped at a refused file saves nothing after it.
+    if (c.Result != "exit 0") EXPECT_FALSE(std::filesystem::exists(folder.Path("saved.kyv")));
   }
 }
 
