@@ -111,5 +111,23 @@ TEST(DamagedMacrosE2E, MacrosEndWithTheirStatusAndLogLine) {
   }
 }
 
+// What the program writes it reads back whole: the two files the damaged
+// ones are made from, saved, opened and saved again, give the same bytes
+// (a refusal would stop the macro at its second OPEN).
+TEST(DamagedMacrosE2E, WhatTheWriterPutsIsNotRefused) {
+  MacroProgramFolder folder;
+  folder.Write("base.kyv", ReadAll(kDamaged / "model" / "base.kyv"));
+  folder.Write("base.xpt", ReadAll(kDamaged / "export" / "base.xpt"));
+  folder.Write("save.emf",
+               "OPEN base.kyv\nSAVE a.kyv\nOPEN a.kyv\nSAVE b.kyv\n"
+               "OPEN base.xpt\nSAVE a.xpt\nOPEN a.xpt\nSAVE b.xpt\n");
+  const TMacroProgramResult r = folder.Play("save.emf");
+  EXPECT_FALSE(HasSanitizerReport(r.Errors)) << r.Errors;
+  ASSERT_EQ(r.ExitCode, 0) << r.Log;
+  EXPECT_EQ(folder.Read("b.kyv"), folder.Read("a.kyv"));
+  EXPECT_EQ(folder.Read("b.xpt"), folder.Read("a.xpt"));
+  EXPECT_NE(folder.Read("b.kyv").find("x = 30"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kyv::testing
