@@ -107,7 +107,9 @@ TEST(DamagedMacrosE2E, MacrosEndWithTheirStatusAndLogLine) {
     EXPECT_EQ("exit " + std::to_string(r.ExitCode), c.Result) << r.Errors;
     EXPECT_NE(r.Log.find(c.Text), std::string::npos) << r.Log;
     // A macro stopped at a refused file saves nothing after it.
-    if (c.Result != "exit 0") EXPECT_FALSE(std::filesystem::exists(folder.Path("saved.kyv")));
+    if (c.Result != "exit 0") {
+      EXPECT_FALSE(std::filesystem::exists(folder.Path("saved.kyv")));
+    }
   }
 }
 
