@@ -598,7 +598,8 @@ bool ReadDiagram(TByteReader& r, Extended version) {
       }
       continue;
     }
-    if (window < -3 || window > 999) continue;
+    // A record the writer cannot have made: skipping it would lose it at the next save.
+    if (window < -3 || window > 999) return FailRead(bad);
     const int32_t areas = static_cast<int32_t>(Diagram.HotAreas.size());
     switch (rec[0]) {
       case 0:
@@ -674,7 +675,7 @@ bool ReadDiagram(TByteReader& r, Extended version) {
         break;
       }
       default:
-        break;
+        return FailRead(bad);
     }
   }
   return true;

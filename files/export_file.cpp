@@ -225,8 +225,12 @@ bool ReadExportFile(const std::string& fileName) {
     if (i > 0) text += "\r\n";
     text += CutText(in.Text(), 255);
   }
-  if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   if (!in.Ok()) return false;
+  // The writer puts one zero byte after the last equation, nowhere else.
+  if (auto nul = text.find('\0'); nul != std::string::npos) {
+    if (nul + 1 != text.size()) return RefuseValue("(equations)", fileName);
+    text.resize(nul);
+  }
   if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
     ModelFile.LastMessage = 399;

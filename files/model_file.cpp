@@ -54,6 +54,7 @@ constexpr int32_t kMsgEditorLimit = 399;
 constexpr int32_t kMsgReadError = 368;
 constexpr int32_t kMsgNewerVersion = 561;
 constexpr int32_t kShortTransfer = 999;
+constexpr Extended kFormatsAlwaysWritten = 6.481L;
 
 bool CtrlHeld() { return StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown(); }
 bool ShiftHeld() { return ModelFileHooks.ShiftKeyDown && ModelFileHooks.ShiftKeyDown(); }
@@ -235,7 +236,11 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
     if (version >= 4.617L && !ReadUncertainties(r, version)) return stop();
     if (version >= 5.042L && !ReadCustomColors(r)) return stop();
     if (version < 6.151L && Options.CopyAs == 1) Options.CopyAs = 2;
-    if (version >= 6.38L && r.Remaining() > 0 && !ReadRoutineVariables(r)) return stop();
+    // Files from 6.38 on may end before the routine-variable formats; every
+    // file of the current version has them, so one ending there was cut.
+    if (version >= 6.38L && (r.Remaining() > 0 || version >= kFormatsAlwaysWritten) &&
+        !ReadRoutineVariables(r))
+      return stop();
     // A newer program may have added sections this one does not know.
     if (r.Remaining() > 0 && !(version > ProgramVersion())) return FailRead(), stop();
   }
@@ -497,7 +502,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     while (!text.empty() && text.back() == '\0') text.pop_back();
   } else {
     const int32_t length = r.I32();
-    if (r.Ok() && length - 1 > EquationDocument().TextLimit()) {
+    if (r.Ok() && length > 0 && length - 1 > EquationDocument().TextLimit()) {
       Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());
       ShowOpenMessage(kMsgEditorLimit);
       return 0;
@@ -509,7 +514,17 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       return 0;
     }
     text.assign(r.Raw(length));
-    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    // The writer ends the text with its one zero byte; a zero before that
+    // would cut off every equation after it.
+    if (auto nul = text.find('\0'); nul != std::string::npos) {
+      if (nul + 1 != text.size()) {
+        Err.MessageArgs[0] = "(equations)";
+        Err.MessageArgs[1] = fileName;
+        ShowOpenMessage(kMsgReadError);
+        return 0;
+      }
+      text.resize(nul);
+    }
   }
   if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
     Err.MessageArgs[0] = std::to_string(EquationDocument().TextLimit());

@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
+#include "files/read_failure.h"
 #include "files/table_body.h"
 #include "platform/user_interface.h"
 #include "tables/table_cells.h"
@@ -75,24 +76,36 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
     ShowMessageBox(GetMessageText(374), 0, true);
     return false;
   }
+  // The refusals of the readers name this file, not the model.
+  const std::string modelBeingRead = ModelFileBeingRead;
+  ModelFileBeingRead = fileName;
+  struct TRestore {
+    const std::string& name;
+    ~TRestore() { ModelFileBeingRead = name; }
+  } restore{modelBeingRead};
   TByteReader r(bytes);
   const std::string versionText = r.ShortString(15);
+  if (!r.Ok()) return FailRead();
   Extended version = 0;
   if (const std::size_t bad = VersionError(versionText, version); bad != 0) {
     SetError(kMsgIllegalCharacter, std::to_string(bad), versionText, fileName);
     ShowMessageBox(GetMessageText(kMsgIllegalCharacter), 0, true);
     return false;
   }
-  AppState.ModelSaved = false;
   const std::string storedModel = r.ShortString(255);
+  TStoredTablePlace stored;
+  stored.Top = r.I32();
+  stored.Left = r.I32();
+  stored.Width = r.I32();
+  stored.Height = r.I32();
+  // A header cut short is refused before the question on the model's name.
+  if (!r.Ok()) return FailRead();
+  AppState.ModelSaved = false;
   if (UpperCase(storedModel) != UpperCase(FilePart(modelFileName)) &&
       ShowMessageBox(GetMessageText(kMsgOtherModel), 6, false) != platform::mrYes)
     return false;
-  place.Top = r.I32();
-  place.Left = r.I32();
-  place.Width = r.I32();
-  place.Height = r.I32();
-  if (!r.Ok() || !ReadTableBody(r, kStoredTableMode, nullptr, version)) return false;
+  place = stored;
+  if (!ReadTableBody(r, kStoredTableMode, nullptr, version)) return false;
   TTableDisplay& d = Tables.Display(tkParametric);
   if (d.Shown) d.Shown->Name = StoredTableName(fileName);
   MultipleTableRefresh(tkParametric);

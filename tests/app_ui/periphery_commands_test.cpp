@@ -14,12 +14,14 @@
 #include "app/ui/model_commands.h"
 #include "compiler/compile_fixture.h"
 #include "core/app_state.h"
+#include "core/byte_io.h"
 #include "core/defaults_file.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "files/model_file.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
+#include "tables/table_model.h"
 
 namespace kyv {
 namespace {
@@ -96,6 +98,39 @@ TEST_F(PeripheryCommandsTest, AProblemWhoseModelIsMissingLeavesTheCurrentModel) 
   EXPECT_EQ(ui.boxes[0].text, "File " + folder.Path("none.kyv") + " was not found.");
   EXPECT_EQ(Session.ModelFileName, "/work/Current.KYV");
   EXPECT_EQ(main->EquationForm->Text(), "x = 1");
+}
+
+// Retrieve Parametric Table refuses a damaged ".PAR" with one box naming it:
+// a header cut short before any question, a table body cut short after the
+// header; no tab is made either way.
+TEST_F(PeripheryCommandsTest, ADamagedStoredTableIsRefusedNamingTheFile) {
+  Session.ModelFileName = folder.Path("Heat.KYV");
+  TByteWriter header;
+  header.ShortString("6.481", 15);
+  header.ShortString("PUMP.KYV", 255);
+  TByteWriter cutBody;
+  cutBody.ShortString("6.481", 15);
+  cutBody.ShortString("HEAT.KYV", 255);
+  for (int k = 0; k < 4; ++k) cutBody.I32(0);
+  cutBody.I16(3);
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"header.par", header.Bytes()},
+      {"version.par", std::string("\x05" "6.4")},
+      {"body.par", cutBody.Bytes()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    folder.Write(c.file, c.bytes);
+    ui.boxes.clear();
+    answers = {folder.Path(c.file)};
+    main->RetrieveParametricTable1Click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Unexpected error 999 occurred while reading " + folder.Path(c.file) + ".");
+    EXPECT_TRUE(Tables.List(tkParametric).empty());
+  }
 }
 
 }  // namespace

@@ -98,12 +98,37 @@ TEST(DamagedMacrosE2E, MacrosEndWithTheirStatusAndLogLine) {
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.File);
     MacroProgramFolder folder;
-    folder.Write(c.File, ReadAll(kDamaged / "macro" / c.File));
+    // The files a macro opens lie beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(kDamaged / "macro"))
+      if (entry.path().filename() != "cases.txt")
+        folder.Write(entry.path().filename().string(), ReadAll(entry.path()));
     const TMacroProgramResult r = folder.Play(c.File);
     EXPECT_FALSE(HasSanitizerReport(r.Errors)) << r.Errors;
     EXPECT_EQ("exit " + std::to_string(r.ExitCode), c.Result) << r.Errors;
     EXPECT_NE(r.Log.find(c.Text), std::string::npos) << r.Log;
+    // A macro stopped at a refused file saves nothing after it.
+    if (c.Result != "exit 0") {
+      EXPECT_FALSE(std::filesystem::exists(folder.Path("saved.kyv")));
+    }
   }
+}
+
+// What the program writes it reads back whole: the two files the damaged
+// ones are made from, saved, opened and saved again, give the same bytes
+// (a refusal would stop the macro at its second OPEN).
+TEST(DamagedMacrosE2E, WhatTheWriterPutsIsNotRefused) {
+  MacroProgramFolder folder;
+  folder.Write("base.kyv", ReadAll(kDamaged / "model" / "base.kyv"));
+  folder.Write("base.xpt", ReadAll(kDamaged / "export" / "base.xpt"));
+  folder.Write("save.emf",
+               "OPEN base.kyv\nSAVE a.kyv\nOPEN a.kyv\nSAVE b.kyv\n"
+               "OPEN base.xpt\nSAVE a.xpt\nOPEN a.xpt\nSAVE b.xpt\n");
+  const TMacroProgramResult r = folder.Play("save.emf");
+  EXPECT_FALSE(HasSanitizerReport(r.Errors)) << r.Errors;
+  ASSERT_EQ(r.ExitCode, 0) << r.Log;
+  EXPECT_EQ(folder.Read("b.kyv"), folder.Read("a.kyv"));
+  EXPECT_EQ(folder.Read("b.xpt"), folder.Read("a.xpt"));
+  EXPECT_NE(folder.Read("b.kyv").find("x = 30"), std::string::npos);
 }
 
 }  // namespace

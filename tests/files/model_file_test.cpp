@@ -788,16 +788,18 @@ TEST_F(ModelFileTest, EachDamagedFixtureShowsOneBoxNamingTheFile) {
     message = message.substr(message.find(": ") + 2);
     message = message.substr(0, message.size() - 2);  // the escaped line end
     message.replace(message.find("<dir>"), 5, dir.string());
+    // A file refused in its equation text keeps none of it.
+    const bool textRefused = file == "zero-in-equations.kyv" || file == "text-length-most-negative.kyv";
     ui.boxes.clear();
     StopCriteria = TStopCriteria{};
     UnitSystem = TUnitSystem{};
-    EXPECT_EQ(OpenModelFile(false, (dir / file).string()), 1) << file;
+    EXPECT_EQ(OpenModelFile(false, (dir / file).string()), textRefused ? 0 : 1) << file;
     ASSERT_EQ(ui.boxes.size(), 1u) << file;
     EXPECT_EQ(ui.boxes[0].text, message) << file;
     EXPECT_EQ(ModelFile.LastMessage, 368) << file;
     EXPECT_EQ(StopCriteria.MaxIterations, 250) << file;
     EXPECT_EQ(UnitSystem.AngleFactor, kDegreeAngleFactor) << file;
-    EXPECT_EQ(doc.Text(), "x = 30\r\ny = 4*sin(x) + 4\r\n") << file;
+    EXPECT_EQ(doc.Text(), textRefused ? "" : "x = 30\r\ny = 4*sin(x) + 4\r\n") << file;
     ++damaged;
   }
   EXPECT_GE(damaged, 10);
@@ -811,6 +813,7 @@ TEST_F(ModelFileTest, TheTextLengthIsCheckedBeforeTheTextIsRead) {
       {300000, "This operation exceeds the 196608 maximum character limit of the editor.  Sorry..."},
       {50, "Unexpected error 999 occurred while reading "},
       {-1, "Unexpected error 999 occurred while reading "},
+      {INT32_MIN, "Unexpected error 999 occurred while reading "},
   };
   for (const auto& c : cases) {
     ui.boxes.clear();
