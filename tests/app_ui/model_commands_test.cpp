@@ -286,6 +286,8 @@ TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
                {"42", "42.kyv"},     {"tank.KYV", "tank.KYV"}};
   for (const auto& c : cases) {
     main->EquationForm->SetText(std::string("x = ") + std::to_string(std::strlen(c.typed)));
+    // An untitled model: no proposed name for the dialog to select a file by.
+    Session.ModelFileName.clear();
     const std::string typed = folder.Path(c.typed);
     // Types the name into the dialog once it is up, as a user would.
     auto* poll = new QTimer(main.get());
