@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,24 @@ std::size_t ExtensionStart(const std::string& name) {
 
 std::string KyvFileName(const std::string& name) {
   return name.substr(0, ExtensionStart(name)) + ".KYV";
+}
+
+std::string SuffixInNameCase(const std::string& path, const std::string& ext) {
+  const std::string bare = ext.empty() || ext[0] != '.' ? ext : ext.substr(1);
+  const std::string upper = UpperCase(bare), lower = LowerCase(bare);
+  std::error_code ec;
+  for (const std::string* spelling : {&upper, &lower})
+    if (!path.empty() && std::filesystem::is_regular_file(path + "." + *spelling, ec)) return *spelling;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  bool letters = false, capitals = true;
+  for (const char c : file) {
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      letters = true;
+      capitals = capitals && std::isupper(static_cast<unsigned char>(c));
+    }
+  }
+  return letters && capitals ? upper : lower;
 }
 
 std::string ProposedSaveName(const std::string& name) {

@@ -123,6 +123,10 @@ std::string ModelExtension(const std::string& name);
 // The name with its file part's extension replaced by ".KYV" (appended when
 // it has none).
 std::string KyvFileName(const std::string& name);
+// The extension (without its dot) a save adds to a path typed without one:
+// the spelling of a file already there by that name, else upper case for a
+// file part written all in capitals, lower case otherwise.
+std::string SuffixInNameCase(const std::string& path, const std::string& ext);
 // The name Save As proposes: the file part without its extension.
 std::string ProposedSaveName(const std::string& name);
 // The file type Save As selects for a name: ".KYV" 1, ".LIB" 2, ".XPT" 3,

@@ -173,6 +173,24 @@ std::string EncodeExportFile() {
   return out;
 }
 
+bool ExportWritesStringCells() {
+  for (int32_t kind : {tkParametric, tkLookup}) {
+    const TTableDisplay& d = Tables.Display(kind);
+    if (!d.Exists || !d.Shown || Tables.TableRows[kind] <= 0) continue;
+    const auto& columns = d.Shown->Columns;
+    const std::size_t shown = std::min(columns.size(), static_cast<std::size_t>(std::max(Tables.TableCols[kind], 0)));
+    for (std::size_t i = 0; i < shown; ++i) {
+      const TTableColumn& c = *columns[i];
+      const TVariableRecord* v = kind == tkParametric ? MainVariable(c.Variable) : nullptr;
+      if (!c.IsString && !(v && v->IsString)) continue;
+      const int32_t rows = std::min(Tables.TableRows[kind], c.ValueCount());
+      for (int32_t row = 0; row < rows; ++row)
+        if (c.Values[row] != EmptyValue) return true;
+    }
+  }
+  return false;
+}
+
 bool ReadExportFile(const std::string& fileName) {
   std::string path = FindFileNoCase(fileName);
   if (path.empty()) path = fileName;

@@ -53,6 +53,7 @@ constexpr std::size_t kLibraryHeaderRoom = 30;
 constexpr int32_t kMsgEditorLimit = 399;
 constexpr int32_t kMsgReadError = 368;
 constexpr int32_t kMsgNewerVersion = 561;
+constexpr int32_t kMsgOlderFormatLimits = 642;
 constexpr int32_t kShortTransfer = 999;
 constexpr Extended kFormatsAlwaysWritten = 6.481L;
 
@@ -391,6 +392,8 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
   const std::string ext = Extension(fileName);
   std::string bytes;
   if (ext == ".XPT") {
+    // The form is kept; the user is told that string cells do not survive it.
+    if (ExportWritesStringCells()) ShowMessageBox(GetMessageText(kMsgOlderFormatLimits), 0, true);
     bytes = EncodeExportFile();
   } else if (ext == ".LIB" && HasModules()) {
     bytes = EncodeLibraryFile();

@@ -109,6 +109,8 @@ bool RetrieveTable(const std::string& fileName, const std::string& modelFileName
   TTableDisplay& d = Tables.Display(tkParametric);
   if (d.Shown) d.Shown->Name = StoredTableName(fileName);
   MultipleTableRefresh(tkParametric);
+  // The tab was made before the table had its name.
+  if (TableViewHooks.TableLoaded) TableViewHooks.TableLoaded(tkParametric);
   return true;
 }
 

@@ -23,6 +23,10 @@ std::string NormalizeLineEnds(std::string_view bytes);
 
 // The export file of the current model.
 std::string EncodeExportFile();
+// Whether the export would write a string cell of the shown Parametric or
+// Lookup table: its form holds numbers only, so the cell goes as its string
+// number and reads back as some other string.
+bool ExportWritesStringCells();
 // Reads an export file into the current model; false when a step failed
 // (its message shown).
 bool ReadExportFile(const std::string& fileName);

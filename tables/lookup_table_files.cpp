@@ -229,9 +229,14 @@ bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool cs
   std::size_t first = 0;  // the first line after the header
   if (csv) {
     const std::string_view line = lines.Text.empty() ? std::string_view() : lines.Text[0];
+    // A separator inside a quoted string belongs to the string.
     columns = 1;
+    bool quoted = false;
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
-      if (line[i] == Chars.ListSeparator) ++columns;
+      if (line[i] == '\'')
+        quoted = !quoted;
+      else if (!quoted && line[i] == Chars.ListSeparator)
+        ++columns;
     rows = static_cast<int32_t>(lines.Text.size());
   } else {
     if (lines.Text.empty() || !ParseCounts(lines.Text[0], rows, columns))

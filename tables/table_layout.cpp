@@ -175,9 +175,11 @@ bool FormatColumnOpen(TFormatColumnModel& m, int32_t kind, int32_t column, TTabl
   return true;
 }
 
+int32_t FormatHeaderLimit(const TFormatColumnModel& m) { return m.Units.empty() ? 30 : 27; }
+
 bool FormatHeaderTooLong(const TFormatColumnModel& m) {
   if (m.Kind != tkLookup || m.Several()) return false;
-  return Trimmed(m.Title).size() + m.Units.size() >= 30;
+  return Trimmed(m.Title).size() + m.Units.size() > static_cast<std::size_t>(FormatHeaderLimit(m));
 }
 
 void FormatColumnApply(const TFormatColumnModel& m, bool& widthsChanged) {

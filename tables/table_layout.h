@@ -66,7 +66,10 @@ std::string FormatExample(const TFormatColumnModel& model);
 bool FormatColumnOpen(TFormatColumnModel& model, int32_t kind, int32_t column,
                       TTableRect selection, int32_t width);
 
-// A Lookup header of 30 characters or more asks first (message 578).
+// The most characters of title and units together that a Lookup header
+// holds whole: it stores the units as CR "[units]" and keeps 30 characters.
+int32_t FormatHeaderLimit(const TFormatColumnModel& model);
+// A Lookup header longer than that asks first (message 578).
 bool FormatHeaderTooLong(const TFormatColumnModel& model);
 
 // OK: format, colour and width for each column; one column also takes its

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -124,13 +126,26 @@ bool RunQtFileDialog(QWidget* owner, const TFileRequest& request, TFileAnswer& a
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dlg.selectNameFilter(filters[request.FilterIndex - 1]);
   dlg.setDefaultSuffix(request.DefaultExt);
+  QString ext;  // outlives the block: the dialog's handlers read it
   if (request.Save) {
-    QString ext = FilterExtension(dlg.selectedNameFilter());
-    if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
-    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& f) {
-      const QString ext = FilterExtension(f);
-      if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+    // The extension added to a name typed without one follows the name's case.
+    ext = FilterExtension(dlg.selectedNameFilter());
+    if (ext.isEmpty()) ext = request.DefaultExt;
+    auto* nameEdit = dlg.findChild<QLineEdit*>("fileNameEdit");
+    auto follow = [&dlg, &ext, nameEdit] {
+      if (ext.isEmpty()) return;
+      const QString typed = nameEdit ? nameEdit->text().trimmed() : QString();
+      const QString path = typed.isEmpty() ? typed : QDir(dlg.directory()).absoluteFilePath(typed);
+      dlg.setDefaultSuffix(ToQString(SuffixInNameCase(FromQString(path), FromQString(ext))));
+    };
+    follow();
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&ext, follow](const QString& f) {
+      const QString chosen = FilterExtension(f);
+      if (!chosen.isEmpty()) ext = chosen;
+      follow();
     });
+    if (nameEdit) QObject::connect(nameEdit, &QLineEdit::textChanged, &dlg, follow);
+    QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, follow);
   }
   if (!request.FileName.isEmpty() && !request.FileName.startsWith("*"))
     dlg.selectFile(request.FileName);

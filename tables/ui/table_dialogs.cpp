@@ -447,7 +447,7 @@ void TFormatTableDlg::OKBtnClick() {
     TrimShortStr(title);
     Model.Title = title;
     if (FormatHeaderTooLong(Model)) {
-      Err.MessageArgs[0] = "30";
+      Err.MessageArgs[0] = std::to_string(FormatHeaderLimit(Model) + 1);
       if (ShowMessageBox(GetMessageText(578), 6, false) == platform::mrYes) return;
     }
   }

@@ -172,6 +172,24 @@ TEST(ModelFileNames, ExtensionsAreReplacedInTheFilePartOnly) {
   }
 }
 
+// A name typed without an extension gets one in the case the user writes,
+// or the spelling of the file it would replace.
+TEST(ModelFileNames, TheAddedExtensionFollowsTheTypedNamesCase) {
+  testing::TempProgramFolder folder;
+  folder.Write("Loop.KYV", "");
+  folder.Write("tank.kyv", "");  // another file than TANK.KYV
+  const struct {
+    std::string typed, ext, suffix;
+  } cases[] = {
+      {folder.Path("pump"), "KYV", "kyv"},   {folder.Path("PUMP"), "KYV", "KYV"},
+      {folder.Path("Pump2"), "KYV", "kyv"},  {folder.Path("12-3"), "KYV", "kyv"},
+      {folder.Path("LOOP"), ".LKT", "LKT"},  {folder.Path("Loop"), "kyv", "KYV"},
+      {folder.Path("TANK"), "KYV", "KYV"},   {"/tmp/UPPER.d/lower", "LIB", "lib"},
+      {"", "KYV", "kyv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SuffixInNameCase(c.typed, c.ext), c.suffix) << c.typed;
+}
+
 TEST(RecentFiles, OpeningMovesANameToTheEndAndKeepsThePreferencesCount) {
   const TOptions savedOptions = Options;
   Session = TSessionState{};

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -29,14 +32,17 @@
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/file_question.h"
 #include "core/files.h"
 #include "core/options.h"
+#include "core/string_values.h"
 #include "core/startup_state.h"
 #include "files/model_file.h"
 #include "model/variable_lookup.h"
 #include "platform/qt/qt_text.h"
+#include "tables/table_cells.h"
 #include "tables/table_model.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
@@ -267,6 +273,75 @@ TEST_F(ModelCommandsTest, SaveAsProposesTheNameWithoutTheFilesExtensionAndItsTyp
     EXPECT_EQ(requests.back().FilterIndex, c.type) << c.model;
     EXPECT_EQ(Session.ModelFileName, c.model) << "a cancelled Save As changes nothing";
   }
+}
+
+// The real Save As dialog: a name typed without an extension gets one in
+// the case it is typed in, and the file opens again.
+TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
+  FileDialogRunner() = &RunQtFileDialog;
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {{"pump", "pump.kyv"}, {"PUMP", "PUMP.KYV"}, {"Pump 2", "Pump 2.kyv"},
+               {"42", "42.kyv"},     {"tank.KYV", "tank.KYV"}};
+  for (const auto& c : cases) {
+    main->EquationForm->SetText(std::string("x = ") + std::to_string(std::strlen(c.typed)));
+    // An untitled model: no proposed name for the dialog to select a file by.
+    Session.ModelFileName.clear();
+    const std::string typed = folder.Path(c.typed);
+    // Types the name into the dialog once it is up, as a user would.
+    auto* poll = new QTimer(main.get());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
+      QFileDialog* dlg = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dlg = d;
+      if (!dlg) return;
+      poll->deleteLater();
+      poll->stop();
+      auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+      if (!name) {
+        ADD_FAILURE() << "no name field";
+        QMetaObject::invokeMethod(dlg, "reject");
+        return;
+      }
+      name->setText(QString::fromStdString(typed));
+      QMetaObject::invokeMethod(dlg, "accept");
+    });
+    poll->start(10);
+    main->SaveAs1Click();
+    EXPECT_EQ(Session.ModelFileName, folder.Path(c.saved)) << c.typed;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path(c.saved))) << c.typed;
+  }
+  main->EquationForm->SetText("");
+  ASSERT_EQ(OpenModelFile(false, folder.Path("PUMP.KYV")), 1);
+  EXPECT_EQ(Editor()->toPlainText(), "x = 4");
+  ASSERT_EQ(OpenModelFile(false, folder.Path("pump.kyv")), 1);
+  EXPECT_EQ(Editor()->toPlainText(), "x = 4");
+}
+
+// The export form holds numbers only: a string cell of a table is written as
+// its string number, and Save As says so before it writes the file.
+TEST_F(ModelCommandsTest, AnExportWithStringCellsWarnsAndStillWritesTheFile) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  main->EquationForm->SetText("L = STRINGLEN(n$)");
+  CheckEquations(true);
+  const int16_t n = FindVariableIndex("N$");
+  ASSERT_GT(n, 0);
+  ASSERT_TRUE(NewTable(tkParametric, 2, 1, "Table 1", {n}));
+  const std::string plain = folder.Path("plain.xpt");
+  Choose(plain);
+  main->SaveAs1Click();
+  EXPECT_TRUE(ui.boxes.empty());  // no string cell yet
+  EXPECT_TRUE(std::filesystem::is_regular_file(plain));
+
+  Tables.Display(tkParametric).Shown->Columns[0]->Values[0] = StoreStringValue("pump");
+  const std::string strings = folder.Path("strings.xpt");
+  Choose(strings);
+  main->SaveAs1Click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Some capabilities may not be supported in earlier versions.  Only one "
+                          "Parametric table, one Lookup table, and up to ten plots can be saved.");
+  EXPECT_TRUE(std::filesystem::is_regular_file(strings));
 }
 
 TEST_F(ModelCommandsTest, TheCaptionShowsTheFileAndComplexMode) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -86,6 +87,25 @@ TEST_F(KyvSolveLookup, TableNamedByAStringVariableAndTheLookupTab) {
   EXPECT_EQ(v["a"], 48);
   EXPECT_EQ(v["b"], 2.5L);
   EXPECT_NEAR(static_cast<double>(v["c"]), 37.5, 1E-12);
+}
+
+// A string with the list separator in it, saved as CSV and opened again:
+// the quotes keep it one cell.
+TEST_F(KyvSolveLookup, ACsvFileTheProgramSavedReadsBackWithItsStrings) {
+  WriteFile("parts.txt", "2 -2\nS0 Part\nF1 Mass [kg]\n'bolt, M8'\t1.5\n'nut'\t2.5\n");
+  Outcome run = Run("$OPENLOOKUP 'parts.txt' T$\n$SAVELOOKUP 'parts' 'saved.csv'\nx = 1\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream saved(dir_ / "saved.csv", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "'bolt, M8',1.50000000E+00,\r\n'nut',2.50000000E+00,\r\n");
+  run = Run("$OPENLOOKUP 'saved.csv' T$\nP$ = LOOKUP$(T$, 1, 1)\nm = LOOKUP(T$, 1, 2)\n"
+            "n = LOOKUP(T$, 2, 2)\nQ$ = LOOKUP$(T$, 2, 1)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("P$\tbolt, M8"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Q$\tnut"), std::string::npos) << run.output;
+  const auto v = Values(run.output);
+  EXPECT_EQ(v.at("m"), 1.5L);
+  EXPECT_EQ(v.at("n"), 2.5L);
 }
 
 TEST_F(KyvSolveLookup, ErrorsNameTheirCause) {

@@ -75,7 +75,7 @@ class LookupFilesTest : public ModelFileTest {
     set(2, "Head\r[m]", 2, 4);
     const Extended flows[] = {1.5L, EmptyValue, -2.25E-5L};
     const Extended heads[] = {12, 3.5E7L, EmptyValue};
-    const char* names[] = {"pump", nullptr, "fan two"};
+    const char* names[] = {"pump", nullptr, "fan, two"};  // a separator inside a string
     for (int r = 0; r < 3; ++r) {
       t.Columns[0]->Values[r] = flows[r];
       t.Columns[1]->Values[r] = names[r] ? StoreStringValue(names[r]) : EmptyValue;

@@ -239,6 +239,23 @@ TEST_F(TableChangesTest, FormatSetsHeadersFormatsAndMovesColumns) {
   m.Title = std::string(24, 'x');
   m.Units = "abcdef";
   EXPECT_TRUE(FormatHeaderTooLong(m));
+  // What fits is what the stored header holds whole.
+  const struct {
+    std::size_t title, units;
+    bool tooLong;
+  } lengths[] = {{23, 4, false}, {24, 4, true}, {30, 0, false}, {31, 0, true}};
+  for (const auto& c : lengths) {
+    m.Title = std::string(c.title, 't');
+    m.Units = std::string(c.units, 'u');
+    EXPECT_EQ(FormatHeaderTooLong(m), c.tooLong) << c.title << "+" << c.units;
+    if (c.tooLong) continue;
+    FormatColumnApply(m, widths);
+    EXPECT_EQ(DisplayedColumn(tkLookup, 1)->Header,
+              m.Title + (c.units ? "\r[" + m.Units + "]" : "")) << c.title << "+" << c.units;
+  }
+  m.Title = "Temperature";
+  m.Units = "degC";
+  FormatColumnApply(m, widths);
 
   // Several columns: format and width, headers and places stay.
   ASSERT_TRUE(FormatColumnOpen(m, tkLookup, 2, {1, 1, 3, 2}, 90));

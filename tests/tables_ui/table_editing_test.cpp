@@ -221,9 +221,17 @@ TEST_F(TableEditingTest, FormatDialogSetsALookupHeaderAndAsksAboutALongOne) {
     TypeInto(dlg.Units, "degC abc");
     dlg.OKBtn->click();
     ASSERT_TRUE(dlg.isVisible());  // Yes: modify
+    // The header stores the units as CR "[units]" within 30 characters.
     EXPECT_EQ(ui.boxes.back().text,
-              "The combined length of the column name and units must be less than 30 "
+              "The combined length of the column name and units must be less than 28 "
               "characters.  Modify?");
+    // 24 + 4: under 30 typed, but the stored "]" would be cut.
+    ui.answers = {platform::mrYes};
+    TypeInto(dlg.Title, "Temperature of the pumps");
+    TypeInto(dlg.Units, "degC");
+    dlg.OKBtn->click();
+    ASSERT_TRUE(dlg.isVisible());
+    EXPECT_EQ(ui.boxes.size(), 2u);
     TypeInto(dlg.Title, "Temperature");
     TypeInto(dlg.Units, "degC");
     dlg.SetStyle(kFormatDlgFixed);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include <filesystem>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,14 +21,17 @@
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_commands.h"
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/options.h"
+#include "core/startup_state.h"
 #include "solver/solve_sequence.h"
 #include "results/ui/solution_window.h"
 #include "solver/integral_table.h"
 #include "solver/solver_services.h"
+#include "support/program_folder.h"
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
 #include "tables/table_cells.h"
@@ -205,6 +209,32 @@ TEST_F(TableMenuTest, TheEditMenuNamesWhatDeleteRemovesFromAParametricTable) {
     EXPECT_EQ(main->Item("Clear1")->text(), c.caption);
     EXPECT_EQ(main->Item("Copy1")->text(), "&Copy Table");
   }
+}
+
+TEST_F(TableMenuTest, ARetrievedParametricTableShowsItsTabCaptionAtOnce) {
+  Type("a = 1\nb = 2");
+  QTest::keyClick(main->EquationForm->Editor, Qt::Key_K, Qt::ControlModifier);
+  const std::vector<int16_t> vars{static_cast<int16_t>(FindVariableIndex("a")),
+                                  static_cast<int16_t>(FindVariableIndex("b"))};
+  ASSERT_TRUE(NewTable(tkParametric, 2, 2, "Table 1", vars));
+  ShowTableWindow(tkParametric);
+  Startup.VersionText = kVersionText;
+  testing::TempProgramFolder folder;
+  const std::string file = folder.Path("Run 7.PAR");
+  FileDialogRunner() = [&file](QWidget*, const TFileRequest&, TFileAnswer& a) {
+    a.Names = {file};
+    return true;
+  };
+  main->StoreParametricTable1Click();
+  ASSERT_TRUE(std::filesystem::is_regular_file(file));
+  main->RetrieveParametricTable1Click();
+  FileDialogRunner() = &RunQtFileDialog;
+  TTableForm* form = TableWindow(tkParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->TabControl1->count(), 2);
+  EXPECT_EQ(form->TabControl1->tabText(0), "Table 1");
+  EXPECT_EQ(form->TabControl1->tabText(1), "Run 7");
+  EXPECT_EQ(form->TabControl1->currentIndex(), 1);
 }
 
 TEST_F(TableMenuTest, TheTablesMenuMakesFillsReshapesAndDeletesAParametricTable) {
