@@ -10,6 +10,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/print_command.h"
 #include "files/model_file.h"
+#include "files/model_sections.h"
 #include "compiler/compile_driver.h"
 #include "core/errors.h"
 #include "core/app_state.h"
@@ -105,9 +106,17 @@ namespace {
 
 void (*previousShowStoredWindows)() = nullptr;
 
-// After a model file was read: the Diagram tool bars stand and show as stored.
+// After a model file was read: the main Diagram window shows as the file
+// recorded it (its inputs count only while it shows), and the Diagram tool
+// bars stand and show as stored.
 void ShowStoredToolBars() {
   if (previousShowStoredWindows) previousShowStoredWindows();
+  if (StoredWindowLayout.Read && KYV_D) {
+    if (StoredWindowLayout.Order[kDiagramWindowSlot] > 0)
+      KYV_D->DiagramWindow1Click();
+    else if (TDiagramForm* main = MainDiagramForm())
+      main->close();
+  }
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
     if (QAction* item = KYV_D->Item("ShowDiagramToolBar"))

@@ -1,0 +1,67 @@
+// The main Diagram window comes back shown or closed as the model file
+// recorded it, and its inputs count at the next Solve only when shown.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/startup_state.h"
+#include "files/model_file.h"
+#include "model/model_views.h"
+#include "support/diagram_window_fixture.h"
+
+namespace kyv {
+namespace {
+
+class StoredDiagramWindowTest : public testing::DiagramWindowFixture {};
+
+TEST_F(StoredDiagramWindowTest, TheDiagramShowsAsSavedAndItsInputsCountOnlyThen) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 50);
+  Diagram.TextItems[0].Value = 4;
+  Diagram.TextItems[0].Text = "4";
+  Diagram.DiagramEmpty = false;
+  QTemporaryDir dir;
+  const std::string shown = dir.filePath(QStringLiteral("shown.kyv")).toStdString();
+  const std::string hidden = dir.filePath(QStringLiteral("hidden.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  main->DiagramWindow1Click();
+  ASSERT_TRUE(SaveModelFile(shown, false, false, false));
+  form->close();
+  ASSERT_FALSE(Diagram.Shown);
+  ASSERT_TRUE(SaveModelFile(hidden, false, false, false));
+  SetModelViews(main.get());
+
+  struct Case {
+    const std::string& file;
+    bool before;  // the Diagram window shows when the file is opened
+    bool after;
+  };
+  for (const Case& c : {Case{shown, false, true}, Case{shown, true, true}, Case{hidden, true, false}}) {
+    SCOPED_TRACE(c.file + (c.before ? " over a shown Diagram" : ""));
+    main->New1Click();
+    if (c.before)
+      main->DiagramWindow1Click();
+    else
+      form->close();
+    main->OpenFileName(c.file);
+    QApplication::processEvents();
+    EXPECT_EQ(form->isVisible(), c.after);
+    EXPECT_EQ(Diagram.Shown, c.after);
+    ui.boxes.clear();
+    main->Solve1Click();
+    if (c.after) {
+      EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+      EXPECT_EQ(Var("q")->Value, 12);
+    } else {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text,
+                "There is one equation and 2 variables.  The problem is underspecified and cannot be solved. "
+                "Show Debug information?");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kyv
