@@ -224,6 +224,7 @@ void ReadMinMaxSetup(TByteReader& r) {
 // ---- Window layout ------------------------------------------------------------
 
 TStoredWindowLayout StoredWindowLayout;
+bool (*DiagramWindowPlace)(TDiagramWindowPlace& place) = nullptr;
 
 namespace {
 
@@ -260,6 +261,15 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
       PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
     // A shown Diagram is recorded so that its inputs count after reopening.
     if (slot == kDiagramWindowSlot && Diagram.Shown) {
+      TDiagramWindowPlace place;
+      place.Frame = StoredWindowLayout.DiagramFrame;
+      place.OriginX = StoredWindowLayout.DiagramOriginX;
+      place.OriginY = StoredWindowLayout.DiagramOriginY;
+      if (!DiagramWindowPlace || DiagramWindowPlace(place)) {
+        for (int k = 0; k < 4; ++k) PutI16(rec + 2 * k, place.Frame[k]);
+        PutI16(rec + 9, place.OriginX);
+        PutI16(rec + 11, place.OriginY);
+      }
       rec[8] = 1;
       PutI32(rec + 13, 1);
     }
@@ -291,6 +301,11 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
     int32_t order = std::max(GetI32(rec + 13), 0);
     if (version < 6.086L && rec[8] != 0) order = 2;
     if (i == slot) StoredWindowLayout.Order[slot] = order;
+    if (i == kDiagramWindowSlot) {
+      for (int k = 0; k < 4; ++k) StoredWindowLayout.DiagramFrame[k] = GetI16(rec + 2 * k);
+      StoredWindowLayout.DiagramOriginX = std::max<int16_t>(GetI16(rec + 9), 0);
+      StoredWindowLayout.DiagramOriginY = std::max<int16_t>(GetI16(rec + 11), 0);
+    }
     if (slot == 4 && Tables.Display(tkParametric).Exists) {
       const int32_t rows = std::max(Tables.TableRows[tkParametric], 0);
       int32_t first = GetI16(rec + (version < 5.155L ? 17 : 9));

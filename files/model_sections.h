@@ -47,8 +47,23 @@ struct TStoredWindowLayout {
   int32_t Active = 1;
   bool Maximized = false;
   bool Read = false;  // the file held a layout that was read
+  // The main Diagram window's frame (left, top, right, bottom) and the
+  // scroll position of its picture, as stored.
+  std::array<int16_t, 4> DiagramFrame{20, 20, 40, 40};
+  int16_t DiagramOriginX = 0;
+  int16_t DiagramOriginY = 0;
 };
 extern TStoredWindowLayout StoredWindowLayout;
+
+// The shown main Diagram window as the layer above sees it; the file keeps
+// the frame and the scroll position with the Diagram's record. Unset (no
+// windows): the record keeps what the file read last held.
+struct TDiagramWindowPlace {
+  std::array<int16_t, 4> Frame{20, 20, 40, 40};
+  int16_t OriginX = 0;
+  int16_t OriginY = 0;
+};
+extern bool (*DiagramWindowPlace)(TDiagramWindowPlace& place);
 
 // olderLayout writes one record per plot in place of the plot window's.
 void WriteWindowLayout(TByteWriter& w, bool olderLayout = false);

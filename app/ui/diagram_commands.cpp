@@ -1,7 +1,12 @@
 // The main window's Diagram commands: showing the window, switching its
 // mode, adding and changing text items, and the calculation hooks through
 // which every calculation commits a typed input first.
+#include <algorithm>
+
 #include <QAction>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMdiArea>
 
 #include "app/session.h"
@@ -112,10 +117,25 @@ void (*previousShowStoredWindows)() = nullptr;
 void ShowStoredToolBars() {
   if (previousShowStoredWindows) previousShowStoredWindows();
   if (StoredWindowLayout.Read && KYV_D) {
-    if (StoredWindowLayout.Order[kDiagramWindowSlot] > 0)
+    TDiagramForm* main = MainDiagramForm();
+    if (StoredWindowLayout.Order[kDiagramWindowSlot] > 0) {
+      const auto& f = StoredWindowLayout.DiagramFrame;
+      // A frame no wider or higher than 50 pixels is a window never placed.
+      if (main && f[2] - f[0] > 50 && f[3] - f[1] > 50) {
+        if (main->isMaximized()) main->showNormal();
+        main->setGeometry(std::max(f[0] - 4, 0), std::max(f[1] - 42, 0), f[2] - f[0], f[3] - f[1]);
+      }
       KYV_D->DiagramWindow1Click();
-    else if (TDiagramForm* main = MainDiagramForm())
+      if (main) {
+        // The scroll bars' ranges follow the new size before the place is set.
+        if (QLayout* layout = main->widget() ? main->widget()->layout() : nullptr) layout->activate();
+        main->Relayout();
+        main->Scroll->horizontalScrollBar()->setValue(StoredWindowLayout.DiagramOriginX);
+        main->Scroll->verticalScrollBar()->setValue(StoredWindowLayout.DiagramOriginY);
+      }
+    } else if (main) {
       main->close();
+    }
   }
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
@@ -131,6 +151,17 @@ void TKYV_D::InstallDiagramCommands() {
     ModelFileHooks.ShowStoredWindows = &ShowStoredToolBars;
   }
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
+  // Stored with the model the way the shown window is placed again on opening.
+  DiagramWindowPlace = [](TDiagramWindowPlace& place) {
+    TDiagramForm* main = MainDiagramForm();
+    if (!main) return false;
+    const QRect g = main->isMaximized() ? main->normalGeometry() : main->geometry();
+    place.Frame = {static_cast<int16_t>(g.left() + 4), static_cast<int16_t>(g.top() + 42),
+                   static_cast<int16_t>(g.left() + 4 + g.width()), static_cast<int16_t>(g.top() + 42 + g.height())};
+    place.OriginX = static_cast<int16_t>(main->Scroll->horizontalScrollBar()->value());
+    place.OriginY = static_cast<int16_t>(main->Scroll->verticalScrollBar()->value());
+    return true;
+  };
   const auto commands = [this](TDiagramForm* form) {
     form->AddTextCommand = [this, form] { RunCommand([this, form] { AddDiagramTextIn(form); }); };
     form->CalculateCommand = [this] { RunCommand([this] { Solve1Click(); }); };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "core/startup_state.h"
@@ -61,6 +63,36 @@ TEST_F(StoredDiagramWindowTest, TheDiagramShowsAsSavedAndItsInputsCountOnlyThen)
                 "Show Debug information?");
     }
   }
+}
+
+// Items beyond a small window: the window comes back at its place and size,
+// scrolled where it was, not at the default size scrolled elsewhere.
+TEST_F(StoredDiagramWindowTest, TheDiagramComesBackAtItsPlaceSizeAndScroll) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "q", 900);
+  Diagram.DiagramEmpty = false;
+  main->DiagramWindow1Click();
+  form->setGeometry(30, 40, 500, 300);
+  form->Relayout();
+  QApplication::processEvents();
+  ASSERT_GT(form->Scroll->verticalScrollBar()->maximum(), 60);
+  form->Scroll->verticalScrollBar()->setValue(60);
+  QTemporaryDir dir;
+  const std::string model = dir.filePath(QStringLiteral("placed.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  ASSERT_TRUE(SaveModelFile(model, false, false, false));
+  SetModelViews(main.get());
+  main->New1Click();
+  form->setGeometry(0, 0, 420, 260);
+  form->Scroll->verticalScrollBar()->setValue(0);
+  form->close();
+
+  main->OpenFileName(model);
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->geometry(), QRect(30, 40, 500, 300));
+  EXPECT_EQ(form->Scroll->verticalScrollBar()->value(), 60);
+  EXPECT_EQ(form->Scroll->horizontalScrollBar()->value(), 0);
 }
 
 }  // namespace
