@@ -225,6 +225,7 @@ void ReadMinMaxSetup(TByteReader& r) {
 
 TStoredWindowLayout StoredWindowLayout;
 bool (*DiagramWindowPlace)(TDiagramWindowPlace& place) = nullptr;
+int32_t (*ActiveWindowSlot)() = nullptr;
 
 namespace {
 
@@ -275,7 +276,10 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
     }
     w.Raw(Bytes(rec, sizeof rec));
   }
-  w.I16(1);  // the active window: the Equations window
+  int32_t active = ActiveWindowSlot ? ActiveWindowSlot() : 1;
+  const int32_t slot = std::abs(active);
+  if (slot < 1 || slot > records || (slot == 9 && Plots.PlotList.empty())) active = 1;
+  w.I16(static_cast<int16_t>(active));
 }
 
 void ReadWindowLayout(TByteReader& r, Extended version) {
@@ -329,6 +333,7 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
   }
   int32_t active = r.I16();
   if (version < 5.507L) Plots.CurrentPlotNumber = active >= 9 && active <= 19 ? active - 9 : 0;
+  if (version < 5.507L && active >= 9 && active <= 19) active = 9;
   StoredWindowLayout.Maximized = active < 0;
   active = std::abs(active);
   StoredWindowLayout.Active = active >= 1 && active <= 10 ? active : 1;

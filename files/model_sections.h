@@ -64,6 +64,9 @@ struct TDiagramWindowPlace {
   int16_t OriginY = 0;
 };
 extern bool (*DiagramWindowPlace)(TDiagramWindowPlace& place);
+// The slot of the active document window, negative when it is maximised;
+// unset (no windows): the Equations window.
+extern int32_t (*ActiveWindowSlot)();
 
 // olderLayout writes one record per plot in place of the plot window's.
 void WriteWindowLayout(TByteWriter& w, bool olderLayout = false);

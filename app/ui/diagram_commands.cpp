@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "app/session.h"
 #include "app/ui/diagram_calculate.h"
@@ -136,6 +137,16 @@ void ShowStoredToolBars() {
     } else if (main) {
       main->close();
     }
+    // The window that was active comes to the front, maximised when it was.
+    TGForm* active = WindowSlots[StoredWindowLayout.Active];
+    if (active && active->isVisible()) {
+      KYV_D->MdiArea->setActiveSubWindow(active);
+      // A window maximised before the opening leaves the others maximised too.
+      if (StoredWindowLayout.Maximized)
+        active->showMaximized();
+      else if (active->isMaximized())
+        active->showNormal();
+    }
   }
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
@@ -151,6 +162,12 @@ void TKYV_D::InstallDiagramCommands() {
     ModelFileHooks.ShowStoredWindows = &ShowStoredToolBars;
   }
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
+  ActiveWindowSlot = [] {
+    QMdiSubWindow* active = KYV_D ? KYV_D->MdiArea->activeSubWindow() : nullptr;
+    for (int32_t slot = wsEquations; slot <= wsDebug; ++slot)
+      if (active && WindowSlots[slot] == active) return active->isMaximized() ? -slot : slot;
+    return 1;
+  };
   // Stored with the model the way the shown window is placed again on opening.
   DiagramWindowPlace = [](TDiagramWindowPlace& place) {
     TDiagramForm* main = MainDiagramForm();

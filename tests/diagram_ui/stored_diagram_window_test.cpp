@@ -95,5 +95,32 @@ TEST_F(StoredDiagramWindowTest, TheDiagramComesBackAtItsPlaceSizeAndScroll) {
   EXPECT_EQ(form->Scroll->horizontalScrollBar()->value(), 0);
 }
 
+TEST_F(StoredDiagramWindowTest, AMaximisedActiveWindowComesBackMaximisedInFront) {
+  Equations("q = 3*m");
+  AddItem(dkInput, "m", 20);
+  Diagram.DiagramEmpty = false;
+  main->DiagramWindow1Click();
+  form->showMaximized();
+  QTemporaryDir dir;
+  const std::string maximised = dir.filePath(QStringLiteral("max.kyv")).toStdString();
+  const std::string normal = dir.filePath(QStringLiteral("normal.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  ASSERT_TRUE(SaveModelFile(maximised, false, false, false));
+  form->showNormal();
+  ASSERT_TRUE(SaveModelFile(normal, false, false, false));
+  SetModelViews(main.get());
+
+  for (const auto& [file, max] : {std::pair{maximised, true}, std::pair{normal, false}}) {
+    SCOPED_TRACE(file);
+    main->New1Click();
+    form->showNormal();
+    form->close();
+    main->OpenFileName(file);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->isMaximized(), max);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), form);
+  }
+}
+
 }  // namespace
 }  // namespace kyv
