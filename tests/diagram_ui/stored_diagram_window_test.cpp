@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -93,6 +96,12 @@ TEST_F(StoredDiagramWindowTest, TheDiagramComesBackAtItsPlaceSizeAndScroll) {
   EXPECT_EQ(form->geometry(), QRect(30, 40, 500, 300));
   EXPECT_EQ(form->Scroll->verticalScrollBar()->value(), 60);
   EXPECT_EQ(form->Scroll->horizontalScrollBar()->value(), 0);
+
+  // A tool bar the user never placed comes back at the right of the items,
+  // not over the first of them.
+  form->SetEditMode(true);
+  const int right = form->Scroll->viewport()->width() - form->ToolBar->width();
+  EXPECT_EQ(form->ToolBar->pos(), QPoint(std::min(325, right), 15));
 }
 
 TEST_F(StoredDiagramWindowTest, AMaximisedActiveWindowComesBackMaximisedInFront) {
