@@ -42,7 +42,7 @@ struct TChildWindowState {
   int16_t Width = 400;
   int16_t Height = 300;
   bool ToolBarShown = false;
-  int16_t ToolBarLeft = 15;
+  int16_t ToolBarLeft = 325;
   int16_t ToolBarTop = 15;
   // (0, 0, 0, 0): the default place at the bottom right of the client area.
   TSmallRect Home{0, 0, 0, 0};
@@ -61,7 +61,7 @@ struct TChildWindowState {
 // button records leave out.
 struct TMainWindowState {
   bool ToolBarShown = false;
-  int16_t ToolBarLeft = 15;
+  int16_t ToolBarLeft = 325;
   int16_t ToolBarTop = 15;
   TWindowPicture Picture;
 };

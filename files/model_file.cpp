@@ -425,6 +425,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   if (!merge && !library) {
     if (ModelFileHooks.NewProblem) ModelFileHooks.NewProblem();
     EquationDocument().SetText("");
+    StoredWindowLayout = TStoredWindowLayout{};
   }
   if (!Model.MainProgramUnit) CreateMainProgramUnit();
 

@@ -223,6 +223,24 @@ void ReadMinMaxSetup(TByteReader& r) {
 
 // ---- Window layout ------------------------------------------------------------
 
+TStoredWindowLayout StoredWindowLayout;
+bool (*DiagramWindowPlace)(TDiagramWindowPlace& place) = nullptr;
+int32_t (*ActiveWindowSlot)() = nullptr;
+
+namespace {
+
+int32_t GetI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint16_t>(GetI16(p)) |
+                              (static_cast<uint32_t>(static_cast<uint16_t>(GetI16(p + 2))) << 16));
+}
+
+void PutI32(uint8_t* p, int32_t v) {
+  PutI16(p, static_cast<int16_t>(v & 0xFFFF));
+  PutI16(p + 2, static_cast<int16_t>(static_cast<uint32_t>(v) >> 16));
+}
+
+}  // namespace
+
 void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
   const int16_t records =
       olderLayout ? static_cast<int16_t>(8 + Plots.PlotList.size()) : int16_t{9};
@@ -242,13 +260,31 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
     }
     if (slot == 9 && !olderLayout)
       PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
+    // A shown Diagram is recorded so that its inputs count after reopening.
+    if (slot == kDiagramWindowSlot && Diagram.Shown) {
+      TDiagramWindowPlace place;
+      place.Frame = StoredWindowLayout.DiagramFrame;
+      place.OriginX = StoredWindowLayout.DiagramOriginX;
+      place.OriginY = StoredWindowLayout.DiagramOriginY;
+      if (!DiagramWindowPlace || DiagramWindowPlace(place)) {
+        for (int k = 0; k < 4; ++k) PutI16(rec + 2 * k, place.Frame[k]);
+        PutI16(rec + 9, place.OriginX);
+        PutI16(rec + 11, place.OriginY);
+      }
+      rec[8] = 1;
+      PutI32(rec + 13, 1);
+    }
     w.Raw(Bytes(rec, sizeof rec));
   }
-  w.I16(1);  // the active window: the Equations window
+  int32_t active = ActiveWindowSlot ? ActiveWindowSlot() : 1;
+  const int32_t slot = std::abs(active);
+  if (slot < 1 || slot > records || (slot == 9 && Plots.PlotList.empty())) active = 1;
+  w.I16(static_cast<int16_t>(active));
 }
 
 void ReadWindowLayout(TByteReader& r, Extended version) {
   Solver.UseDiagramInput = true;
+  StoredWindowLayout = TStoredWindowLayout{};
   int32_t records = 0;
   if (version < 3.2L)
     records = 18;
@@ -264,7 +300,16 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
   for (int32_t i = 1; i <= records; ++i) {
     std::string_view raw = r.Raw(kWindowRecordSize);
     const uint8_t* rec = reinterpret_cast<const uint8_t*>(raw.data());
-    const int32_t slot = std::min(i, 11);
+    const int32_t slot = std::min(i, kWindowSlotCount);
+    if (!r.Ok()) break;
+    int32_t order = std::max(GetI32(rec + 13), 0);
+    if (version < 6.086L && rec[8] != 0) order = 2;
+    if (i == slot) StoredWindowLayout.Order[slot] = order;
+    if (i == kDiagramWindowSlot) {
+      for (int k = 0; k < 4; ++k) StoredWindowLayout.DiagramFrame[k] = GetI16(rec + 2 * k);
+      StoredWindowLayout.DiagramOriginX = std::max<int16_t>(GetI16(rec + 9), 0);
+      StoredWindowLayout.DiagramOriginY = std::max<int16_t>(GetI16(rec + 11), 0);
+    }
     if (slot == 4 && Tables.Display(tkParametric).Exists) {
       const int32_t rows = std::max(Tables.TableRows[tkParametric], 0);
       int32_t first = GetI16(rec + (version < 5.155L ? 17 : 9));
@@ -288,6 +333,14 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
   }
   int32_t active = r.I16();
   if (version < 5.507L) Plots.CurrentPlotNumber = active >= 9 && active <= 19 ? active - 9 : 0;
+  if (version < 5.507L && active >= 9 && active <= 19) active = 9;
+  StoredWindowLayout.Maximized = active < 0;
+  active = std::abs(active);
+  StoredWindowLayout.Active = active >= 1 && active <= 10 ? active : 1;
+  if (version < 6.086L) StoredWindowLayout.Order[1] = 1;
+  StoredWindowLayout.Order[2] = StoredWindowLayout.Order[3] = 0;
+  StoredWindowLayout.Read = true;
+  Diagram.Shown = StoredWindowLayout.Order[kDiagramWindowSlot] > 0;
   if (Plots.CurrentPlotNumber >= plots) Plots.CurrentPlotNumber = 0;
   Plots.CurrentPlot = plots ? Plots.PlotList[Plots.CurrentPlotNumber].get() : nullptr;
 }

@@ -4,6 +4,7 @@
 // display settings of routine locals.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,40 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version);
 
 void WriteMinMaxSetup(TByteWriter& w, const std::vector<int16_t>& renumber);
 void ReadMinMaxSetup(TByteReader& r);
+
+inline constexpr int kDiagramWindowSlot = 7;
+inline constexpr int kWindowSlotCount = 11;
+
+// The window layout of the model file last read: the stacking order of each
+// window slot (1..11; 0 not shown, the largest in front), the active slot
+// and whether it was maximised. The windows are shown from it after the
+// file is read; a program without windows takes the Diagram's order as its
+// shown state.
+struct TStoredWindowLayout {
+  std::array<int32_t, kWindowSlotCount + 1> Order{};
+  int32_t Active = 1;
+  bool Maximized = false;
+  bool Read = false;  // the file held a layout that was read
+  // The main Diagram window's frame (left, top, right, bottom) and the
+  // scroll position of its picture, as stored.
+  std::array<int16_t, 4> DiagramFrame{20, 20, 40, 40};
+  int16_t DiagramOriginX = 0;
+  int16_t DiagramOriginY = 0;
+};
+extern TStoredWindowLayout StoredWindowLayout;
+
+// The shown main Diagram window as the layer above sees it; the file keeps
+// the frame and the scroll position with the Diagram's record. Unset (no
+// windows): the record keeps what the file read last held.
+struct TDiagramWindowPlace {
+  std::array<int16_t, 4> Frame{20, 20, 40, 40};
+  int16_t OriginX = 0;
+  int16_t OriginY = 0;
+};
+extern bool (*DiagramWindowPlace)(TDiagramWindowPlace& place);
+// The slot of the active document window, negative when it is maximised;
+// unset (no windows): the Equations window.
+extern int32_t (*ActiveWindowSlot)();
 
 // olderLayout writes one record per plot in place of the plot window's.
 void WriteWindowLayout(TByteWriter& w, bool olderLayout = false);

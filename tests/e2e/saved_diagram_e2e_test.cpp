@@ -1,0 +1,113 @@
+// A model whose Diagram supplies inputs, saved with the Diagram shown and
+// opened again by kyv-solve and by a macro played by the whole program.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "diagram/diagram_model.h"
+#include "files/model_file_fixture.h"
+#include "model/variables.h"
+#include "support/kyv_solve_run.h"
+#include "support/macro_program_run.h"
+
+namespace kyv::testing {
+namespace {
+
+class SavedDiagramE2E : public ModelFileTest {
+ protected:
+  void TearDown() override {
+    ResetDiagram();
+    ModelFileTest::TearDown();
+  }
+
+  // q = 3*m and L = StringLen(F$) with m from an input field (4) and F$ from
+  // a drop-down whose chosen line also sets k; y = 10*k.
+  void BuildModel(const std::string& file, bool shown) {
+    doc.SetText("q = 3*m\r\ny = 10*k\r\nL = StringLen(F$)\r\n");
+    for (const char* name : {"q", "m", "y", "k", "L"}) AddVariable(name);
+    const int16_t f = static_cast<int16_t>(AddVariable("F$"));
+    Main().Variable(f).IsString = 1;
+    const auto var = [this](const char* name) { return static_cast<int16_t>(FindVariable(name)); };
+    TDiagramTextItem m = VariableItem(dkInput, var("m"), 4, "4");
+    m.Rect = {20, 20, kUnmeasured, kUnmeasured};
+    const std::vector<std::string> lines{"Air//k=3", "Water//k=5", "Steam//k=7"};
+    TDiagramTextItem list = VariableItem(dkInput, f, 0, lines[1]);
+    list.DropDown = TDropDown{1, lines};
+    list.DropDownIndex = 1;
+    list.StringCount = 3;
+    list.Rect = {20, 50, kUnmeasured, kUnmeasured};
+    Diagram.TextItems = {m, list};
+    int16_t top = 80;
+    for (const char* name : {"q", "y", "L"}) {
+      TDiagramTextItem out = VariableItem(dkOutput, var(name));
+      out.Rect = {20, top, kUnmeasured, kUnmeasured};
+      top += 30;
+      Diagram.TextItems.push_back(out);
+    }
+    Diagram.DiagramEmpty = false;
+    Diagram.Shown = shown;
+    ASSERT_TRUE(SaveModelFile(file, false, false, false));
+  }
+
+  int32_t FindVariable(const std::string& name) {
+    for (int32_t v = 1; v <= Main().VariableCount(); ++v)
+      if (Main().Variable(v).Name == name) return v;
+    return 0;
+  }
+};
+
+std::map<std::string, long double> SavedSolution(const std::string& text) {
+  std::map<std::string, long double> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && eq > 0) values[line.substr(0, eq)] = std::strtold(line.c_str() + eq + 1, nullptr);
+  }
+  return values;
+}
+
+TEST_F(SavedDiagramE2E, AModelSavedWithItsDiagramShownSolvesWithTheDiagramsInputs) {
+  MacroProgramFolder program;
+  BuildModel(program.Path("shown.kyv"), true);
+  ResetDiagram();
+  BuildModel(program.Path("hidden.kyv"), false);
+
+  const Outcome solved = RunCommand(std::string(KYV_SOLVE) + " '" + program.Path("shown.kyv") + "' 2>&1");
+  ASSERT_EQ(solved.status, 0) << solved.output;
+  const auto printed = Values(solved.output);
+  const std::map<std::string, long double> expected{{"q", 12}, {"y", 50}, {"L", 10}, {"m", 4}, {"k", 5}};
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(printed.count(name)) << solved.output;
+    EXPECT_NEAR(printed.at(name), value, 1E-9L) << name;
+  }
+
+  program.Write("run.emf", "OPEN shown.kyv\nSOLVE\nSAVESOL sol.txt\nSAVE again.kyv\n");
+  const TMacroProgramResult r = program.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const auto values = SavedSolution(program.Read("sol.txt"));
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(values.count(name)) << program.Read("sol.txt");
+    EXPECT_NEAR(values.at(name), value, 1E-9L) << name;
+  }
+  // Saved again by the program, the Diagram is still recorded as shown.
+  const Outcome again = RunCommand(std::string(KYV_SOLVE) + " '" + program.Path("again.kyv") + "' 2>&1");
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(again.output, solved.output);
+
+  // Saved with the Diagram hidden, its inputs do not count.
+  const Outcome hidden = RunCommand(std::string(KYV_SOLVE) + " '" + program.Path("hidden.kyv") + "' 2>&1");
+  EXPECT_EQ(hidden.status, 1);
+  EXPECT_EQ(hidden.output,
+            "error 100: There are 3 equations and 6 variables.  The problem is underspecified and cannot be "
+            "solved.\n");
+  program.Write("hidden.emf", "OPEN hidden.kyv\nSOLVE\n");
+  const TMacroProgramResult h = program.Play("hidden.emf");
+  EXPECT_EQ(h.ExitCode, 1);
+  EXPECT_NE(h.Log.find("There are 3 equations and 6 variables."), std::string::npos) << h.Log;
+}
+
+}  // namespace
+}  // namespace kyv::testing
