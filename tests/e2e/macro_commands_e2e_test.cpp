@@ -18,16 +18,6 @@
 namespace kyv::testing {
 namespace {
 
-// The "name=value" lines of a solution file.
-std::map<std::string, long double> SolutionValues(const std::string& text) {
-  std::map<std::string, long double> values;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos && eq > 0) values[line.substr(0, eq)] = std::strtold(line.c_str() + eq + 1, nullptr);
-  }
-  return values;
-}
 
 // The value kyv-solve prints for a name.
 long double PrintedValue(const std::string& output, const std::string& name) {

@@ -59,16 +59,6 @@ class SavedDiagramE2E : public ModelFileTest {
   }
 };
 
-std::map<std::string, long double> SavedSolution(const std::string& text) {
-  std::map<std::string, long double> values;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos && eq > 0) values[line.substr(0, eq)] = std::strtold(line.c_str() + eq + 1, nullptr);
-  }
-  return values;
-}
-
 TEST_F(SavedDiagramE2E, AModelSavedWithItsDiagramShownSolvesWithTheDiagramsInputs) {
   MacroProgramFolder program;
   BuildModel(program.Path("shown.kyv"), true);
@@ -87,7 +77,7 @@ TEST_F(SavedDiagramE2E, AModelSavedWithItsDiagramShownSolvesWithTheDiagramsInput
   program.Write("run.emf", "OPEN shown.kyv\nSOLVE\nSAVESOL sol.txt\nSAVE again.kyv\n");
   const TMacroProgramResult r = program.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
-  const auto values = SavedSolution(program.Read("sol.txt"));
+  const auto values = SolutionValues(program.Read("sol.txt"));
   for (const auto& [name, value] : expected) {
     ASSERT_TRUE(values.count(name)) << program.Read("sol.txt");
     EXPECT_NEAR(values.at(name), value, 1E-9L) << name;

@@ -10,11 +10,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 
 namespace kyv::testing {
+
+// The "name=value" lines of a solution file a macro saved.
+inline std::map<std::string, long double> SolutionValues(const std::string& text) {
+  std::map<std::string, long double> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && eq > 0) values[line.substr(0, eq)] = std::strtold(line.c_str() + eq + 1, nullptr);
+  }
+  return values;
+}
 
 struct TMacroProgramResult {
   int ExitCode = -1;
