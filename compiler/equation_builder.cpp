@@ -36,20 +36,12 @@ std::string StringTextOf(Extended value) {
   return GetStringValue(static_cast<int32_t>(value + 0.5L));
 }
 
-const TLocalVariableRecord* LocalNamed(std::string_view upperName) {
-  const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
-  if (!routine) return nullptr;
-  for (const auto& local : routine->Locals)
-    if (local && local->UpperName == upperName) return local.get();
-  return nullptr;
-}
-
 // Whether a fixed value read while compiling reads the same today.
 bool ValueBindingHolds(const TContextBinding& binding) {
   bool fixed = false;
   Extended value = 0;
   if (binding.Kind == TContextKind::FixedLocal) {
-    if (const TLocalVariableRecord* local = LocalNamed(binding.Key)) {
+    if (const TLocalVariableRecord* local = FindLocal(binding.Key)) {
       fixed = local->State == -1;
       value = local->Value;
     }

@@ -84,14 +84,6 @@ void Fail(int32_t code, int32_t help = 0, const std::string& arg = {}) {
   if (help) Err.CalcErrorContext = help;
 }
 
-const TLocalVariableRecord* FindLocal(std::string_view upperName) {
-  const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
-  if (!routine) return nullptr;
-  for (const auto& local : routine->Locals)
-    if (local && local->UpperName == upperName) return local.get();
-  return nullptr;
-}
-
 // The value of a variable of the current unit fixed to a constant by an
 // earlier equation. The equation compiled is bound to what was read, fixed
 // or not, so that it is compiled anew once that changes.
@@ -151,6 +143,14 @@ std::size_t WriteTermValue(std::string& text, std::size_t from, std::size_t to, 
 }
 
 }  // namespace
+
+const TLocalVariableRecord* FindLocal(std::string_view upperName) {
+  const TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex);
+  if (!routine) return nullptr;
+  for (const auto& local : routine->Locals)
+    if (local && local->UpperName == upperName) return local.get();
+  return nullptr;
+}
 
 // ---- Blanks ---------------------------------------------------------------
 

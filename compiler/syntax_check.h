@@ -14,6 +14,8 @@
 
 namespace kyv {
 
+struct TLocalVariableRecord;
+
 // Removes control characters and the blanks that do not separate two name
 // characters; a blank between two names is message 9 (244 for an IF outside
 // a Function). Blanks inside single quotes stay. A leading blank moves
@@ -55,6 +57,9 @@ void ValidateVariableName(std::string& name);
 // are in `delimiters` (or the text ends there, or ".." precedes it).
 bool IsWholeWord(std::string_view word, std::string_view text, std::size_t position,
                  std::string_view delimiters);
+
+// The local of the routine being compiled with this upper-case name, or null.
+const TLocalVariableRecord* FindLocal(std::string_view upperName);
 
 // The name is a string: it ends in "$", or holds "$" before "[" or the list separator.
 bool IsStringName(std::string_view name);

@@ -227,20 +227,6 @@ TStoredWindowLayout StoredWindowLayout;
 bool (*DiagramWindowPlace)(TDiagramWindowPlace& place) = nullptr;
 int32_t (*ActiveWindowSlot)() = nullptr;
 
-namespace {
-
-int32_t GetI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint16_t>(GetI16(p)) |
-                              (static_cast<uint32_t>(static_cast<uint16_t>(GetI16(p + 2))) << 16));
-}
-
-void PutI32(uint8_t* p, int32_t v) {
-  PutI16(p, static_cast<int16_t>(v & 0xFFFF));
-  PutI16(p + 2, static_cast<int16_t>(static_cast<uint32_t>(v) >> 16));
-}
-
-}  // namespace
-
 void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
   const int16_t records =
       olderLayout ? static_cast<int16_t>(8 + Plots.PlotList.size()) : int16_t{9};
@@ -262,17 +248,14 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
       PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
     // A shown Diagram is recorded so that its inputs count after reopening.
     if (slot == kDiagramWindowSlot && Diagram.Shown) {
-      TDiagramWindowPlace place;
-      place.Frame = StoredWindowLayout.DiagramFrame;
-      place.OriginX = StoredWindowLayout.DiagramOriginX;
-      place.OriginY = StoredWindowLayout.DiagramOriginY;
+      TDiagramWindowPlace place = StoredWindowLayout.DiagramPlace;
       if (!DiagramWindowPlace || DiagramWindowPlace(place)) {
         for (int k = 0; k < 4; ++k) PutI16(rec + 2 * k, place.Frame[k]);
         PutI16(rec + 9, place.OriginX);
         PutI16(rec + 11, place.OriginY);
       }
       rec[8] = 1;
-      PutI32(rec + 13, 1);
+      PutI32At(rec + 13, 1);
     }
     w.Raw(Bytes(rec, sizeof rec));
   }
@@ -302,13 +285,14 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
     const uint8_t* rec = reinterpret_cast<const uint8_t*>(raw.data());
     const int32_t slot = std::min(i, kWindowSlotCount);
     if (!r.Ok()) break;
-    int32_t order = std::max(GetI32(rec + 13), 0);
+    int32_t order = std::max(GetI32At(rec + 13), 0);
     if (version < 6.086L && rec[8] != 0) order = 2;
     if (i == slot) StoredWindowLayout.Order[slot] = order;
     if (i == kDiagramWindowSlot) {
-      for (int k = 0; k < 4; ++k) StoredWindowLayout.DiagramFrame[k] = GetI16(rec + 2 * k);
-      StoredWindowLayout.DiagramOriginX = std::max<int16_t>(GetI16(rec + 9), 0);
-      StoredWindowLayout.DiagramOriginY = std::max<int16_t>(GetI16(rec + 11), 0);
+      TDiagramWindowPlace& place = StoredWindowLayout.DiagramPlace;
+      for (int k = 0; k < 4; ++k) place.Frame[k] = GetI16(rec + 2 * k);
+      place.OriginX = std::max<int16_t>(GetI16(rec + 9), 0);
+      place.OriginY = std::max<int16_t>(GetI16(rec + 11), 0);
     }
     if (slot == 4 && Tables.Display(tkParametric).Exists) {
       const int32_t rows = std::max(Tables.TableRows[tkParametric], 0);
@@ -402,12 +386,14 @@ constexpr int kFirstIntegrationEntry = 26;
 
 }  // namespace
 
+int32_t RenumberedVariable(int32_t v, const std::vector<int16_t>& renumber) {
+  if (renumber.empty() || v < 1) return v;
+  return v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
+}
+
 void WriteUncertainties(TByteWriter& w, bool purge, const std::vector<int16_t>& renumber) {
   // A variable the file leaves out is no longer chosen.
-  auto number = [&renumber](int32_t v) -> int32_t {
-    if (renumber.empty() || v < 1) return v;
-    return v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
-  };
+  auto number = [&renumber](int32_t v) { return RenumberedVariable(v, renumber); };
   w.I32(30);
   uint8_t block[kUncertaintySettingsSize] = {};
   const TUncertaintySettings& u = UncertaintySettings;

@@ -37,6 +37,14 @@ void ReadMinMaxSetup(TByteReader& r);
 inline constexpr int kDiagramWindowSlot = 7;
 inline constexpr int kWindowSlotCount = 11;
 
+// The main Diagram window's frame (left, top, right, bottom) and the scroll
+// position of its picture, as a model file stores them.
+struct TDiagramWindowPlace {
+  std::array<int16_t, 4> Frame{20, 20, 40, 40};
+  int16_t OriginX = 0;
+  int16_t OriginY = 0;
+};
+
 // The window layout of the model file last read: the stacking order of each
 // window slot (1..11; 0 not shown, the largest in front), the active slot
 // and whether it was maximised. The windows are shown from it after the
@@ -47,22 +55,13 @@ struct TStoredWindowLayout {
   int32_t Active = 1;
   bool Maximized = false;
   bool Read = false;  // the file held a layout that was read
-  // The main Diagram window's frame (left, top, right, bottom) and the
-  // scroll position of its picture, as stored.
-  std::array<int16_t, 4> DiagramFrame{20, 20, 40, 40};
-  int16_t DiagramOriginX = 0;
-  int16_t DiagramOriginY = 0;
+  TDiagramWindowPlace DiagramPlace;
 };
 extern TStoredWindowLayout StoredWindowLayout;
 
-// The shown main Diagram window as the layer above sees it; the file keeps
-// the frame and the scroll position with the Diagram's record. Unset (no
+// The layer above gives the shown main Diagram window's place through
+// DiagramWindowPlace; the file keeps it with the Diagram's record. Unset (no
 // windows): the record keeps what the file read last held.
-struct TDiagramWindowPlace {
-  std::array<int16_t, 4> Frame{20, 20, 40, 40};
-  int16_t OriginX = 0;
-  int16_t OriginY = 0;
-};
 extern bool (*DiagramWindowPlace)(TDiagramWindowPlace& place);
 // The slot of the active document window, negative when it is maximised;
 // unset (no windows): the Equations window.
@@ -75,6 +74,11 @@ void ReadWindowLayout(TByteReader& r, Extended version);
 
 void WriteModules(TByteWriter& w);
 bool ReadModules(TByteReader& r, Extended version);
+
+// A variable number as a save that renumbers the variables writes it: the
+// new number, 0 for a variable the file leaves out; a marker below 1 as it
+// stands. Without a renumbering every number as it stands.
+int32_t RenumberedVariable(int32_t v, const std::vector<int16_t>& renumber);
 
 // A purging save leaves the list of measured variables empty; a save that
 // renumbers the variables writes the entries of the kept ones.

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "plots/plot_records.h"
+#include "files/model_sections.h"
 #include "files/read_failure.h"
 #include "model/program_units.h"
 #include "plots/plot_model.h"
@@ -343,8 +344,7 @@ bool ReadPlot(TByteReader& r, Extended version, bool letterHeader) {
 }
 
 int16_t Renumbered(int16_t v, const std::vector<int16_t>& renumber) {
-  if (renumber.empty() || v < 1) return v;
-  return v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
+  return static_cast<int16_t>(RenumberedVariable(v, renumber));
 }
 
 // Parametric and Integral curves name their columns by variable number;

@@ -316,11 +316,9 @@ bool MissesTolerance(const TEquationRecord& e) {
   return e.RelResidual != EmptyValue && std::fabs(e.RelResidual) > StopCriteria.RelativeResidual;
 }
 
-// The equation's text as listed: without a leading "~", a Module's prefixed
-// by its name.
+// The equation's text as listed: as written, a Module's prefixed by its name.
 std::string ListedEquationText(const TEquationRecord& e, const TProgramUnit& unit) {
-  std::string text = e.Text;
-  if (!text.empty() && text[0] == '~') text.erase(0, 1);
+  std::string text(e.WrittenText());
   if (&unit != Model.MainProgramUnit) text = unit.Name + ": " + text;
   return text;
 }
@@ -468,9 +466,7 @@ void UnitsPage(TPage& page) {
         }
         header = true;
       }
-      std::string text = e->Text;
-      if (!text.empty() && text[0] == '~') text.erase(0, 1);
-      page.Write(1, kDebugBlack, text);
+      page.Write(1, kDebugBlack, std::string(e->WrittenText()));
       page.Target({0, TDebugTargetKind::Equation, {}, 0, unit, 0, false, e});
       ++page.row;
       page.Write(1, kDebugBlue, problem);

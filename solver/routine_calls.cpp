@@ -53,12 +53,6 @@ Extended MemoValue(const TLocalVariableRecord& local) {
   return local.Value;
 }
 
-Extended MainValue(int16_t index) {
-  const TProgramUnit* main = Model.MainProgramUnit;
-  return main && index >= 1 && index <= main->VariableCount() ? main->Variable(index).Value
-                                                              : EmptyValue;
-}
-
 }  // namespace
 
 // The routine number of the equation's next call record, re-found by name
@@ -101,11 +95,7 @@ bool RoutineResultsCurrent(TRoutineRecord& routine) {
   }
   // What the routines and Subprograms that the body calls read counts as
   // well: the body's run is skipped, and with it their own checks.
-  const auto& reads = RoutineGlobalReads(routine);
-  if (routine.SavedGlobalValues.size() != reads.size()) return false;
-  for (std::size_t i = 0; i < reads.size(); ++i)
-    if (MainValue(reads[i]) != routine.SavedGlobalValues[i]) return false;
-  return true;
+  return MainValuesUnchanged(RoutineGlobalReads(routine), routine.SavedGlobalValues);
 }
 
 void SaveRoutineLocals(TRoutineRecord& routine) {
@@ -122,11 +112,7 @@ void SaveRoutineLocals(TRoutineRecord& routine) {
     *saved[i] = *routine.Locals[i];
     saved[i]->Value = MemoValue(*routine.Locals[i]);
   }
-  const auto& reads = RoutineGlobalReads(routine);
-  WithMemoryGuard([&] { routine.SavedGlobalValues.resize(reads.size()); });
-  if (routine.SavedGlobalValues.size() != reads.size()) return;
-  for (std::size_t i = 0; i < reads.size(); ++i)
-    routine.SavedGlobalValues[i] = MainValue(reads[i]);
+  SaveMainValues(RoutineGlobalReads(routine), routine.SavedGlobalValues);
 }
 
 namespace {

@@ -126,28 +126,18 @@ Extended MainValue(int16_t index) {
 
 bool SameAsLastSolve(TProgramUnit& unit, int32_t inputs) {
   const auto& saved = unit.SavedCallValues;
-  const auto& reads = UnitGlobalReads(unit);
-  if (saved.size() != unit.Parameters.size() || unit.SavedCommonValues.size() != reads.size())
-    return false;
+  if (saved.size() != unit.Parameters.size()) return false;
   for (int32_t i = 0; i < inputs; ++i)
     if (unit.Variable(unit.Parameters[i]).Value != saved[i]) return false;
-  for (std::size_t i = 0; i < reads.size(); ++i)
-    if (MainValue(reads[i]) != unit.SavedCommonValues[i]) return false;
-  return true;
+  return MainValuesUnchanged(UnitGlobalReads(unit), unit.SavedCommonValues);
 }
 
 void SaveLastSolve(TProgramUnit& unit) {
-  const auto& reads = UnitGlobalReads(unit);
-  WithMemoryGuard([&] {
-    unit.SavedCallValues.resize(unit.Parameters.size());
-    unit.SavedCommonValues.resize(reads.size());
-  });
-  if (unit.SavedCallValues.size() != unit.Parameters.size() ||
-      unit.SavedCommonValues.size() != reads.size())
-    return;
+  WithMemoryGuard([&] { unit.SavedCallValues.resize(unit.Parameters.size()); });
+  if (unit.SavedCallValues.size() != unit.Parameters.size()) return;
   for (std::size_t i = 0; i < unit.Parameters.size(); ++i)
     unit.SavedCallValues[i] = unit.Variable(unit.Parameters[i]).Value;
-  for (std::size_t i = 0; i < reads.size(); ++i) unit.SavedCommonValues[i] = MainValue(reads[i]);
+  SaveMainValues(UnitGlobalReads(unit), unit.SavedCommonValues);
 }
 
 // What the unit or routine reads of the main program, added to `reads`.
@@ -212,6 +202,19 @@ bool ValidParameters(const TProgramUnit& unit) {
 }
 
 }  // namespace
+
+bool MainValuesUnchanged(const std::vector<int16_t>& reads, const std::vector<Extended>& saved) {
+  if (saved.size() != reads.size()) return false;
+  for (std::size_t i = 0; i < reads.size(); ++i)
+    if (MainValue(reads[i]) != saved[i]) return false;
+  return true;
+}
+
+void SaveMainValues(const std::vector<int16_t>& reads, std::vector<Extended>& saved) {
+  WithMemoryGuard([&] { saved.resize(reads.size()); });
+  if (saved.size() != reads.size()) return;
+  for (std::size_t i = 0; i < reads.size(); ++i) saved[i] = MainValue(reads[i]);
+}
 
 const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit) {
   if (!unit.GlobalReadsKnown) {

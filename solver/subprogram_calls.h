@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/kyv_types.h"
+
 namespace kyv {
 
 struct TEvaluation;
@@ -27,6 +29,11 @@ const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit);
 // variables and those that the routines and units it calls read. A call's
 // value depends on them as on its arguments.
 const std::vector<int16_t>& RoutineGlobalReads(TRoutineRecord& routine);
+
+// Whether the main-program variables `reads` still hold the values `saved`
+// with them (a count that differs: no); saving takes them now.
+bool MainValuesUnchanged(const std::vector<int16_t>& reads, const std::vector<Extended>& saved);
+void SaveMainValues(const std::vector<int16_t>& reads, std::vector<Extended>& saved);
 
 // The unit's unknowns take the values of the variables that name their
 // limits and guess; a named guess also becomes the value.

@@ -120,7 +120,7 @@ void ShowStoredToolBars() {
   if (StoredWindowLayout.Read && KYV_D) {
     TDiagramForm* main = MainDiagramForm();
     if (StoredWindowLayout.Order[kDiagramWindowSlot] > 0) {
-      const auto& f = StoredWindowLayout.DiagramFrame;
+      const auto& f = StoredWindowLayout.DiagramPlace.Frame;
       // A frame no wider or higher than 50 pixels is a window never placed.
       if (main && f[2] - f[0] > 50 && f[3] - f[1] > 50) {
         if (main->isMaximized()) main->showNormal();
@@ -131,8 +131,8 @@ void ShowStoredToolBars() {
         // The scroll bars' ranges follow the new size before the place is set.
         if (QLayout* layout = main->widget() ? main->widget()->layout() : nullptr) layout->activate();
         main->Relayout();
-        main->Scroll->horizontalScrollBar()->setValue(StoredWindowLayout.DiagramOriginX);
-        main->Scroll->verticalScrollBar()->setValue(StoredWindowLayout.DiagramOriginY);
+        main->Scroll->horizontalScrollBar()->setValue(StoredWindowLayout.DiagramPlace.OriginX);
+        main->Scroll->verticalScrollBar()->setValue(StoredWindowLayout.DiagramPlace.OriginY);
       }
     } else if (main) {
       main->close();
