@@ -211,7 +211,9 @@ const char* KyvSolveProgram() {
 // process had before its exec in its peak, and a spawned child has its
 // parent's (this benchmark's) until then; a forked one only the few pages
 // it copied.
-TRun RunProcess(const char* program, std::vector<std::string> arguments) {
+// `environment`, when given, is one NAME=VALUE the child gets besides ours.
+TRun RunProcess(const char* program, std::vector<std::string> arguments,
+                const char* environment = nullptr) {
   TRun run;
   std::vector<char*> argv{const_cast<char*>(program)};
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -222,6 +224,7 @@ TRun RunProcess(const char* program, std::vector<std::string> arguments) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
+    if (environment) putenv(const_cast<char*>(environment));
     execv(program, argv.data());
     _exit(127);
   }
@@ -336,9 +339,13 @@ BENCHMARK_CAPTURE(BM_KyvSolve, grid_100, "grid100.txt", &Grid100, 200.0)
 
 #ifdef KYV_KINSOL_COMPARE
 // The same models solved by KINSOL with KLU (bench/kinsol_klu_compare.c),
-// whole process as above, as the reference of the figures of kyv-solve.
+// whole process as above, as the reference of the figures of kyv-solve. Its
+// heap goes on huge pages as kyv-solve's does (the driver orders by AMD as
+// kyv-solve does), so the two are compared on equal terms.
 void BM_KinsolKlu(benchmark::State& state, const char* kind, const char* size) {
-  MeasureRuns(state, [&] { return RunProcess(KYV_KINSOL_COMPARE, {kind, size}); }, 0);
+  MeasureRuns(state, [&] {
+    return RunProcess(KYV_KINSOL_COMPARE, {kind, size}, "GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+  }, 0);
 }
 
 BENCHMARK_CAPTURE(BM_KinsolKlu, chain_10000, "chain", "10000")

@@ -15,6 +15,11 @@
  * prints one "name<TAB>value<TAB>" line per unknown. The counts of
  * iterations, Jacobians and residual evaluations go to standard error.
  *
+ * KLU orders its matrix by AMD, as kyv-solve orders its blocks (KLU's own
+ * default is COLAMD), and bench_kyv_solve runs this driver with glibc's
+ * heap on huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), as kyv-solve
+ * gives its own heap: the two run on equal terms.
+ *
  * Built only when the SUNDIALS and KLU libraries are found; not run in CI. */
 
 #include <stdio.h>
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
   SUNLinearSolver solver = SUNLinSol_KLU(x, J, context);
   void* kinsol = KINCreate(context);
   if (!x || !ones || !J || !solver || !kinsol) return 1;
+  if (SUNLinSol_KLUSetOrdering(solver, 0) != 0) return 1; /* AMD */
   int ok = KINInit(kinsol, Residuals, x) == KIN_SUCCESS &&
            KINSetUserData(kinsol, &m) == KIN_SUCCESS &&
            KINSetLinearSolver(kinsol, solver, J) == KIN_SUCCESS &&

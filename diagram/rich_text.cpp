@@ -229,7 +229,7 @@ class TRtfReader {
     const bool on = !hasArg || n != 0;
     if (w == "par") EndParagraph();
     else if (w == "pard") st.Tabs.clear();
-    else if (w == "tx" && hasArg) st.Tabs.push_back(n);
+    else if (w == "tx" && hasArg) AddTabStop(st.Tabs, n);
     else if (w == "tab") Text("\t");
     else if (w == "line") Code(0x2028);
     else if (w == "plain") f = DefaultFormat();
@@ -318,6 +318,15 @@ class TRtfReader {
     AppendRun(paragraph_, St().Format, utf8);
   }
 
+  // A paragraph keeps its stops until the next \pard, so they are kept as a
+  // set: a repeated stop adds nothing and a paragraph holds a bounded number.
+  static void AddTabStop(std::vector<int32_t>& tabs, int32_t twips) {
+    auto at = std::lower_bound(tabs.begin(), tabs.end(), twips);
+    if (at != tabs.end() && *at == twips) return;
+    if (tabs.size() >= kMaxTabStops) return;
+    tabs.insert(at, twips);
+  }
+
   void EndParagraph() {
     if (St().Destination != TDestination::Text) return;
     paragraph_.Tabs = stack_.empty() ? std::vector<int32_t>{} : St().Tabs;
@@ -326,6 +335,7 @@ class TRtfReader {
   }
 
   static constexpr std::size_t kMaxDepth = 200;
+  static constexpr std::size_t kMaxTabStops = 64;
   std::string_view s_;
   std::size_t i_ = 0;
   std::size_t tooDeep_ = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <queue>
 #include <vector>
 
 namespace kyv {
@@ -307,16 +308,24 @@ class TPlayer {
     return f;
   }
 
-  // Objects: WMF takes the lowest free slot, EMF names its slot.
+  // Objects: WMF takes the lowest free slot, EMF names its slot. Freed and
+  // skipped slots wait in a min-heap (stale entries dropped when met), so a
+  // create costs O(log n) however many objects a picture leaves undeleted.
   void Store(std::size_t slot, TGdiObject object) {
     if (slot >= kMaxObjects) return;
+    for (std::size_t k = objects_.size(); k < slot; ++k) freeSlots_.push(k);
     if (slot >= objects_.size()) objects_.resize(slot + 1);
     objects_[slot] = std::move(object);
   }
   void StoreInFreeSlot(TGdiObject object) {
-    std::size_t k = 0;
-    while (k < objects_.size() && objects_[k].Type != otNone) ++k;
-    Store(k, std::move(object));
+    while (!freeSlots_.empty() && objects_[freeSlots_.top()].Type != otNone) freeSlots_.pop();
+    if (!freeSlots_.empty()) {
+      const std::size_t k = freeSlots_.top();
+      freeSlots_.pop();
+      objects_[k] = std::move(object);
+      return;
+    }
+    Store(objects_.size(), std::move(object));  // a full table refuses it at once
   }
   void Select(std::size_t slot) {
     if (slot >= objects_.size()) return;
@@ -340,7 +349,9 @@ class TPlayer {
     }
   }
   void Delete(std::size_t slot) {
-    if (slot < objects_.size()) objects_[slot] = TGdiObject{};
+    if (slot >= objects_.size() || objects_[slot].Type == otNone) return;
+    objects_[slot] = TGdiObject{};
+    freeSlots_.push(slot);
   }
 
   void Save() {
@@ -455,6 +466,7 @@ class TPlayer {
   TDcState state_;
   std::vector<TDcState> saved_;
   std::vector<TGdiObject> objects_;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freeSlots_;
 };
 
 // ---- WMF ------------------------------------------------------------------

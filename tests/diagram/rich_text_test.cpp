@@ -94,6 +94,35 @@ TEST(RichText, BrokenOrHostileInputReadsWithoutHarm) {
   EXPECT_EQ(ReadRichText("{\\rtf1 \\cf77 y}").Paragraphs[0].Runs[0].Format.Color, 0);
 }
 
+// Tab stops last until \pard; repeated ones add nothing and a paragraph holds
+// at most 64, so piled-up stops neither grow the document nor its RTF.
+TEST(RichText, TabStopsAreASetPerParagraphUntilPard) {
+  EXPECT_EQ(ReadRichText("{\\rtf1 \\tx2880\\tx720\\tx720 a\\par b\\pard\\tx360 c\\par d}").Paragraphs.size(), 3u);
+  const TRichDocument mixed = ReadRichText("{\\rtf1 \\tx2880\\tx720\\tx720 a\\par b\\pard\\tx360 c\\par d}");
+  EXPECT_EQ(mixed.Paragraphs[0].Tabs, (std::vector<int32_t>{720, 2880}));
+  EXPECT_EQ(mixed.Paragraphs[1].Tabs, (std::vector<int32_t>{360}));
+  EXPECT_EQ(mixed.Paragraphs[2].Tabs, (std::vector<int32_t>{360}));
+
+  std::string piled = "{\\rtf1\\ansi ";
+  for (int k = 0; k < 6000; ++k) piled += "\\tx1";
+  piled += " a";
+  for (int k = 0; k < 6000; ++k) piled += "\\par";
+  piled += "}";
+  const TRichDocument doc = ReadRichText(piled);
+  ASSERT_EQ(doc.Paragraphs.size(), 6001u);
+  EXPECT_EQ(doc.Paragraphs.back().Tabs, (std::vector<int32_t>{1}));
+  const std::string written = WriteRichText(doc);
+  EXPECT_EQ(ReadRichText(written), doc);
+  EXPECT_LT(written.size(), 3 * piled.size());
+
+  std::string many = "{\\rtf1 ";
+  for (int k = 100; k >= 1; --k) many += "\\tx" + std::to_string(100 * k);
+  const TRichDocument bounded = ReadRichText(many + " a}");
+  ASSERT_EQ(bounded.Paragraphs[0].Tabs.size(), 64u);
+  EXPECT_EQ(bounded.Paragraphs[0].Tabs.front(), 3700);
+  EXPECT_EQ(bounded.Paragraphs[0].Tabs.back(), 10000);
+}
+
 TEST(RichText, PlainTextIsReadAsParagraphs) {
   const TRichDocument d = ReadRichText("first\r\nsecond \xe9");
   EXPECT_EQ(d.PlainText(), "first\nsecond \u00e9");

@@ -106,6 +106,35 @@ TEST(MetafilePlayer, WmfRectangleAndTextPlayPastAnUnknownRecord) {
   EXPECT_EQ(big.pixel(185, 25), qRgb(255, 255, 255));
 }
 
+// A created object takes the lowest free slot, also after deletes, and a
+// picture that fills the object table keeps drawing with what it holds.
+TEST(MetafilePlayer, WmfObjectsTakeTheLowestFreeSlotUntilTheTableIsFull) {
+  testing::EnsureQApplication();
+  const auto brush = [](TWmf& wmf, uint32_t colour) {
+    auto c = TWmf::Color(colour);
+    wmf.Record(0x02FC, {0, c[0], c[1], 0});
+  };
+  TWmf wmf;
+  brush(wmf, 0x0000FF);               // slot 0 red
+  brush(wmf, 0x00FF00);               // slot 1 green
+  brush(wmf, 0xFF0000);               // slot 2 blue
+  wmf.Record(0x01F0, {1});            // delete slot 1
+  brush(wmf, 0x00FFFF);               // yellow takes slot 1
+  wmf.Record(0x012D, {1});
+  wmf.Record(0x041B, {40, 40, 10, 10});
+  for (int k = 0; k < 65536; ++k) brush(wmf, 0x808080);  // fills the table, the rest refused
+  wmf.Record(0x012D, {2});
+  wmf.Record(0x041B, {40, 90, 10, 60});
+  wmf.Record(0x01F0, {0});
+  brush(wmf, 0xFF00FF);               // magenta takes the freed slot 0
+  wmf.Record(0x012D, {0});
+  wmf.Record(0x041B, {40, 140, 10, 110});
+  const QImage image = Play(wmf.Bytes(), QSize(200, 100));
+  EXPECT_EQ(image.pixel(25, 25), qRgb(255, 255, 0));
+  EXPECT_EQ(image.pixel(75, 25), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(125, 25), qRgb(255, 0, 255));
+}
+
 TEST(MetafilePlayer, BrokenPicturesDrawAGreyBox) {
   testing::EnsureQApplication();
   const std::string good = RectangleAndText();
