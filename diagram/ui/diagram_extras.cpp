@@ -2,6 +2,7 @@
 // say, and the mouse handling that sets them up.
 
 #include "diagram/ui/diagram_extras.h"
+#include "platform/qt/drawn_icon.h"
 
 #include <QAction>
 #include <QEvent>
@@ -155,19 +156,15 @@ QAction* AddDiagramTool(TDiagramForm& form, const char* name, const QString& cap
   action->setObjectName(QString::fromLatin1(name));
   action->setToolTip(hint);
   // The picture: the caption's first letters in a small frame.
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  {
-    QPainter p(&pixmap);
+  action->setIcon(DrawnIcon([letters = caption.left(2)](QPainter& p) {
     p.setPen(Qt::black);
     p.drawRect(QRect(0, 2, 15, 11));
     QFont f(QStringLiteral("Sans"));
     f.setPixelSize(8);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, caption.left(2));
-  }
-  action->setIcon(QIcon(pixmap));
+    p.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, letters);
+  }));
   auto* button = new QToolButton;
   button->setDefaultAction(action);
   button->setIconSize(QSize(16, 16));

@@ -39,6 +39,7 @@
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "platform/qt/display_helpers.h"
+#include "platform/qt/drawn_icon.h"
 #include "platform/user_interface.h"
 
 namespace kyv {
@@ -48,11 +49,8 @@ namespace {
 TDiagramForm* MainForm = nullptr;
 constexpr int kEditMargin = 3;
 
-// The picture of a tool-bar button, drawn rather than loaded.
-QIcon ToolIcon(const QString& name) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
+// The picture of a tool-bar button on a 16 x 16 grid, drawn rather than loaded.
+void DrawToolPicture(QPainter& p, const QString& name) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(Qt::black, 1.5));
   p.setBrush(Qt::NoBrush);
@@ -91,8 +89,10 @@ QIcon ToolIcon(const QString& name) {
     p.drawLine(3, 3, 13, 13);
     p.drawLine(13, 3, 3, 13);
   }
-  p.end();
-  return QIcon(pixmap);
+}
+
+QIcon ToolIcon(const QString& name) {
+  return DrawnIcon([name](QPainter& p) { DrawToolPicture(p, name); });
 }
 
 QRect ToQRect(const TSmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }

@@ -38,9 +38,13 @@ QPixmap DrawIcon(int size) {
 
 }  // namespace
 
+// Drawn once: every window and dialog asks for it, and QIcon shares its data.
 QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(DrawIcon(size));
+  static const QIcon icon = [] {
+    QIcon drawn;
+    for (int size : {16, 24, 32, 48, 64}) drawn.addPixmap(DrawIcon(size));
+    return drawn;
+  }();
   return icon;
 }
 

@@ -265,7 +265,9 @@ namespace {
 class TPreviewSurface : public TPrintSurface {
  public:
   int32_t Begin(const std::string&, int32_t) override {
-    const bool pdf = PrintTarget.PrinterName.empty() || PrintTarget.PrinterName == kPdfPrinterName;
+    // The system's default printer is asked for at the first job, not at start-up.
+    if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+    const bool pdf = PrintTarget.PrinterName == kPdfPrinterName;
     QPrinterInfo info;
     if (!pdf) info = QPrinterInfo::printerInfo(ToQString(PrintTarget.PrinterName));
     QPrinter printer(QPrinter::HighResolution);

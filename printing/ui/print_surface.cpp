@@ -95,7 +95,9 @@ QFont ToQFont(const TPrintFont& f, QPaintDevice* device) {
 class TQtPrintSurface : public TPrintSurface {
  public:
   int32_t Begin(const std::string& title, int32_t copies) override {
-    const bool pdf = PrintTarget.PrinterName.empty() || PrintTarget.PrinterName == kPdfPrinterName;
+    // The system's default printer is asked for at the first job, not at start-up.
+    if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
+    const bool pdf = PrintTarget.PrinterName == kPdfPrinterName;
     if (pdf) {
       printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
       printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -220,7 +222,6 @@ void InstallQtPrintSurface() {
   PrintDateTimeText = [] {
     return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
   };
-  if (PrintTarget.PrinterName.empty()) PrintTarget.PrinterName = DefaultPrinterName();
 }
 
 }  // namespace kyv
