@@ -43,10 +43,20 @@ TEST(AutomationCommand, CaseAndTrimmingFollowTheKindOfMessage) {
   }
 }
 
-TEST(AutomationCommand, TheSolutionFileReplacesTheFileNamesExtensionOnly) {
-  EXPECT_EQ(AutomationSolutionFileName("/tmp/a.kyv.d/Heat.KYV"), "/tmp/a.kyv.d/Heat.TXT");
-  EXPECT_EQ(AutomationSolutionFileName("/tmp/a.kyv.d/Pump"), "/tmp/a.kyv.d/Pump.TXT");
-  EXPECT_EQ(AutomationSolutionFileName("/m/Run.2.kyv"), "/m/Run.2.TXT");
+TEST(AutomationCommand, TheSolutionFileCutsTheFileNameAtItsFirstKyvOnly) {
+  const struct {
+    const char* model;
+    const char* solution;
+  } cases[] = {
+      {"/tmp/a.kyv.d/Heat.KYV", "/tmp/a.kyv.d/Heat.TXT"},
+      {"/tmp/a.kyv.d/Pump", "/tmp/a.kyv.d/Pump.TXT"},
+      {"/m/Run.2.kyv", "/m/Run.2.TXT"},
+      {"/m/a.Kyv.bak", "/m/a.TXT"},
+      {"/m/PUMP.TXT", "/m/PUMP.TXT.TXT"},
+      {"/m/model.dat", "/m/model.dat.TXT"},
+      {"Pump.kyv", "Pump.TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AutomationSolutionFileName(c.model), c.solution) << c.model;
 }
 
 TEST(AutomationLine, NamesTheKindAndCarriesARequestsSecondText) {

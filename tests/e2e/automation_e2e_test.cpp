@@ -119,8 +119,25 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_NE(folder.Read("a2.TXT").find("PUMP\\1: W=6 [kW]"), std::string::npos) << folder.Read("a2.TXT");
 
   EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("big.txt") + "]'"), "Error\n");
+  // The refusal held nothing up: the model open before it is still served.
+  EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("big.txt") + "'"), "Error\n");
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("big.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("big.txt.TXT")));
+  EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
+}
+
+// RUN of a model kept under another extension writes its solution beside
+// it and leaves the model as it was.
+TEST_F(AutomationE2ETest, RunNeverWritesTheSolutionOverTheModel) {
+  const std::string pump = "u$='mi/hr'\nv=40.23\n";
+  folder.Write("PUMP.TXT", pump);
+  folder.Write("model.dat", "w = 3*2\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("PUMP.TXT") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("PUMP.TXT"), pump);
+  EXPECT_NE(folder.Read("PUMP.TXT.TXT").find("v=40.23"), std::string::npos) << folder.Read("PUMP.TXT.TXT");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("model.dat") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("model.dat.TXT"), "w=6 \r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("model.TXT")));
 }
 
 // A solution that a variable's limit keeps off an equation is not reported
@@ -129,11 +146,11 @@ TEST_F(AutomationE2ETest, ASolutionThatMissesAnEquationAnswersError) {
   folder.Write("C.VAR", "c\t1\t-infinity\t5\tA3\t1\t\r\n");
   folder.Write("m.txt", "a+b=3\na-b=1\nc=10*a\n$INCLUDE " + folder.Path("C.VAR") + "\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "Error\n");
-  EXPECT_NE(folder.Read("m.TXT").find("c=5 "), std::string::npos) << folder.Read("m.TXT");
+  EXPECT_NE(folder.Read("m.txt.TXT").find("c=5 "), std::string::npos) << folder.Read("m.txt.TXT");
   EXPECT_EQ(Send("SOLVE"), "Error\n");
   folder.Write("C.VAR", "c\t1\t-infinity\t50\tA3\t1\t\r\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "CalcsDone\n");
-  EXPECT_NE(folder.Read("m.TXT").find("c=20 "), std::string::npos) << folder.Read("m.TXT");
+  EXPECT_NE(folder.Read("m.txt.TXT").find("c=20 "), std::string::npos) << folder.Read("m.txt.TXT");
 }
 
 }  // namespace
