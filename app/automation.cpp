@@ -106,7 +106,9 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   TFlagScope running(CommandRunning, true);
 
   if (command.MacroLine) {
-    TFlagScope macro(Automation.MacroRunning, false);
+    // Nobody answers a box for a client: a question would hold the reply and
+    // every later command behind it.
+    TFlagScope macro(Automation.MacroRunning, true);
     TFlagScope active(Session.DDECommandActive, true);
     ClearError();
     const bool ok = hooks.ExecuteMacroCommand && hooks.ExecuteMacroCommand(command.Argument);

@@ -122,7 +122,7 @@ class AutomationTest : public ::testing::Test {
       Err.CalcErrorCode = Fakes::solveError;
     };
     AutomationHooks.ExecuteMacroCommand = [](const std::string& line) {
-      Fakes::calls.push_back("macro " + line);
+      Fakes::calls.push_back("macro " + line + (Automation.MacroRunning ? " quiet" : ""));
       return true;
     };
     AutomationHooks.Quit = [] { Fakes::calls.push_back("quit"); };
@@ -175,7 +175,8 @@ TEST_F(AutomationTest, ACommandWhileAnotherRunsIsRefused) {
 TEST_F(AutomationTest, AMacroLineGoesToTheInterpreterWithoutItsBrackets) {
   EXPECT_EQ(Send("[solve]"), "CalcsDone");
   EXPECT_EQ(Send("[Solve]", TAutomationKind::Execute), "CalcsDone");
-  EXPECT_EQ(Fakes::calls, (std::vector<std::string>{"macro SOLVE", "macro Solve"}));
+  // Nobody is at the screen for a macro line either: it asks no question.
+  EXPECT_EQ(Fakes::calls, (std::vector<std::string>{"macro SOLVE quiet", "macro Solve quiet"}));
   AutomationHooks.ExecuteMacroCommand = [](const std::string&) {
     Err.CalcErrorCode = 3;
     return true;
