@@ -119,7 +119,7 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_NE(folder.Read("a2.TXT").find("PUMP\\1: W=6 [kW]"), std::string::npos) << folder.Read("a2.TXT");
 
   EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("big.txt") + "]'"), "Error\n");
-  // The refusal held nothing up: the model open before it is still served.
+  // The refusal held nothing up: the next command is served.
   EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("big.txt") + "'"), "Error\n");
   EXPECT_FALSE(std::filesystem::exists(folder.Path("big.txt.TXT")));
