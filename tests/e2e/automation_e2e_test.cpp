@@ -126,6 +126,20 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
 }
 
+// A macro line whose command would ask before the model is replaced (a
+// model read as text, then changed) answers at once, without saving.
+TEST_F(AutomationE2ETest, AMacroLineThatWouldAskAnswersAtOnce) {
+  folder.Write("m.txt", "x = 2\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[OPEN " + folder.Path("m.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[NEW]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[OPEN " + folder.Path("m.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 SOLVE"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[NEW]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 SOLVE"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("m.txt"), "x = 2\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("m.KYV")));
+}
+
 // RUN of a model kept under another extension writes its solution beside
 // it and leaves the model as it was.
 TEST_F(AutomationE2ETest, RunNeverWritesTheSolutionOverTheModel) {
