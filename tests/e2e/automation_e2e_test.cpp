@@ -2,6 +2,7 @@
 // would drive it.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -30,7 +31,14 @@ class AutomationE2ETest : public ModelFileTest {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string program = std::string(KYV_PROGRAM_DIR) + "/kyv";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The program's own log of what went wrong, which no box shows.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string errors = folder.Path("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     // The socket appears once start-up is over; a loaded machine may take long.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!std::filesystem::exists(socketFolder + "/KYV") &&
@@ -119,6 +127,9 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_NE(folder.Read("a2.TXT").find("PUMP\\1: W=6 [kW]"), std::string::npos) << folder.Read("a2.TXT");
 
   EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("big.txt") + "]'"), "Error\n");
+  EXPECT_NE(folder.Read("stderr.txt").find("This operation exceeds the 196608 maximum character limit of the editor."),
+            std::string::npos)
+      << folder.Read("stderr.txt");
   // The refusal held nothing up: the next command is served.
   EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("big.txt") + "'"), "Error\n");
