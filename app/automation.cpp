@@ -82,10 +82,13 @@ TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKi
 }
 
 std::string AutomationSolutionFileName(const std::string& modelFileName) {
+  // Only a ".KYV" is cut off, so that the solution never replaces a model
+  // kept under another extension. It is looked for in the file's own name:
+  // a folder such as "a.kyv.d" stays where it is.
   const std::size_t slash = modelFileName.find_last_of('/');
-  const std::size_t dot = modelFileName.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return modelFileName.substr(0, hasExtension ? dot : std::string::npos) + ".TXT";
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t kyv = UpperCase(modelFileName).find(".KYV", nameStart);
+  return modelFileName.substr(0, kyv) + ".TXT";
 }
 
 std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAutomationKind kind,
@@ -103,7 +106,9 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   TFlagScope running(CommandRunning, true);
 
   if (command.MacroLine) {
-    TFlagScope macro(Automation.MacroRunning, false);
+    // Nobody answers a box for a client: a question would hold the reply and
+    // every later command behind it.
+    TFlagScope macro(Automation.MacroRunning, true);
     TFlagScope active(Session.DDECommandActive, true);
     ClearError();
     const bool ok = hooks.ExecuteMacroCommand && hooks.ExecuteMacroCommand(command.Argument);

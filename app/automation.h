@@ -25,8 +25,8 @@ struct TAutomationCommand {
 
 TAutomationCommand ParseAutomationCommand(const std::string& text, TAutomationKind kind);
 
-// The text file RUN writes its solution to: the model's name with the
-// extension of its file part replaced by ".TXT" (appended when it has none).
+// The text file RUN writes its solution to: the model's name up to the first
+// ".KYV" (any case) of its file part, or the whole name, followed by ".TXT".
 std::string AutomationSolutionFileName(const std::string& modelFileName);
 
 // What a command needs of the program; each is set by the main window, and a

@@ -14,6 +14,8 @@
 #include "app/automation.h"
 #include "app/session.h"
 #include "app/ui/main_window.h"
+#include "core/errors.h"
+#include "core/text_codec.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {
@@ -103,6 +105,12 @@ void TAutomationServer::ReadLines(QLocalSocket* socket) {
     if (KYV_D) KYV_D->RunCommand(run);
     else run();
     if (!guard) return;
+    // Nobody saw a box: the client's user finds why in the program's log.
+    if (reply && *reply == kReplyError && Err.CalcErrorCode > 0) {
+      const std::string text =
+          Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
+      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+    }
     if (reply) {
       socket->write(QByteArray::fromStdString(*reply + "\n"));
       socket->flush();

@@ -220,6 +220,8 @@ void InstallFileQuestions(QWidget* owner) {
 bool TKYV_D::CanClear() {
   const TClearQuestion q = ClearQuestion();
   if (q.Message == 0) return true;
+  // Nobody is there to answer: the model is replaced unsaved, as with No.
+  if (Automation.MacroRunning) return true;
   QMessageBox box(QMessageBox::Question, ToQString(CatalogueText(kMsgFileChangedCaption)),
                   ToQString(GetMessageText(q.Message)),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);

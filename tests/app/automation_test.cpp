@@ -43,10 +43,20 @@ TEST(AutomationCommand, CaseAndTrimmingFollowTheKindOfMessage) {
   }
 }
 
-TEST(AutomationCommand, TheSolutionFileReplacesTheFileNamesExtensionOnly) {
-  EXPECT_EQ(AutomationSolutionFileName("/tmp/a.kyv.d/Heat.KYV"), "/tmp/a.kyv.d/Heat.TXT");
-  EXPECT_EQ(AutomationSolutionFileName("/tmp/a.kyv.d/Pump"), "/tmp/a.kyv.d/Pump.TXT");
-  EXPECT_EQ(AutomationSolutionFileName("/m/Run.2.kyv"), "/m/Run.2.TXT");
+TEST(AutomationCommand, TheSolutionFileCutsTheFileNameAtItsFirstKyvOnly) {
+  const struct {
+    const char* model;
+    const char* solution;
+  } cases[] = {
+      {"/tmp/a.kyv.d/Heat.KYV", "/tmp/a.kyv.d/Heat.TXT"},
+      {"/tmp/a.kyv.d/Pump", "/tmp/a.kyv.d/Pump.TXT"},
+      {"/m/Run.2.kyv", "/m/Run.2.TXT"},
+      {"/m/a.Kyv.bak", "/m/a.TXT"},
+      {"/m/PUMP.TXT", "/m/PUMP.TXT.TXT"},
+      {"/m/model.dat", "/m/model.dat.TXT"},
+      {"Pump.kyv", "Pump.TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AutomationSolutionFileName(c.model), c.solution) << c.model;
 }
 
 TEST(AutomationLine, NamesTheKindAndCarriesARequestsSecondText) {
@@ -112,7 +122,7 @@ class AutomationTest : public ::testing::Test {
       Err.CalcErrorCode = Fakes::solveError;
     };
     AutomationHooks.ExecuteMacroCommand = [](const std::string& line) {
-      Fakes::calls.push_back("macro " + line);
+      Fakes::calls.push_back("macro " + line + (Automation.MacroRunning ? " quiet" : ""));
       return true;
     };
     AutomationHooks.Quit = [] { Fakes::calls.push_back("quit"); };
@@ -165,7 +175,8 @@ TEST_F(AutomationTest, ACommandWhileAnotherRunsIsRefused) {
 TEST_F(AutomationTest, AMacroLineGoesToTheInterpreterWithoutItsBrackets) {
   EXPECT_EQ(Send("[solve]"), "CalcsDone");
   EXPECT_EQ(Send("[Solve]", TAutomationKind::Execute), "CalcsDone");
-  EXPECT_EQ(Fakes::calls, (std::vector<std::string>{"macro SOLVE", "macro Solve"}));
+  // Nobody is at the screen for a macro line either: it asks no question.
+  EXPECT_EQ(Fakes::calls, (std::vector<std::string>{"macro SOLVE quiet", "macro Solve quiet"}));
   AutomationHooks.ExecuteMacroCommand = [](const std::string&) {
     Err.CalcErrorCode = 3;
     return true;

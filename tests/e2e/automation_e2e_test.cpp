@@ -2,6 +2,7 @@
 // would drive it.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -30,7 +31,14 @@ class AutomationE2ETest : public ModelFileTest {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string program = std::string(KYV_PROGRAM_DIR) + "/kyv";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The program's own log of what went wrong, which no box shows.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string errors = folder.Path("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
     // The socket appears once start-up is over; a loaded machine may take long.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!std::filesystem::exists(socketFolder + "/KYV") &&
@@ -119,8 +127,42 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_NE(folder.Read("a2.TXT").find("PUMP\\1: W=6 [kW]"), std::string::npos) << folder.Read("a2.TXT");
 
   EXPECT_EQ(Send("--execute '[OPEN " + folder.Path("big.txt") + "]'"), "Error\n");
+  EXPECT_NE(folder.Read("stderr.txt").find("This operation exceeds the 196608 maximum character limit of the editor."),
+            std::string::npos)
+      << folder.Read("stderr.txt");
+  // The refusal held nothing up: the next command is served.
+  EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("big.txt") + "'"), "Error\n");
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("big.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("big.txt.TXT")));
+  EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
+}
+
+// A macro line whose command would ask before the model is replaced (a
+// model read as text, then changed) answers at once, without saving.
+TEST_F(AutomationE2ETest, AMacroLineThatWouldAskAnswersAtOnce) {
+  folder.Write("m.txt", "x = 2\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[OPEN " + folder.Path("m.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[NEW]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[OPEN " + folder.Path("m.txt") + "]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 SOLVE"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 --execute '[NEW]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--timeout 30 SOLVE"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("m.txt"), "x = 2\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("m.KYV")));
+}
+
+// RUN of a model kept under another extension writes its solution beside
+// it and leaves the model as it was.
+TEST_F(AutomationE2ETest, RunNeverWritesTheSolutionOverTheModel) {
+  const std::string pump = "u$='mi/hr'\nv=40.23\n";
+  folder.Write("PUMP.TXT", pump);
+  folder.Write("model.dat", "w = 3*2\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("PUMP.TXT") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("PUMP.TXT"), pump);
+  EXPECT_NE(folder.Read("PUMP.TXT.TXT").find("v=40.23"), std::string::npos) << folder.Read("PUMP.TXT.TXT");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("model.dat") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("model.dat.TXT"), "w=6 \r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("model.TXT")));
 }
 
 // A solution that a variable's limit keeps off an equation is not reported
@@ -129,11 +171,11 @@ TEST_F(AutomationE2ETest, ASolutionThatMissesAnEquationAnswersError) {
   folder.Write("C.VAR", "c\t1\t-infinity\t5\tA3\t1\t\r\n");
   folder.Write("m.txt", "a+b=3\na-b=1\nc=10*a\n$INCLUDE " + folder.Path("C.VAR") + "\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "Error\n");
-  EXPECT_NE(folder.Read("m.TXT").find("c=5 "), std::string::npos) << folder.Read("m.TXT");
+  EXPECT_NE(folder.Read("m.txt.TXT").find("c=5 "), std::string::npos) << folder.Read("m.txt.TXT");
   EXPECT_EQ(Send("SOLVE"), "Error\n");
   folder.Write("C.VAR", "c\t1\t-infinity\t50\tA3\t1\t\r\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "CalcsDone\n");
-  EXPECT_NE(folder.Read("m.TXT").find("c=20 "), std::string::npos) << folder.Read("m.TXT");
+  EXPECT_NE(folder.Read("m.txt.TXT").find("c=20 "), std::string::npos) << folder.Read("m.txt.TXT");
 }
 
 }  // namespace
