@@ -154,7 +154,7 @@ TEST_F(IdealGasSolve, MessagesAtCompileTimeAndAtRunTime) {
       {"v = Volume(Air, P=100, P=200)", true, 107},
       {"x = SurfaceTension(Air, T=300)", false, 216},
       {"h = Enthalpy(Air, T=-5)", false, 143},
-      {"T = Temperature(Air, P=-1, s=6)", false, 6},
+      {"T = Temperature(Air, P=-1, s=6)", false, 144},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf(std::string(kSI) + "\n" + c.equation, c.check);
