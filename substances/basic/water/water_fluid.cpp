@@ -174,11 +174,10 @@ void StateTY(int y) {
     TResult r = Search(a, b, f);
     // Entropy is nearly linear in ln P: where the secant in P stepped to a
     // pressure <= 0, the same search in ln P.
-    if (y == cS && Failed(r)) {
+    if (y == cS && Failed(r) && Err.CalcErrorCode != kErrCancelled) {
       Err.CalcErrorCode = 0;
       r = Search(std::log(a), std::log(b), [&](Extended q) { return f(std::exp(q)); });
       r.z = std::exp(r.z);
-      if (Failed(r)) return;
     }
     if (Failed(r)) return;
     if (y != cH) Err.CalcErrorCode = 0;
