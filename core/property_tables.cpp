@@ -21,6 +21,7 @@ namespace kyv {
 TPropertyTables PropertyTables;
 
 namespace {
+constexpr int32_t kErrReadingFile = 336;
 
 struct PropertyRow {
   const char* name;
@@ -266,6 +267,12 @@ void LoadPropertyDataFile(const std::string& path) {
     hasHelp = true;
   }
   name = CutText(name, kNameLength);
+  // A file whose first line holds no name would register a substance that
+  // no equation can call.
+  if (name.find_first_not_of(" \t") == std::string::npos) {
+    SetError(kErrReadingFile, path, "1");
+    return;
+  }
 
   std::string upper = AsciiUpperCase(name);
   for (int32_t i = 1; i <= t.FluidCount; ++i) {

@@ -3,6 +3,7 @@
 
 #include "macros/macro_propplot.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kMaxSetValues = 10;
+constexpr int32_t kErrUnknownSubstance = 29;
 
 std::string UpperText(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -124,13 +126,23 @@ bool RunPropPlot(const std::string& upper, const std::string& trimmed) {
     if (on) log += "DOQLines";
   }
   MacroLogWrite(log);
-  for (int32_t n = 1; n <= PropertyTables.FluidCount; ++n) {
+  bool found = false;
+  for (int32_t n = 1; n <= PropertyTables.FluidCount && !found; ++n) {
     const int32_t index = SubAlpha(n);
     if (index == 0) break;
     if (UpperText(PropertyTables.FluidTable[index].Name) == fluid) {
       Plots.PropPlotFluidIndex = n - 1;
-      break;
+      found = true;
     }
+  }
+  // A name that no substance has is refused, not plotted as the substance
+  // chosen last.
+  if (!found) {
+    std::istringstream written(trimmed.substr(std::min(trimmed.size(), at + 8)));
+    std::string name;
+    written >> name;
+    SetError(kErrUnknownSubstance, name);
+    return true;
   }
   RunPropertyPlot(havePressure ? &pressure : nullptr, 0);
   return true;

@@ -155,6 +155,20 @@ TEST_F(PropertyTablesTest, RepeatedNameIsRefusedAndEndsItsScan) {
   EXPECT_EQ(PropertyTables.FluidCount, 78);
 }
 
+// A file whose first line holds no name registers no nameless substance:
+// it is refused with its path and line, and the scan of its kind stops
+// there as for a duplicate.
+TEST_F(PropertyTablesTest, FileWithoutANameIsRefused) {
+  AddFile("USERLIB/Named.IDG", "Named");
+  AddFile("USERLIB/Unnamed.IDG", "  ");
+  BuildPropertyTables();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Error in reading " + folder.Path("USERLIB/Unnamed.IDG") + " on line 1.");
+  EXPECT_EQ(PropertyTables.FluidCount, 78);
+  EXPECT_EQ(Entry(78).Name, "Named");
+  EXPECT_EQ(Err.CalcErrorCode, 0);
+}
+
 TEST_F(PropertyTablesTest, CtrlHeldSkipsRegistrationButSizesTheTable) {
   AddFile("USERLIB/one.mhe", "One");
   AddFile("USERLIB/two.idg", "Two");

@@ -178,5 +178,13 @@ TEST_F(AutomationE2ETest, ASolutionThatMissesAnEquationAnswersError) {
   EXPECT_NE(folder.Read("m.txt.TXT").find("c=20 "), std::string::npos) << folder.Read("m.txt.TXT");
 }
 
+// A property plot of a name no substance has answers Error, where it once
+// plotted the substance chosen before and answered CalcsDone.
+TEST_F(AutomationE2ETest, PropertyPlotOfAnUnknownSubstanceAnswersError) {
+  EXPECT_EQ(Send("--execute '[PROPPLOT STEAM PH 1 100 0]'"), "CalcsDone\n");
+  EXPECT_EQ(Send("--execute '[PROPPLOT MYBLEND PH 1 0 0]'"), "Error\n");
+  EXPECT_EQ(Send("--execute '[PROPPLOT STEAM PH 1 100 0]'"), "CalcsDone\n");
+}
+
 }  // namespace
 }  // namespace kyv::testing

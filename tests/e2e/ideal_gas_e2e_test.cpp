@@ -154,7 +154,7 @@ TEST_F(IdealGasSolve, MessagesAtCompileTimeAndAtRunTime) {
       {"v = Volume(Air, P=100, P=200)", true, 107},
       {"x = SurfaceTension(Air, T=300)", false, 216},
       {"h = Enthalpy(Air, T=-5)", false, 143},
-      {"T = Temperature(Air, P=-1, s=6)", false, 6},
+      {"T = Temperature(Air, P=-1, s=6)", false, 144},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf(std::string(kSI) + "\n" + c.equation, c.check);
@@ -311,7 +311,7 @@ TEST_F(IdealGasSolve, PropertyResultsTakeTheUnitsOfThePropertyCalled) {
 // User gases registered from ".IDG" files of the program folder's USERLIB.
 class UserGasSolve : public IdealGasSolve {
  protected:
-  std::string WithGases() {
+  std::string WithGases(std::vector<const char*> files = {"CONSTCP.IDG", "SHORT.IDG", "ZEROTAU.IDG"}) {
     namespace fs = std::filesystem;
     const fs::path program = dir_ / "program";
     const fs::path stock = fs::path(KYV_SOLVE).parent_path();
@@ -319,7 +319,7 @@ class UserGasSolve : public IdealGasSolve {
     for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
       if (fs::exists(stock / name))
         fs::copy_file(stock / name, program / name, fs::copy_options::overwrite_existing);
-    for (const char* name : {"CONSTCP.IDG", "SHORT.IDG", "ZEROTAU.IDG"})
+    for (const char* name : files)
       fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "idealgas" / name, program / "USERLIB" / name,
                     fs::copy_options::overwrite_existing);
     return "--program-dir " + program.string() + " ";
@@ -364,6 +364,35 @@ TEST_F(UserGasSolve, FilesThatCannotBeReadNameTheirLine) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
   }
+}
+
+// Values no gas can have are refused when the file is read, naming the line
+// and the value: once a molar mass of -28 gave cp = -1.039 and a reference
+// pressure of 0 failed only in a solve.
+TEST_F(UserGasSolve, ValuesNoGasCanHaveAreRefusedWithTheirLine) {
+  const std::string options = WithGases({"CONSTCP.IDG", "NEGMASS.IDG", "ZEROPREF.IDG"});
+  const struct {
+    const char* equation;
+    const char* error;
+  } cases[] = {
+      {"c = Cp(NegMass, T=300)", "error 336: Error in reading NegMass on line 2: molar mass -28."},
+      {"s = Entropy(ZeroPRef, T=300, P=100)", "error 336: Error in reading ZeroPRef on line 17: reference pressure 0."},
+  };
+  for (const auto& c : cases) {
+    const auto run = Run("$UNITS SI K kPa MASS\n" + std::string(c.equation) + "\n", options);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.error), std::string::npos) << c.equation << "\n" << run.output;
+  }
+}
+
+// A pressure at or below zero is no state of any gas.
+TEST_F(IdealGasSolve, NoStateAtZeroOrNegativePressure) {
+  for (const char* call : {"v = Volume(Air, T=298.15, P=-10)", "v = Volume(Air, T=298.15, P=0)",
+                           "s = Entropy(N2, T=298.15, P=-1)", "f = Fugacity(Air, T=298.15, P=-10)",
+                           "t = Temperature(CO2, P=0, s=5)"})
+    EXPECT_EQ(ErrorOf(std::string(kSI) + "\n" + call, false),
+              "error 144: The absolute pressure supplied to this property function is negative.")
+        << call;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/property_rows.h"
+#include "support/reference_table.h"
 
 namespace kyv {
 namespace {
@@ -187,6 +188,133 @@ TEST_F(SteamSolve, StatesOutsideTheEquationsRangeStop) {
   EXPECT_EQ(FirstError(si + "h = Enthalpy(Steam, T=500, P=3500000)\n"),
             "error 140: Pressure is out of range.  The allowable range is P <= 3000 MPa.");
   ExpectRows(si, {{"h = Enthalpy(Steam, T=2000, P=100)", 7376.697L, 1e-6L}});
+}
+
+// Liquid just above the saturation pressure and the saturated ends: cv, w
+// and cp from the state's own phase, against IAPWS-95 (python-iapws). These
+// once gave cv -5.9 and 9.3, w 2653 m/s or message 142, and the vapour end
+// the liquid's cp.
+TEST_F(SteamSolve, DerivedPropertiesNextToTheSaturationLine) {
+  ExpectRows("$UNITS SI C kPa MASS",
+             {
+                 {"cv1 = Cv(Steam_NBS, T=326.85, P=12365)", 3.04733L, 1e-2L},
+                 {"w1 = SoundSpeed(Steam_NBS, T=326.85, P=12365)", 749.879L, 1e-2L},
+                 {"cv2 = Cv(Steam_NBS, T=242.709, P=3515)", 3.17710L, 1e-2L},
+                 {"w2 = SoundSpeed(Steam_NBS, T=242.709, P=3515)", 1178.22L, 1e-2L},
+                 {"w3 = SoundSpeed(Steam, T=210.715, P=1940)", 1296.86L, 1e-2L},
+                 {"cp3 = Cp(R718, T=210.715, P=1940)", 4.55542L, 1e-2L},
+                 {"cv4 = Cv(Steam_NBS, T=285.839, x=0)", 3.07398L, 1e-2L},
+                 {"w4 = SoundSpeed(Steam_NBS, T=285.839, x=0)", 983.645L, 1e-2L},
+                 // the vapour end, not the liquid's 4.18 (the equation is 1.4 % below IAPWS-95 there)
+                 {"cp5 = Cp(Steam_NBS, P=16.413, x=1)", 1.957L, 2e-2L},
+             });
+}
+
+// A sweep of the saturation band (0.1 to 2 % above and below the equation's
+// own saturation pressure), the saturated ends and the single-phase rows of
+// water.csv (IAPWS-95), away from the critical point: every state in its
+// phase, cv and w within 1 % (vapour band w 1.5 %). HGK's vapour cv lies up
+// to 7 % below IAPWS-95 next to the dew line, so the vapour's cp and cv are
+// held to their order: cp > cv > 0.
+TEST_F(SteamSolve, SaturationBandAndReferenceRowsAgreeWithIapws95) {
+  const auto table = testing::ReadReferenceTable("water.csv");
+  struct Check {
+    std::string name;
+    long double value, tolerance;  // tolerance relative; 0: only cp > cv > 0
+  };
+  std::vector<Check> checks;
+  std::string model = "$UNITS SI K kPa MASS\n";
+  int n = 0;
+  auto add = [&](const std::string& at, const char* phase, long double cv, long double w, long double wTol) {
+    const std::string k = std::to_string(n++);
+    model += "cv" + k + " = Cv(Steam_NBS, " + at + ")\nw" + k + " = SoundSpeed(Steam_NBS, " + at + ")\n";
+    model += "cp" + k + " = Cp(Steam_NBS, " + at + ")\n";
+    if (std::string(phase) != "end") model += "x" + k + " = Quality(Steam_NBS, " + at + ")\n";
+    checks.push_back({"w" + k, w, wTol});
+    checks.push_back({"cv" + k, cv, cv > 0 ? 1e-2L : 0});
+    if (std::string(phase) == "liquid") checks.push_back({"x" + k, -100, -1});
+    if (std::string(phase) == "vapour") checks.push_back({"x" + k, 100, -1});
+  };
+  const testing::TReferenceRow* liquidEnd = nullptr;
+  for (const auto& r : table) {
+    if (r.T > 0.95L * 647.096L) continue;
+    const std::string t = "T=" + testing::Num(r.T);
+    if (r.phase == "saturated_liquid") {
+      liquidEnd = &r;
+      model += "ps" + std::to_string(n) + " = Pressure(Steam_NBS, " + t + ", x=0)\n";
+      const std::string ps = "ps" + std::to_string(n);
+      add(t + ", x=0", "end", r.cv, r.w, 1e-2L);
+      for (const char* f : {"1.001", "1.01", "1.02"}) add(t + ", P=" + f + "*" + ps, "liquid", r.cv, r.w, 1e-2L);
+    } else if (r.phase == "saturated_vapour" && liquidEnd) {
+      const std::string ps = "ps" + std::to_string(n - 4);
+      add(t + ", x=1", "end", -1, r.w, 1e-2L);
+      for (const char* f : {"0.999", "0.99", "0.98"}) add(t + ", P=" + f + "*" + ps, "vapour", -1, r.w, 1.5e-2L);
+    } else if (r.phase != "saturated_liquid" && r.phase != "saturated_vapour") {
+      const bool liquid = r.phase == "liquid";
+      add(t + ", P=" + testing::Num(r.P), liquid ? "liquid" : r.phase == "vapour" ? "vapour" : "end",
+          liquid ? r.cv : -1, r.w, 1e-2L);
+    }
+  }
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (const Check& c : checks) {
+    ASSERT_TRUE(values.count(c.name)) << c.name;
+    const long double v = values.at(c.name);
+    ASSERT_TRUE(std::isfinite(v)) << c.name;
+    if (c.tolerance < 0) {
+      EXPECT_EQ(v, c.value) << c.name;
+    } else if (c.tolerance == 0) {
+      const std::string k = c.name.substr(2);
+      EXPECT_GT(values.at("cp" + k), v) << c.name;
+      EXPECT_GT(v, 0) << c.name;
+    } else {
+      EXPECT_NEAR(v, c.value, c.tolerance * c.value) << c.name;
+    }
+  }
+}
+
+// Compressed far above the critical pressure, inside the equation's range:
+// values, where the differences across states once gave message 142. cp
+// within 2 % of IAPWS-95 (python-iapws); there cv and w of the two
+// equations part by up to 8 %, so those are held to cp > cv > 0 and w > 0.
+TEST_F(SteamSolve, SupercriticalStatesAtHundredsOfMegapascals) {
+  const struct {
+    const char* at;
+    long double cp;
+  } rows[] = {{"T=400, P=367000", 3.8650L}, {"T=400, P=897000", 3.5925L}, {"T=650, P=550000", 3.6516L},
+              {"T=650, P=720000", 3.5654L}, {"T=900, P=367000", 3.6476L}, {"T=900, P=897000", 3.4552L}};
+  std::string model = "$UNITS SI C kPa MASS\n";
+  int n = 0;
+  for (const auto& r : rows) {
+    const std::string k = std::to_string(n++);
+    model += "cp" + k + " = Cp(Steam_NBS, " + r.at + ")\ncv" + k + " = Cv(Steam_NBS, " + r.at + ")\n";
+    model += "w" + k + " = SoundSpeed(Steam_NBS, " + r.at + ")\n";
+  }
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  for (int k = 0; k < n; ++k) {
+    const std::string i = std::to_string(k);
+    EXPECT_NEAR(values.at("cp" + i), rows[k].cp, 2e-2L * rows[k].cp) << rows[k].at;
+    EXPECT_GT(values.at("cp" + i), values.at("cv" + i)) << rows[k].at;
+    EXPECT_GT(values.at("cv" + i), 0) << rows[k].at;
+    EXPECT_GT(values.at("w" + i), 0) << rows[k].at;
+  }
+}
+
+// A pressure at or below zero, or a temperature below the solid's 100 K,
+// is no state: one message whatever the pair.
+TEST_F(SteamSolve, NoStateAtZeroPressureOrNearAbsoluteZero) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const std::string negative = "error 144: The absolute pressure supplied to this property function is negative.";
+  for (const char* call : {"h = Enthalpy(Steam, T=25, P=-10)", "h = Enthalpy(Steam_NBS, T=25, P=0)",
+                           "t = Temperature(R718, P=-1, h=2000)", "w = SoundSpeed(Steam, T=25, P=-10)"})
+    EXPECT_EQ(FirstError(si + call + "\n"), negative) << call;
+  EXPECT_EQ(FirstError(si + "h = Enthalpy(Steam, T=-270, P=100)\n"),
+            "error 137: Temperature is out of range.  The allowable range is T >= 100 K. The temperature provided "
+            "to this function is 3.15 K.");
+  ExpectRows(si, {{"h = Enthalpy(Steam, T=-5, P=100)", -343.86L, 1e-3L}});
 }
 
 }  // namespace

@@ -195,5 +195,71 @@ TEST_F(WaterSolve, StatesAboveTheEquationsRangeStop) {
     EXPECT_NE(FirstError(std::string(kEnglish) + "\n" + call + "\n").find(tooHot), std::string::npos) << call;
 }
 
+// Inverse pairs of superheated states that once stopped (message 6 from a
+// secant step to a negative pressure, 213 at low pressure near 0 C) or came
+// back 6 K off from the fitted enthalpy estimate next to the dew line: each
+// gives back the state's T and P.
+TEST_F(WaterSolve, VapourInversesGiveBackTheirState) {
+  struct State {
+    const char* t;
+    const char* p;  // kPa
+  } states[] = {{"811.01", "90.53"}, {"3", "0.5"}, {"7", "0.8"}, {"353", "0.998*ps"}, {"250", "3000"}};
+  std::string model = "$UNITS SI C kPa MASS\nps = Pressure(Water, T=353, x=1)\n";
+  for (int k = 0; k < 5; ++k) {
+    const std::string n = std::to_string(k), in = std::string("T=") + states[k].t + ", P=p" + n;
+    model += "t" + n + " = " + states[k].t + "\np" + n + " = " + states[k].p + "\n";
+    model += "h" + n + " = Enthalpy(Water, " + in + ")\ns" + n + " = Entropy(Water, " + in + ")\n";
+    model += "u" + n + " = IntEnergy(Water, " + in + ")\n";
+    model += "Pts" + n + " = Pressure(Water, T=t" + n + ", s=s" + n + ")\n";
+    for (const char* e : {"h", "u"}) {
+      const std::string args = std::string(e) + "=" + e + n + ", s=s" + n;
+      model += std::string("T") + e + "s" + n + " = Temperature(Water, " + args + ")\n";
+      model += std::string("P") + e + "s" + n + " = Pressure(Water, " + args + ")\n";
+    }
+  }
+  const auto run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  for (int k = 0; k < 5; ++k) {
+    const std::string n = std::to_string(k);
+    const long double t = v.at("t" + n), p = v.at("p" + n);
+    for (const char* name : {"Pts", "Phs", "Pus"}) EXPECT_NEAR(v.at(name + n), p, 1e-6L * p) << name << n;
+    for (const char* name : {"Ths", "Tus"}) EXPECT_NEAR(v.at(name + n), t, 1e-6L * (t + 273.15L)) << name << n;
+  }
+}
+
+// The saturated vapour's entropy and the liquid's fugacity down to 0 C, where
+// a difference quotient once reached the ice branch (10.208) and the 1 psia
+// reference state was a liquid (6.8995 kPa); IAPWS-95: 9.1556, 2.3379 kPa.
+TEST_F(WaterSolve, SaturatedVapourEntropyAndLiquidFugacityNearFreezing) {
+  ExpectRows("$UNITS SI C kPa MASS",
+             {
+                 {"s0 = Entropy(Water, T=0, x=1)", 9.1556L, 3e-3L},
+                 {"s1 = Entropy(Water, T=0.05, x=1)", 9.1545L, 3e-3L},
+                 {"s2 = Entropy(Water, T=0.1, x=1)", 9.13946414867L, 1e-10L},  // as before
+                 {"f1 = Fugacity(Water, T=20, P=100)", 2.33793L, 5e-3L},
+                 {"f2 = Fugacity(Steam_NBS, T=20, P=100)", 2.33793L, 5e-3L},
+                 {"f3 = Fugacity(Water, T=1, P=100)", 0.657222L, 5e-3L},
+             });
+}
+
+// States the correlations cannot give: a liquid below 32 F (only ice has
+// correlations there), a pressure at or below zero, a liquid volume far
+// below the saturated liquid's (the incompressible liquid has none).
+TEST_F(WaterSolve, StatesOutsideTheCorrelationsAreRefused) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  EXPECT_EQ(FirstError(si + "h = Enthalpy(Water, T=-50, P=100)\n"),
+            "error 137: Temperature is out of range.  The allowable range is T >= 273.15 K (32 F) for the liquid. "
+            "The temperature provided to this function is 223.1 K.");
+  const std::string negative = "error 144: The absolute pressure supplied to this property function is negative.";
+  EXPECT_EQ(FirstError(si + "h = Enthalpy(Water, T=25, P=0)\n"), negative);
+  EXPECT_EQ(FirstError(si + "h = Enthalpy(Water, T=25, P=-10)\n"), negative);
+  EXPECT_EQ(FirstError(si + "p = Pressure(Water, T=20, v=1e-6)\n"),
+            "error 140: Pressure is out of range.  The allowable range is P <= 20 MPa (200 bar).");
+  // ice and its vapour below 32 F still answer
+  ExpectRows(si, {{"hi = Enthalpy(Water, T=-5, x=0)", -343.872L, 1e-5L},
+                  {"hv = Enthalpy(Water, T=-50, P=0.001)", 2408.42L, 1e-5L}});
+}
+
 }  // namespace
 }  // namespace kyv

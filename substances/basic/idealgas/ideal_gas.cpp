@@ -36,6 +36,7 @@ constexpr int32_t kErrUFromV = 115;
 constexpr int32_t kErrTemperatureOnly = 136;
 constexpr int32_t kErrOutOfRange = 137;
 constexpr int32_t kErrNegativeT = 143;
+constexpr int32_t kErrNegativeP = 144;
 constexpr int32_t kMsgRangeWarning = 146;
 constexpr int32_t kErrTwoNeeded = 201;
 constexpr int32_t kContextTwoNeeded = 129;
@@ -312,6 +313,10 @@ bool TIdealGas::ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& 
     const int16_t what = code >= cT && code <= cX ? rule[code] : kErrWrongVariable;
     if (what > 0) {
       SetError(what);
+      return false;
+    }
+    if (code == cP && !CheckOnly && value <= 0) {
+      SetError(kErrNegativeP);
       return false;
     }
     uint8_t bit = 0;
@@ -668,8 +673,11 @@ Extended TIdealGas::VolExpCoef(TPropertyInputs& in) {
 }
 
 Extended TIdealGas::Fugacity(TPropertyInputs& in) {
-  for (int32_t i = 0; i < InputCount; ++i)
-    if (InputCodes[i] == cP) return in[i];
+  for (int32_t i = 0; i < InputCount; ++i) {
+    if (InputCodes[i] != cP) continue;
+    if (!CheckOnly && in[i] <= 0) SetError(kErrNegativeP);
+    return in[i];
+  }
   return Pressure(in);
 }
 

@@ -79,9 +79,16 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     reader.SkipLine();
     return ok;
   };
+  // A value no gas can have is refused with its line and the value.
+  auto failValue = [&](const char* what, Extended value) {
+    SetError(kErrReading, lineOne,
+             std::to_string(line) + ": " + what + " " + FormatValue(PackDisplayFormat(kStyleAutomatic, 6), value));
+    return false;
+  };
   auto& c = r.Correlation;
   c.fill(0);
   if (!one(c[kMolarMass])) return fail();
+  if (!(c[kMolarMass] > 0)) return failValue("molar mass", c[kMolarMass]);
   if (!one(c[kCpScale])) return fail();
   // A scale of 0 would divide every power of T/tau by zero.
   if (c[kCpScale] == 0) return fail();
@@ -92,8 +99,10 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     reader.SkipLine();
     if (!ok || reader.AtEnd()) return fail();
   }
-  for (int k = kRefTemperature; k <= kRefEntropy; ++k)
+  for (int k = kRefTemperature; k <= kRefEntropy; ++k) {
     if (!one(c[k])) return fail();
+    if (k == kRefPressure && !(c[k] > 0)) return failValue("reference pressure", c[k]);
+  }
   if (!one(r.ViscosityForm) || !one(r.ConductivityForm) || !one(r.ViscosityTMin) ||
       !one(r.ViscosityTMax))
     return fail();

@@ -322,6 +322,39 @@ void HGKThermoFunctions(Extended d, Extended t, Extended& u, Extended& h, Extend
   s = HGK.SB + HGK.SR + HGK.SI - 7.6180802L;
 }
 
+namespace {
+// P (MPa) and (dP/drho)_T (MPa cm3/g) at T and d.
+Extended HGKPressure(Extended t, Extended d, Extended& dpdd) {
+  HGKResidualFunction(t, d);
+  HGKBaseFunction(d, t);
+  const Extended rt = kR * t;
+  dpdd = rt * (HGK.Z + HGK.y * HGK.dZdy) + HGK.Q5;
+  return rt * d * HGK.Z + HGK.Q0;
+}
+// Internal energy in kJ/kg at T and d.
+Extended HGKEnergy(Extended t, Extended d) {
+  Extended u, h, s;
+  HGKThermoFunctions(d, t, u, h, s);
+  return u * kR * t;
+}
+}  // namespace
+
+bool HGKDerivedProperties(Extended t, Extended d, Extended& cp, Extended& cv, Extended& w) {
+  InvalidateCaches();
+  // Central differences in T at fixed density: the function is smooth there
+  // on either side of the dome; 0.005 K keeps the truncation below 1e-8.
+  const Extended dt = 0.005L;
+  Extended dpdd, unused;
+  cv = (HGKEnergy(t + dt, d) - HGKEnergy(t - dt, d)) / (2 * dt);
+  const Extended dpdt = (HGKPressure(t + dt, d, unused) - HGKPressure(t - dt, d, unused)) / (2 * dt);
+  HGKPressure(t, d, dpdd);
+  InvalidateCaches();
+  // MPa cm3/g is kJ/kg; T (dP/dT)^2 / (rho^2 dP/drho) likewise kJ/kg-K.
+  cp = cv + t * dpdt * dpdt / (d * d * dpdd);
+  w = std::sqrt(1000 * cp / cv * dpdd);
+  return std::isfinite(cp) && std::isfinite(cv) && std::isfinite(w) && cv > 0 && dpdd > 0;
+}
+
 Extended HGKSaturationDensities(Extended t, Extended p, Extended& dl, Extended& dv) {
   if (t > 646.3L) {
     const Extended tl = std::min(t, kTcLimit);

@@ -52,6 +52,11 @@ void HGKBaseFunction(Extended d, Extended t);
 void HGKResidualFunction(Extended t, Extended d);
 Extended HGKDensityFromPT(Extended p, Extended d0, Extended t, Extended& dpdd);
 void HGKThermoFunctions(Extended d, Extended t, Extended& u, Extended& h, Extended& s);
+// cp, cv (kJ/kg-K) and w (m/s) at T (K) and the density d (g/cm3) of one
+// phase: every difference runs in T at that density, so none crosses the
+// saturation line. False when a value is not finite or the state is not
+// mechanically stable (w needs dP/drho > 0).
+bool HGKDerivedProperties(Extended t, Extended d, Extended& cp, Extended& cv, Extended& w);
 Extended HGKSaturationDensities(Extended t, Extended p, Extended& dl, Extended& dv);
 void HGKSaturationPressure(Extended t, Extended& p, Extended& dl, Extended& dv);
 

@@ -29,11 +29,13 @@ constexpr int32_t kErrEnthalpyEnergy = 212;
 constexpr int32_t kErrOuterSearch = 213;
 constexpr int32_t kErrTwoPhaseTransport = 214;
 constexpr int32_t kContextTwoPhase = 144;
+constexpr int32_t kErrNegativeP = 144;
 
 constexpr Extended kTCrit = 647.134L;
 constexpr int32_t kErrTemperatureRange = 137;
 constexpr int32_t kErrPressureRange = 140;
 constexpr Extended kTMaxHGK = 2500, kPMaxHGK = 3000000;  // K, kPa
+constexpr Extended kTMinIce = 100;                        // K
 
 // Codes 1 T .. 7 x; the working state holds them at code - 1.
 constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
@@ -378,7 +380,10 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   W[code1] = value1;
   W[code2] = value2;
   IceMode = ice;
-  RunPair(code1, code2);
+  if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
+    Err.CalcErrorCode = kErrNegativeP;
+  else
+    RunPair(code1, code2);
   IceMode = false;
   if (Err.CalcErrorCode == 0) {
     for (Extended v : W.z)
@@ -391,6 +396,10 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
              "");
   else if (Err.CalcErrorCode == 0 && W[cP] > kPMaxHGK)
     SetError(kErrPressureRange, "P <= 3000 MPa");
+  // Below 273.15 K the solid's correlations take over, fitted down to 100 K.
+  else if (Err.CalcErrorCode == 0 && W[cT] < kTMinIce)
+    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
+             "");
   if (Err.CalcErrorCode > 0) {
     last.fill(999);
     return;
@@ -457,6 +466,67 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   Extended result = viscosity ? Iaps85Viscosity(t, 1 / v) : Iaps85Conductivity(t, 1 / v);
   SIToUserUnits(viscosity ? 9 : 10, result);
   return result;
+}
+
+TSteamNBS::TDerived TSteamNBS::Derived(const char* function, TPropertyInputs& in, Extended& cp, Extended& cv,
+                                       Extended& w) {
+  if (IceFlag) return TDerived::Ice;
+  SolveState(DerivedOutputCode(), in);
+  if (CheckOnly || Err.CalcErrorCode > 0) return TDerived::Failed;
+  const TLastState& last = SubstanceContext.WaterLastState;
+  const Extended x = last[6];
+  if (RefuseTwoPhase(function, x, 139)) return TDerived::Failed;
+  Extended t = last[0], v = last[5];
+  UserToSIUnits(cT, t);
+  if (t < kTriple) return TDerived::Ice;
+  UserToSIUnits(cV, v);
+  if (UnitSystem.Molar) v /= kNbsWaterMolarMass;
+  // A saturated end is the single phase at its own saturated density.
+  if (x >= 0 && x <= 1) {
+    TSaturatedStates s;
+    if (!Saturated(t, s)) return TDerived::Failed;
+    v = x <= 0.001L ? s.vf : s.vg;
+  }
+  if (!HGKDerivedProperties(t, 0.001L / v, cp, cv, w)) {
+    SetError(142, function);
+    return TDerived::Failed;
+  }
+  return TDerived::Done;
+}
+
+namespace {
+Extended SpecificHeatInUserUnits(Extended c) {
+  if (UnitSystem.Molar) c *= kNbsWaterMolarMass;
+  SIToUserUnits(8, c);
+  return c;
+}
+}  // namespace
+
+Extended TSteamNBS::SpecHeat(TPropertyInputs& in) {
+  Extended cp, cv, w;
+  switch (Derived("SpecHeat", in, cp, cv, w)) {
+    case TDerived::Ice: return TWaterFluid::SpecHeat(in);
+    case TDerived::Failed: return -99;
+    default: return SpecificHeatInUserUnits(cp);
+  }
+}
+
+Extended TSteamNBS::Cv(TPropertyInputs& in) {
+  Extended cp, cv, w;
+  switch (Derived("Cv", in, cp, cv, w)) {
+    case TDerived::Ice: return TWaterFluid::Cv(in);
+    case TDerived::Failed: return kNotAvailable;
+    default: return SpecificHeatInUserUnits(cv);
+  }
+}
+
+Extended TSteamNBS::SoundSpeed(TPropertyInputs& in) {
+  Extended cp, cv, w;
+  switch (Derived("SoundSpeed", in, cp, cv, w)) {
+    case TDerived::Ice: return TWaterFluid::SoundSpeed(in);
+    case TDerived::Failed: return kNotAvailable;
+    default: SIToUserUnits(18, w); return w;
+  }
 }
 
 TSubstance* MakeSteamNBS(int32_t) { return new TSteamNBS; }

@@ -28,6 +28,9 @@ class TSteamNBS : public TWaterFluid {
   Extended Quality(TPropertyInputs& in) override { return Get(7, in); }
   Extended Viscosity(TPropertyInputs& in) override { return SteamTransport(true, in); }
   Extended Conductivity(TPropertyInputs& in) override { return SteamTransport(false, in); }
+  Extended SpecHeat(TPropertyInputs& in) override;
+  Extended Cv(TPropertyInputs& in) override;
+  Extended SoundSpeed(TPropertyInputs& in) override;
   void PlotCurve(int32_t kind, int32_t& valueCount, TPlotValueList& values, int32_t& pointCount,
                  std::vector<Extended>& x, std::vector<Extended>& y) override;
 
@@ -40,6 +43,10 @@ class TSteamNBS : public TWaterFluid {
 
  private:
   Extended SteamTransport(bool viscosity, TPropertyInputs& in);
+  enum class TDerived { Done, Failed, Ice };
+  // cp, cv and w of the inputs' state in SI units: Ice for a solid state,
+  // which the base type's differences answer.
+  TDerived Derived(const char* function, TPropertyInputs& in, Extended& cp, Extended& cv, Extended& w);
 };
 
 TSubstance* MakeSteamNBS(int32_t fluidIndex);

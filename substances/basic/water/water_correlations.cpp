@@ -198,8 +198,11 @@ Extended WaterSatVaporEntropy(Extended t) {
   if (th > 705.44L) th = 705.44L;
   const Extended tl = t - 0.1L;
   const Extended vg = WaterVaporVolume(t, ps), vf = WaterSatLiquidVolume(t);
-  return (vg - vf) * (WaterSatPressure(th) - WaterSatPressure(tl)) / (th - tl) * kWaterJ +
-         WaterSatLiquidEntropy(t);
+  // Within 0.1 F of the triple point a central quotient would reach the ice
+  // branch of the vapour pressure: the three-point quotient above T instead.
+  const Extended slope = tl < 32 ? (4 * WaterSatPressure(t + 0.1L) - 3 * ps - WaterSatPressure(t + 0.2L)) / 0.2L
+                                 : (WaterSatPressure(th) - WaterSatPressure(tl)) / (th - tl);
+  return (vg - vf) * slope * kWaterJ + WaterSatLiquidEntropy(t);
 }
 
 Extended WaterSatVaporEnergy(Extended t) {

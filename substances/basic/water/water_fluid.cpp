@@ -25,6 +25,8 @@ constexpr Extended kMolarMass = 18.016L;
 constexpr Extended J = kWaterJ;
 constexpr int32_t kErrTemperatureOnly = 136;
 constexpr int32_t kErrOutOfRange = 137;
+constexpr int32_t kErrPressureRange = 140;
+constexpr int32_t kErrNegativeP = 144;
 constexpr int32_t kMsgSubcooled = 147;
 constexpr int32_t kErrHighPressure = 151;
 constexpr int32_t kErrOnSaturation = 204;
@@ -169,13 +171,26 @@ void StateTY(int y) {
         default: return WaterVaporVolume(t, p) - given;
       }
     };
-    const TResult r = Search(a, b, f);
+    TResult r = Search(a, b, f);
+    // Entropy is nearly linear in ln P: where the secant in P stepped to a
+    // pressure <= 0, the same search in ln P.
+    if (y == cS && Failed(r) && Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = 0;
+      r = Search(std::log(a), std::log(b), [&](Extended q) { return f(std::exp(q)); });
+      r.z = std::exp(r.z);
+    }
     if (Failed(r)) return;
     if (y != cH) Err.CalcErrorCode = 0;
     W.P = r.z;
     return Superheated(t, W.P, y);
   }
   if (given > yf) return TwoPhaseAt(t, (given - yf) / (yg - yf), y);
+  // The liquid is incompressible: a volume far below the saturated liquid's
+  // would take a pressure beyond any the correlations cover.
+  if (y == cV && given < 0.9L * yf) {
+    SetError(kErrPressureRange, "P <= 20 MPa (200 bar)");
+    return;
+  }
   // Liquid at the saturation values of its temperature.
   W.P = WaterSatPressure(t);
   const Extended vf = WaterSatLiquidVolume(t);
@@ -383,16 +398,40 @@ void StateHSUS(bool uGiven) {
     return;
   }
   Err.CalcErrorCode = 0;
-  auto f = [&](Extended p) {
-    if (uGiven) {
-      const Extended t = WaterVaporTemperature(W.h, p);
-      W.h = u + p * WaterVaporVolume(t, p) * J;
-    }
+  // The vapour of entropy s at P has the given h (or u): T from s at each P.
+  // At fixed s, dh/d(ln P) = P v is nearly constant, so the search runs in ln P.
+  const Extended h = W.h;
+  // The fitted enthalpy estimate gives the start (with u given, from h = u).
+  if (uGiven) W.h = u;
+  const TResult r1 = Search(100, 105, [&](Extended p) {
+    if (uGiven) W.h = u + p * WaterVaporVolume(WaterVaporTemperature(W.h, p), p) * J;
     return W.h - WaterEnthalpyEstimate(s, p);
+  }, true);
+  const Extended p0 = r1.converged && Err.CalcErrorCode <= 0 ? r1.z : 100;
+  Err.CalcErrorCode = 0;
+  auto f = [&](Extended q) {
+    const Extended p = std::exp(q);
+    const Extended hs = WaterVaporEnthalpyFromS(s, p);
+    if (!uGiven) return hs - h;
+    return hs - p * WaterVaporVolume(WaterVaporTemperature(hs, p), p) * J - u;
   };
-  const TResult r2 = Search(100, 105, f, true);
-  if (Failed(r2, kErrHsInconsistent)) return;
-  W.P = r2.z;
+  TResult r2 = Search(std::log(p0), std::log(1.01L * p0), f);
+  // Else from just below the pressure whose saturated vapour has entropy s:
+  // every superheated state of that entropy lies below it.
+  if (Failed(r2, kErrHsInconsistent) && Err.CalcErrorCode != kErrCancelled) {
+    Err.CalcErrorCode = 0;
+    const TResult g = Search(100, 105, [&](Extended p) { return WaterSatVaporEntropyAtP(p) - s; }, true);
+    const Extended pg = g.converged && Err.CalcErrorCode <= 0 ? 0.98L * g.z : 100;
+    Err.CalcErrorCode = 0;
+    r2 = Search(std::log(pg), std::log(0.99L * pg), f);
+  }
+  if (Failed(r2, kErrHsInconsistent)) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = kErrHsInconsistent;
+    return;
+  }
+  Err.CalcErrorCode = 0;
+  W.P = std::exp(r2.z);
+  if (uGiven) W.h = WaterVaporEnthalpyFromS(s, W.P);
   W.T = WaterVaporTemperature(W.h, W.P);
   W.v = WaterVaporVolume(W.T, W.P);
   if (uGiven)
@@ -553,6 +592,8 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
     Err.CalcErrorCode = pending;
   if (code1 != cX) UserToEnglishUnits(-code1, value1, kMolarMass);
   if (code2 != cX) UserToEnglishUnits(-code2, value2, kMolarMass);
+  // A zero pressure is no more a state than a negative one.
+  if ((code1 == cP && value1 == 0) || (code2 == cP && value2 == 0)) Err.CalcErrorCode = kErrNegativeP;
   if (Err.CalcErrorCode > 0) return;
   if (code1 == cT && !TemperatureInRange(value1)) return;
   W = TWork{};
@@ -561,6 +602,12 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
   RunPair(code1, code2);
   // Whatever pair reached it, a state beyond the equation's range is not stored.
   if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return;
+  // Below 32 F only ice and its vapour have correlations: no liquid there.
+  if (Err.CalcErrorCode == 0 && W.x == -100 && W.T < 32) {
+    SetError(kErrOutOfRange, "T >= 273.15 K (32 F) for the liquid",
+             FormatValue(PackDisplayFormat(kStyleAutomatic, 3), (W.T - 32) / 1.8L + 273.15L) + " K", "");
+    return;
+  }
   if (Err.CalcErrorCode == 0) {
     for (int c = cT; c <= cV; ++c) {
       Extended v = W[c];
@@ -664,7 +711,12 @@ Extended TWaterFluid::Fugacity(TPropertyInputs& in) {
   if (Err.CalcErrorCode > 0) return kNotAvailable;
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended h1 = s[2], s1 = s[4];
-  Extended pref = 1;
+  // The reference is the vapour at low pressure: below the saturation
+  // temperature of 1 psia (38.7 C) that pressure would be the liquid's, so
+  // the reference then lies at a tenth of the saturation pressure.
+  Extended tF = s[0];
+  UserToEnglishUnits(-1, tF, kMolarMass);
+  Extended pref = tF > WaterSatTemperature(1) ? 1 : WaterSatPressure(tF) / 10;
   EnglishToUserUnits(2, pref, kMolarMass);
   SolveWaterState(false, 2, 3, cT, cP, s[0], pref);
   if (Err.CalcErrorCode > 0) return kNotAvailable;
