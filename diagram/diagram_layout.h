@@ -73,8 +73,8 @@ struct TLayoutContext {
   bool SolutionCurrent = false;
   bool Printing = false;
   Extended DrawScale = 1;
-  // A clipboard or exported picture: like paper, it shows a drop-down's
-  // chosen entry in place of the box, which is not drawn there.
+  // The clipboard picture: like paper, it shows a drop-down's chosen entry
+  // in place of the box, which is not drawn there.
   bool Picture = false;
 };
 

@@ -60,8 +60,7 @@ bool TDiagramForm::MakeJPG(const std::string& name, int32_t quality) {
     objects.Handles = false;
     for (const TDrawingObject& o : Diagram.Objects)
       if (o.Window == window) DrawDrawingObject(painter, o, objects);
-    TLayoutContext big{Options.ShowSubscripts != 0, Compile.SolutionAvailable, false, kExportScale};
-    big.Picture = true;
+    const TLayoutContext big{Options.ShowSubscripts != 0, Compile.SolutionAvailable, false, kExportScale};
     for (const TDiagramTextItem& item : Diagram.TextItems)
       if (item.Window == window && !item.Pending) painter_.PrintItem(painter, item, big, true);
   }
