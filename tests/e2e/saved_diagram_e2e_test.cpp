@@ -116,7 +116,8 @@ TEST_F(SavedDiagramE2E, ThePrintedDiagramShowsTheChosenEntryAndBlackValueFrames)
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   const std::string pdf = program.Path("run.pdf");
   const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(F\$= +Water//k=5)"))) << text;
+  // The list shows no name: its chosen entry stands alone on its line.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n +Water//k=5\n)"))) << text;
 
   // Where the words stand (points), and the page in grey at 96 pixels an inch.
   const std::string words = CommandOutput("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
