@@ -31,6 +31,7 @@
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
+#include "model/module_call_texts.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -107,6 +108,7 @@ void SetUpReusableEquations() {
 }
 
 void ResetProgramUnits() {
+  ClearModuleCallTexts();
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();

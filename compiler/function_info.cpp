@@ -10,6 +10,8 @@
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/property_tables.h"
+#include "core/text_helpers.h"
+#include "model/external_routines.h"
 
 namespace kyv {
 
@@ -98,6 +100,24 @@ std::string LibraryUnitExample(const std::string& header) {
 std::string WithListSeparator(std::string example) {
   if (Chars.ListSeparator != ',') std::replace(example.begin(), example.end(), ',', Chars.ListSeparator);
   return example;
+}
+
+std::vector<TExternalRoutineItem> ExternalRoutineItems() {
+  const auto fileOf = [](const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  std::vector<TExternalRoutineItem> items;
+  const auto& functions = ExternalRoutines.ExternalFunctionList;
+  for (std::size_t i = 0; i < functions.size(); ++i)
+    items.push_back({fileOf(functions[i].FileName), functions[i].Name, false, static_cast<int32_t>(i)});
+  const auto& procedures = ExternalRoutines.ExternalProcedureList;
+  for (std::size_t i = 0; i < procedures.size(); ++i)
+    items.push_back({fileOf(procedures[i].FileName), procedures[i].Name, true, static_cast<int32_t>(i)});
+  std::stable_sort(items.begin(), items.end(), [](const TExternalRoutineItem& a, const TExternalRoutineItem& b) {
+    return UpperCase(a.Name) + (a.Procedure ? "P" : "F") < UpperCase(b.Name) + (b.Procedure ? "P" : "F");
+  });
+  return items;
 }
 
 }  // namespace kyv

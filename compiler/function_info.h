@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/unit_system.h"
 
@@ -36,6 +37,19 @@ std::string LibraryRoutineExample(const std::string& header, int32_t colonPositi
 
 // A library Module or Subprogram: its stored "MODULE" header as a CALL.
 std::string LibraryUnitExample(const std::string& header);
+
+// An external routine as the dialog lists it: under the file of its library
+// (without folder; empty for one built into the program), by name.
+struct TExternalRoutineItem {
+  std::string File;
+  std::string Name;
+  bool Procedure = false;
+  int32_t Index = 0;  // in its list, from 0
+};
+
+// The loaded external functions and procedures, sorted by name followed by
+// "F" or "P".
+std::vector<TExternalRoutineItem> ExternalRoutineItems();
 
 // Commas become the list separator (";" with a decimal comma).
 std::string WithListSeparator(std::string example);

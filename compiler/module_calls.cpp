@@ -19,6 +19,7 @@
 #include "core/memory.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
+#include "model/module_call_texts.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -555,9 +556,15 @@ void CompileCallStatement(std::string& statement) {
   }
   NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,
                     TNameKind::Keyword);
-  if (mainProgram && !unit->IsSubprogram)
+  if (mainProgram && !unit->IsSubprogram) {
     CompileModuleCall(*unit, inputs, outputs);
-  else
+    if (unit->CallCount > 0) {
+      std::string_view written = std::string_view(statement).substr(5);
+      while (!written.empty() && written.front() == ' ') written.remove_prefix(1);
+      while (!written.empty() && written.back() == ' ') written.remove_suffix(1);
+      SetModuleCallText(unit->UnitNumber, unit->CallCount, std::string(written));
+    }
+  } else
     CompileUnitCall(*unit, inputs, outputs);
 }
 

@@ -9,6 +9,7 @@
 #include "core/display_names.h"
 #include "core/errors.h"
 #include "core/text_codec.h"
+#include "diagram/diagram_dropdown.h"
 #include "diagram/diagram_input.h"
 #include "model/program_units.h"
 
@@ -113,6 +114,7 @@ class TItemWalker {
         Emit(text, base_, r.Left + g_, r.Top);
         r.Right = static_cast<int16_t>(r.Left + g_ + w);
       }
+      if (item_.DropDown && (ctx_.Printing || ctx_.Picture)) DropDownEntry(r.Right);
       if (item_.DropDown) r.Right = static_cast<int16_t>(r.Right + item_.DropDownWidth);
       r.Bottom = static_cast<int16_t>(r.Top + Height(base_, text));
     } else if (item_.Orientation == 1) {
@@ -120,6 +122,52 @@ class TItemWalker {
       r.Top = static_cast<int16_t>(r.Bottom - g_ - w);
       r.Right = static_cast<int16_t>(r.Left + Height(base_, text));
     }
+  }
+
+  // Paper and pictures have no box: the chosen entry stands after the label
+  // in a frame instead (a formatted entry in a picture goes unframed).
+  void DropDownEntry(int32_t left) {
+    const TDropDown& list = *item_.DropDown;
+    std::string e = list.Selected >= 0 && static_cast<std::size_t>(list.Selected) < list.Lines.size()
+                        ? list.Lines[static_cast<std::size_t>(list.Selected)]
+                        : item_.Text;
+    if (item_.FormatDisplay > 0) e = DropDownLabel(e);
+    e = e.substr(0, 255);
+    const int32_t top = item_.Rect.Top;
+    const int32_t inflate = Round(3 * ctx_.DrawScale);
+    TRect frame{left - inflate, top - inflate, left + Width(base_, e) + Round(6 * ctx_.DrawScale) + inflate,
+                top + Height(base_, "g") + inflate};
+    if (item_.FormatDisplay > 0) {
+      const int32_t shift = Round(2 * ctx_.DrawScale);
+      frame.Left += shift;
+      frame.Top += shift;
+      TDiagramTextItem entry;
+      entry.Kind = dkText;
+      entry.Text = e;
+      entry.FontSize = item_.FontSize;
+      entry.FontIndex = item_.FontIndex;
+      entry.FontStyle = item_.FontStyle;
+      entry.ColorIndex = item_.ColorIndex;
+      entry.TextColor = item_.TextColor;
+      entry.BackColor = item_.BackColor;
+      entry.FormatDisplay = item_.FormatDisplay;
+      entry.Opaque = 0;
+      entry.Rect = {static_cast<int16_t>(frame.Left), static_cast<int16_t>(frame.Top), kUnmeasured, kUnmeasured};
+      TLayoutContext marks = ctx_;
+      marks.GreekNames = true;  // the marks are the point of a formatted list
+      marks.SolutionCurrent = true;
+      TItemLayout drawn;
+      LayoutTextItem(entry, marks, m_, drawn);
+      out_.Runs.insert(out_.Runs.end(), drawn.Runs.begin(), drawn.Runs.end());
+      out_.Accents.insert(out_.Accents.end(), drawn.Accents.begin(), drawn.Accents.end());
+      frame.Top -= shift;
+      frame.Right = frame.Left + (entry.Rect.Right - entry.Rect.Left + 2) + shift;
+      out_.EntryFrame = ctx_.Printing;
+    } else {
+      Emit(e, base_, left + g_, top);
+      out_.EntryFrame = true;
+    }
+    out_.EntryRect = frame;
   }
 
   void FormattedPath(std::string text, int32_t h) {
@@ -515,6 +563,8 @@ void LayoutTextItem(TDiagramTextItem& item, const TLayoutContext& ctx, TFontMetr
                      r.Left + item.ValueOffset + wv + inflate, r.Top + gh + inflate};
   }
   out.Box = item.Framed != 0;
+  // One screen pixel wide on paper too: a printer's pixel is a hairline.
+  if (ctx.Printing) out.FrameWidth = std::max(1, Round(ctx.DrawScale));
 }
 
 std::vector<std::string> EmptyDiagramLines() {

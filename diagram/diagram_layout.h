@@ -63,6 +63,9 @@ struct TItemLayout {
   bool Box = false;         // a frame 2 pixels outside Rect
   bool ValueFrame = false;  // the black frame round an input's value
   TRect ValueRect;
+  bool EntryFrame = false;  // the frame round a drop-down's entry on paper or in a picture
+  TRect EntryRect;
+  int32_t FrameWidth = 1;   // of the frames, in output pixels
 };
 
 struct TLayoutContext {
@@ -70,6 +73,9 @@ struct TLayoutContext {
   bool SolutionCurrent = false;
   bool Printing = false;
   Extended DrawScale = 1;
+  // The clipboard picture: like paper, it shows a drop-down's chosen entry
+  // in place of the box, which is not drawn there.
+  bool Picture = false;
 };
 
 // An input's value field is never narrower than this text in the item's

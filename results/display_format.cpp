@@ -182,8 +182,13 @@ void UndoFormatChanges(TFormatUndoList& undo) {
       local->Digits = static_cast<uint8_t>(record.Digits);
       record.Digits = digits;
       std::swap(local->Units, record.Units);
+      MarkEquationsUnchecked(r->Body.get());
     }
   }
+  // Units given back change the units check as units set by the dialog do.
+  if (!undo.empty())
+    for (const auto& unit : Model.ProgramUnitList)
+      if (unit) MarkEquationsUnchecked(unit->FirstEquation.get());
 }
 
 }  // namespace kyv

@@ -12,6 +12,8 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "model/compile_state.h"
+#include "model/module_call_texts.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
@@ -158,7 +160,12 @@ class TLayout {
   // Adds a text; returns its width in pixels.
   int32_t Put(TSolutionTextKind kind, int32_t column, const std::string& text, int32_t style,
               int32_t textColor = 0, bool bold = false) {
-    page_.Texts.push_back({kind, X(column), page_.LastLine, text, style, textColor, bold});
+    return PutAt(kind, X(column), text, style, textColor, bold);
+  }
+  // At a pixel place: the pieces of one entry follow each other closely.
+  int32_t PutAt(TSolutionTextKind kind, int32_t x, const std::string& text, int32_t style,
+                int32_t textColor = 0, bool bold = false) {
+    page_.Texts.push_back({kind, x, page_.LastLine, text, style, textColor, bold});
     return measure_.Width(page_.Texts.back());
   }
   int32_t Columns(int32_t pixels, int32_t round) const {
@@ -216,6 +223,8 @@ class TLayout {
   // where the columns are spread to, and its widest entry ends beyond that.
   int32_t inkRight_ = 0;
   bool routineTabShown_ = false;
+  // The main program's block showed something (here or in the Arrays window).
+  bool mainShown_ = false;
   // Entries are being measured, not laid out: nothing is selected or kept.
   bool measuring_ = false;
 };
@@ -236,16 +245,18 @@ void TLayout::DrawEntry(TProgramUnit& unit, int32_t index, int32_t column, int32
   const int32_t fontStyle = displayStyle == kDisplayBold ? kStyleBold : kStylePlain;
   const std::size_t firstText = page_.Texts.size();
   const int32_t firstColumn = column;
-  int32_t x = column;
-  int32_t lastX = column;
+  // Each piece starts where the one before it ends, so the spaces round "="
+  // are the same for every name, whatever its width.
+  int32_t x = X(column);
+  int32_t lastX = x;
   int32_t lastWidth = 0;
   auto write = [&](TSolutionTextKind kind, const std::string& text, int32_t style, int32_t color,
-                   int32_t round) {
+                   int32_t) {
     if (text.empty()) return;
-    const int32_t width = Put(kind, x, text, style, color);
+    const int32_t width = PutAt(kind, x, text, style, color);
     lastX = x;
     lastWidth = width;
-    x += Columns(width, round);
+    x += width;
   };
 
   TVariableRecord* partner = nullptr;
@@ -288,12 +299,11 @@ void TLayout::DrawEntry(TProgramUnit& unit, int32_t index, int32_t column, int32
         main && calculated >= 1 && calculated <= main->VariableCount()
             ? main->Variable(calculated).Name
             : std::string();
-    x = firstColumn + columnWidth + 5;
+    x = X(firstColumn + columnWidth + 5);
     write(TSolutionTextKind::PartialSign, "d", kStyleSymbol, 0, 1);
     write(TSolutionTextKind::Name, EntryName(calculatedName), kStylePlain, 0, 2);
     write(TSolutionTextKind::Text, "/", kStylePlain, 0, 1);
     write(TSolutionTextKind::PartialSign, "d", kStyleSymbol, 0, 1);
-    x += 2;
     write(TSolutionTextKind::Name, EntryName(v.Name), kStylePlain, 0, 2);
     write(TSolutionTextKind::Text,
           " = " + FormatVariableValue(v.Format, v.Digits, entry.Partial) + " ", kStylePlain, 0, 1);
@@ -301,7 +311,7 @@ void TLayout::DrawEntry(TProgramUnit& unit, int32_t index, int32_t column, int32
 
   TSolutionEntry e;
   e.Rect.Left = X(firstColumn) - 3;
-  e.Rect.Right = e.Rect.Left + (lastX - firstColumn) * m_.CharWidth + lastWidth + 6;
+  e.Rect.Right = e.Rect.Left + (lastX - X(firstColumn)) + lastWidth + 6;
   e.Rect.Top = page_.LastLine * m_.LinePitch + m_.TopOffset - Round(2 * m_.DrawScale);
   e.Rect.Bottom = e.Rect.Top + rectHeight_;
   e.HiliteColor = hilite;
@@ -321,9 +331,9 @@ void TLayout::DrawLocal(TLocalVariableRecord& local, int32_t column) {
   const std::size_t firstText = page_.Texts.size();
   const int32_t nameWidth =
       Put(TSolutionTextKind::Name, column, SolutionDisplayName(local.Name), fontStyle, textColor);
+  const int32_t valueWidth = PutAt(TSolutionTextKind::Text, X(column) + nameWidth,
+                                   "=" + LocalValueText(local), fontStyle, textColor);
   const int32_t valueColumn = column + Columns(nameWidth, 2);
-  const int32_t valueWidth = Put(TSolutionTextKind::Text, valueColumn,
-                                 "=" + LocalValueText(local), fontStyle, textColor);
   int32_t unitsWidth = 0;
   if (!local.Units.empty()) {
     const int32_t unitsColumn = valueColumn + valueWidth / m_.CharWidth + 1;
@@ -413,8 +423,10 @@ void TLayout::DrawUnitBlock(int32_t position, int32_t call, bool uncertainty) {
     for (int32_t index : block)
       if (unit.Variable(index).Attributes != 0 && arrayHidden(unit.Variable(index)))
         page_.ArraysSkipped = true;
+    if (mainBlock) mainShown_ = page_.ArraysSkipped;
     return;
   }
+  if (mainBlock) mainShown_ = true;
 
   AdvancePrintLine();
   const int32_t columnWidth = ColumnWidth(widest);
@@ -436,7 +448,11 @@ void TLayout::DrawUnitBlock(int32_t position, int32_t call, bool uncertainty) {
     const TProgramUnit& shown = *Model.ProgramUnitList[position];
     header = "Local variables in " + std::string(shown.IsSubprogram ? "Subprogram " : "Module ") +
              shown.Name;
-    if (call > 0) header += "\\" + std::to_string(call);
+    if (call > 0) {
+      header += "\\" + std::to_string(call);
+      if (const std::string& written = ModuleCallText(shown.UnitNumber, call); !written.empty())
+        header += "  (" + written + ")";
+    }
     std::string shownHeader;
     for (char c : header) shownHeader += c == '\xFF' ? std::string("..") : std::string(1, c);
     header = shownHeader;
@@ -653,7 +669,9 @@ TSolutionPage TLayout::Run() {
     Model.CurrentProgramUnit = Model.MainProgramUnit;
     if (Model.MainProgramUnit) DrawUnitBlock(0, 0, showUncertainty);
 
-    UnitsSummary();
+    // No units to speak of in a window that shows no solution (the equations
+    // were dropped, as by the Preferences' OK).
+    if (mainShown_ || Compile.SolutionAvailable) UnitsSummary();
     if (!q_.Printing && !q_.Copying) {
       AdvancePrintLine();
       if (!UnitsCheckAvailable()) AdvancePrintLine();

@@ -19,6 +19,7 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "model/module_call_texts.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
@@ -65,7 +66,11 @@ void AppendUnitCopyText(std::string& text, int32_t positionPlusOne, int32_t call
   const TProgramUnit& unit = *Model.ProgramUnitList[position];
   TProgramUnit& main = *Model.MainProgramUnit;
   std::string header = (position == 0 ? "Variables in " : "Local variables in ") + unit.Name;
-  if (call > 0) header += "\\" + std::to_string(call);
+  if (call > 0) {
+    header += "\\" + std::to_string(call);
+    if (const std::string& written = ModuleCallText(unit.UnitNumber, call); !written.empty())
+      header += "  (" + written + ")";
+  }
   AppendCopyLine(text, header);
 
   const TProgramUnit& source = call > 0 ? main : unit;

@@ -303,4 +303,35 @@ void RunExternalProcedure(TEvaluation& ev) {
   ev.SetRealResult(slot, inRange ? static_cast<Extended>(p->LastOutputs[k - 1]) : kNotWritten);
 }
 
+std::string ExternalRoutineExample(const TExternalRoutineItem& item) {
+  constexpr int32_t kCapacity = 256;
+  char text[kCapacity] = {};
+  const auto& functions = ExternalRoutines.ExternalFunctionList;
+  const auto& procedures = ExternalRoutines.ExternalProcedureList;
+  const auto at = static_cast<std::size_t>(item.Index);
+  if (!item.Procedure && at < functions.size() && functions[at].Entry) {
+    reinterpret_cast<KyvExternalFunction>(functions[at].Entry)(text, kCapacity, -1, nullptr, 0);
+  } else if (item.Procedure && at < procedures.size()) {
+    const TExternalProcedureRecord& p = procedures[at];
+    if (p.IsFortran && !p.FortranEntry && SameText(p.Name, "KYVREFP6")) {
+      int32_t status = -1;
+      int32_t inputs = 0;
+      int32_t outputs = 0;
+      CallRefpropProcedure(text, kCapacity - 1, &status, &inputs, nullptr, &outputs, nullptr);
+    } else if (p.IsFortran && p.FortranEntry) {
+      int32_t status = -1;
+      int32_t inputs = 0;
+      int32_t outputs = 0;
+      reinterpret_cast<KyvFortranProcedure>(p.FortranEntry)(text, kCapacity - 1, &status, &inputs, nullptr,
+                                                            &outputs, nullptr);
+    } else if (p.Entry) {
+      reinterpret_cast<KyvExternalProcedure>(p.Entry)(text, kCapacity, -1, nullptr, 0, nullptr, 0);
+    }
+  }
+  text[kCapacity - 1] = '\0';
+  std::string example(text, strnlen(text, kCapacity));
+  while (!example.empty() && example.back() == ' ') example.pop_back();
+  return example.empty() ? "no example available" : example;
+}
+
 }  // namespace kyv

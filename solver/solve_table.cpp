@@ -164,6 +164,20 @@ void RemoveIntegrationVariables(TProgramUnit& unit) {
   }
 }
 
+// The equation that fixed a variable while compiling: the first one solved
+// at compile time that holds it.
+TEquationRecord* EquationSetting(TProgramUnit& unit, int32_t index) {
+  for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get()) {
+    if (!e->SolvedAtCompile) continue;
+    bool holds = false;
+    ForEachCode(*e, [&](int32_t code, int32_t operand) {
+      if (code == op::kVariable && operand == index) holds = true;
+    });
+    if (holds) return e;
+  }
+  return nullptr;
+}
+
 void SetRunInputs(TProgramUnit& unit, int32_t run) {
   for (int32_t i = 0; i < unit.IntegrationCount && i < kIntegrationSlots; ++i) {
     const int32_t index = unit.IntegrationVariables[i].VariableIndex;
@@ -191,6 +205,8 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
       return;
     }
     if (v.Order == kStateFixed) {
+      // The report shows the equation that sets the variable.
+      if (TEquationRecord* e = EquationSetting(unit, c->Variable)) unit.LastEquation = e;
       SetError(kErrSetInWorksheet, "Run " + std::to_string(run) + ": " + v.Name);
       return;
     }

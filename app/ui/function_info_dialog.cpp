@@ -2,11 +2,13 @@
 // and library routines, with an example call to paste.
 
 #include "app/ui/function_info_dialog.h"
+#include "app/ui/help_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,15 +16,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "compiler/function_info.h"
 #include "core/builtin_functions.h"
+#include "core/errors.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
+#include "model/external_routines.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "platform/qt/qt_text.h"
+#include "solver/external_calls.h"
 
 namespace kyv {
 
@@ -69,14 +75,11 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : QDialog(parent) {
   FluidInfo = new QPushButton("Fluid Info", this);
   OKBtn->setDefault(true);
   for (QPushButton* b : {HelpBtn, CancelBtn, View, FluidInfo}) b->setAutoDefault(false);
-  // The help of functions and substances comes with the help window.
-  HelpBtn->setEnabled(false);
-  FluidInfo->setEnabled(false);
   View->hide();
-  // External routine libraries and the solid/liquid data are not loaded by
-  // this program yet, so there is nothing to list there.
-  Externalfunctions->setEnabled(false);
+  // The solid/liquid data are not loaded by this program, so there is
+  // nothing to list there.
   SolidLiquidRB->setEnabled(false);
+  ShowHelpRequest = [this](const THelpRequest& request) { ShowHelp(this, request); };
 
   auto* radios = new QHBoxLayout;
   for (QRadioButton* r : {Mathfunctions, ThermoFunctions, Userlibrary, Externalfunctions, SolidLiquidRB})
@@ -102,6 +105,9 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : QDialog(parent) {
   connect(Mathfunctions, &QRadioButton::clicked, this, &TFuncInfoDlg::MathfunctionsClick);
   connect(ThermoFunctions, &QRadioButton::clicked, this, &TFuncInfoDlg::ThermoFunctionsClick);
   connect(Userlibrary, &QRadioButton::clicked, this, &TFuncInfoDlg::UserlibraryClick);
+  connect(Externalfunctions, &QRadioButton::clicked, this, &TFuncInfoDlg::ExternalfunctionsClick);
+  connect(HelpBtn, &QPushButton::clicked, this, &TFuncInfoDlg::HelpBtnClick);
+  connect(FluidInfo, &QPushButton::clicked, this, &TFuncInfoDlg::FluidInfoClick);
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
     savedIndex_[static_cast<std::size_t>(Mode)] = row;
     SetExample();
@@ -124,6 +130,8 @@ void TFuncInfoDlg::ShowControls(bool list1, bool list2, bool outline) {
 
 void TFuncInfoDlg::FormActivate() {
   Userlibrary->setEnabled(AnyLibraryRoutine());
+  Externalfunctions->setEnabled(!ExternalRoutines.ExternalFunctionList.empty() ||
+                                !ExternalRoutines.ExternalProcedureList.empty());
   const int32_t mode = Mode;
   Mode = 0;
   // The lists follow the unit system and the library, which may have changed.
@@ -133,6 +141,9 @@ void TFuncInfoDlg::FormActivate() {
   } else if (mode == 3 && Userlibrary->isEnabled()) {
     Userlibrary->setChecked(true);
     UserlibraryClick();
+  } else if (mode == 4 && Externalfunctions->isEnabled()) {
+    Externalfunctions->setChecked(true);
+    ExternalfunctionsClick();
   } else {
     Mathfunctions->setChecked(true);
     MathfunctionsClick();
@@ -194,6 +205,85 @@ void TFuncInfoDlg::UserlibraryClick() {
   SetExample();
 }
 
+void TFuncInfoDlg::ExternalfunctionsClick() {
+  ShowControls(false, false, true);
+  if (Mode == 4) return;
+  Mode = 4;
+  const QSignalBlocker block(Outline1);
+  Outline1->clear();
+  externals_ = ExternalRoutineItems();
+  // Each routine under its library's file; one built into the program stands alone.
+  QHash<QString, QTreeWidgetItem*> files;
+  for (std::size_t i = 0; i < externals_.size(); ++i) {
+    const TExternalRoutineItem& routine = externals_[i];
+    QTreeWidgetItem* parent = nullptr;
+    if (!routine.File.empty()) {
+      const QString file = ToQString(routine.File);
+      parent = files.value(file.toUpper());
+      if (!parent) {
+        parent = new QTreeWidgetItem(Outline1, {file});
+        parent->setData(0, kIndexRole, -1);
+        files.insert(file.toUpper(), parent);
+      }
+    }
+    auto* item = parent ? new QTreeWidgetItem(parent, {ToQString(routine.Name)})
+                        : new QTreeWidgetItem(Outline1, {ToQString(routine.Name)});
+    item->setData(0, kIndexRole, static_cast<int>(i));
+  }
+  Outline1->expandAll();
+  // The first routine, not its file, so that an example shows at once.
+  QTreeWidgetItemIterator it(Outline1);
+  while (*it && (*it)->data(0, kIndexRole).toInt() < 0) ++it;
+  if (*it) Outline1->setCurrentItem(*it);
+  SetExample();
+}
+
+std::string TFuncInfoDlg::SelectedHelpFile() const {
+  const QTreeWidgetItem* item = Outline1->currentItem();
+  if (!item) return {};
+  const int n = item->data(0, kIndexRole).toInt();
+  if (Mode == 3) {
+    const auto& table = Routines.RoutineTable;
+    if (n < 1 || n > static_cast<int>(table.size()) || !table[static_cast<std::size_t>(n - 1)]) return {};
+    const TRoutineRecord& r = *table[static_cast<std::size_t>(n - 1)];
+    return r.HelpFile.size() > 2 ? r.HelpFile : r.LibraryFile;
+  }
+  if (Mode == 4 && n >= 0 && n < static_cast<int>(externals_.size())) {
+    const TExternalRoutineItem& e = externals_[static_cast<std::size_t>(n)];
+    if (e.Procedure) return ExternalRoutines.ExternalProcedureList[static_cast<std::size_t>(e.Index)].HelpFile;
+    return ExternalRoutines.ExternalFunctionList[static_cast<std::size_t>(e.Index)].HelpFile;
+  }
+  return {};
+}
+
+int32_t TFuncInfoDlg::SelectedFluidHelp() const {
+  const int32_t fluid = ItemIndex(ListBox2);
+  const auto& fluids = PropertyTables.FluidTable;
+  if (fluid < 1 || fluid >= static_cast<int32_t>(fluids.size())) return 0;
+  return fluids[static_cast<std::size_t>(fluid)].HelpContext;
+}
+
+void TFuncInfoDlg::HelpBtnClick() {
+  if (Mode == 1 || Mode == 2) {
+    if (OpenProgramHelp) OpenProgramHelp();
+    return;
+  }
+  const std::string file = SelectedHelpFile();
+  if (file.empty() || !ShowHelpRequest) return;
+  THelpRequest request;
+  request.FileName = file;
+  ShowHelpRequest(request);
+}
+
+void TFuncInfoDlg::FluidInfoClick() {
+  const int32_t help = SelectedFluidHelp();
+  const auto& texts = PropertyTables.UserFluidHelpTexts;
+  if (help < 0 && -help <= static_cast<int32_t>(texts.size()))
+    ShowMessageBox(texts[static_cast<std::size_t>(-help - 1)], 1, false);
+  else if (help > 0 && OpenProgramHelp)
+    OpenProgramHelp();
+}
+
 void TFuncInfoDlg::SetExample() {
   std::string example;
   switch (Mode) {
@@ -218,12 +308,31 @@ void TFuncInfoDlg::SetExample() {
       }
       break;
     }
+    case 4: {
+      const QTreeWidgetItem* item = Outline1->currentItem();
+      const int n = item ? item->data(0, kIndexRole).toInt() : -1;
+      if (externals_.empty())
+        example = "There are no external library routines";
+      else if (n >= 0 && n < static_cast<int>(externals_.size()))
+        example = ExternalRoutineExample(externals_[static_cast<std::size_t>(n)]);
+      else
+        example = " ";  // a file
+      break;
+    }
     default:
       break;
   }
+  // Help there is to open, and a fluid whose help is known.
+  const int32_t fluidHelp = Mode == 2 ? SelectedFluidHelp() : 0;
+  const auto& fluidTexts = PropertyTables.UserFluidHelpTexts;
+  FluidInfo->setEnabled((fluidHelp > 0 && OpenProgramHelp) ||
+                        (fluidHelp < 0 && -fluidHelp <= static_cast<int32_t>(fluidTexts.size())));
+  HelpBtn->setEnabled(((Mode == 1 || Mode == 2) && OpenProgramHelp) ||
+                      ((Mode == 3 || Mode == 4) && !SelectedHelpFile().empty()));
   Example->setText(ToQString(WithListSeparator(example)));
   // Only a call can be pasted into the equations, not a note that there is none.
-  OKBtn->setEnabled(!example.empty() && example != "not available" && example != "not applicable" &&
+  OKBtn->setEnabled(!example.empty() && example != " " && example != "not available" &&
+                    example != "not applicable" && example != "no example available" &&
                     example.rfind("There are no", 0) != 0);
 }
 

@@ -7,6 +7,10 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "app/help_text.h"
+#include "compiler/function_info.h"
 
 class QLineEdit;
 class QListWidget;
@@ -38,6 +42,10 @@ class TFuncInfoDlg : public QDialog {
 
   // Puts a text into the Equations window at its caret; set by the main window.
   std::function<void(const std::string&)> PasteIntoEquations;
+  // Opens the program's help; set by the main window.
+  std::function<void()> OpenProgramHelp;
+  // Shows a help file in the help window; tests replace it.
+  std::function<void(const THelpRequest&)> ShowHelpRequest;
 
   // Each showing: the radios that have something to list, and the list of
   // the last showing with its selection.
@@ -45,13 +53,21 @@ class TFuncInfoDlg : public QDialog {
   void MathfunctionsClick();
   void ThermoFunctionsClick();
   void UserlibraryClick();
+  void ExternalfunctionsClick();
   void SetExample();
   void PasteClick();
+  void HelpBtnClick();
+  void FluidInfoClick();
 
   int32_t Mode = 0;
 
  private:
   void ShowControls(bool list1, bool list2, bool outline);
+  // The help file of the selected library or external routine; empty when none.
+  std::string SelectedHelpFile() const;
+  // The user fluid's help text, or the program's help for a built-in one.
+  int32_t SelectedFluidHelp() const;
+  std::vector<TExternalRoutineItem> externals_;
   std::array<int32_t, 7> savedIndex_{};
   int32_t savedSubstance_ = 0;
 };

@@ -41,6 +41,7 @@
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_driver.h"
+#include "compiler/solved_blocks.h"
 #include "compiler/reference_compile.h"
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
@@ -1309,12 +1310,16 @@ void TKYV_D::CheckUnitsClick() {
   if (!busy.Acquired()) return;
   ClearError();
   const bool solution = Compile.SolutionAvailable;
+  // The solution stays current, and so do its blocks: the compile makes new
+  // records for some equations (those that call a Function).
+  const TSolvedBlocks blocks = solution ? KeepSolvedBlocks() : TSolvedBlocks{};
   Compile.CheckOnlyCompile = true;
   Compile.EquationsCompiled = false;
   CheckEquations(true);
   if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();
   Compile.CheckOnlyCompile = false;
   Compile.SolutionAvailable = solution;
+  if (solution && Err.CalcErrorCode == 0) RestoreSolvedBlocks(blocks);
   if (Err.CalcErrorCode != 0) return;
   if (CalculationHooks.ShowUnitsCheck) CalculationHooks.ShowUnitsCheck();
 }

@@ -87,6 +87,7 @@ void TKYV_D::FunctionInfo1Click() {
       EquationForm->Editor->insertPlainText(ToQString(text));
       ShowForm(wsEquations);
     };
+    dialog->OpenProgramHelp = [this] { KYVManualAcrobat1Click(); };
   }
   dialog->FormActivate();
   dialog->exec();

@@ -217,7 +217,9 @@ void TDiagramForm::CopySelection(bool cut) {
       for (const TDiagramTextItem& item : copies.Items) {
         TDiagramTextItem placed = item;
         placed.Rect.Right = placed.Rect.Bottom = kUnmeasured;
-        painter_.PrintItem(p, placed, screen, true);
+        TLayoutContext picture = screen;
+        picture.Picture = true;
+        painter_.PrintItem(p, placed, picture, true);
       }
     };
     if (!box.isEmpty()) {

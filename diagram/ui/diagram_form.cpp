@@ -199,10 +199,22 @@ void TDiagramPainter::PaintItem(QPainter& p, const TDiagramTextItem& item, const
         break;
     }
   }
-  p.setPen(Qt::black);
   p.setBrush(Qt::NoBrush);
-  if (l.ValueFrame)
-    p.drawRect(QRect(QPoint(l.ValueRect.Left, l.ValueRect.Top), QPoint(l.ValueRect.Right - 1, l.ValueRect.Bottom - 1)));
+  if (l.FrameWidth > 1) {
+    // A wide pen stands inside the frame's place, as a one-pixel one does.
+    QPen pen(Qt::black, l.FrameWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+  } else {
+    p.setPen(Qt::black);
+  }
+  const auto frame = [&](const TRect& r) {
+    const int inset = l.FrameWidth / 2;
+    p.drawRect(QRect(QPoint(r.Left + inset, r.Top + inset),
+                     QPoint(r.Right - 1 - (l.FrameWidth - 1 - inset), r.Bottom - 1 - (l.FrameWidth - 1 - inset))));
+  };
+  if (l.ValueFrame) frame(l.ValueRect);
+  if (l.EntryFrame) frame(l.EntryRect);
   if (l.Box) p.drawRect(ToQRect(item.Rect).adjusted(-2, -2, 2, 2));
 }
 
@@ -611,6 +623,9 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const QRect& exposed) {
     for (std::size_t i = 0; i < lines.size(); ++i)
       painter.drawText(QPoint(5, 20 * static_cast<int>(i) + painter.fontMetrics().ascent()),
                        QString::fromStdString(Cp1252ToUtf8(lines[i])));
+    // The boxes and buttons a previous model left go with it.
+    QRect ignored;
+    if (DiagramFormExtras.Place) DiagramFormExtras.Place(*this, ignored);
     return;
   }
   QRect extent;

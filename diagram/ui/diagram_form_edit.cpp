@@ -79,6 +79,8 @@ void TDiagramForm::MakeCalcButtonClick() {
   TChildWindowState* child = ChildWindowState(WindowNumber);
   bool& visible = child ? child->Calc.Visible : Diagram.CalcButton.Visible;
   visible = !visible;
+  // A shown button is content: the empty window's help lines give way to it.
+  if (visible && !child) Diagram.DiagramEmpty = false;
   QPoint at = CalcButtonPlace();
   const QSize client = Scroll->viewport()->size();
   const int width = std::max(91, CalcButton->sizeHint().width());

@@ -311,6 +311,11 @@ TDiagTextDlg::TDiagTextDlg(TDiagramForm* window, int32_t item, QWidget* parent)
     b->installEventFilter(this);
   }
 
+  // As wide from the start as its widest kind: choosing a kind must not move
+  // the radio buttons away from under the pointer.
+  layout()->activate();
+  setMinimumWidth(sizeHint().width());
+
   // Activation.
   backup_ = Diagram.TextItems;
   const std::vector<int32_t> selected = SelectedItems();

@@ -8,16 +8,28 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
+#include <cstdio>
 #include <memory>
 
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
 #include "core/property_tables.h"
 #include "core/unit_system.h"
+#include "model/external_routines.h"
+#include "solver/property_library_call.h"
 #include "support/qt_application.h"
 
 namespace kyv::testing {
 namespace {
+
+double Twice(char* text, int32_t capacity, int32_t mode, const double* inputs, int32_t) {
+  if (mode == -1) {
+    std::snprintf(text, static_cast<std::size_t>(capacity), "Y = Twice(X)");
+    return 0;
+  }
+  return 2 * inputs[0];
+}
 
 class FunctionInfoDialogTest : public ::testing::Test {
  protected:
@@ -29,6 +41,7 @@ class FunctionInfoDialogTest : public ::testing::Test {
     dlg->PasteIntoEquations = [this](const std::string& text) { pasted = text; };
   }
   void TearDown() override {
+    ExternalRoutines = TExternalRoutineState{};
     UnitSystem = TUnitSystem{};
     SetDecimalSeparator('.');
   }
@@ -69,6 +82,71 @@ TEST_F(FunctionInfoDialogTest, PasteGivesTheExampleWithTheListSeparator) {
   dlg->OKBtn->click();
   EXPECT_EQ(pasted, example.toStdString());
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+// The external routines loaded, each with the example its library gives,
+// under its library's file; Function Info opens the help each one has.
+TEST_F(FunctionInfoDialogTest, ExternalRoutinesListTheirUsageAndOpenTheirHelp) {
+  ExternalRoutines = TExternalRoutineState{};
+  dlg->FormActivate();
+  EXPECT_FALSE(dlg->Externalfunctions->isEnabled());
+
+  RegisterPropertyProcedure();
+  TExternalFunctionRecord twice;
+  twice.Name = "Twice";
+  twice.FileName = "/lib/MYLIB.DLF";
+  twice.HelpFile = "/lib/MYLIB.HLP";
+  twice.Entry = reinterpret_cast<void*>(&Twice);
+  ExternalRoutines.ExternalFunctionList.push_back(twice);
+  std::vector<THelpRequest> shown;
+  dlg->ShowHelpRequest = [&](const THelpRequest& request) { shown.push_back(request); };
+  dlg->FormActivate();
+  ASSERT_TRUE(dlg->Externalfunctions->isEnabled());
+  dlg->Externalfunctions->click();
+  ASSERT_TRUE(dlg->Outline1->isVisible() || !dlg->isVisible());
+  const auto found = [&](const QString& name) {
+    const auto items = dlg->Outline1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.front();
+  };
+  QTreeWidgetItem* file = found("MYLIB.DLF");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->childCount(), 1);
+  EXPECT_EQ(file->child(0)->text(0), "Twice");
+  ASSERT_NE(found("KYVREFP6"), nullptr);
+
+  dlg->Outline1->setCurrentItem(file->child(0));
+  EXPECT_EQ(dlg->Example->text(), "Y = Twice(X)");
+  EXPECT_TRUE(dlg->OKBtn->isEnabled());
+  ASSERT_TRUE(dlg->HelpBtn->isEnabled());
+  dlg->HelpBtn->click();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].FileName, "/lib/MYLIB.HLP");
+
+  dlg->Outline1->setCurrentItem(found("KYVREFP6"));
+  EXPECT_EQ(dlg->Example->text().left(14), "Call KYVREFP6(");
+  EXPECT_FALSE(dlg->HelpBtn->isEnabled());  // it has no help file
+  // The dialog opens again on the external routines.
+  dlg->FormActivate();
+  EXPECT_TRUE(dlg->Externalfunctions->isChecked());
+}
+
+// Function Info opens the program's help for a built-in function or property,
+// and Fluid Info for a built-in substance.
+TEST_F(FunctionInfoDialogTest, FunctionAndFluidInfoOpenTheHelp) {
+  int opened = 0;
+  dlg->OpenProgramHelp = [&] { ++opened; };
+  dlg->FormActivate();
+  dlg->Mathfunctions->click();
+  ASSERT_TRUE(dlg->HelpBtn->isEnabled());
+  dlg->HelpBtn->click();
+  EXPECT_EQ(opened, 1);
+  dlg->ThermoFunctions->click();
+  QListWidgetItem* water = Find(dlg->ListBox2, "Water");
+  ASSERT_NE(water, nullptr);
+  dlg->ListBox2->setCurrentItem(water);
+  ASSERT_TRUE(dlg->FluidInfo->isEnabled());
+  dlg->FluidInfo->click();
+  EXPECT_EQ(opened, 2);
 }
 
 }  // namespace

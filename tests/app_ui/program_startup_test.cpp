@@ -66,6 +66,7 @@
 #include "plots/plot_model.h"
 #include "plots/plot_undo_link.h"
 #include "plots/property_plot_model.h"
+#include "results/residual_rows.h"
 #include "results/solution_layout.h"
 #include "results/solution_text.h"
 #include "results/ui/debug_window.h"
@@ -410,6 +411,50 @@ TEST_F(ProgramStartupTest, TheSolutionWindowOpensTheResiduals) {
   EXPECT_FALSE(residuals->isVisible());
   Solution().ResButtonClick();
   EXPECT_TRUE(residuals->isVisible());
+}
+
+// Check Units keeps the solution, and so the Residuals window goes on
+// showing its blocks, also for an equation that calls a Function.
+TEST_F(ProgramStartupTest, CheckUnitsLeavesTheResidualsOfTheSolution) {
+  main->EquationForm->SetText("FUNCTION f(a)\nf := a^2\nEND\nx + y = 3\nx*y = 2\nz = f(x)\n");
+  main->Solve1Click();
+  ASSERT_TRUE(Compile.SolutionAvailable);
+  const std::string before = ResidualsClipboardText(*Model.MainProgramUnit);
+  ASSERT_NE(before.find("2 \t0.0000E+00 \t0.0000E+00 \tz=f(x)"), std::string::npos) << before;
+  main->CheckUnitsClick();
+  EXPECT_TRUE(Compile.SolutionAvailable);
+  EXPECT_EQ(ResidualsClipboardText(*Model.MainProgramUnit), before);
+}
+
+// Each call of a Module has its own block on the Module's tab, headed by the
+// call as written.
+TEST_F(ProgramStartupTest, ModuleCallBlocksAreHeadedByTheirCalls) {
+  const std::shared_ptr<void> restore(nullptr, [shown = Options.ShowLocalValues](void*) {
+    Options.ShowLocalValues = shown;
+  });
+  Options.ShowLocalValues = 1;
+  main->EquationForm->SetText("MODULE sq(a : b)\nb = a^2\nEND\nCALL sq(3 : y1)\nCALL sq(4:y2)\n");
+  main->Solve1Click();
+  ASSERT_TRUE(Compile.SolutionAvailable);
+  const std::string copied = SolutionCopyText("sq", true, 1);
+  EXPECT_NE(copied.find("Local variables in sq\\1  (sq(3 : y1))\r\n"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("Local variables in sq\\2  (sq(4:y2))\r\n"), std::string::npos) << copied;
+
+  TSolutionForm& solution = Solution();
+  solution.FormActivate();
+  const auto tab = std::find_if(solution.Tabs.begin(), solution.Tabs.end(),
+                                [](const TSolutionTab& t) { return t.Text == "sq"; });
+  ASSERT_NE(tab, solution.Tabs.end());
+  solution.TabControl->setCurrentIndex(static_cast<int>(tab - solution.Tabs.begin()));
+  QImage image(600, 400, QImage::Format_RGB32);
+  QPainter painter(&image);
+  const TSolutionPage page = solution.DisplaySolution(painter, 100, 0, image.height(), false);
+  painter.end();
+  std::vector<std::string> headers;
+  for (const TSolutionText& t : page.Texts)
+    if (t.Text.rfind("Local variables in", 0) == 0) headers.push_back(t.Text);
+  EXPECT_EQ(headers, (std::vector<std::string>{"Local variables in Module sq\\1  (sq(3 : y1))",
+                                               "Local variables in Module sq\\2  (sq(4:y2))"}));
 }
 
 // New display fonts (the Preferences' OK) are measured at once.

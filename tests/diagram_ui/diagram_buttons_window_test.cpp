@@ -25,6 +25,7 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_fixture.h"
+#include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
@@ -92,6 +93,53 @@ TEST_F(DiagramButtonsWindowTest, ChoosingAnEntryRecalculatesWhatItsStatementsDec
   QApplication::processEvents();
   form->Canvas->repaint();
   EXPECT_FALSE(box->isEnabled());
+}
+
+// File > New empties the Diagram: the old model's list box and its Save and
+// Load buttons go with it, and a choice can no longer be made there.
+TEST_F(DiagramButtonsWindowTest, ANewProblemLeavesNoBoxOrButtonOfTheOldDiagram) {
+  Equations("q = 2*k\nz$ = m$");
+  TDiagramTextItem list = VariableItem(dkInput, Index("m$"), 0, "");
+  list.Rect = {25, 20, kUnmeasured, kUnmeasured};
+  list.DropDown = TDropDown{0, {"Water//k=5", "Air//k=1"}};
+  Diagram.TextItems.push_back(list);
+  Diagram.SaveButton.Visible = Diagram.LoadButton.Visible = true;
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  const auto boxes = form->Canvas->findChildren<TDropDownBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  ASSERT_TRUE(boxes[0]->isVisible());
+  ASSERT_TRUE(form->Canvas->findChild<QPushButton*>(QStringLiteral("SaveButton"))->isVisible());
+
+  AppState.ModelSaved = true;
+  main->New1Click();
+  form->Canvas->repaint();
+  ASSERT_TRUE(Diagram.DiagramEmpty);
+  for (const TDropDownBox* box : form->Canvas->findChildren<TDropDownBox*>()) EXPECT_FALSE(box->isVisible());
+  for (const char* name : {"SaveButton", "LoadButton"}) {
+    if (auto* b = form->Canvas->findChild<QPushButton*>(QString::fromLatin1(name))) {
+      EXPECT_FALSE(b->isVisible()) << name;
+    }
+  }
+  EXPECT_TRUE(AppState.ModelSaved);
+}
+
+// The tool bar's Calculate button shows the button at its first click in a
+// new, empty Diagram, and hides it at the second.
+TEST_F(DiagramButtonsWindowTest, TheCalculateToolShowsTheButtonInAnEmptyDiagram) {
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  form->Canvas->repaint();
+  ASSERT_TRUE(Diagram.DiagramEmpty);
+  ASSERT_FALSE(Diagram.CalcButton.Visible);
+  form->MakeCalcAction->trigger();
+  form->Canvas->repaint();
+  EXPECT_TRUE(form->CalcButton->isVisible());
+  // The help lines give way to it.
+  EXPECT_FALSE(Diagram.DiagramEmpty);
+  form->MakeCalcAction->trigger();
+  form->Canvas->repaint();
+  EXPECT_FALSE(form->CalcButton->isVisible());
 }
 
 TEST_F(DiagramButtonsWindowTest, OwnerDrawnListsShowTheLabelInTheMarkLanguage) {

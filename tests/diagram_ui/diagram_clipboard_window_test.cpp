@@ -81,6 +81,8 @@ TEST_F(DiagramClipboardWindowTest, CopiedItemsPasteIntoAChildWindowTenPixelsOnAn
   EXPECT_EQ(content.Blocks.count(platform::kClipDrawingObjects), 0U);  // the box was not selected
   EXPECT_FALSE(content.Png.empty());
   EXPECT_FALSE(content.Svg.empty());
+  // The picture has no box: it shows the chosen entry after the label.
+  EXPECT_NE(content.Svg.find(">400<"), std::string::npos) << content.Svg;
   EXPECT_TRUE(MetafileValid(content.Blocks.at(platform::kClipEnhancedMetafile)));
   EXPECT_EQ(Diagram.TextItems[0].Selected, 0);  // a copy ends with nothing selected
 

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QApplication>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QCheckBox>
@@ -248,6 +249,25 @@ TEST_F(DiagramWindowTest, TheDialogPlacesAppliesAndCancels) {
   std::string after;
   for (const auto& item : Diagram.TextItems) after += TextItemImage(item);
   EXPECT_EQ(after, before);
+}
+
+// Choosing a kind keeps the dialog's width, so its radio buttons stay under
+// the pointer that chose.
+TEST_F(DiagramWindowTest, TheTextItemDialogKeepsItsWidthWhateverTheKind) {
+  Equations("q = 2*x\nx = 3");
+  main->DiagramWindow1Click();
+  TDiagTextDlg dialog(form, -1);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const int width = dialog.width();
+  const QPoint input = dialog.InputRB->mapToGlobal(QPoint(0, 0));
+  for (QRadioButton* kind : {dialog.InputRB, dialog.OutputRB, dialog.TextRB}) {
+    QTest::mouseClick(kind, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.width(), width) << kind->text().toStdString();
+    EXPECT_EQ(dialog.InputRB->mapToGlobal(QPoint(0, 0)), input) << kind->text().toStdString();
+  }
+  dialog.CancelBtnClick();
 }
 
 TEST_F(DiagramWindowTest, ANewInputTakesTheLookOfInputsNotOfTheTitleAbove) {

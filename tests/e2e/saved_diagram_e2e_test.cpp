@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "diagram/diagram_model.h"
 #include "files/model_file_fixture.h"
 #include "model/variables.h"
+#include "support/command_output.h"
 #include "support/kyv_solve_run.h"
 #include "support/macro_program_run.h"
 
@@ -97,6 +103,54 @@ TEST_F(SavedDiagramE2E, AModelSavedWithItsDiagramShownSolvesWithTheDiagramsInput
   const TMacroProgramResult h = program.Play("hidden.emf");
   EXPECT_EQ(h.ExitCode, 1);
   EXPECT_NE(h.Log.find("There are 3 equations and 6 variables."), std::string::npos) << h.Log;
+}
+
+// The printed Diagram as the user reads it: the drop-down's chosen entry in
+// a frame after its label, and the input's value in a black frame, on the
+// page as a viewer shows it at screen resolution.
+TEST_F(SavedDiagramE2E, ThePrintedDiagramShowsTheChosenEntryAndBlackValueFrames) {
+  MacroProgramFolder program;
+  BuildModel(program.Path("shown.kyv"), true);
+  program.Write("run.emf", "OPEN shown.kyv\nSOLVE\nPRINTSETUP PRINTER='PDF file'\nPRINT DIAG\n");
+  const TMacroProgramResult r = program.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const std::string pdf = program.Path("run.pdf");
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  // The list shows no name: its chosen entry stands alone on its line.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n +Water//k=5\n)"))) << text;
+
+  // Where the words stand (points), and the page in grey at 96 pixels an inch.
+  const std::string words = CommandOutput("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  struct Box { double x0, y0, x1, y1; std::string text; };
+  std::vector<Box> boxes;
+  for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it)
+    boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+  ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -f 1 -l 1 '" + pdf + "' '" + program.Path("page") + "'").c_str()), 0);
+  std::ifstream in(program.Path("page-1.pgm"), std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  ASSERT_EQ(magic, "P5");
+  std::vector<unsigned char> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
+  const auto darkest = [&](double x0, double x1, double y) {
+    int least = 255;
+    for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x)
+      if (x >= 0 && x < width && y >= 0 && y < height)
+        least = std::min<int>(least, grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                           static_cast<std::size_t>(x)]);
+    return least;
+  };
+  const double s = 96.0 / 72.0;
+  // The frame stands a few pixels before the first character it holds.
+  for (const char* value : {"4", "Water//k=5"}) {
+    SCOPED_TRACE(value);
+    const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box& b) { return b.text == value; });
+    ASSERT_NE(box, boxes.end()) << words;
+    EXPECT_LT(darkest(box->x0 * s - 8, box->x0 * s - 1, (box->y0 + box->y1) / 2 * s), 96);
+  }
 }
 
 }  // namespace

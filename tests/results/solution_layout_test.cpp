@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "core/display_geometry.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
 #include "results/solution_layout.h"
+#include "results/solution_text.h"
 
 namespace kyv::testing {
 namespace {
@@ -186,6 +188,52 @@ TEST_F(SolutionLayoutTest, UnitsCheckSummary) {
   EXPECT_EQ(page.ButtonX, static_cast<int32_t>(message.size()) * 8 + 25);
 }
 
+// Undo of a units change checks the units again, as the change itself does.
+TEST_F(SolutionLayoutTest, UndoingAUnitsChangeChecksTheUnitsAgain) {
+  Compiled("a = 3\nb = a");
+  Set("a", 3);
+  Set("b", 3);
+  Options.AutoCheckUnits = 1;
+  SolutionServices.CheckEquationUnits = [](TEquationRecord&, int32_t, int32_t) {
+    return Model.MainProgramUnit->Variable(FindVariableIndex("b")).Units == "s" ? 460 : 0;
+  };
+  const std::string none = "No unit consistency or conversion problems were detected.";
+  ASSERT_EQ(LineText(Layout(), 2), none);
+
+  const int32_t b = FindVariableIndex("b");
+  TFormatChoice choice;
+  choice.Units = "s";
+  TFormatUndoList undo;
+  Model.CurrentProgramUnit = Model.MainProgramUnit;
+  ApplyVariableFormat(b, *Var("b"), choice, undo);
+  EXPECT_EQ(LineText(Layout(), 2), "2 potential unit problems were detected.");
+  UndoFormatChanges(undo);
+  EXPECT_EQ(Var("b")->Units, "");
+  EXPECT_EQ(LineText(Layout(), 2), none);
+}
+
+// A window that shows nothing of a solution gives no units verdict on it.
+TEST_F(SolutionLayoutTest, NoUnitsVerdictWhereNoSolutionIsShown) {
+  Compiled("a = 1");
+  Set("a", 1);
+  Options.AutoCheckUnits = 1;
+  SolutionServices.CheckEquationUnits = [](TEquationRecord&, int32_t, int32_t) { return 0; };
+  const std::string verdict = "No unit consistency or conversion problems were detected.";
+  const auto shown = [&] {
+    const TSolutionPage page = Layout();
+    for (const auto& t : page.Texts)
+      if (t.Text == verdict) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown());
+  Model.MainProgramUnit->ListedOrder.clear();  // the equations were dropped
+  Compile.SolutionAvailable = false;
+  EXPECT_FALSE(shown());
+  Compile.SolutionAvailable = true;
+  EXPECT_TRUE(shown());
+  Compile.SolutionAvailable = false;
+}
+
 TEST_F(SolutionLayoutTest, ComplexEntryShowsBothPartsUnderOneName) {
   Options.ComplexMode = 1;
   Compiled("z_r = 3\nz_i = 4");
@@ -287,6 +335,77 @@ TEST_F(SolutionLayoutTest, FunctionTabListsItsLocalsSortedWithUnits) {
             (std::vector<std::string>{"Local variables in Function F", "b|=2|  [m]|F|=5", ""}));
   const auto& b = Routine(1)->Locals[1];
   EXPECT_EQ(FindSolutionEntry(b->Rect.Left + 1, b->Rect.Top + 1, true, -1).Local, b.get());
+}
+
+// Letters of different widths, as a proportional face has them.
+class Proportional : public TSolutionMeasurer {
+ public:
+  int32_t Width(const TSolutionText& t) override {
+    if (t.Kind == TSolutionTextKind::PartialSign) return 7;
+    int32_t width = 0;
+    for (char c : t.Text) width += c == 'w' || c == 'm' ? 11 : c == 'f' || c == 'i' || c == '/' || c == ' ' ? 4 : 8;
+    return width;
+  }
+};
+
+// Each piece of an entry starts where the one before it ends: the blanks round
+// "=" are the same whatever the name's width, and the partial derivative reads
+// as one word.
+TEST_F(SolutionLayoutTest, ThePiecesOfAnEntryFollowEachOtherWhateverTheirWidths) {
+  Proportional widths;
+  const auto contiguous = [&](const TSolutionPage& page, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k + 1 < to; ++k)
+      EXPECT_EQ(page.Texts[k + 1].X, page.Texts[k].X + widths.Width(page.Texts[k]))
+          << page.Texts[k].Text << "|" << page.Texts[k + 1].Text;
+  };
+  Compiled("w = 7\nf = 6\np = 2");
+  for (auto [name, value] : {std::pair{"w", 7}, {"f", 6}, {"p", 2}}) Set(name, value);
+  request.WidthColumns = 80;
+  TSolutionPage page = LayoutSolution(request, metrics, widths);
+  ASSERT_EQ(Lines(page)[0], "f| = 6 |p| = 2 |w| = 7 ");
+  for (std::size_t k = 0; k < 6; k += 2) contiguous(page, k, k + 2);
+
+  // The uncertainty results: "∂w/∂f = 0.5" after the measured variable.
+  Solver.UncertaintyRunning = true;
+  const int32_t w = FindVariableIndex("w");
+  static int32_t calculated = 0;
+  calculated = w;
+  SolutionServices.FindUncertaintyEntry = [](int32_t variable, TUncertaintyEntry& entry) {
+    entry.CalculatedVariable = calculated;
+    entry.Position = variable == calculated ? 0 : 1;
+    entry.Partial = 0.5L;
+    return true;
+  };
+  page = LayoutSolution(request, metrics, widths);
+  std::size_t partial = 0;
+  while (partial < page.Texts.size() && page.Texts[partial].Kind != TSolutionTextKind::PartialSign) ++partial;
+  ASSERT_LT(partial + 5, page.Texts.size());
+  std::string joined;
+  for (std::size_t k = partial; k < partial + 6; ++k) joined += page.Texts[k].Text;
+  EXPECT_EQ(joined, "dw/df = 0.5 ");
+  contiguous(page, partial, partial + 6);
+  Solver.UncertaintyRunning = false;
+
+  // A Function's locals: "f=6" as "p=2".
+  Options.ShowLocalValues = 1;
+  auto r = std::make_unique<TRoutineRecord>();
+  r->Name = "G";
+  r->Evaluated = 1;
+  for (auto [name, value] : {std::pair{"G", 1.0L}, {"f", 6.0L}, {"p", 2.0L}}) {
+    auto local = std::make_unique<TLocalVariableRecord>();
+    local->Name = name;
+    local->Value = value;
+    r->Locals.push_back(std::move(local));
+  }
+  Routines.RoutineTable.push_back(std::move(r));
+  request.TabsShown = true;
+  request.SelectedTab = 1;
+  request.TabText = "G";
+  page = LayoutSolution(request, metrics, widths);
+  ASSERT_EQ(Lines(page)[1], "f|=6|G|=1|p|=2");
+  std::size_t first = 0;
+  while (page.Texts[first].Line != 1) ++first;
+  for (std::size_t k = first; k < first + 6; k += 2) contiguous(page, k, k + 2);
 }
 
 }  // namespace

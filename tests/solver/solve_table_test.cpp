@@ -196,6 +196,18 @@ TEST_F(SolveTableTest, EnteredCellsThatCannotBeUsedStopTheRuns) {
   }
 }
 
+// The report of a column whose variable the equations set shows the
+// equation that sets it, not the last one compiled.
+TEST_F(SolveTableTest, AVariableSetInTheEquationsIsShownAtItsEquation) {
+  const std::string text = "P_boiler = 8000\nT = 2*P_boiler + q\nq = 3\neta = T/100\n";
+  MakeTable(text, {"P_boiler", "eta"}, {{7000, {}}});
+  Run(1, 1);
+  ASSERT_EQ(Err.CalcErrorCode, 44);
+  EXPECT_EQ(text.substr(static_cast<std::size_t>(LastErrorReport.Start),
+                        static_cast<std::size_t>(LastErrorReport.End - LastErrorReport.Start)),
+            "P_boiler = 8000");
+}
+
 TEST_F(SolveTableTest, AfterTheRunsTableValueReadsTheSolvedCells) {
   MakeTable("A = pi*d^2/4", {"d", "A"}, {{1, {}}, {2, {}}, {3, {}}, {4, {}}});
   Run(1, 4);
