@@ -64,5 +64,94 @@ TEST(UnattendedRunsE2E, AChangedLookupFileReplacesOnlyItsOwnTable) {
   EXPECT_EQ(v["b"], 222);
 }
 
+// File names on macro lines keep their case; another case is matched only
+// where the name as written does not exist, folder by folder.
+TEST(UnattendedRunsE2E, MacroFileNamesKeepTheirCase) {
+  MacroProgramFolder folder;
+  fs::create_directories(folder.Path("Data/Sub"));
+  folder.Write("Data/Sub/Pump.txt", "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n");
+  folder.Write("Data/Sub/Model.txt", "$OPENLOOKUP 'Data/Sub/Pump.txt' T$\nh = Lookup(T$, 2, 'H')\n");
+  const std::string absolute = folder.Path("Data/Sub/Pump.txt");
+  struct Case {
+    std::string lines;
+    std::vector<std::string> made;  // files the lines must write, in this case
+    std::string logged;              // a log line they must give
+  };
+  const std::vector<Case> cases = {
+      {"OPENLOOK Data/Sub/Pump.txt\nSAVELOOK Data/Sub/Look.txt\n", {"Data/Sub/Look.txt"},
+       "Opening Lookup File Data/Sub/Pump.txt\n"},
+      // What Open Lookup Table records: the dialog's full path.
+      {"OpenLookup " + absolute + "\nSAVELOOK Data/Sub/Look.csv\n", {"Data/Sub/Look.csv"},
+       "Opening Lookup File " + absolute + "\n"},
+      // No folder "data": the folders are matched without regard to case.
+      {"openlook data/sub/pump.txt\nSAVELOOK Data/Sub/Look.lkt\n", {"Data/Sub/Look.lkt"},
+       "Opening Lookup File data/sub/pump.txt\n"},
+      {"OPEN Data/Sub/Model.txt\nSOLVE\nSAVE Data/Sub/Saved.kyv\nSAVESOL Data/Sub/Sol.txt\n",
+       {"Data/Sub/Saved.kyv", "Data/Sub/Sol.txt"}, "Saving Data/Sub/Saved.kyv\n"},
+      {"OPEN data/SUB/model.TXT\nMERGE Data/Sub/Model.txt\nSAVE Data/Sub/Merged.kyv\n",
+       {"Data/Sub/Merged.kyv"}, "Opening data/SUB/model.TXT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    folder.Write("run.emf", c.lines);
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_EQ(r.ExitCode, 0) << r.Log;
+    EXPECT_EQ(r.Log.find("*** Error ***"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find(c.logged), std::string::npos) << r.Log;
+    for (const std::string& name : c.made) {
+      EXPECT_TRUE(fs::is_regular_file(folder.Path(name))) << name;
+      std::string upper = name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_FALSE(fs::exists(folder.Path(upper))) << upper;
+      fs::remove(folder.Path(name));
+    }
+  }
+  // A name that matches nothing in any case still says so, with the name as written.
+  folder.Write("run.emf", "OPENLOOK Data/Nowhere/Pump.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_NE(r.Log.find("A Lookup table or file with name Data/Nowhere/Pump.txt was not found."),
+            std::string::npos)
+      << r.Log;
+}
+
+// The smaller macro lines: a table number beyond the window ends PRINT
+// quietly, a string cell keeps the case it is written in, a series through
+// zero meets 0, and the units of DEFVARINFO are set apart in the log.
+TEST(UnattendedRunsE2E, TableAndVariableLinesWriteWhatTheySay) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "y = 2*x\nS$ = 'none'\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nCHECK\nNEWTABLE 'A' Runs=7 x y\n"
+               "ALTERVALUES 'A' x Rows=1..7 First=-0.3 Inc=0.1\n"
+               "SOLVETABLE 'A'\nSAVETABLE a.txt\n"
+               "DEFVARINFO P UNITS='kPa' UPPER=50\n"
+               "PRINTSETUP PRINTER='PDF file'\nPRINT EQU PAR1 PAR2\nSAVE after.kyv\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Log;
+  EXPECT_NE(r.Log.find("Setting Default VarInfo for P  Units=kPa  Upper=50  \n"), std::string::npos) << r.Log;
+  EXPECT_NE(r.Log.find("Printing  EQU PAR1\n"), std::string::npos) << r.Log;
+  EXPECT_TRUE(fs::exists(folder.Path("after.kyv")));
+  const std::string table = folder.Read("a.txt");
+  // Run 4 of -0.3, -0.2, ... is 0, and y = 2*x with it.
+  EXPECT_NE(table.find("\n 0.00000E+0000\t 0.00000E+0000"), std::string::npos) << table;
+  const auto solved = RunCommand(std::string(KYV_SOLVE) + " --solve-table '" + folder.Path("after.kyv") + "' 2>&1");
+  ASSERT_EQ(solved.status, 0) << solved.output;
+  EXPECT_NE(solved.output.find("\n4\t0\t0\n"), std::string::npos) << solved.output;
+}
+
+TEST(UnattendedRunsE2E, AStringCellKeepsTheCaseItIsWrittenIn) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "U$ = S$\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nCHECK\nNEWTABLE 'T' Runs=2 S$ U$\nPARAMETRIC['T',1,1]=abc\n"
+               "parametric['t',2,1]=MiXeD\nSAVETABLE t.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Log;
+  const std::string table = folder.Read("t.txt");
+  EXPECT_NE(table.find("abc"), std::string::npos) << table;
+  EXPECT_NE(table.find("MiXeD"), std::string::npos) << table;
+  EXPECT_EQ(table.find("ABC"), std::string::npos) << table;
+}
+
 }  // namespace
 }  // namespace kyv::testing
