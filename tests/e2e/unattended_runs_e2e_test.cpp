@@ -114,6 +114,34 @@ TEST(UnattendedRunsE2E, MacroFileNamesKeepTheirCase) {
       << r.Log;
 }
 
+// The solve that reaches the iteration limit says so, whatever asked for it.
+TEST(UnattendedRunsE2E, TheIterationLimitIsReportedAsSuch) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x^2 + y^2 = 25\nx*y = 12\n");
+  folder.Write("t.txt", "x^2 + y^2 = r\nx*y = 12\n");
+  const std::string limit =
+      "The problem failed to converge in the allowable number of iterations.  Update guess values "
+      "and continue?";
+  struct Case {
+    std::string lines;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"OPEN m.txt\nSTOPCRIT IT 2\nSOLVE\n", "*** Error *** " + limit + "\n"},
+      {"OPEN t.txt\nSTOPCRIT IT 2\nNEWTABLE 'T' Runs=2 r x y\nALTERVALUES 'T' r Rows=1..2 First=25 Inc=1\n"
+       "SOLVETABLE 'T'\n",
+       "*** Error *** Run 1" + limit.substr(11) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    folder.Write("run.emf", c.lines + "SAVE never.kyv\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_NE(r.Log.find(c.logged), std::string::npos) << r.Log;
+    EXPECT_EQ(r.Log.find("cancelled"), std::string::npos) << r.Log;
+    EXPECT_FALSE(fs::exists(folder.Path("never.kyv")));
+  }
+}
+
 // The smaller macro lines: a table number beyond the window ends PRINT
 // quietly, a string cell keeps the case it is written in, a series through
 // zero meets 0, and the units of DEFVARINFO are set apart in the log.
