@@ -181,5 +181,34 @@ TEST(UnattendedRunsE2E, AStringCellKeepsTheCaseItIsWrittenIn) {
   EXPECT_EQ(table.find("ABC"), std::string::npos) << table;
 }
 
+// What the program shows at start is said by kyv-solve on standard error;
+// the solve goes on.
+TEST(UnattendedRunsE2E, KyvSolveWarnsOfWhatTheProgramShowsAtStart) {
+  MacroProgramFolder folder;
+  const fs::path program = folder.Path("program");
+  fs::create_directories(program / "USERLIB");
+  const fs::path stock = fs::path(KYV_SOLVE).parent_path();
+  for (const char* name : {"KYV.DFT", "UNITS.TXT"})
+    if (fs::exists(stock / name)) fs::copy_file(stock / name, program / name);
+  folder.Write("program/Constants.txt", "g#\tgravity\t9.80665\tm/s^2\t32.174\tft/s^2\nbroken line\n");
+  for (const char* name : {"ONE.IDG", "TWO.IDG"})
+    fs::copy_file(fs::path(KYV_TEST_FIXTURES) / "idealgas" / "CONSTCP.IDG", program / "USERLIB" / name);
+  folder.Write("m.txt", "x = 2\n");
+  const std::string command = std::string(KYV_SOLVE) + " --program-dir '" + program.string() + "' '" +
+                              folder.Path("m.txt") + "'";
+  const Outcome out = RunCommand(command + " 2>/dev/null");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.output, "x\t2\t\n");
+  const Outcome both = RunCommand(command + " 2>&1 >/dev/null");
+  EXPECT_NE(both.output.find("warning 491: Format error encountered while reading the Constants.Txt file.  "
+                             "The offending line is broken line\n"),
+            std::string::npos)
+      << both.output;
+  EXPECT_NE(both.output.find("warning 651: Attempted duplication of property data for fluid ConstCp.  "
+                             "Please remove this file from USERLIB folder.\n"),
+            std::string::npos)
+      << both.output;
+}
+
 }  // namespace
 }  // namespace kyv::testing
