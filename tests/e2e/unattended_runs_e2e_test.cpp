@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 // Two lookup files, a model that opens both, solved and saved by a macro;
 // then the second file changes and the saved model is solved again, by
 // kyv-solve and by a macro: the changed table replaces its old copy and
@@ -119,6 +117,7 @@ TEST(UnattendedRunsE2E, TheIterationLimitIsReportedAsSuch) {
   MacroProgramFolder folder;
   folder.Write("m.txt", "x^2 + y^2 = 25\nx*y = 12\n");
   folder.Write("t.txt", "x^2 + y^2 = r\nx*y = 12\n");
+  folder.Write("w.txt", "x^2 + y^2 = 25 + w\nx*y = 12\nS = (w - 1)^2 + x\n");
   const std::string limit =
       "The problem failed to converge in the allowable number of iterations.  Update guess values "
       "and continue?";
@@ -131,6 +130,7 @@ TEST(UnattendedRunsE2E, TheIterationLimitIsReportedAsSuch) {
       {"OPEN t.txt\nSTOPCRIT IT 2\nNEWTABLE 'T' Runs=2 r x y\nALTERVALUES 'T' r Rows=1..2 First=25 Inc=1\n"
        "SOLVETABLE 'T'\n",
        "*** Error *** Run 1" + limit.substr(11) + "\n"},
+      {"OPEN w.txt\nSTOPCRIT IT 2\nVARINFO w LOWER=0 UPPER=5\nMINIMIZE S w\n", "*** Error *** " + limit + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
