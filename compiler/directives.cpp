@@ -318,7 +318,7 @@ void OpenLookup(const std::string& text) {
     if (LookupFileDate(file) == tabs[i]->SourceFileDate) {
       tableName = tabs[i]->Name;
     } else {
-      DeleteSingleTable(tkLookup, static_cast<int32_t>(i));
+      DeleteSingleTable(tkLookup, tabs[i]->TabNumber);
     }
     break;
   }

@@ -158,8 +158,10 @@ void LoadConstantsFile() {
         SetError(491, line);
         text = GetMessageText(491);
       }
-      ClearError();
+      // The box is shown while the code still stands, so that a batch run
+      // can say which message it was.
       ShowMessageBox(text, 4, true);
+      ClearError();
       return;
     }
     ConstantList.push_back(std::move(c));

@@ -41,13 +41,42 @@ bool IsDirectory(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
+// The folder a name's folder part stands for: itself when it exists, else
+// each part in turn matched without regard to case (an exact part first).
+// Empty when some part has no match.
+fs::path ExistingFolderNoCase(const fs::path& folder) {
+  if (folder.empty()) return fs::path(".");
+  if (IsDirectory(folder)) return folder;
+  fs::path found = folder.root_path();
+  for (const fs::path& part : folder.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    const fs::path direct = found / part;
+    if (part == ".." || IsDirectory(direct)) {
+      found = direct;
+      continue;
+    }
+    fs::path match;
+    std::error_code ec;
+    const fs::path dir = found.empty() ? fs::path(".") : found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      if (SameText(it->path().filename().string(), part.string()) && IsDirectory(it->path())) {
+        match = found / it->path().filename();
+        break;
+      }
+    if (match.empty()) return {};
+    found = match;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::string FindFileNoCase(std::string_view name) { return FindFirstFileNoCase({name}); }
 
 std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names) {
   // Each name in turn: its exact spelling, then its first match in the
-  // folder without regard to case. The folder is listed once, for all.
+  // folder without regard to case. The folder is listed once, for all; a
+  // folder that does not exist as written is matched part by part.
   std::vector<std::string> matches;
   bool listed = false;
   std::size_t k = 0;
@@ -59,15 +88,25 @@ std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names) {
       std::vector<fs::path> wanted;
       for (std::string_view other : names) wanted.emplace_back(NormalizeSeparators(other));
       matches.resize(wanted.size());
-      const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+      const fs::path given = p.has_parent_path() ? p.parent_path() : fs::path();
+      const fs::path dir = ExistingFolderNoCase(given);
+      // The folder as written is kept in the answer when it exists.
+      const bool asWritten = dir == given || given.empty();
       std::error_code ec;
-      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path file = it->path().filename();
+      if (!dir.empty())
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+          const fs::path file = it->path().filename();
+          for (std::size_t j = 0; j < wanted.size(); ++j)
+            if (matches[j].empty() && SameText(file.string(), wanted[j].filename().string()) &&
+                IsRegularFile(it->path()))
+              matches[j] = (asWritten ? (wanted[j].has_parent_path() ? wanted[j].parent_path() / file : file)
+                                      : dir / file)
+                               .string();
+        }
+      // An exact spelling in the matched folder wins over another case.
+      if (!asWritten && !dir.empty())
         for (std::size_t j = 0; j < wanted.size(); ++j)
-          if (matches[j].empty() && SameText(file.string(), wanted[j].filename().string()) &&
-              IsRegularFile(it->path()))
-            matches[j] = (wanted[j].has_parent_path() ? wanted[j].parent_path() / file : file).string();
-      }
+          if (IsRegularFile(dir / wanted[j].filename())) matches[j] = (dir / wanted[j].filename()).string();
     }
     if (!matches[k].empty()) return matches[k];
     ++k;

@@ -15,9 +15,9 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed);
 bool MacroNewTable(const std::string& trimmed);
 bool MacroAlterValues(const std::string& trimmed);
 // PARAMETRIC['table',row,column]=value and LOOKUP[...].
-bool MacroCellAssignment(const std::string& upper);
+bool MacroCellAssignment(const std::string& trimmed);
 bool MacroNewLookup(const std::string& upper);
-bool MacroOpenLookup(const std::string& upper);
+bool MacroOpenLookup(const std::string& trimmed);
 bool MacroPaste(const std::string& upper);
 bool MacroVarInfo(const std::string& trimmed);
 bool MacroDefVarInfo(const std::string& trimmed);

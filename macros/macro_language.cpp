@@ -294,8 +294,8 @@ bool RunVar(const std::string&, const std::string& t) { return MacroVarInfo(t); 
 bool RunDefVarInfo(const std::string&, const std::string& t) { return MacroDefVarInfo(t); }
 bool RunPaste(const std::string& u, const std::string&) { return MacroPaste(u); }
 bool RunNewLook(const std::string& u, const std::string&) { return MacroNewLookup(u); }
-bool RunOpenLook(const std::string& u, const std::string&) { return MacroOpenLookup(u); }
-bool RunCell(const std::string& u, const std::string&) { return MacroCellAssignment(u); }
+bool RunOpenLook(const std::string&, const std::string& t) { return MacroOpenLookup(t); }
+bool RunCell(const std::string&, const std::string& t) { return MacroCellAssignment(t); }
 bool RunPlotCurve(const std::string& u, const std::string&) { return MacroPlotCurve(u); }
 bool RunModifyAxis(const std::string& u, const std::string&) { return MacroModifyAxis(u); }
 bool RunModifyPlot(const std::string& u, const std::string&) { return MacroModifyPlot(u); }

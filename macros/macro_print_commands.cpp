@@ -62,12 +62,10 @@ bool PrintTable(TTableKind kind, int32_t slot, const char* window, const char* l
     return false;
   }
   int32_t n = 0;
-  if (!NumberAfter(item, skip, rest, n) || n < 1 ||
-      n > static_cast<int32_t>(Tables.List(kind).size())) {
-    Err.CalcErrorCode = kErrComposed;
-    Err.CalcErrorText = std::string("The table number of ") + log + " is not one of the window's tables.";
+  // A number that names none of the window's tables ends the command
+  // quietly: what was printed so far is printed, and the macro goes on.
+  if (!NumberAfter(item, skip, rest, n) || n < 1 || n > static_cast<int32_t>(Tables.List(kind).size()))
     return false;
-  }
   MacroLogPut(std::string(" ") + log + std::to_string(n));
   PrintSlot(slot, n);
   return true;

@@ -283,9 +283,13 @@ bool MacroAlterValues(const std::string& trimmed) {
   }
   // Rows beyond the table (or the Sum row) are not the column's runs.
   const int32_t rows = Tables.TableRows[tkParametric];
+  // Added steps are counted from the first value, as the Alter Values dialog
+  // does: a series through zero meets 0.
+  const Extended first = value;
   for (int row = firstRow; row <= lastRow; ++row) {
     if (row >= 1 && row <= rows) SetmyCell(tkParametric, 0, 1, 1, column, row, value);
-    if (value != EmptyValue) value = operation == kMultiply ? value * step : value + step;
+    if (value == EmptyValue) continue;
+    value = operation == kMultiply ? value * step : SeriesValue(first, step, row + 1 - firstRow);
   }
   MacroLogWrite(log);
   return true;
@@ -293,8 +297,12 @@ bool MacroAlterValues(const std::string& trimmed) {
 
 // ---- Cells -------------------------------------------------------------------------------
 
-bool MacroCellAssignment(const std::string& upper) {
-  std::string rest = upper;
+bool MacroCellAssignment(const std::string& trimmed) {
+  // The value keeps the case it is written in (a string cell takes it as
+  // typed); the rest of the line is read in upper case.
+  std::string written = trimmed;
+  NextItem(written);
+  std::string rest = UpperCase(trimmed);
   const std::string item = NextItem(rest);
   const int32_t kind = item.rfind("PARAMETRIC[", 0) == 0 ? tkParametric : tkLookup;
   const std::string inside = item.substr(item.find('[') + 1);
@@ -312,7 +320,7 @@ bool MacroCellAssignment(const std::string& upper) {
   if (!Tables.Display(kind).Exists || !ExistingName(kind, name, tab) || !Whole(rowText, row) ||
       !Whole(columnText, column))
     return false;
-  const std::string valueText = NextItem(rest);
+  const std::string valueText = NextItem(written);
   int32_t rows = 0;
   int32_t columns = 0;
   MultipleTableRowsCols(kind, tab, rows, columns);
@@ -370,11 +378,12 @@ bool MacroNewLookup(const std::string& upper) {
   return true;
 }
 
-bool MacroOpenLookup(const std::string& upper) {
-  std::string rest = upper;
+bool MacroOpenLookup(const std::string& trimmed) {
+  std::string rest = trimmed;
   NextItem(rest);
+  // The name keeps its case: another case is matched only where the name
+  // as written does not exist.
   const std::string name = NextItem(rest);
-  // Names are upper-cased on this line; the file keeps its own case.
   const std::string file = FindFileInLibraryPath(name);
   if (file.empty()) {
     SetError(354, name);

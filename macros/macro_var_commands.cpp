@@ -77,7 +77,17 @@ void ApplyFormat(const std::string& format, uint8_t& style, int16_t& digits) {
 void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields& f, const TInfoErrors& errors,
                     std::string& log) {
   bool stop = false;
+  // The units end the line without the blanks the other items carry: an
+  // item logged after them is set apart by those blanks first.
+  bool unitsLast = false;
+  std::size_t mark = log.size();
+  auto separate = [&] {
+    if (unitsLast && log.size() > mark) log.insert(mark, "  ");
+    unitsLast = unitsLast && log.size() == mark;
+  };
   while (!rest.empty() && !stop && Err.CalcErrorCode <= 0) {
+    separate();
+    mark = log.size();
     std::string item;
     SplitFirstToken(rest, item);
     const std::string key = UpperCase(item);
@@ -115,6 +125,9 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
         *f.Units = units.substr(0, kUnitsRoom);
       }
       log += "Units=" + *f.Units;
+      separate();
+      mark = log.size();
+      unitsLast = true;
     } else {
       const Extended x = ParseMacroLimit(item, line, errors.Conversion, stop, ok);
       if (!ok) {
@@ -125,6 +138,7 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
       log += "Guess=" + item + "  ";
     }
   }
+  separate();
 }
 
 }  // namespace

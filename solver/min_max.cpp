@@ -78,7 +78,18 @@ void SolveForMinMax() {
     if (Solver.CurrentTableRun > 0)
       text = "Run " + std::to_string(Solver.CurrentTableRun).substr(0, 5) + text.substr(std::min<std::size_t>(11, text.size()));
     ClearError();
-    if (NobodyThere() || ShowMessageBox(text, 2, true) != platform::mrOk) {
+    if (NobodyThere()) {
+      // Nobody can answer the question: the stop is reported as what it is.
+      if (Solver.CurrentTableRun > 0) {
+        Err.CalcErrorCode = kErrComposed;
+        Err.CalcErrorText = text;
+        Err.ComposedFrom = kMsgNotConverged;
+      } else {
+        SetError(kMsgNotConverged);
+      }
+      return;
+    }
+    if (ShowMessageBox(text, 2, true) != platform::mrOk) {
       Err.CalcErrorCode = kErrCancelled;
       return;
     }

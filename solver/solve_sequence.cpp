@@ -71,6 +71,8 @@ bool SolveBlocksAskingToContinue(bool blocked) {
     Solver.CurrentTableRun = 0;
     SolveProgramUnit();
     if (Err.CalcErrorCode != kErrIterationLimit) return true;
+    // Nobody can answer the question: the stop is reported as what it is.
+    if (NobodyAtScreen()) return true;
     const int32_t answer = ShowMessageBox(GetMessageText(kErrIterationLimit), 2, true);
     Err.CalcErrorCode = 0;
     if (answer != platform::mrOk) {

@@ -260,6 +260,11 @@ void ReportRunCounts(TProgramUnit& main, int32_t run) {
   main.LastEquation = nullptr;
 }
 
+// A macro run, or a user interface with nobody behind it.
+bool NobodyToAnswer() {
+  return Automation.MacroRunning || dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
+}
+
 // Solves one run; a 57 asks whether to continue with updated guesses.
 void SolveRun(int32_t run) {
   // Going on after the question solves the same blocks again.
@@ -277,6 +282,13 @@ void SolveRun(int32_t run) {
     if (Err.CalcErrorCode != kErrIterationLimit) return;
     const std::string text =
         "Run " + std::to_string(run) + CatalogueText(kErrIterationLimit).substr(11);
+    if (NobodyToAnswer()) {
+      // The stop is reported, with its run, as what it is.
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = text;
+      Err.ComposedFrom = kErrIterationLimit;
+      return;
+    }
     ReleaseProgressWindow();
     const int32_t answer = ShowMessageBox(text, 2, true);
     if (answer != platform::mrOk) {
@@ -315,9 +327,10 @@ void ReportAtErrorEquation(int32_t code) {
     ReportEquationError(code, e->StartPos, e->EndPos, e->SourceLine);
   else
     ReportEquationError(code, 0, 0, 0);
+  const bool iterationLimit = code == kErrComposed && Err.ComposedFrom == kErrIterationLimit;
   if (code != kErrCancelled)
-    SolveTableState.Shown.emplace_back(
-        code, code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+    SolveTableState.Shown.emplace_back(iterationLimit ? kErrIterationLimit : code,
+                                       code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
 }
 
 }  // namespace

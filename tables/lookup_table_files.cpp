@@ -280,8 +280,9 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
   const std::string ext = dot == std::string::npos ? std::string() : UpperCase(fileName.substr(dot)).substr(0, 4);
   std::string path = FindFileNoCase(NormalizeSeparators(fileName));
   if (path.empty()) path = NormalizeSeparators(fileName);
-  // A missing binary file is left for the caller to report by name.
-  if (ext == ".LKT" && !std::filesystem::exists(path)) {
+  // A missing file, of any form, is left for the caller to report by name.
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
     SetError(374, fileName);
     return 0;
   }

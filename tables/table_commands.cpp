@@ -4,6 +4,8 @@
 #include "tables/table_commands.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -561,6 +563,45 @@ void AlterParametricCancel(TAlterParametricModel& m) {
   Relayout(tkParametric);
 }
 
+namespace {
+
+// 10^n, exact for the n used here.
+Extended PowerOfTen(int32_t n) {
+  Extended p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// The decimal places that make x a whole number of at most 15 digits, within
+// the rounding of its reading; -1 when there are none.
+int32_t DecimalPlaces(Extended x) {
+  for (int32_t places = 0; places <= 15; ++places) {
+    const Extended scaled = x * PowerOfTen(places);
+    if (std::fabs(scaled) >= 1E15L) return -1;
+    if (std::fabs(scaled - std::nearbyint(scaled)) <=
+        std::fabs(scaled) * 64 * std::numeric_limits<Extended>::epsilon())
+      return places;
+  }
+  return -1;
+}
+
+}  // namespace
+
+Extended SeriesValue(Extended first, Extended increment, int32_t steps) {
+  const Extended plain = first + increment * steps;
+  if (!std::isfinite(plain)) return plain;
+  const int32_t a = DecimalPlaces(first);
+  const int32_t b = DecimalPlaces(increment);
+  if (a < 0 || b < 0) return plain;
+  const Extended scale = PowerOfTen(std::max(a, b));
+  const Extended start = std::nearbyint(first * scale);
+  const Extended added = std::nearbyint(increment * scale) * steps;
+  // Whole numbers below 2^64 add exactly; beyond that the plain sum is as good.
+  if (std::fabs(start) >= 1.8E19L || std::fabs(added) >= 1.8E19L || std::fabs(start + added) >= 1.8E19L)
+    return plain;
+  return (start + added) / scale;
+}
+
 bool FillTable(int32_t column, int32_t firstRun, int32_t lastRun, bool setValues, Extended first,
                Extended incOrLast, int32_t mode) {
   TTableDisplay& d = Tables.Display(tkParametric);
@@ -593,7 +634,7 @@ bool FillTable(int32_t column, int32_t firstRun, int32_t lastRun, bool setValues
       // Steps are counted rather than added, so a last value, or 0 inside the series, is met
       // exactly instead of through accumulated round-off.
       if (mode == fmMultiplier) v *= step;
-      else v = first + step * (r + 1 - firstRun);
+      else v = SeriesValue(first, step, r + 1 - firstRun);
     }
   }
   if (d.SumRows > 0)

@@ -149,6 +149,12 @@ void AlterParametricCancel(TAlterParametricModel& model);
 bool FillTable(int32_t column, int32_t firstRun, int32_t lastRun, bool setValues, Extended first,
                Extended incOrLast, int32_t mode);
 
+// The value `steps` increments after `first`. Where both have a short
+// decimal form the sum is taken in whole units of their last decimal place
+// and divided once, so that a series through zero meets 0 and every value
+// is the nearest to its decimal one; otherwise first + steps * increment.
+Extended SeriesValue(Extended first, Extended increment, int32_t steps);
+
 // ---- Delete Tables ----------------------------------------------------------------------
 
 struct TDeleteTablesModel {

@@ -110,9 +110,19 @@ class BatchUserInterface : public kyv::platform::HeadlessUserInterface {
         text.compare(text.size() - (question.size() - kQuestionPrefix), std::string::npos,
                      question, kQuestionPrefix) == 0)
       iterationLimitText = text;
+    // What the program shows at start (a bad Constants.txt line, a user
+    // property file given twice) is said on the console: the run goes on.
+    if (startingUp) {
+      const int32_t code = kyv::Err.CalcErrorCode;
+      const std::string said = code > 0 && code != kyv::kErrComposed
+                                   ? "warning " + std::to_string(code) + ": " + text
+                                   : "warning: " + text;
+      std::fprintf(stderr, "%s\n", kyv::Cp1252ToUtf8(said).c_str());
+    }
     return HeadlessUserInterface::ShowMessageBox(text, kind, helpContext);
   }
   std::string iterationLimitText;
+  bool startingUp = false;
 
  private:
   static constexpr std::size_t kQuestionPrefix = 11;
@@ -275,10 +285,12 @@ int Run(int argc, char** argv) {
   }
 
   platform::SetUserInterface(&batch);
+  batch.startingUp = true;
   if (!StartupInit()) return Failure();
   CreateMainProgramUnit();
   // The user library of the program folder, as the program loads it at start-up.
   ReadExternals();
+  batch.startingUp = false;
 
   // Included files are looked for beside the model first, as when the
   // model was opened from its folder.

@@ -164,6 +164,33 @@ TEST_F(FilesTest, LibraryPathSearchFindsTheFileAndLeavesTheCurrentFolder) {
   EXPECT_TRUE(FileExistsInLibraryPath("..\\lib\\Pump.LIB"));
 }
 
+// The name as written first; folders in another case only where the
+// folder as written does not exist.
+TEST_F(FilesTest, AnotherCaseIsMatchedFolderByFolderOnlyWhereTheNameDoesNotExist) {
+  fs::create_directories(root_ / "Data" / "Sub");
+  fs::create_directories(root_ / "DATA" / "Sub");
+  std::ofstream(root_ / "Data" / "Sub" / "Pump.txt") << "a";
+  std::ofstream(root_ / "DATA" / "Sub" / "pump.TXT") << "b";
+  fs::create_directories(root_ / "Other" / "Deep");
+  std::ofstream(root_ / "Other" / "Deep" / "File.txt") << "c";
+  fs::current_path(root_);
+  const struct {
+    std::string name;
+    std::string found;
+  } cases[] = {
+      {"Data/Sub/Pump.txt", "Data/Sub/Pump.txt"},
+      {"DATA/Sub/pump.TXT", "DATA/Sub/pump.TXT"},
+      {"DATA/Sub/Pump.txt", "DATA/Sub/pump.TXT"},
+      {"other/DEEP/FILE.TXT", "Other/Deep/File.txt"},
+      {(root_ / "other" / "deep" / "file.txt").string(), (root_ / "Other" / "Deep" / "File.txt").string()},
+      {"OTHER\\deep\\File.txt", "Other/Deep/File.txt"},
+      {"Data/Nowhere/Pump.txt", ""},
+      {"nowhere/sub/Pump.txt", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindFileNoCase(c.name), c.found) << c.name;
+  EXPECT_EQ(FindFileInLibraryPath("other/deep/file.txt"), "Other/Deep/File.txt");
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {
   std::string path = (root_ / "work" / "KYV.DFT").string();
   ASSERT_TRUE(WriteFileAtomically(path, "old"));

@@ -108,6 +108,15 @@ TEST_F(KyvSolveLookup, ACsvFileTheProgramSavedReadsBackWithItsStrings) {
   EXPECT_EQ(v.at("n"), 2.5L);
 }
 
+// A lookup file that is not there is reported by name, whatever its form.
+TEST_F(KyvSolveLookup, AMissingLookupFileOfAnyFormIsNotFound) {
+  for (const char* name : {"missing.txt", "missing.csv", "missing.lkt", "Missing.TXT"}) {
+    const Outcome run = Run(std::string("$OPENLOOKUP '") + name + "' T$\nx = 1\n");
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.output, std::string("error 374: File ") + name + " was not found.\n");
+  }
+}
+
 TEST_F(KyvSolveLookup, ErrorsNameTheirCause) {
   Pump();
   WriteFile("four.txt", "4 -2\nA3 Q\nA3 H\n0 50\n10 48\n20 42\n30 32\n");

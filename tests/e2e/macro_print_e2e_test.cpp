@@ -83,13 +83,13 @@ TEST(MacroPrintE2E, TableItemsPrintTheTableTheyNameAsTheWindowShowsIt) {
   }
   EXPECT_EQ(packed.find("LOOP"), std::string::npos) << packed;
 
-  // A table number beyond the window's tabs ends the line and the macro.
+  // A table number beyond the window's tabs ends the line quietly; the macro goes on.
   folder.Write("bad.emf", setup + "PRINT PAR3\nSAVE after.kyv\n");
   const TMacroProgramResult bad = folder.Play("bad.emf");
-  EXPECT_EQ(bad.ExitCode, 1);
-  EXPECT_NE(bad.Log.find("The table number of PAR is not one of the window's tables."), std::string::npos)
-      << bad.Log;
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+  EXPECT_EQ(bad.ExitCode, 0) << bad.Log;
+  EXPECT_NE(bad.Log.find("Printing \n"), std::string::npos) << bad.Log;
+  EXPECT_EQ(bad.Log.find("*** Error ***"), std::string::npos) << bad.Log;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("after.kyv")));
 }
 
 // PRINT DIAG and SOL print the main Diagram window and the main program's

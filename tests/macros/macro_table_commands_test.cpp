@@ -344,8 +344,8 @@ TEST_F(MacroTablesTest, LookupTablesAreMadeAndMissingFilesReported) {
   EXPECT_EQ(Play("NEWLOOK 'Steam' Rows 10 Cols 3\nOPENLOOK nothere.lkt\n", log), TMacroRunResult::Stopped);
   EXPECT_EQ(log,
             "New Lookup Table 'STEAM' with 10 rows and 3 columns.\n"
-            "A Lookup table or file with name NOTHERE.LKT was not found.\n"
-            "*** Error *** A Lookup table or file with name NOTHERE.LKT was not found.\n");
+            "A Lookup table or file with name nothere.lkt was not found.\n"
+            "*** Error *** A Lookup table or file with name nothere.lkt was not found.\n");
   EXPECT_EQ(Tables.Display(tkLookup).Shown->Name, "STEAM");
   EXPECT_EQ(Tables.TableRows[tkLookup], 10);
   EXPECT_EQ(Tables.TableCols[tkLookup], 3);

@@ -415,6 +415,38 @@ TEST_F(TableCommandsTest, FillTableStepsThroughZeroExactly) {
   EXPECT_EQ(Cell(tkParametric, 2, 6), 0.0L);
 }
 
+// Each value of an added series is the one nearest its decimal value, so a
+// series through zero meets 0 and -0.3 + 0.1 is read as -0.2 would be.
+TEST_F(TableCommandsTest, FillTableGivesEachValueItsDecimalValue) {
+  const struct {
+    const char* first;
+    const char* increment;
+    int32_t run;
+    const char* expected;
+  } cases[] = {
+      {"-0.9", "0.1", 10, "0"},  {"-0.3", "0.1", 4, "0"},   {"-0.3", "0.1", 2, "-0.2"},
+      {"-0.3", "0.1", 7, "0.3"}, {"1E-3", "-2.5E-4", 5, "0"}, {"0.1", "0.2", 8, "1.5"},
+      {"12345.678", "-1234.5678", 11, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " + " + c.increment);
+    Parametric(12);
+    TAlterParametricModel m;
+    AlterParametricOpen(m);
+    AlterParametricChooseColumn(m, 1);
+    m.Mode = fmIncrement;
+    m.FirstRun = 1;
+    m.LastRun = 12;
+    m.FirstValue = c.first;
+    m.IncOrLast = c.increment;
+    ASSERT_EQ(AlterParametricApply(m), TFillFault::None);
+    EXPECT_EQ(Cell(tkParametric, 2, c.run), std::strtold(c.expected, nullptr));
+  }
+  // Without a short decimal form the steps are counted as before.
+  EXPECT_EQ(SeriesValue(1.0L / 3, 1.0L / 3, 2), 1.0L / 3 + (1.0L / 3) * 2);
+  EXPECT_EQ(SeriesValue(10, 2.5L, 4), 20);
+}
+
 TEST_F(TableCommandsTest, ClearingEnteredCellsEmptiesTheirRunsAndAStringColumnOnlyClears) {
   const Extended E = EmptyValue;
   Parametric(3, {"T", "P", "s$"});
