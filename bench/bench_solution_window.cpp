@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <string>
 
 #include "core/options.h"
@@ -29,8 +30,10 @@ QApplication& App() {
   static char name[] = "bench_solution_window";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: torn down at exit after Qt's own statics, an
+  // application that has processed window events crashes.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // n solved variables with units, as a solve leaves them.
@@ -90,6 +93,35 @@ void BM_SolutionScrollPage(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_SolutionScrollPage)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// Page Down in the shown window, through the key, the scroll bar and the
+// viewport's own paint event, as a user paging through the solution meets
+// it (back to the top at the end).
+void BM_SolutionWindowPageDown(benchmark::State& state) {
+  App();
+  const int n = static_cast<int>(state.range(0));
+  BuildSolution(n, 0);
+  TSolutionForm form;
+  form.resize(560, 320);
+  form.show();
+  form.FormActivate();
+  QApplication::processEvents();
+  QScrollBar* bar = form.View->verticalScrollBar();
+  for (auto _ : state) {
+    if (bar->value() >= bar->maximum()) {
+      state.PauseTiming();
+      bar->setValue(0);
+      QApplication::processEvents();
+      state.ResumeTiming();
+    }
+    form.FormKeyDown(Qt::Key_PageDown);
+    QApplication::processEvents();
+  }
+  if (bar->maximum() <= 0) state.SkipWithError("the window had nothing to scroll");
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_SolutionWindowPageDown)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 // The first paint after a solve changed every value; with `forgetTexts`, no

@@ -4,6 +4,7 @@
 #include "results/solution_layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -89,14 +90,23 @@ int32_t CountUnitProblems(TEquationRecord* first, int32_t routine, int32_t unitP
   return count;
 }
 
-// What an entry's texts are made of, folded into one number (64-bit
-// FNV-1a): equal stamps give equal texts, so a width kept under the same
-// fonts still holds.
+// What an entry's texts are made of, folded into one number, eight bytes a
+// step: equal stamps give equal texts, so a width kept under the same fonts
+// still holds. Every layout stamps every entry, so the fold must be cheap.
 class TEntryStamp {
  public:
   void Bytes(const void* data, std::size_t count) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < count; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ULL;
+    for (; count >= 8; p += 8, count -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      Mix(word);
+    }
+    if (count > 0) {
+      uint64_t word = count;  // the length keeps "a" and "a\0" apart
+      std::memcpy(&word, p, count);
+      Mix(word ^ (static_cast<uint64_t>(count) << 56));
+    }
   }
   void Text(std::string_view text) {
     Number(static_cast<int64_t>(text.size()));
@@ -108,6 +118,10 @@ class TEntryStamp {
   uint64_t Result() const { return hash_; }
 
  private:
+  void Mix(uint64_t word) {
+    hash_ = (hash_ ^ word) * 0xFF51AFD7ED558CCDULL;
+    hash_ ^= hash_ >> 33;
+  }
   uint64_t hash_ = 14695981039346656037ULL;
 };
 
