@@ -156,7 +156,8 @@ TEST_F(MartinHouE2E, FittedTransportFollowsItsSource) {
 
 // The coefficient sets hold to twice the critical temperature; there a state
 // and its (P, h) inverse still solve, above it every pair that reaches such
-// a state stops with the range (R134a gave h = -227127 kJ/kg at 9000 C).
+// a state stops with the range, which names both ends (R134a gave h =
+// -227127 kJ/kg at 9000 C).
 TEST_F(MartinHouE2E, StatesAboveTwiceTheCriticalTemperatureStop) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const Outcome inside = Solve(si + "h = Enthalpy(R134a_mh, T=475, P=100)\nT = Temperature(R134a_mh, P=100, h=h)\n");
@@ -168,11 +169,11 @@ TEST_F(MartinHouE2E, StatesAboveTwiceTheCriticalTemperatureStop) {
     const char* message;
   } beyond[] = {
       {"h = Enthalpy(R134a_mh, T=9000, P=100)",
-       "error 137: Temperature is out of range.  The allowable range is T <= 748.5 K. The temperature "
-       "provided to this function is 9273 K."},
-      {"t = Temperature(R134a_mh, P=100, h=900)", "allowable range is T <= 748.5 K."},
-      {"h = Enthalpy(R22_mh, T=470, P=100)", "allowable range is T <= 738.3 K."},
-      {"s = Entropy(Ammonia_mh, T=540, P=100)", "allowable range is T <= 810.9 K."},
+       "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. The "
+       "temperature provided to this function is 9273 K."},
+      {"t = Temperature(R134a_mh, P=100, h=900)", "allowable range is 149.7 < T [K] < 748.5."},
+      {"h = Enthalpy(R22_mh, T=470, P=100)", "allowable range is 123.2 < T [K] < 738.3."},
+      {"s = Entropy(Ammonia_mh, T=540, P=100)", "allowable range is 200 < T [K] < 810.9."},
   };
   for (const auto& c : beyond) {
     const Outcome run = Run(si + c.call + "\n");
