@@ -182,5 +182,116 @@ TEST_F(MartinHouE2E, StatesAboveTwiceTheCriticalTemperatureStop) {
   }
 }
 
+// Each call alone through kyv-solve: the refusals name what the model
+// cannot give, the inverses of a compressed liquid give back the forward
+// call's pressure or temperature.
+TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Call;
+    const char* Expected;  // the error line, or "" for a value
+    double Value;
+  } cases[] = {
+      // The incompressible liquid has no compressibility to give a speed.
+      {"c = SoundSpeed(R22_mh, T=42.25, P=2059)",
+       "error 142: SoundSpeed data are not available for these conditions.", 0},
+      {"c = SoundSpeed(R12, T=4.15, P=1000)",
+       "error 142: SoundSpeed data are not available for these conditions.", 0},
+      {"c = SoundSpeed(R134a_mh, T=20, x=0)",
+       "error 142: SoundSpeed data are not available for these conditions.", 0},
+      // The vapour's speed stays the equation's (CoolProp: 146.63 m/s).
+      {"c = SoundSpeed(R134a_mh, T=6.85, x=1)", "", 146.63},
+      {"p = Pressure(R134a_mh, T=55.607789, h=Enthalpy(R134a_mh, T=55.607789, P=5502.29))", "",
+       5502.29},
+      {"p = Pressure(R22_mh, T=20, h=Enthalpy(R22_mh, T=20, P=2000))", "", 2000},
+      // Entropy, energy and volume of the liquid do not depend on its pressure.
+      {"p = Pressure(R134a_mh, T=55.607789, s=Entropy(R134a_mh, T=55.607789, P=5502.29))",
+       "error 142: Pressure data are not available for these conditions.", 0},
+      {"h = Enthalpy(R134a_mh, T=55.607789, v=Volume(R134a_mh, T=55.607789, P=5502.29))",
+       "error 142: Enthalpy data are not available for these conditions.", 0},
+      {"p = Pressure(R22_mh, T=20, u=IntEnergy(R22_mh, T=20, P=3000))",
+       "error 142: Pressure data are not available for these conditions.", 0},
+      // What does not depend on it is still answered.
+      {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "",
+       0.000815718207},
+      {"p = Pressure(R134a_mh, T=20, v=1e-6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
+      {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=78.905463, P=12240.2))", "",
+       78.905463},
+      {"h = Enthalpy(R134a_mh, T=-270, P=0.001)",
+       "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. "
+       "The temperature provided to this function is 3.15 K.",
+       0},
+      {"p = Pressure(R12, T=-200, x=0)",
+       "error 137: Temperature is out of range.  The allowable range is 154.1 < T [K] < 770.3. "
+       "The temperature provided to this function is 73.15 K.",
+       0},
+      {"T = Temperature(R134a_mh, P=1e-5, x=0)", "allowable range is 149.7 < T [K] < 748.5.", 0},
+      {"h = Enthalpy(R134a_mh, T=20, P=1e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
+      {"h = Enthalpy(R22_mh, T=20, P=0)",
+       "error 144: The absolute pressure supplied to this property function is negative.", 0},
+      {"h = Enthalpy(Ammonia_mh, T=20, P=-10)",
+       "error 144: The absolute pressure supplied to this property function is negative.", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run = Run(si + c.Call + "\n");
+    if (*c.Expected) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.output.find(c.Expected), std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    ASSERT_EQ(values.size(), 1u) << run.output;
+    // The sound speed against CoolProp within 0.5 %, the rest to 1e-6.
+    const double tolerance = c.Value > 100 && c.Value < 200 ? 0.005 * c.Value : 1e-6 * c.Value;
+    EXPECT_NEAR(c.Value, static_cast<double>(values.begin()->second), tolerance);
+  }
+}
+
+// Above Pc the liquid's enthalpy rises through Tc into the equation's fluid
+// (it fell by 67 kJ/kg there), and every state on the way is found again
+// from (P, h) and (T, h).
+TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
+  for (const char* fluid : {"R22_mh", "R134a_mh", "R12", "Propane_mh"}) {
+    SCOPED_TRACE(fluid);
+    const std::string f = fluid;
+    std::string model = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f + ")\n";
+    const double ratios[] = {0.78, 0.85, 0.95, 0.999, 0.99999, 1.00001, 1.001, 1.05};
+    const double pressures[] = {1.1, 1.5, 2.46, 3.9};
+    int n = 0;
+    for (double pr : pressures)
+      for (double tr : ratios) {
+        const std::string i = std::to_string(n++);
+        const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + std::to_string(pr) + "*pc";
+        model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i +
+                 " = Temperature(" + f + ", P=" + std::to_string(pr) + "*pc, h=h" + i + ")/tc\n";
+        if (tr < 0.9)
+          model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
+                   ")/pc\n";
+      }
+    const Outcome run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    auto at = [&](const std::string& name) { return static_cast<double>(values.at(name)); };
+    n = 0;
+    for (double pr : pressures) {
+      double previous = -1e300;
+      for (double tr : ratios) {
+        const std::string i = std::to_string(n++);
+        SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(pr) + " Pc");
+        EXPECT_GT(at("h" + i), previous);
+        if (tr >= 0.99999 && tr <= 1.00001 && previous > -1e300)
+          EXPECT_LT(at("h" + i) - previous, 2.0);  // no jump at Tc
+        previous = at("h" + i);
+        EXPECT_NEAR(tr, at("Tb" + i), 1e-8);
+        if (tr < 0.9) EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing

@@ -198,13 +198,13 @@ bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 
 // Above Pc the liquid's flow work at the saturated liquid's volume runs its
 // enthalpy far above the equation's fluid at Tc (R22 at 12240 kPa: 221.8
-// kJ/kg at 96 C, 154.7 at 96.5 C). From 0.8 Tc up the liquid's enthalpy
+// kJ/kg at 96 C, 154.7 at 96.5 C). From 0.9 Tc up the liquid's enthalpy
 // therefore follows a monotone cubic from the liquid's value and slope
 // there to the fluid's value and slope at Tc, so that h rises through Tc at
 // every pressure and the inverse calls find one temperature. Just above Pc,
-// where the two nearly meet at Tc, the cubic is phased in over 5 % of Pc to
+// where the two nearly meet at Tc, the cubic is phased in over 1 % of Pc to
 // keep h continuous in P as well.
-constexpr Extended kJoinFrom = 0.8L;
+constexpr Extended kJoinFrom = 0.9L;
 
 Extended JoinShift(Extended t, Extended p, Extended hRaw) {
   const Extended tc = Tc(), pc = Pc();
@@ -219,7 +219,7 @@ Extended JoinShift(Extended t, Extended p, Extended hRaw) {
   if (Failed()) return 0;
   const Extended span = tc - t0;
   const Extended secant = (h1 - a.h) / span;
-  // A fluid below the liquid of 0.8 Tc leaves no monotone joint: the
+  // A fluid below the liquid of 0.9 Tc leaves no monotone joint: the
   // liquid stands as it is.
   if (!(secant > 0)) return 0;
   Extended m0 = std::max<Extended>(0, (a.h - b.h) / dt), m1 = std::max<Extended>(0, m1raw);
@@ -232,7 +232,7 @@ Extended JoinShift(Extended t, Extended p, Extended hRaw) {
   const Extended q = (t - t0) / span, q2 = q * q, q3 = q2 * q;
   const Extended joined = (2 * q3 - 3 * q2 + 1) * a.h + (q3 - 2 * q2 + q) * span * m0 +
                           (-2 * q3 + 3 * q2) * h1 + (q3 - q2) * span * m1;
-  const Extended phase = std::min<Extended>(1, (p - pc) / (0.05L * pc));
+  const Extended phase = std::min<Extended>(1, (p - pc) / (0.01L * pc));
   return phase * (joined - hRaw);
 }
 
@@ -270,14 +270,31 @@ void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l) {
 // back the temperature of the forward one.
 template <class Quantity>
 void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended target) {
-  SolveMartinHouRoot(
-      t,
-      [&](Extended tt) {
-        TLiquidAt l;
-        if (!LiquidAt(tt, p, l)) return kFailed;
-        return quantity(l) - target;
-      },
-      1e-9L);
+  auto residual = [&](Extended tt) {
+    TLiquidAt l;
+    if (!LiquidAt(tt, p, l)) return kFailed;
+    return quantity(l) - target;
+  };
+  const Extended start = t;
+  SolveMartinHouRoot(t, residual, 1e-9L);
+  // Above Pc the liquid ends at Tc, where it meets the fluid; a search that
+  // left for the liquid formulas beyond Tc is redone by bisection below it.
+  if (p > Pc() && Err.CalcErrorCode != kErrCancelled && (Failed() || t > Tc())) {
+    Err.CalcErrorCode = 0;
+    Extended lo = std::min(start, kJoinFrom * Tc()), hi = Tc();
+    const Extended flo = residual(lo);
+    if (Failed() || !(flo < 0) || !(residual(hi) >= 0)) {
+      if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    for (int32_t i = 0; i < 200 && hi - lo > 1e-13L * hi; ++i) {
+      const Extended mid = (lo + hi) / 2;
+      const Extended f = residual(mid);
+      if (Failed()) return;
+      (f < 0 ? lo : hi) = mid;
+    }
+    t = (lo + hi) / 2;
+  }
   if (Failed()) return;
   TLiquidAt l;
   if (!LiquidAt(t, p, l)) return;
@@ -315,35 +332,45 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
   Extended p = (h - l.u) / (Jp * l.v);
   const Extended pmax = HighestPressure();
   if (Failed()) return false;
-  if (t > kJoinFrom * Tc() && !(p > ps && p <= Pc())) {
+  if (t > kJoinFrom * Tc()) {
     // Where the liquid joins the fluid of Tc its enthalpy is no longer
-    // linear in P: the first bracket of the target above Pc, then bisection.
+    // linear in P, and falls with P above Pc while it rises below: the
+    // pressure is the one root of the target between the saturation
+    // pressure and the top of the range; two roots leave it untold.
     auto residual = [&](Extended pp) {
       TLiquidAt j;
       return LiquidAt(t, pp, j) ? j.h - h : kFailed;
     };
-    const Extended from = std::max(Pc(), ps);
-    Extended lo = from, flo = residual(lo), hi = lo, fhi = flo;
-    constexpr int32_t kSteps = 64;
+    constexpr int32_t kSteps = 128;
+    int32_t roots = 0;
+    Extended lo = ps, flo = residual(lo), rootLo = 0, rootHi = 0, rootF = 0;
     for (int32_t i = 1; i <= kSteps && !Failed(); ++i) {
-      hi = from + (pmax - from) * i / kSteps;
-      fhi = residual(hi);
-      if ((flo <= 0) != (fhi <= 0)) break;
+      const Extended hi = ps + (pmax - ps) * i / kSteps, fhi = residual(hi);
+      if ((flo <= 0) != (fhi <= 0)) {
+        ++roots;
+        rootLo = lo;
+        rootHi = hi;
+        rootF = flo;
+      }
       lo = hi;
       flo = fhi;
     }
-    if (Failed() || (flo <= 0) == (fhi <= 0)) return false;
-    for (int32_t i = 0; i < 200 && hi - lo > 1e-13L * hi; ++i) {
-      const Extended mid = (lo + hi) / 2, fm = residual(mid);
+    if (Failed() || roots == 0) return false;
+    if (roots > 1) {
+      NoLiquidState();
+      return false;
+    }
+    for (int32_t i = 0; i < 200 && rootHi - rootLo > 1e-13L * rootHi; ++i) {
+      const Extended mid = (rootLo + rootHi) / 2, fm = residual(mid);
       if (Failed()) return false;
-      if ((fm <= 0) == (flo <= 0)) {
-        lo = mid;
-        flo = fm;
+      if ((fm <= 0) == (rootF <= 0)) {
+        rootLo = mid;
+        rootF = fm;
       } else {
-        hi = mid;
+        rootHi = mid;
       }
     }
-    p = (lo + hi) / 2;
+    p = (rootLo + rootHi) / 2;
     if (!LiquidAt(t, p, l)) return false;
   }
   if (!(p > ps && p <= pmax)) return false;
