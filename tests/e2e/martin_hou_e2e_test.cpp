@@ -293,5 +293,83 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
   }
 }
 
+// Every fluid with an equation, at the edges of its range and within 2 % of
+// its saturation pressure on either side: each state solves, is of the
+// phase its pressure says, has a positive volume, and (P, h) gives back its
+// temperature, (T, h) the pressure of a liquid. Just outside the range each
+// call stops with the range.
+TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
+  const struct {
+    const char* Fluid;
+    const char* Lowest;  // K, as the model writes it
+  } fluids[] = {{"R11", "0.4*tc"},     {"R12", "0.4*tc"},        {"R13", "0.4*tc"},
+                {"R14", "0.4*tc"},     {"R22_mh", "123.15"},     {"R114", "0.4*tc"},
+                {"R500", "0.4*tc"},    {"R502", "0.4*tc"},       {"R134a_mh", "0.4*tc"},
+                {"Ammonia_mh", "200"}, {"Propane_mh", "180"},    {"R508B", "0.4*tc"}};
+  const double reduced[] = {0.55, 0.7, 0.85};
+  const double band[] = {0.98, 0.99, 0.999, 1.001, 1.01, 1.02};
+  for (const auto& fl : fluids) {
+    SCOPED_TRACE(fl.Fluid);
+    const std::string f = fl.Fluid;
+    const std::string head = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f +
+                             ")\ntmin = " + fl.Lowest + "\n";
+    std::string model = head;
+    int n = 0;
+    for (double tr : reduced) {
+      const std::string t = "max(" + std::to_string(tr) + "*tc, tmin*1.01)";
+      const std::string ps = "ps" + std::to_string(n);
+      model += ps + " = Pressure(" + f + ", T=" + t + ", x=0)\n";
+      for (double k : band) {
+        const std::string i = std::to_string(n++), tp = "T=" + t + ", P=" + std::to_string(k) + "*" + ps;
+        model += "t" + i + " = " + t + "\np" + i + " = " + std::to_string(k) + "*" + ps + "\n" +
+                 "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "v" + i + " = Volume(" + f +
+                 ", " + tp + ")\n" + "x" + i + " = Quality(" + f + ", " + tp + ")\n" + "Th" + i +
+                 " = Temperature(" + f + ", P=p" + i + ", h=h" + i + ")\n";
+        if (k > 1) model += "Ph" + i + " = Pressure(" + f + ", T=t" + i + ", h=h" + i + ")\n";
+      }
+    }
+    // The edges themselves.
+    model += "hf_low = Enthalpy(" + f + ", T=tmin*1.000001, x=0)\n" + "hg_low = Enthalpy(" + f +
+             ", T=tmin*1.000001, x=1)\n" + "vl_low = Volume(" + f + ", T=tmin*1.000001, P=2*pl)\n" +
+             "pl = Pressure(" + f + ", T=tmin*1.000001, x=0)\n" + "vg_low = Volume(" + f +
+             ", T=tmin*1.000001, P=pl/2)\n" + "v_top = Volume(" + f +
+             ", T=2*tc*0.999999, P=4*pc*0.999999)\n" + "v_topl = Volume(" + f +
+             ", T=2*tc*0.999999, P=pc/2)\n";
+    const Outcome run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    auto at = [&](const std::string& name) { return static_cast<double>(values.at(name)); };
+    for (const auto& [name, value] : values) EXPECT_TRUE(std::isfinite(static_cast<double>(value))) << name;
+    for (const char* v : {"vl_low", "vg_low", "v_top", "v_topl"}) EXPECT_GT(at(v), 0) << v;
+    EXPECT_LT(at("hf_low"), at("hg_low"));
+    n = 0;
+    for (double tr : reduced)
+      for (double k : band) {
+        const std::string i = std::to_string(n++);
+        SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(k) + " Psat");
+        EXPECT_GT(at("v" + i), 0);
+        EXPECT_EQ(at("x" + i), k > 1 ? -100 : 100);
+        EXPECT_NEAR(at("t" + i), at("Th" + i), 1e-6 * at("t" + i));
+        if (k > 1) EXPECT_NEAR(at("p" + i), at("Ph" + i), 1e-6 * at("p" + i));
+      }
+    const struct {
+      std::string Call;
+      const char* Error;
+    } outside[] = {
+        {"h = Enthalpy(" + f + ", T=tmin*0.999, P=100)", "error 137: "},
+        {"p = Pressure(" + f + ", T=tmin*0.999, x=0)", "error 137: "},
+        {"h = Enthalpy(" + f + ", T=2*tc*1.001, P=100)", "error 137: "},
+        {"h = Enthalpy(" + f + ", T=1.5*tc, P=4*pc*1.001)", "error 140: "},
+        {"t = Temperature(" + f + ", P=4*pc*1.001, h=100)", "error 140: "},
+    };
+    for (const auto& c : outside) {
+      SCOPED_TRACE(c.Call);
+      const Outcome refused = Run(head + c.Call + "\n");
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.output.rfind(c.Error, 0), 0u) << refused.output;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing
