@@ -204,6 +204,8 @@ TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
       {"p = Pressure(R134a_mh, T=55.607789, h=Enthalpy(R134a_mh, T=55.607789, P=5502.29))", "",
        5502.29},
       {"p = Pressure(R22_mh, T=20, h=Enthalpy(R22_mh, T=20, P=2000))", "", 2000},
+      // A wet state beyond the enthalpies of the liquid's range stays wet.
+      {"x = Quality(R134a_mh, T=0, h=Enthalpy(R134a_mh, T=0, x=0.2))", "", 0.2},
       // Entropy, energy and volume of the liquid do not depend on its pressure.
       {"p = Pressure(R134a_mh, T=55.607789, s=Entropy(R134a_mh, T=55.607789, P=5502.29))",
        "error 142: Pressure data are not available for these conditions.", 0},

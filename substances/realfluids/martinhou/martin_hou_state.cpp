@@ -1483,7 +1483,9 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   TLastState& last = SubstanceContext.MartinHouLastState;
   if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
       SameInputValue(value1, last[code1 - 1]) && SameInputValue(value2, last[code2 - 1]) &&
-      !(code1 == kMhT && code2 == kMhP) && last[6] >= 0)
+      !(code1 == kMhT && code2 == kMhP) && last[6] >= 0 &&
+      // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
+      !(code1 == kMhT && code2 == kMhH && last[6] <= 1))
     return;
   if (code1 != kMhX) UserToEnglishUnits(code1, value1, call.MolWeight);
   if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
