@@ -741,12 +741,16 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   const Extended v = VolumeMH(Tc(), p);
   const Extended atTc = enthalpy ? EnthalpyMH(p, v, Tc()) : EntropyMH(Tc(), v);
   if (!Failed() && target < atTc) {
-    if (enthalpy) {
-      StateHX(target, 0);
-      if (!Failed()) CompressedLiquidPH(W.T, p, target);
-    } else {
-      StateSX(target, 0);
-      if (!Failed()) CompressedLiquidPS(W.T, p, target);
+    // The saturated liquid of the target starts the search; where there is
+    // none (the liquid joining the fluid lies above it) 0.9 Tc does.
+    if (enthalpy) StateHX(target, 0); else StateSX(target, 0);
+    Extended start = W.T;
+    if (Failed() && Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = 0;
+      start = kJoinFrom * Tc();
+    }
+    if (!Failed()) {
+      if (enthalpy) CompressedLiquidPH(start, p, target); else CompressedLiquidPS(start, p, target);
     }
     if (!Failed() && W.T <= Tc()) return true;
   }
