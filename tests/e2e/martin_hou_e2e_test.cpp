@@ -156,7 +156,8 @@ TEST_F(MartinHouE2E, FittedTransportFollowsItsSource) {
 
 // The coefficient sets hold to twice the critical temperature; there a state
 // and its (P, h) inverse still solve, above it every pair that reaches such
-// a state stops with the range (R134a gave h = -227127 kJ/kg at 9000 C).
+// a state stops with the range, which names both ends (R134a gave h =
+// -227127 kJ/kg at 9000 C).
 TEST_F(MartinHouE2E, StatesAboveTwiceTheCriticalTemperatureStop) {
   const std::string si = "$UNITS SI C kPa MASS\n";
   const Outcome inside = Solve(si + "h = Enthalpy(R134a_mh, T=475, P=100)\nT = Temperature(R134a_mh, P=100, h=h)\n");
@@ -168,16 +169,207 @@ TEST_F(MartinHouE2E, StatesAboveTwiceTheCriticalTemperatureStop) {
     const char* message;
   } beyond[] = {
       {"h = Enthalpy(R134a_mh, T=9000, P=100)",
-       "error 137: Temperature is out of range.  The allowable range is T <= 748.5 K. The temperature "
-       "provided to this function is 9273 K."},
-      {"t = Temperature(R134a_mh, P=100, h=900)", "allowable range is T <= 748.5 K."},
-      {"h = Enthalpy(R22_mh, T=470, P=100)", "allowable range is T <= 738.3 K."},
-      {"s = Entropy(Ammonia_mh, T=540, P=100)", "allowable range is T <= 810.9 K."},
+       "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. The "
+       "temperature provided to this function is 9273 K."},
+      {"t = Temperature(R134a_mh, P=100, h=900)", "allowable range is 149.7 < T [K] < 748.5."},
+      {"h = Enthalpy(R22_mh, T=470, P=100)", "allowable range is 123.2 < T [K] < 738.3."},
+      {"s = Entropy(Ammonia_mh, T=540, P=100)", "allowable range is 200 < T [K] < 810.9."},
   };
   for (const auto& c : beyond) {
     const Outcome run = Run(si + c.call + "\n");
     EXPECT_EQ(run.status, 1) << c.call;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+// Each call alone through kyv-solve: the refusals name what the model
+// cannot give, the inverses of a compressed liquid give back the forward
+// call's pressure or temperature.
+TEST_F(MartinHouE2E, LiquidAndRangeEdgesAsAUserMeetsThem) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Call;
+    const char* Expected;  // the error line, or "" for a value
+    double Value;
+  } cases[] = {
+      // The incompressible liquid has no compressibility to give a speed.
+      {"c = SoundSpeed(R22_mh, T=42.25, P=2059)",
+       "error 142: SoundSpeed data are not available for these conditions.", 0},
+      {"c = SoundSpeed(R12, T=4.15, P=1000)",
+       "error 142: SoundSpeed data are not available for these conditions.", 0},
+      {"c = SoundSpeed(R134a_mh, T=20, x=0)",
+       "error 142: SoundSpeed data are not available for these conditions.", 0},
+      // The vapour's speed stays the equation's (CoolProp: 146.63 m/s).
+      {"c = SoundSpeed(R134a_mh, T=6.85, x=1)", "", 146.63},
+      {"p = Pressure(R134a_mh, T=55.607789, h=Enthalpy(R134a_mh, T=55.607789, P=5502.29))", "",
+       5502.29},
+      {"p = Pressure(R22_mh, T=20, h=Enthalpy(R22_mh, T=20, P=2000))", "", 2000},
+      // A wet state beyond the enthalpies of the liquid's range stays wet.
+      {"x = Quality(R134a_mh, T=0, h=Enthalpy(R134a_mh, T=0, x=0.2))", "", 0.2},
+      // Entropy, energy and volume of the liquid do not depend on its pressure.
+      {"p = Pressure(R134a_mh, T=55.607789, s=Entropy(R134a_mh, T=55.607789, P=5502.29))",
+       "error 142: Pressure data are not available for these conditions.", 0},
+      {"h = Enthalpy(R134a_mh, T=55.607789, v=Volume(R134a_mh, T=55.607789, P=5502.29))",
+       "error 142: Enthalpy data are not available for these conditions.", 0},
+      {"p = Pressure(R22_mh, T=20, u=IntEnergy(R22_mh, T=20, P=3000))",
+       "error 142: Pressure data are not available for these conditions.", 0},
+      // What does not depend on it is still answered.
+      {"v = Volume(R134a_mh, T=20, s=Entropy(R134a_mh, T=20, P=3000))", "",
+       0.000815718207},
+      {"p = Pressure(R134a_mh, T=20, v=1e-6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
+      {"T = Temperature(R22_mh, P=12240.2, h=Enthalpy(R22_mh, T=78.905463, P=12240.2))", "",
+       78.905463},
+      {"h = Enthalpy(R134a_mh, T=-270, P=0.001)",
+       "error 137: Temperature is out of range.  The allowable range is 149.7 < T [K] < 748.5. "
+       "The temperature provided to this function is 3.15 K.",
+       0},
+      {"p = Pressure(R12, T=-200, x=0)",
+       "error 137: Temperature is out of range.  The allowable range is 154.1 < T [K] < 770.3. "
+       "The temperature provided to this function is 73.15 K.",
+       0},
+      {"T = Temperature(R134a_mh, P=1e-5, x=0)", "allowable range is 149.7 < T [K] < 748.5.", 0},
+      {"h = Enthalpy(R134a_mh, T=20, P=1e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 16261.", 0},
+      {"h = Enthalpy(R22_mh, T=20, P=0)",
+       "error 144: The absolute pressure supplied to this property function is negative.", 0},
+      {"h = Enthalpy(Ammonia_mh, T=20, P=-10)",
+       "error 144: The absolute pressure supplied to this property function is negative.", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const Outcome run = Run(si + c.Call + "\n");
+    if (*c.Expected) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.output.find(c.Expected), std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    ASSERT_EQ(values.size(), 1u) << run.output;
+    // The sound speed against CoolProp within 0.5 %, the rest to 1e-6.
+    const double tolerance = c.Value > 100 && c.Value < 200 ? 0.005 * c.Value : 1e-6 * c.Value;
+    EXPECT_NEAR(c.Value, static_cast<double>(values.begin()->second), tolerance);
+  }
+}
+
+// Above Pc the liquid's enthalpy rises through Tc into the equation's fluid
+// (it fell by 67 kJ/kg there), and every state on the way is found again
+// from (P, h) and (T, h).
+TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
+  for (const char* fluid : {"R22_mh", "R134a_mh", "R12", "Propane_mh"}) {
+    SCOPED_TRACE(fluid);
+    const std::string f = fluid;
+    std::string model = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f + ")\n";
+    const double ratios[] = {0.78, 0.85, 0.95, 0.999, 0.99999, 1.00001, 1.001, 1.05};
+    const double pressures[] = {1.1, 1.5, 2.46, 3.9};
+    int n = 0;
+    for (double pr : pressures)
+      for (double tr : ratios) {
+        const std::string i = std::to_string(n++);
+        const std::string tp = "T=" + std::to_string(tr) + "*tc, P=" + std::to_string(pr) + "*pc";
+        model += "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "Tb" + i +
+                 " = Temperature(" + f + ", P=" + std::to_string(pr) + "*pc, h=h" + i + ")/tc\n";
+        if (tr < 0.9)
+          model += "Pb" + i + " = Pressure(" + f + ", T=" + std::to_string(tr) + "*tc, h=h" + i +
+                   ")/pc\n";
+      }
+    const Outcome run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    auto at = [&](const std::string& name) { return static_cast<double>(values.at(name)); };
+    n = 0;
+    for (double pr : pressures) {
+      double previous = -1e300;
+      for (double tr : ratios) {
+        const std::string i = std::to_string(n++);
+        SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(pr) + " Pc");
+        EXPECT_GT(at("h" + i), previous);
+        if (tr >= 0.99999 && tr <= 1.00001 && previous > -1e300)
+          EXPECT_LT(at("h" + i) - previous, 2.0);  // no jump at Tc
+        previous = at("h" + i);
+        EXPECT_NEAR(tr, at("Tb" + i), 1e-8);
+        if (tr < 0.9) EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
+      }
+    }
+  }
+}
+
+// Every fluid with an equation, at the edges of its range and within 2 % of
+// its saturation pressure on either side: each state solves, is of the
+// phase its pressure says, has a positive volume, and (P, h) gives back its
+// temperature, (T, h) the pressure of a liquid. Just outside the range each
+// call stops with the range.
+TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
+  const struct {
+    const char* Fluid;
+    const char* Lowest;  // K, as the model writes it
+  } fluids[] = {{"R11", "0.4*tc"},     {"R12", "0.4*tc"},        {"R13", "0.4*tc"},
+                {"R14", "0.4*tc"},     {"R22_mh", "123.15"},     {"R114", "0.4*tc"},
+                {"R500", "0.4*tc"},    {"R502", "0.4*tc"},       {"R134a_mh", "0.4*tc"},
+                {"Ammonia_mh", "200"}, {"Propane_mh", "180"},    {"R508B", "0.4*tc"}};
+  const double reduced[] = {0.55, 0.7, 0.85};
+  const double band[] = {0.98, 0.99, 0.999, 1.001, 1.01, 1.02};
+  for (const auto& fl : fluids) {
+    SCOPED_TRACE(fl.Fluid);
+    const std::string f = fl.Fluid;
+    const std::string head = "$UNITS SI K kPa MASS\ntc = T_crit(" + f + ")\npc = P_crit(" + f +
+                             ")\ntmin = " + fl.Lowest + "\n";
+    std::string model = head;
+    int n = 0;
+    for (double tr : reduced) {
+      const std::string t = "max(" + std::to_string(tr) + "*tc, tmin*1.01)";
+      const std::string ps = "ps" + std::to_string(n);
+      model += ps + " = Pressure(" + f + ", T=" + t + ", x=0)\n";
+      for (double k : band) {
+        const std::string i = std::to_string(n++), tp = "T=" + t + ", P=" + std::to_string(k) + "*" + ps;
+        model += "t" + i + " = " + t + "\np" + i + " = " + std::to_string(k) + "*" + ps + "\n" +
+                 "h" + i + " = Enthalpy(" + f + ", " + tp + ")\n" + "v" + i + " = Volume(" + f +
+                 ", " + tp + ")\n" + "x" + i + " = Quality(" + f + ", " + tp + ")\n" + "Th" + i +
+                 " = Temperature(" + f + ", P=p" + i + ", h=h" + i + ")\n";
+        if (k > 1) model += "Ph" + i + " = Pressure(" + f + ", T=t" + i + ", h=h" + i + ")\n";
+      }
+    }
+    // The edges themselves.
+    model += "hf_low = Enthalpy(" + f + ", T=tmin*1.000001, x=0)\n" + "hg_low = Enthalpy(" + f +
+             ", T=tmin*1.000001, x=1)\n" + "vl_low = Volume(" + f + ", T=tmin*1.000001, P=2*pl)\n" +
+             "pl = Pressure(" + f + ", T=tmin*1.000001, x=0)\n" + "vg_low = Volume(" + f +
+             ", T=tmin*1.000001, P=pl/2)\n" + "v_top = Volume(" + f +
+             ", T=2*tc*0.999999, P=4*pc*0.999999)\n" + "v_topl = Volume(" + f +
+             ", T=2*tc*0.999999, P=pc/2)\n";
+    const Outcome run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto values = Values(run.output);
+    auto at = [&](const std::string& name) { return static_cast<double>(values.at(name)); };
+    for (const auto& [name, value] : values) EXPECT_TRUE(std::isfinite(static_cast<double>(value))) << name;
+    for (const char* v : {"vl_low", "vg_low", "v_top", "v_topl"}) EXPECT_GT(at(v), 0) << v;
+    EXPECT_LT(at("hf_low"), at("hg_low"));
+    n = 0;
+    for (double tr : reduced)
+      for (double k : band) {
+        const std::string i = std::to_string(n++);
+        SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(k) + " Psat");
+        EXPECT_GT(at("v" + i), 0);
+        EXPECT_EQ(at("x" + i), k > 1 ? -100 : 100);
+        EXPECT_NEAR(at("t" + i), at("Th" + i), 1e-6 * at("t" + i));
+        if (k > 1) EXPECT_NEAR(at("p" + i), at("Ph" + i), 1e-6 * at("p" + i));
+      }
+    const struct {
+      std::string Call;
+      const char* Error;
+    } outside[] = {
+        {"h = Enthalpy(" + f + ", T=tmin*0.999, P=100)", "error 137: "},
+        {"p = Pressure(" + f + ", T=tmin*0.999, x=0)", "error 137: "},
+        {"h = Enthalpy(" + f + ", T=2*tc*1.001, P=100)", "error 137: "},
+        {"h = Enthalpy(" + f + ", T=1.5*tc, P=4*pc*1.001)", "error 140: "},
+        {"t = Temperature(" + f + ", P=4*pc*1.001, h=100)", "error 140: "},
+    };
+    for (const auto& c : outside) {
+      SCOPED_TRACE(c.Call);
+      const Outcome refused = Run(head + c.Call + "\n");
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.output.rfind(c.Error, 0), 0u) << refused.output;
+    }
   }
 }
 

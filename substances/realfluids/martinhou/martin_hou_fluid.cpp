@@ -193,6 +193,7 @@ TMartinHouCall TMartinHouFluid::CallRecord(bool checkOnly) const {
   call.GlideFlag = GlideFlag;
   call.MolWeight = MolWeight;
   call.MaxPressure = MaxPressure;
+  call.LiquidCvStep = LiquidCvStep;
   return call;
 }
 
@@ -308,7 +309,9 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
   if (x1 < 1e-6L) x1 = -100;
   if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
   in[0] = t0 + dT;
+  LiquidCvStep = x0 == -100;
   const Extended u2 = IntEnergy(in);
+  LiquidCvStep = false;
   return SpecificHeatFromUserEnergies((u2 - u0) / dT);
 }
 
@@ -334,9 +337,13 @@ Extended TMartinHouFluid::SoundSpeed(TPropertyInputs& in) {
   UserToEnglishUnits(6, v, MolWeight);
   MakeCurrent();
   const Extended square = -v * v * (cp / cv) * MartinHouDPDV(t, v) * 144 * 32.17L;
-  // A liquid volume from the density correlation need not lie on a
-  // falling isotherm of the equation.
-  if (!(square > 0)) {
+  // The liquid (a saturated one included) is modelled as incompressible at
+  // the density correlation's volume, which need not lie on an isotherm of
+  // the equation: the slope there gave a quarter of the true speed for
+  // some fluids and a rising isotherm for others. The model has no liquid
+  // compressibility to take the speed from.
+  const bool liquid = last[6] < 0.5L;
+  if (liquid || !(square > 0)) {
     SetError(kErrNotForConditions, "SoundSpeed");
     return kNone;
   }

@@ -80,6 +80,8 @@ class TMartinHouFluid : public TSubstance {
   // At compile time: checks the input combination and answers true.
   bool CheckInputsOnly(TPropertyInputs& in) const;
 
+  // Set while CalcCv steps a liquid along its volume.
+  bool LiquidCvStep = false;
   // A set without an equation of state: message 215 for every operation.
   bool NoEquation = false;
   // The read error of a file fluid, given again by every operation.

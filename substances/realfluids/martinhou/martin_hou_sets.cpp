@@ -188,4 +188,26 @@ std::string MartinHouFluidName(int32_t number) {
   return kSetNames[number];
 }
 
+// The lowest temperature a state is answered at. The fitted sets hold to
+// the bottom of their saturation fits. The others hold to 0.4 Tc (below the
+// -40 F reference of the refrigerant tables for each of them), or to the
+// bottom of their surface-tension data where that lies lower. Colder, the
+// vapour-pressure and cv0 forms run on unchecked (R134a gave h = -155 kJ/kg
+// at 3 K, R12 a vapour pressure of 6.5E-12 kPa at -200 C).
+Extended MartinHouLowestTemperature(int32_t number, Extended tc) {
+  struct TLowest {
+    int32_t Number;
+    Extended Kelvin;
+  };
+  constexpr TLowest kFitted[] = {{10, 200.0L}, {15, 180.0L}};
+  constexpr TLowest kSurfaceTension[] = {{2, 173.1L},  {4, 145.2L},  {5, 123.15L},
+                                         {9, 170.0L}, {25, 150.0L}};
+  for (const TLowest& s : kFitted)
+    if (s.Number == number) return 1.8L * s.Kelvin;
+  Extended lowest = 0.4L * tc;
+  for (const TLowest& s : kSurfaceTension)
+    if (s.Number == number) lowest = std::min(lowest, 1.8L * s.Kelvin);
+  return lowest;
+}
+
 }  // namespace kyv

@@ -19,4 +19,8 @@ TMartinHouCoefficients& GetMartinHouCoefficients(int32_t number);
 // The name of built-in set `number`; "" for any other number.
 std::string MartinHouFluidName(int32_t number);
 
+// The lowest temperature (R) at which fluid `number`, of critical
+// temperature `tc` (R), is answered.
+Extended MartinHouLowestTemperature(int32_t number, Extended tc);
+
 }  // namespace kyv

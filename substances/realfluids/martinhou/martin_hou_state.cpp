@@ -32,6 +32,9 @@ constexpr int32_t kErrQuality = 211;
 constexpr int32_t kErrNegativePressure = 357;
 constexpr int32_t kErrTemperatureRange = 137;
 constexpr int32_t kMsgPressureRange = 140;
+constexpr int32_t kErrNotForConditions = 142;
+constexpr int32_t kErrNegativePressureInput = 144;
+constexpr Extended kPsiaPerKPa = 0.145084L;
 constexpr int32_t kMsgSubcooled = 147;
 constexpr int32_t kContextTwoNeeded = 129;
 constexpr Extended kFailed = -999;
@@ -113,21 +116,51 @@ void AboveCritical() {
     Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
 }
 
-// Downing's sets and the R134a set state no upper temperature; the sets fitted
-// here state 2 Tc as the top of their vapour and cv0 data, and the published
-// ones stay physical to about there. Above, the cv0 polynomials turn over or
-// run away (R134a: h = -227127 kJ/kg at 9000 C).
-bool TemperatureInRange(Extended t) {
-  const Extended tmax = 2 * Tc();
-  if (tmax <= 0 || t <= tmax) return true;
-  const int32_t format = PackDisplayFormat(kStyleAutomatic, 4);
-  SetError(kErrTemperatureRange, "T <= " + FormatValue(format, tmax / 1.8L) + " K",
-           FormatValue(format, t / 1.8L) + " K", "");
+// The range a state is answered in: from the lowest temperature the set's
+// data state to 2 Tc, and up to 4 Pc. The fitted sets state 2 Tc and 4 Pc as
+// the top of their vapour data, and the published ones stay physical to about
+// there. Above 2 Tc the cv0 polynomials turn over or run away (R134a: h =
+// -227127 kJ/kg at 9000 C); above 4 Pc the incompressible liquid's flow work
+// grows without bound.
+Extended LowestTemperature() {
+  return MartinHouLowestTemperature(SubstanceContext.MartinHouCurrentFluid, Tc());
+}
+Extended HighestPressure() { return 4 * Pc(); }
+
+std::string Format4(Extended x) { return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x); }
+
+void RangeContext() {
   if (Call->FluidIndex > 0 &&
       Call->FluidIndex < static_cast<int32_t>(PropertyTables.FluidTable.size()))
     Err.CalcErrorContext = PropertyTables.FluidTable[Call->FluidIndex].HelpContext;
+}
+
+bool TemperatureInRange(Extended t) {
+  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
+  if (tmax <= 0 || (t >= tmin * (1 - 1e-9L) && t <= tmax)) return true;
+  SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+           Format4(t / 1.8L) + " K", "");
+  RangeContext();
   return false;
 }
+
+void PressureOutOfRange() {
+  SetError(kMsgPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  RangeContext();
+}
+
+bool PressureInRange(Extended p) {
+  const Extended pmax = HighestPressure();
+  if (pmax <= 0 || (p > 0 && p <= pmax * (1 + 1e-9L))) return true;
+  PressureOutOfRange();
+  return false;
+}
+
+// Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
+// incompressible liquid's entropy, energy and volume are those of the
+// saturated liquid of its temperature at any pressure, so these pairs fix
+// the state but not its pressure (nor the enthalpy, which follows it).
+bool PressureUntold = false;
 
 // ---- pairs with T ---------------------------------------------------------
 
@@ -149,7 +182,7 @@ void StateTX(Extended t, Extended x) {
 struct TLiquidAt {
   Extended h, u, s, v;
 };
-bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
+bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l) {
   const Extended ps = VaporPressureMH(t);
   if (Failed()) return false;
   const Extended vf = Vf(t);
@@ -161,6 +194,54 @@ bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
   l.u = hf - Jp * ps * vf;
   l.h = l.u + Jp * p * vf;
   return !Failed();
+}
+
+// Above Pc the liquid's flow work at the saturated liquid's volume runs its
+// enthalpy far above the equation's fluid at Tc (R22 at 12240 kPa: 221.8
+// kJ/kg at 96 C, 154.7 at 96.5 C). From 0.9 Tc up the liquid's enthalpy
+// therefore follows a monotone cubic from the liquid's value and slope
+// there to the fluid's value and slope at Tc, so that h rises through Tc at
+// every pressure and the inverse calls find one temperature. Just above Pc,
+// where the two nearly meet at Tc, the cubic is phased in over 1 % of Pc to
+// keep h continuous in P as well.
+constexpr Extended kJoinFrom = 0.9L;
+
+Extended JoinShift(Extended t, Extended p, Extended hRaw) {
+  const Extended tc = Tc(), pc = Pc();
+  const Extended t0 = kJoinFrom * tc;
+  if (!(p > pc) || !(t > t0) || t > tc) return 0;
+  const Extended dt = 1e-3L * tc;
+  TLiquidAt a, b;
+  if (!RawLiquidAt(t0, p, a) || !RawLiquidAt(t0 - dt, p, b)) return 0;
+  const Extended v1 = VolumeMH(tc, p), v2 = VolumeMH(tc + dt, p);
+  const Extended h1 = EnthalpyMH(p, v1, tc);
+  const Extended m1raw = (EnthalpyMH(p, v2, tc + dt) - h1) / dt;
+  if (Failed()) return 0;
+  const Extended span = tc - t0;
+  const Extended secant = (h1 - a.h) / span;
+  // A fluid below the liquid of 0.9 Tc leaves no monotone joint: the
+  // liquid stands as it is.
+  if (!(secant > 0)) return 0;
+  Extended m0 = std::max<Extended>(0, (a.h - b.h) / dt), m1 = std::max<Extended>(0, m1raw);
+  const Extended alpha = m0 / secant, beta = m1 / secant;
+  if (alpha * alpha + beta * beta > 9) {
+    const Extended tau = 3 / std::sqrt(alpha * alpha + beta * beta);
+    m0 = tau * alpha * secant;
+    m1 = tau * beta * secant;
+  }
+  const Extended q = (t - t0) / span, q2 = q * q, q3 = q2 * q;
+  const Extended joined = (2 * q3 - 3 * q2 + 1) * a.h + (q3 - 2 * q2 + q) * span * m0 +
+                          (-2 * q3 + 3 * q2) * h1 + (q3 - q2) * span * m1;
+  const Extended phase = std::min<Extended>(1, (p - pc) / (0.01L * pc));
+  return phase * (joined - hRaw);
+}
+
+bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
+  if (!RawLiquidAt(t, p, l)) return false;
+  const Extended shift = JoinShift(t, p, l.h);
+  l.h += shift;
+  l.u += shift;
+  return true;
 }
 
 // Below Tc and above the (bubble) vapour pressure the (T, P) call answers
@@ -189,14 +270,31 @@ void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l) {
 // back the temperature of the forward one.
 template <class Quantity>
 void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended target) {
-  SolveMartinHouRoot(
-      t,
-      [&](Extended tt) {
-        TLiquidAt l;
-        if (!LiquidAt(tt, p, l)) return kFailed;
-        return quantity(l) - target;
-      },
-      1e-9L);
+  auto residual = [&](Extended tt) {
+    TLiquidAt l;
+    if (!LiquidAt(tt, p, l)) return kFailed;
+    return quantity(l) - target;
+  };
+  const Extended start = t;
+  SolveMartinHouRoot(t, residual, 1e-9L);
+  // Above Pc the liquid ends at Tc, where it meets the fluid; a search that
+  // left for the liquid formulas beyond Tc is redone by bisection below it.
+  if (p > Pc() && Err.CalcErrorCode != kErrCancelled && (Failed() || t > Tc())) {
+    Err.CalcErrorCode = 0;
+    Extended lo = std::min(start, kJoinFrom * Tc()), hi = Tc();
+    const Extended flo = residual(lo);
+    if (Failed() || !(flo < 0) || !(residual(hi) >= 0)) {
+      if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+    for (int32_t i = 0; i < 200 && hi - lo > 1e-13L * hi; ++i) {
+      const Extended mid = (lo + hi) / 2;
+      const Extended f = residual(mid);
+      if (Failed()) return;
+      (f < 0 ? lo : hi) = mid;
+    }
+    t = (lo + hi) / 2;
+  }
   if (Failed()) return;
   TLiquidAt l;
   if (!LiquidAt(t, p, l)) return;
@@ -209,6 +307,77 @@ void CompressedLiquidTP(Extended t, Extended p) {
   W.P = p;
   W.h = W.u + Jp * p * W.v;
   W.x = -100;
+  const Extended shift = JoinShift(t, p, W.h);
+  W.h += shift;
+  W.u += shift;
+}
+
+// How far from 0 a quality found from a liquid's own entropy, energy or
+// volume may land by rounding.
+constexpr Extended kLiquidEdge = 1e-9L;
+
+// A liquid entropy, energy or enthalpy below the saturated liquid's of its
+// temperature: the incompressible liquid has none.
+void NoLiquidState() { Err.CalcErrorCode = kErrNotForConditions; }
+
+// The (T, P) call's compressed liquid raises the saturated liquid's
+// enthalpy by the flow work of its pressure, so an enthalpy above the
+// saturated liquid's also belongs to a liquid, at the pressure that gives
+// it. That liquid is the answer while its pressure lies in the range (the
+// wet states of small quality share these enthalpies); true when stored.
+bool LiquidOfEnthalpy(Extended t, Extended h) {
+  TLiquidAt l;
+  if (!RawLiquidAt(t, 0, l)) return false;
+  const Extended ps = VaporPressureMH(t);
+  Extended p = (h - l.u) / (Jp * l.v);
+  const Extended pmax = HighestPressure();
+  if (Failed()) return false;
+  if (t > kJoinFrom * Tc()) {
+    // Where the liquid joins the fluid of Tc its enthalpy is no longer
+    // linear in P, and falls with P above Pc while it rises below: the
+    // pressure is the one root of the target between the saturation
+    // pressure and the top of the range; two roots leave it untold.
+    auto residual = [&](Extended pp) {
+      TLiquidAt j;
+      return LiquidAt(t, pp, j) ? j.h - h : kFailed;
+    };
+    constexpr int32_t kSteps = 128;
+    int32_t roots = 0;
+    Extended lo = ps, flo = residual(lo), rootLo = 0, rootHi = 0, rootF = 0;
+    for (int32_t i = 1; i <= kSteps && !Failed(); ++i) {
+      const Extended hi = ps + (pmax - ps) * i / kSteps, fhi = residual(hi);
+      if ((flo <= 0) != (fhi <= 0)) {
+        ++roots;
+        rootLo = lo;
+        rootHi = hi;
+        rootF = flo;
+      }
+      lo = hi;
+      flo = fhi;
+    }
+    if (Failed() || roots == 0) return false;
+    if (roots > 1) {
+      NoLiquidState();
+      return false;
+    }
+    for (int32_t i = 0; i < 200 && rootHi - rootLo > 1e-13L * rootHi; ++i) {
+      const Extended mid = (rootLo + rootHi) / 2, fm = residual(mid);
+      if (Failed()) return false;
+      if ((fm <= 0) == (rootF <= 0)) {
+        rootLo = mid;
+        rootF = fm;
+      } else {
+        rootHi = mid;
+      }
+    }
+    p = (rootLo + rootHi) / 2;
+    if (!LiquidAt(t, p, l)) return false;
+  }
+  if (!(p > ps && p <= pmax)) return false;
+  l.h = h;
+  l.u = h - Jp * p * l.v;
+  StoreCompressedLiquid(t, p, l);
+  return true;
 }
 
 void SinglePhaseTP(Extended t, Extended p) {
@@ -255,6 +424,10 @@ void StateTV(Extended t, Extended v) {
   const Extended vf = Vf(t);
   Extended x = (v - vf) / (vg - vf);
   W.x = x;
+  // Below the saturated-liquid volume the incompressible liquid has no
+  // state: it would take a pressure beyond any.
+  if (v < vf * (1 - 1e-9L) && !Call->LiquidCvStep) return PressureOutOfRange();
+  if (x < kLiquidEdge) PressureUntold = true;
   if (x < 0) {
     W.x = -100;
     x = 0;
@@ -321,7 +494,11 @@ void StateTH(Extended t, Extended h) {
   if (h > hg) return SinglePhaseTH(t, h);
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
-  const Extended p = WetAtTemperature(t, 1 - (hg - h) / hfg, p1, pd, vg, vf, hfg);
+  const Extended x = 1 - (hg - h) / hfg;
+  if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h)) return;
+  if (Failed()) return;
+  if (x < -kLiquidEdge) return NoLiquidState();
+  const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
   W.u = h - Jp * p * W.v;
 }
 
@@ -356,6 +533,11 @@ void StateTS(Extended t, Extended s) {
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   Extended x = 1 - (sg - s) / (hfg / t);
+  if (x < kLiquidEdge) {
+    // The liquid's entropy is the saturated liquid's; below it no state.
+    if (x < -kLiquidEdge) return NoLiquidState();
+    PressureUntold = true;
+  }
   if (Glide()) {
     p = p1 + x * (pd - p1);
     vg = VolumeMH(t, p);
@@ -414,7 +596,13 @@ void StateTU(Extended t, Extended u) {
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
-  const Extended p = WetAtTemperature(t, 1 - (ug - u) / ufg, p1, pd, vg, vf, hfg);
+  const Extended x = 1 - (ug - u) / ufg;
+  if (x < kLiquidEdge) {
+    // The liquid's energy is the saturated liquid's; below it no state.
+    if (x < -kLiquidEdge) return NoLiquidState();
+    PressureUntold = true;
+  }
+  const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
   W.h = u + Jp * p * W.v;
 }
 
@@ -553,12 +741,16 @@ bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
   const Extended v = VolumeMH(Tc(), p);
   const Extended atTc = enthalpy ? EnthalpyMH(p, v, Tc()) : EntropyMH(Tc(), v);
   if (!Failed() && target < atTc) {
-    if (enthalpy) {
-      StateHX(target, 0);
-      if (!Failed()) CompressedLiquidPH(W.T, p, target);
-    } else {
-      StateSX(target, 0);
-      if (!Failed()) CompressedLiquidPS(W.T, p, target);
+    // The saturated liquid of the target starts the search; where there is
+    // none (the liquid joining the fluid lies above it) 0.9 Tc does.
+    if (enthalpy) StateHX(target, 0); else StateSX(target, 0);
+    Extended start = W.T;
+    if (Failed() && Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = 0;
+      start = kJoinFrom * Tc();
+    }
+    if (!Failed()) {
+      if (enthalpy) CompressedLiquidPH(start, p, target); else CompressedLiquidPS(start, p, target);
     }
     if (!Failed() && W.T <= Tc()) return true;
   }
@@ -1251,6 +1443,12 @@ void VolumeAtTP(Extended t, Extended p) {
   last[7] = t < Tc() ? VaporPressureMH(t) : 9.99E99L;
 }
 
+const char* OutputName(int32_t code) {
+  constexpr const char* kNames[] = {"",       "Temperature", "Pressure", "Enthalpy",
+                                    "IntEnergy", "Entropy",  "Volume",   "Quality"};
+  return code >= 1 && code <= kMhX ? kNames[code] : "";
+}
+
 bool SameInputValue(Extended a, Extended b) { return std::fabs(a - b) < 1e-9L; }
 
 }  // namespace
@@ -1289,15 +1487,32 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   TLastState& last = SubstanceContext.MartinHouLastState;
   if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
       SameInputValue(value1, last[code1 - 1]) && SameInputValue(value2, last[code2 - 1]) &&
-      !(code1 == kMhT && code2 == kMhP) && last[6] >= 0)
+      !(code1 == kMhT && code2 == kMhP) && last[6] >= 0 &&
+      // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
+      !(code1 == kMhT && code2 == kMhH && last[6] <= 1))
     return;
   if (code1 != kMhX) UserToEnglishUnits(code1, value1, call.MolWeight);
   if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
   if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
+  for (const auto& [code, value] : {std::pair{code1, value1}, std::pair{code2, value2}}) {
+    if (code != kMhP || Err.CalcErrorCode > 0) continue;
+    // No state has a pressure of zero; a negative one the conversion refused.
+    if (value == 0) {
+      Err.CalcErrorCode = kErrNegativePressureInput;
+      return;
+    }
+    if (!PressureInRange(value)) return;
+  }
+  PressureUntold = false;
   RunPair(code1, code2, value1, value2);
+  if (Err.CalcErrorCode == kErrNotForConditions) SetError(kErrNotForConditions, OutputName(outputCode));
   if (Err.CalcErrorCode > 0) return;
   // Whatever pair reached it, a state beyond the sets' range is not stored.
-  if (!TemperatureInRange(W.T)) return;
+  if (!TemperatureInRange(W.T) || !PressureInRange(W.P)) return;
+  if (PressureUntold && (outputCode == kMhP || outputCode == kMhH)) {
+    SetError(kErrNotForConditions, OutputName(outputCode));
+    return;
+  }
   TWork w = W;
   EnglishToUserUnits(1, w.T, call.MolWeight);
   if (call.MaxPressure > 0 && w.P > call.MaxPressure) {
@@ -1318,7 +1533,10 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   last[4] = w.s;
   last[5] = w.v;
   last[6] = w.x;
-  SubstanceContext.MartinHouLastFluid = SubstanceContext.MartinHouCurrentFluid;
+  // A liquid whose pressure the inputs do not tell is not kept for a repeat
+  // call, which may ask for the pressure.
+  SubstanceContext.MartinHouLastFluid =
+      PressureUntold ? 0 : SubstanceContext.MartinHouCurrentFluid;
   if (w.x == -100 && Err.CalcErrorCode <= 0) {
     Err.MessageArgs[0] = MartinHouFluidName(SubstanceContext.MartinHouCurrentFluid);
     Err.CalcErrorText = GetMessageText(kMsgSubcooled);

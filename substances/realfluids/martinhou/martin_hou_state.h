@@ -21,6 +21,9 @@ struct TMartinHouCall {
   bool GlideFlag = false;
   Extended MolWeight = 0;
   Extended MaxPressure = 0;  // psia; 0 or less: none
+  // The liquid cv quotient's neighbour at (T + dT, v of T): a volume a
+  // little below the saturated liquid's, taken as that liquid.
+  bool LiquidCvStep = false;
 };
 
 // The caller has made its fluid current. Failures through CalcErrorCode; a
