@@ -224,19 +224,58 @@ void ReadMinMaxSetup(TByteReader& r) {
 // ---- Window layout ------------------------------------------------------------
 
 TStoredWindowLayout StoredWindowLayout;
-bool (*DiagramWindowPlace)(TDiagramWindowPlace& place) = nullptr;
-int32_t (*ActiveWindowSlot)() = nullptr;
+bool (*CurrentWindowLayout)(TStoredWindowLayout& layout) = nullptr;
+
+namespace {
+
+constexpr int32_t kPlotWindowSlot = 9;
+
+void PutFrame(uint8_t* rec, const std::array<int16_t, 4>& frame) {
+  for (int k = 0; k < 4; ++k) PutI16(rec + 2 * k, frame[k]);
+}
+
+}  // namespace
 
 void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
-  const int16_t records =
-      olderLayout ? static_cast<int16_t>(8 + Plots.PlotList.size()) : int16_t{9};
+  const int32_t plots = static_cast<int32_t>(Plots.PlotList.size());
+  const int16_t records = olderLayout ? static_cast<int16_t>(8 + plots) : int16_t{9};
+  TStoredWindowLayout now;
+  const bool windows = CurrentWindowLayout && CurrentWindowLayout(now);
+  const TStoredWindowLayout& read = StoredWindowLayout;
   w.I16(records);
-  for (int16_t slot = 1; slot <= records; ++slot) {
+  for (int16_t i = 1; i <= records; ++i) {
+    const int32_t slot = std::min<int32_t>(i, kPlotWindowSlot);
     uint8_t rec[kWindowRecordSize] = {};
-    PutI16(rec + 0, 20);
-    PutI16(rec + 2, 20);
-    PutI16(rec + 4, 40);
-    PutI16(rec + 6, 40);
+    PutFrame(rec, TStoredWindow{}.Frame);
+    if (windows) {
+      const TStoredWindow& window = now.Windows[slot];
+      std::array<int16_t, 4> frame = window.Frame;
+      // The older layout keeps one record per plot: the plot window's corner
+      // with that plot's own size.
+      if (olderLayout && slot == kPlotWindowSlot && window.Frame != TStoredWindow{}.Frame) {
+        const TPlotDescriptor& d = Plots.PlotList[i - kPlotWindowSlot]->Descriptor;
+        frame[2] = static_cast<int16_t>(frame[0] + d.WindowWidth);
+        frame[3] = static_cast<int16_t>(frame[1] + d.WindowHeight);
+      }
+      PutFrame(rec, frame);
+      rec[8] = window.Shown ? 1 : 0;
+      if (i == slot) PutI32At(rec + 13, window.Order);
+      if (slot == kDiagramWindowSlot) {
+        PutI16(rec + 9, now.DiagramOriginX);
+        PutI16(rec + 11, now.DiagramOriginY);
+      }
+    } else {
+      if (i == slot && read.RecordRead[slot]) std::memcpy(rec, read.ReadRecords[slot].data(), sizeof rec);
+      // The Diagram may have been shown or closed since (a macro's SHOW):
+      // its inputs count after reopening only when it is recorded shown.
+      if (slot == kDiagramWindowSlot) {
+        rec[8] = Diagram.Shown ? 1 : 0;
+        if (!Diagram.Shown)
+          PutI32At(rec + 13, 0);
+        else if (GetI32At(rec + 13) <= 0)
+          PutI32At(rec + 13, 1);
+      }
+    }
     if (slot == 4) {
       PutI16(rec + 9, static_cast<int16_t>(Tables.ParametricRunRange[0]));
       PutI16(rec + 11, static_cast<int16_t>(Tables.ParametricRunRange[1]));
@@ -244,30 +283,20 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
                                             (TableRunSettings.StopOnWarning ? 2 : 0) +
                                             (Solver.UseDiagramInput ? 4 : 0)));
     }
-    if (slot == 9 && !olderLayout)
+    if (slot == kPlotWindowSlot && !olderLayout)
       PutI16(rec + 17, static_cast<int16_t>(Plots.CurrentPlotNumber + 1));
-    // A shown Diagram is recorded so that its inputs count after reopening.
-    if (slot == kDiagramWindowSlot && Diagram.Shown) {
-      TDiagramWindowPlace place = StoredWindowLayout.DiagramPlace;
-      if (!DiagramWindowPlace || DiagramWindowPlace(place)) {
-        for (int k = 0; k < 4; ++k) PutI16(rec + 2 * k, place.Frame[k]);
-        PutI16(rec + 9, place.OriginX);
-        PutI16(rec + 11, place.OriginY);
-      }
-      rec[8] = 1;
-      PutI32At(rec + 13, 1);
-    }
     w.Raw(Bytes(rec, sizeof rec));
   }
-  int32_t active = ActiveWindowSlot ? ActiveWindowSlot() : 1;
+  int32_t active = windows ? (now.Maximized ? -now.Active : now.Active) : read.Read ? read.ReadActive : 1;
   const int32_t slot = std::abs(active);
-  if (slot < 1 || slot > records || (slot == 9 && Plots.PlotList.empty())) active = 1;
+  if (slot < 1 || slot > records || (slot == kPlotWindowSlot && Plots.PlotList.empty())) active = 1;
   w.I16(static_cast<int16_t>(active));
 }
 
 void ReadWindowLayout(TByteReader& r, Extended version) {
   Solver.UseDiagramInput = true;
   StoredWindowLayout = TStoredWindowLayout{};
+  TStoredWindowLayout& layout = StoredWindowLayout;
   int32_t records = 0;
   if (version < 3.2L)
     records = 18;
@@ -287,12 +316,17 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
     if (!r.Ok()) break;
     int32_t order = std::max(GetI32At(rec + 13), 0);
     if (version < 6.086L && rec[8] != 0) order = 2;
-    if (i == slot) StoredWindowLayout.Order[slot] = order;
+    if (i == slot) {
+      TStoredWindow& window = layout.Windows[slot];
+      for (int k = 0; k < 4; ++k) window.Frame[k] = GetI16(rec + 2 * k);
+      window.Shown = rec[8] != 0;
+      window.Order = order;
+      std::memcpy(layout.ReadRecords[slot].data(), rec, kWindowRecordSize);
+      layout.RecordRead[slot] = true;
+    }
     if (i == kDiagramWindowSlot) {
-      TDiagramWindowPlace& place = StoredWindowLayout.DiagramPlace;
-      for (int k = 0; k < 4; ++k) place.Frame[k] = GetI16(rec + 2 * k);
-      place.OriginX = std::max<int16_t>(GetI16(rec + 9), 0);
-      place.OriginY = std::max<int16_t>(GetI16(rec + 11), 0);
+      layout.DiagramOriginX = std::max<int16_t>(GetI16(rec + 9), 0);
+      layout.DiagramOriginY = std::max<int16_t>(GetI16(rec + 11), 0);
     }
     if (slot == 4 && Tables.Display(tkParametric).Exists) {
       const int32_t rows = std::max(Tables.TableRows[tkParametric], 0);
@@ -309,22 +343,23 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
       }
       Tables.ParametricRunRange = {first, last};
     }
-    if (slot == 9 && i == 9 && version >= 5.507L) {
+    if (slot == kPlotWindowSlot && i == kPlotWindowSlot && version >= 5.507L) {
       int32_t current = GetI16(rec + 17);
       if (current < 1 || current > plots) current = 1;
       Plots.CurrentPlotNumber = current - 1;
     }
   }
   int32_t active = r.I16();
+  layout.ReadActive = static_cast<int16_t>(active);
   if (version < 5.507L) Plots.CurrentPlotNumber = active >= 9 && active <= 19 ? active - 9 : 0;
-  if (version < 5.507L && active >= 9 && active <= 19) active = 9;
-  StoredWindowLayout.Maximized = active < 0;
+  if (version < 5.507L && active >= 9 && active <= 19) active = kPlotWindowSlot;
+  layout.Maximized = active < 0;
   active = std::abs(active);
-  StoredWindowLayout.Active = active >= 1 && active <= 10 ? active : 1;
-  if (version < 6.086L) StoredWindowLayout.Order[1] = 1;
-  StoredWindowLayout.Order[2] = StoredWindowLayout.Order[3] = 0;
-  StoredWindowLayout.Read = true;
-  Diagram.Shown = StoredWindowLayout.Order[kDiagramWindowSlot] > 0;
+  layout.Active = active >= 1 && active <= 10 ? active : 1;
+  if (version < 6.086L) layout.Windows[1].Order = 1;
+  layout.Windows[2].Order = layout.Windows[3].Order = 0;
+  layout.Read = true;
+  Diagram.Shown = layout.Windows[kDiagramWindowSlot].Order > 0;
   if (Plots.CurrentPlotNumber >= plots) Plots.CurrentPlotNumber = 0;
   Plots.CurrentPlot = plots ? Plots.PlotList[Plots.CurrentPlotNumber].get() : nullptr;
 }

@@ -37,35 +37,40 @@ void ReadMinMaxSetup(TByteReader& r);
 inline constexpr int kDiagramWindowSlot = 7;
 inline constexpr int kWindowSlotCount = 11;
 
-// The main Diagram window's frame (left, top, right, bottom) and the scroll
-// position of its picture, as a model file stores them.
-struct TDiagramWindowPlace {
+// One window slot's record of the window layout: the window's frame (left,
+// top, right, bottom), its shown flag and its stacking position (1 front, 0
+// not shown). A window that does not exist keeps the defaults.
+struct TStoredWindow {
   std::array<int16_t, 4> Frame{20, 20, 40, 40};
-  int16_t OriginX = 0;
-  int16_t OriginY = 0;
+  bool Shown = false;
+  int32_t Order = 0;
 };
 
-// The window layout of the model file last read: the stacking order of each
-// window slot (1..11; 0 not shown, the largest in front), the active slot
-// and whether it was maximised. The windows are shown from it after the
-// file is read; a program without windows takes the Diagram's order as its
-// shown state.
+// The window layout of the model file last read, or of the windows as they
+// stand: each window slot's record (1..11), the Diagram's scroll origin,
+// the active slot and whether the document windows were maximised. The
+// windows are shown from it after the file is read; a program without
+// windows takes the Diagram's order as its shown state and writes the
+// records back as read.
 struct TStoredWindowLayout {
-  std::array<int32_t, kWindowSlotCount + 1> Order{};
+  std::array<TStoredWindow, kWindowSlotCount + 1> Windows{};
+  int16_t DiagramOriginX = 0;
+  int16_t DiagramOriginY = 0;
   int32_t Active = 1;
   bool Maximized = false;
   bool Read = false;  // the file held a layout that was read
-  TDiagramWindowPlace DiagramPlace;
+  // The records and active number exactly as read, for a save without windows.
+  std::array<std::array<uint8_t, kWindowRecordSize>, kWindowSlotCount + 1> ReadRecords{};
+  std::array<bool, kWindowSlotCount + 1> RecordRead{};
+  int16_t ReadActive = 1;
 };
 extern TStoredWindowLayout StoredWindowLayout;
 
-// The layer above gives the shown main Diagram window's place through
-// DiagramWindowPlace; the file keeps it with the Diagram's record. Unset (no
-// windows): the record keeps what the file read last held.
-extern bool (*DiagramWindowPlace)(TDiagramWindowPlace& place);
-// The slot of the active document window, negative when it is maximised;
-// unset (no windows): the Equations window.
-extern int32_t (*ActiveWindowSlot)();
+// The layer above fills the layout of the windows as they stand (records,
+// the Diagram's origin, the active slot and the maximised state) when a
+// model is saved, false when there are none. Without windows the records
+// keep what the file read last held, the Diagram's shown state excepted.
+extern bool (*CurrentWindowLayout)(TStoredWindowLayout& layout);
 
 // olderLayout writes one record per plot in place of the plot window's.
 void WriteWindowLayout(TByteWriter& w, bool olderLayout = false);

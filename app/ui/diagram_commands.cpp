@@ -15,6 +15,7 @@
 #include "app/ui/latex_pictures.h"
 #include "app/ui/main_window.h"
 #include "app/ui/print_command.h"
+#include "app/ui/stored_windows.h"
 #include "files/model_file.h"
 #include "files/model_sections.h"
 #include "compiler/compile_driver.h"
@@ -112,42 +113,12 @@ namespace {
 
 void (*previousShowStoredWindows)() = nullptr;
 
-// After a model file was read: the main Diagram window shows as the file
-// recorded it (its inputs count only while it shows), and the Diagram tool
-// bars stand and show as stored.
+// After a model file was read: the document windows show, stand and stack
+// as the file recorded them (the Diagram's inputs count only while it
+// shows), and the Diagram tool bars stand and show as stored.
 void ShowStoredToolBars() {
   if (previousShowStoredWindows) previousShowStoredWindows();
-  if (StoredWindowLayout.Read && KYV_D) {
-    TDiagramForm* main = MainDiagramForm();
-    if (StoredWindowLayout.Order[kDiagramWindowSlot] > 0) {
-      const auto& f = StoredWindowLayout.DiagramPlace.Frame;
-      // A frame no wider or higher than 50 pixels is a window never placed.
-      if (main && f[2] - f[0] > 50 && f[3] - f[1] > 50) {
-        if (main->isMaximized()) main->showNormal();
-        main->setGeometry(std::max(f[0] - 4, 0), std::max(f[1] - 42, 0), f[2] - f[0], f[3] - f[1]);
-      }
-      KYV_D->DiagramWindow1Click();
-      if (main) {
-        // The scroll bars' ranges follow the new size before the place is set.
-        if (QLayout* layout = main->widget() ? main->widget()->layout() : nullptr) layout->activate();
-        main->Relayout();
-        main->Scroll->horizontalScrollBar()->setValue(StoredWindowLayout.DiagramPlace.OriginX);
-        main->Scroll->verticalScrollBar()->setValue(StoredWindowLayout.DiagramPlace.OriginY);
-      }
-    } else if (main) {
-      main->close();
-    }
-    // The window that was active comes to the front, maximised when it was.
-    TGForm* active = WindowSlots[StoredWindowLayout.Active];
-    if (active && active->isVisible()) {
-      KYV_D->MdiArea->setActiveSubWindow(active);
-      // A window maximised before the opening leaves the others maximised too.
-      if (StoredWindowLayout.Maximized)
-        active->showMaximized();
-      else if (active->isMaximized())
-        active->showNormal();
-    }
-  }
+  if (KYV_D) ShowStoredWindowLayout(*KYV_D);
   ApplyStoredToolBars();
   if (TDiagramForm* main = MainDiagramForm(); main && KYV_D)
     if (QAction* item = KYV_D->Item("ShowDiagramToolBar"))
@@ -162,23 +133,7 @@ void TKYV_D::InstallDiagramCommands() {
     ModelFileHooks.ShowStoredWindows = &ShowStoredToolBars;
   }
   TDiagramForm* form = InstallDiagramWindow(MdiArea);
-  ActiveWindowSlot = [] {
-    QMdiSubWindow* active = KYV_D ? KYV_D->MdiArea->activeSubWindow() : nullptr;
-    for (int32_t slot = wsEquations; slot <= wsDebug; ++slot)
-      if (active && WindowSlots[slot] == active) return active->isMaximized() ? -slot : slot;
-    return 1;
-  };
-  // Stored with the model the way the shown window is placed again on opening.
-  DiagramWindowPlace = [](TDiagramWindowPlace& place) {
-    TDiagramForm* main = MainDiagramForm();
-    if (!main) return false;
-    const QRect g = main->isMaximized() ? main->normalGeometry() : main->geometry();
-    place.Frame = {static_cast<int16_t>(g.left() + 4), static_cast<int16_t>(g.top() + 42),
-                   static_cast<int16_t>(g.left() + 4 + g.width()), static_cast<int16_t>(g.top() + 42 + g.height())};
-    place.OriginX = static_cast<int16_t>(main->Scroll->horizontalScrollBar()->value());
-    place.OriginY = static_cast<int16_t>(main->Scroll->verticalScrollBar()->value());
-    return true;
-  };
+  CurrentWindowLayout = &FillWindowLayout;
   const auto commands = [this](TDiagramForm* form) {
     form->AddTextCommand = [this, form] { RunCommand([this, form] { AddDiagramTextIn(form); }); };
     form->CalculateCommand = [this] { RunCommand([this] { Solve1Click(); }); };

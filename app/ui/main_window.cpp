@@ -265,6 +265,7 @@ TKYV_D::~TKYV_D() {
   CompileSteps.ShowProgressWindow = nullptr;
   if (&ModelViews() == this) SetModelViews(nullptr);
   PreferencesHooks.AutosaveChanged = nullptr;
+  PreferencesHooks.RefreshWindows = nullptr;
   if (EquationForm && &EquationDocument() == EquationForm) SetEquationDocument(nullptr);
   TUnitSysDlg::EquationsChanged = nullptr;
   FreeUnitsList();

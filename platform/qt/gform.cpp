@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 #include "platform/qt/program_icon.h"
@@ -57,6 +59,18 @@ void TGForm::hideEvent(QHideEvent* event) {
 void TGForm::closeEvent(QCloseEvent* event) {
   event->ignore();
   Hide();
+}
+
+// Kept while the window is neither maximised nor minimised: Qt keeps a
+// document window's restore place to itself.
+void TGForm::moveEvent(QMoveEvent* event) {
+  QMdiSubWindow::moveEvent(event);
+  if (!isMaximized() && !isMinimized()) normal_ = geometry();
+}
+
+void TGForm::resizeEvent(QResizeEvent* event) {
+  QMdiSubWindow::resizeEvent(event);
+  if (!isMaximized() && !isMinimized()) normal_ = geometry();
 }
 
 }  // namespace kyv

@@ -41,16 +41,21 @@ class TGForm : public QMdiSubWindow {
   void Show();
   // Hides without closing and clears the shown mark.
   void Hide();
+  // The place and size the window has when neither maximised nor minimised.
+  QRect NormalGeometry() const { return normal_.isValid() ? normal_ : geometry(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   // Closing a document window hides it; the program owns it for the whole run.
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int tag_;
   bool shown_ = false;
+  QRect normal_;
 };
 
 // The document windows by slot, 1 to 11 (entry 0 unused). The slots do not

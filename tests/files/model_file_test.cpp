@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,12 +14,14 @@
 #include "core/stop_criteria.h"
 #include "core/string_values.h"
 #include "core/unit_system.h"
+#include "diagram/diagram_model.h"
 #include "files/model_sections.h"
 #include "files/model_file_fixture.h"
 #include "files/table_body.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
 #include "model/variables.h"
+#include "solver/solve_table.h"
 #include "solver/uncertainty.h"
 #include "tables/table_cells.h"
 
@@ -950,6 +953,68 @@ TEST_F(RoundTripTest, DiagramItemsComeBackWithTheirLooks) {
   EXPECT_EQ(i.Value, 2.5L);
   EXPECT_EQ(i.Text, "2.5");
   EXPECT_EQ(i.ShowName, 1);
+}
+
+// A window-layout section as a program with windows writes it: the
+// Equations, Parametric and plot windows placed and stacked, the Diagram
+// scrolled, the Parametric window active and maximised.
+std::string PlacedWindowLayout(bool diagramShown) {
+  TByteWriter w;
+  w.I16(9);
+  for (int16_t slot = 1; slot <= 9; ++slot) {
+    std::array<int16_t, 4> frame{20, 20, 40, 40};
+    uint8_t shown = 0;
+    int32_t order = 0;
+    int16_t extra[3] = {0, 0, 0};
+    if (slot == 1) frame = {14, 62, 434, 362}, shown = 1, order = 3;
+    if (slot == 2) frame = {64, 82, 444, 342};
+    if (slot == 4) frame = {124, 132, 574, 352}, shown = 1, order = 1, extra[0] = 2, extra[1] = 5, extra[2] = 7;
+    if (slot == 7 && diagramShown) frame = {30, 50, 530, 450}, shown = 1, order = 4, extra[0] = 12, extra[1] = 60;
+    if (slot == 9) frame = {204, 172, 724, 552}, shown = 1, order = 2, extra[2] = 1;
+    for (int16_t v : frame) w.I16(v);
+    w.U8(shown);
+    w.I16(extra[0]);
+    w.I16(extra[1]);
+    w.I32(order);
+    w.I16(extra[2]);
+  }
+  w.I16(-4);
+  return w.Take();
+}
+
+// Without windows (kyv-solve, a macro run without the program) a save
+// writes the layout the file held; only the Diagram's record follows its
+// shown state, which a macro may have changed.
+TEST_F(ModelFileTest, WithoutWindowsASaveKeepsTheLayoutItRead) {
+  CurrentWindowLayout = nullptr;
+  Tables.ParametricRunRange = {2, 5};
+  TableRunSettings = {};
+  struct Case {
+    bool storedShown, shownAtSave;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.storedShown) + std::to_string(c.shownAtSave));
+    const std::string stored = PlacedWindowLayout(c.storedShown);
+    TByteReader r(stored);
+    ReadWindowLayout(r, 6.481L);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(Diagram.Shown, c.storedShown);
+    EXPECT_EQ(StoredWindowLayout.Windows[1].Frame, (std::array<int16_t, 4>{14, 62, 434, 362}));
+    EXPECT_EQ(StoredWindowLayout.Windows[9].Order, 2);
+    EXPECT_EQ(StoredWindowLayout.Active, 4);
+    EXPECT_TRUE(StoredWindowLayout.Maximized);
+    Diagram.Shown = c.shownAtSave;
+    TByteWriter w;
+    WriteWindowLayout(w);
+    std::string expected = stored;
+    // The Diagram's record: shown flag at 8, stacking position at 13.
+    const std::size_t diagram = 2 + 6 * kWindowRecordSize;
+    if (c.storedShown != c.shownAtSave) {
+      expected[diagram + 8] = c.shownAtSave ? 1 : 0;
+      expected[diagram + 13] = c.shownAtSave ? 1 : 0;
+    }
+    EXPECT_EQ(w.Take(), expected);
+  }
 }
 
 }  // namespace
