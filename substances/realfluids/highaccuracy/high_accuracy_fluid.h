@@ -125,6 +125,9 @@ class THighAccuracyFluid : public TSubstance {
   // critical point lies below CritTemperature, or for a fluid whose bubble
   // and dew lines differ) they return the ancillaries themselves.
   Extended EquilibriumPressure(Extended T, Extended x);
+  // The equation's own saturation pressure at T (kPa) also for a fluid that
+  // takes its line from the ancillaries; theirs where none is found.
+  Extended OwnEquilibriumPressure(Extended T);
   Extended EquilibriumLiquidDensity(Extended T);
   Extended EquilibriumVaporDensity(Extended T);
   // True where the ideal part depends on density through ln(delta) alone,

@@ -304,6 +304,12 @@ Extended THighAccuracyFluid::EquilibriumPressure(Extended T, Extended x) {
   return s.Solved ? s.P : SatPressure(T, x);
 }
 
+Extended THighAccuracyFluid::OwnEquilibriumPressure(Extended T) {
+  if (SolvesPhaseEquilibrium || SeparateDewLine) return EquilibriumPressure(T, 1);
+  const TSaturatedState& s = SaturatedState(T);
+  return s.Solved ? s.P : SatPressure(T, 1);
+}
+
 Extended THighAccuracyFluid::EquilibriumLiquidDensity(Extended T) {
   if (!SolvesPhaseEquilibrium || SeparateDewLine) return SatLiquidDensity(T);
   return SaturatedState(T).Liquid;
