@@ -167,6 +167,34 @@ TEST_F(HighAccuracyRange, InversesAtAndBeyondTheEdges) {
   }
 }
 
+// Every fluid on both sides of its own saturation line, from near its lowest
+// temperature to near its critical one: the phase the pressure says, and
+// (P, h) back to the temperature.
+TEST_F(HighAccuracyRange, EveryFluidKeepsItsPhaseBesideTheLine) {
+  for (const TNamedFluid& named : AllHighAccuracyFluids()) {
+    THighAccuracyFluid& f = *named.fluid;
+    const long double Tlow = std::max(f.MinTemperature, f.CritTemperature / 2.5L);
+    for (const long double w : {0.05L, 0.5L, 0.95L}) {
+      const long double T = Tlow + w * (f.CritTemperature - Tlow);
+      const long double Pl = f.EquilibriumPressure(T, 0), Pv = f.EquilibriumPressure(T, 1);
+      for (const long double frac : {0.002L, 0.02L}) {
+        for (const bool liquid : {true, false}) {
+          const long double P = liquid ? Pl * (1 + frac) : Pv * (1 - frac);
+          if (P > f.MaxPressure || P < 1e-6L) continue;
+          const std::string at = Where(named.name, liquid ? "liquid" : "vapour", T, P);
+          const TState st = Solve(f, cT, T, cP, P);
+          ASSERT_LE(st.error, 0) << at;
+          ASSERT_TRUE(st.Finite() && st.v > 0) << at;
+          EXPECT_EQ(st.x, liquid ? -100 : 100) << at;
+          const TState back = Solve(f, cP, P, cH, st.h);
+          EXPECT_LE(back.error, 0) << at;
+          EXPECT_NEAR(back.T, T, 1e-6L * T) << at;
+        }
+      }
+    }
+  }
+}
+
 // The band within 2 % of the saturation pressure of the tables: above it a
 // liquid, below it a vapour, each with its own density, with h and s that
 // obey dg = v dP along the isotherm (a state answered with values of the

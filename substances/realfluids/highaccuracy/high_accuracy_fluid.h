@@ -142,6 +142,11 @@ class THighAccuracyFluid : public TSubstance {
   // The ancillaries' pressure and densities at T, as the search above
   // starts from them; far from the saturation line they tell the phase.
   Extended AncillaryPressure(Extended T) { return Ancillary(T, false).AncillaryP; }
+  // How far (in ln P) from the ancillary pressure a state may lie and still
+  // be on the other side of the equation's own line: 0.1, or twice the
+  // largest departure found along the line where the ancillaries are
+  // poorer. Found once, from fixed temperatures.
+  Extended AncillaryWindow();
   Extended AncillaryLiquidDensity(Extended T) { return Ancillary(T, true).AncillaryLiquid; }
   Extended AncillaryVaporDensity(Extended T) { return Ancillary(T, true).AncillaryVapor; }
   // The temperature (K) at which the ancillary pressure is P (kPa), the
@@ -196,6 +201,7 @@ class THighAccuracyFluid : public TSubstance {
   uint64_t saturatedClock_ = 0;
   TSaturatedState ancillary_;
   int8_t idealLogDelta_ = -1;  // unknown yet
+  Extended ancillaryWindow_ = -1;  // unknown yet
   // The last saturation temperature found from a pressure: a state from
   // (P, h) and one from (P, s) at the same P ask for it twice.
   struct TSatTemperatureMemo {

@@ -228,7 +228,7 @@ TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
   // tell the phase as well as the equation's own saturated state would, at
   // a fraction of the cost.
   ph.NearSaturation = T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
-                                 std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
+                                 std::fabs(std::log(P / f.AncillaryPressure(T))) < f.AncillaryWindow());
   // A vapour clearly below the line, judged from a saturated state solved
   // close by, needs the line only to be told from the liquid, whose volume
   // lies far below its own: the ancillary liquid density does that as well.
@@ -239,9 +239,8 @@ TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
   if (T < Tc && !ph.ClearVapour) {
     Extended Ps = ph.NearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
     // A fluid whose line is its ancillaries' tells the phase of a state
-    // closer to them than their error by its equation's own line.
-    // On the ancillary line itself the phase stays untold, as it is
-    // for the fluids whose line is their equation's.
+    // closer to them than their error by its equation's own line; on the
+    // ancillary line itself the phase stays untold, as on any fluid's line.
     if (ph.NearSaturation && std::fabs(P - Ps) >= 1e-7L && std::fabs(std::log(P / Ps)) < 1e-3L)
       Ps = f.OwnEquilibriumPressure(T);
     if (std::fabs(P - Ps) < 1e-7L) {
