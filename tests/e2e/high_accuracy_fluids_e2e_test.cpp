@@ -175,5 +175,64 @@ TEST_F(HighAccuracyFluidsSolve, CompressedLiquidsKeepTheirOwnPhase) {
                   });
 }
 
+// Inverse calls whose state lies outside the fluid's range stop with the
+// range message, as the forward calls do; Cv and SoundSpeed keep the range
+// in it; moist-air indicators reaching a fluid through a string name are
+// refused.
+TEST_F(HighAccuracyFluidsSolve, InverseCallsStayInTheRange) {
+  const std::string pre = "$UNITS SI C kPa MASS\n";
+  struct Case {
+    const char* model;
+    const char* error;  // the start of the message
+  };
+  const Case cases[] = {
+      {"a = Temperature(CarbonDioxide, P=100, s=10)",
+       "error 137: Temperature is out of range.  The allowable range is 216.6 < T [K] < 1100. "
+       "The temperature provided to this function is 4"},
+      {"a = Temperature(R134a, P=100, h=-500)",
+       "error 137: Temperature is out of range.  The allowable range is 169.9 < T [K] < 455. "
+       "The temperature provided to this function is "},
+      {"a = Temperature(Steam_IAPWS, P=100, h=20000)",
+       "error 137: Temperature is out of range.  The allowable range is 273.1 < T [K] < 5000. "},
+      {"a = Temperature(R134a, P=100, v=1e-6)",
+       "error 137: Temperature is out of range.  The allowable range is 169.9 < T [K] < 455. "
+       "The temperature provided to this function is below 169.9 K."},
+      {"a = Pressure(Nitrogen, T=20, v=1e-6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 1000000."},
+      {"a = Pressure(R134a, T=20, v=1e-6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 70000."},
+      {"a = Pressure(R744, T=20, s=50)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 800000."},
+      {"a = Cv(R134a, T=20, P=1e7)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 70000."},
+      {"a = SoundSpeed(R134a, T=2000, P=100)",
+       "error 137: Temperature is out of range.  The allowable range is 169.9 < T [K] < 455. "
+       "The temperature provided to this function is 2273 K."},
+      {"a = Cv(Steam_IAPWS, T=20, P=2e6)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 1000000."},
+      {"s$ = 'Steam_IAPWS'\nh = Enthalpy(s$, B=30, D=0.5)",
+       "error 28: Improper property indicator encountered."},
+      {"s$ = 'R134a'\nv = Volume(s$, T=30, D=10)",
+       "error 28: Improper property indicator encountered."}};
+  for (const Case& c : cases) {
+    const std::string error = FirstError(pre + c.model);
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.model << "\n" << error;
+  }
+}
+
+// Steam_IAPWS close to its saturation line: the phase and the values are
+// IAPWS-95's (python-iapws 1.5.2; the type's R/M lies 3.5 ppm above), not
+// the auxiliary saturation equations'. A liquid 0.8 % above Psat, and a
+// vapour between the auxiliary Psat (245.767 kPa lies above it) and the
+// formulation's own (245.769 kPa).
+TEST_F(HighAccuracyFluidsSolve, SteamIAPWSNearSaturation) {
+  ExpectRows("$UNITS SI C kPa MASS",
+             {{"h = Enthalpy(Steam_IAPWS, T=303.745889, P=9068.4935)", 1366.1250128L, 1e-5L},
+              {"s = Entropy(Steam_IAPWS, T=303.745889, P=9068.4935)", 3.2907100913L, 1e-5L},
+              {"t = Temperature(Steam_IAPWS, P=9068.4935, h=h)", 303.745889L, 1e-8L},
+              {"rho = Density(Steam_IAPWS, T=126.85, P=245.767)", 1.3693940637L, 1e-5L},
+              {"x = Quality(Steam_IAPWS, T=126.85, P=245.767)", 100, -1e-12L}});
+}
+
 }  // namespace
 }  // namespace kyv

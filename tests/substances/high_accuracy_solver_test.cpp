@@ -109,7 +109,10 @@ TEST_F(HighAccuracySolver, EveryPairGivesBackItsState) {
 // that gives back its inputs or refuses with one of the solver's messages;
 // never a NaN, never a silent failure.
 TEST_F(HighAccuracySolver, RobustnessSweep) {
-  const std::set<int> allowed = {204, 209, 210, 211, 213};
+  // 140: (h, v) of a liquid at its saturated end meets, a hair away in T,
+  // a stretched liquid of negative pressure (the ends are the ancillaries'),
+  // which is no answer.
+  const std::set<int> allowed = {140, 204, 209, 210, 211, 213};
   std::vector<std::vector<Extended>> states;
   for (Extended T = 280; T <= 1000; T += 60)
     for (Extended P = 1; P <= 50000; P *= 7)

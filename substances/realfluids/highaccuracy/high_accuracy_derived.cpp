@@ -122,7 +122,9 @@ Extended THighAccuracyFluid::SpecHeat(TPropertyInputs& in) {
 
 Extended THighAccuracyFluid::Cv(TPropertyInputs& in) {
   SpecHeat(in);
-  Err.MessageArgs[0] = "Cv";
+  // A two-phase refusal names the function the user called; a range
+  // message keeps the range it names.
+  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
   if (Err.CalcErrorCode > 0) return -1;
   return CalcCv(in);
 }
@@ -153,7 +155,7 @@ Extended THighAccuracyFluid::VolExpCoef(TPropertyInputs& in) {
 
 Extended THighAccuracyFluid::SoundSpeed(TPropertyInputs& in) {
   SpecHeat(in);
-  Err.MessageArgs[0] = "SoundSpeed";
+  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "SoundSpeed";
   if (Err.CalcErrorCode > 0) return -1;
   if (CheckOnly) return 1;
   const TDerivedValues d = DerivedOfLastState();

@@ -125,6 +125,9 @@ class THighAccuracyFluid : public TSubstance {
   // critical point lies below CritTemperature, or for a fluid whose bubble
   // and dew lines differ) they return the ancillaries themselves.
   Extended EquilibriumPressure(Extended T, Extended x);
+  // The equation's own saturation pressure at T (kPa) also for a fluid that
+  // takes its line from the ancillaries; theirs where none is found.
+  Extended OwnEquilibriumPressure(Extended T);
   Extended EquilibriumLiquidDensity(Extended T);
   Extended EquilibriumVaporDensity(Extended T);
   // True where the ideal part depends on density through ln(delta) alone,
@@ -139,6 +142,11 @@ class THighAccuracyFluid : public TSubstance {
   // The ancillaries' pressure and densities at T, as the search above
   // starts from them; far from the saturation line they tell the phase.
   Extended AncillaryPressure(Extended T) { return Ancillary(T, false).AncillaryP; }
+  // How far (in ln P) from the ancillary pressure a state may lie and still
+  // be on the other side of the equation's own line: 0.1, or twice the
+  // largest departure found along the line where the ancillaries are
+  // poorer. Found once, from fixed temperatures.
+  Extended AncillaryWindow();
   Extended AncillaryLiquidDensity(Extended T) { return Ancillary(T, true).AncillaryLiquid; }
   Extended AncillaryVaporDensity(Extended T) { return Ancillary(T, true).AncillaryVapor; }
   // The temperature (K) at which the ancillary pressure is P (kPa), the
@@ -193,6 +201,7 @@ class THighAccuracyFluid : public TSubstance {
   uint64_t saturatedClock_ = 0;
   TSaturatedState ancillary_;
   int8_t idealLogDelta_ = -1;  // unknown yet
+  Extended ancillaryWindow_ = -1;  // unknown yet
   // The last saturation temperature found from a pressure: a state from
   // (P, h) and one from (P, s) at the same P ask for it twice.
   struct TSatTemperatureMemo {

@@ -228,7 +228,7 @@ TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
   // tell the phase as well as the equation's own saturated state would, at
   // a fraction of the cost.
   ph.NearSaturation = T < Tc && (f.SeparateDewLine || T > 0.98L * Tc ||
-                                 std::fabs(std::log(P / f.AncillaryPressure(T))) < 0.1L);
+                                 std::fabs(std::log(P / f.AncillaryPressure(T))) < f.AncillaryWindow());
   // A vapour clearly below the line, judged from a saturated state solved
   // close by, needs the line only to be told from the liquid, whose volume
   // lies far below its own: the ancillary liquid density does that as well.
@@ -237,7 +237,12 @@ TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
   // is a liquid, whatever its density says against the ancillary liquid
   // density (which a slightly compressed liquid need not exceed).
   if (T < Tc && !ph.ClearVapour) {
-    const Extended Ps = ph.NearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
+    Extended Ps = ph.NearSaturation ? f.EquilibriumPressure(T, 1) : f.AncillaryPressure(T);
+    // A fluid whose line is its ancillaries' tells the phase of a state
+    // closer to them than their error by its equation's own line; on the
+    // ancillary line itself the phase stays untold, as on any fluid's line.
+    if (ph.NearSaturation && std::fabs(P - Ps) >= 1e-7L && std::fabs(std::log(P / Ps)) < 1e-3L)
+      Ps = f.OwnEquilibriumPressure(T);
     if (std::fabs(P - Ps) < 1e-7L) {
       ph.OnLine = true;
       return ph;
@@ -518,23 +523,71 @@ std::string Format4(Extended value) {
   return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), value);
 }
 
+void SetTemperatureRangeError(THighAccuracyFluid& f, const std::string& given) {
+  SetError(kErrTemperatureRange,
+           Format4(f.MinTemperature) + " < T [K] < " + Format4(f.MaxTemperature), given, "");
+  if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+}
+
+void SetPressureRangeError(THighAccuracyFluid& f) {
+  SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(f.MaxPressure));
+  if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
+}
+
+// The rounding of a search may leave a state on the range's edge a hair
+// outside it.
+constexpr Extended kResultSlack = 1e-6L;
+
+void CheckResultRange(THighAccuracyFluid& f, const THelmholtzState& st) {
+  if (st.T < f.MinTemperature * (1 - kResultSlack) || st.T > f.MaxTemperature * (1 + kResultSlack))
+    SetTemperatureRangeError(f, Format4(st.T) + " K");
+  else if (st.P < 1e-6L * (1 - kResultSlack) || st.P > f.MaxPressure * (1 + kResultSlack))
+    SetPressureRangeError(f);
+}
+
+// After a failed search: a value of h, u, s or v beyond what the given
+// pressure reaches between the temperature limits (all rise with T at
+// constant P), or an s or v beyond what the given temperature reaches
+// between the pressure limits (both fall with P at constant T), lies
+// outside the range; anything else keeps the search's own error.
+void CheckInputsBeyondRange(THighAccuracyFluid& f, int c1, int c2, THelmholtzState given) {
+  const bool byPressure = c1 == cP && c2 >= cH && c2 <= cV;
+  const bool byTemperature = c1 == cT && (c2 == cS || c2 == cV);
+  if (!byPressure && !byTemperature) return;
+  const int32_t failed = Err.CalcErrorCode;
+  const Extended y = Field(given, c2);
+  THelmholtzState low, high;
+  Err.CalcErrorCode = 0;
+  if (byPressure) {
+    SolveHighAccuracyTP(f, f.MinTemperature, given.P, low);
+    if (Err.CalcErrorCode <= 0) SolveHighAccuracyTP(f, f.MaxTemperature, given.P, high);
+  } else {
+    SolveHighAccuracyTP(f, given.T, 1e-6L, high);
+    if (Err.CalcErrorCode <= 0) SolveHighAccuracyTP(f, given.T, f.MaxPressure, low);
+  }
+  const bool edgesKnown = Err.CalcErrorCode <= 0;
+  Err.CalcErrorCode = failed;
+  if (!edgesKnown) return;
+  const Extended yLow = Field(low, c2), yHigh = Field(high, c2);
+  if (y >= yLow && y <= yHigh) return;
+  if (byTemperature)
+    SetPressureRangeError(f);
+  else if (y < yLow)
+    SetTemperatureRangeError(f, "below " + Format4(f.MinTemperature) + " K");
+  else
+    SetTemperatureRangeError(f, "above " + Format4(f.MaxTemperature) + " K");
+}
+
 }  // namespace
 
 TLastState& HighAccuracyLastState() { return SubstanceContext.HighAccuracyLastState; }
 
 void CheckFluidInputRange(THighAccuracyFluid& f, int32_t code, Extended value) {
   if (code == cT) {
-    if (value < f.MinTemperature || value > f.MaxTemperature) {
-      SetError(kErrTemperatureRange,
-               Format4(f.MinTemperature) + " < T [K] < " + Format4(f.MaxTemperature),
-               Format4(value) + " K", "");
-      if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
-    }
+    if (value < f.MinTemperature || value > f.MaxTemperature)
+      SetTemperatureRangeError(f, Format4(value) + " K");
   } else if (code == cP) {
-    if (value < 1e-6L || value > f.MaxPressure) {
-      SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(f.MaxPressure));
-      if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
-    }
+    if (value < 1e-6L || value > f.MaxPressure) SetPressureRangeError(f);
   } else if (code == cX) {
     if (value < 0 || value > 1) Err.CalcErrorCode = kErrQualityRange;
   }
@@ -570,8 +623,10 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
   if (liquid) vs = 1.0L / liquidDensity();
   Extended tau = Tc / T;
   if (tau == 1.0L) tau = 0.999999L;
+  // The density found is a single-phase root: its values are the
+  // equation's, also where it lies inside the ancillary ends.
   auto finish = [&](Extended delta, bool firstTry) {
-    StateFromTV(f, delta, tau, st);
+    SinglePhaseFromTV(f, delta, tau, st);
     st.P = P;
     st.x = 100;
     if (T < Tc) {
@@ -608,6 +663,11 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   } else if (outputCode == code1 || outputCode == code2) {
     Err.CalcErrorCode = kErrOutputIsInput;
     Err.CalcErrorContext = kContextTwoNeeded;
+  } else if (code1 < 0 || code1 > cX || code2 < 0 || code2 > cX) {
+    // The moist-air indicators (W, R, D, B) reach a real fluid named by a
+    // string only when the model runs.
+    Err.CalcErrorCode = kErrNoInput;
+    Err.CalcErrorContext = kContextTwoNeeded;
   }
   if (f.CheckOnly) return;
   if (Err.CalcErrorCode > 0) {
@@ -620,7 +680,9 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   }
   TLastState& last = SubstanceContext.HighAccuracyLastState;
   const int32_t option = ReferenceOptionOf(f);
-  if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == UnitKey() &&
+  // A state solved without the range check answers only calls made without it.
+  const int32_t cacheKey = UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
+  if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == cacheKey &&
       last[10] == option &&
       code1 >= 1 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
       std::fabs(value2 - last[code2 - 1]) < 1e-9L && !(code1 == cT && code2 == cP)) {
@@ -645,16 +707,25 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
     AddReferenceOffset(code, v, f);
     return v;
   };
-  THelmholtzState st;
+  THelmholtzState st, st0;
   if (code1 >= cT) {
     Field(st, code1) = perMass(code1, value1);
     Field(st, code2) = perMass(code2, value2);
+    st0 = st;
     RunPair(f, code1, code2, st, molar);
   }
   // A search that wandered where the ancillaries overflow has no answer.
   if (Err.CalcErrorCode <= 0)
     for (int c = cT; c <= cX; ++c)
       if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrNoConvergence;
+  // A state found from other inputs answers only inside the range the
+  // inputs of (T, P) must keep; where the search failed, inputs beyond the
+  // range's edges are told as such.
+  if (!f.NoRangeCheck && code1 >= cT && !(code1 == cT && code2 == cP) &&
+      Err.CalcErrorCode != kErrCancelled) {
+    if (Err.CalcErrorCode <= 0) CheckResultRange(f, st);
+    else if (Err.CalcErrorCode != kErrQualityRange) CheckInputsBeyondRange(f, code1, code2, st0);
+  }
   if (Err.CalcErrorCode > 0) {
     last.fill(999);
     return;
@@ -669,7 +740,7 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   last[6] = st.x;
   last[9] = f.FluidNumber;
   last[10] = option;
-  SubstanceContext.HighAccuracyCacheUnits = UnitKey();
+  SubstanceContext.HighAccuracyCacheUnits = cacheKey;
 }
 
 }  // namespace kyv

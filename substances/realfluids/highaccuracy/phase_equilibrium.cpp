@@ -304,6 +304,32 @@ Extended THighAccuracyFluid::EquilibriumPressure(Extended T, Extended x) {
   return s.Solved ? s.P : SatPressure(T, x);
 }
 
+Extended THighAccuracyFluid::AncillaryWindow() {
+  if (ancillaryWindow_ >= 0) return ancillaryWindow_;
+  ancillaryWindow_ = 0.1L;
+  if (!SolvesPhaseEquilibrium || SeparateDewLine) return ancillaryWindow_;
+  // Solved apart from the kept saturated states, so that what the engine
+  // keeps (and starts from) is the same whether or not this ran.
+  const Extended Tc = CritTemperature, Tlow = std::max(MinTemperature, 0.3L * Tc);
+  Extended largest = 0;
+  for (int i = 0; i <= 12; ++i) {
+    const Extended T = Tlow + i * (0.95L * Tc - Tlow) / 12;
+    if (!(T > 0 && T < Tc)) continue;
+    const Extended Pa = SatPressure(T, 0);
+    Extended dl = SatLiquidDensity(T) * CritVolume, dv = SatVaporDensity(T) * CritVolume, P = 0;
+    if (Pa > 0 && Coexistence(*this, T, dl, dv, P))
+      largest = std::max(largest, std::fabs(std::log(P / Pa)));
+  }
+  ancillaryWindow_ = std::max(ancillaryWindow_, 2 * largest);
+  return ancillaryWindow_;
+}
+
+Extended THighAccuracyFluid::OwnEquilibriumPressure(Extended T) {
+  if (SolvesPhaseEquilibrium || SeparateDewLine) return EquilibriumPressure(T, 1);
+  const TSaturatedState& s = SaturatedState(T);
+  return s.Solved ? s.P : SatPressure(T, 1);
+}
+
 Extended THighAccuracyFluid::EquilibriumLiquidDensity(Extended T) {
   if (!SolvesPhaseEquilibrium || SeparateDewLine) return SatLiquidDensity(T);
   return SaturatedState(T).Liquid;

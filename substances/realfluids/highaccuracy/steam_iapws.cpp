@@ -31,7 +31,8 @@ TSteamIAPWS::TSteamIAPWS() {
   GasConstant = iapws95::kGasConstant;
   CritTemperature = iapws95::kTc;
   // Its ancillaries agree with the equation to a few parts in 10^5 and its
-  // saturation temperature inverts them.
+  // saturation temperature inverts them; the phase of a state closer to
+  // them than that is told by the equation's own line.
   SolvesPhaseEquilibrium = 0;
   CritPressure = iapws95::kPc;
   CritVolume = 1 / iapws95::kRhoc;
@@ -116,8 +117,9 @@ Extended TSteamIAPWS::SpecHeat(TPropertyInputs& in) {
 Extended TSteamIAPWS::Cv(TPropertyInputs& in) {
   LastCv = -999;
   SpecHeat(in);
-  // A two-phase refusal names the function the user called.
-  Err.MessageArgs[0] = "Cv";
+  // A two-phase refusal names the function the user called; a range
+  // message keeps the range it names.
+  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrTwoPhase) Err.MessageArgs[0] = "Cv";
   return LastCv;
 }
 
