@@ -159,14 +159,20 @@ TEST_F(VarInfoDialogTest, TheVerticalScrollBarShowsAndMovesTheListTheRightWay) {
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(dlg.Grid->rowAt(0), 0);
   const int top = DrawnThumbCentre(bar);
+  ASSERT_GT(top, 0) << "no thumb drawn";
   EXPECT_LT(top, bar->height() / 2) << "thumb drawn low with the list at its top";
 
-  // Dragging the drawn thumb down scrolls the list down.
-  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, top));
-  QMouseEvent move(QEvent::MouseMove, QPointF(bar->width() / 2, top + 40), bar->mapToGlobal(QPointF(bar->width() / 2, top + 40)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(bar, &move);
-  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, top + 40));
+  // Dragging the drawn thumb down scrolls the list down (the events go to the
+  // bar itself, so no earlier click can make the press a double click).
+  const auto send = [bar](QEvent::Type type, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF at(bar->width() / 2, y);
+    QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, top, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, top + 20, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, top + 40, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, top + 40, Qt::LeftButton, Qt::NoButton);
   QApplication::processEvents();
   EXPECT_GT(bar->value(), 0);
   EXPECT_EQ(dlg.Grid->rowAt(0), bar->value());
