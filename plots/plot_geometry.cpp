@@ -130,7 +130,15 @@ std::string ScaleLabel(const TAxisScale& s, Extended value) {
       return FormatValue(PackDisplayFormat(kStyleFixed, s.Digits), value);
     case 3: {
       if (std::fabs(value) < 1E-16L) value = 0;
-      return FormatValue(PackDisplayFormat(ChooseDisplayFormat(s.Digits, value)), value);
+      const std::string text = FormatValue(PackDisplayFormat(ChooseDisplayFormat(s.Digits, value)), value);
+      // The decades of a log axis below what the digits show are powers of
+      // ten, never "0".
+      if (s.Log && value > 0 && text.find_first_of("123456789") == std::string::npos) {
+        const Extended mantissa = value / std::pow(10.0L, std::floor(std::log10(value)));
+        const bool whole = std::fabs(mantissa - std::nearbyint(mantissa)) < 1E-9L;
+        return FormatValue(PackDisplayFormat(kStyleExponential, whole ? 0 : s.Digits), value);
+      }
+      return text;
     }
     default:
       return FormatValue(PackDisplayFormat(kStyleExponential, s.Digits), value);

@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "plots/property_plot_assembly.h"
 #include "plots/setup_table_columns.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -306,7 +307,10 @@ void PlotSetupOpen(TPlotSetupModel& m, bool barMode, bool overlayMode, int32_t t
       m.Colour = last->Color > 14 ? 0 : last->Color + 1;
     }
     m.Y.ScaleBoxVisible = true;
-    m.Y.Scale = m.Y2Exists ? 2 : 1;
+    // A property plot's later curves sit on the right scale only because they
+    // share the left one: what is laid over it belongs on the left, too.
+    const bool propertyPlot = !plot.Curves.empty() && plot.Curves.front().TableKind < 0;
+    m.Y.Scale = m.Y2Exists && !propertyPlot ? 2 : 1;
     m.Y.GridVisible = !m.Y2Exists;
     PlotSetupChooseX(m, m.XIndex);
     ShowSlot(m, 2, m.Y.Scale);
@@ -624,6 +628,8 @@ bool PlotSetupOK(TPlotSetupModel& m) {
                         xTitleItem);
     }
   }
+  // Curves laid over a property plot: its isoline labels move off them.
+  if (!m.NewPlotMode) RespreadIsolineLabels(*plot);
   plot->Title = m.Title.substr(0, 80);
   Plots.CurrentPlotNumber = m.PlotIndex;
   Plots.CurrentPlot = plot;

@@ -406,32 +406,186 @@ TLabelBox LabelBoxAt(const TPlotTextItem& item, int32_t left, int32_t top) {
 
 }  // namespace
 
-void SpreadIsolineLabels(TMPR& plot, std::size_t first) {
-  if (plot.Curves.empty() || first >= plot.TextItems.size()) return;
-  const TPlotFrame& f = plot.Frame;
-  // Two pixels clear of the frame, so that no label covers an axis line.
-  const int32_t fl = std::min(f.Left, f.Right) + 2, fr = std::max(f.Left, f.Right) - 2;
-  const int32_t ft = std::min(f.Top, f.Bottom) + 2, fb = std::max(f.Top, f.Bottom) - 2;
-  // A frame without room (no plot size yet) gives nothing to place them in.
-  if (fr - fl < 20 || fb - ft < 20) return;
-  // The curves' ends: where a line stops is what a reader follows it to.
-  std::vector<std::pair<int32_t, int32_t>> ends;
-  for (const TPlotCurve& c : plot.Curves)
-    for (const int32_t i : {0, c.PointCount() - 1}) {
-      if (i < 0) continue;
-      const int32_t x = AxisValueToPixel(plot, 1, c.X[i]), y = AxisValueToPixel(plot, 2, c.Y[i]);
-      if (x != -999 && y != -999) ends.emplace_back(x, y);
+namespace {
+
+struct TFrameBox {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The curves as drawn, one cell a pixel of the frame: 0 free, else the
+// curve's index + 1, or kShared where several meet.
+class TCurveCover {
+ public:
+  static constexpr uint16_t kShared = 0xFFFF;
+  TCurveCover(const TMPR& plot, const TFrameBox& f) : f_(f), w_(f.Right - f.Left + 1), h_(f.Bottom - f.Top + 1) {
+    cells_.assign(static_cast<std::size_t>(w_) * h_, 0);
+    for (std::size_t k = 0; k < plot.Curves.size(); ++k) {
+      const TPlotCurve& c = plot.Curves[k];
+      const TAxisScale sx = CurveAxis(c, plot.Frame, 1), sy = CurveAxis(c, plot.Frame, 2);
+      const auto tag = static_cast<uint16_t>(k + 1);
+      bool have = false;
+      int32_t px = 0, py = 0;
+      for (int32_t i = 0; i < c.PointCount(); ++i) {
+        const int32_t x = ValueToPixel(sx, c.X[i]), y = ValueToPixel(sy, c.Y[i]);
+        if (c.LineType != 0 && have) Segment(px, py, x, y, tag);
+        if (c.Symbol > 0 || c.LineType == 0) {
+          // A marker, or the end of a line: what a reader looks for on the curve.
+          const int32_t r = std::max<int32_t>(c.SymbolSize / 2 + 1, 3);
+          for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx) Mark(x + dx, y + dy, tag);
+          points_.emplace_back(x, y);
+        }
+        px = x, py = y, have = true;
+      }
+      if (c.PointCount() > 0 && c.Symbol == 0 && c.TableKind >= 0) {
+        // The ends of a line laid over the plot (a process line) stay in sight.
+        for (const int32_t i : {0, c.PointCount() - 1})
+          points_.emplace_back(ValueToPixel(sx, c.X[i]), ValueToPixel(sy, c.Y[i]));
+      }
     }
-  std::vector<TLabelBox> placed;
-  for (std::size_t i = 0; i < first; ++i) {
-    const TPlotTextItem& t = plot.TextItems[i];
-    if (t.Rect.Right != 999 && t.Rect.Bottom != 999)
-      placed.push_back({std::min(t.Rect.Left, t.Rect.Right), std::min(t.Rect.Top, t.Rect.Bottom),
-                        std::max(t.Rect.Left, t.Rect.Right), std::max(t.Rect.Top, t.Rect.Bottom)});
-    else
-      placed.push_back(LabelBoxAt(t, t.Rect.Left, t.Rect.Top));
   }
-  for (std::size_t i = first; i < plot.TextItems.size(); ++i) {
+  uint16_t At(int32_t x, int32_t y) const {
+    if (x < f_.Left || x > f_.Right || y < f_.Top || y > f_.Bottom) return 0;
+    return cells_[static_cast<std::size_t>(y - f_.Top) * w_ + (x - f_.Left)];
+  }
+  const std::vector<std::pair<int32_t, int32_t>>& Points() const { return points_; }
+
+ private:
+  void Mark(int32_t x, int32_t y, uint16_t tag) {
+    if (x < f_.Left || x > f_.Right || y < f_.Top || y > f_.Bottom) return;
+    uint16_t& cell = cells_[static_cast<std::size_t>(y - f_.Top) * w_ + (x - f_.Left)];
+    cell = cell == 0 || cell == tag ? tag : kShared;
+  }
+  void Segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t tag) {
+    const int32_t n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    if (n > 4 * (w_ + h_)) return;  // a point far outside the frame: nothing of it is drawn here
+    for (int32_t i = 0; i <= n; ++i) {
+      const int32_t x = n == 0 ? x0 : x0 + static_cast<int32_t>(std::lround(static_cast<double>(x1 - x0) * i / n));
+      const int32_t y = n == 0 ? y0 : y0 + static_cast<int32_t>(std::lround(static_cast<double>(y1 - y0) * i / n));
+      Mark(x, y, tag);
+    }
+  }
+  TFrameBox f_;
+  int32_t w_, h_;
+  std::vector<uint16_t> cells_;
+  std::vector<std::pair<int32_t, int32_t>> points_;
+};
+
+// A label as drawn: its text frame from an origin along (dx, dy), height
+// across (nx, ny), as the plot drawing rotates it.
+struct TLabelShape {
+  double Ox = 0, Oy = 0, Dx = 1, Dy = 0, Nx = 0, Ny = 1, W = 0, H = 0;
+  bool Holds(double x, double y, double margin) const {
+    const double u = (x - Ox) * Dx + (y - Oy) * Dy, v = (x - Ox) * Nx + (y - Oy) * Ny;
+    return u >= -margin && u <= W + margin && v >= -margin && v <= H + margin;
+  }
+  TLabelBox Bounds() const {
+    double xs[4], ys[4];
+    for (int k = 0; k < 4; ++k) {
+      const double u = k & 1 ? W : 0, v = k & 2 ? H : 0;
+      xs[k] = Ox + u * Dx + v * Nx, ys[k] = Oy + u * Dy + v * Ny;
+    }
+    return {static_cast<int32_t>(std::floor(*std::min_element(xs, xs + 4))),
+            static_cast<int32_t>(std::floor(*std::min_element(ys, ys + 4))),
+            static_cast<int32_t>(std::ceil(*std::max_element(xs, xs + 4))) + 1,
+            static_cast<int32_t>(std::ceil(*std::max_element(ys, ys + 4))) + 1};
+  }
+};
+
+void LabelSize(const TPlotTextItem& item, int32_t& w, int32_t& h) {
+  const int32_t size = std::max<int32_t>(item.FontSize, 1);
+  w = DisplayState.AverageCharWidth * static_cast<int32_t>(item.Text.size()) * size / 10;
+  h = DisplayState.LineHeight * size / 10 + 2;
+}
+
+// The shape of a label whose text frame starts at (ox, oy) with the given
+// orientation and angle, and the item's left and top that draw it there.
+TLabelShape ShapeAt(const TPlotTextItem& item, uint8_t orientation, int16_t angle, double ox, double oy,
+                    int32_t& left, int32_t& top) {
+  int32_t w = 0, h = 0;
+  LabelSize(item, w, h);
+  TLabelShape s;
+  s.W = w, s.H = h, s.Ox = ox, s.Oy = oy;
+  left = static_cast<int32_t>(std::lround(ox)), top = static_cast<int32_t>(std::lround(oy));
+  if (orientation == 1) {
+    // Drawn upwards from the bottom left corner.
+    s.Dx = 0, s.Dy = -1, s.Nx = 1, s.Ny = 0;
+    top = static_cast<int32_t>(std::lround(oy)) - w;
+  } else if (orientation == 2) {
+    const double a = angle * 3.14159265358979323846 / 180;
+    s.Dx = std::cos(a), s.Dy = -std::sin(a), s.Nx = std::sin(a), s.Ny = std::cos(a);
+    if (angle < 0) left -= h;
+  }
+  return s;
+}
+
+// The value a label shows: its first number.
+bool LabelValue(const std::string& text, Extended& value) {
+  std::string t;
+  for (char c : text) {
+    if (c == ' ' && t.empty()) continue;
+    if (c == ' ') break;
+    t += c == ',' ? '.' : c;
+  }
+  if (t.empty()) return false;
+  char* end = nullptr;
+  value = std::strtold(t.c_str(), &end);
+  return end != t.c_str();
+}
+
+// The property curve a label names: of its colour, with its value.
+int32_t LabelledCurve(const TMPR& plot, const TPlotTextItem& item) {
+  Extended value = 0;
+  if (!LabelValue(item.Text, value)) return -1;
+  int32_t best = -1;
+  Extended bestGap = 0;
+  for (std::size_t k = 0; k < plot.Curves.size(); ++k) {
+    const TPlotCurve& c = plot.Curves[k];
+    if (c.TableKind >= 0 || c.Color != item.Color || c.ParameterValue == kNoParameter || c.PointCount() < 2) continue;
+    const Extended gap = std::fabs(c.ParameterValue - value);
+    if (best < 0 || gap < bestGap) best = static_cast<int32_t>(k), bestGap = gap;
+  }
+  // The label shows the value rounded to its decimals.
+  if (best >= 0 && bestGap > 0.05L * std::max<Extended>(std::fabs(value), 1E-3L)) return -1;
+  return best;
+}
+
+// The two-phase dome in pixels: the saturated liquid line, then the vapour
+// line back down, closed along their low ends. Empty without both lines.
+std::vector<std::pair<double, double>> DomeOutline(const TMPR& plot) {
+  std::vector<std::pair<double, double>> outline;
+  int lines = 0;
+  for (const TPlotCurve& c : plot.Curves) {
+    if (c.TableKind >= 0 || c.ParameterValue != kNoParameter || c.PointCount() < 2) continue;
+    const TAxisScale sx = CurveAxis(c, plot.Frame, 1), sy = CurveAxis(c, plot.Frame, 2);
+    std::vector<std::pair<double, double>> line;
+    for (int32_t i = 0; i < c.PointCount(); ++i) line.emplace_back(ValueToPixel(sx, c.X[i]), ValueToPixel(sy, c.Y[i]));
+    if (!outline.empty()) {
+      const auto gap = [&](const std::pair<double, double>& p) {
+        return std::hypot(p.first - outline.back().first, p.second - outline.back().second);
+      };
+      if (gap(line.front()) > gap(line.back())) std::reverse(line.begin(), line.end());
+    }
+    outline.insert(outline.end(), line.begin(), line.end());
+    ++lines;
+  }
+  if (lines != 2) outline.clear();
+  return outline;
+}
+
+bool InsideOutline(const std::vector<std::pair<double, double>>& outline, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+    const auto& [xi, yi] = outline[i];
+    const auto& [xj, yj] = outline[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+void SlideLabel(TMPR& plot, std::size_t i, const TFrameBox& frame, const std::vector<std::pair<int32_t, int32_t>>& ends, std::vector<TLabelBox>& placed) {
+  const int32_t fl = frame.Left, fr = frame.Right, ft = frame.Top, fb = frame.Bottom;
+  {
     TPlotTextItem& item = plot.TextItems[i];
     const TLabelBox home = LabelBoxAt(item, item.Rect.Left, item.Rect.Top);
     Extended dx = 1, dy = 0;
@@ -482,6 +636,206 @@ void SpreadIsolineLabels(TMPR& plot, std::size_t first) {
   }
 }
 
+// Places a label beside the line it names, at the place along that line
+// nearest the one it has that covers no other line, marker or label: an
+// isoline's label is read as naming the line it touches. False when no place
+// along the line fits the frame.
+bool PlaceBesideLine(TMPR& plot, std::size_t i, int32_t owner, const TFrameBox& frame, const TCurveCover& cover,
+                     std::vector<TLabelBox>& placed) {
+  TPlotTextItem& item = plot.TextItems[i];
+  const TPlotCurve& c = plot.Curves[static_cast<std::size_t>(owner)];
+  const TAxisScale sx = CurveAxis(c, plot.Frame, 1), sy = CurveAxis(c, plot.Frame, 2);
+  struct TSample {
+    double X, Y, Tx, Ty, Arc;
+  };
+  std::vector<std::pair<double, double>> line;
+  for (int32_t k = 0; k < c.PointCount(); ++k)
+    line.emplace_back(ValueToPixel(sx, c.X[k]), ValueToPixel(sy, c.Y[k]));
+  double length = 0;
+  for (std::size_t k = 1; k < line.size(); ++k)
+    length += std::hypot(line[k].first - line[k - 1].first, line[k].second - line[k - 1].second);
+  if (!(length > 0) || length > 1E6) return false;
+  const double step = std::max(4.0, length / 200);
+  std::vector<TSample> samples;
+  double arc = 0, next = 0;
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const double x0 = line[k - 1].first, y0 = line[k - 1].second;
+    const double ddx = line[k].first - x0, ddy = line[k].second - y0, seg = std::hypot(ddx, ddy);
+    if (seg <= 0) continue;
+    double tx = ddx / seg, ty = ddy / seg;
+    if (tx < 0 || (tx == 0 && ty > 0)) tx = -tx, ty = -ty;  // text reads left to right, or upwards
+    while (next <= arc + seg) {
+      const double t = (next - arc) / seg;
+      const double x = x0 + t * ddx, y = y0 + t * ddy;
+      if (x >= frame.Left && x <= frame.Right && y >= frame.Top && y <= frame.Bottom)
+        samples.push_back({x, y, tx, ty, next});
+      next += step;
+    }
+    arc += seg;
+  }
+  if (samples.empty()) return false;
+  // Home: the point of the line nearest the place its isoline gave the label.
+  const TLabelBox now = LabelBoxAt(item, item.Rect.Left, item.Rect.Top);
+  const double cx = (now.Left + now.Right) / 2.0, cy = (now.Top + now.Bottom) / 2.0;
+  double homeArc = samples.front().Arc, nearest = -1;
+  for (const TSample& p : samples) {
+    const double d = std::hypot(p.X - cx, p.Y - cy);
+    if (nearest < 0 || d < nearest) nearest = d, homeArc = p.Arc;
+  }
+  // A quality line is named inside the dome, halfway along where there is
+  // room: at its end it meets the others and the dome's lines.
+  const bool quality = c.TableKind < 0 && c.TableKind > -80 && -c.TableKind % 10 == 4;
+  if (quality) homeArc = length / 2;
+  const std::vector<std::pair<double, double>> dome = quality ? DomeOutline(plot) : std::vector<std::pair<double, double>>{};
+  int32_t w = 0, h = 0;
+  LabelSize(item, w, h);
+  const double g = 3;  // the gap between a label and its line
+  constexpr int32_t kClear = 7;  // no other line nearer than this, where there is room
+  // The saturation lines: a label across one stands on the wrong side of the dome.
+  std::vector<bool> saturation, family;
+  for (const TPlotCurve& k : plot.Curves) {
+    saturation.push_back(k.TableKind < 0 && k.ParameterValue == kNoParameter);
+    // A line of the same family close by would be read as the one named.
+    family.push_back(k.TableKind == c.TableKind && k.Color == c.Color);
+  }
+  bool found = false;
+  double bestCost = 0;
+  int32_t bestLeft = 0, bestTop = 0;
+  int16_t bestAngle = item.Angle;
+  bool bestCrosses = false;
+  TLabelBox bestBox;
+  const auto consider = [&](const TLabelShape& shape, int32_t left, int32_t top, int16_t angle, double arcAt) {
+    const TLabelBox b = shape.Bounds();
+    if (b.Left < frame.Left || b.Right > frame.Right || b.Top < frame.Top || b.Bottom > frame.Bottom) return;
+
+    if (std::any_of(placed.begin(), placed.end(), [&](const TLabelBox& o) { return o.Meets(b); })) return;
+    if (!dome.empty() && !(InsideOutline(dome, b.Left, b.Top) && InsideOutline(dome, b.Right, b.Top) &&
+                           InsideOutline(dome, b.Left, b.Bottom) && InsideOutline(dome, b.Right, b.Bottom)))
+      return;
+    int64_t own = 0, other = 0, near = 0, points = 0;
+    for (int32_t y = b.Top - kClear; y <= b.Bottom + kClear; ++y)
+      for (int32_t x = b.Left - kClear; x <= b.Right + kClear; ++x) {
+        const uint16_t cell = cover.At(x, y);
+        if (cell == 0) continue;
+        const bool under = shape.Holds(x, y, 1);
+        if (cell == owner + 1) own += under ? 1 : 0;
+        else if (under) other += cell != TCurveCover::kShared && saturation[cell - 1] ? 3 : 1;
+        else if (shape.Holds(x, y, kClear)) near += cell != TCurveCover::kShared && family[cell - 1] ? 4 : 1;
+      }
+    for (const auto& [x, y] : cover.Points()) points += shape.Holds(x, y, 2) ? 1 : 0;
+    // What the words themselves cross: the measured box is generous, and a
+    // white box over nothing would only cut the grid and lines around it.
+    TLabelShape words = shape;
+    words.W = shape.W * 3 / 4;
+    int64_t crossed = 0;
+    for (int32_t y = b.Top; y <= b.Bottom; ++y)
+      for (int32_t x = b.Left; x <= b.Right; ++x)
+        crossed += cover.At(x, y) != 0 && words.Holds(x, y, 0) ? 1 : 0;
+    // Another line or a marker under a label weighs more than any way along
+    // its own line; another line close by makes the label read as its.
+    const double cost =
+        other * 1000.0 + points * 5000.0 + own * 100.0 + near * 15.0 + std::fabs(arcAt - homeArc) / 2;
+    if (found && cost >= bestCost) return;
+    found = true;
+    bestCost = cost, bestLeft = left, bestTop = top, bestAngle = angle, bestBox = b;
+    bestCrosses = crossed + points > 0;
+  };
+  for (const TSample& p : samples) {
+    int32_t left = 0, top = 0;
+    if (item.Orientation == 0) {
+      const double xs[] = {p.X + g, p.X - g - w, p.X - w / 2.0};
+      const double ys[] = {p.Y - h / 2.0, p.Y - g - h, p.Y + g};
+      for (const double ox : xs)
+        for (const double oy : ys) {
+          // Not on the line itself, nor wholly left of it: the text starts at
+          // the box's left, and the box is measured generously, so words set
+          // there would stand off from the line.
+          if ((ox == xs[2] || ox == xs[1]) && oy == ys[0]) continue;
+          const TLabelShape shape = ShapeAt(item, 0, 0, ox, oy, left, top);
+          consider(shape, left, top, 0, p.Arc);
+        }
+    } else if (item.Orientation == 1) {
+      for (const double ox : {p.X + g, p.X - g - h}) {
+        const TLabelShape shape = ShapeAt(item, 1, 0, ox, p.Y + w / 2.0, left, top);
+        consider(shape, left, top, 0, p.Arc);
+      }
+    } else {
+      // Along the line at its slope here, on either side of it.
+      const auto angle = static_cast<int16_t>(std::lround(std::atan2(-p.Ty, p.Tx) * 180 / 3.14159265358979323846));
+      const double a = angle * 3.14159265358979323846 / 180;
+      const double dx = std::cos(a), dy = -std::sin(a), nx = std::sin(a), ny = std::cos(a);
+      for (const double across : {-(h + g), g}) {
+        const double ox = p.X - dx * w / 2.0 + nx * across, oy = p.Y - dy * w / 2.0 + ny * across;
+        const TLabelShape shape = ShapeAt(item, 2, angle, ox, oy, left, top);
+        consider(shape, left, top, angle, p.Arc);
+      }
+    }
+  }
+  if (!found) return false;
+  item.Rect.Left = Clamp16(bestLeft);
+  item.Rect.Top = Clamp16(bestTop);
+  item.Angle = bestAngle;
+  // A label that crosses nothing needs no white box behind it.
+  item.Opaque = bestCrosses ? 1 : 0;
+  item.SavedRect = item.Rect;
+  placed.push_back(bestBox);
+  return true;
+}
+
+void PlaceIsolineLabels(TMPR& plot, const std::vector<std::size_t>& which) {
+  if (plot.Curves.empty() || which.empty()) return;
+  const TPlotFrame& f = plot.Frame;
+  // Two pixels clear of the frame, so that no label covers an axis line.
+  const TFrameBox frame{std::min(f.Left, f.Right) + 2, std::min(f.Top, f.Bottom) + 2,
+                        std::max(f.Left, f.Right) - 2, std::max(f.Top, f.Bottom) - 2};
+  // A frame without room (no plot size yet) gives nothing to place them in.
+  if (frame.Right - frame.Left < 20 || frame.Bottom - frame.Top < 20) return;
+  // The curves' ends: where a line stops is what a reader follows it to.
+  std::vector<std::pair<int32_t, int32_t>> ends;
+  for (const TPlotCurve& c : plot.Curves)
+    for (const int32_t i : {0, c.PointCount() - 1}) {
+      if (i < 0) continue;
+      const int32_t x = AxisValueToPixel(plot, 1, c.X[i]), y = AxisValueToPixel(plot, 2, c.Y[i]);
+      if (x != -999 && y != -999) ends.emplace_back(x, y);
+    }
+  std::vector<TLabelBox> placed;
+  for (std::size_t i = 0; i < plot.TextItems.size(); ++i) {
+    if (std::find(which.begin(), which.end(), i) != which.end()) continue;
+    const TPlotTextItem& t = plot.TextItems[i];
+    if (t.Rect.Right != 999 && t.Rect.Bottom != 999)
+      placed.push_back({std::min(t.Rect.Left, t.Rect.Right), std::min(t.Rect.Top, t.Rect.Bottom),
+                        std::max(t.Rect.Left, t.Rect.Right), std::max(t.Rect.Top, t.Rect.Bottom)});
+    else
+      placed.push_back(LabelBoxAt(t, t.Rect.Left, t.Rect.Top));
+  }
+  // The psychrometric chart keeps its labels at the lines' ends, along the frame.
+  const bool psychrometric = plot.Curves.front().TableKind == -51;
+  const TCurveCover cover(plot, frame);
+  for (const std::size_t i : which) {
+    const int32_t owner = psychrometric ? -1 : LabelledCurve(plot, plot.TextItems[i]);
+    if (owner < 0 || !PlaceBesideLine(plot, i, owner, frame, cover, placed)) SlideLabel(plot, i, frame, ends, placed);
+  }
+}
+
+}  // namespace
+
+void SpreadIsolineLabels(TMPR& plot, std::size_t first) {
+  std::vector<std::size_t> which;
+  for (std::size_t i = first; i < plot.TextItems.size(); ++i) which.push_back(i);
+  PlaceIsolineLabels(plot, which);
+}
+
+void RespreadIsolineLabels(TMPR& plot) {
+  if (plot.Curves.empty() || plot.Curves.front().TableKind >= 0) return;
+  std::vector<std::size_t> which;
+  for (std::size_t i = 0; i < plot.TextItems.size(); ++i) {
+    const TPlotTextItem& t = plot.TextItems[i];
+    if (t.FontSize == 9 && t.LegendCurve == 0 && t.Visibility >= 0 && LabelledCurve(plot, t) >= 0) which.push_back(i);
+  }
+  PlaceIsolineLabels(plot, which);
+}
+
+
 std::string PropPlotCaption(int32_t plotType, const std::string& name) {
   static const char* const prefix[] = {"T-s: ", "T-v: ", "P-v: ", "P-h: ", "", "h-s: ", "T-h: "};
   if (plotType == 4) return "Psychrometric Plot";
@@ -499,6 +853,12 @@ void AddPropPlotTitle(TMPR& plot, int32_t plotType, const std::string& name) {
   t.SavedRect = t.Rect;
   plot.TextItems.push_back(t);
   plot.Title = PropPlotCaption(plotType, name);
+}
+
+bool IsPropertyPlotTitle(const TMPR& plot, const TPlotTextItem& item) {
+  if (plot.Curves.empty() || plot.Curves.front().TableKind >= 0 || item.Text.empty()) return false;
+  const std::string tail = ": " + item.Text;
+  return plot.Title.size() > tail.size() && plot.Title.compare(plot.Title.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void AddPressureNote(TMPR& plot, Extended pressure, bool mollier, int32_t tabHeight) {

@@ -63,14 +63,21 @@ void AddPropPlotAxisTitles(TMPR& plot, int32_t plotType, bool mollier);
 void AddIsolineLabel(TMPR& plot, int32_t unitsKind, int16_t color, Extended y2, Extended x2,
                      Extended y1, Extended x1, Extended value);
 // Moves the isoline labels from text item `first` on so that each lies
-// inside the frame, clear of the axes, of every text item before it and of
-// as few curve ends as its line allows: a label slides along its own
-// direction from the place its isoline gave it.
+// inside the frame, clear of the axes and of every other text item, beside
+// the line it names and off every other line and marker where its line
+// leaves room; a label that crosses nothing is drawn without a white box.
+// A label of no line of its own slides along its direction instead.
 void SpreadIsolineLabels(TMPR& plot, std::size_t first);
+// The same for the isoline labels of a property plot as it now stands, after
+// curves were laid over it.
+void RespreadIsolineLabels(TMPR& plot);
 
 // "T-s: " and the name, or "Psychrometric Plot".
 std::string PropPlotCaption(int32_t plotType, const std::string& name);
 void AddPropPlotTitle(TMPR& plot, int32_t plotType, const std::string& name);
+// The title item of a property plot: the fluid's name, whose "_" is part of
+// the name and starts no subscript.
+bool IsPropertyPlotTitle(const TMPR& plot, const TPlotTextItem& item);
 void AddPressureNote(TMPR& plot, Extended pressure, bool mollier, int32_t tabHeight);
 
 }  // namespace kyv

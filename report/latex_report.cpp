@@ -179,9 +179,15 @@ std::string PlotPicturePath(const std::string& reportFileName, int32_t plotNumbe
   return PicturePath(reportFileName, "_P" + std::to_string(plotNumber));
 }
 
-std::string EscapeCaption(const std::string& caption) {
+std::string EscapeCaption(const std::string& caption, bool subscripts) {
   std::string out;
   for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '_' && !subscripts) {
+      // The T1 underscore is a character of the page (read and found as
+      // typed); the default encoding draws "\_" as a rule.
+      out += "{\\fontencoding{T1}\\selectfont\\_}";
+      continue;
+    }
     if (caption[i] != '_') {
       out += EscapedChar(caption[i], false);
       continue;
@@ -608,7 +614,9 @@ void TLatexReportWriter::PlotsSection() {
     Pictures.push_back(path);
     if (!LatexPictureHooks.MakePlotJPG(static_cast<int32_t>(i), path, S.JPGQuality, S.Color))
       continue;
-    Line("\\subsection*{" + EscapeCaption(PlotItemText(plot->Title, n)) + "}");
+    // A property plot is captioned with a fluid name, whose "_" is part of the name.
+    const bool propertyPlot = !plot->Curves.empty() && plot->Curves.front().TableKind < 0;
+    Line("\\subsection*{" + EscapeCaption(PlotItemText(plot->Title, n), !propertyPlot) + "}");
     Line("{\\centerline{\\includegraphics[width=" + S.PlotWidth + S.PlotUnit +
          ",keepaspectratio]{" + FileNameOf(path) + "}}}");
   }

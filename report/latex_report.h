@@ -81,8 +81,9 @@ std::string DiagramPicturePath(const std::string& reportFileName);
 std::string PlotPicturePath(const std::string& reportFileName, int32_t plotNumber);
 
 // Escapes every TeX special of a table or plot caption; a "_" and what
-// follows it up to a blank become a subscript.
-std::string EscapeCaption(const std::string& caption);
+// follows it up to a blank become a subscript, unless subscripts is false,
+// when the "_" is printed as typed.
+std::string EscapeCaption(const std::string& caption, bool subscripts = true);
 // A title inside "\mbox{}".
 std::string EscapeTitle(const std::string& title);
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/session.h"
@@ -76,6 +77,13 @@ void TAboutBox::mousePressEvent(QMouseEvent* event) {
       (Logo->geometry().contains(at) || (Address->isVisible() && Address->geometry().contains(at))))
     QDesktopServices::openUrl(url);
   QDialog::mousePressEvent(event);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  adjustSize();
+  const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (screen) move(screen->availableGeometry().center() - rect().center());
+  QDialog::showEvent(event);
 }
 
 void TAboutBox::ReadExternals() {

@@ -44,6 +44,9 @@ class TAboutBox : public QDialog {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // Centred on the screen each time it shows: at start-up the main window
+  // has no settled place yet, and OK makes the box taller.
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

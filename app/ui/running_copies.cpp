@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 
@@ -28,9 +29,21 @@ namespace {
 constexpr int32_t kMsgAnotherCopy = 391;
 constexpr int kLastCopyNumber = 10;
 
+// The user's id and the display the copy shows on, as a file-name part.
+std::string CurrentSession() {
+  std::string display = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+  if (display.empty()) display = qEnvironmentVariable("DISPLAY").toStdString();
+  std::string session = "u" + std::to_string(getuid()) + "-" + display;
+  for (char& c : session)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
+  return session;
+}
+
 }  // namespace
 
-TRunningCopies::TRunningCopies(std::string folder) : folder_(std::move(folder)) {
+TRunningCopies::TRunningCopies(std::string folder, std::string session)
+    : folder_(std::move(folder)), session_(std::move(session)) {
+  if (session_.empty()) session_ = CurrentSession();
   if (folder_.empty()) {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) runtime = QDir::tempPath();
@@ -43,7 +56,7 @@ TRunningCopies::~TRunningCopies() {
 }
 
 int TRunningCopies::OpenLockFile(const std::string& name) const {
-  const std::string path = (std::filesystem::path(folder_) / (name + ".lock")).string();
+  const std::string path = (std::filesystem::path(folder_) / (name + "." + session_ + ".lock")).string();
   return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 

@@ -1,8 +1,9 @@
 // The count of running copies. Each copy holds, for the whole run, a shared
 // lock on the lock file "KYVApp" and, when others run, an exclusive lock on
-// "KYVApp(n)" for its number n from 2 to 10, in the user's runtime folder. A
-// lock that another process holds shows a copy that runs; the locks go with
-// the process, however it ends.
+// "KYVApp(n)" for its number n from 2 to 10, in the user's runtime folder,
+// both names followed by the user's id and the display, so that only copies
+// of the same user on the same screen count. A lock that another process
+// holds shows a copy that runs; the locks go with the process, however it ends.
 #pragma once
 
 #include <QDialog>
@@ -19,8 +20,9 @@ namespace kyv {
 
 class TRunningCopies {
  public:
-  // The folder for the lock files; empty: the user's runtime folder.
-  explicit TRunningCopies(std::string folder = {});
+  // The folder for the lock files; empty: the user's runtime folder. The
+  // session names whose copies count together; empty: this user and display.
+  explicit TRunningCopies(std::string folder = {}, std::string session = {});
   ~TRunningCopies();
   TRunningCopies(const TRunningCopies&) = delete;
   TRunningCopies& operator=(const TRunningCopies&) = delete;
@@ -34,6 +36,7 @@ class TRunningCopies {
   int OpenLockFile(const std::string& name) const;
 
   std::string folder_;
+  std::string session_;
   std::vector<int> files_;
   int copyNumber_ = 2;
 };

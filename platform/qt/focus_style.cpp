@@ -57,6 +57,22 @@ void TFocusMarkStyle::drawControl(ControlElement element, const QStyleOption* op
   }
 }
 
+void TFocusMarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                         QPainter* painter, const QWidget* widget) const {
+  QProxyStyle::drawComplexControl(control, option, painter, widget);
+  if (control != CC_ScrollBar || !(option->subControls & SC_ScrollBarSlider)) return;
+  const QRect thumb = subControlRect(CC_ScrollBar, option, SC_ScrollBarSlider, widget);
+  if (!thumb.isValid() || !(option->state & State_Enabled)) return;
+  const bool pressed = (option->activeSubControls & SC_ScrollBarSlider) && (option->state & State_Sunken);
+  const QColor face = option->palette.color(QPalette::Button).darker(pressed ? 150 : 130);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(QPen(option->palette.color(QPalette::Dark), 1));
+  painter->setBrush(face);
+  painter->drawRect(thumb.adjusted(1, 1, -2, -2));
+  painter->restore();
+}
+
 void InstallFocusMarkStyle() { QApplication::setStyle(new TFocusMarkStyle); }
 
 }  // namespace kyv

@@ -4,7 +4,10 @@
 // with Tab lost track of where the keys would go. This style draws a dotted
 // rectangle in the text colour round the focused button's caption, check box
 // label and list item, and outlines a focused list or grid in the highlight
-// colour, as line edits are.
+// colour, as line edits are. It also draws a scroll bar's thumb darker than
+// its groove: the base style's near-white thumb on a grey groove reads the
+// other way round, the grey taken for the thumb, so the list seemed to
+// scroll backwards.
 
 #pragma once
 
@@ -21,6 +24,8 @@ class TFocusMarkStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget = nullptr) const override;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget = nullptr) const override;
 };
 
 // Makes the focus-marking style the application's style.

@@ -76,6 +76,13 @@ int32_t QtUserInterface::ShowMessageBox(const std::string& text, int32_t kind,
       if (OpenHelpTopic) OpenHelpTopic(helpContext);
     });
   }
+  // A progress window (the compile's, the solver's) stays on top: a box
+  // raised while one shows stands over it, or the user never sees the box.
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      box.setWindowFlag(Qt::WindowStaysOnTopHint);
+      break;
+    }
   if (BeforeBoxShown) BeforeBoxShown(box);
   box.exec();
   auto* clicked = box.clickedButton();

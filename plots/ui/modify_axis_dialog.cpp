@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "core/display_geometry.h"
@@ -57,14 +58,20 @@ TModAxisDlg::TModAxisDlg(TMPR& plot, int32_t plotNumber, int32_t axis, QWidget* 
   grid->addWidget(MaxVE, 1, 1);
   IntervalL = new QLabel("Interval", this);
   grid->addWidget(IntervalL, 2, 0);
-  IntervalV = NamedEdit(this, "IntervalV");
-  grid->addWidget(IntervalV, 2, 1);
-  LogTicks = new QCheckBox("Show ticks at 2,3..9", this);
-  grid->addWidget(LogTicks, 3, 0, 1, 2);
+  // A log scale has no interval: the tick box takes the interval's place in
+  // its row, so no row opens or closes as the scale kind changes.
+  auto* intervalOrTicks = new QWidget(this);
+  auto* stack = new QStackedLayout(intervalOrTicks);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  IntervalV = NamedEdit(intervalOrTicks, "IntervalV");
+  LogTicks = new QCheckBox("Show ticks at 2,3..9", intervalOrTicks);
+  stack->addWidget(IntervalV);
+  stack->addWidget(LogTicks);
+  grid->addWidget(intervalOrTicks, 2, 1);
   LinearBox = new QRadioButton("Linear", this);
   LogBox = new QRadioButton("Log", this);
-  grid->addWidget(LinearBox, 4, 0);
-  grid->addWidget(LogBox, 4, 1);
+  grid->addWidget(LinearBox, 3, 0);
+  grid->addWidget(LogBox, 3, 1);
   // Their own group: left to the dialog's automatic exclusivity, Log and Linear could both be
   // ticked and Linear could never be chosen again.
   auto* scaleKind = new QButtonGroup(this);
@@ -72,15 +79,15 @@ TModAxisDlg::TModAxisDlg(TMPR& plot, int32_t plotNumber, int32_t axis, QWidget* 
   scaleKind->addButton(LogBox);
   GridBox = new QCheckBox("Grid lines", this);
   ZeroBox = new QCheckBox("Zero line", this);
-  grid->addWidget(GridBox, 5, 0);
-  grid->addWidget(ZeroBox, 5, 1);
+  grid->addWidget(GridBox, 4, 0);
+  grid->addWidget(ZeroBox, 4, 1);
   GridsorTicksC = new QPushButton(this);
   GridsorTicksC->setObjectName("GridsorTicksC");
-  grid->addWidget(GridsorTicksC, 6, 0);
+  grid->addWidget(GridsorTicksC, 5, 0);
   MinorTicksV = NamedEdit(this, "MinorTicksV");
-  grid->addWidget(MinorTicksV, 6, 1);
+  grid->addWidget(MinorTicksV, 5, 1);
   ShowScaleBox = new QCheckBox("Show scale", this);
-  grid->addWidget(ShowScaleBox, 7, 0);
+  grid->addWidget(ShowScaleBox, 6, 0);
   left->addLayout(grid);
   top->addLayout(left);
 

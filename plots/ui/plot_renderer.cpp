@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/metafile_player.h"
+#include "plots/property_plot_assembly.h"
 
 namespace kyv {
 
@@ -653,6 +654,7 @@ void TPlotRenderer::DrawTextItems(QPainter& p, TMPR& plot) {
 void TPlotRenderer::DrawTextItem(QPainter& p, const TMPR& plot, TPlotTextItem& item) {
   const std::string text = ItemDisplayText(item);
   if (text != item.Text && (item.AlwaysRefresh || item.Text == "~")) item.Text = text;
+  literalText_ = IsPropertyPlotTitle(plot, item);
   const Extended legendScale =
       flags_.DrawingToCanvas || flags_.CopyingPlot || flags_.DrawingBitmap ? RoundEven(flags_.PlotScale) : 1;
   auto fillBehind = [&](int32_t extraLeft) {
@@ -759,7 +761,7 @@ void TPlotRenderer::DrawFormattedText(QPainter& p, TPlotTextItem& item, const st
   if (!draw) return;
 
   const int32_t left = item.Rect.Left, top = item.Rect.Top, bottom = item.Rect.Bottom;
-  if (!(HasTextMarks(text) && Options.ShowSubscripts)) {
+  if (!(HasTextMarks(text) && Options.ShowSubscripts) || literalText_) {
     p.save();
     if (item.Orientation == 0) {
       p.drawText(QPoint(left, top + fm.ascent()), whole);

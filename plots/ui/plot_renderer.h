@@ -91,6 +91,7 @@ struct TPlotRenderer {
   TSplineWork spline_;
   std::vector<QPoint> points_;
   std::vector<TTextMark> marks_;
+  bool literalText_ = false;  // the item is drawn as typed, without its marks
 };
 
 }  // namespace kyv

@@ -1021,7 +1021,8 @@ void TTableForm::DrawHeader(QPainter& painter, int32_t col, const QRect& rect) {
   const int baseline = unitsTop + m.ascent();
   for (const Piece& p : pieces) {
     painter.setFont(p.shift ? smallFont : TableFont);
-    const int y = p.shift < 0 ? baseline + 4 : baseline;
+    // A power stands raised, as "m^3" reads; left on the line it would pass for an index.
+    const int y = p.shift < 0 ? baseline + 4 : p.shift > 0 ? baseline - m.ascent() / 3 : baseline;
     painter.drawText(x, y, p.text);
     x += (p.shift ? sm : m).horizontalAdvance(p.text);
   }

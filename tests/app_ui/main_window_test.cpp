@@ -18,9 +18,11 @@
 #include <QMdiArea>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -584,6 +586,27 @@ TEST_F(MainWindowTest, TheCaptionNamesTheModel) {
   Session.ModelFileName = "/models/pump.kyv";
   main->Idle();
   EXPECT_EQ(main->windowTitle(), "KYV Professional Version:  /models/pump.kyv");
+}
+
+// The manual as printed: no line runs into the margin, and a fluid name such
+// as R22_mh reads (and is found) with its underscore.
+TEST_F(MainWindowTest, TheShippedManualKeepsItsLinesOnThePageAndNamesAsTyped) {
+#ifndef KYV_MANUAL_BUILT
+  GTEST_SKIP() << "pdflatex was not found at configure time: no manual was built";
+#else
+  QFile log(QStringLiteral(KYV_MANUAL_LOG));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << KYV_MANUAL_LOG;
+  const QByteArray written = log.readAll();
+  EXPECT_FALSE(written.contains("Overfull \\hbox")) << written.toStdString();
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not found: scripts/setup installs poppler-utils";
+  QProcess p;
+  p.start(pdftotext, {QString::fromStdString(std::string(KYV_PROGRAM_DIR) + "/KYV_MANUAL.PDF"), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QStringLiteral("R22_mh"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("R134a_mh")));
+#endif
 }
 
 class UrlCatcher : public QObject {

@@ -253,6 +253,20 @@ TEST_F(RunningCopiesTest, CopiesTakeTheFirstFreeNumber) {
   EXPECT_EQ(fourth.CopyNumber(), 2);
 }
 
+// Only copies of the same user on the same display count: one on another
+// display (or of another user) in the same folder neither asks nor numbers.
+TEST_F(RunningCopiesTest, CopiesOfAnotherDisplayOrUserAreNotCounted) {
+  TRunningCopies here(locks, "u1000-_0");
+  EXPECT_FALSE(here.Register());
+  TRunningCopies otherDisplay(locks, "u1000-_1");
+  EXPECT_FALSE(otherDisplay.Register());
+  TRunningCopies otherUser(locks, "u1001-_0");
+  EXPECT_FALSE(otherUser.Register());
+  TRunningCopies again(locks, "u1000-_0");
+  EXPECT_TRUE(again.Register());
+  EXPECT_EQ(again.CopyNumber(), 2);
+}
+
 TEST_F(RunningCopiesTest, ASecondCopyAsksAndYesWithTheBoxTickedWritesTheMarkerFile) {
   TRunningCopies first(locks);
   first.Register();

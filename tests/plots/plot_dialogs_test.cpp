@@ -117,12 +117,21 @@ TEST_F(PlotDialogsTest, ModifyAxisKeepsItsLayoutWhenLogOrTheScaleIsSwitched) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
   };
   const std::vector<QRect> before = places();
+  const QRect interval(dialog.IntervalV->mapTo(&dialog, QPoint(0, 0)), dialog.IntervalV->size());
+  const int linearTop = dialog.LinearBox->mapTo(&dialog, QPoint(0, 0)).y();
+  // No empty row between the interval and Linear/Log.
+  EXPECT_LT(linearTop - interval.bottom(), dialog.LinearBox->height());
   Click(dialog.LogBox);
   EXPECT_FALSE(dialog.LinearBox->isChecked());
   ASSERT_TRUE(dialog.LogTicks->isVisible());
   EXPECT_FALSE(dialog.IntervalV->isVisible());
   QApplication::processEvents();
   EXPECT_EQ(places(), before);
+  // The tick box stands in the interval's row, still above Linear/Log.
+  const QRect ticks(dialog.LogTicks->mapTo(&dialog, QPoint(0, 0)), dialog.LogTicks->size());
+  EXPECT_TRUE(ticks.top() <= interval.center().y() && interval.center().y() <= ticks.bottom())
+      << ticks.top() << ".." << ticks.bottom() << " vs " << interval.center().y();
+  EXPECT_LT(ticks.bottom(), linearTop);
   Click(dialog.LinearBox);
   QApplication::processEvents();
   EXPECT_TRUE(dialog.LinearBox->isChecked());

@@ -124,6 +124,27 @@ TEST(PlotScales, NumbersWithPowersOfTen) {
   EXPECT_EQ(ScaleLabel(s, 2.5L), "2.5");
 }
 
+// A log axis whose scale starts at 0 reaches far below 1: its decades show as
+// powers of ten where the automatic format would round them to "0".
+TEST(PlotScales, SmallDecadesOfALogAxisAreNotZero) {
+  TAxisScale s = XAxis(0, 1000, 0, true);
+  s.Format = 3;
+  s.Digits = 2;
+  std::vector<TScaleTick> ticks;
+  ScaleTicks(s, ticks);
+  int labelled = 0;
+  for (const TScaleTick& t : ticks) {
+    if (!t.Labelled || t.Value <= 0) continue;
+    ++labelled;
+    const std::string label = ScaleLabel(s, t.Value);
+    EXPECT_NE(label.find_first_of("123456789"), std::string::npos) << static_cast<double>(t.Value) << " " << label;
+  }
+  EXPECT_GE(labelled, 8);
+  EXPECT_EQ(ScaleLabel(s, 1E-5L), "1E-05");
+  EXPECT_EQ(ScaleLabel(s, 100), "100");
+  EXPECT_EQ(ScaleLabel(s, 0.5L), "0.5");
+}
+
 TEST(PlotPens, WidthsStylesBarsAndDashes) {
   for (int t : {1, 2, 4}) EXPECT_EQ(PlotPenWidth(t, 1, false), 1) << t;
   for (int t : {3, 5, 6}) EXPECT_EQ(PlotPenWidth(t, 1, false), 2) << t;

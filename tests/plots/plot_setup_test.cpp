@@ -121,6 +121,41 @@ TEST_F(PlotSetupTest, OverlayOpensOnTheLastCurve) {
                            ColorName(5) + "  RIGHT");
 }
 
+// A property plot's isolines lie on the right scale only to share the left
+// one: a cycle laid over it goes onto the left scale unless Y2 is chosen,
+// while a table plot with a right scale still offers that one first.
+TEST_F(PlotSetupTest, OverlayOnAPropertyPlotStartsOnTheLeftScale) {
+  for (const bool property : {true, false}) {
+    SCOPED_TRACE(property);
+    Plots.PlotList.clear();
+    gLines.clear();
+    auto plot = std::make_unique<TMPR>();
+    plot->Title = "T-s: Water";
+    plot->PlotNumber = 1;
+    for (int16_t k = 1; k <= 2; ++k) {
+      TPlotCurve c;
+      c.TableKind = property ? -11 : tkParametric;
+      c.YAxis = k;
+      c.CurveNumber = k;
+      c.X = {1, 2}, c.Y = {300, 400};
+      c.XMin = c.YMin = 0, c.XMax = 10, c.YMax = 500;
+      c.XIntervals = c.YIntervals = 5, c.XInterval = 2, c.YInterval = 100;
+      plot->Curves.push_back(c);
+    }
+    Plots.PlotList.push_back(std::move(plot));
+    TPlotSetupModel o;
+    PlotSetupOpen(o, false, true, 0);
+    EXPECT_EQ(o.Y.Scale, property ? 1 : 2);
+    if (!property) continue;
+    PlotSetupChooseX(o, 3);
+    PlotSetupChooseY(o, {true, false, false, false});
+    ASSERT_TRUE(PlotSetupOK(o)) << o.Refused;
+    EXPECT_EQ(Plots.PlotList[0]->Curves.back().YAxis, 1);
+    ASSERT_EQ(gLines.size(), 1u);
+    EXPECT_EQ(gLines[0].find("RIGHT"), std::string::npos) << gLines[0];
+  }
+}
+
 TEST_F(PlotSetupTest, RefusalsKeepTheDialogOpen) {
   TPlotSetupModel m;
   PlotSetupOpen(m, false, false, 0);

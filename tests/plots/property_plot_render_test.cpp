@@ -5,9 +5,16 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "plots/plot_geometry.h"
+#include "plots/property_plot_assembly.h"
 #include "plots/property_plot_scenes.h"
 #include "support/qt_application.h"
 
@@ -67,6 +74,171 @@ TEST(PropertyPlotRender, LabelsNeitherMeetNorLeaveTheFrame) {
       EXPECT_TRUE(frame.adjusted(1, 1, -1, -1).contains(box)) << "\"" << t.Text << "\" leaves the frame";
     }
     EXPECT_GE(labels, 4);
+  }
+}
+
+// The pixels that a text item adds to the drawn plot: the plot drawn with it
+// and without it, compared.
+std::vector<QPoint> InkOf(TMPR& plot, std::size_t item, const QImage& whole) {
+  const float shown = plot.TextItems[item].Visibility;
+  plot.TextItems[item].Visibility = -1;
+  const QImage without = testing::RenderScene(plot).convertToFormat(QImage::Format_ARGB32);
+  plot.TextItems[item].Visibility = shown;
+  std::vector<QPoint> ink;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      if (whole.pixel(x, y) != without.pixel(x, y)) ink.emplace_back(x, y);
+  return ink;
+}
+
+// The line a label names: the property curve of its colour whose value it shows.
+int OwnLine(const TMPR& plot, const TPlotTextItem& t) {
+  const double value = std::strtod(t.Text.c_str(), nullptr);
+  for (std::size_t k = 0; k < plot.Curves.size(); ++k) {
+    const TPlotCurve& c = plot.Curves[k];
+    if (c.TableKind < 0 && c.Color == t.Color && c.ParameterValue != kNoParameter &&
+        std::fabs(static_cast<double>(c.ParameterValue) - value) <= 0.01 * std::max(std::fabs(value), 0.01))
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// A curve as drawn, point by point every pixel or so.
+std::vector<QPointF> CurvePixels(const TMPR& plot, const TPlotCurve& c) {
+  const TAxisScale sx = CurveAxis(c, plot.Frame, 1), sy = CurveAxis(c, plot.Frame, 2);
+  std::vector<QPointF> out;
+  for (int i = 0; i < c.PointCount(); ++i) {
+    const QPointF p(ValueToPixel(sx, c.X[i]), ValueToPixel(sy, c.Y[i]));
+    if (!out.empty()) {
+      const QPointF from = out.back();
+      const int n = static_cast<int>(std::max(std::fabs(p.x() - from.x()), std::fabs(p.y() - from.y())));
+      for (int k = 1; k < n && n < 5000; ++k) out.push_back(from + (p - from) * (static_cast<double>(k) / n));
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+double Distance(const std::vector<QPoint>& ink, const std::vector<QPointF>& line) {
+  double best = 1E9;
+  for (const QPoint& a : ink)
+    for (const QPointF& b : line) best = std::min(best, std::hypot(a.x() - b.x(), a.y() - b.y()));
+  return best;
+}
+
+// The cycle of a Rankine plant between 8000 and 10 kPa, as the Arrays
+// window's s[i] and T[i] lay it over the plot.
+void OverlayCycle(TMPR& plot) {
+  TPlotCurve cycle;
+  cycle.TableKind = 3;
+  cycle.X = {0.6493L, 0.6593L, 3.2062L, 5.7450L, 6.7240L, 6.7240L, 0.6493L};
+  cycle.Y = {45.81L, 46.10L, 295.0L, 295.0L, 480.0L, 45.81L, 45.81L};
+  cycle.Symbol = 1;
+  cycle.SymbolSize = 6;
+  cycle.LineType = 1;
+  cycle.Color = 2;
+  cycle.CurveNumber = static_cast<int16_t>(plot.Curves.size() + 1);
+  const TPlotCurve& first = plot.Curves.front();
+  cycle.XMin = first.XMin, cycle.XMax = first.XMax, cycle.YMin = first.YMin, cycle.YMax = first.YMax;
+  plot.Curves.push_back(cycle);
+  RespreadIsolineLabels(plot);
+}
+
+// Every isoline label off the dome's lines and off the cycle laid over the
+// plot, with a white box only where it crosses a line; each isentrope's label
+// nearer its own line than the others; the quality labels inside the dome and
+// in order across it.
+TEST(PropertyPlotRender, LabelsStandBesideTheirOwnLinesAndHideNothing) {
+  testing::PinPlotFonts();
+  testing::EnsureQApplication();
+  testing::SceneOptions();
+  const auto steam = [](TPropPlotModel& m) {
+    for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
+    m.FirstChecks[1] = m.FirstChecks[2] = true;
+    m.FirstTexts[1] = "8000";
+    m.FirstTexts[2] = "10";
+  };
+  struct Case {
+    const char* name;
+    uint8_t type;
+    std::function<void(TPropPlotModel&)> choose;
+    bool overlay;
+  } cases[] = {{"Steam_IAPWS", kPlotTS, steam, true}, {"R134a", kPlotPH, {}, false}, {"R134a", kPlotTS, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.type == kPlotPH ? " P-h" : " T-s"));
+    auto plot = testing::DefaultPropertyPlot(c.name, c.type, c.choose);
+    ASSERT_NE(plot, nullptr);
+    if (c.overlay) OverlayCycle(*plot);
+    const QImage whole = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+    if (::testing::Test::HasFailure() || std::getenv("KYV_SAVE_LABEL_PLOTS"))
+      whole.save(QStringLiteral("labels-%1-%2.png").arg(c.name).arg(c.type));
+    const TPlotFrame& f = plot->Frame;
+    const QRect inside = QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)).normalized().adjusted(2, 2, -2, -2);
+    // The dome: the saturated liquid line, then the vapour line backwards.
+    QPolygonF dome;
+    for (std::size_t k = 0; k < plot->Curves.size(); ++k) {
+      const TPlotCurve& curve = plot->Curves[k];
+      if (curve.TableKind >= 0 || curve.ParameterValue != kNoParameter) continue;
+      std::vector<QPointF> line = CurvePixels(*plot, curve);
+      if (!dome.isEmpty() && QLineF(dome.back(), line.front()).length() > QLineF(dome.back(), line.back()).length())
+        std::reverse(line.begin(), line.end());
+      for (const QPointF& p : line) dome << p;
+    }
+    // The plot's own lines: a label is read as naming the nearest of them.
+    std::vector<std::vector<QPointF>> lines, laidOver;
+    for (const TPlotCurve& curve : plot->Curves) {
+      lines.push_back(curve.TableKind < 0 ? CurvePixels(*plot, curve) : std::vector<QPointF>{});
+      if (curve.TableKind >= 0) laidOver.push_back(CurvePixels(*plot, curve));
+    }
+    int labels = 0;
+    std::vector<std::pair<Extended, double>> qualities;
+    for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
+      const TPlotTextItem& t = plot->TextItems[i];
+      if (t.FontSize != 9) continue;
+      ++labels;
+      SCOPED_TRACE(t.Text);
+      const int own = OwnLine(*plot, t);
+      ASSERT_GE(own, 0);
+      std::vector<QPoint> ink = InkOf(*plot, i, whole);
+      ASSERT_FALSE(ink.empty());
+      std::vector<QPoint> letters;  // the text itself, not its white box
+      for (const QPoint& p : ink)
+        if (whole.pixel(p) != qRgb(255, 255, 255)) letters.push_back(p);
+      ASSERT_FALSE(letters.empty());
+      const TPlotCurve& mine = plot->Curves[own];
+      const double toOwn = Distance(letters, lines[own]);
+      bool crosses = Distance(ink, lines[own]) <= 1.5;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (static_cast<int>(k) == own || lines[k].empty()) continue;
+        const TPlotCurve& other = plot->Curves[k];
+        const double d = Distance(ink, lines[k]);
+        crosses = crosses || d <= 1.5;
+        // The dome's lines stay in sight: no label lies over them.
+        if (other.ParameterValue == kNoParameter) EXPECT_GT(d, 1.5) << "over a saturation line";
+        // Of the isentropes of a P-h plot, the one a label names is the
+        // nearest: each value beside its own line.
+        if (c.type == kPlotPH && mine.Color == 12 && other.Color == mine.Color && other.TableKind == mine.TableKind)
+          EXPECT_LE(toOwn, Distance(letters, lines[k]) + 2) << "nearer to the line of " << other.ParameterValue;
+      }
+      // The lines and markers laid over the plot stay in sight.
+      for (const auto& line : laidOver) EXPECT_GT(Distance(ink, line), 2) << "over the laid-over curve";
+      // A white box only where the label crosses a line.
+      if (!crosses) EXPECT_EQ(t.Opaque, 0);
+      QPoint sum;
+      for (const QPoint& p : letters) sum += p;
+      const QPointF centre = QPointF(sum) / static_cast<double>(letters.size());
+      EXPECT_TRUE(inside.contains(centre.toPoint()));
+      if (mine.Color == 14) {
+        EXPECT_TRUE(dome.containsPoint(centre, Qt::OddEvenFill)) << "outside the dome";
+        qualities.emplace_back(mine.ParameterValue, centre.x());
+      }
+    }
+    // The quality labels read in order across the dome.
+    std::sort(qualities.begin(), qualities.end());
+    for (std::size_t k = 1; k < qualities.size(); ++k)
+      EXPECT_LT(qualities[k - 1].second, qualities[k].second) << "quality " << static_cast<double>(qualities[k].first);
+    EXPECT_EQ(qualities.size(), 4u);
+    EXPECT_GE(labels, c.overlay ? 6 : 8);
   }
 }
 

@@ -2,6 +2,7 @@
 // Property plots with the dialog's default choices, drawn like the other plot
 // scenes: a water T-s diagram, an R22 P-h diagram and a psychrometric chart.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@
 
 namespace kyv::testing {
 
-inline std::unique_ptr<TMPR> DefaultPropertyPlot(const char* name, uint8_t plotType) {
+inline std::unique_ptr<TMPR> DefaultPropertyPlot(const char* name, uint8_t plotType,
+                                                 const std::function<void(TPropPlotModel&)>& choose = {}) {
   if (PropertyTables.FluidTable.empty()) BuildPropertyTables();
   InstallSubstanceTypes();
   UnitSystem = TUnitSystem{};
@@ -34,6 +36,7 @@ inline std::unique_ptr<TMPR> DefaultPropertyPlot(const char* name, uint8_t plotT
     if (m.Items[i] == name) m.Selected = static_cast<int32_t>(i);
   m.ListBox1Click();
   if (m.PlotType != plotType) m.ChoosePlotType(plotType);
+  if (choose) choose(m);
   std::unique_ptr<TMPR> plot;
   m.OKBtnClick(0, plot);
   if (plot) {

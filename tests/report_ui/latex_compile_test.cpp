@@ -86,6 +86,18 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   plot->PlotNumber = 1;
   OutputChoice(plot.get()).Flag = 1;
   Plots.PlotList.push_back(std::move(plot));
+  // A property plot is captioned with its fluid's name, underscore and all.
+  auto property = std::make_unique<TMPR>();
+  property->Title = "T-s: Steam_IAPWS";
+  property->PlotNumber = 2;
+  TPlotCurve dome;
+  dome.Kind = 1;
+  dome.TableKind = -11;
+  dome.X = {0, 1}, dome.Y = {0, 1};
+  dome.XMax = dome.YMax = 1;
+  property->Curves.push_back(dome);
+  OutputChoice(property.get()).Flag = 1;
+  Plots.PlotList.push_back(std::move(property));
   // The pictures come from the program's own windows, as in the menu command.
   QMdiArea area;
   InstallDiagramWindow(&area);
@@ -128,6 +140,7 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
       << report.str();
   EXPECT_NE(report.str().find("{pumpreport_D.jpg}"), std::string::npos);
   EXPECT_NE(report.str().find("{pumpreport_P1.jpg}"), std::string::npos);
+  EXPECT_NE(report.str().find("\\subsection*{T-s: Steam{\\fontencoding{T1}\\selectfont\\_}IAPWS}"), std::string::npos) << report.str();
   const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
   if (pdflatex.isEmpty()) GTEST_SKIP() << "pdflatex not found: scripts/setup installs TeX Live";
   RunTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "pump report.tex"},
@@ -146,6 +159,7 @@ TEST(LatexCompile, ASolvedModelBecomesAPdf) {
   EXPECT_NE(text.find("Solution"), std::string::npos);
   EXPECT_NE(text.find("2.5"), std::string::npos);
   EXPECT_NE(text.find("Loss 5% at T"), std::string::npos);
+  EXPECT_NE(text.find("T-s: Steam_IAPWS"), std::string::npos) << text;
   EXPECT_NE(text.find("A & B #2"), std::string::npos);
   EXPECT_NE(text.find("Diagram"), std::string::npos);
   EXPECT_NE(text.find("Variables in Module sq"), std::string::npos);

@@ -1,6 +1,7 @@
 // The Variable Information and Default Variable Information dialogs and the
 // Residuals window, driven offscreen as a user would.
 
+#include "platform/qt/focus_style.h"
 #include "results/ui/var_info_dialog.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -118,23 +120,68 @@ TEST_F(VarInfoDialogTest, AllColumnsFitWithoutScrollingSideways) {
   EXPECT_GE(dlg.Grid->columnWidth(7), 80);
 }
 
-// The vertical scroll bar follows the list: at 0 with the first variable at
-// the top, and moving it down brings later variables into view.
-TEST_F(VarInfoDialogTest, TheVerticalScrollBarStartsAtTheTopAndScrollsDown) {
+// The height of a scroll bar's drawn thumb: the middle of the rows of its
+// darkest pixels down the bar's centre, the arrows left out.
+int DrawnThumbCentre(QScrollBar* bar) {
+  const QImage image = bar->grab().toImage();
+  const int x = image.width() / 2, arrow = image.width();
+  int darkest = 255, lightest = 0;
+  std::vector<int> grey;
+  for (int y = arrow; y < image.height() - arrow; ++y) {
+    grey.push_back(qGray(image.pixel(x, y)));
+    darkest = std::min(darkest, grey.back()), lightest = std::max(lightest, grey.back());
+  }
+  long sum = 0, n = 0;
+  for (std::size_t i = 0; i < grey.size(); ++i)
+    if (grey[i] < (darkest + lightest) / 2) sum += static_cast<long>(i) + arrow, ++n;
+  return n > 0 ? static_cast<int>(sum / n) : -1;
+}
+
+// The vertical scroll bar follows the list, as drawn too: with the first
+// variable at the top the thumb is drawn at the top, at the end at the
+// bottom, and dragging the thumb down brings later variables into view.
+TEST_F(VarInfoDialogTest, TheVerticalScrollBarShowsAndMovesTheListTheRightWay) {
   std::string model;
-  for (int i = 1; i <= 60; ++i) model += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 25; ++i) model += "v[" + std::to_string(i) + "] = " + std::to_string(i) + "\n";
   CompileOnly(model);
+  TFocusMarkStyle style;  // the program's style
   TVarInfoDlg dlg;
+  dlg.ShowArrayElmtsCB->setChecked(true);
+  dlg.SetSize();
+  QScrollBar* bar = dlg.Grid->verticalScrollBar();
+  bar->setStyle(&style);
+  dlg.resize(dlg.width(), 360);
   dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
   QApplication::processEvents();
-  QScrollBar* bar = dlg.Grid->verticalScrollBar();
+  ASSERT_EQ(dlg.Grid->rowCount(), 25);
   ASSERT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(dlg.Grid->rowAt(0), 0);
+  const int top = DrawnThumbCentre(bar);
+  ASSERT_GT(top, 0) << "no thumb drawn";
+  EXPECT_LT(top, bar->height() / 2) << "thumb drawn low with the list at its top";
+
+  // Dragging the drawn thumb down scrolls the list down (the events go to the
+  // bar itself, so no earlier click can make the press a double click).
+  const auto send = [bar](QEvent::Type type, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF at(bar->width() / 2, y);
+    QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, top, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, top + 20, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, top + 40, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, top + 40, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_EQ(dlg.Grid->rowAt(0), bar->value());
+
   bar->setValue(bar->maximum());
   QApplication::processEvents();
-  EXPECT_GT(dlg.Grid->rowAt(0), 0);
+  // The last row whole at the bottom: the top row may show in part.
+  EXPECT_GE(dlg.Grid->rowAt(0), bar->maximum() - 1);
+  EXPECT_GT(DrawnThumbCentre(bar), bar->height() / 2) << "thumb drawn high with the list at its end";
 }
 
 TEST_F(VarInfoDialogTest, ShiftCtrlStylesReachTheRowsBelowAndOnlyFormatsAreRecorded) {

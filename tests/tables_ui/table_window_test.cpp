@@ -12,6 +12,7 @@
 
 #include "core/display_geometry.h"
 #include "core/options.h"
+#include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
 #include "support/model_fixture.h"
@@ -226,6 +227,35 @@ TEST_F(TableWindowTest, DeletingTheShownFirstTabShowsTheFormerSecond) {
   EXPECT_EQ(form->TabControl1->tabText(0), "Table 2");
   EXPECT_EQ(form->TabControl1->currentIndex(), 0);
   EXPECT_EQ(Tables.Display(tkParametric).Shown->Name, "Table 2");
+}
+
+// The lowest row of dark pixels in a few columns round the middle of a
+// header cell's units line.
+int LowestInkAtCentre(const QImage& image, const QRect& cell) {
+  const int cx = cell.center().x();
+  int lowest = -1;
+  for (int y = cell.top() + cell.height() / 3; y < cell.bottom() - 1; ++y)
+    for (int x = cx - 1; x <= cx + 1; ++x)
+      if (qGray(image.pixel(x, y)) < 100) lowest = y;
+  return lowest;
+}
+
+// A power in the units ("m^3") stands raised above the line, never below it
+// as an index would; with formatted names off it is written as typed.
+TEST_F(TableWindowTest, APowerInTheUnitsIsDrawnRaised) {
+  Options.ShowSubscripts = 1;
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  const auto lowest = [&](const char* units) {
+    Main().Variable(FindVariableIndex("a")).Units = units;
+    form->Grid->viewport()->update();
+    return LowestInkAtCentre(Paint(form), form->CellRect(1, 0));
+  };
+  const int plain = lowest("3"), power = lowest("^3");
+  Options.ShowSubscripts = 0;
+  ASSERT_GT(plain, 0);
+  ASSERT_GT(power, 0);
+  EXPECT_LT(power, plain - 2) << "the power sits on the line or below it";
 }
 
 TEST_F(TableWindowTest, ArraysWindowFollowsTheSolution) {
