@@ -20,6 +20,25 @@
 // 7.1, grid 70 x 70 46.9, grid 100 x 100 117.7 (106.8); maximum resident set
 // of the chain 28.9 -> 20.3 MB.
 //
+// On equal terms with the reference: KLU ordering by AMD as kyv-solve does
+// (its default is COLAMD) and its heap on huge pages as kyv-solve's is (the
+// earlier figures below ran it on COLAMD and 4 KB pages, which flattered
+// kyv-solve). RelWithDebInfo, both pinned to one core, five paired rounds,
+// median of the rounds' mean CPU ms (smallest single run), load about 1:
+//   grid 100 x 100  kyv-solve 154.1 (130.3), KINSOL+KLU 61.1 (48.5);
+//                   paired 2.50 times (2.46 to 2.57)
+//   chain 10,000    kyv-solve  52.0 (42.3),  KINSOL+KLU 30.3 (19.5);
+//                   paired 1.72 times (1.54 to 1.94)
+// Instructions (callgrind): grid 784 M against 238 M, chain 231 M against
+// 66 M. KINSOL keeps its Jacobian for up to ten steps (grid: one Jacobian in
+// nine iterations; chain: two in eleven); kyv-solve's Newton method forms
+// and factors a fresh one at every step (grid: three). With a fresh Jacobian
+// every step (--newton) KINSOL takes 453 M on the grid, where one KLU
+// factorisation costs about 150 M against about 128 M of kyv-solve's own; so
+// about 330 M of the grid's gap is the method, and the rest the compile of
+// the 10,000 texts (85 M), the blocking's matching (70 M), the first pass
+// over single-unknown equations (103 M) and the difference Jacobian (71 M).
+//
 // BM_KinsolKlu runs the same models through KINSOL with KLU (bench/
 // kinsol_klu_compare.c) when those libraries were found. Paired runs, median
 // of 15, load about 30 (every figure two to three times an idle one):

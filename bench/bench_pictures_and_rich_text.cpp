@@ -1,6 +1,11 @@
 // Drawing a metafile that creates many objects and never deletes them, and
 // reading and writing a formatted text that piles up tab stops: both used to
-// grow with the square of their size.
+// grow with the square of their size. Before and after the free slots kept
+// in a heap and the tab stops kept as a bounded set (CPU ms; before at load
+// about 20, after pinned at load about 1): the WMF of 65,536 records 2,073 ->
+// 44.1, of 200,000 10,522 -> 44.6 (a full table refuses the rest at once);
+// the 54 KB of piled tab stops read 1,331 -> 0.52 and written 7,810 -> 0.25,
+// its output 144 MB -> 84 KB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

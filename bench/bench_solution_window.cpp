@@ -7,6 +7,11 @@
 // 2.56 ms (target under 3 ms at 10,000); shown after a solve 3.18 / 17.7 /
 // 157 ms -> 2.00 / 3.07 / 15.1 ms, and 82 ms at 10,000 when no text was
 // measured before (target 0.1 s).
+// BM_SolutionWindowPageDown pages the shown window through its key, scroll
+// bar and paint event. Before and after each entry's stamp folded a word at
+// a time instead of a byte (pinned to one core, smallest CPU ms of eight
+// repetitions, load about 1), 100 / 10,000 variables: 1.38 / 3.79 ms ->
+// 1.25 / 1.68 ms, a page at 10,000 1.34 times one at 100 (2.74 before).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -4,6 +4,15 @@
 // first_paint_probe library, preloaded, ends the process right after that
 // paint. Counters as bench_kyv_solve's: cpu_ms (mean) and cpu_ms_min, the
 // process's CPU time; max_rss_mb, its largest peak resident set.
+//
+// Before and after the program icon drawn once, the default printer asked
+// for at the first print job and the Diagram's tool pictures drawn when
+// first shown: 212.0 -> 167.4 million instructions (callgrind); pinned to
+// one core, load about 1, cpu_ms 110.7-126.3 -> 96.1-111.9 (smallest run
+// 104.8 -> 90.7); under Xvfb with a window manager about 150 -> 140 ms.
+// What remains is mostly Qt's own: loading and relocating its libraries
+// (about 18 %), fontconfig and the font database (about 25 %), which the
+// first paint needs anyway.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>

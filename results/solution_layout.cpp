@@ -90,34 +90,45 @@ int32_t CountUnitProblems(TEquationRecord* first, int32_t routine, int32_t unitP
   return count;
 }
 
-// What an entry's texts are made of, folded into one number, eight bytes a
-// step: equal stamps give equal texts, so a width kept under the same fonts
-// still holds. Every layout stamps every entry, so the fold must be cheap.
+// What an entry's texts are made of, folded into one number a word at a
+// time: equal stamps give equal texts, so a width kept under the same fonts
+// still holds. Every layout stamps every entry, so the fold must be cheap:
+// words are read whole (a text's last one overlapping the one before), never
+// gathered byte by byte through memory.
 class TEntryStamp {
  public:
-  void Bytes(const void* data, std::size_t count) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (; count >= 8; p += 8, count -= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      Mix(word);
-    }
-    if (count > 0) {
-      uint64_t word = count;  // the length keeps "a" and "a\0" apart
-      std::memcpy(&word, p, count);
-      Mix(word ^ (static_cast<uint64_t>(count) << 56));
-    }
-  }
   void Text(std::string_view text) {
-    Number(static_cast<int64_t>(text.size()));
-    Bytes(text.data(), text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const uint64_t length = static_cast<uint64_t>(n) << 56;
+    if (n >= 8) {
+      std::size_t i = 0;
+      for (; i + 8 < n; i += 8) Mix(Load<uint64_t>(p + i));
+      Mix(Load<uint64_t>(p + n - 8) ^ length);
+    } else if (n >= 4) {
+      Mix((static_cast<uint64_t>(Load<uint32_t>(p)) << 32 | Load<uint32_t>(p + n - 4)) ^ length);
+    } else {
+      const uint64_t word =
+          n == 0 ? 0 : (uint64_t{p[0]} << 16 | uint64_t{p[n / 2]} << 8 | p[n - 1]);
+      Mix(word ^ length);
+    }
   }
-  void Number(int64_t n) { Bytes(&n, sizeof n); }
+  void Number(uint64_t n) { Mix(n); }
   // The 10 bytes of the extended real, not its padding.
-  void Value(Extended v) { Bytes(&v, 10); }
+  void Value(const Extended& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    Mix(Load<uint64_t>(p));
+    Mix(Load<uint16_t>(p + 8));
+  }
   uint64_t Result() const { return hash_; }
 
  private:
+  template <class T>
+  static T Load(const unsigned char* p) {
+    T word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
   void Mix(uint64_t word) {
     hash_ = (hash_ ^ word) * 0xFF51AFD7ED558CCDULL;
     hash_ ^= hash_ >> 33;
@@ -128,10 +139,10 @@ class TEntryStamp {
 uint64_t EntryStamp(const TVariableRecord& v, bool uncertainty) {
   TEntryStamp s;
   s.Text(v.Name);
-  s.Number(std::abs(v.Attributes));
-  s.Number(v.Format);
-  s.Number(v.Digits);
-  s.Number(v.IsString);
+  s.Number(static_cast<uint64_t>(static_cast<uint16_t>(std::abs(v.Attributes))) |
+           static_cast<uint64_t>(v.Format) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(v.Digits)) << 24 |
+           static_cast<uint64_t>(v.IsString) << 40);
   s.Value(v.Value);
   if (v.IsString) {
     s.Text(StringVariableText(v.Value));
@@ -141,9 +152,9 @@ uint64_t EntryStamp(const TVariableRecord& v, bool uncertainty) {
   } else {
     s.Text(v.Units);
   }
-  s.Number(Options.ShowSubscripts);
-  s.Number(Chars.DecimalSeparator);
-  s.Number(uncertainty);
+  s.Number(static_cast<uint64_t>(static_cast<uint32_t>(Options.ShowSubscripts)) |
+           static_cast<uint64_t>(static_cast<unsigned char>(Chars.DecimalSeparator)) << 32 |
+           static_cast<uint64_t>(uncertainty) << 40);
   if (uncertainty) {
     s.Value(v.Uncertainty);
     s.Number(v.Relative);
