@@ -172,11 +172,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "tests/support/scaled_models.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace kyv::bench;
 
 // A folder of its own for the model files, removed when the run ends.
 class TModelFolder {
@@ -210,86 +212,11 @@ TModelFolder& Folder() {
   return folder;
 }
 
-struct TRun {
-  int Status = -1;
-  double WallMs = 0;
-  double CpuMs = 0;
-  long PageFaults = 0;
-  double MaxRssMb = 0;
-};
-
 // The kyv-solve to measure: the one built beside this benchmark, or the one
 // KYV_SOLVE_PROGRAM names (an earlier build, for figures side by side).
 const char* KyvSolveProgram() {
   const char* other = std::getenv("KYV_SOLVE_PROGRAM");
   return other && *other ? other : KYV_SOLVE;
-}
-
-// Runs the program with the arguments, its output and errors thrown away.
-// A forked child rather than a spawned one: the kernel counts the memory a
-// process had before its exec in its peak, and a spawned child has its
-// parent's (this benchmark's) until then; a forked one only the few pages
-// it copied.
-// `environment`, when given, is one NAME=VALUE the child gets besides ours.
-TRun RunProcess(const char* program, std::vector<std::string> arguments,
-                const char* environment = nullptr) {
-  TRun run;
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    if (environment) putenv(const_cast<char*>(environment));
-    execv(program, argv.data());
-    _exit(127);
-  }
-  if (pid > 0) {
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-      run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-      run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-      run.PageFaults = usage.ru_minflt;
-      run.MaxRssMb = static_cast<double>(usage.ru_maxrss) / 1024;  // Linux: kilobytes
-    }
-  }
-  run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                   .count();
-  return run;
-}
-
-template <class Run>
-void MeasureRuns(benchmark::State& state, Run&& runOnce, double goalMs) {
-  double cpu = 0;
-  double fastest = 0;
-  double faults = 0;
-  double rss = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const TRun run = runOnce();
-    if (run.Status != 0) {
-      state.SkipWithError("the model was not solved");
-      return;
-    }
-    state.SetIterationTime(run.WallMs / 1e3);
-    cpu += run.CpuMs;
-    fastest = runs == 0 ? run.CpuMs : std::min(fastest, run.CpuMs);
-    faults += static_cast<double>(run.PageFaults);
-    rss = std::max(rss, run.MaxRssMb);
-    ++runs;
-  }
-  if (runs > 0) {
-    state.counters["cpu_ms"] = cpu / static_cast<double>(runs);
-    state.counters["cpu_ms_min"] = fastest;
-    state.counters["page_faults"] = faults / static_cast<double>(runs);
-    state.counters["max_rss_mb"] = rss;
-  }
-  if (goalMs > 0) state.counters["goal_ms"] = goalMs;
 }
 
 void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (*text)(),
@@ -299,7 +226,8 @@ void BM_KyvSolve(benchmark::State& state, const char* name, const std::string& (
     state.SkipWithError("the model file could not be written");
     return;
   }
-  MeasureRuns(state, [&] { return RunProcess(KyvSolveProgram(), {model}); }, goalMs);
+  MeasureRuns(state, [&] { return RunProcess(KyvSolveProgram(), {model}); }, goalMs,
+              "the model was not solved");
 }
 
 const std::string& Chain10000() {
@@ -363,8 +291,8 @@ BENCHMARK_CAPTURE(BM_KyvSolve, grid_100, "grid100.txt", &Grid100, 200.0)
 // kyv-solve does), so the two are compared on equal terms.
 void BM_KinsolKlu(benchmark::State& state, const char* kind, const char* size) {
   MeasureRuns(state, [&] {
-    return RunProcess(KYV_KINSOL_COMPARE, {kind, size}, "GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
-  }, 0);
+    return RunProcess(KYV_KINSOL_COMPARE, {kind, size}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
+  }, 0, "the model was not solved");
 }
 
 BENCHMARK_CAPTURE(BM_KinsolKlu, chain_10000, "chain", "10000")
