@@ -35,9 +35,9 @@
 // and factors a fresh one at every step (grid: three). With a fresh Jacobian
 // every step (--newton) KINSOL takes 453 M on the grid, where one KLU
 // factorisation costs about 150 M against about 128 M of kyv-solve's own; so
-// about 330 M of the grid's gap is the method, and the rest the compile of
-// the 10,000 texts (85 M), the blocking's matching (70 M), the first pass
-// over single-unknown equations (103 M) and the difference Jacobian (71 M).
+// about 330 M of the grid's gap is the method, and the rest the blocking
+// (92 M, its row-to-column matching 70 M), the compile of the 10,000 texts
+// (85 M) and the difference Jacobian (71 M).
 //
 // BM_KinsolKlu runs the same models through KINSOL with KLU (bench/
 // kinsol_klu_compare.c) when those libraries were found. Paired runs, median
