@@ -19,6 +19,7 @@
 #include "core/unit_system.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "support/reference_families.h"
 #include "support/reference_table.h"
 
 namespace kyv {
@@ -199,12 +200,7 @@ TEST_F(HighAccuracyRange, EveryFluidKeepsItsPhaseBesideTheLine) {
 // liquid, below it a vapour, each with its own density, with h and s that
 // obey dg = v dP along the isotherm (a state answered with values of the
 // dome breaks it), and (P, h), (P, s), (T, v) back to the inputs.
-struct TFamily {
-  const char* fluid;
-  const char* file;
-};
-
-void PrintTo(const TFamily& family, std::ostream* out) { *out << family.fluid; }
+using TFamily = testing::TReferenceFamily;
 
 class SaturationBand : public HighAccuracyRange, public ::testing::WithParamInterface<TFamily> {};
 
@@ -266,20 +262,9 @@ TEST_P(SaturationBand, OwnPhaseAndTheEquationsValues) {
   EXPECT_GE(checked, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, SaturationBand,
-    ::testing::Values(TFamily{"Steam_IAPWS", "water.csv"}, TFamily{"R134a", "r134a.csv"},
-                      TFamily{"R32", "r32.csv"}, TFamily{"CarbonDioxide", "carbon_dioxide.csv"},
-                      TFamily{"Argon", "argon.csv"}, TFamily{"Oxygen", "oxygen.csv"},
-                      TFamily{"Methane", "methane.csv"}, TFamily{"Air_ha", "air.csv"},
-                      TFamily{"RC318", "rc318.csv"}, TFamily{"Ammonia", "ammonia.csv"},
-                      TFamily{"R123", "r123.csv"}),
-    [](const ::testing::TestParamInfo<TFamily>& info) {
-      std::string name = info.param.fluid;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Families, SaturationBand,
+                         ::testing::ValuesIn(testing::ReferenceFamilies()),
+                         testing::ReferenceFamilyName);
 
 }  // namespace
 }  // namespace range_test

@@ -18,6 +18,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+#include "support/reference_families.h"
 #include "support/reference_table.h"
 
 namespace kyv {
@@ -33,16 +34,7 @@ int32_t FluidIndex(const std::string& name) {
   return 0;
 }
 
-struct TFamily {
-  const char* fluid;
-  const char* file;
-  // Relative tolerance of every column on the saturated rows where the
-  // fluid's saturation line is not its equation's own; 0: as single-phase.
-  long double saturatedTolerance = 0;
-};
-
-// Test listings show the fluid and its table, not the parameter's bytes.
-void PrintTo(const TFamily& family, std::ostream* out) { *out << family.fluid << " (" << family.file << ")"; }
+using TFamily = testing::TReferenceFamily;
 
 // Tolerances, relative: the gas constants and molar masses of the two
 // implementations differ by up to 4.4e-5 (RC318's molar mass), which moves
@@ -132,23 +124,9 @@ TEST_P(ReferenceProperties, AgreeWithTheSameEquation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, ReferenceProperties,
-    // Steam_IAPWS takes its saturated ends from the IAPWS 1992 auxiliary
-    // equations, which depart from IAPWS-95's own phase equilibrium by up
-    // to 3e-4 in the liquid density near 550 K, and cp near 630 K by 1.3e-3.
-    ::testing::Values(TFamily{"Steam_IAPWS", "water.csv", 2e-3L}, TFamily{"R134a", "r134a.csv"},
-                      TFamily{"R32", "r32.csv"}, TFamily{"CarbonDioxide", "carbon_dioxide.csv"},
-                      TFamily{"Argon", "argon.csv"}, TFamily{"Oxygen", "oxygen.csv"},
-                      TFamily{"Methane", "methane.csv"}, TFamily{"Air_ha", "air.csv"},
-                      TFamily{"RC318", "rc318.csv"}, TFamily{"Ammonia", "ammonia.csv"},
-                      TFamily{"R123", "r123.csv"}),
-    [](const ::testing::TestParamInfo<TFamily>& info) {
-      std::string name = info.param.fluid;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Families, ReferenceProperties,
+                         ::testing::ValuesIn(testing::ReferenceFamilies()),
+                         testing::ReferenceFamilyName);
 
 }  // namespace
 }  // namespace kyv

@@ -1,0 +1,46 @@
+// The high-accuracy fluids that have a table of independent reference
+// values (tests/fixtures/reference-properties), for the tests that sweep
+// them: a test parameter each, named by its fluid.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kyv::testing {
+
+struct TReferenceFamily {
+  const char* fluid;
+  const char* file;
+  // Relative tolerance of every column on the saturated rows where the
+  // fluid's saturation line is not its equation's own; 0: as single-phase.
+  long double saturatedTolerance = 0;
+};
+
+inline void PrintTo(const TReferenceFamily& family, std::ostream* out) {
+  *out << family.fluid << " (" << family.file << ")";
+}
+
+inline std::vector<TReferenceFamily> ReferenceFamilies() {
+  // Steam_IAPWS takes its saturated ends from the IAPWS 1992 auxiliary
+  // equations, which depart from IAPWS-95's own phase equilibrium by up
+  // to 3e-4 in the liquid density near 550 K, and cp near 630 K by 1.3e-3.
+  return {{"Steam_IAPWS", "water.csv", 2e-3L}, {"R134a", "r134a.csv"},
+          {"R32", "r32.csv"},                  {"CarbonDioxide", "carbon_dioxide.csv"},
+          {"Argon", "argon.csv"},              {"Oxygen", "oxygen.csv"},
+          {"Methane", "methane.csv"},          {"Air_ha", "air.csv"},
+          {"RC318", "rc318.csv"},              {"Ammonia", "ammonia.csv"},
+          {"R123", "r123.csv"}};
+}
+
+inline std::string ReferenceFamilyName(const ::testing::TestParamInfo<TReferenceFamily>& info) {
+  std::string name = info.param.fluid;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+}  // namespace kyv::testing
