@@ -73,6 +73,11 @@ fs::path ExistingFolderNoCase(const fs::path& folder) {
 
 std::string FindFileNoCase(std::string_view name) { return FindFirstFileNoCase({name}); }
 
+std::string FindFolderNoCase(std::string_view folder) {
+  if (folder.empty()) return {};
+  return ExistingFolderNoCase(fs::path(NormalizeSeparators(folder))).string();
+}
+
 std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names) {
   // Each name in turn: its exact spelling, then its first match in the
   // folder without regard to case. The folder is listed once, for all; a

@@ -29,6 +29,10 @@ std::string FindFileNoCase(std::string_view name);
 // The first of several names, all in one folder, that FindFileNoCase would
 // find, taken in the order given; the folder is listed at most once.
 std::string FindFirstFileNoCase(std::initializer_list<std::string_view> names);
+// The existing folder a folder name stands for: itself, else each part in
+// turn matched without regard to case (an exact part first). Empty when some
+// part has no match.
+std::string FindFolderNoCase(std::string_view folder);
 
 // "CLIPBOARD" always exists; a name with a folder part is looked up there;
 // a bare name in the current folder and then in each library folder. The

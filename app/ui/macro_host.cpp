@@ -19,6 +19,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "app/ui/macro_host.h"
 #include "app/ui/word_document.h"
 #include "macros/macro_language.h"
@@ -33,34 +34,14 @@ namespace kyv {
 namespace {
 
 // File names keep the case they are written in; on a case-sensitive file
-// system a name that differs only in case is still found. Lines read in
-// upper case (SAVE, MERGE) upper-case the folders too, so every part of the
-// path is matched.
-std::filesystem::path MatchPart(const std::filesystem::path& folder, const std::filesystem::path& part) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path direct = folder / part;
-  if (fs::exists(direct, ec)) return direct;
-  const QString wanted = QString::fromStdString(part.string());
-  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec))
-    if (QString::fromStdString(entry.path().filename().string()).compare(wanted, Qt::CaseInsensitive) == 0)
-      return folder / entry.path().filename();
-  return {};
-}
-
-// The existing path the name stands for; empty when there is none.
+// system a name whose folders or file differ only in case is still found.
+// The existing file or folder the name stands for; empty when there is none.
 std::string FindFileIgnoringCase(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
   if (name.empty()) return {};
-  if (fs::exists(name, ec)) return name;
-  const fs::path p(name);
-  fs::path found = p.root_path();
-  for (const fs::path& part : p.relative_path()) {
-    found = MatchPart(found, part);
-    if (found.empty()) return {};
-  }
-  return found.string();
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec)) return name;
+  const std::string file = FindFileNoCase(name);
+  return file.empty() ? FindFolderNoCase(name) : file;
 }
 
 // The path to read or write: the existing file, else the name in its
@@ -70,7 +51,7 @@ std::string Resolved(const std::string& name) {
   if (!found.empty()) return found;
   const std::filesystem::path p(name);
   if (!p.has_parent_path()) return name;
-  const std::string folder = FindFileIgnoringCase(p.parent_path().string());
+  const std::string folder = FindFolderNoCase(p.parent_path().string());
   return folder.empty() ? name : (std::filesystem::path(folder) / p.filename()).string();
 }
 
