@@ -31,7 +31,6 @@
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
-#include "model/module_call_texts.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -108,9 +107,9 @@ void SetUpReusableEquations() {
 }
 
 void ResetProgramUnits() {
-  ClearModuleCallTexts();
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
+    unit->CallTexts.clear();  // each compile records them anew
     Model.CurrentProgramUnit = unit.get();
     // What a unit reads of the main program may change with any unit.
     unit->GlobalReadsKnown = false;

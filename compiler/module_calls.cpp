@@ -19,7 +19,6 @@
 #include "core/memory.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
-#include "model/module_call_texts.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
@@ -562,7 +561,8 @@ void CompileCallStatement(std::string& statement) {
       std::string_view written = std::string_view(statement).substr(5);
       while (!written.empty() && written.front() == ' ') written.remove_prefix(1);
       while (!written.empty() && written.back() == ' ') written.remove_suffix(1);
-      SetModuleCallText(unit->UnitNumber, unit->CallCount, std::string(written));
+      unit->CallTexts.resize(static_cast<std::size_t>(unit->CallCount - 1));
+      unit->CallTexts.emplace_back(written);
     }
   } else
     CompileUnitCall(*unit, inputs, outputs);

@@ -102,6 +102,15 @@ struct TProgramUnit {
   TEquationRecord* LastEquation = nullptr;
 
   int16_t CallCount = 0;           // CALL statements that call the unit
+  // The text of each CALL of a Module as written, by call number from 1,
+  // for the Solution window's headers and its copied text.
+  std::vector<std::string> CallTexts;
+  const std::string& CallText(int32_t call) const {
+    static const std::string none;
+    return call >= 1 && static_cast<std::size_t>(call) <= CallTexts.size()
+               ? CallTexts[static_cast<std::size_t>(call - 1)]
+               : none;
+  }
 
   // Variable i is Variables[i - 1].
   std::vector<std::unique_ptr<TVariableRecord>> Variables;

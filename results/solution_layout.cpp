@@ -14,7 +14,6 @@
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
-#include "model/module_call_texts.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
@@ -475,7 +474,7 @@ void TLayout::DrawUnitBlock(int32_t position, int32_t call, bool uncertainty) {
              shown.Name;
     if (call > 0) {
       header += "\\" + std::to_string(call);
-      if (const std::string& written = ModuleCallText(shown.UnitNumber, call); !written.empty())
+      if (const std::string& written = shown.CallText(call); !written.empty())
         header += "  (" + written + ")";
     }
     std::string shownHeader;

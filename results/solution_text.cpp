@@ -19,7 +19,6 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
-#include "model/module_call_texts.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
@@ -68,7 +67,7 @@ void AppendUnitCopyText(std::string& text, int32_t positionPlusOne, int32_t call
   std::string header = (position == 0 ? "Variables in " : "Local variables in ") + unit.Name;
   if (call > 0) {
     header += "\\" + std::to_string(call);
-    if (const std::string& written = ModuleCallText(unit.UnitNumber, call); !written.empty())
+    if (const std::string& written = unit.CallText(call); !written.empty())
       header += "  (" + written + ")";
   }
   AppendCopyLine(text, header);
