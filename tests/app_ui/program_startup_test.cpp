@@ -86,6 +86,7 @@
 #include "tables/ui/table_window.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
+#include "support/program_window.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -98,16 +99,8 @@ class ProgramStartupTest : public ::testing::Test {
   // As RunProgram does before its message loop, without the splash box and
   // the automation channel.
   void SetUp() override {
-    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-      std::filesystem::copy_file(std::filesystem::path(KYV_PROGRAM_DIR) / name, folder.Dir() / name);
-    InstallKeyAndFontHooks();
-    for (auto& slot : WindowSlots) slot = nullptr;
-    main = std::make_unique<TKYV_D>();
-    ASSERT_TRUE(main->FormCreate());
-    main->RunCommand([this] { InstallProgramWindows(*main); });
-    NewProblem();
-    main->resize(1000, 700);
-    main->show();
+    main = testing::StartProgramWindow(folder);
+    ASSERT_TRUE(main);
     main->EquationForm->setGeometry(0, 0, 900, 500);
     main->EquationForm->Show();
     main->MdiArea->setActiveSubWindow(main->EquationForm);

@@ -31,6 +31,7 @@
 #include "tables/ui/table_window.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
+#include "support/program_window.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -41,16 +42,8 @@ class StoredWindowsTest : public ::testing::Test {
   static void SetUpTestSuite() { testing::EnsureQApplication(); }
 
   void SetUp() override {
-    for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
-      std::filesystem::copy_file(std::filesystem::path(KYV_PROGRAM_DIR) / name, folder.Dir() / name);
-    InstallKeyAndFontHooks();
-    for (auto& slot : WindowSlots) slot = nullptr;
-    main = std::make_unique<TKYV_D>();
-    ASSERT_TRUE(main->FormCreate());
-    main->RunCommand([this] { InstallProgramWindows(*main); });
-    NewProblem();
-    main->resize(1000, 700);
-    main->show();
+    main = testing::StartProgramWindow(folder);
+    ASSERT_TRUE(main);
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     Startup.VersionText = kVersionText;
