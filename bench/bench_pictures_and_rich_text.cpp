@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/heavy_pictures.h"
 #include "diagram/rich_text.h"
 #include "platform/qt/metafile_player.h"
 
 namespace {
 
 using namespace kyv;
+using kyv::bench::BrushWmf;
+using kyv::bench::PiledTabs;
 
 QApplication& App() {
   static int argc = 1;
@@ -28,31 +31,6 @@ QApplication& App() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
   return app;
-}
-
-// A placeable WMF of `records` solid-brush creations, none deleted, then the
-// first brush (black) filling the picture.
-std::string BrushWmf(int64_t records) {
-  std::vector<uint16_t> words{0xCDD7, 0x9AC6, 0, 0, 0, 200, 100, 96, 0, 0};
-  uint16_t sum = 0;
-  for (uint16_t w : words) sum ^= w;
-  words.push_back(sum);
-  const auto total = static_cast<uint32_t>(9 + records * 7 + 4 + 7 + 3);
-  for (uint16_t w : {uint16_t{1}, uint16_t{9}, uint16_t{0x0300}, static_cast<uint16_t>(total & 0xFFFF),
-                     static_cast<uint16_t>(total >> 16), uint16_t{1}, uint16_t{7}, uint16_t{0},
-                     uint16_t{0}})
-    words.push_back(w);
-  for (int64_t k = 0; k < records; ++k)
-    for (uint16_t w : {uint16_t{7}, uint16_t{0}, uint16_t{0x02FC}, uint16_t{0},
-                       static_cast<uint16_t>(k & 0xFFFF), uint16_t{0}, uint16_t{0}})
-      words.push_back(w);
-  for (uint16_t w : {uint16_t{4}, uint16_t{0}, uint16_t{0x012D}, uint16_t{0}, uint16_t{7}, uint16_t{0},
-                     uint16_t{0x041B}, uint16_t{100}, uint16_t{200}, uint16_t{0}, uint16_t{0}})
-    words.push_back(w);
-  for (uint16_t w : {uint16_t{3}, uint16_t{0}, uint16_t{0}}) words.push_back(w);
-  std::string s;
-  for (uint16_t w : words) s += {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-  return s;
 }
 
 void BM_DrawWmfOfUndeletedObjects(benchmark::State& state) {
@@ -71,15 +49,6 @@ void BM_DrawWmfOfUndeletedObjects(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawWmfOfUndeletedObjects)->Arg(65536)->Arg(200000)->Unit(benchmark::kMillisecond);
-
-// 54 KB: "\tx1" 6000 times, then 6000 paragraphs.
-std::string PiledTabs() {
-  std::string rtf = "{\\rtf1\\ansi ";
-  for (int k = 0; k < 6000; ++k) rtf += "\\tx1";
-  rtf += " a";
-  for (int k = 0; k < 6000; ++k) rtf += "\\par";
-  return rtf + "}";
-}
 
 void BM_ReadPiledTabs(benchmark::State& state) {
   const std::string rtf = PiledTabs();
