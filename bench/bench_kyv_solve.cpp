@@ -295,6 +295,20 @@ void BM_KinsolKlu(benchmark::State& state, const char* kind, const char* size) {
   }, 0, "the model was not solved");
 }
 
+// The same with a fresh Jacobian and factorisation at every iteration, as
+// kyv-solve's Newton method takes them: the reference for the work both do
+// per step, apart from KINSOL's Jacobian reuse.
+void BM_KinsolKluNewton(benchmark::State& state, const char* kind, const char* size) {
+  MeasureRuns(state, [&] {
+    return RunProcess(KYV_KINSOL_COMPARE, {kind, size, "--newton"},
+                      {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
+  }, 0, "the model was not solved");
+}
+BENCHMARK_CAPTURE(BM_KinsolKluNewton, chain_10000, "chain", "10000")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_KinsolKluNewton, grid_100, "grid", "100")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK_CAPTURE(BM_KinsolKlu, chain_10000, "chain", "10000")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_KinsolKlu, grid_30, "grid", "30")
