@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,8 +15,10 @@
 
 namespace kyv {
 
+// Kept in line so that the characters asked for are constants where it is
+// called: the comparisons then take no loop and no table of their own.
 template <std::size_t N>
-bool HoldsAnyOf(std::string_view text, const char (&chars)[N]) {
+[[gnu::always_inline]] inline bool HoldsAnyOf(std::string_view text, const char (&chars)[N]) {
   // N counts the literal's closing NUL, which is not asked for unless it
   // is written out: "\t\0" asks for a tab and NUL.
   constexpr std::size_t kCount = N - 1;
@@ -24,12 +27,12 @@ bool HoldsAnyOf(std::string_view text, const char (&chars)[N]) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   if (n >= 16) {
-    __m128i wanted[kCount];
-    for (std::size_t k = 0; k < kCount; ++k) wanted[k] = _mm_set1_epi8(chars[k]);
-    auto any = [&wanted](const char* at) {
+    auto any = [&chars](const char* at) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i hits = _mm_cmpeq_epi8(block, wanted[0]);
-      for (std::size_t k = 1; k < kCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted[k]));
+      __m128i hits = _mm_setzero_si128();
+      [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(chars[K])))), ...);
+      }(std::make_index_sequence<kCount>{});
       return _mm_movemask_epi8(hits) != 0;
     };
     for (; i + 16 <= n; i += 16)

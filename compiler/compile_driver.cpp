@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 #include "compiler/builtin_special_forms.h"
 #include "compiler/check_report.h"
@@ -135,17 +137,15 @@ void ResetProgramUnits() {
 // The display order: alphabetical by upper-case name, the elements of one
 // array by their subscripts taken as numbers.
 void SortDisplayOrder(TProgramUnit& unit) {
-  // The subscripts of all names stand in one array, each key pointing at its
-  // own run: one allocation for the whole sort instead of one a name. Names
-  // are compared upper-cased a character at a time where they stand, rather
-  // than upper-cased into a copy each (a million instructions for the
-  // chain's 10,000 names).
+  // Each name is read once before the sort: its subscripts go into one
+  // array and the names of one array share a number, so that a comparison
+  // of two elements neither compares nor upper-cases their array's name.
   struct Key {
     int16_t index;
-    std::string_view name;
-    std::size_t bracket;
+    uint32_t group;  // shared by the names of one array (same text before "["); 0 without "["
     uint32_t first;
     uint32_t count;
+    std::string_view name;
   };
   auto upperAt = [](std::string_view text, std::size_t i) {
     return static_cast<unsigned char>(UpperChar(text[i]));
@@ -156,14 +156,31 @@ void SortDisplayOrder(TProgramUnit& unit) {
       if (upperAt(a, i) != upperAt(b, i)) return upperAt(a, i) < upperAt(b, i);
     return a.size() < b.size();
   };
+  auto sameUpper = [&upperAt](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (upperAt(a, i) != upperAt(b, i)) return false;
+    return true;
+  };
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
+  std::unordered_map<std::string, uint32_t> groups;
+  std::string_view lastArray;
+  uint32_t lastGroup = 0;
   for (int16_t index : unit.ListedOrder) {
     const std::string& name = unit.Variable(index).Name;
-    Key key{index, name, name.find('['), static_cast<uint32_t>(subscripts.size()), 0};
-    if (key.bracket != std::string::npos) {
-      const char* p = name.c_str() + key.bracket + 1;
+    Key key{index, 0, static_cast<uint32_t>(subscripts.size()), 0, name};
+    const std::size_t bracket = name.find('[');
+    if (bracket != std::string::npos) {
+      // Names of one array mostly follow one another in the list.
+      const std::string_view array = key.name.substr(0, bracket);
+      if (lastGroup == 0 || !sameUpper(array, lastArray)) {
+        lastGroup = groups.emplace(UpperCase(array), static_cast<uint32_t>(groups.size() + 1)).first->second;
+        lastArray = array;
+      }
+      key.group = lastGroup;
+      const char* p = name.c_str() + bracket + 1;
       while (*p) {
         // Plain digits, the usual subscript, are read here; anything else
         // (a sign, a blank, more digits than fit) goes to strtol.
@@ -183,17 +200,20 @@ void SortDisplayOrder(TProgramUnit& unit) {
         ++p;
       }
     }
-    keys.push_back(std::move(key));
+    keys.push_back(key);
   }
+  // Elements of one array by their subscripts as numbers, all else (and
+  // elements whose subscripts are the same numbers) by upper-case name.
   auto before = [&](uint32_t i, uint32_t j) {
     const Key& a = keys[i];
     const Key& b = keys[j];
-    if (a.bracket != std::string::npos && a.bracket == b.bracket &&
-        SameText(a.name.substr(0, a.bracket), b.name.substr(0, b.bracket))) {
+    if (a.group != 0 && a.group == b.group) {
       const long* sa = subscripts.data() + a.first;
       const long* sb = subscripts.data() + b.first;
-      if (!std::equal(sa, sa + a.count, sb, sb + b.count))
-        return std::lexicographical_compare(sa, sa + a.count, sb, sb + b.count);
+      const uint32_t n = std::min(a.count, b.count);
+      for (uint32_t k = 0; k < n; ++k)
+        if (sa[k] != sb[k]) return sa[k] < sb[k];
+      if (a.count != b.count) return a.count < b.count;
     }
     return upperLess(a.name, b.name);
   };

@@ -62,16 +62,17 @@ std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   std::size_t j = i + 1;
   for (; j < n && IsNameChar(text[j]); ++j) upper[j] = UpperChar(text[j]);
   if (j < n && text[j] == '[') {
-    // Subscripts of digits, the general path's too, stay as written.
+    // Subscripts of digits, the general path's too, stay as written; the
+    // brackets, commas and digits are their own upper case.
     std::size_t k = j;
     do {
-      upper[k] = UpperChar(text[k]);
+      upper[k] = text[k];
       const std::size_t first = ++k;
-      for (; k < n && IsDigit(text[k]); ++k) upper[k] = UpperChar(text[k]);
+      for (; k < n && IsDigit(text[k]); ++k) upper[k] = text[k];
       if (k == first || k >= n) return std::string_view::npos;
     } while (text[k] == ',');
     if (text[k] != ']') return std::string_view::npos;
-    upper[k] = UpperChar(text[k]);
+    upper[k] = text[k];
     j = k + 1;
   }
   if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
@@ -30,24 +31,38 @@ int32_t FirstSlot(uint32_t hash, int32_t tableSize) {
 }
 
 // Names of one array differ in their last characters: the comparison runs
-// from the end, in line, since a library call costs more than these short
-// names take to compare.
-bool SameName(const std::string& stored, std::string_view upperName) {
-  std::size_t n = upperName.size();
+// from the end, a word at a time, the last word overlapping the one before
+// where the length is no multiple of it ("u[12,34]" and "y[1234]" each take
+// one or two steps).
+template <typename Word>
+bool SameWordAt(const char* a, const char* b, std::size_t at) {
+  Word x;
+  Word y;
+  std::memcpy(&x, a + at, sizeof(Word));
+  std::memcpy(&y, b + at, sizeof(Word));
+  return x == y;
+}
+
+[[gnu::always_inline]] inline bool SameName(const std::string& stored, std::string_view upperName) {
+  const std::size_t n = upperName.size();
   if (stored.size() != n) return false;
   const char* a = stored.data();
   const char* b = upperName.data();
-  while (n > 0) {
-    --n;
-    if (a[n] != b[n]) return false;
+  if (n >= 8) {
+    for (std::size_t end = n; end >= 8; end -= 8)
+      if (!SameWordAt<uint64_t>(a, b, end - 8)) return false;
+    return n % 8 == 0 || SameWordAt<uint64_t>(a, b, 0);
   }
+  if (n >= 4) return SameWordAt<uint32_t>(a, b, n - 4) && SameWordAt<uint32_t>(a, b, 0);
+  for (std::size_t i = n; i > 0; --i)
+    if (a[i - 1] != b[i - 1]) return false;
   return true;
 }
 
 
-}  // namespace
-
-int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
+// Every reference of every equation searches here: kept in line in the
+// look-up of an index as well as in the search for a slot.
+[[gnu::always_inline]] inline int32_t SlotOf(const TProgramUnit& unit, std::string_view upperName) {
   const uint32_t hash = VariableNameHash(upperName);
   const uint16_t tag = VariableNameTag(hash);
   const TVariableSlot* slots = unit.VariableHash.Data();
@@ -62,6 +77,12 @@ int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
     slot = slot == kVariableHashSize ? 1 : slot + 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
+  return SlotOf(unit, upperName);
 }
 
 int32_t FindVariableSlot(std::string_view upperName) {
@@ -87,7 +108,7 @@ int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot) {
   slot = 0;
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
-  slot = FindVariableSlot(*unit, upper);
+  slot = SlotOf(*unit, upper);
   int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
   if (unit != Model.MainProgramUnit && upper == unit->UpperName)
     SetError(kMsgNamedLikeUnit, (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,

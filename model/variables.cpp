@@ -190,9 +190,11 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
     if (index != 0) AddToVariableOrder(index, {});
     return index;
   }
-  AddToVariableOrder(index, written);
-  if (NormalizeVariableNameCase)
-    NormalizeVariableNameCase(Model.CurrentProgramUnit->Variable(index).Name, textPosition);
+  TVariableRecord& variable = Model.CurrentProgramUnit->Variable(index);
+  // Most references meet a variable already ordered in this compile, which
+  // keeps its order and spelling: no call for them.
+  if (Compile.FormattingOnly || variable.Order == 0) AddToVariableOrder(index, written);
+  if (NormalizeVariableNameCase) NormalizeVariableNameCase(variable.Name, textPosition);
   return index;
 }
 

@@ -381,6 +381,10 @@ TEST_F(CompileDriverTest, VariablesAreListedInDisplayOrder) {
       // case counts for neither the order of names nor that of an array's elements
       {"Zeta = 1\nALPHA2 = 2\nbeta = 3\nalpha = 4", {"alpha", "ALPHA2", "beta", "Zeta"}},
       {"T[10] = 1\nt[9] = 2\nT2 = 3", {"T2", "t[9]", "T[10]"}},
+      // an array met again after another keeps its elements in numeric order
+      {"a[2] = 1\nb[1] = 2\na[10] = 3\nb[0] = 4", {"a[2]", "a[10]", "b[0]", "b[1]"}},
+      // fewer subscripts first; the same numbers written otherwise go by name
+      {"x[1,2] = 1\nx[1] = 2\nx[01] = 3", {"x[01]", "x[1]", "x[1,2]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

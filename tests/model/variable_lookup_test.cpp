@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/program_units.h"
+#include "model/variables.h"
 #include "support/model_fixture.h"
 
 namespace kyv {
@@ -96,6 +98,33 @@ TEST_F(VariableLookupTest, HiddenNamesShowTheirUnit) {
   EXPECT_EQ(ExpandUnitPrefixedName("@1eta"), "@1eta");
   EXPECT_EQ(ExpandUnitPrefixedName("eta.x"), "eta.x");
   EXPECT_EQ(ExpandUnitPrefixedName("@1\\" + std::string(40, 'x')), "PUMP\\" + std::string(25, 'x'));
+}
+
+// A slot whose tag agrees with the name asked for still holds another name
+// when the two differ in any one character: every length the comparison
+// steps through, the difference at either end.
+TEST_F(VariableLookupTest, ASlotOfTheSameTagAnswersOnlyForTheSameName) {
+  const struct {
+    const char* stored;
+    const char* asked;
+  } cases[] = {
+      {"AB", "XB"},         {"ABCDE", "XBCDE"},         {"ABCDEFG", "ABCDEFX"},
+      {"ABCDEFGH", "XBCDEFGH"}, {"ABCDEFGHI", "XBCDEFGHI"}, {"U[12,34]5", "U[12,34]6"},
+      {"ABCDEFGHIJKLMNOP", "AXCDEFGHIJKLMNOP"}, {"ABCDEFGHIJKLMNOPQ", "XBCDEFGHIJKLMNOPQ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const int32_t stored = FindOrAddVariable(c.stored, 0);
+    ASSERT_GT(stored, 0);
+    // The stored variable also stands where the other name is looked for
+    // first, under that name's tag.
+    const int32_t first = FindVariableSlot(Main(), c.asked);
+    ASSERT_GT(first, 0);
+    Main().VariableHash.Enter(first, stored, c.asked);
+    EXPECT_NE(FindVariableSlot(Main(), c.asked), first);
+    EXPECT_EQ(FindVariableIndex(c.asked), 0);
+    EXPECT_EQ(FindVariableIndex(c.stored), stored);
+  }
 }
 
 TEST_F(VariableLookupTest, RoutineLocalsAreFoundThroughTheirTable) {
