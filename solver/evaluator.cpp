@@ -579,22 +579,23 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
   // it and an operand alone, and never wait on a value just stored.
   Extended stack[kDirectDepthLimit + 1];
   Extended top = 0;
-  int32_t depth = 0;
+  // Just above the top of the stack.
+  Extended* below = stack;
   for (std::size_t i = 0; i < count; ++i) {
     const TDirectOp o = ops[i];
-    switch (o.Kind()) {
+    switch (static_cast<int32_t>(o.Kind())) {
       case kDirectPush:
-        stack[depth++] = top;
+        *below++ = top;
         top = *o.OperandOf<kDirectPush>();
         break;
       case kDirectPlus:
-        top = stack[--depth] + top;
+        top = *--below + top;
         break;
       case kDirectMinus:
-        top = stack[--depth] - top;
+        top = *--below - top;
         break;
       case kDirectTimes:
-        top = stack[--depth] * top;
+        top = *--below * top;
         break;
       case kDirectDivide:
         if (top == 0) {
@@ -603,20 +604,20 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
           warningEquation();
           return kStoppedAtOnce;
         }
-        top = stack[--depth] / top;
+        top = *--below / top;
         break;
       case kDirectPower: {
         Extended r;
-        if (!PowerOperator(stack[depth - 1], top, r)) {
+        if (!PowerOperator(below[-1], top, r)) {
           warningEquation();
           return kStoppedAtOnce;
         }
         top = r;
-        --depth;
+        --below;
         break;
       }
       case kDirectEquals: {
-        const Extended x = top, y = stack[--depth];
+        const Extended x = top, y = *--below;
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         break;
@@ -670,12 +671,17 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         }
         break;
       }
-      default: {  // kDirectEqualsOperand: "=" with its right side
+      // Every four-bit kind has a case, so the switch needs no range test;
+      // the one past the last kind is never made.
+      case kDirectEqualsOperand:
+      case kDirectKinds: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         break;
       }
+      default:
+        __builtin_unreachable();
     }
   }
   warningEquation();
