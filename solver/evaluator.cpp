@@ -549,39 +549,27 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
   return true;
 }
 
-Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
-  // The same steps around the code as EvaluateEquation takes for an
-  // equation of the unit, in the same order.
-  Evaluator.CurrentRoutineIndex = 0;
-  if (&equation == Evaluator.LastErrorEquation) {
-    Err.CalcErrorCode = 0;
-    Err.CalcErrorContext = 0;
-  }
-  if (Err.CalcErrorCode == 0) Evaluator.LastErrorEquation = nullptr;
-  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
-  // A direct form is arithmetic alone, a few dozen nanoseconds: polling at
-  // every 256th still answers a key within microseconds, where polling at
-  // every 32nd as the interpreter does read the clock for 1 % of a large
-  // block's solve.
-  if ((Evaluator.BreakPollCounter++ & 255u) == 0) CheckUserBreak();
-  auto warningEquation = [&] {
-    if ((Err.CalcErrorCode == kErrWarningText || Err.CalcErrorCode == -kErrWarningText) &&
-        !Evaluator.WarningEquation)
-      Evaluator.WarningEquation = &equation;
-  };
-  if (Err.CalcErrorCode > 0) {
-    // An error pending before the code ran: the interpreter runs nothing.
-    warningEquation();
-    return kEndedWithError;
-  }
+namespace {
 
+bool EndsAtEquals(TDirectOp o) {
+  return o.Kind() == kDirectEquals || o.Kind() == kDirectEqualsOperand;
+}
+
+// The steps of a direct form from an empty stack: true with the value
+// left on it, false where a step stopped the evaluation (its error set).
+// Where the last step is an "=", no other step can be the last, and only
+// the "=" steps test for the end (kEndsAtEquals): the test at every step
+// cost as much as a typical step's arithmetic.
+template <bool kEndsAtEquals>
+[[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
+                                                  std::size_t count, Extended& result) {
   // The top of the stack is held apart, in a register: most steps work on
   // it and an operand alone, and never wait on a value just stored.
   Extended stack[kDirectDepthLimit + 1];
   Extended top = 0;
   // Just above the top of the stack.
   Extended* below = stack;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; kEndsAtEquals || i < count; ++i) {
     const TDirectOp o = ops[i];
     switch (static_cast<int32_t>(o.Kind())) {
       case kDirectPush:
@@ -601,17 +589,13 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         if (top == 0) {
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
-          warningEquation();
-          return kStoppedAtOnce;
+          return false;
         }
         top = *--below / top;
         break;
       case kDirectPower: {
         Extended r;
-        if (!PowerOperator(below[-1], top, r)) {
-          warningEquation();
-          return kStoppedAtOnce;
-        }
+        if (!PowerOperator(below[-1], top, r)) return false;
         top = r;
         --below;
         break;
@@ -620,6 +604,7 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         const Extended x = top, y = *--below;
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
+        if (kEndsAtEquals && i + 1 == count) goto done;
         break;
       }
       case kDirectUnaryMinus:
@@ -639,18 +624,14 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         if (x == 0) {
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
-          warningEquation();
-          return kStoppedAtOnce;
+          return false;
         }
         top /= x;
         break;
       }
       case kDirectPowerOperand: {
         Extended r;
-        if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) {
-          warningEquation();
-          return kStoppedAtOnce;
-        }
+        if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) return false;
         top = r;
         break;
       }
@@ -678,11 +659,55 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
         equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
+        if (kEndsAtEquals && i + 1 == count) goto done;
         break;
       }
       default:
         __builtin_unreachable();
     }
+  }
+done:
+  result = top;
+  return true;
+}
+
+}  // namespace
+
+Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
+  // The same steps around the code as EvaluateEquation takes for an
+  // equation of the unit, in the same order.
+  Evaluator.CurrentRoutineIndex = 0;
+  if (&equation == Evaluator.LastErrorEquation) {
+    Err.CalcErrorCode = 0;
+    Err.CalcErrorContext = 0;
+  }
+  if (Err.CalcErrorCode == 0) Evaluator.LastErrorEquation = nullptr;
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
+  // A direct form is arithmetic alone, a few dozen nanoseconds: polling at
+  // every 256th still answers a key within microseconds, where polling at
+  // every 32nd as the interpreter does read the clock for 1 % of a large
+  // block's solve.
+  if ((Evaluator.BreakPollCounter++ & 255u) == 0) CheckUserBreak();
+  auto warningEquation = [&] {
+    if ((Err.CalcErrorCode == kErrWarningText || Err.CalcErrorCode == -kErrWarningText) &&
+        !Evaluator.WarningEquation)
+      Evaluator.WarningEquation = &equation;
+  };
+  if (Err.CalcErrorCode > 0) {
+    // An error pending before the code ran: the interpreter runs nothing.
+    warningEquation();
+    return kEndedWithError;
+  }
+
+  // Equations end in their "=" but for an odd one; the loop is made once
+  // for each kind of end.
+  Extended top = 0;
+  const bool ran = count > 0 && EndsAtEquals(ops[count - 1])
+                       ? RunDirectSteps<true>(equation, ops, count, top)
+                       : RunDirectSteps<false>(equation, ops, count, top);
+  if (!ran) {
+    warningEquation();
+    return kStoppedAtOnce;
   }
   warningEquation();
   if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)
