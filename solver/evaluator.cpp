@@ -549,6 +549,130 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
   return true;
 }
 
+namespace {
+
+bool EndsAtEquals(TDirectOp o) {
+  return o.Kind() == kDirectEquals || o.Kind() == kDirectEqualsOperand;
+}
+
+// The steps of a direct form from an empty stack: true with the value
+// left on it, false where a step stopped the evaluation (its error set).
+// Where the last step is an "=", no other step can be the last, and only
+// the "=" steps test for the end (kEndsAtEquals): the test at every step
+// cost as much as a typical step's arithmetic.
+template <bool kEndsAtEquals>
+[[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
+                                                  std::size_t count, Extended& result) {
+  // The top of the stack is held apart, in a register: most steps work on
+  // it and an operand alone, and never wait on a value just stored.
+  Extended stack[kDirectDepthLimit + 1];
+  Extended top = 0;
+  // Just above the top of the stack.
+  Extended* below = stack;
+  for (std::size_t i = 0; kEndsAtEquals || i < count; ++i) {
+    const TDirectOp o = ops[i];
+    switch (static_cast<int32_t>(o.Kind())) {
+      case kDirectPush:
+        *below++ = top;
+        top = *o.OperandOf<kDirectPush>();
+        break;
+      case kDirectPlus:
+        top = *--below + top;
+        break;
+      case kDirectMinus:
+        top = *--below - top;
+        break;
+      case kDirectTimes:
+        top = *--below * top;
+        break;
+      case kDirectDivide:
+        if (top == 0) {
+          SetError(kErrDivisionByZero);
+          Err.CalcErrorContext = kHelpEvaluation;
+          return false;
+        }
+        top = *--below / top;
+        break;
+      case kDirectPower: {
+        Extended r;
+        if (!PowerOperator(below[-1], top, r)) return false;
+        top = r;
+        --below;
+        break;
+      }
+      case kDirectEquals: {
+        const Extended x = top, y = *--below;
+        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        top = y - x;
+        if (kEndsAtEquals && i + 1 == count) goto done;
+        break;
+      }
+      case kDirectUnaryMinus:
+        top = -top;
+        break;
+      case kDirectPlusOperand:
+        top += *o.OperandOf<kDirectPlusOperand>();
+        break;
+      case kDirectMinusOperand:
+        top -= *o.OperandOf<kDirectMinusOperand>();
+        break;
+      case kDirectTimesOperand:
+        top *= *o.OperandOf<kDirectTimesOperand>();
+        break;
+      case kDirectDivideOperand: {
+        const Extended x = *o.OperandOf<kDirectDivideOperand>();
+        if (x == 0) {
+          SetError(kErrDivisionByZero);
+          Err.CalcErrorContext = kHelpEvaluation;
+          return false;
+        }
+        top /= x;
+        break;
+      }
+      case kDirectPowerOperand: {
+        Extended r;
+        if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) return false;
+        top = r;
+        break;
+      }
+      case kDirectWholePower: {
+        // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
+        // other base (a negative one too) goes by repeated multiplication.
+        const int32_t whole = o.Whole();
+        if (top == 0) {
+          top = whole == 0 ? 1 : 0;
+        } else if (whole > 0) {
+          // IntPower's own product, in line: squares and cubes are the
+          // usual exponents and a call would cost more than the product.
+          Extended r = 1;
+          for (int32_t k = 0; k < whole; ++k) r *= top;
+          top = r;
+        } else {
+          top = IntPower(whole, top);
+        }
+        break;
+      }
+      // Every four-bit kind has a case, so the switch needs no range test;
+      // the one past the last kind is never made.
+      case kDirectEqualsOperand:
+      case kDirectKinds: {
+        const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
+        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        top = y - x;
+        if (kEndsAtEquals && i + 1 == count) goto done;
+        break;
+      }
+      default:
+        __builtin_unreachable();
+    }
+  }
+done:
+  result = top;
+  return true;
+}
+
+}  // namespace
+
 Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
   // The same steps around the code as EvaluateEquation takes for an
   // equation of the unit, in the same order.
@@ -575,108 +699,15 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
     return kEndedWithError;
   }
 
-  // The top of the stack is held apart, in a register: most steps work on
-  // it and an operand alone, and never wait on a value just stored.
-  Extended stack[kDirectDepthLimit + 1];
+  // Equations end in their "=" but for an odd one; the loop is made once
+  // for each kind of end.
   Extended top = 0;
-  int32_t depth = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const TDirectOp o = ops[i];
-    switch (o.Kind()) {
-      case kDirectPush:
-        stack[depth++] = top;
-        top = *o.OperandOf<kDirectPush>();
-        break;
-      case kDirectPlus:
-        top = stack[--depth] + top;
-        break;
-      case kDirectMinus:
-        top = stack[--depth] - top;
-        break;
-      case kDirectTimes:
-        top = stack[--depth] * top;
-        break;
-      case kDirectDivide:
-        if (top == 0) {
-          SetError(kErrDivisionByZero);
-          Err.CalcErrorContext = kHelpEvaluation;
-          warningEquation();
-          return kStoppedAtOnce;
-        }
-        top = stack[--depth] / top;
-        break;
-      case kDirectPower: {
-        Extended r;
-        if (!PowerOperator(stack[depth - 1], top, r)) {
-          warningEquation();
-          return kStoppedAtOnce;
-        }
-        top = r;
-        --depth;
-        break;
-      }
-      case kDirectEquals: {
-        const Extended x = top, y = stack[--depth];
-        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
-        top = y - x;
-        break;
-      }
-      case kDirectUnaryMinus:
-        top = -top;
-        break;
-      case kDirectPlusOperand:
-        top += *o.OperandOf<kDirectPlusOperand>();
-        break;
-      case kDirectMinusOperand:
-        top -= *o.OperandOf<kDirectMinusOperand>();
-        break;
-      case kDirectTimesOperand:
-        top *= *o.OperandOf<kDirectTimesOperand>();
-        break;
-      case kDirectDivideOperand: {
-        const Extended x = *o.OperandOf<kDirectDivideOperand>();
-        if (x == 0) {
-          SetError(kErrDivisionByZero);
-          Err.CalcErrorContext = kHelpEvaluation;
-          warningEquation();
-          return kStoppedAtOnce;
-        }
-        top /= x;
-        break;
-      }
-      case kDirectPowerOperand: {
-        Extended r;
-        if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) {
-          warningEquation();
-          return kStoppedAtOnce;
-        }
-        top = r;
-        break;
-      }
-      case kDirectWholePower: {
-        // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
-        // other base (a negative one too) goes by repeated multiplication.
-        const int32_t whole = o.Whole();
-        if (top == 0) {
-          top = whole == 0 ? 1 : 0;
-        } else if (whole > 0) {
-          // IntPower's own product, in line: squares and cubes are the
-          // usual exponents and a call would cost more than the product.
-          Extended r = 1;
-          for (int32_t k = 0; k < whole; ++k) r *= top;
-          top = r;
-        } else {
-          top = IntPower(whole, top);
-        }
-        break;
-      }
-      default: {  // kDirectEqualsOperand: "=" with its right side
-        const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
-        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
-        top = y - x;
-        break;
-      }
-    }
+  const bool ran = count > 0 && EndsAtEquals(ops[count - 1])
+                       ? RunDirectSteps<true>(equation, ops, count, top)
+                       : RunDirectSteps<false>(equation, ops, count, top);
+  if (!ran) {
+    warningEquation();
+    return kStoppedAtOnce;
   }
   warningEquation();
   if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)

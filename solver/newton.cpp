@@ -246,10 +246,13 @@ Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
   return EvaluateWithFaults([&] { return SolverEnvironment.Evaluate(equation); });
 }
 
-void ClampToVariableLimits(int32_t index, Extended& value, bool& moved) {
+namespace {
+
+// ClampToVariableLimits on a variable already at hand: taken in line by the
+// Jacobian's entries and the steps, where the call and the look-ups of the
+// unit and the record again cost as much as the test itself.
+inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& value, bool& moved) {
   moved = false;
-  TProgramUnit& unit = Unit();
-  TVariableRecord& v = unit.Variable(index);
   if (v.IsString) return;
   const int32_t count = unit.VariableCount();
   if (v.LowerSource > 0 && v.LowerSource <= count) v.Lower = unit.Variable(v.LowerSource).Value;
@@ -261,6 +264,13 @@ void ClampToVariableLimits(int32_t index, Extended& value, bool& moved) {
     value = v.Upper - kClampMargin;
     moved = true;
   }
+}
+
+}  // namespace
+
+void ClampToVariableLimits(int32_t index, Extended& value, bool& moved) {
+  TProgramUnit& unit = Unit();
+  ClampVariable(unit, unit.Variable(index), value, moved);
 }
 
 void ReportBlockInconsistency() {
@@ -311,22 +321,25 @@ struct TBaseResidual {
 // The equation of `row` evaluated with the variable `index` moved by the
 // difference step, or -999 after a failed evaluation. `ops` is the row's
 // direct form (null: it is interpreted), looked up once for the whole row.
-Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equation,
+// Taken in line by the Jacobian's loop over a row's entries: a call per
+// entry moved the row's base values and the variable through memory.
+[[gnu::always_inline]] inline Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equation,
                                const TDirectOp* ops, std::size_t count,
                                const TBaseResidual& base) {
-  TVariableRecord& v = Unit().Variable(index);
+  TProgramUnit& unit = Unit();
+  TVariableRecord& v = unit.Variable(index);
   const Extended old = v.Value;
   const Extended perturbed =
       std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
   const Extended d = perturbed - old;
   bool moved = false;
   Extended x = perturbed;
-  ClampToVariableLimits(index, x, moved);
+  ClampVariable(unit, v, x, moved);
   Extended h = x - old;
   if (h == 0) {
     // At a limit the difference is taken on the other side.
     x = old - d;
-    ClampToVariableLimits(index, x, moved);
+    ClampVariable(unit, v, x, moved);
     h = x - old;
     if (h == 0) {
       v.Value = x;
@@ -362,16 +375,19 @@ void FormBlockJacobian() {
       node.Value = Blocks.IsFillIn(e) ? 0
                                       : RowDifferenceQuotient(r, Blocks.ColumnVariable(node.Column),
                                                               *equation, ops, count, base);
-      DrawProgress();
+      // DrawProgress does nothing without a window; tested here, the call
+      // is skipped for each of the block's entries in a run without one.
+      if (Progress.Window) DrawProgress();
     }
   }
 }
 
 void MoveVariable(int32_t position, int32_t index, Extended old) {
-  TVariableRecord& v = Unit().Variable(index);
+  TProgramUnit& unit = Unit();
+  TVariableRecord& v = unit.Variable(index);
   Extended x = v.Value;
   bool moved = false;
-  ClampToVariableLimits(index, x, moved);
+  ClampVariable(unit, v, x, moved);
   if (moved) Newton.Clamped = true;
   v.Value = x;
   const Extended change = x - old;

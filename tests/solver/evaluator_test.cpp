@@ -371,6 +371,16 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
       {"no equals sign keeps the old scale", [&](Code& c) {
          c.Var(y).Num(0.1L).Op(op::kPlus);
        }},
+      {"an equals sign before the last step", [&](Code& c) {
+         c.Var(y).Num(0.1L).Op(op::kEquals).Num(3).Op(op::kTimes);
+       }},
+      {"two equals signs, the second at the end", [&](Code& c) {
+         c.Var(y).Num(0.1L).Op(op::kEquals).Var(y).Op(op::kMinus).Num(2).Op(op::kEquals);
+       }},
+      {"two equals signs between sums", [&](Code& c) {
+         c.Var(y).Var(y).Num(1).Op(op::kPlus).Op(op::kEquals);
+         c.Var(y).Var(y).Num(2).Op(op::kTimes).Op(op::kMinus).Op(op::kEquals);
+       }},
       {"fractional power", [&](Code& c) {
          c.Var(y).Num(0.37L).Op(op::kPower).Num(1).Op(op::kEquals);
        }},
