@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <amd.h>
 #include <colamd.h>
 
@@ -471,7 +475,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
 // is then loaded and stored once for all of them instead of once for each.
 // The subtractions run in the same order as one step after another, in the
 // same extended precision, so the values are the same.
-constexpr int32_t kMostChained = 16;
+constexpr int32_t kMostChained = 32;
 
 int32_t ChainedRun(std::size_t q, std::size_t end) {
   const int32_t j = F.LowerStep[q];
@@ -488,19 +492,71 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   const TFactorValue* upper[kMostChained];
   for (int32_t p = 0; p < k; ++p) upper[p] = F.UpperValue.data() + F.UpperStart[j + p];
   TFactorValue* x = F.X.data();
+  // The entries in the steps' pivot columns, each reduced by every step's
+  // multiplier as soon as it is known: each takes its subtractions in the
+  // same order as before, and the division of the next step waits for one
+  // subtraction instead of a whole row of them.
+  TFactorValue pending[kMostChained];
   for (int32_t i = 0; i < k; ++i) {
     const int32_t pc = F.PivotColumn[j + i];
-    TFactorValue v = x[pc];
-    for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * upper[p][i - p - 1];
-    multipliers[i] = v / F.Pivot[j + i];
+    pending[i] = x[pc];
     x[pc] = 0;
+  }
+  for (int32_t p = 0; p < k; ++p) {
+    const TFactorValue m = pending[p] / F.Pivot[j + p];
+    multipliers[p] = m;
+    TFactorValue* rest = pending + p + 1;
+    const int32_t count = k - p - 1;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d scaled = _mm_set1_pd(m);
+    for (; i + 2 <= count; i += 2)
+      _mm_storeu_pd(rest + i, _mm_sub_pd(_mm_loadu_pd(rest + i),
+                                         _mm_mul_pd(scaled, _mm_loadu_pd(upper[p] + i))));
+#endif
+    for (; i < count; ++i) rest[i] -= m * upper[p][i];
   }
   for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
   const int32_t last = j + k - 1;
   const std::size_t begin = F.UpperStart[last];
   const std::size_t length = F.UpperStart[last + 1] - begin;
   const int32_t* columns = F.UpperColumn.data() + begin;
-  for (std::size_t t = 0; t < length; ++t) {
+  std::size_t t = 0;
+#if defined(__SSE2__)
+  // Eight columns at a time, two to a register: each column's value still
+  // takes its k subtractions one after another, each rounded as alone, and
+  // the upper rows' values of neighbouring columns lie side by side.
+  __m128d scaled[kMostChained];
+  for (int32_t p = 0; p < k; ++p) scaled[p] = _mm_set1_pd(multipliers[p]);
+  auto load = [&](std::size_t at) {
+    return _mm_loadh_pd(_mm_load_sd(x + columns[at]), x + columns[at + 1]);
+  };
+  auto store = [&](std::size_t at, __m128d v) {
+    _mm_storel_pd(x + columns[at], v);
+    _mm_storeh_pd(x + columns[at + 1], v);
+  };
+  for (; t + 8 <= length; t += 8) {
+    __m128d v0 = load(t), v1 = load(t + 2), v2 = load(t + 4), v3 = load(t + 6);
+    for (int32_t p = 0; p < k; ++p) {
+      const TFactorValue* u = upper[p] + t;
+      v0 = _mm_sub_pd(v0, _mm_mul_pd(scaled[p], _mm_loadu_pd(u)));
+      v1 = _mm_sub_pd(v1, _mm_mul_pd(scaled[p], _mm_loadu_pd(u + 2)));
+      v2 = _mm_sub_pd(v2, _mm_mul_pd(scaled[p], _mm_loadu_pd(u + 4)));
+      v3 = _mm_sub_pd(v3, _mm_mul_pd(scaled[p], _mm_loadu_pd(u + 6)));
+    }
+    store(t, v0);
+    store(t + 2, v1);
+    store(t + 4, v2);
+    store(t + 6, v3);
+  }
+  for (; t + 2 <= length; t += 2) {
+    __m128d v = load(t);
+    for (int32_t p = 0; p < k; ++p)
+      v = _mm_sub_pd(v, _mm_mul_pd(scaled[p], _mm_loadu_pd(upper[p] + t)));
+    store(t, v);
+  }
+#endif
+  for (; t < length; ++t) {
     const int32_t c = columns[t];
     TFactorValue v = x[c];
     for (int32_t p = 0; p < k; ++p) v -= multipliers[p] * upper[p][t];
@@ -635,16 +691,24 @@ void LayOutMatchedStructure() {
         f(i);
       }
   };
+  // U's rows are counted with L's, and filled from the tree walks by steps
+  // k ascending, so that each comes out in step order; L is then U's
+  // transpose by counting, its rows ascending without a sort.
+  std::vector<std::size_t> upperCount(n + 1, 0);
   {
     const TSymmetricTree counted = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     F.LowerStart[0] = 0;
     for (int32_t k = 0; k < n; ++k) {
       std::size_t length = 0;
-      forEachOfRow(counted, k, [&](int32_t) { ++length; });
+      forEachOfRow(counted, k, [&](int32_t i) {
+        ++length;
+        ++upperCount[i + 1];
+      });
       F.LowerStart[k + 1] = F.LowerStart[k] + length;
     }
   }
+  for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
   // The pattern and the tree, once counted, go before the factors' arrays
   // come, and are made again over them; the last array comes when they are
   // gone again, in their room. Held while the arrays were made, they lay
@@ -655,24 +719,21 @@ void LayOutMatchedStructure() {
   F.LowerStep.resize(entries);
   F.UpperColumn.assign(entries, 0);
   F.LowerValue.assign(entries, 0);
+  std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
   {
     const TSymmetricTree tree = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
-    for (int32_t k = 0; k < n; ++k) {
-      std::size_t q = F.LowerStart[k];
-      forEachOfRow(tree, k, [&](int32_t i) { F.LowerStep[q++] = i; });
-      std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(F.LowerStart[k]),
-                F.LowerStep.begin() + static_cast<std::ptrdiff_t>(q));
-    }
+    for (int32_t k = 0; k < n; ++k)
+      forEachOfRow(tree, k, [&](int32_t i) { F.UpperColumn[fill[i]++] = k; });
   }
-  // U by rows is the transpose of L's pattern, in matched columns.
-  std::vector<std::size_t> upperCount(n + 1, 0);
-  for (const int32_t j : F.LowerStep) ++upperCount[j + 1];
-  for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
-  std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
-  for (int32_t k = 0; k < n; ++k)
-    for (std::size_t q = F.LowerStart[k]; q < F.LowerStart[k + 1]; ++q)
-      F.UpperColumn[fill[F.LowerStep[q]]++] = F.Preferred[k];
+  // U's rows hold steps until L is made from them, then matched columns.
+  std::copy(F.LowerStart.begin(), F.LowerStart.begin() + n, fill.begin());
+  for (int32_t i = 0; i < n; ++i)
+    for (std::size_t q = upperCount[i]; q < upperCount[i + 1]; ++q) {
+      const int32_t k = F.UpperColumn[q];
+      F.LowerStep[fill[k]++] = i;
+      F.UpperColumn[q] = F.Preferred[k];
+    }
   std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
   std::vector<std::size_t>().swap(upperCount);
   std::vector<std::size_t>().swap(fill);
