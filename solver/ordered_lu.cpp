@@ -486,6 +486,34 @@ int32_t ChainedRun(std::size_t q, std::size_t end) {
   return k;
 }
 
+#if defined(__SSE2__)
+// Subtracts from the entries of X in 2 * R columns (the upper rows' columns
+// from t on) the k steps' multiples of the upper rows, two columns to a
+// register: each column's value still takes its k subtractions one after
+// another, each rounded as alone, and the upper rows' values of
+// neighbouring columns lie side by side.
+template <int R>
+inline void UpdateColumnPairs(TFactorValue* x, const int32_t* columns,
+                              const TFactorValue* const* upper, std::size_t t,
+                              const __m128d* scaled, int32_t k) {
+  __m128d v[R];
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r)
+    v[r] = _mm_loadh_pd(_mm_load_sd(x + columns[2 * r]), x + columns[2 * r + 1]);
+  for (int32_t p = 0; p < k; ++p) {
+    const TFactorValue* u = upper[p] + t;
+    const __m128d m = scaled[p];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) v[r] = _mm_sub_pd(v[r], _mm_mul_pd(m, _mm_loadu_pd(u + 2 * r)));
+  }
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) {
+    _mm_storel_pd(x + columns[2 * r], v[r]);
+    _mm_storeh_pd(x + columns[2 * r + 1], v[r]);
+  }
+}
+#endif
+
 void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   // Upper row j + p read from where it meets the columns of row j + k - 1
   // onwards (its first k - 1 - p entries are the next steps' pivot columns).
@@ -523,38 +551,14 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   const int32_t* columns = F.UpperColumn.data() + begin;
   std::size_t t = 0;
 #if defined(__SSE2__)
-  // Eight columns at a time, two to a register: each column's value still
-  // takes its k subtractions one after another, each rounded as alone, and
-  // the upper rows' values of neighbouring columns lie side by side.
   __m128d scaled[kMostChained];
   for (int32_t p = 0; p < k; ++p) scaled[p] = _mm_set1_pd(multipliers[p]);
-  auto load = [&](std::size_t at) {
-    return _mm_loadh_pd(_mm_load_sd(x + columns[at]), x + columns[at + 1]);
-  };
-  auto store = [&](std::size_t at, __m128d v) {
-    _mm_storel_pd(x + columns[at], v);
-    _mm_storeh_pd(x + columns[at + 1], v);
-  };
-  for (; t + 8 <= length; t += 8) {
-    __m128d v0 = load(t), v1 = load(t + 2), v2 = load(t + 4), v3 = load(t + 6);
-    for (int32_t p = 0; p < k; ++p) {
-      const TFactorValue* u = upper[p] + t;
-      v0 = _mm_sub_pd(v0, _mm_mul_pd(scaled[p], _mm_loadu_pd(u)));
-      v1 = _mm_sub_pd(v1, _mm_mul_pd(scaled[p], _mm_loadu_pd(u + 2)));
-      v2 = _mm_sub_pd(v2, _mm_mul_pd(scaled[p], _mm_loadu_pd(u + 4)));
-      v3 = _mm_sub_pd(v3, _mm_mul_pd(scaled[p], _mm_loadu_pd(u + 6)));
-    }
-    store(t, v0);
-    store(t + 2, v1);
-    store(t + 4, v2);
-    store(t + 6, v3);
+  for (; t + 16 <= length; t += 16) UpdateColumnPairs<8>(x, columns + t, upper, t, scaled, k);
+  if (t + 8 <= length) {
+    UpdateColumnPairs<4>(x, columns + t, upper, t, scaled, k);
+    t += 8;
   }
-  for (; t + 2 <= length; t += 2) {
-    __m128d v = load(t);
-    for (int32_t p = 0; p < k; ++p)
-      v = _mm_sub_pd(v, _mm_mul_pd(scaled[p], _mm_loadu_pd(upper[p] + t)));
-    store(t, v);
-  }
+  for (; t + 2 <= length; t += 2) UpdateColumnPairs<1>(x, columns + t, upper, t, scaled, k);
 #endif
   for (; t < length; ++t) {
     const int32_t c = columns[t];
