@@ -332,6 +332,7 @@ inline TFactorValue ApplyStep(int32_t j) {
   const TFactorValue multiplier = F.X[pc] / F.Pivot[j];
   F.X[pc] = 0;
   if (multiplier != 0)
+#pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[j]; q < F.UpperStart[j + 1]; ++q)
       F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
   return multiplier;
@@ -606,6 +607,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     const TFactorValue pivot = F.X[pc];
     F.X[pc] = 0;
     TFactorValue largest = std::fabs(pivot);
+#pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[step]; q < F.UpperStart[step + 1]; ++q) {
       const int32_t c = F.UpperColumn[q];
       largest = std::max(largest, std::fabs(F.X[c]));
@@ -791,6 +793,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
   for (int32_t s = 0; s < n; ++s) {
     const int32_t row = F.RowAt[s];
     TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
+#pragma GCC unroll 4
     for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;
@@ -798,6 +801,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
   // y by step, then the solution by step, then by column.
   for (int32_t s = n - 1; s >= 0; --s) {
     TFactorValue sum = y[s];
+#pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
       sum -= F.UpperValue[q] * y[F.ColumnStep[F.UpperColumn[q]]];
     y[s] = sum / F.Pivot[s];
