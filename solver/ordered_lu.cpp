@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <amd.h>
 #include <colamd.h>
 
@@ -328,6 +332,7 @@ inline TFactorValue ApplyStep(int32_t j) {
   const TFactorValue multiplier = F.X[pc] / F.Pivot[j];
   F.X[pc] = 0;
   if (multiplier != 0)
+#pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[j]; q < F.UpperStart[j + 1]; ++q)
       F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
   return multiplier;
@@ -471,7 +476,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
 // is then loaded and stored once for all of them instead of once for each.
 // The subtractions run in the same order as one step after another, in the
 // same extended precision, so the values are the same.
-constexpr int32_t kMostChained = 16;
+constexpr int32_t kMostChained = 32;
 
 int32_t ChainedRun(std::size_t q, std::size_t end) {
   const int32_t j = F.LowerStep[q];
@@ -482,25 +487,81 @@ int32_t ChainedRun(std::size_t q, std::size_t end) {
   return k;
 }
 
+#if defined(__SSE2__)
+// Subtracts from the entries of X in 2 * R columns (the upper rows' columns
+// from t on) the k steps' multiples of the upper rows, two columns to a
+// register: each column's value still takes its k subtractions one after
+// another, each rounded as alone, and the upper rows' values of
+// neighbouring columns lie side by side.
+template <int R>
+inline void UpdateColumnPairs(TFactorValue* x, const int32_t* columns,
+                              const TFactorValue* const* upper, std::size_t t,
+                              const __m128d* scaled, int32_t k) {
+  __m128d v[R];
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r)
+    v[r] = _mm_loadh_pd(_mm_load_sd(x + columns[2 * r]), x + columns[2 * r + 1]);
+  for (int32_t p = 0; p < k; ++p) {
+    const TFactorValue* u = upper[p] + t;
+    const __m128d m = scaled[p];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) v[r] = _mm_sub_pd(v[r], _mm_mul_pd(m, _mm_loadu_pd(u + 2 * r)));
+  }
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) {
+    _mm_storel_pd(x + columns[2 * r], v[r]);
+    _mm_storeh_pd(x + columns[2 * r + 1], v[r]);
+  }
+}
+#endif
+
 void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   // Upper row j + p read from where it meets the columns of row j + k - 1
   // onwards (its first k - 1 - p entries are the next steps' pivot columns).
   const TFactorValue* upper[kMostChained];
   for (int32_t p = 0; p < k; ++p) upper[p] = F.UpperValue.data() + F.UpperStart[j + p];
   TFactorValue* x = F.X.data();
+  // The entries in the steps' pivot columns, each reduced by every step's
+  // multiplier as soon as it is known: each takes its subtractions in the
+  // same order as before, and the division of the next step waits for one
+  // subtraction instead of a whole row of them.
+  TFactorValue pending[kMostChained];
   for (int32_t i = 0; i < k; ++i) {
     const int32_t pc = F.PivotColumn[j + i];
-    TFactorValue v = x[pc];
-    for (int32_t p = 0; p < i; ++p) v -= multipliers[p] * upper[p][i - p - 1];
-    multipliers[i] = v / F.Pivot[j + i];
+    pending[i] = x[pc];
     x[pc] = 0;
+  }
+  for (int32_t p = 0; p < k; ++p) {
+    const TFactorValue m = pending[p] / F.Pivot[j + p];
+    multipliers[p] = m;
+    TFactorValue* rest = pending + p + 1;
+    const int32_t count = k - p - 1;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d scaled = _mm_set1_pd(m);
+    for (; i + 2 <= count; i += 2)
+      _mm_storeu_pd(rest + i, _mm_sub_pd(_mm_loadu_pd(rest + i),
+                                         _mm_mul_pd(scaled, _mm_loadu_pd(upper[p] + i))));
+#endif
+    for (; i < count; ++i) rest[i] -= m * upper[p][i];
   }
   for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
   const int32_t last = j + k - 1;
   const std::size_t begin = F.UpperStart[last];
   const std::size_t length = F.UpperStart[last + 1] - begin;
   const int32_t* columns = F.UpperColumn.data() + begin;
-  for (std::size_t t = 0; t < length; ++t) {
+  std::size_t t = 0;
+#if defined(__SSE2__)
+  __m128d scaled[kMostChained];
+  for (int32_t p = 0; p < k; ++p) scaled[p] = _mm_set1_pd(multipliers[p]);
+  for (; t + 16 <= length; t += 16) UpdateColumnPairs<8>(x, columns + t, upper, t, scaled, k);
+  if (t + 8 <= length) {
+    UpdateColumnPairs<4>(x, columns + t, upper, t, scaled, k);
+    t += 8;
+  }
+  for (; t + 2 <= length; t += 2) UpdateColumnPairs<1>(x, columns + t, upper, t, scaled, k);
+#endif
+  for (; t < length; ++t) {
     const int32_t c = columns[t];
     TFactorValue v = x[c];
     for (int32_t p = 0; p < k; ++p) v -= multipliers[p] * upper[p][t];
@@ -546,6 +607,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     const TFactorValue pivot = F.X[pc];
     F.X[pc] = 0;
     TFactorValue largest = std::fabs(pivot);
+#pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[step]; q < F.UpperStart[step + 1]; ++q) {
       const int32_t c = F.UpperColumn[q];
       largest = std::max(largest, std::fabs(F.X[c]));
@@ -635,16 +697,24 @@ void LayOutMatchedStructure() {
         f(i);
       }
   };
+  // U's rows are counted with L's, and filled from the tree walks by steps
+  // k ascending, so that each comes out in step order; L is then U's
+  // transpose by counting, its rows ascending without a sort.
+  std::vector<std::size_t> upperCount(n + 1, 0);
   {
     const TSymmetricTree counted = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     F.LowerStart[0] = 0;
     for (int32_t k = 0; k < n; ++k) {
       std::size_t length = 0;
-      forEachOfRow(counted, k, [&](int32_t) { ++length; });
+      forEachOfRow(counted, k, [&](int32_t i) {
+        ++length;
+        ++upperCount[i + 1];
+      });
       F.LowerStart[k + 1] = F.LowerStart[k] + length;
     }
   }
+  for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
   // The pattern and the tree, once counted, go before the factors' arrays
   // come, and are made again over them; the last array comes when they are
   // gone again, in their room. Held while the arrays were made, they lay
@@ -655,24 +725,21 @@ void LayOutMatchedStructure() {
   F.LowerStep.resize(entries);
   F.UpperColumn.assign(entries, 0);
   F.LowerValue.assign(entries, 0);
+  std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
   {
     const TSymmetricTree tree = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
-    for (int32_t k = 0; k < n; ++k) {
-      std::size_t q = F.LowerStart[k];
-      forEachOfRow(tree, k, [&](int32_t i) { F.LowerStep[q++] = i; });
-      std::sort(F.LowerStep.begin() + static_cast<std::ptrdiff_t>(F.LowerStart[k]),
-                F.LowerStep.begin() + static_cast<std::ptrdiff_t>(q));
-    }
+    for (int32_t k = 0; k < n; ++k)
+      forEachOfRow(tree, k, [&](int32_t i) { F.UpperColumn[fill[i]++] = k; });
   }
-  // U by rows is the transpose of L's pattern, in matched columns.
-  std::vector<std::size_t> upperCount(n + 1, 0);
-  for (const int32_t j : F.LowerStep) ++upperCount[j + 1];
-  for (int32_t s = 0; s < n; ++s) upperCount[s + 1] += upperCount[s];
-  std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
-  for (int32_t k = 0; k < n; ++k)
-    for (std::size_t q = F.LowerStart[k]; q < F.LowerStart[k + 1]; ++q)
-      F.UpperColumn[fill[F.LowerStep[q]]++] = F.Preferred[k];
+  // U's rows hold steps until L is made from them, then matched columns.
+  std::copy(F.LowerStart.begin(), F.LowerStart.begin() + n, fill.begin());
+  for (int32_t i = 0; i < n; ++i)
+    for (std::size_t q = upperCount[i]; q < upperCount[i + 1]; ++q) {
+      const int32_t k = F.UpperColumn[q];
+      F.LowerStep[fill[k]++] = i;
+      F.UpperColumn[q] = F.Preferred[k];
+    }
   std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
   std::vector<std::size_t>().swap(upperCount);
   std::vector<std::size_t>().swap(fill);
@@ -726,6 +793,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
   for (int32_t s = 0; s < n; ++s) {
     const int32_t row = F.RowAt[s];
     TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
+#pragma GCC unroll 4
     for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;
@@ -733,6 +801,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
   // y by step, then the solution by step, then by column.
   for (int32_t s = n - 1; s >= 0; --s) {
     TFactorValue sum = y[s];
+#pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
       sum -= F.UpperValue[q] * y[F.ColumnStep[F.UpperColumn[q]]];
     y[s] = sum / F.Pivot[s];
