@@ -29,15 +29,21 @@ constexpr int32_t kHelpGuessLimits = 35;
 // blocking (table runs) does not allocate again.
 struct TBlockingWork {
   std::vector<uint8_t> RowMatched;
-  std::vector<int32_t> Lookahead;
-  std::vector<int32_t> ColumnStart;
+  // A column's slice of ColumnRows and where its look for a free row resumes.
+  struct Column {
+    int32_t Start = 0;
+    int32_t End = 0;
+    int32_t Ahead = 0;
+  };
+  std::vector<Column> Columns;
   std::vector<int32_t> ColumnRows;
   std::vector<int32_t> PositionOf;
   std::vector<int32_t> RowAt;
-  std::vector<int32_t> Visited;  // positions marked during one search
+  std::vector<int32_t> Reached;
   struct Frame {
     int32_t Column;
     int32_t Entry;
+    int32_t End;
   };
   std::vector<Frame> Frames;
   std::vector<int32_t> Label;
@@ -47,7 +53,14 @@ struct TBlockingWork {
   std::vector<int32_t> CallStack;
   std::vector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
-  std::vector<int32_t> Marked;  // variables marked for the equation being scanned
+  // By variable: its position among the unknowns (0: none) and its guess
+  // source, and the last row that named it.
+  struct Unknown {
+    int16_t Column;
+    int16_t GuessSource;
+  };
+  std::vector<Unknown> UnknownOf;
+  std::vector<int32_t> LastRow;
   std::vector<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
@@ -76,11 +89,11 @@ void GiveBackStepWork(int32_t n, int32_t step) {
   if (n < kKeepBlockingWorkBelow) return;
   switch (step) {
     case 2:
-      GiveBack(Work.Entries, Work.RowEnds, Work.Marked);
+      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf, Work.LastRow);
       break;
     case 3:
-      GiveBack(Work.RowMatched, Work.Lookahead, Work.ColumnStart, Work.ColumnRows,
-               Work.PositionOf, Work.RowAt, Work.Visited, Work.Frames, Work.Equations);
+      GiveBack(Work.RowMatched, Work.Columns, Work.ColumnRows, Work.PositionOf, Work.RowAt,
+               Work.Reached, Work.Frames, Work.Equations);
       break;
     case 4:
       GiveBack(Work.Label, Work.PathIndex, Work.PathStack, Work.RunStarts, Work.CallStack,
@@ -107,24 +120,25 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
   }
 }
 
-// The unknowns an equation uses, each once: f(variable index, its position).
-// Leaves every variable's mark clear.
+// The unknowns an equation uses, each once, in the order the equation
+// first names them: f(variable index, its position). Work.UnknownOf must
+// hold every variable's position (0: not an unknown) and guess source, and
+// Work.LastRow no mark of this row.
 template <class F>
-void ForEachUnknownOf(TProgramUnit& unit, int32_t n, TEquationRecord& e, F&& f) {
+void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f) {
   const int32_t variables = unit.VariableCount();
-  Work.Marked.clear();
+  TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
+  int32_t* lastRow = Work.LastRow.data();
   auto add = [&](int32_t index) {
     if (index < 1 || index > variables) return;
-    TVariableRecord& v = unit.Variable(index);
-    if (v.Order <= 0 || v.Order > n || v.Mark) return;
-    v.Mark = 1;
-    Work.Marked.push_back(index);
-    f(index, v.Order);
+    if (unknownOf[index].Column == 0 || lastRow[index] == row) return;
+    lastRow[index] = row;
+    f(index, unknownOf[index].Column);
   };
   ForEachCode(e, [&](int32_t code, int32_t index) {
     if (code != op::kVariable && code != op::kImaginaryPart) return;
     add(index);
-    if (index >= 1 && index <= variables) add(unit.Variable(index).GuessSource);
+    if (index >= 1 && index <= variables) add(unknownOf[index].GuessSource);
   });
   // In a Subprogram's own solve the main program's variables are fixed.
   if (&unit == Model.MainProgramUnit) ForEachGlobalOfCalls(e, add);
@@ -134,7 +148,6 @@ void ForEachUnknownOf(TProgramUnit& unit, int32_t n, TEquationRecord& e, F&& f) 
       e.CalledUnit < static_cast<int32_t>(Model.ProgramUnitList.size()) &&
       Model.ProgramUnitList[e.CalledUnit])
     for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e.CalledUnit])) add(index);
-  for (int32_t index : Work.Marked) unit.Variable(index).Mark = 0;
 }
 
 // Step 2: one row per equation left to solve, one entry per unknown it
@@ -161,10 +174,22 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   auto& found = Work.Entries;
   auto& rowEnds = Work.RowEnds;
   found.clear();
+  // The position and guess source of every variable, read once from the
+  // records instead of at every reference; a row's own stamp marks the
+  // variables it has named.
+  const int32_t variables = unit.VariableCount();
+  Work.UnknownOf.resize(static_cast<std::size_t>(variables) + 1);
+  for (int32_t index = 1; index <= variables; ++index) {
+    const TVariableRecord& v = unit.Variable(index);
+    // A variable that comes marked is left out, as it always was.
+    const bool unknown = v.Order > 0 && v.Order <= n && v.Mark == 0;
+    Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
+  }
+  Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-    ForEachUnknownOf(unit, n, *equations[r - 1],
+    ForEachUnknownOf(unit, r, *equations[r - 1],
                      [&](int32_t index, int32_t column) { found.emplace_back(index, column); });
     rowEnds[r] = found.size();
   }
@@ -200,90 +225,114 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 // column, depth first. The search runs on a compact copy of the column
 // chains, in chain order, that names rows by the position they started at;
 // an exchange swaps two entries of the position maps, and the entries learn
-// their final rows once, at the end.
+// their final rows once, at the end. No row moves while a search is under
+// way, so its visited marks and the matched marks are kept by starting
+// position: a step of the search then reads the row's mark straight from
+// the copy's entry, and asks for the row's position only when it goes on
+// to that row. A row at a matched position is only ever exchanged with
+// another matched position or moved onto the newly matched one, so a row
+// stays matched once it is.
 void MatchRowsToColumns(int32_t n) {
   const int32_t positions = Blocks.Positions();
-  Work.RowMatched.assign(positions + 1, 0);
-  auto& columnStart = Work.ColumnStart;
+  auto& columns = Work.Columns;
   auto& columnRows = Work.ColumnRows;
-  columnStart.assign(n + 2, 0);
+  columns.assign(n + 1, {});
   columnRows.clear();
   columnRows.reserve(Blocks.Nodes.size());
   for (int32_t c = 1; c <= n; ++c) {
+    TBlockingWork::Column& column = columns[c];
+    column.Start = column.Ahead = static_cast<int32_t>(columnRows.size());
     for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
       columnRows.push_back(Blocks.Node(e).Row);
-    columnStart[c + 1] = static_cast<int32_t>(columnRows.size());
+    column.End = static_cast<int32_t>(columnRows.size());
   }
   auto& positionOf = Work.PositionOf;  // by starting position
   auto& rowAt = Work.RowAt;            // by position: its starting position
   positionOf.resize(positions + 1);
   rowAt.resize(positions + 1);
   for (int32_t p = 0; p <= positions; ++p) positionOf[p] = rowAt[p] = p;
-  auto swapRows = [&](int32_t a, int32_t b) {
-    if (a == b) return;
-    std::swap(Blocks.RowHead[a], Blocks.RowHead[b]);
-    std::swap(rowAt[a], rowAt[b]);
-    positionOf[rowAt[a]] = a;
-    positionOf[rowAt[b]] = b;
-  };
+  // By starting position: the column whose search last reached the row,
+  // so that no mark needs clearing between searches.
+  auto& reached = Work.Reached;
+  reached.assign(positions + 1, 0);
+  auto& matched = Work.RowMatched;  // by starting position
+  matched.assign(positions + 1, 0);
   // By column: where the search for an unmatched row in its chain resumes.
   // A matched row stays matched, so the entries before it need no look again.
-  Work.Lookahead.assign(columnStart.begin(), columnStart.end() - 1);
-  auto& visited = Blocks.Marks;
   auto unmatchedRowOf = [&](int32_t column) {
-    int32_t& i = Work.Lookahead[column];
-    for (; i < columnStart[column + 1]; ++i) {
-      const int32_t row = positionOf[columnRows[i]];
-      if (!Work.RowMatched[row]) return row;
+    TBlockingWork::Column& span = columns[column];
+    for (int32_t i = span.Ahead; i < span.End; ++i) {
+      const int32_t row = columnRows[i];
+      if (!matched[row]) {
+        span.Ahead = i;
+        return row;
+      }
     }
+    span.Ahead = span.End;
     return 0;
   };
-  auto visit = [&](int32_t k) {
-    visited[k] = 1;
-    Work.Visited.push_back(k);
+  // The exchanges of a found path are each with position c: the row at c
+  // goes to the first place named, that place's row to the next, and the
+  // last one's row to c.
+  int32_t carried = 0;
+  auto moveCarriedTo = [&](int32_t place) {
+    const int32_t row = rowAt[place];
+    rowAt[place] = carried;
+    positionOf[carried] = place;
+    carried = row;
   };
 
+  // The path of the search: at depth d, column frames[d] and the next
+  // entry of its slice to try. No path is longer than the columns.
+  auto& frames = Work.Frames;
+  frames.resize(static_cast<std::size_t>(n) + 1);
   for (int32_t c = 1; c <= n; ++c) {
-    bool found = false;
-    Work.Visited.clear();
-    Work.Frames.clear();
-    visit(c);
-    if (int32_t a = unmatchedRowOf(c)) {
-      swapRows(a, c);
-      found = true;
+    reached[rowAt[c]] = c;
+    int32_t free = unmatchedRowOf(c);
+    carried = rowAt[c];
+    if (free) {
+      if (positionOf[free] != c) moveCarriedTo(positionOf[free]);
     } else {
-      Work.Frames.push_back({c, columnStart[c]});
+      int32_t top = 0;
+      frames[0] = {c, columns[c].Start, columns[c].End};
+      while (top >= 0) {
+        auto& frame = frames[top];
+        int32_t row = 0;
+        for (int32_t i = frame.Entry; i < frame.End; ++i) {
+          if (reached[columnRows[i]] != c) {
+            row = columnRows[i];
+            frame.Entry = i + 1;
+            break;
+          }
+        }
+        if (row == 0) {
+          --top;
+          continue;
+        }
+        reached[row] = c;
+        const int32_t next = positionOf[row];
+        free = unmatchedRowOf(next);
+        if (free) {
+          // The free row moves to position c, then each row of the path
+          // moves up one place on the way back.
+          if (positionOf[free] != c) moveCarriedTo(positionOf[free]);
+          moveCarriedTo(next);
+          for (int32_t d = top; d >= 1; --d) moveCarriedTo(frames[d].Column);
+          break;
+        }
+        frames[++top] = {next, columns[next].Start, columns[next].End};
+      }
     }
-    while (!found && !Work.Frames.empty()) {
-      auto& frame = Work.Frames.back();
-      const int32_t end = columnStart[frame.Column + 1];
-      int32_t next = 0;
-      while (frame.Entry < end && next == 0) {
-        const int32_t row = positionOf[columnRows[frame.Entry++]];
-        if (!visited[row]) next = row;
-      }
-      if (next == 0) {
-        Work.Frames.pop_back();
-        continue;
-      }
-      visit(next);
-      if (int32_t a = unmatchedRowOf(next)) {
-        // The free row moves to position c, then each row of the path moves
-        // up one place on the way back.
-        swapRows(a, c);
-        swapRows(next, c);
-        for (std::size_t i = Work.Frames.size(); i-- > 1;) swapRows(Work.Frames[i].Column, c);
-        found = true;
-      } else {
-        Work.Frames.push_back({next, columnStart[next]});
-      }
-    }
-    if (found) Work.RowMatched[c] = 1;
-    for (int32_t k : Work.Visited) visited[k] = 0;
+    if (!free) continue;
+    rowAt[c] = carried;
+    positionOf[carried] = c;
+    matched[free] = 1;
   }
-  for (int32_t p = 1; p <= positions; ++p)
-    for (int32_t e = Blocks.RowHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
-      Blocks.Node(e).Row = p;
+  // The rows take their places: chain heads and entries once, at the end.
+  auto& heads = Work.Scratch;
+  heads.assign(Blocks.RowHead.begin(), Blocks.RowHead.end());
+  for (int32_t p = 1; p <= positions; ++p) Blocks.RowHead[p] = heads[rowAt[p]];
+  for (TIncidenceNode& node : Blocks.Nodes) node.Row = positionOf[node.Row];
   auto& equations = Work.Equations;  // by starting position, from here on
   equations.assign(Blocks.RowEquations.begin(), Blocks.RowEquations.end());
   for (int32_t p = 1; p <= positions; ++p) Blocks.RowEquations[p] = equations[rowAt[p]];

@@ -52,8 +52,7 @@ struct TBlockStructure {
   // Chain heads by position, 1-based (entry 0 unused).
   std::vector<int32_t> RowHead;
   std::vector<int32_t> ColumnHead;
-  // One byte per position: the matching's visited mark and the
-  // factorisation's column-present mark.
+  // One byte per position: the factorisation's column-present mark.
   std::vector<uint8_t> Marks;
   // BlockEnds[0] = 0; BlockEnds[b] is the last position of block b.
   std::vector<int32_t> BlockEnds{0};

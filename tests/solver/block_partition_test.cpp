@@ -107,6 +107,43 @@ TEST_F(BlockPartitionTest, AGuessLinkAndAGlobalReadInARoutineMakeAnEquationDepen
   EXPECT_EQ(EquationBlocks()["x^2=4"], 2);
 }
 
+// Sparse systems of random shape, each solvable by a hidden pairing of
+// equations and unknowns, need long exchange paths in the matching; every
+// row must still end on a diagonal entry, every equation in its block.
+TEST_F(BlockPartitionTest, RandomSparseSystemsGetAZeroFreeDiagonal) {
+  uint32_t seed = 12345;
+  auto random = [&](int32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(below));
+  };
+  for (int32_t trial = 0; trial < 20; ++trial) {
+    const int32_t n = 10 + random(60);
+    std::vector<int32_t> pairing(n);
+    for (int32_t i = 0; i < n; ++i) pairing[i] = i;
+    for (int32_t i = n - 1; i > 0; --i) std::swap(pairing[i], pairing[random(i + 1)]);
+    std::string text;
+    for (int32_t i = 0; i < n; ++i) {
+      text += "x" + std::to_string(pairing[i]) + "^2";
+      for (int32_t extra = random(4); extra > 0; --extra) text += " + x" + std::to_string(random(n));
+      text += " = " + std::to_string(i) + "\n";
+    }
+    CompileOnly(text);
+    BlockAllProgramUnits();
+    ASSERT_EQ(Err.CalcErrorCode, 0) << text;
+    ASSERT_EQ(Blocks.BlockEnds.back(), n) << text;
+    for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
+      for (int32_t i = Blocks.BlockEnds[b - 1] + 1; i <= Blocks.BlockEnds[b]; ++i) {
+        bool diagonal = false;
+        for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+          diagonal = diagonal || Blocks.Node(e).Column == i;
+        EXPECT_TRUE(diagonal) << "position " << i << " of\n" << text;
+        ASSERT_NE(Blocks.RowEquation(i), nullptr) << text;
+        EXPECT_EQ(Blocks.RowEquation(i)->Block, b) << text;
+      }
+    }
+  }
+}
+
 TEST_F(BlockPartitionTest, UnequalCountsKeepEveryEntryForTheDebugWindow) {
   BlockText("a + b = 3\nb + c = 4");
   int32_t entries = 0;
