@@ -181,8 +181,10 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Work.UnknownOf.resize(static_cast<std::size_t>(variables) + 1);
   for (int32_t index = 1; index <= variables; ++index) {
     const TVariableRecord& v = unit.Variable(index);
-    // A variable that comes marked is left out, as it always was.
-    const bool unknown = v.Order > 0 && v.Order <= n && v.Mark == 0;
+    // The record's own mark is not read: a Diagram input sets it and a
+    // model file keeps it, so an input that later became an unknown would
+    // lose its column and leave the block singular.
+    const bool unknown = v.Order > 0 && v.Order <= n;
     Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
   }
   Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
