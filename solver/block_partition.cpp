@@ -61,6 +61,7 @@ struct TBlockingWork {
   };
   std::vector<Unknown> UnknownOf;
   std::vector<int32_t> LastRow;
+  std::vector<int32_t> NamedRow;
   std::vector<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
@@ -72,6 +73,8 @@ struct TBlockingWork {
 };
 
 TBlockingWork Work;
+
+TEquationReferences* Recording = nullptr;
 
 // The unknowns from which the work arrays are given back after blocking.
 constexpr int32_t kKeepBlockingWorkBelow = 1000;
@@ -89,7 +92,7 @@ void GiveBackStepWork(int32_t n, int32_t step) {
   if (n < kKeepBlockingWorkBelow) return;
   switch (step) {
     case 2:
-      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf, Work.LastRow);
+      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf, Work.LastRow, Work.NamedRow);
       break;
     case 3:
       GiveBack(Work.RowMatched, Work.Columns, Work.ColumnRows, Work.PositionOf, Work.RowAt,
@@ -123,12 +126,14 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
 // The unknowns an equation uses, each once, in the order the equation
 // first names them: f(variable index, its position). Work.UnknownOf must
 // hold every variable's position (0: not an unknown) and guess source, and
-// Work.LastRow no mark of this row.
-template <class F>
+// Work.LastRow no mark of this row. With `record`, the code's references
+// also go to the recording (Work.NamedRow: no mark of this row).
+template <bool record, class F>
 void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f) {
   const int32_t variables = unit.VariableCount();
   TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
   int32_t* lastRow = Work.LastRow.data();
+  int32_t* namedRow = Work.NamedRow.data();
   auto add = [&](int32_t index) {
     if (index < 1 || index > variables) return;
     if (unknownOf[index].Column == 0 || lastRow[index] == row) return;
@@ -136,7 +141,16 @@ void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f
     f(index, unknownOf[index].Column);
   };
   ForEachCode(e, [&](int32_t code, int32_t index) {
+    if constexpr (record) {
+      if (code == op::kTableRun) Recording->TableRun.back() = 1;
+    }
     if (code != op::kVariable && code != op::kImaginaryPart) return;
+    if constexpr (record) {
+      if (index >= 1 && index <= variables && namedRow[index] != row) {
+        namedRow[index] = row;
+        Recording->Variables.push_back(index);
+      }
+    }
     add(index);
     if (index >= 1 && index <= variables) add(unknownOf[index].GuessSource);
   });
@@ -181,17 +195,38 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Work.UnknownOf.resize(static_cast<std::size_t>(variables) + 1);
   for (int32_t index = 1; index <= variables; ++index) {
     const TVariableRecord& v = unit.Variable(index);
-    // A variable that comes marked is left out, as it always was.
-    const bool unknown = v.Order > 0 && v.Order <= n && v.Mark == 0;
+    // The record's own mark is not read: a Diagram input sets it and a
+    // model file keeps it, so an input that later became an unknown would
+    // lose its column and leave the block singular.
+    const bool unknown = v.Order > 0 && v.Order <= n;
     Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
   }
   Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
-  for (int32_t r = 1; r <= rows; ++r) {
-    if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-    ForEachUnknownOf(unit, r, *equations[r - 1],
-                     [&](int32_t index, int32_t column) { found.emplace_back(index, column); });
-    rowEnds[r] = found.size();
+  auto gather = [&](int32_t index, int32_t column) { found.emplace_back(index, column); };
+  if (Recording) {
+    TEquationReferences& out = *Recording;
+    out = TEquationReferences{};
+    out.Unit = &unit;
+    out.Equations.assign(equations.begin(), equations.end());
+    out.Starts.reserve(static_cast<std::size_t>(rows) + 1);
+    out.Starts.push_back(0);
+    out.TableRun.reserve(rows);
+    Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
+    for (int32_t r = 1; r <= rows; ++r) {
+      if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
+      out.TableRun.push_back(0);
+      ForEachUnknownOf<true>(unit, r, *equations[r - 1], gather);
+      out.Starts.push_back(out.Variables.size());
+      rowEnds[r] = found.size();
+    }
+    Recording = nullptr;
+  } else {
+    for (int32_t r = 1; r <= rows; ++r) {
+      if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
+      ForEachUnknownOf<false>(unit, r, *equations[r - 1], gather);
+      rowEnds[r] = found.size();
+    }
   }
   Blocks.Nodes.clear();
   Blocks.Nodes.reserve(found.size());
@@ -514,6 +549,8 @@ void BlockAllProgramUnits() {
   if (Model.MainProgramUnit) BlockProgramUnit();
   Model.CurrentProgramUnit = Model.MainProgramUnit;
 }
+
+void RecordReferencesOfNextBlocking(TEquationReferences* references) { Recording = references; }
 
 void BlockProgramUnit() {
   TProgramUnit* unit = Model.CurrentProgramUnit;

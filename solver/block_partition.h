@@ -111,6 +111,20 @@ std::string GuessMessageName(const std::string& name);
 // Blocks the current unit: incidence, matching, components, block numbers.
 void BlockProgramUnit();
 
+// What the incidence build read of each equation's code: the variables it
+// names (each once, in the order first named) and whether it holds
+// TABLERUN#. The first pass that follows a blocking reads these instead of
+// walking every equation's code again.
+struct TEquationReferences {
+  const TProgramUnit* Unit = nullptr;  // null: nothing recorded
+  std::vector<const TEquationRecord*> Equations;  // the rows, in chain order
+  std::vector<std::size_t> Starts;                // slices of Variables
+  std::vector<int32_t> Variables;
+  std::vector<uint8_t> TableRun;
+};
+// While set, the next blocking of a unit records into it.
+void RecordReferencesOfNextBlocking(TEquationReferences* references);
+
 // For positions BlockFirst..BlockLast, chain i becomes the chain that was at
 // position order[i], and its entries take number i.
 void PermuteEquationLists(const std::vector<int32_t>& order);

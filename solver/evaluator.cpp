@@ -3,6 +3,7 @@
 
 #include "solver/evaluator.h"
 
+#include <cfenv>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "solver/evaluation.h"
+#include "solver/newton.h"
 #include "solver/solver_services.h"
 #include "solver/special_functions.h"
 #include "tables/table_model.h"
@@ -673,7 +675,12 @@ done:
 
 }  // namespace
 
-Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
+namespace {
+
+// EvaluateDirectForm's body, taken in line by EvaluateDirectFormSafe: the
+// Jacobian runs it once for each of its entries.
+[[gnu::always_inline]] inline Extended RunDirectForm(TEquationRecord& equation,
+                                                     const TDirectOp* ops, std::size_t count) {
   // The same steps around the code as EvaluateEquation takes for an
   // equation of the unit, in the same order.
   Evaluator.CurrentRoutineIndex = 0;
@@ -715,6 +722,43 @@ Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std
   const Extended scale = equation.Scale;
   equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
   return top;
+}
+
+}  // namespace
+
+Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count) {
+  return RunDirectForm(equation, ops, count);
+}
+
+Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
+                                std::size_t count) {
+  // Reading the fault flags before every run waited on all the arithmetic
+  // before it. A direct form changes nothing but its equation's fields and
+  // the evaluator's bookkeeping, so the rare run that ends in no finite
+  // value is run again from the same state with the flags cleared, and the
+  // flags then tell what that run raised, as they would have.
+  const int32_t code = Err.CalcErrorCode;
+  const int32_t context = Err.CalcErrorContext;
+  TEquationRecord* const lastError = Evaluator.LastErrorEquation;
+  TEquationRecord* const warning = Evaluator.WarningEquation;
+  const uint32_t poll = Evaluator.BreakPollCounter;
+  const Extended r = RunDirectForm(equation, ops, count);
+  if (Err.CalcErrorCode > 0 || std::isfinite(r)) [[likely]]
+    return r;
+  Err.CalcErrorCode = code;
+  Err.CalcErrorContext = context;
+  Evaluator.LastErrorEquation = lastError;
+  Evaluator.WarningEquation = warning;
+  Evaluator.BreakPollCounter = poll;
+  constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  std::feclearexcept(kFaults);
+  const Extended again = EvaluateDirectForm(equation, ops, count);
+  if (Err.CalcErrorCode > 0 || std::isfinite(again)) return again;
+  const int flags = std::fetestexcept(kFaults);
+  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
+           : (flags & FE_OVERFLOW) ? kErrOverflowFault
+                                   : kErrInvalidOperationFault);
+  return 1.0L;
 }
 
 bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,

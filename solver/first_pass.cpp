@@ -473,7 +473,8 @@ void RunPassesInTurn(TProgramUnit& unit, int32_t& lowestBlock) {
 // unknowns it holds; one that drops to one (or none, which is an error when
 // reached) is due at its place in the walk that is under way, or in the next
 // walk when that place has been passed.
-void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
+void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
+                         const TEquationReferences& references) {
   std::vector<TEquationRecord*> equations;
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
     if (Walked(*e)) equations.push_back(e);
@@ -492,12 +493,33 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock) {
   std::vector<int32_t> unknowns;
   std::vector<std::size_t> unknownsStart(count + 1, 0);
 
+  // The blocking just before read every row's references: the walked
+  // equations are those rows but the Subprogram calls, in the same order.
+  const bool recorded = references.Unit == &unit;
+  std::size_t row = 0;
+  auto recordedRow = [&](const TEquationRecord* e) -> int64_t {
+    if (!recorded) return -1;
+    const auto& rows = references.Equations;
+    while (row < rows.size() && rows[row] != e && rows[row]->CalledUnit != 0) ++row;
+    if (row == rows.size() || rows[row] != e) return -1;
+    return static_cast<int64_t>(row++);
+  };
   for (int32_t k = 0; k < count; ++k) {
     const TEquationRecord& e = *equations[k];
     equations[k]->Residual = EmptyValue;
     const std::size_t first = unknowns.size();
     bool ok = e.Extras().Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e);
-    if (ok) {
+    const int64_t r = recordedRow(&e);
+    if (ok && r >= 0) {
+      // Each variable once, in the order the code first names it.
+      if (references.TableRun[r]) ok = false;
+      for (std::size_t i = references.Starts[r]; i < references.Starts[r + 1]; ++i) {
+        const int32_t index = references.Variables[i];
+        const TVariableRecord& v = unit.Variable(index);
+        if (v.Order == kOrderIntegration || IsIntegrationVariable(unit, index)) ok = false;
+        if (v.Order > 0) unknowns.push_back(index);
+      }
+    } else if (ok) {
       ForEachCode(e, [&](int32_t code, int32_t index) {
         if (code == op::kTableRun) ok = false;
         if (!IsReference(code) || index < 1 || index > variables) return;
@@ -946,8 +968,14 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
 void SolveSingleUnknownEquations(int32_t check) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
+  TEquationReferences references;
   if (check) {
     CheckAllGuessLimits();
+    // Whatever way the blocking ends, no later one records into this frame.
+    struct TRecordHere {
+      explicit TRecordHere(TEquationReferences& r) { RecordReferencesOfNextBlocking(&r); }
+      ~TRecordHere() { RecordReferencesOfNextBlocking(nullptr); }
+    } record(references);
     // The blocking's own error boxes would be shown for nothing: what it
     // finds is dropped, and an oversized model is reported when it is solved.
     if (unit->UnknownCount() <= kMaxUnknowns) BlockAllProgramUnits();
@@ -973,7 +1001,7 @@ void SolveSingleUnknownEquations(int32_t check) {
   if (Solver.UncertaintyRunning)
     RunPassesInTurn(*unit, lowestBlock);
   else
-    RunPassesByWorklist(*unit, lowestBlock);
+    RunPassesByWorklist(*unit, lowestBlock, references);
   CompactUnknownOrder(*unit);
 
   if (Err.CancelRequested) {

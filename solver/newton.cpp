@@ -208,28 +208,6 @@ bool StockEvaluatorInstalled() {
   return SolverEnvironment.Evaluate.target<TStockEvaluate>() != nullptr;
 }
 
-Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
-                                std::size_t count) {
-  // Reading the fault flags before every run waited on all the arithmetic
-  // before it. A direct form changes nothing but its equation's fields and
-  // the evaluator's bookkeeping, so the rare run that ends in no finite
-  // value is run again from the same state with the flags cleared, and the
-  // flags then tell what that run raised, as they would have.
-  const int32_t code = Err.CalcErrorCode;
-  const int32_t context = Err.CalcErrorContext;
-  TEquationRecord* const lastError = Evaluator.LastErrorEquation;
-  TEquationRecord* const warning = Evaluator.WarningEquation;
-  const uint32_t poll = Evaluator.BreakPollCounter;
-  const Extended r = EvaluateDirectForm(equation, ops, count);
-  if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
-  Err.CalcErrorCode = code;
-  Err.CalcErrorContext = context;
-  Evaluator.LastErrorEquation = lastError;
-  Evaluator.WarningEquation = warning;
-  Evaluator.BreakPollCounter = poll;
-  return EvaluateWithFaults([&] { return EvaluateDirectForm(equation, ops, count); });
-}
-
 void ResetSolverEnvironment() {
   SolverEnvironment.NowMs = [] {
     using namespace std::chrono;

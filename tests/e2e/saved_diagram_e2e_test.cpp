@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -103,6 +104,42 @@ TEST_F(SavedDiagramE2E, AModelSavedWithItsDiagramShownSolvesWithTheDiagramsInput
   const TMacroProgramResult h = program.Play("hidden.emf");
   EXPECT_EQ(h.ExitCode, 1);
   EXPECT_NE(h.Log.find("There are 3 equations and 6 variables."), std::string::npos) << h.Log;
+}
+
+// A Diagram input saved with its model and later given an equation of its
+// own, with the Diagram closed, is an unknown of its block again: the
+// model solves as the same equations typed afresh do.
+TEST_F(SavedDiagramE2E, AFormerDiagramInputIsAnUnknownAgainAfterSaveAndReopen) {
+  MacroProgramFolder program;
+  doc.SetText("q + p = 3*m\r\nq - p = m\r\n");
+  for (const char* name : {"q", "p", "m"}) AddVariable(name);
+  TDiagramTextItem m = VariableItem(dkInput, static_cast<int16_t>(FindVariable("m")), 4, "4");
+  m.Rect = {20, 20, kUnmeasured, kUnmeasured};
+  Diagram.TextItems = {m};
+  Diagram.DiagramEmpty = false;
+  Diagram.Shown = true;
+  ASSERT_TRUE(SaveModelFile(program.Path("shown.kyv"), false, false, false));
+  program.Write("run.emf", "OPEN shown.kyv\nSOLVE\nSAVE again.kyv\n");
+  const TMacroProgramResult r = program.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+
+  // The user opens the saved model, closes the Diagram and adds an
+  // equation that ties m to q and p: the three form one block.
+  ResetDiagram();
+  ASSERT_EQ(OpenModelFile(false, program.Path("again.kyv")), 1);
+  Diagram.TextItems.clear();
+  Diagram.Shown = false;
+  doc.SetText("q + p = 3*m\r\nq - p = m\r\nm*m + q = 20\r\n");
+  ASSERT_TRUE(SaveModelFile(program.Path("later.kyv"), false, false, false));
+  const Outcome later = RunCommand(std::string(KYV_SOLVE) + " '" + program.Path("later.kyv") + "' 2>&1");
+  EXPECT_EQ(later.status, 0) << later.output;
+  const auto values = Values(later.output);
+  const long double root = -1 + std::sqrt(21.0L);  // q = 2m, p = m, m^2 + 2m = 20
+  const std::map<std::string, long double> expected{{"m", root}, {"p", root}, {"q", 2 * root}};
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(values.count(name)) << later.output;
+    EXPECT_NEAR(values.at(name), value, 1E-9L) << name;
+  }
 }
 
 // The printed Diagram as the user reads it: the drop-down's chosen entry in

@@ -80,17 +80,24 @@ TEST_F(FirstPassTest, AnUnknownCountsOnceHoweverOftenItAppears) {
 }
 
 TEST_F(FirstPassTest, SomeEquationsAreLeftToTheBlockSolver) {
-  // A guess taken from another variable, and the table run number.
-  CompileOnly("x^2 = 4\nw = 2*tablerun#\ny = 3");
-  Var("x")->GuessSource = static_cast<int16_t>(FindVariableIndex("y"));
-  SolveSingleUnknownEquations(0);
-  ASSERT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_EQ(EquationWithText("x^2=4")->SolvedAtCompile, 0);
-  EXPECT_EQ(EquationWithText("w=2*tablerun#")->SolvedAtCompile, 0);
-  EXPECT_EQ(Main().UnknownCount(), 2);
-  // The unknowns left are numbered again from 1.
-  EXPECT_EQ(Var("x")->Order, 1);
-  EXPECT_EQ(Var("w")->Order, 2);
+  // A guess taken from another variable, and the table run number; with the
+  // check, the pass reads what the blocking before it found in the code.
+  for (const int32_t check : {0, 1}) {
+    SCOPED_TRACE(check);
+    CompileOnly("x^2 = 4\nw = 2*tablerun#\ny = 3");
+    Var("x")->GuessSource = static_cast<int16_t>(FindVariableIndex("y"));
+    SolveSingleUnknownEquations(check);
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(EquationWithText("x^2=4")->SolvedAtCompile, 0);
+    EXPECT_EQ(EquationWithText("w=2*tablerun#")->SolvedAtCompile, 0);
+    EXPECT_EQ(EquationWithText("y=3")->SolvedAtCompile, 1);
+    // The table run's equation is never tried: its value changes from run to run.
+    EXPECT_EQ(FirstPass.Attempts, 1);
+    EXPECT_EQ(Main().UnknownCount(), 2);
+    // The unknowns left are numbered again from 1.
+    EXPECT_EQ(Var("x")->Order, 1);
+    EXPECT_EQ(Var("w")->Order, 2);
+  }
 }
 
 TEST_F(FirstPassTest, AVariableAtItsLimitIsProbedFromTheOtherSide) {
