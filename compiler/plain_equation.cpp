@@ -133,6 +133,37 @@ struct TPlainRoom {
   std::size_t NameCount = 0;
 };
 
+// Names met in the last equations and where the main program's name table
+// holds them: neighbouring equations share most of their names. An entry
+// serves only while that slot still holds that variable under that name,
+// which is where the table's own search would stop.
+struct TRecentName {
+  const TProgramUnit* Unit = nullptr;
+  uint64_t Head = 0;
+  uint32_t Length = 0;
+  int32_t Slot = 0;
+  int32_t Index = 0;
+};
+constexpr int kRecentBits = 8;
+std::array<TRecentName, std::size_t{1} << kRecentBits> RecentNames;
+
+TRecentName& RecentEntry(uint64_t head, uint32_t length) {
+  return RecentNames[((head + length) * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
+}
+
+// The index of a recent name still held where it was found, else 0.
+int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view upperName) {
+  const TRecentName& entry = RecentEntry(head, static_cast<uint32_t>(upperName.size()));
+  if (entry.Unit != &unit || entry.Head != head || entry.Length != upperName.size() ||
+      entry.Slot < 1 || entry.Slot > kVariableHashSize || unit.VariableHash[entry.Slot] != entry.Index ||
+      entry.Index < 1 || entry.Index > unit.VariableCount())
+    return 0;
+  const std::string& stored = unit.Variable(entry.Index).UpperName;
+  if (stored.size() != upperName.size() || !SameUpper(stored.data(), upperName.data(), upperName.size()))
+    return 0;
+  return entry.Index;
+}
+
 int32_t StackPriority(unsigned char c) {
   return c < 196 ? Chars.OperatorCode(static_cast<char>(c)) : c;
 }
@@ -328,7 +359,23 @@ bool CompilePlainForm(const std::string& text) {
         break;
       }
     }
-    if (index == 0 && Err.CalcErrorCode == 0) index = ReferencedVariable(name, position, upperName);
+    // Message 253 is looked for in modules only: there every name is
+    // looked up.
+    TProgramUnit* const unit = Model.CurrentProgramUnit;
+    const bool main = unit == Model.MainProgramUnit;
+    if (index == 0 && Err.CalcErrorCode == 0 && main) {
+      if (const int32_t recent = RecentIndex(*unit, ref.Head, upperName); recent > 0) {
+        index = ReferToFoundVariable(recent, name, position);
+        if (Err.CalcErrorCode > 0) index = 0;
+      } else {
+        int32_t slot = 0;
+        index = ReferencedVariable(name, position, upperName, slot);
+        if (index > 0 && slot > 0 && Err.CalcErrorCode == 0)
+          RecentEntry(ref.Head, ref.Length) = {unit, ref.Head, ref.Length, slot, index};
+      }
+    } else if (index == 0 && Err.CalcErrorCode == 0) {
+      index = ReferencedVariable(name, position, upperName);
+    }
     if (index == 0) {
       codeEnd = ref.Slot - 1;
       constEnd = ref.ConstsBefore;

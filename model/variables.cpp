@@ -182,11 +182,17 @@ int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
 
 int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
                           int32_t textPosition) {
+  int32_t slot = 0;
+  return FindOrAddVariable(name, upperName, textPosition, slot);
+}
+
+int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
+                          int32_t textPosition, int32_t& slot) {
+  slot = 0;
   if (Err.CalcErrorCode > 0) return 0;
   const std::string_view written = name.substr(0, kNameLength);
   const bool upperKnown = upperName.size() == name.size();
   const std::string_view upper = upperKnown ? upperName.substr(0, kNameLength) : std::string_view{};
-  int32_t slot = 0;
   uint32_t hash = 0;
   int32_t index =
       upperKnown ? FindUpperVariableIndex(upper, slot, hash) : FindVariableIndex(written, slot);
@@ -195,6 +201,8 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
     index = AddVariableAt(written, slot, upper, hash);
     // The new record has this spelling already.
     if (index != 0) AddToVariableOrder(index, {});
+    // Only a name given upper-cased goes into the slot found for it.
+    if (index == 0 || !upperKnown || upper.empty()) slot = 0;
     return index;
   }
   return ReferToFoundVariable(index, written, textPosition);

@@ -39,5 +39,20 @@ TEST_F(KyvSolveNames, RepeatedAndLookAlikeNamesKeepTheirOwnVariables) {
   }
 }
 
+TEST_F(KyvSolveNames, MainProgramAndModuleNamesStayApart) {
+  // The same names in the main program before and after a module that has
+  // variables of its own under them.
+  const Outcome run = Solve(
+      "x + k = 10\n"
+      "MODULE twice(a : b)\nk = 3\nb = 2*a + k - k\nx = b + 1\nEND\n"
+      "CALL twice(4 : y)\n"
+      "k = 1\n"
+      "z = x + k + y\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "k\t1\t\nx\t9\t\ny\t8\t\nz\t18\t\n"
+            "twice\\1: a\t4\t\ntwice\\1: b\t8\t\ntwice\\1: k\t3\t\ntwice\\1: x\t9\t\n");
+}
+
 }  // namespace
 }  // namespace kyv::testing
