@@ -494,7 +494,13 @@ void CompileMainVariable(TNameOperand& operand) {
 }
 
 int32_t ReferencedVariable(std::string_view name, int32_t textPosition, std::string_view upperName) {
-  const int32_t index = FindOrAddVariable(name, upperName, textPosition);
+  int32_t slot = 0;
+  return ReferencedVariable(name, textPosition, upperName, slot);
+}
+
+int32_t ReferencedVariable(std::string_view name, int32_t textPosition, std::string_view upperName,
+                           int32_t& slot) {
+  const int32_t index = FindOrAddVariable(name, upperName, textPosition, slot);
   if (Err.CalcErrorCode > 0 || index <= 0) {
     if (Err.CalcErrorCode <= 0) SetError(kErrIllegalName);
     return 0;

@@ -82,6 +82,10 @@ Extended PlainDecimalValue(uint64_t whole, std::size_t fraction);
 // The variable a name of an equation stands for, made where it is new; 0,
 // with the message set, where the name is refused.
 int32_t ReferencedVariable(std::string_view name, int32_t textPosition, std::string_view upperName);
+// The same, giving also the slot of the unit's name table that holds the
+// name (0 where it holds none).
+int32_t ReferencedVariable(std::string_view name, int32_t textPosition, std::string_view upperName,
+                           int32_t& slot);
 // A variable of the current program unit (complex parts included).
 void CompileMainVariable(TNameOperand& name);
 // upperName, when given, is `name` upper-cased, so that it is not done again.

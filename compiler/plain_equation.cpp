@@ -4,7 +4,9 @@
 #include "compiler/plain_equation.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/variables.h"
 
 namespace kyv {
 
@@ -34,6 +37,8 @@ bool PlainFormEnabled = true;
 namespace {
 
 constexpr std::size_t kMaxDigits = 18;
+// How many names before it a name is compared with for a repeat.
+constexpr std::size_t kNamesLookedBack = 8;
 
 // Character classes by table: the walk asks one question a character.
 enum : uint8_t { kLetter = 1, kDigit = 2, kUnderscore = 4, kBinary = 8 };
@@ -55,24 +60,24 @@ bool IsNameChar(char c) { return ClassOf(c) & (kLetter | kDigit | kUnderscore); 
 // The end of the name at text[i] ("x", "y[12]", "u[3,4]"), or npos where it
 // is not plain: a subscript of anything but digits, a name the recognizers
 // could take (PI) or one that a warning would truncate. The name goes
-// upper-cased into `upper` at the places it has in the text, as it is read.
+// upper-cased into `upper`, a copy of the text, at the places it has there,
+// as it is read.
 std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   const std::size_t n = text.size();
   upper[i] = UpperChar(text[i]);
   std::size_t j = i + 1;
   for (; j < n && IsNameChar(text[j]); ++j) upper[j] = UpperChar(text[j]);
   if (j < n && text[j] == '[') {
-    // Subscripts of digits, the general path's too, stay as written; the
-    // brackets, commas and digits are their own upper case.
+    // Subscripts of digits, the general path's too, stay as written: the
+    // brackets, commas and digits are their own upper case, already in the
+    // copy.
     std::size_t k = j;
     do {
-      upper[k] = text[k];
       const std::size_t first = ++k;
-      for (; k < n && IsDigit(text[k]); ++k) upper[k] = text[k];
+      while (k < n && IsDigit(text[k])) ++k;
       if (k == first || k >= n) return std::string_view::npos;
     } while (text[k] == ',');
     if (text[k] != ']') return std::string_view::npos;
-    upper[k] = text[k];
     j = k + 1;
   }
   if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;
@@ -81,12 +86,36 @@ std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   return j;
 }
 
+// Two names of one text, compared from the end a word at a time: names of
+// one array differ last, and most names hold no more than two words.
+template <typename Word>
+bool SameWord(const char* a, const char* b) {
+  Word x;
+  Word y;
+  std::memcpy(&x, a, sizeof(Word));
+  std::memcpy(&y, b, sizeof(Word));
+  return x == y;
+}
+
+bool SameUpper(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t end = n; end >= 8; end -= 8)
+      if (!SameWord<uint64_t>(a + end - 8, b + end - 8)) return false;
+    return n % 8 == 0 || SameWord<uint64_t>(a, b);
+  }
+  if (n >= 4) return SameWord<uint32_t>(a + n - 4, b + n - 4) && SameWord<uint32_t>(a, b);
+  for (std::size_t i = n; i > 0; --i)
+    if (a[i - 1] != b[i - 1]) return false;
+  return true;
+}
+
 // A name of the text and the place of its variable's index in the code.
 struct TNameRef {
   uint32_t Start;         // the name's first character in the text
   uint32_t Length;        // its characters
   uint32_t Slot;          // the code's place for the index
   uint32_t ConstsBefore;  // how many numbers of the text come before it
+  uint64_t Head;          // its first eight upper-case characters, zeros after a shorter name
 };
 
 // The walk's room, kept from one equation to the next: the code and the
@@ -103,6 +132,37 @@ struct TPlainRoom {
   std::size_t ConstCount = 0;
   std::size_t NameCount = 0;
 };
+
+// Names met in the last equations and where the main program's name table
+// holds them: neighbouring equations share most of their names. An entry
+// serves only while that slot still holds that variable under that name,
+// which is where the table's own search would stop.
+struct TRecentName {
+  const TProgramUnit* Unit = nullptr;
+  uint64_t Head = 0;
+  uint32_t Length = 0;
+  int32_t Slot = 0;
+  int32_t Index = 0;
+};
+constexpr int kRecentBits = 8;
+std::array<TRecentName, std::size_t{1} << kRecentBits> RecentNames;
+
+TRecentName& RecentEntry(uint64_t head, uint32_t length) {
+  return RecentNames[((head + length) * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
+}
+
+// The index of a recent name still held where it was found, else 0.
+int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view upperName) {
+  const TRecentName& entry = RecentEntry(head, static_cast<uint32_t>(upperName.size()));
+  if (entry.Unit != &unit || entry.Head != head || entry.Length != upperName.size() ||
+      entry.Slot < 1 || entry.Slot > kVariableHashSize || unit.VariableHash[entry.Slot] != entry.Index ||
+      entry.Index < 1 || entry.Index > unit.VariableCount())
+    return 0;
+  const std::string& stored = unit.Variable(entry.Index).UpperName;
+  if (stored.size() != upperName.size() || !SameUpper(stored.data(), upperName.data(), upperName.size()))
+    return 0;
+  return entry.Index;
+}
 
 int32_t StackPriority(unsigned char c) {
   return c < 196 ? Chars.OperatorCode(static_cast<char>(c)) : c;
@@ -123,7 +183,8 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
   if (room.Consts.size() < n) room.Consts.resize(n);
   if (room.Names.size() < n) room.Names.resize(n);
   if (room.Stack.size() < n + 4) room.Stack.resize(n + 4);
-  if (room.Upper.size() < n) room.Upper.resize(n);
+  // A name's head is read eight characters at a time, past the text's end.
+  if (room.Upper.size() < n + 8) room.Upper.resize(n + 8);
   int32_t* const codeStart = room.Code.data();
   int32_t* out = codeStart;
   Extended* const constStart = room.Consts.data();
@@ -133,6 +194,7 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
   unsigned char* const bottom = room.Stack.data();
   unsigned char* top = bottom;
   char* upper = room.Upper.data();
+  text.copy(upper, n);
   auto code = [&out](unsigned char c) { *out++ = Chars.OperatorCode(static_cast<char>(c)); };
   auto close = [&] {
     for (; top > bottom && *top != '('; --top) code(*top);
@@ -166,8 +228,17 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
         const std::size_t end = NameEnd(text, i, upper);
         if (end == std::string_view::npos) return false;
         *out++ = op::kVariable;
-        *names++ = {at, static_cast<uint32_t>(end - i), static_cast<uint32_t>(out - codeStart),
-                    static_cast<uint32_t>(consts - constStart)};
+        const std::size_t length = end - i;
+        uint64_t head;
+        std::memcpy(&head, upper + i, sizeof head);
+        if (length < sizeof head) {
+          if constexpr (std::endian::native == std::endian::little)
+            head &= (uint64_t{1} << (8 * length)) - 1;
+          else
+            head &= ~uint64_t{0} << (8 * (sizeof head - length));
+        }
+        *names++ = {at, static_cast<uint32_t>(length), static_cast<uint32_t>(out - codeStart),
+                    static_cast<uint32_t>(consts - constStart), head};
         *out++ = 0;
         i = end;
       } else {
@@ -266,15 +337,45 @@ bool CompilePlainForm(const std::string& text) {
   // then those the general pass had compiled when it stopped.
   std::size_t codeEnd = room.CodeCount;
   std::size_t constEnd = room.ConstCount;
+  const char* const upper = room.Upper.data();
   for (std::size_t k = 0; k < room.NameCount; ++k) {
     const TNameRef& ref = room.Names[k];
     const std::string_view name(text.data() + ref.Start, ref.Length);
+    const std::string_view upperName(upper + ref.Start, ref.Length);
     // Where the general path places the name in the window: the
     // "(left)=(right)" text moves each side by as much as it adds.
     int32_t position = Compile.StatementStart + static_cast<int32_t>(ref.Start) + Postfix.TextShift;
     if (position < Compile.StatementStart) position = Compile.StatementStart;
-    const int32_t index =
-        ReferencedVariable(name, position, std::string_view(room.Upper.data() + ref.Start, ref.Length));
+    // A name met a little earlier in the text has its index in the code
+    // already ("x^3 + x"): its look-up would find the same variable, as no
+    // name is added or moved in between.
+    int32_t index = 0;
+    for (std::size_t j = k; j > 0 && k - j < kNamesLookedBack; --j) {
+      const TNameRef& before = room.Names[j - 1];
+      if (before.Head == ref.Head && before.Length == ref.Length &&
+          (ref.Length <= 8 || SameUpper(upper + before.Start, upper + ref.Start, ref.Length))) {
+        index = ReferToFoundVariable(room.Code[before.Slot], name, position);
+        if (Err.CalcErrorCode > 0) index = 0;
+        break;
+      }
+    }
+    // Message 253 is looked for in modules only: there every name is
+    // looked up.
+    TProgramUnit* const unit = Model.CurrentProgramUnit;
+    const bool main = unit == Model.MainProgramUnit;
+    if (index == 0 && Err.CalcErrorCode == 0 && main) {
+      if (const int32_t recent = RecentIndex(*unit, ref.Head, upperName); recent > 0) {
+        index = ReferToFoundVariable(recent, name, position);
+        if (Err.CalcErrorCode > 0) index = 0;
+      } else {
+        int32_t slot = 0;
+        index = ReferencedVariable(name, position, upperName, slot);
+        if (index > 0 && slot > 0 && Err.CalcErrorCode == 0)
+          RecentEntry(ref.Head, ref.Length) = {unit, ref.Head, ref.Length, slot, index};
+      }
+    } else if (index == 0 && Err.CalcErrorCode == 0) {
+      index = ReferencedVariable(name, position, upperName);
+    }
     if (index == 0) {
       codeEnd = ref.Slot - 1;
       constEnd = ref.ConstsBefore;

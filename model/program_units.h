@@ -62,8 +62,11 @@ class TVariableHashTable {
   const TVariableSlot* Data() const { return Slots.data(); }
   // Puts variable `index` in a slot under its upper-case name.
   void Enter(int32_t slot, int32_t index, std::string_view upperName) {
-    Slots[static_cast<std::size_t>(slot)] =
-        TVariableSlot{static_cast<int16_t>(index), VariableNameTag(VariableNameHash(upperName))};
+    EnterHashed(slot, index, VariableNameHash(upperName));
+  }
+  // The same with the name's hash that a look-up has just computed.
+  void EnterHashed(int32_t slot, int32_t index, uint32_t hash) {
+    Slots[static_cast<std::size_t>(slot)] = TVariableSlot{static_cast<int16_t>(index), VariableNameTag(hash)};
   }
   // Gives up a slot whose name went: searches pass over it.
   void PassOver(int32_t slot) { Slots[static_cast<std::size_t>(slot)] = TVariableSlot{-1, 0}; }

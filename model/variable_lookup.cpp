@@ -62,8 +62,8 @@ bool SameWordAt(const char* a, const char* b, std::size_t at) {
 
 // Every reference of every equation searches here: kept in line in the
 // look-up of an index as well as in the search for a slot.
-[[gnu::always_inline]] inline int32_t SlotOf(const TProgramUnit& unit, std::string_view upperName) {
-  const uint32_t hash = VariableNameHash(upperName);
+[[gnu::always_inline]] inline int32_t SlotOf(const TProgramUnit& unit, std::string_view upperName,
+                                             uint32_t hash) {
   const uint16_t tag = VariableNameTag(hash);
   const TVariableSlot* slots = unit.VariableHash.Data();
   const int32_t count = unit.VariableCount();
@@ -82,7 +82,7 @@ bool SameWordAt(const char* a, const char* b, std::size_t at) {
 }  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
-  return SlotOf(unit, upperName);
+  return SlotOf(unit, upperName, VariableNameHash(upperName));
 }
 
 int32_t FindVariableSlot(std::string_view upperName) {
@@ -105,10 +105,16 @@ int32_t FindVariableIndex(std::string_view name, int32_t& slot) {
 }
 
 int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot) {
+  uint32_t hash = 0;
+  return FindUpperVariableIndex(upper, slot, hash);
+}
+
+int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot, uint32_t& hash) {
   slot = 0;
+  hash = VariableNameHash(upper);
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
-  slot = SlotOf(*unit, upper);
+  slot = SlotOf(*unit, upper, hash);
   int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
   if (unit != Model.MainProgramUnit && upper == unit->UpperName)
     SetError(kMsgNamedLikeUnit, (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,

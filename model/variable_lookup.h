@@ -28,6 +28,8 @@ int32_t FindVariableIndex(std::string_view name);
 int32_t FindVariableIndex(std::string_view name, int32_t& slot);
 // The same for a name already upper-cased and cut to 30 characters.
 int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot);
+// The same, giving also the name's hash for entering it where it is missing.
+int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot, uint32_t& hash);
 
 // The main program's variable at the index `FindVariableIndex` gives for the
 // name; nullptr when there is none.

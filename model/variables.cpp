@@ -74,8 +74,10 @@ namespace {
 
 // freeSlot, when not 0, is the free slot a look-up of the same name has just
 // found: a new variable of a large model is then not looked for twice.
-// upperName, when not empty, is the name already upper-cased and cut.
-int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view upperName = {}) {
+// upperName, when not empty, is the name already upper-cased and cut, and
+// upperHash, when upperName is given, its hash from that look-up.
+int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view upperName = {},
+                      uint32_t upperHash = 0) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
   if (unit->VariableCount() >= VariableLimit) {
@@ -87,7 +89,8 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   if (!WithMemoryGuard([&] { record = std::make_unique<TVariableRecord>(); })) return 0;
   TVariableRecord& v = *record;
   v.Name.assign(name.substr(0, kNameLength));
-  if (upperName.size() == v.Name.size())
+  const bool upperGiven = upperName.size() == v.Name.size();
+  if (upperGiven)
     v.UpperName.assign(upperName);
   else
     v.UpperName = UpperCase(v.Name);
@@ -115,7 +118,9 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   if (!WithMemoryGuard([&] { unit->Variables.push_back(std::move(record)); })) return 0;
   const int32_t index = unit->VariableCount();
   if (!v.IsString && !v.Name.empty() && v.Name.back() == ']') ShareArrayUnits(*unit, v, index);
-  if (int32_t slot = freeSlot > 0 ? freeSlot : FindVariableSlot(*unit, v.UpperName); slot > 0)
+  if (freeSlot > 0 && upperGiven && !upperName.empty())
+    unit->VariableHash.EnterHashed(freeSlot, index, upperHash);
+  else if (int32_t slot = freeSlot > 0 ? freeSlot : FindVariableSlot(*unit, v.UpperName); slot > 0)
     unit->VariableHash.Enter(slot, index, v.UpperName);
 
   // A variable of a MODULE or SUBPROGRAM starts like the main program's
@@ -177,23 +182,38 @@ int32_t FindOrAddVariable(std::string_view name, int32_t textPosition) {
 
 int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
                           int32_t textPosition) {
+  int32_t slot = 0;
+  return FindOrAddVariable(name, upperName, textPosition, slot);
+}
+
+int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
+                          int32_t textPosition, int32_t& slot) {
+  slot = 0;
   if (Err.CalcErrorCode > 0) return 0;
   const std::string_view written = name.substr(0, kNameLength);
   const bool upperKnown = upperName.size() == name.size();
   const std::string_view upper = upperKnown ? upperName.substr(0, kNameLength) : std::string_view{};
-  int32_t slot = 0;
-  int32_t index = upperKnown ? FindUpperVariableIndex(upper, slot) : FindVariableIndex(written, slot);
+  uint32_t hash = 0;
+  int32_t index =
+      upperKnown ? FindUpperVariableIndex(upper, slot, hash) : FindVariableIndex(written, slot);
   if (Err.CalcErrorCode > 0) return 0;
   if (index == 0) {
-    index = AddVariableAt(written, slot, upper);
+    index = AddVariableAt(written, slot, upper, hash);
     // The new record has this spelling already.
     if (index != 0) AddToVariableOrder(index, {});
+    // Only a name given upper-cased goes into the slot found for it.
+    if (index == 0 || !upperKnown || upper.empty()) slot = 0;
     return index;
   }
+  return ReferToFoundVariable(index, written, textPosition);
+}
+
+int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition) {
   TVariableRecord& variable = Model.CurrentProgramUnit->Variable(index);
   // Most references meet a variable already ordered in this compile, which
   // keeps its order and spelling: no call for them.
-  if (Compile.FormattingOnly || variable.Order == 0) AddToVariableOrder(index, written);
+  if (Compile.FormattingOnly || variable.Order == 0)
+    AddToVariableOrder(index, name.substr(0, kNameLength));
   if (NormalizeVariableNameCase) NormalizeVariableNameCase(variable.Name, textPosition);
   return index;
 }

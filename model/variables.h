@@ -16,6 +16,13 @@ int32_t FindOrAddVariable(std::string_view name, int32_t textPosition);
 // (`upperName`, as long as `name`): the name is not upper-cased again.
 int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
                           int32_t textPosition);
+// The same, giving also the slot of the unit's name table that holds the
+// name (0 where it holds none).
+int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
+                          int32_t textPosition, int32_t& slot);
+// What FindOrAddVariable does for a name it finds, for a caller that knows
+// the index already (a name met earlier in the same statement).
+int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition);
 
 // Appends a new variable with the defaults of its initial letter; message 70
 // beyond VariableLimit. Returns its index, 0 on failure.
