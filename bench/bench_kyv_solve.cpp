@@ -39,6 +39,32 @@
 // (92 M, its row-to-column matching 70 M), the compile of the 10,000 texts
 // (85 M) and the difference Jacobian (71 M).
 //
+// Before and after the factorisation's column updates two doubles at a
+// time and its L laid out without sorting, the matching's marks kept by
+// starting row, one walk of each equation's code for the blocking and the
+// first pass, the direct form's dispatch and guarded run in line, and the
+// compile's names found once: instructions (callgrind) grid 784 -> 501 M,
+// chain 231 -> 201 M. Seven paired rounds of 10 runs, each program pinned
+// to one core, load 3 to 5, task-clock ms median (smallest), KINSOL+KLU on
+// equal terms beside, with its default Jacobian reuse and with a fresh
+// Jacobian at every step (--newton, the work kyv-solve does per step):
+//   grid 100 x 100  138.4 (90.6) -> 110.0 (76.8), KINSOL 57.0 (44.3),
+//                   KINSOL --newton 76.4 (61.4); paired 1.88 times
+//                   KINSOL (1.73 to 2.12), 1.43 times --newton (1.16 to 1.65)
+//   chain 10,000     54.5 (49.8) -> 50.8 (47.5), KINSOL 27.8 (23.6),
+//                   KINSOL --newton 25.8 (22.7); paired 1.76 times
+//                   KINSOL (1.51 to 2.15)
+// Where the method sets the floor, grid (501 M): the three factorisations
+// 251 M with the AMD order (20 M, once) -- each about 77 M, against about
+// 140 M for one of KLU's, which KINSOL takes once; the compile of the 10,000
+// texts 72 M; the first pass and the blocking 67 M; the difference Jacobian
+// 59 M (150,000 evaluations of interpreted equations, where KINSOL calls an
+// analytic Jacobian written in C); residuals and damping 24 M. Chain (201
+// M, KINSOL 67 M): compile 60 M, factorisations 40 M (AMD 9 M), difference
+// Jacobian 33 M, first pass and blocking 22 M, residuals and damping 22 M.
+// Only the factorisation and the residuals have counterparts in KINSOL's run;
+// the rest is what typed equations solved by this method cost.
+//
 // BM_KinsolKlu runs the same models through KINSOL with KLU (bench/
 // kinsol_klu_compare.c) when those libraries were found. Paired runs, median
 // of 15, load about 30 (every figure two to three times an idle one):
