@@ -55,8 +55,10 @@
 //                   KINSOL --newton 25.8 (22.7); paired 1.76 times
 //                   KINSOL (1.51 to 2.15)
 // Where the method sets the floor, grid (501 M): the three factorisations
-// 251 M with the AMD order (20 M, once) -- each about 77 M, against about
-// 140 M for one of KLU's, which KINSOL takes once; the compile of the 10,000
+// 251 M with the AMD order (20 M, once) -- each about 77 M with its
+// substitutions, against 152 M for KLU's first factorisation and 124 M for
+// each refactorisation (KINSOL takes one by default, three with --newton,
+// whose whole run is 454 M against kyv-solve's 501); the compile of the 10,000
 // texts 72 M; the first pass and the blocking 67 M; the difference Jacobian
 // 59 M (150,000 evaluations of interpreted equations, where KINSOL calls an
 // analytic Jacobian written in C); residuals and damping 24 M. Chain (201
