@@ -754,11 +754,7 @@ Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
   std::feclearexcept(kFaults);
   const Extended again = EvaluateDirectForm(equation, ops, count);
   if (Err.CalcErrorCode > 0 || std::isfinite(again)) return again;
-  const int flags = std::fetestexcept(kFaults);
-  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
-           : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
-  return 1.0L;
+  return ReportEvaluationFault();
 }
 
 bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,

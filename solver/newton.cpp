@@ -178,6 +178,19 @@ inline const TDirectOp* DirectForm(int32_t r, const TEquationRecord* equation, s
   return row.Ops;
 }
 
+}  // namespace
+
+Extended ReportEvaluationFault() {
+  constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  const int flags = std::fetestexcept(kFaults);
+  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
+           : (flags & FE_OVERFLOW) ? kErrOverflowFault
+                                   : kErrInvalidOperationFault);
+  return 1.0L;
+}
+
+namespace {
+
 // Floating-point faults of an evaluation turned into messages 317 to 319.
 template <class F>
 Extended EvaluateWithFaults(F&& evaluate) {
@@ -187,11 +200,7 @@ Extended EvaluateWithFaults(F&& evaluate) {
   if (std::fetestexcept(kFaults)) std::feclearexcept(kFaults);
   const Extended r = evaluate();
   if (Err.CalcErrorCode > 0 || std::isfinite(r)) return r;
-  const int flags = std::fetestexcept(kFaults);
-  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
-           : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
-  return 1.0L;
+  return ReportEvaluationFault();
 }
 
 // EvaluateEquationSafe for the equation of row r.

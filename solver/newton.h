@@ -80,6 +80,10 @@ Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
 // True while SolverEnvironment.Evaluate is the interpreter installed at
 // start-up, the one the direct forms (solver/evaluator.h) stand in for.
 bool StockEvaluatorInstalled();
+// The message (317 to 319) of the floating-point fault whose flag an
+// evaluation left set; the value an evaluation that faulted returns.
+Extended ReportEvaluationFault();
+
 // EvaluateEquationSafe run from the equation's direct form.
 Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
                                 std::size_t count);
