@@ -156,12 +156,6 @@ void SortDisplayOrder(TProgramUnit& unit) {
       if (upperAt(a, i) != upperAt(b, i)) return upperAt(a, i) < upperAt(b, i);
     return a.size() < b.size();
   };
-  auto sameUpper = [&upperAt](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (upperAt(a, i) != upperAt(b, i)) return false;
-    return true;
-  };
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
@@ -175,7 +169,7 @@ void SortDisplayOrder(TProgramUnit& unit) {
     if (bracket != std::string::npos) {
       // Names of one array mostly follow one another in the list.
       const std::string_view array = key.name.substr(0, bracket);
-      if (lastGroup == 0 || !sameUpper(array, lastArray)) {
+      if (lastGroup == 0 || !SameText(array, lastArray)) {
         lastGroup = groups.emplace(UpperCase(array), static_cast<uint32_t>(groups.size() + 1)).first->second;
         lastArray = array;
       }

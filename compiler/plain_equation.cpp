@@ -86,29 +86,6 @@ std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   return j;
 }
 
-// Two names of one text, compared from the end a word at a time: names of
-// one array differ last, and most names hold no more than two words.
-template <typename Word>
-bool SameWord(const char* a, const char* b) {
-  Word x;
-  Word y;
-  std::memcpy(&x, a, sizeof(Word));
-  std::memcpy(&y, b, sizeof(Word));
-  return x == y;
-}
-
-bool SameUpper(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t end = n; end >= 8; end -= 8)
-      if (!SameWord<uint64_t>(a + end - 8, b + end - 8)) return false;
-    return n % 8 == 0 || SameWord<uint64_t>(a, b);
-  }
-  if (n >= 4) return SameWord<uint32_t>(a + n - 4, b + n - 4) && SameWord<uint32_t>(a, b);
-  for (std::size_t i = n; i > 0; --i)
-    if (a[i - 1] != b[i - 1]) return false;
-  return true;
-}
-
 // A name of the text and the place of its variable's index in the code.
 struct TNameRef {
   uint32_t Start;         // the name's first character in the text
@@ -159,7 +136,7 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
       entry.Index < 1 || entry.Index > unit.VariableCount())
     return 0;
   const std::string& stored = unit.Variable(entry.Index).UpperName;
-  if (stored.size() != upperName.size() || !SameUpper(stored.data(), upperName.data(), upperName.size()))
+  if (stored.size() != upperName.size() || !SameBytes(stored.data(), upperName.data(), upperName.size()))
     return 0;
   return entry.Index;
 }
@@ -353,7 +330,7 @@ bool CompilePlainForm(const std::string& text) {
     for (std::size_t j = k; j > 0 && k - j < kNamesLookedBack; --j) {
       const TNameRef& before = room.Names[j - 1];
       if (before.Head == ref.Head && before.Length == ref.Length &&
-          (ref.Length <= 8 || SameUpper(upper + before.Start, upper + ref.Start, ref.Length))) {
+          (ref.Length <= 8 || SameBytes(upper + before.Start, upper + ref.Start, ref.Length))) {
         index = ReferToFoundVariable(room.Code[before.Slot], name, position);
         if (Err.CalcErrorCode > 0) index = 0;
         break;

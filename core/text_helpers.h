@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,29 @@ char LowerChar(char c);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
+
+// Whether n bytes at a and at b are the same, compared from the end a word
+// at a time, the last word overlapping the one before where n is no
+// multiple of it: the names of one array differ in their last characters,
+// and the compiler and the name table compare names at every reference.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  auto sameAt = [a, b]<typename Word>(std::size_t at, Word) {
+    Word x;
+    Word y;
+    std::memcpy(&x, a + at, sizeof(Word));
+    std::memcpy(&y, b + at, sizeof(Word));
+    return x == y;
+  };
+  if (n >= 8) {
+    for (std::size_t end = n; end >= 8; end -= 8)
+      if (!sameAt(end - 8, uint64_t{})) return false;
+    return n % 8 == 0 || sameAt(0, uint64_t{});
+  }
+  if (n >= 4) return sameAt(n - 4, uint32_t{}) && sameAt(0, uint32_t{});
+  for (std::size_t i = n; i > 0; --i)
+    if (a[i - 1] != b[i - 1]) return false;
+  return true;
+}
 
 // Replaces every occurrence of `pattern` (exact case), searching again from
 // the start after each replacement; the result is cut at `max`. A replacement

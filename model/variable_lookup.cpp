@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
@@ -30,35 +29,9 @@ int32_t FirstSlot(uint32_t hash, int32_t tableSize) {
   return static_cast<int32_t>(hash % static_cast<uint32_t>(tableSize)) + 1;
 }
 
-// Names of one array differ in their last characters: the comparison runs
-// from the end, a word at a time, the last word overlapping the one before
-// where the length is no multiple of it ("u[12,34]" and "y[1234]" each take
-// one or two steps).
-template <typename Word>
-bool SameWordAt(const char* a, const char* b, std::size_t at) {
-  Word x;
-  Word y;
-  std::memcpy(&x, a + at, sizeof(Word));
-  std::memcpy(&y, b + at, sizeof(Word));
-  return x == y;
-}
-
 [[gnu::always_inline]] inline bool SameName(const std::string& stored, std::string_view upperName) {
-  const std::size_t n = upperName.size();
-  if (stored.size() != n) return false;
-  const char* a = stored.data();
-  const char* b = upperName.data();
-  if (n >= 8) {
-    for (std::size_t end = n; end >= 8; end -= 8)
-      if (!SameWordAt<uint64_t>(a, b, end - 8)) return false;
-    return n % 8 == 0 || SameWordAt<uint64_t>(a, b, 0);
-  }
-  if (n >= 4) return SameWordAt<uint32_t>(a, b, n - 4) && SameWordAt<uint32_t>(a, b, 0);
-  for (std::size_t i = n; i > 0; --i)
-    if (a[i - 1] != b[i - 1]) return false;
-  return true;
+  return stored.size() == upperName.size() && SameBytes(stored.data(), upperName.data(), upperName.size());
 }
-
 
 // Every reference of every equation searches here: kept in line in the
 // look-up of an index as well as in the search for a slot.
