@@ -127,9 +127,10 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
 // first names them: f(variable index, its position). Work.UnknownOf must
 // hold every variable's position (0: not an unknown) and guess source, and
 // Work.LastRow no mark of this row. With `record`, the code's references
-// also go to the recording (Work.NamedRow: no mark of this row).
+// also go to `out` (Work.NamedRow: no mark of this row).
 template <bool record, class F>
-void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f) {
+void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f,
+                      TEquationReferences* out) {
   const int32_t variables = unit.VariableCount();
   TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
   int32_t* lastRow = Work.LastRow.data();
@@ -142,13 +143,13 @@ void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f
   };
   ForEachCode(e, [&](int32_t code, int32_t index) {
     if constexpr (record) {
-      if (code == op::kTableRun) Recording->TableRun.back() = 1;
+      if (code == op::kTableRun) out->TableRun.back() = 1;
     }
     if (code != op::kVariable && code != op::kImaginaryPart) return;
     if constexpr (record) {
       if (index >= 1 && index <= variables && namedRow[index] != row) {
         namedRow[index] = row;
-        Recording->Variables.push_back(index);
+        out->Variables.push_back(index);
       }
     }
     add(index);
@@ -204,29 +205,27 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
   auto gather = [&](int32_t index, int32_t column) { found.emplace_back(index, column); };
-  if (Recording) {
-    TEquationReferences& out = *Recording;
-    out = TEquationReferences{};
-    out.Unit = &unit;
-    out.Equations.assign(equations.begin(), equations.end());
-    out.Starts.reserve(static_cast<std::size_t>(rows) + 1);
-    out.Starts.push_back(0);
-    out.TableRun.reserve(rows);
+  TEquationReferences* const out = Recording;
+  Recording = nullptr;
+  if (out) {
+    *out = TEquationReferences{};
+    out->Unit = &unit;
+    out->Equations.assign(equations.begin(), equations.end());
+    out->Starts.reserve(static_cast<std::size_t>(rows) + 1);
+    out->Starts.push_back(0);
+    out->TableRun.reserve(rows);
     Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
-    for (int32_t r = 1; r <= rows; ++r) {
-      if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-      out.TableRun.push_back(0);
-      ForEachUnknownOf<true>(unit, r, *equations[r - 1], gather);
-      out.Starts.push_back(out.Variables.size());
-      rowEnds[r] = found.size();
+  }
+  for (int32_t r = 1; r <= rows; ++r) {
+    if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
+    if (out) {
+      out->TableRun.push_back(0);
+      ForEachUnknownOf<true>(unit, r, *equations[r - 1], gather, out);
+      out->Starts.push_back(out->Variables.size());
+    } else {
+      ForEachUnknownOf<false>(unit, r, *equations[r - 1], gather, nullptr);
     }
-    Recording = nullptr;
-  } else {
-    for (int32_t r = 1; r <= rows; ++r) {
-      if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
-      ForEachUnknownOf<false>(unit, r, *equations[r - 1], gather);
-      rowEnds[r] = found.size();
-    }
+    rowEnds[r] = found.size();
   }
   Blocks.Nodes.clear();
   Blocks.Nodes.reserve(found.size());
