@@ -673,10 +673,6 @@ done:
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // EvaluateDirectForm's body, taken in line by EvaluateDirectFormSafe: the
 // Jacobian runs it once for each of its entries.
 [[gnu::always_inline]] inline Extended RunDirectForm(TEquationRecord& equation,

@@ -178,19 +178,6 @@ inline const TDirectOp* DirectForm(int32_t r, const TEquationRecord* equation, s
   return row.Ops;
 }
 
-}  // namespace
-
-Extended ReportEvaluationFault() {
-  constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
-  const int flags = std::fetestexcept(kFaults);
-  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
-           : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
-  return 1.0L;
-}
-
-namespace {
-
 // Floating-point faults of an evaluation turned into messages 317 to 319.
 template <class F>
 Extended EvaluateWithFaults(F&& evaluate) {
@@ -310,9 +297,10 @@ struct TBaseResidual {
 // direct form (null: it is interpreted), looked up once for the whole row.
 // Taken in line by the Jacobian's loop over a row's entries: a call per
 // entry moved the row's base values and the variable through memory.
-[[gnu::always_inline]] inline Extended RowDifferenceQuotient(int32_t row, int32_t index, TEquationRecord& equation,
-                               const TDirectOp* ops, std::size_t count,
-                               const TBaseResidual& base) {
+[[gnu::always_inline]] inline Extended RowDifferenceQuotient(int32_t row, int32_t index,
+                                                             TEquationRecord& equation,
+                                                             const TDirectOp* ops, std::size_t count,
+                                                             const TBaseResidual& base) {
   TProgramUnit& unit = Unit();
   TVariableRecord& v = unit.Variable(index);
   const Extended old = v.Value;
@@ -362,9 +350,7 @@ void FormBlockJacobian() {
       node.Value = Blocks.IsFillIn(e) ? 0
                                       : RowDifferenceQuotient(r, Blocks.ColumnVariable(node.Column),
                                                               *equation, ops, count, base);
-      // DrawProgress does nothing without a window; tested here, the call
-      // is skipped for each of the block's entries in a run without one.
-      if (Progress.Window) DrawProgress();
+      DrawProgress();
     }
   }
 }

@@ -5,11 +5,13 @@
 // residual grow, and a random restart after a singular Jacobian.
 #pragma once
 
+#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/kyv_types.h"
 
 namespace kyv {
@@ -81,8 +83,16 @@ Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
 // start-up, the one the direct forms (solver/evaluator.h) stand in for.
 bool StockEvaluatorInstalled();
 // The message (317 to 319) of the floating-point fault whose flag an
-// evaluation left set; the value an evaluation that faulted returns.
-Extended ReportEvaluationFault();
+// evaluation left set; the value an evaluation that faulted returns. In
+// line: called out of line from the guarded runs, it cost their hot path
+// registers.
+inline Extended ReportEvaluationFault() {
+  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+  SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
+           : (flags & FE_OVERFLOW) ? kErrOverflowFault
+                                   : kErrInvalidOperationFault);
+  return 1.0L;
+}
 
 // EvaluateEquationSafe run from the equation's direct form.
 Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,

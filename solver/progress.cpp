@@ -41,7 +41,7 @@ void CreateProgressWindow() {
 
 void ReleaseProgressWindow() { Progress.Window.reset(); }
 
-void DrawProgress() {
+void RedrawProgressWhenDue() {
   TProgressView* window = Progress.Window.get();
   if (!window || NobodyAtScreen()) return;
   const int64_t now = SolverNow();

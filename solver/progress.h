@@ -55,7 +55,12 @@ void CreateProgressWindow();
 void ReleaseProgressWindow();
 
 // A redraw when one is due: 500 ms after the last, when forced, or first.
-void DrawProgress();
+// Asked for at every Jacobian entry and elimination step, so the test for a
+// window is made in line and a run without one makes no call.
+void RedrawProgressWhenDue();
+inline void DrawProgress() {
+  if (Progress.Window) RedrawProgressWhenDue();
+}
 // A redraw now.
 void ForceProgressRedraw();
 // Shows the window completed; it then waits for Continue unless a macro runs.
