@@ -40,19 +40,7 @@ struct TState {
 
 class HighAccuracyRange : public ::testing::Test {
  protected:
-  void SetUp() override {
-    BuildPropertyTables();
-    InstallSubstanceTypes();
-    ClearError();
-    saved_ = UnitSystem;
-    UnitSystem = TUnitSystem{};
-    UnitSystem.AbsTemperature = 1;  // K, kPa, kJ, mass
-    PropertyUnits.PropertyUnitConversion = true;
-  }
-  void TearDown() override {
-    UnitSystem = saved_;
-    PropertyUnits.PropertyUnitConversion = false;
-  }
+  testing::TReferenceUnits units_;
 
   static TState Solve(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2,
                       bool anyRange = false) {
@@ -78,7 +66,6 @@ class HighAccuracyRange : public ::testing::Test {
     return st;
   }
 
-  TUnitSystem saved_;
 };
 
 // The high-accuracy objects behind every built-in name, aliases included.

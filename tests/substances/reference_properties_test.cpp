@@ -48,20 +48,7 @@ constexpr long double kSoundSpeedTolerance = 1e-4L;
 
 class ReferenceProperties : public ::testing::TestWithParam<TFamily> {
  protected:
-  void SetUp() override {
-    BuildPropertyTables();  // other tests of the program leave tables of their own
-    InstallSubstanceTypes();
-    ClearError();
-    saved_ = UnitSystem;
-    UnitSystem = TUnitSystem{};
-    UnitSystem.AbsTemperature = 1;  // K, kPa, kJ, mass
-    PropertyUnits.PropertyUnitConversion = true;
-  }
-  void TearDown() override {
-    UnitSystem = saved_;
-    PropertyUnits.PropertyUnitConversion = false;
-  }
-  TUnitSystem saved_;
+  testing::TReferenceUnits units_;
 };
 
 TEST_P(ReferenceProperties, AgreeWithTheSameEquation) {

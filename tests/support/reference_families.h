@@ -10,7 +10,37 @@
 #include <string>
 #include <vector>
 
+#include "app/substance_types.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "core/unit_system.h"
+
 namespace kyv::testing {
+
+// The substances installed afresh and the units the reference tables are
+// written in (K, kPa, kJ, mass) for as long as it lives: a member of the
+// sweeping tests' fixtures, which gives the unit system back at their end.
+class TReferenceUnits {
+ public:
+  TReferenceUnits() : saved_(UnitSystem) {
+    BuildPropertyTables();  // other tests of the program leave tables of their own
+    InstallSubstanceTypes();
+    ClearError();
+    UnitSystem = TUnitSystem{};
+    UnitSystem.AbsTemperature = 1;
+    PropertyUnits.PropertyUnitConversion = true;
+  }
+  ~TReferenceUnits() {
+    UnitSystem = saved_;
+    PropertyUnits.PropertyUnitConversion = false;
+  }
+  TReferenceUnits(const TReferenceUnits&) = delete;
+  TReferenceUnits& operator=(const TReferenceUnits&) = delete;
+
+ private:
+  TUnitSystem saved_;
+};
 
 struct TReferenceFamily {
   const char* fluid;
