@@ -358,10 +358,27 @@ Extended PivotTermsMagnitude(int32_t row, int32_t step, int32_t pc) {
   return magnitude;
 }
 
+// Likewise the size of the terms that made the row's reduced residual.
+Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
+  Extended magnitude = std::fabs(Newton.Step[F.First + row] * RowScale(row));
+  for (std::size_t q = F.LowerStart[step]; q < F.LowerStart[step + 1]; ++q)
+    magnitude += std::fabs(F.LowerValue[q] * F.Reduced[F.LowerStep[q]]);
+  return magnitude;
+}
+
+// The walks of a pivot within rounding, out of line: the test every pivot
+// takes stays in the elimination's loop.
+[[gnu::noinline, gnu::cold]] bool CancelledUnlikeItsResidual(int32_t row, int32_t step,
+                                                             int32_t pc, Extended pivot,
+                                                             Extended reduced) {
+  return LeftByCancellation(pivot, PivotTermsMagnitude(row, step, pc)) &&
+         !LeftByCancellation(reduced, ResidualTermsMagnitude(row, step));
+}
+
 bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
                  Extended reduced) {
   return PivotWithinRoundoff(F.First + pc, pivot, noise, reduced) &&
-         PivotCancelled(pivot, PivotTermsMagnitude(row, step, pc));
+         CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
 // Marks the steps whose upper row chains to the next one's (see

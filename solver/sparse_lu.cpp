@@ -291,7 +291,12 @@ void KeepFillIns(int32_t first, int32_t last) {
 // to where the relative residual test passes by the sheer size of the
 // values. A row whose residual is rounding as well is a dependent but
 // consistent one, and a small pivot that no cancellation made belongs to an
-// ill-conditioned but sound model: both keep their pivots.
+// ill-conditioned but sound model: both keep their pivots. So does a row
+// whose residual cancelled as its pivot did: terms that the rows share in
+// their values as in their derivatives (a badly scaled but sound row, a
+// pivot of 1 left of terms of 1E10) leave a small difference of rows that
+// agree, where contradicting rows differ in their residuals by more than
+// cancellation leaves.
 constexpr Extended kRoundoffMargin = 4;
 constexpr Extended kCancelledFraction = 1E-9L;
 
@@ -320,10 +325,23 @@ Extended PivotTermsMagnitude(int32_t row, int32_t pivotIndex) {
   return magnitude;
 }
 
+// The size of the terms that made the row's reduced residual: its own
+// residual and each pivot row's reduced residual times the multiplier it was
+// subtracted with (held in the row's entry of that pivot's column).
+Extended ResidualTermsMagnitude(int32_t row) {
+  Extended magnitude = std::fabs(Newton.Step[row]);
+  for (const TRowEntry& entry : Lu.Rows[row]) {
+    const int32_t step = SparseLu.ColumnToStep[entry.Column];
+    if (step != 0) magnitude += std::fabs(entry.Value * Lu.Reduced[SparseLu.StepToRow[step]]);
+  }
+  return magnitude;
+}
+
 bool Contradicts(int32_t row, int32_t pivotIndex) {
   const TRowEntry& pivot = Lu.Rows[row][pivotIndex];
   return PivotWithinRoundoff(pivot.Column, pivot.Value, Lu.Noise[row], Lu.Reduced[row]) &&
-         PivotCancelled(pivot.Value, PivotTermsMagnitude(row, pivotIndex));
+         LeftByCancellation(pivot.Value, PivotTermsMagnitude(row, pivotIndex)) &&
+         !LeftByCancellation(Lu.Reduced[row], ResidualTermsMagnitude(row));
 }
 
 
@@ -362,8 +380,8 @@ bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extende
   return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
 }
 
-bool PivotCancelled(Extended pivot, Extended magnitude) {
-  return std::fabs(pivot) <= kCancelledFraction * magnitude;
+bool LeftByCancellation(Extended value, Extended magnitude) {
+  return std::fabs(value) <= kCancelledFraction * magnitude;
 }
 
 void FactorBlockJacobian() {

@@ -40,11 +40,12 @@ extern TSparseLuState SparseLu;
 Extended RowRoundoff(int32_t row);
 // Whether a pivot in `column` is no larger than the rounding `noise` of its
 // row (scaled by the column's difference step) while the row's reduced
-// residual `reduced` is well above it, and whether it is what is left of
-// terms of total size `magnitude` that cancelled: both together mark
-// equations that contradict each other.
+// residual `reduced` is well above it, and whether a value is what is left
+// of terms of total size `magnitude` that cancelled: a pivot left so, in a
+// row whose reduced residual was not, marks equations that contradict each
+// other.
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced);
-bool PivotCancelled(Extended pivot, Extended magnitude);
+bool LeftByCancellation(Extended value, Extended magnitude);
 // Leaves 55 naming the equation at `step` (19 when it has none).
 void ReportSingularStep(int32_t step);
 

@@ -1,6 +1,8 @@
 // The factorisation of large blocks: its corrections solve the linear step
 // whether it orders afresh, reuses the previous pivots or has to leave them,
-// and a singular block ends with message 55 as a small one does.
+// and a singular block ends with message 55 as a small one does; rows that
+// contradict each other end with it in blocks of either size, where a badly
+// scaled but sound row does not.
 
 #include "solver/ordered_lu.h"
 
@@ -163,6 +165,65 @@ TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
   Step();
   EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
   EXPECT_NE(Main().LastEquation, nullptr);
+}
+
+// Two rows of the chain on two unknowns of their own (nothing else of the
+// block touches those columns), with the Jacobian, residuals and unknowns of
+// each case. Badly scaled but sound: x - 1 + G = 0, y - 1 + 2*G = 0 with G's
+// derivatives g, 2*g of 1E10 and G of 1E12, at unknowns of 0.01 whose
+// difference steps of 1E-7 lie within the rows' rounding; the second pivot,
+// about 5, is what terms of 1E10 leave, and so is its residual.
+// Contradicting: x = y, y = x + 1, the difference quotients having left
+// 1E-15 where 0 belongs. Small blocks and large ones alike.
+TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolves) {
+  const Extended g = 1E10L;
+  struct Case {
+    const char* name;
+    Extended j[2][2];
+    Extended r[2];
+    Extended unknown;   // the value of both, which sets their difference steps
+    Extended d[2];      // the correction, or 0 for message 55
+  } cases[] = {
+      {"badly scaled", {{1 + g, 2 * g}, {2 * g, 1 + 4 * g}}, {20 + 100 * g, 40 + 200 * g}, 0.01L,
+       {20, 40}},
+      {"contradicting", {{1, -1}, {-1, 1 + 1E-15L}}, {0, -1}, 1, {0, 0}},
+  };
+  const int line = 4;  // and line + 1, on y[line] and y[line + 1]
+  for (const int n : {10, kOrderedBlockSize + 10}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " unknowns");
+      ClearError();
+      PrepareChain(n);
+      int32_t rows[2] = {0, 0}, columns[2] = {0, 0};
+      for (int32_t p = Blocks.BlockFirst; p <= Blocks.BlockLast; ++p) {
+        const int32_t source = Blocks.RowEquation(p)->SourceLine;
+        if (source == line || source == line + 1) rows[source - line] = p;
+        const std::string& name = Main().Variable(Blocks.ColumnVariable(p)).Name;
+        for (int k = 0; k < 2; ++k)
+          if (name == "y[" + std::to_string(line + k) + "]") columns[k] = p;
+      }
+      for (TIncidenceNode& node : Blocks.Nodes) {
+        const int a = node.Row == rows[0] ? 0 : node.Row == rows[1] ? 1 : -1;
+        const int b = node.Column == columns[0] ? 0 : node.Column == columns[1] ? 1 : -1;
+        if (a >= 0 || b >= 0) node.Value = a >= 0 && b >= 0 ? c.j[a][b] : 0;
+      }
+      for (int k = 0; k < 2; ++k) {
+        TEquationRecord& equation = *Blocks.RowEquation(rows[k]);
+        equation.Scale = 1;
+        equation.Residual = residuals[rows[k]] = c.r[k];
+        Main().Variable(Blocks.ColumnVariable(columns[k])).Value = c.unknown;
+      }
+      Step();
+      if (c.d[0] == 0) {
+        EXPECT_EQ(Err.CalcErrorCode, kErrSingular);
+        EXPECT_NE(Main().LastEquation, nullptr);
+        continue;
+      }
+      EXPECT_EQ(Err.CalcErrorCode, 0);
+      if (Err.CalcErrorCode == 0)
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(Newton.Step[columns[k]], c.d[k], 1E-6L);
+    }
+  }
 }
 
 TEST_F(OrderedLuTest, BlockingAgainForgetsTheKeptFactors) {
