@@ -34,6 +34,7 @@
 #include "model/comment_list.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
+#include "model/external_routines.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
@@ -108,7 +109,30 @@ void SetUpReusableEquations() {
   IndexReusableEquations();
 }
 
+// A run remembered from before this compile may have read another body,
+// unit system, reference state, table or Diagram input: every routine's,
+// Subprogram's and external procedure's last run is forgotten.
+void ForgetRememberedRuns() {
+  for (int32_t n = 1; n <= RoutineCount(); ++n)
+    if (TRoutineRecord* routine = Routine(n)) {
+      routine->SavedLocals.clear();
+      routine->SavedWarnings.clear();
+      routine->SavedGlobalValues.clear();
+    }
+  for (auto& unit : Model.ProgramUnitList)
+    if (unit) {
+      unit->SavedCallValues.clear();
+      unit->SavedCommonValues.clear();
+      unit->SavedWarnings.clear();
+    }
+  for (TExternalProcedureRecord& p : ExternalRoutines.ExternalProcedureList) {
+    p.LastInputs.clear();
+    p.LastOutputs.clear();
+  }
+}
+
 void ResetProgramUnits() {
+  ForgetRememberedRuns();
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     unit->CallTexts.clear();  // each compile records them anew

@@ -571,7 +571,6 @@ bool CompileSpecialName(TNameOperand& name) {
   // Every special name ends in "#" or "$".
   if (name.UName.empty() || (name.UName.back() != '#' && name.UName.back() != '$')) return false;
   if (name.UName == "TABLERUN#") {
-    if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->NeverReuse = 1;
     Emit(op::kTableRun);
     return true;
   }

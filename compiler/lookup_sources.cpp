@@ -19,6 +19,7 @@
 #include "model/compile_state.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/variable_lookup.h"
 #include "tables/table_body_reader.h"
 #include "tables/table_model.h"
@@ -360,6 +361,17 @@ void ReloadLookupFileIfChanged(TLookupFile& file) {
   file.Columns.clear();
   file.Loaded = false;
   LoadLookupFile(file, file.Path, file.Number);
+  // The remembered runs of the routines that read tables no longer hold.
+  ++Routines.TableChanges;
+}
+
+bool LookupFileChangedOnDisk() {
+  for (const auto& file : LookupFiles.LookupFileList) {
+    if (!file || !file->Loaded) continue;
+    const double now = LookupFileDate(file->Path);
+    if (now != 0 && now != file->FileDate) return true;
+  }
+  return false;
 }
 
 int32_t FindLookupColumn(std::string_view name, const TLookupFile* file, int32_t tableCode) {

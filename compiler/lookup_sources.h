@@ -30,6 +30,9 @@ bool ReadTextLookupFile(const std::string& name, TLookupFile& file);
 // Loads the file again when its modification date is not the one it was
 // loaded with.
 void ReloadLookupFileIfChanged(TLookupFile& file);
+// A loaded file's modification date is no longer the one it was loaded
+// with: its next read loads it again.
+bool LookupFileChangedOnDisk();
 
 // The number of the column of this name, in the file or else in the table
 // of the code; 0 with message 356 (or 304 without the table's window).

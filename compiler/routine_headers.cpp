@@ -219,7 +219,6 @@ void CreateRoutineRecord(const std::string& line) {
     Compile.ReusableEquations = std::move(routine.Body);
     routine.ResultAssigned = 0;
     routine.IsCalled = 0;
-    routine.NeverReuse = 0;
     return;
   }
   auto routine = std::make_unique<TRoutineRecord>();

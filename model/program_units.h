@@ -159,6 +159,11 @@ struct TProgramUnit {
   std::vector<Extended> SavedCallValues;
   std::vector<Extended> SavedCommonValues;
   std::vector<std::string> SavedWarnings;  // the warnings that solve raised
+  // As a routine's (model/routines.h): found with GlobalReads, through its
+  // calls too.
+  bool ReadsTableRun = false;
+  bool ReadsTables = false;
+  uint64_t SavedTableChanges = 0;
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

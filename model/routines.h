@@ -69,14 +69,18 @@ struct TRoutineRecord {
   CallRecordPtr CallTemplate;
   // The routine ran in the last solution: the Solution window offers its locals.
   uint8_t Evaluated = 0;
-  // Its body reads what its inputs do not say (TABLERUN#): every call runs it.
-  uint8_t NeverReuse = 0;
   // The main-program variables a run of its body reads, directly through
   // $COMMON or through the routines and units it calls; found at the first
   // solve after a compile. Their values at the last saved run.
   std::vector<int16_t> GlobalReads;
   bool GlobalReadsKnown = false;
   std::vector<Extended> SavedGlobalValues;
+  // Found with GlobalReads, through the calls too: a run reads TABLERUN#
+  // (every call runs the body), or table cells (the last run holds while
+  // TRoutineState::TableChanges is what it was before that run).
+  bool ReadsTableRun = false;
+  bool ReadsTables = false;
+  uint64_t SavedTableChanges = 0;
 };
 
 struct TRoutineState {
@@ -85,6 +89,10 @@ struct TRoutineState {
   // Display settings of routine variables kept across compiles; each copy's
   // UpperName holds its routine's name.
   std::vector<TLocalVariableRecord> SavedLocalVariableFormats;
+  // Counts the changes of table cells that a solve makes while the compiled
+  // equations stand (a LOOKUP cell a body assigns, a lookup file read again
+  // after it changed on disk); a compile forgets every remembered run anyway.
+  uint64_t TableChanges = 0;
 };
 
 extern TRoutineState Routines;

@@ -44,11 +44,13 @@ bool Walked(const TEquationRecord& e) {
   return e.SolvedAtCompile == 0 && e.Block != kExcludedBlock && e.CalledUnit == 0;
 }
 
+// A routine the equation calls reads main-program variables, or TABLERUN#
+// (whose value changes from run to run as in the equation's own code).
 bool CallsGlobalReader(const TEquationRecord& e) {
   for (const auto& call : e.Extras().Calls) {
     if (!call) continue;
     if (TRoutineRecord* routine = Routine(call->RoutineNumber))
-      if (!RoutineGlobalReads(*routine).empty()) return true;
+      if (!RoutineGlobalReads(*routine).empty() || routine->ReadsTableRun) return true;
   }
   return false;
 }

@@ -840,6 +840,8 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
   }
   const Extended old = LookupCell(table, column, row, 1, true);
   SetmyCell(tkLookup, table.TabNumber, 0, 0, column, row, old - v);
+  // The remembered runs of the routines that read tables no longer hold.
+  if (v != 0) ++Routines.TableChanges;
   return Err.CalcErrorCode <= 0;
 }
 

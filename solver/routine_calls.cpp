@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/lookup_sources.h"
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
@@ -85,7 +86,13 @@ int32_t ResolveRoutineCall(TEvaluation& ev, int32_t number) {
 }
 
 bool RoutineResultsCurrent(TRoutineRecord& routine) {
-  if (routine.NeverReuse) return false;
+  // What the routines and Subprograms that the body calls read counts as
+  // well: the body's run is skipped, and with it their own checks.
+  const std::vector<int16_t>& reads = RoutineGlobalReads(routine);
+  if (routine.ReadsTableRun) return false;
+  if (routine.ReadsTables &&
+      (routine.SavedTableChanges != Routines.TableChanges || LookupFileChangedOnDisk()))
+    return false;
   const auto& locals = routine.Locals;
   const auto& saved = routine.SavedLocals;
   if (saved.empty() || saved.size() != locals.size()) return false;
@@ -93,9 +100,7 @@ bool RoutineResultsCurrent(TRoutineRecord& routine) {
     if (!locals[i] || !saved[i]) return false;
     if (MemoValue(*locals[i]) != saved[i]->Value) return false;
   }
-  // What the routines and Subprograms that the body calls read counts as
-  // well: the body's run is skipped, and with it their own checks.
-  return MainValuesUnchanged(RoutineGlobalReads(routine), routine.SavedGlobalValues);
+  return MainValuesUnchanged(reads, routine.SavedGlobalValues);
 }
 
 void SaveRoutineLocals(TRoutineRecord& routine) {
@@ -315,6 +320,8 @@ void RunUserRoutineCall(TEvaluation& ev) {
   const bool reused = RoutineResultsCurrent(*routine);
   // Empty unless the body warns: no allocation on the common path.
   std::vector<std::string> raised;
+  // Before the run, which may assign LOOKUP cells itself.
+  const uint64_t tableChanges = Routines.TableChanges;
   if (!reused) {
     for (std::size_t i = n + 1; i < locals.size(); ++i)
       if (locals[i] && locals[i]->LocalNumber >= 0) locals[i]->Value = UnsetLocalValue;
@@ -363,6 +370,7 @@ void RunUserRoutineCall(TEvaluation& ev) {
   // Reused results are the saved ones already.
   if (!reused) {
     SaveRoutineLocals(*routine);
+    routine->SavedTableChanges = tableChanges;
     routine->SavedWarnings.swap(raised);
   }
   ev.Push(result);

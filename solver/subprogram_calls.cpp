@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/lookup_sources.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
@@ -21,6 +23,7 @@
 #include "solver/evaluation.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
+#include "solver/lookup_calls.h"
 #include "solver/newton.h"
 #include "solver/ordered_lu.h"
 
@@ -125,27 +128,52 @@ Extended MainValue(int16_t index) {
 }
 
 bool SameAsLastSolve(TProgramUnit& unit, int32_t inputs) {
+  const std::vector<int16_t>& reads = UnitGlobalReads(unit);
+  if (unit.ReadsTableRun) return false;
+  if (unit.ReadsTables &&
+      (unit.SavedTableChanges != Routines.TableChanges || LookupFileChangedOnDisk()))
+    return false;
   const auto& saved = unit.SavedCallValues;
   if (saved.size() != unit.Parameters.size()) return false;
   for (int32_t i = 0; i < inputs; ++i)
     if (unit.Variable(unit.Parameters[i]).Value != saved[i]) return false;
-  return MainValuesUnchanged(UnitGlobalReads(unit), unit.SavedCommonValues);
+  return MainValuesUnchanged(reads, unit.SavedCommonValues);
 }
 
-void SaveLastSolve(TProgramUnit& unit) {
+// `tableChanges`: the count before the solve, which may itself have changed cells.
+void SaveLastSolve(TProgramUnit& unit, uint64_t tableChanges) {
   WithMemoryGuard([&] { unit.SavedCallValues.resize(unit.Parameters.size()); });
   if (unit.SavedCallValues.size() != unit.Parameters.size()) return;
   for (std::size_t i = 0; i < unit.Parameters.size(); ++i)
     unit.SavedCallValues[i] = unit.Variable(unit.Parameters[i]).Value;
   SaveMainValues(UnitGlobalReads(unit), unit.SavedCommonValues);
+  unit.SavedTableChanges = tableChanges;
 }
 
-// What the unit or routine reads of the main program, added to `reads`.
-// `open` holds the units and routines whose walk is under way, so that no
-// chain of calls is walked twice.
+// The opcodes that read cells of a Lookup or Parametric table or of a
+// lookup file.
+bool ReadsTableCells(int32_t code) {
+  switch (code) {
+    case op::kInterpolate:
+    case op::kInterpolate2D:
+    case op::kLookup:
+    case op::kLookupCol:
+    case op::kLookupRow:
+    case op::kTableValue:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the unit or routine reads of the main program, added to `reads`,
+// and whether it reads TABLERUN# or table cells. `open` holds the units and
+// routines whose walk is under way, so that no chain of calls is walked twice.
 struct TGlobalReadsWalk {
   std::vector<int16_t>& reads;
   std::vector<const void*> open;
+  bool tableRun = false;
+  bool tables = false;
 
   void Take(int32_t index) {
     const TProgramUnit* main = Model.MainProgramUnit;
@@ -160,8 +188,14 @@ struct TGlobalReadsWalk {
     return true;
   }
 
-  // What the routines and units that one equation or statement calls read.
+  // What one equation or statement reads itself, and what the routines and
+  // units it calls read.
   void Calls(const TEquationRecord& e) {
+    ForEachCode(e, [&](int32_t code, int32_t) {
+      if (code == op::kTableRun) tableRun = true;
+      else if (ReadsTableCells(code)) tables = true;
+    });
+    if (IsLookupAssignment(e)) tables = true;
     for (const auto& call : e.Extras().Calls)
       if (const TRoutineRecord* routine = call ? Routine(call->RoutineNumber) : nullptr)
         Walk(*routine);
@@ -219,9 +253,15 @@ void SaveMainValues(const std::vector<int16_t>& reads, std::vector<Extended>& sa
 const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit) {
   if (!unit.GlobalReadsKnown) {
     std::vector<int16_t> reads;
-    if (WithMemoryGuard([&] { TGlobalReadsWalk{reads, {}}.Walk(unit); })) {
+    TGlobalReadsWalk walk{reads, {}};
+    if (WithMemoryGuard([&] { walk.Walk(unit); })) {
       unit.GlobalReads = std::move(reads);
       unit.GlobalReadsKnown = true;
+      unit.ReadsTableRun = walk.tableRun;
+      unit.ReadsTables = walk.tables;
+    } else {
+      // Unknown: no remembered solve is taken.
+      unit.ReadsTableRun = true;
     }
   }
   return unit.GlobalReads;
@@ -230,11 +270,16 @@ const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit) {
 const std::vector<int16_t>& RoutineGlobalReads(TRoutineRecord& routine) {
   if (!routine.GlobalReadsKnown) {
     std::vector<int16_t> reads;
-    if (WithMemoryGuard([&] { TGlobalReadsWalk{reads, {}}.Walk(routine); })) {
+    TGlobalReadsWalk walk{reads, {}};
+    if (WithMemoryGuard([&] { walk.Walk(routine); })) {
       routine.GlobalReads = std::move(reads);
       routine.GlobalReadsKnown = true;
+      routine.ReadsTableRun = walk.tableRun;
+      routine.ReadsTables = walk.tables;
       // Saved for other variables, if the compile renumbered them.
       routine.SavedGlobalValues.clear();
+    } else {
+      routine.ReadsTableRun = true;
     }
   }
   return routine.GlobalReads;
@@ -286,12 +331,13 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
     RaiseWarningsAgain(unit.SavedWarnings);
   } else {
     std::vector<std::string> raised;
+    const uint64_t tableChanges = Routines.TableChanges;
     {
       const TWarningCapture capture(raised);
       SolveUnitInFrame(unit);
     }
     if (Err.CalcErrorCode <= 0) {
-      SaveLastSolve(unit);
+      SaveLastSolve(unit, tableChanges);
       unit.SavedWarnings.swap(raised);
     }
   }

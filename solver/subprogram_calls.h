@@ -17,13 +17,14 @@ struct TRoutineRecord;
 
 // The inputs and the output number on the stack; the output's value takes
 // the first input's slot. The outputs of the last solve are reused while
-// the inputs and the main-program variables the unit reads are unchanged.
+// the inputs, the main-program variables and the table cells the unit reads
+// are unchanged, and never when it reads TABLERUN#.
 void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit);
 
 // The main-program variables whose values a solve of the unit takes: its
 // own $COMMON variables' and, through the routines and units that its
 // equations call, theirs. A caller's equation depends on them as on the
-// call's inputs.
+// call's inputs. The same walk sets the unit's ReadsTableRun and ReadsTables.
 const std::vector<int16_t>& UnitGlobalReads(TProgramUnit& unit);
 // The same for a run of a Function or Procedure body: its $COMMON locals'
 // variables and those that the routines and units it calls read. A call's

@@ -209,6 +209,43 @@ TEST_F(MainWindowTest, AnEditedValueReachesTheEquationsCompiledWithIt) {
   }
 }
 
+// The user solves, types over one line of a routine's body and solves
+// again: the header and the call are as they were, the answer follows the
+// new body.
+TEST_F(MainWindowTest, AnEditedRoutineBodyReachesTheNextSolve) {
+  const struct {
+    const char* typed;
+    const char* edit;  // typed over line 2, the body
+    Extended before;
+    Extended after;
+  } cases[] = {
+      {"FUNCTION f(x)\nf := 2*x\nEND\ny = f(3)", "f := 3*x", 6, 9},
+      {"PROCEDURE p(x : a)\na := 2*x\nEND\nCALL p(3 : y)", "a := 3*x", 6, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    main->EquationForm->SetText("");
+    Editor()->setFocus();
+    Type(c.typed);
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    ASSERT_NE(Var("y"), nullptr);
+    EXPECT_NEAR(static_cast<double>(Var("y")->Value), static_cast<double>(c.before), 1e-9);
+
+    QTest::keyClick(Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_Down);
+    QTest::keyClick(Editor(), Qt::Key_Home);
+    QTest::keyClick(Editor(), Qt::Key_End, Qt::ShiftModifier);
+    Type(c.edit);
+    ASSERT_EQ(Editor()->toPlainText().split('\n').value(1), QString(c.edit));
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    EXPECT_NEAR(static_cast<double>(Var("y")->Value), static_cast<double>(c.after), 1e-9);
+  }
+}
+
 TEST_F(MainWindowTest, CtrlUBringsTheSolutionBackAfterItWasClosed) {
   InstallSolutionWindow(main->MdiArea);
   Type("x = 3");

@@ -82,6 +82,22 @@ TEST_F(SolveTableE2eTest, AFunctionRunsAgainWhenAVariableItsCallsReadChanges) {
   for (int r = 1; r <= 3; ++r) EXPECT_NEAR(Number(run.output, r, 2), expected[r - 1], 1E-9) << r;
 }
 
+// TableRun# read inside a routine, at any depth of calls: y = 2*TableRun#.
+TEST_F(SolveTableE2eTest, ARoutineReadingTheRunNumberGivesEachRunsNumber) {
+  const char* models[] = {
+      "FUNCTION r(x)\nr := x*TableRun#\nEND\nk = 2\ny = r(k)\n",
+      "PROCEDURE p(x : v)\nv := x*TableRun#\nEND\nk = 2\nCALL p(k : y)\n",
+      "SUBPROGRAM s(x : v)\nv = x*TableRun#\nEND\nk = 2\nCALL s(k : y)\n",
+      "FUNCTION f(x)\nf := x*TableRun#\nEND\nFUNCTION g(x)\ng := f(x)/10\nEND\nk = 20\ny = g(k)\n",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    const Outcome run = SolveTable(model, {"k", "y"}, std::vector<EnteredRow>(3));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (int r = 1; r <= 3; ++r) EXPECT_NEAR(Number(run.output, r, 2), 2 * r, 1E-12) << r;
+  }
+}
+
 TEST_F(SolveTableE2eTest, ARangeSolvesOnlyItsRunsAndLeavesTheOthersAsTheyWere) {
   // Runs 1 and 4 hold the results of an earlier solve (made up, so that a
   // solve of them would show).

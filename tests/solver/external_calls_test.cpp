@@ -67,6 +67,19 @@ TEST_F(ExternalCallTest, FailedFortranRoutineRunsAgainWithTheSameInputs) {
   EXPECT_EQ(Value("y"), 2);
 }
 
+// What a procedure reads besides its inputs (here its count of runs; a
+// property library's fluid files) may change between two solves: each
+// compile runs it again rather than taking the outputs of the last.
+TEST_F(ExternalCallTest, EachCompileRunsAnExternalProcedureAgain) {
+  Solve("CALL COUNTED(3, 4 : s, p, runs)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  const Extended first = Value("runs");
+  Solve("CALL COUNTED(3, 4 : s, p, runs)\n");
+  ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+  EXPECT_EQ(Value("s"), 7);
+  EXPECT_EQ(Value("runs"), first + 1);
+}
+
 TEST_F(ExternalCallTest, ExceptionsBecomeMessage662) {
   Solve("y = THROWS(1)\n");
   EXPECT_EQ(Err.CalcErrorCode, kErrComposed);

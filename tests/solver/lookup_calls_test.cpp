@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -148,6 +149,37 @@ TEST_F(LookupCallsTest, ProcedureFillsAnEmptyCell) {
   uint8_t entered = 0;
   std::string text;
   EXPECT_EQ(GetMyCell(tkLookup, 0, 4, kWantNumber, entered, 255, text, 2), 25);
+}
+
+// A Function read the cell before a Procedure assigned it; called again
+// with the same argument, it reads the new value.
+TEST_F(LookupCallsTest, AFunctionReadsTheCellAProcedureAssignedSinceItsLastRun) {
+  MakePump();
+  Solve("PROCEDURE put(x : d)\nLOOKUP('Pump', 1, 2) := x\nd := x\nEND\n"
+        "FUNCTION head(i)\nhead := LOOKUP('Pump', i, 2)\nEND\n"
+        "before = head(1)\nCALL put(7 : d)\nafter = head(1) + 0*d\n");
+  ASSERT_EQ(FirstBox(), "");
+  EXPECT_EQ(Value("before"), 50);
+  EXPECT_EQ(Value("after"), 7);
+}
+
+// The file changes on disk after the solve: the Function's next call, with
+// the same argument, reads it again.
+TEST_F(LookupCallsTest, AFunctionReadsALookupFileAgainOnceItChanged) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kyv-memo-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(path, std::ios::binary) << "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n";
+  Solve("FUNCTION head(i)\nhead := LOOKUP('" + path.string() + "', i, 2)\nEND\ny = head(1)\n");
+  ASSERT_EQ(FirstBox(), "");
+  ASSERT_EQ(Value("y"), 50);
+  const auto written = std::filesystem::last_write_time(path);
+  std::ofstream(path, std::ios::binary) << "2 -2\nA3 Q\nA3 H\n0 60\n10 48\n";
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(10));
+  TEquationRecord* e = Main().FirstEquation.get();
+  ASSERT_NE(e, nullptr);
+  // y still holds 50; the Function now gives 60.
+  EXPECT_EQ(EvaluateEquation(*e, 0), -10);
+  std::filesystem::remove(path);
 }
 
 TEST(HeapSortWithTags, SortsAscendingAndCarriesTags) {

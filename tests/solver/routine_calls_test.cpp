@@ -1,9 +1,10 @@
 // Functions and Procedures called from equations: the values they return,
 // the messages of a body that leaves its result unset, and the reuse of the
-// last run when the inputs are unchanged.
+// last run when the inputs are unchanged (within one compile only).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/errors.h"
@@ -81,6 +82,38 @@ TEST_F(RoutineCallTest, SubprogramSolvesAgainWhenACommonValueChanges) {
   EXPECT_NEAR(static_cast<double>(EvaluateEquation(*call, 0)), 0, 1e-9);
   Var("k")->Value = 5;
   EXPECT_NEAR(static_cast<double>(EvaluateEquation(*call, 0)), 6 - 10, 1e-9);
+}
+
+// Each model is solved twice with the same routine headers and arguments;
+// only something else its body reads changes in between: the body itself,
+// another routine's body, the angle unit.
+TEST_F(RoutineCallTest, ACompileForgetsTheLastRunOfEveryRoutine) {
+  struct Case {
+    std::string before;
+    std::string after;
+    Extended first;
+    Extended second;
+  };
+  const Case cases[] = {
+      {"FUNCTION f(x)\nf := 2*x\nEND\ny = f(3)\n", "FUNCTION f(x)\nf := 3*x\nEND\ny = f(3)\n", 6, 9},
+      {"PROCEDURE p(x : a)\na := 2*x\nEND\nCALL p(3 : y)\n",
+       "PROCEDURE p(x : a)\na := 3*x\nEND\nCALL p(3 : y)\n", 6, 9},
+      {"FUNCTION g(x)\ng := 2*x\nEND\nFUNCTION f(x)\nf := g(x) + 1\nEND\ny = f(3)\n",
+       "FUNCTION g(x)\ng := 3*x\nEND\nFUNCTION f(x)\nf := g(x) + 1\nEND\ny = f(3)\n", 7, 10},
+      {"$UNITS SI C kPa DEG\nFUNCTION s(x)\ns := SIN(x)\nEND\ny = s(90)\n",
+       "$UNITS SI C kPa RAD\nFUNCTION s(x)\ns := SIN(x)\nEND\ny = s(90)\n", 1, std::sin(90.0L)},
+      {"SUBPROGRAM sp(x : a)\na = 2*x\nEND\nCALL sp(3 : y)\n",
+       "SUBPROGRAM sp(x : a)\na = 3*x\nEND\nCALL sp(3 : y)\n", 6, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    Solve(c.before);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+    EXPECT_NEAR(static_cast<double>(Value("y")), static_cast<double>(c.first), 1e-9);
+    Solve(c.after);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+    EXPECT_NEAR(static_cast<double>(Value("y")), static_cast<double>(c.second), 1e-9);
+  }
 }
 
 TEST_F(RoutineCallTest, RebindingAfterRoutinesShiftedKeepsTheEquationText) {

@@ -119,6 +119,32 @@ TEST_F(SolveTableTest, ARunNumberModelSolvedBeforeItsTableTakesEachRunsNumber) {
   }
 }
 
+// TableRun# read inside a routine, at any depth of calls, gives each run
+// its own number; y = 2*TableRun# (plus 1 through the Function that adds
+// it to what a Subprogram gives).
+TEST_F(SolveTableTest, ARoutineReadingTheRunNumberGivesEachRunsNumber) {
+  const char* models[] = {
+      "FUNCTION r(x)\nr := x*TableRun#\nEND\nk = 2\ny = r(k)\n",
+      "PROCEDURE p(x : v)\nv := x*TableRun#\nEND\nk = 2\nCALL p(k : y)\n",
+      "SUBPROGRAM s(x : v)\nv = x*TableRun#\nEND\nk = 2\nCALL s(k : y)\n",
+      "MODULE m(x : v)\nv = x*TableRun#\nEND\nk = 2\nCALL m(k : y)\n",
+      "FUNCTION f(x)\nf := x*TableRun#\nEND\nFUNCTION g(x)\ng := f(x)/10\nEND\nk = 20\ny = g(k)\n",
+      "SUBPROGRAM s(x : v)\nv = x*TableRun#\nEND\nFUNCTION f(x)\nCALL s(x : w)\nf := w + 1\nEND\n"
+      "k = 2\ny = f(k) - 1\n",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    // A Solve first: the table's compile keeps the routines and their bodies.
+    Solve(model);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+    MakeTable(model, {"k", "y"}, std::vector<Row>(3, Row{}));
+    Run(1, 3);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << Err.CalcErrorText;
+    for (int32_t r = 1; r <= 3; ++r) EXPECT_NEAR(Cell(r, 2), 2 * r, 1E-12L) << r;
+    DisposeAll(tkParametric);
+  }
+}
+
 TEST_F(SolveTableTest, EveryGuessIsWhatItWasBeforeTheRuns) {
   for (bool update : {true, false}) {
     SCOPED_TRACE(update);
