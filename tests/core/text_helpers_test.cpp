@@ -49,6 +49,26 @@ TEST_F(TextTest, StringValueTableKeepsEachSpellingAndGroupsCaseVariants) {
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
+TEST_F(TextTest, StringsOrderByTheirTextWithoutRegardToCaseNotByWhenStored) {
+  // Stored in the reverse of their order, and case variants apart.
+  const int32_t zebra = StoreStringValue("zebra");
+  const int32_t b = StoreStringValue("b");
+  const int32_t apple = StoreStringValue("Apple");
+  const int32_t a = StoreStringValue("a");
+  const int32_t upperB = StoreStringValue("B");
+  const int32_t ab = StoreStringValue("ab");
+  const int32_t empty = StoreStringValue("");
+  struct Case {
+    int32_t x, y, sign;
+  } cases[] = {{b, a, 1},          {a, b, -1},     {zebra, apple, 1}, {apple, zebra, -1},
+               {b, upperB, 0},     {upperB, a, 1}, {a, ab, -1},       {ab, b, -1},
+               {empty, a, -1},     {a, a, 0},      {apple, b, -1}};
+  for (const Case& c : cases) {
+    const int32_t got = CompareStringValues(c.x, c.y);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << GetStringValue(c.x) << " : " << GetStringValue(c.y);
+  }
+}
+
 TEST_F(TextTest, StringIndexOutOfRangeGives302) {
   for (int32_t index : {0, -1, 2}) {
     ClearError();
