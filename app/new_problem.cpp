@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/unit_system.h"
 #include "diagram/diagram_model.h"
+#include "files/model_file.h"
 #include "printing/print_engine.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
@@ -51,6 +52,7 @@ void NewProblem() {
   // Nothing of the old model may carry over into the next one.
   Comments.MovedCommentList.clear();
   Routines.SavedLocalVariableFormats.clear();
+  if (!Compile.LibraryLoading) ModelFile.UnheldCharacters = 0;
 
   Automation.Printing = false;
   SavedPrintChoice.fill(-1);

@@ -20,6 +20,7 @@
 #include "core/files.h"
 #include "core/memory.h"
 #include "core/number_format.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
@@ -45,6 +46,7 @@ constexpr int32_t kErrAccessDenied = 388;
 constexpr int32_t kErrUnexpectedIO = 389;
 constexpr int32_t kErrNotEnoughMemory = 405;
 constexpr int32_t kAskBrowseForFile = 424;
+constexpr int32_t kMsgUnheldCharactersRead = 733;
 constexpr int32_t kErrCallFormat = 15;
 
 constexpr std::size_t kMaxLine = 253;
@@ -143,6 +145,21 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
   return lines;
 }
 
+// The lines of an included text file as the engine's Windows-1252 (a
+// UTF-8 file is decoded); the characters it cannot hold are a warning.
+std::vector<std::string> IncludedLines(const std::string& name, const std::string& bytes) {
+  int32_t unheld = 0;
+  std::vector<std::string> lines = SplitLines(TextFileToCp1252(bytes, unheld));
+  if (unheld > 0) {
+    const std::array<std::string, 4> args = Err.MessageArgs;
+    Err.MessageArgs[0] = name;
+    Err.MessageArgs[1] = std::to_string(unheld);
+    AddWarning(GetMessageText(kMsgUnheldCharactersRead));
+    Err.MessageArgs = args;
+  }
+  return lines;
+}
+
 // The path that FileExistsInLibraryPath found for a name.
 std::string ResolvedPath(const std::string& name) {
   std::string found = FindFileNoCase(NormalizeSeparators(name));
@@ -202,7 +219,7 @@ void IncludeTextFile(const std::string& path) {
     ReportCompileError();
     return;
   }
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<std::string> lines = IncludedLines(path, bytes);
   const char savedSource = Chars.SourceDecimalSeparator;
   Chars.SourceDecimalSeparator = Chars.DecimalSeparator;
   std::size_t next = 0;
@@ -589,7 +606,7 @@ void ProcessEquationLine(std::string line) {
     ReportCompileError();
     return;
   }
-  for (const std::string& fileLine : SplitLines(bytes)) {
+  for (const std::string& fileLine : IncludedLines(name, bytes)) {
     if (Err.CalcErrorCode != 0) break;
     ProcessStatement(fileLine);
   }

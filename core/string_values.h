@@ -42,4 +42,9 @@ int32_t StoreStringValue(std::string text);
 // texts are equal without regard to case. Outside the table the index itself.
 int64_t StringCaseClass(int64_t index);
 
+// The order of entries `a` and `b` (both within the table) by their texts
+// without regard to case, byte by byte of the upper-case forms: negative,
+// 0 or positive, 0 exactly when their case classes are equal.
+int32_t CompareStringValues(int64_t a, int64_t b);
+
 }  // namespace kyv

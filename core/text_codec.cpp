@@ -84,4 +84,56 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra;
+    char32_t low;
+    if (c >= 0xC2 && c <= 0xDF) { extra = 1; low = 0x80; }
+    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; low = 0x800; }
+    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; low = 0x10000; }
+    else return false;
+    if (n - i <= static_cast<std::size_t>(extra)) return false;
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
+  unheld = 0;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
+  const bool plain = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (plain) return std::string(text);
+  if (!IsUtf8(text)) return std::string(bytes);
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = p[i];
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+    const char held = ToCp1252(cp);
+    if (held == '?' && cp != '?') ++unheld;
+    out += held;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
 }  // namespace kyv

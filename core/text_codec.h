@@ -1,6 +1,7 @@
 // Conversion between the engine's Windows-1252 text and UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,16 @@ namespace kyv {
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters that Windows-1252 cannot hold become "?".
 std::string Utf8ToCp1252(std::string_view text);
+
+// Whether the bytes are UTF-8 throughout: no stray continuation byte, no
+// overlong form, no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view bytes);
+
+// The bytes of a text file (a model, an included file) as the engine's
+// Windows-1252. A file that is UTF-8 throughout, with or without its
+// byte-order mark, is decoded, and each character that Windows-1252 cannot
+// hold becomes "?" and is counted in `unheld`; any other file is taken byte
+// for byte, as Windows-1252 text.
+std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld);
 
 }  // namespace kyv

@@ -23,6 +23,7 @@
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "files/diagram_sections.h"
@@ -54,6 +55,8 @@ constexpr int32_t kMsgEditorLimit = 399;
 constexpr int32_t kMsgReadError = 368;
 constexpr int32_t kMsgNewerVersion = 561;
 constexpr int32_t kMsgOlderFormatLimits = 642;
+constexpr int32_t kMsgUnheldCharactersRead = 733;
+constexpr int32_t kMsgUnheldCharactersSaved = 734;
 constexpr int32_t kShortTransfer = 999;
 constexpr Extended kFormatsAlwaysWritten = 6.481L;
 
@@ -170,6 +173,32 @@ bool ShowPendingFailure() {
 
 void ShowWindows() {
   if (ModelFileHooks.ShowStoredWindows) ModelFileHooks.ShowStoredWindows();
+}
+
+// A warning box that does not stop the open or save, kept for a caller
+// without a screen.
+void ShowFileWarning(int32_t message, const std::string& arg1, const std::string& arg2) {
+  Err.MessageArgs[0] = arg1;
+  Err.MessageArgs[1] = arg2;
+  ModelFile.LastWarningText = GetMessageText(message);
+  ShowMessageBox(ModelFile.LastWarningText, 4, true);
+}
+
+// Says that characters of the text read were taken as "?", and keeps their
+// count for the save; a library's text is not the model's, and saving the
+// model loses nothing of it.
+void NoteUnheldCharactersRead(const std::string& fileName, int32_t unheld, bool library) {
+  if (unheld <= 0) return;
+  if (!library) ModelFile.UnheldCharacters += unheld;
+  ShowFileWarning(kMsgUnheldCharactersRead, fileName, std::to_string(unheld));
+}
+
+// The file the model was read from may be the one just replaced: the
+// characters read as "?" are lost from it now, which is said once.
+void TellUnheldCharactersSaved(const std::string& fileName) {
+  if (ModelFile.UnheldCharacters <= 0) return;
+  ShowFileWarning(kMsgUnheldCharactersSaved, std::to_string(ModelFile.UnheldCharacters), fileName);
+  ModelFile.UnheldCharacters = 0;
 }
 
 // Sections 3 on of a binary file. Stops at the first section that fails.
@@ -379,6 +408,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
   ModelFile.IOFailed = false;
   ModelFile.LastMessage = 0;
   ModelFile.LastMessageText.clear();
+  ModelFile.LastWarningText.clear();
   for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
     if (!Tables.List(static_cast<TTableKind>(kind)).empty()) MultipleTableRefresh(kind);
   if (!Model.MainProgramUnit) CreateMainProgramUnit();
@@ -400,6 +430,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
   } else if (ext != ".KYV") {
     if (!WriteBytes(fileName, EncodeTextModelFile(EquationText()))) return false;
     AppState.ModelSaved = true;
+    if (!autosave) TellUnheldCharactersSaved(fileName);
     if (!backup.empty()) std::remove(backup.c_str());
     return true;
   } else {
@@ -407,6 +438,7 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     bytes = oldFormat ? EncodeModelFileV5(purge) : EncodeModelFile(purge);
   }
   if (!WriteBytes(fileName, bytes)) return false;
+  if (!autosave) TellUnheldCharactersSaved(fileName);
   if (ext == ".XPT") return true;
   if (!autosave) {
     AppState.ModelSaved = true;
@@ -419,10 +451,12 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   ClearError();
   ModelFile.LastMessage = 0;
   ModelFile.LastMessageText.clear();
+  ModelFile.LastWarningText.clear();
   ModelFile.FileDecimalSeparator = '.';
   ModelFileBeingRead = fileName;
   const bool library = Compile.LibraryLoading;
   if (!merge && !library) {
+    ModelFile.UnheldCharacters = 0;
     if (ModelFileHooks.NewProblem) ModelFileHooks.NewProblem();
     EquationDocument().SetText("");
     StoredWindowLayout = TStoredWindowLayout{};
@@ -501,8 +535,10 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   }
 
   std::string text;
+  int32_t unheld = 0;
   if (textOnly) {
-    text = bytes;
+    // Editors of today write UTF-8; the model's text is Windows-1252.
+    text = TextFileToCp1252(bytes, unheld);
     while (!text.empty() && text.back() == '\0') text.pop_back();
   } else {
     const int32_t length = r.I32();
@@ -552,9 +588,11 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       return 0;
     }
     doc.SetText(current + text);
+    NoteUnheldCharactersRead(fileName, unheld, library);
     return 1;
   }
   doc.SetText(text);
+  NoteUnheldCharactersRead(fileName, unheld, library);
 
   if (ext == ".KYV") {
     ClearError();

@@ -33,6 +33,14 @@ struct TModelFileState {
   // for a caller without a screen to report why nothing was read or written.
   int32_t LastMessage = 0;
   std::string LastMessageText;
+  // What the last open or save warned of while it went on (a character the
+  // engine's text cannot hold), for a caller without a screen; empty when
+  // nothing.
+  std::string LastWarningText;
+  // Characters of the model's text file that Windows-1252 cannot hold, read
+  // as "?": the save that writes the question marks in their place says so.
+  // A new model, another open and that save forget them.
+  int32_t UnheldCharacters = 0;
 };
 
 extern TModelFileState ModelFile;

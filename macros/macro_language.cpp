@@ -68,6 +68,13 @@ bool ParseWhole(const std::string& text, const char* what, int32_t& value) {
 void ForgetFileReport() {
   ModelFile.LastMessage = 0;
   ModelFile.LastMessageText.clear();
+  ModelFile.LastWarningText.clear();
+}
+
+// What the reading or writing warned of while it went on: its box had
+// nobody to read it.
+void LogFileWarning() {
+  if (!ModelFile.LastWarningText.empty()) MacroLogWrite("*** Warning *** " + ModelFile.LastWarningText);
 }
 
 void StopOnFileFailure(const std::string& name) {
@@ -99,6 +106,7 @@ void CmdOpen(const std::string& trimmed) {
   MacroLogWrite("Opening " + name);
   ForgetFileReport();
   const bool opened = MacroHost->OpenModel(name);
+  LogFileWarning();
   // A file whose reading stopped at a damaged section was shown to the
   // user as it was read, and is open; what runs after the open must not go
   // on, or the next lines would work on (and save) a model missing its end.
@@ -131,7 +139,9 @@ void CmdSave(const std::string& line) {
   }
   MacroLogWrite("Saving " + item);
   ForgetFileReport();
-  if (!MacroHost->SaveModel(item)) StopOnFileFailure(item);
+  const bool saved = MacroHost->SaveModel(item);
+  LogFileWarning();
+  if (!saved) StopOnFileFailure(item);
 }
 
 void CmdMerge(const std::string& line) {
@@ -156,7 +166,9 @@ void CmdMerge(const std::string& line) {
   const int32_t caret = (position >= 0 && position <= now) ? position : 0;
   MacroLogWrite("Merging " + name + "  /" + std::to_string(caret));
   ForgetFileReport();
-  if (!MacroHost->MergeModel(name, caret)) StopOnFileFailure(name);
+  const bool merged = MacroHost->MergeModel(name, caret);
+  LogFileWarning();
+  if (!merged) StopOnFileFailure(name);
 }
 
 void CmdLoadLib(const std::string& trimmed) {

@@ -127,4 +127,10 @@ void RunSubprogramCall(TEvaluation& ev);
 // the table (found then false); no copy is made.
 const std::string& StringOnStack(Extended value, bool& found);
 
+// The order of two string values, as IF and the relations of routine bodies
+// compare them: by their texts without regard to case, so that the order
+// agrees with their equality. A value that is no string index keeps its
+// numeric place. Negative, 0 or positive.
+int32_t CompareStringOperands(Extended a, Extended b);
+
 }  // namespace kyv

@@ -94,14 +94,13 @@ std::string StoredText(int64_t index) {
   return kUnknownText;
 }
 
-// A string value as the key of comparisons without regard to case: the case
-// class of its entry (a constant may carry 20000 more); other values unchanged.
-Extended StringCaseClassOf(Extended value) {
-  if (!(value >= 1 && value < 1E9L) || value != std::nearbyint(value)) return value;
+// The entry a string value on the stack indexes (a constant may carry 20000
+// more); 0 when the value is no index into the table.
+int64_t StringEntryOf(Extended value) {
+  if (!(value >= 1 && value < 1E9L) || value != std::nearbyint(value)) return 0;
   int64_t index = static_cast<int64_t>(value);
   if (index > kStringConstantOffset) index -= kStringConstantOffset;
-  if (index > StringValueCount()) return value;
-  return static_cast<Extended>(StringCaseClass(index));
+  return index <= StringValueCount() ? index : 0;
 }
 
 // Automatic format with n significant digits, whatever a report left set.
@@ -207,8 +206,8 @@ void RunBooleanOperator(TEvaluation& ev) {
   int32_t sub = SubCodeOf(ev.Re[slot]);
   if (sub > op::sub::kStringRelation && sub <= op::sub::kStringRelation + op::sub::kNotEqual) {
     sub -= op::sub::kStringRelation;
-    left = StringCaseClassOf(left);
-    right = StringCaseClassOf(right);
+    left = CompareStringOperands(left, right);
+    right = 0;
   }
   auto relativeDifference = [&] {
     const Extended sum = left + right;
@@ -387,8 +386,8 @@ void RunIf(TEvaluation& ev, bool strings) {
   const int32_t slot = ev.Depth - 4;
   Extended a = ev.Re[slot], b = ev.Re[slot + 1];
   if (strings) {
-    a = StringCaseClassOf(a);
-    b = StringCaseClassOf(b);
+    a = CompareStringOperands(a, b);
+    b = 0;
   }
   const int32_t chosen = a < b ? slot + 2 : a == b ? slot + 3 : slot + 4;
   ev.SetRealResult(slot, ev.Re[chosen], ev.Complex ? ev.Im[chosen] : 0);
@@ -913,6 +912,14 @@ void RunThreeArgumentFunction(TEvaluation& ev) {
 }
 
 }  // namespace
+
+int32_t CompareStringOperands(Extended a, Extended b) {
+  const int64_t x = StringEntryOf(a), y = StringEntryOf(b);
+  if (x > 0 && y > 0) return CompareStringValues(x, y);
+  if (x > 0) a = static_cast<Extended>(StringCaseClass(x));
+  if (y > 0) b = static_cast<Extended>(StringCaseClass(y));
+  return a < b ? -1 : a == b ? 0 : 1;
+}
 
 const std::string& StringOnStack(Extended value, bool& found) {
   found = false;

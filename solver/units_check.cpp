@@ -25,6 +25,7 @@
 #include "model/variable_record.h"
 #include "model/lookup_files.h"
 #include "compiler/lookup_sources.h"
+#include "solver/evaluation.h"
 #include "solver/lookup_calls.h"
 #include "solver/units.h"
 #include "tables/table_model.h"
@@ -586,8 +587,8 @@ void TUnitsCheck::Function(int32_t code) {
       const TUnitCheckEntry& b = Top(3);
       Extended av = a.Value, bv = b.Value;
       if (code == op::kIfStrings) {
-        av = static_cast<Extended>(StringCaseClass(std::llround(av)));
-        bv = static_cast<Extended>(StringCaseClass(std::llround(bv)));
+        av = CompareStringOperands(av, bv);
+        bv = 0;
       }
       const std::size_t pick = av < bv ? 2 : (av == bv ? 1 : 0);
       const TUnitCheckEntry chosen = Top(pick);

@@ -4,16 +4,48 @@
 #include "tables/table_sort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
 #include "core/app_state.h"
 #include "core/kyv_types.h"
+#include "core/number_format.h"
+#include "core/string_values.h"
+#include "model/variable_record.h"
 #include "tables/table_cells.h"
 #include "tables/table_edit.h"
 #include "tables/table_model.h"
 
 namespace kyv {
+
+namespace {
+
+// A column of strings, as the cell reader tells one.
+bool IsStringColumn(int32_t kind, const TTableColumn& c) {
+  if (c.IsString) return true;
+  return kind == tkParametric && FormatStyle(ColumnFormatWord(kind, c)) == kFormatString;
+}
+
+// The entry a string cell indexes; 0 for an empty cell or a value that is none.
+int64_t StringEntry(Extended v) {
+  if (!(v >= 1 && v <= StringValueCount()) || v != std::nearbyint(v)) return 0;
+  return static_cast<int64_t>(v);
+}
+
+// Strings go by their texts without regard to case, as IF orders them;
+// then any value that is no string, and last the empty cells, as the
+// largest value goes.
+bool StringBefore(Extended a, Extended b) {
+  const int64_t x = StringEntry(a), y = StringEntry(b);
+  auto group = [](Extended v, int64_t entry) { return entry > 0 ? 0 : v == EmptyValue ? 2 : 1; };
+  const int gx = group(a, x), gy = group(b, y);
+  if (gx != gy) return gx < gy;
+  if (gx == 0) return CompareStringValues(x, y) < 0;
+  return a < b;
+}
+
+}  // namespace
 
 TSortModel SortOpen(int32_t kind, int32_t column) {
   TSortModel m;
@@ -37,8 +69,12 @@ bool SortColumn(const TSortModel& m) {
   std::vector<int32_t> order(n);
   std::iota(order.begin(), order.end(), 0);
   const Extended* values = key->Values.data() + (t - 1);
-  std::stable_sort(order.begin(), order.end(),
-                   [values](int32_t x, int32_t y) { return values[x] < values[y]; });
+  if (IsStringColumn(m.Kind, *key))
+    std::stable_sort(order.begin(), order.end(),
+                     [values](int32_t x, int32_t y) { return StringBefore(values[x], values[y]); });
+  else
+    std::stable_sort(order.begin(), order.end(),
+                     [values](int32_t x, int32_t y) { return values[x] < values[y]; });
   if (m.Descending) std::reverse(order.begin(), order.end());
   auto permute = [&](auto& block) {
     using T = typename std::decay_t<decltype(block)>::value_type;

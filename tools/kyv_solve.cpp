@@ -306,6 +306,9 @@ int Run(int argc, char** argv) {
   // message. A model file whose reading stopped at a damaged section is
   // opened but not whole: solving what was read would hide the damage.
   const bool read = ReadModelFile(modelPath);
+  // Said on the console, as what start-up shows is: the run goes on.
+  if (!ModelFile.LastWarningText.empty())
+    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(ModelFile.LastWarningText).c_str());
   if (ModelFile.LastMessage != 0) {
     PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
     return 1;

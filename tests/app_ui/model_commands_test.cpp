@@ -344,6 +344,29 @@ TEST_F(ModelCommandsTest, AnExportWithStringCellsWarnsAndStillWritesTheFile) {
   EXPECT_TRUE(std::filesystem::is_regular_file(strings));
 }
 
+// A text model written in UTF-8 opens as its characters; one that the
+// program's text cannot hold is read as "?", which the open says, and the
+// save that writes the question marks over the file says so too, once.
+TEST_F(ModelCommandsTest, AUtf8TextModelOpensAsItsCharactersAndTheSaveSaysWhatItCouldNotKeep) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  const std::string name = folder.Path("Name.txt");
+  folder.Write("Name.txt", "\xEF\xBB\xBFs$ = 'M\xC3\xBCller' {\xCE\xB1}\r\nn = STRINGLEN(s$)");
+  Choose(name);
+  main->Open1Click();
+  EXPECT_EQ(Editor()->toPlainText(), QString::fromUtf8("s$ = 'M\xC3\xBCller' {?}\nn = STRINGLEN(s$)"));
+  ASSERT_EQ(ui.boxes.size(), 1u) << ui.boxes.back().text;
+  EXPECT_EQ(ui.boxes[0].text, name + " holds 1 character(s) that Windows-1252 cannot hold.  Each was "
+                                     "read as a question mark.");
+  main->Save1Click();
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].text, "1 character(s) that Windows-1252 cannot hold were read as question marks.  " +
+                                  name + " was saved with the question marks in their place.");
+  EXPECT_EQ(folder.Read("Name.txt"),
+            std::string("{$DS.}s$ = 'M\xFCller' {?}\r\nn = STRINGLEN(s$)") + '\0');
+  main->Save1Click();
+  EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
 TEST_F(ModelCommandsTest, TheCaptionShowsTheFileAndComplexMode) {
   Session.ModelFileName = "/tmp/w/Loop.KYV";
   main->setCaption();

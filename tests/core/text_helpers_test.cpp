@@ -49,6 +49,54 @@ TEST_F(TextTest, StringValueTableKeepsEachSpellingAndGroupsCaseVariants) {
   EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
+TEST_F(TextTest, StringsOrderByTheirTextWithoutRegardToCaseNotByWhenStored) {
+  // Stored in the reverse of their order, and case variants apart.
+  const int32_t zebra = StoreStringValue("zebra");
+  const int32_t b = StoreStringValue("b");
+  const int32_t apple = StoreStringValue("Apple");
+  const int32_t a = StoreStringValue("a");
+  const int32_t upperB = StoreStringValue("B");
+  const int32_t ab = StoreStringValue("ab");
+  const int32_t empty = StoreStringValue("");
+  struct Case {
+    int32_t x, y, sign;
+  } cases[] = {{b, a, 1},          {a, b, -1},     {zebra, apple, 1}, {apple, zebra, -1},
+               {b, upperB, 0},     {upperB, a, 1}, {a, ab, -1},       {ab, b, -1},
+               {empty, a, -1},     {a, a, 0},      {apple, b, -1}};
+  for (const Case& c : cases) {
+    const int32_t got = CompareStringValues(c.x, c.y);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << GetStringValue(c.x) << " : " << GetStringValue(c.y);
+  }
+}
+
+TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
+  struct Case {
+    std::string bytes, text;
+    int32_t unheld;
+  } cases[] = {
+      {"x = 1\r\n", "x = 1\r\n", 0},
+      {"s$ = 'M\xC3\xBCller'", "s$ = 'M\xFCller'", 0},
+      {"\xEF\xBB\xBFs$ = 'M\xC3\xBCller'", "s$ = 'M\xFCller'", 0},
+      {"\xEF\xBB\xBFx = 1", "x = 1", 0},
+      // Windows-1252 text is no UTF-8: taken byte for byte, as ever.
+      {"s$ = 'M\xFCller'", "s$ = 'M\xFCller'", 0},
+      {"\xEF\xBB\xBFs$ = 'M\xFCller'", "\xEF\xBB\xBFs$ = 'M\xFCller'", 0},
+      // The euro sign has a place in Windows-1252; alpha and the arrow do not.
+      {"c$ = '\xE2\x82\xAC \xCE\xB1 \xE2\x86\x92 ?'", "c$ = '\x80 ? ? ?'", 2},
+      // An overlong form, a surrogate and a cut sequence are no UTF-8.
+      {"a\xC0\xAF", "a\xC0\xAF", 0},
+      {"a\xED\xA0\x80", "a\xED\xA0\x80", 0},
+      {"a\xE2\x82", "a\xE2\x82", 0},
+  };
+  for (const Case& c : cases) {
+    int32_t unheld = -1;
+    EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text) << c.bytes;
+    EXPECT_EQ(unheld, c.unheld) << c.bytes;
+  }
+  EXPECT_TRUE(IsUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
+}
+
 TEST_F(TextTest, StringIndexOutOfRangeGives302) {
   for (int32_t index : {0, -1, 2}) {
     ClearError();

@@ -151,6 +151,16 @@ TEST_F(AutomationE2ETest, AMacroLineThatWouldAskAnswersAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("m.KYV")));
 }
 
+// RUN reads a text model written in UTF-8 as its characters: the solution
+// holds the name as the program's Windows-1252 and its length in letters.
+TEST_F(AutomationE2ETest, RunReadsAUtf8ModelAsItsCharacters) {
+  folder.Write("name.txt", "\xEF\xBB\xBFs$ = 'M\xC3\xBCller'\nn = STRINGLEN(s$)\n");
+  EXPECT_EQ(Send("--timeout 30 --execute 'RUN " + folder.Path("name.txt") + "'"), "CalcsDone\n");
+  const std::string solution = folder.Read("name.txt.TXT");
+  EXPECT_NE(solution.find("n=6 "), std::string::npos) << solution;
+  EXPECT_NE(solution.find("M\xFCller"), std::string::npos) << solution;
+}
+
 // RUN of a model kept under another extension writes its solution beside
 // it and leaves the model as it was.
 TEST_F(AutomationE2ETest, RunNeverWritesTheSolutionOverTheModel) {

@@ -93,6 +93,45 @@ TEST_F(KyvSolveFunctions, StringComparisonsStillIgnoreLetterCase) {
   }
 }
 
+// Strings are ordered by their texts without regard to case, whatever the
+// order in which the model first wrote them; a line moved changes nothing.
+TEST_F(KyvSolveFunctions, StringsAreOrderedByTheirTextWithoutRegardToCase) {
+  const std::string routines =
+      "FUNCTION rel(s$, t$)\n"
+      "  rel := 0\n"
+      "  IF (s$ < t$) THEN rel := rel + 1\n"
+      "  IF (s$ <= t$) THEN rel := rel + 10\n"
+      "  IF (s$ > t$) THEN rel := rel + 100\n"
+      "  IF (s$ >= t$) THEN rel := rel + 1000\n"
+      "  IF (s$ <> t$) THEN rel := rel + 10000\n"
+      "END\n";
+  struct Case {
+    const char* equations;
+    long double value;
+  } cases[] = {
+      {"y = IF('b', 'a', 1, 2, 3)", 3},
+      {"w = IF('a', 'b', 1, 2, 3)\ny = IF('b', 'a', 1, 2, 3)", 3},
+      {"y = IF('b', 'a', 1, 2, 3)\nw = IF('a', 'b', 1, 2, 3)", 3},
+      {"y = IF('zebra', 'apple', 1, 2, 3)", 3},
+      {"y = IF('apple', 'zebra', 1, 2, 3)", 1},
+      {"y = IF('Zebra', 'apple', 1, 2, 3)", 3},
+      {"y = IF('apple', 'APPLE', 1, 2, 3)", 2},
+      {"t$ = 'B'\ns$ = 'ab'\ny = IF(s$, t$, 1, 2, 3)", 1},
+      {"y = rel('b', 'a')", 11100},
+      {"y = rel('a', 'B')", 10011},
+      {"y = rel('Water', 'WATER')", 1010},
+      {"y = rel('zebra', 'Apple')", 11100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equations);
+    Outcome run = Solve(routines + c.equations + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto got = Values(run.output);
+    ASSERT_EQ(got.count("y"), 1u) << run.output;
+    EXPECT_EQ(got.at("y"), c.value);
+  }
+}
+
 TEST_F(KyvSolveFunctions, EvaluationErrorsPrintTheirMessages) {
   struct Case {
     const char* model;

@@ -172,18 +172,26 @@ TEST_F(TableChangesTest, SortMovesValuesWithTheirFlagsAndRows) {
   EXPECT_EQ(Column(tkParametric, 3), (std::vector<Extended>{102, 104, 101, 105, 103}));
   EXPECT_EQ(Tables.Display(tkParametric).Shown->RowInfo[1].Border, 1);
 
-  // Strings sort by the order they were first stored in.
-  ASSERT_TRUE(NewTable(tkLookup, 3, 1, "Lk"));
+  // Strings sort by their texts without regard to case, not by the order
+  // they were first stored in; empty cells still go last.
+  ASSERT_TRUE(NewTable(tkLookup, 5, 1, "Lk"));
   TTableColumn& s = *DisplayedColumn(tkLookup, 1);
   s.IsString = 1;
   s.FormatStyle = kStyleString;
   const Extended zeta = StoreStringValue("zeta");
+  const Extended beta = StoreStringValue("Beta");
   const Extended alpha = StoreStringValue("alpha");
   s.Values[0] = alpha;
-  s.Values[1] = zeta;
-  s.Values[2] = alpha;
+  s.Values[1] = E;
+  s.Values[2] = zeta;
+  s.Values[3] = beta;
+  s.Values[4] = alpha;
   ASSERT_TRUE(SortColumn(SortOpen(tkLookup, 1)));
-  EXPECT_EQ(Column(tkLookup, 1), (std::vector<Extended>{zeta, alpha, alpha}));
+  EXPECT_EQ(Column(tkLookup, 1), (std::vector<Extended>{alpha, alpha, beta, zeta, E}));
+  TSortModel down = SortOpen(tkLookup, 1);
+  down.Descending = true;
+  ASSERT_TRUE(SortColumn(down));
+  EXPECT_EQ(Column(tkLookup, 1), (std::vector<Extended>{E, zeta, beta, alpha, alpha}));
 }
 
 TEST_F(TableChangesTest, TabsMoveDuplicateAndDelete) {

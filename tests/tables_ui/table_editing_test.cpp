@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "core/options.h"
+#include "core/string_values.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
 #include "support/model_fixture.h"
@@ -181,6 +182,25 @@ TEST_F(TableEditingTest, SortDialogSortsDescendingWithAllColumns) {
   EXPECT_EQ(Cell(2, 1), 42);
   EXPECT_EQ(Cell(1, 1), 41);
   EXPECT_EQ(Cell(3, 4), 13);
+}
+
+TEST_F(TableEditingTest, SortDialogPutsAStringColumnInTheOrderOfItsTexts) {
+  TTableForm* form = Parametric(4);
+  DisplayedColumn(tkParametric, 3)->IsString = 1;
+  // Stored in an order that is not theirs, a capital among them.
+  const char* texts[] = {"pear", "Apple", "fig", "banana"};
+  for (int32_t r = 1; r <= 4; ++r)
+    SetmyCell(tkParametric, 0, -1, 1, 3, r, StoreStringValue(texts[r - 1]));
+  WhenOpen<TSortForm>([](TSortForm& dlg) {
+    dlg.AllColumns->setChecked(true);
+    QTest::keyClick(&dlg, Qt::Key_Return);
+  });
+  TableSort(*form, 3);
+  std::vector<std::string> sorted;
+  for (int32_t r = 1; r <= 4; ++r) sorted.push_back(GetStringValue(static_cast<int32_t>(Cell(3, r))));
+  EXPECT_EQ(sorted, (std::vector<std::string>{"Apple", "banana", "fig", "pear"}));
+  EXPECT_EQ(Cell(1, 1), 21);
+  EXPECT_EQ(Cell(1, 4), 11);
 }
 
 TEST_F(TableEditingTest, TabDialogMovesDuplicatesAndDeletes) {
