@@ -12,12 +12,17 @@
 #include <filesystem>
 
 #include "app/session.h"
+#include "compiler/compile_equation.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/text_helpers.h"
+#include "macros/macro_language.h"
 #include "model/solve_state.h"
+#include "results/debug_report.h"
 #include "results/solution_text.h"
+#include "solver/newton.h"
+#include "solver/solve_sequence.h"
 
 namespace kyv {
 
@@ -40,6 +45,31 @@ std::string TrimBlanks(std::string text, bool leading, bool trailing) {
 }
 
 bool Failed() { return Err.CalcErrorCode > 0; }
+
+std::vector<std::string> Report;
+
+// The pending message and the equation the window would select for it.
+void TellPending() {
+  if (!Failed()) return;
+  Report.push_back(Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText
+                                                     : GetMessageText(Err.CalcErrorCode));
+  if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
+    Report.push_back(ReportedEquationLine());
+}
+
+// The page the window offers with message 54, or after the iteration limit
+// the variables a limit held, worded as the macro log words them.
+void TellConstrained() {
+  const bool iterationLimit = Err.CalcErrorCode == kErrIterationLimit;
+  if (!Solver.Constrained && !iterationLimit) return;
+  if (Solver.Constrained) Report.push_back(GetMessageText(kErrConstrained));
+  const TConstrainedLines constrained = ConstrainedLines();
+  for (const std::string& text : constrained.Variables)
+    Report.push_back("Constrained variable: " + text);
+  if (Solver.Constrained)
+    for (const std::string& text : constrained.Equations)
+      Report.push_back("Constrained equation: " + text);
+}
 
 std::string Reply(bool ok) { return ok ? kReplyCalcsDone : kReplyError; }
 
@@ -102,8 +132,10 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     if (hooks.Quit) hooks.Quit();
     return std::nullopt;
   }
+  Report.clear();
   if (CommandRunning || Session.Calculating || Session.DDEBusy) return Reply(false);
   TFlagScope running(CommandRunning, true);
+  LastErrorReport = {};
 
   if (command.MacroLine) {
     // Nobody answers a box for a client: a question would hold the reply and
@@ -111,8 +143,13 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope macro(Automation.MacroRunning, true);
     TFlagScope active(Session.DDECommandActive, true);
     ClearError();
+    Solver.Constrained = false;
     const bool ok = hooks.ExecuteMacroCommand && hooks.ExecuteMacroCommand(command.Argument);
-    return Reply(ok && !Failed());
+    // A solve that misses an equation is no more done here than by SOLVE.
+    if (Solver.Constrained) Report.push_back(GetMessageText(kErrConstrained));
+    TellPending();
+    for (const std::string& line : LastMacroOutcome()) Report.push_back(line);
+    return Reply(ok && !Failed() && !Solver.Constrained);
   }
 
   if (command.Keyword == "PLAY") {
@@ -128,6 +165,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope busy(Session.DDEBusy, true);
     ClearError();
     SessionHooks.RunMacro(found, false);
+    TellPending();
     return Reply(!Failed());
   }
 
@@ -138,17 +176,30 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
       SetError(kMsgFileNotFound, file);
       ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+      TellPending();
       return Reply(false);
     }
     TFlagScope macro(Automation.MacroRunning, true);
     ClearError();
-    if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) return Reply(false);
+    if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) {
+      TellPending();
+      return Reply(false);
+    }
     Solver.Constrained = false;
     hooks.Solve();
+    TellPending();
+    TellConstrained();
+    const std::string solutionFile = AutomationSolutionFileName(file);
+    // Guesses, a last iterate or an earlier model's values are no solution:
+    // the file keeps what an earlier RUN wrote.
+    if (Failed()) {
+      Report.push_back("The solution file " + solutionFile + " was not written.");
+      return Reply(false);
+    }
     // A solution that misses an equation is written but not reported done.
-    const bool solved = !Failed() && !Solver.Constrained;
-    const bool saved = SaveSolution(AutomationSolutionFileName(file), false);
-    return Reply(solved && saved);
+    const bool saved = SaveSolution(solutionFile, false);
+    TellPending();
+    return Reply(!Solver.Constrained && saved);
   }
 
   // SOLVE
@@ -157,8 +208,12 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   if (!hooks.Solve) return Reply(false);
   Solver.Constrained = false;
   hooks.Solve();
+  TellPending();
+  TellConstrained();
   return Reply(!Failed() && !Solver.Constrained);
 }
+
+const std::vector<std::string>& AutomationReport() { return Report; }
 
 std::string AutomationFolder() {
   if (const char* dir = std::getenv("KYV_AUTOMATION_DIR"); dir && *dir) return dir;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kyv {
 
@@ -54,6 +55,13 @@ extern TAutomationHooks AutomationHooks;
 // file follows.
 std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAutomationKind kind,
                                                     const std::string& format = {});
+
+// What the last command has to tell besides its reply, one line each: the
+// message that stopped it and the equation it speaks of, message 54 or 46
+// with the variables and equations a limit held, and a RUN's solution file
+// that was not written. Nobody sees a box for a client: the program writes
+// these lines where its user can read them.
+const std::vector<std::string>& AutomationReport();
 
 // ---- Where the channel listens ----------------------------------------------------
 

@@ -65,6 +65,7 @@ void NewProblem() {
   Compile.SolutionAvailable = false;
   Compile.EquationsCompiled = false;
   Solver.MinMaxMode = false;
+  Solver.LastSolveFailed = false;
   ClearError();
   if (TProgramUnit* main = Model.MainProgramUnit) {
     main->IntegrationCount = 0;

@@ -81,6 +81,7 @@ struct InstallProgramStructure {
 } installProgramStructure;
 
 constexpr int32_t kErrUnclosedComment = 17;
+constexpr int32_t kErrNoVariable = 21;
 constexpr int32_t kErrLineTooLong = 42;
 constexpr int32_t kMsgShowDebug = 47;
 constexpr int32_t kErrModuleCounts = 251;
@@ -551,7 +552,9 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
         if (withIntegralTable && CompileSteps.SetUpIntegralTable) {
           CompileSteps.SetUpIntegralTable();
           if (Err.CalcErrorCode > 0) {
+            // The directive is no statement of the text: nothing to select.
             Compile.StatementStart = Compile.StatementEnd = 0;
+            Compile.CurrentLineNumber = 0;
             ReportCompileError();
             Compile.SolutionAvailable = false;
             return;
@@ -570,6 +573,12 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
         } else if (!Compile.CheckMode && !Compile.LibraryLoading && Err.CalcErrorCode <= 0) {
           if (CompileSteps.SolveModel) CompileSteps.SolveModel();
         }
+      } else if (!Compile.CheckMode && !Compile.LibraryLoading && unit->FirstEquation) {
+        // Equations that name no variable leave nothing to solve for: the
+        // solve is refused at the first of them rather than shown as done.
+        const TEquationRecord& e = *unit->FirstEquation;
+        Err.CalcErrorCode = kErrNoVariable;
+        ReportEquationError(kErrNoVariable, e.StartPos, e.EndPos, e.SourceLine);
       }
     }
   }

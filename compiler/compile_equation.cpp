@@ -3,6 +3,8 @@
 
 #include "compiler/compile_equation.h"
 
+#include <algorithm>
+
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
 #include "compiler/infix_to_postfix.h"
@@ -274,6 +276,38 @@ void FixVariableAtCompile(int32_t index, Extended value) {
   RemoveFromVariableOrder(index);
 }
 
+namespace {
+
+// The selected statement, for the runs that have no window to select it in.
+void NoteReportedStatement(const TEquationDocument& doc, int32_t start, int32_t end) {
+  const std::string text = doc.Text();
+  if (start < 0 || end <= start || static_cast<std::size_t>(start) >= text.size()) return;
+  std::string statement;
+  for (std::size_t i = static_cast<std::size_t>(start);
+       i < std::min(text.size(), static_cast<std::size_t>(end)); ++i) {
+    const char c = text[i];
+    // A statement continued over lines is shown on one.
+    if (c == '\r' || c == '\n' || c == '\t') {
+      if (!statement.empty() && statement.back() != ' ') statement += ' ';
+    } else {
+      statement += c;
+    }
+  }
+  while (!statement.empty() && statement.back() == ' ') statement.pop_back();
+  const std::size_t first = statement.find_first_not_of(' ');
+  if (first == std::string::npos) return;
+  LastErrorReport.Line = doc.LineFromChar(start) + 1;
+  LastErrorReport.Statement = CutText(statement.substr(first), kMessageLength);
+}
+
+}  // namespace
+
+std::string ReportedEquationLine() {
+  if (LastErrorReport.Statement.empty()) return {};
+  return "equation at line " + std::to_string(LastErrorReport.Line) + ": " +
+         LastErrorReport.Statement;
+}
+
 void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourceLine) {
   if (code < 0) code = -code;
   if (code == kErrWarningText && !Options.DisplayWarnings) return;
@@ -290,6 +324,7 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   }
   TEquationDocument& doc = EquationDocument();
   const bool select = sourceLine > 0 && !Compile.LibraryLoading && !Reader.StatementFromQueue;
+  if (select) NoteReportedStatement(doc, start, end);
   if (select) doc.ShowRange(start, end);
   if (!nobodyAtScreen) {
     const bool information = code == kErrWarningText || code == kMsgInformation;

@@ -32,9 +32,18 @@ struct TErrorReport {
   std::string Text;
   int32_t Start = 0;
   int32_t End = 0;
+  // The statement the window selects for it: its 1-based line and its text
+  // on one line; 0 and empty when the report selects none.
+  int32_t Line = 0;
+  std::string Statement;
 };
 
 extern TErrorReport LastErrorReport;
+
+// "equation at line N: TEXT" for the statement of the last report, empty
+// when it selected none: a run with nobody at the screen says so where
+// the window highlights the statement.
+std::string ReportedEquationLine();
 
 // One statement of the text, as the statement reader hands it over.
 void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end);

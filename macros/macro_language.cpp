@@ -9,6 +9,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "compiler/compile_equation.h"
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
@@ -21,6 +22,7 @@
 #include "files/model_file.h"
 #include "model/solve_state.h"
 #include "results/debug_report.h"
+#include "solver/newton.h"
 
 namespace kyv {
 
@@ -34,6 +36,7 @@ constexpr std::size_t kMaxLine = 255;
 
 std::ofstream g_log;
 std::string g_logPath;
+std::vector<std::string> g_outcome;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -206,6 +209,20 @@ void CmdStopCrit(const std::string& upper) {
   StopCriteria = next;
 }
 
+// The window's message 54 and its page, as lines of the log; the solution
+// stands and the run goes on, as after the box. After the iteration limit
+// the variables a limit holds may be what kept the iteration from its root.
+void LogConstrained() {
+  const bool iterationLimit = Err.CalcErrorCode == kErrIterationLimit;
+  if (!Solver.Constrained && !iterationLimit) return;
+  const TConstrainedLines constrained = ConstrainedLines();
+  for (const std::string& text : constrained.Variables)
+    MacroOutcomeWrite("Constrained variable: " + text);
+  if (!iterationLimit)
+    for (const std::string& text : constrained.Equations)
+      MacroOutcomeWrite("Constrained equation: " + text);
+}
+
 void CmdMinMax(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
@@ -236,7 +253,9 @@ void CmdMinMax(const std::string& trimmed) {
     return;
   }
   MacroLogWrite(trimmed);
+  Solver.Constrained = false;
   MacroHost->RunMinMax(maximise, objective, independents);
+  LogConstrained();
 }
 
 // How a dispatch entry recognises its line.
@@ -262,15 +281,7 @@ bool RunSolve(const std::string&, const std::string&) {
   MacroLogWrite("Solving " + MacroHost->ModelFileName());
   Solver.Constrained = false;
   MacroHost->Solve();
-  // The window's message 54 and its page, as lines of the log; the solution
-  // stands and the run goes on, as after the box.
-  if (Solver.Constrained) {
-    const TConstrainedLines constrained = ConstrainedLines();
-    for (const std::string& text : constrained.Variables)
-      MacroLogWrite("Constrained variable: " + text);
-    for (const std::string& text : constrained.Equations)
-      MacroLogWrite("Constrained equation: " + text);
-  }
+  LogConstrained();
   return true;
 }
 bool RunNew(const std::string&, const std::string&) {
@@ -398,6 +409,7 @@ void MacroMessage(const std::string& text) {
 }
 
 void ExecuteMacroCommand(const std::string& line) {
+  g_outcome.clear();
   const std::string upper = Upper(line);
   const std::string trimmed = TrimLeft(line);
   const std::string trimmedUpper = Upper(trimmed);
@@ -421,6 +433,13 @@ void MacroLogWrite(const std::string& line) {
   if (!g_log.is_open()) return;
   g_log << line << '\n';
 }
+
+void MacroOutcomeWrite(const std::string& line) {
+  MacroLogWrite(line);
+  g_outcome.push_back(line);
+}
+
+const std::vector<std::string>& LastMacroOutcome() { return g_outcome; }
 
 void MacroLogPut(const std::string& text) {
   if (g_log.is_open()) g_log << text;
@@ -539,6 +558,7 @@ TMacroRunResult RunMacro(const std::string& name) {
   bool stopped = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Err.CalcErrorCode = 0;
+    LastErrorReport = {};
     const std::string line = PrepareMacroLine(lines[i]);
     if (!line.empty() && line[0] == ';') {
       MacroLogWrite(line);
@@ -554,6 +574,9 @@ TMacroRunResult RunMacro(const std::string& name) {
     if (Err.CalcErrorCode > 0) {
       if (Err.CalcErrorCode != kErrComposed) Err.CalcErrorText = GetMessageText(Err.CalcErrorCode);
       MacroLogWrite("*** Error *** " + Err.CalcErrorText);
+      // The equation the window would select, named.
+      if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
+        MacroLogWrite(ReportedEquationLine());
       if (fromWindow) {
         if (MacroRunHooks.SelectLine) MacroRunHooks.SelectLine(static_cast<int32_t>(i));
         if (MacroRunHooks.ShowError) MacroRunHooks.ShowError(Err.CalcErrorText);

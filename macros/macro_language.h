@@ -77,6 +77,13 @@ void MacroMessage(const std::string& text);
 void MacroLogWrite(const std::string& line);
 bool MacroLogIsOpen();
 
+// A line on what the running command's result misses (the variables a
+// limit holds, the equations off their tolerance): written to the log and
+// kept, for an automation client that has no log to read.
+void MacroOutcomeWrite(const std::string& line);
+// The outcome lines of the command ExecuteMacroCommand ran last.
+const std::vector<std::string>& LastMacroOutcome();
+
 // ---- Lines and runs -------------------------------------------------------
 
 // Blanks a "//" line, substitutes arguments and cuts to 255 characters.

@@ -16,7 +16,9 @@
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
+#include "model/solve_state.h"
 #include "model/variables.h"
+#include "results/debug_report.h"
 #include "results/solution_text.h"
 #include "solver/solve_table.h"
 #include "tables/lookup_table_files.h"
@@ -102,8 +104,23 @@ void ComposedMessage(int32_t code, const std::string& a1 = {}, const std::string
 
 bool MacroSolveTable(const std::string& upper) {
   std::string log;
-  if (!RunSolveTableMacro(upper, log)) return false;
+  // What held each constrained run, as the SOLVE command logs it, taken
+  // while the run's values stand.
+  std::vector<std::string> constrained;
+  const auto kept = SolveTableHooks.RunConstrained;
+  SolveTableHooks.RunConstrained = [&constrained](int32_t run) {
+    const std::string prefix = "Run " + std::to_string(run) + ": ";
+    const TConstrainedLines lines = ConstrainedLines();
+    for (const std::string& text : lines.Variables)
+      constrained.push_back(prefix + "Constrained variable: " + text);
+    for (const std::string& text : lines.Equations)
+      constrained.push_back(prefix + "Constrained equation: " + text);
+  };
+  const bool taken = RunSolveTableMacro(upper, log);
+  SolveTableHooks.RunConstrained = kept;
+  if (!taken) return false;
   if (!log.empty()) MacroLogWrite(log);
+  for (const std::string& line : constrained) MacroOutcomeWrite(line);
   return true;
 }
 
@@ -146,6 +163,13 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   const std::string key = keyword;
   if (key == "SAVESOL") {
     MacroLogWrite("Saving Solution Window to file " + file);
+    // What the variables hold after a failed solve is no solution: the file
+    // is left as it was.
+    if (Solver.LastSolveFailed) {
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = "There is no solution to save: the last solve failed.";
+      return true;
+    }
     SaveSolution(file, append);
     return true;
   }

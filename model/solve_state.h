@@ -27,6 +27,9 @@ struct TSolverState {
   // The residual check after the last single solve found an equation that
   // misses the tolerance (message 54): callers that show no box report it.
   bool Constrained = false;
+  // The last Solve or Min/Max command ended without a solution: the values
+  // are guesses, a last iterate or what an earlier model left.
+  bool LastSolveFailed = false;
   // Milliseconds of the solver's clock (solver/newton.h): the start of the
   // solve, the last progress redraw and the end of the Newton solving.
   int64_t SolveStartTick = 0;

@@ -13,6 +13,7 @@
 #include "compiler/equation_document.h"
 #include "compiler/index_ranges.h"
 #include "core/app_state.h"
+#include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/file_question.h"
@@ -74,19 +75,34 @@ bool ReportBadIncrement() {
   return false;
 }
 
+// A macro run, or a user interface with nobody behind it.
+bool NobodyAtScreen() {
+  return Automation.MacroRunning ||
+         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr;
+}
+
+// A directive the run cannot carry out. At the screen the box's Cancel
+// stops the run quietly; with nobody there the default Cancel would stop it
+// with no word of why, so the message itself stops it (the first one met).
+void StopWithDirectiveMessage(int32_t code, const std::string& argument, int32_t kind) {
+  if (NobodyAtScreen()) {
+    if (Err.CalcErrorCode <= 0) SetError(code, argument);
+    return;
+  }
+  Err.MessageArgs[0] = argument;
+  if (ShowMessageBox(GetMessageText(code), kind, true) != platform::mrOk || kind != 2)
+    Err.CalcErrorCode = kErrCancelled;
+}
+
 void AddIntegralTableVariable(TIntegrationVariable& slot, const std::string& item) {
   const std::string name = Trim(item.substr(0, 30));
   if (name.find_first_of("+-*/") != std::string::npos) {
-    Err.MessageArgs[0] = "$IntegralTable";
-    ShowMessageBox(GetMessageText(kMsgDirectiveSyntax), 0, true);
-    Err.CalcErrorCode = kErrCancelled;
+    StopWithDirectiveMessage(kMsgDirectiveSyntax, "$IntegralTable", 0);
     return;
   }
   const int32_t index = FindVariableIndex(name);
   if (index <= 0) {
-    Err.MessageArgs[0] = name;
-    if (ShowMessageBox(GetMessageText(kMsgIntegralVariableMissing), 2, true) != platform::mrOk)
-      Err.CalcErrorCode = kErrCancelled;
+    StopWithDirectiveMessage(kMsgIntegralVariableMissing, name, 2);
     return;
   }
   ++slot.ColumnCount;
@@ -161,9 +177,7 @@ void SetUpIntegralTable() {
     text = TrimLeft(text);
     std::string item = Trim(TakeItem(text));
     if (item.empty() && slot.ColumnCount == 0) {
-      Err.MessageArgs[0] = "$IntegralTable";
-      ShowMessageBox(GetMessageText(kMsgDirectiveSyntax), 1, true);
-      Err.CalcErrorCode = kErrCancelled;
+      StopWithDirectiveMessage(kMsgDirectiveSyntax, "$IntegralTable", 1);
       return;
     }
     if (!item.empty()) {

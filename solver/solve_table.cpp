@@ -20,6 +20,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/startup_state.h"
+#include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/equation_record.h"
@@ -328,9 +329,27 @@ void ReportAtErrorEquation(int32_t code) {
   else
     ReportEquationError(code, 0, 0, 0);
   const bool iterationLimit = code == kErrComposed && Err.ComposedFrom == kErrIterationLimit;
-  if (code != kErrCancelled)
+  if (code != kErrCancelled) {
     SolveTableState.Shown.emplace_back(iterationLimit ? kErrIterationLimit : code,
                                        code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+    SolveTableState.ShownEquations.push_back(
+        LastErrorReport.Code == std::abs(code) ? ReportedEquationLine() : std::string());
+  }
+}
+
+// A message shown with no equation selected.
+void NoteShown(int32_t code, const std::string& text) {
+  SolveTableState.Shown.emplace_back(code, text);
+  SolveTableState.ShownEquations.emplace_back();
+}
+
+// The first equation of the main program that misses the tolerance: the one
+// the window selects with message 46.
+TEquationRecord* ConstrainedEquation(TProgramUnit& main) {
+  for (TEquationRecord* e = main.FirstEquation.get(); e; e = e->Next.get())
+    if (e->Residual != EmptyValue && std::fabs(e->RelResidual) > StopCriteria.RelativeResidual)
+      return e;
+  return nullptr;
 }
 
 }  // namespace
@@ -481,6 +500,9 @@ void SolveTableRuns() {
   }
   CreateProgressWindow();
   Progress.Caption.clear();
+  // A directive the run cannot carry out names no equation of the text.
+  if (Err.CalcErrorCode > 0) main->LastEquation = nullptr;
+  TEquationRecord* constrainedEquation = nullptr;
 
   for (int32_t run = first;
        run <= last && !Err.CancelRequested && Err.CalcErrorCode <= 0; ++run) {
@@ -540,8 +562,10 @@ void SolveTableRuns() {
       } else {
         CheckResidualsAfterSolve(true);
         if (Err.CalcErrorCode > 0) {
+          if (s.ConstrainedRuns.empty()) constrainedEquation = ConstrainedEquation(*main);
           AppendRun(s.ConstrainedRuns, run);
           ClearError();
+          if (SolveTableHooks.RunConstrained) SolveTableHooks.RunConstrained(run);
         }
       }
       Model.CurrentProgramUnit = main;
@@ -573,6 +597,8 @@ void SolveTableRuns() {
   if (Err.CalcErrorCode <= 0 && !s.ConstrainedRuns.empty() &&
       (s.WarningRuns.empty() || !Options.DisplayWarnings)) {
     SetError(kErrRunsConstrained, s.ConstrainedRuns);
+    main->LastEquation = constrainedEquation;
+    Model.CurrentProgramUnit = main;
     ReportAtErrorEquation(kErrRunsConstrained);
     if (!Model.CurrentProgramUnit || !Model.CurrentProgramUnit->LastEquation)
       if (SolveTableHooks.ShowParametricTable) SolveTableHooks.ShowParametricTable();
@@ -583,6 +609,7 @@ void SolveTableRuns() {
 void SolveTable() {
   TSolveTableState& s = SolveTableState;
   s.Shown.clear();
+  s.ShownEquations.clear();
   platform::UI().SetBusyCursor(platform::BusyCursor::Standard);
   s.CompileFailed = false;
   SolveTableRuns();
@@ -601,7 +628,7 @@ void SolveTable() {
     }
     const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebugInformation),
                                      kMessageLength);
-    s.Shown.emplace_back(kErrRunCounts, text);
+    NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();
     const int32_t answer = ShowMessageBox(text, 3, true);
     ClearError();
@@ -630,7 +657,7 @@ void SolveTable() {
     const int32_t stopping = Err.CalcErrorCode;
     SetError(kMsgWarningRuns, s.WarningRuns);
     ReportEquationError(kMsgWarningRuns, 0, 0, 0);
-    s.Shown.emplace_back(kMsgWarningRuns, GetMessageText(kMsgWarningRuns));
+    NoteShown(kMsgWarningRuns, GetMessageText(kMsgWarningRuns));
     Err.CalcErrorCode = stopping > 0 ? stopping : kMsgWarningRuns;
   }
 
@@ -649,6 +676,13 @@ void SolveTable() {
       RecordMacroLine("SaveTable " + fileName + (append ? "  /APPEND" : ""));
   }
   ReleaseProgressWindow();
+  // Nobody saw the box of message 46: the runs end with it, as they end
+  // with the notice of warnings, so that a macro or a client hears of it.
+  const bool constrainedShown =
+      std::any_of(s.Shown.begin(), s.Shown.end(),
+                  [](const auto& shown) { return shown.first == kErrRunsConstrained; });
+  if (Err.CalcErrorCode <= 0 && constrainedShown && NobodyToAnswer())
+    SetError(kErrRunsConstrained, s.ConstrainedRuns);
 }
 
 int32_t SolveTableCommand(int32_t tab, int32_t first, int32_t last) {

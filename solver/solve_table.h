@@ -51,8 +51,11 @@ struct TSolveTableState {
   int32_t RunsSolved = 0;
   int32_t Blockings = 0;
   double SolveSeconds = 0;
-  // Every message the last SolveTable showed, in order (code, text).
+  // Every message the last SolveTable showed, in order (code, text), and
+  // for each the equation it selected ("equation at line N: TEXT", empty
+  // for none).
   std::vector<std::pair<int32_t, std::string>> Shown;
+  std::vector<std::string> ShownEquations;
 };
 
 extern TSolveTableState SolveTableState;
@@ -69,6 +72,8 @@ struct TSolveTableHooks {
   std::function<void()> TableRunUncertainty;
   // Shows the list of warnings.
   std::function<void()> ShowWarningsList;
+  // A run's solution misses an equation's tolerance; its values still stand.
+  std::function<void(int32_t run)> RunConstrained;
 };
 
 extern TSolveTableHooks SolveTableHooks;

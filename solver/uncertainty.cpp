@@ -174,6 +174,10 @@ bool PropagateUncertainty() {
   }
   CreateProgressWindow();
   SolveAtPoint();
+  // A base point that a limit keeps off an equation is said as the Solve
+  // command says it (message 54); the propagation around it still stands.
+  Solver.Constrained = false;
+  if (Err.CalcErrorCode <= 0) CheckResidualsAfterSolve(false);
   TVariableRecord& y = main->Variable(calculated);
   const std::vector<Extended> base = SaveValues(*main);
   // The steps start from the base point's solution.

@@ -15,11 +15,14 @@
 // row with its number and its cells (empty cells empty), tab-separated.
 // --minmax optimises as the Min/Max command does, with the objective,
 // independent variables, bounds and method stored in FILE.
-// A failure prints "error N: TEXT" and exits with status 1; an error after
-// the solution (an $EXPORT that could not write a variable, an equation
-// that a variable's limit keeps from its tolerance) is printed so after the
-// values, the latter followed by a line for each constrained variable and
-// equation. Every question takes its default answer (No or
+// A failure prints "error N: TEXT" and exits with status 1, followed by
+// "equation at line N: TEXT" where the window selects the equation the
+// message speaks of; an error after the solution (an $EXPORT that could not
+// write a variable, an equation that a variable's limit keeps from its
+// tolerance) is printed so after the values, the latter followed by a line
+// for each constrained variable and equation. After the iteration limit the
+// last iteration's values are printed before the error, and the variables
+// held at a limit after it. Every question takes its default answer (No or
 // Cancel): nobody is at the screen.
 
 #include <algorithm>
@@ -133,16 +136,33 @@ BatchUserInterface batch;
 int Failure() {
   using namespace kyv;
   int32_t code = Err.CalcErrorCode;
-  std::string text = LastErrorReport.Code == code && !LastErrorReport.Text.empty()
-                         ? LastErrorReport.Text
-                         : (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
+  const bool reported = LastErrorReport.Code == code && !LastErrorReport.Text.empty();
+  std::string text = reported ? LastErrorReport.Text
+                              : (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code));
   if (code == kErrCancelled && !batch.iterationLimitText.empty()) {
     code = kErrIterationLimit;
     text = batch.iterationLimitText;
   }
   if (code == kErrComposed && Err.ComposedFrom > 0) code = Err.ComposedFrom;
   PrintLine("error " + std::to_string(code) + ": " + text);
+  // The window selects the equation the message speaks of; here it is named.
+  if (reported && !ReportedEquationLine().empty()) PrintLine(ReportedEquationLine());
   return 1;
+}
+
+// The solve stopped at the iteration limit (or at the question after it,
+// answered No): its last iterate stands, as in the window's Last Iteration
+// Values.
+bool StoppedAtIterationLimit() {
+  using namespace kyv;
+  return Err.CalcErrorCode == kErrIterationLimit ||
+         (Err.CalcErrorCode == kErrCancelled && !batch.iterationLimitText.empty());
+}
+
+// The variables that stand at one of their limits, as the page of
+// constrained variables lists them.
+void PrintConstrainedVariables(const kyv::TConstrainedLines& constrained) {
+  for (const std::string& text : constrained.Variables) PrintLine("constrained variable: " + text);
 }
 
 // "FIRST-LAST" as two whole numbers.
@@ -202,8 +222,12 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
     }
     PrintLine(line);
   }
-  for (const auto& [code, text] : SolveTableState.Shown)
-    PrintLine("error " + std::to_string(code) + ": " + text);
+  const auto& shown = SolveTableState.Shown;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    PrintLine("error " + std::to_string(shown[i].first) + ": " + shown[i].second);
+    if (i < SolveTableState.ShownEquations.size() && !SolveTableState.ShownEquations[i].empty())
+      PrintLine(SolveTableState.ShownEquations[i]);
+  }
   if (Err.CalcErrorCode == kErrCancelled && !batch.iterationLimitText.empty()) {
     PrintLine("error " + std::to_string(kErrIterationLimit) + ": " + batch.iterationLimitText);
     return 1;
@@ -326,7 +350,8 @@ int Run(int argc, char** argv) {
   Compile.CheckMode = check;
   Solver.MinMaxMode = minMax;
   CompileWithReferenceStates(check, !check);
-  if (Err.CalcErrorCode > 0) return Failure();
+  const bool lastIteration = !check && StoppedAtIterationLimit();
+  if (Err.CalcErrorCode > 0 && !lastIteration) return Failure();
 
   if (check) {
     if (!CompileRequests.LastCheckReport.empty()) PrintLine(CompileRequests.LastCheckReport);
@@ -378,6 +403,14 @@ int Run(int argc, char** argv) {
     }
   }
   PrintWarnings();
+  // The values above are the last iterate, not a solution: the stop follows
+  // them, with the variables a limit held, which may be what kept the
+  // iteration from its root.
+  if (lastIteration) {
+    Failure();
+    PrintConstrainedVariables(ConstrainedLines());
+    return 1;
+  }
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
   int status = 0;
   // The window shows the solution with message 54 and offers the page of
@@ -385,7 +418,7 @@ int Run(int argc, char** argv) {
   if (Solver.Constrained) {
     PrintLine("error " + std::to_string(kErrConstrained) + ": " + GetMessageText(kErrConstrained));
     const TConstrainedLines constrained = ConstrainedLines();
-    for (const std::string& text : constrained.Variables) PrintLine("constrained variable: " + text);
+    PrintConstrainedVariables(constrained);
     for (const std::string& text : constrained.Equations) PrintLine("constrained equation: " + text);
     status = 1;
   }

@@ -106,11 +106,9 @@ void TAutomationServer::ReadLines(QLocalSocket* socket) {
     else run();
     if (!guard) return;
     // Nobody saw a box: the client's user finds why in the program's log.
-    if (reply && *reply == kReplyError && Err.CalcErrorCode > 0) {
-      const std::string text =
-          Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
-      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
-    }
+    if (reply && *reply == kReplyError)
+      for (const std::string& text : AutomationReport())
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
     if (reply) {
       socket->write(QByteArray::fromStdString(*reply + "\n"));
       socket->flush();

@@ -16,6 +16,7 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "compiler/compile_driver.h"
+#include "compiler/compile_equation.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
@@ -154,8 +155,11 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
   const TMacroRunResult result = busy.Acquired() ? RunMacro(path) : TMacroRunResult::Refused;
   if (endProgram) {
     g_exitCode = static_cast<int>(result);
-    if (result == TMacroRunResult::Stopped)
+    if (result == TMacroRunResult::Stopped) {
       std::fprintf(stderr, "*** Error *** %s\n", Err.CalcErrorText.c_str());
+      if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
+        std::fprintf(stderr, "%s\n", ReportedEquationLine().c_str());
+    }
     // Later, from the main loop, so that a loop a command left running cannot swallow it.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(g_exitCode); });
   }

@@ -1093,6 +1093,7 @@ void TKYV_D::Solve1Click() {
   Compile.CheckOnlyCompile = false;
   RecordMacroLine("Solve");
   CompileWithReferenceStates(false, true);
+  Solver.LastSolveFailed = !Compile.SolutionAvailable;
   if (!Compile.SolutionAvailable) {
     if (h.SetSolutionCaption) h.SetSolutionCaption(CatalogueText(kMsgLastIterationValues));
     return;
@@ -1202,6 +1203,7 @@ void TKYV_D::MinMax1Click() {
   Solver.CurrentTableRun = 0;
   CompileWithReferenceStates(false, true);
   const bool solved = Compile.SolutionAvailable;
+  Solver.LastSolveFailed = !solved;
   if (h.SetSolutionCaption)
     h.SetSolutionCaption(solved ? "Solution" : CatalogueText(kMsgLastIterationValues));
   if (!solved) return;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -186,6 +187,91 @@ TEST_F(AutomationE2ETest, ASolutionThatMissesAnEquationAnswersError) {
   folder.Write("C.VAR", "c\t1\t-infinity\t50\tA3\t1\t\r\n");
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "CalcsDone\n");
   EXPECT_NE(folder.Read("m.txt.TXT").find("c=20 "), std::string::npos) << folder.Read("m.txt.TXT");
+}
+
+// What the program wrote on its standard error since the last look.
+class AutomationReportE2ETest : public AutomationE2ETest {
+ protected:
+  std::string NewErrors() {
+    const std::string all = folder.Read("stderr.txt");
+    const std::string fresh = all.substr(std::min(seen, all.size()));
+    seen = all.size();
+    return fresh;
+  }
+  std::size_t seen = 0;
+};
+
+// A RUN whose solve fails writes no solution of guesses and leaves the
+// file an earlier RUN wrote; SAVESOL after a failed SOLVE writes nothing;
+// each says why on standard error.
+TEST_F(AutomationReportE2ETest, AFailedSolveWritesNoSolution) {
+  const std::string model = folder.Path("m.txt");
+  const std::string solution = folder.Path("m.txt.TXT");
+  folder.Write("m.txt", "x + y = 3\ny = 1\n");
+  EXPECT_EQ(Send("--execute 'RUN " + model + "'"), "CalcsDone\n");
+  const std::string good = folder.Read("m.txt.TXT");
+  EXPECT_EQ(good, "x=2 \r\ny=1 \r\n\r\n");
+  NewErrors();
+  struct Case {
+    const char* model;
+    const char* why;
+  };
+  for (const Case& c : {Case{"x + y = 3\n", "There is one equation and 2 variables"},
+                        Case{"y = f(3)\n", "equation at line 1: y = f(3)\n"},
+                        Case{"x = y\ny = x + 1\n", "equation at line 1: x = y\n"}}) {
+    SCOPED_TRACE(c.model);
+    folder.Write("m.txt", c.model);
+    EXPECT_EQ(Send("--execute 'RUN " + model + "'"), "Error\n");
+    EXPECT_EQ(folder.Read("m.txt.TXT"), good);
+    const std::string errors = NewErrors();
+    EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The solution file " + solution + " was not written.\n"), std::string::npos)
+        << errors;
+  }
+
+  folder.Write("a.txt", "a = 2\nb = a^2\n");
+  folder.Write("b.txt", "c = 5\nd = ln(c - 6)\n");
+  for (const std::string& line : {"[OPEN " + folder.Path("a.txt") + "]", std::string("[SOLVE]"),
+                                  "[SAVESOL " + folder.Path("a.sol") + "]", "[OPEN " + folder.Path("b.txt") + "]"})
+    EXPECT_EQ(Send("--execute '" + line + "'"), "CalcsDone\n") << line;
+  EXPECT_EQ(folder.Read("a.sol"), "a=2 \r\nb=4 \r\n\r\n");
+  EXPECT_EQ(Send("--execute '[SOLVE]'"), "Error\n");
+  EXPECT_NE(NewErrors().find("equation at line 2: d = ln(c - 6)\n"), std::string::npos);
+  EXPECT_EQ(Send("--execute '[SAVESOL " + folder.Path("b.sol") + "]'"), "Error\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("b.sol")));
+  EXPECT_NE(NewErrors().find("There is no solution to save: the last solve failed.\n"), std::string::npos);
+}
+
+// A result a limit holds answers Error through every command, and the
+// program says which message, variables and equations, as a macro's log does.
+TEST_F(AutomationReportE2ETest, AResultALimitHoldsSaysWhatHeldIt) {
+  folder.Write("C.VAR", "c\t1\t-infinity\t5\tA3\t1\t\r\n");
+  folder.Write("m.txt", "a+b=3\na-b=1\nc=10*a\n$INCLUDE " + folder.Path("C.VAR") + "\n");
+  const std::string held =
+      "One or more equations are constrained and could not be solved to the specified tolerance.  "
+      "Would you like more information?\n"
+      "Constrained variable: c = 5 (lower -infinity, upper 5)\n"
+      "Constrained equation: c=10*a\n";
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "Error\n");
+  EXPECT_NE(NewErrors().find(held), std::string::npos);
+  EXPECT_EQ(Send("SOLVE"), "Error\n");
+  EXPECT_NE(NewErrors().find(held), std::string::npos);
+  EXPECT_EQ(Send("--execute '[SOLVE]'"), "Error\n");
+  EXPECT_NE(NewErrors().find(held), std::string::npos);
+
+  folder.Write("t.txt", "X = a/5 + 3\n");
+  for (const std::string& line :
+       {"[OPEN " + folder.Path("t.txt") + "]", std::string("[VARINFO X UPPER=4]"),
+        std::string("[NEWTABLE 'T' 3 a X]"), std::string("[ALTERVALUES 'T' a Rows=1..3 First=0 Last=10]")})
+    EXPECT_EQ(Send("--execute \"" + line + "\""), "CalcsDone\n") << line;
+  EXPECT_EQ(Send("--execute \"[SOLVETABLE 'T']\""), "Error\n");
+  EXPECT_NE(NewErrors().find(
+                "One or more equations in runs 3  and were constrained and thereby not solved to within "
+            "the specified tolerance.\n"
+            "equation at line 1: X = a/5 + 3\n"
+            "Run 3: Constrained variable: X = 4 (lower -infinity, upper 4)\n"
+                "Run 3: Constrained equation: X=a/5+3\n"),
+            std::string::npos);
 }
 
 // A property plot of a name no substance has answers Error, where it once

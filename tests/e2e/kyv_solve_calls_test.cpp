@@ -70,8 +70,10 @@ TEST_F(KyvSolveCalls, ExternalRoutineFailuresStopTheSolve) {
     const char* model;
     const char* output;
   } cases[] = {
-      {"y = COMPLAIN(1)\n", "error 100: Pressure is out of range\n"},
-      {"CALL FSTAT(2 : y)\n", "error 324: Error 3 in external routine FSTAT.\n"},
+      {"y = COMPLAIN(1)\n", "error 100: Pressure is out of range\n"
+       "equation at line 1: y = COMPLAIN(1)\n"},
+      {"CALL FSTAT(2 : y)\n", "error 324: Error 3 in external routine FSTAT.\n"
+       "equation at line 1: CALL FSTAT(2 : y)\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = RunWithLibrary(c.model);
@@ -88,9 +90,11 @@ TEST_F(KyvSolveCalls, ExceptionsOfARoutineAreReportedWhateverRuntimeItsLibraryUs
       {"y = THROWS(1)\n",
        "error 662: An unresolvable error was encountered while trying to access THROWS.    The "
        "calling parameters for .DLF and .DLP dynamic link library files were changed in version "
-       "6.210.  The on-line help provides details.\n"},
+       "6.210.  The on-line help provides details.\n"
+       "equation at line 1: y = THROWS(1)\n"},
       {"CALL FTHROWS(1 : y)\n",
-       "error 662: An unresolvable error was encountered while trying to access FTHROWS.  \n"},
+       "error 662: An unresolvable error was encountered while trying to access FTHROWS.  \n"
+       "equation at line 1: CALL FTHROWS(1 : y)\n"},
   };
   for (const char* library : {KYV_TEST_EXTERNALS, KYV_TEST_EXTERNALS_OWN_RUNTIME}) {
     for (const auto& c : cases) {
@@ -104,7 +108,9 @@ TEST_F(KyvSolveCalls, ExceptionsOfARoutineAreReportedWhateverRuntimeItsLibraryUs
 TEST_F(KyvSolveCalls, SubstanceNamedByAStringVariableMustBeKnown) {
   const Outcome run = Run("F$ = 'Kryptonite'\nh = Enthalpy(F$, T=5, P=2)\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "error 29: KRYPTONITE is not a recognized substance name.\n");
+  EXPECT_EQ(run.output,
+            "error 29: KRYPTONITE is not a recognized substance name.\n"
+            "equation at line 2: h = Enthalpy(F$, T=5, P=2)\n");
 }
 
 TEST_F(KyvSolveCalls, SubprogramsAreSolvedForEachCall) {
@@ -199,7 +205,8 @@ TEST_F(KyvSolveCalls, ArrayGroupsShorterThanDeclared) {
       {std::string(sum3) + "DUPLICATE i=1,6\na[i] = i\nEND\ny = s(a[1..6])\n", 1,
        "error 186: Array X in FUNCTION s can have a maximum of 5 elements, but 6 were supplied.  "
        "The maximum can be increased by explicitly indicating the maximum dimension (for 1-D "
-       "arrays) in the FUNCTION s header statement.\n"},
+       "arrays) in the FUNCTION s header statement.\n"
+       "equation at line 7: y = s(a[1..6])\n"},
       // The outputs named fill the first declared slots of their groups.
       {"PROCEDURE p(X[1..4] : Y[1..4], t)\nY[1] := X[1]*10\nY[2] := X[2]*10\nt := X[1] + X[2]\n"
        "END\na[1] = 1\na[2] = 2\nCALL p(a[1..2] : b[1..2], tt)\n",

@@ -138,10 +138,14 @@ TEST_F(KyvSolveFunctions, EvaluationErrorsPrintTheirMessages) {
     const char* output;
   } cases[] = {
       {"y = (-3)^0.5\n",
-       "error 5: This equation attempts to raise a negative number to a non-integer power.\n"},
-      {"y = 7/0\n", "error 4: Evaluation of this equation resulted in division by zero.\n"},
-      {"y = ARCCOSH(0.5)\n", "error 329: Arccosh argument is out of range.\n"},
-      {"y = EXP(20000)\n", "error 323: This number is too large for KYV to handle!\n"},
+       "error 5: This equation attempts to raise a negative number to a non-integer power.\n"
+       "equation at line 1: y = (-3)^0.5\n"},
+      {"y = 7/0\n", "error 4: Evaluation of this equation resulted in division by zero.\n"
+       "equation at line 1: y = 7/0\n"},
+      {"y = ARCCOSH(0.5)\n", "error 329: Arccosh argument is out of range.\n"
+       "equation at line 1: y = ARCCOSH(0.5)\n"},
+      {"y = EXP(20000)\n", "error 323: This number is too large for KYV to handle!\n"
+       "equation at line 1: y = EXP(20000)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
@@ -235,34 +239,46 @@ TEST_F(KyvSolveFunctions, SpecialFormsReportTheirMessages) {
     const char* model;
     const char* output;
   } cases[] = {
-      {"y = exp(1, 2)\n", "error 312: The exp function should have 1 argument(s).\n"},
+      {"y = exp(1, 2)\n", "error 312: The exp function should have 1 argument(s).\n"
+       "equation at line 1: y = exp(1, 2)\n"},
       {"x[1] = 1\nx[2] = 2\nx[3] = 3\ny = SUM(x[j], j=3,1)\n",
        "error 235: The lower limit in this SUM or PRODUCT function is greater than the upper "
-       "limit.\n"},
+       "limit.\n"
+       "equation at line 4: y = SUM(x[j], j=3,1)\n"},
       {"x[1] = 1\ny = SUM(SUM(x[i], i=1,1), j=1,2)\n",
-       "error 231: The SUM function cannot be nested within other SUM or PRODUCT functions.\n"},
+       "error 231: The SUM function cannot be nested within other SUM or PRODUCT functions.\n"
+       "equation at line 2: y = SUM(SUM(x[i], i=1,1), j=1,2)\n"},
       {"y = CONVERTTEMP(C, F)\n",
        "error 497: The ConvertTemp function expects 3 arguments.  The first two indicate the "
-       "temperature scales, e.g., ConvertTemp(C,F,100).\n"},
+       "temperature scales, e.g., ConvertTemp(C,F,100).\n"
+       "equation at line 1: y = CONVERTTEMP(C, F)\n"},
       {"y = UNITSYSTEM(SI)\n",
        "error 181: The argument to the UnitSystem function must be in single quotes.  Legal "
        "arguments are 'SI', 'Eng',  'Mass', 'Molar',  'Deg', 'Rad', 'kPa', 'bar', 'psia', "
-       "'atm', 'C', 'K', 'F', and 'R'.\n"},
+       "'atm', 'C', 'K', 'F', and 'R'.\n"
+       "equation at line 1: y = UNITSYSTEM(SI)\n"},
       {"y = CONVERT(ft)\n",
        "error 303: The Convert function expects two string arguments, separated by a list "
-       "separator character (comma or semi-colon)\n"},
+       "separator character (comma or semi-colon)\n"
+       "equation at line 1: y = CONVERT(ft)\n"},
       {"y = CONVERT((kg)/(m)(s), ft)\n",
        "error 352: Inconsistent units. (kg)/(m)(s) has dimensions of (M/L-T) and ft has "
-       "dimensions of (L).\n"},
+       "dimensions of (L).\n"
+       "equation at line 1: y = CONVERT((kg)/(m)(s), ft)\n"},
       {"y = LOOKUP('NOFILE.LKT', 1, 2)\n",
-       "error 354: A Lookup table or file with name NOFILE.LKT was not found.\n"},
-      {"y = INTEGRAL(t, t, 0)\n", "error 311: Wrong number of arguments for integral function\n"},
+       "error 354: A Lookup table or file with name NOFILE.LKT was not found.\n"
+       "equation at line 1: y = LOOKUP('NOFILE.LKT', 1, 2)\n"},
+      {"y = INTEGRAL(t, t, 0)\n", "error 311: Wrong number of arguments for integral function\n"
+       "equation at line 1: y = INTEGRAL(t, t, 0)\n"},
       {"h = Enthalpy(Vibranium, T=25, P=100)\n",
-       "error 29: Vibranium is not a recognized substance name.\n"},
+       "error 29: Vibranium is not a recognized substance name.\n"
+       "equation at line 1: h = Enthalpy(Vibranium, T=25, P=100)\n"},
       {"h = Enthalpy(R134a)\n",
-       "error 27: A syntax error in a property function reference was encountered.\n"},
+       "error 27: A syntax error in a property function reference was encountered.\n"
+       "equation at line 1: h = Enthalpy(R134a)\n"},
       {"y = GAMMA_(-2)\n",
-       "error 226: The argument to the GAMMA_ function is out of the allowable range.\n"},
+       "error 226: The argument to the GAMMA_ function is out of the allowable range.\n"
+       "equation at line 1: y = GAMMA_(-2)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);

@@ -102,17 +102,22 @@ TEST_F(KyvSolveIntegral, IntegralErrorsPrintTheirMessages) {
       {"a=INTEGRAL(1,t1,0,1,0.5)\nb=INTEGRAL(1,t2,0,1,0.5)\nc=INTEGRAL(1,t3,0,1,0.5)\n"
        "d=INTEGRAL(1,t4,0,1,0.5)\ne=INTEGRAL(1,t5,0,1,0.5)\nf=INTEGRAL(1,t6,0,1,0.5)\n"
        "g=INTEGRAL(1,t7,0,1,0.5)\n",
-       "error 316: Current implementation restricts the number of integration variables to 6\n"},
+       "error 316: Current implementation restricts the number of integration variables to 6\n"
+       "equation at line 7: g=INTEGRAL(1,t7,0,1,0.5)\n"},
       {"a = INTEGRAL(1, t, 0, 1, 0.5)\nb = INTEGRAL(1, t, 0, 2, 0.5)\n",
        "error 332: All integrals with the same integration variable must have identical limits.  "
-       "The limits can not be undetermined variables or vary during integration.\n"},
+       "The limits can not be undetermined variables or vary during integration.\n"
+       "equation at line 2: b = INTEGRAL(1, t, 0, 2, 0.5)\n"},
       {"D = INTEGRAL(1, t, 0, 2, 0.5)\nz = INTEGRALVALUE(1, D)\n",
        "error 608: The IntegralValue function can only be used with an Integral Table created "
-       "with the $INTEGRALTABLE directive.\n"},
+       "with the $INTEGRALTABLE directive.\n"
+       "equation at line 2: z = INTEGRALVALUE(1, D)\n"},
       {"$INTEGRALTABLE t:0.5, D\nv = 2*t\nD = INTEGRAL(v, t, 0, 2, 0.5)\nz = INTEGRALVALUE(1, v)\n",
-       "error 609: Variable v is not in the Integral Table.\n"},
+       "error 609: Variable v is not in the Integral Table.\n"
+       "equation at line 4: z = INTEGRALVALUE(1, v)\n"},
       {"$INTEGRALTABLE t:0.5, D\nD = INTEGRAL(1, t, 0, 2, 0.5)\nz = INTEGRALVALUE(2.5, D)\n",
-       "error 610: The value of variable D is not determined for t = 2.5.\n"},
+       "error 610: The value of variable D is not determined for t = 2.5.\n"
+       "equation at line 3: z = INTEGRALVALUE(2.5, D)\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Solve(c.model);

@@ -113,7 +113,8 @@ TEST_F(KyvSolveLookup, AMissingLookupFileOfAnyFormIsNotFound) {
   for (const char* name : {"missing.txt", "missing.csv", "missing.lkt", "Missing.TXT"}) {
     const Outcome run = Run(std::string("$OPENLOOKUP '") + name + "' T$\nx = 1\n");
     EXPECT_EQ(run.status, 1) << name;
-    EXPECT_EQ(run.output, std::string("error 374: File ") + name + " was not found.\n");
+    EXPECT_EQ(run.output, std::string("error 374: File ") + name + " was not found.\n" +
+                              "equation at line 1: $OPENLOOKUP '" + name + "' T$\n");
   }
 }
 
@@ -126,25 +127,33 @@ TEST_F(KyvSolveLookup, ErrorsNameTheirCause) {
   } cases[] = {
       {"y = INTERPOLATE3('four.txt','H','Q',Q=25)\n",
        "error 325: A minimum of 5 rows is needed for cubic interpolation. Use Interpolate1 or "
-       "Interpolate2 for lower order interpolation.\n"},
+       "Interpolate2 for lower order interpolation.\n"
+       "equation at line 1: y = INTERPOLATE3('four.txt','H','Q',Q=25)\n"},
       // Warnings are on in the stock settings: a row outside the table stops.
       {"y = LOOKUP('pump.txt', 6, 'H')\n",
-       "error 168: Row 6 is outside the range of the Lookup table.\n"},
+       "error 168: Row 6 is outside the range of the Lookup table.\n"
+       "equation at line 1: y = LOOKUP('pump.txt', 6, 'H')\n"},
       {"y = LOOKUP('pump.txt', 1, 0)\n",
-       "error 169: Column 0 is outside the range of the Lookup table.\n"},
+       "error 169: Column 0 is outside the range of the Lookup table.\n"
+       "equation at line 1: y = LOOKUP('pump.txt', 1, 0)\n"},
       {"y = LOOKUPROW('pump.txt', 3, 25)\n",
        "error 68: The row or column referred to in the LookupCol or LookupRow command does not "
-       "exist.\n"},
+       "exist.\n"
+       "equation at line 1: y = LOOKUPROW('pump.txt', 3, 25)\n"},
       {"C$ = 'Head'\ny = LOOKUP('pump.txt', 1, C$)\n",
-       "error 356: A column with the name Head was not found.\n"},
+       "error 356: A column with the name Head was not found.\n"
+       "equation at line 2: y = LOOKUP('pump.txt', 1, C$)\n"},
       // No value to interpolate at: the call is malformed, whatever table
       // or column its other arguments name.
       {"y = DIFFERENTIATE('pump.txt','H','Q')\n",
-       "error 377: Incorrect format for Differentiate function.\n"},
+       "error 377: Incorrect format for Differentiate function.\n"
+       "equation at line 1: y = DIFFERENTIATE('pump.txt','H','Q')\n"},
       {"y = DIFFERENTIATE('pump.txt','H','Q',Q=)\n",
-       "error 377: Incorrect format for Differentiate function.\n"},
+       "error 377: Incorrect format for Differentiate function.\n"
+       "equation at line 1: y = DIFFERENTIATE('pump.txt','H','Q',Q=)\n"},
       {"y = INTERPOLATE('pump.txt','H','Q')\n",
-       "error 377: Incorrect format for Interpolate function.\n"},
+       "error 377: Incorrect format for Interpolate function.\n"
+       "equation at line 1: y = INTERPOLATE('pump.txt','H','Q')\n"},
   };
   for (const auto& c : cases) {
     const Outcome run = Run(c.model);
@@ -177,10 +186,14 @@ TEST_F(KyvSolveLookup, ProcedureWritesLookupCells) {
   } cases[] = {
       {"LOOKUP(T$, i+1, 2) := x\n",
        "error 167: Algebraic expressions are not allowed as arguments to the Lookup function "
-       "while setting its value.  Use a variable instead.\n"},
-      {"LOOKUP(T$, 7, 2) := x\n", "error 168: Row 7 is outside the range of the Lookup table.\n"},
+       "while setting its value.  Use a variable instead.\n"
+       "equation at line 2: LOOKUP(T$, i+1, 2) := x\n"},
+      {"LOOKUP(T$, 7, 2) := x\n",
+       "error 168: Row 7 is outside the range of the Lookup table.\n"
+       "equation at line 2: LOOKUP(T$, 7, 2) := x\n"},
       {"LOOKUP(F$, i, 2) := x\n",
-       "error 153: An error was encountered in reading a Lookup file or table.\n"},
+       "error 153: An error was encountered in reading a Lookup file or table.\n"
+       "equation at line 2: LOOKUP(F$, i, 2) := x\n"},
   };
   for (const auto& c : cases) {
     run = Run(std::string("PROCEDURE setit(T$, F$, x, i : y)\n") + c.body +
@@ -211,7 +224,9 @@ TEST_F(KyvSolveLookup, Interpolate2DRefusesTooFewAndDuplicatedRows) {
   Surface(7);
   Outcome run = Run(call);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "error 476: A minimum of 8 points are needed for Interpolate2D.\n");
+  EXPECT_EQ(run.output,
+            "error 476: A minimum of 8 points are needed for Interpolate2D.\n"
+            "equation at line 1: y = INTERPOLATE2D('surf.txt','x','y','z', x=1, y=1)\n");
 
   Surface(8, "1.2 1.1 9\n");
   run = Run(call);
@@ -219,7 +234,8 @@ TEST_F(KyvSolveLookup, Interpolate2DRefusesTooFewAndDuplicatedRows) {
   EXPECT_EQ(run.output,
             "error 301: The Interpolate2D function encountered an illegal mathematical "
             "operation.  A likely cause of this fault is a duplicated row of data in the "
-            "table.  Please check the data.\n");
+            "table.  Please check the data.\n"
+            "equation at line 1: y = INTERPOLATE2D('surf.txt','x','y','z', x=1, y=1)\n");
 
   // All values of a given column equal.
   WriteFile("flat.txt",
@@ -227,7 +243,8 @@ TEST_F(KyvSolveLookup, Interpolate2DRefusesTooFewAndDuplicatedRows) {
   run = Run("y = INTERPOLATE2D('flat.txt','x','y','z', x=1, y=1)\n");
   EXPECT_EQ(run.output,
             "error 330: There is no variability in the values of x.  Use one-dimensional "
-            "interpolation.\n");
+            "interpolation.\n"
+            "equation at line 1: y = INTERPOLATE2D('flat.txt','x','y','z', x=1, y=1)\n");
 }
 
 }  // namespace

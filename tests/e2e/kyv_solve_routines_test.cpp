@@ -49,21 +49,26 @@ TEST_F(KyvSolveRoutines, DuplicateErrorsName) {
     const char* output;
   } cases[] = {
       {"DUPLICATE i=1,3\nDUPLICATE j=1,i\nx[i,j] = 1\nEND\nDUPLICATE m=1,2\ny[m] = 1\nEND\nEND\n",
-       "error 219: Multiple nesting of Duplicate statements is not supported.\n"},
+       "error 219: Multiple nesting of Duplicate statements is not supported.\n"
+       "equation at line 5: DUPLICATE m=1,2\n"},
       {"DUPLICATE n 1,5\nx = 1\nEND\n",
-       "error 221: Syntax error: The Duplicate statement must be of the form: Duplicate K=1,3\n"},
+       "error 221: Syntax error: The Duplicate statement must be of the form: Duplicate K=1,3\n"
+       "equation at line 1: DUPLICATE n 1,5\n"},
       {"DUPLICATE n=1;5\nx[n] = 1\nEND\n",
-       "error 221: Syntax error: The Duplicate statement must be of the form: Duplicate K=1,3\n"},
+       "error 221: Syntax error: The Duplicate statement must be of the form: Duplicate K=1,3\n"
+       "equation at line 1: DUPLICATE n=1\n"},
       {"DUPLICATE n=1,5\nx[n] = 1\n",
        "error 222: One or more Duplicate statements have not been terminated with an End "
        "statement.\n"},
       {"DUPLICATE i=1,2\nDUPLICATE i=1,2\nx[i] = 1\nEND\nEND\n",
        "error 224: Variable I is currently being used as an index in a Duplicate statement.  To "
        "avoid confusion, please use a loop variable name other than I in the Duplicate "
-       "statement.\n"},
+       "statement.\n"
+       "equation at line 2: DUPLICATE i=1,2\n"},
       {"DUPLICATE i=1,q\nx[i] = 1\nEND\n",
        "error 227: The lower or upper limit in the DUPLICATE command must either be an integer, a "
-       "previously-defined variable, or a simple expression that evaluates to an integer.\n"},
+       "previously-defined variable, or a simple expression that evaluates to an integer.\n"
+       "equation at line 1: DUPLICATE i=1,q\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Run(c.model);
@@ -128,25 +133,32 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
        "equations since it currently does not have any outputs. Show Debug information?\n"},
       {"MODULES = 2\n",
        "error 32: A syntax error was encountered in this Function, Procedure, Module, or "
-       "Subprogram statement.\n"},
+       "Subprogram statement.\n"
+       "equation at line 1: MODULES = 2\n"},
       {"MODULE COS(a : b)\nb = a\nEND\n",
        "error 387: COS is the name of an KYV Function, Procedure, Module or Subprogram;  please "
-       "use a different name.\n"},
+       "use a different name.\n"
+       "equation at line 1: MODULE COS(a : b)\n"},
       {sq + "CALL sq(3, y)\n",
        "error 183: A colon separating inputs from outputs was used in the Module header.  A "
-       "matching colon must be used in the Call statement.\n"},
+       "matching colon must be used in the Call statement.\n"
+       "equation at line 4: CALL sq(3, y)\n"},
       {sq + "CALL sq(3 : y, z)\n",
        "error 184: The number of arguments in the Call statement does not match the Module "
-       "declaration.\n"},
+       "declaration.\n"
+       "equation at line 4: CALL sq(3 : y, z)\n"},
       {"CALL ERROR('bad')\n",
        "error 171: The Call ERROR or Call WARNING statement can be used only within an internal "
-       "Procedure or Function.\n"},
+       "Procedure or Function.\n"
+       "equation at line 1: CALL ERROR('bad')\n"},
       {"CALL sq(3 : y)\n",
-       "error 15: Missing user function or improper format for Call statement.\n"},
+       "error 15: Missing user function or improper format for Call statement.\n"
+       "equation at line 1: CALL sq(3 : y)\n"},
       // A one-line IF without ELSE reaches its CALL, and the message keeps its blanks.
       {"FUNCTION chk(d)\n  IF (d = 2) THEN CALL ERROR('d is two')\n  chk := d\nEND\n"
        "y = chk(2)\n",
-       "error 100: d is two\n"},
+       "error 100: d is two\n"
+       "equation at line 2: IF (d = 2) THEN CALL ERROR('d is two')\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Run(c.model);
@@ -177,7 +189,8 @@ TEST_F(KyvSolveRoutines, FunctionsAndProceduresSolve) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output,
             "error 249: A Function or Procedure cannot call a Module, but it can call a "
-            "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n");
+            "Subprogram.  Change the keyword MODULE to SUBPROGRAM.\n"
+            "equation at line 5: CALL m(x : y)\n");
 }
 
 // A parameter may not bear the name of its own routine or of one above it;
@@ -191,11 +204,12 @@ TEST_F(KyvSolveRoutines, ParametersNamedLikeRoutines) {
     int status;
     std::string output;
   } cases[] = {
-      {f + "FUNCTION g(F)\ng := F*2\nEND\nz = g(5) + f(2)\n", 1, "error 41: f" + message},
+      {f + "FUNCTION g(F)\ng := F*2\nEND\nz = g(5) + f(2)\n", 1,
+       "error 41: f" + message + "equation at line 4: FUNCTION g(F)\n"},
       {"FUNCTION Twice(twice)\nTwice := 2*twice\nEND\nz = Twice(3)\n", 1,
-       "error 41: Twice" + message},
+       "error 41: Twice" + message + "equation at line 1: FUNCTION Twice(twice)\n"},
       {f + "PROCEDURE p(a : b, f)\nb := a\nf := a\nEND\nCALL p(1 : u, v)\n", 1,
-       "error 41: f" + message},
+       "error 41: f" + message + "equation at line 4: PROCEDURE p(a : b, f)\n"},
       {"FUNCTION g(f)\ng := f*2\nEND\n" + f + "z = g(5) + f(2)\n", 0, "z\t13\t\n"},
       {"FUNCTION g(sin)\ng := sin*2\nEND\nz = g(3)\n", 0, "z\t6\t\n"},
   };
@@ -219,12 +233,15 @@ TEST_F(KyvSolveRoutines, RoutinesWithoutParametersAreCalled) {
        "x\t1\t\ny\t2\t\n"},
       {k + "y = k(2)\n", 1,
        "error 7: The number of arguments in the function reference does not match the Function "
-       "declaration.\n"},
+       "declaration.\n"
+       "equation at line 4: y = k(2)\n"},
       {"FUNCTION f(x)\nf := x\nEND\ny = f()\n", 1,
        "error 7: The number of arguments in the function reference does not match the Function "
-       "declaration.\n"},
+       "declaration.\n"
+       "equation at line 4: y = f()\n"},
       // Empty parentheses call nothing but a user Function.
-      {k + "y = sin()\n", 1, "error 3: There is a syntax error in this equation.\n"},
+      {k + "y = sin()\n", 1, "error 3: There is a syntax error in this equation.\n"
+       "equation at line 4: y = sin()\n"},
       // Without parentheses the name is a variable of the main program.
       {k + "y = k\n", 1,
        "error 100: There is one equation and 2 variables.  The problem is underspecified and "
@@ -344,7 +361,8 @@ TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
   };
   const Case cases[] = {
       {"x[3] = 7\nk = 3\ny = ARRAYELMT('x', k)\n", 0, "k\t3\t\nx[3]\t7\t\ny\t7\t\n"},
-      {"k = 4\ny = ARRAYELMT('x', k)\n", 1, "error 321: X[4] has not been defined.\n"},
+      {"k = 4\ny = ARRAYELMT('x', k)\n", 1, "error 321: X[4] has not been defined.\n"
+       "equation at line 2: y = ARRAYELMT('x', k)\n"},
       // In a body: read, and assigned as the left side of a statement.
       {"FUNCTION sq(n)\ni := 2\na[2] := n^2\nsq := ARRAYELMT('a', i)\nEND\ny = sq(3)\n", 0,
        "y\t9\t\n"},
@@ -352,7 +370,8 @@ TEST_F(KyvSolveRoutines, ArrayElementsOfComputedNames) {
        "y\t4\t\n"},
       {"FUNCTION sq(n)\ni := 2\nsq := ARRAYELMT('b', i)\nEND\ny = sq(3)\n", 1,
        "error 37: The right-hand side of equations in a Function or Procedure can refer only "
-       "to previously defined variables. B[2] is not defined.\n"},
+       "to previously defined variables. B[2] is not defined.\n"
+       "equation at line 3: sq := ARRAYELMT('b', i)\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Run(c.model);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -57,26 +58,42 @@ TEST(KyvSolve, FailuresPrintTheMessageNumberAndText) {
     const char* fixture;
     const char* output;
   } cases[] = {
-      {"set_twice.txt", "error 310: The value of variable x has been previously set.\n"},
-      {"unmatched.txt", "error 1: This equation has unmatched parentheses.\n"},
+      {"set_twice.txt", "error 310: The value of variable x has been previously set.\n"
+       "equation at line 2: x = 6\n"},
+      {"unmatched.txt", "error 1: This equation has unmatched parentheses.\n"
+       "equation at line 1: y = (x + 1\n"},
       // Nobody answers the question to browse: the compile stops, naming the file.
-      {"include_missing.txt", "error 374: File no_such_file.txt was not found.\n"},
+      {"include_missing.txt", "error 374: File no_such_file.txt was not found.\n"
+       "equation at line 2: $INCLUDE no_such_file.txt\n"},
       // Contradicting equations must not end as a solution far out at 1E14.
       {"inconsistent_pair.txt",
        "error 55: The highlighted equation is either singular (not independent of other "
        "equations) or inconsistent (conflicts with other equations).  This problem can also "
-       "occur if the guess value is way off or if the limits are incorrect.\n"},
+       "occur if the guess value is way off or if the limits are incorrect.\n"
+       "equation at line 1: x = y\n"},
       // The question after the iteration limit is answered No, but the
-      // output says why the solve stopped.
+      // output says why the solve stopped, after the last iterate (x and y,
+      // whose values no test may hold to).
       {"no_real_solution.txt",
        "error 57: The problem failed to converge in the allowable number of iterations.  "
-       "Update guess values and continue?\n"},
+       "Update guess values and continue?\n"
+       "equation at line 1: x^2 + y^2 + 1 = 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     SolveOutcome run = KyvSolve(Fixture(c.fixture));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, c.output);
+    const std::size_t stop = run.output.find("error ");
+    ASSERT_NE(stop, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(stop), c.output);
+    const std::string values = run.output.substr(0, stop);
+    if (std::string(c.fixture) == "no_real_solution.txt") {
+      EXPECT_EQ(values.rfind("x\t", 0), 0u) << values;
+      EXPECT_NE(values.find("\t\ny\t"), std::string::npos) << values;
+      EXPECT_EQ(std::count(values.begin(), values.end(), '\n'), 2) << values;
+    } else {
+      EXPECT_EQ(values, "");
+    }
   }
 }
 

@@ -70,6 +70,22 @@ TEST_F(UncertaintyDialogsTest, OkPropagatesAndShowsTheBasePoint) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A base point that a limit keeps off its equation is said with message 54,
+// as F2 says it; the propagation's result is still shown.
+TEST_F(UncertaintyDialogsTest, AConstrainedBasePointIsReportedAsTheSolveReportsIt) {
+  Prepare("a = 25\nX = a/5 + 3");
+  Var("X")->Upper = 4;
+  Var("a")->Uncertainty = 1;
+  TUncert dialog(false);
+  Select(dialog.ListBox2, "a");
+  QTest::mouseClick(dialog.OK, Qt::LeftButton);
+  EXPECT_EQ(dialog.Result, Index("X"));
+  EXPECT_NEAR(Value("X"), 4, 1E-12);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(54));
+  EXPECT_TRUE(Solver.Constrained);
+}
+
 // A calculated variable that the given values fix (shown red) moves to the
 // measured list and is then taken as given.
 TEST_F(UncertaintyDialogsTest, ARedVariableMovesToTheMeasuredList) {
