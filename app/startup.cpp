@@ -27,6 +27,7 @@
 #include "files/model_file.h"
 #include "files/table_body.h"
 #include "model/program_units.h"
+#include "model/var_info_lines.h"
 #include "results/debug_report.h"
 #include "results/solution_text.h"
 #include "results/var_info_file.h"
@@ -60,13 +61,14 @@ void ReadaFile(const std::string& path) { ReadModelFile(path); }
 
 // "$INCLUDE 'X.VAR'" gives the unit being compiled the file's information.
 void IncludeVariableInfoFile(const std::string& path) {
-  LoadVariableInfoFile(path, true, false, Session.ModelFileName);
+  LoadVariableInfoFile(path, true, false, Session.ModelFileName, false, TVarInfoKeep::ThisCompile);
 }
 
 }  // namespace
 
 bool ReadModelFile(const std::string& path) {
   DeleteAutoSaveCopy();
+  ClearVarInfoNotes();
   RecordMacroLine(CatalogueText(kMsgOpenMacroLine) + path);
   std::error_code ec;
   const bool exists = std::filesystem::exists(FindFileNoCase(path), ec);
@@ -81,11 +83,13 @@ bool ReadModelFile(const std::string& path) {
   Session.ModelFileName = std::filesystem::absolute(path, ec).string();
   // Guesses, limits and formats kept beside the model come with it; only
   // beside it: a file of that name in a library folder belongs to another model.
+  // A text model's variables are made by its first compile, which takes them.
   const std::string varFile =
       std::filesystem::path(Session.ModelFileName).replace_extension(".VAR").string();
   if (FileExistsInLibraryPath(varFile) && Model.MainProgramUnit) {
     Model.CurrentProgramUnit = Model.MainProgramUnit;
-    LoadVariableInfoFile(varFile, true, false, Session.ModelFileName);
+    LoadVariableInfoFile(varFile, true, false, Session.ModelFileName, false,
+                         TVarInfoKeep::UntilCompiled);
     ClearError();
   }
   AppState.ModelSaved = true;

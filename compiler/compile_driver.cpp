@@ -38,6 +38,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
+#include "model/var_info_lines.h"
 #include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "tables/table_model.h"
@@ -444,6 +445,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     CompileRequests.SaveLookupRequests.clear();
     CompileRequests.SaveLookupRequested = false;
     CompileRequests.IntegralTableRequest.clear();
+    ForgetIncludedVarInfo();
   }
 
   SaveFormatOffsets();
@@ -547,6 +549,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
       ReportCompileError();
     } else if (unit && !recompiling) {
       Compile.SolutionAvailable = true;
+      if (wholeText && !Compile.LibraryLoading) NoteUnusedVarInfo();
       if (unit->ListedCount() > 0) {
         SortDisplayOrder(*unit);
         if (withIntegralTable && CompileSteps.SetUpIntegralTable) {

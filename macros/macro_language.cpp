@@ -21,6 +21,7 @@
 #include "macros/macro_propplot.h"
 #include "files/model_file.h"
 #include "model/solve_state.h"
+#include "model/var_info_lines.h"
 #include "results/debug_report.h"
 #include "solver/newton.h"
 
@@ -555,6 +556,7 @@ TMacroRunResult RunMacro(const std::string& name) {
     MacroRunHooks.WarnNoLog("The macro log " + std::string(kMacroLogName) + " could not be written.");
   }
   MacroLogWrite("Starting execution of " + name + " at: " + Now());
+  ClearVarInfoNotes();
   bool stopped = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Err.CalcErrorCode = 0;
@@ -570,6 +572,8 @@ TMacroRunResult RunMacro(const std::string& name) {
         Err.CalcErrorText = std::string("The line failed: ") + e.what();
       }
     }
+    // What an OPEN or a compile found unused in a ".VAR" file.
+    for (const std::string& note : TakeVarInfoNotes()) MacroLogWrite("Warning: " + note);
     if (g_log.is_open()) g_log.flush();
     if (Err.CalcErrorCode > 0) {
       if (Err.CalcErrorCode != kErrComposed) Err.CalcErrorText = GetMessageText(Err.CalcErrorCode);

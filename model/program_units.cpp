@@ -107,6 +107,7 @@ void ClearUnitVariables(TProgramUnit& unit) {
   unit.UnknownOrder.clear();
   unit.ArrayElementIndex.clear();
   unit.VariableHash.Clear();
+  unit.VarInfoEntries.clear();
 }
 
 void DisposeProgramUnit(std::unique_ptr<TProgramUnit>& unit) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "core/kyv_types.h"
 #include "model/equation_record.h"
 #include "model/integration_records.h"
+#include "model/var_info_lines.h"
 #include "model/variable_record.h"
 
 namespace kyv {
@@ -164,6 +166,9 @@ struct TProgramUnit {
   bool ReadsTableRun = false;
   bool ReadsTables = false;
   uint64_t SavedTableChanges = 0;
+  // The names variable information files gave the unit (upper case), until
+  // a compile of the whole text has seen whether its equations use them.
+  std::map<std::string, TVarInfoEntry, std::less<>> VarInfoEntries;
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

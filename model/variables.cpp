@@ -13,6 +13,7 @@
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/var_info_lines.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 
@@ -94,7 +95,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     v.UpperName.assign(upperName);
   else
     v.UpperName = UpperCase(v.Name);
-  v.IsString = (!v.Name.empty() && v.Name.back() == '$') || v.Name.find("$[") != std::string::npos;
+  v.IsString = IsStringVariableName(v.Name);
 
   const TDefaultVarInfo& info = DefaultVarInfoFor(v.UpperName.empty() ? 'A' : v.UpperName.front());
   v.Guess = info.Guess;
@@ -138,6 +139,8 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
       v.UnitsTaken = 0;
     }
   }
+  // A variable information file read before the variable existed.
+  if (!unit->VarInfoEntries.empty()) TakePendingVarInfo(*unit, v);
   return index;
 }
 
@@ -158,6 +161,10 @@ void TVariableRecord::operator delete(void* record, std::size_t size) noexcept {
 }
 
 int32_t AddVariable(std::string_view name) { return AddVariableAt(name, 0); }
+
+bool IsStringVariableName(std::string_view name) {
+  return (!name.empty() && name.back() == '$') || name.find("$[") != std::string_view::npos;
+}
 
 void AddToVariableOrder(int32_t index, std::string_view name) {
   TProgramUnit* unit = Model.CurrentProgramUnit;

@@ -28,6 +28,9 @@ int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textP
 // beyond VariableLimit. Returns its index, 0 on failure.
 int32_t AddVariable(std::string_view name);
 
+// A name ending in "$", or an element of such an array, holds text.
+bool IsStringVariableName(std::string_view name);
+
 // The first use of a variable in this compile gives it the next order and a
 // place in the display list; a given name becomes the spelling shown.
 void AddToVariableOrder(int32_t index, std::string_view name);

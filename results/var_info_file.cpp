@@ -17,7 +17,10 @@
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_helpers.h"
 #include "model/program_units.h"
+#include "model/var_info_lines.h"
+#include "model/variables.h"
 #include "model/variable_lookup.h"
 #include "platform/user_interface.h"
 #include "results/display_format.h"
@@ -184,8 +187,72 @@ bool ParseLimitValue(std::string& rest, Extended& value) {
   return true;
 }
 
+namespace {
+
+// Reads the fields after the name as the reader applies them, in order; false
+// when a field did not read, which ends the reading of the file (the fields
+// before it still apply).
+bool ParseVarInfoFields(std::string rest, bool isString, TVarInfoFields& f) {
+  Extended value = 0;
+  if (isString) {
+    const std::size_t end = rest.find('\t');
+    f.HasStringValue = true;
+    f.StringValue = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+  } else {
+    if (!ParseLimitValue(rest, value)) return false;
+    f.HasGuess = true;
+    f.Guess = value;
+  }
+  if (!ParseLimitValue(rest, value)) return false;
+  f.HasLower = true;
+  f.Lower = value;
+  if (!ParseLimitValue(rest, value)) return false;
+  f.HasUpper = true;
+  f.Upper = value;
+
+  // Format: style letter, one digit; the rest of the field is skipped.
+  std::size_t end = rest.find('\t');
+  std::string format = rest.substr(0, end);
+  rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+  if (!format.empty()) {
+    switch (format[0]) {
+      case 'A': f.Style = 3; break;
+      case 'E': f.Style = 0; break;
+      case 'F': f.Style = 1; break;
+      case 'N': f.Style = 2; break;
+      case 'S': f.Style = 4; break;
+      default: break;
+    }
+    if (format.size() > 1) {
+      if (format[1] < '0' || format[1] > '9') return false;
+      f.Digits = static_cast<int16_t>(format[1] - '0');
+    }
+  }
+
+  end = rest.find('\t');
+  std::string attributes = rest.substr(0, end);
+  rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+  if (!attributes.empty() && attributes[0] == '-') attributes.erase(0, 1);
+  if (attributes.empty() || attributes[0] < '0' || attributes[0] > '9') {
+    f.Attributes = 1;
+  } else {
+    int32_t word = 0;
+    bool ok = false;
+    StrToIntChecked(attributes, word, ok);
+    if (!ok || word > 32767) return false;
+    f.Attributes = static_cast<int16_t>(word);
+  }
+  f.HasAttributes = true;
+  f.HasUnits = true;
+  f.Units = rest.substr(0, kUnitsRoom);
+  return true;
+}
+
+}  // namespace
+
 void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkModel,
-                          const std::string& modelFileName, bool ctrlHeld) {
+                          const std::string& modelFileName, bool ctrlHeld, TVarInfoKeep keep) {
   const std::string found = FindFileInLibraryPath(path);
   if (found.empty()) {
     Err.MessageArgs[0] = path;
@@ -202,6 +269,7 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   if (!unit) return;
   const std::string unitName =
       unit == Model.MainProgramUnit ? std::string("MAIN") : Upper(unit->Name);
+  const std::string fileName = FileNamePart(path);
   for (std::string line : SplitLines(bytes)) {
     if (line.rfind("//", 0) == 0) {
       const std::string named = line.substr(2);
@@ -226,60 +294,26 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     if (lineUnit != unitName) continue;
     if (slash != std::string::npos) name = name.substr(slash + 1);
     const int32_t index = FindVariableIndex(name);
-    if (index <= 0 || index > unit->VariableCount()) continue;
-    TVariableRecord& v = unit->Variable(index);
-    if (!applyToAll && v.Order == 0) continue;
+    const bool exists = index > 0 && index <= unit->VariableCount();
+    // A text model's variables are made only as its equations are compiled:
+    // the line waits for the variable.
+    const bool waits = !exists && applyToAll && keep != TVarInfoKeep::No;
+    if (!exists && !waits) continue;
+    TVariableRecord* v = exists ? &unit->Variable(index) : nullptr;
+    if (v && !applyToAll && v->Order == 0) continue;
 
-    Extended value = 0;
-    if (v.IsString) {
-      const std::size_t end = rest.find('\t');
-      v.Value = StoreStringValue(rest.substr(0, end));
-      rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
-    } else {
-      if (!ParseLimitValue(rest, value)) return;
-      v.Guess = value;
-      if (ctrlHeld) v.GuessSource = 0;
+    TVarInfoFields fields;
+    const bool whole = ParseVarInfoFields(
+        std::move(rest), v ? v->IsString != 0 : IsStringVariableName(name), fields);
+    if (v) ApplyVarInfoFields(*v, fields, ctrlHeld);
+    if (keep != TVarInfoKeep::No) {
+      TVarInfoEntry& entry = unit->VarInfoEntries[UpperCase(name.substr(0, kNameLength))];
+      entry.File = fileName;
+      entry.FromOpen = keep == TVarInfoKeep::UntilCompiled;
+      entry.Pending = waits;
+      if (waits) entry.Fields = std::move(fields);
     }
-    if (!ParseLimitValue(rest, value)) return;
-    v.Lower = value;
-    if (ctrlHeld) v.LowerSource = 0;
-    if (!ParseLimitValue(rest, value)) return;
-    v.Upper = value;
-    if (ctrlHeld) v.UpperSource = 0;
-
-    // Format: style letter, one digit; the rest of the field is skipped.
-    std::size_t end = rest.find('\t');
-    std::string format = rest.substr(0, end);
-    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
-    if (!format.empty()) {
-      switch (format[0]) {
-        case 'A': v.Format = 3; break;
-        case 'E': v.Format = 0; break;
-        case 'F': v.Format = 1; break;
-        case 'N': v.Format = 2; break;
-        case 'S': v.Format = 4; break;
-        default: break;
-      }
-      if (format.size() > 1) {
-        if (format[1] < '0' || format[1] > '9') return;
-        v.Digits = static_cast<int16_t>(format[1] - '0');
-      }
-    }
-
-    end = rest.find('\t');
-    std::string attributes = rest.substr(0, end);
-    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
-    if (!attributes.empty() && attributes[0] == '-') attributes.erase(0, 1);
-    if (attributes.empty() || attributes[0] < '0' || attributes[0] > '9') {
-      v.Attributes = 1;
-    } else {
-      int32_t word = 0;
-      bool ok = false;
-      StrToIntChecked(attributes, word, ok);
-      if (!ok || word > 32767) return;
-      v.Attributes = static_cast<int16_t>(word);
-    }
-    v.Units = rest.substr(0, kUnitsRoom);
+    if (!whole) return;
   }
 }
 

@@ -35,12 +35,19 @@ std::string VarInfoGuessText(const TVariableRecord& v);
 bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
                           const std::string& modelFileName);
 
+// Whether a file's lines for names the unit does not hold yet wait for
+// their variables, and how long: read with the model, until a compile of
+// the whole text; by an $INCLUDE, for the compile under way. Either way
+// the names no equation uses are reported after that compile.
+enum class TVarInfoKeep { No, UntilCompiled, ThisCompile };
+
 // Reads a file into CurrentProgramUnit (message 374 when it is missing).
 // applyToAll: also variables that do not occur in the current equations;
 // checkModel: a comment naming another model file asks 567 first;
 // ctrlHeld: a guess or limit read unlinks it from its supplying variable.
 void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkModel,
-                          const std::string& modelFileName, bool ctrlHeld = false);
+                          const std::string& modelFileName, bool ctrlHeld = false,
+                          TVarInfoKeep keep = TVarInfoKeep::No);
 
 // Takes the next TAB-separated field off `rest` and reads it as a number
 // ("INFINITY", "-INFINITY", either decimal separator). False (value 1, a

@@ -55,6 +55,7 @@
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/var_info_lines.h"
 #include "model/variable_lookup.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
@@ -341,6 +342,14 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "kyv-solve: %s holds no model\n", file.c_str());
     return 2;
   }
+  // Names of a ".VAR" file (beside the model or included) that no equation
+  // uses, whichever way the run ends.
+  struct VarInfoNotesAtExit {
+    ~VarInfoNotesAtExit() {
+      for (const std::string& note : TakeVarInfoNotes())
+        std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
+    }
+  } varInfoNotesAtExit;
 
   if (solveTable) return SolveTableAndPrint(ranged, firstRun, lastRun);
 

@@ -16,6 +16,7 @@
 #include "app/ui/main_window.h"
 #include "core/errors.h"
 #include "core/text_codec.h"
+#include "model/var_info_lines.h"
 #include "platform/qt/qt_text.h"
 
 namespace kyv {
@@ -101,6 +102,7 @@ void TAutomationServer::ReadLines(QLocalSocket* socket) {
     std::string command, format;
     if (!ParseAutomationLine(FromQString(QString::fromUtf8(line)), kind, command, format)) continue;
     std::optional<std::string> reply;
+    ClearVarInfoNotes();
     auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
     if (KYV_D) KYV_D->RunCommand(run);
     else run();
@@ -109,6 +111,8 @@ void TAutomationServer::ReadLines(QLocalSocket* socket) {
     if (reply && *reply == kReplyError)
       for (const std::string& text : AutomationReport())
         std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+    for (const std::string& note : TakeVarInfoNotes())
+      std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
     if (reply) {
       socket->write(QByteArray::fromStdString(*reply + "\n"));
       socket->flush();

@@ -190,6 +190,20 @@ TEST_F(ModelCommandsTest, OpenMakesTheModelsFolderCurrentAndFindsItsVariableInfo
   EXPECT_EQ(Model.MainProgramUnit->Variable(x).Units, "kPa");
 }
 
+TEST_F(ModelCommandsTest, OpenOfATextModelGivesTheVariablesItsCheckMakesTheInformationBesideIt) {
+  folder.Write("Root.txt", "x^2 = 49\n");
+  folder.Write("Root.VAR", "X\t-5.000\t-1.0000E+01\t0.0000E+00\tA4\t1\tkPa\r\n");
+  Choose(folder.Path("Root.txt"));
+  main->Open1Click();
+  const int16_t x = FindVariableIndex("X");
+  ASSERT_GT(x, 0);
+  const TVariableRecord& v = Model.MainProgramUnit->Variable(x);
+  EXPECT_EQ(v.Guess, -5);
+  EXPECT_EQ(v.Lower, -10);
+  EXPECT_EQ(v.Upper, 0);
+  EXPECT_EQ(v.Units, "kPa");
+}
+
 TEST_F(ModelCommandsTest, AFileThatCannotBeReadGivesTheModelNoNameAndNoRecentEntry) {
   const std::string loop = WriteModel("Loop.KYV", "x = 3");
   Session.RecentFiles = {loop};

@@ -274,6 +274,30 @@ TEST_F(AutomationReportE2ETest, AResultALimitHoldsSaysWhatHeldIt) {
             std::string::npos);
 }
 
+// RUN of a text model takes the variable information beside it or included
+// on its first line, and names on standard error what no equation has.
+TEST_F(AutomationE2ETest, RunOfATextModelTakesItsVariableInformation) {
+  // The guess -3 asks for the root -2; the default guess 1 finds 2.
+  const std::string lines =
+      "X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\tkPa\r\nZZ\t5\t-infinity\tinfinity\tA4\t1\t\r\n";
+  folder.Write("m.txt", "x^2 - 4 = 0\n");
+  folder.Write("m.VAR", lines);
+  folder.Write("i.txt", "$INCLUDE " + folder.Path("g.VAR") + "\nx^2 - 4 = 0\n");
+  folder.Write("g.VAR", lines);
+  for (const char* model : {"m.txt", "i.txt"}) {
+    SCOPED_TRACE(model);
+    EXPECT_EQ(Send("--execute 'RUN " + folder.Path(model) + "'"), "CalcsDone\n");
+    const std::string solution = folder.Read(std::string(model) + ".TXT");
+    EXPECT_NE(solution.find("x=-2 [kPa]"), std::string::npos) << solution;
+  }
+  const std::string errors = folder.Read("stderr.txt");
+  for (const char* file : {"m.VAR", "g.VAR"})
+    EXPECT_NE(errors.find(std::string("warning: ") + file +
+                          ": ZZ is in no equation, so its guess and limits were not used.\n"),
+              std::string::npos)
+        << errors;
+}
+
 // A property plot of a name no substance has answers Error, where it once
 // plotted the substance chosen before and answered CalcsDone.
 TEST_F(AutomationE2ETest, PropertyPlotOfAnUnknownSubstanceAnswersError) {

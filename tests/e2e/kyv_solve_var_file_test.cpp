@@ -1,12 +1,19 @@
-// "$INCLUDE" of a variable information file through kyv-solve: the guess,
-// the limits and the units of the file reach the variables of the model.
+// Variable information files through kyv-solve: the guess, the limits and
+// the units of a ".VAR" file reach the variables of a text model, whether
+// the file lies beside the model or an $INCLUDE names it at any line, and a
+// name no equation has is reported on standard error.
 
 #include "support/kyv_solve_run.h"
 
 namespace kyv::testing {
 namespace {
 
-class VarFileIncludeTest : public KyvSolveModelTest {};
+class VarFileIncludeTest : public KyvSolveModelTest {
+ protected:
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+};
 
 TEST_F(VarFileIncludeTest, TheFilesGuessLimitsAndUnitsApply) {
   // The lower limit picks the negative root; the units are printed.
@@ -16,6 +23,55 @@ TEST_F(VarFileIncludeTest, TheFilesGuessLimitsAndUnitsApply) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NEAR(static_cast<double>(Values(run.output)["X"]), -7.0, 1e-6) << run.output;
   EXPECT_NE(run.output.find("\tkPa"), std::string::npos) << run.output;
+}
+
+TEST_F(VarFileIncludeTest, ATextModelTakesTheFileBesideItOrIncludedBeforeItsEquations) {
+  // The guess -3 asks for the root -2; the default guess 1 finds 2.
+  const std::string lines = "X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\tkPa\r\n";
+  const struct {
+    const char* what;
+    const char* varFile;
+    const char* model;
+  } cases[] = {
+      {"beside the model", "model.VAR", "x^2 - 4 = 0\n"},
+      {"included on the first line", "g.VAR", "$INCLUDE g.VAR\nx^2 - 4 = 0\n"},
+      {"included between the equations", "g.VAR", "y = x + 1\n$INCLUDE 'g.VAR'\nx^2 - 4 = 0\n"},
+      {"included after the equations", "g.VAR", "x^2 - 4 = 0\n$INCLUDE g.VAR\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ / "model.VAR");
+    std::filesystem::remove(dir_ / "g.VAR");
+    WriteFile(c.varFile, lines);
+    const Outcome run = Solve(c.model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(static_cast<double>(Values(run.output)["x"]), -2.0, 1e-6) << run.output;
+    EXPECT_NE(run.output.find("x\t-2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\tkPa\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(VarFileIncludeTest, ANameNoEquationHasIsReportedOnStandardError) {
+  WriteFile("model.VAR",
+            "X\t-3\t-infinity\tinfinity\tA4\t1\t\r\nTZERO\t300\t0.0000E+00\tinfinity\tA4\t1\tK\r\n");
+  WriteFile("g.VAR", "M/Y\t2\t-infinity\tinfinity\tA4\t1\t\r\nQ\t5\t-infinity\tinfinity\tA4\t1\t\r\n");
+  const std::string model =
+      "MODULE M(a : y)\n$INCLUDE g.VAR\ny = 2*a\nEND\n$INCLUDE g.VAR\nx^2 - 4 = 0\nCALL M(x : z)\n";
+  for (const char* options : {"", "--check "}) {
+    SCOPED_TRACE(options);
+    const Outcome run = Run(model, options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    if (*options == '\0') {
+      EXPECT_NEAR(static_cast<double>(Values(run.output)["x"]), -2.0, 1e-6) << run.output;
+    }
+    const Outcome errors = RunCommand(std::string(KYV_SOLVE) + " " + options +
+                                      (dir_ / "model.txt").string() + " 2>&1 >/dev/null");
+    // Y is the module's, and the module's own $INCLUDE gave it.
+    EXPECT_EQ(errors.output,
+              "warning: g.VAR: Q is in no equation, so its guess and limits were not used.\n"
+              "warning: model.VAR: TZERO is in no equation, so its guess and limits were not used.\n");
+  }
 }
 
 }  // namespace

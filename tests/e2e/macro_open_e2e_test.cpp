@@ -57,6 +57,33 @@ TEST(MacroOpenE2E, TheVariableInformationBesideAModelFileComesWithItInTheProgram
   EXPECT_NE(solved.output.find("\tkPa"), std::string::npos) << solved.output;
 }
 
+TEST(MacroOpenE2E, ATextModelTakesItsVariableInformationBesideItOrIncludedFirst) {
+  MacroProgramFolder folder;
+  // The guess -3 asks for the root -2; the default guess 1 finds 2.
+  const std::string lines =
+      "X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\tkPa\r\nZZ\t5\t-infinity\tinfinity\tA4\t1\t\r\n";
+  folder.Write("m.txt", "x^2 - 4 = 0\n");
+  folder.Write("m.VAR", lines);
+  folder.Write("i.txt", "$INCLUDE g.VAR\nx^2 - 4 = 0\n");
+  folder.Write("g.VAR", lines);
+  folder.Write("run.emf",
+               "OPEN m.txt\nSOLVE\nSaveSolution m.sol\nOPEN i.txt\nSOLVE\nSaveSolution i.sol\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(folder.Read("m.sol").find("x=-2 [kPa]"), std::string::npos) << folder.Read("m.sol");
+  EXPECT_NE(folder.Read("i.sol").find("x=-2 [kPa]"), std::string::npos) << folder.Read("i.sol");
+  // The file beside the model is read with it; an $INCLUDE with every compile.
+  const std::string unused = " is in no equation, so its guess and limits were not used.\n";
+  EXPECT_NE(r.Log.find("Opening m.txt\nWarning: m.VAR: ZZ" + unused + "Solving "), std::string::npos)
+      << r.Log;
+  EXPECT_NE(r.Log.find("Opening i.txt\nWarning: g.VAR: ZZ" + unused + "Solving "), std::string::npos)
+      << r.Log;
+  EXPECT_NE(r.Log.find("m.txt\nSaving Solution Window to file m.sol\n"), std::string::npos) << r.Log;
+  EXPECT_NE(r.Log.find("i.txt\nWarning: g.VAR: ZZ" + unused + "Saving Solution Window to file i.sol\n"),
+            std::string::npos)
+      << r.Log;
+}
+
 TEST(MacroOpenE2E, OpensLeaveTheWorkingFolderAndAModelTooLongForTheEditorStopsTheRun) {
   struct Case {
     const char* what;

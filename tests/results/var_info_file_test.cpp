@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/default_var_info.h"
 #include "core/files.h"
 #include "core/number_format.h"
+#include "compiler/statement_reader.h"
+#include "model/var_info_lines.h"
 #include "model/variables.h"
 #include "results/solution_fixture.h"
 #include "results/var_info_file.h"
@@ -164,6 +167,77 @@ TEST_F(VarInfoFileTest, MacroLineNamesOnlyWhatChanged) {
   EXPECT_EQ(VarInfoMacroLine(Main(), x, before),
             "VARINFO  X   GUESS=2.000 UPPER=1.0000E+02 UNITS='kPa'");
   EXPECT_EQ(VarInfoMacroLine(Main(), before, before), "");
+}
+
+// An $INCLUDE reads the file as the compile meets it, before the equations
+// below it make their variables.
+void IncludeVarFileForThisCompile(const std::string& path) {
+  LoadVariableInfoFile(path, true, false, "", false, TVarInfoKeep::ThisCompile);
+}
+
+TEST_F(VarInfoFileTest, AnIncludeBeforeTheEquationsReachesTheVariablesTheyMake) {
+  IncludeServices.LoadVariableInfoFile = &IncludeVarFileForThisCompile;
+  const std::string path = File("G.VAR");
+  Write(path,
+        "B\t-3\t-1.0000E+01\t0.0000E+00\tF2\t5\tkPa\r\n"
+        "C\t4\tnot a number\tinfinity\tA4\t1\tm\r\n"
+        "D\t9\t-infinity\tinfinity\tA4\t1\tm\r\n");
+  Compiled("$INCLUDE " + path + "\nx = 2*b\nb = 1\nc = b\nd = c");
+  const TVariableRecord& b = *Var("B");
+  EXPECT_EQ(b.Guess, -3);
+  EXPECT_EQ(b.Lower, -10);
+  EXPECT_EQ(b.Upper, 0);
+  EXPECT_EQ(b.Format, 1);
+  EXPECT_EQ(b.Digits, 2);
+  EXPECT_EQ(b.Attributes, 5);
+  EXPECT_EQ(b.Units, "kPa");
+  // A field that does not read ends the file: what came before it applies.
+  EXPECT_EQ(Var("C")->Guess, 4);
+  EXPECT_EQ(Var("C")->Lower, DefaultVarInfoFor('C').Lower);
+  EXPECT_EQ(Var("D")->Guess, 1);
+  EXPECT_TRUE(TakeVarInfoNotes().empty());
+
+  // A name no equation has is reported after the compile, each time the
+  // compile reads the file; a variable left over from before counts as none.
+  Write(path, "B\t-3\t-infinity\tinfinity\tA4\t1\t\r\nX\t2\t-infinity\tinfinity\tA4\t1\t\r\n"
+              "ZZ\t7\t-infinity\tinfinity\tA4\t1\t\r\n");
+  for (int compile = 0; compile < 2; ++compile) {
+    Compiled("$INCLUDE " + path + "\nb = 1");
+    EXPECT_EQ(TakeVarInfoNotes(),
+              (std::vector<std::string>{
+                  "G.VAR: X is in no equation, so its guess and limits were not used.",
+                  "G.VAR: ZZ is in no equation, so its guess and limits were not used."}));
+  }
+  // Without the $INCLUDE its lines are gone: a later variable takes nothing.
+  Compiled("b = 1\nzz = 3");
+  EXPECT_EQ(Var("ZZ")->Guess, 1);
+  EXPECT_TRUE(TakeVarInfoNotes().empty());
+}
+
+TEST_F(VarInfoFileTest, AFileReadWithATextModelWaitsForTheFirstWholeCompile) {
+  const std::string path = File("M.VAR");
+  Write(path,
+        "X\t-3\t-1.0000E+01\t0.0000E+00\tA4\t1\tkPa\r\n"
+        "NAME$\tpump\t-infinity\tinfinity\tS0\t1\t\r\n"
+        "ZZ\t7\t-infinity\tinfinity\tA4\t1\t\r\n");
+  LoadVariableInfoFile(path, true, false, "", false, TVarInfoKeep::UntilCompiled);
+  // A compile that stops before the variables keeps the lines for the next.
+  Check("a = 1\nb = (\nx^2 = 4");
+  ASSERT_GT(Err.CalcErrorCode, 0);
+  ClearError();
+  EXPECT_TRUE(TakeVarInfoNotes().empty());
+  Compiled("x^2 = 4\ns$ = name$");
+  EXPECT_EQ(Var("X")->Guess, -3);
+  EXPECT_EQ(Var("X")->Units, "kPa");
+  EXPECT_EQ(StringVariableText(Var("NAME$")->Value), "pump");
+  EXPECT_EQ(TakeVarInfoNotes(), (std::vector<std::string>{
+                                    "M.VAR: ZZ is in no equation, so its guess and limits were not used."}));
+  // Read once with the model: the next compile neither applies nor reports it.
+  Var("X")->Guess = 1;
+  Compiled("x^2 = 4\nzz = 1");
+  EXPECT_EQ(Var("X")->Guess, 1);
+  EXPECT_EQ(Var("ZZ")->Guess, 1);
+  EXPECT_TRUE(TakeVarInfoNotes().empty());
 }
 
 }  // namespace
