@@ -63,6 +63,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
 #include "results/ui/format_window.h"
+#include "results/ui/solution_window.h"
 #include "results/ui/unit_system_dialog.h"
 #include "solver/solver_services.h"
 #include "solver/ui/new_constant_dialog.h"
@@ -405,6 +406,7 @@ void TKYV_D::BuildMenus() {
   AddItem(options, "Preferences1", "&Preferences", {}, &TKYV_D::Preferences1Click);
   connect(options, &QMenu::aboutToShow, this, [this] {
     // Any of its dialogs may change what the model file holds.
+    savedBeforeOptionsMenu_ = AppState.ModelSaved;
     MarkChanged();
     SetEnabled("VariableInformation1", static_cast<bool>(CalculationHooks.VariableInformation));
   });
@@ -1123,6 +1125,10 @@ void CompileForCheck(bool showReport) {
   const bool solution = Compile.SolutionAvailable;
   CompileWithReferenceStates(showReport, false);
   Compile.SolutionAvailable = Compile.SolutionAvailable && solution;
+  // A Solution window drawn while the equations were dropped drew none of
+  // the values; it is drawn again from what the compile left.
+  if (auto* solution = qobject_cast<TSolutionForm*>(WindowSlots[wsSolution].data()))
+    solution->View->viewport()->update();
 }
 
 }  // namespace
@@ -1376,7 +1382,11 @@ void TKYV_D::Preferences1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   TPreferencesDlg dlg(this);
-  if (dlg.exec() == QDialog::Accepted) {
+  const bool accepted = dlg.exec() == QDialog::Accepted;
+  // Left without a change, the dialog leaves the model as the menu found it.
+  if (!dlg.Changed() && savedBeforeOptionsMenu_) AppState.ModelSaved = *savedBeforeOptionsMenu_;
+  savedBeforeOptionsMenu_.reset();
+  if (accepted && dlg.Changed()) {
     DiscardCompiledEquations();
     CloseForm(wsFormatted);
     if (EquationForm) EquationForm->EquationsChanged();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,9 @@ class TKYV_D : public QMainWindow, public TModelViews {
   void CheckAfterOpen();
 
   std::map<std::string, QAction*> items_;
+  // Whether the model was unchanged before the Options menu, opened last,
+  // counted it changed; empty once a command has taken it.
+  std::optional<bool> savedBeforeOptionsMenu_;
   QAction* recentSeparator_ = nullptr;
   std::vector<QAction*> recentItems_;
   bool exiting_ = false;

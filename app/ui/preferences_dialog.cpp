@@ -492,6 +492,7 @@ void TPreferencesDlg::FormActivate() {
   SetIndex(KeywordCaseBox, Options.KeywordCase);
   UniformCaseCB->setChecked(Options.UniformVariableCase);
   TabWidthTag = InitialTabWidthTag(Options.TabWidth, UnitSystem.English != 0);
+  tabWidthEdited_ = false;
   DisplayTabWidth();
 
   // General page.
@@ -560,16 +561,19 @@ void TPreferencesDlg::DisplayTabWidth() {
 }
 
 void TPreferencesDlg::TabWidthSpinUpClick() {
+  tabWidthEdited_ = true;
   TabWidthTag = TabWidthStep(TabWidthTag, true, UnitSystem.English != 0, AppState.ScreenPixelsPerInch);
   DisplayTabWidth();
 }
 
 void TPreferencesDlg::TabWidthSpinDownClick() {
+  tabWidthEdited_ = true;
   TabWidthTag = TabWidthStep(TabWidthTag, false, UnitSystem.English != 0, AppState.ScreenPixelsPerInch);
   DisplayTabWidth();
 }
 
 void TPreferencesDlg::TabWidthEditChange() {
+  tabWidthEdited_ = true;
   if (!TabWidthFromText(FromQString(TabWidthEdit->text()), UnitSystem.English != 0,
                         AppState.ScreenPixelsPerInch, TabWidthTag)) {
     TabWidthEdit->selectAll();
@@ -750,6 +754,9 @@ bool TPreferencesDlg::ApplyToOptions() {
     edit->setModified(false);
   }
   if (!ReadPlotFontSize()) return false;
+  const TOptions before = Options;
+  const TUnitSystem unitsBefore = UnitSystem;
+  const std::vector<std::string> foldersBefore = AppState.FolderSettings;
   TOptions& o = Options;
 
   // Plots.
@@ -778,7 +785,9 @@ bool TPreferencesDlg::ApplyToOptions() {
   t[5] = Index(CommentStyleBox2);
   o.WordWrap = WordwrapB->isChecked();
   o.ShowLineBreaks = LineBreakCB->isChecked();
-  o.TabWidth = static_cast<int16_t>(TabWidthTag);
+  // A width never set shows a stand-in, which becomes the width only when
+  // the user sets one.
+  if (tabWidthEdited_) o.TabWidth = static_cast<int16_t>(TabWidthTag);
   t[10] = Index(EnteredTableStyleBox);
   t[11] = Index(CalculatedTableStyleBox);
   t[8] = Index(EnteredTableColorBox);
@@ -843,6 +852,13 @@ bool TPreferencesDlg::ApplyToOptions() {
                                FromQString(UserLibFolderEd->text()),
                                FromQString(MacroFolderEd->text())};
 
+  // The extrapolation default is the Tolerances dialog's, never shown here.
+  TOptions after = o;
+  after.StoredExtrapolation = before.StoredExtrapolation;
+  changed_ = EncodeOptions(after) != EncodeOptions(before) || UnitSystem.Radians != unitsBefore.Radians ||
+             UnitSystem.AngleFactor != unitsBefore.AngleFactor || AppState.FolderSettings != foldersBefore;
+  // OK with nothing changed leaves the windows and the model as they are.
+  if (!changed_) return true;
   if (PreferencesHooks.RefreshWindows) PreferencesHooks.RefreshWindows();
   AppState.ModelSaved = false;
   return true;

@@ -174,6 +174,9 @@ class TPreferencesDlg : public QDialog {
   void MinuteEdExit();
   void FormDestroy();
 
+  // The last OK or Store changed a preference, the unit system or a folder.
+  bool Changed() const { return changed_; }
+
   // The values being edited, as they will be stored.
   int16_t PlotWidthValue() const { return width_; }
   int16_t PlotHeightValue() const { return height_; }
@@ -201,6 +204,9 @@ class TPreferencesDlg : public QDialog {
   void BrowseFolder(QLineEdit* edit, const char* title);
 
   TOptions copy_;
+  bool changed_ = false;
+  // The user stepped or typed the tab width since activation.
+  bool tabWidthEdited_ = false;
   int16_t width_ = 0;
   int16_t height_ = 0;
   int16_t fontSize_ = 10;

@@ -1372,7 +1372,13 @@ void WindowDisposed(int32_t kind) {
     gLastIntegralGeometry = form->geometry();
   if (ActiveChildForm == form) ActiveChildForm = nullptr;
   form->hide();
-  if (QMdiArea* area = form->mdiArea()) area->removeSubWindow(form);
+  if (QMdiArea* area = form->mdiArea()) {
+    // With no other window shown the area would keep the removed window as
+    // its active one, and the next window hidden would then look for a
+    // successor in a list that no longer holds it, without end.
+    if (area->activeSubWindow() == form) area->setActiveSubWindow(nullptr);
+    area->removeSubWindow(form);
+  }
   form->deleteLater();
 }
 

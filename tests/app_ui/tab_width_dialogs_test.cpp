@@ -54,8 +54,17 @@ TEST_F(TabWidthDialogsTest, PreferencesShowTheDefaultWidthStepAndStoreIt) {
     testing::ShowOnPage(dlg, kEquationsPage);
     EXPECT_EQ(dlg.TabWidthUnits->text(), english ? "in" : "cm");
     EXPECT_EQ(dlg.TabWidthEdit->text(), english ? "0.20" : "0.50");
+    // Left as shown, a width never set stays unset: the program's own widths
+    // (20 pixels on the screen, 24 printed) go on.
     dlg.OKBtn->click();
-    EXPECT_EQ(Options.TabWidth, english ? 1920 : 1900);
+    EXPECT_EQ(Options.TabWidth, 0);
+    TPreferencesDlg again;
+    testing::ShowOnPage(again, kEquationsPage);
+    again.TabWidthSpin->Up->click();
+    again.TabWidthSpin->Down->click();
+    EXPECT_EQ(again.TabWidthEdit->text(), english ? "0.20" : "0.50");
+    again.OKBtn->click();
+    EXPECT_EQ(Options.TabWidth, english ? 1920 : 1890);
   }
   UnitSystem.English = 1;
   Options.TabWidth = 1440;

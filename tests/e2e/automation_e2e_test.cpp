@@ -138,6 +138,22 @@ TEST_F(AutomationE2ETest, OpensOverTheSocketKeepModulesAndRefuseATooLongModel) {
   EXPECT_EQ(Send("SOLVE"), "CalcsDone\n");
 }
 
+// A model opened with its solved table in front is replaced by the model
+// RUN opens, and the program goes on answering.
+TEST_F(AutomationE2ETest, RunAfterAModelWithASolvedTableInFrontAnswers) {
+  folder.Write("cond.txt", "5 -2\nA3 T\nA3 k\n0 0.5\n50 0.6\n100 0.7\n150 0.8\n200 0.9\n");
+  folder.Write("m.txt", "$OPENLOOKUP '" + folder.Path("cond.txt") + "' C$\nk = Interpolate1(C$, 'T', 'k', T=T)\n");
+  folder.Write("other.txt", "x = 2\n");
+  for (const std::string& line :
+       {"[OPEN " + folder.Path("other.txt") + "]", "[SAVE " + folder.Path("other.kyv") + "]",
+        "[OPEN " + folder.Path("m.txt") + "]", std::string("[NEWTABLE 'S' Runs=3 T k]"), std::string("[ALTERVALUES 'S' T Rows=1..3 First=0 Inc=50]"),
+        std::string("[SOLVETABLE 'S']"), "[SAVE " + folder.Path("k.kyv") + "]", "[OPEN " + folder.Path("k.kyv") + "]"})
+    ASSERT_EQ(Send("--timeout 60 --execute \"" + line + "\""), "CalcsDone\n") << line;
+  EXPECT_EQ(Send("--timeout 60 --execute 'RUN " + folder.Path("other.kyv") + "'"), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("other.TXT"), "x=2 \r\n\r\n");
+  EXPECT_EQ(Send("--timeout 60 SOLVE"), "CalcsDone\n");
+}
+
 // A macro line whose command would ask before the model is replaced (a
 // model read as text, then changed) answers at once, without saving.
 TEST_F(AutomationE2ETest, AMacroLineThatWouldAskAnswersAtOnce) {

@@ -127,5 +127,24 @@ TEST(MacroOpenE2E, OpensLeaveTheWorkingFolderAndAModelTooLongForTheEditorStopsTh
   }
 }
 
+// The solved table of a model brought in front by its opening goes with the
+// model when another one is opened: the second OPEN returns with the new
+// model in place, however often the first one was opened.
+TEST(MacroOpenE2E, AModelOpenedOverOneWithASolvedTableInFrontReplacesIt) {
+  MacroProgramFolder folder;
+  folder.Write("cond.txt", "5 -2\nA3 T\nA3 k\n0 0.5\n50 0.6\n100 0.7\n150 0.8\n200 0.9\n");
+  folder.Write("m.txt", "$OPENLOOKUP 'cond.txt' C$\nk = Interpolate1(C$, 'T', 'k', T=T)\n");
+  folder.Write("other.txt", "x = 2\n");
+  folder.Write("run.emf",
+               "OPEN other.txt\nSAVE other.kyv\n"
+               "OPEN m.txt\nCHECK\nNEWTABLE 'S' Runs=3 T k\nALTERVALUES 'S' T Rows=1..3 First=0 Inc=50\n"
+               "SOLVETABLE 'S'\nSAVE k.kyv\n"
+               "OPEN k.kyv\nOPEN k.kyv\nOPEN other.kyv\nSOLVE\nSaveSolution sol.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("Opening k.kyv\nOpening k.kyv\nOpening other.kyv\n"), std::string::npos) << r.Log;
+  EXPECT_EQ(folder.Read("sol.txt"), "x=2 \r\n\r\n");
+}
+
 }  // namespace
 }  // namespace kyv::testing
