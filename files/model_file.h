@@ -14,6 +14,8 @@
 
 namespace kyv {
 
+struct TFieldOverflow;
+
 inline constexpr int32_t kEditorLimit = 196608;
 
 struct TModelFileState {
@@ -33,6 +35,9 @@ struct TModelFileState {
   // for a caller without a screen to report why nothing was read or written.
   int32_t LastMessage = 0;
   std::string LastMessageText;
+  // What the last save or opening said without refusing (a string column
+  // that an export file holds as numbers), for a caller without a screen.
+  std::vector<std::string> Notes;
 };
 
 extern TModelFileState ModelFile;
@@ -65,8 +70,10 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
 uint8_t OpenModelFile(bool merge, const std::string& fileName);
 
 // The bytes of the binary form of the current model (header and sections),
-// and of the layout that version 5.182 reads.
-std::string EncodeModelFile(bool purge);
-std::string EncodeModelFileV5(bool purge);
+// and of the layout that version 5.182 reads. `overflow`, when given, gets
+// the first count or length too large for its field: the bytes are then not
+// a file any reader takes, and are not to be stored.
+std::string EncodeModelFile(bool purge, TFieldOverflow* overflow = nullptr);
+std::string EncodeModelFileV5(bool purge, TFieldOverflow* overflow = nullptr);
 
 }  // namespace kyv

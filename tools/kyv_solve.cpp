@@ -15,6 +15,8 @@
 // row with its number and its cells (empty cells empty), tab-separated.
 // --minmax optimises as the Min/Max command does, with the objective,
 // independent variables, bounds and method stored in FILE.
+// What the reading of FILE says without refusing it (an export file's
+// strings held as numbers) goes to standard error as "warning: " lines.
 // A failure prints "error N: TEXT" and exits with status 1; an error after
 // the solution (an $EXPORT that could not write a variable, an equation
 // that a variable's limit keeps from its tolerance) is printed so after the
@@ -306,6 +308,9 @@ int Run(int argc, char** argv) {
   // message. A model file whose reading stopped at a damaged section is
   // opened but not whole: solving what was read would hide the damage.
   const bool read = ReadModelFile(modelPath);
+  // What the reading said without refusing (the window shows it in a box).
+  for (const std::string& note : ModelFile.Notes)
+    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
   if (ModelFile.LastMessage != 0) {
     PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
     return 1;
