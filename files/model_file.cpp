@@ -427,13 +427,14 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
     return true;
   }
   if (ext == ".XPT") {
-    // The form is kept; the user is told that its string cells do not survive it.
+    // The form is kept; the user is told that its string cells do not survive
+    // it, but not by the periodic autosave in the background.
     std::string column, table;
     if (ExportStringColumn(column, table)) {
       SetError(kMsgExportStrings, column, table, fs::path(fileName).filename().string());
       ModelFile.Notes.push_back(GetMessageText(kMsgExportStrings));
       ClearError();
-      ShowMessageBox(ModelFile.Notes.back(), 4, false);
+      if (!autosave) ShowMessageBox(ModelFile.Notes.back(), 4, false);
     }
     return true;
   }
