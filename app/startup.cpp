@@ -113,11 +113,7 @@ void InstallModelFiles() {
   SessionHooks.SaveModelFile = &SaveModelFile;
   SessionHooks.ReadaFile = &ReadaFile;
   IncludeServices.LoadVariableInfoFile = &IncludeVariableInfoFile;
-  EncodeLookupTableBody = [] {
-    TByteWriter w;
-    WriteTableBody(w, 6);
-    return w.Bytes();
-  };
+  EncodeLookupTableBody = [](TByteWriter& w) { WriteTableBody(w, 6); };
   DecodeLookupTableBody = &ReadLookupTableFile;
 }
 

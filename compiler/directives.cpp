@@ -31,6 +31,7 @@
 #include "diagram/diagram_model.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
+#include "model/warnings.h"
 #include "tables/lookup_table_files.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
@@ -324,6 +325,7 @@ void OpenLookup(const std::string& text) {
   }
   if (tableName.empty()) {
     const int32_t result = OpenLookupTableFile(file);
+    for (const std::string& note : LookupFileNotes) AddWarning(note);
     if (Err.CalcErrorCode > 0) return;
     if (result != 0) {
       if (Err.CalcErrorCode == 0) Err.CalcErrorCode = result;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "core/errors.h"
 #include "core/number_format.h"
 
 namespace kyv {
@@ -25,6 +27,33 @@ void TByteWriter::Ext(Extended v) {
   unsigned char b[10];
   WriteExtended10(b, v);
   bytes_.append(reinterpret_cast<const char*>(b), 10);
+}
+
+std::string FieldOverflowText(const std::string& fileName, const TFieldOverflow& overflow) {
+  constexpr int32_t kMsgNotSaved = 811;
+  // The pending error, if any, keeps its arguments.
+  const auto pending = Err.MessageArgs;
+  // The name without its folder: a long folder would cut the message short.
+  const std::string name = std::filesystem::path(fileName).filename().string();
+  Err.MessageArgs = {name.substr(0, 120), overflow.What.substr(0, 120), std::to_string(overflow.Value),
+                     std::to_string(overflow.Limit)};
+  const std::string text = GetMessageText(kMsgNotSaved);
+  Err.MessageArgs = pending;
+  return text;
+}
+
+void TByteWriter::Count16(int64_t value, std::string_view what, int64_t limit) {
+  if (value < 0 || value > limit) {
+    NoteOverflow(what, value, limit);
+    value = 0;
+  }
+  I16(static_cast<int16_t>(value));
+}
+
+void TByteWriter::NoteOverflow(std::string_view what, int64_t value, int64_t limit) {
+  if (overflowed_) return;
+  overflowed_ = true;
+  overflow_ = {std::string(what), value, limit};
 }
 
 void TByteWriter::ShortString(std::string_view text, std::size_t room) {

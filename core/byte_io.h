@@ -12,6 +12,17 @@
 
 namespace kyv {
 
+// A count or length too large for the field that stores it: what it
+// measures (a phrase for a message), its value and the field's largest.
+struct TFieldOverflow {
+  std::string What;
+  int64_t Value = 0;
+  int64_t Limit = 0;
+};
+
+// The text that refuses to store such a value in `fileName` (message 811).
+std::string FieldOverflowText(const std::string& fileName, const TFieldOverflow& overflow);
+
 class TByteWriter {
  public:
   void U8(uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
@@ -22,6 +33,14 @@ class TByteWriter {
   // room is filled with zeros.
   void ShortString(std::string_view text, std::size_t room);
   void Raw(std::string_view bytes) { bytes_.append(bytes); }
+  // A count of 0 to `limit` as an int16. A count beyond it is noted instead
+  // (NoteOverflow) and 0 written in its place.
+  void Count16(int64_t value, std::string_view what, int64_t limit = 32767);
+  // A value its field cannot hold: a file that stored it would be refused
+  // or read as something else, so the caller writes none of these bytes.
+  // The first one noted is kept.
+  void NoteOverflow(std::string_view what, int64_t value, int64_t limit);
+  const TFieldOverflow* Overflow() const { return overflowed_ ? &overflow_ : nullptr; }
 
   const std::string& Bytes() const { return bytes_; }
   // The bytes written, handed over without a copy; the writer is then empty.
@@ -32,6 +51,8 @@ class TByteWriter {
 
  private:
   std::string bytes_;
+  TFieldOverflow overflow_;
+  bool overflowed_ = false;
 };
 
 // Reads from a byte block; every read checks the room left, and a read past

@@ -45,6 +45,7 @@ constexpr int16_t kHotAreaRecord = -1;
 constexpr int16_t kPictureRecord = -2;
 constexpr int16_t kChildButtonsRecord = -3;
 constexpr char kSplit = '\x01';
+constexpr const char* kObjectCountWhat = "the number of the Diagram's drawing objects and grouped items";
 
 // A file's version number carries 0.0001 (VersionNumber), so "up to X" and
 // "later than X" compare with X so stamped: a 6.12 file is not later than 6.12.
@@ -100,8 +101,8 @@ int16_t Renumber(int16_t v, const std::vector<int16_t>& renumber) {
   return v >= 1 && v <= static_cast<int32_t>(renumber.size()) ? renumber[v - 1] : 0;
 }
 
-int32_t RecordCount(const TDiagramTextItem& item) {
-  return 1 + (item.DropDown ? static_cast<int32_t>(item.DropDown->Lines.size()) : 0);
+int64_t RecordCount(const TDiagramTextItem& item) {
+  return 1 + (item.DropDown ? static_cast<int64_t>(item.DropDown->Lines.size()) : 0);
 }
 
 void WriteItemRecord(TByteWriter& w, const TDiagramTextItem& item, const std::vector<int16_t>& renumber) {
@@ -110,6 +111,8 @@ void WriteItemRecord(TByteWriter& w, const TDiagramTextItem& item, const std::ve
   std::memcpy(rec.b, image.data(), kPrefix);
   if (item.Kind != dkText) PutI16(rec.b + 1, Renumber(item.VarIndex, renumber));
   const bool dropDown = item.DropDown.has_value();
+  // The record count of the section holds the entries too (RecordCount), so
+  // a list that fits it fits these int16 fields.
   PutI16(rec.b + 3, dropDown ? static_cast<int16_t>(item.DropDown->Selected) : item.DropDownIndex);
   PutI16(rec.b + 65, dropDown ? static_cast<int16_t>(item.DropDown->Lines.size()) : 0);
   if (item.Window >= 0) {
@@ -203,13 +206,13 @@ void WriteObjectList(TByteWriter& w, const std::vector<TDrawingObject>& objects,
       }
     };
     add(add, objects);
-    w.I16(static_cast<int16_t>(flat.size()));
+    w.Count16(static_cast<int64_t>(flat.size()), kObjectCountWhat);
     for (const TDrawingObject* o : flat) WriteObject(w, *o, true, renumber);
     return;
   }
-  int32_t count = static_cast<int32_t>(objects.size());
+  int64_t count = static_cast<int64_t>(objects.size());
   for (const auto& item : items) count += RecordCount(item);
-  w.I16(static_cast<int16_t>(count));
+  w.Count16(count, kObjectCountWhat);
   for (const auto& o : objects) WriteObject(w, o, false, renumber);
   for (const auto& item : items) WriteItemRecord(w, item, renumber);
 }
@@ -259,7 +262,7 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
   const TWindowPicture& mainPicture = DiagramMainWindow.Picture;
   if (!mainPicture.Bits.empty() && !Diagram.DiagramEmpty) WritePictureBlock(w, mainPicture);
   else w.I32(0);
-  int32_t count = 3;
+  int64_t count = 3;
   // The older layout has no groups: the text items of groups join the others.
   std::vector<const TDiagramTextItem*> items;
   for (const auto& item : Diagram.TextItems) items.push_back(&item);
@@ -275,8 +278,9 @@ void WriteDiagramSections(TByteWriter& w, const std::vector<int16_t>& renumber, 
   for (const TDiagramTextItem* item : items) count += RecordCount(*item);
   for (std::size_t n = 0; n < Diagram.HotAreas.size(); ++n)
     count += 3 + (Child(n).Picture.Bits.empty() ? 0 : 1);
-  count += static_cast<int32_t>(DiagramButtons.size()) + static_cast<int32_t>(Diagram.HotAreas.size()) + 1;
-  w.I16(static_cast<int16_t>(count));
+  count += static_cast<int64_t>(DiagramButtons.size()) + static_cast<int64_t>(Diagram.HotAreas.size()) + 1;
+  w.Count16(count, "the number of the Diagram's items, buttons and drop-down entries");
+  if (w.Overflow()) return;
 
   const TWindowCalcButton calc = MainCalc();
   const TRecord calcRec = CalcRecord(calc, 0, nullptr);
@@ -382,7 +386,9 @@ struct TSectionReader {
     if (r.Remaining() < static_cast<std::size_t>(kPrefix)) return false;
     rec = reinterpret_cast<const uint8_t*>(r.Raw(kPrefix).data());
     int32_t length = GetI16(rec + 73);
-    if (firstCalc && (length < 0 || length > kMaxText)) length = 0;
+    // Older files may hold any length here; their caption is then taken as empty.
+    const bool lengthIgnored = firstCalc && (length < 0 || length > kMaxText);
+    if (lengthIgnored) length = 0;
     if (length < 0) return false;
     if (static_cast<uint64_t>(length) + 1 > r.Remaining()) return false;
     std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
@@ -390,6 +396,8 @@ struct TSectionReader {
       const auto end = stored.find('\0');
       text = std::string(stored.substr(0, std::min<std::size_t>(end, kMaxText)));
     } else {
+      // The string lies within its field: a longer length byte was not written so.
+      if (!lengthIgnored && static_cast<uint8_t>(stored[0]) > stored.size() - 1) return false;
       const std::size_t n = std::min<std::size_t>({static_cast<uint8_t>(stored[0]), stored.size() - 1,
                                                    static_cast<std::size_t>(kMaxText)});
       text = std::string(stored.substr(1, n));
@@ -456,8 +464,8 @@ struct TSectionReader {
       const int32_t length = GetI16(s + 73);
       if (length < 0 || static_cast<uint64_t>(length) + 1 > r.Remaining()) return false;
       std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
-      const std::size_t n = std::min<std::size_t>({static_cast<uint8_t>(stored[0]), stored.size() - 1,
-                                                   static_cast<std::size_t>(kMaxDropDownText)});
+      if (static_cast<uint8_t>(stored[0]) > stored.size() - 1) return false;
+      const std::size_t n = std::min<std::size_t>(static_cast<uint8_t>(stored[0]), kMaxDropDownText);
       std::string line(stored.substr(1, n));
       if (const auto slashes = line.find("//"); slashes != std::string::npos) {
         std::string statements = line.substr(slashes + 2);
@@ -507,6 +515,13 @@ void SetMainCalc(const TWindowCalcButton& c) {
   DiagramButtonSettings.CalcShowBitmap = !c.GlyphEmpty;
 }
 
+// The writer joins two texts with one mark, and neither can hold it: a
+// second mark is a text that ran on into the bytes after its record.
+bool TwoMarks(const std::string& text) {
+  const auto first = text.find(kSplit);
+  return first != std::string::npos && text.find(kSplit, first + 1) != std::string::npos;
+}
+
 std::pair<std::string, std::string> SplitAtMark(const std::string& text) {
   const auto cut = text.find(kSplit);
   if (cut == std::string::npos) return {text, {}};
@@ -544,6 +559,9 @@ bool ReadDiagram(TByteReader& r, Extended version) {
     if (!s.Next()) return FailRead(bad);
     const uint8_t* rec = s.rec;
     const int16_t window = GetI16(rec + 61);
+    // The Home and Up captions, a link's caption and target, a Help caption and file.
+    const bool joined = window == kChildButtonsRecord || (window >= 0 && (rec[0] == 6 || rec[0] == 7));
+    if (joined && TwoMarks(s.text)) return FailRead(bad);
     if (window == kHotAreaRecord) {
       const std::size_t n = Diagram.HotAreas.size();
       Diagram.ChildWindows.resize(n);

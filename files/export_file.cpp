@@ -2,10 +2,13 @@
 // variables, settings and tables, for the model file's export form.
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "compiler/equation_document.h"
+#include "compiler/syntax_check.h"
+#include "core/byte_io.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/options.h"
@@ -29,6 +32,9 @@ namespace {
 constexpr int32_t kExportFormat = -303;
 constexpr int32_t kIOBadNumber = 106;  // invalid numeric format
 constexpr int32_t kIOReadPastEnd = 100;
+constexpr int64_t kMaxLine = 255;
+constexpr int32_t kMaxTableCount = 32767;
+constexpr int32_t kMsgStringsAsNumbers = 813;
 
 void Line(std::string& out, const std::string& text) {
   out += text;
@@ -114,6 +120,24 @@ void ReportTableError() {
   ShowMessageBox(ModelFile.LastMessageText, 0, true);
 }
 
+std::string ColumnName(const TTableColumn& c) { return c.Header.substr(0, c.Header.find('\r')); }
+
+bool HoldsValues(const TTableColumn& c, int32_t rows) {
+  rows = std::min(rows, c.ValueCount());
+  for (int32_t row = 0; row < rows; ++row)
+    if (c.Values[row] != EmptyValue) return true;
+  return false;
+}
+
+// The cells of a column that held strings came as their string numbers:
+// said once, for the first such column, in a box and to a caller without one.
+void NoteStringsAsNumbers(const std::string& column, const char* table, const std::string& fileName) {
+  SetError(kMsgStringsAsNumbers, column, table, std::filesystem::path(fileName).filename().string());
+  ModelFile.Notes.push_back(GetMessageText(kMsgStringsAsNumbers));
+  ClearError();
+  ShowMessageBox(ModelFile.Notes.back(), 4, false);
+}
+
 }  // namespace
 
 std::string EncodeExportFile() {
@@ -173,7 +197,49 @@ std::string EncodeExportFile() {
   return out;
 }
 
-bool ExportWritesStringCells() {
+bool ExportFitsReader(TFieldOverflow& overflow) {
+  // The reader takes each equation line into a short string.
+  const std::string text = EquationDocument().Text();
+  int32_t line = 1;
+  for (std::size_t start = 0; start <= text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t length = end - start;
+    if (end > start && end < text.size() && text[end - 1] == '\r') --length;
+    if (length > kMaxLine) {
+      overflow = {"the length of equation line " + std::to_string(line), static_cast<int64_t>(length), kMaxLine};
+      return false;
+    }
+    start = end + 1;
+  }
+  for (int32_t kind : {tkParametric, tkLookup}) {
+    const TTableDisplay& d = Tables.Display(kind);
+    if (!d.Exists || !d.Shown) continue;
+    const std::string name = std::string(kind == tkParametric ? "Parametric" : "Lookup") + " table " + d.Shown->Name;
+    if (Tables.TableRows[kind] > kMaxTableCount) {
+      overflow = {"the number of rows of the " + name, Tables.TableRows[kind], kMaxTableCount};
+      return false;
+    }
+    if (Tables.TableCols[kind] > kMaxTableCount) {
+      overflow = {"the number of columns of the " + name, Tables.TableCols[kind], kMaxTableCount};
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// A column of the shown table that holds strings, as the export writes it:
+// the Parametric columns by their variables, the Lookup ones by their style.
+bool StringColumnWritten(int32_t kind, const TTableColumn& c) {
+  const TVariableRecord* v = kind == tkParametric ? MainVariable(c.Variable) : nullptr;
+  return c.IsString || (kind == tkLookup && c.FormatStyle == 4) || (v && v->IsString);
+}
+
+}  // namespace
+
+bool ExportStringColumn(std::string& column, std::string& table) {
   for (int32_t kind : {tkParametric, tkLookup}) {
     const TTableDisplay& d = Tables.Display(kind);
     if (!d.Exists || !d.Shown || Tables.TableRows[kind] <= 0) continue;
@@ -181,11 +247,10 @@ bool ExportWritesStringCells() {
     const std::size_t shown = std::min(columns.size(), static_cast<std::size_t>(std::max(Tables.TableCols[kind], 0)));
     for (std::size_t i = 0; i < shown; ++i) {
       const TTableColumn& c = *columns[i];
-      const TVariableRecord* v = kind == tkParametric ? MainVariable(c.Variable) : nullptr;
-      if (!c.IsString && !(v && v->IsString)) continue;
-      const int32_t rows = std::min(Tables.TableRows[kind], c.ValueCount());
-      for (int32_t row = 0; row < rows; ++row)
-        if (c.Values[row] != EmptyValue) return true;
+      if (!StringColumnWritten(kind, c) || !HoldsValues(c, Tables.TableRows[kind])) continue;
+      column = ColumnName(c);
+      table = kind == tkParametric ? "Parametric" : "Lookup";
+      return true;
     }
   }
   return false;
@@ -297,7 +362,7 @@ bool ReadExportFile(const std::string& fileName) {
     return static_cast<int64_t>(r) * c > static_cast<int64_t>(normalized.size());
   };
   if (rows > 0) {
-    if (columns < 0 || columns > count || rows > 32767 || beyondFile(rows, columns))
+    if (columns < 0 || columns > count || rows > kMaxTableCount || beyondFile(rows, columns))
       return in.Fail(kIOBadNumber), false;
     std::vector<int16_t> vars(columns);
     for (auto& v : vars) {
@@ -310,6 +375,12 @@ bool ReadExportFile(const std::string& fileName) {
     if (!NewTable(tkParametric, rows, columns, "Table 1", vars)) return false;
     MultipleTableRefresh(tkParametric);
     if (!ReadTable(tkParametric, in.Lines())) return ReportTableError(), false;
+    const auto& read = Tables.Display(tkParametric).Shown->Columns;
+    for (int32_t i = 0; i < columns && i < static_cast<int32_t>(read.size()); ++i)
+      if (IsStringName(main.Variable(vars[i]).UpperName) && HoldsValues(*read[i], rows)) {
+        NoteStringsAsNumbers(main.Variable(vars[i]).Name, "Parametric", fileName);
+        break;
+      }
     if (Options.TableSumRow)
       for (int32_t i = 1; i <= columns; ++i) FillSumAvg(i);
   }
@@ -317,12 +388,13 @@ bool ReadExportFile(const std::string& fileName) {
   in.Pair(rows, columns);
   if (!in.Ok()) return false;
   if (rows > 0) {
-    if (columns < 0 || columns > 32767 || rows > 32767 || beyondFile(rows, columns))
+    if (columns < 0 || columns > kMaxTableCount || rows > kMaxTableCount || beyondFile(rows, columns))
       return in.Fail(kIOBadNumber), false;
     struct TColumnLines {
       std::string Name;
       uint8_t Style = 0;
       int16_t Digits = 0;
+      bool Strings = false;  // written as a string column
     };
     std::vector<TColumnLines> heads(columns);
     for (auto& h : heads) {
@@ -330,7 +402,9 @@ bool ReadExportFile(const std::string& fileName) {
         h.Name = in.Text();
         if (auto bracket = h.Name.find('['); bracket != std::string::npos) h.Name.insert(bracket, "\r");
         h.Name = CutText(h.Name, 30);
-        h.Style = in.Int() >= 1 ? 1 : 0;
+        const int32_t style = in.Int();
+        h.Style = style >= 1 ? 1 : 0;
+        h.Strings = style == 4;
         h.Digits = static_cast<int16_t>(in.Int());
       } else {
         in.Int();
@@ -348,6 +422,11 @@ bool ReadExportFile(const std::string& fileName) {
       c.FormatFlags = static_cast<uint8_t>((heads[i].Digits >> 8) & 0xFF);
     }
     if (!ReadTable(tkLookup, in.Lines())) return ReportTableError(), false;
+    for (int32_t i = 0; i < columns && i < static_cast<int32_t>(table.Columns.size()); ++i)
+      if (heads[i].Strings && HoldsValues(*table.Columns[i], rows)) {
+        NoteStringsAsNumbers(ColumnName(*table.Columns[i]), "Lookup", fileName);
+        break;
+      }
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "compiler/equation_document.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
+#include "core/byte_io.h"
 #include "core/char_conventions.h"
 #include "core/default_var_info.h"
 #include "core/defaults_file.h"
@@ -54,9 +55,10 @@ constexpr std::size_t kLibraryHeaderRoom = 30;
 constexpr int32_t kMsgEditorLimit = 399;
 constexpr int32_t kMsgReadError = 368;
 constexpr int32_t kMsgNewerVersion = 561;
-constexpr int32_t kMsgOlderFormatLimits = 642;
 constexpr int32_t kMsgUnheldCharactersRead = 733;
 constexpr int32_t kMsgUnheldCharactersSaved = 734;
+constexpr int32_t kMsgNotSaved = 811;
+constexpr int32_t kMsgExportStrings = 812;
 constexpr int32_t kShortTransfer = 999;
 constexpr Extended kFormatsAlwaysWritten = 6.481L;
 
@@ -93,7 +95,7 @@ void WriteEquationText(TByteWriter& w, const std::string& text) {
   w.U8(0);
 }
 
-std::string EncodeLibraryFile() {
+std::string EncodeLibraryFile(TFieldOverflow& overflow) {
   TByteWriter w;
   std::string text = "$SB1-";
   if (Chars.DecimalSeparator != '.') text += Chars.DecimalSeparator;
@@ -104,7 +106,8 @@ std::string EncodeLibraryFile() {
   WriteEquationText(w, EquationText());
   WriteModules(w);
   WriteRoutineVariables(w);
-  return w.Bytes();
+  if (w.Overflow()) overflow = *w.Overflow();
+  return w.Take();
 }
 
 // A save's failure, shown and kept for a caller without a screen.
@@ -147,6 +150,13 @@ bool MakeBackup(const std::string& fileName, std::string& backup) {
   }
   backup = candidate;
   return true;
+}
+
+// A count or length its field cannot hold: a file that stored it would be
+// refused or read as something else, so nothing is written.
+bool RefuseOverflow(const std::string& fileName, const TFieldOverflow& overflow) {
+  ShowSaveFailure(kMsgNotSaved, FieldOverflowText(fileName, overflow));
+  return false;
 }
 
 bool WriteBytes(const std::string& fileName, const std::string& bytes) {
@@ -350,7 +360,7 @@ std::size_t EstimatedFileSize(std::size_t textSize) {
 
 }  // namespace
 
-std::string EncodeModelFile(bool purge) {
+std::string EncodeModelFile(bool purge, TFieldOverflow* overflow) {
   const std::vector<int16_t> renumber = SavedVariableNumbers(purge);
   const std::string text = EquationText();
   TByteWriter w;
@@ -373,10 +383,11 @@ std::string EncodeModelFile(bool purge) {
   WriteUncertainties(w, purge, renumber);
   WriteCustomColors(w);
   WriteRoutineVariables(w);
+  if (overflow && w.Overflow()) *overflow = *w.Overflow();
   return w.Take();
 }
 
-std::string EncodeModelFileV5(bool purge) {
+std::string EncodeModelFileV5(bool purge, TFieldOverflow* overflow) {
   const std::vector<int16_t> renumber = SavedVariableNumbers(purge);
   const std::string text = EquationText();
   TByteWriter w;
@@ -401,6 +412,7 @@ std::string EncodeModelFileV5(bool purge) {
   WriteModules(w);
   WriteUncertainties(w, purge, renumber);
   WriteCustomColors(w);
+  if (overflow && w.Overflow()) *overflow = *w.Overflow();
   return w.Take();
 }
 
@@ -409,37 +421,54 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
   ModelFile.LastMessage = 0;
   ModelFile.LastMessageText.clear();
   ModelFile.LastWarningText.clear();
+  ModelFile.Notes.clear();
   for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind)
     if (!Tables.List(static_cast<TTableKind>(kind)).empty()) MultipleTableRefresh(kind);
   if (!Model.MainProgramUnit) CreateMainProgramUnit();
+
+  // The bytes come first: a model that does not fit its file leaves the
+  // file and its backup as they were.
+  const std::string ext = Extension(fileName);
+  const bool library = ext == ".LIB" && HasModules();
+  const bool textForm = ext != ".XPT" && ext != ".KYV" && !library;
+  std::string bytes;
+  TFieldOverflow overflow;
+  if (ext == ".XPT") {
+    if (ExportFitsReader(overflow)) bytes = EncodeExportFile();
+  } else if (library) {
+    bytes = EncodeLibraryFile(overflow);
+  } else if (textForm) {
+    bytes = EncodeTextModelFile(EquationText());
+  } else {
+    DiagramFileBeingWritten = fileName;
+    bytes = oldFormat ? EncodeModelFileV5(purge, &overflow) : EncodeModelFile(purge, &overflow);
+  }
+  if (!overflow.What.empty()) return RefuseOverflow(fileName, overflow);
 
   std::string backup;
   if (!autosave && !MakeBackup(fileName, backup)) return false;
   // A no-backup write is the hidden "~" copy (autosave, the LaTeX report), not
   // a save the user asked for: replayed, it would save the model under that name.
   if (!autosave) RecordMacroLine("SAVE " + fileName);
-
-  const std::string ext = Extension(fileName);
-  std::string bytes;
-  if (ext == ".XPT") {
-    // The form is kept; the user is told that string cells do not survive it.
-    if (ExportWritesStringCells()) ShowMessageBox(GetMessageText(kMsgOlderFormatLimits), 0, true);
-    bytes = EncodeExportFile();
-  } else if (ext == ".LIB" && HasModules()) {
-    bytes = EncodeLibraryFile();
-  } else if (ext != ".KYV") {
-    if (!WriteBytes(fileName, EncodeTextModelFile(EquationText()))) return false;
-    AppState.ModelSaved = true;
-    if (!autosave) TellUnheldCharactersSaved(fileName);
-    if (!backup.empty()) std::remove(backup.c_str());
-    return true;
-  } else {
-    DiagramFileBeingWritten = fileName;
-    bytes = oldFormat ? EncodeModelFileV5(purge) : EncodeModelFile(purge);
-  }
   if (!WriteBytes(fileName, bytes)) return false;
   if (!autosave) TellUnheldCharactersSaved(fileName);
-  if (ext == ".XPT") return true;
+  if (textForm) {
+    AppState.ModelSaved = true;
+    if (!backup.empty()) std::remove(backup.c_str());
+    return true;
+  }
+  if (ext == ".XPT") {
+    // The form is kept; the user is told that its string cells do not survive
+    // it, but not by the periodic autosave in the background.
+    std::string column, table;
+    if (ExportStringColumn(column, table)) {
+      SetError(kMsgExportStrings, column, table, fs::path(fileName).filename().string());
+      ModelFile.Notes.push_back(GetMessageText(kMsgExportStrings));
+      ClearError();
+      if (!autosave) ShowMessageBox(ModelFile.Notes.back(), 4, false);
+    }
+    return true;
+  }
   if (!autosave) {
     AppState.ModelSaved = true;
     if (!backup.empty()) std::remove(backup.c_str());
@@ -452,6 +481,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   ModelFile.LastMessage = 0;
   ModelFile.LastMessageText.clear();
   ModelFile.LastWarningText.clear();
+  ModelFile.Notes.clear();
   ModelFile.FileDecimalSeparator = '.';
   ModelFileBeingRead = fileName;
   const bool library = Compile.LibraryLoading;

@@ -14,6 +14,8 @@
 
 namespace kyv {
 
+struct TFieldOverflow;
+
 inline constexpr int32_t kEditorLimit = 196608;
 
 struct TModelFileState {
@@ -41,6 +43,9 @@ struct TModelFileState {
   // as "?": the save that writes the question marks in their place says so.
   // A new model, another open and that save forget them.
   int32_t UnheldCharacters = 0;
+  // What the last save or opening said without refusing (a string column
+  // that an export file holds as numbers), for a caller without a screen.
+  std::vector<std::string> Notes;
 };
 
 extern TModelFileState ModelFile;
@@ -73,8 +78,10 @@ bool SaveModelFile(const std::string& fileName, bool oldFormat, bool purge, bool
 uint8_t OpenModelFile(bool merge, const std::string& fileName);
 
 // The bytes of the binary form of the current model (header and sections),
-// and of the layout that version 5.182 reads.
-std::string EncodeModelFile(bool purge);
-std::string EncodeModelFileV5(bool purge);
+// and of the layout that version 5.182 reads. `overflow`, when given, gets
+// the first count or length too large for its field: the bytes are then not
+// a file any reader takes, and are not to be stored.
+std::string EncodeModelFile(bool purge, TFieldOverflow* overflow = nullptr);
+std::string EncodeModelFileV5(bool purge, TFieldOverflow* overflow = nullptr);
 
 }  // namespace kyv

@@ -96,7 +96,8 @@ void WriteVariables(TByteWriter& w, const TProgramUnit& unit,
   int32_t kept = 0;
   for (int32_t i = 1; i <= unit.VariableCount(); ++i)
     if (Renumbered(static_cast<int16_t>(i), renumber) != 0) ++kept;
-  w.I16(static_cast<int16_t>(kept));
+  // The reader takes no more (message 397).
+  w.Count16(kept, "the number of variables of " + unit.Name, VariableLimit);
   for (int32_t i = 1; i <= unit.VariableCount(); ++i) {
     if (Renumbered(static_cast<int16_t>(i), renumber) == 0) continue;
     const TVariableRecord& v = unit.Variable(i);
@@ -371,7 +372,7 @@ void WriteModules(TByteWriter& w) {
   for (const auto& unit : Model.ProgramUnitList)
     if (unit && unit.get() != Model.MainProgramUnit && unit->InUse && !unit->FromLibrary)
       units.push_back(unit.get());
-  w.I16(static_cast<int16_t>(units.size()));
+  w.Count16(static_cast<int64_t>(units.size()), "the number of Modules and Subprograms");
   for (const TProgramUnit* unit : units) {
     uint8_t rec[kUnitHeaderSize] = {};
     PutString(rec, unit->Name, kNameRoom);
@@ -550,7 +551,9 @@ bool ReadCustomColors(TByteReader& r) {
     if (!r.Ok() || room < 1 || room > 256 || static_cast<uint64_t>(room) > r.Remaining())
       return FailRead();
     std::string_view bytes = r.Raw(room);
-    lines.emplace_back(bytes.substr(1, std::min<std::size_t>(static_cast<uint8_t>(bytes[0]), room - 1)));
+    // The string lies within its room: a longer length byte was not written so.
+    if (static_cast<uint8_t>(bytes[0]) > room - 1) return FailRead();
+    lines.emplace_back(bytes.substr(1, static_cast<uint8_t>(bytes[0])));
   }
   ModelFile.CustomColors = std::move(lines);
   return true;

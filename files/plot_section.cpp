@@ -366,12 +366,16 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::ve
   const std::size_t curveSize = olderLayout ? kOldCurveSize : kPlotCurveSize;
   const std::size_t textSize = olderLayout ? kOldTextItemSize : kPlotTextItemSize;
   auto hasBlock = [](const TPlotCurve& c) { return c.TableKind == 1 && (c.XErrorBars || c.YErrorBars); };
-  int32_t count = 0;
+  int64_t count = 0;
   for (const auto& c : plot.Curves) count += hasBlock(c) ? 2 : 1;
-  w.I16(static_cast<int16_t>(count));
+  const std::string name = "plot " + plot.Title;
+  w.Count16(count, "the number of curves and error-bar blocks of " + name);
   if (count == 0 && olderLayout) return;
   for (std::size_t i = 0; i < plot.Curves.size(); ++i) {
     TPlotCurve c = plot.Curves[i];
+    // The reader takes no curve longer than this.
+    if (c.PointCount() > kMaxCurvePoints)
+      w.NoteOverflow("the number of points of a curve of " + name, c.PointCount(), kMaxCurvePoints);
     c.TableTab = SourceTablePosition(c);
     RenumberCurve(c, renumber);
     std::array<uint8_t, kPlotCurveSize> record{};
@@ -393,7 +397,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::ve
       WriteValues(w, c.YErrors, n);
     }
   }
-  w.I16(static_cast<int16_t>(plot.TextItems.size() + 1));
+  w.Count16(static_cast<int64_t>(plot.TextItems.size()) + 1, "the number of text items of " + name);
   std::array<uint8_t, kPlotTextItemSize> image{};
   for (const auto& item : plot.TextItems) {
     TPlotTextItem written = item;
@@ -407,7 +411,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::ve
   title.FontSize = title.ShowName = title.ShowUnits = 0;
   EncodePlotTextItem(title, image.data());
   RawRecord(w, image.data(), textSize);
-  w.I16(static_cast<int16_t>(plot.Objects.size()));
+  w.Count16(static_cast<int64_t>(plot.Objects.size()), "the number of drawing objects of " + name);
   for (const auto& object : plot.Objects) {
     std::array<uint8_t, kDrawingObjectSize> record = DrawingObjectRecord(object);
     const bool picture = object.Kind == kPictureObject;
@@ -433,7 +437,7 @@ void WritePlot(TByteWriter& w, const TMPR& plot, bool olderLayout, const std::ve
 
 void WritePlots(TByteWriter& w, bool olderLayout, const std::vector<int16_t>& renumber) {
   if (StorePlotWorkingCopy) StorePlotWorkingCopy();
-  w.I16(static_cast<int16_t>(Plots.PlotList.size()));
+  w.Count16(static_cast<int64_t>(Plots.PlotList.size()), "the number of plots");
   for (const auto& plot : Plots.PlotList) WritePlot(w, *plot, olderLayout, renumber);
 }
 

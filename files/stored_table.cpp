@@ -65,7 +65,13 @@ bool StoreTable(const std::string& fileName, const std::string& modelFileName,
   w.I32(place.Height);
   WriteTableBody(w, kParametricSlot);
   for (int i = 0; i < 10; ++i) w.I32(0);
-  return WriteFileAtomically(fileName, w.Bytes());
+  if (const TFieldOverflow* overflow = w.Overflow()) {
+    ShowMessageBox(FieldOverflowText(fileName, *overflow), 0, true);
+    return false;
+  }
+  if (WriteFileAtomically(fileName, w.Bytes())) return true;
+  ShowMessageBox("Error in writing " + fileName, 0, true);
+  return false;
 }
 
 bool RetrieveTable(const std::string& fileName, const std::string& modelFileName,

@@ -17,7 +17,9 @@ struct TStoredTablePlace {
 
 // Writes the displayed Parametric table to `fileName` (through a temporary
 // file, so a failed write keeps the old one). `modelFileName` is the
-// current model's path; its name is recorded upper-cased.
+// current model's path; its name is recorded upper-cased. False, with the
+// reason shown, when nothing was written: the write failed, or the table
+// is larger than the file can hold.
 bool StoreTable(const std::string& fileName, const std::string& modelFileName,
                 const TStoredTablePlace& place);
 

@@ -30,6 +30,7 @@ constexpr int32_t kMaxColumnWidth = 250;
 constexpr std::size_t kNameRoom = 30;
 constexpr std::size_t kStringHeaderRoom = 15;
 constexpr Extended kEmptyCellsFrom = 4.72L;
+constexpr int32_t kMaxCount = 32767;
 
 bool ColumnHoldsStrings(int32_t kind, const TTableColumn& c) {
   if (kind == tkParametric) {
@@ -77,6 +78,14 @@ void ParseNameField(std::string field, int32_t& width, int32_t& colour, std::str
 
 bool CtrlHeld() { return StartupHooks.CtrlKeyDown && StartupHooks.CtrlKeyDown(); }
 
+const char* KindName(int32_t kind) {
+  switch (kind) {
+    case tkParametric: return "Parametric";
+    case tkLookup: return "Lookup";
+    default: return "Arrays";
+  }
+}
+
 void WriteCellString(TByteWriter& w, Extended value) {
   std::string text;
   if (value >= 1 && value <= StringValueCount())
@@ -91,9 +100,13 @@ void WriteCellString(TByteWriter& w, Extended value) {
 void WriteTableBodyOf(TByteWriter& w, int32_t slot, const TTableEntry& table, int32_t rows,
                       int32_t columns, const std::vector<int16_t>& renumber) {
   const int32_t kind = WindowSlotToTableKind(slot);
-  const int32_t n = std::clamp<int32_t>(
-      std::min<int32_t>(columns, static_cast<int32_t>(table.Columns.size())), 0, 32767);
-  const int32_t r = std::clamp<int32_t>(rows, 0, 32767);
+  const int32_t n = std::max<int32_t>(std::min<int32_t>(columns, static_cast<int32_t>(table.Columns.size())), 0);
+  const int32_t r = std::max<int32_t>(rows, 0);
+  // Both counts are int16 with the sign as a flag: a larger table cannot be stored.
+  const std::string name = std::string(KindName(kind)) + " table " + table.Name;
+  if (n > kMaxCount) w.NoteOverflow("the number of columns of the " + name, n, kMaxCount);
+  if (r > kMaxCount) w.NoteOverflow("the number of rows of the " + name, r, kMaxCount);
+  if (w.Overflow()) return;
   bool strings = false;
   for (int32_t i = 0; i < n; ++i) strings = strings || ColumnHoldsStrings(kind, *table.Columns[i]);
   w.I16(static_cast<int16_t>(strings ? -n : n));

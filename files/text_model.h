@@ -8,6 +8,8 @@
 
 namespace kyv {
 
+struct TFieldOverflow;
+
 // "{$DS", the writer's decimal separator, "}", the text and a NUL byte.
 std::string EncodeTextModelFile(const std::string& equations);
 
@@ -23,10 +25,14 @@ std::string NormalizeLineEnds(std::string_view bytes);
 
 // The export file of the current model.
 std::string EncodeExportFile();
+// Whether the reader takes back what the export would write: false, with
+// the first count or length too large for the reader, when it would not.
+bool ExportFitsReader(TFieldOverflow& overflow);
 // Whether the export would write a string cell of the shown Parametric or
 // Lookup table: its form holds numbers only, so the cell goes as its string
-// number and reads back as some other string.
-bool ExportWritesStringCells();
+// number and reads back as a number. `column` and `table` name the first
+// such column and the kind of its table.
+bool ExportStringColumn(std::string& column, std::string& table);
 // Reads an export file into the current model; false when a step failed
 // (its message shown).
 bool ReadExportFile(const std::string& fileName);

@@ -73,6 +73,7 @@ void ForgetFileReport() {
   ModelFile.LastMessage = 0;
   ModelFile.LastMessageText.clear();
   ModelFile.LastWarningText.clear();
+  ModelFile.Notes.clear();
 }
 
 // What the reading or writing warned of while it went on: its box had
@@ -92,6 +93,12 @@ void StopOnFileFailure(const std::string& name) {
   Err.CalcErrorCode = kErrComposed;
   Err.CalcErrorText = "The file " + name.substr(0, 120) + " could not be read or written.";
   Err.ComposedFrom = 0;
+}
+
+// What the reader or writer said without refusing goes to the log, where a
+// macro run from the command line shows what its boxes would have said.
+void LogFileNotes() {
+  for (const std::string& note : ModelFile.Notes) MacroLogWrite(note);
 }
 
 void NotAvailable(const std::string& keyword) {
@@ -115,6 +122,7 @@ void CmdOpen(const std::string& trimmed) {
   // user as it was read, and is open; what runs after the open must not go
   // on, or the next lines would work on (and save) a model missing its end.
   if (!opened || ModelFile.LastMessage != 0) StopOnFileFailure(name);
+  LogFileNotes();
 }
 
 void CmdUnits(const std::string& trimmed) {
@@ -146,6 +154,7 @@ void CmdSave(const std::string& line) {
   const bool saved = MacroHost->SaveModel(item);
   LogFileWarning();
   if (!saved) StopOnFileFailure(item);
+  else LogFileNotes();
 }
 
 void CmdMerge(const std::string& line) {

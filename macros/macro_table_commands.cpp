@@ -181,6 +181,12 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
     Err.CalcErrorText = std::string("There is no ") + KindName(kind) + " table to save.";
     return true;
   }
+  // A Lookup table goes in the form of its file's name, which OPENLOOK and
+  // $OPENLOOKUP read back; appended, it is a results file as the others are.
+  if (kind == tkLookup && !append) {
+    SaveLookupTableFile(file);
+    return true;
+  }
   SaveTable(kind, file, append);
   return true;
 }
@@ -416,6 +422,7 @@ bool MacroOpenLookup(const std::string& trimmed) {
   }
   MacroLogWrite("Opening Lookup File " + name);
   OpenLookupTableFile(file);
+  for (const std::string& note : LookupFileNotes) MacroLogWrite(note);
   return true;
 }
 

@@ -38,7 +38,19 @@ void InstallSolveSteps() {
       Err.CalcErrorCode = before;
     }
   };
-  SolveSteps.RunSaveLookupDirective = &RunSaveLookupDirective;
+  // A file it could not write was shown in a box and is kept for callers
+  // that show none; the solution stands.
+  SolveSteps.RunSaveLookupDirective = [] {
+    const int32_t before = Err.CalcErrorCode;
+    RunSaveLookupDirective();
+    if (before <= 0 && Err.CalcErrorCode > 0) {
+      const int32_t code = Err.CalcErrorCode == kErrComposed && Err.ComposedFrom > 0 ? Err.ComposedFrom
+                                                                                     : Err.CalcErrorCode;
+      AfterSolveError = {code, Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText
+                                                                 : GetMessageText(Err.CalcErrorCode)};
+      Err.CalcErrorCode = before;
+    }
+  };
   SolveSteps.IntegrationLoop = &RunIntegrationLoop;
   InstallMinMaxStep();
   BuildIntegralTableWindow = &BuildIntegralTable;

@@ -31,12 +31,17 @@
 
 namespace kyv {
 
-std::string (*EncodeLookupTableBody)() = nullptr;
+void (*EncodeLookupTableBody)(TByteWriter& w) = nullptr;
+std::vector<std::string> LookupFileNotes;
 
 namespace {
 
 constexpr int32_t kEmptyStringCell = 32766;
 constexpr int32_t kIoWriteFault = 29;
+constexpr int32_t kMsgNotSaved = 811;
+constexpr int32_t kMsgHeadingCut = 814;
+// A column's heading: its name, a carriage return and its units in brackets.
+constexpr std::size_t kHeadingRoom = 30;
 
 char StyleLetter(int32_t style) {
   switch (style) {
@@ -57,6 +62,16 @@ std::string CellText(const TTableColumn& column, int32_t row) {
     return "'" + GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))) + "'";
   }
   return FormatNumber(PackDisplayFormat(0, 8), value);
+}
+
+// Shows why nothing was written, and leaves the same text pending for a
+// macro or directive caller to stop on.
+bool SaveRefused(const std::string& text, int32_t message) {
+  ShowMessageBox(text, 0, true);
+  Err.CalcErrorCode = kErrComposed;
+  Err.CalcErrorText = text;
+  Err.ComposedFrom = message;
+  return false;
 }
 
 }  // namespace
@@ -97,19 +112,22 @@ bool SaveLookupTableFile(const std::string& fileName) {
     if (!EncodeLookupTableBody) return false;
     TByteWriter w;
     w.ShortString("W" + Startup.VersionText, 15);
-    w.Raw(EncodeLookupTableBody());
+    EncodeLookupTableBody(w);
     const TTableEntry& t = *display.Shown;
     w.I16(0);
     w.I16(0);
     w.I16(static_cast<int16_t>(t.WindowWidth));
     w.I16(static_cast<int16_t>(t.WindowHeight));
-    bytes = w.Bytes();
+    if (const TFieldOverflow* overflow = w.Overflow())
+      return SaveRefused(FieldOverflowText(fileName, *overflow), kMsgNotSaved);
+    bytes = w.Take();
   } else {
     bytes = LookupTableText(*display.Shown, ext == ".CSV");
   }
   if (!WriteFileAtomically(NormalizeSeparators(fileName), bytes)) {
-    ShowIOErrorMessage(errno == EACCES || errno == EPERM ? 5 : kIoWriteFault);
-    return false;
+    int32_t message = 0;
+    const std::string text = IOErrorText(errno == EACCES || errno == EPERM ? 5 : kIoWriteFault, &message);
+    return SaveRefused(text, message);
   }
   return true;
 }
@@ -179,9 +197,20 @@ bool ParseCounts(std::string_view line, int32_t& rows, int32_t& columns) {
   return whole(items[0], rows) && whole(items[1], columns);
 }
 
+// A heading cut to the room a column's heading has is said, not kept quiet.
+void NoteCutHeading(const std::string& fileName, int32_t column, const std::string& cut) {
+  const auto pending = Err.MessageArgs;
+  std::string shown = cut;
+  std::replace(shown.begin(), shown.end(), '\r', ' ');
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  Err.MessageArgs = {std::to_string(column), fileName.substr(0, 120), std::to_string(kHeadingRoom), shown};
+  LookupFileNotes.push_back(GetMessageText(kMsgHeadingCut));
+  Err.MessageArgs = pending;
+}
+
 // A column-information line: the format letter, the digit count, a blank,
 // the name and, after " [", the units.
-void TakeColumnInformation(std::string line, TTableColumn& column) {
+void TakeColumnInformation(std::string line, TTableColumn& column, int32_t number, const std::string& fileName) {
   std::size_t first = 0;
   while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
   line.erase(0, first);
@@ -210,14 +239,15 @@ void TakeColumnInformation(std::string line, TTableColumn& column) {
   }
   const std::string text = nameAt < line.size() ? line.substr(nameAt) : std::string();
   const std::size_t units = text.find(" [");
-  if (units == std::string::npos) {
-    column.Header = CutText(text, 30);
-    return;
+  std::string heading = text;
+  if (units != std::string::npos) {
+    std::string name = text.substr(0, units);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    heading = name + "\r" + text.substr(units + 1);
   }
-  std::string name = text.substr(0, units);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-  column.Header = CutText(name + "\r" + text.substr(units + 1), 30);
+  column.Header = CutText(heading, kHeadingRoom);
+  if (column.Header.size() < heading.size()) NoteCutHeading(fileName, number, column.Header);
 }
 
 // The text and CSV forms into a new Lookup table. The counts of the header
@@ -266,7 +296,7 @@ bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool cs
     // An empty line ends the reading: the table keeps its columns, unread.
     if (line.find_first_not_of(" \t") == std::string_view::npos) return true;
     if (i < static_cast<int64_t>(table.Columns.size()))
-      TakeColumnInformation(std::string(line), *table.Columns[i]);
+      TakeColumnInformation(std::string(line), *table.Columns[i], static_cast<int32_t>(i + 1), fileName);
   }
   return ReadTableText(tkLookup, bytes.substr(dataStart), fileName);
 }
@@ -276,6 +306,7 @@ bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool cs
 int32_t (*DecodeLookupTableBody)(const std::string& bytes, const std::string& fileName) = nullptr;
 
 int32_t OpenLookupTableFile(const std::string& fileName) {
+  LookupFileNotes.clear();
   const std::size_t dot = fileName.find_last_of('.');
   const std::string ext = dot == std::string::npos ? std::string() : UpperCase(fileName.substr(dot)).substr(0, 4);
   std::string path = FindFileNoCase(NormalizeSeparators(fileName));

@@ -52,7 +52,9 @@ bool ReadCellString(TByteReader& r, std::string& text) {
       static_cast<std::size_t>(room) > r.Remaining())
     return false;
   std::string_view bytes = r.Raw(static_cast<std::size_t>(room));
-  std::size_t length = std::min<std::size_t>(static_cast<uint8_t>(bytes[0]), room - 1);
+  // The string lies within its room: a longer length byte was not written so.
+  const std::size_t length = static_cast<uint8_t>(bytes[0]);
+  if (length > static_cast<std::size_t>(room) - 1) return false;
   text.assign(bytes.substr(1, length));
   return true;
 }

@@ -15,6 +15,9 @@
 // row with its number and its cells (empty cells empty), tab-separated.
 // --minmax optimises as the Min/Max command does, with the objective,
 // independent variables, bounds and method stored in FILE.
+// What the reading of FILE says without refusing it (an export file's
+// strings held as numbers, characters Windows-1252 cannot hold) goes to
+// standard error as "warning: " lines.
 // A failure prints "error N: TEXT" and exits with status 1, followed by
 // "equation at line N: TEXT" where the window selects the equation the
 // message speaks of; an error after the solution (an $EXPORT that could not
@@ -334,6 +337,8 @@ int Run(int argc, char** argv) {
   // Said on the console, as what start-up shows is: the run goes on.
   if (!ModelFile.LastWarningText.empty())
     std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(ModelFile.LastWarningText).c_str());
+  for (const std::string& note : ModelFile.Notes)
+    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
   if (ModelFile.LastMessage != 0) {
     PrintLine("error " + std::to_string(ModelFile.LastMessage) + ": " + ModelFile.LastMessageText);
     return 1;

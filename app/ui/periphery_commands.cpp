@@ -125,8 +125,7 @@ void TKYV_D::StoreParametricTable1Click() {
   if (path.empty()) return;
   if (std::filesystem::path(path).extension().empty()) path += ".PAR";
   const QRect place = WindowSlots[wsParametric]->geometry();
-  if (!StoreTable(path, Session.ModelFileName, {place.top(), place.left(), place.width(), place.height()}))
-    ShowMessageBox("Error in writing " + path, 0, true);
+  StoreTable(path, Session.ModelFileName, {place.top(), place.left(), place.width(), place.height()});
   AddLibraryFolder(FolderOf(path));
 }
 

@@ -120,6 +120,7 @@ void OpenLookupTableCommand(QWidget* owner) {
       ClearError();
       continue;
     }
+    for (const std::string& note : LookupFileNotes) ShowMessageBox(note, 4, false);
     if (result == 0 && Err.CalcErrorCode == 0) RecordMacroLine("OpenLookup " + name);
     // A read that failed left its message for us to show.
     if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrCancelled)
@@ -147,7 +148,11 @@ void SaveLookupTableCommand(QWidget* owner) {
     const int index = answer.FilterIndex;
     path += index >= 1 && index <= 3 ? kExtensions[index - 1] : ".LKT";
   }
-  SaveLookupTableFile(path);
+  // Its box said why nothing was written.
+  if (!SaveLookupTableFile(path)) {
+    ClearError();
+    return;
+  }
   if (TTableForm* form = TableWindow(tkLookup))
     form->setWindowTitle(ToQString("Lookup Table: " + path));
 }

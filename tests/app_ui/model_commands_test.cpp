@@ -334,7 +334,7 @@ TEST_F(ModelCommandsTest, SaveAsAddsTheExtensionInTheCaseOfTheTypedName) {
 }
 
 // The export form holds numbers only: a string cell of a table is written as
-// its string number, and Save As says so before it writes the file.
+// its string number, and Save As says so when it has written the file.
 TEST_F(ModelCommandsTest, AnExportWithStringCellsWarnsAndStillWritesTheFile) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
   main->EquationForm->SetText("L = STRINGLEN(n$)");
@@ -353,8 +353,8 @@ TEST_F(ModelCommandsTest, AnExportWithStringCellsWarnsAndStillWritesTheFile) {
   Choose(strings);
   main->SaveAs1Click();
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Some capabilities may not be supported in earlier versions.  Only one "
-                          "Parametric table, one Lookup table, and up to ten plots can be saved.");
+  EXPECT_EQ(ui.boxes[0].text, "The strings of column n$ of the Parametric table are written to strings.xpt as "
+                              "numbers: an export file holds no strings, and they are read back as numbers.");
   EXPECT_TRUE(std::filesystem::is_regular_file(strings));
 }
 

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "app/session.h"
 #include "core/errors.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
@@ -89,6 +91,41 @@ TEST_F(StringsFileWindowTest, AClickOnTheListShowsTheLinesOfAChangedFileOnly) {
   EXPECT_EQ(Entries(box), (QStringList{"Lead", "Steel"}));
   EXPECT_EQ(box->currentText(), QStringLiteral("Steel"));
   EXPECT_EQ(Diagram.TextItems[0].Text, "Steel");
+}
+
+// A file of more lines than the model file counts: the list shows them all,
+// and File > Save says the model cannot be stored and leaves the old file.
+TEST_F(StringsFileWindowTest, AListTooLongForTheModelFileIsNotSaved) {
+  WriteFile("Steel\nCopper\n");
+  LinkedInput({"Steel", "Copper"});
+  const std::string model = dir.filePath(QStringLiteral("Plant.kyv")).toStdString();
+  Startup.VersionText = kVersionText;
+  ASSERT_TRUE(SaveModelFile(model, false, false, false));
+  std::ifstream in(model, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Session.ModelFileName = model;
+  SessionHooks.SaveModelFile = &SaveModelFile;
+  main->DiagramWindow1Click();
+  QTest::qWait(20);
+  auto boxes = form->Canvas->findChildren<TDropDownBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  std::string lines;
+  for (int k = 0; k < 32800; ++k) lines += "Alloy " + std::to_string(k) + "\n";
+  WriteFile(lines);
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+  QTest::mouseClick(boxes[0], Qt::LeftButton);
+  QApplication::processEvents();
+  boxes[0]->hidePopup();
+  EXPECT_EQ(boxes[0]->count(), 32800);
+
+  ui.boxes.clear();
+  main->Save1Click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "Plant.kyv was not saved: the number of the Diagram's items, buttons and drop-down entries is "
+            "32805, and the file can hold at most 32767.  Nothing was written.");
+  std::ifstream after(model, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
 }
 
 TEST_F(StringsFileWindowTest, TheAllowedStringsDialogLinksAndUnlinksTheFile) {

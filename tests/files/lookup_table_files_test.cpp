@@ -176,5 +176,32 @@ TEST_F(LookupFilesTest, TheStringColumnFixturesOpenInEveryForm) {
   }
 }
 
+// A heading holds 30 characters: a name and units that need more are cut,
+// and the cut is said for the caller to pass on; one that fits is not.
+TEST_F(LookupFilesTest, AHeadingCutToItsThirtyCharactersIsSaid) {
+  folder.Write("h.txt",
+               "1 -3\r\nF2 Pressure of the outlet s [kPa]\r\nA3 Pressure of the outlet st [kPa]\r\n"
+               "E4 Temperature of the inlet stream\r\n1\t2\t3\t\r\n");
+  ASSERT_EQ(OpenLookupTableFile(folder.Path("h.txt")), 0);
+  const std::vector<Column> shown = Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].Header, "Pressure of the outlet s\r[kPa]");
+  EXPECT_EQ(shown[1].Header, "Pressure of the outlet st\r[kPa");
+  EXPECT_EQ(shown[2].Header, "Temperature of the inlet strea");
+  const std::string file = folder.Path("h.txt");
+  EXPECT_EQ(LookupFileNotes,
+            (std::vector<std::string>{
+                "The name and units of column 2 in " + file +
+                    " are longer than 30 characters and were cut to \"Pressure of the outlet st [kPa\".",
+                "The name and units of column 3 in " + file +
+                    " are longer than 30 characters and were cut to \"Temperature of the inlet strea\"."}));
+  // The notes are the last file's.
+  ASSERT_TRUE(SaveLookupTableFile(folder.Path("again.txt")));
+  ASSERT_EQ(OpenLookupTableFile(folder.Path("again.txt")), 0);
+  EXPECT_TRUE(LookupFileNotes.empty());
+  EXPECT_EQ(Shown(), shown);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 }  // namespace
 }  // namespace kyv::testing
