@@ -19,6 +19,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/native_library.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
 #include "files/model_file.h"
@@ -46,6 +47,8 @@ constexpr int32_t kMsgTrustNativeCode = 675;
 constexpr int32_t kErrNativeCodeRefused = 676;
 constexpr int32_t kErrNameListTooLong = 677;
 constexpr const char* kManagerFile = "LibraryManager.txt";
+// What message 368 names as the error of a library file cut short.
+constexpr const char* kIncompleteLibrary = "(incomplete library file)";
 
 std::string UserLibFolder() { return (fs::path(AppState.ProgramDir) / "USERLIB").string(); }
 
@@ -138,7 +141,15 @@ std::string StemUpper(const std::string& fileName) {
   return upper.substr(0, upper.find('.'));
 }
 
+// A file cut short is refused before the loader maps what it does not hold.
+bool RefusedAsIncomplete(const std::string& path) {
+  if (CompleteNativeLibrary(path)) return false;
+  ShowError(kErrReadFailed, kIncompleteLibrary, path);
+  return true;
+}
+
 void* OpenShared(const std::string& path) {
+  if (RefusedAsIncomplete(path)) return nullptr;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) ShowError(kErrReadFailed, "2", path);
   return module;
@@ -198,6 +209,7 @@ void LoadExternalProcedure(const std::string& folder, const std::string& path,
 }
 
 void LoadRoutineDll(const std::string& folder, const std::string& path) {
+  if (RefusedAsIncomplete(path)) return;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return;
   bool owns = true;

@@ -141,6 +141,9 @@ void ResetProgramUnits() {
     Model.CurrentProgramUnit = unit.get();
     // What a unit reads of the main program may change with any unit.
     unit->GlobalReadsKnown = false;
+    // So may the results of its last call, through a routine or unit it
+    // calls: a library unit is not compiled again to forget them.
+    unit->SavedCallValues.clear();
     if (Compile.LibraryLoading || unit->FromLibrary) continue;
     unit->InUse = 0;
     // Its CALLs in this compile count anew: a unit whose header is gone is
@@ -152,9 +155,13 @@ void ResetProgramUnits() {
     for (auto& variable : unit->Variables)
       if (variable) variable->Order = 0;
   }
-  // Likewise what a routine's run reads.
+  // Likewise what a routine's run reads, and what its last run gave: a
+  // routine it calls may have changed, or stood in for a library routine.
   for (int32_t n = 1; n <= RoutineCount(); ++n)
-    if (TRoutineRecord* routine = Routine(n)) routine->GlobalReadsKnown = false;
+    if (TRoutineRecord* routine = Routine(n)) {
+      routine->GlobalReadsKnown = false;
+      routine->SavedLocals.clear();
+    }
   Model.CurrentProgramUnit = Model.MainProgramUnit;
   if (Model.MainProgramUnit) Model.MainProgramUnit->InUse = 1;
   Compile.CurrentEquation = nullptr;
@@ -460,6 +467,8 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
   ResetReader();
   SetUpReusableEquations();
   Compile.CurrentRoutineIndex = 0;
+  // Until the text names them again, the library's routines answer.
+  if (!Compile.LibraryLoading) BringBackLibraryRoutines();
   // The first call of each routine in this compile marks its equation; a
   // library's compile inside this one leaves the headers met so far.
   for (int32_t n = 1; n <= RoutineCount(); ++n)

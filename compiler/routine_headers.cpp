@@ -190,6 +190,13 @@ void CreateRoutineRecord(const std::string& line) {
     TRoutineRecord* routine = Routine(n);
     if (!routine || routine->UpperName != upper) continue;
     slot = n;
+    // A routine of the window stands in for the library's of its name only
+    // while the text holds it: its record of the last compile comes back.
+    if (routine->IsLibrary && !Compile.LibraryLoading) {
+      ShadowLibraryRoutine(n);
+      routine = Routine(n);
+      if (!routine) break;
+    }
     kept = routine->HeaderText == line && !routine->IsLibrary;
     if (!kept) DisposeRoutine(n);
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/app_state.h"
+#include "core/byte_order_mark.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/startup_state.h"
@@ -256,6 +257,7 @@ void LoadPropertyDataFile(const std::string& path) {
     return;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  line.erase(0, ByteOrderMarkLength(line));
   line = CutText(line, kMessageLength);
 
   std::string name = line;

@@ -35,8 +35,11 @@ int32_t InputGroupCount(const TRoutineRecord& routine) {
   return groups;
 }
 
-void DisposeRoutine(int32_t n) {
-  TRoutineRecord* routine = Routine(n);
+namespace {
+
+// Frees a routine, keeping the display settings its user set on locals.
+void DisposeRecord(std::unique_ptr<TRoutineRecord>& record) {
+  TRoutineRecord* routine = record.get();
   if (!routine) return;
   while (routine->Body) DisposeEquation(routine->Body);
   for (const auto& local : routine->Locals) {
@@ -45,26 +48,96 @@ void DisposeRoutine(int32_t n) {
     copy.UpperName = routine->Name;
     Routines.SavedLocalVariableFormats.push_back(std::move(copy));
   }
-  Routines.RoutineTable[n - 1].reset();
+  record.reset();
+}
+
+using TRoutineList = std::vector<std::unique_ptr<TRoutineRecord>>;
+
+TRoutineList::iterator FindSetAside(TRoutineList& list, const std::string& upperName) {
+  return std::find_if(list.begin(), list.end(),
+                      [&upperName](const auto& r) { return r->UpperName == upperName; });
+}
+
+// Puts a record set aside into slot n; what it gave before may have come
+// from routines that have changed since.
+void PutBack(int32_t n, TRoutineList& list, TRoutineList::iterator it) {
+  (*it)->SavedLocals.clear();
+  Routines.RoutineTable[n - 1] = std::move(*it);
+  list.erase(it);
+}
+
+// Disposes routine n of the window; the library routine it stood in for
+// takes the slot again, where the compiled code of the library calls it.
+void DisposeWindowRoutine(int32_t n) {
+  const std::string name = Routine(n)->UpperName;
+  DisposeRoutine(n);
+  auto& shadowed = Routines.ShadowedLibraryRoutines;
+  if (const auto it = FindSetAside(shadowed, name); it != shadowed.end()) PutBack(n, shadowed, it);
+}
+
+}  // namespace
+
+void DisposeRoutine(int32_t n) {
+  if (Routine(n)) DisposeRecord(Routines.RoutineTable[n - 1]);
+}
+
+void ShadowLibraryRoutine(int32_t n) {
+  TRoutineRecord* routine = Routine(n);
+  if (!routine) return;
+  const std::string name = routine->UpperName;
+  Routines.ShadowedLibraryRoutines.push_back(std::move(Routines.RoutineTable[n - 1]));
+  auto& waiting = Routines.WaitingWindowRoutines;
+  if (const auto it = FindSetAside(waiting, name); it != waiting.end()) PutBack(n, waiting, it);
+}
+
+void BringBackLibraryRoutines() {
+  auto& shadowed = Routines.ShadowedLibraryRoutines;
+  for (auto& library : shadowed) {
+    int32_t slot = 0;
+    for (int32_t n = 1; n <= RoutineCount() && slot == 0; ++n)
+      if (const TRoutineRecord* r = Routine(n); r && !r->IsLibrary && r->UpperName == library->UpperName)
+        slot = n;
+    // None: the library was loaded again in its place.
+    if (slot == 0) {
+      DisposeRecord(library);
+      continue;
+    }
+    Routines.WaitingWindowRoutines.push_back(std::move(Routines.RoutineTable[slot - 1]));
+    library->SavedLocals.clear();
+    Routines.RoutineTable[slot - 1] = std::move(library);
+  }
+  shadowed.clear();
 }
 
 void PurgeRoutines() {
   for (int32_t n = 1; n <= RoutineCount(); ++n) {
     const TRoutineRecord* routine = Routine(n);
-    if (routine && (!routine->IsLibrary || AppState.ExitingFlag)) DisposeRoutine(n);
+    if (!routine) continue;
+    if (AppState.ExitingFlag)
+      DisposeRoutine(n);
+    else if (!routine->IsLibrary)
+      DisposeWindowRoutine(n);
   }
+  for (auto& waiting : Routines.WaitingWindowRoutines) DisposeRecord(waiting);
+  Routines.WaitingWindowRoutines.clear();
+  if (AppState.ExitingFlag) Routines.ShadowedLibraryRoutines.clear();
   auto& table = Routines.RoutineTable;
   table.erase(std::remove(table.begin(), table.end(), nullptr), table.end());
 }
 
 void DropRoutinesNotInText(bool allHeadersRead) {
   auto& saved = Routines.SavedLocalVariableFormats;
+  auto dispose = [&](auto&& disposeOne) {
+    const std::size_t kept = saved.size();
+    disposeOne();
+    for (std::size_t k = kept; k < saved.size(); ++k) saved[k].OfRemovedRoutine = allHeadersRead;
+  };
+  for (auto& waiting : Routines.WaitingWindowRoutines) dispose([&] { DisposeRecord(waiting); });
+  Routines.WaitingWindowRoutines.clear();
   for (int32_t n = 1; n <= RoutineCount(); ++n) {
     const TRoutineRecord* routine = Routine(n);
     if (!routine || RoutineInText(*routine)) continue;
-    const std::size_t kept = saved.size();
-    DisposeRoutine(n);
-    for (std::size_t k = kept; k < saved.size(); ++k) saved[k].OfRemovedRoutine = allHeadersRead;
+    dispose([n] { DisposeWindowRoutine(n); });
   }
   auto& table = Routines.RoutineTable;
   while (!table.empty() && !table.back()) table.pop_back();
@@ -156,13 +229,17 @@ void SortRoutineTable() {
   table = std::move(sorted);
 
   const TRoutineRenumbering renumber(std::move(newNumbers));
-  for (auto& routine : table) {
-    if (!routine) continue;
-    for (auto* locals : {&routine->Locals, &routine->SavedLocals})
+  auto renumberRoutine = [&renumber](TRoutineRecord& routine) {
+    for (auto* locals : {&routine.Locals, &routine.SavedLocals})
       for (auto& local : *locals)
         if (local) local->RoutineNumber = renumber(local->RoutineNumber);
-    renumber.Chain(routine->Body.get());
-  }
+    renumber.Chain(routine.Body.get());
+  };
+  for (auto& routine : table)
+    if (routine) renumberRoutine(*routine);
+  // A routine set aside takes the number of the slot it is to come back to.
+  for (auto* list : {&Routines.ShadowedLibraryRoutines, &Routines.WaitingWindowRoutines})
+    for (auto& routine : *list) renumberRoutine(*routine);
   for (TLocalVariableRecord& saved : Routines.SavedLocalVariableFormats)
     saved.RoutineNumber = renumber(saved.RoutineNumber);
   for (auto& unit : Model.ProgramUnitList)

@@ -93,6 +93,13 @@ struct TRoutineState {
   // equations stand (a LOOKUP cell a body assigns, a lookup file read again
   // after it changed on disk); a compile forgets every remembered run anyway.
   uint64_t TableChanges = 0;
+  // Library routines that a routine of the Equations window of the same name
+  // took the place of: each comes back to its slot when that routine goes,
+  // and at the start of every compile, until the text names it again.
+  std::vector<std::unique_ptr<TRoutineRecord>> ShadowedLibraryRoutines;
+  // In a compile, the routines of the window set aside for those: each takes
+  // its slot again when the text meets its header, or goes at the end.
+  std::vector<std::unique_ptr<TRoutineRecord>> WaitingWindowRoutines;
 };
 
 extern TRoutineState Routines;
@@ -114,13 +121,24 @@ inline bool RoutineInText(const TRoutineRecord& routine) {
 
 // Disposes routine n, keeping the display settings its user set on locals.
 void DisposeRoutine(int32_t n);
+// Sets library routine n aside for the routine of the window of its name
+// whose header the text meets: the slot gets that routine's record of the
+// last compile (set aside at the start of this one), or is left empty for
+// a new one.
+void ShadowLibraryRoutine(int32_t n);
+// At the start of a compile of the window's text: every library routine
+// set aside takes its slot again, and the routine of the window that stood
+// in for it waits for its header.
+void BringBackLibraryRoutines();
 // Disposes every routine, not from a library, whose header the compile did
-// not meet. The other routines keep their numbers, which the compiled code
-// holds: the emptied entries stay, but for those at the end of the table.
+// not meet; a library routine it stood in for takes its slot again. The
+// other routines keep their numbers, which the compiled code holds: the
+// emptied entries stay, but for those at the end of the table.
 // allHeadersRead: the compile read every header of its text, so the kept
 // settings of the disposed routines belong to no routine of the model.
 void DropRoutinesNotInText(bool allHeadersRead);
-// Disposes every routine that is not from a library (every one at exit) and
+// Disposes every routine that is not from a library (every one at exit),
+// the library routines they stood in for taking their slots again, and
 // moves the rest to the front in their order.
 void PurgeRoutines();
 // Frees the texts of routine n's body statements.

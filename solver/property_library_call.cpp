@@ -15,6 +15,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/native_library.h"
 #include "core/text_helpers.h"
 #include "model/external_routines.h"
 
@@ -76,7 +77,10 @@ bool ReadMixture(const std::string& path, std::string& name, TMixture& mixture) 
   for (int32_t i = 0; i < count; ++i) {
     const std::size_t at = 581 + 32 * static_cast<std::size_t>(i);
     if (bytes[at] > 31 || bytes[at] == 0) return false;
-    mixture.Names.push_back(Pascal(bytes, at, 31));
+    // A name is a file's name: the system would read it only up to a NUL.
+    std::string component = Pascal(bytes, at, 31);
+    if (component.find('\0') != std::string::npos) return false;
+    mixture.Names.push_back(std::move(component));
   }
   return true;
 }
@@ -107,6 +111,14 @@ std::string Find(const std::string& folder, const std::string& relative) {
     path = found + (start <= relative.size() ? "/" : "");
   }
   return path;
+}
+
+// A fluid's file in the library's FLUIDS folder; empty when there is no
+// such file (a folder of that name is none).
+std::string FluidFile(const std::string& folder, const std::string& name) {
+  const std::string file = Find(folder, "FLUIDS/" + name + ".FLD");
+  std::error_code ec;
+  return !file.empty() && fs::is_regular_file(file, ec) ? file : std::string();
 }
 
 struct TCodeRow {
@@ -174,12 +186,14 @@ void CallRefpropProcedure(char* text, int32_t length, int32_t* status, int32_t* 
   TMixture mixture;
   bool isMixture = false;
   const std::string first = names.substr(0, names.find('+'));
-  if (Find(folder, "FLUIDS/" + first + ".FLD").empty()) {
+  if (FluidFile(folder, first).empty()) {
     const std::string mixtures = Find(folder, "MIXTURES");
     for (fs::directory_iterator it(mixtures.empty() ? fs::path("/nonexistent") : fs::path(mixtures), ec),
          end;
          !ec && it != end; it.increment(ec)) {
-      if (UpperCase(it->path().extension().string()) != ".MIX") continue;
+      std::error_code kind;
+      if (UpperCase(it->path().extension().string()) != ".MIX" || !it->is_regular_file(kind))
+        continue;
       std::string mixName;
       TMixture candidate;
       if (!ReadMixture(it->path().string(), mixName, candidate)) continue;
@@ -204,7 +218,7 @@ void CallRefpropProcedure(char* text, int32_t length, int32_t* status, int32_t* 
   std::string fileList = folder + "FLUIDS/|" + folder + "HMX.BNC|";
   std::vector<std::string> fluidFiles;
   for (const std::string& c : components) {
-    const std::string file = Find(folder, "FLUIDS/" + c + ".FLD");
+    const std::string file = FluidFile(folder, c);
     if (file.empty()) return fail(5, c + " is not a recognized fluid name.");
     fileList += file + "|";
   }
@@ -238,8 +252,11 @@ void CallRefpropProcedure(char* text, int32_t length, int32_t* status, int32_t* 
   if (isMixture) {
     x.resize(fixed);
     x.insert(x.end(), mixture.Fractions.begin(), mixture.Fractions.end());
+    // Each fraction of the file lies in 0..1; their sum is held to what a
+    // fluid list's is.
     double sum = 0;
     for (double f : mixture.Fractions) sum += f;
+    if (sum < 0 || sum > 1) return fail(2, "Mole fractions must be greater than 0 and sum to unity.");
     x.push_back(1 - sum);
   } else {
     double sum = 0;
@@ -252,8 +269,12 @@ void CallRefpropProcedure(char* text, int32_t length, int32_t* status, int32_t* 
   const std::string found = FindFileNoCase(libraryPath);
   void* module = nullptr;
   // No question about a file that is not there.
-  if (!found.empty() && MayLoadPropertyLibrary && MayLoadPropertyLibrary(found))
+  if (!found.empty() && MayLoadPropertyLibrary && MayLoadPropertyLibrary(found)) {
+    // The code the system gives for a library file it cannot take as one.
+    if (!CompleteNativeLibrary(found))
+      return fail(99, "Error 193 while reading " + folder + kLibraryName + ".");
     module = dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (Err.CalcErrorCode > 0) ClearError();  // the refusal is reported here
   if (!module) return fail(99, "Error 126 while reading " + folder + kLibraryName + ".");
   auto entry = reinterpret_cast<TRefpEntry>(dlsym(module, "REFP32"));

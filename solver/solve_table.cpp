@@ -685,6 +685,12 @@ void SolveTable() {
     SetError(kErrRunsConstrained, s.ConstrainedRuns);
 }
 
+bool CutRunRange(int32_t& first, int32_t& last, int32_t rows) {
+  first = std::max(first, 1);
+  last = std::min(last, rows);
+  return first <= last;
+}
+
 int32_t SolveTableCommand(int32_t tab, int32_t first, int32_t last) {
   auto& list = Tables.List(tkParametric);
   const int32_t tabs = static_cast<int32_t>(list.size());
@@ -799,6 +805,18 @@ bool RunSolveTableMacro(const std::string& line, std::string& log) {
   log = "Solving Table '" + name + "'  Runs " + std::to_string(first) + ".." +
         std::to_string(last);
   if (!TabControl1Change(tkParametric, tab)) return true;
+  // A range that holds no run of the table would solve nothing and let the
+  // macro go on as if it had.
+  int32_t from = first;
+  int32_t to = last;
+  if (!CutRunRange(from, to, Tables.TableRows[tkParametric])) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = "Runs " + std::to_string(first) + ".." + std::to_string(last) +
+                        " name no run of table '" + name + "', whose runs are 1 to " +
+                        std::to_string(Tables.TableRows[tkParametric]) + ".";
+    Err.ComposedFrom = 0;
+    return true;
+  }
   Tables.ParametricRunRange = {first, last};
   SolveTable();
   return true;

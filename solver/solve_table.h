@@ -107,6 +107,11 @@ void AdvanceTableIntegrals();
 // the code left pending.
 int32_t SolveTableCommand(int32_t tab, int32_t first, int32_t last);
 
+// Cuts first..last to the runs 1..rows of a table; false when none of them
+// lies in it (a range past the table's end, or one whose first run comes
+// after its last).
+bool CutRunRange(int32_t& first, int32_t& last, int32_t rows);
+
 // The macro line SOLVETABLE 'name' [ROWS|RUNS] [a..b | a b]: false when the
 // line is not one; `log` gets its log line. Errors are left pending.
 bool RunSolveTableMacro(const std::string& line, std::string& log);

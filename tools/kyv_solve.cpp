@@ -10,8 +10,10 @@
 // then (with local values shown) the variables of each MODULE call.
 // --solution-file also writes the solution text file F, as the macro
 // command SAVESOL does. --solve-table [FIRST-LAST] solves the runs of the
-// displayed Parametric table of FILE (its stored run range without one) and
-// prints the table: a line "Run" and the column names, then one line per
+// displayed Parametric table of FILE (its stored run range without one; a
+// range that names none of its runs is refused with status 2, one that
+// reaches past them is cut with a warning on standard error) and prints the
+// table: a line "Run" and the column names, then one line per
 // row with its number and its cells (empty cells empty), tab-separated.
 // --minmax optimises as the Min/Max command does, with the objective,
 // independent variables, bounds and method stored in FILE.
@@ -200,7 +202,19 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
   }
   const int32_t rows = Tables.TableRows[tkParametric];
   if (ranged) {
-    Tables.ParametricRunRange = {first, last};
+    // The range asked for is held to the table's runs: one that names none
+    // is refused, one that reaches past them is cut and said so.
+    int32_t from = first;
+    int32_t to = last;
+    if (!CutRunRange(from, to, rows)) {
+      std::fprintf(stderr, "kyv-solve: runs %d-%d name no run of the table, whose runs are 1 to %d\n",
+                   first, last, rows);
+      return 2;
+    }
+    if (from != first || to != last)
+      std::fprintf(stderr, "kyv-solve: warning: runs %d-%d reach past the table, whose runs are 1 to %d: "
+                   "runs %d-%d are solved\n", first, last, rows, from, to);
+    Tables.ParametricRunRange = {from, to};
   } else if (Tables.ParametricRunRange[0] < 1 || Tables.ParametricRunRange[1] < 1) {
     Tables.ParametricRunRange = {1, rows};
   }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/user_library.h"
@@ -148,6 +149,26 @@ TEST_F(UserLibraryTest, NameListLongerThanTheBufferIsRefused) {
   EXPECT_EQ(ui.boxes[0].text, "The list of routines in " + Lib() +
                                   "/LONG.DLL is longer than 5000 characters.  Its routines "
                                   "were not loaded.");
+}
+
+// A shared object cut short is refused with a message naming it before the
+// loader maps pages past its end (the first touch of one was a bus error at
+// start-up); the scan goes on with the next file.
+TEST_F(UserLibraryTest, LibraryCutShortIsRefusedNamingItAndTheScanGoesOn) {
+  Copy("B.DLF", root_ / "USERLIB");
+  for (const char* name : {"A.DLF", "MULTI.DLL"}) {
+    std::ifstream in(fs::path(KYV_TEST_LIBS) / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(root_ / "USERLIB" / name, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  }
+  ReadExternals();
+  EXPECT_EQ(Functions(), std::vector<std::string>{"B"});
+  EXPECT_TRUE(Procedures().empty());
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         "Unexpected error (incomplete library file) occurred while reading " +
+                             Lib() + "/MULTI.DLL.",
+                         "Unexpected error (incomplete library file) occurred while reading " +
+                             Lib() + "/A.DLF."}));
 }
 
 TEST_F(UserLibraryTest, NativeCodeFromElsewhereNeedsTheUsersConsent) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -324,6 +326,17 @@ class UserGasSolve : public IdealGasSolve {
                     fs::copy_options::overwrite_existing);
     return "--program-dir " + program.string() + " ";
   }
+  std::string UserLib(const std::string& name) const {
+    return (dir_ / "program" / "USERLIB" / name).string();
+  }
+  void WriteUserLib(const std::string& name, const std::string& text) const {
+    std::ofstream(UserLib(name), std::ios::binary) << text;
+  }
+  static std::string ConstCp() {
+    std::ifstream in(std::filesystem::path(KYV_TEST_FIXTURES) / "idealgas" / "CONSTCP.IDG",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 };
 
 TEST_F(UserGasSolve, ConstantSpecificHeatFileWithRemarks) {
@@ -354,9 +367,10 @@ TEST_F(UserGasSolve, FilesThatCannotBeReadNameTheirLine) {
   const std::string options = WithGases();
   const struct {
     const char* equation;
-    const char* error;
+    std::string error;
   } cases[] = {
-      {"h = Enthalpy(Short, T=300)", "error 336: Error in reading Short on line 15."},
+      {"h = Enthalpy(Short, T=300)",
+       "error 336: Error in reading " + UserLib("SHORT.IDG") + " on line 15."},
       {"h = Enthalpy(ZeroTau, T=300)", "error 336: Error in reading ZeroTau on line 3."},
   };
   for (const auto& c : cases) {
@@ -364,6 +378,54 @@ TEST_F(UserGasSolve, FilesThatCannotBeReadNameTheirLine) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
   }
+}
+
+// A file cut short once read its missing values as 0: cut after its
+// reference pressure it gave s = 0.634 kJ/kg-K for 7.777 and a viscosity of
+// 0. It is refused at the last line it holds (lines of values counted),
+// naming the file; critical data, once begun, are due in full.
+TEST_F(UserGasSolve, AFileCutShortIsRefusedNamingTheFileAndItsLastLine) {
+  const std::string options = WithGases({});
+  const struct {
+    std::size_t lines;  // of the file, the blank line among the pairs counted
+    const char* tail;   // added after them
+    const char* last;
+  } cases[] = {{1, "", "1"}, {5, "", "5"}, {11, "", "10"},   {16, "", "15"},
+               {18, "", "17"}, {37, "", "36"}, {38, "400 5000\n", "38"},
+               {38, "400\n5000\n0.003\n", "40"}};
+  for (const auto& c : cases) {
+    std::istringstream full(ConstCp());
+    std::string text;
+    std::string line;
+    for (std::size_t n = 0; n < c.lines && std::getline(full, line); ++n) text += line + "\n";
+    WriteUserLib("CUT.IDG", "Cut" + text + c.tail);
+    const auto run = Run("$UNITS SI K kPa MASS\ns = Entropy(CutConstCp, T=300, P=100)\n", options);
+    EXPECT_NE(run.status, 0) << c.lines;
+    EXPECT_NE(run.output.find("error 336: Error in reading " + UserLib("CUT.IDG") + " on line " +
+                              c.last + ".\n"),
+              std::string::npos)
+        << c.lines << "\n" << run.output;
+  }
+  // Without critical data, or with all four, the file is whole.
+  for (const char* tail : {"", "400 5000 0.003 0.1\n"}) {
+    std::istringstream full(ConstCp());
+    std::string text;
+    std::string line;
+    for (std::size_t n = 0; n < 38 && std::getline(full, line); ++n) text += line + "\n";
+    WriteUserLib("CUT.IDG", "Cut" + text + tail);
+    const auto run = Run("$UNITS SI K kPa MOLAR\ns = Entropy(CutConstCp, T=300, P=100)\n", options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(Values(run.output).at("s"), 200, 1e-9L);
+  }
+}
+
+// An editor's byte-order mark before the first line is no part of the name.
+TEST_F(UserGasSolve, AByteOrderMarkIsNoPartOfTheName) {
+  const std::string options = WithGases({});
+  WriteUserLib("BOM.IDG", "\xEF\xBB\xBF" + ConstCp());
+  const auto run = Run("$UNITS SI K kPa MOLAR\ns = Entropy(ConstCp, T=300, P=100)\n", options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Values(run.output).at("s"), 200, 1e-9L);
 }
 
 // Values no gas can have are refused when the file is read, naming the line

@@ -110,6 +110,28 @@ TEST_F(SolveTableE2eTest, ARangeSolvesOnlyItsRunsAndLeavesTheOthersAsTheyWere) {
   EXPECT_EQ(Cell(run.output, 4, 2), "99");
 }
 
+// A range that names no run of the table solves nothing: it is refused, not
+// answered with the table as it was; one that reaches past the table is cut
+// to its runs, and says so.
+TEST_F(SolveTableE2eTest, ARangeThatNamesNoRunIsRefusedAndOneReachingPastIsCut) {
+  const std::vector<EnteredRow> entered = {{1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {}}};
+  for (const char* range : {"5-2", "99-100", "0-0"}) {
+    const Outcome run = SolveTable("A = 2*d", {"d", "A"}, entered, range);
+    EXPECT_EQ(run.status, 2) << range;
+    EXPECT_EQ(run.output, "kyv-solve: runs " + std::string(range) +
+                              " name no run of the table, whose runs are 1 to 5\n")
+        << range;
+  }
+  const Outcome run = SolveTable("A = 2*d", {"d", "A"}, entered, "3-99");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("kyv-solve: warning: runs 3-99 reach past the table, whose runs are "
+                            "1 to 5: runs 3-5 are solved\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Cell(run.output, 2, 2), "");
+  for (int r = 3; r <= 5; ++r) EXPECT_NEAR(Number(run.output, r, 2), 2 * r, 1E-12) << r;
+}
+
 TEST_F(SolveTableE2eTest, TheTableIntegralSumsTrapezoidsOverTheRuns) {
   const Outcome run =
       SolveTable("g = 3*s^2\nH = INTEGRAL(g, s)", {"s", "g", "H"}, {{0, {}, {}}, {1, {}, {}},

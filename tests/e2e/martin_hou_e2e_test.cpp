@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -370,6 +372,31 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
       EXPECT_EQ(refused.status, 1);
       EXPECT_EQ(refused.output.rfind(c.Error, 0), 0u) << refused.output;
     }
+  }
+}
+
+// A fluid of a user's ".MHE" file is named in the warning of a compressed
+// liquid (once "Properties for  in the subcooled region ..."), also when an
+// editor put a byte-order mark before its name.
+TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
+  namespace fs = std::filesystem;
+  const fs::path program = dir_ / "program";
+  fs::create_directories(program / "USERLIB");
+  for (const char* name : {"KYV.DFT", "UNITS.TXT", "Constants.txt"})
+    fs::copy_file(fs::path(KYV_SOLVE).parent_path() / name, program / name);
+  std::ifstream in(fs::path(KYV_TEST_FIXTURES) / "martinhou" / "MYR134A.MHE", std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  std::ofstream(program / "USERLIB" / "MYR134A.MHE", std::ios::binary) << text;
+  std::ofstream(program / "USERLIB" / "BOM.MHE", std::ios::binary) << "\xEF\xBB\xBF" "Bom" + text;
+  for (const char* fluid : {"MyR134a", "BomMyR134a"}) {
+    const Outcome run = Run("$UNITS ENG F PSIA\nv = Volume(" + std::string(fluid) + ", T=40, P=100)\n",
+                            "--program-dir " + program.string() + " ");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: Properties for " + std::string(fluid) +
+                              " in the subcooled region have been estimated assuming the fluid "
+                              "to be incompressible."),
+              std::string::npos)
+        << run.output;
   }
 }
 

@@ -237,6 +237,28 @@ TEST_F(MacroTablesTest, SolveTableSolvesTheRunsItNames) {
   EXPECT_EQ(Column(2), "200 400 600 800");
 }
 
+// A range that holds no run of the table stops the macro instead of letting
+// the lines after it work on a table nothing was solved in.
+TEST_F(MacroTablesTest, SolveTableOfARangeThatNamesNoRunStopsTheMacro) {
+  CompileOnly("T = 2*P");
+  std::string log;
+  ASSERT_EQ(Play("NEWTABLE 'Loop' Runs=4 P T\nALTERVALUES 'Loop' P Rows=1..4 First=100 Last=400\n",
+                 log),
+            TMacroRunResult::Completed)
+      << log;
+  for (const char* range : {"5..6", "3..2"}) {
+    EXPECT_EQ(Play("SolveTable 'Loop' Rows=" + std::string(range) + "\nSAVETABLE 'Loop' out.txt\n", log),
+              TMacroRunResult::Stopped)
+        << range;
+    EXPECT_NE(log.find("*** Error *** Runs " + std::string(range) +
+                       " name no run of table 'LOOP', whose runs are 1 to 4.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Column(2), "- - - -");
+    EXPECT_FALSE(std::filesystem::exists("out.txt"));
+  }
+}
+
 TEST_F(MacroTablesTest, SaveCommandsWriteTheirFilesOrNothing) {
   CompileOnly("T = 2*P");
   std::string log;

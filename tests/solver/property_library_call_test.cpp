@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +161,55 @@ TEST_F(PropertyLibrary, PredefinedMixturesAndBadMixtureFiles) {
     EXPECT_EQ(Call(b.name, {12, 300, 100}), 5) << b.name;
     EXPECT_EQ(std::string(text_), std::string(b.name) + " is not a recognized fluid name.");
   }
+}
+
+// A predefined mixture is held to what a fluid list is: fractions that sum
+// to at most one (0.7 and 0.6 once sent -0.3 for the last component), names
+// that are fluid files (a NUL in a name found the FLUIDS folder itself), and
+// mixtures that are files (a folder named like one ended every search).
+TEST_F(PropertyLibrary, MixtureFilesAreCheckedAsAFluidListIs) {
+  const fs::path mixtures = dir_ / "lib" / "MIXTURES";
+  fs::create_directories(mixtures / "AAA.MIX");
+  fs::create_directories(dir_ / "lib" / "fluids" / "G.FLD");
+  WriteMix(mixtures / "BLEND.MIX", "Blend", {"A", "B", "C"}, {0.2L, 0.3L}, 3);
+  WriteMix(mixtures / "OVER.MIX", "Over", {"A", "B", "C"}, {0.7L, 0.6L}, 3);
+  WriteMix(mixtures / "NUL.MIX", "Nul", {"A", std::string("\0B", 2)}, {0.5L}, 2);
+  ASSERT_EQ(Call("blend", {12, 300, 100}), 0) << text_;
+  EXPECT_EQ(Log()[1], "0 6 1.01 300 100 0.2 0.3 0.5 | ");
+  const std::size_t calls = Log().size();
+  const struct {
+    const char* names;
+    std::vector<double> in;
+    int32_t status;
+    const char* text;
+  } cases[] = {
+      {"Over", {12, 300, 100}, 2, "Mole fractions must be greater than 0 and sum to unity."},
+      {"A+B+C", {12, 300, 100, 0.7, 0.6}, 2, "Mole fractions must be greater than 0 and sum to unity."},
+      {"Nul", {12, 300, 100}, 5, "Nul is not a recognized fluid name."},
+      {"A+G", {12, 300, 100, 0.5}, 5, "G is not a recognized fluid name."},
+      {"AAA", {12, 300, 100}, 5, "AAA is not a recognized fluid name."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Call(c.names, c.in), c.status) << c.names;
+    EXPECT_STREQ(text_, c.text) << c.names;
+  }
+  EXPECT_EQ(Log().size(), calls);
+}
+
+// A library file cut short is refused before it is loaded: the loader
+// would map pages past its end, and the first touch of one killed the
+// program with a bus error.
+TEST_F(PropertyLibrary, LibraryCutShortIsRefusedUnloaded) {
+  std::ifstream in(FAKE_REFP32, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (std::size_t size : {std::size_t{100}, bytes.size() / 4, bytes.size() / 2}) {
+    std::ofstream(dir_ / "lib" / "REFP32.DLL", std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, size);
+    EXPECT_EQ(Call("A", {12, 300, 100}), 99) << size;
+    EXPECT_EQ(std::string(text_), "Error 193 while reading " + (dir_ / "lib").string() + "/REFP32.DLL.")
+        << size;
+  }
+  EXPECT_TRUE(Log().empty());
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "app/user_library.h"
 #include "core/errors.h"
+#include "model/compile_state.h"
 #include "model/routines.h"
 #include "solver/evaluator.h"
 #include "solver_fixture.h"
@@ -129,6 +133,46 @@ TEST_F(RoutineCallTest, RebindingAfterRoutinesShiftedKeepsTheEquationText) {
   EXPECT_NEAR(static_cast<double>(EvaluateEquation(*e, 0)), 0, 1e-9);
   EXPECT_EQ(e->Text, text);
   EXPECT_EQ(e->Extras().Calls[0]->RoutineNumber, 1);
+}
+
+// A Function of the window named like a library Function stands in for it
+// only while the text holds it: once it goes, by an edit of the text or with
+// the model, the library's answers again, and a library Function that calls
+// it does not give back what it gave with the other one.
+TEST_F(RoutineCallTest, ALibraryFunctionComesBackWhenTheWindowsFunctionOfItsNameGoes) {
+  namespace fs = std::filesystem;
+  const fs::path lib = fs::temp_directory_path() / ("kyv-shadow-" + std::to_string(::getpid()) + ".LIB");
+  std::ofstream(lib, std::ios::binary)
+      << "FUNCTION dbl(x)\r\ndbl := 2*x\r\nEND\r\nFUNCTION quad(x)\r\nquad := dbl(dbl(x))\r\nEND\r\n";
+  UserLibrary = TUserLibraryState{};
+  LoadLibraryFile(lib.string(), false);
+  Compile.LibraryLoading = false;
+  SortRoutineTable();
+  ASSERT_EQ(RoutineCount(), 2);
+  const std::string uses = "y = quad(4)\nz = dbl(4)\n";
+  const std::string own = "FUNCTION dbl(x)\ndbl := 3*x\nEND\n";
+  auto solved = [&](const std::string& text, Extended y, Extended z) {
+    Solve(text);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << text << GetMessageText(Err.CalcErrorCode);
+    EXPECT_EQ(Value("y"), y) << text;
+    EXPECT_EQ(Value("z"), z) << text;
+  };
+  solved(uses, 16, 8);
+  solved(own + uses, 36, 12);
+  // The window's Function changes: what the library's called with it goes too.
+  solved("FUNCTION dbl(x)\ndbl := 5*x\nEND\n" + uses, 100, 20);
+  solved(uses, 16, 8);
+  solved(own + uses, 36, 12);
+  // The text's own Functions call the library's once the window's is gone.
+  solved("FUNCTION f(x)\nf := dbl(x)\nEND\ny = f(4)\nz = quad(1)\n", 8, 4);
+  solved(own + uses, 36, 12);
+  // A new model: the window's routines are purged.
+  PurgeRoutines();
+  solved(uses, 16, 8);
+  EXPECT_EQ(RoutineCount(), 2);
+  EXPECT_TRUE(Routines.ShadowedLibraryRoutines.empty());
+  UserLibrary = TUserLibraryState{};
+  fs::remove(lib);
 }
 
 }  // namespace

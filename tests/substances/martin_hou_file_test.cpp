@@ -132,13 +132,19 @@ TEST_F(MartinHouFileTest, ReadErrors) {
   const std::string blend = Fixture("MYBLEND.MHE");
   std::string tooMany = blend;
   tooMany.replace(tooMany.find("6  latent-heat values"), 1, "12");
+  // A file that ends early is named by its path, a bad value by its first line.
+  const std::string plainLineOne = plain.substr(0, plain.find('\n'));
+  const std::string blendLineOne = blend.substr(0, blend.find('\n'));
   const struct {
     std::string Text;
     std::string Line;
-  } cases[] = {{Lines(plain, 60), "60"},
-               {Lines(plain, 73), "73"},
-               {tooMany, "48"},
-               {Lines(plain, 20) + "x\n" + plain.substr(Lines(plain, 21).size()), "21"}};
+    std::string Named;
+  } cases[] = {{Lines(plain, 1), "1", path_},
+               {Lines(plain, 60), "60", path_},
+               {Lines(plain, 73), "73", path_},
+               {Lines(blend, 12) + "1.5\n", "13", path_},
+               {tooMany, "48", blendLineOne},
+               {Lines(plain, 20) + "x\n" + plain.substr(Lines(plain, 21).size()), "21", plainLineOne}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
     ResetSubstanceContext();
@@ -146,6 +152,7 @@ TEST_F(MartinHouFileTest, ReadErrors) {
     Write(c.Text);
     auto fluid = Make(kFileIndex);
     EXPECT_EQ(Err.CalcErrorCode, 336);
+    EXPECT_EQ(Err.MessageArgs[0], c.Named);
     EXPECT_EQ(Err.MessageArgs[1], c.Line);
     EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kFileIndex], nullptr);
   }

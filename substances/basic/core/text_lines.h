@@ -7,17 +7,21 @@
 #include <string>
 #include <utility>
 
+#include "core/byte_order_mark.h"
+
 namespace kyv {
 
 class TTextLines {
  public:
   explicit TTextLines(std::string text) : Text(std::move(text)) {}
 
-  // The first line without its line break, cut to the 255 characters the
-  // caption of a data file may have; reading goes on at the second line.
+  // The first line without its line break (and without a byte-order mark
+  // before it), cut to the 255 characters the caption of a data file may
+  // have; reading goes on at the second line.
   std::string FirstLine() {
+    const std::size_t start = ByteOrderMarkLength(Text);
     const std::size_t end = std::min(Text.find('\n'), Text.size());
-    std::string line = Text.substr(0, end);
+    std::string line = Text.substr(start, end - std::min(start, end));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > kLineOneLength) line.resize(kLineOneLength);
     At = end;

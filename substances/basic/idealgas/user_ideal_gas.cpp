@@ -54,7 +54,18 @@ class TNumberReader : public TTextLines {
     value = std::strtold(word.c_str(), &end);
     return end == word.c_str() + word.size() && !word.empty();
   }
-  bool AtEnd() const { return At >= Text.size(); }
+  // Whether nothing but blanks and line breaks is left.
+  bool Ended() const {
+    std::size_t at = At;
+    while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ') ++at;
+    return at >= Text.size();
+  }
+  // Whether the next word stands on a later line than the reading position.
+  bool NextWordOnLaterLine() const {
+    for (std::size_t at = At; at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' '; ++at)
+      if (Text[at] == '\n') return true;
+    return false;
+  }
 };
 
 }  // namespace
@@ -73,11 +84,18 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     SetError(kErrReading, lineOne, std::to_string(line));
     return false;
   };
+  // A file that ends while values are still to come is refused at the last
+  // line it holds, named by its path: a value it lacks would read as 0.
+  auto endsEarly = [&] {
+    SetError(kErrReading, path, std::to_string(line));
+    return false;
+  };
   auto one = [&](Extended& value) {
+    if (reader.Ended()) return endsEarly();
     ++line;
     const bool ok = reader.Number(value);
     reader.SkipLine();
-    return ok;
+    return ok || fail();
   };
   // A value no gas can have is refused with its line and the value.
   auto failValue = [&](const char* what, Extended value) {
@@ -87,42 +105,50 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   };
   auto& c = r.Correlation;
   c.fill(0);
-  if (!one(c[kMolarMass])) return fail();
+  if (!one(c[kMolarMass])) return false;
   if (!(c[kMolarMass] > 0)) return failValue("molar mass", c[kMolarMass]);
-  if (!one(c[kCpScale])) return fail();
+  if (!one(c[kCpScale])) return false;
   // A scale of 0 would divide every power of T/tau by zero.
   if (c[kCpScale] == 0) return fail();
-  if (!one(c[kTMin]) || !one(c[kTMax])) return fail();
+  if (!one(c[kTMin]) || !one(c[kTMax])) return false;
   for (int i = 0; i < 10; ++i) {
+    if (reader.Ended()) return endsEarly();
     ++line;
     const bool ok = reader.Number(c[kCoefficients + i]) && reader.Number(c[kExponents + i]);
     reader.SkipLine();
-    if (!ok || reader.AtEnd()) return fail();
+    if (!ok) return fail();
   }
   for (int k = kRefTemperature; k <= kRefEntropy; ++k) {
-    if (!one(c[k])) return fail();
+    if (!one(c[k])) return false;
     if (k == kRefPressure && !(c[k] > 0)) return failValue("reference pressure", c[k]);
   }
   if (!one(r.ViscosityForm) || !one(r.ConductivityForm) || !one(r.ViscosityTMin) ||
       !one(r.ViscosityTMax))
-    return fail();
+    return false;
   for (int k = 0; k < 6; ++k)
-    if (!one(r.Viscosity[k])) return fail();
+    if (!one(r.Viscosity[k])) return false;
   r.Spare1 = 0;
-  if (!one(r.ConductivityTMin) || !one(r.ConductivityTMax)) return fail();
+  if (!one(r.ConductivityTMin) || !one(r.ConductivityTMax)) return false;
   for (int k = 0; k < 6; ++k)
-    if (!one(r.Conductivity[k])) return fail();
+    if (!one(r.Conductivity[k])) return false;
   r.Conductivity[6] = 0;
   r.Spare2 = {0, 0};
   r.CriticalTemperature = r.CriticalPressure = r.CriticalVolume = 0;
   r.AcentricFactor = -1;
+  // The critical data are optional; once a critical temperature is given,
+  // the three values after it are due as well.
+  if (reader.Ended()) return true;
+  ++line;
   Extended value = 0;
   if (!reader.Number(value)) value = 0;
   r.CriticalTemperature = value;
   if (value > 0) {
     Extended* rest[3] = {&r.CriticalPressure, &r.CriticalVolume, &r.AcentricFactor};
-    for (Extended* target : rest)
+    for (Extended* target : rest) {
+      if (reader.Ended()) return endsEarly();
+      if (reader.NextWordOnLaterLine()) ++line;
       if (!reader.Number(*target)) *target = 0;
+    }
   }
   return true;
 }

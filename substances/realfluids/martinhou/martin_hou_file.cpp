@@ -77,17 +77,28 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
   auto block = std::make_unique<TMartinHouCoefficients>();
   auto& b = block->Values;
   int32_t line = 1;
+  // Set when the file ends while values are still to come: the message
+  // then names the file by its path.
+  bool endedEarly = false;
   auto fail = [&] {
-    SetError(kErrReading, lineOne, std::to_string(line));
+    SetError(kErrReading, endedEarly ? fileName : lineOne, std::to_string(line));
     return false;
   };
   // One line's values; the file may end only after the last line.
   auto readLine = [&](std::initializer_list<int32_t> positions, bool final = false) {
+    if (reader.AtEnd()) {
+      endedEarly = true;
+      return false;
+    }
     ++line;
     for (int32_t at : positions)
-      if (!reader.Number(b[at])) return false;
+      if (!reader.Number(b[at])) {
+        endedEarly = reader.AtEnd();
+        return false;
+      }
     reader.SkipLine();
-    return final || !reader.AtEnd();
+    endedEarly = !final && reader.AtEnd();
+    return !endedEarly;
   };
   if (!readLine({mhHeader})) return fail();
   const double mol = b[mhHeader];

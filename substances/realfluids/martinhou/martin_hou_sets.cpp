@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/property_tables.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 #include "substances/realfluids/martinhou/r508b.h"
 
@@ -184,8 +185,12 @@ TMartinHouCoefficients& GetMartinHouCoefficients(int32_t number) {
 }
 
 std::string MartinHouFluidName(int32_t number) {
-  if (number < 1 || number > kMartinHouBuiltInSets) return {};
-  return kSetNames[number];
+  if (number >= 1 && number <= kMartinHouBuiltInSets) return kSetNames[number];
+  // A fluid of a user's file is numbered by its entry in the fluid table.
+  const auto& table = PropertyTables.FluidTable;
+  if (number > kMartinHouBuiltInSets && number < static_cast<int32_t>(table.size()))
+    return table[number].Name;
+  return {};
 }
 
 // The lowest temperature a state is answered at. The fitted sets hold to

@@ -16,7 +16,8 @@ inline constexpr int32_t kMartinHouBuiltInSets = 25;
 // every later request.
 TMartinHouCoefficients& GetMartinHouCoefficients(int32_t number);
 
-// The name of built-in set `number`; "" for any other number.
+// The name of built-in set `number`, or of the user's fluid whose fluid-table
+// index is `number`; "" for any other number.
 std::string MartinHouFluidName(int32_t number);
 
 // The lowest temperature (R) at which fluid `number`, of critical
