@@ -141,9 +141,6 @@ void ResetProgramUnits() {
     Model.CurrentProgramUnit = unit.get();
     // What a unit reads of the main program may change with any unit.
     unit->GlobalReadsKnown = false;
-    // So may the results of its last call, through a routine or unit it
-    // calls: a library unit is not compiled again to forget them.
-    unit->SavedCallValues.clear();
     if (Compile.LibraryLoading || unit->FromLibrary) continue;
     unit->InUse = 0;
     // Its CALLs in this compile count anew: a unit whose header is gone is
@@ -155,13 +152,9 @@ void ResetProgramUnits() {
     for (auto& variable : unit->Variables)
       if (variable) variable->Order = 0;
   }
-  // Likewise what a routine's run reads, and what its last run gave: a
-  // routine it calls may have changed, or stood in for a library routine.
+  // Likewise what a routine's run reads.
   for (int32_t n = 1; n <= RoutineCount(); ++n)
-    if (TRoutineRecord* routine = Routine(n)) {
-      routine->GlobalReadsKnown = false;
-      routine->SavedLocals.clear();
-    }
+    if (TRoutineRecord* routine = Routine(n)) routine->GlobalReadsKnown = false;
   Model.CurrentProgramUnit = Model.MainProgramUnit;
   if (Model.MainProgramUnit) Model.MainProgramUnit->InUse = 1;
   Compile.CurrentEquation = nullptr;

@@ -341,9 +341,11 @@ void TProgressDlg::WaitEvent() {
   Continue->setFocus();
   TCompletedWaitFilter filter(this);
   qApp->installEventFilter(&filter);
+  // Cleared before the window takes events: a press that comes with the
+  // first of them answers this wait.
+  continuePressed_ = false;
   waiting_ = true;
   QApplication::processEvents();
-  continuePressed_ = false;
   const int64_t start = SolverNow();
   while (!Solver.UncertaintyRunning && !continuePressed_ && !Err.CancelRequested &&
          SolverNow() - start < kContinueWait) {

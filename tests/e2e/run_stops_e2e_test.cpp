@@ -145,19 +145,20 @@ TEST(RunStopsMacro, TheIterationLimitIsLoggedWithTheVariablesALimitHeld) {
 }
 
 // A table run that a limit keeps off its equation: the runs' results stand
-// in the table, and the log says which runs, what held them and where.
+// in the table, and the log says which runs, what held them and at which
+// equation, though the last run solved.
 TEST(RunStopsMacro, ATableRunHeldAtALimitIsLoggedWithItsRunsAndEndsTheMacro) {
   MacroProgramFolder folder;
-  folder.Write("m.txt", "X = a/5 + 3\n");
+  folder.Write("m.txt", "X = a/5 + 3\nY = 2*X\n");
   folder.Write("run.emf",
-               "OPEN m.txt\nVARINFO X UPPER=4\nNEWTABLE 'T' 3 a X\n"
-               "ALTERVALUES 'T' a Rows=1..3 First=0 Last=10\nSOLVETABLE 'T'\nSAVETABLE 'T' t.txt\n");
+               "OPEN m.txt\nVARINFO X UPPER=4\nNEWTABLE 'T' 3 a X Y\n"
+               "ALTERVALUES 'T' a Rows=1..3 First=10 Last=0\nSOLVETABLE 'T'\nSAVETABLE 'T' t.txt\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   EXPECT_EQ(r.ExitCode, 1) << r.Log;
   EXPECT_NE(r.Log.find("Solving Table 'T'  Runs 1..3\n"
-                       "Run 3: Constrained variable: X = 4 (lower -infinity, upper 4)\n"
-                       "Run 3: Constrained equation: X=a/5+3\n"
-                       "*** Error *** One or more equations in runs 3  and were constrained and "
+                       "Run 1: Constrained variable: X = 4 (lower -infinity, upper 4)\n"
+                       "Run 1: Constrained equation: X=a/5+3\n"
+                       "*** Error *** One or more equations in runs 1  and were constrained and "
                        "thereby not solved to within the specified tolerance.\n"
                        "equation at line 1: X = a/5 + 3\n"),
             std::string::npos)

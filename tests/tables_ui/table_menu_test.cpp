@@ -70,6 +70,17 @@ class TableMenuTest : public testing::CompileTest {
     ui.now += 5000;
   }
 
+  // Drives the modal dialog that the next command opens, once it is open:
+  // checking the equations first lets events through, and a loaded machine
+  // may take seconds to get there.
+  static void WhenModalOpens(std::function<void(QWidget*)> drive, int tries = 2000) {
+    QTimer::singleShot(10, [drive = std::move(drive), tries]() mutable {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w && tries > 0) WhenModalOpens(std::move(drive), tries - 1);
+      else drive(w);
+    });
+  }
+
   void TearDown() override {
     DisposeTableWindows();
     main.reset();
@@ -240,17 +251,7 @@ TEST_F(TableMenuTest, ARetrievedParametricTableShowsItsTabCaptionAtOnce) {
 TEST_F(TableMenuTest, TheTablesMenuMakesFillsReshapesAndDeletesAParametricTable) {
   InstallTableMenuCommands(main.get());
   Type("y = x^2");
-  // Drives the modal dialog that the next command opens, once it is open:
-  // checking the equations first lets events through.
-  std::function<void(std::function<void(QWidget*)>, int)> poll;
-  poll = [&poll](std::function<void(QWidget*)> drive, int tries) {
-    QTimer::singleShot(10, [&poll, drive, tries] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w && tries > 0) poll(drive, tries - 1);
-      else drive(w);
-    });
-  };
-  auto whenOpen = [&poll](std::function<void(QWidget*)> drive) { poll(drive, 200); };
+  auto whenOpen = [](std::function<void(QWidget*)> drive) { WhenModalOpens(std::move(drive)); };
   whenOpen([](QWidget* w) {
     auto* dlg = qobject_cast<TNewTableDlg*>(w);
     ASSERT_NE(dlg, nullptr);
@@ -319,8 +320,8 @@ TEST_F(TableMenuTest, KeysAndButtonsFollowANewTableBeforeTheMenusOpenAgain) {
   for (QAction* a : main->menuBar()->actions())
     if (a->menu()) emit a->menu()->aboutToShow();
   ASSERT_FALSE(main->Item("ParametricTable1")->isEnabled());
-  QTimer::singleShot(10, [] {
-    auto* dlg = qobject_cast<TNewTableDlg*>(QApplication::activeModalWidget());
+  WhenModalOpens([](QWidget* w) {
+    auto* dlg = qobject_cast<TNewTableDlg*>(w);
     ASSERT_NE(dlg, nullptr);
     for (int i = 0; i < dlg->VarList->count(); ++i) dlg->VarList->item(i)->setSelected(true);
     dlg->IncludeBtn->click();
