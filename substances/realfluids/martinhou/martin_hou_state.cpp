@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -335,8 +336,10 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
   if (t > kJoinFrom * Tc()) {
     // Where the liquid joins the fluid of Tc its enthalpy is no longer
     // linear in P, and falls with P above Pc while it rises below: the
-    // pressure is the one root of the target between the saturation
-    // pressure and the top of the range; two roots leave it untold.
+    // pressure is a root of the target between the saturation pressure and
+    // the top of the range. Of two roots the lower pressure's is taken:
+    // both liquids have the inputs, and that one continues the liquid below
+    // Pc.
     auto residual = [&](Extended pp) {
       TLiquidAt j;
       return LiquidAt(t, pp, j) ? j.h - h : kFailed;
@@ -346,8 +349,7 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
     Extended lo = ps, flo = residual(lo), rootLo = 0, rootHi = 0, rootF = 0;
     for (int32_t i = 1; i <= kSteps && !Failed(); ++i) {
       const Extended hi = ps + (pmax - ps) * i / kSteps, fhi = residual(hi);
-      if ((flo <= 0) != (fhi <= 0)) {
-        ++roots;
+      if ((flo <= 0) != (fhi <= 0) && ++roots == 1) {
         rootLo = lo;
         rootHi = hi;
         rootF = flo;
@@ -356,10 +358,6 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       flo = fhi;
     }
     if (Failed() || roots == 0) return false;
-    if (roots > 1) {
-      NoLiquidState();
-      return false;
-    }
     for (int32_t i = 0; i < 200 && rootHi - rootLo > 1e-13L * rootHi; ++i) {
       const Extended mid = (rootLo + rootHi) / 2, fm = residual(mid);
       if (Failed()) return false;
@@ -415,7 +413,7 @@ void StateTPGlide(Extended t, Extended p) {
 void StateTV(Extended t, Extended v) {
   W.T = t;
   W.v = v;
-  if (t > Tc()) return SinglePhaseTV(t, v);
+  if (t > Tc() || Call->FluidCvStep) return SinglePhaseTV(t, v);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
@@ -1260,6 +1258,367 @@ void StateHSUS(Extended energy, Extended s, bool hGiven) {
   if (hGiven) W.u = energy - Jp * p * W.v; else W.h = energy + Jp * p * W.v;
 }
 
+// ---- (h, s) ----------------------------------------------------------------
+
+// A failure met at a trial point of a search is the trial's, not the
+// answer's: it is cleared, a cancel excepted.
+bool TrialFailed() {
+  if (!Failed()) return false;
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return true;
+}
+bool Cancelled() { return Err.CalcErrorCode == kErrCancelled; }
+
+// Regula falsi (Illinois) for a root of f between a and b, where f(a) and
+// f(b) differ in sign; false when f fails on the way.
+template <class F>
+bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
+                   Extended& root) {
+  int32_t side = 0;
+  root = a;
+  if (fa != 0 && fb != 0 && (fa < 0) == (fb < 0)) return false;
+  for (int32_t i = 0; i < 200; ++i) {
+    if (fa == 0) return root = a, true;
+    if (fb == 0) return root = b, true;
+    if (std::fabs(b - a) <= tol * std::max(std::fabs(a), std::fabs(b))) break;
+    Extended c = b - fb * (b - a) / (fb - fa);
+    // A step that lands on an end or outside is taken as a bisection.
+    if (!(c > std::min(a, b) && c < std::max(a, b))) c = (a + b) / 2;
+    const Extended fc = f(c);
+    if (Failed()) return false;
+    if ((fc < 0) == (fb < 0)) {
+      b = c;
+      fb = fc;
+      if (side == 1) fa /= 2;
+      side = 1;
+    } else {
+      a = c;
+      fa = fc;
+      if (side == -1) fb /= 2;
+      side = -1;
+    }
+    if (i % 16 == 15) CheckUserBreak();
+  }
+  root = std::fabs(fa) < std::fabs(fb) ? a : b;
+  return true;
+}
+
+// The volume of the fluid (vapour, or above Tc the fluid up to the top of
+// the range's pressure) at t whose entropy is s; false when no volume of the
+// fluid at t has it.
+bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
+  Extended vlo;
+  if (t < Tc()) {
+    const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+    if (TrialFailed()) return false;
+    vlo = VolumeMH(t, pd);
+  }
+  // Out to about a thousandth of a psia, where the equation's volume
+  // spread is still held (see Spread).
+  const Extended vhi = 9e4L;
+  if (t >= Tc()) {
+    // Above Tc the fluid reaches to the top of the range's pressure, or to
+    // where its isotherm stops rising on the way there.
+    const Extended pmax = HighestPressure() * (1 + 1e-6L);
+    auto pf = [t, pmax](Extended lnv) { return MartinHouPressure(t, std::exp(lnv)) - pmax; };
+    Extended b = std::log(vhi), fb = pf(b);
+    vlo = 0;
+    while (b > std::log(MH(mhB0) + 1e-5L)) {
+      const Extended a = b + std::log(0.7L), fa = pf(a);
+      if (fa >= 0) {
+        Extended lnv;
+        if (!BracketedRoot(pf, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
+        vlo = std::exp(lnv);
+        break;
+      }
+      if (fa < fb) {
+        vlo = std::exp(b);
+        break;
+      }
+      b = a;
+      fb = fa;
+    }
+  }
+  if (TrialFailed() || !(vlo > MH(mhB0))) return false;
+  auto f = [t, s](Extended lnv) { return EntropyMH(t, std::exp(lnv)) - s; };
+  const Extended a = std::log(vlo), b = std::log(vhi);
+  const Extended fa = f(a), fb = f(b);
+  if (TrialFailed() || !(fa <= 0 && fb >= 0)) return false;
+  Extended lnv;
+  if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
+  v = std::exp(lnv);
+  return true;
+}
+
+// The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
+// stops a little short of the equation's own root at low pressures; the
+// state that call gives back for h and s is found by Newton steps on its own
+// values from the equation's root (t, p). True when h and s are met.
+bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
+  auto residuals = [h, s](Extended tt, Extended pp, Extended& rh, Extended& rs) {
+    const Extended v = VolumeMH(tt, pp);
+    rh = EnthalpyMH(pp, v, tt) - h;
+    rs = EntropyMH(tt, v) - s;
+  };
+  const Extended scaleH = std::max<Extended>(std::fabs(h), 10), scaleS = std::max<Extended>(std::fabs(s), 0.1L);
+  Extended rh, rs;
+  residuals(t, p, rh, rs);
+  for (int32_t i = 0; i < 12 && !Failed(); ++i) {
+    if (std::fabs(rh) <= 1e-12L * scaleH && std::fabs(rs) <= 1e-12L * scaleS) break;
+    const Extended dt = 1e-7L * t, dp = 1e-7L * p;
+    Extended rhT, rsT, rhP, rsP;
+    residuals(t + dt, p, rhT, rsT);
+    residuals(t, p + dp, rhP, rsP);
+    Extended stepT, stepP;
+    if (Failed() || !CramerStep((rhT - rh) / dt, (rhP - rh) / dp, (rsT - rs) / dt, (rsP - rs) / dp,
+                                rh, rs, stepT, stepP))
+      break;
+    const Extended tn = t - stepT, pn = p - stepP;
+    if (!(pn > 0) || !(tn > 0)) break;
+    Extended rhn, rsn;
+    residuals(tn, pn, rhn, rsn);
+    if (Failed() || !(std::fabs(rhn) / scaleH + std::fabs(rsn) / scaleS <
+                      std::fabs(rh) / scaleH + std::fabs(rs) / scaleS))
+      break;
+    t = tn;
+    p = pn;
+    rh = rhn;
+    rs = rsn;
+  }
+  return !Failed() && std::fabs(rh) <= 1e-9L * scaleH && std::fabs(rs) <= 1e-9L * scaleS;
+}
+
+// The fluid state of enthalpy h and entropy s. Along an isentrope of the
+// fluid h rises with T; a scan over the range's temperatures brackets the
+// root (at the vapour line too, where the fluid begins), regula falsi
+// refines it, and the state counts only when the (T, P) call finds it again.
+bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  struct TPoint {
+    Extended T, g;
+    bool Valid;
+  };
+  auto evaluate = [h, s](Extended t, Extended& g) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    g = EnthalpyMH(MartinHouPressure(t, v), v, t) - h;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto point = [&](Extended t) {
+    TPoint p{t, 0, false};
+    p.Valid = evaluate(t, p.g);
+    return p;
+  };
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  constexpr int32_t kSteps = 40;
+  std::vector<TPoint> points;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const Extended t = tlo + (thi - tlo) * i / kSteps;
+    if (!points.empty() && points.back().T < Tc() && t > Tc()) points.push_back(point(Tc()));
+    points.push_back(point(t));
+    if (Cancelled()) return false;
+  }
+  // Where the fluid begins between two points, its first temperature joins
+  // the scan.
+  std::vector<TPoint> scan;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0 && points[i].Valid != points[i - 1].Valid) {
+      Extended good = points[i].Valid ? points[i].T : points[i - 1].T;
+      Extended bad = points[i].Valid ? points[i - 1].T : points[i].T;
+      for (int32_t k = 0; k < 60 && std::fabs(good - bad) > 1e-13L * good; ++k) {
+        const Extended mid = (good + bad) / 2;
+        Extended g;
+        (evaluate(mid, g) ? good : bad) = mid;
+      }
+      if (Cancelled()) return false;
+      const TPoint edge = point(good);
+      if (edge.Valid) scan.push_back(edge);
+    }
+    scan.push_back(points[i]);
+  }
+  std::stable_sort(scan.begin(), scan.end(),
+                   [](const TPoint& a, const TPoint& b) { return a.T < b.T; });
+  for (size_t i = 1; i < scan.size(); ++i) {
+    const TPoint &a = scan[i - 1], &b = scan[i];
+    if (!a.Valid || !b.Valid || (a.g < 0) == (b.g < 0)) continue;
+    auto g = [&](Extended t) {
+      Extended r = 0;
+      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrNotConverged;
+      return r;
+    };
+    Extended t;
+    if (!BracketedRoot(g, a.T, a.g, b.T, b.g, 1e-15L, t)) {
+      if (TrialFailed() && Cancelled()) return false;
+      continue;
+    }
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) continue;
+    Extended p = MartinHouPressure(t, v);
+    if (!PolishFluidHS(h, s, t, p) || (t < Tc() && IsCompressedLiquid(t, p))) {
+      TrialFailed();
+      continue;
+    }
+    v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.h = h;
+    W.s = s;
+    W.u = h - Jp * p * v;
+    return true;
+  }
+  return false;
+}
+
+// The wet state of enthalpy h and entropy s: the temperature of the range
+// at which the qualities that h and s give agree, bracketed by a scan and
+// found to the last digits.
+bool WetOfEnthalpyEntropy(Extended h, Extended s) {
+  Extended vg = 0, vf = 0, hfg = 0, x = 0, p = 0;
+  auto residual = [&](Extended t) {
+    p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    const Extended sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended xh = (h - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    x = (xh + xs) / 2;
+    return xh - xs;
+  };
+  const Extended tlo = LowestTemperature(), thi = Tc() * (1 - 1e-9L);
+  auto accept = [&](Extended t) {
+    const Extended r = residual(t);
+    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+    x = std::clamp<Extended>(x, 0, 1);
+    W.T = t;
+    W.P = p;
+    W.x = x;
+    W.v = (1 - x) * vf + x * vg;
+    W.h = h;
+    W.s = s;
+    W.u = h - Jp * p * W.v;
+    return true;
+  };
+  constexpr int32_t kSteps = 32;
+  Extended ts[kSteps + 1], rs[kSteps + 1];
+  bool valid[kSteps + 1];
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    ts[i] = tlo + (thi - tlo) * i / kSteps;
+    rs[i] = residual(ts[i]);
+    valid[i] = !TrialFailed();
+    if (Cancelled()) return false;
+  }
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    if (!valid[i - 1] || !valid[i]) continue;
+    if ((rs[i - 1] < 0) != (rs[i] < 0)) {
+      Extended t;
+      if (BracketedRoot(residual, ts[i - 1], rs[i - 1], ts[i], rs[i], 1e-15L, t) && accept(t))
+        return true;
+      if (TrialFailed() && Cancelled()) return false;
+    } else if (i < kSteps && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
+               std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
+      // The residual may dip to zero and back between two points (near the
+      // liquid line of a cold state): a finer scan of the dip brackets it.
+      constexpr int32_t kFine = 64;
+      Extended fa = ts[i - 1], ra = rs[i - 1];
+      for (int32_t k = 1; k <= kFine; ++k) {
+        const Extended fb = ts[i - 1] + (ts[i + 1] - ts[i - 1]) * k / kFine, rb = residual(fb);
+        if (TrialFailed()) break;
+        Extended t;
+        if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) &&
+            accept(t))
+          return true;
+        if (TrialFailed() && Cancelled()) return false;
+        fa = fb;
+        ra = rb;
+      }
+      Extended a = fa, b = fa;
+      if (Cancelled()) return false;
+      if (accept((a + b) / 2)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+  }
+  return false;
+}
+
+// The temperature of the saturated liquid of entropy s, polished from t to
+// the last digits: near Tc the liquid's entropy is steep in T, and the
+// search's tolerance leaves it far from s.
+void PolishSaturatedLiquidEntropy(Extended& t, Extended s) {
+  auto residual = [s](Extended tt) {
+    TSaturatedAt r;
+    if (!SaturatedAt(tt, 0, false, r)) return kFailed;
+    return EntropyMH(tt, r.vg) - r.hfg / tt - s;
+  };
+  Extended t0 = t, r0 = residual(t0), t1 = t * (1 + 1e-7L), r1 = residual(t1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended tn = t1 - r1 * (t1 - t0) / (r1 - r0);
+    if (!std::isfinite(tn) || std::fabs(tn - t) > 1e-3L * t) return;
+    const bool settled = std::fabs(tn - t1) < 1e-14L * t1;
+    t0 = t1;
+    r0 = r1;
+    t1 = tn;
+    r1 = residual(tn);
+    if (settled) break;
+  }
+  if (!Failed()) t = t1;
+}
+
+// (h, s): a wet state, a compressed liquid (its entropy, the saturated
+// liquid's, gives its temperature and the enthalpy its pressure) or the
+// fluid; never a state whose h and s are not the inputs. A state found
+// beyond the range is answered only when none lies inside, and the range
+// check refuses it.
+void StateHS(Extended h, Extended s) {
+  TWork outside, joined;
+  bool beyond = false, join = false;
+  auto inRange = [&]() {
+    const Extended tmin = LowestTemperature(), pmax = HighestPressure();
+    if (W.T >= tmin * (1 - 1e-9L) && W.T <= 2 * Tc() && W.P > 0 && W.P <= pmax * (1 + 1e-9L))
+      return true;
+    if (!beyond) outside = W;
+    beyond = true;
+    return false;
+  };
+  if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  StateSX(s, 0);
+  if (Cancelled()) return;
+  if (!Failed()) {
+    Extended t = W.T;
+    PolishSaturatedLiquidEntropy(t, s);
+    TLiquidAt l;
+    // The liquid counts only where its own h and s are the inputs (near Tc
+    // the liquid's entropy is too steep to find a temperature for some s).
+    if (!Failed() && LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+      W.s = s;
+      W.h = h;
+      if (inRange()) {
+        // The liquid where it joins the fluid of Tc may share its h and s
+        // with the fluid, which is then the answer.
+        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+        joined = W;
+        join = true;
+      }
+    }
+    if (Cancelled()) return;
+  }
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (join || beyond) {
+    W = join ? joined : outside;
+    return;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
   W.v = v;
   if (hGiven) W.h = energy; else W.u = energy;
@@ -1422,7 +1781,7 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 26: return StatePV(a, b);
     case 27: return StatePX(a, b);
     case 34: Err.CalcErrorCode = kErrNoPair; return;
-    case 35: return StateHSUS(a, b, true);
+    case 35: return StateHS(a, b);
     case 36: return StateHVUV(a, b, true);
     case 37: return StateHX(a, b);
     case 45: return StateHSUS(a, b, false);
@@ -1452,6 +1811,35 @@ const char* OutputName(int32_t code) {
 bool SameInputValue(Extended a, Extended b) { return std::fabs(a - b) < 1e-9L; }
 
 }  // namespace
+
+bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
+  const Extended tc = Tc(), pc = Pc(), t0 = kJoinFrom * tc;
+  if (!(p > pc) || !(t > t0) || t > tc) return false;
+  // The liquid's own cv, as the quotient of the saturated liquids' energies
+  // at one volume gives it below the joint.
+  constexpr Extended dT = 0.018L;
+  auto liquidCv = [](Extended tt) {
+    TLiquidAt a, b;
+    const Extended pa = VaporPressureMH(tt), pb = VaporPressureMH(tt + dT);
+    if (!RawLiquidAt(tt, 0, a) || !RawLiquidAt(tt + dT, 0, b)) return kFailed;
+    const Extended ha = a.u + Jp * pa * a.v, hb = b.u + Jp * pb * b.v;
+    return ((hb - Jp * pb * a.v) - (ha - Jp * pa * a.v)) / dT;
+  };
+  // The fluid's cv at Tc as the quotient of the (T, P) state and its
+  // neighbour at the same volume gives it just above Tc.
+  const Extended v = VolumeMH(tc, p);
+  const Extended pBelow = MartinHouPressure(tc - dT, v);
+  const Extended cvFluid = ((EnthalpyMH(p, v, tc) - Jp * p * v) -
+                            (EnthalpyMH(pBelow, v, tc - dT) - Jp * pBelow * v)) / dT;
+  const Extended cvFrom = liquidCv(t0);
+  if (Failed()) return false;
+  // Across the joint cv goes in a straight line from the liquid's to the
+  // fluid's. Unlike the enthalpy it is not phased in above Pc: the liquid's
+  // own cv below Tc grows without bound and would leave a jump at Tc.
+  const Extended q = (t - t0) / (tc - t0);
+  cv = (1 - q) * cvFrom + q * cvFluid;
+  return true;
+}
 
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
