@@ -500,34 +500,29 @@ void StateTH(Extended t, Extended h) {
   W.u = h - Jp * p * W.v;
 }
 
+bool FluidOfTemperatureEntropy(Extended t, Extended s);
+
+// The fluid at t of entropy s, or the range's message when its pressure
+// would lie beyond the range.
+void FluidStateTS(Extended t, Extended s) {
+  if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
+}
+
 void StateTS(Extended t, Extended s) {
   W.T = t;
   W.s = s;
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there gave wet states of qualities far above 1.
+  if (t >= Tc()) return FluidStateTS(t, s);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
   Extended vg = VolumeMH(t, pd);
   const Extended sg = EntropyMH(t, vg);
   const Extended vf = Vf(t);
-  if (s > sg) {
-    W.x = 100;
-    auto residual = [t, s](Extended v) { return EntropyMH(t, v) - s; };
-    Extended v = 2 * vf;
-    Extended r = std::fabs(residual(v));
-    for (int32_t i = 0; i < 16; ++i) {
-      const Extended rn = std::fabs(residual(2 * v));
-      if (!(rn < r)) break;
-      v *= 2;
-      r = rn;
-    }
-    SolveMartinHouRoot(v, residual, 1e-5L);
-    if (Failed()) return;
-    W.v = v;
-    W.P = MartinHouPressure(t, v);
-    W.h = EnthalpyMH(W.P, v, t);
-    W.u = W.h - Jp * W.P * v;
-    return;
-  }
+  if (s > sg) return FluidStateTS(t, s);
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   Extended x = 1 - (sg - s) / (hfg / t);
@@ -1341,13 +1336,56 @@ bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
   }
   if (TrialFailed() || !(vlo > MH(mhB0))) return false;
   auto f = [t, s](Extended lnv) { return EntropyMH(t, std::exp(lnv)) - s; };
-  const Extended a = std::log(vlo), b = std::log(vhi);
-  const Extended fa = f(a), fb = f(b);
-  if (TrialFailed() || !(fa <= 0 && fb >= 0)) return false;
+  // Down from the dilute end: at small volumes the entropy of some sets
+  // turns and rises again, so the largest volume of that entropy is the
+  // fluid's.
+  const Extended bottom = std::log(vlo);
+  Extended b = std::log(vhi), fb = f(b);
+  if (TrialFailed() || !(fb >= 0)) return false;
+  Extended a = b, fa = fb;
+  while (fa > 0) {
+    if (a <= bottom) return false;
+    b = a;
+    fb = fa;
+    a = std::max(bottom, a + std::log(0.8L));
+    fa = f(a);
+    if (TrialFailed()) return false;
+  }
   Extended lnv;
   if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
   v = std::exp(lnv);
   return true;
+}
+
+// The fluid at t of entropy s as the (T, P) call finds it again: the
+// equation's volume of that entropy, then the pressure polished on that
+// call's own entropy.
+bool FluidOfTemperatureEntropy(Extended t, Extended s) {
+  Extended v;
+  if (!FluidVolumeOfEntropy(t, s, v)) return false;
+  auto residual = [t, s](Extended pp) { return EntropyMH(t, VolumeMH(t, pp)) - s; };
+  Extended p0 = MartinHouPressure(t, v), r0 = residual(p0);
+  Extended p1 = p0 * (1 + 1e-7L), r1 = residual(p1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended pn = p1 - r1 * (p1 - p0) / (r1 - r0);
+    if (!(pn > 0) || !std::isfinite(pn)) break;
+    const bool settled = std::fabs(pn - p1) < 1e-15L * p1;
+    p0 = p1;
+    r0 = r1;
+    p1 = pn;
+    r1 = residual(pn);
+    if (settled) break;
+  }
+  if (TrialFailed() || std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) return false;
+  if (t < Tc() && IsCompressedLiquid(t, p1)) return !TrialFailed() && false;
+  W.T = t;
+  W.P = p1;
+  W.x = 100;
+  W.v = VolumeMH(t, p1);
+  W.s = s;
+  W.h = EnthalpyMH(p1, W.v, t);
+  W.u = W.h - Jp * p1 * W.v;
+  return !Failed();
 }
 
 // The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
