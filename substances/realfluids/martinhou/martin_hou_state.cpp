@@ -1392,54 +1392,58 @@ bool FluidOfTemperatureEntropy(Extended t, Extended s) {
 // stops a little short of the equation's own root at low pressures; the
 // state that call gives back for h and s is found by Newton steps on its own
 // values from the equation's root (t, p). True when h and s are met.
+template <class Residuals>
+bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extended& t, Extended& p) {
+  Extended r1, r2;
+  residuals(t, p, r1, r2);
+  for (int32_t i = 0; i < 12 && !Failed(); ++i) {
+    if (std::fabs(r1) <= 1e-12L * scale1 && std::fabs(r2) <= 1e-12L * scale2) break;
+    const Extended dt = 1e-7L * t, dp = 1e-7L * p;
+    Extended r1T, r2T, r1P, r2P;
+    residuals(t + dt, p, r1T, r2T);
+    residuals(t, p + dp, r1P, r2P);
+    Extended stepT, stepP;
+    if (Failed() || !CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp,
+                                r1, r2, stepT, stepP))
+      break;
+    const Extended tn = t - stepT, pn = p - stepP;
+    if (!(pn > 0) || !(tn > 0)) break;
+    Extended r1n, r2n;
+    residuals(tn, pn, r1n, r2n);
+    if (Failed() || !(std::fabs(r1n) / scale1 + std::fabs(r2n) / scale2 <
+                      std::fabs(r1) / scale1 + std::fabs(r2) / scale2))
+      break;
+    t = tn;
+    p = pn;
+    r1 = r1n;
+    r2 = r2n;
+  }
+  return !Failed() && std::fabs(r1) <= 1e-9L * scale1 && std::fabs(r2) <= 1e-9L * scale2;
+}
+
 bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
   auto residuals = [h, s](Extended tt, Extended pp, Extended& rh, Extended& rs) {
     const Extended v = VolumeMH(tt, pp);
     rh = EnthalpyMH(pp, v, tt) - h;
     rs = EntropyMH(tt, v) - s;
   };
-  const Extended scaleH = std::max<Extended>(std::fabs(h), 10), scaleS = std::max<Extended>(std::fabs(s), 0.1L);
-  Extended rh, rs;
-  residuals(t, p, rh, rs);
-  for (int32_t i = 0; i < 12 && !Failed(); ++i) {
-    if (std::fabs(rh) <= 1e-12L * scaleH && std::fabs(rs) <= 1e-12L * scaleS) break;
-    const Extended dt = 1e-7L * t, dp = 1e-7L * p;
-    Extended rhT, rsT, rhP, rsP;
-    residuals(t + dt, p, rhT, rsT);
-    residuals(t, p + dp, rhP, rsP);
-    Extended stepT, stepP;
-    if (Failed() || !CramerStep((rhT - rh) / dt, (rhP - rh) / dp, (rsT - rs) / dt, (rsP - rs) / dp,
-                                rh, rs, stepT, stepP))
-      break;
-    const Extended tn = t - stepT, pn = p - stepP;
-    if (!(pn > 0) || !(tn > 0)) break;
-    Extended rhn, rsn;
-    residuals(tn, pn, rhn, rsn);
-    if (Failed() || !(std::fabs(rhn) / scaleH + std::fabs(rsn) / scaleS <
-                      std::fabs(rh) / scaleH + std::fabs(rs) / scaleS))
-      break;
-    t = tn;
-    p = pn;
-    rh = rhn;
-    rs = rsn;
-  }
-  return !Failed() && std::fabs(rh) <= 1e-9L * scaleH && std::fabs(rs) <= 1e-9L * scaleS;
+  return PolishFluid(residuals, std::max<Extended>(std::fabs(h), 10),
+                     std::max<Extended>(std::fabs(s), 0.1L), t, p);
 }
 
 // The fluid state of enthalpy h and entropy s. Along an isentrope of the
 // fluid h rises with T; a scan over the range's temperatures brackets the
 // root (at the vapour line too, where the fluid begins), regula falsi
 // refines it, and the state counts only when the (T, P) call finds it again.
-bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+// The roots of g over the range's temperatures where g is defined (evaluate
+// says so), bracketed by a scan that also takes in the temperature where g
+// begins to be defined between two points, each refined by regula falsi and
+// offered to `found` until it takes one.
+template <class Evaluate, class Found>
+bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
   struct TPoint {
     Extended T, g;
     bool Valid;
-  };
-  auto evaluate = [h, s](Extended t, Extended& g) {
-    Extended v;
-    if (!FluidVolumeOfEntropy(t, s, v)) return false;
-    g = EnthalpyMH(MartinHouPressure(t, v), v, t) - h;
-    return !TrialFailed() && std::isfinite(g);
   };
   auto point = [&](Extended t) {
     TPoint p{t, 0, false};
@@ -1455,8 +1459,6 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
     points.push_back(point(t));
     if (Cancelled()) return false;
   }
-  // Where the fluid begins between two points, its first temperature joins
-  // the scan.
   std::vector<TPoint> scan;
   for (size_t i = 0; i < points.size(); ++i) {
     if (i > 0 && points[i].Valid != points[i - 1].Valid) {
@@ -1488,13 +1490,27 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
       if (TrialFailed() && Cancelled()) return false;
       continue;
     }
+    if (found(t)) return true;
+    if (TrialFailed() && Cancelled()) return false;
+  }
+  return false;
+}
+
+// The fluid state of enthalpy h and entropy s. Along an isentrope of the
+// fluid h rises with T; the state counts only when the (T, P) call finds it
+// again.
+bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  auto evaluate = [h, s](Extended t, Extended& g) {
     Extended v;
-    if (!FluidVolumeOfEntropy(t, s, v)) continue;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    g = EnthalpyMH(MartinHouPressure(t, v), v, t) - h;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [h, s](Extended t) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
     Extended p = MartinHouPressure(t, v);
-    if (!PolishFluidHS(h, s, t, p) || (t < Tc() && IsCompressedLiquid(t, p))) {
-      TrialFailed();
-      continue;
-    }
+    if (!PolishFluidHS(h, s, t, p) || (t < Tc() && IsCompressedLiquid(t, p))) return false;
     v = VolumeMH(t, p);
     W.T = t;
     W.P = p;
@@ -1503,27 +1519,67 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
     W.h = h;
     W.s = s;
     W.u = h - Jp * p * v;
-    return true;
-  }
-  return false;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
 }
 
-// The wet state of enthalpy h and entropy s: the temperature of the range
-// at which the qualities that h and s give agree, bracketed by a scan and
-// found to the last digits.
-bool WetOfEnthalpyEntropy(Extended h, Extended s) {
-  Extended vg = 0, vf = 0, hfg = 0, x = 0, p = 0;
+// The fluid state of enthalpy h and volume v: at one volume h rises with T.
+bool FluidOfEnthalpyVolume(Extended h, Extended v) {
+  const Extended pmax = HighestPressure() * (1 + 1e-6L);
+  auto evaluate = [h, v, pmax](Extended t, Extended& g) {
+    if (t < Tc()) {
+      const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+      const Extended vg = VolumeMH(t, pd);
+      if (TrialFailed() || !(v > vg)) return false;
+    }
+    const Extended p = MartinHouPressure(t, v);
+    if (!(p > 0 && p <= pmax)) return false;
+    g = EnthalpyMH(p, v, t) - h;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [h, v](Extended t) {
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [h, v](Extended tt, Extended pp, Extended& rv, Extended& rh) {
+      const Extended vv = VolumeMH(tt, pp);
+      rv = vv - v;
+      rh = EnthalpyMH(pp, vv, tt) - h;
+    };
+    if (!PolishFluid(residuals, v, std::max<Extended>(std::fabs(h), 10), t, p) ||
+        (t < Tc() && IsCompressedLiquid(t, p)))
+      return false;
+    const Extended vv = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = vv;
+    W.x = 100;
+    W.h = h;
+    W.s = EntropyMH(t, vv);
+    W.u = h - Jp * p * vv;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The wet state of enthalpy h and entropy s (or volume v): the temperature
+// of the range at which the qualities the two give agree, bracketed by a
+// scan and found to the last digits.
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume);
+bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
+
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
   auto residual = [&](Extended t) {
     p = VaporPressureMH(t);
     if (Failed()) return kFailed;
     vg = VolumeMH(t, p);
     vf = Vf(t);
-    const Extended sg = EntropyMH(t, vg);
+    sg = EntropyMH(t, vg);
     hfg = LatentHeatMH(t, vg, vf, p);
-    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
     const Extended xh = (h - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
-    x = (xh + xs) / 2;
-    return xh - xs;
+    x = (xh + x2) / 2;
+    return xh - x2;
   };
   const Extended tlo = LowestTemperature(), thi = Tc() * (1 - 1e-9L);
   auto accept = [&](Extended t) {
@@ -1533,9 +1589,9 @@ bool WetOfEnthalpyEntropy(Extended h, Extended s) {
     W.T = t;
     W.P = p;
     W.x = x;
-    W.v = (1 - x) * vf + x * vg;
+    W.v = volume ? second : (1 - x) * vf + x * vg;
     W.h = h;
-    W.s = s;
+    W.s = volume ? sg - (1 - x) * hfg / t : second;
     W.u = h - Jp * p * W.v;
     return true;
   };
@@ -1654,6 +1710,30 @@ void StateHS(Extended h, Extended s) {
     W = join ? joined : outside;
     return;
   }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
+// (h, v): a wet state, a compressed liquid (the saturated liquid's volume
+// gives its temperature, the enthalpy its pressure) or the fluid; never a
+// state whose h and v are not the inputs.
+void StateHV(Extended h, Extended v) {
+  W.h = h;
+  W.v = v;
+  if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  // The liquid's volume rises with T up to Tc.
+  const Extended tlo = LowestTemperature(), thi = Tc();
+  auto volumeResidual = [v](Extended t) { return Vf(t) - v; };
+  const Extended flo = volumeResidual(tlo), fhi = volumeResidual(thi);
+  Extended t;
+  TLiquidAt l;
+  if (!Failed() && flo <= 0 && fhi >= 0 &&
+      BracketedRoot(volumeResidual, tlo, flo, thi, fhi, 1e-15L, t) && LiquidOfEnthalpy(t, h) &&
+      LiquidAt(W.T, W.P, l) && std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10))
+    return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnthalpyVolume(h, v) || Cancelled()) return;
   Err.CalcErrorCode = kErrNotConverged;
 }
 
@@ -1820,7 +1900,7 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 27: return StatePX(a, b);
     case 34: Err.CalcErrorCode = kErrNoPair; return;
     case 35: return StateHS(a, b);
-    case 36: return StateHVUV(a, b, true);
+    case 36: return StateHV(a, b);
     case 37: return StateHX(a, b);
     case 45: return StateHSUS(a, b, false);
     case 46: return StateHVUV(a, b, false);
