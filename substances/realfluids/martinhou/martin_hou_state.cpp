@@ -370,6 +370,8 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
     }
     p = (rootLo + rootHi) / 2;
     if (!LiquidAt(t, p, l)) return false;
+    // A jump of the joint's enthalpy is no root.
+    if (std::fabs(l.h - h) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) return false;
   }
   if (!(p > ps && p <= pmax)) return false;
   l.h = h;
@@ -460,24 +462,45 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
   return p;
 }
 
+bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
+bool TrialFailed();
+
+// The fluid at t of enthalpy h as the (T, P) call finds it again: the
+// equation's volume of that enthalpy, then the pressure polished on that
+// call's own enthalpy. An enthalpy no fluid state at t has lies beyond the
+// range's pressures.
 void SinglePhaseTH(Extended t, Extended h) {
   W.x = 100;
-  Extended v = MH(mhVc);
-  SolveMartinHouRoot(
-      v,
-      [t, h](Extended vv) {
-        if (t <= 0) {
-          Err.CalcErrorCode = kErrNotConverged;
-          return kFailed;
-        }
-        return EnthalpyMH(MartinHouPressure(t, vv), vv, t) - h;
-      },
-      1e-5L);
+  Extended v;
+  if (!FluidVolumeOfEnthalpy(t, h, v)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    return PressureOutOfRange();
+  }
+  auto residual = [t, h](Extended pp) {
+    return EnthalpyMH(pp, VolumeMH(t, pp), t) - h;
+  };
+  Extended p0 = MartinHouPressure(t, v), r0 = residual(p0);
+  Extended p1 = p0 * (1 + 1e-7L), r1 = residual(p1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended pn = p1 - r1 * (p1 - p0) / (r1 - r0);
+    if (!(pn > 0) || !std::isfinite(pn)) break;
+    const bool settled = std::fabs(pn - p1) < 1e-15L * p1;
+    p0 = p1;
+    r0 = r1;
+    p1 = pn;
+    r1 = residual(pn);
+    if (settled) break;
+  }
   if (Failed()) return;
-  W.v = v;
-  W.P = MartinHouPressure(t, v);
-  W.s = EntropyMH(t, v);
-  W.u = h - Jp * W.P * v;
+  if (std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return;
+  }
+  W.P = p1;
+  W.v = VolumeMH(t, p1);
+  W.s = EntropyMH(t, W.v);
+  W.u = h - Jp * p1 * W.v;
 }
 
 void StateTH(Extended t, Extended h) {
@@ -1301,7 +1324,8 @@ bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Exte
 // The volume of the fluid (vapour, or above Tc the fluid up to the top of
 // the range's pressure) at t whose entropy is s; false when no volume of the
 // fluid at t has it.
-bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
+template <class Quantity>
+bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
   Extended vlo;
   if (t < Tc()) {
     const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
@@ -1335,7 +1359,7 @@ bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
     }
   }
   if (TrialFailed() || !(vlo > MH(mhB0))) return false;
-  auto f = [t, s](Extended lnv) { return EntropyMH(t, std::exp(lnv)) - s; };
+  auto f = [&](Extended lnv) { return quantity(t, std::exp(lnv)) - target; };
   // Down from the dilute end: at small volumes the entropy of some sets
   // turns and rises again, so the largest volume of that entropy is the
   // fluid's.
@@ -1355,6 +1379,18 @@ bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
   if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
   v = std::exp(lnv);
   return true;
+}
+
+bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
+  return FluidVolumeOf(t, [](Extended tt, Extended vv) { return EntropyMH(tt, vv); }, s, v);
+}
+
+// At one temperature the fluid's enthalpy falls as it is compressed from
+// the dilute end, as its entropy does.
+bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v) {
+  return FluidVolumeOf(
+      t, [](Extended tt, Extended vv) { return EnthalpyMH(MartinHouPressure(tt, vv), vv, tt); }, h,
+      v);
 }
 
 // The fluid at t of entropy s as the (T, P) call finds it again: the
