@@ -195,6 +195,7 @@ TMartinHouCall TMartinHouFluid::CallRecord(bool checkOnly) const {
   call.MaxPressure = MaxPressure;
   call.LiquidCvStep = LiquidCvStep;
   call.FluidCvStep = FluidCvStep;
+  call.CvNeighbour = CvNeighbour;
   return call;
 }
 
@@ -321,14 +322,18 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
   Extended tc = Coefficients->Values[mhTc];
   EnglishToUserUnits(1, tc, MolWeight);
   FluidCvStep = x0 == 100 && t0 > tc && t0 - dT <= tc;
+  CvNeighbour = true;
   const Extended u1 = IntEnergy(in);
+  CvNeighbour = false;
   FluidCvStep = false;
   Extended x1 = last[6];
   if (x1 < 1e-6L) x1 = -100;
   if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
   in[0] = t0 + dT;
   LiquidCvStep = x0 == -100;
+  CvNeighbour = true;
   const Extended u2 = IntEnergy(in);
+  CvNeighbour = false;
   LiquidCvStep = false;
   return SpecificHeatFromUserEnergies((u2 - u0) / dT);
 }

@@ -54,6 +54,13 @@ Extended Pc() { return MH(mhPc); }
 Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
 bool Glide() { return Call->GlideFlag; }
 
+// The searches that bracket their roots (defined with the (h, s) pair).
+bool TrialFailed();
+bool Cancelled();
+template <class F>
+bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
+                   Extended& root);
+
 Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves) {
   const Extended p1 = VaporPressureMH(t);
   if (!twoCurves) return p1;
@@ -75,11 +82,39 @@ void SaturatedMixture(Extended t, Extended p, Extended x) {
   W.u = W.h - Jp * p * W.v;
 }
 
+// The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
+// stops a little short of the equation's own root (or, near Tc, takes a
+// scaled critical volume): the inverse calls with a volume polish their
+// state on that call's own volume. Secant steps on x from x0; true when the
+// residual of x is within 1e-9 of `scale`.
+template <class Residual>
+bool PolishOn(Residual&& residual, Extended& x0, Extended scale) {
+  Extended a = x0, ra = residual(a), b = x0 * (1 + 1e-7L), rb = residual(b);
+  for (int32_t i = 0; i < 30 && !Failed() && rb != ra && rb != 0; ++i) {
+    const Extended n = b - rb * (b - a) / (rb - ra);
+    if (!(n > 0) || !std::isfinite(n)) break;
+    const bool settled = std::fabs(n - b) < 1e-15L * b;
+    a = b;
+    ra = rb;
+    b = n;
+    rb = residual(n);
+    if (settled) break;
+  }
+  if (Failed() || !(std::fabs(rb) <= 1e-9L * scale)) return false;
+  x0 = b;
+  return true;
+}
+
 void SinglePhaseTV(Extended t, Extended v) {
   W.T = t;
   W.v = v;
   W.x = 100;
   W.P = MartinHouPressure(t, v);
+  if (!Call->CvNeighbour) {
+    Extended p = W.P;
+    if (p > 0 && PolishOn([t, v](Extended pp) { return VolumeMH(t, pp) - v; }, p, v)) W.P = p;
+    if (Failed()) return;
+  }
   W.h = EnthalpyMH(W.P, v, t);
   W.s = EntropyMH(t, v);
   W.u = W.h - Jp * W.P * v;
@@ -463,7 +498,6 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
 }
 
 bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
-bool TrialFailed();
 
 // The fluid at t of enthalpy h as the (T, P) call finds it again: the
 // equation's volume of that enthalpy, then the pressure polished on that
@@ -695,16 +729,60 @@ void SinglePhasePV(Extended p, Extended v) {
     if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
   }
   if (Failed()) return;
+  PolishOn([p, v](Extended tt) { return VolumeMH(tt, p) - v; }, t, v);
+  if (Failed()) return;
   W.T = t;
   W.h = EnthalpyMH(p, v, t);
   W.s = EntropyMH(t, v);
   W.u = W.h - Jp * p * v;
 }
 
+// Above Pc: the fluid above Tc, whose volume under p rises with T, or the
+// liquid below it, whose volume is the saturated liquid's of its
+// temperature.
+void StatePVAbovePc(Extended p, Extended v) {
+  const Extended tc = Tc();
+  auto fluid = [p, v](Extended t) { return VolumeMH(t, p) - v; };
+  constexpr int32_t kSteps = 40;
+  Extended t0 = tc * (1 + 1e-9L), r0 = fluid(t0);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended t1 = tc + tc * i / kSteps, r1 = fluid(t1);
+    if (TrialFailed()) break;
+    Extended t;
+    if ((r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
+        std::fabs(fluid(t)) <= 1e-9L * v && !Failed()) {
+      W.T = t;
+      W.P = p;
+      SinglePhaseTP(t, p);
+      return;
+    }
+    if (TrialFailed() && Cancelled()) return;
+    t0 = t1;
+    r0 = r1;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  auto liquid = [v](Extended t) { return Vf(t) - v; };
+  const Extended tlo = LowestTemperature(), flo = liquid(tlo), fhi = liquid(tc);
+  Extended t;
+  if (!Failed() && flo <= 0 && fhi >= 0 && BracketedRoot(liquid, tlo, flo, tc, fhi, 1e-15L, t)) {
+    CompressedLiquidTP(t, p);
+    return;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (flo > 0) {
+    // Denser than the liquid at the range's lowest temperature.
+    TemperatureInRange(tlo * (1 - 1e-6L));
+    return;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
 void StatePV(Extended p, Extended v) {
   W.P = p;
   W.v = v;
-  if (v > MH(mhVc) && p > Pc()) return SinglePhasePV(p, v);
+  if (p > Pc()) return StatePVAbovePc(p, v);
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   if (Failed()) return;

@@ -27,6 +27,10 @@ struct TMartinHouCall {
   // Its neighbour at (T - dT, v of T) for a fluid just above Tc: the fluid
   // of the equation, though T - dT is not above Tc.
   bool FluidCvStep = false;
+  // Any neighbour of the cv quotient: the fluid's state at (T, v) as the
+  // equation gives it, unpolished, which the quotient's values have always
+  // been taken from.
+  bool CvNeighbour = false;
 };
 
 // The caller has made its fluid current. Failures through CalcErrorCode; a
