@@ -1,7 +1,9 @@
 // A seeded sweep of the Martin-Hou fluids: random states of each fluid's
 // range, their inverse pairs called with the inputs rounded to 12 digits as
-// a user types them, and every answer checked against the state.
+// a user types them, every answer checked against the state; and the
+// liquid's cv above Pc across the joint with the fluid of Tc.
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <array>
 
 #include "core/property_units.h"
 #include "substances/martin_hou_support.h"
@@ -156,26 +157,19 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
   return bad;
 }
 
-// (h, s) returns the state whose h and s are the inputs, vapour, wet,
-// liquid or above Tc, for the fluids of the published and fitted sets.
-TEST_F(MartinHouSweep, EnthalpyAndEntropyGiveBackTheState) {
-  std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids) - 1);
-  EXPECT_EQ(SweepInversePairs({{kMhH, kMhS}}, fluids, 60), 0);
-}
-
-// The whole sweep of every inverse pair, 200 states a fluid (several
-// seconds): run with --gtest_also_run_disabled_tests, KYV_SWEEP_VERBOSE=1
-// lists each call that fails and KYV_SWEEP_STATES sets the count.
-TEST_F(MartinHouSweep, DISABLED_EveryInversePairOverTheRange) {
+// Every inverse pair gives back its state, vapour, wet, liquid or above Tc,
+// for every fluid: 60 states a fluid here; KYV_SWEEP_STATES=200 runs the
+// whole sweep (several seconds) and KYV_SWEEP_VERBOSE=1 lists each call that
+// fails.
+TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
   const int states =
-      std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 200;
+      std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 60;
   const std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids));
   EXPECT_EQ(SweepInversePairs({{kMhP, kMhH}, {kMhP, kMhS}, {kMhH, kMhS}, {kMhT, kMhS},
                                {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV}},
                               fluids, states),
             0);
 }
-
 
 // Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on
 // from the liquid's below the joint to the fluid's above Tc, positive and
