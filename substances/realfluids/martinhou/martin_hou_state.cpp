@@ -289,6 +289,14 @@ bool IsCompressedLiquid(Extended t, Extended p) {
   return !Failed() && p > ps;
 }
 
+// Where the (T, P) call answers with the liquid: up to Tc above the vapour
+// pressure, above Pc too. A fluid state found there is not the one that
+// call gives back.
+bool ForwardGivesLiquid(Extended t, Extended p) {
+  if (t > Tc()) return false;
+  return p > Pc() || IsCompressedLiquid(t, p);
+}
+
 void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l) {
   W.T = t;
   W.P = p;
@@ -1491,7 +1499,7 @@ bool FluidOfTemperatureEntropy(Extended t, Extended s) {
     if (settled) break;
   }
   if (TrialFailed() || std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) return false;
-  if (t < Tc() && IsCompressedLiquid(t, p1)) return !TrialFailed() && false;
+  if (ForwardGivesLiquid(t, p1)) return !TrialFailed() && false;
   W.T = t;
   W.P = p1;
   W.x = 100;
@@ -1624,7 +1632,7 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
     Extended v;
     if (!FluidVolumeOfEntropy(t, s, v)) return false;
     Extended p = MartinHouPressure(t, v);
-    if (!PolishFluidHS(h, s, t, p) || (t < Tc() && IsCompressedLiquid(t, p))) return false;
+    if (!PolishFluidHS(h, s, t, p) || ForwardGivesLiquid(t, p)) return false;
     v = VolumeMH(t, p);
     W.T = t;
     W.P = p;
@@ -1660,7 +1668,7 @@ bool FluidOfEnthalpyVolume(Extended h, Extended v) {
       rh = EnthalpyMH(pp, vv, tt) - h;
     };
     if (!PolishFluid(residuals, v, std::max<Extended>(std::fabs(h), 10), t, p) ||
-        (t < Tc() && IsCompressedLiquid(t, p)))
+        ForwardGivesLiquid(t, p))
       return false;
     const Extended vv = VolumeMH(t, p);
     W.T = t;
@@ -1841,13 +1849,25 @@ void StateHV(Extended h, Extended v) {
   const Extended flo = volumeResidual(tlo), fhi = volumeResidual(thi);
   Extended t;
   TLiquidAt l;
+  TWork joined;
+  bool join = false;
   if (!Failed() && flo <= 0 && fhi >= 0 &&
       BracketedRoot(volumeResidual, tlo, flo, thi, fhi, 1e-15L, t) && LiquidOfEnthalpy(t, h) &&
-      LiquidAt(W.T, W.P, l) && std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10))
-    return;
+      LiquidAt(W.T, W.P, l) && std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+    // The liquid where it joins the fluid of Tc may share its h and v with
+    // the fluid, which is then the answer.
+    if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+    joined = W;
+    join = true;
+  }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (FluidOfEnthalpyVolume(h, v) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (join) {
+    W = joined;
+    return;
+  }
   Err.CalcErrorCode = kErrNotConverged;
 }
 
