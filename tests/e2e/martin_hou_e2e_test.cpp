@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -397,6 +398,76 @@ TEST_F(MartinHouE2E, AUserFileFluidIsNamedInItsWarnings) {
                               "to be incompressible."),
               std::string::npos)
         << run.output;
+  }
+}
+
+// (h, s) typed as numbers, each call a model of its own: the state of those
+// inputs, or another whose own h and s, typed into a model of their own,
+// are the inputs; never a state with other values. The inputs are the
+// program's own values at the states, printed to 12 digits.
+TEST_F(MartinHouE2E, EnthalpyAndEntropyTypedGiveAStateOfThoseValues) {
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  const struct {
+    const char* Fluid;
+    const char* H;
+    const char* S;
+    double T;  // C, of the state the inputs came from
+  } cases[] = {
+      {"R134a_mh", "533.787070639", "1.49341131416", 281.0813325},  // vapour
+      {"R22_mh", "140.830422065", "0.52626679118", 81.7218168},     // liquid above Pc
+      {"R12", "241.825464563", "0.711911663345", 142.1888447},      // above Tc and Pc
+      {"R11", "357.113072194", "1.29297603596", 215.129788},        // at 6.7 kPa
+      {"R134a_mh", "-64.8345883992", "-0.323587471528", -108.6734191},  // wet, x = 0.011
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " h=" + c.H + " s=" + c.S);
+    const std::string args = std::string("(") + c.Fluid + ", h=" + c.H + ", s=" + c.S + ")";
+    const Outcome run = Solve(si + "t = Temperature" + args + "\np = Pressure" + args +
+                              "\nx = Quality" + args + "\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto found = Values(run.output);
+    const long double t = found.at("t"), p = found.at("p"), x = found.at("x");
+    if (std::fabs(static_cast<double>(t) - c.T) <= 1e-6 * (c.T + 273.15)) continue;
+    // Another state: its own h and s, from the call that names it.
+    char text[160];
+    std::snprintf(text, sizeof text, x >= 0 && x <= 1 ? "T=%.15Lg, x=%.15Lg" : "T=%.15Lg, P=%.15Lg",
+                  t, x >= 0 && x <= 1 ? x : p);
+    const Outcome back = Solve(si + "h = Enthalpy(" + c.Fluid + ", " + text + ")\n");
+    const Outcome backS = Solve(si + "s = Entropy(" + c.Fluid + ", " + text + ")\n");
+    ASSERT_EQ(back.status, 0) << back.output;
+    ASSERT_EQ(backS.status, 0) << backS.output;
+    EXPECT_NEAR(std::stod(c.H), static_cast<double>(Values(back.output).at("h")),
+                1e-9 * std::fabs(std::stod(c.H)));
+    EXPECT_NEAR(std::stod(c.S), static_cast<double>(Values(backS.output).at("s")),
+                1e-9 * std::fabs(std::stod(c.S)));
+  }
+}
+
+// Above Pc the liquid joins the fluid of Tc from 0.9 Tc up: its cv lies
+// between the liquid's below the joint and the fluid's above Tc (it was
+// -1039 and 13504 kJ/kg-K).
+TEST_F(MartinHouE2E, LiquidCvAbovePcLiesBetweenTheLiquidsAndTheFluids) {
+  const Outcome run = Solve(
+      "$UNITS SI C kPa MASS\n"
+      "c1 = Cv(R22_mh, T=80, P=6300)\n"
+      "c2 = Cv(R134a_mh, T=90, P=8000)\n"
+      "c3 = Cv(Ammonia_mh, T=120, P=20000)\n"
+      "c4 = Cv(R12, T=80, P=5000)\n"
+      // the liquid below the joint and the fluid just above Tc
+      "l1 = Cv(R22_mh, T=55, P=6300)\n"
+      "f1 = Cv(R22_mh, T=96.1, P=6300)\n"
+      "l4 = Cv(R12, T=70, P=5000)\n"
+      "f4 = Cv(R12, T=112.2, P=5000)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  EXPECT_NEAR(1.06637, static_cast<double>(v.at("c1")), 1e-4);
+  EXPECT_LT(v.at("c1"), v.at("l1"));
+  EXPECT_GT(v.at("c1"), v.at("f1"));
+  EXPECT_LT(v.at("c4"), v.at("l4"));
+  EXPECT_GT(v.at("c4"), v.at("f4"));
+  for (const char* name : {"c1", "c2", "c3", "c4"}) {
+    EXPECT_GT(v.at(name), 0.3L) << name;
+    EXPECT_LT(v.at(name), 5.0L) << name;
   }
 }
 

@@ -194,6 +194,8 @@ TMartinHouCall TMartinHouFluid::CallRecord(bool checkOnly) const {
   call.MolWeight = MolWeight;
   call.MaxPressure = MaxPressure;
   call.LiquidCvStep = LiquidCvStep;
+  call.FluidCvStep = FluidCvStep;
+  call.CvNeighbour = CvNeighbour;
   return call;
 }
 
@@ -292,6 +294,17 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
   const TLastState& last = SubstanceContext.MartinHouLastState;
   const Extended t0 = last[0], u0 = last[3], vol0 = last[5];
   Extended x0 = last[6];
+  if (x0 == -100) {
+    Extended t = t0, p = last[1], cv;
+    UserToEnglishUnits(1, t, MolWeight);
+    UserToEnglishUnits(2, p, MolWeight);
+    MakeCurrent();
+    if (Err.CalcErrorCode <= 0 && MartinHouJoinedLiquidCv(t, p, cv)) {
+      EnglishToUserUnits(5, cv, MolWeight);
+      return SpecificHeatFromUserEnergies(cv);
+    }
+    if (Err.CalcErrorCode > 0) return kNone;
+  }
   if (x0 < 1e-6L) x0 = -100;
   constexpr Extended dT = 0.01L;
   InputCount = 2;
@@ -304,13 +317,23 @@ Extended TMartinHouFluid::CalcCv(TPropertyInputs& in) {
     InputCodes[1] = kMhV;
     in[1] = vol0;
   }
+  // Within dT above Tc the neighbour below is taken as the fluid too: the
+  // liquid there has no state at the fluid's volume.
+  Extended tc = Coefficients->Values[mhTc];
+  EnglishToUserUnits(1, tc, MolWeight);
+  FluidCvStep = x0 == 100 && t0 > tc && t0 - dT <= tc;
+  CvNeighbour = true;
   const Extended u1 = IntEnergy(in);
+  CvNeighbour = false;
+  FluidCvStep = false;
   Extended x1 = last[6];
   if (x1 < 1e-6L) x1 = -100;
   if (x1 == x0) return SpecificHeatFromUserEnergies((u0 - u1) / dT);
   in[0] = t0 + dT;
   LiquidCvStep = x0 == -100;
+  CvNeighbour = true;
   const Extended u2 = IntEnergy(in);
+  CvNeighbour = false;
   LiquidCvStep = false;
   return SpecificHeatFromUserEnergies((u2 - u0) / dT);
 }

@@ -82,6 +82,8 @@ class TMartinHouFluid : public TSubstance {
 
   // Set while CalcCv steps a liquid along its volume.
   bool LiquidCvStep = false;
+  bool FluidCvStep = false;
+  bool CvNeighbour = false;
   // A set without an equation of state: message 215 for every operation.
   bool NoEquation = false;
   // The read error of a file fluid, given again by every operation.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -53,6 +54,13 @@ Extended Pc() { return MH(mhPc); }
 Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
 bool Glide() { return Call->GlideFlag; }
 
+// The searches that bracket their roots (defined with the (h, s) pair).
+bool TrialFailed();
+bool Cancelled();
+template <class F>
+bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
+                   Extended& root);
+
 Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves) {
   const Extended p1 = VaporPressureMH(t);
   if (!twoCurves) return p1;
@@ -74,11 +82,39 @@ void SaturatedMixture(Extended t, Extended p, Extended x) {
   W.u = W.h - Jp * p * W.v;
 }
 
+// The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
+// stops a little short of the equation's own root (or, near Tc, takes a
+// scaled critical volume): the inverse calls with a volume polish their
+// state on that call's own volume. Secant steps on x from x0; true when the
+// residual of x is within 1e-9 of `scale`.
+template <class Residual>
+bool PolishOn(Residual&& residual, Extended& x0, Extended scale) {
+  Extended a = x0, ra = residual(a), b = x0 * (1 + 1e-7L), rb = residual(b);
+  for (int32_t i = 0; i < 30 && !Failed() && rb != ra && rb != 0; ++i) {
+    const Extended n = b - rb * (b - a) / (rb - ra);
+    if (!(n > 0) || !std::isfinite(n)) break;
+    const bool settled = std::fabs(n - b) < 1e-15L * b;
+    a = b;
+    ra = rb;
+    b = n;
+    rb = residual(n);
+    if (settled) break;
+  }
+  if (Failed() || !(std::fabs(rb) <= 1e-9L * scale)) return false;
+  x0 = b;
+  return true;
+}
+
 void SinglePhaseTV(Extended t, Extended v) {
   W.T = t;
   W.v = v;
   W.x = 100;
   W.P = MartinHouPressure(t, v);
+  if (!Call->CvNeighbour) {
+    Extended p = W.P;
+    if (p > 0 && PolishOn([t, v](Extended pp) { return VolumeMH(t, pp) - v; }, p, v)) W.P = p;
+    if (Failed()) return;
+  }
   W.h = EnthalpyMH(W.P, v, t);
   W.s = EntropyMH(t, v);
   W.u = W.h - Jp * W.P * v;
@@ -253,6 +289,14 @@ bool IsCompressedLiquid(Extended t, Extended p) {
   return !Failed() && p > ps;
 }
 
+// Where the (T, P) call answers with the liquid: up to Tc above the vapour
+// pressure, above Pc too. A fluid state found there is not the one that
+// call gives back.
+bool ForwardGivesLiquid(Extended t, Extended p) {
+  if (t > Tc()) return false;
+  return p > Pc() || IsCompressedLiquid(t, p);
+}
+
 void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l) {
   W.T = t;
   W.P = p;
@@ -335,8 +379,10 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
   if (t > kJoinFrom * Tc()) {
     // Where the liquid joins the fluid of Tc its enthalpy is no longer
     // linear in P, and falls with P above Pc while it rises below: the
-    // pressure is the one root of the target between the saturation
-    // pressure and the top of the range; two roots leave it untold.
+    // pressure is a root of the target between the saturation pressure and
+    // the top of the range. Of two roots the lower pressure's is taken:
+    // both liquids have the inputs, and that one continues the liquid below
+    // Pc.
     auto residual = [&](Extended pp) {
       TLiquidAt j;
       return LiquidAt(t, pp, j) ? j.h - h : kFailed;
@@ -346,8 +392,7 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
     Extended lo = ps, flo = residual(lo), rootLo = 0, rootHi = 0, rootF = 0;
     for (int32_t i = 1; i <= kSteps && !Failed(); ++i) {
       const Extended hi = ps + (pmax - ps) * i / kSteps, fhi = residual(hi);
-      if ((flo <= 0) != (fhi <= 0)) {
-        ++roots;
+      if ((flo <= 0) != (fhi <= 0) && ++roots == 1) {
         rootLo = lo;
         rootHi = hi;
         rootF = flo;
@@ -356,10 +401,6 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       flo = fhi;
     }
     if (Failed() || roots == 0) return false;
-    if (roots > 1) {
-      NoLiquidState();
-      return false;
-    }
     for (int32_t i = 0; i < 200 && rootHi - rootLo > 1e-13L * rootHi; ++i) {
       const Extended mid = (rootLo + rootHi) / 2, fm = residual(mid);
       if (Failed()) return false;
@@ -372,6 +413,8 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
     }
     p = (rootLo + rootHi) / 2;
     if (!LiquidAt(t, p, l)) return false;
+    // A jump of the joint's enthalpy is no root.
+    if (std::fabs(l.h - h) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) return false;
   }
   if (!(p > ps && p <= pmax)) return false;
   l.h = h;
@@ -415,7 +458,7 @@ void StateTPGlide(Extended t, Extended p) {
 void StateTV(Extended t, Extended v) {
   W.T = t;
   W.v = v;
-  if (t > Tc()) return SinglePhaseTV(t, v);
+  if (t > Tc() || Call->FluidCvStep) return SinglePhaseTV(t, v);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
@@ -462,24 +505,44 @@ Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Exte
   return p;
 }
 
+bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
+
+// The fluid at t of enthalpy h as the (T, P) call finds it again: the
+// equation's volume of that enthalpy, then the pressure polished on that
+// call's own enthalpy. An enthalpy no fluid state at t has lies beyond the
+// range's pressures.
 void SinglePhaseTH(Extended t, Extended h) {
   W.x = 100;
-  Extended v = MH(mhVc);
-  SolveMartinHouRoot(
-      v,
-      [t, h](Extended vv) {
-        if (t <= 0) {
-          Err.CalcErrorCode = kErrNotConverged;
-          return kFailed;
-        }
-        return EnthalpyMH(MartinHouPressure(t, vv), vv, t) - h;
-      },
-      1e-5L);
+  Extended v;
+  if (!FluidVolumeOfEnthalpy(t, h, v)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    return PressureOutOfRange();
+  }
+  auto residual = [t, h](Extended pp) {
+    return EnthalpyMH(pp, VolumeMH(t, pp), t) - h;
+  };
+  Extended p0 = MartinHouPressure(t, v), r0 = residual(p0);
+  Extended p1 = p0 * (1 + 1e-7L), r1 = residual(p1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended pn = p1 - r1 * (p1 - p0) / (r1 - r0);
+    if (!(pn > 0) || !std::isfinite(pn)) break;
+    const bool settled = std::fabs(pn - p1) < 1e-15L * p1;
+    p0 = p1;
+    r0 = r1;
+    p1 = pn;
+    r1 = residual(pn);
+    if (settled) break;
+  }
   if (Failed()) return;
-  W.v = v;
-  W.P = MartinHouPressure(t, v);
-  W.s = EntropyMH(t, v);
-  W.u = h - Jp * W.P * v;
+  if (std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+    Err.CalcErrorCode = kErrNotConverged;
+    return;
+  }
+  W.P = p1;
+  W.v = VolumeMH(t, p1);
+  W.s = EntropyMH(t, W.v);
+  W.u = h - Jp * p1 * W.v;
 }
 
 void StateTH(Extended t, Extended h) {
@@ -502,34 +565,29 @@ void StateTH(Extended t, Extended h) {
   W.u = h - Jp * p * W.v;
 }
 
+bool FluidOfTemperatureEntropy(Extended t, Extended s);
+
+// The fluid at t of entropy s, or the range's message when its pressure
+// would lie beyond the range.
+void FluidStateTS(Extended t, Extended s) {
+  if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
+}
+
 void StateTS(Extended t, Extended s) {
   W.T = t;
   W.s = s;
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there gave wet states of qualities far above 1.
+  if (t >= Tc()) return FluidStateTS(t, s);
   const Extended p1 = VaporPressureMH(t);
   const Extended pd = Glide() ? DewPressureMH(t) : p1;
   if (Failed()) return;
   Extended vg = VolumeMH(t, pd);
   const Extended sg = EntropyMH(t, vg);
   const Extended vf = Vf(t);
-  if (s > sg) {
-    W.x = 100;
-    auto residual = [t, s](Extended v) { return EntropyMH(t, v) - s; };
-    Extended v = 2 * vf;
-    Extended r = std::fabs(residual(v));
-    for (int32_t i = 0; i < 16; ++i) {
-      const Extended rn = std::fabs(residual(2 * v));
-      if (!(rn < r)) break;
-      v *= 2;
-      r = rn;
-    }
-    SolveMartinHouRoot(v, residual, 1e-5L);
-    if (Failed()) return;
-    W.v = v;
-    W.P = MartinHouPressure(t, v);
-    W.h = EnthalpyMH(W.P, v, t);
-    W.u = W.h - Jp * W.P * v;
-    return;
-  }
+  if (s > sg) return FluidStateTS(t, s);
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   Extended x = 1 - (sg - s) / (hfg / t);
@@ -679,16 +737,60 @@ void SinglePhasePV(Extended p, Extended v) {
     if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
   }
   if (Failed()) return;
+  PolishOn([p, v](Extended tt) { return VolumeMH(tt, p) - v; }, t, v);
+  if (Failed()) return;
   W.T = t;
   W.h = EnthalpyMH(p, v, t);
   W.s = EntropyMH(t, v);
   W.u = W.h - Jp * p * v;
 }
 
+// Above Pc: the fluid above Tc, whose volume under p rises with T, or the
+// liquid below it, whose volume is the saturated liquid's of its
+// temperature.
+void StatePVAbovePc(Extended p, Extended v) {
+  const Extended tc = Tc();
+  auto fluid = [p, v](Extended t) { return VolumeMH(t, p) - v; };
+  constexpr int32_t kSteps = 40;
+  Extended t0 = tc * (1 + 1e-9L), r0 = fluid(t0);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended t1 = tc + tc * i / kSteps, r1 = fluid(t1);
+    if (TrialFailed()) break;
+    Extended t;
+    if ((r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
+        std::fabs(fluid(t)) <= 1e-9L * v && !Failed()) {
+      W.T = t;
+      W.P = p;
+      SinglePhaseTP(t, p);
+      return;
+    }
+    if (TrialFailed() && Cancelled()) return;
+    t0 = t1;
+    r0 = r1;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  auto liquid = [v](Extended t) { return Vf(t) - v; };
+  const Extended tlo = LowestTemperature(), flo = liquid(tlo), fhi = liquid(tc);
+  Extended t;
+  if (!Failed() && flo <= 0 && fhi >= 0 && BracketedRoot(liquid, tlo, flo, tc, fhi, 1e-15L, t)) {
+    CompressedLiquidTP(t, p);
+    return;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (flo > 0) {
+    // Denser than the liquid at the range's lowest temperature.
+    TemperatureInRange(tlo * (1 - 1e-6L));
+    return;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
 void StatePV(Extended p, Extended v) {
   W.P = p;
   W.v = v;
-  if (v > MH(mhVc) && p > Pc()) return SinglePhasePV(p, v);
+  if (p > Pc()) return StatePVAbovePc(p, v);
   Extended t1, t2;
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   if (Failed()) return;
@@ -1260,6 +1362,515 @@ void StateHSUS(Extended energy, Extended s, bool hGiven) {
   if (hGiven) W.u = energy - Jp * p * W.v; else W.h = energy + Jp * p * W.v;
 }
 
+// ---- (h, s) ----------------------------------------------------------------
+
+// A failure met at a trial point of a search is the trial's, not the
+// answer's: it is cleared, a cancel excepted.
+bool TrialFailed() {
+  if (!Failed()) return false;
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return true;
+}
+bool Cancelled() { return Err.CalcErrorCode == kErrCancelled; }
+
+// Regula falsi (Illinois) for a root of f between a and b, where f(a) and
+// f(b) differ in sign; false when f fails on the way.
+template <class F>
+bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
+                   Extended& root) {
+  int32_t side = 0;
+  root = a;
+  if (fa != 0 && fb != 0 && (fa < 0) == (fb < 0)) return false;
+  for (int32_t i = 0; i < 200; ++i) {
+    if (fa == 0) return root = a, true;
+    if (fb == 0) return root = b, true;
+    if (std::fabs(b - a) <= tol * std::max(std::fabs(a), std::fabs(b))) break;
+    Extended c = b - fb * (b - a) / (fb - fa);
+    // A step that lands on an end or outside is taken as a bisection.
+    if (!(c > std::min(a, b) && c < std::max(a, b))) c = (a + b) / 2;
+    const Extended fc = f(c);
+    if (Failed()) return false;
+    if ((fc < 0) == (fb < 0)) {
+      b = c;
+      fb = fc;
+      if (side == 1) fa /= 2;
+      side = 1;
+    } else {
+      a = c;
+      fa = fc;
+      if (side == -1) fb /= 2;
+      side = -1;
+    }
+    if (i % 16 == 15) CheckUserBreak();
+  }
+  root = std::fabs(fa) < std::fabs(fb) ? a : b;
+  return true;
+}
+
+// The volume of the fluid (vapour, or above Tc the fluid up to the top of
+// the range's pressure) at t whose entropy is s; false when no volume of the
+// fluid at t has it.
+template <class Quantity>
+bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
+  Extended vlo;
+  if (t < Tc()) {
+    const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+    if (TrialFailed()) return false;
+    vlo = VolumeMH(t, pd);
+  }
+  // Out to about a thousandth of a psia, where the equation's volume
+  // spread is still held (see Spread).
+  const Extended vhi = 9e4L;
+  if (t >= Tc()) {
+    // Above Tc the fluid reaches to the top of the range's pressure, or to
+    // where its isotherm stops rising on the way there.
+    const Extended pmax = HighestPressure() * (1 + 1e-6L);
+    auto pf = [t, pmax](Extended lnv) { return MartinHouPressure(t, std::exp(lnv)) - pmax; };
+    Extended b = std::log(vhi), fb = pf(b);
+    vlo = 0;
+    while (b > std::log(MH(mhB0) + 1e-5L)) {
+      const Extended a = b + std::log(0.7L), fa = pf(a);
+      if (fa >= 0) {
+        Extended lnv;
+        if (!BracketedRoot(pf, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
+        vlo = std::exp(lnv);
+        break;
+      }
+      if (fa < fb) {
+        vlo = std::exp(b);
+        break;
+      }
+      b = a;
+      fb = fa;
+    }
+  }
+  if (TrialFailed() || !(vlo > MH(mhB0))) return false;
+  auto f = [&](Extended lnv) { return quantity(t, std::exp(lnv)) - target; };
+  // Down from the dilute end: at small volumes the entropy of some sets
+  // turns and rises again, so the largest volume of that entropy is the
+  // fluid's.
+  const Extended bottom = std::log(vlo);
+  Extended b = std::log(vhi), fb = f(b);
+  if (TrialFailed() || !(fb >= 0)) return false;
+  Extended a = b, fa = fb;
+  while (fa > 0) {
+    if (a <= bottom) return false;
+    b = a;
+    fb = fa;
+    a = std::max(bottom, a + std::log(0.8L));
+    fa = f(a);
+    if (TrialFailed()) return false;
+  }
+  Extended lnv;
+  if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
+  v = std::exp(lnv);
+  return true;
+}
+
+bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
+  return FluidVolumeOf(t, [](Extended tt, Extended vv) { return EntropyMH(tt, vv); }, s, v);
+}
+
+// At one temperature the fluid's enthalpy falls as it is compressed from
+// the dilute end, as its entropy does.
+bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v) {
+  return FluidVolumeOf(
+      t, [](Extended tt, Extended vv) { return EnthalpyMH(MartinHouPressure(tt, vv), vv, tt); }, h,
+      v);
+}
+
+// The fluid at t of entropy s as the (T, P) call finds it again: the
+// equation's volume of that entropy, then the pressure polished on that
+// call's own entropy.
+bool FluidOfTemperatureEntropy(Extended t, Extended s) {
+  Extended v;
+  if (!FluidVolumeOfEntropy(t, s, v)) return false;
+  auto residual = [t, s](Extended pp) { return EntropyMH(t, VolumeMH(t, pp)) - s; };
+  Extended p0 = MartinHouPressure(t, v), r0 = residual(p0);
+  Extended p1 = p0 * (1 + 1e-7L), r1 = residual(p1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended pn = p1 - r1 * (p1 - p0) / (r1 - r0);
+    if (!(pn > 0) || !std::isfinite(pn)) break;
+    const bool settled = std::fabs(pn - p1) < 1e-15L * p1;
+    p0 = p1;
+    r0 = r1;
+    p1 = pn;
+    r1 = residual(pn);
+    if (settled) break;
+  }
+  if (TrialFailed() || std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) return false;
+  if (ForwardGivesLiquid(t, p1)) return !TrialFailed() && false;
+  W.T = t;
+  W.P = p1;
+  W.x = 100;
+  W.v = VolumeMH(t, p1);
+  W.s = s;
+  W.h = EnthalpyMH(p1, W.v, t);
+  W.u = W.h - Jp * p1 * W.v;
+  return !Failed();
+}
+
+// The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
+// stops a little short of the equation's own root at low pressures; the
+// state that call gives back for h and s is found by Newton steps on its own
+// values from the equation's root (t, p). True when h and s are met.
+template <class Residuals>
+bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extended& t, Extended& p) {
+  Extended r1, r2;
+  residuals(t, p, r1, r2);
+  for (int32_t i = 0; i < 12 && !Failed(); ++i) {
+    if (std::fabs(r1) <= 1e-12L * scale1 && std::fabs(r2) <= 1e-12L * scale2) break;
+    const Extended dt = 1e-7L * t, dp = 1e-7L * p;
+    Extended r1T, r2T, r1P, r2P;
+    residuals(t + dt, p, r1T, r2T);
+    residuals(t, p + dp, r1P, r2P);
+    Extended stepT, stepP;
+    if (Failed() || !CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp,
+                                r1, r2, stepT, stepP))
+      break;
+    const Extended tn = t - stepT, pn = p - stepP;
+    if (!(pn > 0) || !(tn > 0)) break;
+    Extended r1n, r2n;
+    residuals(tn, pn, r1n, r2n);
+    if (Failed() || !(std::fabs(r1n) / scale1 + std::fabs(r2n) / scale2 <
+                      std::fabs(r1) / scale1 + std::fabs(r2) / scale2))
+      break;
+    t = tn;
+    p = pn;
+    r1 = r1n;
+    r2 = r2n;
+  }
+  return !Failed() && std::fabs(r1) <= 1e-9L * scale1 && std::fabs(r2) <= 1e-9L * scale2;
+}
+
+bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
+  auto residuals = [h, s](Extended tt, Extended pp, Extended& rh, Extended& rs) {
+    const Extended v = VolumeMH(tt, pp);
+    rh = EnthalpyMH(pp, v, tt) - h;
+    rs = EntropyMH(tt, v) - s;
+  };
+  return PolishFluid(residuals, std::max<Extended>(std::fabs(h), 10),
+                     std::max<Extended>(std::fabs(s), 0.1L), t, p);
+}
+
+// The fluid state of enthalpy h and entropy s. Along an isentrope of the
+// fluid h rises with T; a scan over the range's temperatures brackets the
+// root (at the vapour line too, where the fluid begins), regula falsi
+// refines it, and the state counts only when the (T, P) call finds it again.
+// The roots of g over the range's temperatures where g is defined (evaluate
+// says so), bracketed by a scan that also takes in the temperature where g
+// begins to be defined between two points, each refined by regula falsi and
+// offered to `found` until it takes one.
+template <class Evaluate, class Found>
+bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
+  struct TPoint {
+    Extended T, g;
+    bool Valid;
+  };
+  auto point = [&](Extended t) {
+    TPoint p{t, 0, false};
+    p.Valid = evaluate(t, p.g);
+    return p;
+  };
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  constexpr int32_t kSteps = 40;
+  std::vector<TPoint> points;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const Extended t = tlo + (thi - tlo) * i / kSteps;
+    if (!points.empty() && points.back().T < Tc() && t > Tc()) points.push_back(point(Tc()));
+    points.push_back(point(t));
+    if (Cancelled()) return false;
+  }
+  std::vector<TPoint> scan;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0 && points[i].Valid != points[i - 1].Valid) {
+      Extended good = points[i].Valid ? points[i].T : points[i - 1].T;
+      Extended bad = points[i].Valid ? points[i - 1].T : points[i].T;
+      for (int32_t k = 0; k < 60 && std::fabs(good - bad) > 1e-13L * good; ++k) {
+        const Extended mid = (good + bad) / 2;
+        Extended g;
+        (evaluate(mid, g) ? good : bad) = mid;
+      }
+      if (Cancelled()) return false;
+      const TPoint edge = point(good);
+      if (edge.Valid) scan.push_back(edge);
+    }
+    scan.push_back(points[i]);
+  }
+  std::stable_sort(scan.begin(), scan.end(),
+                   [](const TPoint& a, const TPoint& b) { return a.T < b.T; });
+  for (size_t i = 1; i < scan.size(); ++i) {
+    const TPoint &a = scan[i - 1], &b = scan[i];
+    if (!a.Valid || !b.Valid || (a.g < 0) == (b.g < 0)) continue;
+    auto g = [&](Extended t) {
+      Extended r = 0;
+      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrNotConverged;
+      return r;
+    };
+    Extended t;
+    if (!BracketedRoot(g, a.T, a.g, b.T, b.g, 1e-15L, t)) {
+      if (TrialFailed() && Cancelled()) return false;
+      continue;
+    }
+    if (found(t)) return true;
+    if (TrialFailed() && Cancelled()) return false;
+  }
+  return false;
+}
+
+// The fluid state of enthalpy h and entropy s. Along an isentrope of the
+// fluid h rises with T; the state counts only when the (T, P) call finds it
+// again.
+bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  auto evaluate = [h, s](Extended t, Extended& g) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    g = EnthalpyMH(MartinHouPressure(t, v), v, t) - h;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [h, s](Extended t) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    Extended p = MartinHouPressure(t, v);
+    if (!PolishFluidHS(h, s, t, p) || ForwardGivesLiquid(t, p)) return false;
+    v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.h = h;
+    W.s = s;
+    W.u = h - Jp * p * v;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The fluid state of enthalpy h and volume v: at one volume h rises with T.
+bool FluidOfEnthalpyVolume(Extended h, Extended v) {
+  const Extended pmax = HighestPressure() * (1 + 1e-6L);
+  auto evaluate = [h, v, pmax](Extended t, Extended& g) {
+    if (t < Tc()) {
+      const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+      const Extended vg = VolumeMH(t, pd);
+      if (TrialFailed() || !(v > vg)) return false;
+    }
+    const Extended p = MartinHouPressure(t, v);
+    if (!(p > 0 && p <= pmax)) return false;
+    g = EnthalpyMH(p, v, t) - h;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [h, v](Extended t) {
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [h, v](Extended tt, Extended pp, Extended& rv, Extended& rh) {
+      const Extended vv = VolumeMH(tt, pp);
+      rv = vv - v;
+      rh = EnthalpyMH(pp, vv, tt) - h;
+    };
+    if (!PolishFluid(residuals, v, std::max<Extended>(std::fabs(h), 10), t, p) ||
+        ForwardGivesLiquid(t, p))
+      return false;
+    const Extended vv = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = vv;
+    W.x = 100;
+    W.h = h;
+    W.s = EntropyMH(t, vv);
+    W.u = h - Jp * p * vv;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The wet state of enthalpy h and entropy s (or volume v): the temperature
+// of the range at which the qualities the two give agree, bracketed by a
+// scan and found to the last digits.
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume);
+bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
+
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  auto residual = [&](Extended t) {
+    p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
+    const Extended xh = (h - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    x = (xh + x2) / 2;
+    return xh - x2;
+  };
+  const Extended tlo = LowestTemperature(), thi = Tc() * (1 - 1e-9L);
+  auto accept = [&](Extended t) {
+    const Extended r = residual(t);
+    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+    x = std::clamp<Extended>(x, 0, 1);
+    W.T = t;
+    W.P = p;
+    W.x = x;
+    W.v = volume ? second : (1 - x) * vf + x * vg;
+    W.h = h;
+    W.s = volume ? sg - (1 - x) * hfg / t : second;
+    W.u = h - Jp * p * W.v;
+    return true;
+  };
+  constexpr int32_t kSteps = 32;
+  Extended ts[kSteps + 1], rs[kSteps + 1];
+  bool valid[kSteps + 1];
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    ts[i] = tlo + (thi - tlo) * i / kSteps;
+    rs[i] = residual(ts[i]);
+    valid[i] = !TrialFailed();
+    if (Cancelled()) return false;
+  }
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    if (!valid[i - 1] || !valid[i]) continue;
+    if ((rs[i - 1] < 0) != (rs[i] < 0)) {
+      Extended t;
+      if (BracketedRoot(residual, ts[i - 1], rs[i - 1], ts[i], rs[i], 1e-15L, t) && accept(t))
+        return true;
+      if (TrialFailed() && Cancelled()) return false;
+    } else if (i < kSteps && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
+               std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
+      // The residual may dip to zero and back between two points (near the
+      // liquid line of a cold state): a finer scan of the dip brackets it.
+      constexpr int32_t kFine = 64;
+      Extended fa = ts[i - 1], ra = rs[i - 1];
+      for (int32_t k = 1; k <= kFine; ++k) {
+        const Extended fb = ts[i - 1] + (ts[i + 1] - ts[i - 1]) * k / kFine, rb = residual(fb);
+        if (TrialFailed()) break;
+        Extended t;
+        if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) &&
+            accept(t))
+          return true;
+        if (TrialFailed() && Cancelled()) return false;
+        fa = fb;
+        ra = rb;
+      }
+      Extended a = fa, b = fa;
+      if (Cancelled()) return false;
+      if (accept((a + b) / 2)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+  }
+  return false;
+}
+
+// The temperature of the saturated liquid of entropy s, polished from t to
+// the last digits: near Tc the liquid's entropy is steep in T, and the
+// search's tolerance leaves it far from s.
+void PolishSaturatedLiquidEntropy(Extended& t, Extended s) {
+  auto residual = [s](Extended tt) {
+    TSaturatedAt r;
+    if (!SaturatedAt(tt, 0, false, r)) return kFailed;
+    return EntropyMH(tt, r.vg) - r.hfg / tt - s;
+  };
+  Extended t0 = t, r0 = residual(t0), t1 = t * (1 + 1e-7L), r1 = residual(t1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended tn = t1 - r1 * (t1 - t0) / (r1 - r0);
+    if (!std::isfinite(tn) || std::fabs(tn - t) > 1e-3L * t) return;
+    const bool settled = std::fabs(tn - t1) < 1e-14L * t1;
+    t0 = t1;
+    r0 = r1;
+    t1 = tn;
+    r1 = residual(tn);
+    if (settled) break;
+  }
+  if (!Failed()) t = t1;
+}
+
+// (h, s): a wet state, a compressed liquid (its entropy, the saturated
+// liquid's, gives its temperature and the enthalpy its pressure) or the
+// fluid; never a state whose h and s are not the inputs. A state found
+// beyond the range is answered only when none lies inside, and the range
+// check refuses it.
+void StateHS(Extended h, Extended s) {
+  TWork outside, joined;
+  bool beyond = false, join = false;
+  auto inRange = [&]() {
+    const Extended tmin = LowestTemperature(), pmax = HighestPressure();
+    if (W.T >= tmin * (1 - 1e-9L) && W.T <= 2 * Tc() && W.P > 0 && W.P <= pmax * (1 + 1e-9L))
+      return true;
+    if (!beyond) outside = W;
+    beyond = true;
+    return false;
+  };
+  if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  StateSX(s, 0);
+  if (Cancelled()) return;
+  if (!Failed()) {
+    Extended t = W.T;
+    PolishSaturatedLiquidEntropy(t, s);
+    TLiquidAt l;
+    // The liquid counts only where its own h and s are the inputs (near Tc
+    // the liquid's entropy is too steep to find a temperature for some s).
+    if (!Failed() && LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+      W.s = s;
+      W.h = h;
+      if (inRange()) {
+        // The liquid where it joins the fluid of Tc may share its h and s
+        // with the fluid, which is then the answer.
+        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+        joined = W;
+        join = true;
+      }
+    }
+    if (Cancelled()) return;
+  }
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (join || beyond) {
+    W = join ? joined : outside;
+    return;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
+// (h, v): a wet state, a compressed liquid (the saturated liquid's volume
+// gives its temperature, the enthalpy its pressure) or the fluid; never a
+// state whose h and v are not the inputs.
+void StateHV(Extended h, Extended v) {
+  W.h = h;
+  W.v = v;
+  if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  // The liquid's volume rises with T up to Tc.
+  const Extended tlo = LowestTemperature(), thi = Tc();
+  auto volumeResidual = [v](Extended t) { return Vf(t) - v; };
+  const Extended flo = volumeResidual(tlo), fhi = volumeResidual(thi);
+  Extended t;
+  TLiquidAt l;
+  TWork joined;
+  bool join = false;
+  if (!Failed() && flo <= 0 && fhi >= 0 &&
+      BracketedRoot(volumeResidual, tlo, flo, thi, fhi, 1e-15L, t) && LiquidOfEnthalpy(t, h) &&
+      LiquidAt(W.T, W.P, l) && std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+    // The liquid where it joins the fluid of Tc may share its h and v with
+    // the fluid, which is then the answer.
+    if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+    joined = W;
+    join = true;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnthalpyVolume(h, v) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (join) {
+    W = joined;
+    return;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
   W.v = v;
   if (hGiven) W.h = energy; else W.u = energy;
@@ -1422,8 +2033,8 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 26: return StatePV(a, b);
     case 27: return StatePX(a, b);
     case 34: Err.CalcErrorCode = kErrNoPair; return;
-    case 35: return StateHSUS(a, b, true);
-    case 36: return StateHVUV(a, b, true);
+    case 35: return StateHS(a, b);
+    case 36: return StateHV(a, b);
     case 37: return StateHX(a, b);
     case 45: return StateHSUS(a, b, false);
     case 46: return StateHVUV(a, b, false);
@@ -1452,6 +2063,35 @@ const char* OutputName(int32_t code) {
 bool SameInputValue(Extended a, Extended b) { return std::fabs(a - b) < 1e-9L; }
 
 }  // namespace
+
+bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
+  const Extended tc = Tc(), pc = Pc(), t0 = kJoinFrom * tc;
+  if (!(p > pc) || !(t > t0) || t > tc) return false;
+  // The liquid's own cv, as the quotient of the saturated liquids' energies
+  // at one volume gives it below the joint.
+  constexpr Extended dT = 0.018L;
+  auto liquidCv = [](Extended tt) {
+    TLiquidAt a, b;
+    const Extended pa = VaporPressureMH(tt), pb = VaporPressureMH(tt + dT);
+    if (!RawLiquidAt(tt, 0, a) || !RawLiquidAt(tt + dT, 0, b)) return kFailed;
+    const Extended ha = a.u + Jp * pa * a.v, hb = b.u + Jp * pb * b.v;
+    return ((hb - Jp * pb * a.v) - (ha - Jp * pa * a.v)) / dT;
+  };
+  // The fluid's cv at Tc as the quotient of the (T, P) state and its
+  // neighbour at the same volume gives it just above Tc.
+  const Extended v = VolumeMH(tc, p);
+  const Extended pBelow = MartinHouPressure(tc - dT, v);
+  const Extended cvFluid = ((EnthalpyMH(p, v, tc) - Jp * p * v) -
+                            (EnthalpyMH(pBelow, v, tc - dT) - Jp * pBelow * v)) / dT;
+  const Extended cvFrom = liquidCv(t0);
+  if (Failed()) return false;
+  // Across the joint cv goes in a straight line from the liquid's to the
+  // fluid's. Unlike the enthalpy it is not phased in above Pc: the liquid's
+  // own cv below Tc grows without bound and would leave a jump at Tc.
+  const Extended q = (t - t0) / (tc - t0);
+  cv = (1 - q) * cvFrom + q * cvFluid;
+  return true;
+}
 
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {

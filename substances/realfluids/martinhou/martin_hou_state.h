@@ -24,11 +24,24 @@ struct TMartinHouCall {
   // The liquid cv quotient's neighbour at (T + dT, v of T): a volume a
   // little below the saturated liquid's, taken as that liquid.
   bool LiquidCvStep = false;
+  // Its neighbour at (T - dT, v of T) for a fluid just above Tc: the fluid
+  // of the equation, though T - dT is not above Tc.
+  bool FluidCvStep = false;
+  // Any neighbour of the cv quotient: the fluid's state at (T, v) as the
+  // equation gives it, unpolished, which the quotient's values have always
+  // been taken from.
+  bool CvNeighbour = false;
 };
 
 // The caller has made its fluid current. Failures through CalcErrorCode; a
 // failed call leaves the previous state and cache key.
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2);
+
+// The cv, in Btu/(lbm R), of the current fluid's compressed liquid at (t in
+// R, p in psia) where above Pc it joins the fluid of Tc (from 0.9 Tc up):
+// the liquid's energy there follows the joint's enthalpy, whose quotient at
+// the liquid's volume is no cv. False outside that band.
+bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv);
 
 }  // namespace kyv

@@ -1,0 +1,207 @@
+// A seeded sweep of the Martin-Hou fluids: random states of each fluid's
+// range, their inverse pairs called with the inputs rounded to 12 digits as
+// a user types them, every answer checked against the state; and the
+// liquid's cv above Pc across the joint with the fluid of Tc.
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/property_units.h"
+#include "substances/martin_hou_support.h"
+#include "substances/realfluids/martinhou/martin_hou_fluid.h"
+#include "substances/realfluids/martinhou/r508b.h"
+
+namespace kyv {
+namespace {
+
+struct TSweepFluid {
+  const char* Name;
+  int32_t Index;
+};
+constexpr TSweepFluid kSweepFluids[] = {
+    {"R11", 15},      {"R12", 16},        {"R13", 18},         {"R14", 20},
+    {"R22_mh", 21},   {"R114", 22},       {"R500", 23},        {"R502", 24},
+    {"R134a_mh", 19}, {"Ammonia_mh", 3},  {"Propane_mh", 32},  {"R508B", 76}};
+
+Extended Typed(Extended x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12Lg", x);
+  return std::strtold(text, nullptr);
+}
+
+class MartinHouSweep : public MartinHouTest {
+ public:
+  void SetUp() override {
+    MartinHouTest::SetUp();
+    UnitSystem.English = 0;
+    PropertyUnits.PropertyUnitConversion = true;
+  }
+  void TearDown() override {
+    PropertyUnits.PropertyUnitConversion = false;
+    MartinHouTest::TearDown();
+  }
+  static std::unique_ptr<TSubstance> MakeSweepFluid(int32_t index) {
+    return std::unique_ptr<TSubstance>(index == kR508BFluidIndex ? MakeR508B(index)
+                                                                 : MakeMartinHouFluid(index));
+  }
+  // One call as a fresh model makes it: nothing in the repeat cache.
+  static Extended Call(TSubstance& o, int32_t output, int32_t c1, Extended v1, int32_t c2,
+                       Extended v2) {
+    SubstanceContext.MartinHouLastFluid = 0;
+    ClearError();
+    o.InputCount = 2;
+    o.InputCodes = {c1, c2, 0};
+    TPropertyInputs in{v1, v2, 0};
+    switch (output) {
+      case kMhT: return o.Temperature(in);
+      case kMhP: return o.Pressure(in);
+      case kMhH: return o.Enthalpy(in);
+      case kMhS: return o.Entropy(in);
+      case kMhV: return o.Volume(in);
+      case kMhU: return o.IntEnergy(in);
+      default: return o.Quality(in);
+    }
+  }
+};
+
+// Random states of each fluid's range, a fifth of them wet: every pair of
+// `pairs` called with the state's values typed to 12 digits gives back the
+// state, or another whose own values are the inputs. The count of calls
+// that do neither.
+int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
+                      const std::vector<TSweepFluid>& fluids, int states) {
+  const char* verbose = std::getenv("KYV_SWEEP_VERBOSE");
+  int total = 0, bad = 0;
+  for (const TSweepFluid& f : fluids) {
+    auto fluid = MartinHouSweep::MakeSweepFluid(f.Index);
+    std::mt19937_64 random(85 + f.Index);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const Extended tc = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
+    MakeMartinHouFluidCurrent(static_cast<TMartinHouFluid&>(*fluid).FluidNumber,
+                              *static_cast<TMartinHouFluid&>(*fluid).Coefficients);
+    const Extended tmin = MartinHouLowestTemperature(static_cast<TMartinHouFluid&>(*fluid).FluidNumber, 1.8L * tc) / 1.8L;
+    int badFluid = 0;
+    for (int i = 0; i < states; ++i) {
+      // The state: a (T, P) one, or one of every fifth a wet one.
+      const bool wet = i % 5 == 4;
+      Extended t = tmin + (2 * tc - tmin) * unit(random) - 273.15L;
+      Extended second;
+      if (wet) {
+        t = tmin + (0.999L * tc - tmin) * unit(random) - 273.15L;
+        second = unit(random);
+      } else {
+        second = pc * std::pow(10.0L, -3 + std::log10(4000.0L) * unit(random));
+      }
+      const int32_t code2 = wet ? kMhX : kMhP;
+      Extended s[8];
+      bool ok = true;
+      for (int32_t k = kMhT; k <= kMhX; ++k) {
+        if (k == code2 || k == kMhT) continue;
+        s[k] = MartinHouSweep::Call(*fluid, k, kMhT, t, code2, second);
+        if (Err.CalcErrorCode > 0) ok = false;
+      }
+      if (!ok) continue;
+      s[kMhT] = t;
+      s[code2] = second;
+      if (s[kMhP] <= 0 || s[kMhP] > 4 * pc) continue;
+      for (const auto& pair : pairs) {
+        const int32_t a = pair[0], b = pair[1];
+        const int32_t output = a == kMhT ? kMhP : kMhT;
+        ++total;
+        const Extended r = MartinHouSweep::Call(*fluid, output, a, Typed(s[a]), b, Typed(s[b]));
+        const int32_t code = Err.CalcErrorCode;
+        const TLastState last = SubstanceContext.MartinHouLastState;
+        const std::string message = code > 0 ? GetMessageText(code) : "";
+        const Extended tr = last[0] + 273.15L, pr = last[1];
+        bool good = code <= 0 && std::fabs(tr - (t + 273.15L)) <= 1e-6L * (t + 273.15L) &&
+                    std::fabs(pr - s[kMhP]) <= 1e-6L * s[kMhP];
+        if (!good && code <= 0) {
+          // Another state with the same inputs: its own values, from the
+          // call that names it, are the inputs.
+          const Extended xr = last[6];
+          const bool wetResult = xr >= 0 && xr <= 1;
+          const Extended ta = last[0], tb = wetResult ? xr : last[1];
+          const Extended fa = MartinHouSweep::Call(*fluid, a, kMhT, ta, wetResult ? kMhX : kMhP, tb);
+          const Extended fb = MartinHouSweep::Call(*fluid, b, kMhT, ta, wetResult ? kMhX : kMhP, tb);
+          auto same = [](Extended x, Extended y, int32_t c) {
+            const Extended scale = c == kMhS ? 1 : c == kMhH ? 100 : 0;
+            return std::fabs(x - y) <= 1e-9L * std::max(std::fabs(y), scale);
+          };
+          good = Err.CalcErrorCode <= 0 && same(a == kMhT ? ta : fa, Typed(s[a]), a) &&
+                 same(fb, Typed(s[b]), b);
+          if (good && verbose)
+            std::printf("OTHER %s T=%.10Lg %c=%.12Lg  pair %d%d -> T=%.10Lg P=%.10Lg x=%.4Lg\n",
+                        f.Name, t, wet ? 'x' : 'P', second, a, b, last[0], last[1], last[6]);
+        }
+        // The incompressible liquid's entropy and volume do not tell its pressure.
+        if (code == 142 && a == kMhT && s[kMhX] == -100 && (b == kMhS || b == kMhV)) good = true;
+        if (!good) {
+          ++bad;
+          ++badFluid;
+          if (verbose)
+            std::printf("BAD %s T=%.10Lg %c=%.12Lg x=%.4Lg pair %d%d (%.12Lg, %.12Lg) -> code %d %s r=%.10Lg T=%.10Lg P=%.10Lg x=%.4Lg\n",
+                        f.Name, t, wet ? 'x' : 'P', second, s[kMhX], a, b, Typed(s[a]), Typed(s[b]), code,
+                        message.c_str(), r, last[0], last[1], last[6]);
+        }
+      }
+    }
+    if (verbose) std::printf("%s: %d bad\n", f.Name, badFluid);
+  }
+  if (verbose) std::printf("%d calls, %d bad\n", total, bad);
+  return bad;
+}
+
+// Every inverse pair gives back its state, vapour, wet, liquid or above Tc,
+// for every fluid: 60 states a fluid here; KYV_SWEEP_STATES=200 runs the
+// whole sweep (several seconds) and KYV_SWEEP_VERBOSE=1 lists each call that
+// fails.
+TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
+  const int states =
+      std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 60;
+  const std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids));
+  EXPECT_EQ(SweepInversePairs({{kMhP, kMhH}, {kMhP, kMhS}, {kMhH, kMhS}, {kMhT, kMhS},
+                               {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV}},
+                              fluids, states),
+            0);
+}
+
+// Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on
+// from the liquid's below the joint to the fluid's above Tc, positive and
+// without a jump, at any pressure above Pc.
+TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
+  for (const TSweepFluid& f : kSweepFluids) {
+    auto fluid = MakeSweepFluid(f.Index);
+    const Extended tc = fluid->TCrit(), pc = fluid->PCrit();
+    for (const Extended pressure : {1.005L * pc, 1.5L * pc, 3.5L * pc}) {
+      SCOPED_TRACE(::testing::Message() << f.Name << " P = " << static_cast<double>(pressure));
+      const Extended tk = tc + 273.15L;
+      Extended previous = 0, previousT = 0;
+      for (int i = 0; i <= 240; ++i) {
+        const Extended t = 0.85L * tk + 0.1505L * tk * i / 240 - 273.15L;
+        fluid->InputCount = 2;
+        fluid->InputCodes = {kMhT, kMhP, 0};
+        TPropertyInputs in{t, pressure, 0};
+        ClearError();
+        const Extended cv = fluid->Cv(in);
+        ASSERT_LE(Err.CalcErrorCode, 0) << static_cast<double>(t) << " " << GetMessageText(Err.CalcErrorCode);
+        EXPECT_GT(cv, 0.2L) << static_cast<double>(t);
+        EXPECT_LT(cv, 6) << static_cast<double>(t);
+        // Steps of 0.06 % of Tc: a neighbour within 3 %.
+        if (i > 0) EXPECT_LT(std::fabs(cv - previous), 0.03L * previous)
+            << static_cast<double>(previousT) << " to " << static_cast<double>(t) << ": "
+            << static_cast<double>(previous) << ", " << static_cast<double>(cv);
+        previous = cv;
+        previousT = t;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kyv
