@@ -57,6 +57,22 @@ Extended& Field(THelmholtzState& st, int code) {
   }
 }
 
+// Where two single-phase states lie this close and the inputs are met as
+// closely, the nearer is no better answer: such a state is kept as the
+// search left it.
+constexpr Extended kMetTolerance = 1e-8L;
+constexpr Extended kInputTolerance = 1e-9L;
+
+// How far a state's own value of an input lies from it, on the input's
+// scale: relative for T, P and v, for energies and entropy against the
+// larger of the value and R Tc (R).
+Extended InputMiss(THighAccuracyFluid& f, THelmholtzState st, int code, Extended y) {
+  const Extended d = std::fabs(Field(st, code) - y);
+  if (code == cH || code == cU) return d / std::max(std::fabs(y), f.R() * f.CritTemperature);
+  if (code == cS) return d / std::max(std::fabs(y), f.R());
+  return d / std::fabs(y);
+}
+
 // The one-variable search of the pair routines: a bracketed secant step,
 // the routine's guard on each trial, then damping while the residual grows
 // (and, for the density and tau searches, while the trial is negative).
@@ -123,6 +139,65 @@ void Mix(const TEnds& e, Extended x, Extended P, THelmholtzState& st) {
   st.s = e.f.s + x * (e.g.s - e.f.s);
 }
 
+// (T, h), (T, u), (T, s) over the (T, P) states of the isotherm: its
+// single-phase stretches, walked in steps of ln P between the range's
+// pressures, bracket the given value, and a bracketed search on ln P meets
+// it. The first bracket from low pressures up is taken; a change of sign
+// across the saturation pressure (a change of phase) is the dome's, not a
+// state's.
+bool StateTYOnIsotherm(THighAccuracyFluid& f, int y, Extended T, Extended given,
+                       THelmholtzState& st) {
+  struct TPoint {
+    Extended lnP = 0, r = 0, x = 0;
+    THelmholtzState state;
+    bool ok = false;
+  };
+  auto at = [&](Extended lnP) {
+    TPoint p;
+    p.lnP = lnP;
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(f, T, std::exp(lnP), p.state);
+    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    p.x = p.state.x;
+    return p;
+  };
+  const Extended lnMin = std::log(1e-6L), lnMax = std::log(f.MaxPressure);
+  constexpr int kSteps = 64;
+  TPoint prev = at(lnMin);
+  for (int i = 1; i <= kSteps && Err.CalcErrorCode != kErrCancelled; ++i) {
+    const TPoint next = at(lnMin + (lnMax - lnMin) * i / kSteps);
+    if (prev.ok && next.ok && prev.x == next.x && (prev.r < 0) != (next.r < 0)) {
+      TPoint lo = prev.r < 0 ? prev : next, hi = prev.r < 0 ? next : prev, best = next;
+      if (std::fabs(prev.r) < std::fabs(best.r)) best = prev;
+      int lastSide = 0;
+      for (int n = 0; n < 100 && std::fabs(hi.lnP - lo.lnP) > 1e-12L; ++n) {
+        Extended z = (lo.lnP * hi.r - hi.lnP * lo.r) / (hi.r - lo.r);
+        if (!(z > std::min(lo.lnP, hi.lnP) && z < std::max(lo.lnP, hi.lnP)))
+          z = (lo.lnP + hi.lnP) / 2;
+        const TPoint p = at(z);
+        if (!p.ok || p.x != prev.x) break;
+        if (std::fabs(p.r) < std::fabs(best.r)) best = p;
+        if (p.r == 0) break;
+        if (p.r < 0) {
+          lo = p;
+          if (lastSide < 0) hi.r /= 2;
+          lastSide = -1;
+        } else {
+          hi = p;
+          if (lastSide > 0) lo.r /= 2;
+          lastSide = 1;
+        }
+      }
+      st = best.state;
+      return true;
+    }
+    prev = next;
+  }
+  return false;
+}
+
 void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended T = st.T, given = Field(st, y);
   const Extended tau = f.CritTemperature / T;
@@ -165,7 +240,11 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = y == cS ? RunSearch(rho0, 1.01L * rho0, true, rs, kNoGuard)
                             : RunSearch(rho0, 1.01L * rho0, true, r, guard);
   if (s.Steps > 50 || Err.CalcErrorCode > 0) {
-    Fail(kErrNoConvergence);
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    // From the saturated end the density search misses the states far from
+    // it: a liquid at hundreds of MPa whose h lies above the vapour's.
+    Err.CalcErrorCode = 0;
+    if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrNoConvergence);
     return;
   }
   st.x = x;
@@ -428,6 +507,95 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   st.x = QualityOfTV(f, st.T, v);
 }
 
+void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                THelmholtzState& st);
+
+// (h, s), (u, s) along the isentrope: h and u rise with the pressure at
+// constant s (dh = v dP, du = P v kappa_s dP), through the dome as well, so
+// a bracketed search on ln P over the (P, s) routine, between the range's
+// pressures, meets the state wherever there is one. An isentrope that
+// leaves the temperature range at a trial pressure tells the side: below
+// MinTemperature the pressure is too low, above MaxTemperature too high.
+bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                        THelmholtzState& st) {
+  const Extended scale = std::max(std::fabs(given), f.R() * f.CritTemperature);
+  THelmholtzState best;
+  Extended bestMiss = -1;
+  // -1 too low, +1 too high, 0 no answer at this pressure; the residual
+  // beside it where known.
+  auto side = [&](Extended lnP, Extended& r, bool& known) {
+    THelmholtzState t;
+    t.P = std::exp(lnP);
+    t.s = s;
+    known = false;
+    Err.CalcErrorCode = 0;
+    StatePY(f, cS, t);
+    if (Err.CalcErrorCode > 0) {
+      if (Err.CalcErrorCode == kErrCancelled) return 0;
+      // Where the search from this pressure fails, the range's edges tell
+      // the side: s below the state at MinTemperature needs a higher T.
+      Err.CalcErrorCode = 0;
+      THelmholtzState edge;
+      SolveHighAccuracyTP(f, f.MinTemperature, t.P, edge);
+      const bool below = Err.CalcErrorCode <= 0 && s < edge.s;
+      Err.CalcErrorCode = 0;
+      SolveHighAccuracyTP(f, f.MaxTemperature, t.P, edge);
+      const bool above = Err.CalcErrorCode <= 0 && s > edge.s;
+      Err.CalcErrorCode = 0;
+      return below ? -1 : above ? 1 : 0;
+    }
+    if (!std::isfinite(t.T) || t.T < f.MinTemperature) return -1;
+    if (t.T > f.MaxTemperature) return 1;
+    r = Field(t, y) - given;
+    known = true;
+    if (bestMiss < 0 || std::fabs(r) < bestMiss) {
+      bestMiss = std::fabs(r);
+      best = t;
+    }
+    return r < 0 ? -1 : r > 0 ? 1 : 2;
+  };
+  Extended lo = std::log(1e-6L), hi = std::log(f.MaxPressure), rLo = 0, rHi = 0;
+  bool knownLo = false, knownHi = false;
+  const int sLo = side(lo, rLo, knownLo);
+  if (sLo == 2) {
+    st = best;
+    return true;
+  }
+  if (sLo != -1) return false;
+  const int sHi = side(hi, rHi, knownHi);
+  if (sHi == 2) {
+    st = best;
+    return true;
+  }
+  if (sHi != 1) return false;
+  // Illinois steps where both ends are known, halving otherwise.
+  int lastSide = 0;
+  for (int n = 0; n < 200 && hi - lo > 1e-12L; ++n) {
+    Extended z = (lo + hi) / 2;
+    if (knownLo && knownHi) z = (lo * rHi - hi * rLo) / (rHi - rLo);
+    if (!(z > lo && z < hi)) z = (lo + hi) / 2;
+    Extended r = 0;
+    bool known = false;
+    const int sz = side(z, r, known);
+    if (sz == 0) return false;
+    if (sz == 2 || (known && std::fabs(r) < 1e-12L * scale)) break;
+    if (sz < 0) {
+      lo = z, rLo = r, knownLo = known;
+      if (lastSide < 0 && knownHi) rHi /= 2;
+    } else {
+      hi = z, rHi = r, knownHi = known;
+      if (lastSide > 0 && knownLo) rLo /= 2;
+    }
+    lastSide = sz;
+  }
+  if (bestMiss < 0) return false;
+  // The (P, s) routine meets s to 1E-7 only: Newton on both inputs takes a
+  // single-phase state the rest of the way.
+  st = best;
+  if (std::fabs(st.x) == 100) MeetInputs(f, y, given, cS, s, st);
+  return InputMiss(f, st, y, given) <= kInputTolerance && InputMiss(f, st, cS, s) <= kInputTolerance;
+}
+
 // (h, s), (u, s): a search on the volume over the (h, v) or (u, v) routine.
 void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const Extended given = Field(st, y), s = st.s;
@@ -444,9 +612,19 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const TSearch search = RunSearch(v0, 1.05L * v0, false, r, guard);
   // The volume search can settle on a state far outside the equation's
   // range (a liquid's h and s met again near 40 K): that is no answer.
+  // A wet state met only to the search's 1E-7 may stand for a liquid just
+  // beside the line, whose h and s differ from it by less.
+  const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
+                         (InputMiss(f, st, y, given) > kInputTolerance ||
+                          InputMiss(f, st, cS, s) > kInputTolerance);
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
-      st.T > f.MaxTemperature)
-    Fail(kErrInconsistent);
+      st.T > f.MaxTemperature || wetMissed) {
+    // From a volume of vc/2 the search misses most gases at low pressure
+    // and many liquids; the isentrope finds them.
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (!StateYSOnIsentrope(f, y, given, s, st)) Fail(kErrInconsistent);
+  }
 }
 
 // (h, x), (u, x), (s, x), (v, x): a search on T along the saturation line.
@@ -491,7 +669,42 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   Err.CalcErrorCode = 0;
 }
 
+// A single-phase state from a search that stopped on a residual of 1E-7
+// meets its inputs only to that: a liquid's pressure can then be off by a
+// per cent. Newton on both inputs from there takes it to the precision of
+// the forward call, where the state stays in the phase it was labelled.
+void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                THelmholtzState& st) {
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || !(st.T > 0 && st.v > 0)) return;
+  const Extended Tc = f.CritTemperature;
+  THelmholtzState met;
+  if (!StateFromPair(f, c1, y1, c2, y2, Tc / st.T, f.CritVolume / st.v, met)) return;
+  if (std::fabs(met.T - st.T) <= kMetTolerance * st.T &&
+      std::fabs(met.P - st.P) <= kMetTolerance * std::fabs(st.P) &&
+      InputMiss(f, st, c1, y1) <= kInputTolerance && InputMiss(f, st, c2, y2) <= kInputTolerance)
+    return;
+  if (met.T < Tc && met.P < f.CritPressure) {
+    const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
+    const bool unknown = Err.CalcErrorCode > 0;
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    if (unknown || phase.OnLine || phase.Liquid != (st.x < 0)) return;
+  }
+  met.x = st.x;
+  Field(met, c1) = y1;
+  Field(met, c2) = y2;
+  st = met;
+}
+
+void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar);
+
 void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
+  const Extended y1 = Field(st, c1), y2 = Field(st, c2);
+  RunPairRoutine(f, c1, c2, st, molar);
+  const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
+  if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
+}
+
+void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
   if (c1 == cT) {
     if (c2 == cP) return SolveHighAccuracyTP(f, st.T, st.P, st);
     if (c2 == cV) return StateTV(f, st);
