@@ -1,8 +1,9 @@
 // Seeded random states of the high-accuracy fluids that have reference
 // tables, solved from (T, P) and asked for again through every inverse pair
 // with the values typed to 12 digits, as a user copies them from a solution.
-// KYV_INVERSE_SWEEP_STATES sets the states per fluid (bench/inverse-sweep
-// runs the long sweep).
+// KYV_INVERSE_SWEEP_STATES sets the states per fluid and
+// KYV_INVERSE_SWEEP_SEED another set of them (bench/inverse-sweep runs the
+// long sweep).
 
 #include <gtest/gtest.h>
 
@@ -86,14 +87,26 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   ASSERT_TRUE(fluid) << family.fluid;
   THighAccuracyFluid& f = *fluid;
   TSweepRandom random;
+  if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED")) random.s += std::strtoull(seed, nullptr, 10);
   for (unsigned char c : std::string(family.fluid)) random.s = random.s * 131 + c;
-  const long double lnPmin = std::log(1e-3L), lnPmax = std::log(f.MaxPressure);
+  const long double lnPmin = std::log(1e-5L), lnPmax = std::log(f.MaxPressure);
   int failures = 0, checked = 0;
   for (int n = 0; n < StatesPerFluid() && failures < 20; ++n) {
-    const long double T = Typed(f.MinTemperature + random.Next() * (f.MaxTemperature - f.MinTemperature));
-    const long double P = Typed(std::exp(lnPmin + random.Next() * (lnPmax - lnPmin)));
-    const TSweepState st = SweepSolve(f, cT, T, cP, P);
+    long double T = Typed(f.MinTemperature + random.Next() * (f.MaxTemperature - f.MinTemperature));
+    long double P = Typed(std::exp(lnPmin + random.Next() * (lnPmax - lnPmin)));
+    // Every fourth state wet, at a temperature below the critical one; not
+    // for a mixture whose wet states each pair places between its bubble
+    // and dew lines in a way of its own.
+    const bool wet = n % 4 == 3 && !f.SeparateDewLine;
+    const long double Tlow = f.MinTemperature, Thigh = 0.995L * f.CritTemperature;
+    if (wet) T = Typed(Tlow + random.Next() * (Thigh - Tlow));
+    // Nor are a mixture's states between those lines single-phase states.
+    if (f.SeparateDewLine && T < f.CritTemperature && P > 0.99L * f.DewPressure(T) &&
+        P < 1.01L * f.BubblePressure(T))
+      continue;
+    const TSweepState st = wet ? SweepSolve(f, cT, T, 7, Typed(random.Next())) : SweepSolve(f, cT, T, cP, P);
     if (st.error > 0) continue;  // no single-phase state of the equation there
+    if (wet) P = Typed(st.P);
     ++checked;
     const long double h = Typed(st.h), s = Typed(st.s), v = Typed(st.v);
     struct TPair {

@@ -139,22 +139,82 @@ void Mix(const TEnds& e, Extended x, Extended P, THelmholtzState& st) {
   st.s = e.f.s + x * (e.g.s - e.f.s);
 }
 
-// (T, h), (T, u), (T, s) over the (T, P) states of the isotherm: its
-// single-phase stretches, walked in steps of ln P between the range's
-// pressures, bracket the given value, and a bracketed search on ln P meets
-// it. The first bracket from low pressures up is taken; a change of sign
-// across the saturation pressure (a change of phase) is the dome's, not a
-// state's.
+// One (T, P) state of a walk along an isotherm (z = ln P) or an isobar
+// (z = ln T), with its residual and its phase label.
+struct TWalkPoint {
+  Extended z = 0, r = 0, x = 0;
+  THelmholtzState state;
+  bool ok = false;
+};
+
+// Met by a bracketed search on z between two points of one phase whose
+// residuals differ in sign (Illinois steps); the nearest state found.
+template <typename At>
+bool MeetInStretch(const TWalkPoint& p, const TWalkPoint& q, At at, THelmholtzState& st) {
+  if (!p.ok || !q.ok || p.x != q.x || (p.r < 0) == (q.r < 0)) return false;
+  TWalkPoint lo = p.r < 0 ? p : q, hi = p.r < 0 ? q : p;
+  TWalkPoint best = std::fabs(p.r) < std::fabs(q.r) ? p : q;
+  int lastSide = 0;
+  for (int n = 0; n < 100 && std::fabs(hi.z - lo.z) > 1e-13L * std::max<Extended>(1, std::fabs(lo.z));
+       ++n) {
+    Extended z = (lo.z * hi.r - hi.z * lo.r) / (hi.r - lo.r);
+    if (!(z > std::min(lo.z, hi.z) && z < std::max(lo.z, hi.z))) z = (lo.z + hi.z) / 2;
+    const TWalkPoint m = at(z);
+    if (!m.ok || m.x != p.x || Err.CalcErrorCode == kErrCancelled) break;
+    if (std::fabs(m.r) < std::fabs(best.r)) best = m;
+    if (m.r == 0) break;
+    if (m.r < 0) {
+      lo = m;
+      if (lastSide < 0) hi.r /= 2;
+      lastSide = -1;
+    } else {
+      hi = m;
+      if (lastSide > 0) lo.r /= 2;
+      lastSide = 1;
+    }
+  }
+  st = best.state;
+  return true;
+}
+
+// Walks z from zLo to zHi over (T, P) states and meets the first change of
+// sign of the residual within one phase. At a change of phase the boundary
+// is closed in on by halving, so that the stretches on both sides are
+// walked to its edge; a change of sign across it (the given value lies in
+// the dome) is left to `across`, given the points on either side.
+template <typename At, typename Across>
+bool WalkForState(Extended zLo, Extended zHi, At at, Across across, THelmholtzState& st) {
+  constexpr int kSteps = 64;
+  TWalkPoint prev = at(zLo);
+  for (int i = 1; i <= kSteps; ++i) {
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    const TWalkPoint next = at(zLo + (zHi - zLo) * i / kSteps);
+    if (prev.ok && next.ok && prev.x != next.x) {
+      TWalkPoint a = prev, b = next;
+      for (int k = 0; k < 64 && std::fabs(b.z - a.z) > 1e-13L * std::max<Extended>(1, std::fabs(a.z));
+           ++k) {
+        const TWalkPoint m = at((a.z + b.z) / 2);
+        if (!m.ok) break;
+        (m.x == a.x ? a : b) = m;
+      }
+      if (MeetInStretch(prev, a, at, st)) return true;
+      if ((a.r < 0) != (b.r < 0) && across(a, b, st)) return true;
+      prev = b;
+    }
+    if (MeetInStretch(prev, next, at, st)) return true;
+    prev = next;
+  }
+  return false;
+}
+
+// (T, h), (T, u), (T, s) over the single-phase states of the isotherm
+// between the range's pressures, the first from low pressures up; the dome
+// was told apart before.
 bool StateTYOnIsotherm(THighAccuracyFluid& f, int y, Extended T, Extended given,
                        THelmholtzState& st) {
-  struct TPoint {
-    Extended lnP = 0, r = 0, x = 0;
-    THelmholtzState state;
-    bool ok = false;
-  };
   auto at = [&](Extended lnP) {
-    TPoint p;
-    p.lnP = lnP;
+    TWalkPoint p;
+    p.z = lnP;
     Err.CalcErrorCode = 0;
     SolveHighAccuracyTP(f, T, std::exp(lnP), p.state);
     p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
@@ -163,39 +223,42 @@ bool StateTYOnIsotherm(THighAccuracyFluid& f, int y, Extended T, Extended given,
     p.x = p.state.x;
     return p;
   };
-  const Extended lnMin = std::log(1e-6L), lnMax = std::log(f.MaxPressure);
-  constexpr int kSteps = 64;
-  TPoint prev = at(lnMin);
-  for (int i = 1; i <= kSteps && Err.CalcErrorCode != kErrCancelled; ++i) {
-    const TPoint next = at(lnMin + (lnMax - lnMin) * i / kSteps);
-    if (prev.ok && next.ok && prev.x == next.x && (prev.r < 0) != (next.r < 0)) {
-      TPoint lo = prev.r < 0 ? prev : next, hi = prev.r < 0 ? next : prev, best = next;
-      if (std::fabs(prev.r) < std::fabs(best.r)) best = prev;
-      int lastSide = 0;
-      for (int n = 0; n < 100 && std::fabs(hi.lnP - lo.lnP) > 1e-12L; ++n) {
-        Extended z = (lo.lnP * hi.r - hi.lnP * lo.r) / (hi.r - lo.r);
-        if (!(z > std::min(lo.lnP, hi.lnP) && z < std::max(lo.lnP, hi.lnP)))
-          z = (lo.lnP + hi.lnP) / 2;
-        const TPoint p = at(z);
-        if (!p.ok || p.x != prev.x) break;
-        if (std::fabs(p.r) < std::fabs(best.r)) best = p;
-        if (p.r == 0) break;
-        if (p.r < 0) {
-          lo = p;
-          if (lastSide < 0) hi.r /= 2;
-          lastSide = -1;
-        } else {
-          hi = p;
-          if (lastSide > 0) lo.r /= 2;
-          lastSide = 1;
-        }
-      }
-      st = best.state;
-      return true;
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  return WalkForState(std::log(1e-6L), std::log(f.MaxPressure), at, noDome, st);
+}
+
+void StateTV(THighAccuracyFluid& f, THelmholtzState& st);
+
+// (P, h), (P, u), (P, s), (P, v) over the single-phase states of the isobar
+// between the range's temperatures; h, u, s and v rise with T there. A
+// volume between the phases' at the saturation temperature is a wet state.
+bool StatePYOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given,
+                     THelmholtzState& st) {
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(f, std::exp(lnT), P, p.state);
+    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    p.x = p.state.x;
+    return p;
+  };
+  const auto wet = [&](const TWalkPoint& a, const TWalkPoint& b, THelmholtzState& out) {
+    if (y != cV) return false;
+    THelmholtzState w;
+    w.T = std::exp((a.z + b.z) / 2);
+    w.v = given;
+    StateTV(f, w);
+    if (Err.CalcErrorCode > 0 || w.x < 0 || w.x > 1) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+      return false;
     }
-    prev = next;
-  }
-  return false;
+    out = w;
+    return true;
+  };
+  return WalkForState(std::log(f.MinTemperature), std::log(f.MaxTemperature), at, wet, st);
 }
 
 void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
@@ -373,6 +436,9 @@ bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   }
   THelmholtzState s;
   if (!StateFromPY(f, P, given, y == cS, tau0, delta0, s)) return false;
+  // Far beyond the range an equation's ideal part can meet the value again
+  // (ammonia's entropy near 7800 K at a few Pa): the searches tell.
+  if (!f.NoRangeCheck && (s.T < f.MinTemperature || s.T > f.MaxTemperature)) return false;
   s.x = 100;
   if (s.T < Tc && P < f.CritPressure) {
     if (s.T > 0.98L * Tc) return false;
@@ -388,7 +454,30 @@ bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 
 void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st);
 
+// A search from a pressure that failed or left the temperature range is
+// walked again along the isobar: from the saturation temperature a secant
+// on T can wander off (a gas at a few Pa, whose saturation temperature
+// lies far below the range) or stop on the line.
+bool RetryOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given, bool failed,
+                   THelmholtzState& st) {
+  if (Err.CalcErrorCode == kErrCancelled) return false;
+  // The plot curves ask for states beyond the range on purpose.
+  if (!failed && (f.NoRangeCheck || !(std::fabs(st.x) == 100 &&
+                                      (st.T < f.MinTemperature || st.T > f.MaxTemperature))))
+    return false;
+  const int32_t error = Err.CalcErrorCode;
+  THelmholtzState walked;
+  if (StatePYOnIsobar(f, y, P, given, walked)) {
+    st = walked;
+    Err.CalcErrorCode = 0;
+    return true;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = error;
+  return false;
+}
+
 void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended P = st.P, given = Field(st, y);
   if (y == cH || y == cS) {
     const int32_t pending = Err.CalcErrorCode;
     if (SinglePhasePY(f, y, st)) return;
@@ -396,6 +485,7 @@ void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     Err.CalcErrorCode = pending;
   }
   StatePYBySearch(f, y, st);
+  RetryOnIsobar(f, y, P, given, Err.CalcErrorCode > 0, st);
 }
 
 void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
@@ -458,13 +548,35 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   };
   const Extended tau0 = 1 / 0.9L;
   const TSearch s = RunSearch(tau0, 1.01L * tau0, true, r, kNoGuard);
-  if (Err.CalcErrorCode > 0) return;
-  if (s.Steps >= 50) {
-    Err.CalcErrorCode = kErrNoConvergence;
-    return;
+  if (Err.CalcErrorCode <= 0 && s.Steps < 50) {
+    st.x = QualityOfTV(f, st.T, v);
+    if (st.x > 1 && st.x < 100) st.x = 100;
+    // A wet state's pressure is the line's at its T: at a few Pa the
+    // search's 1E-7 kPa leaves T off by 1E-4 K. Secant steps on the same
+    // residual take it to the precision of P.
+    if (st.x >= 0 && st.x <= 1 && std::fabs(P - st.P) > 1e-12L * P) {
+      const THelmholtzState found = st;
+      Extended t1 = f.CritTemperature / st.T, r1 = P - st.P;
+      Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
+      for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 &&
+                      std::fabs(r1) > 1e-12L * P;
+           ++k) {
+        const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+        t0 = t1, r0 = r1;
+        t1 = t2, r1 = r(t2);
+      }
+      const Extended x = QualityOfTV(f, st.T, v);
+      if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < std::fabs(P - found.P)) || x < 0 || x > 1) {
+        if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+        st = found;
+      } else {
+        st.x = x;
+      }
+    }
   }
-  st.x = QualityOfTV(f, st.T, v);
-  if (st.x > 1 && st.x < 100) st.x = 100;
+  if (RetryOnIsobar(f, cV, P, v, Err.CalcErrorCode > 0 || s.Steps >= 50, st)) return;
+  if (Err.CalcErrorCode > 0) return;
+  if (s.Steps >= 50) Err.CalcErrorCode = kErrNoConvergence;
 }
 
 void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
@@ -505,6 +617,60 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       st.T > f.MaxTemperature)
     Fail(kErrInconsistent);
   st.x = QualityOfTV(f, st.T, v);
+}
+
+// (h, v), (u, v), (s, v) as a user gives them: where the search on tau
+// from 1.4 fails, a bracketed search on ln T between the range's
+// temperatures, as u and s (and h but for water's densest liquid) rise
+// with T at constant volume, through the dome as well.
+void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended v = st.v, given = Field(st, y), delta = f.CritVolume / v;
+  StateYV(f, y, st);
+  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrCancelled) return;
+  const int32_t failed = Err.CalcErrorCode;
+  THelmholtzState w;
+  auto r = [&](Extended lnT) {
+    Err.CalcErrorCode = 0;
+    StateFromTV(f, delta, f.CritTemperature / std::exp(lnT), w);
+    const Extended value = Field(w, y);
+    return Err.CalcErrorCode > 0 || !std::isfinite(value) ? Extended(NAN) : value - given;
+  };
+  Extended lo = std::log(f.MinTemperature), hi = std::log(f.MaxTemperature);
+  Extended rLo = r(lo), rHi = r(hi);
+  if (!(rLo < 0 && rHi > 0)) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+    return;
+  }
+  const Extended scale = y == cS ? std::max(std::fabs(given), f.R())
+                                 : std::max(std::fabs(given), f.R() * f.CritTemperature);
+  int lastSide = 0;
+  Extended z = lo, rz = rLo;
+  for (int n = 0; n < 200 && hi - lo > 1e-15L && std::fabs(rz) > 1e-13L * scale; ++n) {
+    z = (lo * rHi - hi * rLo) / (rHi - rLo);
+    if (!(z > lo && z < hi)) z = (lo + hi) / 2;
+    rz = r(z);
+    if (!std::isfinite(rz)) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+      return;
+    }
+    if (rz < 0) {
+      lo = z, rLo = rz;
+      if (lastSide < 0) rHi /= 2;
+      lastSide = -1;
+    } else {
+      hi = z, rHi = rz;
+      if (lastSide > 0) rLo /= 2;
+      lastSide = 1;
+    }
+  }
+  r(z);
+  if (!(std::fabs(Field(w, y) - given) <= 1e-9L * scale)) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+    return;
+  }
+  st = w;
+  st.x = QualityOfTV(f, st.T, v);
+  Err.CalcErrorCode = 0;
 }
 
 void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
@@ -687,7 +853,8 @@ void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
     const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
     const bool unknown = Err.CalcErrorCode > 0;
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
-    if (unknown || phase.OnLine || phase.Liquid != (st.x < 0)) return;
+    // On the line (within 1E-7 kPa of it) either label holds.
+    if (unknown || (!phase.OnLine && phase.Liquid != (st.x < 0))) return;
   }
   met.x = st.x;
   Field(met, c1) = y1;
@@ -721,7 +888,7 @@ void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, 
     Err.CalcErrorCode = kErrEnthalpyEnergy;
     return;
   }
-  if (c2 == cV) return StateYV(f, c1, st);
+  if (c2 == cV) return StateYVOrIsochore(f, c1, st);
   // (h, s), (u, s): the trial volume is the inner routine's volume input,
   // a molar volume on a molar basis.
   return StateYS(f, c1, st, f.CritVolume / 2 / (molar ? f.MolWeight : 1));
