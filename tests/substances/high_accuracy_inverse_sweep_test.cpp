@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
@@ -104,6 +105,9 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
     if (f.SeparateDewLine && T < f.CritTemperature && P > 0.99L * f.DewPressure(T) &&
         P < 1.01L * f.BubblePressure(T))
       continue;
+    // A pressure this close to the saturation pressure tells no phase.
+    if (!wet && T < f.CritTemperature && std::fabs(P / f.EquilibriumPressure(T, 1) - 1) < 1e-6L)
+      continue;
     const TSweepState st = wet ? SweepSolve(f, cT, T, 7, Typed(random.Next())) : SweepSolve(f, cT, T, cP, P);
     if (st.error > 0) continue;  // no single-phase state of the equation there
     if (wet) P = Typed(st.P);
@@ -147,8 +151,20 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   EXPECT_GE(checked, StatesPerFluid() / 2) << family.fluid;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, HighAccuracyInverseSweep,
-                         ::testing::ValuesIn(testing::ReferenceFamilies()),
+// The fluids with reference tables; with KYV_INVERSE_SWEEP_ALL every other
+// high-accuracy fluid as well.
+std::vector<testing::TReferenceFamily> SweptFluids() {
+  std::vector<testing::TReferenceFamily> fluids = testing::ReferenceFamilies();
+  if (std::getenv("KYV_INVERSE_SWEEP_ALL"))
+    for (const char* name : {"Nitrogen", "Helium", "Ethylene", "n-pentane", "Ethane", "R23",
+                             "Propane", "Isobutane", "n-Butane", "Neon", "R22", "R152a",
+                             "Isopentane", "Propylene", "Methanol", "Hydrogen", "CarbonMonoxide",
+                             "n-Hexane", "R125", "Xenon"})
+      fluids.push_back({name, ""});
+  return fluids;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HighAccuracyInverseSweep, ::testing::ValuesIn(SweptFluids()),
                          testing::ReferenceFamilyName);
 
 }  // namespace

@@ -269,6 +269,12 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     TEnds e = SaturatedEnds(f, T);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
+      // A liquid's h and u rise above the saturated liquid's with the
+      // pressure: where the wet state lies below the range's pressures
+      // (near a triple point), the liquid with the same value is the answer.
+      if (!f.NoRangeCheck && e.g.P < 1e-6L && y != cS && StateTYOnIsotherm(f, y, T, given, st))
+        return;
+      Err.CalcErrorCode = 0;
       const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
       Mix(e, q, e.g.P, st);
       st.T = T;
@@ -620,55 +626,33 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 }
 
 // (h, v), (u, v), (s, v) as a user gives them: where the search on tau
-// from 1.4 fails, a bracketed search on ln T between the range's
-// temperatures, as u and s (and h but for water's densest liquid) rise
-// with T at constant volume, through the dome as well.
+// from 1.4 fails, a walk on ln T between the range's temperatures; u and s
+// (and h but for water's densest liquid) rise with T at constant volume,
+// through the dome as well, but a liquid's volume at the highest
+// temperatures can lie beyond where the equation holds.
 void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended v = st.v, given = Field(st, y), delta = f.CritVolume / v;
   StateYV(f, y, st);
   if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrCancelled) return;
   const int32_t failed = Err.CalcErrorCode;
-  THelmholtzState w;
-  auto r = [&](Extended lnT) {
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
     Err.CalcErrorCode = 0;
-    StateFromTV(f, delta, f.CritTemperature / std::exp(lnT), w);
-    const Extended value = Field(w, y);
-    return Err.CalcErrorCode > 0 || !std::isfinite(value) ? Extended(NAN) : value - given;
+    StateFromTV(f, delta, f.CritTemperature / std::exp(lnT), p.state);
+    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y)) && p.state.P > 0;
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    return p;
   };
-  Extended lo = std::log(f.MinTemperature), hi = std::log(f.MaxTemperature);
-  Extended rLo = r(lo), rHi = r(hi);
-  if (!(rLo < 0 && rHi > 0)) {
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  THelmholtzState walked;
+  if (!WalkForState(std::log(f.MinTemperature), std::log(f.MaxTemperature), at, noDome, walked) ||
+      !(InputMiss(f, walked, y, given) <= kInputTolerance)) {
     if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
     return;
   }
-  const Extended scale = y == cS ? std::max(std::fabs(given), f.R())
-                                 : std::max(std::fabs(given), f.R() * f.CritTemperature);
-  int lastSide = 0;
-  Extended z = lo, rz = rLo;
-  for (int n = 0; n < 200 && hi - lo > 1e-15L && std::fabs(rz) > 1e-13L * scale; ++n) {
-    z = (lo * rHi - hi * rLo) / (rHi - rLo);
-    if (!(z > lo && z < hi)) z = (lo + hi) / 2;
-    rz = r(z);
-    if (!std::isfinite(rz)) {
-      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
-      return;
-    }
-    if (rz < 0) {
-      lo = z, rLo = rz;
-      if (lastSide < 0) rHi /= 2;
-      lastSide = -1;
-    } else {
-      hi = z, rHi = rz;
-      if (lastSide > 0) rLo /= 2;
-      lastSide = 1;
-    }
-  }
-  r(z);
-  if (!(std::fabs(Field(w, y) - given) <= 1e-9L * scale)) {
-    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
-    return;
-  }
-  st = w;
+  st = walked;
   st.x = QualityOfTV(f, st.T, v);
   Err.CalcErrorCode = 0;
 }
