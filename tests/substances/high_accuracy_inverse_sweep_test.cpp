@@ -67,7 +67,7 @@ struct TSweepRandom {
 
 int StatesPerFluid() {
   const char* count = std::getenv("KYV_INVERSE_SWEEP_STATES");
-  return count ? std::atoi(count) : 12;
+  return count ? std::atoi(count) : 24;
 }
 
 class HighAccuracyInverseSweep : public ::testing::TestWithParam<testing::TReferenceFamily> {
