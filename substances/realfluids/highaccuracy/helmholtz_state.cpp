@@ -295,4 +295,107 @@ bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy
   return false;
 }
 
+namespace {
+
+// T, P, h, u, s, v (codes 1 to 6) at one point with their derivatives in
+// tau and delta.
+struct TPairPoint {
+  Extended tau = 0, delta = 0;
+  Extended value[7] = {}, dTau[7] = {}, dDelta[7] = {};
+};
+
+bool EvaluatePair(THighAccuracyFluid& f, Extended tau, Extended delta, TPairPoint& q) {
+  TPhiSelect isel;
+  isel.Value = isel.T = isel.TT = true;
+  const TPhiResult i = Ideal(f, tau, delta, isel);
+  const TPhiResult r = Residual(f, tau, delta, TPhiSelect::All());
+  Extended iTT = i.TT, rDD = r.DD, rTT = r.TT, rDT = r.DT;
+  if (iTT == 0 || (rDD == 0 && r.D != 0)) {
+    ++SubstanceContext.HelmholtzEvaluations;
+    TPhiResult ai, ar;
+    f.AllParts(tau, delta, ai, ar);
+    iTT = ai.TT, rDD = ar.DD, rTT = ar.TT, rDT = ar.DT;
+  }
+  const Extended R = f.R(), Tc = f.CritTemperature, vc = f.CritVolume;
+  const Extended T = Tc / tau, RT = R * T, z = 1 + delta * r.D;
+  q.tau = tau;
+  q.delta = delta;
+  Extended* y = q.value;
+  y[1] = T;
+  y[2] = z * RT * delta / vc;
+  y[4] = RT * tau * (i.T + r.T);
+  y[3] = y[4] + y[2] * (vc / delta);
+  y[5] = (y[4] - RT * (i.Value + r.Value)) / T;
+  y[6] = vc / delta;
+  q.dTau[1] = -Tc / (tau * tau);
+  q.dDelta[2] = (1 + 2 * delta * r.D + delta * delta * rDD) * RT / vc;
+  q.dTau[2] = RT * delta / vc * (delta * rDT - z / tau);
+  q.dTau[3] = R * Tc * (-z / (tau * tau) + delta * rDT / tau + iTT + rTT);
+  q.dDelta[3] = R * Tc * ((r.D + delta * rDD) / tau + rDT);
+  q.dTau[4] = R * Tc * (iTT + rTT);
+  q.dDelta[4] = R * Tc * rDT;
+  q.dTau[5] = R * tau * (iTT + rTT);
+  q.dDelta[5] = R * (tau * rDT - 1 / delta - r.D);
+  q.dDelta[6] = -vc / (delta * delta);
+  for (int c = 1; c <= 6; ++c)
+    if (!std::isfinite(y[c])) return false;
+  return q.dDelta[2] > 0;
+}
+
+}  // namespace
+
+bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                   Extended tau0, Extended delta0, THelmholtzState& st) {
+  // Each miss on a scale of its own for the damping: a pressure's as the
+  // relative change of density that would mend it.
+  const Extended R = f.R();
+  auto scaled = [&](const TPairPoint& q, int c, Extended y) {
+    const Extended d = std::fabs(q.value[c] - y);
+    switch (c) {
+      case 2: return d / (q.delta * q.dDelta[2]);
+      case 3:
+      case 4: return d / (R * f.CritTemperature);
+      case 5: return d / R;
+      default: return d / std::fabs(y);
+    }
+  };
+  auto miss = [&](const TPairPoint& q) { return scaled(q, c1, y1) + scaled(q, c2, y2); };
+  TPairPoint q;
+  if (!(tau0 > 0 && delta0 > 0) || !EvaluatePair(f, tau0, delta0, q)) return false;
+  auto accept = [&](int n) {
+    st.T = f.CritTemperature / q.tau;
+    st.v = f.CritVolume / q.delta;
+    SinglePhase(f, q.delta, q.tau, st);
+    st.DensitySteps = n;
+    return true;
+  };
+  // A miss this small is the rounding of the values (a gas's density at low
+  // pressure moves its enthalpy by little more): no step mends it.
+  constexpr Extended kRounding = 1e-15L;
+  for (int n = 0; n < 60; ++n) {
+    const Extended f1 = q.value[c1] - y1, f2 = q.value[c2] - y2;
+    const Extended a = q.dTau[c1], b = q.dDelta[c1], c = q.dTau[c2], d = q.dDelta[c2];
+    const Extended det = a * d - b * c;
+    const Extended before = miss(q);
+    if (before <= kRounding) return accept(n);
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+    Extended dTau = (f1 * d - f2 * b) / det;
+    Extended dDelta = (a * f2 - c * f1) / det;
+    // Newton's last step is of the order of the error left: one this small
+    // leaves the state exact to the rounding of its values.
+    if (std::fabs(dTau) <= 1e-14L * q.tau && std::fabs(dDelta) <= 1e-14L * q.delta)
+      return accept(n);
+    TPairPoint trial;
+    bool moved = false;
+    for (int k = 0; k < 30 && !moved; ++k, dTau /= 2, dDelta /= 2) {
+      const Extended tau = q.tau - dTau, delta = q.delta - dDelta;
+      if (!(tau > 0 && delta > 0)) continue;
+      moved = EvaluatePair(f, tau, delta, trial) && miss(trial) < before;
+    }
+    if (!moved) return before <= 1e-13L && accept(n);
+    q = trial;
+  }
+  return miss(q) <= 1e-13L && accept(60);
+}
+
 }  // namespace kyv

@@ -34,4 +34,15 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
 bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy, Extended tau0,
                  Extended delta0, THelmholtzState& st);
 
+// The single-phase state whose two properties (codes 1 T, 2 P, 3 h, 4 u,
+// 5 s, 6 v; engine units) are y1 and y2, from (tau0, delta0): Newton on
+// (tau, delta) with the analytic derivatives, halved while a step leaves the
+// stable branch or misses by more. Converged where the step has shrunk to
+// the rounding of the numbers, so that the state's own values are the
+// inputs to the precision a forward call gives them (a liquid's pressure
+// moves by thousands of kPa with its entropy's last digits). Writes st (its
+// quality left to the caller) only on success.
+bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                   Extended tau0, Extended delta0, THelmholtzState& st);
+
 }  // namespace kyv

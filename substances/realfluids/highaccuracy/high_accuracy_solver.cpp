@@ -57,6 +57,22 @@ Extended& Field(THelmholtzState& st, int code) {
   }
 }
 
+// Where two single-phase states lie this close and the inputs are met as
+// closely, the nearer is no better answer: such a state is kept as the
+// search left it.
+constexpr Extended kMetTolerance = 1e-8L;
+constexpr Extended kInputTolerance = 1e-9L;
+
+// How far a state's own value of an input lies from it, on the input's
+// scale: relative for T, P and v, for energies and entropy against the
+// larger of the value and R Tc (R).
+Extended InputMiss(THighAccuracyFluid& f, THelmholtzState st, int code, Extended y) {
+  const Extended d = std::fabs(Field(st, code) - y);
+  if (code == cH || code == cU) return d / std::max(std::fabs(y), f.R() * f.CritTemperature);
+  if (code == cS) return d / std::max(std::fabs(y), f.R());
+  return d / std::fabs(y);
+}
+
 // The one-variable search of the pair routines: a bracketed secant step,
 // the routine's guard on each trial, then damping while the residual grows
 // (and, for the density and tau searches, while the trial is negative).
@@ -123,6 +139,128 @@ void Mix(const TEnds& e, Extended x, Extended P, THelmholtzState& st) {
   st.s = e.f.s + x * (e.g.s - e.f.s);
 }
 
+// One (T, P) state of a walk along an isotherm (z = ln P) or an isobar
+// (z = ln T), with its residual and its phase label.
+struct TWalkPoint {
+  Extended z = 0, r = 0, x = 0;
+  THelmholtzState state;
+  bool ok = false;
+};
+
+// Met by a bracketed search on z between two points of one phase whose
+// residuals differ in sign (Illinois steps); the nearest state found.
+template <typename At>
+bool MeetInStretch(const TWalkPoint& p, const TWalkPoint& q, At at, THelmholtzState& st) {
+  if (!p.ok || !q.ok || p.x != q.x || (p.r < 0) == (q.r < 0)) return false;
+  TWalkPoint lo = p.r < 0 ? p : q, hi = p.r < 0 ? q : p;
+  TWalkPoint best = std::fabs(p.r) < std::fabs(q.r) ? p : q;
+  int lastSide = 0;
+  for (int n = 0; n < 100 && std::fabs(hi.z - lo.z) > 1e-13L * std::max<Extended>(1, std::fabs(lo.z));
+       ++n) {
+    Extended z = (lo.z * hi.r - hi.z * lo.r) / (hi.r - lo.r);
+    if (!(z > std::min(lo.z, hi.z) && z < std::max(lo.z, hi.z))) z = (lo.z + hi.z) / 2;
+    const TWalkPoint m = at(z);
+    if (!m.ok || m.x != p.x || Err.CalcErrorCode == kErrCancelled) break;
+    if (std::fabs(m.r) < std::fabs(best.r)) best = m;
+    if (m.r == 0) break;
+    if (m.r < 0) {
+      lo = m;
+      if (lastSide < 0) hi.r /= 2;
+      lastSide = -1;
+    } else {
+      hi = m;
+      if (lastSide > 0) lo.r /= 2;
+      lastSide = 1;
+    }
+  }
+  st = best.state;
+  return true;
+}
+
+// Walks z from zLo to zHi over (T, P) states and meets the first change of
+// sign of the residual within one phase. At a change of phase the boundary
+// is closed in on by halving, so that the stretches on both sides are
+// walked to its edge; a change of sign across it (the given value lies in
+// the dome) is left to `across`, given the points on either side.
+template <typename At, typename Across>
+bool WalkForState(Extended zLo, Extended zHi, At at, Across across, THelmholtzState& st) {
+  constexpr int kSteps = 64;
+  TWalkPoint prev = at(zLo);
+  for (int i = 1; i <= kSteps; ++i) {
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    const TWalkPoint next = at(zLo + (zHi - zLo) * i / kSteps);
+    if (prev.ok && next.ok && prev.x != next.x) {
+      TWalkPoint a = prev, b = next;
+      for (int k = 0; k < 64 && std::fabs(b.z - a.z) > 1e-13L * std::max<Extended>(1, std::fabs(a.z));
+           ++k) {
+        const TWalkPoint m = at((a.z + b.z) / 2);
+        if (!m.ok) break;
+        (m.x == a.x ? a : b) = m;
+      }
+      if (MeetInStretch(prev, a, at, st)) return true;
+      if ((a.r < 0) != (b.r < 0) && across(a, b, st)) return true;
+      prev = b;
+    }
+    if (MeetInStretch(prev, next, at, st)) return true;
+    prev = next;
+  }
+  return false;
+}
+
+// (T, h), (T, u), (T, s) over the single-phase states of the isotherm
+// between the range's pressures, the first from low pressures up; the dome
+// was told apart before.
+bool StateTYOnIsotherm(THighAccuracyFluid& f, int y, Extended T, Extended given,
+                       THelmholtzState& st) {
+  auto at = [&](Extended lnP) {
+    TWalkPoint p;
+    p.z = lnP;
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(f, T, std::exp(lnP), p.state);
+    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    p.x = p.state.x;
+    return p;
+  };
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  return WalkForState(std::log(1e-6L), std::log(f.MaxPressure), at, noDome, st);
+}
+
+void StateTV(THighAccuracyFluid& f, THelmholtzState& st);
+
+// (P, h), (P, u), (P, s), (P, v) over the single-phase states of the isobar
+// between the range's temperatures; h, u, s and v rise with T there. A
+// volume between the phases' at the saturation temperature is a wet state.
+bool StatePYOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given,
+                     THelmholtzState& st) {
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
+    Err.CalcErrorCode = 0;
+    SolveHighAccuracyTP(f, std::exp(lnT), P, p.state);
+    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    p.x = p.state.x;
+    return p;
+  };
+  const auto wet = [&](const TWalkPoint& a, const TWalkPoint& b, THelmholtzState& out) {
+    if (y != cV) return false;
+    THelmholtzState w;
+    w.T = std::exp((a.z + b.z) / 2);
+    w.v = given;
+    StateTV(f, w);
+    if (Err.CalcErrorCode > 0 || w.x < 0 || w.x > 1) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+      return false;
+    }
+    out = w;
+    return true;
+  };
+  return WalkForState(std::log(f.MinTemperature), std::log(f.MaxTemperature), at, wet, st);
+}
+
 void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended T = st.T, given = Field(st, y);
   const Extended tau = f.CritTemperature / T;
@@ -131,6 +269,12 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     TEnds e = SaturatedEnds(f, T);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
+      // A liquid's h and u rise above the saturated liquid's with the
+      // pressure: where the wet state lies below the range's pressures
+      // (near a triple point), the liquid with the same value is the answer.
+      if (!f.NoRangeCheck && e.g.P < 1e-6L && y != cS && StateTYOnIsotherm(f, y, T, given, st))
+        return;
+      Err.CalcErrorCode = 0;
       const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
       Mix(e, q, e.g.P, st);
       st.T = T;
@@ -165,7 +309,11 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = y == cS ? RunSearch(rho0, 1.01L * rho0, true, rs, kNoGuard)
                             : RunSearch(rho0, 1.01L * rho0, true, r, guard);
   if (s.Steps > 50 || Err.CalcErrorCode > 0) {
-    Fail(kErrNoConvergence);
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    // From the saturated end the density search misses the states far from
+    // it: a liquid at hundreds of MPa whose h lies above the vapour's.
+    Err.CalcErrorCode = 0;
+    if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrNoConvergence);
     return;
   }
   st.x = x;
@@ -294,6 +442,9 @@ bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   }
   THelmholtzState s;
   if (!StateFromPY(f, P, given, y == cS, tau0, delta0, s)) return false;
+  // Far beyond the range an equation's ideal part can meet the value again
+  // (ammonia's entropy near 7800 K at a few Pa): the searches tell.
+  if (!f.NoRangeCheck && (s.T < f.MinTemperature || s.T > f.MaxTemperature)) return false;
   s.x = 100;
   if (s.T < Tc && P < f.CritPressure) {
     if (s.T > 0.98L * Tc) return false;
@@ -309,7 +460,30 @@ bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 
 void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st);
 
+// A search from a pressure that failed or left the temperature range is
+// walked again along the isobar: from the saturation temperature a secant
+// on T can wander off (a gas at a few Pa, whose saturation temperature
+// lies far below the range) or stop on the line.
+bool RetryOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given, bool failed,
+                   THelmholtzState& st) {
+  if (Err.CalcErrorCode == kErrCancelled) return false;
+  // The plot curves ask for states beyond the range on purpose.
+  if (!failed && (f.NoRangeCheck || !(std::fabs(st.x) == 100 &&
+                                      (st.T < f.MinTemperature || st.T > f.MaxTemperature))))
+    return false;
+  const int32_t error = Err.CalcErrorCode;
+  THelmholtzState walked;
+  if (StatePYOnIsobar(f, y, P, given, walked)) {
+    st = walked;
+    Err.CalcErrorCode = 0;
+    return true;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = error;
+  return false;
+}
+
 void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended P = st.P, given = Field(st, y);
   if (y == cH || y == cS) {
     const int32_t pending = Err.CalcErrorCode;
     if (SinglePhasePY(f, y, st)) return;
@@ -317,6 +491,7 @@ void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     Err.CalcErrorCode = pending;
   }
   StatePYBySearch(f, y, st);
+  RetryOnIsobar(f, y, P, given, Err.CalcErrorCode > 0, st);
 }
 
 void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
@@ -379,13 +554,35 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   };
   const Extended tau0 = 1 / 0.9L;
   const TSearch s = RunSearch(tau0, 1.01L * tau0, true, r, kNoGuard);
-  if (Err.CalcErrorCode > 0) return;
-  if (s.Steps >= 50) {
-    Err.CalcErrorCode = kErrNoConvergence;
-    return;
+  if (Err.CalcErrorCode <= 0 && s.Steps < 50) {
+    st.x = QualityOfTV(f, st.T, v);
+    if (st.x > 1 && st.x < 100) st.x = 100;
+    // A wet state's pressure is the line's at its T: at a few Pa the
+    // search's 1E-7 kPa leaves T off by 1E-4 K. Secant steps on the same
+    // residual take it to the precision of P.
+    if (st.x >= 0 && st.x <= 1 && std::fabs(P - st.P) > 1e-12L * P) {
+      const THelmholtzState found = st;
+      Extended t1 = f.CritTemperature / st.T, r1 = P - st.P;
+      Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
+      for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 &&
+                      std::fabs(r1) > 1e-12L * P;
+           ++k) {
+        const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+        t0 = t1, r0 = r1;
+        t1 = t2, r1 = r(t2);
+      }
+      const Extended x = QualityOfTV(f, st.T, v);
+      if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < std::fabs(P - found.P)) || x < 0 || x > 1) {
+        if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+        st = found;
+      } else {
+        st.x = x;
+      }
+    }
   }
-  st.x = QualityOfTV(f, st.T, v);
-  if (st.x > 1 && st.x < 100) st.x = 100;
+  if (RetryOnIsobar(f, cV, P, v, Err.CalcErrorCode > 0 || s.Steps >= 50, st)) return;
+  if (Err.CalcErrorCode > 0) return;
+  if (s.Steps >= 50) Err.CalcErrorCode = kErrNoConvergence;
 }
 
 void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
@@ -428,6 +625,127 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   st.x = QualityOfTV(f, st.T, v);
 }
 
+// (h, v), (u, v), (s, v) as a user gives them: where the search on tau
+// from 1.4 fails, a walk on ln T between the range's temperatures; u and s
+// (and h but for water's densest liquid) rise with T at constant volume,
+// through the dome as well, but a liquid's volume at the highest
+// temperatures can lie beyond where the equation holds.
+void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
+  const Extended v = st.v, given = Field(st, y), delta = f.CritVolume / v;
+  StateYV(f, y, st);
+  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrCancelled) return;
+  const int32_t failed = Err.CalcErrorCode;
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
+    Err.CalcErrorCode = 0;
+    StateFromTV(f, delta, f.CritTemperature / std::exp(lnT), p.state);
+    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y)) && p.state.P > 0;
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    return p;
+  };
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  THelmholtzState walked;
+  if (!WalkForState(std::log(f.MinTemperature), std::log(f.MaxTemperature), at, noDome, walked) ||
+      !(InputMiss(f, walked, y, given) <= kInputTolerance)) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = failed;
+    return;
+  }
+  st = walked;
+  st.x = QualityOfTV(f, st.T, v);
+  Err.CalcErrorCode = 0;
+}
+
+void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                THelmholtzState& st);
+
+// (h, s), (u, s) along the isentrope: h and u rise with the pressure at
+// constant s (dh = v dP, du = P v kappa_s dP), through the dome as well, so
+// a bracketed search on ln P over the (P, s) routine, between the range's
+// pressures, meets the state wherever there is one. An isentrope that
+// leaves the temperature range at a trial pressure tells the side: below
+// MinTemperature the pressure is too low, above MaxTemperature too high.
+bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                        THelmholtzState& st) {
+  const Extended scale = std::max(std::fabs(given), f.R() * f.CritTemperature);
+  THelmholtzState best;
+  Extended bestMiss = -1;
+  // -1 too low, +1 too high, 0 no answer at this pressure; the residual
+  // beside it where known.
+  auto side = [&](Extended lnP, Extended& r, bool& known) {
+    THelmholtzState t;
+    t.P = std::exp(lnP);
+    t.s = s;
+    known = false;
+    Err.CalcErrorCode = 0;
+    StatePY(f, cS, t);
+    if (Err.CalcErrorCode > 0) {
+      if (Err.CalcErrorCode == kErrCancelled) return 0;
+      // Where the search from this pressure fails, the range's edges tell
+      // the side: s below the state at MinTemperature needs a higher T.
+      Err.CalcErrorCode = 0;
+      THelmholtzState edge;
+      SolveHighAccuracyTP(f, f.MinTemperature, t.P, edge);
+      const bool below = Err.CalcErrorCode <= 0 && s < edge.s;
+      Err.CalcErrorCode = 0;
+      SolveHighAccuracyTP(f, f.MaxTemperature, t.P, edge);
+      const bool above = Err.CalcErrorCode <= 0 && s > edge.s;
+      Err.CalcErrorCode = 0;
+      return below ? -1 : above ? 1 : 0;
+    }
+    if (!std::isfinite(t.T) || t.T < f.MinTemperature) return -1;
+    if (t.T > f.MaxTemperature) return 1;
+    r = Field(t, y) - given;
+    known = true;
+    if (bestMiss < 0 || std::fabs(r) < bestMiss) {
+      bestMiss = std::fabs(r);
+      best = t;
+    }
+    return r < 0 ? -1 : r > 0 ? 1 : 2;
+  };
+  Extended lo = std::log(1e-6L), hi = std::log(f.MaxPressure), rLo = 0, rHi = 0;
+  bool knownLo = false, knownHi = false;
+  const int sLo = side(lo, rLo, knownLo);
+  if (sLo == 2) {
+    st = best;
+    return true;
+  }
+  if (sLo != -1) return false;
+  const int sHi = side(hi, rHi, knownHi);
+  if (sHi == 2) {
+    st = best;
+    return true;
+  }
+  if (sHi != 1) return false;
+  // Illinois steps where both ends are known, halving otherwise.
+  int lastSide = 0;
+  for (int n = 0; n < 200 && hi - lo > 1e-12L; ++n) {
+    Extended z = (lo + hi) / 2;
+    if (knownLo && knownHi) z = (lo * rHi - hi * rLo) / (rHi - rLo);
+    if (!(z > lo && z < hi)) z = (lo + hi) / 2;
+    Extended r = 0;
+    bool known = false;
+    const int sz = side(z, r, known);
+    if (sz == 0) return false;
+    if (sz == 2 || (known && std::fabs(r) < 1e-12L * scale)) break;
+    if (sz < 0) {
+      lo = z, rLo = r, knownLo = known;
+      if (lastSide < 0 && knownHi) rHi /= 2;
+    } else {
+      hi = z, rHi = r, knownHi = known;
+      if (lastSide > 0 && knownLo) rLo /= 2;
+    }
+    lastSide = sz;
+  }
+  if (bestMiss < 0) return false;
+  // The (P, s) routine meets s to 1E-7 only: Newton on both inputs takes a
+  // single-phase state the rest of the way.
+  st = best;
+  if (std::fabs(st.x) == 100) MeetInputs(f, y, given, cS, s, st);
+  return InputMiss(f, st, y, given) <= kInputTolerance && InputMiss(f, st, cS, s) <= kInputTolerance;
+}
+
 // (h, s), (u, s): a search on the volume over the (h, v) or (u, v) routine.
 void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const Extended given = Field(st, y), s = st.s;
@@ -444,9 +762,19 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const TSearch search = RunSearch(v0, 1.05L * v0, false, r, guard);
   // The volume search can settle on a state far outside the equation's
   // range (a liquid's h and s met again near 40 K): that is no answer.
+  // A wet state met only to the search's 1E-7 may stand for a liquid just
+  // beside the line, whose h and s differ from it by less.
+  const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
+                         (InputMiss(f, st, y, given) > kInputTolerance ||
+                          InputMiss(f, st, cS, s) > kInputTolerance);
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
-      st.T > f.MaxTemperature)
-    Fail(kErrInconsistent);
+      st.T > f.MaxTemperature || wetMissed) {
+    // From a volume of vc/2 the search misses most gases at low pressure
+    // and many liquids; the isentrope finds them.
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (!StateYSOnIsentrope(f, y, given, s, st)) Fail(kErrInconsistent);
+  }
 }
 
 // (h, x), (u, x), (s, x), (v, x): a search on T along the saturation line.
@@ -491,7 +819,43 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   Err.CalcErrorCode = 0;
 }
 
+// A single-phase state from a search that stopped on a residual of 1E-7
+// meets its inputs only to that: a liquid's pressure can then be off by a
+// per cent. Newton on both inputs from there takes it to the precision of
+// the forward call, where the state stays in the phase it was labelled.
+void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                THelmholtzState& st) {
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || !(st.T > 0 && st.v > 0)) return;
+  const Extended Tc = f.CritTemperature;
+  THelmholtzState met;
+  if (!StateFromPair(f, c1, y1, c2, y2, Tc / st.T, f.CritVolume / st.v, met)) return;
+  if (std::fabs(met.T - st.T) <= kMetTolerance * st.T &&
+      std::fabs(met.P - st.P) <= kMetTolerance * std::fabs(st.P) &&
+      InputMiss(f, st, c1, y1) <= kInputTolerance && InputMiss(f, st, c2, y2) <= kInputTolerance)
+    return;
+  if (met.T < Tc && met.P < f.CritPressure) {
+    const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
+    const bool unknown = Err.CalcErrorCode > 0;
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    // On the line (within 1E-7 kPa of it) either label holds.
+    if (unknown || (!phase.OnLine && phase.Liquid != (st.x < 0))) return;
+  }
+  met.x = st.x;
+  Field(met, c1) = y1;
+  Field(met, c2) = y2;
+  st = met;
+}
+
+void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar);
+
 void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
+  const Extended y1 = Field(st, c1), y2 = Field(st, c2);
+  RunPairRoutine(f, c1, c2, st, molar);
+  const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
+  if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
+}
+
+void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
   if (c1 == cT) {
     if (c2 == cP) return SolveHighAccuracyTP(f, st.T, st.P, st);
     if (c2 == cV) return StateTV(f, st);
@@ -508,7 +872,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
     Err.CalcErrorCode = kErrEnthalpyEnergy;
     return;
   }
-  if (c2 == cV) return StateYV(f, c1, st);
+  if (c2 == cV) return StateYVOrIsochore(f, c1, st);
   // (h, s), (u, s): the trial volume is the inner routine's volume input,
   // a molar volume on a molar basis.
   return StateYS(f, c1, st, f.CritVolume / 2 / (molar ? f.MolWeight : 1));

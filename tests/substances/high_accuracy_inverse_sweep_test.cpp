@@ -1,0 +1,172 @@
+// Seeded random states of the high-accuracy fluids that have reference
+// tables, solved from (T, P) and asked for again through every inverse pair
+// with the values typed to 12 digits, as a user copies them from a solution.
+// KYV_INVERSE_SWEEP_STATES sets the states per fluid and
+// KYV_INVERSE_SWEEP_SEED another set of them (bench/inverse-sweep runs the
+// long sweep).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/substance_factory.h"
+#include "core/errors.h"
+#include "core/property_tables.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
+#include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
+#include "support/reference_families.h"
+
+namespace kyv {
+namespace inverse_sweep_test {
+namespace {
+
+constexpr int cT = 1, cP = 2, cH = 3, cS = 5, cV = 6;
+
+struct TSweepState {
+  long double T = 0, P = 0, h = 0, s = 0, v = 0, x = 0;
+  int32_t error = 0;
+};
+
+// The value a user types from a solution printed to 12 digits.
+long double Typed(long double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.11Le", value);
+  return std::strtold(text, nullptr);
+}
+
+// One call from the two inputs, the last state emptied first so that no
+// earlier solve answers it.
+TSweepState SweepSolve(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
+  HighAccuracyLastState().fill(999);
+  f.InputCount = 2;
+  f.InputCodes = {c1, c2, 0};
+  TPropertyInputs in{v1, v2, 0};
+  ClearError();
+  if (c1 != 4 && c2 != 4) f.IntEnergy(in);
+  else f.Quality(in);
+  const TLastState& last = HighAccuracyLastState();
+  return {last[0], last[1], last[2], last[4], last[5], last[6], Err.CalcErrorCode};
+}
+
+// xorshift64*: the same states on every machine.
+struct TSweepRandom {
+  uint64_t s = 0x9E3779B97F4A7C15ull;
+  long double Next() {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return static_cast<long double>((s * 0x2545F4914F6CDD1Dull) >> 11) / 9007199254740992.0L;
+  }
+};
+
+int StatesPerFluid() {
+  const char* count = std::getenv("KYV_INVERSE_SWEEP_STATES");
+  return count ? std::atoi(count) : 24;
+}
+
+class HighAccuracyInverseSweep : public ::testing::TestWithParam<testing::TReferenceFamily> {
+ protected:
+  testing::TReferenceUnits units_;
+};
+
+// Each inverse answers the sampled state (T within 1E-6 relative in K, P
+// alike), or another state whose own values are the typed inputs (water's
+// liquid around its densest point has two temperatures of one volume).
+TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
+  const testing::TReferenceFamily family = GetParam();
+  int32_t index = 0;
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i)
+    if (PropertyTables.FluidTable[i].Name == family.fluid) index = i;
+  SubstancePtr object = CreateFluidObject(index);
+  auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
+  ASSERT_TRUE(fluid) << family.fluid;
+  THighAccuracyFluid& f = *fluid;
+  TSweepRandom random;
+  if (const char* seed = std::getenv("KYV_INVERSE_SWEEP_SEED")) random.s += std::strtoull(seed, nullptr, 10);
+  for (unsigned char c : std::string(family.fluid)) random.s = random.s * 131 + c;
+  const long double lnPmin = std::log(1e-5L), lnPmax = std::log(f.MaxPressure);
+  int failures = 0, checked = 0;
+  for (int n = 0; n < StatesPerFluid() && failures < 20; ++n) {
+    long double T = Typed(f.MinTemperature + random.Next() * (f.MaxTemperature - f.MinTemperature));
+    long double P = Typed(std::exp(lnPmin + random.Next() * (lnPmax - lnPmin)));
+    // Every fourth state wet, at a temperature below the critical one; not
+    // for a mixture whose wet states each pair places between its bubble
+    // and dew lines in a way of its own.
+    const bool wet = n % 4 == 3 && !f.SeparateDewLine;
+    const long double Tlow = f.MinTemperature, Thigh = 0.995L * f.CritTemperature;
+    if (wet) T = Typed(Tlow + random.Next() * (Thigh - Tlow));
+    // Nor are a mixture's states between those lines single-phase states.
+    if (f.SeparateDewLine && T < f.CritTemperature && P > 0.99L * f.DewPressure(T) &&
+        P < 1.01L * f.BubblePressure(T))
+      continue;
+    // A pressure this close to the saturation pressure tells no phase.
+    if (!wet && T < f.CritTemperature && std::fabs(P / f.EquilibriumPressure(T, 1) - 1) < 1e-6L)
+      continue;
+    const TSweepState st = wet ? SweepSolve(f, cT, T, 7, Typed(random.Next())) : SweepSolve(f, cT, T, cP, P);
+    if (st.error > 0) continue;  // no single-phase state of the equation there
+    if (wet) P = Typed(st.P);
+    ++checked;
+    const long double h = Typed(st.h), s = Typed(st.s), v = Typed(st.v);
+    struct TPair {
+      int c1, c2;
+      long double v1, v2;
+    };
+    const TPair pairs[] = {{cP, cH, P, h}, {cP, cS, P, s}, {cH, cS, h, s}, {cT, cS, T, s},
+                           {cT, cH, T, h}, {cP, cV, P, v}, {cT, cV, T, v}, {cH, cV, h, v}};
+    const long double hScale = std::max(std::fabs(st.h), f.R() * f.CritTemperature);
+    const long double sScale = std::max(std::fabs(st.s), f.R());
+    for (const TPair& pair : pairs) {
+      const TSweepState r = SweepSolve(f, pair.c1, pair.v1, pair.c2, pair.v2);
+      const bool same = r.error <= 0 && std::fabs(r.T - T) <= 1e-6L * T &&
+                        std::fabs(r.P - P) <= 1e-6L * P;
+      // Another state with the same inputs: its own values are the inputs.
+      auto own = [&](int code) {
+        return code == cT ? r.T : code == cP ? r.P : code == cH ? r.h : code == cS ? r.s : r.v;
+      };
+      auto meets = [&](int code, long double value) {
+        const long double scale = code == cH   ? hScale
+                                  : code == cS ? sScale
+                                               : std::fabs(value);
+        return std::fabs(own(code) - value) <= 1e-9L * scale;
+      };
+      const bool other = r.error <= 0 && meets(pair.c1, pair.v1) && meets(pair.c2, pair.v2);
+      if (same || other) continue;
+      ++failures;
+      std::ostringstream at;
+      at.precision(12);
+      at << family.fluid << " T=" << static_cast<double>(T) << " P=" << static_cast<double>(P)
+         << " codes " << pair.c1 << pair.c2 << " inputs " << static_cast<double>(pair.v1) << ", "
+         << static_cast<double>(pair.v2) << ": error " << r.error << " T=" << static_cast<double>(r.T)
+         << " P=" << static_cast<double>(r.P);
+      ADD_FAILURE() << at.str();
+    }
+  }
+  // Most sampled states are single-phase states of the equation.
+  EXPECT_GE(checked, StatesPerFluid() / 2) << family.fluid;
+}
+
+// The fluids with reference tables; with KYV_INVERSE_SWEEP_ALL every other
+// high-accuracy fluid as well.
+std::vector<testing::TReferenceFamily> SweptFluids() {
+  std::vector<testing::TReferenceFamily> fluids = testing::ReferenceFamilies();
+  if (std::getenv("KYV_INVERSE_SWEEP_ALL"))
+    for (const char* name : {"Nitrogen", "Helium", "Ethylene", "n-pentane", "Ethane", "R23",
+                             "Propane", "Isobutane", "n-Butane", "Neon", "R22", "R152a",
+                             "Isopentane", "Propylene", "Methanol", "Hydrogen", "CarbonMonoxide",
+                             "n-Hexane", "R125", "Xenon"})
+      fluids.push_back({name, ""});
+  return fluids;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HighAccuracyInverseSweep, ::testing::ValuesIn(SweptFluids()),
+                         testing::ReferenceFamilyName);
+
+}  // namespace
+}  // namespace inverse_sweep_test
+}  // namespace kyv
