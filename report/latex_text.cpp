@@ -257,7 +257,10 @@ void ConvertAccent(std::string& text, const std::string& suffix, const std::stri
     const std::size_t at = FindNoCase(text, suffix, 0);
     if (at == std::string::npos) break;
     std::size_t start = at;
+    // An inline quotient's mark stands for "/", which ends the word:
+    // W_dot/Q_dot puts a dot on W and on Q.
     while (start > 0 && !In(WordBreakChars(), text[start - 1]) &&
+           text[start - 1] != kMarkSlash && text[start - 1] != kMarkBackslash &&
            !(mode == TMode::Text && text[start - 1] == '$'))
       --start;
     const std::string word = text.substr(start, at - start);

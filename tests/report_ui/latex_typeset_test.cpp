@@ -17,6 +17,7 @@
 #include "platform/qt/qt_text.h"
 #include "report/latex_equations.h"
 #include "report/latex_report.h"
+#include "report/latex_text.h"
 #include "results/format_equation.h"
 #include "support/fixed_pitch_metrics.h"
 #include "support/program_folder.h"
@@ -38,6 +39,8 @@ const TTypesetCase kTypesetCases[] = {
     {"eps = q_dot/q_max", "\\V{eps}  = \\dot {q}/q_{max}", "eps=q\xCC\x87/qmax"},
     {"w_1 = a_1/b_2/c_3", "w_{1} = a_{1}/b_{2}/c_{3}", "w1=a1/b2/c3"},
     {"z_2 = (x_1 + y)/c_max", "z_{2} = \\frac {x_{1} + y}{ c_{max} }", "x1+y"},
+    {"eta_th = W_dot_net/Q_dot_in", "\\eta _{th} = \\dot {W}_{net}/\\dot {Q}_{in}", "/Q\xCC\x87in"},
+    {"P_r = P/P_crit", "P_{r} = P/P_{crit}", "Pr=P/Pcrit"},
 };
 
 class LatexTypesetTest : public testing::CompileTest {
@@ -76,12 +79,15 @@ class LatexTypesetTest : public testing::CompileTest {
     for (const TFormatItem* it = chain.get(); it != nullptr; it = it->Next.get()) {
       const std::size_t bar = it->Text.find('_');
       if (it->Size <= 0 || bar == std::string::npos || bar == 0) continue;
+      // Greek letters and accents are set by passes of their own.
+      const std::string base = it->Text.substr(0, bar);
+      if (latex::IsGreekName(base) || it->Style == 5 || it->Text.find("_dot") != std::string::npos ||
+          it->Text.find('\\') != std::string::npos)
+        continue;
       std::string sub = it->Text.substr(bar + 1);
       for (char& c : sub)
         if (c == '_') c = ',';
-      // An accent is the window's own mark, not a subscript.
-      if (sub == "dot") continue;
-      names.push_back(it->Text.substr(0, bar) + "_{" + sub + "}");
+      names.push_back(base + "_{" + sub + "}");
     }
     return names;
   }
