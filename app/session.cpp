@@ -94,6 +94,14 @@ void ReadRecentFiles() {
     if (!line.empty()) Session.RecentFiles.push_back(std::move(line));
 }
 
+void ReadWindowPlace() {
+  Session.MainWindowPlace.clear();
+  std::vector<std::string> lines;
+  if (!ReadTextLines(FindFileNoCase(InProgramFolder(kWindowPlaceFile)), lines) || lines.empty())
+    return;
+  Session.MainWindowPlace = lines.front();
+}
+
 void WriteExitFiles() {
   if (!AppState.FolderWritable || Automation.MacroRunning) return;
   std::error_code ec;
@@ -101,6 +109,8 @@ void WriteExitFiles() {
   if (Options.RecentFileCount > 0)
     WriteFileAtomically(InProgramFolder(kRecentFilesFile), JoinLines(Session.RecentFiles));
   WriteFileAtomically(InProgramFolder(kFolderSettingsFile), JoinLines(AppState.FolderSettings));
+  if (!Session.MainWindowPlace.empty())
+    WriteFileAtomically(InProgramFolder(kWindowPlaceFile), Session.MainWindowPlace + "\n");
 }
 
 bool NoCopyWarningFileExists() {

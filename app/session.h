@@ -29,6 +29,9 @@ struct TSessionState {
   std::string AutoSaveCopyName;
   // Recent model files, oldest first.
   std::vector<std::string> RecentFiles;
+  // The main window's size and place as the window layer encodes them (one
+  // line of text), kept in "KYV.WIN" between runs; empty when unknown.
+  std::string MainWindowPlace;
   // The help file chosen for the user's language.
   std::string HelpFile;
 };
@@ -91,6 +94,7 @@ bool NamesModelFile(const TCommandLine& line);
 inline constexpr const char* kFolderSettingsFile = "KYV.DIR";
 inline constexpr const char* kRecentFilesFile = "KYV.FNL";
 inline constexpr const char* kNoCopyWarningFile = "KYV.NWM";
+inline constexpr const char* kWindowPlaceFile = "KYV.WIN";
 inline constexpr const char* kHelloModelFile = "HELLO.KYV";
 inline constexpr const char* kRescueFileName = "KYVERROR.KYV";
 
@@ -100,9 +104,11 @@ void ReadFolderSettings();
 // "KYV.FNL" into Session.RecentFiles when the folder is writable and the
 // preference keeps recent files.
 void ReadRecentFiles();
-// At exit: "KYV.FNL" (when recent files are kept) and "KYV.DIR", only into a
-// writable program folder and not while a command-line macro runs. Failures
-// are ignored.
+// "KYV.WIN" into Session.MainWindowPlace (its first line; empty when missing).
+void ReadWindowPlace();
+// At exit: "KYV.FNL" (when recent files are kept), "KYV.DIR" and "KYV.WIN"
+// (when the place is known), only into a writable program folder and not
+// while a command-line macro runs. Failures are ignored.
 void WriteExitFiles();
 // "KYV.NWM" holding "N", into a writable program folder; a failure is ignored.
 void WriteNoCopyWarningFile();

@@ -118,6 +118,8 @@ void InitPrintMetrics() {
 
 bool BeginPrintJob(const std::string& title, int32_t copies) {
   P.PrintTitle = title;
+  // A preview run again after Back renders the same job: it keeps its time.
+  if (P.PreviewTargetPage == 0 || P.PrintDateTime.empty()) P.PrintDateTime = DateTimeNow();
   P.LinesPerPage = 0;
   P.PreviewAction = 0;
   const bool preview = P.PrintToPreview;
@@ -155,7 +157,7 @@ void PrintPageHeader() {
   ++P.PrintPageNumber;
   P.PrintThisPage = P.PrintAllPages || PageInRange(P.PrintPageNumber);
   if (s) {
-    const std::string right = DateTimeNow() + "  Page " + std::to_string(P.PrintPageNumber);
+    const std::string right = P.PrintDateTime + "  Page " + std::to_string(P.PrintPageNumber);
     s->DrawText(P.PageWidth - P.RightMargin - s->TextWidth(right),
                 P.PrintLine * P.PrintLineHeight, right);
   }

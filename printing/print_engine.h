@@ -80,6 +80,9 @@ struct TPrintState {
   bool PrintToPreview = false;
   bool PrintJobActive = false;
   std::string PrintTitle;
+  // Taken when a job begins and printed in every page header, so the pages
+  // of one job (and of its run again after Back) carry one time.
+  std::string PrintDateTime;
   int32_t PrintCopies = 1;
   int32_t PageWidth = 0;
   int32_t PageHeight = 0;

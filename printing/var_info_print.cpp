@@ -11,6 +11,7 @@
 #include "printing/print_engine.h"
 #include "model/program_units.h"
 #include "results/display_format.h"
+#include "results/var_info_file.h"
 
 namespace kyv {
 
@@ -45,7 +46,6 @@ void PrintVariableInfoTable(const TProgramUnit& unit, const std::vector<int32_t>
   const int32_t name = p.LeftMargin;
   const int32_t guess = name + static_cast<int32_t>(longest + 20) * w;
   const int32_t columns[] = {name, guess, guess + 18 * w, guess + 36 * w, guess + 54 * w, guess + 64 * w};
-  const int32_t limitFormat = PackDisplayFormat(0, 4);
   auto draw = [&](int32_t x, const std::string& text, int32_t font) {
     if (text.empty() || !p.Surface) return;
     p.Surface->SelectFont(p.PrintFonts[font]);
@@ -74,9 +74,9 @@ void PrintVariableInfoTable(const TProgramUnit& unit, const std::vector<int32_t>
            v.GuessSource > 0 ? sourceName(v.GuessSource) : FormatNumber(format, direct ? v.Value : v.Guess),
            kPrintNormal);
       const int32_t limitFont = direct ? kPrintItalic : kPrintNormal;
-      draw(columns[2], v.LowerSource > 0 ? sourceName(v.LowerSource) : FormatNumber(limitFormat, v.Lower),
+      draw(columns[2], v.LowerSource > 0 ? sourceName(v.LowerSource) : VarInfoLimitText(v.Lower),
            limitFont);
-      draw(columns[3], v.UpperSource > 0 ? sourceName(v.UpperSource) : FormatNumber(limitFormat, v.Upper),
+      draw(columns[3], v.UpperSource > 0 ? sourceName(v.UpperSource) : VarInfoLimitText(v.Upper),
            limitFont);
     }
     draw(columns[4], DisplayText(v), kPrintNormal);

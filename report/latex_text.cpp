@@ -169,7 +169,10 @@ void ConvertSubscripts(std::string& text, TMode mode) {
   const std::string m = MathSign(mode);
   for (std::size_t p; (p = text.find("_ ")) != std::string::npos;) text.erase(p, 2);
 
-  static const std::string closers = std::string(" =+-*/^(){},:;") + kUnaryMinusMarker + "\r\"\\";
+  // A quotient the fraction pass kept inline, or a typed backslash, is a "/"
+  // by now: it ends the subscript as "/" does (C_min/C_max is C_{min}/C_{max}).
+  static const std::string closers = std::string(" =+-*/^(){},:;") + kUnaryMinusMarker + "\r\"\\" +
+                                     kMarkSlash + kMarkBackslash;
   std::string out;
   out.reserve(text.size() + 8);
   int underscores = 0;
@@ -254,7 +257,10 @@ void ConvertAccent(std::string& text, const std::string& suffix, const std::stri
     const std::size_t at = FindNoCase(text, suffix, 0);
     if (at == std::string::npos) break;
     std::size_t start = at;
+    // An inline quotient's mark stands for "/", which ends the word:
+    // W_dot/Q_dot puts a dot on W and on Q.
     while (start > 0 && !In(WordBreakChars(), text[start - 1]) &&
+           text[start - 1] != kMarkSlash && text[start - 1] != kMarkBackslash &&
            !(mode == TMode::Text && text[start - 1] == '$'))
       --start;
     const std::string word = text.substr(start, at - start);
@@ -378,7 +384,11 @@ void ItalicizeWords(std::string& text) {
     }
     if (IsLetter(c)) {
       std::size_t k = i;
-      while (k < text.size() && !IsDelimiter(text[k]) && text[k] != '\\' && text[k] != '_') ++k;
+      // An inline quotient's mark stands for "/": it ends a word as "/" does,
+      // so q/C_c keeps the name C_c whole.
+      while (k < text.size() && !IsDelimiter(text[k]) && text[k] != '\\' && text[k] != '_' &&
+             text[k] != kMarkSlash && text[k] != kMarkBackslash)
+        ++k;
       const std::string word = text.substr(i, k - i);
       const bool afterBackslash = i > 0 && text[i - 1] == '\\';
       const bool beforeBackslash = k < text.size() && text[k] == '\\';

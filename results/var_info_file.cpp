@@ -89,6 +89,18 @@ std::string LimitText(Extended x) { return ExactText(FormatNumber(kLimitFormat, 
 
 }  // namespace
 
+std::string VarInfoLimitText(Extended x) {
+  if (std::fabs(x) >= 9.99E3998L || !std::isfinite(x)) return FormatNumber(kLimitFormat, x);
+  const Extended size = std::fabs(x);
+  const bool plain = x == 0 || (size >= 1E-4L && size < 1E6L);
+  for (int32_t digits = 0; digits <= 18; ++digits) {
+    const std::string text = plain ? FormatValue(PackDisplayFormat(kNumberFixed, digits), x)
+                                   : FormatNumber(PackDisplayFormat(kNumberExponential, digits), x);
+    if (TextReadsBackAs(text, x)) return text;
+  }
+  return ExactNumberText(x);
+}
+
 std::string VarInfoGuessText(const TVariableRecord& v) {
   const Extended x = v.Guess;
   const int32_t format = PackDisplayFormat(v.Format, v.Digits);
@@ -321,8 +333,8 @@ std::string VarInfoChangeText(const TVariableRecord& now, const TVariableRecord&
   std::string text;
   if (now.Guess != before.Guess)
     text += " GUESS=" + FormatNumber(PackDisplayFormat(now.Format, now.Digits), now.Guess);
-  if (now.Lower != before.Lower) text += " LOWER=" + FormatNumber(kLimitFormat, now.Lower);
-  if (now.Upper != before.Upper) text += " UPPER=" + FormatNumber(kLimitFormat, now.Upper);
+  if (now.Lower != before.Lower) text += " LOWER=" + VarInfoLimitText(now.Lower);
+  if (now.Upper != before.Upper) text += " UPPER=" + VarInfoLimitText(now.Upper);
   // A hidden variable is recorded as H, which the VARINFO line reads back; an
   // empty DISPLAY= would make the line read its next item as the format.
   if ((now.Format != before.Format || now.Digits != before.Digits) && now.Format != kFormatString) {

@@ -28,6 +28,12 @@ std::string VarInfoLine(const TProgramUnit& unit, const TVariableRecord& v);
 // value, else enough digits to read back exactly.
 std::string VarInfoGuessText(const TVariableRecord& v);
 
+// A guess's limit as the user sees it (dialog, print, recorded line): the
+// shortest text that reads back as the limit, plain for moderate sizes and
+// exponential otherwise, so a bound typed 2 shows "2"; "infinity" and
+// "-infinity" for infinite limits.
+std::string VarInfoLimitText(Extended x);
+
 // Merges the lines of every variable of the unit into the file (its other
 // lines stay; a variable's old line is replaced), sorts it and writes it
 // with CR LF; a ".KYV" model file is named in a first comment line. False

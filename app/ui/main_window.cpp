@@ -308,14 +308,14 @@ void TKYV_D::BuildMenus() {
   AddItem(file, "SaveAs1", "Save &As...", {}, &TKYV_D::SaveAs1Click);
   file->addSeparator();
   AddItem(file, "Print1", "&Print", K("Ctrl+P"), &TKYV_D::Print1Click);
-  AddItem(file, "PrintSetup1", "Print Setup", {}, &TKYV_D::PrintSetup1Click);
+  AddItem(file, "PrintSetup1", "Print Set&up", {}, &TKYV_D::PrintSetup1Click);
   file->addSeparator();
   AddItem(file, "LoadLibrary1", "&Load Library", {}, &TKYV_D::LoadLibrary1Click);
   AddItem(file, "LoadTextbook1", "Load &Textbook", {}, &TKYV_D::LoadTextbook1Click);
   file->addSeparator();
-  AddItem(file, "MakeMacro1", "Open or Create Macro File", {}, &TKYV_D::MakeMacro1Click);
+  AddItem(file, "MakeMacro1", "Open or Create Ma&cro", {}, &TKYV_D::MakeMacro1Click);
   file->addSeparator();
-  AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF Report", {}, &TKYV_D::CreateLaTEXreport1Click);
+  AddItem(file, "CreateLaTEXreport1", "Create LaTeX/PDF &Report", {}, &TKYV_D::CreateLaTEXreport1Click);
   file->addSeparator();
   AddItem(file, "Exit1", "E&xit", K("Ctrl+Q"), &TKYV_D::Exit1Click);
 
@@ -378,7 +378,7 @@ void TKYV_D::BuildMenus() {
       if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data())) PlotEditItem(*plot, item);
     });
   edit->addSeparator();
-  AddItem(edit, "InsertModifyArray1", "Insert/Modify Array", {}, &TKYV_D::InsertModifyArray1Click);
+  AddItem(edit, "InsertModifyArray1", "&Insert/Modify Array", {}, &TKYV_D::InsertModifyArray1Click);
 
   QMenu* search = bar->addMenu("&Search");
   connect(search, &QMenu::aboutToShow, this, &TKYV_D::SearchMenuOpens);
@@ -397,10 +397,10 @@ void TKYV_D::BuildMenus() {
   AddItem(options, "Constants1", "Co&nstants", {}, &TKYV_D::Constants1Click);
   options->addSeparator();
   AddItem(options, "UnitSystem1", "&Unit System", {}, &TKYV_D::UnitSystem1Click);
-  AddItem(options, "StopCriteria1", "&Tolerances", {}, &TKYV_D::StopCriteria1Click);
+  AddItem(options, "StopCriteria1", "T&olerances", {}, &TKYV_D::StopCriteria1Click);
   AddItem(options, "DefaultInfo1", "&Default Info");
   options->addSeparator();
-  AddItem(options, "ShowDiagramToolBar", "&Show Diagram Tool Bar", {}, &TKYV_D::ShowDiagramToolBarClick);
+  AddItem(options, "ShowDiagramToolBar", "Show Diagram &Tool Bar", {}, &TKYV_D::ShowDiagramToolBarClick);
   AddItem(options, "AddDiagramText1", "&Add Diagram Text Item", {}, &TKYV_D::AddDiagramText1Click);
   options->addSeparator();
   AddItem(options, "Preferences1", "&Preferences", {}, &TKYV_D::Preferences1Click);
@@ -423,7 +423,7 @@ void TKYV_D::BuildMenus() {
   AddItem(calculate, "UncertaintyPropagationTable1", "Uncertainty &Propagation Table", K("F7"),
           &TKYV_D::UncertaintyPropagationTable1Click);
   calculate->addSeparator();
-  AddItem(calculate, "CheckUnits1", "Check Units", K("F8"), &TKYV_D::CheckUnitsClick);
+  AddItem(calculate, "CheckUnits1", "&Check Units", K("F8"), &TKYV_D::CheckUnitsClick);
   calculate->addSeparator();
   AddItem(calculate, "UpdateGuesses1", "Update &Guesses", K("Ctrl+G"), &TKYV_D::UpdateGuesses1Click);
   AddItem(calculate, "ResetGuesses1", "&Reset Guesses", {}, &TKYV_D::ResetGuesses1Click);
@@ -432,9 +432,9 @@ void TKYV_D::BuildMenus() {
   connect(tables, &QMenu::aboutToShow, this, &TKYV_D::TablesMenuOpens);
   AddItem(tables, "NewParametricTable1", "&New Parametric Table");
   AddItem(tables, "AlterValues1", "&Alter Values");
-  AddItem(tables, "RetrieveParametricTable1", "Retrieve Parametic Table", {},
+  AddItem(tables, "RetrieveParametricTable1", "&Retrieve Parametic Table", {},
           &TKYV_D::RetrieveParametricTable1Click);
-  AddItem(tables, "StoreParametricTable1", "Store Parametric Table", {},
+  AddItem(tables, "StoreParametricTable1", "Store &Parametric Table", {},
           &TKYV_D::StoreParametricTable1Click);
   AddItem(tables, "InsertDeleteRuns1", "&Insert/Delete Runs");
   AddItem(tables, "InsertDeleteVars1", "Insert/Delete &Vars");
@@ -443,18 +443,18 @@ void TKYV_D::BuildMenus() {
   AddItem(tables, "NewLookupTable1", "New &Lookup Table");
   AddItem(tables, "OpenLookupTable1", "&Open Lookup Table");
   AddItem(tables, "SaveLookupTable1", "&Save Lookup Table");
-  AddItem(tables, "InsertDeleteLookupRows1", "Insert/Delete Lookup Rows");
-  AddItem(tables, "InsertDeleteLookupCols1", "Insert/Delete Lookup Cols");
+  AddItem(tables, "InsertDeleteLookupRows1", "Insert/Delete Lookup Ro&ws");
+  AddItem(tables, "InsertDeleteLookupCols1", "Insert/Delete Lookup &Cols");
   AddItem(tables, "DeleteLookupTable1", "Delete Lookup &Table");
   tables->addSeparator();
-  AddItem(tables, "LinearRegression1", "Linear Regression");
+  AddItem(tables, "LinearRegression1", "Linear Re&gression");
 
   QMenu* plots = bar->addMenu("&Plots");
   QMenu* newPlot = plots->addMenu("&New Plot Window");
   newPlot->setObjectName("NewPlotWindow1");
-  AddItem(newPlot, "XYPlot1", "X-Y Plot");
-  AddItem(newPlot, "BarPlot1", "Bar Plot");
-  AddItem(newPlot, "ContourPlot1", "X-Y-Z Plot");
+  AddItem(newPlot, "XYPlot1", "&X-Y Plot");
+  AddItem(newPlot, "BarPlot1", "&Bar Plot");
+  AddItem(newPlot, "ContourPlot1", "X-Y-&Z Plot");
   // A submenu whose every item is unavailable is itself unavailable.
   newPlot->menuAction()->setEnabled(CommandBuilt("XYPlot1") || CommandBuilt("BarPlot1") ||
                                     CommandBuilt("ContourPlot1"));
@@ -485,7 +485,7 @@ void TKYV_D::BuildMenus() {
   AddItem(windows, "LookupTable1", "&Lookup Tables", K("Ctrl+L"), &TKYV_D::LookupTable1Click);
   AddItem(windows, "DiagramWindow1", "&Diagram Window", K("Ctrl+D"), &TKYV_D::DiagramWindow1Click);
   AddItem(windows, "DebugWindow1", "De&bug Window", K("Ctrl+B"), &TKYV_D::DebugWindow1Click);
-  AddItem(windows, "Warnings1", "Warnings", {}, &TKYV_D::Warnings1Click);
+  AddItem(windows, "Warnings1", "&Warnings", {}, &TKYV_D::Warnings1Click);
   // The Macro window is no document slot, but a maximised window may cover it.
   AddItem(windows, "MacroWindow1", "&Macro Window", {}, &TKYV_D::MacroWindow1Click);
   windows->addSeparator();
@@ -494,12 +494,12 @@ void TKYV_D::BuildMenus() {
 
   QMenu* help = bar->addMenu("&Help");
   AddItem(help, "HelpIndex1", "Help &Index", K("F1"), &TKYV_D::HelpIndex1Click);
-  QMenu* library = help->addMenu("Help for External Libraries");
+  QMenu* library = help->addMenu("Help for External &Libraries");
   library->setObjectName("HelpforLibraryRoutines1");
   library->setEnabled(false);
   connect(help, &QMenu::aboutToShow, this, &TKYV_D::Help1Click);
   AddItem(help, "UsingHelp1", "Using &Help", {}, &TKYV_D::UsingHelp1Click);
-  AddItem(help, "KYVManualAcrobat1", "KYV Manual (Acrobat)", {}, &TKYV_D::KYVManualAcrobat1Click);
+  AddItem(help, "KYVManualAcrobat1", "KYV &Manual", {}, &TKYV_D::KYVManualAcrobat1Click);
   help->addSeparator();
   AddItem(help, "AboutKYV1", "&About KYV", {}, &TKYV_D::AboutKYV1Click);
 }
@@ -562,6 +562,14 @@ void TKYV_D::BuildToolBar() {
 
 // ---- Start-up -----------------------------------------------------------------------------
 
+// The size and place of the last run (maximised or not), kept in the program
+// folder; a place off every screen now is brought back onto one by Qt.
+void TKYV_D::RestoreWindowPlace() {
+  ReadWindowPlace();
+  if (Session.MainWindowPlace.empty()) return;
+  restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(Session.MainWindowPlace)));
+}
+
 bool TKYV_D::FormCreate() {
   Session.ClosingDown = false;
   CreateMainProgramUnit();
@@ -573,6 +581,7 @@ bool TKYV_D::FormCreate() {
   ReadFolderSettings();
   if (!StartupInit()) return false;
   ReadRecentFiles();
+  RestoreWindowPlace();
   if (Startup.DisplayFontsCreated) MeasureSystemFont(ProgramDisplayFont());
   if (DefaultsFile.StartupMessage.Count > 0 && !Automation.MacroRunning) {
     const auto& ids = DefaultsFile.StartupMessage.Ids;
@@ -795,7 +804,7 @@ void TKYV_D::DiagramClipboardItems(TDiagramForm& diagram, bool idle) {
   Item("Cut1")->setEnabled(selected || characters);
   Item("Copy1")->setEnabled(selected || diagram.HasContent());
   Item("Copy1")->setText(characters ? ToQString(CatalogueText(517))
-                         : selected ? QStringLiteral("Copy Items")
+                         : selected ? QStringLiteral("&Copy Items")
                                     : ToQString(CatalogueText(520)));
   // Reading the clipboard's content at every idle turn would convert its
   // pictures each time: the idle refresh asks only what kinds it offers.
@@ -893,7 +902,7 @@ void TKYV_D::EditMenuOpens() {
     if (ActiveIs(wsSolution))
       for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
     if (ActiveIs(wsSolution)) {
-      Item("Copy1")->setText("Copy Solution");
+      Item("Copy1")->setText("&Copy Solution");
       Item("SelectAll1")->setText(ToQString(CatalogueText(522)));
     }
     if (auto* formatted = qobject_cast<TFormattedForm*>(ActiveChildForm.data())) {
@@ -1435,6 +1444,9 @@ void TKYV_D::Exit1Click() {
   NewProblem();
   if (SessionHooks.FreeExternalRoutines) SessionHooks.FreeExternalRoutines();
   ConstantList.clear();
+  // Saved before the document windows close, while the window still has the
+  // size and place the user gave it.
+  Session.MainWindowPlace = saveGeometry().toBase64().toStdString();
   WriteExitFiles();
   for (const auto& slot : WindowSlots)
     if (slot && slot->Shown()) slot->close();

@@ -61,6 +61,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // Start-up: the creation handler and the windows made after it.
   // FormCreate returns false when the defaults file could not be read.
   bool FormCreate();
+  // The size and place of the last run, from "KYV.WIN" (FormCreate calls it).
+  void RestoreWindowPlace();
   void CreateDocumentWindows();
   // Puts the window's Open and change question behind the session's hooks,
   // lists the recent files and arms autosave.

@@ -366,7 +366,8 @@ void TKYV_D::FixFileNameList() {
     const int tag = static_cast<int>(list.size()) - 1 - k;
     // "&&" keeps an ampersand in a path from becoming an accelerator.
     QString path = ToQString(list[tag]).replace("&", "&&");
-    QAction* a = FileMenu->addAction(QString::number(k + 1) + ". " + path);
+    // The number is the item's key, so Alt+F then 1 opens the newest file.
+    QAction* a = FileMenu->addAction("&" + QString::number(k + 1) + ". " + path);
     a->setData(tag);
     connect(a, &QAction::triggered, this, [this, tag] { RunCommand([this, tag] { OpenFileItem(tag); }); });
     recentItems_.push_back(a);

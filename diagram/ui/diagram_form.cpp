@@ -671,24 +671,8 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
   for (const TDrawingObject& o : Diagram.Objects)
     if (o.Window == WindowNumber)
       extent |= QRect(QPoint(o.Rect.Left, o.Rect.Top), QPoint(o.Rect.Right, o.Rect.Bottom)).normalized();
-  const bool calc = CalcButtonShown();
-  const QRect calcRect(CalcButtonPlace(), CalcButton->sizeHint());
-  if (calc) extent |= calcRect;
-  // The other buttons the window shows (Save, Load, Help, plot, link and
-  // print buttons) print where and as they stand; Home and Up a Level only
-  // move between windows.
-  if (DiagramFormExtras.Place) {
-    QRect placed;
-    DiagramFormExtras.Place(*this, placed);
-  }
-  std::vector<std::pair<QRect, QString>> buttons;
-  for (const QPushButton* b : Canvas->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-    if (b == CalcButton || b->isHidden() || b->objectName() == QLatin1String("HomeButton") ||
-        b->objectName() == QLatin1String("UpaLevelBtn"))
-      continue;
-    buttons.emplace_back(b->geometry(), b->text());
-    extent |= b->geometry();
-  }
+  const std::vector<std::pair<QRect, QString>> buttons = PictureButtons();
+  for (const auto& button : buttons) extent |= button.first;
 
   double scale = page.DpiX / 96.0;
   const int32_t top = page.NextLineTop();
@@ -727,24 +711,49 @@ void TDiagramForm::Print(QPainter& canvas, const TDiagramPrintPage& page) {
     placed.Rect = {static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), kUnmeasured, kUnmeasured};
     painter_.PrintItem(canvas, placed, print, page.Colour);
   }
-  const auto printButton = [&](const QRect& place, const QString& caption) {
+  for (const auto& [place, caption] : buttons) {
     const QPoint at = map(place.left(), place.top());
-    const QRect button(at, QSize(near(place.width() * scale), near(place.height() * scale)));
-    canvas.setPen(Qt::black);
-    canvas.setBrush(QColor(0xC0, 0xC0, 0xC0));
-    canvas.drawRoundedRect(button, near(5 * scale), near(5 * scale));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(1, near(12 * scale)));
-    canvas.setFont(font);
-    canvas.drawText(button, Qt::AlignCenter, caption);
-  };
-  if (calc) {
-    const TChildWindowState* child = ChildWindowState(WindowNumber);
-    printButton(calcRect, QString::fromStdString(child ? child->Calc.Caption : Diagram.CalcButton.Caption));
+    DrawPictureButton(canvas, QRect(at, QSize(near(place.width() * scale), near(place.height() * scale))),
+                      scale, caption);
   }
-  for (const auto& [place, caption] : buttons) printButton(place, caption);
   canvas.restore();
   page.Finish(near(extent.height() * scale) / std::max(1, page.LineHeight));
+}
+
+std::vector<std::pair<QRect, QString>> TDiagramForm::PictureButtons() {
+  std::vector<std::pair<QRect, QString>> buttons;
+  if (CalcButtonShown()) {
+    const TChildWindowState* child = ChildWindowState(WindowNumber);
+    buttons.emplace_back(QRect(CalcButtonPlace(), CalcButton->sizeHint()),
+                         QString::fromStdString(child ? child->Calc.Caption : Diagram.CalcButton.Caption));
+  }
+  // The other buttons stand where and as the window shows them; Home and Up a
+  // Level only move between windows.
+  if (DiagramFormExtras.Place) {
+    QRect placed;
+    DiagramFormExtras.Place(*this, placed);
+  }
+  for (const QPushButton* b : Canvas->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    if (b == CalcButton || b->isHidden() || b->objectName() == QLatin1String("HomeButton") ||
+        b->objectName() == QLatin1String("UpaLevelBtn"))
+      continue;
+    buttons.emplace_back(b->geometry(), b->text());
+  }
+  return buttons;
+}
+
+void TDiagramForm::DrawPictureButton(QPainter& canvas, const QRect& button, double scale,
+                                     const QString& caption) {
+  const auto near = [](double v) { return static_cast<int32_t>(std::nearbyint(v)); };
+  canvas.save();
+  canvas.setPen(Qt::black);
+  canvas.setBrush(QColor(0xC0, 0xC0, 0xC0));
+  canvas.drawRoundedRect(button, near(5 * scale), near(5 * scale));
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(std::max(1, near(12 * scale)));
+  canvas.setFont(font);
+  canvas.drawText(button, Qt::AlignCenter, caption);
+  canvas.restore();
 }
 
 int32_t TDiagramForm::ItemAt(QPoint content) const {

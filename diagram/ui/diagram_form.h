@@ -216,6 +216,13 @@ class TDiagramForm : public TGForm {
   // False with message 199 when the bitmap cannot be made, or when the file
   // cannot be written.
   bool MakeJPG(const std::string& name, int32_t quality);
+  // The buttons a printed page or picture of the window shows, in window
+  // coordinates with their captions: the Calculate button first, then the
+  // others that stand on the window (Save, Load, Help, plot, link, print).
+  std::vector<std::pair<QRect, QString>> PictureButtons();
+  // One such button drawn at a scale: grey, rounded, its caption centred.
+  static void DrawPictureButton(QPainter& canvas, const QRect& button, double scale,
+                                const QString& caption);
   void ClickAt(QPoint content, Qt::KeyboardModifiers modifiers);
   // The pointer without a button: the hand over a hot area with its name as
   // the hint, or in edit mode an input's or output's variable name.

@@ -36,6 +36,9 @@ bool TDiagramForm::MakeJPG(const std::string& name, int32_t quality) {
     PaintDiagram(p, QRect());
     extent = Extent;
   }
+  // The buttons are part of the picture the reader sees, as on a printed page.
+  const std::vector<std::pair<QRect, QString>> buttons = PictureButtons();
+  for (const auto& button : buttons) extent |= button.first;
   const int64_t width = int64_t{kExportScale} * (extent.width() + 50);
   const int64_t height = int64_t{kExportScale} * (extent.height() + 25);
   QImage bitmap;
@@ -63,6 +66,12 @@ bool TDiagramForm::MakeJPG(const std::string& name, int32_t quality) {
     const TLayoutContext big{Options.ShowSubscripts != 0, Compile.SolutionAvailable, false, kExportScale};
     for (const TDiagramTextItem& item : Diagram.TextItems)
       if (item.Window == window && !item.Pending) painter_.PrintItem(painter, item, big, true);
+    // Placed by the export mapping of the items around them.
+    for (const auto& [place, caption] : buttons)
+      DrawPictureButton(painter,
+                        QRect(place.left() * kExportScale, place.top() * kExportScale - extent.top(),
+                              place.width() * kExportScale, place.height() * kExportScale),
+                        kExportScale, caption);
   }
   ScaleTextItemsForExport(Diagram, window, kExportScale, extent.top(), false);
   ScaleObjectsForExport(Diagram, window, kExportScale, extent.top(), false);

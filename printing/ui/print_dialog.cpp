@@ -30,11 +30,23 @@ namespace kyv {
 
 std::array<TPrintWindowHooks, 11> PrintWindows;
 std::function<std::string()> PrintModelFileName;
-std::function<std::string(QWidget*)> AskPdfFileName = [](QWidget* owner) {
-  QString start = QString::fromStdString(PrintTarget.PdfFileName);
-  return QFileDialog::getSaveFileName(owner, "Print to PDF file", start, "PDF files (*.pdf)")
-      .toStdString();
-};
+
+std::string AskPdfFileNameDialog(QWidget* owner) {
+  QFileDialog dialog(owner, "Print to PDF file", QString::fromStdString(PrintTarget.PdfFileName),
+                     "PDF files (*.pdf)");
+  // The program's own dialog, as for Save As, so that a name typed without
+  // an extension gets ".pdf" on every desktop and the overwrite question
+  // names the file that will be written.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix("pdf");
+  dialog.setObjectName("PdfFileDialog");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+  return dialog.selectedFiles().front().toStdString();
+}
+
+std::function<std::string(QWidget*)> AskPdfFileName = AskPdfFileNameDialog;
 
 namespace {
 
@@ -218,6 +230,7 @@ void TPrintDlg::PreviewButtonClick() {
 
 void TPrintDlg::AbortPrinting() {
   Progress->hide();
+  SetRunProgress(nullptr);
   AbortPrintJob();
   PrintState.PrintJobActive = false;
   PrintState.PageBreaks = false;
@@ -250,7 +263,10 @@ bool TPrintDlg::OKBtnClick() {
 
   Progress->move(parentWidget() ? parentWidget()->geometry().center() - QPoint(108, 45)
                                  : QPoint(100, 100));
-  if (!PrintState.PrintToPreview) Progress->show();
+  // A preview takes a while to render its first page too: the box says so
+  // until the page is shown.
+  Progress->show();
+  SetRunProgress(Progress);
   const bool preview = PrintState.PrintToPreview;
   const std::string title = PrintTitleFor(PrintModelFileName ? PrintModelFileName() : std::string());
   std::string macro;
@@ -300,7 +316,6 @@ bool TPrintDlg::OKBtnClick() {
     const bool back = PrintState.PreviewAction == kPreviewBack;
     if (TPreviewDlg* shown = ActivePreview()) {
       shown->NextBtn->setEnabled(false);
-      shown->CancelBtn->setText("Done");
       if (back) PrintState.PreviewStartZoomed = shown->Zoomed;
     }
     EndPrintJob();
@@ -309,6 +324,7 @@ bool TPrintDlg::OKBtnClick() {
     PrintState.PreviewTargetPage = std::max(1, PrintState.PrintPageNumber - 2);
   }
   Progress->hide();
+  SetRunProgress(nullptr);
   if (Automation.MacroRecording) RecordMacroLine(macro);
   Automation.PrintingInProgress = false;
   PrintState.PrintJobActive = false;

@@ -44,6 +44,9 @@ extern std::array<TPrintWindowHooks, 11> PrintWindows;
 extern std::function<std::string()> PrintModelFileName;
 // Asks where the pseudo-printer "PDF file" writes; "" when the user cancels.
 extern std::function<std::string(QWidget* owner)> AskPdfFileName;
+// The file dialog AskPdfFileName starts as: a name typed without an
+// extension gets ".pdf"; empty when cancelled.
+std::string AskPdfFileNameDialog(QWidget* owner);
 
 class TPrintDlg : public QDialog {
   Q_OBJECT

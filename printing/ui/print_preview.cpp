@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -29,8 +30,15 @@ namespace kyv {
 namespace {
 
 TPreviewDlg* Preview = nullptr;
+QPointer<TPrintProgressDlg> RunProgress;
 
 }  // namespace
+
+void SetRunProgress(TPrintProgressDlg* progress) {
+  if (progress && !RunProgress) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!progress && RunProgress) QApplication::restoreOverrideCursor();
+  RunProgress = progress;
+}
 
 TPreviewDlg* ActivePreview() { return Preview; }
 
@@ -99,7 +107,8 @@ TPreviewDlg::TPreviewDlg(QWidget* parent)
   ScrollBox->setWidget(PageImage);
   ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   NextBtn = new QPushButton("Next", this);
-  CancelBtn = new QPushButton("Cancel", this);
+  // One wording on every page: it ends the preview, whichever page is shown.
+  CancelBtn = new QPushButton("Close", this);
   BackBtn = new QPushButton("Back", this);
   ZoomBtn = new QPushButton(" Zoom In", this);
   for (QPushButton* b : {NextBtn, CancelBtn, BackBtn, ZoomBtn}) {
@@ -153,6 +162,12 @@ void TPreviewDlg::Draw() {
 
 int TPreviewDlg::WaitEvent() {
   BackBtn->setEnabled(PrintState.PrintPageNumber > 1);
+  // The page is ready: the sign of work gives way to it until the user answers.
+  const bool busy = RunProgress != nullptr;
+  if (busy) {
+    RunProgress->hide();
+    QApplication::changeOverrideCursor(Qt::ArrowCursor);
+  }
   show();
   raise();
   activateWindow();
@@ -160,6 +175,13 @@ int TPreviewDlg::WaitEvent() {
   Draw();
   PrintState.PreviewAction = 0;
   while (PrintState.PreviewAction == 0) loop_.exec();
+  if (busy && RunProgress) {
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+    if (PrintState.PreviewAction != kPreviewCancel) {
+      RunProgress->show();
+      RunProgress->raise();
+    }
+  }
   return PrintState.PreviewAction;
 }
 

@@ -79,6 +79,11 @@ class TPrintProgressDlg : public QWidget {
   bool aborted_ = false;
 };
 
+// The progress box of the run under way (null when none): the preview hides
+// it while a page waits for the user and shows it again while the next page
+// is rendered, with the busy cursor.
+void SetRunProgress(TPrintProgressDlg* progress);
+
 // Makes the preview's surface for the engine (the page of the current printer).
 std::unique_ptr<class TPrintSurface> CreatePreviewSurface();
 

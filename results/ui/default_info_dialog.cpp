@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -129,10 +130,12 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : QDialog(parent) {
   });
   connect(Store, &QPushButton::clicked, this, [this] {
     Apply();
-    const QString path = QFileDialog::getSaveFileName(
+    QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Store Default Variable Information"), ToQString(LastDVIFileName),
         QStringLiteral("Default Var Info (*.dvi)"));
     if (path.isEmpty()) return;
+    // A name typed without an extension gets ".dvi", as Save As adds ".kyv".
+    if (QFileInfo(path).suffix().isEmpty()) path += ".dvi";
     if (StoreTo(FromQString(path))) accept();
   });
   connect(LoadBTN, &QPushButton::clicked, this, [this] {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -54,8 +55,6 @@ int32_t VarInfoDlgHeight = -1;
 int32_t VarInfoDlgWidth = -1;
 
 namespace {
-
-const int32_t kLimitFormat = PackDisplayFormat(kNumberExponential, 4);
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -215,9 +214,13 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
     accept();
   });
   connect(SaveVarInfoFile, &QToolButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save Variable Information"), QStringLiteral("*.VAR"),
-        QStringLiteral("Variable Info files (*.VAR);;Text files (*.TXT);;All files (*)"));
+        QStringLiteral("Variable Info files (*.VAR);;Text files (*.TXT);;All files (*)"), &filter);
+    // A name typed without an extension gets the chosen kind's, as Save As does.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && !filter.startsWith("All"))
+      path += filter.startsWith("Text") ? ".TXT" : ".VAR";
     if (!path.isEmpty()) SaveToFile(FromQString(path));
   });
   connect(OpenVarInfoFile, &QToolButton::clicked, this, [this] {
@@ -288,8 +291,8 @@ void TVarInfoDlg::FillRow(int32_t row) {
   } else {
     if (v.GuessSource > 0) cells[1] = sourceName(v.GuessSource);
     else cells[1] = FormatValue(PackDisplayFormat(v.Format, v.Digits), direct ? v.Value : v.Guess);
-    cells[2] = v.LowerSource > 0 ? sourceName(v.LowerSource) : FormatNumber(kLimitFormat, v.Lower);
-    cells[3] = v.UpperSource > 0 ? sourceName(v.UpperSource) : FormatNumber(kLimitFormat, v.Upper);
+    cells[2] = v.LowerSource > 0 ? sourceName(v.LowerSource) : VarInfoLimitText(v.Lower);
+    cells[3] = v.UpperSource > 0 ? sourceName(v.UpperSource) : VarInfoLimitText(v.Upper);
   }
   switch (v.Format) {
     case 0: cells[4] = "E"; break;

@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, CtrlKShowsTheCountReportOfTheTypedEquations) {
 TEST_F(MainWindowTest, TheWarningsEntryIsEnabledOnlyWhenTheLastCompileLeftWarnings) {
   QAction* entry = main->Item("Warnings1");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->text(), "Warnings");
+  EXPECT_EQ(entry->text(), "&Warnings");
   auto* menu = qobject_cast<QMenu*>(entry->parent());
   ASSERT_NE(menu, nullptr);
   Options.DisplayWarnings = true;
@@ -699,24 +699,52 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheShippedManual) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
-// Alt+letter must reach one item: within each menu no two items share a mnemonic, whichever
-// caption the Diagram tool bar item shows.
-TEST_F(MainWindowTest, NoTwoItemsOfAMenuShareAMnemonic) {
-  for (const int message : {534, 535}) {
-    main->Item("ShowDiagramToolBar")->setText(ToQString(CatalogueText(message)));
+// The key of a caption ("&" before it), upper-cased; null when it has none.
+QChar MenuKeyOf(const QString& caption) {
+  const qsizetype amp = caption.indexOf(QRegularExpression("&[^&]"));
+  return amp < 0 ? QChar() : caption.at(amp + 1).toUpper();
+}
+
+// Every item of every menu has a key that no other item of its menu has, and
+// an item keeps its key whichever caption the program's state gives it, so
+// that Alt+O T shows and hides the Diagram tool bar alike.
+TEST_F(MainWindowTest, EveryMenuItemHasItsOwnKeyWhicheverCaptionItShows) {
+  const std::map<std::string, std::vector<int>> changing = {
+      {"ShowDiagramToolBar", {534, 535}},
+      {"MakeMacro1", {557, 558}},
+      {"ShowToolBar1", {601, 602}},
+      {"Copy1", {517, 520, 521, 523, 526, 527, 528, 531}},
+      {"Cut1", {518, 524, 529, 532}},
+      {"Paste1", {519, 525, 530, 533}},
+      {"SelectAll1", {516, 522}},
+  };
+  const std::map<std::string, QChar> keys = {{"ShowDiagramToolBar", 'T'}, {"MakeMacro1", 'C'},
+                                             {"ShowToolBar1", 'T'}, {"Copy1", 'C'},
+                                             {"Cut1", 'T'}, {"Paste1", 'P'}, {"SelectAll1", 'A'}};
+  for (const auto& [name, messages] : changing) {
+    ASSERT_NE(main->Item(name), nullptr) << name;
+    EXPECT_EQ(MenuKeyOf(main->Item(name)->text()), keys.at(name)) << name;
+    for (const int message : messages)
+      EXPECT_EQ(MenuKeyOf(ToQString(CatalogueText(message))), keys.at(name)) << name << " " << message;
+  }
+  for (std::size_t variant = 0; variant < 8; ++variant) {
+    for (const auto& [name, messages] : changing)
+      main->Item(name)->setText(ToQString(CatalogueText(messages[std::min(variant, messages.size() - 1)])));
     for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) {
       std::map<QChar, QString> seen;
       for (QAction* a : menu->actions()) {
-        const QString text = a->text();
-        const qsizetype amp = text.indexOf(QRegularExpression("&[^&]"));
-        if (a->isSeparator() || amp < 0) continue;
-        const QChar key = text.at(amp + 1).toUpper();
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QChar key = MenuKeyOf(a->text());
+        EXPECT_FALSE(key.isNull()) << menu->title().toStdString() << ": " << a->text().toStdString();
+        if (key.isNull()) continue;
         EXPECT_FALSE(seen.count(key)) << menu->title().toStdString() << ": "
-                                      << seen[key].toStdString() << " and " << text.toStdString();
-        seen[key] = text;
+                                      << seen[key].toStdString() << " and " << a->text().toStdString();
+        seen[key] = a->text();
       }
     }
   }
+  // The Help item names the manual, not the program that shows it.
+  EXPECT_EQ(main->Item("KYVManualAcrobat1")->text(), "KYV &Manual");
 }
 
 TEST_F(MainWindowTest, CommandsWithoutTheirSubsystemArePresentButDisabled) {
@@ -757,6 +785,31 @@ TEST_F(ExitTest, ExitWritesTheFolderSettingsAndRecentFilesIntoAWritableProgramFo
   EXPECT_EQ(folder.Read("KYV.FNL"), "/data/models/a.kyv\n/data/models/b.kyv\n");
   EXPECT_TRUE(Session.ClosingDown);
   EXPECT_FALSE(main->isVisible());
+}
+
+// The main window opens where and as large as it was when the program ended,
+// from the program folder's settings (not from the model).
+TEST_F(ExitTest, TheNextRunOpensTheMainWindowAtItsLastSizeAndPlace) {
+  main->setGeometry(40, 50, 640, 420);
+  const QRect last = main->geometry();
+  main->Exit1Click();
+  ASSERT_FALSE(folder.Read("KYV.WIN").empty());
+  Session = TSessionState{};
+  TKYV_D next;
+  ASSERT_NE(next.size(), last.size());
+  next.RestoreWindowPlace();
+  next.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+  EXPECT_EQ(next.geometry(), last);
+
+  // Maximised stays maximised.
+  next.showMaximized();
+  Session = TSessionState{};
+  next.Exit1Click();
+  Session = TSessionState{};
+  TKYV_D third;
+  third.RestoreWindowPlace();
+  EXPECT_TRUE(third.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(ExitTest, ExitWritesNothingIntoAReadOnlyFolderOrDuringACommandLineMacro) {
@@ -874,11 +927,11 @@ TEST_F(MainWindowTest, WhileAMacroIsRecordedTheFileMenuOffersToCloseIt) {
   ASSERT_NE(main->FileMenu, nullptr);
   Automation.MacroRecording = true;
   emit main->FileMenu->aboutToShow();
-  EXPECT_EQ(FromQString(macro->text()), "Close Macro");
+  EXPECT_EQ(FromQString(macro->text()), "Close Ma&cro");
   EXPECT_FALSE(textbook->isEnabled());
   Automation.MacroRecording = false;
   emit main->FileMenu->aboutToShow();
-  EXPECT_EQ(FromQString(macro->text()), "Open or Create Macro");
+  EXPECT_EQ(FromQString(macro->text()), "Open or Create Ma&cro");
   EXPECT_TRUE(textbook->isEnabled());
 }
 

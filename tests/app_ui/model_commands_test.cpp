@@ -166,8 +166,8 @@ TEST_F(ModelCommandsTest, OpenReadsTheModelAndListsItOnceAsTheNewestRecentFile) 
   const QStringList texts = FileMenuTexts();
   ASSERT_GE(texts.size(), 3);
   EXPECT_EQ(texts[texts.size() - 3], "-");
-  EXPECT_EQ(texts[texts.size() - 2], QString::fromStdString("1. " + loop));
-  EXPECT_EQ(texts.back(), QString::fromStdString("2. " + pump));
+  EXPECT_EQ(texts[texts.size() - 2], QString::fromStdString("&1. " + loop));
+  EXPECT_EQ(texts.back(), QString::fromStdString("&2. " + pump));
   // "KYV.FNL" keeps the oldest first.
   WriteExitFiles();
   EXPECT_EQ(folder.Read("KYV.FNL"), pump + "\n" + loop + "\n");
@@ -228,12 +228,31 @@ TEST_F(ModelCommandsTest, ARecentFileThatNoLongerExistsIsReportedAndDropped) {
   EXPECT_EQ(ui.boxes[0].text, gone + " no longer exists");
   EXPECT_EQ(Session.RecentFiles, std::vector<std::string>{loop});
   EXPECT_EQ(Session.ModelFileName, loop);
-  EXPECT_EQ(FileMenuTexts().back(), QString::fromStdString("1. " + loop));
+  EXPECT_EQ(FileMenuTexts().back(), QString::fromStdString("&1. " + loop));
   // The item of an existing file opens it.
   main->EquationForm->SetText("changed");
   AppState.ModelSaved = true;
   main->OpenFileItem(0);
   EXPECT_EQ(Editor()->toPlainText(), "x = 3");
+}
+
+// Alt+F opens the File menu and a recent file's number opens that file.
+TEST_F(ModelCommandsTest, AltFThenARecentFilesNumberOpensIt) {
+  const std::string loop = WriteModel("Loop.KYV", "x = 3");
+  const std::string pump = WriteModel("Pump.KYV", "y = 4");
+  main->EquationForm->SetText("z = 5");
+  AppState.ModelSaved = true;
+  // Item 1 is the newest, Pump; item 2 is Loop.
+  Session.RecentFiles = {loop, pump};
+  main->FixFileNameList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  QTest::keyClick(main.get(), Qt::Key_F, Qt::AltModifier);
+  QTRY_VERIFY(QApplication::activePopupWidget() == main->FileMenu);
+  QTest::keyClick(main->FileMenu, Qt::Key_2);
+  QTRY_COMPARE(Editor()->toPlainText(), QString("x = 3"));
+  EXPECT_EQ(Session.ModelFileName, loop);
+  EXPECT_FALSE(main->FileMenu->isVisible());
 }
 
 TEST_F(ModelCommandsTest, WithNoRecentFilesKeptTheFileMenuEndsAtExit) {

@@ -111,6 +111,29 @@ TEST_F(DiagramJpegTest, ThreeTimesTheExtentInColourOrGrey) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The picture shows the Calculate button as the window and a printed page
+// do, and grows to hold it when it stands beyond the items.
+TEST_F(DiagramJpegTest, TheCalculateButtonIsInThePicture) {
+  Options.CopyInColor = 1;
+  Diagram.CalcButton.Visible = true;
+  Diagram.CalcButton.Left = 120;
+  Diagram.CalcButton.Top = 100;
+  Diagram.CalcButton.Caption = "Calculate";
+  ASSERT_TRUE(form.CalcButtonShown());
+  const QSize button = form.CalcButton->sizeHint();
+  ASSERT_GT(100 + button.height(), 120);  // its foot lies below the extent
+  ASSERT_TRUE(form.MakeJPG(path, 95));
+  const Decoded d = DecodeJpeg(path);
+  EXPECT_EQ(d.height, 3 * (100 + button.height() + 25));
+  // Light grey just inside its left edge, halfway down; white to its left.
+  const uint8_t* face = d.At(3 * 120 + 8, 3 * 100 + 3 * button.height() / 2);
+  const uint8_t* beside = d.At(3 * 120 - 8, 3 * 100 + 3 * button.height() / 2);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(face[k], 0xC0, 12) << k;
+    EXPECT_GT(beside[k], 240) << k;
+  }
+}
+
 TEST_F(DiagramJpegTest, QualityChangesTheFile) {
   Options.CopyInColor = 1;
   Diagram.Objects[0].FillStyle = 4;  // a hatch leaves detail to compress

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -198,6 +202,91 @@ TEST_F(PrintDialogTest, AbortStopsBeforeTheNextWindow) {
   ASSERT_TRUE(PrintFromDialog([&](TPrintDlg& d) { d.AbortRequested = [&] { return ++polls > 2; }; }));
   EXPECT_EQ(residuals, 0);
   EXPECT_NE(Packed().find("y=x+2"), std::string::npos);
+}
+
+// A name typed without an extension in the "PDF file" printer's dialog
+// gets ".pdf", as Save As gives a model ".kyv".
+TEST_F(PrintDialogTest, ThePdfFileTypedWithoutExtensionGetsPdf) {
+  AskPdfFileName = AskPdfFileNameDialog;
+  PrintTarget.PdfFileName = pdf_;
+  bool typed = false;
+  QTimer driver;
+  driver.setInterval(5);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (typed || !dialog || dialog->objectName() != "PdfFileDialog") return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return;
+    typed = true;
+    name->setText("hxprint");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  driver.start();
+  ASSERT_TRUE(PrintFromDialog());
+  driver.stop();
+  EXPECT_TRUE(typed);
+  const std::string written = dir_.filePath("hxprint.pdf").toStdString();
+  EXPECT_EQ(PrintTarget.PdfFileName, written);
+  EXPECT_TRUE(std::filesystem::exists(written));
+  EXPECT_FALSE(std::filesystem::exists(dir_.filePath("hxprint").toStdString()));
+}
+
+// Every page of one job carries the time the job began, however long the
+// job takes (a preview waits for the user between its pages).
+TEST_F(PrintDialogTest, ThePagesOfOneJobCarryOneTime) {
+  ASSERT_TRUE(PrintFromDialog());
+  std::string text;
+  for (int i = 1; i <= PrintState.LinesPerPage; ++i) text += "l" + std::to_string(i) + "\n";
+  form_.SetText(text);
+  int ticks = 0;
+  PrintDateTimeText = [&] { return "1/2/2026 10:00:0" + std::to_string(++ticks); };
+  ASSERT_TRUE(PrintFromDialog());
+  PrintDateTimeText = nullptr;
+  ASSERT_EQ(Pages(), 2);
+  const std::string all = Text();
+  const std::size_t first = all.find("10:00:01");
+  ASSERT_NE(first, std::string::npos) << all;
+  EXPECT_NE(all.find("10:00:01", first + 1), std::string::npos) << all;
+  EXPECT_EQ(all.find("10:00:02"), std::string::npos) << all;
+}
+
+// The preview says it works while its first page is drawn (the progress box
+// and the busy pointer), then keeps one wording for the button that ends it.
+TEST_F(PrintDialogTest, ThePreviewShowsItIsBusyAndKeepsItsButtonsWording) {
+  ASSERT_TRUE(PrintFromDialog());
+  std::string text;
+  for (int i = 1; i <= PrintState.LinesPerPage; ++i) text += "l" + std::to_string(i) + "\n";
+  form_.SetText(text);
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
+  bool busyBeforeFirstPage = false;
+  std::vector<std::string> endButton;
+  std::vector<bool> busyWhileShown;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TPreviewDlg* p = ActivePreview();
+    if (!p || !p->isVisible()) {
+      const QCursor* cursor = QApplication::overrideCursor();
+      if (dlg.Progress->isVisible() && cursor && cursor->shape() == Qt::WaitCursor)
+        busyBeforeFirstPage = true;
+      return;
+    }
+    if (PrintState.PreviewAction != 0) return;
+    endButton.push_back(p->CancelBtn->text().toStdString());
+    const QCursor* cursor = QApplication::overrideCursor();
+    busyWhileShown.push_back(dlg.Progress->isVisible() || !cursor || cursor->shape() != Qt::ArrowCursor);
+    if (p->NextBtn->isEnabled()) p->NextBtnClick(); else p->CancelBtnClick();
+  });
+  driver.start();
+  dlg.PreviewButtonClick();
+  driver.stop();
+  EXPECT_TRUE(busyBeforeFirstPage);
+  EXPECT_EQ(endButton, (std::vector<std::string>{"Close", "Close"}));
+  EXPECT_EQ(busyWhileShown, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(dlg.Progress->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PrintDialogTest, UnwritablePdfGives412AndLeavesNothingSet) {

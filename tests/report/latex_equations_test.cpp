@@ -52,7 +52,7 @@ class LatexEquationsTest : public testing::ModelTest {
 TEST_F(LatexEquationsTest, EquationLinesGiveTheirLatex) {
   const std::pair<std::string, std::string> cases[] = {
       {"x = (a+b)/c", "x = \\frac {a+b}{ c }"},
-      {"x = a/b", "x = \\V{a/b} "},
+      {"x = a/b", "x = a/b"},
       {"x = rate/time", "x = \\V{rate}/\\V{time}"},
       {"y = CONVERT(ft, m)*L", "y =  \\left[0.3048\\ \\frac {m}{ft}\\right]\\cdot L"},
       {"h1 = Enthalpy(Steam,T=T1,P=P1)",

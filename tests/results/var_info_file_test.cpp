@@ -165,7 +165,7 @@ TEST_F(VarInfoFileTest, MacroLineNamesOnlyWhatChanged) {
   x.Upper = 100;
   x.Units = "kPa";
   EXPECT_EQ(VarInfoMacroLine(Main(), x, before),
-            "VARINFO  X   GUESS=2.000 UPPER=1.0000E+02 UNITS='kPa'");
+            "VARINFO  X   GUESS=2.000 UPPER=100 UNITS='kPa'");
   EXPECT_EQ(VarInfoMacroLine(Main(), before, before), "");
 }
 

@@ -219,6 +219,40 @@ TEST_F(VarInfoDialogTest, AGuessChangedInFixedFormatIsRecorded) {
   EXPECT_EQ(recordedLines, std::vector<std::string>{"VARINFO  X   GUESS=2.000"});
 }
 
+// Bounds show and are recorded as typed, not as 2.0000E+00; the recorded
+// line reads back to the same bounds.
+TEST_F(VarInfoDialogTest, LimitsShowAndAreRecordedAsTyped) {
+  CompileOnly("X = a + b\na = 1\nb = 2");
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = &RecordLine;
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const int x = RowOf(dlg, "X");
+  const struct {
+    int column;
+    const char* typed;
+    const char* shown;
+    Extended value;
+  } cases[] = {
+      {2, "2", "2", 2},
+      {3, "20", "20", 20},
+      {3, "0.125", "0.125", 0.125L},
+      {2, "-1.5e-7", "-1.5E-07", -1.5E-7L},
+      {3, "2.5e9", "2.5E+09", 2.5E9L},
+      {3, "inf", "infinity", InfiniteValue},
+  };
+  for (const auto& c : cases) {
+    Type(dlg, x, c.column, c.typed);
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(dlg, x, c.column), c.shown) << c.typed;
+    EXPECT_EQ(c.column == 2 ? Var("X")->Lower : Var("X")->Upper, c.value) << c.typed;
+  }
+  Type(dlg, x, 3, "20");
+  ASSERT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(recordedLines, std::vector<std::string>{"VARINFO  X   LOWER=-1.5E-07 UPPER=20"});
+}
+
 TEST_F(VarInfoDialogTest, CancelPutsEverythingBack) {
   CompileOnly("X = a + 1\na = 1");
   TVarInfoDlg dlg;
