@@ -86,6 +86,10 @@ class PhaseLabel : public ::testing::Test {
   testing::TReferenceUnits units_;
 };
 
+// States drawn over each fluid's liquid, vapour and supercritical range:
+// below the critical temperature a state above its saturation pressure is
+// the compressed liquid (-100) also above the critical pressure, whether
+// (T, P), (P, h), (P, s) or (h, s) names it; everything else is +100.
 TEST_F(PhaseLabel, SameStateSameLabelFromEveryPair) {
   const TLabelFluid fluids[] = {
       {"R134a", 180, 480, 10, 60000},          {"R32", 150, 420, 10, 60000},
@@ -112,9 +116,10 @@ TEST_F(PhaseLabel, SameStateSameLabelFromEveryPair) {
       const long double typed[] = {0, Typed(T), Typed(P), Typed(fw.h), 0, Typed(fw.s), Typed(fw.v)};
       for (const auto& pair : pairs) {
         const TLabelState inv = SolveLabelled(*object, pair[0], typed[pair[0]], pair[1], typed[pair[1]]);
-        // A search that fails or finds another state says nothing of the
-        // label; the searches have tests of their own.
-        if (inv.error > 0 || std::fabs(inv.T - T) > 1e-5L * T || std::fabs(inv.P - P) > 1e-2L * P)
+        // A search that fails or finds another state (the wet state of a
+        // liquid's h) says nothing of the label; the searches have tests of
+        // their own.
+        if (inv.error > 0 || std::fabs(inv.T - T) > 1e-5L * T || std::fabs(inv.P - P) > 1e-3L * P)
           continue;
         ++compared;
         EXPECT_EQ(inv.x, fw.x) << fluid.name << " T=" << (double)T << " P=" << (double)P
