@@ -91,6 +91,17 @@ TEST_F(HighAccuracyFluidsSolve, MethanolViscosity) {
         << call;
 }
 
+// Above the critical pressure and below the critical temperature a state is
+// the compressed liquid whichever pair names it: each call in a model of its
+// own, so that no call is answered from the state another left.
+TEST_F(HighAccuracyFluidsSolve, CompressedLiquidAbovePcFromEveryPair) {
+  const char* kC = "$UNITS SI C kPa MASS";
+  ExpectRows(kC, {{"x = Quality(R134a, T=50, P=20000)", -100, -1e-12L}});
+  ExpectRows(kC, {{"x = Quality(R134a, P=20000, h=123.482558605)", -100, -1e-12L}});
+  ExpectRows(kC, {{"x = Quality(R134a, P=20000, s=0.392426667187)", -100, -1e-12L}});
+  ExpectRows(kC, {{"x = Quality(CarbonDioxide, P=20000, h=-313.228939071)", -100, -1e-12L}});
+}
+
 // The refusals a user meets with these fluids. Xenon keeps the surface
 // tension limits it was built with (neon's), so every state is outside them.
 TEST_F(HighAccuracyFluidsSolve, Refusals) {

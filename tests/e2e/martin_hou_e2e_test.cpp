@@ -42,6 +42,22 @@ TEST_F(MartinHouE2E, R134aInAModel) {
       << run.output;
 }
 
+// A compressed liquid named by its h and s (typed as (T, P) gives them) is
+// that liquid: its pressure, its label and its cp, as from (T, P).
+TEST_F(MartinHouE2E, CompressedLiquidFromEnthalpyAndEntropy) {
+  const Outcome run = Solve(
+      "$UNITS SI C kPa MASS\n"
+      "x = Quality(R134a_mh, h=82.0483972543, s=0.306197910441)\n"
+      "P = Pressure(R134a_mh, h=82.0483972543, s=0.306197910441)\n"
+      "c = Cp(R134a_mh, h=82.0483972543, s=0.306197910441)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  EXPECT_EQ(values.at("x"), -100);
+  EXPECT_NEAR(1245.88512129, static_cast<double>(values.at("P")), 1245.89e-6);
+  // Cp(R134a_mh, T=23.7354206098, P=1245.88512129)
+  EXPECT_NEAR(1.39871723499, static_cast<double>(values.at("c")), 1e-10);
+}
+
 TEST_F(MartinHouE2E, AFluidWithoutCoefficientsIsRefusedAtCompileTime) {
   const Outcome run = Run("h = Enthalpy(R407C, T=40, x=0)\n", "--check ");
   EXPECT_EQ(run.status, 1);

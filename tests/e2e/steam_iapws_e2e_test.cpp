@@ -29,8 +29,23 @@ TEST_F(SteamIAPWSSolve, Table7ThroughThePropertyFunctions) {
                    // The same states back from (T, P).
                    {"v1 = Volume(Steam_IAPWS, T=300, P=p1)", 1 / 996.556L, 1e-6L},
                    {"v4 = Volume(Steam_IAPWS, T=900, P=p4)", 1 / 52.615L, 1e-6L},
-                   // Table 8 at 625 K through the ancillary equation.
-                   {"p5 = Pressure(Steam_IAPWS, T=625, x=0)", 16908.2693L, 1e-4L}});
+                   // Table 8 at 625 K: the equation's own phase equilibrium.
+                   {"p5 = Pressure(Steam_IAPWS, T=625, x=0)", 16908.2693L, 2e-5L}});
+}
+
+// The saturated ends are IAPWS-95's own phase equilibrium (Table 8 of the
+// release, densities to its 9 digits), not the auxiliary equations, which
+// lie 1E-4 off in the densities at 625 K; and a liquid 1.2 % above the
+// saturation pressure, given by (T, v) typed as a user copies it, is that
+// liquid (IAPWS-95: 2737.45 kPa), not the saturated liquid at 2704.27 kPa.
+TEST_F(SteamIAPWSSolve, SaturatedEndsAreTheEquationsOwn) {
+  ExpectRows(kSI, {{"rl1 = 1/Volume(Steam_IAPWS, T=450, x=0)", 890.34125L, 1e-8L},
+                   {"rv1 = 1/Volume(Steam_IAPWS, T=450, x=1)", 4.8120036L, 1e-7L},
+                   {"rl2 = 1/Volume(Steam_IAPWS, T=625, x=0)", 567.090385L, 1e-8L},
+                   {"rv2 = 1/Volume(Steam_IAPWS, T=625, x=1)", 118.29028L, 1e-7L}});
+  ExpectRows("$UNITS SI C kPa MASS",
+             {{"p = Pressure(Steam_IAPWS, T=228.16480477496964, v=0.00120539711408)", 2737.45L, 1e-5L},
+              {"x = Quality(Steam_IAPWS, T=228.16480477496964, v=0.00120539711408)", -100, -1e-12L}});
 }
 
 // Table 7 again: the type's own cv at 1E-7; the speed of sound comes from

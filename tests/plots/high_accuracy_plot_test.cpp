@@ -52,24 +52,27 @@ class HighAccuracyPlotTest : public ::testing::Test {
 
 // Pressures at four saturation temperatures spaced down from Tc; volumes
 // from the saturated liquid to the vapour at TL; entropies rounded to a
-// step of 10^-b.
+// step of 10^-b. The saturated states are the equation's own (solved by
+// another object here, so to rounding).
 TEST_F(HighAccuracyPlotTest, DefaultIsolines) {
+  TSteamIAPWS steam;
   TPropertyPlotDefaults d;
   ASSERT_TRUE(PropertyPlotDefaults(kSteam, 1, d));
   ASSERT_EQ(d.FirstCount, 4);
   for (int k = 1; k <= 4; ++k) {
     const Extended T = iapws95::kTc - (k - 0.5L) * (iapws95::kTc - kTL) / 4;
-    EXPECT_NEAR(d.First[k], IAPWS95SatPressure(T), 1e-9L) << k;
+    EXPECT_NEAR(d.First[k], steam.EquilibriumPressure(T, 0), 1e-12L * d.First[k]) << k;
   }
   ASSERT_EQ(d.SecondCount, 6);
-  EXPECT_NEAR(d.Second[6], 1 / IAPWS95SatVaporDensity(kTL), 1e-9L);
-  EXPECT_NEAR(d.Second[1] / d.Second[6], std::pow(d.Second[6] * IAPWS95SatLiquidDensity(kTL), -5.0L / 6), 1e-6L);
+  EXPECT_NEAR(d.Second[6], 1 / steam.EquilibriumVaporDensity(kTL), 1e-12L * d.Second[6]);
+  EXPECT_NEAR(d.Second[1] / d.Second[6],
+              std::pow(d.Second[6] * steam.EquilibriumLiquidDensity(kTL), -5.0L / 6), 1e-6L);
 
   // h-s: 0.9 Pc down to PL (below 10 kPa at 300 K) in equal ratios.
   ASSERT_TRUE(PropertyPlotDefaults(kSteam, 6, d));
   ASSERT_EQ(d.FirstCount, 6);
   EXPECT_NEAR(d.First[1], 0.9L * iapws95::kPc, 1e-9L);
-  EXPECT_NEAR(d.First[6], IAPWS95SatPressure(kTL), 1e-9L);
+  EXPECT_NEAR(d.First[6], steam.EquilibriumPressure(kTL, 0), 1e-12L * d.First[6]);
   EXPECT_NEAR(d.First[2] / d.First[1], std::pow(d.First[6] / d.First[1], 0.2L), 1e-12L);
 
   // P-h entropies: five values one rounded step apart.

@@ -61,19 +61,21 @@ TEST(HelmholtzState, Table8Saturation) {
   }
 }
 
-// Inside the ancillary dome the state is the lever-rule mixture at the
-// saturation pressure; on the critical isotherm it is single phase.
+// Inside the dome the state is the lever-rule mixture at the saturation
+// pressure; on the critical isotherm it is single phase.
 TEST(HelmholtzState, TwoPhaseLeverRule) {
   THighAccuracyFluid& f = F();
   const long double T = 450.0L;
-  const long double vf = 1 / IAPWS95SatLiquidDensity(T), vg = 1 / IAPWS95SatVaporDensity(T);
+  const long double vf = 1 / f.EquilibriumLiquidDensity(T), vg = 1 / f.EquilibriumVaporDensity(T);
   THelmholtzState liq, vap, mix;
   StateFromTV(f, f.CritVolume / vf, kTc / T, liq);
   StateFromTV(f, f.CritVolume / vg, kTc / T, vap);
   const long double v = vf + 0.25L * (vg - vf);
   StateFromTV(f, f.CritVolume / v, kTc / T, mix);
-  EXPECT_EQ(mix.P, IAPWS95SatPressure(T));
-  EXPECT_EQ(liq.P, IAPWS95SatPressure(T));
+  // The state's T is Tc/tau, which may differ from T in the last bit.
+  const double Ps = static_cast<double>(f.EquilibriumPressure(T, 0));
+  EXPECT_NEAR(static_cast<double>(mix.P), Ps, Ps * 1e-12);
+  EXPECT_NEAR(static_cast<double>(liq.P), Ps, Ps * 1e-12);
   EXPECT_NEAR(static_cast<double>(mix.u), static_cast<double>(0.75L * liq.u + 0.25L * vap.u), 1e-9);
   EXPECT_NEAR(static_cast<double>(mix.s), static_cast<double>(0.75L * liq.s + 0.25L * vap.s), 1e-12);
   EXPECT_NEAR(static_cast<double>(mix.h), static_cast<double>(mix.P * v + mix.u), 1e-9);

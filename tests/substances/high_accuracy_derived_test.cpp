@@ -79,17 +79,19 @@ TEST_F(HighAccuracyDerived, NumericDefaultDerivatives) {
               static_cast<double>(steam.PhiIdealTau(t, d)), 1e-7);
 }
 
-// The default saturation search inverts SatPressure; above Pc no trial
-// above Tc is kept.
+// The saturation search inverts the equation's own saturation pressure
+// (the auxiliary equation's inversion lies 0.002 K off at 640 K); above Pc
+// no trial above Tc is kept.
 TEST_F(HighAccuracyDerived, DefaultSaturationTemperature) {
   TSteamIAPWS steam;
   for (Extended T : {300.0L, 450.0L, 640.0L}) {
+    const Extended P = steam.EquilibriumPressure(T, 0);
     Err.CalcErrorCode = -3;  // a pending warning is cleared on entry
-    const Extended Ts = steam.THighAccuracyFluid::SatTemperature(IAPWS95SatPressure(T), 0);
+    const Extended Ts = steam.SatTemperature(P, 0);
     EXPECT_EQ(Err.CalcErrorCode, 0);
     EXPECT_NEAR(static_cast<double>(Ts), static_cast<double>(T), 1e-3);
   }
-  EXPECT_LE(steam.THighAccuracyFluid::SatTemperature(30000, 0), iapws95::kTc);
+  EXPECT_LE(steam.SatTemperature(30000, 0), iapws95::kTc);
 }
 
 // A fluid whose pressure does not change with density returns the
@@ -124,7 +126,7 @@ class TSetBSteam : public TSteamIAPWS {
 TEST_F(HighAccuracyDerived, SetBLeavesTheSolvedQuality) {
   TSetBSteam steam;
   Inputs(steam, 1, 6);
-  TPropertyInputs in{400, 1 / IAPWS95SatVaporDensity(400), 0};
+  TPropertyInputs in{400, 1 / steam.EquilibriumVaporDensity(400), 0};
   const Extended mu = steam.Viscosity(in);
   EXPECT_EQ(Err.CalcErrorCode, 0);
   // The gas branch: sqrt(T) 1E-12 / A, plus a small dense-gas excess.

@@ -43,17 +43,19 @@ TEST(HighAccuracyPairs, TemperaturePressureRoundTrips) {
   }
 }
 
-// Inside the dome (T, v) reports the quality from the ancillary volumes.
+// Inside the dome (T, v) reports the quality from the saturated volumes.
 TEST(HighAccuracyPairs, TwoPhaseTemperatureVolume) {
   const double T = 450;
-  const long double vf = 1 / IAPWS95SatLiquidDensity(T), vg = 1 / IAPWS95SatVaporDensity(T);
+  THighAccuracyFluid& f = PairsSteam();
+  const long double vf = 1 / f.EquilibriumLiquidDensity(T), vg = 1 / f.EquilibriumVaporDensity(T);
   THelmholtzState st;
-  SolveHighAccuracyTV(PairsSteam(), T, vf + 0.4L * (vg - vf), st);
+  SolveHighAccuracyTV(f, T, vf + 0.4L * (vg - vf), st);
   EXPECT_NEAR(static_cast<double>(st.x), 0.4, 1e-12);
-  EXPECT_EQ(st.P, IAPWS95SatPressure(T));
+  const double Ps = static_cast<double>(f.EquilibriumPressure(T, 1));
+  EXPECT_NEAR(static_cast<double>(st.P), Ps, Ps * 1e-12);
 }
 
-// The refusals of (T, P): negative inputs, and a pressure on the ancillary
+// The refusals of (T, P): negative inputs, and a pressure on the
 // saturation line, where the phase cannot be told.
 TEST(HighAccuracyPairs, TemperaturePressureErrors) {
   struct Case {
@@ -69,13 +71,14 @@ TEST(HighAccuracyPairs, TemperaturePressureErrors) {
   }
   THelmholtzState st;
   Err.CalcErrorCode = 0;
-  SolveHighAccuracyTP(PairsSteam(), 450, IAPWS95SatPressure(450), st);
+  const long double Ps = PairsSteam().EquilibriumPressure(450, 1);
+  SolveHighAccuracyTP(PairsSteam(), 450, Ps, st);
   EXPECT_EQ(Err.CalcErrorCode, 204);
   Err.CalcErrorCode = 0;
   // Above and below the line: liquid and vapour.
-  SolveHighAccuracyTP(PairsSteam(), 450, IAPWS95SatPressure(450) * 1.1L, st);
+  SolveHighAccuracyTP(PairsSteam(), 450, Ps * 1.1L, st);
   EXPECT_EQ(st.x, -100);
-  SolveHighAccuracyTP(PairsSteam(), 450, IAPWS95SatPressure(450) * 0.9L, st);
+  SolveHighAccuracyTP(PairsSteam(), 450, Ps * 0.9L, st);
   EXPECT_EQ(st.x, 100);
   // On the critical isotherm the state is taken just above Tc.
   SolveHighAccuracyTP(PairsSteam(), iapws95::kTc, 25000, st);

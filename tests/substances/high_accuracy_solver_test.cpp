@@ -168,7 +168,7 @@ TEST_F(HighAccuracySolver, Refusals) {
       {2, 3, 1, 7, 300, 1.5L, 211, 0, ""},
       {2, 3, 1, 7, 700, 0.5L, 209, 0, ""},
       {2, 3, 2, 7, 30000, 0.5L, 209, 0, ""},
-      {2, 3, 1, 2, 450, IAPWS95SatPressure(450), 204, 0, ""},
+      {2, 3, 1, 2, 450, steam_.EquilibriumPressure(450, 1), 204, 0, ""},
       {2, 1, 3, 4, 1000, 900, 212, 0, ""},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,7 @@
 namespace kyv {
 namespace {
 
-constexpr int cT = 1, cP = 2, cV = 6, cX = 7;
+constexpr int cT = 1, cP = 2, cH = 3, cS = 5, cV = 6, cX = 7;
 
 struct TEquilibrium {
   long double P = 0, Liquid = 0, Vapor = 0;
@@ -98,9 +101,8 @@ class PhaseEquilibrium : public ::testing::Test {
 
 // Every fluid with one saturation line, at a low and a high temperature of
 // its range: pressure to 1E-9 and densities to 1E-8, relative. The
-// ancillaries alone are off by 1E-5 to 3E-2 (R134a 7E-4 at 0 C). Steam_IAPWS
-// keeps its ancillaries, which agree with its equation to 2E-5; Air_ha has
-// a bubble and a dew line.
+// ancillaries alone are off by 1E-5 to 3E-2 (R134a 7E-4 at 0 C; Steam_IAPWS
+// 9E-4 in the liquid density at 640 K); Air_ha has a bubble and a dew line.
 TEST_F(PhaseEquilibrium, SaturatedStatesLieOnTheEquationsCoexistence) {
   int checked = 0;
   for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i) {
@@ -108,7 +110,7 @@ TEST_F(PhaseEquilibrium, SaturatedStatesLieOnTheEquationsCoexistence) {
     SubstancePtr object = CreateFluidObject(i);
     auto* f = dynamic_cast<THighAccuracyFluid*>(object.get());
     ASSERT_NE(f, nullptr);
-    if (f->SeparateDewLine || f->FluidNumber == kSteamIAPWSFluidNumber) continue;
+    if (f->SeparateDewLine) continue;
     const std::string name = PropertyTables.FluidTable[i].Name;
     const long double Tc = f->CritTemperature;
     for (long double T : {std::max(0.7L * Tc, f->MinTemperature + 1), 0.95L * Tc}) {
@@ -125,6 +127,44 @@ TEST_F(PhaseEquilibrium, SaturatedStatesLieOnTheEquationsCoexistence) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+// Steam_IAPWS beside its saturation line, 0.1 to 2 % off the saturation
+// pressure on either side: the state found from (T, v) and (T, s), typed to
+// 12 digits, is the state of (T, P) with its phase (a liquid just above the
+// line once came back as the saturated liquid, 1 % low). A liquid's h can
+// exceed the saturated liquid's (where T beta < 1): (T, h) may then answer
+// the wet state of the same h, which is as right.
+TEST_F(PhaseEquilibrium, SteamBesideItsLineFromTemperatureAndAnother) {
+  TSteamIAPWS steam;
+  std::mt19937_64 random(85062);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto typed = [](long double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12Lg", value);
+    return std::strtold(text, nullptr);
+  };
+  for (int k = 0; k < 60; ++k) {
+    const long double T = 275 + 370 * unit(random);
+    const long double off = 0.001 + 0.019 * unit(random);
+    const bool liquid = k % 2 == 0;
+    const long double P = steam.EquilibriumPressure(T, 0) * (liquid ? 1 + off : 1 - off);
+    ASSERT_TRUE(Solve(steam, cT, T, cP, P)) << (double)T;
+    const TLastState state = HighAccuracyLastState();
+    ASSERT_EQ(state[6], liquid ? -100 : 100) << (double)T << " " << (double)P;
+    for (const int code : {cH, cS, cV}) {
+      HighAccuracyLastState().fill(999);  // solved, not answered from the record
+      const std::string at = std::to_string((double)T) + " K " + std::to_string((double)P) +
+                             " kPa, code " + std::to_string(code);
+      ASSERT_TRUE(Solve(steam, cT, typed(T), code, typed(state[code - 1]))) << at;
+      const TLastState& got = HighAccuracyLastState();
+      if (code == cH && got[6] >= 0 && got[6] <= 1) continue;
+      // A liquid's pressure at low pressure turns on the last digits of v,
+      // and on the tolerance of the search on s.
+      EXPECT_NEAR((double)(got[cP - 1] / P), 1, code == cV ? 1e-5 : 1e-3) << at;
+      EXPECT_EQ(got[6], state[6]) << at;
+    }
+  }
 }
 
 // From the pressure side: the saturation temperature of an equilibrium

@@ -170,7 +170,7 @@ TEST(TabulatedFluids, PressureEnthalpyAndEntropyMeetTheTemperaturePressureState)
           ASSERT_EQ(Err.CalcErrorCode, 0) << at;
           EXPECT_NEAR(double(got[0]), double(T), 1e-6 * double(T)) << at;
           EXPECT_NEAR(double(got[5]), double(tp[5]), 1e-6 * double(tp[5])) << at;
-          EXPECT_EQ(got[6], P >= f->CritPressure ? 100 : tp[6]) << at;
+          EXPECT_EQ(got[6], tp[6]) << at;
         }
       }
     }

@@ -55,10 +55,7 @@ inline void PrintTo(const TReferenceFamily& family, std::ostream* out) {
 }
 
 inline std::vector<TReferenceFamily> ReferenceFamilies() {
-  // Steam_IAPWS takes its saturated ends from the IAPWS 1992 auxiliary
-  // equations, which depart from IAPWS-95's own phase equilibrium by up
-  // to 3e-4 in the liquid density near 550 K, and cp near 630 K by 1.3e-3.
-  return {{"Steam_IAPWS", "water.csv", 2e-3L}, {"R134a", "r134a.csv"},
+  return {{"Steam_IAPWS", "water.csv"},        {"R134a", "r134a.csv"},
           {"R32", "r32.csv"},                  {"CarbonDioxide", "carbon_dioxide.csv"},
           {"Argon", "argon.csv"},              {"Oxygen", "oxygen.csv"},
           {"Methane", "methane.csv"},          {"Air_ha", "air.csv"},

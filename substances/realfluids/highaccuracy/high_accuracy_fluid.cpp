@@ -139,15 +139,19 @@ Extended THighAccuracyFluid::AncillarySatTemperature(Extended P) {
                           [&](Extended T) { return SatPressure(T, 0); });
 }
 
+Extended THighAccuracyFluid::SatTemperatureStart(Extended P, Extended x) {
+  const Extended T1 = 0.7L * CritTemperature;
+  return SecantOnPressure(CritTemperature, P, T1, 1.01L * T1,
+                          [&](Extended T) { return SatPressure(T, x); });
+}
+
 // The search runs on the ancillary pressure, then on the equation's own
 // from there, where a few steps suffice.
 Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
   Err.CalcErrorCode = 0;
   if (P == satTemperature_.P && x == satTemperature_.x) return satTemperature_.T;
   const Extended Tc = CritTemperature;
-  const Extended T1 = 0.7L * Tc;
-  const Extended Ta =
-      SecantOnPressure(Tc, P, T1, 1.01L * T1, [&](Extended T) { return SatPressure(T, x); });
+  const Extended Ta = SatTemperatureStart(P, x);
   if (Err.CalcErrorCode > 0 || !SolvesPhaseEquilibrium || SeparateDewLine) return Ta;
   const Extended T2 = std::min(Ta, Tc * (1 - 1e-7L));
   const Extended T = SecantOnPressure(Tc, P, T2, T2 * (1 - 1e-5L),

@@ -153,6 +153,9 @@ class THighAccuracyFluid : public TSubstance {
   // start of the searches from a pressure; CalcErrorCode 210 where the
   // search fails.
   Extended AncillarySatTemperature(Extended P);
+  // The same on the ancillary line of quality x: where SatTemperature
+  // starts. A fluid with an inversion of its own overrides it.
+  virtual Extended SatTemperatureStart(Extended P, Extended x);
 
  protected:
   // Cleared by a fluid whose ancillaries already are its equation's

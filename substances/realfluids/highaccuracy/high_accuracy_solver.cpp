@@ -400,6 +400,12 @@ TTPPhase PhaseAtTP(THighAccuracyFluid& f, Extended T, Extended P) {
   return ph;
 }
 
+// The phase of a state at or above the critical pressure: below the
+// critical temperature the compressed liquid that (T, P) calls it.
+Extended AboveCriticalPressureLabel(THighAccuracyFluid& f, Extended T) {
+  return T < f.CritTemperature ? -100 : 100;
+}
+
 // (P, h) and (P, s) of a single-phase state. The ancillary saturated ends at
 // the pressure tell the phase wherever the given value lies clear of them,
 // and Newton on (tau, delta) from the nearer end (above the critical
@@ -445,7 +451,7 @@ bool SinglePhasePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   // Far beyond the range an equation's ideal part can meet the value again
   // (ammonia's entropy near 7800 K at a few Pa): the searches tell.
   if (!f.NoRangeCheck && (s.T < f.MinTemperature || s.T > f.MaxTemperature)) return false;
-  s.x = 100;
+  s.x = P < f.CritPressure ? 100 : AboveCriticalPressureLabel(f, s.T);
   if (s.T < Tc && P < f.CritPressure) {
     if (s.T > 0.98L * Tc) return false;
     const TTPPhase phase = PhaseAtTP(f, s.T, P);
@@ -543,7 +549,7 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     Err.CalcErrorCode = kErrNoConvergence;
     return;
   }
-  st.x = x;
+  st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
 }
 
 void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {

@@ -30,10 +30,6 @@ TSteamIAPWS::TSteamIAPWS() {
   PlotTHigh = 900;
   GasConstant = iapws95::kGasConstant;
   CritTemperature = iapws95::kTc;
-  // Its ancillaries agree with the equation to a few parts in 10^5 and its
-  // saturation temperature inverts them; the phase of a state closer to
-  // them than that is told by the equation's own line.
-  SolvesPhaseEquilibrium = 0;
   CritPressure = iapws95::kPc;
   CritVolume = 1 / iapws95::kRhoc;
   MolWeight = iapws95::kMolWeight;
@@ -79,7 +75,7 @@ Extended TSteamIAPWS::SatPressure(Extended T, Extended) { return IAPWS95SatPress
 Extended TSteamIAPWS::SatLiquidDensity(Extended T) { return IAPWS95SatLiquidDensity(T); }
 Extended TSteamIAPWS::SatVaporDensity(Extended T) { return IAPWS95SatVaporDensity(T); }
 
-Extended TSteamIAPWS::SatTemperature(Extended P, Extended) {
+Extended TSteamIAPWS::SatTemperatureStart(Extended P, Extended) {
   int error = 0;
   const Extended T = IAPWS95SatTemperature(P, error);
   if (error) Err.CalcErrorCode = error;

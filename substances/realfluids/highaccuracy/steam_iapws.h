@@ -22,7 +22,7 @@ class TSteamIAPWS : public THighAccuracyFluid {
   Extended PhiIdealTau(Extended tau, Extended delta) override;
   Extended PhiResidualTau(Extended tau, Extended delta) override;
   Extended SatPressure(Extended T, Extended x) override;
-  Extended SatTemperature(Extended P, Extended x) override;
+  Extended SatTemperatureStart(Extended P, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
   TPhiResult IdealParts(Extended tau, Extended delta, TPhiSelect sel) override;

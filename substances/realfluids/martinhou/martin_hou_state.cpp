@@ -1243,7 +1243,11 @@ void StateHSUS(Extended energy, Extended s, bool hGiven) {
   if (hGiven && !Failed()) {
     const Extended pe = (energy - W.u) / (Jp * W.v);
     if (W.P < pe) {
+      // The saturated liquid of entropy s compressed to the given h: the
+      // compressed liquid that every other pair names this state.
       W.P = pe;
+      W.h = energy;
+      W.x = -100;
       return;
     }
   }
