@@ -120,9 +120,9 @@ bool Saturated(Extended t, TSaturatedStates& s) {
   return Err.CalcErrorCode <= 0;
 }
 
-// The lowest pressure (kPa) searched for a state: far below any the
-// equation serves in practice, and above the sublimation pressure at 100 K.
-constexpr Extended kPFloor = 1e-9L;
+// The lowest pressure (kPa) searched for a state, and served: the
+// equation's density solution fails not far below it.
+constexpr Extended kPFloor = 1e-10L;
 
 // A root of f between lo and hi, where f changes sign, by the Illinois
 // method; the step test is relative to the variable, not to f, so a liquid
@@ -246,9 +246,11 @@ bool RootHolds(const std::function<Extended(Extended)>& f, Extended x) {
 }
 
 // The working state of x after a bracketed search: f evaluated there last.
-bool Settle(const std::function<Extended(Extended)>& f, Extended x) {
-  f(x);
-  return Err.CalcErrorCode <= 0;
+// A bracket that closed on a jump of f (between liquid and ice, or the two
+// sides of the saturation line) holds no root: f there is far from zero.
+bool Settle(const std::function<Extended(Extended)>& f, Extended x, Extended given) {
+  const Extended r = f(x);
+  return Err.CalcErrorCode <= 0 && std::fabs(r) <= 1e-6L * std::max<Extended>(std::fabs(given), 1e-2L);
 }
 
 // Stores a single-phase evaluation except the given property.
@@ -317,12 +319,19 @@ void StateTY(int y) {
   // Above Tc the gas's own root is the one from low pressures up (the
   // isotherm's enthalpy comes back at thousands of MPa).
   const bool found = liquidSide || t > kTCrit ? ScanLog(f, pLow, pHigh, 60, p) : ScanLog(f, pHigh, pLow, 60, p);
-  if (found && Err.CalcErrorCode <= 0 && Settle(f, p) && (t > kTCrit || (W[cX] < 0) == liquidSide)) {
+  if (found && Err.CalcErrorCode <= 0 && Settle(f, p, given) && (t > kTCrit || (W[cX] < 0) == liquidSide)) {
     W[cP] = p;
     return;
   }
-  if (Err.CalcErrorCode <= 0)
-    Err.CalcErrorCode = liquidSide && y == cH ? kErrBelowLiquid : failed > 0 ? failed : kErrNoConvergence;
+  if (Err.CalcErrorCode > 0) return;
+  if (liquidSide && y == cH)
+    Err.CalcErrorCode = kErrBelowLiquid;
+  else if (!found && liquidSide)
+    SetError(kErrPressureRange, "P <= 3000 MPa");
+  else if (!found)
+    SetError(kErrPressureRange, "P >= 1E-10 kPa");
+  else
+    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
 }
 
 // The saturation temperature at p (kPa) and the saturated states there. The
@@ -352,7 +361,9 @@ void StatePY(int y) {
   Extended a;
   Extended tLow = kTriple, tHigh = kTMaxHGK;
   bool liquidSide = false, twoSided = true;
-  if (p >= 22050) {
+  if (p >= 22050 || p < 1000 * SaturationPressureNBS(kTMinIce)) {
+    // Above the critical pressure, or below any sublimation pressure of the
+    // range: one phase at every temperature.
     a = 400;
   } else {
     Extended ts;
@@ -367,11 +378,11 @@ void StatePY(int y) {
     a = given > yg ? 1.1L * ts : 0.95L * ts;
     liquidSide = given < yf;
     twoSided = false;
+    if (ts < kTriple) tLow = kTMinIce;  // the solid below the triple point
     if (liquidSide)
       tHigh = ts * (1 - 1e-12L);
     else
       tLow = ts * (1 + 1e-12L);
-    if (ts < kTriple && liquidSide) tLow = kTMinIce;  // the solid below the triple point
   }
   auto f = [&](Extended t) {
     W[cT] = t;
@@ -397,11 +408,21 @@ void StatePY(int y) {
   Err.CalcErrorCode = 0;
   Extended t;
   const bool found = liquidSide && !ColdLiquidFirst ? ScanLog(f, tHigh, tLow, 40, t) : ScanLog(f, tLow, tHigh, 40, t);
-  if (found && Err.CalcErrorCode <= 0 && Settle(f, t) && (twoSided || (W[cX] < 0) == liquidSide)) {
+  if (found && Err.CalcErrorCode <= 0 && Settle(f, t, given) && (twoSided || (W[cX] < 0) == liquidSide)) {
     W[cT] = t;
     return;
   }
-  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+  if (Err.CalcErrorCode > 0) return;
+  // No temperature of the range gives the property at P: beyond its top
+  // when the hottest state falls short of it, else below its bottom.
+  const Extended atTop = f(tHigh);
+  if (Err.CalcErrorCode > 0) return;
+  if (!found && !liquidSide && atTop > 0)
+    SetError(kErrTemperatureRange, "T <= 2500 K", "above 2500 K", "");
+  else if (!found)
+    SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
+  else
+    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
 }
 
 void StateTX() {
@@ -481,14 +502,14 @@ void StateOverPressure(int y, int z) {
     return r;
   };
   Extended p;
-  if (ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p)) {
+  if (ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p, given.z[z - 1])) {
     W[z] = given.z[z - 1];
     return;
   }
   if (y == cV) {
     Err.CalcErrorCode = 0;
     ColdLiquidFirst = true;
-    const bool found = ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p);
+    const bool found = ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p, given.z[z - 1]);
     ColdLiquidFirst = false;
     if (found) {
       W[z] = given.z[z - 1];
@@ -621,6 +642,13 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   IceMode = ice;
   if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
     Err.CalcErrorCode = kErrNegativeP;
+  else if (code1 == cT && value1 < kTMinIce)
+    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), value1) + " K",
+             "");
+  else if (code1 == cP && value1 < kPFloor && code2 != cX)
+    SetError(kErrPressureRange, "P >= 1E-10 kPa");
+  else if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0))
+    SetError(kErrPressureRange, "P <= 3000 MPa");  // a volume no compression reaches
   else
     RunPair(code1, code2);
   IceMode = false;
