@@ -156,6 +156,28 @@ bool PressureInRange(Extended p) {
   return false;
 }
 
+// The equations hold the volume to 1E5 ft3/lb beyond b0, so a pressure at
+// T lower than the one of that volume is no state they serve; nor is a
+// volume, enthalpy, energy or entropy at T beyond that thinnest vapour's
+// (each falls as the vapour is compressed). Refused with the range instead
+// of answered with that pressure, the searches' floor.
+bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
+  if (code != kMhV && code != kMhH && code != kMhU && code != kMhS) return false;
+  const Extended v = MH(mhB0) + 1e5L;
+  const Extended p = MartinHouPressure(t, v);
+  Extended limit;
+  switch (code) {
+    case kMhV: limit = v; break;
+    case kMhS: limit = EntropyMH(t, v); break;
+    case kMhH: limit = EnthalpyMH(p, v, t); break;
+    default: limit = EnthalpyMH(p, v, t) - Jp * p * v; break;
+  }
+  if (Err.CalcErrorCode > 0 || !(value > limit + 1e-9L * std::fabs(limit))) return false;
+  SetError(kMsgPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  RangeContext();
+  return true;
+}
+
 // Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
 // incompressible liquid's entropy, energy and volume are those of the
 // saturated liquid of its temperature at any pressure, so these pairs fix
@@ -1503,6 +1525,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     }
     if (!PressureInRange(value)) return;
   }
+  if (code1 == kMhT && Err.CalcErrorCode <= 0 && BeyondThinnestVapour(value1, code2, value2)) return;
   PressureUntold = false;
   RunPair(code1, code2, value1, value2);
   if (Err.CalcErrorCode == kErrNotForConditions) SetError(kErrNotForConditions, OutputName(outputCode));
