@@ -160,7 +160,8 @@ bool PressureInRange(Extended p) {
 // T lower than the one of that volume is no state they serve; nor is a
 // volume, enthalpy, energy or entropy at T beyond that thinnest vapour's
 // (each falls as the vapour is compressed). Refused with the range instead
-// of answered with that pressure, the searches' floor.
+// of answered with that pressure, the searches' floor; and so is what lies
+// below the densest state of the range above Tc.
 bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
   if (code != kMhV && code != kMhH && code != kMhU && code != kMhS) return false;
   const Extended v = MH(mhB0) + 1e5L;
@@ -172,7 +173,16 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     case kMhH: limit = EnthalpyMH(p, v, t); break;
     default: limit = EnthalpyMH(p, v, t) - Jp * p * v; break;
   }
-  if (Err.CalcErrorCode > 0 || !(value > limit + 1e-9L * std::fabs(limit))) return false;
+  if (Err.CalcErrorCode > 0) return false;
+  if (!(value > limit + 1e-9L * std::fabs(limit))) {
+    // Above Tc the fluid's entropy and volume fall as it is compressed to
+    // the top of the range; below those of that state there is none.
+    if (t <= Tc() || (code != kMhS && code != kMhV)) return false;
+    const Extended vTop = VolumeMH(t, HighestPressure());
+    if (Err.CalcErrorCode > 0) return false;
+    const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
+    if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
+  }
   SetError(kMsgPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
   return true;
