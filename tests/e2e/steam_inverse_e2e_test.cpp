@@ -1,5 +1,6 @@
-// NBS steam's inverse calls end to end through kyv-solve: states that the
-// searches once missed, and a seeded sweep of random states in range, each
+// Inverse calls of the water families end to end through kyv-solve: NBS
+// steam's states that the searches once missed, Water's wet states of little
+// vapour from h and s, and a seeded sweep of NBS steam's states in range, each
 // pair's inputs typed as 12-digit numbers from the program's own forward
 // call (bench/water_inverse_sweep.py runs the same sweep at full size).
 
@@ -44,6 +45,17 @@ TEST_F(SteamInverse, StatesTheSearchesOnceMissed) {
   EXPECT_EQ(FirstError("t = Temperature(Steam, P=1e-20, x=1)\n"),
             "error 137: Temperature is out of range.  The allowable range is T >= 100 K. The temperature "
             "provided to this function is below 100 K.");
+}
+
+// Water's wet states of little vapour from h and s: the qualities from h
+// and s also agreed at a pressure where both are negative (a state of
+// quality -0.30 at 494.6 K), or the secant did not settle (213).
+TEST_F(SteamInverse, WaterWetStatesFromEnthalpyAndEntropy) {
+  ExpectRows(testing::kSI, {
+                               {"t1 = Temperature(Water, h=391.741690635, s=1.39928260902)", 279.71342082L, 1e-6L},
+                               {"x1 = Quality(Water, h=391.741690635, s=1.39928260902)", 0.146461740399L, 1e-5L},
+                               {"t2 = Temperature(Water, h=62.0089702457, s=0.22227535443)", 279.282790752L, 1e-6L},
+                           });
 }
 
 // Random states in range (vapour, compressed liquid, supercritical and wet),

@@ -400,8 +400,37 @@ void StateHSUS(bool uGiven) {
     W.meanQuality = (xh + xs) / 2;
     return xh - xs;
   };
-  const TResult r = Search(100, 105, gap, true);
-  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality <= 1) {
+  TResult r = Search(100, 105, gap, true);
+  // The qualities from h and from s also agree at a pressure where both are
+  // negative (no state), and the secant may not settle for a wet state of
+  // little vapour: its pressure is then found by a scan in ln P from the
+  // triple point to the critical pressure.
+  const bool wet = r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
+  if (!wet && Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25)) {
+    Err.CalcErrorCode = 0;
+    Extended p0 = 0.0887L, g0 = gap(p0);
+    for (int k = 1; k <= 60 && Err.CalcErrorCode == 0; ++k) {
+      const Extended p1 = 0.0887L * std::pow(3200 / 0.0887L, k / 60.0L), g1 = gap(p1);
+      if (Err.CalcErrorCode == 0 && (g1 > 0) != (g0 > 0)) {
+        Extended lo = p0, hi = p1, glo = g0;
+        for (int i = 0; i < 200 && hi - lo > 1e-14L * hi; ++i) {
+          const Extended mid = std::sqrt(lo * hi), gm = gap(mid);
+          if ((gm > 0) == (glo > 0)) {
+            lo = mid;
+            glo = gm;
+          } else {
+            hi = mid;
+          }
+        }
+        gap(lo);
+        if (W.meanQuality >= 0 && W.meanQuality <= 1) r = TResult{lo, 1, lo, true};
+        break;
+      }
+      p0 = p1;
+      g0 = g1;
+    }
+  }
+  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1) {
     W.P = r.z;
     W.T = WaterSatTemperature(W.P);
     W.x = W.meanQuality;
