@@ -20,6 +20,10 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kErrNestedProperty = 328;
+constexpr int32_t kErrPropertyIndicator = 28;
+constexpr int32_t kHelpPropertyFunctions = 129;
+constexpr int32_t kMoistAirIndex = 2;
+constexpr int32_t kFirstMoistAirInput = 11;
 
 int64_t StringIndexOf(Extended identifier) {
   if (!(std::fabs(identifier) < 1e15L)) return -1;
@@ -86,6 +90,20 @@ Extended WithInputs(TSubstance& s, int32_t opcode, int32_t sub, TPropertyInputs&
   return 0;
 }
 
+// The moist-air indicators (B, D, W, R) are moist air's alone. A literal
+// name is checked when compiled; a name held in a string is known only now,
+// and no other family may read such an input.
+bool RefuseMoistAirInputs(const TPropertyCall& call, int32_t n) {
+  if (call.Object->FluidIndex == kMoistAirIndex) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (call.InputCodes[i] >= kFirstMoistAirInput) {
+      SetError(kErrPropertyIndicator);
+      Err.CalcErrorContext = kHelpPropertyFunctions;
+      return true;
+    }
+  return false;
+}
+
 Extended WithoutInputs(TSubstance& s, int32_t sub, bool& done) {
   done = true;
   switch (sub) {
@@ -136,6 +154,7 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
     return;
   }
   if (!Rebind(*call, ev.Re[ev.Depth])) return;
+  if (RefuseMoistAirInputs(*call, n)) return;
   TSubstance& object = BindCall(*call);
   TPropertyInputs inputs{0, 0, 0};
   const int32_t first = ev.Depth - n;  // the first input's slot

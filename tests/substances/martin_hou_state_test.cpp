@@ -104,8 +104,9 @@ TEST_F(MartinHouState, RefusedInputs) {
       {kMhH, 100, kMhU, 90, 205},   {kMhT, 250, kMhX, 0.5L, 209}, {kMhT, 40, kMhX, 1.5L, 211},
       {kMhP, -5, kMhH, 100, 357},   {kMhP, 700, kMhX, 0.5L, 209}, {kMhT, 40, kMhT, 50, 202},
       {kMhT, 40, 8, 0.5L, 28},
-      // Above the vapour's energy at 40 F at any pressure: no state, not a negative pressure.
-      {kMhT, 40, kMhU, 120, 210},
+      // Above the vapour's energy at 40 F at any pressure: no state, not a negative
+      // pressure nor the thinnest vapour's; the pressure range is told.
+      {kMhT, 40, kMhU, 120, 140},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Error);

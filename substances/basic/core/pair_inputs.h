@@ -21,6 +21,12 @@ inline bool AcceptWaterPair(int32_t inputCount, int32_t outputCode, int32_t code
     Err.CalcErrorContext = kContextTwoNeeded;
     return false;
   }
+  // The moist-air indicators index no state of water: never read them.
+  if (code1 < 1 || code1 > 7 || code2 < 1 || code2 > 7) {
+    Err.CalcErrorCode = kErrNoInput;
+    Err.CalcErrorContext = kContextTwoNeeded;
+    return false;
+  }
   if (code1 == code2) {
     Err.CalcErrorCode = kErrSameInput;
     return false;

@@ -7,6 +7,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "substances/basic/idealgas/builtin_gases.h"
@@ -59,6 +60,47 @@ struct TBracket {
 
 bool Pending() { return Err.CalcErrorCode > 0; }
 
+std::string KelvinText(Extended userT) {
+  Extended k = userT;
+  UserToSIUnits(qkTemperature, k);
+  return FormatValue(PackDisplayFormat(kStyleAutomatic, 5), k) + " K";
+}
+
+Extended SaturationHumRatBefore(Extended t, Extended p);
+Extended DewPointOfVapour(Extended pvUser, Extended tUser);
+
+// A wet bulb or a dew point above the dry bulb, or more water than air at
+// the dry bulb can hold, goes with no state: refused with the range rather
+// than answered with a relative humidity above one or a number from a
+// search (message 137, naming the input the dry bulb cannot take).
+bool BeyondDryBulb() {
+  const TPsychInputs& s = Psych;
+  if (!s.HasT) return false;
+  const Extended slack = 1e-9L * (1 + std::fabs(s.T));
+  auto refuse = [&](const char* what, const std::string& range, Extended given) {
+    SetError(137, range, KelvinText(given), what);
+    return true;
+  };
+  if (s.HasB && s.B > s.T + slack) return refuse(" for the wet bulb", "B <= T = " + KelvinText(s.T), s.B);
+  if (s.HasD && s.D > s.T + slack) return refuse(" for the dew point", "D <= T = " + KelvinText(s.T), s.D);
+  if (s.HasW && s.HasP) {
+    const Extended ws = SaturationHumRatBefore(s.T, s.P);
+    if (Pending()) return true;
+    if (s.W > ws * (1 + 1e-9L)) {
+      const Extended pv = s.P * s.W / (kPsychMassRatio + s.W);
+      const Extended dew = DewPointOfVapour(pv, s.T);
+      if (!Pending())
+        return refuse(" for the humidity ratio", "T >= " + KelvinText(dew) + ", its dew point", s.T);
+      // Water that saturates only near the boiling point: the bound is the
+      // humidity ratio of saturated air at T.
+      ClearError();
+      return refuse(" for the humidity ratio",
+                    "w <= " + FormatValue(PackDisplayFormat(kStyleAutomatic, 5), ws) + " at T", s.T);
+    }
+  }
+  return false;
+}
+
 // Reads the three inputs by the operation's accepted codes. u and v are
 // skipped unless `rejectUV`; any other code outside `accepted` raises the
 // operation's message. False when the operation ends here.
@@ -103,7 +145,8 @@ bool ReadInputs(const TSubstance& object, const TPropertyInputs& in, uint32_t ac
       default: return fail();
     }
   }
-  return !Pending() && !object.CheckOnly;
+  if (Pending() || object.CheckOnly) return false;
+  return !BeyondDryBulb();
 }
 
 // Water per unit of dry air on the basis of the unit system: on a molar
@@ -119,6 +162,26 @@ Extended SaturationPressure(Extended t) {
   Extended ps = 0;
   PsychSatVaporEnthalpy(ps, t);
   return ps;
+}
+
+// The humidity ratio of saturated air at T and P (user units); more water
+// than the total pressure can hold is no limit to give.
+Extended SaturationHumRatBefore(Extended t, Extended p) {
+  const Extended ps = SaturationPressure(t);
+  if (Pending()) return 0;
+  return ps < p ? kPsychMassRatio * ps / (p - ps) : 1e300L;
+}
+
+// The temperature (user units) at which the vapour pressure pv (user units)
+// saturates, searched from t.
+Extended DewPointOfVapour(Extended pvUser, Extended tUser) {
+  Extended pv = pvUser, t = tUser;
+  UserToSIUnits(qkPressure, pv);
+  UserToSIUnits(qkTemperature, t);
+  const Extended dew = PsychSatTemperature(pv, t);
+  Extended user = dew;
+  SIToUserUnits(qkTemperature, user);
+  return user;
 }
 
 Extended VapourPressure(Extended p, Extended w) { return p * w / (kPsychMassRatio + w); }

@@ -3,6 +3,7 @@
 
 #include "substances/basic/idealgas/ideal_gas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/checked_math.h"
@@ -37,6 +38,7 @@ constexpr int32_t kErrTemperatureOnly = 136;
 constexpr int32_t kErrOutOfRange = 137;
 constexpr int32_t kErrNegativeT = 143;
 constexpr int32_t kErrNegativeP = 144;
+constexpr int32_t kErrPressureRange = 140;
 constexpr int32_t kMsgRangeWarning = 146;
 constexpr int32_t kErrTwoNeeded = 201;
 constexpr int32_t kContextTwoNeeded = 129;
@@ -214,7 +216,7 @@ Extended TIdealGas::EntropyT(Extended t) {
 // ---- SI state routines ----------------------------------------------------
 
 Extended TIdealGas::HofT(Extended t) {
-  if (t < 0) {
+  if (t <= 0) {
     SetError(kErrNegativeT);
     return RefEnthalpy;
   }
@@ -275,6 +277,7 @@ Extended TIdealGas::TFromPS(Extended p, Extended s) {
     if (t < 10) t = 100;
     else if (t > 5000) t = 10000;
   }
+  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(s - (EntropyT(t) - rlnP), s);
   return t;
 }
 
@@ -295,11 +298,24 @@ Extended TIdealGas::TFromSV(Extended s, Extended v) {
     if (Err.CalcErrorCode > 0 || std::fabs(f) < 1e-10L) break;
     Step(it, t, f);
   }
+  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(residual(t), s);
   return t;
 }
 
+// An entropy that no temperature of the search's range reaches (the search
+// then ends at one of its bounds) names no state: refused with the range,
+// never answered with the bound.
+void TIdealGas::RefuseUnreachedEntropy(Extended residual, Extended s) {
+  if (std::fabs(residual) <= 1e-6L * std::max<Extended>(1, std::fabs(s))) return;
+  SetError(kErrOutOfRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
+}
+
 Extended TIdealGas::PFromTS(Extended t, Extended s) {
-  return RefPressure * std::exp((EntropyT(t) - s) / GasConstant);
+  const Extended p = RefPressure * std::exp((EntropyT(t) - s) / GasConstant);
+  // Beyond these a gas is no gas: below, less than a molecule in a cubic
+  // kilometre; the entropy asked for lies beyond any state.
+  if (!(p > 1e-30L && p < 1e30L)) SetError(kErrPressureRange, "1E-30 < P [kPa] < 1E30");
+  return p;
 }
 
 bool TIdealGas::ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& pair) {
@@ -316,6 +332,16 @@ bool TIdealGas::ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& 
       return false;
     }
     if (code == cP && !CheckOnly && value <= 0) {
+      SetError(kErrNegativeP);
+      return false;
+    }
+    // No state has an absolute temperature or a volume at or below zero (a
+    // volume there would be a pressure there).
+    if (code == cT && !CheckOnly && value <= 0) {
+      SetError(kErrNegativeT);
+      return false;
+    }
+    if (code == cV && !CheckOnly && value <= 0) {
       SetError(kErrNegativeP);
       return false;
     }

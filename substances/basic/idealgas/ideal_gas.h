@@ -90,6 +90,7 @@ class TIdealGas : public TSubstance {
   Extended TFromPS(Extended p, Extended s);
   Extended TFromSV(Extended s, Extended v);
   Extended PFromTS(Extended t, Extended s);
+  void RefuseUnreachedEntropy(Extended residual, Extended s);
   // T-only operations: false after an error or during the check.
   bool TemperatureOnly(const TPropertyInputs& in, const char* function, int32_t context, Extended& t);
   Extended TransportValue(bool viscosity, Extended t);

@@ -126,20 +126,31 @@ Extended SaturationPressureSlopeNBS(Extended t) {
 }
 
 Extended SublimationTemperatureNBS(Extended p) {
+  // The sublimation pressure spans many decades below the triple point: the
+  // secant runs on its logarithm and stops on a relative test, so that a
+  // pressure far below 0.6 kPa gets its own temperature, not the start's.
+  if (!(p > 0)) {
+    Err.CalcErrorCode = kErrNegativeP;
+    return 999;
+  }
+  const Extended lnP = std::log(p);
+  auto f = [&](Extended t) { return std::log(SaturationPressureNBS(t)) - lnP; };
   Extended t0 = 260, t1 = 258;
-  Extended f0 = SaturationPressureNBS(t0) - p, f1 = SaturationPressureNBS(t1) - p;
+  Extended f0 = f(t0), f1 = f(t1);
   int32_t steps = 0;
-  while (true) {
-    if (f1 == f0) break;
-    const Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
-    ++steps;
+  while (std::fabs(f1) >= 1e-13L && f1 != f0 && Err.CalcErrorCode <= 0) {
+    if (++steps > 40) {
+      Err.CalcErrorCode = kErrNoConvergence;
+      break;
+    }
+    Extended t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+    // Below a few kelvin the correlation means nothing; keep the secant off zero.
+    if (t2 < 0.5L * t1) t2 = 0.5L * t1;
     t0 = t1;
     f0 = f1;
     t1 = t2;
-    if (std::fabs(f0) < 1e-6L || Err.CalcErrorCode > 0 || steps > 20) break;
-    f1 = SaturationPressureNBS(t1) - p;
+    f1 = f(t1);
   }
-  if (steps > 20) Err.CalcErrorCode = kErrNoConvergence;
   return t1;
 }
 

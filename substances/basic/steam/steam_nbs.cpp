@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
@@ -47,6 +48,9 @@ struct TWork {
 TWork W;
 // The substance being solved is "Ice" (the solid below 273.15 K).
 bool IceMode = false;
+// Of two liquids with one volume (below the density maximum), the P-v
+// routine takes the warmer unless an outer search asks for the colder.
+bool ColdLiquidFirst = false;
 constexpr Extended kTriple = 273.15L;
 
 Extended SatValue(const TSaturatedStates& s, int code, bool vapour) {
@@ -116,6 +120,139 @@ bool Saturated(Extended t, TSaturatedStates& s) {
   return Err.CalcErrorCode <= 0;
 }
 
+// The lowest pressure (kPa) searched for a state, and served: the
+// equation's density solution fails not far below it.
+constexpr Extended kPFloor = 1e-10L;
+
+// A root of f between lo and hi, where f changes sign, by the Illinois
+// method; the step test is relative to the variable, not to f, so a liquid
+// whose property hardly moves with pressure still gets its own pressure.
+bool SolveBracketed(const std::function<Extended(Extended)>& f, Extended lo, Extended flo, Extended hi,
+                    Extended fhi, Extended& root) {
+  int side = 0;
+  for (int k = 0; k < 200; ++k) {
+    Extended x = hi - fhi * (hi - lo) / (fhi - flo);
+    if (!(x > std::min(lo, hi) && x < std::max(lo, hi))) x = (lo + hi) / 2;
+    const Extended fx = f(x);
+    if (Err.CalcErrorCode > 0 || std::isnan(fx)) return false;
+    if (fx == 0 || std::fabs(hi - lo) <= 1e-15L * std::fabs(x) + 1e-300L) {
+      root = x;
+      return true;
+    }
+    if ((fx > 0) == (fhi > 0)) {
+      hi = x;
+      fhi = fx;
+      if (side == 1) flo /= 2;
+      side = 1;
+    } else {
+      lo = x;
+      flo = fx;
+      if (side == -1) fhi /= 2;
+      side = -1;
+    }
+  }
+  root = (lo + hi) / 2;
+  return true;
+}
+
+// Scans f over [from, to] in `steps` equal steps of ln x, starting at
+// `from`, and solves within the first interval where f changes sign; the
+// end where the scan starts is the one nearer the saturation line, so of two
+// states with the same inputs the nearer is taken. False when f keeps its
+// sign (no state there) or an evaluation fails.
+bool ScanLog(const std::function<Extended(Extended)>& f, Extended from, Extended to, int steps, Extended& root) {
+  const Extended ratio = std::pow(to / from, 1.0L / steps);
+  Extended x0 = from, f0 = f(x0);
+  if (Err.CalcErrorCode > 0) return false;
+  if (f0 == 0) {
+    root = x0;
+    return true;
+  }
+  for (int k = 1; k <= steps; ++k) {
+    const Extended x1 = k == steps ? to : x0 * ratio;
+    const Extended f1 = f(x1);
+    if (Err.CalcErrorCode > 0) return false;
+    if ((f1 > 0) != (f0 > 0) || f1 == 0) {
+      auto g = [&](Extended lnx) { return f(std::exp(lnx)); };
+      Extended lnRoot;
+      if (!SolveBracketed(g, std::log(x0), f0, std::log(x1), f1, lnRoot)) return false;
+      root = std::exp(lnRoot);
+      return true;
+    }
+    x0 = x1;
+    f0 = f1;
+  }
+  return false;
+}
+
+// The outer searches over pressure: f may have no value where the inner
+// routine names no state; the first change of sign between two values found
+// is solved.
+bool ScanOuter(const std::function<Extended(Extended)>& f, Extended& root) {
+  constexpr int kSteps = 48;
+  const Extended ratio = std::pow(kPMaxHGK / kPFloor, 1.0L / kSteps);
+  auto solve = [&](Extended xa, Extended fa, Extended xb, Extended fb) {
+    auto g = [&](Extended lnx) { return f(std::exp(lnx)); };
+    Extended lnRoot;
+    if (!SolveBracketed(g, std::log(xa), fa, std::log(xb), fb, lnRoot)) return false;
+    root = std::exp(lnRoot);
+    return true;
+  };
+  Extended xPrev = 0, fPrev = std::numeric_limits<Extended>::quiet_NaN();
+  Extended x = kPFloor;
+  for (int k = 0; k <= kSteps; ++k, x *= ratio) {
+    const Extended x1 = k == kSteps ? kPMaxHGK : x;
+    const Extended f1 = f(x1);
+    if (f1 == 0) {
+      root = x1;
+      return true;
+    }
+    if (k > 0 && std::isnan(f1) != std::isnan(fPrev)) {
+      // The states end inside this step: close in on the edge from the side
+      // that has values; a change of sign on the way is the root.
+      Extended in = std::isnan(f1) ? xPrev : x1, out = std::isnan(f1) ? x1 : xPrev;
+      const Extended fIn = std::isnan(f1) ? fPrev : f1;
+      for (int j = 0; j < 40; ++j) {
+        const Extended mid = std::sqrt(in * out);
+        const Extended fm = f(mid);
+        if (std::isnan(fm)) {
+          out = mid;
+          continue;
+        }
+        if ((fm > 0) != (fIn > 0)) return solve(mid, fm, in, fIn);
+        in = mid;
+      }
+    }
+    if (!std::isnan(f1) && !std::isnan(fPrev) && (f1 > 0) != (fPrev > 0)) return solve(xPrev, fPrev, x1, f1);
+    xPrev = x1;
+    fPrev = f1;
+  }
+  return false;
+}
+
+// True when x is the root of f to within a relative 1e-7 (a tenth of what
+// a state's inputs are held to): the step that a
+// slope taken beside x would still make is that small. The slope spans a
+// step well above the noise of the equation's density solution, which a
+// liquid's entropy or enthalpy hardly exceeds over a small change of P.
+bool RootHolds(const std::function<Extended(Extended)>& f, Extended x) {
+  const Extended dx = 1e-5L * std::fabs(x);
+  const Extended f1 = f(x + dx);
+  const Extended f0 = f(x);  // last, so the working state is that of x
+  if (Err.CalcErrorCode > 0 || !std::isfinite(f0) || !std::isfinite(f1)) return false;
+  if (f0 == 0) return true;
+  const Extended slope = (f1 - f0) / dx;
+  return slope != 0 && std::fabs(f0 / slope) <= 1e-7L * std::fabs(x);
+}
+
+// The working state of x after a bracketed search: f evaluated there last.
+// A bracket that closed on a jump of f (between liquid and ice, or the two
+// sides of the saturation line) holds no root: f there is far from zero.
+bool Settle(const std::function<Extended(Extended)>& f, Extended x, Extended given) {
+  const Extended r = f(x);
+  return Err.CalcErrorCode <= 0 && std::fabs(r) <= 1e-6L * std::max<Extended>(std::fabs(given), 1e-2L);
+}
+
 // Stores a single-phase evaluation except the given property.
 Extended SinglePhase(Extended p, Extended t, int given) {
   Extended z[7];
@@ -136,6 +273,10 @@ void StateTP() {
 void StateTY(int y) {
   const Extended t = W[cT], given = W[y];
   Extended a;
+  // Where a single phase is searched: the vapour below the saturation
+  // pressure, the liquid above it, or every pressure above Tc.
+  Extended pLow = kPFloor, pHigh = kPMaxHGK;
+  bool liquidSide = false;
   if (t > kTCrit) {
     a = 500;
   } else {
@@ -149,35 +290,85 @@ void StateTY(int y) {
     }
     if (given > yg) {
       a = 0.9L * s.P;
-    } else if (y == cH) {
-      Err.CalcErrorCode = kErrBelowLiquid;
-      return;
+      pHigh = s.P * (1 - 1e-9L);
     } else {
       a = 5 * s.P;
+      pLow = s.P * (1 + 1e-9L);
+      liquidSide = true;
     }
   }
-  TSearch sp;
-  sp.a = a;
-  sp.b = 1.01L * a;
-  if (y == cV) sp.minSteps = 3;
-  const auto r = RunSearch(sp, [&](Extended p) { return given - SinglePhase(p, t, y); });
-  if (r.counter >= 20) {
-    Err.CalcErrorCode = kErrNoConvergence;
+  auto f = [&](Extended p) { return given - SinglePhase(p, t, y); };
+  // The compressed liquid's enthalpy falls below the saturated liquid's
+  // only where the liquid expands strongly; the search alone finds it.
+  if (!(liquidSide && y == cH)) {
+    TSearch sp;
+    sp.a = a;
+    sp.b = 1.01L * a;
+    if (y == cV) sp.minSteps = 3;
+    const auto r = RunSearch(sp, f);
+    if (r.counter < 20 && Err.CalcErrorCode <= 0 && r.x > 0 && RootHolds(f, r.x)) {
+      W[cP] = r.x;
+      return;
+    }
+  }
+  // The secant from the start failed or stopped short of the state: search
+  // the phase's whole range of pressure from the saturation line outward.
+  const int32_t failed = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  Extended p;
+  // Above Tc the gas's own root is the one from low pressures up (the
+  // isotherm's enthalpy comes back at thousands of MPa).
+  const bool found = liquidSide || t > kTCrit ? ScanLog(f, pLow, pHigh, 60, p) : ScanLog(f, pHigh, pLow, 60, p);
+  if (found && Err.CalcErrorCode <= 0 && Settle(f, p, given) && (t > kTCrit || (W[cX] < 0) == liquidSide)) {
+    W[cP] = p;
     return;
   }
-  W[cP] = r.x;
+  if (Err.CalcErrorCode > 0) return;
+  if (liquidSide && y == cH)
+    Err.CalcErrorCode = kErrBelowLiquid;
+  else if (!found && liquidSide)
+    SetError(kErrPressureRange, "P <= 3000 MPa");
+  else if (!found)
+    SetError(kErrPressureRange, "P >= 1E-10 kPa");
+  else
+    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+}
+
+// The saturation temperature at p (kPa) and the saturated states there. The
+// vapour-pressure correlation only starts it: the temperature is the one
+// whose phase equilibrium on the equation gives p, so that a wet state and
+// the single phases beside it agree. Below 100 K no state is served.
+bool SaturationAtPressure(Extended p, Extended& ts, TSaturatedStates& s) {
+  if (p < 1000 * SaturationPressureNBS(kTMinIce)) {
+    SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
+    return false;
+  }
+  ts = SaturationTemperatureNBS(p);
+  if (Err.CalcErrorCode > 0 || !Saturated(ts, s)) return false;
+  for (int i = 0; i < 10 && ts >= kTriple && std::fabs(s.P - p) > 1e-14L * p; ++i) {
+    const Extended slope = (s.sg - s.sf) / (s.vg - s.vf);  // Clapeyron, kPa/K
+    if (!(slope > 0)) break;
+    const Extended next = std::clamp(ts - (s.P - p) / slope, kTriple, kTCrit);
+    if (next == ts) break;
+    ts = next;
+    if (!Saturated(ts, s)) return false;
+  }
+  return true;
 }
 
 void StatePY(int y) {
   const Extended p = W[cP], given = W[y];
   Extended a;
-  if (p >= 22050) {
+  Extended tLow = kTriple, tHigh = kTMaxHGK;
+  bool liquidSide = false, twoSided = true;
+  if (p >= 22050 || p < 1000 * SaturationPressureNBS(kTMinIce)) {
+    // Above the critical pressure, or below any sublimation pressure of the
+    // range: one phase at every temperature.
     a = 400;
   } else {
-    const Extended ts = SaturationTemperatureNBS(p);
-    if (Err.CalcErrorCode > 0) return;
+    Extended ts;
     TSaturatedStates s;
-    if (!Saturated(ts, s)) return;
+    if (!SaturationAtPressure(p, ts, s)) return;
     const Extended yf = SatValue(s, y, false), yg = SatValue(s, y, true);
     if (yf <= given && given <= yg) {
       W[cT] = ts;
@@ -185,19 +376,53 @@ void StatePY(int y) {
       return;
     }
     a = given > yg ? 1.1L * ts : 0.95L * ts;
+    liquidSide = given < yf;
+    twoSided = false;
+    if (ts < kTriple) tLow = kTMinIce;  // the solid below the triple point
+    if (liquidSide)
+      tHigh = ts * (1 - 1e-12L);
+    else
+      tLow = ts * (1 + 1e-12L);
   }
+  auto f = [&](Extended t) {
+    W[cT] = t;
+    return given - SinglePhase(p, t, y);
+  };
   TSearch sp;
   sp.a = a;
   sp.b = 1.01L * a;
-  const auto r = RunSearch(sp, [&](Extended t) {
-    W[cT] = t;
-    return given - SinglePhase(p, t, y);
-  });
-  if (r.counter >= 20) {
-    Err.CalcErrorCode = kErrNoConvergence;
+  const auto r = ColdLiquidFirst && liquidSide ? TSearchResult{a, 20} : RunSearch(sp, f);
+  if (r.counter < 20 && Err.CalcErrorCode <= 0 && RootHolds(f, r.x)) {
+    W[cT] = r.x;
     return;
   }
-  W[cT] = r.x;
+  if (IceMode) {
+    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrNoConvergence;
+    if (Err.CalcErrorCode <= 0) W[cT] = r.x;
+    return;
+  }
+  // The secant from the start failed or stopped short: search the phase's
+  // temperatures from the saturation line outward (the liquid's from the
+  // line down, so of two liquids with one volume the warmer is taken).
+  const int32_t failed = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  Extended t;
+  const bool found = liquidSide && !ColdLiquidFirst ? ScanLog(f, tHigh, tLow, 40, t) : ScanLog(f, tLow, tHigh, 40, t);
+  if (found && Err.CalcErrorCode <= 0 && Settle(f, t, given) && (twoSided || (W[cX] < 0) == liquidSide)) {
+    W[cT] = t;
+    return;
+  }
+  if (Err.CalcErrorCode > 0) return;
+  // No temperature of the range gives the property at P: beyond its top
+  // when the hottest state falls short of it, else below its bottom.
+  const Extended atTop = f(tHigh);
+  if (Err.CalcErrorCode > 0) return;
+  if (!found && !liquidSide && atTop > 0)
+    SetError(kErrTemperatureRange, "T <= 2500 K", "above 2500 K", "");
+  else if (!found)
+    SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
+  else
+    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
 }
 
 void StateTX() {
@@ -228,16 +453,20 @@ void StatePX() {
     Err.CalcErrorCode = kErrQualityRange;
     return;
   }
-  W[cT] = SaturationTemperatureNBS(W[cP]);
-  if (Err.CalcErrorCode > 0) return;
   TSaturatedStates s;
-  if (!Saturated(W[cT], s)) return;
+  if (!SaturationAtPressure(W[cP], W[cT], s)) return;
   FillByQuality(s, W[cX], cX);
 }
 
 // Pressure search over a P-y routine for a second given property z.
 void StateOverPressure(int y, int z) {
   const TWork given = W;
+  auto f = [&](Extended p) {
+    W = given;
+    W[cP] = p;
+    StatePY(y);
+    return given.z[z - 1] - W[z];
+  };
   TSearch sp;
   sp.a = 100;
   sp.b = 105;
@@ -245,19 +474,50 @@ void StateOverPressure(int y, int z) {
   sp.adjust = [](Extended& p, Extended, int) {
     if (p < 0.001L) p = 0.001L;
   };
-  const auto r = RunSearch(sp, [&](Extended p) {
-    W = given;
-    W[cP] = p;
-    StatePY(y);
-    return given.z[z - 1] - W[z];
-  });
-  if (Err.CalcErrorCode > 0) return;
-  if (r.counter > 20) {
-    Err.CalcErrorCode = kErrOuterSearch;
+  const auto r = RunSearch(sp, f);
+  if (Err.CalcErrorCode <= 0 && r.counter <= 20 && RootHolds(f, r.x)) {
+    // The state of the last evaluation is that of the final estimate.
+    W[z] = given.z[z - 1];
     return;
   }
-  // The state of the last evaluation is that of the final estimate.
-  W[z] = given.z[z - 1];
+  if (IceMode) {
+    if (Err.CalcErrorCode > 0) return;
+    if (r.counter > 20) {
+      Err.CalcErrorCode = kErrOuterSearch;
+      return;
+    }
+    W[z] = given.z[z - 1];
+    return;
+  }
+  // At one energy, s and v fall as the pressure rises: one pressure, found
+  // by scanning the whole range in ln P when the secant from 100 kPa fails.
+  Err.CalcErrorCode = 0;
+  auto g = [&](Extended p) {
+    const Extended r = f(p);
+    // A pressure where the energy names no state lies beyond the range.
+    if (Err.CalcErrorCode > 0) {
+      Err.CalcErrorCode = 0;
+      return Extended(std::numeric_limits<Extended>::quiet_NaN());
+    }
+    return r;
+  };
+  Extended p;
+  if (ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p, given.z[z - 1])) {
+    W[z] = given.z[z - 1];
+    return;
+  }
+  if (y == cV) {
+    Err.CalcErrorCode = 0;
+    ColdLiquidFirst = true;
+    const bool found = ScanOuter(g, p) && Err.CalcErrorCode <= 0 && Settle(f, p, given.z[z - 1]);
+    ColdLiquidFirst = false;
+    if (found) {
+      W[z] = given.z[z - 1];
+      return;
+    }
+  }
+  W = given;
+  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrOuterSearch;
 }
 
 Extended StartTemperatureVX(Extended v, Extended x) {
@@ -382,6 +642,13 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   IceMode = ice;
   if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
     Err.CalcErrorCode = kErrNegativeP;
+  else if (code1 == cT && value1 < kTMinIce)
+    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), value1) + " K",
+             "");
+  else if (code1 == cP && value1 < kPFloor && code2 != cX)
+    SetError(kErrPressureRange, "P >= 1E-10 kPa");
+  else if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0))
+    SetError(kErrPressureRange, "P <= 3000 MPa");  // a volume no compression reaches
   else
     RunPair(code1, code2);
   IceMode = false;

@@ -3,6 +3,7 @@
 
 #include "substances/basic/water/water_correlations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/checked_math.h"
@@ -92,6 +93,16 @@ Extended WaterSatPressure(Extended t) {
 Extended WaterSatTemperature(Extended p) {
   static constexpr Extended c[8] = {101.74419L, 77.052576L, 11.951549L, 2.0562054L,
                                     0.42070502L, -0.068410987L, 0.0625368L, -0.0065948781L};
+  // Below the sublimation pressure at 100 K, the bottom of the ice
+  // correlation, no saturation temperature is served.
+  constexpr Extended kTMinF = (100 - 273.15L) * 1.8L + 32;
+  if (p > 0 && p < WaterSatPressure(kTMinF)) {
+    SetError(kErrOutOfRange, "100 K to 273.15 K for ice", "below 100 K", "");
+    return 999;
+  }
+  // The stop test is absolute above 1 psia and relative below, where the
+  // sublimation pressure falls by decades.
+  const Extended tolerance = 1e-7L * std::min<Extended>(1, p);
   Extended t0 = p <= 0.0886L ? -5 : Poly(c, 8, Log10(p));
   if (t0 > 705.44L) return t0;
   Extended f0 = WaterSatPressure(t0) - p, t1 = t0 - 2, tn = t0;
@@ -101,7 +112,7 @@ Extended WaterSatTemperature(Extended p) {
     ++steps;
     const Extended f1 = WaterSatPressure(t1) - p;
     tn = t1 - f1 * (t1 - t0) / (f1 - f0);
-    if (std::fabs(f1) < 1e-7L) {
+    if (std::fabs(f1) < tolerance) {
       finished = true;
     } else {
       t0 = t1;

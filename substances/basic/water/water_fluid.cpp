@@ -32,6 +32,7 @@ constexpr int32_t kErrHighPressure = 151;
 constexpr int32_t kErrOnSaturation = 204;
 constexpr int32_t kErrSupercritical = 209;
 constexpr int32_t kErrNoConvergence = 210;
+constexpr int32_t kErrLog = 6;
 constexpr int32_t kErrQualityRange = 211;
 constexpr int32_t kErrEnthalpyEnergy = 212;
 constexpr int32_t kErrHsInconsistent = 213;
@@ -85,6 +86,9 @@ TResult Search(Extended a, Extended b, const std::function<Extended(Extended)>& 
   }
   return {z, counter, xPrev, std::fabs(fz) < 1e-7L};
 }
+
+// 1E-30 kPa in psia, the thinnest vapour answered.
+constexpr Extended kPsiaFloor = 1e-30L / 6.894757293168361L;
 
 bool Failed(const TResult& r, int32_t code = kErrNoConvergence) {
   if (r.counter >= 25) {
@@ -181,10 +185,22 @@ void StateTY(int y) {
     }
     if (Failed(r)) return;
     if (y != cH) Err.CalcErrorCode = 0;
+    // A vapour that thin is no state: the entropy or volume lies beyond any.
+    if (!(r.z > kPsiaFloor)) {
+      SetError(kErrPressureRange, "P >= 1E-30 kPa");
+      return;
+    }
     W.P = r.z;
     return Superheated(t, W.P, y);
   }
   if (given > yf) return TwoPhaseAt(t, (given - yf) / (yg - yf), y);
+  // The incompressible liquid's entropy and energy are those of its
+  // saturated liquid, and its enthalpy rises from there with pressure: less
+  // than the saturated liquid's is no state at any pressure.
+  if (y != cV && given < yf - 1e-9L * (1 + std::fabs(yf))) {
+    SetError(kErrPressureRange, "P <= 20 MPa (200 bar)");
+    return;
+  }
   // The liquid is incompressible: a volume far below the saturated liquid's
   // would take a pressure beyond any the correlations cover.
   if (y == cV && given < 0.9L * yf) {
@@ -384,8 +400,37 @@ void StateHSUS(bool uGiven) {
     W.meanQuality = (xh + xs) / 2;
     return xh - xs;
   };
-  const TResult r = Search(100, 105, gap, true);
-  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality <= 1) {
+  TResult r = Search(100, 105, gap, true);
+  // The qualities from h and from s also agree at a pressure where both are
+  // negative (no state), and the secant may not settle for a wet state of
+  // little vapour: its pressure is then found by a scan in ln P from the
+  // triple point to the critical pressure.
+  const bool wet = r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1;
+  if (!wet && Err.CalcErrorCode != kErrCancelled && (Err.CalcErrorCode != 0 || W.meanQuality < 0 || r.counter > 25)) {
+    Err.CalcErrorCode = 0;
+    Extended p0 = 0.0887L, g0 = gap(p0);
+    for (int k = 1; k <= 60 && Err.CalcErrorCode == 0; ++k) {
+      const Extended p1 = 0.0887L * std::pow(3200 / 0.0887L, k / 60.0L), g1 = gap(p1);
+      if (Err.CalcErrorCode == 0 && (g1 > 0) != (g0 > 0)) {
+        Extended lo = p0, hi = p1, glo = g0;
+        for (int i = 0; i < 200 && hi - lo > 1e-14L * hi; ++i) {
+          const Extended mid = std::sqrt(lo * hi), gm = gap(mid);
+          if ((gm > 0) == (glo > 0)) {
+            lo = mid;
+            glo = gm;
+          } else {
+            hi = mid;
+          }
+        }
+        gap(lo);
+        if (W.meanQuality >= 0 && W.meanQuality <= 1) r = TResult{lo, 1, lo, true};
+        break;
+      }
+      p0 = p1;
+      g0 = g1;
+    }
+  }
+  if (r.counter <= 25 && Err.CalcErrorCode == 0 && W.meanQuality >= 0 && W.meanQuality <= 1) {
     W.P = r.z;
     W.T = WaterSatTemperature(W.P);
     W.x = W.meanQuality;
@@ -559,6 +604,34 @@ void RunPair(int c1, int c2) {
   return StateHVUV(c1 == cU);
 }
 
+// A temperature search at P that failed for a property beyond what any
+// temperature of the range gives (above the superheated vapour at 1600 F,
+// below the liquid at 32 F) is told with the range, not as a search.
+void RefuseBeyondTemperatureRange(Extended p, int y, Extended given) {
+  const int32_t failed = Err.CalcErrorCode;
+  Err.CalcErrorCode = 0;
+  const Extended ts = WaterSatTemperature(p);
+  if (Err.CalcErrorCode > 0) {
+    Err.CalcErrorCode = failed;
+    return;
+  }
+  Extended yg;
+  switch (y) {
+    case cH: yg = WaterSatVaporEnthalpyAtP(p); break;
+    case cU: yg = WaterSatVaporEnthalpyAtP(p) - p * WaterVaporVolume(ts, p) * J; break;
+    case cS: yg = WaterSatVaporEntropy(ts); break;
+    default: yg = WaterVaporVolume(ts, p); break;
+  }
+  if (Err.CalcErrorCode > 0) {
+    Err.CalcErrorCode = failed;
+    return;
+  }
+  if (given > yg)
+    SetError(kErrOutOfRange, "T <= 1144.26 K (1600 F)", "above 1144.26 K", "");
+  else
+    SetError(kErrOutOfRange, "T >= 273.15 K (32 F) for the liquid", "below 273.15 K", "");
+}
+
 bool TemperatureInRange(Extended t) {
   if (t <= kTMaxF) return true;
   SetError(kErrOutOfRange, "T <= 1144.26 K (1600 F)",
@@ -596,10 +669,18 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
   if ((code1 == cP && value1 == 0) || (code2 == cP && value2 == 0)) Err.CalcErrorCode = kErrNegativeP;
   if (Err.CalcErrorCode > 0) return;
   if (code1 == cT && !TemperatureInRange(value1)) return;
+  // No state has a volume at or below zero: the liquid's smallest lies at
+  // the top of the pressure range.
+  if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0)) {
+    SetError(kErrPressureRange, "P <= 20 MPa (200 bar)");
+    return;
+  }
   W = TWork{};
   W[code1] = value1;
   W[code2] = value2;
   RunPair(code1, code2);
+  if (code1 == cP && code2 != cX && (Err.CalcErrorCode == kErrNoConvergence || Err.CalcErrorCode == kErrLog))
+    RefuseBeyondTemperatureRange(value1, code2, value2);
   // Whatever pair reached it, a state beyond the equation's range is not stored.
   if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return;
   // Below 32 F only ice and its vapour have correlations: no liquid there.

@@ -35,6 +35,7 @@ constexpr int32_t kErrTemperatureRange = 137;
 constexpr int32_t kMsgPressureRange = 140;
 constexpr int32_t kErrNotForConditions = 142;
 constexpr int32_t kErrNegativePressureInput = 144;
+constexpr int32_t kErrNegativeTemperatureInput = 143;
 constexpr Extended kPsiaPerKPa = 0.145084L;
 constexpr int32_t kMsgSubcooled = 147;
 constexpr int32_t kContextTwoNeeded = 129;
@@ -189,6 +190,86 @@ bool PressureInRange(Extended p) {
   const Extended pmax = HighestPressure();
   if (pmax <= 0 || (p > 0 && p <= pmax * (1 + 1e-9L))) return true;
   PressureOutOfRange();
+  return false;
+}
+
+// The saturated liquid's enthalpy or entropy at t (below Tc); the
+// incompressible liquid's entropy is that at any pressure and its enthalpy
+// only rises from there.
+Extended SaturatedLiquidValue(Extended t, int32_t code) {
+  const Extended ps = VaporPressureMH(t);
+  if (Err.CalcErrorCode > 0) return 0;
+  const Extended vg = VolumeMH(t, ps), vf = Vf(t);
+  if (Err.CalcErrorCode > 0) return 0;
+  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+  return code == kMhH ? EnthalpyMH(ps, vg, t) - hfg : EntropyMH(t, vg) - hfg / t;
+}
+
+// The equations hold the volume to 1E5 ft3/lb beyond b0, so a pressure at
+// T lower than the one of that volume is no state they serve; nor is a
+// volume, enthalpy, energy or entropy at T beyond that thinnest vapour's
+// (each falls as the vapour is compressed). Refused with the range instead
+// of answered with that pressure, the searches' floor; and so is what lies
+// below the densest state of the range above Tc.
+bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
+  if (code != kMhV && code != kMhH && code != kMhU && code != kMhS) return false;
+  const Extended v = MH(mhB0) + 1e5L;
+  const Extended p = MartinHouPressure(t, v);
+  Extended limit;
+  switch (code) {
+    case kMhV: limit = v; break;
+    case kMhS: limit = EntropyMH(t, v); break;
+    case kMhH: limit = EnthalpyMH(p, v, t); break;
+    default: limit = EnthalpyMH(p, v, t) - Jp * p * v; break;
+  }
+  if (Err.CalcErrorCode > 0) return false;
+  if (!(value > limit + 1e-9L * std::fabs(limit))) {
+    // Far below the saturated liquid's (where a liquid near its line is
+    // still the liquid inverses' to judge) there is no state either.
+    if (t < Tc() && (code == kMhH || code == kMhS)) {
+      const Extended least = SaturatedLiquidValue(t, code);
+      if (Err.CalcErrorCode > 0 || !(value < least - 1e-3L * (1 + std::fabs(least)))) return false;
+      PressureOutOfRange();
+      return true;
+    }
+    // Above Tc the fluid's entropy and volume fall as it is compressed to
+    // the top of the range; below those of that state there is none.
+    if (t <= Tc() || (code != kMhS && code != kMhV)) return false;
+    const Extended vTop = VolumeMH(t, HighestPressure());
+    if (Err.CalcErrorCode > 0) return false;
+    const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
+    if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
+  }
+  SetError(kMsgPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  RangeContext();
+  return true;
+}
+
+// At P, an enthalpy or entropy above the vapour's at the top of the
+// temperature range, or below the saturated liquid's at its bottom, and a
+// saturation pressure below that of the lowest temperature, go with no
+// temperature of the range: refused with it rather than left to a search.
+bool BeyondTemperatureRange(Extended p, int32_t code, Extended value) {
+  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
+  if (tmax <= 0) return false;
+  const Extended pmin = VaporPressureMH(tmin);
+  if (Err.CalcErrorCode > 0) return false;
+  auto refuse = [&](bool above) {
+    SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+             (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
+    RangeContext();
+    return true;
+  };
+  if (code == kMhX) return p < pmin * (1 - 1e-9L) && refuse(false);
+  if (code != kMhH && code != kMhS) return false;
+  const Extended vTop = VolumeMH(tmax, p);
+  if (Err.CalcErrorCode > 0) return false;
+  const Extended top = code == kMhH ? EnthalpyMH(p, vTop, tmax) : EntropyMH(tmax, vTop);
+  const Extended bottom = SaturatedLiquidValue(tmin, code);
+  if (Err.CalcErrorCode > 0) return false;
+  const Extended slack = 1e-9L * (std::fabs(top) + std::fabs(bottom));
+  if (value > top + slack) return refuse(true);
+  if (value < bottom - slack) return refuse(false);
   return false;
 }
 
@@ -2137,7 +2218,12 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     return;
   if (code1 != kMhX) UserToEnglishUnits(code1, value1, call.MolWeight);
   if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
+  // An absolute temperature below zero the conversion refused (143): no
+  // search may run on it.
+  if (Err.CalcErrorCode == kErrNegativeTemperatureInput) return;
   if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
+  // A volume at or below zero would take a pressure beyond any.
+  if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
   for (const auto& [code, value] : {std::pair{code1, value1}, std::pair{code2, value2}}) {
     if (code != kMhP || Err.CalcErrorCode > 0) continue;
     // No state has a pressure of zero; a negative one the conversion refused.
@@ -2147,6 +2233,8 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     }
     if (!PressureInRange(value)) return;
   }
+  if (code1 == kMhT && Err.CalcErrorCode <= 0 && BeyondThinnestVapour(value1, code2, value2)) return;
+  if (code1 == kMhP && Err.CalcErrorCode <= 0 && BeyondTemperatureRange(value1, code2, value2)) return;
   PressureUntold = false;
   RunPair(code1, code2, value1, value2);
   if (Err.CalcErrorCode == kErrNotForConditions) SetError(kErrNotForConditions, OutputName(outputCode));

@@ -1,0 +1,136 @@
+// Inputs that no state of a substance can take, refused end to end through
+// kyv-solve with a message for every family: moist-air indicators reaching
+// another fluid through a string name, and one list of absurd calls (a
+// temperature at or below 0 K, a volume or pressure at or below zero, an
+// entropy or enthalpy no state reaches) for every family, each answered by
+// the message of its range, never by a number.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/property_rows.h"
+
+namespace kyv {
+namespace {
+
+class RefusedInputs : public testing::PropertyRowsTest {};
+
+// A fluid named by a string is bound only when the model runs; the
+// moist-air indicators then reach whatever family it names, which once read
+// them as indices of its own state (a crash for Water).
+TEST_F(RefusedInputs, MoistAirIndicatorsOfAStringNamedFluid) {
+  const std::vector<const char*> fluids = {"Water",  "Steam",   "Steam_NBS", "R718",     "Ice",
+                                           "Steam_IAPWS", "R134a", "R134a_mh", "R22",    "Air",
+                                           "CO2",    "N2"};
+  const std::vector<const char*> inputs = {"T=30, R=0.5", "T=30, W=0.01", "T=30, D=10", "B=10, T=30",
+                                           "T=30, P=100, R=0.5"};
+  for (const char* fluid : fluids)
+    for (const char* in : inputs) {
+      const std::string model =
+          std::string("s$ = '") + fluid + "'\nh = Enthalpy(s$, " + in + ")\n";
+      EXPECT_EQ(FirstError(model),
+                "error 28: Improper property indicator encountered.   Valid property indicators are "
+                "T, P, H, U, S, V, X, and for substance AirH2O, W, R, D, and B.")
+          << fluid << " " << in;
+    }
+  // Moist air itself still takes them through a string.
+  const auto run = Run(std::string(testing::kSI) +
+                       "\ns$ = 'AirH2O'\nw = HumRat(s$, T=298.15, P=101.325, R=0.5)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(testing::Values(run.output).at("w"), 0.00988L, 5e-5L);
+}
+
+// The first line of a run that must fail, and its message number (0 when
+// the run printed a value).
+struct TRefusal {
+  std::string line;
+  int number;
+};
+
+class AbsurdCalls : public testing::PropertyRowsTest {
+ protected:
+  TRefusal Refusal(const std::string& call) {
+    const auto run = Run("a = " + call + "\n");
+    const std::string first = run.output.substr(0, run.output.find('\n'));
+    int number = 0;
+    if (run.status != 0 && first.rfind("error ", 0) == 0) number = std::atoi(first.c_str() + 6);
+    return {first, number};
+  }
+
+  // Every call of `calls` with F replaced by each fluid: a message of `range`.
+  void ExpectRefused(const std::vector<const char*>& fluids, const std::vector<std::string>& calls,
+                     const std::set<int>& range) {
+    for (const char* fluid : fluids)
+      for (std::string call : calls) {
+        call.replace(call.find('F'), 1, fluid);
+        const TRefusal r = Refusal(call);
+        EXPECT_TRUE(range.count(r.number)) << call << ": " << r.line;
+      }
+  }
+};
+
+// 137 and 140 name the range of temperature or pressure; 143 and 144 say the
+// absolute temperature or pressure must be above zero; 206 says no state has
+// the T and h given.
+const std::set<int> kRangeMessages = {137, 140, 143, 144, 206};
+
+// The calls every real fluid meets, whatever its family.
+const std::vector<std::string> kRealFluidCalls = {
+    "Volume(F, T=-300, P=100)",       "Enthalpy(F, T=-273.15, P=100)", "Pressure(F, T=25, v=-1)",
+    "Pressure(F, T=25, v=0)",         "Enthalpy(F, T=25, v=-1)",       "Enthalpy(F, T=25, P=-100)",
+    "Volume(F, T=25, P=0)",           "Temperature(F, P=100, s=-1000)", "Temperature(F, P=100, s=1000)",
+    "Pressure(F, T=25, s=1000)",      "Pressure(F, T=25, s=-1000)",    "Temperature(F, P=100, h=1e7)",
+    "Temperature(F, P=100, h=-1e7)",  "Temperature(F, P=1e-20, x=1)",  "Temperature(F, P=100, v=-1)",
+    "Entropy(F, P=100, v=0)"};
+
+TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
+  ExpectRefused({"Water", "Steam_NBS", "R134a_mh", "R22_mh", "Ammonia_mh", "R12", "R14", "R114", "R508B"},
+                kRealFluidCalls, kRangeMessages);
+  // Once the searches' floor of pressure or the saturation pressure.
+  EXPECT_EQ(Refusal("Pressure(R134a_mh, T=25, h=1e6)").line,
+            "error 140: Pressure is out of range.  The allowable range is 0.003891 < P [kPa] < 16261.");
+  EXPECT_EQ(Refusal("Pressure(Water, T=25, s=-50)").line,
+            "error 140: Pressure is out of range.  The allowable range is P <= 20 MPa (200 bar).");
+}
+
+TEST_F(AbsurdCalls, HighAccuracyFluids) {
+  ExpectRefused({"R134a", "CarbonDioxide", "Steam_IAPWS", "Nitrogen", "Argon", "Helium"}, kRealFluidCalls,
+                kRangeMessages);
+}
+
+TEST_F(AbsurdCalls, IdealGases) {
+  ExpectRefused({"Air", "N2", "CO2", "H2O", "CH4", "C2H2", "C2H5OH", "O2"},
+                {"Volume(F, T=-300, P=100)", "Enthalpy(F, T=-273.15)", "Pressure(F, T=25, v=-1)",
+                 "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1000)",
+                 "Temperature(F, P=100, s=1000)", "Pressure(F, T=25, s=1000)", "Pressure(F, T=25, s=-1000)",
+                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)"},
+                kRangeMessages);
+  // The search's bounds and the exponential's extremes once came back as answers.
+  EXPECT_EQ(Refusal("Temperature(CO2, P=100, s=-1000)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is below 10 K.");
+  EXPECT_EQ(Refusal("Pressure(Air, T=25, s=1000)").line,
+            "error 140: Pressure is out of range.  The allowable range is 1E-30 < P [kPa] < 1E30.");
+}
+
+// A humidity ratio beyond saturation at the dry bulb, a wet bulb or dew point
+// above it (128 and 135 are the family's own bounds of R and w).
+TEST_F(AbsurdCalls, MoistAir) {
+  ExpectRefused({"AirH2O"},
+                {"RelHum(F, T=25, P=101.3, w=10)", "RelHum(F, T=25, P=101.3, B=40)",
+                 "HumRat(F, T=25, P=101.3, D=30)", "WetBulb(F, T=25, P=101.3, w=0.03)",
+                 "Enthalpy(F, T=25, P=101.3, w=0.5)", "DewPoint(F, T=25, P=101.3, B=40)",
+                 "RelHum(F, T=25, P=101.3, D=30)", "RelHum(F, T=25, P=101.3, w=-1)",
+                 "HumRat(F, T=25, P=101.3, R=1.5)"},
+                {137, 128, 135});
+  EXPECT_EQ(Refusal("RelHum(AirH2O, T=25, P=101.3, B=40)").line,
+            "error 137: Temperature is out of range for the wet bulb.  The allowable range is B <= T = "
+            "298.1 K. The temperature provided to this function is 313.1 K.");
+}
+
+}  // namespace
+}  // namespace kyv
