@@ -75,6 +75,7 @@
 
 #include "app/ui/help_dialog.h"
 #include "model/warnings.h"
+#include "plots/ui/plot_renderer.h"
 #include "plots/ui/xyz_band_painter.h"
 
 namespace kyv {
@@ -597,6 +598,7 @@ bool TKYV_D::FormCreate() {
   InstallPrinting();
   InstallMacroHost();
   InstallXYZPlotDrawing();
+  InstallPlotTextMeasure();
   IdleTimer.start();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "plots/plot_geometry.h"
 #include "plots/property_plot_assembly.h"
 #include "plots/property_plot_scenes.h"
+#include "plots/ui/plot_renderer.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -240,6 +241,79 @@ TEST(PropertyPlotRender, LabelsStandBesideTheirOwnLinesAndHideNothing) {
     EXPECT_EQ(qualities.size(), 4u);
     EXPECT_GE(labels, c.overlay ? 6 : 8);
   }
+}
+
+// Measured as drawn, every isobar label of a Steam T-s plot stands beside its
+// own line, close enough to be read as its: none where no line runs.
+TEST(PropertyPlotRender, MeasuredLabelsTouchTheirOwnLines) {
+  testing::PinPlotFonts();
+  testing::EnsureQApplication();
+  testing::SceneOptions();
+  InstallPlotTextMeasure();
+  struct TUninstall {
+    ~TUninstall() { MeasurePlotText = nullptr; }
+  } uninstall;
+  const auto steam = [](TPropPlotModel& m) {
+    for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
+    m.FirstChecks[1] = m.FirstChecks[2] = m.FirstChecks[3] = true;
+    m.FirstTexts[1] = "8000";
+    m.FirstTexts[2] = "3500";
+    m.FirstTexts[3] = "10";
+  };
+  auto plot = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
+  ASSERT_NE(plot, nullptr);
+  const QImage whole = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+  int isobars = 0;
+  for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
+    const TPlotTextItem& t = plot->TextItems[i];
+    if (t.FontSize != 9) continue;
+    SCOPED_TRACE(t.Text);
+    const int own = OwnLine(*plot, t);
+    ASSERT_GE(own, 0);
+    std::vector<QPoint> letters;
+    for (const QPoint& p : InkOf(*plot, i, whole))
+      if (whole.pixel(p) != qRgb(255, 255, 255)) letters.push_back(p);
+    ASSERT_FALSE(letters.empty());
+    EXPECT_LE(Distance(letters, CurvePixels(*plot, plot->Curves[own])), 12);
+    if (t.Text.find("kPa") != std::string::npos) ++isobars;
+  }
+  EXPECT_EQ(isobars, 3);
+  if (::testing::Test::HasFailure()) whole.save(QStringLiteral("measured-labels.png"));
+}
+
+// A plot drawn on the screen before the cycle is laid over it looks as one
+// laid over before its first drawing: no label leaves the box of its last
+// drawing behind (an opaque label's box would blank the lines under it).
+TEST(PropertyPlotRender, LaidOverAfterDrawingLooksAsLaidOverBefore) {
+  testing::PinPlotFonts();
+  testing::EnsureQApplication();
+  testing::SceneOptions();
+  const auto steam = [](TPropPlotModel& m) {
+    for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
+    m.FirstChecks[1] = m.FirstChecks[2] = true;
+    m.FirstTexts[1] = "12000";
+    m.FirstTexts[2] = "10";
+  };
+  auto drawnFirst = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
+  auto fresh = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
+  ASSERT_NE(drawnFirst, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  (void)testing::RenderScene(*drawnFirst);
+  OverlayCycle(*drawnFirst);
+  OverlayCycle(*fresh);
+  const QImage after = testing::RenderScene(*drawnFirst).convertToFormat(QImage::Format_ARGB32);
+  const QImage expected = testing::RenderScene(*fresh).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(after.size(), expected.size());
+  int differing = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+  if (differing > 0) after.save(QStringLiteral("laid-over-after-drawing.png"));
+  EXPECT_EQ(differing, 0);
+  // Every label's box is as tall as its text, wherever it moved.
+  for (const TPlotTextItem& t : drawnFirst->TextItems)
+    if (t.FontSize == 9) {
+      EXPECT_LT(std::abs(t.Rect.Bottom - t.Rect.Top), 60) << t.Text;
+    }
 }
 
 }  // namespace
