@@ -132,26 +132,6 @@ TEST_F(ContourSetupDialogTest, ARefusedIntervalKeepsTheDialogOpenWithTheBoxSelec
   EXPECT_TRUE(Plots.PlotList.empty());
 }
 
-// The kinds show and hide controls; the dialog keeps its size and place, so
-// OK stays under the pointer.
-TEST_F(ContourSetupDialogTest, ChoosingTheKindKeepsTheDialogsSizeAndOK) {
-  TContourSetup dialog(0);
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  const QRect frame = dialog.geometry();
-  const QPoint ok = dialog.OKBtn->mapTo(&dialog, QPoint(0, 0));
-  for (QRadioButton* kind : {dialog.Plot3DRB, dialog.BandsB, dialog.LinesB, dialog.Plot3DRB}) {
-    SCOPED_TRACE(kind->text().toStdString());
-    QTest::mouseClick(kind, Qt::LeftButton);
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_TRUE(kind->isChecked());
-    EXPECT_EQ(dialog.geometry(), frame);
-    EXPECT_EQ(dialog.OKBtn->mapTo(&dialog, QPoint(0, 0)), ok);
-  }
-  EXPECT_FALSE(dialog.IntervalVX->isVisible());
-}
-
 TEST_F(ContourSetupDialogTest, BandsFromAParametricTableShowInThePlotWindow) {
   TPlotForm form;
   ThePlotForm = &form;

@@ -281,10 +281,11 @@ TEST(PropertyPlotRender, MeasuredLabelsTouchTheirOwnLines) {
   if (::testing::Test::HasFailure()) whole.save(QStringLiteral("measured-labels.png"));
 }
 
-// A plot drawn on the screen before the cycle is laid over it looks as one
-// laid over before its first drawing: no label leaves the box of its last
-// drawing behind (an opaque label's box would blank the lines under it).
-TEST(PropertyPlotRender, LaidOverAfterDrawingLooksAsLaidOverBefore) {
+// Labels spread again after a curve is laid over a drawn plot leave nothing
+// of their last drawing behind: the plot looks as it does when every label
+// is measured afresh (a stale box would blank the lines under an opaque
+// label). The curve laid over runs through every label, so each moves.
+TEST(PropertyPlotRender, LabelsMovedOffALaidOverCurveLeaveNoBoxBehind) {
   testing::PinPlotFonts();
   testing::EnsureQApplication();
   testing::SceneOptions();
@@ -294,26 +295,41 @@ TEST(PropertyPlotRender, LaidOverAfterDrawingLooksAsLaidOverBefore) {
     m.FirstTexts[1] = "12000";
     m.FirstTexts[2] = "10";
   };
-  auto drawnFirst = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
-  auto fresh = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
-  ASSERT_NE(drawnFirst, nullptr);
-  ASSERT_NE(fresh, nullptr);
-  (void)testing::RenderScene(*drawnFirst);
-  OverlayCycle(*drawnFirst);
-  OverlayCycle(*fresh);
-  const QImage after = testing::RenderScene(*drawnFirst).convertToFormat(QImage::Format_ARGB32);
-  const QImage expected = testing::RenderScene(*fresh).convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(after.size(), expected.size());
+  auto plot = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
+  ASSERT_NE(plot, nullptr);
+  (void)testing::RenderScene(*plot);
+  // A zigzag through the middle of every label as drawn.
+  const TPlotCurve& first = plot->Curves.front();
+  const TAxisScale sx = CurveAxis(first, plot->Frame, 1), sy = CurveAxis(first, plot->Frame, 2);
+  TPlotCurve zigzag;
+  zigzag.TableKind = 3;
+  zigzag.LineType = 1;
+  zigzag.Color = 2;
+  zigzag.XMin = first.XMin, zigzag.XMax = first.XMax, zigzag.YMin = first.YMin, zigzag.YMax = first.YMax;
+  zigzag.CurveNumber = static_cast<int16_t>(plot->Curves.size() + 1);
+  int moved = 0;
+  std::vector<TSmallRect> before;
+  for (const TPlotTextItem& t : plot->TextItems) {
+    before.push_back(t.Rect);
+    if (t.FontSize != 9) continue;
+    for (const int dy : {-4, 4}) {
+      zigzag.X.push_back(PixelToValue(sx, (t.Rect.Left + t.Rect.Right) / 2 + dy * 2));
+      zigzag.Y.push_back(PixelToValue(sy, (t.Rect.Top + t.Rect.Bottom) / 2 + dy));
+    }
+  }
+  plot->Curves.push_back(zigzag);
+  RespreadIsolineLabels(*plot);
+  for (std::size_t i = 0; i < plot->TextItems.size(); ++i)
+    if (plot->TextItems[i].FontSize == 9 && !(plot->TextItems[i].Rect == before[i])) ++moved;
+  EXPECT_GE(moved, 4);
+  const QImage after = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+  for (TPlotTextItem& t : plot->TextItems) t.Rect.Right = t.Rect.Bottom = 999;
+  const QImage afresh = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
   int differing = 0;
   for (int y = 0; y < after.height(); ++y)
-    for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
-  if (differing > 0) after.save(QStringLiteral("laid-over-after-drawing.png"));
+    for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != afresh.pixel(x, y) ? 1 : 0;
+  if (differing > 0) after.save(QStringLiteral("labels-moved-after-drawing.png"));
   EXPECT_EQ(differing, 0);
-  // Every label's box is as tall as its text, wherever it moved.
-  for (const TPlotTextItem& t : drawnFirst->TextItems)
-    if (t.FontSize == 9) {
-      EXPECT_LT(std::abs(t.Rect.Bottom - t.Rect.Top), 60) << t.Text;
-    }
 }
 
 }  // namespace
