@@ -14,6 +14,7 @@
 #include "plots/plot_setup.h"
 #include "model/variable_lookup.h"
 #include "plots/plot_editing.h"
+#include "plots/plot_lines.h"
 #include "plots/plot_model.h"
 #include "tables/table_model.h"
 
@@ -303,6 +304,8 @@ bool MacroModifyAxis(const std::string& upper) {
       (x ? curve.XDigits : curve.YDigits) = static_cast<int16_t>(digits);
     }
   }
+  // Numbers grown wider push the y titles outward, as in the dialog.
+  KeepAxisTitlesClear(*plot);
   MacroLogWrite(upper);
   Changed();
   return true;

@@ -18,7 +18,10 @@ inline constexpr int32_t kFittedCurvePoints = 31;
 int32_t MakeFittedCurve(TMPR& plot, const TPlotCurve& selected, const TCurveFit& fit);
 
 // The equation as a text item 30 pixels right of the plot frame's left and
-// 12 below its top, moved 12 lower while another item starts there.
+// 12 below its top, moved 12 lower while another item starts there. An
+// equation wider than the frame (as PlotTextSize measures it) is broken
+// before its terms into lines below the first, each within the frame where a
+// term allows.
 void PlaceEquationOnPlot(TMPR& plot, const std::string& equation, int32_t curveNumber);
 
 }  // namespace kyv

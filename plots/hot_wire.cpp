@@ -10,6 +10,7 @@
 #include "model/program_units.h"
 #include "plots/plot_lines.h"
 #include "plots/plot_scale.h"
+#include "plots/property_plot_assembly.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -99,7 +100,9 @@ bool FindHotWireSource(TPlotCurve& curve, THotWireSource& s) {
   return s.X && s.Y;
 }
 
-bool CheckHotWire(TMPR& plot) {
+namespace {
+
+bool UpdateHotWireCurves(TMPR& plot) {
   const auto& rescale = plot.Descriptor.AutoRescale;
   const bool anyRescale = rescale[1] || rescale[2] || rescale[3];
   const bool anyUpdate = std::any_of(plot.Curves.begin(), plot.Curves.end(),
@@ -185,6 +188,15 @@ bool CheckHotWire(TMPR& plot) {
     AppState.ModelSaved = false;
     changed = true;
   }
+  return changed;
+}
+
+}  // namespace
+
+bool CheckHotWire(TMPR& plot) {
+  const bool changed = UpdateHotWireCurves(plot);
+  // Curves that moved over a property plot: its isoline labels move off them.
+  if (changed) RespreadIsolineLabels(plot);
   return changed;
 }
 

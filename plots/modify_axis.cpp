@@ -10,6 +10,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "plots/plot_lines.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
 
@@ -330,6 +331,8 @@ bool ModAxisOK(TModAxisModel& m) {
     r.Left = Clip(r.Left + dx), r.Right = Clip(r.Right + dx);
     r.Top = Clip(r.Top + dy), r.Bottom = Clip(r.Bottom + dy);
   }
+  // Numbers grown wider (a log scale's decades) push the y titles outward.
+  KeepAxisTitlesClear(plot);
   return true;
 }
 

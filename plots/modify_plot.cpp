@@ -15,6 +15,7 @@
 #include "core/unit_system.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
+#include "plots/property_plot_assembly.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -129,6 +130,8 @@ void MirrorTextItems(TMPR& plot) {
       t.Rect.Left = static_cast<int16_t>(t.Rect.Left - along);
       t.Rect.Top = static_cast<int16_t>(t.Rect.Top - across);
     }
+    // Turned, the item is measured again where it lands.
+    t.Rect.Right = t.Rect.Bottom = 999;
   }
 }
 
@@ -286,6 +289,8 @@ void ModPlotDelete(TModPlotModel& m) {
       if (r.Curve > i) --r.Curve;
   }
   CheckX2Y2Scales(plot);
+  // Isoline labels moved off a curve that is gone may have their places back.
+  RespreadIsolineLabels(plot);
   FillList(m);
   ShowCurve(m);
 }

@@ -74,7 +74,9 @@ void AddTick(const TAxisScale& s, std::vector<TScaleTick>& ticks, Extended value
   t.Value = value;
   t.Pixel = ValueToPixel(s, value);
   t.Shown = OnAxis(s, t.Pixel);
-  t.Labelled = label && t.Shown && s.Format != 2;
+  // No number of a log scale is 0 or less: a scale left starting at 0
+  // shows its first decade instead.
+  t.Labelled = label && t.Shown && s.Format != 2 && !(s.Log && value <= 0);
   ticks.push_back(t);
 }
 

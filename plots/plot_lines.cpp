@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/display_geometry.h"
@@ -134,6 +135,25 @@ std::string AxisTitleText(int32_t tableKind, const std::string& name, int32_t co
   return text;
 }
 
+namespace {
+
+// The room the numbers of a curve's y axis take beside the frame, as the
+// axis title's place at its making counts it.
+int32_t YNumbersWidth(const TPlotCurve& c, const TPlotFrame& frame) {
+  const TAxisScale scale = CurveAxis(c, frame, 2);
+  const auto width = [&](Extended v) {
+    return static_cast<int32_t>(ScaleLabel(scale, v).size()) * DisplayState.AverageCharWidth + 20;
+  };
+  int32_t w = std::max(width(c.YMax), width(c.YMin));
+  std::vector<TScaleTick> ticks;
+  ScaleTicks(scale, ticks);
+  for (const TScaleTick& t : ticks)
+    if (t.Labelled) w = std::max(w, width(t.Value));
+  return w;
+}
+
+}  // namespace
+
 bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSetup& setup,
                  TPlotLineResult* result) {
   TPlotLineResult local;
@@ -261,11 +281,9 @@ bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSet
     const std::string text = AxisTitleText(kind, made.YName, made.YColumn);
     TPlotTextItem item = NewTextItem(&plot, text, 1, 0, Options.PlotTextFont[2],
                                      static_cast<int16_t>(5 * Options.PlotTextSize[2] / 4), 1, 0, 0);
-    const TAxisScale scale = CurveAxis(made, plot.Frame, 2);
-    const auto width = [&](Extended v) {
-      return static_cast<int32_t>(ScaleLabel(scale, v).size()) * DisplayState.AverageCharWidth + 20;
-    };
-    const int32_t w = std::max(width(made.YMax), width(made.YMin));
+    // The widest number the axis shows: on a log axis the decades between
+    // the ends (0.0001 between 0 and 1) are wider than either end.
+    const int32_t w = YNumbersWidth(made, plot.Frame);
     const int32_t left = made.YAxis == 2 ? R.Right + w - 5 : R.Left - w - 10;
     item.Rect.Left = static_cast<int16_t>(std::max(left, 5));
     item.Rect.Top = static_cast<int16_t>((R.Top + R.Bottom) / 2 - EstimateNameWidth(text) / 2);
@@ -282,6 +300,27 @@ bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSet
     out.YTitleItem = static_cast<int32_t>(plot.TextItems.size()) - 1;
   }
   return true;
+}
+
+void KeepAxisTitlesClear(TMPR& plot) {
+  if (plot.Curves.empty()) return;
+  const TPlotFrame& f = plot.Frame;
+  const int32_t fl = std::min(f.Left, f.Right), fr = std::max(f.Left, f.Right);
+  const TPlotCurve* right = nullptr;
+  for (const TPlotCurve& c : plot.Curves)
+    if (c.YAxis == 2 && !right) right = &c;
+  const int32_t leftTarget = std::max(5, fl - YNumbersWidth(plot.Curves.front(), f) - 10);
+  const int32_t rightTarget = right ? fr + YNumbersWidth(*right, f) - 5 : 0;
+  for (TPlotTextItem& t : plot.TextItems) {
+    if (t.Orientation != 1 || t.Visibility < 0) continue;
+    int32_t to = t.Rect.Left;
+    if (t.Rect.Left < fl && t.Rect.Left > leftTarget) to = leftTarget;
+    if (right && t.Rect.Left > fr && t.Rect.Left < rightTarget) to = rightTarget;
+    if (to == t.Rect.Left) continue;
+    const int32_t dx = to - t.Rect.Left;
+    t.Rect.Left = static_cast<int16_t>(to);
+    if (t.Rect.Right != 999) t.Rect.Right = static_cast<int16_t>(t.Rect.Right + dx);
+  }
 }
 
 void AddLegendEntry(TMPR& plot, const std::string& yName, int16_t curveNumber) {

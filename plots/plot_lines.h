@@ -74,6 +74,11 @@ bool NewPlotLine(TMPR& plot, const TPlotCurve& curveTemplate, const TPlotLineSet
 // The legend entry of curve `curveNumber` (its y name), appended to the plot.
 void AddLegendEntry(TMPR& plot, const std::string& yName, int16_t curveNumber);
 
+// Moves the titles of the y axes (the upright items beside the frame)
+// outward where the axis's numbers have grown under them (a log scale's
+// 0.0001 where 0 and 1 stood).
+void KeepAxisTitlesClear(TMPR& plot);
+
 // The labels of an x axis whose column holds strings.
 struct TStringLabelStyle {
   int32_t Orientation = 0;  // 0 horizontal, 1 vertical, 2 at 45 degrees

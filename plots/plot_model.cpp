@@ -7,6 +7,7 @@
 
 #include "core/options.h"
 #include "model/model_views.h"
+#include "core/display_geometry.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -14,6 +15,23 @@ namespace kyv {
 TPlotState Plots;
 void (*StorePlotWorkingCopy)() = nullptr;
 Extended PlotScale = 1.0L;
+void (*MeasurePlotText)(TPlotTextItem& item) = nullptr;
+
+void PlotTextSize(const TPlotTextItem& item, int32_t& width, int32_t& height) {
+  if (MeasurePlotText) {
+    TPlotTextItem probe = item;
+    probe.Orientation = 0;
+    probe.Angle = 0;
+    probe.Rect = {0, 0, 999, 999};
+    MeasurePlotText(probe);
+    width = std::max(1, probe.Rect.Right - probe.Rect.Left - 1);
+    height = std::max(1, probe.Rect.Bottom - probe.Rect.Top - 1);
+    return;
+  }
+  const int32_t size = std::max<int32_t>(item.FontSize, 1);
+  width = DisplayState.AverageCharWidth * static_cast<int32_t>(item.Text.size()) * size / 10;
+  height = DisplayState.LineHeight * size / 10 + 2;
+}
 
 void DisposePlots() {
   Plots.PlotList.clear();

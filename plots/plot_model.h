@@ -190,6 +190,13 @@ extern TPlotState Plots;
 // anyone reads the records (the window installs it).
 extern void (*StorePlotWorkingCopy)();
 
+// Measures a text item as the plot window draws it, horizontal: sets its
+// right and bottom from its left and top. The window layer installs it;
+// without it PlotTextSize estimates from the program font.
+extern void (*MeasurePlotText)(TPlotTextItem& item);
+// The width and height of an item's text as drawn, horizontal.
+void PlotTextSize(const TPlotTextItem& item, int32_t& width, int32_t& height);
+
 // Drawn dimensions are multiplied by this: 1 on the screen.
 extern Extended PlotScale;
 

@@ -83,6 +83,53 @@ bool RoundLinear(Extended& min, Extended& max, Extended& p, Extended& e) {
   return true;
 }
 
+// Whether a step is 1, 2, 2.5 or 5 times a power of ten.
+bool RoundStep(Extended step) {
+  if (!(step > 0) || !std::isfinite(step)) return true;
+  const Extended e = std::floor(std::log10(step) + 1E-9L);
+  const Extended m = step / Pow10(e);
+  for (const Extended r : {1.0L, 2.0L, 2.5L, 5.0L, 10.0L})
+    if (std::fabs(m - r) < 1E-6L * r) return true;
+  return false;
+}
+
+// A scale whose ticks would not fall on a round step (0 to 2 in 5 steps of
+// 0.4) is laid out again on the round step that gives the interval count
+// nearest to the one it had, enclosing the data: a plot's numbers are read
+// by halves, fifths and tenths.
+void MakeStepRound(Extended& min, Extended& max, int32_t& intervals, Extended origMin, Extended origMax) {
+  if (intervals < 1 || RoundStep((max - min) / intervals)) return;
+  if (!(origMax > origMin) || !std::isfinite(origMax - origMin)) return;
+  const Extended e = std::floor(std::log10((origMax - origMin) / intervals));
+  bool found = false;
+  Extended bestMin = min, bestMax = max;
+  int32_t bestCount = intervals, bestMiss = 0;
+  for (Extended k = e - 1; k <= e + 1; ++k)
+    for (const Extended r : {1.0L, 2.0L, 2.5L, 5.0L}) {
+      const Extended step = r * Pow10(k);
+      // The bounds, nudged so that a data limit on a step stays on it; such a
+      // bound is the data limit itself, which rounding may leave a hair outside.
+      Extended lo = std::floor(origMin / step + 1E-9L) * step;
+      Extended hi = std::ceil(origMax / step - 1E-9L) * step;
+      lo = std::min(lo, origMin);
+      hi = std::max(hi, origMax);
+      const auto count = static_cast<int32_t>(std::llround((hi - lo) / step));
+      if (count < 3 || count > 10) continue;
+      // Halves and fifths read easier than quarters: a quarter step counts as
+      // one interval further from the count; of two as near, the tighter.
+      const int32_t miss = std::abs(count - intervals) + (r == 2.5L ? 1 : 0);
+      if (!found || miss < bestMiss || (miss == bestMiss && hi - lo < bestMax - bestMin)) {
+        found = true;
+        bestMin = lo, bestMax = hi, bestCount = count, bestMiss = miss;
+      }
+    }
+  if (!found) return;
+  // A bound that is zero is written 0, not a rounding residue.
+  if (std::fabs(bestMin) < 1E-12L * (bestMax - bestMin)) bestMin = 0;
+  if (std::fabs(bestMax) < 1E-12L * (bestMax - bestMin)) bestMax = 0;
+  min = bestMin, max = bestMax, intervals = bestCount;
+}
+
 }  // namespace
 
 Extended RoundHalfEven(Extended x) { return std::nearbyint(x); }
@@ -158,6 +205,16 @@ TScaleSuggestion ScaleMinMax(const TDataRange& data, bool logAxis, int32_t digit
     if (s.Digits == 0 && std::fabs(RoundHalfEven(s.Min) - s.Min) > 0.01L) s.Digits = 1;
   }
   s.Intervals = ChooseIntervalCount(s.Min, s.Max, p);
+  if (!RoundStep(s.Interval())) {
+    MakeStepRound(s.Min, s.Max, s.Intervals, origMin, origMax);
+    // The digits by the same rule, for the new step.
+    if (std::fabs(e) <= 4) {
+      Extended r = RoundHalfEven(std::log10(s.Interval()));
+      if (r <= 0) r -= 1;
+      s.Digits = static_cast<int32_t>(std::max<Extended>(0, -r));
+      if (s.Digits == 0 && std::fabs(RoundHalfEven(s.Min) - s.Min) > 0.01L) s.Digits = 1;
+    }
+  }
   return s;
 }
 
@@ -185,6 +242,7 @@ void RescaleRange(Extended& min, Extended& max, int32_t& intervals, bool logAxis
   intervals = ChooseIntervalCount(min, max, p);
   intervals = TightenScale(min, max, intervals, origMin, origMax);
   intervals = ChooseIntervalCount(min, max, p);
+  MakeStepRound(min, max, intervals, origMin, origMax);
 }
 
 }  // namespace kyv

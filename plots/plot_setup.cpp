@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "plots/legend_layout.h"
 #include "plots/property_plot_assembly.h"
 #include "plots/setup_table_columns.h"
 #include "model/program_units.h"
@@ -312,6 +313,10 @@ void PlotSetupOpen(TPlotSetupModel& m, bool barMode, bool overlayMode, int32_t t
     const bool propertyPlot = !plot.Curves.empty() && plot.Curves.front().TableKind < 0;
     m.Y.Scale = m.Y2Exists && !propertyPlot ? 2 : 1;
     m.Y.GridVisible = !m.Y2Exists;
+    // The box shows what the plot has: the left axis's grid lines are the
+    // first curve's.
+    m.X.Grid = !plot.Curves.empty() && plot.Curves.front().XGrid;
+    m.Y.Grid = !plot.Curves.empty() && plot.Curves.front().YGrid;
     PlotSetupChooseX(m, m.XIndex);
     ShowSlot(m, 2, m.Y.Scale);
   } else {
@@ -400,6 +405,8 @@ void PlotSetupSetXScale(TPlotSetupModel& m, int32_t scale) {
 void PlotSetupSetYScale(TPlotSetupModel& m, int32_t scale) {
   m.Y.Scale = scale;
   if (m.Y2Exists || scale == 1) {
+    if (scale == 1 && m.OverlayMode && m.Plot() && !m.Plot()->Curves.empty())
+      m.Y.Grid = m.Plot()->Curves.front().YGrid;
     ShowSlot(m, 2, scale);
     return;
   }
@@ -628,6 +635,9 @@ bool PlotSetupOK(TPlotSetupModel& m) {
                         xTitleItem);
     }
   }
+  // The legend stands where it hides no curve or marker, also of the curves
+  // just laid over it.
+  PlaceLegend(*plot);
   // Curves laid over a property plot: its isoline labels move off them.
   if (!m.NewPlotMode) RespreadIsolineLabels(*plot);
   plot->Title = m.Title.substr(0, 80);

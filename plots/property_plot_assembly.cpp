@@ -382,9 +382,8 @@ struct TLabelBox {
 // screen's character size: the drawing measures its font, which the
 // engine cannot, and a box too large only spreads labels a little more.
 TLabelBox LabelBoxAt(const TPlotTextItem& item, int32_t left, int32_t top) {
-  const int32_t size = std::max<int32_t>(item.FontSize, 1);
-  const int32_t w = DisplayState.AverageCharWidth * static_cast<int32_t>(item.Text.size()) * size / 10;
-  const int32_t h = DisplayState.LineHeight * size / 10 + 2;
+  int32_t w = 0, h = 0;
+  PlotTextSize(item, w, h);
   TLabelBox b{left, top, left + w, top + h};
   if (item.Orientation == 1) {
     b.Right = left + h;
@@ -492,11 +491,7 @@ struct TLabelShape {
   }
 };
 
-void LabelSize(const TPlotTextItem& item, int32_t& w, int32_t& h) {
-  const int32_t size = std::max<int32_t>(item.FontSize, 1);
-  w = DisplayState.AverageCharWidth * static_cast<int32_t>(item.Text.size()) * size / 10;
-  h = DisplayState.LineHeight * size / 10 + 2;
-}
+void LabelSize(const TPlotTextItem& item, int32_t& w, int32_t& h) { PlotTextSize(item, w, h); }
 
 // The shape of a label whose text frame starts at (ox, oy) with the given
 // orientation and angle, and the item's left and top that draw it there.
@@ -583,6 +578,14 @@ bool InsideOutline(const std::vector<std::pair<double, double>>& outline, double
   return inside;
 }
 
+// A label set down at a new place is measured again where it lands: the box
+// of its last drawing (its right and bottom) would otherwise stretch from
+// there to the new corner, and an opaque label would blank all of it.
+void MoveLabelTo(TPlotTextItem& item, int32_t left, int32_t top) {
+  item.Rect = {Clamp16(left), Clamp16(top), 999, 999};
+  item.SavedRect = item.Rect;
+}
+
 void SlideLabel(TMPR& plot, std::size_t i, const TFrameBox& frame, const std::vector<std::pair<int32_t, int32_t>>& ends, std::vector<TLabelBox>& placed) {
   const int32_t fl = frame.Left, fr = frame.Right, ft = frame.Top, fb = frame.Bottom;
   {
@@ -629,9 +632,7 @@ void SlideLabel(TMPR& plot, std::size_t i, const TFrameBox& frame, const std::ve
                                     std::max(ft, fb - (home.Bottom - item.Rect.Top)));
       bestBox = LabelBoxAt(item, bestLeft, bestTop);
     }
-    item.Rect.Left = Clamp16(bestLeft);
-    item.Rect.Top = Clamp16(bestTop);
-    item.SavedRect = item.Rect;
+    MoveLabelTo(item, bestLeft, bestTop);
     placed.push_back(bestBox);
   }
 }
@@ -772,12 +773,10 @@ bool PlaceBesideLine(TMPR& plot, std::size_t i, int32_t owner, const TFrameBox& 
     }
   }
   if (!found) return false;
-  item.Rect.Left = Clamp16(bestLeft);
-  item.Rect.Top = Clamp16(bestTop);
   item.Angle = bestAngle;
+  MoveLabelTo(item, bestLeft, bestTop);
   // A label that crosses nothing needs no white box behind it.
   item.Opaque = bestCrosses ? 1 : 0;
-  item.SavedRect = item.Rect;
   placed.push_back(bestBox);
   return true;
 }

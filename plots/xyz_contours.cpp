@@ -33,12 +33,15 @@ void EdgeCrossing(const Corner& p, const Corner& q, Extended level, std::vector<
 void TriangleSegment(Corner a, Corner b, Corner c, Extended level, std::vector<Extended>& xs,
                      std::vector<Extended>& ys) {
   // Most triangles lie wholly above or below a level: leave them before sorting.
-  if (level > std::max({a.Z, b.Z, c.Z}) || level < std::min({a.Z, b.Z, c.Z})) return;
+  if (level > std::max({a.Z, b.Z, c.Z}) || level <= std::min({a.Z, b.Z, c.Z})) return;
   if (b.Z < a.Z) std::swap(a, b);
   if (c.Z < a.Z) std::swap(a, c);
   if (b.Z > c.Z) std::swap(b, c);
   if (a.Z == kXYZNoValue || b.Z == kXYZNoValue || c.Z == kXYZNoValue) return;
-  if (level > c.Z || level < a.Z) return;
+  // The surface crosses the level only where a corner lies below it: a
+  // surface that comes down to the level and no further (z >= 0 for level 0)
+  // only touches it, and a flat stretch at the level is no line either.
+  if (level > c.Z || level <= a.Z) return;
   EdgeCrossing(a, c, level, xs, ys);
   if (level < b.Z)
     EdgeCrossing(a, b, level, xs, ys);

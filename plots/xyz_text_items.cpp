@@ -4,11 +4,13 @@
 #include "plots/xyz_text_items.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/display_geometry.h"
 #include "core/display_names.h"
 #include "core/number_format.h"
 #include "core/options.h"
+#include "plots/plot_geometry.h"
 
 namespace kyv {
 
@@ -37,7 +39,14 @@ void AddXYZAxisLabels(TMPR& plot, const TPlotCurve& curve, const std::string& xT
   plot.TextItems.push_back(x);
 
   TPlotTextItem y = NewTextItem(&plot, yText, 1, 0, Options.PlotTextFont[2], Options.PlotTextSize[2], 1, 0, 0);
-  const int w = std::max(FormattedValueWidth(curve, curve.YMax), FormattedValueWidth(curve, curve.YMin));
+  int w = std::max(FormattedValueWidth(curve, curve.YMax), FormattedValueWidth(curve, curve.YMin));
+  // Clear of every number the axis shows, the decades of a log axis too.
+  const TAxisScale scale = CurveAxis(curve, plot.Frame, 2);
+  std::vector<TScaleTick> ticks;
+  ScaleTicks(scale, ticks);
+  for (const TScaleTick& t : ticks)
+    if (t.Labelled)
+      w = std::max(w, static_cast<int>(ScaleLabel(scale, t.Value).size()) * DisplayState.AverageCharWidth + 20);
   Place(y, std::max(r.Left - w - 5, 5), (r.Top + r.Bottom) / 2 - EstimateNameWidth(yText) / 2);
   plot.TextItems.push_back(y);
 }
@@ -63,7 +72,16 @@ void AddContourLabels(TMPR& plot, const std::vector<ContourLine>& lines, const X
     TPlotTextItem item = NewTextItem(&plot, ContourLevelText(line.Level), 0, 0, Options.PlotTextFont[1],
                                      static_cast<int16_t>(size - 1), 0, 0, 1);
     const LabelPosition p = ContourLabelPosition(line, range, plot.Frame, size);
-    Place(item, p.Left, p.Top);
+    // The label's white box stays inside the frame: a line that ends at the
+    // frame is named just inside it.
+    int32_t w = 0, h = 0;
+    PlotTextSize(item, w, h);
+    const TPlotFrame& f = plot.Frame;
+    const int fl = std::min(f.Left, f.Right), fr = std::max(f.Left, f.Right);
+    const int ft = std::min(f.Top, f.Bottom), fb = std::max(f.Top, f.Bottom);
+    const int left = std::max(fl + 3, std::min(p.Left, fr - 3 - w - 1));
+    const int top = std::max(ft + 2, std::min(p.Top, fb - 2 - h - 1));
+    Place(item, left, top);
     plot.TextItems.push_back(item);
   }
 }

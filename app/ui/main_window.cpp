@@ -76,6 +76,7 @@
 
 #include "app/ui/help_dialog.h"
 #include "model/warnings.h"
+#include "plots/ui/plot_renderer.h"
 #include "plots/ui/xyz_band_painter.h"
 
 namespace kyv {
@@ -608,6 +609,7 @@ bool TKYV_D::FormCreate() {
   InstallPrinting();
   InstallMacroHost();
   InstallXYZPlotDrawing();
+  InstallPlotTextMeasure();
   IdleTimer.start();
   return true;
 }

@@ -4,6 +4,8 @@
 #include "plots/ui/plot_renderer.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPolygon>
@@ -215,6 +217,23 @@ void TPlotRenderer::Paint(QPainter& p, TMPR& plot, const TPlotPaintFlags& flags)
   }
   DrawObjects(p, plot);
   DrawTextItems(p, plot);
+}
+
+void InstallPlotTextMeasure() {
+  MeasurePlotText = [](TPlotTextItem& item) {
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    TMPR one;
+    one.TextItems.push_back(item);
+    TPlotTextItem& probe = one.TextItems.back();
+    probe.LegendCurve = 0;
+    probe.Selected = 0;
+    TPlotRenderer renderer;
+    TPlotPaintFlags flags;
+    flags.FillBackground = false;
+    renderer.PaintItems(painter, one, flags);
+    item.Rect = probe.Rect;
+  };
 }
 
 void TPlotRenderer::PaintItems(QPainter& p, TMPR& plot, const TPlotPaintFlags& flags) {
@@ -543,7 +562,9 @@ void TPlotRenderer::DrawCurveSymbols(QPainter& p, const TMPR& plot, const TPlotC
   const TSmallRect& r = plot.Descriptor.PlotRect;
   const QRect rect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
   p.save();
-  if (!flags_.DrawingPicture) p.setClipRect(rect.normalized().adjusted(0, 0, 1, 1));
+  // A marker whose point lies on the frame is drawn whole; bars are cut at
+  // the frame, which they would otherwise run past.
+  if (!flags_.DrawingPicture && c.Symbol > 15) p.setClipRect(rect.normalized().adjusted(0, 0, 1, 1));
   const QColor color = CurveColor(c.Color);
   const int32_t shrink = flags_.DrawingPicture ? 1 : 0;
   for (int32_t k = 0; k < n; k += c.SymbolStep) {

@@ -36,6 +36,10 @@ extern TPlotCurveHook PaintSurfaceHook;
 
 // One symbol or bar (Part of every curve, legend sample and symbol list);
 // count <= 0 makes a bar fill rect.
+// Lets the engine measure plot text as this renderer draws it on the screen
+// (MeasurePlotText): labels and legends are placed by their real size.
+void InstallPlotTextMeasure();
+
 void DrawPlotSymbol(QPainter& painter, int32_t x, int32_t y, int32_t symbol, const QRect& rect,
                     int32_t count, int32_t size, const QColor& color, Extended plotScale);
 

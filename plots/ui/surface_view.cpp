@@ -19,6 +19,7 @@
 #include <QStyleHints>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "core/app_state.h"
@@ -121,6 +122,7 @@ void TSurfaceViewer::mousePressEvent(QMouseEvent* e) { view_->ViewerPress(e); }
 void TSurfaceViewer::mouseDoubleClickEvent(QMouseEvent* e) { view_->ViewerPress(e); }
 void TSurfaceViewer::mouseMoveEvent(QMouseEvent* e) { view_->ViewerMove(e); }
 void TSurfaceViewer::mouseReleaseEvent(QMouseEvent* e) { view_->ViewerRelease(e); }
+void TSurfaceViewer::wheelEvent(QWheelEvent* e) { view_->ViewerWheel(e); }
 void TSurfaceViewer::keyPressEvent(QKeyEvent* e) {
   // With text items or objects selected, the arrows and Delete edit them as
   // in a 2-D plot; otherwise Up and Down change the focal length.
@@ -703,6 +705,20 @@ void TSurfaceView::ViewerRelease(QMouseEvent* e) {
   }
   orbiting_ = false;
   GLSceneViewer1->setCursor(Qt::ArrowCursor);
+  Redraw();
+}
+
+// The wheel moves the camera in and out as Up and Down do, a step a notch.
+void TSurfaceView::ViewerWheel(QWheelEvent* e) {
+  wheelAngle_ += e->angleDelta().y();
+  const int notches = wheelAngle_ / 120;
+  wheelAngle_ -= notches * 120;
+  e->accept();
+  if (notches == 0) return;
+  for (int k = 0; k < std::abs(notches); ++k) {
+    const double f = notches > 0 ? 105.0 / 100 : 100.0 / 105;
+    Scene.Camera.FocalLength = std::nearbyint(Scene.Camera.FocalLength * f);
+  }
   Redraw();
 }
 

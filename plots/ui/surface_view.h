@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class QWheelEvent;
 
 namespace kyv {
 
@@ -39,6 +40,7 @@ class TSurfaceViewer : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -128,6 +130,7 @@ class TSurfaceView : public QWidget {
   void ViewerMove(QMouseEvent* event);
   void ViewerRelease(QMouseEvent* event);
   bool ViewerKey(QKeyEvent* event, bool press);
+  void ViewerWheel(QWheelEvent* event);
   bool PassToEditor(QMouseEvent* event);
 
   TPlotForm* form_;
@@ -135,6 +138,7 @@ class TSurfaceView : public QWidget {
   bool meshStale_ = true;
   QPoint previousMouse_;
   bool orbitStart_ = false;
+  int wheelAngle_ = 0;  // wheel turn short of a notch
   bool orbiting_ = false;
   bool editing2D_ = false;
   QElapsedTimer lastPress_;

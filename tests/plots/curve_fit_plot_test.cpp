@@ -57,5 +57,42 @@ TEST(CurveFitPlotTest, ASecondEquationGoesTwelvePixelsLower) {
   Options = TOptions{};
 }
 
+// An equation wider than the frame is broken before its terms into lines
+// that each end inside the frame; the next equation goes below them all.
+TEST(CurveFitPlotTest, ALongEquationIsBrokenIntoLinesWithinTheFrame) {
+  TMPR plot;
+  plot.Frame = {50, 350, 300, 40};
+  Options.PlotTextSize[0] = 12;
+  const std::string equation =
+      "Y=1.23456E-05 + 2.34567\xB7X - 3.45678E-02\xB7X\\u2\\ + 4.56789\xB7X\\u3\\ - 5.6789\xB7X\\u4\\ + 6.789\xB7X\\u5\\";
+  PlaceEquationOnPlot(plot, equation, 2);
+  ASSERT_GE(plot.TextItems.size(), 2u);
+  std::string joined;
+  int previousTop = 0;
+  for (std::size_t i = 0; i < plot.TextItems.size(); ++i) {
+    const TPlotTextItem& t = plot.TextItems[i];
+    SCOPED_TRACE(t.Text);
+    int32_t w = 0, h = 0;
+    PlotTextSize(t, w, h);
+    EXPECT_EQ(t.Rect.Left, 80);
+    EXPECT_LE(t.Rect.Left + w, 350);
+    EXPECT_EQ(t.LegendCurve, i == 0 ? 2 : 0);
+    EXPECT_EQ(t.Opaque, 1);
+    if (i > 0) {
+      EXPECT_GE(t.Rect.Top - previousTop, h);
+    }
+    previousTop = t.Rect.Top;
+    joined += (i == 0 ? "" : " ") + t.Text;
+  }
+  // Broken only before a term: the lines read as the equation.
+  EXPECT_EQ(joined, equation);
+  EXPECT_EQ(plot.TextItems[1].Text.substr(0, 2), "- ");
+  const std::size_t lines = plot.TextItems.size();
+  PlaceEquationOnPlot(plot, "Y=3\xB7" "exp(X)", 3);
+  ASSERT_EQ(plot.TextItems.size(), lines + 1);
+  EXPECT_GT(plot.TextItems.back().Rect.Top, plot.TextItems[lines - 1].Rect.Top);
+  Options = TOptions{};
+}
+
 }  // namespace
 }  // namespace kyv

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/automation_state.h"
+#include "core/display_geometry.h"
 #include "plots/modify_axis.h"
+#include "plots/plot_geometry.h"
 #include "plots/plot_undo_link.h"
 #include "support/fake_user_interface.h"
 #include "support/model_fixture.h"
@@ -74,6 +76,42 @@ TEST_F(ModifyAxisTest, IntervalsAndTheMacroLine) {
   ASSERT_EQ(gAxisLines.size(), 1u);
   EXPECT_EQ(gAxisLines[0], "ModifyAxis X Plot=1 Min=0 Max=10 Int=2 Size=10 Style=Bold Color=" + ColorName(1) +
                            " Linear Gridlines Format=F2");
+}
+
+// A y axis turned logarithmic shows wider numbers (0.0001 where 0 and 100
+// stood): its title moves out from under them; a title already clear stays.
+// A log scale left starting at 0 labels no "0".
+TEST_F(ModifyAxisTest, ALogScaleMovesTheYTitleClearOfItsNumbers) {
+  TPlotTextItem title;
+  title.Text = "Z";
+  title.Orientation = 1;
+  title.Rect = {60, 200, 999, 999};
+  TPlotTextItem far = title;
+  far.Text = "Far";
+  far.Rect = {10, 200, 999, 999};
+  plot.TextItems = {title, far};
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 2);
+  m.Log = true;
+  m.MinText = "0.0001";
+  m.MaxText = "1";
+  m.Letter = 'F';
+  m.Digits = 4;
+  ASSERT_TRUE(ModAxisOK(m)) << m.Refused;
+  ASSERT_EQ(plot.Curves[0].YLog, 1);
+  const TAxisScale y = CurveAxis(plot.Curves[0], plot.Frame, 2);
+  EXPECT_EQ(ScaleLabel(y, 0.0001L), "0.0001");
+  const int32_t numbers = 6 * DisplayState.AverageCharWidth + 20;
+  EXPECT_LE(plot.TextItems[0].Rect.Left, 100 - numbers - 10);
+  EXPECT_EQ(plot.TextItems[1].Rect.Left, 10);
+
+  TAxisScale zero = y;
+  zero.Min = 0;
+  std::vector<TScaleTick> ticks;
+  ScaleTicks(zero, ticks);
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_EQ(ticks.front().Value, 0);
+  EXPECT_FALSE(ticks.front().Labelled);
 }
 
 TEST_F(ModifyAxisTest, LogAxisGridCountAndRightAxis) {

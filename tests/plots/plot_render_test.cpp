@@ -135,6 +135,27 @@ TEST_F(PlotRenderTest, BarsSymbolStepsAndPens) {
   EXPECT_EQ(paper.pixel(300, ValueToPixel(sy, 1)) & 0xFFFFFF, 0u);
 }
 
+// A marker at a point on the frame is drawn whole, on both sides of the
+// frame line; a bar still ends at the frame.
+TEST_F(PlotRenderTest, AMarkerOnTheFrameIsDrawnWhole) {
+  auto plot = testing::BasePlot();
+  TPlotCurve c = testing::SceneCurve(3, 10, 100);
+  c.X = {2, 5, 10};
+  c.Y = {50, 100, 50};
+  c.LineType = 0, c.Symbol = 2, c.SymbolSize = 10, c.SymbolStep = 1, c.Color = 2;
+  plot->Curves = {c};
+  const QImage image = testing::RenderScene(*plot);
+  // Points on the top edge (320, 40) and on the right edge (560, 220): the
+  // outer halves of their markers lie outside the frame.
+  EXPECT_GT(Inked(image, QRect(314, 31, 13, 7)), 0) << "above the frame";
+  EXPECT_GT(Inked(image, QRect(562, 214, 7, 13)), 0) << "right of the frame";
+  // Without markers nothing is drawn there.
+  plot->Curves[0].Symbol = 0;
+  const QImage bare = testing::RenderScene(*plot);
+  EXPECT_EQ(Inked(bare, QRect(314, 31, 13, 7)), 0);
+  EXPECT_EQ(Inked(bare, QRect(562, 214, 7, 13)), 0);
+}
+
 TEST_F(PlotRenderTest, TextItemsKeepInsideAndLegendsAreOpaque) {
   auto plot = testing::XYScene();
   plot->TextItems = {testing::SceneText("Moved", -20, 100)};

@@ -21,9 +21,14 @@ TEST(ScaleMinMax, RoundsLinearAndLogRanges) {
       {0.13L, 0.87L, false, 0.1L, 0.9L, 8, 2},
       {3.2L, 47.9L, false, 0, 50, 5, 0},
       {273.15L, 373.15L, false, 260, 380, 6, 0},
-      {-7.5L, 2.2L, false, -8, 3, 5, 1},
+      {-7.5L, 2.2L, false, -8, 4, 6, 1},
       {3, 450, true, 1, 1000, 5, 0},
       {0.002L, 0.7L, true, 0.001L, 1, 5, 0},
+      // Where the rule's step is not 1, 2, 2.5 or 5 times a power of ten
+      // (0.4, 0.45, 0.04), the scale is laid out on a round one.
+      {0, 2, false, 0, 2, 4, 1},
+      {0.05L, 2.25L, false, 0, 2.5L, 5, 1},
+      {0.5L, 0.7L, false, 0.5L, 0.7L, 4, 2},
   };
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<double>(c.dataMin) << " to "
@@ -57,6 +62,15 @@ TEST(ScaleMinMax, IntervalCountUsesHalvesToEven) {
   EXPECT_EQ(ChooseIntervalCount(0.1L, 0.9L, 1), 8);
   EXPECT_EQ(RoundHalfEven(2.5L), 2);
   EXPECT_EQ(RoundHalfEven(3.5L), 4);
+}
+
+TEST(RescaleRange, TicksFallOnRoundSteps) {
+  Extended lo = 0.05L, hi = 2.25L;
+  int32_t n = 0;
+  RescaleRange(lo, hi, n, false);
+  EXPECT_EQ(lo, 0);
+  EXPECT_NEAR(static_cast<double>(hi), 2.5, 1e-15);
+  EXPECT_EQ(n, 5);
 }
 
 TEST(RescaleRange, WidensZeroRangesAndRoundsOthers) {

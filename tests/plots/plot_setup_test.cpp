@@ -9,6 +9,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "plots/plot_geometry.h"
 #include "plots/plot_records.h"
 #include "plots/plot_setup.h"
 #include "core/display_geometry.h"
@@ -119,6 +120,75 @@ TEST_F(PlotSetupTest, OverlayOpensOnTheLastCurve) {
   ASSERT_EQ(gLines.size(), 1u);
   EXPECT_EQ(gLines[0], "OverlayPlot 1 Table=PAR1  X=P  Y=h  Rows=1..10  Line=1  Symbol=4  Color=" +
                            ColorName(5) + "  RIGHT");
+}
+
+// The overlay dialog's grid box shows the plot as it is: unticked on a plot
+// drawn without grid lines.
+TEST_F(PlotSetupTest, OverlayShowsThePlotsOwnGridLines) {
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseX(m, 1);
+  PlotSetupChooseY(m, {true, false, false, false});
+  m.X.Grid = m.Y.Grid = false;
+  ASSERT_TRUE(PlotSetupOK(m));
+  TPlotSetupModel o;
+  PlotSetupOpen(o, false, true, 0);
+  EXPECT_FALSE(o.Y.Grid);
+  PlotSetupSetYScale(o, 2);
+  PlotSetupSetYScale(o, 1);
+  EXPECT_FALSE(o.Y.Grid);
+  PlotSetupChooseY(o, {false, false, true, false});
+  ASSERT_TRUE(PlotSetupOK(o)) << o.Refused;
+  EXPECT_EQ(Plots.PlotList[0]->Curves[1].YGrid, 0);
+}
+
+// A curve laid over on the right scale that starts where the legend stands
+// moves the legend column off it; the entries stay together.
+TEST_F(PlotSetupTest, TheLegendMovesOffACurveLaidOverIt) {
+  for (int32_t r = 1; r <= 10; ++r) SetmyCell(tkParametric, 0, -1, 0, 4, r, 100.0L - r);
+  TPlotSetupModel m;
+  PlotSetupOpen(m, false, false, 0);
+  PlotSetupChooseX(m, 1);
+  PlotSetupChooseY(m, {true, false, false, false});
+  m.Legend = true;
+  ASSERT_TRUE(PlotSetupOK(m));
+  const TMPR& plot = *Plots.PlotList[0];
+  ASSERT_EQ(plot.TextItems.size(), 3u);
+  // Nothing under the legend yet: it stays where it was put.
+  EXPECT_EQ(plot.TextItems[2].Rect.Left, plot.Frame.Left + 30);
+  EXPECT_EQ(plot.TextItems[2].Rect.Top, plot.Frame.Top + 12);
+
+  TPlotSetupModel o;
+  PlotSetupOpen(o, false, true, 0);
+  PlotSetupChooseY(o, {false, false, false, true});
+  PlotSetupSetYScale(o, 2);
+  o.Legend = true;
+  o.Symbol = 3;
+  ASSERT_TRUE(PlotSetupOK(o)) << o.Refused;
+  std::vector<const TPlotTextItem*> legend;
+  for (const TPlotTextItem& t : plot.TextItems)
+    if (t.LegendCurve > 0) legend.push_back(&t);
+  ASSERT_EQ(legend.size(), 2u);
+  EXPECT_EQ(legend[0]->Rect.Left, legend[1]->Rect.Left);
+  EXPECT_EQ(legend[1]->Rect.Top - legend[0]->Rect.Top, 12);
+  for (const TPlotCurve& c : plot.Curves) {
+    const TAxisScale sx = CurveAxis(c, plot.Frame, 1), sy = CurveAxis(c, plot.Frame, 2);
+    for (int32_t k = 0; k < c.PointCount(); ++k) {
+      const int32_t x = ValueToPixel(sx, c.X[k]), y = ValueToPixel(sy, c.Y[k]);
+      for (const TPlotTextItem* t : legend) {
+        int32_t w = 0, h = 0;
+        PlotTextSize(*t, w, h);
+        const bool under = x >= t->Rect.Left - 27 - 4 && x <= t->Rect.Left + w + 3 + 4 &&
+                           y >= t->Rect.Top - 2 - 4 && y <= t->Rect.Top + h + 1 + 4;
+        EXPECT_FALSE(under) << "point " << k << " of curve " << c.CurveNumber << " under " << t->Text;
+      }
+    }
+    // Inside the frame, clear of its lines.
+    for (const TPlotTextItem* t : legend) {
+      EXPECT_GT(t->Rect.Left - 27, plot.Frame.Left);
+      EXPECT_GT(t->Rect.Top, plot.Frame.Top);
+    }
+  }
 }
 
 // A property plot's isolines lie on the right scale only to share the left

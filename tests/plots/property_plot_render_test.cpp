@@ -16,6 +16,7 @@
 #include "plots/plot_geometry.h"
 #include "plots/property_plot_assembly.h"
 #include "plots/property_plot_scenes.h"
+#include "plots/ui/plot_renderer.h"
 #include "support/qt_application.h"
 
 namespace kyv {
@@ -240,6 +241,95 @@ TEST(PropertyPlotRender, LabelsStandBesideTheirOwnLinesAndHideNothing) {
     EXPECT_EQ(qualities.size(), 4u);
     EXPECT_GE(labels, c.overlay ? 6 : 8);
   }
+}
+
+// Measured as drawn, every isobar label of a Steam T-s plot stands beside its
+// own line, close enough to be read as its: none where no line runs.
+TEST(PropertyPlotRender, MeasuredLabelsTouchTheirOwnLines) {
+  testing::PinPlotFonts();
+  testing::EnsureQApplication();
+  testing::SceneOptions();
+  InstallPlotTextMeasure();
+  struct TUninstall {
+    ~TUninstall() { MeasurePlotText = nullptr; }
+  } uninstall;
+  const auto steam = [](TPropPlotModel& m) {
+    for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
+    m.FirstChecks[1] = m.FirstChecks[2] = m.FirstChecks[3] = true;
+    m.FirstTexts[1] = "8000";
+    m.FirstTexts[2] = "3500";
+    m.FirstTexts[3] = "10";
+  };
+  auto plot = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
+  ASSERT_NE(plot, nullptr);
+  const QImage whole = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+  int isobars = 0;
+  for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
+    const TPlotTextItem& t = plot->TextItems[i];
+    if (t.FontSize != 9) continue;
+    SCOPED_TRACE(t.Text);
+    const int own = OwnLine(*plot, t);
+    ASSERT_GE(own, 0);
+    std::vector<QPoint> letters;
+    for (const QPoint& p : InkOf(*plot, i, whole))
+      if (whole.pixel(p) != qRgb(255, 255, 255)) letters.push_back(p);
+    ASSERT_FALSE(letters.empty());
+    EXPECT_LE(Distance(letters, CurvePixels(*plot, plot->Curves[own])), 12);
+    if (t.Text.find("kPa") != std::string::npos) ++isobars;
+  }
+  EXPECT_EQ(isobars, 3);
+  if (::testing::Test::HasFailure()) whole.save(QStringLiteral("measured-labels.png"));
+}
+
+// Labels spread again after a curve is laid over a drawn plot leave nothing
+// of their last drawing behind: the plot looks as it does when every label
+// is measured afresh (a stale box would blank the lines under an opaque
+// label). The curve laid over runs through every label, so each moves.
+TEST(PropertyPlotRender, LabelsMovedOffALaidOverCurveLeaveNoBoxBehind) {
+  testing::PinPlotFonts();
+  testing::EnsureQApplication();
+  testing::SceneOptions();
+  const auto steam = [](TPropPlotModel& m) {
+    for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
+    m.FirstChecks[1] = m.FirstChecks[2] = true;
+    m.FirstTexts[1] = "12000";
+    m.FirstTexts[2] = "10";
+  };
+  auto plot = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
+  ASSERT_NE(plot, nullptr);
+  (void)testing::RenderScene(*plot);
+  // A zigzag through the middle of every label as drawn.
+  const TPlotCurve& first = plot->Curves.front();
+  const TAxisScale sx = CurveAxis(first, plot->Frame, 1), sy = CurveAxis(first, plot->Frame, 2);
+  TPlotCurve zigzag;
+  zigzag.TableKind = 3;
+  zigzag.LineType = 1;
+  zigzag.Color = 2;
+  zigzag.XMin = first.XMin, zigzag.XMax = first.XMax, zigzag.YMin = first.YMin, zigzag.YMax = first.YMax;
+  zigzag.CurveNumber = static_cast<int16_t>(plot->Curves.size() + 1);
+  int moved = 0;
+  std::vector<TSmallRect> before;
+  for (const TPlotTextItem& t : plot->TextItems) {
+    before.push_back(t.Rect);
+    if (t.FontSize != 9) continue;
+    for (const int dy : {-4, 4}) {
+      zigzag.X.push_back(PixelToValue(sx, (t.Rect.Left + t.Rect.Right) / 2 + dy * 2));
+      zigzag.Y.push_back(PixelToValue(sy, (t.Rect.Top + t.Rect.Bottom) / 2 + dy));
+    }
+  }
+  plot->Curves.push_back(zigzag);
+  RespreadIsolineLabels(*plot);
+  for (std::size_t i = 0; i < plot->TextItems.size(); ++i)
+    if (plot->TextItems[i].FontSize == 9 && !(plot->TextItems[i].Rect == before[i])) ++moved;
+  EXPECT_GE(moved, 4);
+  const QImage after = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+  for (TPlotTextItem& t : plot->TextItems) t.Rect.Right = t.Rect.Bottom = 999;
+  const QImage afresh = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+  int differing = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != afresh.pixel(x, y) ? 1 : 0;
+  if (differing > 0) after.save(QStringLiteral("labels-moved-after-drawing.png"));
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWheelEvent>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,6 +306,34 @@ TEST_F(SurfaceWindowTest, KeysEditSelectedItemsElseChangeTheFocalLength) {
   EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 105);
   QTest::keyClick(viewer, Qt::Key_Delete);
   EXPECT_TRUE(plot.TextItems.empty());
+}
+
+// The mouse wheel moves the camera in and out as Up and Down do.
+TEST_F(SurfaceWindowTest, TheWheelChangesTheFocalLength) {
+  QWidget* viewer = view->GLSceneViewer1;
+  Shown();
+  view->PerspectiveCB->click();
+  const double start = view->Scene.Camera.FocalLength;
+  ASSERT_DOUBLE_EQ(start, 100);
+  const auto wheel = [&](int delta) {
+    const QPointF at(viewer->width() / 2.0, viewer->height() / 2.0);
+    QWheelEvent event(at, viewer->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &event);
+  };
+  const QImage before = viewer->grab().toImage();
+  wheel(120);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 105);
+  QApplication::processEvents();
+  EXPECT_NE(viewer->grab().toImage(), before);
+  wheel(-120);
+  wheel(-120);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 95);  // Round(100 / 1.05)
+  // Half a notch waits for the other half.
+  wheel(60);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 95);
+  wheel(60);
+  EXPECT_DOUBLE_EQ(view->Scene.Camera.FocalLength, 100);
 }
 
 TEST_F(SurfaceWindowTest, SwitchingPlotsRestoresTheView) {

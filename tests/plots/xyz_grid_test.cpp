@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/options.h"
 #include "plots/surface_sample.h"
 #include "plots/xyz_contours.h"
 #include "plots/xyz_grid.h"
+#include "plots/xyz_text_items.h"
 
 namespace kyv {
 namespace {
@@ -168,27 +170,36 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   ContourSegments(Ramp(4), range, 1.5, xs, ys);
   ASSERT_EQ(xs.size(), 16u);  // 4 cells x 2 triangles x 2 points
   for (Extended x : xs) EXPECT_DOUBLE_EQ(static_cast<double>(x), 1.5);
-  // A level equal to a grid value is used where it is the lowest corner too.
+  // A level on a column of nodes, with lower values on one side and higher
+  // on the other, is drawn once along the column, by the triangles below it.
   ContourSegments(Ramp(4), range, 2, xs, ys);
-  EXPECT_EQ(xs.size(), 32u);
+  ASSERT_EQ(xs.size(), 16u);
+  for (Extended x : xs) EXPECT_DOUBLE_EQ(static_cast<double>(x), 2);
 
-  // A flat triangle at the level: the segment from its first corner to its second.
+  // Only where the surface crosses the level: a flat stretch at the level, and
+  // a surface that comes down to it and no lower, have no line.
   XYZGrid flat;
   flat.Nx = flat.Ny = 1;
   flat.Values = {5, 5, 5, 5};
   ContourSegments(flat, XYZRange{0, 1, 0, 1}, 5, xs, ys);
-  ASSERT_EQ(xs.size(), 4u);
-  EXPECT_EQ(xs[0], 0);
-  EXPECT_EQ(ys[0], 0);
-  EXPECT_EQ(xs[1], 1);
-  EXPECT_EQ(ys[1], 0);
+  EXPECT_TRUE(xs.empty());
+  XYZGrid bowl;  // z = x*y + x^2 over 0..1: zero along x = 0, positive elsewhere
+  bowl.Nx = bowl.Ny = 20;
+  bowl.Values.assign(21 * 21, 0);
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j <= 20; ++j) bowl.At(i, j) = (i / 20.0) * (j / 20.0) + (i / 20.0) * (i / 20.0);
+  EXPECT_EQ(ContourLines(bowl, XYZRange{0, 1, 0, 1}, 0, 0.5L, 0.5L).size(), 1u);
+  ContourSegments(bowl, XYZRange{0, 1, 0, 1}, 0, xs, ys);
+  EXPECT_TRUE(xs.empty());
 
-  // A whole grid at the level stops at two points per node, which a curve
-  // record can count.
-  XYZGrid plain;
-  plain.Nx = plain.Ny = 100;
-  plain.Values.assign(101 * 101, 5);
-  ContourSegments(plain, XYZRange{0, 1, 0, 1}, 5, xs, ys);
+  // A level crossing in every triangle (a checkerboard) stops at two points
+  // per node, which a curve record can count.
+  XYZGrid checker;
+  checker.Nx = checker.Ny = 100;
+  checker.Values.assign(101 * 101, 0);
+  for (int i = 0; i <= 100; ++i)
+    for (int j = 0; j <= 100; ++j) checker.At(i, j) = (i + j) % 2 == 0 ? 0 : 10;
+  ContourSegments(checker, XYZRange{0, 1, 0, 1}, 5, xs, ys);
   EXPECT_EQ(xs.size(), 2u * 101 * 101);
   EXPECT_LE(xs.size(), static_cast<std::size_t>(kMaxCurvePoints));
 
@@ -222,6 +233,41 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   EXPECT_TRUE(ContourLines(Ramp(4), range, 10, 20, 1).empty());
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, 0).empty());
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, -1).empty());
+}
+
+// A level whose line ends at the frame is named inside it: the label's box
+// covers no part of the frame.
+TEST(XYZContours, LabelsStayInsideTheFrame) {
+  TMPR plot;
+  plot.Frame = {100, 500, 400, 50};
+  ContourLine atCorner;  // a short line in the top right corner
+  atCorner.Level = 30;
+  atCorner.X = {0.98L, 1, 1, 1};
+  atCorner.Y = {1, 0.98L, 0.98L, 0.97L};
+  ContourLine atLeft;  // and one at the bottom left
+  atLeft.Level = 1000;
+  atLeft.X = {0, 0, 0, 0.01L};
+  atLeft.Y = {0, 0.01L, 0.01L, 0};
+  AddContourLabels(plot, {atCorner, atLeft}, XYZRange{0, 1, 0, 1});
+  ASSERT_EQ(plot.TextItems.size(), 2u);
+  for (const TPlotTextItem& t : plot.TextItems) {
+    SCOPED_TRACE(t.Text);
+    int32_t w = 0, h = 0;
+    PlotTextSize(t, w, h);
+    EXPECT_GE(t.Rect.Left - 2, 100);
+    EXPECT_LE(t.Rect.Left + w + 3, 500);
+    EXPECT_GE(t.Rect.Top - 1, 50);
+    EXPECT_LE(t.Rect.Top + h + 2, 400);
+  }
+  // Away from the frame a label keeps its place at the line's middle point.
+  ContourLine middle;
+  middle.Level = 5;
+  middle.X = {0.4L, 0.5L, 0.5L, 0.6L};
+  middle.Y = {0.5L, 0.5L, 0.5L, 0.5L};
+  AddContourLabels(plot, {middle}, XYZRange{0, 1, 0, 1});
+  const LabelPosition at = ContourLabelPosition(middle, XYZRange{0, 1, 0, 1}, plot.Frame, Options.PlotTextSize[1]);
+  EXPECT_EQ(plot.TextItems.back().Rect.Left, at.Left);
+  EXPECT_EQ(plot.TextItems.back().Rect.Top, at.Top);
 }
 
 // A band curve over the unit square with the given node values.
