@@ -237,6 +237,9 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     if (t <= Tc() || (code != kMhS && code != kMhV)) return false;
     const Extended vTop = VolumeMH(t, HighestPressure());
     if (Err.CalcErrorCode > 0) return false;
+    // A volume search that stopped away from the top pressure bounds nothing.
+    const Extended pTop = MartinHouPressure(t, vTop);
+    if (Err.CalcErrorCode > 0 || !(std::fabs(pTop - HighestPressure()) <= 1e-6L * HighestPressure())) return false;
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
@@ -2233,11 +2236,21 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     }
     if (!PressureInRange(value)) return;
   }
-  if (code1 == kMhT && Err.CalcErrorCode <= 0 && BeyondThinnestVapour(value1, code2, value2)) return;
-  if (code1 == kMhP && Err.CalcErrorCode <= 0 && BeyondTemperatureRange(value1, code2, value2)) return;
   PressureUntold = false;
+  const TErrorState before = Err;
   RunPair(code1, code2, value1, value2);
   if (Err.CalcErrorCode == kErrNotForConditions) SetError(kErrNotForConditions, OutputName(outputCode));
+  // A search that found no state is told why where the inputs lie beyond
+  // what any state of the range has; the probes run only then, as they can
+  // misjudge the fringes of a fluid's range that the searches still reach.
+  // A probe that itself failed leaves the search's error.
+  if (Err.CalcErrorCode > 0 && (code1 == kMhT || code1 == kMhP)) {
+    const TErrorState failed = Err;
+    Err = before;
+    if (!(code1 == kMhT ? BeyondThinnestVapour(value1, code2, value2)
+                        : BeyondTemperatureRange(value1, code2, value2)))
+      Err = failed;
+  }
   if (Err.CalcErrorCode > 0) return;
   // Whatever pair reached it, a state beyond the sets' range is not stored.
   if (!TemperatureInRange(W.T) || !PressureInRange(W.P)) return;
