@@ -9,6 +9,7 @@
 #include "diagram/ui/drop_down.h"
 #include "diagram/ui/object_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -1188,12 +1189,18 @@ bool TDiagramForm::UnloadHide() {
 bool TDiagramForm::RespondtoTabKey() {
   // A formatted text being typed takes its own tabs.
   if (EditMode()) return !qobject_cast<TmyRichEdit*>(QApplication::focusWidget());
-  const bool calcEligible = CalcButton->isVisible() && CalcButton->isEnabled();
-  const int buttons = calcEligible ? 1 : 0;
-  const int focused = calcEligible && CalcButton->hasFocus() ? 0 : -1;
+  // Every button the mouse can press in use mode (Calculate, plot, link,
+  // print, Save, Load, Help, the child's navigation), in creation order.
+  std::vector<QAbstractButton*> buttons;
+  int focused = -1;
+  for (QObject* child : Canvas->children())
+    if (auto* b = qobject_cast<QAbstractButton*>(child); b && b->isVisible() && b->isEnabled()) {
+      if (b->hasFocus()) focused = static_cast<int>(buttons.size());
+      buttons.push_back(b);
+    }
   Input.EditVisible = theEdit->isVisible();
   const std::string typed = Utf8ToCp1252(theEdit->text().toStdString());
-  const TTabStop stop = NextTabStop(Input, WindowNumber, focused, buttons, typed);
+  const TTabStop stop = NextTabStop(Input, WindowNumber, focused, static_cast<int32_t>(buttons.size()), typed);
   if (Input.ErrorPending) {
     ShowInputError();
     return true;
@@ -1202,8 +1209,8 @@ bool TDiagramForm::RespondtoTabKey() {
   if (stop.Input >= 0) {
     Input.CurrentInput = stop.Input;
     LoadShow();
-  } else if (stop.Button == 0) {
-    CalcButton->setFocus(Qt::TabFocusReason);
+  } else if (stop.Button >= 0 && stop.Button < static_cast<int32_t>(buttons.size())) {
+    buttons[static_cast<std::size_t>(stop.Button)]->setFocus(Qt::TabFocusReason);
   }
   Relayout();
   return true;

@@ -161,6 +161,51 @@ TEST_F(DiagramWindowTest, TabWalksInputsThenTheCalculateButtonInUseModeOnly) {
   EXPECT_FALSE(form->theEdit->isVisible());
 }
 
+// A Calculate that fails leaves the variables at their guesses: the outputs
+// show the last solution's values, grey, not the guesses, also after the
+// input goes back to a good value.
+TEST_F(DiagramWindowTest, AfterAFailedCalculateOutputsShowTheLastValuesNotTheGuesses) {
+  Equations("r = 1/(m - 2)");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "r", 50);
+  main->DiagramWindow1Click();
+  const auto type = [this](const char* value) {
+    Open(0);
+    form->theEdit->setText(QString::fromLatin1(value));
+  };
+  type("4");
+  main->Solve1Click();
+  ASSERT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  int32_t colour = -1;
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, 0);
+
+  type("2");
+  main->Solve1Click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(Var("r")->Value, Var("r")->Guess);
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+  type("4");
+  form->UnloadHide();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+  main->Solve1Click();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, 0);
+
+  // Solved with another value, the next failure shows that solution's value.
+  type("6");
+  main->Solve1Click();
+  type("2");
+  main->Solve1Click();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.25");
+  type("3");
+  form->UnloadHide();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.25");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+}
+
 // A keyboard user reaches a drop-down with Tab and chooses with its keys:
 // Down, a letter and Alt+Down or Space to open the list; Tab goes on.
 TEST_F(DiagramWindowTest, TabReachesADropDownWhoseKeysChooseTheEntry) {
@@ -463,6 +508,15 @@ TEST_F(DiagramWindowTest, ButtonsPressedInEditModeSayWhyTheyDoNothing) {
   QTest::mouseClick(form->CalcButton, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(plotButton, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(ran, 2);
+  // The keyboard reaches both: Tab walks to each, Space presses it.
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(form->RespondtoTabKey());
+    stops.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  }
+  EXPECT_EQ(stops, (std::vector<QWidget*>{form->CalcButton, plotButton}));
+  EXPECT_EQ(ran, 4);
   PlotButtonHooks.ShowPlot = nullptr;
   Plots.PlotList.clear();
   DiagramButtons.clear();
