@@ -264,6 +264,8 @@ void TDiagPlotButtonDlg::FormActivate() {
   DeleteBtn->setVisible(existing);
   Edit1->setText(existing ? QString::fromStdString(ButtonCaption) : QStringLiteral("Show plot"));
   PlotNameList->setCurrentIndex(existing ? PlotNumber - 1 : 0);
+  // A caption typed at once replaces the offered one.
+  Edit1->selectAll();
 }
 
 void TDiagPlotButtonDlg::OKBtnClick() {
@@ -370,6 +372,7 @@ void TDiagLinkButtonDlg::FormActivate() {
     Edit1->setText(QString::fromStdString(Caption));
   }
   ImageBox->setCurrentIndex(std::clamp(ImageNumber, 0, kImageCount - 1));
+  Edit1->selectAll();
 }
 
 void TDiagLinkButtonDlg::Browse() {
