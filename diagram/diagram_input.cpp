@@ -26,6 +26,23 @@ std::string FormatVariableText(int32_t variable, Extended value) {
   return v.Format == kStyleAutomatic ? FormatValue(word, value) : FormatNumber(word, value);
 }
 
+void RememberOutputValues() {
+  for (TDiagramTextItem& item : Diagram.TextItems) {
+    if (item.Kind != dkOutput || !ItemVariableValid(item)) continue;
+    item.LastValue = Model.MainProgramUnit->Variable(item.VarIndex).Value;
+    item.LastValueVar = item.VarIndex;
+  }
+}
+
+Extended ShownOutputValue(const TDiagramTextItem& item, bool solutionCurrent) {
+  const TVariableRecord& v = Model.MainProgramUnit->Variable(item.VarIndex);
+  // A solve puts every unknown at its guess before it starts: one that stops
+  // early leaves guesses, which are no result to show.
+  if (!solutionCurrent && item.LastValueVar == item.VarIndex && item.LastValue != EmptyValue && v.Value == v.Guess)
+    return item.LastValue;
+  return v.Value;
+}
+
 namespace {
 
 // A refusal within a second of the last one is not reported again.

@@ -32,6 +32,16 @@ enum class TCommitOutcome {
   Refused,   // the edit box stays open with the value selected
 };
 
+// Keeps each output's value of the solution just reached, for the outputs
+// to show after a calculation that fails (Solve, Min/Max and table commands
+// call it when they reach a solution).
+void RememberOutputValues();
+
+// The value an output shows: its variable's, or, while the solution is not
+// current and a failed calculation left the variable at its guess, the value
+// of the last solution.
+Extended ShownOutputValue(const TDiagramTextItem& item, bool solutionCurrent);
+
 // The value of a variable as its display format shows it.
 std::string FormatVariableText(int32_t variable, Extended value);
 

@@ -476,9 +476,10 @@ void LayoutTextItem(TDiagramTextItem& item, const TLayoutContext& ctx, TFontMetr
         break;
       }
       // A value never set counts as not computed.
-      std::string value = (ctx.SolutionCurrent && v->Order == 0) || v->Value == EmptyValue
+      const Extended shown = ShownOutputValue(item, ctx.SolutionCurrent);
+      std::string value = (ctx.SolutionCurrent && v->Order == 0) || shown == EmptyValue
                               ? std::string("????")
-                              : FormatVariableText(item.VarIndex, v->Value);
+                              : FormatVariableText(item.VarIndex, shown);
       if (!ctx.SolutionCurrent) {
         value = kGreyMark + value + kGreyMark;
         grey = true;

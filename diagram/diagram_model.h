@@ -68,6 +68,10 @@ struct TDiagramTextItem {
   int32_t BackColor = 0xFFFFFF;
   std::vector<std::string> DropDownItems;  // only in clipboard copies
   int32_t DropDownWidth = 0;
+  // An output's value at the last solution, and the variable it was of (not
+  // stored): shown, grey, where a failed calculation left the guess.
+  Extended LastValue = EmptyValue;
+  int16_t LastValueVar = 0;
 };
 
 // An input or output item of a variable with the defaults of a new item.

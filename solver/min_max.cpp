@@ -805,6 +805,18 @@ bool TakeMinMaxLine() {
 
 }  // namespace
 
+std::string MinMaxMacroLine() {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (!main || MinMaxSetup.Variable < 1 || MinMaxSetup.Variable > main->VariableCount()) return {};
+  std::string line = MinMaxSetup.Maximize ? "MAXIMIZE " : "MINIMIZE ";
+  line += main->Variable(MinMaxSetup.Variable).Name;
+  for (int32_t i = 0; i < SetupIndependentCount(); ++i) {
+    const int16_t index = MinMaxSetup.Independent[i];
+    if (index >= 1 && index <= main->VariableCount()) line += " " + main->Variable(index).Name;
+  }
+  return line;
+}
+
 std::string SelectIndependentText(int32_t count) {
   return "Select " + std::to_string(count) + " independent variable" + (count > 1 ? "s" : "");
 }
@@ -819,7 +831,12 @@ void InstallMinMaxStep() {
     // is used.
     const auto choose = [] {
       if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
-      return MinMaxHooks.Dialog ? MinMaxHooks.Dialog(false) : ValidateBounds();
+      if (!MinMaxHooks.Dialog) return ValidateBounds();
+      if (!MinMaxHooks.Dialog(false)) return false;
+      // Recorded as soon as the dialog is answered: the questions that follow
+      // the optimisation (results files) may be dismissed without losing it.
+      if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
+      return true;
     };
     const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
     if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);

@@ -57,6 +57,10 @@ struct TMinMaxLine {
 
 extern TMinMaxLine MinMaxLine;
 
+// The MINIMIZE or MAXIMIZE macro line that replays the setup's objective and
+// independent variables; empty when the setup names no objective.
+std::string MinMaxMacroLine();
+
 // True when the main program has 1 to 10 degrees of freedom; otherwise
 // leaves 385 or 386 pending after asking about the Debug window.
 bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs = 0);

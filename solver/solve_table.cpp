@@ -315,7 +315,21 @@ void FinishIntegralPages(int32_t first, int32_t lastAttempted) {
 struct TRunOutcome {
   int32_t Code = 0;
   int32_t Run = 0;
+  bool InRun = false;  // raised by a run, not by the steps around the runs
 };
+
+// Whether a message names run `run` itself ("Run 3: ...", "... in run 3 ...").
+bool NamesRun(const std::string& text, int32_t run) {
+  const std::string n = std::to_string(run);
+  for (const char* word : {"Run ", "run "}) {
+    const std::string mark = word + n;
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+      const std::size_t after = at + mark.size();
+      if (after >= text.size() || !std::isdigit(static_cast<unsigned char>(text[after]))) return true;
+    }
+  }
+  return false;
+}
 
 TRunOutcome StoppingError;
 
@@ -576,7 +590,7 @@ void SolveTableRuns() {
     }
     if (Err.CalcErrorCode > 0) {
       Err.CancelRequested = true;
-      if (StoppingError.Code == 0) StoppingError = {Err.CalcErrorCode, run};
+      if (StoppingError.Code == 0) StoppingError = {Err.CalcErrorCode, run, true};
     }
     if (run == first) DecideReblocking(first, last);
     if (SolveSteps.RunExportDirective && !CompileRequests.ExportRequests.empty())
@@ -649,6 +663,20 @@ void SolveTable() {
     Err.CalcErrorCode = kErrComposed;
     ReportAtErrorEquation(kErrComposed);
     Err.CalcErrorCode = code;
+  } else if (const int32_t code = Err.CalcErrorCode;
+             StoppingError.InRun && code != kErrCancelled &&
+             !NamesRun(code == kErrComposed ? Err.CalcErrorText : GetMessageText(code), StoppingError.Run)) {
+    // A table's error says which run raised it. The callers keep the
+    // error's own code; a macro run, whose log has no box, keeps the text.
+    const int32_t from = code == kErrComposed ? Err.ComposedFrom : code;
+    Err.CalcErrorText = CutText("Run " + std::to_string(StoppingError.Run) + ": " +
+                                    (code == kErrComposed ? Err.CalcErrorText : GetMessageText(code)),
+                                kMessageLength);
+    Err.CalcErrorCode = kErrComposed;
+    Err.ComposedFrom = from;
+    ReportAtErrorEquation(kErrComposed);
+    if (from > 0) s.Shown.back().first = from;
+    if (!Automation.MacroRunning) Err.CalcErrorCode = code;
   } else {
     ReportAtErrorEquation(Err.CalcErrorCode);
   }

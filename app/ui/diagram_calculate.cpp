@@ -21,6 +21,7 @@
 #include "core/files.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_dropdown.h"
+#include "diagram/diagram_input.h"
 #include "diagram/ui/button_dialogs.h"
 #include "diagram/ui/diagram_extras.h"
 #include "diagram/ui/diagram_form.h"
@@ -30,6 +31,7 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QTabBar>
+#include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/plot_entry.h"
@@ -74,6 +76,7 @@ void RunTableFromDiagram(int32_t tab, bool optimise) {
   if (!optimise) Solver.UseDiagramInput = true;
   Solver.MinMaxMode = optimise;
   SolveTable();
+  if (Err.CalcErrorCode <= 0 && Compile.SolutionAvailable) RememberOutputValues();
   if (!optimise) Solver.UseDiagramInput = usedDiagram;
   if (h.RepaintParametricGrid) h.RepaintParametricGrid();
 }

@@ -52,6 +52,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
+#include "diagram/diagram_input.h"
 #include "diagram/diagram_model.h"
 #include "plots/plot_model.h"
 #include "plots/ui/plot_form.h"
@@ -1112,6 +1113,7 @@ void TKYV_D::Solve1Click() {
     return;
   }
   if (h.SetSolutionCaption) h.SetSolutionCaption("Solution");
+  RememberOutputValues();
   if (Diagram.Shown && h.RepaintDiagrams) h.RepaintDiagrams();
   if (ActiveIs(wsDiagram) && h.DiagramHasInputOrOutput && h.DiagramHasInputOrOutput()) {
     ShowForm(wsDiagram);
@@ -1198,6 +1200,7 @@ void TKYV_D::SolveTable1Click() {
     CloseForm(wsFormatted);
     Solver.MinMaxMode = false;
     if (h.RunSolveTableDialog) h.RunSolveTableDialog();
+    if (Err.CalcErrorCode <= 0 && Compile.SolutionAvailable) RememberOutputValues();
     if (h.RepaintParametricGrid) h.RepaintParametricGrid();
     if ((Diagram.Shown || ActiveIs(wsDiagram)) && h.RepaintDiagrams) h.RepaintDiagrams();
   }
@@ -1224,6 +1227,7 @@ void TKYV_D::MinMax1Click() {
   if (h.SetSolutionCaption)
     h.SetSolutionCaption(solved ? "Solution" : CatalogueText(kMsgLastIterationValues));
   if (!solved) return;
+  RememberOutputValues();
   if (Diagram.Shown && h.RepaintDiagrams) h.RepaintDiagrams();
   if (ActiveIs(wsDiagram)) {
     ShowForm(wsDiagram);

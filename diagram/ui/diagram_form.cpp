@@ -6,8 +6,10 @@
 #include "diagram/ui/hot_area_form.h"
 #include "diagram/ui/modify_hot_area_dialog.h"
 #include "diagram/ui/drawing_object_paint.h"
+#include "diagram/ui/drop_down.h"
 #include "diagram/ui/object_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -421,7 +423,8 @@ TDiagramForm::TDiagramForm(QWidget* parent) : TGForm(wsDiagram, parent) {
   CalcButton->setObjectName(QStringLiteral("CalcButton"));
   CalcButton->hide();
   connect(CalcButton, &QPushButton::clicked, this, [this] {
-    if (!EditMode() && CalculateCommand) CalculateCommand();
+    if (EditMode()) ExplainEditModeClick(CalcButton, true);
+    else if (CalculateCommand) CalculateCommand();
   });
   WatchFixedButtonDrag(*this, CalcButton, [this](QPoint place) {
     if (TChildWindowState* child = ChildWindowState(WindowNumber)) {
@@ -474,7 +477,7 @@ class TFixedButtonDrag : public QObject {
         form_->UnselectAll();
         button_->setFocus(Qt::MouseFocusReason);
         dragging_ = true;
-        last_ = mouse->globalPosition().toPoint();
+        last_ = start_ = mouse->globalPosition().toPoint();
         // The press is kept from the button, so the moves are asked for.
         button_->grabMouse();
         return true;
@@ -500,6 +503,10 @@ class TFixedButtonDrag : public QObject {
         button_->releaseMouse();
         if (moved_) moved_(button_->pos());
         form_->Relayout();
+        // A click that moved nothing was meant to press the button.
+        const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if ((now - start_).manhattanLength() < QApplication::startDragDistance())
+          form_->ExplainEditModeClick(button_, button_ == form_->CalcButton);
         return true;
       }
       default:
@@ -512,7 +519,7 @@ class TFixedButtonDrag : public QObject {
   QPushButton* button_;
   std::function<void(QPoint)> moved_;
   bool dragging_ = false;
-  QPoint last_;
+  QPoint last_, start_;
 };
 
 }  // namespace
@@ -1111,6 +1118,16 @@ void TDiagramForm::LoadShow() {
     return;
   }
   TDiagramTextItem& item = Diagram.TextItems[Input.ActiveInput];
+  if (item.DropDown) {
+    // A list is worked in its own box: an edit box over it would take the
+    // keys (Down, Alt+Down, letters, Space) that choose an entry.
+    theEdit->hide();
+    Input.EditVisible = false;
+    if (EditMode()) return;
+    Input.CurrentInput = Input.ActiveInput;
+    if (TDropDownBox* box = DropDownOf(Input.ActiveInput)) box->setFocus(Qt::TabFocusReason);
+    return;
+  }
   TRunFont f;
   f.FontIndex = item.FontIndex;
   f.Size = item.FontSize;
@@ -1136,6 +1153,21 @@ void TDiagramForm::LoadShow() {
   theEdit->setFocus();
   Input.EditVisible = true;
   Input.CurrentInput = Input.ActiveInput;
+}
+
+void TDiagramForm::ExplainEditModeClick(QWidget* button, bool calculate) {
+  // A hint, not a box: the author clicks buttons to select them as well.
+  const QString why = QStringLiteral(
+                          "The Diagram is being edited: while its tool bar is shown, buttons are placed, not "
+                          "pressed.\nHide the tool bar (Options menu) to ") +
+                      (calculate ? QStringLiteral("calculate.") : QStringLiteral("use the button."));
+  QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), why, button);
+}
+
+TDropDownBox* TDiagramForm::DropDownOf(int32_t item) const {
+  for (TDropDownBox* box : Canvas->findChildren<TDropDownBox*>(Qt::FindDirectChildrenOnly))
+    if (box->ItemIndex == item && !box->isHidden()) return box;
+  return nullptr;
 }
 
 void TDiagramForm::ShowInputError() {
@@ -1166,12 +1198,18 @@ bool TDiagramForm::UnloadHide() {
 bool TDiagramForm::RespondtoTabKey() {
   // A formatted text being typed takes its own tabs.
   if (EditMode()) return !qobject_cast<TmyRichEdit*>(QApplication::focusWidget());
-  const bool calcEligible = CalcButton->isVisible() && CalcButton->isEnabled();
-  const int buttons = calcEligible ? 1 : 0;
-  const int focused = calcEligible && CalcButton->hasFocus() ? 0 : -1;
+  // Every button the mouse can press in use mode (Calculate, plot, link,
+  // print, Save, Load, Help, the child's navigation), in creation order.
+  std::vector<QAbstractButton*> buttons;
+  int focused = -1;
+  for (QObject* child : Canvas->children())
+    if (auto* b = qobject_cast<QAbstractButton*>(child); b && b->isVisible() && b->isEnabled()) {
+      if (b->hasFocus()) focused = static_cast<int>(buttons.size());
+      buttons.push_back(b);
+    }
   Input.EditVisible = theEdit->isVisible();
   const std::string typed = Utf8ToCp1252(theEdit->text().toStdString());
-  const TTabStop stop = NextTabStop(Input, WindowNumber, focused, buttons, typed);
+  const TTabStop stop = NextTabStop(Input, WindowNumber, focused, static_cast<int32_t>(buttons.size()), typed);
   if (Input.ErrorPending) {
     ShowInputError();
     return true;
@@ -1180,8 +1218,8 @@ bool TDiagramForm::RespondtoTabKey() {
   if (stop.Input >= 0) {
     Input.CurrentInput = stop.Input;
     LoadShow();
-  } else if (stop.Button == 0) {
-    CalcButton->setFocus(Qt::TabFocusReason);
+  } else if (stop.Button >= 0 && stop.Button < static_cast<int32_t>(buttons.size())) {
+    buttons[static_cast<std::size_t>(stop.Button)]->setFocus(Qt::TabFocusReason);
   }
   Relayout();
   return true;

@@ -86,6 +86,7 @@ struct TDiagramPrintPage {
 };
 
 class TDiagramForm;
+class TDropDownBox;
 class TRichTextEditors;
 
 class TDiagramCanvas : public QWidget {
@@ -142,6 +143,10 @@ class TDiagramForm : public TGForm {
   bool UnloadHide();
   // Opens Input.CurrentInput for typing.
   void LoadShow();
+  // Says, beside the button, why pressing it in edit mode did nothing.
+  void ExplainEditModeClick(QWidget* button, bool calculate);
+  // The shown list box of drop-down input `item` of TextItems, if any.
+  TDropDownBox* DropDownOf(int32_t item) const;
   // The Tab key in use mode; true when it was taken.
   bool RespondtoTabKey();
   // The lists or the solution changed: lay out again and repaint.

@@ -4,7 +4,9 @@
 #include "diagram/ui/drop_down.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
@@ -180,7 +182,19 @@ void TDropDownBox::ReloadFromFile() {
 
 void TDropDownBox::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
-  if (!(Form && Form->EditMode())) ReloadFromFile();
+  if (!Form || Form->EditMode()) return;
+  ReloadFromFile();
+  // Tab goes on from the list the user clicked into, unless a typed value
+  // is still open in the edit box.
+  if (!Form->theEdit->isVisible() && ItemIndex >= 0) Form->Input.CurrentInput = Form->Input.ActiveInput = ItemIndex;
+}
+
+bool TDropDownBox::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && Form && !Form->EditMode()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && Form->RespondtoTabKey()) return true;
+  }
+  return QComboBox::event(event);
 }
 
 void TDropDownBox::showPopup() {

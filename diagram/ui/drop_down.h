@@ -45,6 +45,8 @@ class TDropDownBox : public QComboBox {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // Tab walks the window's inputs and buttons, as it does from an edit box.
+  bool event(QEvent* event) override;
   void showPopup() override;
 
  private:

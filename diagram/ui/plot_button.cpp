@@ -4,6 +4,7 @@
 #include "diagram/ui/plot_button.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QToolBar>
 #include <QComboBox>
@@ -67,6 +68,32 @@ TPlotButtonRecord NewButton(TDiagramForm& form, uint8_t kind) {
   return b;
 }
 
+// Moves a new button down from its place until it covers no other button,
+// list box or text of its window: one born on another would hide it.
+void PlaceClear(TDiagramForm& form, TPlotButtonRecord& b) {
+  QPushButton probe(Face(b));
+  const QSize size = probe.sizeHint();
+  std::vector<QRect> taken;
+  for (QWidget* w : form.Canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isHidden() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)))
+      taken.push_back(w->geometry());
+  for (const TDiagramTextItem& item : Diagram.TextItems)
+    if (item.Window == form.WindowNumber && item.Rect.Right != kUnmeasured && item.Rect.Bottom != kUnmeasured)
+      taken.push_back(QRect(QPoint(item.Rect.Left, item.Rect.Top), QPoint(item.Rect.Right, item.Rect.Bottom)).normalized());
+  if (form.EditMode())
+    taken.emplace_back(form.Canvas->mapFromGlobal(form.ToolBar->mapToGlobal(QPoint(0, 0))), form.ToolBar->size());
+  QRect r(b.Left, b.Top, size.width(), size.height());
+  for (std::size_t guard = 0; guard <= taken.size(); ++guard) {
+    int below = -1;
+    for (const QRect& t : taken)
+      if (t.intersects(r.adjusted(-2, -2, 2, 2))) below = std::max(below, t.bottom());
+    if (below < 0) break;
+    r.moveTop(below + 6);
+  }
+  b.Left = r.left();
+  b.Top = r.top();
+}
+
 }  // namespace
 
 // ---- The button ---------------------------------------------------------------------------
@@ -76,7 +103,8 @@ TPlotButtonControl::TPlotButtonControl(TDiagramForm* form, QWidget* parent) : QP
   setFocusPolicy(Qt::StrongFocus);
   // Enter presses the focused button in use mode.
   connect(this, &QPushButton::clicked, this, [this] {
-    if (!form_->EditMode()) Act();
+    if (form_->EditMode()) form_->ExplainEditModeClick(this, false);
+    else Act();
   });
 }
 
@@ -106,7 +134,7 @@ void TPlotButtonControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (form_->EditMode()) {
     Dragging = true;
-    lastPoint_ = event->globalPosition().toPoint();
+    lastPoint_ = pressPoint_ = event->globalPosition().toPoint();
     return;
   }
   Dragging = false;
@@ -129,6 +157,9 @@ void TPlotButtonControl::mouseReleaseEvent(QMouseEvent* event) {
   if (Dragging) {
     Dragging = false;
     AppState.ModelSaved = false;
+    // A click that moved nothing was meant to press the button.
+    if ((event->globalPosition().toPoint() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+      form_->ExplainEditModeClick(this, false);
     return;
   }
   setDown(false);
@@ -233,6 +264,8 @@ void TDiagPlotButtonDlg::FormActivate() {
   DeleteBtn->setVisible(existing);
   Edit1->setText(existing ? QString::fromStdString(ButtonCaption) : QStringLiteral("Show plot"));
   PlotNameList->setCurrentIndex(existing ? PlotNumber - 1 : 0);
+  // A caption typed at once replaces the offered one.
+  Edit1->selectAll();
 }
 
 void TDiagPlotButtonDlg::OKBtnClick() {
@@ -339,6 +372,7 @@ void TDiagLinkButtonDlg::FormActivate() {
     Edit1->setText(QString::fromStdString(Caption));
   }
   ImageBox->setCurrentIndex(std::clamp(ImageNumber, 0, kImageCount - 1));
+  Edit1->selectAll();
 }
 
 void TDiagLinkButtonDlg::Browse() {
@@ -396,6 +430,7 @@ void AddPlotButtonClick(TDiagramForm& form) {
     b.Tag = dialog.PlotNumber;
     b.Caption = dialog.ButtonCaption;
     b.ShowGlyph = dialog.ShowBitmap;
+    PlaceClear(form, b);
     DiagramButtons.push_back(b);
   }
   form.UnselectAll();
@@ -413,6 +448,7 @@ void KYVLinkClick(TDiagramForm& form) {
     b.ShowGlyph = dialog.ImageNumber >= 1;
     b.LinkKind = dialog.LinkKind;
     b.Target = dialog.Target;
+    PlaceClear(form, b);
     DiagramButtons.push_back(b);
     AppState.ModelSaved = false;
   }
@@ -434,7 +470,7 @@ void AddButtonTools(TDiagramForm& form) {
 
 void MakePrintButtonClick(TDiagramForm& form) {
   const QWidget* view = form.Scroll->viewport();
-  TogglePrintButton(form.WindowNumber, view->width(), view->height());
+  if (TogglePrintButton(form.WindowNumber, view->width(), view->height())) PlaceClear(form, DiagramButtons.back());
   form.Relayout();
 }
 

@@ -50,7 +50,7 @@ class TPlotButtonControl : public QPushButton {
   void Act();
   void RightButtonDown();
   TDiagramForm* form_;
-  QPoint lastPoint_;
+  QPoint lastPoint_, pressPoint_;
 };
 
 // "Show Plot Window Button".

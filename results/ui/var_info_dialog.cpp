@@ -230,6 +230,8 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent) : QDialog(parent) {
     if (!path.isEmpty()) OpenFromFile(FromQString(path));
   });
   BlocksBoxChange();
+  // The variables are what the dialog is opened for: typing goes to them.
+  Grid->setFocus(Qt::OtherFocusReason);
 }
 
 TVarInfoDlg::~TVarInfoDlg() { Model.CurrentProgramUnit = savedUnit_; }

@@ -550,6 +550,10 @@ TEST_F(DiagramButtonsWindowTest, TheLinkDialogOffersChildWindowsOnlyWhereThereAr
   EXPECT_TRUE(none.ExternalRB->isChecked());
   EXPECT_FALSE(none.DeleteBtn->isVisibleTo(&none));
   EXPECT_EQ(none.Edit1->text(), QStringLiteral("Link"));
+  // Typing a caption replaces the offered one.
+  none.show();
+  QTest::keyClicks(none.Edit1, "Pump");
+  EXPECT_EQ(none.Edit1->text(), QStringLiteral("Pump"));
 
   Diagram.HotAreas.push_back({"Pump", {10, 10, 60, 40}, 1, 0, 0});
   Diagram.HotAreas.push_back({"Seal", {70, 10, 90, 40}, 1, 0, 0});

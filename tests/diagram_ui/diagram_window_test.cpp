@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QAction>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
+#include <QAbstractItemView>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,6 +42,9 @@
 #include "core/stop_criteria.h"
 #include "diagram/rich_text.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/drop_down.h"
+#include "diagram/diagram_buttons.h"
+#include "plots/plot_model.h"
 #include "diagram/ui/rich_text_edit.h"
 #include "diagram/ui/text_item_dialog.h"
 #include "diagram/ui/hot_area_form.h"
@@ -153,6 +159,89 @@ TEST_F(DiagramWindowTest, TabWalksInputsThenTheCalculateButtonInUseModeOnly) {
   EXPECT_TRUE(form->RespondtoTabKey());
   EXPECT_EQ(form->Input.CurrentInput, before);
   EXPECT_FALSE(form->theEdit->isVisible());
+}
+
+// A Calculate that fails leaves the variables at their guesses: the outputs
+// show the last solution's values, grey, not the guesses, also after the
+// input goes back to a good value.
+TEST_F(DiagramWindowTest, AfterAFailedCalculateOutputsShowTheLastValuesNotTheGuesses) {
+  Equations("r = 1/(m - 2)");
+  AddItem(dkInput, "m", 20);
+  AddItem(dkOutput, "r", 50);
+  main->DiagramWindow1Click();
+  const auto type = [this](const char* value) {
+    Open(0);
+    form->theEdit->setText(QString::fromLatin1(value));
+  };
+  type("4");
+  main->Solve1Click();
+  ASSERT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  int32_t colour = -1;
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, 0);
+
+  type("2");
+  main->Solve1Click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(Var("r")->Value, Var("r")->Guess);
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+  type("4");
+  form->UnloadHide();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+  main->Solve1Click();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.5");
+  EXPECT_EQ(colour, 0);
+
+  // Solved with another value, the next failure shows that solution's value.
+  type("6");
+  main->Solve1Click();
+  type("2");
+  main->Solve1Click();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.25");
+  type("3");
+  form->UnloadHide();
+  EXPECT_EQ(Shown(Diagram.TextItems[1], &colour), "r=0.25");
+  EXPECT_EQ(colour, kNotCurrentGrey);
+}
+
+// A keyboard user reaches a drop-down with Tab and chooses with its keys:
+// Down, a letter and Alt+Down or Space to open the list; Tab goes on.
+TEST_F(DiagramWindowTest, TabReachesADropDownWhoseKeysChooseTheEntry) {
+  Equations("q = 3*m\nz$ = F$");
+  AddItem(dkInput, "m", 20);
+  TDiagramTextItem list = VariableItem(dkInput, Index("F$"), 0, "Steel");
+  list.Rect = {25, 50, kUnmeasured, kUnmeasured};
+  list.DropDown = TDropDown{0, {"Steel", "Copper", "Brass"}};
+  Diagram.TextItems.push_back(list);
+  AddItem(dkOutput, "q", 80);
+  main->DiagramWindow1Click();
+  form->Canvas->repaint();
+  Open(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->theEdit->hasFocus(); }, 1000));
+  QTest::keyClick(form->theEdit, Qt::Key_Tab);
+  TDropDownBox* box = form->DropDownOf(1);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 1000));
+  EXPECT_FALSE(form->theEdit->isVisible());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(box->currentText(), QStringLiteral("Copper"));
+  EXPECT_EQ(Diagram.TextItems[1].Text, "Copper");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+  EXPECT_EQ(Diagram.TextItems[1].Text, "Brass");
+  for (const auto& [key, modifiers] : {std::pair(Qt::Key_Down, Qt::AltModifier), std::pair(Qt::Key_Space, Qt::NoModifier)}) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 1000)) << key;
+    box->hidePopup();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 1000));
+  }
+
+  // Tab from the list goes on to the next stop: the first input again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->theEdit->hasFocus(); }, 1000));
+  EXPECT_EQ(form->Input.CurrentInput, 0);
 }
 
 TEST_F(DiagramWindowTest, ANewDiagramShowsItsThreeLinesUntilTheFirstItem) {
@@ -326,6 +415,112 @@ TEST_F(DiagramWindowTest, LeavingEditModeDropsTheSelectionAndNewButtonsKeepClear
   EXPECT_FALSE(bar.intersects(QRect(b.Left, b.Top, 75, 25)));
   EXPECT_EQ(b.Top, 10);
   DiagramButtons.clear();
+}
+
+// Plot, link and print buttons made by the tool bar each find a place of
+// their own: none covers another button or an item of the window.
+TEST_F(DiagramWindowTest, NewButtonsNeverLandOnWhatIsThere) {
+  Equations("q = 2");
+  AddItem(dkOutput, "q", 12);
+  Diagram.CalcButton = {10, 40, "Calculate", true};
+  Plots.PlotList.clear();
+  Plots.PlotList.push_back(std::make_unique<TMPR>());
+  main->DiagramWindow1Click();
+  form->SetEditMode(true);
+  form->Canvas->repaint();
+  for (const char* tool : {"KYVLink", "MakePlotButton", "MakePlotButton", "MakePrintButton"}) {
+    QTimer::singleShot(0, [] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      for (QPushButton* ok : d->findChildren<QPushButton*>())
+        if (ok->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) return ok->click();
+      d->accept();
+    });
+    form->ToolBar->findChild<QAction*>(QString::fromLatin1(tool))->trigger();
+    form->Canvas->repaint();
+  }
+  ASSERT_EQ(DiagramButtons.size(), 4u);
+  std::vector<std::pair<std::string, QRect>> placed{
+      {"Calculate", form->CalcButton->geometry()},
+      {"q", QRect(QPoint(Diagram.TextItems[0].Rect.Left, Diagram.TextItems[0].Rect.Top),
+                  QPoint(Diagram.TextItems[0].Rect.Right, Diagram.TextItems[0].Rect.Bottom))}};
+  for (TPlotButtonControl* b : form->Canvas->findChildren<TPlotButtonControl*>())
+    if (b->isVisible()) placed.emplace_back(b->text().toStdString(), b->geometry());
+  ASSERT_EQ(placed.size(), 6u);
+  for (std::size_t i = 0; i < placed.size(); ++i)
+    for (std::size_t j = i + 1; j < placed.size(); ++j)
+      EXPECT_FALSE(placed[i].second.intersects(placed[j].second)) << placed[i].first << " / " << placed[j].first;
+  Plots.PlotList.clear();
+  DiagramButtons.clear();
+  DiagramButtonSettings = {};
+}
+
+// A button pressed while the tool bar is shown is being placed, not used:
+// nothing runs, and a hint beside it says why and how to calculate.
+TEST_F(DiagramWindowTest, ButtonsPressedInEditModeSayWhyTheyDoNothing) {
+  Equations("q = 1");
+  AddItem(dkOutput, "q", 50);
+  Diagram.CalcButton = {140, 80, "Calculate", true};
+  Plots.PlotList.clear();
+  Plots.PlotList.push_back(std::make_unique<TMPR>());
+  TPlotButtonRecord plot;
+  plot.Tag = 1;
+  plot.Caption = "Show plot";
+  plot.Left = 10;
+  plot.Top = 120;
+  DiagramButtons = {plot};
+  int ran = 0;
+  PlotButtonHooks.ShowPlot = [&ran](int32_t, TDiagramForm*) { ++ran; };
+  main->DiagramWindow1Click();
+  form->CalculateCommand = [&ran] { ++ran; };
+  form->Canvas->repaint();
+  auto* plotButton = form->Canvas->findChild<TPlotButtonControl*>();
+  ASSERT_NE(plotButton, nullptr);
+  const auto hint = [] {
+    return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000) ? QToolTip::text().toStdString()
+                                                                       : std::string();
+  };
+  const auto noHint = [] { return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000); };
+
+  form->SetEditMode(true);
+  QTest::mouseClick(form->CalcButton, Qt::LeftButton, {}, QPoint(5, 5));
+  std::string said = hint();
+  EXPECT_NE(said.find("tool bar is shown"), std::string::npos) << said;
+  EXPECT_NE(said.find("Hide the tool bar (Options menu) to calculate."), std::string::npos) << said;
+  QToolTip::hideText();
+  ASSERT_TRUE(noHint());
+  QTest::mouseClick(plotButton, Qt::LeftButton, {}, QPoint(5, 5));
+  said = hint();
+  EXPECT_NE(said.find("to use the button."), std::string::npos) << said;
+  QToolTip::hideText();
+  ASSERT_TRUE(noHint());
+  // A drag moves the button and says nothing.
+  QTest::mousePress(form->CalcButton, Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), form->CalcButton->mapToGlobal(QPointF(35, 25)),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(form->CalcButton, &move);
+  QTest::mouseRelease(form->CalcButton, Qt::LeftButton, {}, QPoint(35, 25));
+  QApplication::processEvents();
+  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_EQ(ran, 0);
+
+  form->SetEditMode(false);
+  QTest::mouseClick(form->CalcButton, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(plotButton, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(ran, 2);
+  // The keyboard reaches both: Tab walks to each, Space presses it.
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(form->RespondtoTabKey());
+    stops.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  }
+  EXPECT_EQ(stops, (std::vector<QWidget*>{form->CalcButton, plotButton}));
+  EXPECT_EQ(ran, 4);
+  PlotButtonHooks.ShowPlot = nullptr;
+  Plots.PlotList.clear();
+  DiagramButtons.clear();
+  DiagramButtonSettings = {};
 }
 
 TEST_F(DiagramWindowTest, AColourChangeOfSelectedItemsLeavesTheirFonts) {

@@ -184,6 +184,17 @@ TEST_F(SolveTableE2eTest, AnUnderspecifiedRunStopsAfterTheRunsBefore) {
       << run.output;
 }
 
+// An error that a run raises names the run; a message that names it already
+// is left as it is.
+TEST_F(SolveTableE2eTest, AnErrorOfARunNamesTheRun) {
+  const Outcome run = SolveTable("A = 1/d\nB = A + 1", {"d", "A", "B"}, {{2, {}, {}}, {4, {}, {}}, {0, {}, {}}, {1, {}, {}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Cell(run.output, 2, 2), "0.25");
+  EXPECT_EQ(Cell(run.output, 3, 2), "");
+  EXPECT_NE(run.output.find("error 4: Run 3: " + Catalogue(4) + "\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("error 4: " + Catalogue(4)), std::string::npos) << run.output;
+}
+
 // d = 2 lists a warning; d = 1 makes the logarithm fail. A and B are
 // solved together, as one block.
 constexpr const char* kWarningModel =

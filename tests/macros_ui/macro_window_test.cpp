@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,7 +35,9 @@
 #include "results/ui/unit_system_dialog.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
+#include "solver/ui/min_max_dialog.h"
 #include "solver/ui/tolerances_dialog.h"
+#include "solver/min_max.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
 
@@ -79,6 +82,7 @@ class MacroWindowTest : public testing::CompileTest {
     ui.now += 5000;
   }
   void TearDown() override {
+    MinMaxHooks = TMinMaxHooks{};
     if (MacroWindow) delete MacroWindow.data();
     main.reset();
     FileDialogRunner() = &RunQtFileDialog;
@@ -286,6 +290,38 @@ TEST_F(MacroWindowTest, PlayWaitsForTheBusyStateAndEditActsOnTheLines) {
   QApplication::processEvents();
   main->Item("SelectAll1")->trigger();
   EXPECT_EQ(MacroWindow->MacroMemo->textCursor().selectedText().toStdString(), "STOPCRIT IT=5\u2029");
+}
+
+// Min/Max is recorded as soon as its dialog is answered: the results
+// questions that follow the optimisation cannot lose it, whatever they get.
+TEST_F(MacroWindowTest, AMinMaxIsRecordedWhenItsDialogIsAnswered) {
+  InstallMinMaxDialog(main.get());
+  main->EquationForm->SetText("y = (x - 3)^2 + 1");
+  main->CheckFormat1Click();
+  Var("x")->Lower = 0;
+  Var("x")->Upper = 10;
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  const auto choose = [](QListWidget* list, const char* name) {
+    const auto found = list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+  };
+  WhenOpen<TMinMaxDlg>([&choose](TMinMaxDlg& dlg) {
+    choose(dlg.ListBox1, "y");
+    choose(dlg.ListBox2, "x");
+    dlg.OKBtn->click();
+  });
+  main->Item("MinMax1")->trigger();
+  EXPECT_NEAR(Var("x")->Value, 3, 1E-3);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"MINIMIZE y x"});
+
+  // Played on a changed model the line optimises again, without its dialog
+  // or question, and records nothing.
+  main->EquationForm->SetText("y = (x - 5)^2 + 1");
+  MacroWindow->PlayB->click();
+  EXPECT_NEAR(Var("x")->Value, 5, 1E-3);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"MINIMIZE y x"});
 }
 
 TEST_F(MacroWindowTest, ExitOffersToSaveTheRecordedMacro) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +103,20 @@ TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
   QTest::keyClick(&dlg, Qt::Key_Return);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// The dialog opens for its variables: the keys go to the grid, so that
+// Down walks the rows at once.
+TEST_F(VarInfoDialogTest, TheGridHasTheFocusWhenTheDialogOpens) {
+  CompileOnly("a = 1\nb = 2\nc = 3");
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  EXPECT_EQ(QApplication::focusWidget(), dlg.Grid);
+  const int row = dlg.Grid->currentRow();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_GT(dlg.Grid->currentRow(), row);
 }
 
 // Every column fits the dialog as it first opens: the narrow digits and

@@ -205,10 +205,12 @@ TEST_F(SolveTableTest, EnteredCellsThatCannotBeUsedStopTheRuns) {
        {"t", "D"},
        {{1, {}}},
        309,
-       "t is used as an integration variable and it cannot be set to a constant or assigned to a "
+       "Run 1: t is used as an integration variable and it cannot be set to a constant or assigned to a "
        "value in the Parametric table."},
       {"not a number", "A = pi*d^2/4", {"d", "A"}, {{2, {}}, {INFINITY, {}}}, 45,
        "Illegal table entry in run 2 column 1."},
+      {"division by zero", "A = 1/d", {"d", "A"}, {{2, {}}, {0, {}}, {1, {}}}, 4,
+       "Run 2: Evaluation of this equation resulted in division by zero."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -91,7 +91,7 @@ TEST_F(UncertaintyTableTest, AMeasuredValueOnItsLimitStopsTheRunsWith579) {
   ASSERT_FALSE(SolveTableState.Shown.empty());
   EXPECT_EQ(SolveTableState.Shown.back().first, kErrUncertaintyBand);
   EXPECT_EQ(SolveTableState.Shown.back().second,
-            "The uncertainty band crosses the bounds for variable x.  Check the lower and upper bounds "
+            "Run 2: The uncertainty band crosses the bounds for variable x.  Check the lower and upper bounds "
             "for this variable.");
   EXPECT_NEAR(Tables.Display(tkParametric).RunUncertainties[0], 0.0223607, 1E-6);
 }
