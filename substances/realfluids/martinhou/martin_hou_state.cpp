@@ -606,21 +606,9 @@ void SinglePhaseTH(Extended t, Extended h) {
   auto residual = [t, h](Extended pp) {
     return EnthalpyMH(pp, VolumeMH(t, pp), t) - h;
   };
-  Extended p0 = MartinHouPressure(t, v), r0 = residual(p0);
-  Extended p1 = p0 * (1 + 1e-7L), r1 = residual(p1);
-  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
-    const Extended pn = p1 - r1 * (p1 - p0) / (r1 - r0);
-    if (!(pn > 0) || !std::isfinite(pn)) break;
-    const bool settled = std::fabs(pn - p1) < 1e-15L * p1;
-    p0 = p1;
-    r0 = r1;
-    p1 = pn;
-    r1 = residual(pn);
-    if (settled) break;
-  }
-  if (Failed()) return;
-  if (std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
-    Err.CalcErrorCode = kErrNotConverged;
+  Extended p1 = MartinHouPressure(t, v);
+  if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
+    if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
     return;
   }
   W.P = p1;
@@ -1574,19 +1562,11 @@ bool FluidOfTemperatureEntropy(Extended t, Extended s) {
   Extended v;
   if (!FluidVolumeOfEntropy(t, s, v)) return false;
   auto residual = [t, s](Extended pp) { return EntropyMH(t, VolumeMH(t, pp)) - s; };
-  Extended p0 = MartinHouPressure(t, v), r0 = residual(p0);
-  Extended p1 = p0 * (1 + 1e-7L), r1 = residual(p1);
-  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
-    const Extended pn = p1 - r1 * (p1 - p0) / (r1 - r0);
-    if (!(pn > 0) || !std::isfinite(pn)) break;
-    const bool settled = std::fabs(pn - p1) < 1e-15L * p1;
-    p0 = p1;
-    r0 = r1;
-    p1 = pn;
-    r1 = residual(pn);
-    if (settled) break;
+  Extended p1 = MartinHouPressure(t, v);
+  if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(s), 0.1L))) {
+    TrialFailed();
+    return false;
   }
-  if (TrialFailed() || std::fabs(r1) > 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) return false;
   if (ForwardGivesLiquid(t, p1)) return !TrialFailed() && false;
   W.T = t;
   W.P = p1;
