@@ -204,18 +204,17 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
 
 namespace {
 
-// What one Newton step on (tau, delta) needs at a point: the residuals of
-// P and of the given property, and their Jacobian.
-struct TPYPoint {
+// T, P, h, u, s, v (codes 1 to 6) at one point with their derivatives in
+// tau and delta.
+struct TPairPoint {
   Extended tau = 0, delta = 0;
-  Extended p = 0, y = 0, u = 0, h = 0, s = 0;
-  Extended pTau = 0, pDelta = 0, yTau = 0, yDelta = 0;
+  Extended value[7] = {}, dTau[7] = {}, dDelta[7] = {};
 };
 
 // The values come from the parts as StateFromTV takes them (so that the
 // state met is the one the (T, P) searches meet); the second derivatives
 // from the same evaluation where the fluid gives them, else from AllParts.
-bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entropy, TPYPoint& q) {
+bool EvaluatePair(THighAccuracyFluid& f, Extended tau, Extended delta, TPairPoint& q) {
   TPhiSelect isel;
   isel.Value = isel.T = isel.TT = true;
   const TPhiResult i = Ideal(f, tau, delta, isel);
@@ -231,22 +230,53 @@ bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entrop
   const Extended T = Tc / tau, RT = R * T, z = 1 + delta * r.D;
   q.tau = tau;
   q.delta = delta;
-  q.p = z * RT * delta / vc;
-  q.u = RT * tau * (i.T + r.T);
-  q.h = q.u + q.p * (vc / delta);
-  q.s = (q.u - RT * (i.Value + r.Value)) / T;
-  q.pDelta = (1 + 2 * delta * r.D + delta * delta * rDD) * RT / vc;
-  q.pTau = RT * delta / vc * (delta * rDT - z / tau);
-  if (entropy) {
-    q.y = q.s;
-    q.yTau = R * tau * (iTT + rTT);
-    q.yDelta = R * (tau * rDT - 1 / delta - r.D);
-  } else {
-    q.y = q.h;
-    q.yTau = R * Tc * (-z / (tau * tau) + delta * rDT / tau + iTT + rTT);
-    q.yDelta = R * Tc * ((r.D + delta * rDD) / tau + rDT);
-  }
-  return std::isfinite(q.p) && std::isfinite(q.y) && q.pDelta > 0;
+  Extended* y = q.value;
+  y[1] = T;
+  y[2] = z * RT * delta / vc;
+  y[4] = RT * tau * (i.T + r.T);
+  y[3] = y[4] + y[2] * (vc / delta);
+  y[5] = (y[4] - RT * (i.Value + r.Value)) / T;
+  y[6] = vc / delta;
+  q.dTau[1] = -Tc / (tau * tau);
+  q.dDelta[2] = (1 + 2 * delta * r.D + delta * delta * rDD) * RT / vc;
+  q.dTau[2] = RT * delta / vc * (delta * rDT - z / tau);
+  q.dTau[3] = R * Tc * (-z / (tau * tau) + delta * rDT / tau + iTT + rTT);
+  q.dDelta[3] = R * Tc * ((r.D + delta * rDD) / tau + rDT);
+  q.dTau[4] = R * Tc * (iTT + rTT);
+  q.dDelta[4] = R * Tc * rDT;
+  q.dTau[5] = R * tau * (iTT + rTT);
+  q.dDelta[5] = R * (tau * rDT - 1 / delta - r.D);
+  q.dDelta[6] = -vc / (delta * delta);
+  for (int c = 1; c <= 6; ++c)
+    if (!std::isfinite(y[c])) return false;
+  return q.dDelta[2] > 0;
+}
+
+// What one Newton step on (tau, delta) needs at a point: the residuals of
+// P and of the given property, and their Jacobian.
+struct TPYPoint {
+  Extended tau = 0, delta = 0;
+  Extended p = 0, y = 0, u = 0, h = 0, s = 0;
+  Extended pTau = 0, pDelta = 0, yTau = 0, yDelta = 0;
+};
+
+// The pressure and the given property (h, or s with `entropy`) of a point.
+bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entropy, TPYPoint& q) {
+  TPairPoint all;
+  if (!EvaluatePair(f, tau, delta, all)) return false;
+  const int c = entropy ? 5 : 3;
+  q.tau = tau;
+  q.delta = delta;
+  q.p = all.value[2];
+  q.h = all.value[3];
+  q.u = all.value[4];
+  q.s = all.value[5];
+  q.pTau = all.dTau[2];
+  q.pDelta = all.dDelta[2];
+  q.y = all.value[c];
+  q.yTau = all.dTau[c];
+  q.yDelta = all.dDelta[c];
+  return true;
 }
 
 }  // namespace
@@ -295,54 +325,6 @@ bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy
   return false;
 }
 
-namespace {
-
-// T, P, h, u, s, v (codes 1 to 6) at one point with their derivatives in
-// tau and delta.
-struct TPairPoint {
-  Extended tau = 0, delta = 0;
-  Extended value[7] = {}, dTau[7] = {}, dDelta[7] = {};
-};
-
-bool EvaluatePair(THighAccuracyFluid& f, Extended tau, Extended delta, TPairPoint& q) {
-  TPhiSelect isel;
-  isel.Value = isel.T = isel.TT = true;
-  const TPhiResult i = Ideal(f, tau, delta, isel);
-  const TPhiResult r = Residual(f, tau, delta, TPhiSelect::All());
-  Extended iTT = i.TT, rDD = r.DD, rTT = r.TT, rDT = r.DT;
-  if (iTT == 0 || (rDD == 0 && r.D != 0)) {
-    ++SubstanceContext.HelmholtzEvaluations;
-    TPhiResult ai, ar;
-    f.AllParts(tau, delta, ai, ar);
-    iTT = ai.TT, rDD = ar.DD, rTT = ar.TT, rDT = ar.DT;
-  }
-  const Extended R = f.R(), Tc = f.CritTemperature, vc = f.CritVolume;
-  const Extended T = Tc / tau, RT = R * T, z = 1 + delta * r.D;
-  q.tau = tau;
-  q.delta = delta;
-  Extended* y = q.value;
-  y[1] = T;
-  y[2] = z * RT * delta / vc;
-  y[4] = RT * tau * (i.T + r.T);
-  y[3] = y[4] + y[2] * (vc / delta);
-  y[5] = (y[4] - RT * (i.Value + r.Value)) / T;
-  y[6] = vc / delta;
-  q.dTau[1] = -Tc / (tau * tau);
-  q.dDelta[2] = (1 + 2 * delta * r.D + delta * delta * rDD) * RT / vc;
-  q.dTau[2] = RT * delta / vc * (delta * rDT - z / tau);
-  q.dTau[3] = R * Tc * (-z / (tau * tau) + delta * rDT / tau + iTT + rTT);
-  q.dDelta[3] = R * Tc * ((r.D + delta * rDD) / tau + rDT);
-  q.dTau[4] = R * Tc * (iTT + rTT);
-  q.dDelta[4] = R * Tc * rDT;
-  q.dTau[5] = R * tau * (iTT + rTT);
-  q.dDelta[5] = R * (tau * rDT - 1 / delta - r.D);
-  q.dDelta[6] = -vc / (delta * delta);
-  for (int c = 1; c <= 6; ++c)
-    if (!std::isfinite(y[c])) return false;
-  return q.dDelta[2] > 0;
-}
-
-}  // namespace
 
 bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                    Extended tau0, Extended delta0, THelmholtzState& st) {
