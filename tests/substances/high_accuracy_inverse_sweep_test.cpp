@@ -21,6 +21,7 @@
 #include "substances/realfluids/highaccuracy/high_accuracy_fluid.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "support/reference_families.h"
+#include "support/typed_value.h"
 
 namespace kyv {
 namespace inverse_sweep_test {
@@ -33,12 +34,8 @@ struct TSweepState {
   int32_t error = 0;
 };
 
-// The value a user types from a solution printed to 12 digits.
-long double Typed(long double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.11Le", value);
-  return std::strtold(text, nullptr);
-}
+// Inputs as a user types them from a solution printed to 12 digits.
+constexpr auto& Typed = testing::TypedFrom12Digits;
 
 // One call from the two inputs, the last state emptied first so that no
 // earlier solve answers it.

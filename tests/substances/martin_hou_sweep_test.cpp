@@ -16,6 +16,7 @@
 #include "substances/martin_hou_support.h"
 #include "substances/realfluids/martinhou/martin_hou_fluid.h"
 #include "substances/realfluids/martinhou/r508b.h"
+#include "support/typed_value.h"
 
 namespace kyv {
 namespace {
@@ -29,11 +30,8 @@ constexpr TSweepFluid kSweepFluids[] = {
     {"R22_mh", 21},   {"R114", 22},       {"R500", 23},        {"R502", 24},
     {"R134a_mh", 19}, {"Ammonia_mh", 3},  {"Propane_mh", 32},  {"R508B", 76}};
 
-Extended Typed(Extended x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.12Lg", x);
-  return std::strtold(text, nullptr);
-}
+// Inputs as a user types them from a solution printed to 12 digits.
+constexpr auto& Typed = testing::TypedFrom12Digits;
 
 class MartinHouSweep : public MartinHouTest {
  public:
@@ -193,9 +191,11 @@ TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
         EXPECT_GT(cv, 0.2L) << static_cast<double>(t);
         EXPECT_LT(cv, 6) << static_cast<double>(t);
         // Steps of 0.06 % of Tc: a neighbour within 3 %.
-        if (i > 0) EXPECT_LT(std::fabs(cv - previous), 0.03L * previous)
-            << static_cast<double>(previousT) << " to " << static_cast<double>(t) << ": "
-            << static_cast<double>(previous) << ", " << static_cast<double>(cv);
+        if (i > 0) {
+          EXPECT_LT(std::fabs(cv - previous), 0.03L * previous)
+              << static_cast<double>(previousT) << " to " << static_cast<double>(t) << ": "
+              << static_cast<double>(previous) << ", " << static_cast<double>(cv);
+        }
         previous = cv;
         previousT = t;
       }

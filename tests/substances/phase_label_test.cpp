@@ -16,6 +16,7 @@
 #include "core/property_tables.h"
 #include "substances/basic/core/substance_context.h"
 #include "support/reference_families.h"
+#include "support/typed_value.h"
 
 namespace kyv {
 namespace phase_label_test {
@@ -63,12 +64,8 @@ TLabelState SolveLabelled(TSubstance& f, int c1, long double v1, int c2, long do
   return st;
 }
 
-// A value as the Solution window shows it with 12 digits.
-long double Typed(long double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.12Lg", value);
-  return std::strtold(text, nullptr);
-}
+// Inputs as a user types them from a solution printed to 12 digits.
+constexpr auto& Typed = testing::TypedFrom12Digits;
 
 struct TLabelFluid {
   const char* name;
