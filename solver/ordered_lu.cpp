@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
@@ -107,9 +109,11 @@ struct TFactors {
   std::vector<int32_t> Reach;      // steps, finished last first
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
-  // By step: the row's own rounding, read from the equations in position
-  // order before the factorisation visits the rows in its own order.
+  // By step: the row's own rounding, at its scale.
   std::vector<Extended> OwnNoise;
+  // By local column: the difference step of its unknown at this Newton
+  // step, NaN where it has none (no pivot there is then within rounding).
+  std::vector<Extended> ColumnDifferenceStep;
   // By local row: the power of two its entries, rounding and residual are
   // multiplied by; empty while every row's entries fit doubles as they are
   // (the scale is then 1), as they nearly always do.
@@ -239,29 +243,65 @@ void Prepare() {
   F.Visited.resize(n);
   F.OwnNoise.resize(n);
   F.Reduced.resize(n);
+  F.ColumnDifferenceStep.resize(n);
   // The refinement's residual is first filled after the factors are made:
   // made there, it would stand on top of them, at the solve's peak.
   F.Y.reserve(n);
+  // The rows' scales and rounding come as the factorisation reaches them.
   F.RowScale.clear();
-  // The rows' rounding by row into Reduced, which the factorisation fills
-  // by step only later, then by step into OwnNoise.
-  for (std::size_t r = 0; r < n; ++r) {
-    Extended largest = 0;
-    for (int32_t e = Blocks.RowHead[F.First + static_cast<int32_t>(r)]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow)
-      largest = std::max(largest, std::fabs(Blocks.Node(e).Value));
-    if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) {
-      if (F.RowScale.empty()) F.RowScale.assign(n, 1);
-      F.RowScale[r] = std::ldexp(1.0L, -std::ilogb(largest));
-    }
-    F.Reduced[r] = RowRoundoff(F.First + static_cast<int32_t>(r)) *
-                   RowScale(static_cast<int32_t>(r));
+  // The pivot test's difference steps, in one walk of the columns rather
+  // than one look-up through the variable table at each pivot.
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  for (std::size_t c = 0; c < n; ++c) {
+    const int32_t variable = Blocks.ColumnVariable(F.First + static_cast<int32_t>(c));
+    F.ColumnDifferenceStep[c] = variable && unit
+                                    ? DifferenceStep(unit->Variable(variable).Value)
+                                    : std::numeric_limits<Extended>::quiet_NaN();
   }
-  for (std::size_t s = 0; s < n; ++s) F.OwnNoise[s] = F.Reduced[F.RowAt[s]];
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
                   &SparseLu.StepToColumn})
     if (v->size() < size) v->resize(size);
+}
+
+// Adds the row's entries in the block into X and returns the row's scale,
+// with the largest entry of its chain found in the same walk. A row beyond
+// the range of doubles, rarely met, is added again at its scale, which
+// RowScale keeps for the row's later uses. `entries` counts those added.
+Extended ScatterRow(int32_t row, int64_t& entries) {
+  const int32_t n = Size();
+  Extended largest = 0;
+  int64_t count = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const TIncidenceNode& node = Blocks.Node(e);
+    largest = std::max(largest, std::fabs(node.Value));
+    const int32_t c = node.Column - F.First;
+    if (c >= 0 && c < n) {
+      F.X[c] += static_cast<TFactorValue>(node.Value);
+      ++count;
+    }
+  }
+  entries = count;
+  if (!(largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)))
+    return 1;
+  const Extended scale = std::ldexp(1.0L, -std::ilogb(largest));
+  if (F.RowScale.empty()) F.RowScale.assign(static_cast<std::size_t>(n), 1);
+  F.RowScale[static_cast<std::size_t>(row)] = scale;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const int32_t c = Blocks.Node(e).Column - F.First;
+    if (c >= 0 && c < n) F.X[c] = 0;
+  }
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const TIncidenceNode& node = Blocks.Node(e);
+    const int32_t c = node.Column - F.First;
+    if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
+  }
+  return scale;
+}
+
+// The row's own rounding at its scale, kept by step for the rows reduced by it.
+inline Extended TakeOwnNoise(int32_t step, int32_t row, Extended scale) {
+  return F.OwnNoise[static_cast<std::size_t>(step)] = RowRoundoff(F.First + row) * scale;
 }
 
 // The finished steps that the row's entries reach through the upper rows,
@@ -318,11 +358,9 @@ void NearlySingularWarning() {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
-void PrefetchPivotUnknown(int32_t column) {
-  const int32_t variable = Blocks.ColumnVariable(column);
-  const TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (unit && variable >= 1 && variable <= unit->VariableCount())
-    __builtin_prefetch(&unit->Variable(variable).Value);
+void PrefetchRowEquation(int32_t row) {
+  if (const TEquationRecord* equation = Blocks.RowEquation(row))
+    __builtin_prefetch(&equation->Residual);
 }
 
 // Subtracts the finished step j, with the multiplier for the row's entry in
@@ -377,7 +415,8 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
 
 bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
                  Extended reduced) {
-  return PivotWithinRoundoff(F.First + pc, pivot, noise, reduced) &&
+  return PivotWithinRoundoffAt(F.ColumnDifferenceStep[static_cast<std::size_t>(pc)], pivot,
+                               noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
@@ -419,20 +458,11 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     const int32_t row = F.RowAt[step];
-    const Extended scale = RowScale(row);
     SearchReach(row, step);
     int64_t entries = 0;
-    for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) {
-        F.X[c] += static_cast<TFactorValue>(node.Value * scale);
-        ++entries;
-      }
-    }
+    const Extended scale = ScatterRow(row, entries);
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
-    Extended noise = F.OwnNoise[step];
+    Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
     for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
       const int32_t j = *it;
@@ -591,18 +621,13 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
   constexpr int32_t kAhead = 4;
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
-    // The pivot test reads the unknown of the pivot column, in the order of
-    // the steps rather than of memory: ask for it ahead.
-    if (step + kAhead < n) PrefetchPivotUnknown(F.First + F.PivotColumn[step + kAhead]);
+    // The row's rounding reads its equation, in the order of the steps
+    // rather than of memory: ask for it ahead.
+    if (step + kAhead < n) PrefetchRowEquation(F.First + F.RowAt[step + kAhead]);
     const int32_t row = F.RowAt[step];
-    const Extended scale = RowScale(row);
-    for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
-    }
-    Extended noise = F.OwnNoise[step];
+    int64_t entries = 0;
+    const Extended scale = ScatterRow(row, entries);
+    Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t end = F.LowerStart[step + 1];
     for (std::size_t q = F.LowerStart[step]; q < end;) {

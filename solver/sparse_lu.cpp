@@ -374,9 +374,14 @@ Extended RowRoundoff(int32_t row) {
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced) {
   const int32_t variable = Blocks.ColumnVariable(column);
   TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!variable || !unit) return false;
+  return PivotWithinRoundoffAt(DifferenceStep(unit->Variable(variable).Value), pivot, noise,
+                               reduced);
+}
+
+bool PivotWithinRoundoffAt(Extended step, Extended pivot, Extended noise, Extended reduced) {
   const Extended margin = kRoundoffMargin * noise;
-  if (!variable || !unit || !(margin > 0)) return false;
-  const Extended step = DifferenceStep(unit->Variable(variable).Value);
+  if (!(margin > 0)) return false;
   return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
 }
 

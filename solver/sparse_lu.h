@@ -45,6 +45,8 @@ Extended RowRoundoff(int32_t row);
 // row whose reduced residual was not, marks equations that contradict each
 // other.
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced);
+// The same with the column's difference step at hand (false where it is NaN).
+bool PivotWithinRoundoffAt(Extended step, Extended pivot, Extended noise, Extended reduced);
 bool LeftByCancellation(Extended value, Extended magnitude);
 // Leaves 55 naming the equation at `step` (19 when it has none).
 void ReportSingularStep(int32_t step);
