@@ -13,6 +13,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"
+#include "solver/newton.h"
 #include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
 #include "solver/subprogram_calls.h"
@@ -555,6 +556,7 @@ void BlockProgramUnit() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
   ForgetOrderedFactors();
+  ForgetKeptDirectRows();
   const int32_t n = unit->UnknownCount();
   Blocks.Unit = unit;
   Blocks.RowEquations.clear();
@@ -673,6 +675,7 @@ void RelinkIncidenceLists() {
 
 void FreeIncidenceLists() {
   ForgetOrderedFactors();
+  ForgetKeptDirectRows();
   Blocks.Nodes.clear();
   Blocks.OwnEntries = 0;
   Blocks.RowEquations.clear();

@@ -82,6 +82,9 @@ Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
 // True while SolverEnvironment.Evaluate is the interpreter installed at
 // start-up, the one the direct forms (solver/evaluator.h) stand in for.
 bool StockEvaluatorInstalled();
+// Drops the blocks' direct forms kept across the solves of one set of
+// incidence lists (a table's runs, Min/Max): called when the lists go.
+void ForgetKeptDirectRows();
 // The message (317 to 319) of the floating-point fault whose flag an
 // evaluation left set; the value an evaluation that faulted returns. In
 // line: called out of line from the guarded runs, it cost their hot path
