@@ -115,8 +115,11 @@ struct TDirectRows {
 constexpr std::size_t kDirectChunk = 4096;
 
 // The rows of the block being solved. Shared: a nested solve that blocks
-// its unit drops the kept rows while this block still reads them.
+// its unit drops the kept rows while this block still reads them. The
+// look-ups read them through a plain pointer, never null.
 std::shared_ptr<const TDirectRows> DirectRows;
+const TDirectRows kNoDirectRows;
+const TDirectRows* DirectRowsInUse = &kNoDirectRows;
 
 // The rows of each block by its first position, kept while the incidence
 // lists they were built on stand, so that the runs of a table, Min/Max,
@@ -131,9 +134,6 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   if (!unit || unit->ComplexMode || !StockEvaluatorInstalled() || last < first) return nullptr;
   auto rows = std::make_shared<TDirectRows>();
   rows->Row.resize(static_cast<std::size_t>(last - first + 1));
-  std::size_t left = 0;
-  for (int32_t r = first; r <= last; ++r)
-    if (const TEquationRecord* e = Blocks.RowEquation(r)) left += e->Code.size();
   for (int32_t r = first; r <= last; ++r) {
     TEquationRecord* e = Blocks.RowEquation(r);
     TDirectRow& row = rows->Row[static_cast<std::size_t>(r - first)];
@@ -144,9 +144,9 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
     const std::size_t most = e->Code.size();
     if (rows->Chunks.empty() ||
         rows->Chunks.back().capacity() - rows->Chunks.back().size() < most) {
-      rows->Chunks.emplace_back().reserve(std::max(most, std::min(left, kDirectChunk)));
+      const auto rowsLeft = static_cast<std::size_t>(last - r + 1);
+      rows->Chunks.emplace_back().reserve(std::max(most, std::min(most * rowsLeft, kDirectChunk)));
     }
-    left -= most;
     std::vector<TDirectOp>& chunk = rows->Chunks.back();
     const std::size_t mark = chunk.size();
     if (AppendDirectForm(*e, *unit, chunk)) {
@@ -199,8 +199,12 @@ class TDirectRowsScope {
     } catch (const std::bad_alloc&) {
       DirectRows = nullptr;
     }
+    DirectRowsInUse = DirectRows ? DirectRows.get() : &kNoDirectRows;
   }
-  ~TDirectRowsScope() { DirectRows = std::move(saved_); }
+  ~TDirectRowsScope() {
+    DirectRows = std::move(saved_);
+    DirectRowsInUse = DirectRows ? DirectRows.get() : &kNoDirectRows;
+  }
   TDirectRowsScope(const TDirectRowsScope&) = delete;
   TDirectRowsScope& operator=(const TDirectRowsScope&) = delete;
 
@@ -210,8 +214,8 @@ class TDirectRowsScope {
 
 // The direct form of row r while it holds `equation`, else null.
 inline const TDirectOp* DirectForm(int32_t r, const TEquationRecord* equation, std::size_t& count) {
-  const TDirectRows* rows = DirectRows.get();
-  if (!rows || r < rows->First || r > rows->Last || rows->Unit != Model.CurrentProgramUnit)
+  const TDirectRows* rows = DirectRowsInUse;
+  if (r < rows->First || r > rows->Last || rows->Unit != Model.CurrentProgramUnit)
     return nullptr;
   const TDirectRow& row = rows->Row[static_cast<std::size_t>(r - rows->First)];
   if (row.Equation != equation || row.Count == 0) return nullptr;

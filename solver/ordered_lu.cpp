@@ -264,26 +264,10 @@ void Prepare() {
     if (v->size() < size) v->resize(size);
 }
 
-// Adds the row's entries in the block into X and returns the row's scale,
-// with the largest entry of its chain found in the same walk. A row beyond
-// the range of doubles, rarely met, is added again at its scale, which
-// RowScale keeps for the row's later uses. `entries` counts those added.
-Extended ScatterRow(int32_t row, int64_t& entries) {
+// The row's entries added into X again at the scale of its largest entry,
+// `largest`, which RowScale keeps for the row's later uses.
+[[gnu::noinline, gnu::cold]] Extended RescatterRow(int32_t row, Extended largest) {
   const int32_t n = Size();
-  Extended largest = 0;
-  int64_t count = 0;
-  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-    const TIncidenceNode& node = Blocks.Node(e);
-    largest = std::max(largest, std::fabs(node.Value));
-    const int32_t c = node.Column - F.First;
-    if (c >= 0 && c < n) {
-      F.X[c] += static_cast<TFactorValue>(node.Value);
-      ++count;
-    }
-  }
-  entries = count;
-  if (!(largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)))
-    return 1;
   const Extended scale = std::ldexp(1.0L, -std::ilogb(largest));
   if (F.RowScale.empty()) F.RowScale.assign(static_cast<std::size_t>(n), 1);
   F.RowScale[static_cast<std::size_t>(row)] = scale;
@@ -297,6 +281,29 @@ Extended ScatterRow(int32_t row, int64_t& entries) {
     if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
   }
   return scale;
+}
+
+// Adds the row's entries in the block into X and returns the row's scale,
+// with the largest entry of its chain found in the same walk; a row beyond
+// the range of doubles, rarely met, is added again at its scale.
+// `entries` counts those added.
+[[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int64_t& entries) {
+  const int32_t n = Size();
+  Extended largest = 0;
+  int64_t count = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const TIncidenceNode& node = Blocks.Node(e);
+    largest = std::max(largest, std::fabs(node.Value));
+    const int32_t c = node.Column - F.First;
+    if (c >= 0 && c < n) {
+      F.X[c] += static_cast<TFactorValue>(node.Value);
+      ++count;
+    }
+  }
+  entries = count;
+  if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) [[unlikely]]
+    return RescatterRow(row, largest);
+  return 1;
 }
 
 // The row's own rounding at its scale, kept by step for the rows reduced by it.

@@ -297,7 +297,6 @@ void KeepFillIns(int32_t first, int32_t last) {
 // pivot of 1 left of terms of 1E10) leave a small difference of rows that
 // agree, where contradicting rows differ in their residuals by more than
 // cancellation leaves.
-constexpr Extended kRoundoffMargin = 4;
 constexpr Extended kCancelledFraction = 1E-9L;
 
 void EstimateRoundoff(int32_t first, int32_t last) {
@@ -379,11 +378,7 @@ bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extende
                                reduced);
 }
 
-bool PivotWithinRoundoffAt(Extended step, Extended pivot, Extended noise, Extended reduced) {
-  const Extended margin = kRoundoffMargin * noise;
-  if (!(margin > 0)) return false;
-  return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
-}
+
 
 bool LeftByCancellation(Extended value, Extended magnitude) {
   return std::fabs(value) <= kCancelledFraction * magnitude;
