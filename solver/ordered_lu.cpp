@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,30 @@ namespace {
 // last (12th) digit, as any other order of the arithmetic would move them.
 using TFactorValue = double;
 
+// An allocator whose resize leaves the new elements unset: the factors'
+// arrays laid out from the structure are written in full before they are
+// read, and setting them to 0 first wrote megabytes for nothing.
+template <class T>
+struct TUnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnsetAllocator<U>;
+  };
+  TUnsetAllocator() = default;
+  template <class U>
+  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using TUnsetVector = std::vector<T, TUnsetAllocator<T>>;
+
 // Positions inside the block count from 0 here ("local").
 struct TFactors {
   // What the kept factors belong to.
@@ -88,14 +116,15 @@ struct TFactors {
   // applied) with their multipliers, and the row's entries right of the
   // pivot (by local column).
   std::vector<std::size_t> LowerStart;
-  std::vector<int32_t> LowerStep;
-  std::vector<TFactorValue> LowerValue;
+  TUnsetVector<int32_t> LowerStep;
+  TUnsetVector<TFactorValue> LowerValue;
   std::vector<std::size_t> UpperStart;
-  std::vector<int32_t> UpperColumn;
-  std::vector<TFactorValue> UpperValue;
-  // By step: whether its upper row is the next step's pivot column followed
-  // by the next step's upper row, column for column.
-  std::vector<uint8_t> ChainsToNext;
+  TUnsetVector<int32_t> UpperColumn;
+  TUnsetVector<TFactorValue> UpperValue;
+  // The lengths of the runs of chained steps (see ApplyChainedSteps) that
+  // the rows' L entries fall into, row after row: fixed by the structure,
+  // so found once for every factorisation that reuses it.
+  TUnsetVector<uint8_t> Runs;
 
   // Work, by local column or step. Each array is held once: a block of
   // 10,000 unknowns takes 160 KB for every extended array, and the
@@ -103,6 +132,7 @@ struct TFactors {
   // Stack, StackNext) are sized only when a factorisation searches.
   std::vector<TFactorValue> X;     // zero between uses
   std::vector<Extended> Y;         // by local row, then column: the refinement's residual
+  std::vector<TFactorValue> W;     // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
   std::vector<int32_t> Pattern;
@@ -241,6 +271,7 @@ void Prepare() {
   // Every use leaves X zero.
   if (F.X.size() != n) F.X.assign(n, 0);
   F.Visited.resize(n);
+  F.W.resize(n);
   F.OwnNoise.resize(n);
   F.Reduced.resize(n);
   F.ColumnDifferenceStep.resize(n);
@@ -427,19 +458,40 @@ bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
-// Marks the steps whose upper row chains to the next one's (see
-// ApplyChainedSteps).
+// The most steps applied together (see ApplyChainedSteps).
+constexpr int32_t kMostChained = 32;
+
+// Finds the runs of the rows' L entries on steps j, j + 1, ... whose upper
+// rows chain: each upper row is the next step's pivot column followed by
+// the next step's upper row, column for column.
 void MarkChains() {
   const int32_t n = Size();
-  F.ChainsToNext.assign(n, 0);
+  std::vector<uint8_t> chainsToNext(n, 0);
   for (int32_t j = 0; j + 1 < n; ++j) {
     const std::size_t a = F.UpperStart[j], b = F.UpperStart[j + 1];
     const std::size_t length = F.UpperStart[j + 2] - b;
     if (b - a != length + 1 || F.UpperColumn[a] != F.PivotColumn[j + 1]) continue;
-    F.ChainsToNext[j] = std::equal(F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(a + 1),
-                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
-                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
+    chainsToNext[j] = std::equal(F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(a + 1),
+                                 F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
+                                 F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
   }
+  // At most one run an entry; the unused part is given back.
+  F.Runs.resize(F.LowerStep.size());
+  std::size_t runs = 0;
+  for (int32_t step = 0; step < n; ++step) {
+    const std::size_t end = F.LowerStart[step + 1];
+    for (std::size_t q = F.LowerStart[step]; q < end;) {
+      const int32_t j = F.LowerStep[q];
+      int32_t k = 1;
+      while (k < kMostChained && q + k < end && F.LowerStep[q + k] == j + k &&
+             chainsToNext[j + k - 1])
+        ++k;
+      F.Runs[runs++] = static_cast<uint8_t>(k);
+      q += static_cast<std::size_t>(k);
+    }
+  }
+  F.Runs.resize(runs);
+  F.Runs.shrink_to_fit();
 }
 
 // Factorises with new pivots, searching each row's structure; the row's
@@ -525,21 +577,11 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
 
 // The previous factorisation's pivots and structure with the new values;
 // Redo when a pivot no longer passes the threshold.
-// The most steps applied together, and applies steps j, j + 1, ... that
-// follow each other in a row's L and whose upper rows chain: every column
-// is then loaded and stored once for all of them instead of once for each.
-// The subtractions run in the same order as one step after another, in the
-// same extended precision, so the values are the same.
-constexpr int32_t kMostChained = 32;
-
-int32_t ChainedRun(std::size_t q, std::size_t end) {
-  const int32_t j = F.LowerStep[q];
-  int32_t k = 1;
-  while (k < kMostChained && q + k < end && F.LowerStep[q + k] == j + k &&
-         F.ChainsToNext[j + k - 1])
-    ++k;
-  return k;
-}
+// ApplyChainedSteps applies steps j, j + 1, ... that follow each other in
+// a row's L and whose upper rows chain: every column is then loaded and
+// stored once for all of them instead of once for each. The subtractions
+// run in the same order as one step after another, in the same extended
+// precision, so the values are the same.
 
 #if defined(__SSE2__)
 // Subtracts from the entries of X in 2 * R columns (the upper rows' columns
@@ -573,7 +615,6 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   // Upper row j + p read from where it meets the columns of row j + k - 1
   // onwards (its first k - 1 - p entries are the next steps' pivot columns).
   const TFactorValue* upper[kMostChained];
-  for (int32_t p = 0; p < k; ++p) upper[p] = F.UpperValue.data() + F.UpperStart[j + p];
   TFactorValue* x = F.X.data();
   // The entries in the steps' pivot columns, each reduced by every step's
   // multiplier as soon as it is known: each takes its subtractions in the
@@ -581,6 +622,7 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   // subtraction instead of a whole row of them.
   TFactorValue pending[kMostChained];
   for (int32_t i = 0; i < k; ++i) {
+    upper[i] = F.UpperValue.data() + F.UpperStart[j + i];
     const int32_t pc = F.PivotColumn[j + i];
     pending[i] = x[pc];
     x[pc] = 0;
@@ -599,7 +641,6 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
 #endif
     for (; i < count; ++i) rest[i] -= m * upper[p][i];
   }
-  for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
   const int32_t last = j + k - 1;
   const std::size_t begin = F.UpperStart[last];
   const std::size_t length = F.UpperStart[last + 1] - begin;
@@ -607,13 +648,18 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   std::size_t t = 0;
 #if defined(__SSE2__)
   __m128d scaled[kMostChained];
-  for (int32_t p = 0; p < k; ++p) scaled[p] = _mm_set1_pd(multipliers[p]);
+  for (int32_t p = 0; p < k; ++p) {
+    upper[p] += k - 1 - p;
+    scaled[p] = _mm_set1_pd(multipliers[p]);
+  }
   for (; t + 16 <= length; t += 16) UpdateColumnPairs<8>(x, columns + t, upper, t, scaled, k);
   if (t + 8 <= length) {
     UpdateColumnPairs<4>(x, columns + t, upper, t, scaled, k);
     t += 8;
   }
   for (; t + 2 <= length; t += 2) UpdateColumnPairs<1>(x, columns + t, upper, t, scaled, k);
+#else
+  for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
 #endif
   for (; t < length; ++t) {
     const int32_t c = columns[t];
@@ -626,6 +672,7 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
 TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   constexpr int32_t kAhead = 4;
+  const uint8_t* run = F.Runs.data();
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     // The row's rounding reads its equation, in the order of the steps
@@ -639,7 +686,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     const std::size_t end = F.LowerStart[step + 1];
     for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
-      const int32_t k = ChainedRun(q, end);
+      const int32_t k = *run++;
       TFactorValue multipliers[kMostChained];
       if (k == 1)
         multipliers[0] = ApplyStep(j);
@@ -770,10 +817,12 @@ void LayOutMatchedStructure() {
   // under the factors, empty at the solve's peak (0.35 MB of a grid of
   // 10,000 unknowns); making them again costs a walk of the block's entries.
   const std::size_t entries = F.LowerStart[n];
-  F.LowerStep.clear();
-  F.LowerStep.resize(entries);
-  F.UpperColumn.assign(entries, 0);
-  F.LowerValue.assign(entries, 0);
+  for (auto* v : {&F.LowerStep, &F.UpperColumn}) {
+    v->clear();
+    v->resize(entries);
+  }
+  F.LowerValue.clear();
+  F.LowerValue.resize(entries);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
   {
     const TSymmetricTree tree = BuildSymmetricTree();
@@ -792,7 +841,9 @@ void LayOutMatchedStructure() {
   std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
   std::vector<std::size_t>().swap(upperCount);
   std::vector<std::size_t>().swap(fill);
-  F.UpperValue.assign(entries, 0);
+  // Its values, as L's, come with the first factorisation on this layout.
+  F.UpperValue.clear();
+  F.UpperValue.resize(entries);
   for (int32_t s = 0; s < n; ++s) {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
@@ -838,7 +889,9 @@ void PublishPermutations(int32_t steps) {
 // read whole before the solution is written: both may be the same array.
 void SolveWithFactors(const Extended* rhs, Extended* solution) {
   const int32_t n = Size();
-  std::vector<TFactorValue>& y = F.X;
+  // y by step, then the solution by column in X, where U's columns find it
+  // without a look-up of their steps.
+  TFactorValue* y = F.W.data();
   for (int32_t s = 0; s < n; ++s) {
     const int32_t row = F.RowAt[s];
     TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
@@ -847,16 +900,18 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;
   }
-  // y by step, then the solution by step, then by column.
+  TFactorValue* x = F.X.data();
   for (int32_t s = n - 1; s >= 0; --s) {
     TFactorValue sum = y[s];
 #pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
-      sum -= F.UpperValue[q] * y[F.ColumnStep[F.UpperColumn[q]]];
-    y[s] = sum / F.Pivot[s];
+      sum -= F.UpperValue[q] * x[F.UpperColumn[q]];
+    x[F.PivotColumn[s]] = sum / F.Pivot[s];
   }
-  for (int32_t s = 0; s < n; ++s) solution[F.PivotColumn[s]] = y[s];
-  std::fill(y.begin(), y.end(), 0);
+  for (int32_t c = 0; c < n; ++c) {
+    solution[c] = x[c];
+    x[c] = 0;
+  }
 }
 
 // The correction from the double factors, then refined once: the residual
