@@ -296,6 +296,7 @@ void MatchRowsToColumns(int32_t n) {
   // A matched row stays matched, so the entries before it need no look again.
   auto unmatchedRowOf = [&](int32_t column) {
     TBlockingWork::Column& span = columns[column];
+    if (span.Ahead == span.End) return 0;
     for (int32_t i = span.Ahead; i < span.End; ++i) {
       const int32_t row = columnRows[i];
       if (!matched[row]) {

@@ -37,8 +37,8 @@ TNewtonState Newton;
 namespace {
 
 constexpr Extended kClampMargin = 1E-100L;
-constexpr Extended kSmallValue = 1E-5L;
-constexpr Extended kRelativeStep = 1.00001L;
+constexpr Extended kSmallValue = kDifferenceSmallValue;
+constexpr Extended kRelativeStep = kDifferenceRelativeStep;
 constexpr Extended kFirstDampedFraction = 0.2L;
 constexpr int32_t kDampingCounterLimit = 16;
 constexpr int32_t kRestartAttempts = 9;
@@ -317,9 +317,6 @@ void ComputeBlockResiduals(bool store) {
   }
 }
 
-Extended DifferenceStep(Extended value) {
-  return std::fabs(value) <= kSmallValue ? kSmallValue : std::fabs(value * kRelativeStep - value);
-}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cfenv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -120,7 +121,14 @@ void ComputeBlockResiduals(bool store);
 void FormBlockJacobian();
 Extended DifferenceQuotient(int32_t variable, TEquationRecord& equation);
 // The size of the step DifferenceQuotient takes from `value` (before limits).
-Extended DifferenceStep(Extended value);
+// In line: the ordered factorisation takes it for every column at each step.
+inline constexpr Extended kDifferenceSmallValue = 1E-5L;
+inline constexpr Extended kDifferenceRelativeStep = 1.00001L;
+inline Extended DifferenceStep(Extended value) {
+  return std::fabs(value) <= kDifferenceSmallValue
+             ? kDifferenceSmallValue
+             : std::fabs(value * kDifferenceRelativeStep - value);
+}
 // Clamps the variable's new value and records new - old as the move at position i.
 void MoveVariable(int32_t position, int32_t variable, Extended old);
 void DampStep();

@@ -475,22 +475,26 @@ void MarkChains() {
                                  F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
                                  F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
   }
-  // At most one run an entry; the unused part is given back.
+  // At most one run an entry; the unused part is given back. The arrays
+  // are read through pointers held here: a byte stored may alias anything.
   F.Runs.resize(F.LowerStep.size());
-  std::size_t runs = 0;
+  uint8_t* const runs = F.Runs.data();
+  const int32_t* const lowerStep = F.LowerStep.data();
+  const std::size_t* const lowerStart = F.LowerStart.data();
+  const uint8_t* const chains = chainsToNext.data();
+  std::size_t count = 0;
   for (int32_t step = 0; step < n; ++step) {
-    const std::size_t end = F.LowerStart[step + 1];
-    for (std::size_t q = F.LowerStart[step]; q < end;) {
-      const int32_t j = F.LowerStep[q];
+    const std::size_t end = lowerStart[step + 1];
+    for (std::size_t q = lowerStart[step]; q < end;) {
+      const int32_t j = lowerStep[q];
       int32_t k = 1;
-      while (k < kMostChained && q + k < end && F.LowerStep[q + k] == j + k &&
-             chainsToNext[j + k - 1])
+      while (k < kMostChained && q + k < end && lowerStep[q + k] == j + k && chains[j + k - 1])
         ++k;
-      F.Runs[runs++] = static_cast<uint8_t>(k);
+      runs[count++] = static_cast<uint8_t>(k);
       q += static_cast<std::size_t>(k);
     }
   }
-  F.Runs.resize(runs);
+  F.Runs.resize(count);
   F.Runs.shrink_to_fit();
 }
 
@@ -862,7 +866,12 @@ void LayOutMatchedStructure() {
 
 // Step numbers and permutations by position, as the small blocks leave them.
 void PublishPermutations(int32_t steps) {
-  for (int32_t p = F.First; p <= F.Last; ++p) SparseLu.RowToStep[p] = SparseLu.ColumnToStep[p] = 0;
+  // Every step taken names every row and column; only a failed
+  // factorisation leaves some to the free steps below.
+  const bool complete = steps == Size();
+  if (!complete)
+    for (int32_t p = F.First; p <= F.Last; ++p)
+      SparseLu.RowToStep[p] = SparseLu.ColumnToStep[p] = 0;
   for (int32_t s = 0; s < steps; ++s) {
     const int32_t row = F.First + F.RowAt[s];
     const int32_t column = F.First + F.PivotColumn[s];
@@ -870,6 +879,7 @@ void PublishPermutations(int32_t steps) {
     SparseLu.StepToRow[F.First + s] = row;
     SparseLu.StepToColumn[F.First + s] = column;
   }
+  if (complete) return;
   int32_t freeRow = F.First + steps;
   int32_t freeColumn = F.First + steps;
   for (int32_t p = F.First; p <= F.Last; ++p) {
