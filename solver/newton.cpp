@@ -249,7 +249,9 @@ bool StockEvaluatorInstalled() {
   return SolverEnvironment.Evaluate.target<TStockEvaluate>() != nullptr;
 }
 
-void ForgetKeptDirectRows() { std::vector<std::shared_ptr<const TDirectRows>>().swap(KeptDirectRows); }
+void ForgetKeptDirectRows() {
+  std::vector<std::shared_ptr<const TDirectRows>>().swap(KeptDirectRows);
+}
 
 void ResetSolverEnvironment() {
   SolverEnvironment.NowMs = [] {
@@ -316,7 +318,6 @@ void ComputeBlockResiduals(bool store) {
     if (store) Newton.Step[r] = residual;
   }
 }
-
 
 namespace {
 

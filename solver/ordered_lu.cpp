@@ -8,9 +8,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
-#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -131,7 +131,11 @@ struct TFactors {
   // factorisation's peak is the solve's. The searches' arrays (InPattern,
   // Stack, StackNext) are sized only when a factorisation searches.
   std::vector<TFactorValue> X;     // zero between uses
-  std::vector<Extended> Y;         // by local row, then column: the refinement's residual
+  // By local column, while the factorisation runs: the difference step of
+  // its unknown at this Newton step, NaN where it has none (no pivot there
+  // is then within rounding). Then by local row, then column: the
+  // refinement's residual.
+  std::vector<Extended> Y;
   std::vector<TFactorValue> W;     // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
@@ -141,9 +145,6 @@ struct TFactors {
   std::vector<std::size_t> StackNext;
   // By step: the row's own rounding, at its scale.
   std::vector<Extended> OwnNoise;
-  // By local column: the difference step of its unknown at this Newton
-  // step, NaN where it has none (no pivot there is then within rounding).
-  std::vector<Extended> ColumnDifferenceStep;
   // By local row: the power of two its entries, rounding and residual are
   // multiplied by; empty while every row's entries fit doubles as they are
   // (the scale is then 1), as they nearly always do.
@@ -274,10 +275,8 @@ void Prepare() {
   F.W.resize(n);
   F.OwnNoise.resize(n);
   F.Reduced.resize(n);
-  F.ColumnDifferenceStep.resize(n);
-  // The refinement's residual is first filled after the factors are made:
-  // made there, it would stand on top of them, at the solve's peak.
-  F.Y.reserve(n);
+  // Made before the factors, so that it does not stand on top of them.
+  F.Y.resize(n);
   // The rows' scales and rounding come as the factorisation reaches them.
   F.RowScale.clear();
   // The pivot test's difference steps, in one walk of the columns rather
@@ -285,9 +284,8 @@ void Prepare() {
   const TProgramUnit* unit = Model.CurrentProgramUnit;
   for (std::size_t c = 0; c < n; ++c) {
     const int32_t variable = Blocks.ColumnVariable(F.First + static_cast<int32_t>(c));
-    F.ColumnDifferenceStep[c] = variable && unit
-                                    ? DifferenceStep(unit->Variable(variable).Value)
-                                    : std::numeric_limits<Extended>::quiet_NaN();
+    F.Y[c] = variable && unit ? DifferenceStep(unit->Variable(variable).Value)
+                              : std::numeric_limits<Extended>::quiet_NaN();
   }
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
@@ -453,8 +451,7 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
 
 bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
                  Extended reduced) {
-  return PivotWithinRoundoffAt(F.ColumnDifferenceStep[static_cast<std::size_t>(pc)], pivot,
-                               noise, reduced) &&
+  return PivotWithinRoundoffAt(F.Y[static_cast<std::size_t>(pc)], pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
@@ -463,8 +460,10 @@ constexpr int32_t kMostChained = 32;
 
 // Finds the runs of the rows' L entries on steps j, j + 1, ... whose upper
 // rows chain: each upper row is the next step's pivot column followed by
-// the next step's upper row, column for column.
-void MarkChains() {
+// the next step's upper row, column for column. `scratch`, where given,
+// has room for a byte an L entry and holds nothing yet; without it the
+// runs are counted before they are kept.
+void MarkChains(unsigned char* scratch) {
   const int32_t n = Size();
   std::vector<uint8_t> chainsToNext(n, 0);
   for (int32_t j = 0; j + 1 < n; ++j) {
@@ -475,27 +474,46 @@ void MarkChains() {
                                  F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
                                  F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
   }
-  // At most one run an entry; the unused part is given back. The arrays
-  // are read through pointers held here: a byte stored may alias anything.
-  F.Runs.resize(F.LowerStep.size());
-  uint8_t* const runs = F.Runs.data();
+  // Their array, made at the top of the factors, is no larger than they
+  // are. The arrays are read through pointers held here: a byte stored may
+  // alias anything.
   const int32_t* const lowerStep = F.LowerStep.data();
   const std::size_t* const lowerStart = F.LowerStart.data();
   const uint8_t* const chains = chainsToNext.data();
-  std::size_t count = 0;
-  for (int32_t step = 0; step < n; ++step) {
-    const std::size_t end = lowerStart[step + 1];
-    for (std::size_t q = lowerStart[step]; q < end;) {
-      const int32_t j = lowerStep[q];
+  // A run goes on from an entry on step j to the next entry while that is
+  // on step j + 1, j's upper row chains to it, and the run is not full.
+  auto forEachRun = [&](auto&& f) {
+    for (int32_t step = 0; step < n; ++step) {
+      const std::size_t begin = lowerStart[step], end = lowerStart[step + 1];
+      if (begin == end) continue;
       int32_t k = 1;
-      while (k < kMostChained && q + k < end && lowerStep[q + k] == j + k && chains[j + k - 1])
-        ++k;
-      runs[count++] = static_cast<uint8_t>(k);
-      q += static_cast<std::size_t>(k);
+      int32_t j = lowerStep[begin];
+      for (std::size_t q = begin + 1; q < end; ++q) {
+        const int32_t next = lowerStep[q];
+        if (k < kMostChained && next == j + 1 && chains[j]) {
+          ++k;
+        } else {
+          f(k);
+          k = 1;
+        }
+        j = next;
+      }
+      f(k);
     }
-  }
-  F.Runs.resize(count);
+  };
+  F.Runs.clear();
   F.Runs.shrink_to_fit();
+  if (scratch) {
+    std::size_t count = 0;
+    forEachRun([&](int32_t k) { scratch[count++] = static_cast<uint8_t>(k); });
+    F.Runs.assign(scratch, scratch + count);
+    return;
+  }
+  std::size_t count = 0;
+  forEachRun([&](int32_t) { ++count; });
+  F.Runs.resize(count);
+  uint8_t* run = F.Runs.data();
+  forEachRun([&](int32_t k) { *run++ = static_cast<uint8_t>(k); });
 }
 
 // Factorises with new pivots, searching each row's structure; the row's
@@ -574,7 +592,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     lastPivot = std::fabs(pivot) / scale;
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
-  MarkChains();
+  MarkChains(nullptr);
   F.HaveFactors = true;
   return TOutcome::Done;
 }
@@ -852,7 +870,9 @@ void LayOutMatchedStructure() {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
   }
-  MarkChains();
+  // U's values are unset until the first factorisation on this layout:
+  // their room holds the runs while they are counted.
+  MarkChains(reinterpret_cast<unsigned char*>(F.UpperValue.data()));
   F.HaveFactors = true;
   // The fill-ins: the entries of L and U that the block did not have.
   int64_t own = 0;
