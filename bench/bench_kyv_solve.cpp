@@ -180,6 +180,62 @@
 // the compile of the 10,000 texts (a third of the 221 M instructions) and
 // the 130,000 evaluations of the difference Jacobians and residual passes.
 //
+// Before and after the work of each Newton step that the method does not
+// need was cut: the ordered factorisation reads each row once a step for
+// its scale, its entries and its rounding; the pivot test finds its
+// columns' difference steps in one array filled once a step, in the room
+// of the refinement's residual; the factors' arrays laid out from the
+// structure are not set to 0 before they are written; the runs of chained
+// steps are found once per structure, not at every step; the back
+// substitution reads U's columns' values by column; a complete
+// factorisation publishes its permutations without clearing them; the
+// matching passes over a column whose rows are all matched; and the
+// blocks' direct forms are kept for the runs of a table, Min/Max,
+// uncertainty or an integration that keep the incidence lists (a plain
+// solve builds them once, as before). Instructions by callgrind, million,
+// whole process printing its values, on a copy of kyv-solve and its
+// program folder (JANAF.DLP too) with the debug sections stripped
+// (objcopy --strip-debug: valgrind 3.19 cannot read the split DWARF):
+//   valgrind --tool=callgrind ./kyv-solve grid100.txt (chain.txt)
+//   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 valgrind --tool=callgrind \
+//       kinsol_klu_compare grid 100 --newton (chain 10000 --newton)
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     505.1 -> 489.2   202.8 -> 201.0
+//   compile of the texts                  82.5              66.7
+//   first pass and blocking               67.3 -> 65.4      22.1
+//     of which the matching               41.6 -> 39.7       2.6
+//   factorisation and substitution,
+//     3 steps                            251.9 -> 237.8     40.1 -> 38.2
+//     of which Prepare (the AMD order,
+//     once: 19.6 and 8.7)                 26.7 -> 24.7      14.3 -> 12.9
+//   difference Jacobian                   58.9              33.4
+//   direct forms, once a solve             8.9               7.4
+//   KINSOL+KLU --newton, whole           489.9              73.5
+// The grid reads 0.999 times KINSOL --newton's instructions (1.031
+// before), the chain 2.73 (2.76); "x = 1" 3.5 million against 0.9 for
+// KINSOL's chain of 10, unchanged (half of it the dynamic loader binding
+// the C++ runtime, which stays shared: see tools/CMakeLists.txt).
+// The results are those of before, byte for byte: scripts/replay-kyv-solve
+// ran the 689 recorded kyv-solve calls of the e2e tests and the large
+// models of the solver benchmarks (grids of 5 to 100, chains of 10 to
+// 10,000, the reverse chain, the steam model) with both builds, 0 differ.
+// Maximum resident set unchanged (grid 24.3 to 24.6 MB, chain 20.0 to
+// 20.5 from run to run, before as after). The chain's gap is not in the
+// factorisation: its compile alone (66.7 M) is nine tenths of KINSOL's
+// whole run, its difference Jacobian and residuals interpret 160,000
+// evaluations in extended precision where KINSOL calls an analytic
+// Jacobian in C, and its AMD order (8.7 M) and symbolic layout (about
+// 8 M) are made once. CPU ms (perf stat task-clock), both
+// pinned to one core, paired rounds (chain 7 of 5 runs, grid 7 of 3), on
+// no quiet core (load 17 to 27: every figure well above an idle one),
+// median (minimum), KINSOL --newton beside:
+//   chain 10,000    107.2 (70.6) -> 105.2 (77.7), KINSOL 86.4 (57.3);
+//                   paired 1.21 -> 1.26 times KINSOL
+//   grid 100 x 100  261.8 (182.7) -> 234.8 (164.7), KINSOL 204.8 (133.9);
+//                   paired 1.26 -> 1.10 times KINSOL
+// At this load the chain's CPU times are within their noise; the
+// instructions carry the comparison.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the

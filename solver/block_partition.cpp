@@ -13,6 +13,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_record.h"
+#include "solver/newton.h"
 #include "solver/ordered_lu.h"
 #include "solver/solver_services.h"
 #include "solver/subprogram_calls.h"
@@ -295,6 +296,7 @@ void MatchRowsToColumns(int32_t n) {
   // A matched row stays matched, so the entries before it need no look again.
   auto unmatchedRowOf = [&](int32_t column) {
     TBlockingWork::Column& span = columns[column];
+    if (span.Ahead == span.End) return 0;
     for (int32_t i = span.Ahead; i < span.End; ++i) {
       const int32_t row = columnRows[i];
       if (!matched[row]) {
@@ -555,6 +557,7 @@ void BlockProgramUnit() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return;
   ForgetOrderedFactors();
+  ForgetKeptDirectRows();
   const int32_t n = unit->UnknownCount();
   Blocks.Unit = unit;
   Blocks.RowEquations.clear();
@@ -673,6 +676,7 @@ void RelinkIncidenceLists() {
 
 void FreeIncidenceLists() {
   ForgetOrderedFactors();
+  ForgetKeptDirectRows();
   Blocks.Nodes.clear();
   Blocks.OwnEntries = 0;
   Blocks.RowEquations.clear();

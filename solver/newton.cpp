@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -36,8 +37,8 @@ TNewtonState Newton;
 namespace {
 
 constexpr Extended kClampMargin = 1E-100L;
-constexpr Extended kSmallValue = 1E-5L;
-constexpr Extended kRelativeStep = 1.00001L;
+constexpr Extended kSmallValue = kDifferenceSmallValue;
+constexpr Extended kRelativeStep = kDifferenceRelativeStep;
 constexpr Extended kFirstDampedFraction = 0.2L;
 constexpr int32_t kDampingCounterLimit = 16;
 constexpr int32_t kRestartAttempts = 9;
@@ -110,41 +111,80 @@ struct TDirectRows {
 };
 
 // Operations a chunk holds: a few rows' worth of waste at the end of each.
+// A block whose code is shorter takes a chunk of its own size.
 constexpr std::size_t kDirectChunk = 4096;
 
-TDirectRows DirectRows;
+// The rows of the block being solved. Shared: a nested solve that blocks
+// its unit drops the kept rows while this block still reads them. The
+// look-ups read them through a plain pointer, never null.
+std::shared_ptr<const TDirectRows> DirectRows;
+const TDirectRows kNoDirectRows;
+const TDirectRows* DirectRowsInUse = &kNoDirectRows;
 
-void BuildDirectRows() {
+// The rows of each block by its first position, kept while the incidence
+// lists they were built on stand, so that the runs of a table, Min/Max,
+// uncertainty or an integration that keep the lists build them once. A
+// plain solve keeps none: its blocks are each solved once.
+std::vector<std::shared_ptr<const TDirectRows>> KeptDirectRows;
+
+std::shared_ptr<const TDirectRows> BuildDirectRows() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!unit || unit->ComplexMode || !StockEvaluatorInstalled()) return;
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
-  if (last < first) return;
-  TDirectRows rows;
-  rows.Row.resize(static_cast<std::size_t>(last - first + 1));
+  if (!unit || unit->ComplexMode || !StockEvaluatorInstalled() || last < first) return nullptr;
+  auto rows = std::make_shared<TDirectRows>();
+  rows->Row.resize(static_cast<std::size_t>(last - first + 1));
   for (int32_t r = first; r <= last; ++r) {
     TEquationRecord* e = Blocks.RowEquation(r);
-    TDirectRow& row = rows.Row[static_cast<std::size_t>(r - first)];
+    TDirectRow& row = rows->Row[static_cast<std::size_t>(r - first)];
     row.Equation = e;
     if (!e) continue;
     // A direct form never has more operations than its code has words, so
     // a row that fits the chunk's room never moves the chunk.
     const std::size_t most = e->Code.size();
-    if (rows.Chunks.empty() ||
-        rows.Chunks.back().capacity() - rows.Chunks.back().size() < most) {
-      rows.Chunks.emplace_back().reserve(std::max(most, kDirectChunk));
+    if (rows->Chunks.empty() ||
+        rows->Chunks.back().capacity() - rows->Chunks.back().size() < most) {
+      const auto rowsLeft = static_cast<std::size_t>(last - r + 1);
+      rows->Chunks.emplace_back().reserve(std::max(most, std::min(most * rowsLeft, kDirectChunk)));
     }
-    std::vector<TDirectOp>& chunk = rows.Chunks.back();
+    std::vector<TDirectOp>& chunk = rows->Chunks.back();
     const std::size_t mark = chunk.size();
     if (AppendDirectForm(*e, *unit, chunk)) {
       row.Ops = chunk.data() + mark;
       row.Count = static_cast<uint32_t>(chunk.size() - mark);
     }
   }
-  rows.Unit = unit;
-  rows.First = first;
-  rows.Last = last;
-  DirectRows = std::move(rows);
+  rows->Unit = unit;
+  rows->First = first;
+  rows->Last = last;
+  return rows;
+}
+
+bool KeepsDirectRows(const TProgramUnit* unit) {
+  return !PlainSolve(unit) || unit->IntegrationCount > 0;
+}
+
+// The current block's rows: those kept for it, else built (and kept where
+// the block is solved again with the same lists).
+std::shared_ptr<const TDirectRows> DirectRowsOfBlock() {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const int32_t first = Blocks.BlockFirst;
+  const bool keep = unit && first >= 1 && KeepsDirectRows(unit);
+  const auto slot = static_cast<std::size_t>(first);
+  if (keep && slot < KeptDirectRows.size()) {
+    const std::shared_ptr<const TDirectRows>& kept = KeptDirectRows[slot];
+    // The evaluator a test installed, or $COMPLEX, takes no direct forms.
+    if (kept && kept->Unit == unit && kept->Last == Blocks.BlockLast && !unit->ComplexMode &&
+        StockEvaluatorInstalled())
+      return kept;
+  }
+  std::shared_ptr<const TDirectRows> rows = BuildDirectRows();
+  if (keep && rows) {
+    if (KeptDirectRows.size() <= slot)
+      KeptDirectRows.resize(static_cast<std::size_t>(std::max(Blocks.Positions(), first)) + 1);
+    KeptDirectRows[slot] = rows;
+  }
+  return rows;
 }
 
 // Keeps the direct rows for the length of one SolveBlock, and gives back
@@ -152,27 +192,32 @@ void BuildDirectRows() {
 class TDirectRowsScope {
  public:
   TDirectRowsScope() : saved_(std::move(DirectRows)) {
-    DirectRows = TDirectRows{};
+    DirectRows = nullptr;
     // Without memory for them the rows are only interpreted.
     try {
-      BuildDirectRows();
+      DirectRows = DirectRowsOfBlock();
     } catch (const std::bad_alloc&) {
-      DirectRows = TDirectRows{};
+      DirectRows = nullptr;
     }
+    DirectRowsInUse = DirectRows ? DirectRows.get() : &kNoDirectRows;
   }
-  ~TDirectRowsScope() { DirectRows = std::move(saved_); }
+  ~TDirectRowsScope() {
+    DirectRows = std::move(saved_);
+    DirectRowsInUse = DirectRows ? DirectRows.get() : &kNoDirectRows;
+  }
   TDirectRowsScope(const TDirectRowsScope&) = delete;
   TDirectRowsScope& operator=(const TDirectRowsScope&) = delete;
 
  private:
-  TDirectRows saved_;
+  std::shared_ptr<const TDirectRows> saved_;
 };
 
 // The direct form of row r while it holds `equation`, else null.
 inline const TDirectOp* DirectForm(int32_t r, const TEquationRecord* equation, std::size_t& count) {
-  if (r < DirectRows.First || r > DirectRows.Last || DirectRows.Unit != Model.CurrentProgramUnit)
+  const TDirectRows* rows = DirectRowsInUse;
+  if (r < rows->First || r > rows->Last || rows->Unit != Model.CurrentProgramUnit)
     return nullptr;
-  const TDirectRow& row = DirectRows.Row[static_cast<std::size_t>(r - DirectRows.First)];
+  const TDirectRow& row = rows->Row[static_cast<std::size_t>(r - rows->First)];
   if (row.Equation != equation || row.Count == 0) return nullptr;
   count = row.Count;
   return row.Ops;
@@ -202,6 +247,10 @@ Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
 
 bool StockEvaluatorInstalled() {
   return SolverEnvironment.Evaluate.target<TStockEvaluate>() != nullptr;
+}
+
+void ForgetKeptDirectRows() {
+  std::vector<std::shared_ptr<const TDirectRows>>().swap(KeptDirectRows);
 }
 
 void ResetSolverEnvironment() {
@@ -268,10 +317,6 @@ void ComputeBlockResiduals(bool store) {
       Newton.LargestResidual = equation->RelResidual;
     if (store) Newton.Step[r] = residual;
   }
-}
-
-Extended DifferenceStep(Extended value) {
-  return std::fabs(value) <= kSmallValue ? kSmallValue : std::fabs(value * kRelativeStep - value);
 }
 
 namespace {

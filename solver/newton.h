@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cfenv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,9 @@ Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t mode);
 // True while SolverEnvironment.Evaluate is the interpreter installed at
 // start-up, the one the direct forms (solver/evaluator.h) stand in for.
 bool StockEvaluatorInstalled();
+// Drops the blocks' direct forms kept across the solves of one set of
+// incidence lists (a table's runs, Min/Max): called when the lists go.
+void ForgetKeptDirectRows();
 // The message (317 to 319) of the floating-point fault whose flag an
 // evaluation left set; the value an evaluation that faulted returns. In
 // line: called out of line from the guarded runs, it cost their hot path
@@ -117,7 +121,14 @@ void ComputeBlockResiduals(bool store);
 void FormBlockJacobian();
 Extended DifferenceQuotient(int32_t variable, TEquationRecord& equation);
 // The size of the step DifferenceQuotient takes from `value` (before limits).
-Extended DifferenceStep(Extended value);
+// In line: the ordered factorisation takes it for every column at each step.
+inline constexpr Extended kDifferenceSmallValue = 1E-5L;
+inline constexpr Extended kDifferenceRelativeStep = 1.00001L;
+inline Extended DifferenceStep(Extended value) {
+  return std::fabs(value) <= kDifferenceSmallValue
+             ? kDifferenceSmallValue
+             : std::fabs(value * kDifferenceRelativeStep - value);
+}
 // Clamps the variable's new value and records new - old as the move at position i.
 void MoveVariable(int32_t position, int32_t variable, Extended old);
 void DampStep();

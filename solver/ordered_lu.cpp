@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -18,6 +23,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
@@ -67,6 +73,30 @@ namespace {
 // last (12th) digit, as any other order of the arithmetic would move them.
 using TFactorValue = double;
 
+// An allocator whose resize leaves the new elements unset: the factors'
+// arrays laid out from the structure are written in full before they are
+// read, and setting them to 0 first wrote megabytes for nothing.
+template <class T>
+struct TUnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnsetAllocator<U>;
+  };
+  TUnsetAllocator() = default;
+  template <class U>
+  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using TUnsetVector = std::vector<T, TUnsetAllocator<T>>;
+
 // Positions inside the block count from 0 here ("local").
 struct TFactors {
   // What the kept factors belong to.
@@ -86,29 +116,34 @@ struct TFactors {
   // applied) with their multipliers, and the row's entries right of the
   // pivot (by local column).
   std::vector<std::size_t> LowerStart;
-  std::vector<int32_t> LowerStep;
-  std::vector<TFactorValue> LowerValue;
+  TUnsetVector<int32_t> LowerStep;
+  TUnsetVector<TFactorValue> LowerValue;
   std::vector<std::size_t> UpperStart;
-  std::vector<int32_t> UpperColumn;
-  std::vector<TFactorValue> UpperValue;
-  // By step: whether its upper row is the next step's pivot column followed
-  // by the next step's upper row, column for column.
-  std::vector<uint8_t> ChainsToNext;
+  TUnsetVector<int32_t> UpperColumn;
+  TUnsetVector<TFactorValue> UpperValue;
+  // The lengths of the runs of chained steps (see ApplyChainedSteps) that
+  // the rows' L entries fall into, row after row: fixed by the structure,
+  // so found once for every factorisation that reuses it.
+  TUnsetVector<uint8_t> Runs;
 
   // Work, by local column or step. Each array is held once: a block of
   // 10,000 unknowns takes 160 KB for every extended array, and the
   // factorisation's peak is the solve's. The searches' arrays (InPattern,
   // Stack, StackNext) are sized only when a factorisation searches.
   std::vector<TFactorValue> X;     // zero between uses
-  std::vector<Extended> Y;         // by local row, then column: the refinement's residual
+  // By local column, while the factorisation runs: the difference step of
+  // its unknown at this Newton step, NaN where it has none (no pivot there
+  // is then within rounding). Then by local row, then column: the
+  // refinement's residual.
+  std::vector<Extended> Y;
+  std::vector<TFactorValue> W;     // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
   std::vector<int32_t> Pattern;
   std::vector<int32_t> Reach;      // steps, finished last first
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
-  // By step: the row's own rounding, read from the equations in position
-  // order before the factorisation visits the rows in its own order.
+  // By step: the row's own rounding, at its scale.
   std::vector<Extended> OwnNoise;
   // By local row: the power of two its entries, rounding and residual are
   // multiplied by; empty while every row's entries fit doubles as they are
@@ -237,31 +272,72 @@ void Prepare() {
   // Every use leaves X zero.
   if (F.X.size() != n) F.X.assign(n, 0);
   F.Visited.resize(n);
+  F.W.resize(n);
   F.OwnNoise.resize(n);
   F.Reduced.resize(n);
-  // The refinement's residual is first filled after the factors are made:
-  // made there, it would stand on top of them, at the solve's peak.
-  F.Y.reserve(n);
+  // Made before the factors, so that it does not stand on top of them.
+  F.Y.resize(n);
+  // The rows' scales and rounding come as the factorisation reaches them.
   F.RowScale.clear();
-  // The rows' rounding by row into Reduced, which the factorisation fills
-  // by step only later, then by step into OwnNoise.
-  for (std::size_t r = 0; r < n; ++r) {
-    Extended largest = 0;
-    for (int32_t e = Blocks.RowHead[F.First + static_cast<int32_t>(r)]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow)
-      largest = std::max(largest, std::fabs(Blocks.Node(e).Value));
-    if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) {
-      if (F.RowScale.empty()) F.RowScale.assign(n, 1);
-      F.RowScale[r] = std::ldexp(1.0L, -std::ilogb(largest));
-    }
-    F.Reduced[r] = RowRoundoff(F.First + static_cast<int32_t>(r)) *
-                   RowScale(static_cast<int32_t>(r));
+  // The pivot test's difference steps, in one walk of the columns rather
+  // than one look-up through the variable table at each pivot.
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  for (std::size_t c = 0; c < n; ++c) {
+    const int32_t variable = Blocks.ColumnVariable(F.First + static_cast<int32_t>(c));
+    F.Y[c] = variable && unit ? DifferenceStep(unit->Variable(variable).Value)
+                              : std::numeric_limits<Extended>::quiet_NaN();
   }
-  for (std::size_t s = 0; s < n; ++s) F.OwnNoise[s] = F.Reduced[F.RowAt[s]];
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
                   &SparseLu.StepToColumn})
     if (v->size() < size) v->resize(size);
+}
+
+// The row's entries added into X again at the scale of its largest entry,
+// `largest`, which RowScale keeps for the row's later uses.
+[[gnu::noinline, gnu::cold]] Extended RescatterRow(int32_t row, Extended largest) {
+  const int32_t n = Size();
+  const Extended scale = std::ldexp(1.0L, -std::ilogb(largest));
+  if (F.RowScale.empty()) F.RowScale.assign(static_cast<std::size_t>(n), 1);
+  F.RowScale[static_cast<std::size_t>(row)] = scale;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const int32_t c = Blocks.Node(e).Column - F.First;
+    if (c >= 0 && c < n) F.X[c] = 0;
+  }
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const TIncidenceNode& node = Blocks.Node(e);
+    const int32_t c = node.Column - F.First;
+    if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
+  }
+  return scale;
+}
+
+// Adds the row's entries in the block into X and returns the row's scale,
+// with the largest entry of its chain found in the same walk; a row beyond
+// the range of doubles, rarely met, is added again at its scale.
+// `entries` counts those added.
+[[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int64_t& entries) {
+  const int32_t n = Size();
+  Extended largest = 0;
+  int64_t count = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+    const TIncidenceNode& node = Blocks.Node(e);
+    largest = std::max(largest, std::fabs(node.Value));
+    const int32_t c = node.Column - F.First;
+    if (c >= 0 && c < n) {
+      F.X[c] += static_cast<TFactorValue>(node.Value);
+      ++count;
+    }
+  }
+  entries = count;
+  if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) [[unlikely]]
+    return RescatterRow(row, largest);
+  return 1;
+}
+
+// The row's own rounding at its scale, kept by step for the rows reduced by it.
+inline Extended TakeOwnNoise(int32_t step, int32_t row, Extended scale) {
+  return F.OwnNoise[static_cast<std::size_t>(step)] = RowRoundoff(F.First + row) * scale;
 }
 
 // The finished steps that the row's entries reach through the upper rows,
@@ -318,11 +394,9 @@ void NearlySingularWarning() {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
-void PrefetchPivotUnknown(int32_t column) {
-  const int32_t variable = Blocks.ColumnVariable(column);
-  const TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (unit && variable >= 1 && variable <= unit->VariableCount())
-    __builtin_prefetch(&unit->Variable(variable).Value);
+void PrefetchRowEquation(int32_t row) {
+  if (const TEquationRecord* equation = Blocks.RowEquation(row))
+    __builtin_prefetch(&equation->Residual);
 }
 
 // Subtracts the finished step j, with the multiplier for the row's entry in
@@ -377,23 +451,69 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
 
 bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
                  Extended reduced) {
-  return PivotWithinRoundoff(F.First + pc, pivot, noise, reduced) &&
+  return PivotWithinRoundoffAt(F.Y[static_cast<std::size_t>(pc)], pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
-// Marks the steps whose upper row chains to the next one's (see
-// ApplyChainedSteps).
-void MarkChains() {
+// The most steps applied together (see ApplyChainedSteps).
+constexpr int32_t kMostChained = 32;
+
+// Finds the runs of the rows' L entries on steps j, j + 1, ... whose upper
+// rows chain: each upper row is the next step's pivot column followed by
+// the next step's upper row, column for column. `scratch`, where given,
+// has room for a byte an L entry and holds nothing yet; without it the
+// runs are counted before they are kept.
+void MarkChains(unsigned char* scratch) {
   const int32_t n = Size();
-  F.ChainsToNext.assign(n, 0);
+  std::vector<uint8_t> chainsToNext(n, 0);
   for (int32_t j = 0; j + 1 < n; ++j) {
     const std::size_t a = F.UpperStart[j], b = F.UpperStart[j + 1];
     const std::size_t length = F.UpperStart[j + 2] - b;
     if (b - a != length + 1 || F.UpperColumn[a] != F.PivotColumn[j + 1]) continue;
-    F.ChainsToNext[j] = std::equal(F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(a + 1),
-                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
-                                   F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
+    chainsToNext[j] = std::equal(F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(a + 1),
+                                 F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b),
+                                 F.UpperColumn.begin() + static_cast<std::ptrdiff_t>(b));
   }
+  // Their array, made at the top of the factors, is no larger than they
+  // are. The arrays are read through pointers held here: a byte stored may
+  // alias anything.
+  const int32_t* const lowerStep = F.LowerStep.data();
+  const std::size_t* const lowerStart = F.LowerStart.data();
+  const uint8_t* const chains = chainsToNext.data();
+  // A run goes on from an entry on step j to the next entry while that is
+  // on step j + 1, j's upper row chains to it, and the run is not full.
+  auto forEachRun = [&](auto&& f) {
+    for (int32_t step = 0; step < n; ++step) {
+      const std::size_t begin = lowerStart[step], end = lowerStart[step + 1];
+      if (begin == end) continue;
+      int32_t k = 1;
+      int32_t j = lowerStep[begin];
+      for (std::size_t q = begin + 1; q < end; ++q) {
+        const int32_t next = lowerStep[q];
+        if (k < kMostChained && next == j + 1 && chains[j]) {
+          ++k;
+        } else {
+          f(k);
+          k = 1;
+        }
+        j = next;
+      }
+      f(k);
+    }
+  };
+  F.Runs.clear();
+  F.Runs.shrink_to_fit();
+  if (scratch) {
+    std::size_t count = 0;
+    forEachRun([&](int32_t k) { scratch[count++] = static_cast<uint8_t>(k); });
+    F.Runs.assign(scratch, scratch + count);
+    return;
+  }
+  std::size_t count = 0;
+  forEachRun([&](int32_t) { ++count; });
+  F.Runs.resize(count);
+  uint8_t* run = F.Runs.data();
+  forEachRun([&](int32_t k) { *run++ = static_cast<uint8_t>(k); });
 }
 
 // Factorises with new pivots, searching each row's structure; the row's
@@ -419,20 +539,11 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     const int32_t row = F.RowAt[step];
-    const Extended scale = RowScale(row);
     SearchReach(row, step);
     int64_t entries = 0;
-    for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) {
-        F.X[c] += static_cast<TFactorValue>(node.Value * scale);
-        ++entries;
-      }
-    }
+    const Extended scale = ScatterRow(row, entries);
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
-    Extended noise = F.OwnNoise[step];
+    Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
     for (auto it = F.Reach.rbegin(); it != F.Reach.rend(); ++it) {
       const int32_t j = *it;
@@ -481,28 +592,18 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     lastPivot = std::fabs(pivot) / scale;
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
-  MarkChains();
+  MarkChains(nullptr);
   F.HaveFactors = true;
   return TOutcome::Done;
 }
 
 // The previous factorisation's pivots and structure with the new values;
 // Redo when a pivot no longer passes the threshold.
-// The most steps applied together, and applies steps j, j + 1, ... that
-// follow each other in a row's L and whose upper rows chain: every column
-// is then loaded and stored once for all of them instead of once for each.
-// The subtractions run in the same order as one step after another, in the
-// same extended precision, so the values are the same.
-constexpr int32_t kMostChained = 32;
-
-int32_t ChainedRun(std::size_t q, std::size_t end) {
-  const int32_t j = F.LowerStep[q];
-  int32_t k = 1;
-  while (k < kMostChained && q + k < end && F.LowerStep[q + k] == j + k &&
-         F.ChainsToNext[j + k - 1])
-    ++k;
-  return k;
-}
+// ApplyChainedSteps applies steps j, j + 1, ... that follow each other in
+// a row's L and whose upper rows chain: every column is then loaded and
+// stored once for all of them instead of once for each. The subtractions
+// run in the same order as one step after another, in the same extended
+// precision, so the values are the same.
 
 #if defined(__SSE2__)
 // Subtracts from the entries of X in 2 * R columns (the upper rows' columns
@@ -536,7 +637,6 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   // Upper row j + p read from where it meets the columns of row j + k - 1
   // onwards (its first k - 1 - p entries are the next steps' pivot columns).
   const TFactorValue* upper[kMostChained];
-  for (int32_t p = 0; p < k; ++p) upper[p] = F.UpperValue.data() + F.UpperStart[j + p];
   TFactorValue* x = F.X.data();
   // The entries in the steps' pivot columns, each reduced by every step's
   // multiplier as soon as it is known: each takes its subtractions in the
@@ -544,6 +644,7 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   // subtraction instead of a whole row of them.
   TFactorValue pending[kMostChained];
   for (int32_t i = 0; i < k; ++i) {
+    upper[i] = F.UpperValue.data() + F.UpperStart[j + i];
     const int32_t pc = F.PivotColumn[j + i];
     pending[i] = x[pc];
     x[pc] = 0;
@@ -562,7 +663,6 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
 #endif
     for (; i < count; ++i) rest[i] -= m * upper[p][i];
   }
-  for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
   const int32_t last = j + k - 1;
   const std::size_t begin = F.UpperStart[last];
   const std::size_t length = F.UpperStart[last + 1] - begin;
@@ -570,13 +670,18 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   std::size_t t = 0;
 #if defined(__SSE2__)
   __m128d scaled[kMostChained];
-  for (int32_t p = 0; p < k; ++p) scaled[p] = _mm_set1_pd(multipliers[p]);
+  for (int32_t p = 0; p < k; ++p) {
+    upper[p] += k - 1 - p;
+    scaled[p] = _mm_set1_pd(multipliers[p]);
+  }
   for (; t + 16 <= length; t += 16) UpdateColumnPairs<8>(x, columns + t, upper, t, scaled, k);
   if (t + 8 <= length) {
     UpdateColumnPairs<4>(x, columns + t, upper, t, scaled, k);
     t += 8;
   }
   for (; t + 2 <= length; t += 2) UpdateColumnPairs<1>(x, columns + t, upper, t, scaled, k);
+#else
+  for (int32_t p = 0; p < k; ++p) upper[p] += k - 1 - p;
 #endif
   for (; t < length; ++t) {
     const int32_t c = columns[t];
@@ -589,25 +694,21 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
 TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   constexpr int32_t kAhead = 4;
+  const uint8_t* run = F.Runs.data();
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
-    // The pivot test reads the unknown of the pivot column, in the order of
-    // the steps rather than of memory: ask for it ahead.
-    if (step + kAhead < n) PrefetchPivotUnknown(F.First + F.PivotColumn[step + kAhead]);
+    // The row's rounding reads its equation, in the order of the steps
+    // rather than of memory: ask for it ahead.
+    if (step + kAhead < n) PrefetchRowEquation(F.First + F.RowAt[step + kAhead]);
     const int32_t row = F.RowAt[step];
-    const Extended scale = RowScale(row);
-    for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry;
-         e = Blocks.Node(e).NextInRow) {
-      const TIncidenceNode& node = Blocks.Node(e);
-      const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
-    }
-    Extended noise = F.OwnNoise[step];
+    int64_t entries = 0;
+    const Extended scale = ScatterRow(row, entries);
+    Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t end = F.LowerStart[step + 1];
     for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
-      const int32_t k = ChainedRun(q, end);
+      const int32_t k = *run++;
       TFactorValue multipliers[kMostChained];
       if (k == 1)
         multipliers[0] = ApplyStep(j);
@@ -738,10 +839,12 @@ void LayOutMatchedStructure() {
   // under the factors, empty at the solve's peak (0.35 MB of a grid of
   // 10,000 unknowns); making them again costs a walk of the block's entries.
   const std::size_t entries = F.LowerStart[n];
-  F.LowerStep.clear();
-  F.LowerStep.resize(entries);
-  F.UpperColumn.assign(entries, 0);
-  F.LowerValue.assign(entries, 0);
+  for (auto* v : {&F.LowerStep, &F.UpperColumn}) {
+    v->clear();
+    v->resize(entries);
+  }
+  F.LowerValue.clear();
+  F.LowerValue.resize(entries);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
   {
     const TSymmetricTree tree = BuildSymmetricTree();
@@ -760,12 +863,16 @@ void LayOutMatchedStructure() {
   std::copy(upperCount.begin(), upperCount.end(), F.UpperStart.begin());
   std::vector<std::size_t>().swap(upperCount);
   std::vector<std::size_t>().swap(fill);
-  F.UpperValue.assign(entries, 0);
+  // Its values, as L's, come with the first factorisation on this layout.
+  F.UpperValue.clear();
+  F.UpperValue.resize(entries);
   for (int32_t s = 0; s < n; ++s) {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
   }
-  MarkChains();
+  // U's values are unset until the first factorisation on this layout:
+  // their room holds the runs while they are counted.
+  MarkChains(reinterpret_cast<unsigned char*>(F.UpperValue.data()));
   F.HaveFactors = true;
   // The fill-ins: the entries of L and U that the block did not have.
   int64_t own = 0;
@@ -779,7 +886,12 @@ void LayOutMatchedStructure() {
 
 // Step numbers and permutations by position, as the small blocks leave them.
 void PublishPermutations(int32_t steps) {
-  for (int32_t p = F.First; p <= F.Last; ++p) SparseLu.RowToStep[p] = SparseLu.ColumnToStep[p] = 0;
+  // Every step taken names every row and column; only a failed
+  // factorisation leaves some to the free steps below.
+  const bool complete = steps == Size();
+  if (!complete)
+    for (int32_t p = F.First; p <= F.Last; ++p)
+      SparseLu.RowToStep[p] = SparseLu.ColumnToStep[p] = 0;
   for (int32_t s = 0; s < steps; ++s) {
     const int32_t row = F.First + F.RowAt[s];
     const int32_t column = F.First + F.PivotColumn[s];
@@ -787,6 +899,7 @@ void PublishPermutations(int32_t steps) {
     SparseLu.StepToRow[F.First + s] = row;
     SparseLu.StepToColumn[F.First + s] = column;
   }
+  if (complete) return;
   int32_t freeRow = F.First + steps;
   int32_t freeColumn = F.First + steps;
   for (int32_t p = F.First; p <= F.Last; ++p) {
@@ -806,7 +919,9 @@ void PublishPermutations(int32_t steps) {
 // read whole before the solution is written: both may be the same array.
 void SolveWithFactors(const Extended* rhs, Extended* solution) {
   const int32_t n = Size();
-  std::vector<TFactorValue>& y = F.X;
+  // y by step, then the solution by column in X, where U's columns find it
+  // without a look-up of their steps.
+  TFactorValue* y = F.W.data();
   for (int32_t s = 0; s < n; ++s) {
     const int32_t row = F.RowAt[s];
     TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
@@ -815,16 +930,18 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
       sum -= F.LowerValue[q] * y[F.LowerStep[q]];
     y[s] = sum;
   }
-  // y by step, then the solution by step, then by column.
+  TFactorValue* x = F.X.data();
   for (int32_t s = n - 1; s >= 0; --s) {
     TFactorValue sum = y[s];
 #pragma GCC unroll 4
     for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
-      sum -= F.UpperValue[q] * y[F.ColumnStep[F.UpperColumn[q]]];
-    y[s] = sum / F.Pivot[s];
+      sum -= F.UpperValue[q] * x[F.UpperColumn[q]];
+    x[F.PivotColumn[s]] = sum / F.Pivot[s];
   }
-  for (int32_t s = 0; s < n; ++s) solution[F.PivotColumn[s]] = y[s];
-  std::fill(y.begin(), y.end(), 0);
+  for (int32_t c = 0; c < n; ++c) {
+    solution[c] = x[c];
+    x[c] = 0;
+  }
 }
 
 // The correction from the double factors, then refined once: the residual

@@ -297,7 +297,6 @@ void KeepFillIns(int32_t first, int32_t last) {
 // pivot of 1 left of terms of 1E10) leave a small difference of rows that
 // agree, where contradicting rows differ in their residuals by more than
 // cancellation leaves.
-constexpr Extended kRoundoffMargin = 4;
 constexpr Extended kCancelledFraction = 1E-9L;
 
 void EstimateRoundoff(int32_t first, int32_t last) {
@@ -374,11 +373,12 @@ Extended RowRoundoff(int32_t row) {
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced) {
   const int32_t variable = Blocks.ColumnVariable(column);
   TProgramUnit* unit = Model.CurrentProgramUnit;
-  const Extended margin = kRoundoffMargin * noise;
-  if (!variable || !unit || !(margin > 0)) return false;
-  const Extended step = DifferenceStep(unit->Variable(variable).Value);
-  return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
+  if (!variable || !unit) return false;
+  return PivotWithinRoundoffAt(DifferenceStep(unit->Variable(variable).Value), pivot, noise,
+                               reduced);
 }
+
+
 
 bool LeftByCancellation(Extended value, Extended magnitude) {
   return std::fabs(value) <= kCancelledFraction * magnitude;

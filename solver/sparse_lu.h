@@ -5,6 +5,7 @@
 // magnitude and column density, and new nonzeros become new entries.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,15 @@ Extended RowRoundoff(int32_t row);
 // row whose reduced residual was not, marks equations that contradict each
 // other.
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced);
+// The same with the column's difference step at hand (false where it is
+// NaN); in line, as the ordered factorisation takes it at every pivot.
+inline constexpr Extended kRoundoffMargin = 4;
+inline bool PivotWithinRoundoffAt(Extended step, Extended pivot, Extended noise,
+                                  Extended reduced) {
+  const Extended margin = kRoundoffMargin * noise;
+  if (!(margin > 0)) return false;
+  return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
+}
 bool LeftByCancellation(Extended value, Extended magnitude);
 // Leaves 55 naming the equation at `step` (19 when it has none).
 void ReportSingularStep(int32_t step);

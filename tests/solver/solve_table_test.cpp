@@ -96,6 +96,28 @@ TEST_F(SolveTableTest, TheModelIsBlockedOnceUnlessTheEnteredCellsChangeOrCtrlIsH
   }
 }
 
+// The runs that keep one blocking solve each run's block from the forms
+// made for the first; a table of the same layout over changed equations
+// solves the new ones.
+TEST_F(SolveTableTest, RunsOfOneBlockingAndATableOverChangedEquationsSolveTheirOwnEquations) {
+  const std::vector<Row> rows = {{6, {}}, {9, {}}, {12, {}}, {3, {}}};
+  for (const int32_t factor : {2, 3}) {
+    SCOPED_TRACE(factor);
+    const std::string model = "u + v + w = p\nu - v + " + std::to_string(factor) +
+                              "*w = 1\nu + 2*v - w = 2\n";
+    MakeTable(model, {"p", "u", "v", "w"}, rows);
+    Run(1, 4);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(SolveTableState.Blockings, 1);
+    for (int32_t r = 1; r <= 4; ++r) {
+      EXPECT_NEAR(Cell(r, 2) + Cell(r, 3) + Cell(r, 4), Cell(r, 1), 1E-9) << r;
+      EXPECT_NEAR(Cell(r, 2) - Cell(r, 3) + factor * Cell(r, 4), 1, 1E-9) << r;
+      EXPECT_NEAR(Cell(r, 2) + 2 * Cell(r, 3) - Cell(r, 4), 2, 1E-9) << r;
+    }
+    DisposeAll(tkParametric);
+  }
+}
+
 // Equations of TableRun# solved once by Solve, then over a new table of the
 // same variables: each run takes its own run number, none is stale.
 TEST_F(SolveTableTest, ARunNumberModelSolvedBeforeItsTableTakesEachRunsNumber) {
