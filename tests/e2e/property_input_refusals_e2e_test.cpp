@@ -107,8 +107,14 @@ TEST_F(AbsurdCalls, IdealGases) {
                 {"Volume(F, T=-300, P=100)", "Enthalpy(F, T=-273.15)", "Pressure(F, T=25, v=-1)",
                  "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1000)",
                  "Temperature(F, P=100, s=1000)", "Pressure(F, T=25, s=1000)", "Pressure(F, T=25, s=-1000)",
-                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)"},
+                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)", "Enthalpy(F, T=-273.1)",
+                 "SpecHeat(F, T=-270)", "Volume(F, T=-270, P=100)", "Viscosity(F, T=-270)"},
                 kRangeMessages);
+  // A few kelvin above zero the correlations diverge (N2's enthalpy at
+  // 0.05 K was 5.85E9 kJ/kg): below the searches' floor of 10 K, refused.
+  EXPECT_EQ(Refusal("Enthalpy(N2, T=-273.1)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is below 10 K.");
   // The search's bounds and the exponential's extremes once came back as answers.
   EXPECT_EQ(Refusal("Temperature(CO2, P=100, s=-1000)").line,
             "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
