@@ -41,6 +41,11 @@ TEST_F(SteamInverse, StatesTheSearchesOnceMissed) {
                  // and from the solid's: 0.1 kPa is the sublimation pressure at
                  // -20.33387 C (once -20.33368 C, whose own is 0.1000018 kPa)
                  {"t8 = Temperature(Steam, P=0.1, x=1)", -20.3338714L, 1e-6L},
+                 // Water's sublimation far below the triple point, where the
+                 // secant on p crawled (210); its own pressure at the answer
+                 {"t9 = Temperature(Water, P=1e-15, x=1)", -165.033811L, 1e-8L},
+                 {"p9 = Pressure(Water, T=-165.033811285, x=1)", 1e-15L, 1e-8L},
+                 {"t10 = Temperature(Water, P=1e-10, x=1)", -136.967358L, 1e-8L},
              });
   EXPECT_EQ(FirstError("t = Temperature(Steam, P=1e-20, x=1)\n"),
             "error 137: Temperature is out of range.  The allowable range is T >= 100 K. The temperature "

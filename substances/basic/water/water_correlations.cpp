@@ -90,6 +90,39 @@ Extended WaterSatPressure(Extended t) {
   return 999;
 }
 
+namespace {
+
+// Far below the triple point the sublimation pressure falls by decades and
+// the secant on p crawls: there the temperature is found on ln p, which is
+// nearly linear in 1/T, inside the ice correlation's range (Illinois steps
+// keep the bracket).
+Extended SublimationTemperature(Extended p, Extended tMinF) {
+  const Extended lnp = std::log(p);
+  Extended lo = tMinF, hi = 32;
+  Extended flo = std::log(WaterSatPressure(lo)) - lnp, fhi = std::log(WaterSatPressure(hi)) - lnp;
+  int side = 0;
+  for (int i = 0; i < 200 && Err.CalcErrorCode == 0; ++i) {
+    const Extended t = hi - fhi * (hi - lo) / (fhi - flo);
+    const Extended f = std::log(WaterSatPressure(t)) - lnp;
+    if (std::fabs(f) < 1e-12L || hi - lo < 1e-12L) return t;
+    if ((f < 0) == (flo < 0)) {
+      lo = t;
+      flo = f;
+      if (side == -1) fhi /= 2;
+      side = -1;
+    } else {
+      hi = t;
+      fhi = f;
+      if (side == 1) flo /= 2;
+      side = 1;
+    }
+  }
+  if (Err.CalcErrorCode == 0) Err.CalcErrorCode = kErrNoConvergence;
+  return (lo + hi) / 2;
+}
+
+}  // namespace
+
 Extended WaterSatTemperature(Extended p) {
   static constexpr Extended c[8] = {101.74419L, 77.052576L, 11.951549L, 2.0562054L,
                                     0.42070502L, -0.068410987L, 0.0625368L, -0.0065948781L};
@@ -120,6 +153,8 @@ Extended WaterSatTemperature(Extended p) {
       f0 = f1;
     }
   }
+  if (steps > 25 && Err.CalcErrorCode == 0 && p > 0 && p < WaterSatPressure(32))
+    return SublimationTemperature(p, kTMinF);
   if (steps > 25) Err.CalcErrorCode = kErrNoConvergence;
   return tn;
 }
