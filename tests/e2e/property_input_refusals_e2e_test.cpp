@@ -88,7 +88,7 @@ const std::vector<std::string> kRealFluidCalls = {
     "Entropy(F, P=100, v=0)"};
 
 TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
-  ExpectRefused({"Water", "Steam_NBS", "R134a_mh", "R22_mh", "Ammonia_mh", "R12", "R14", "R114", "R508B"},
+  ExpectRefused({"Water", "Steam_NBS", "Ice", "R134a_mh", "R22_mh", "Ammonia_mh", "R12", "R14", "R114", "R508B"},
                 kRealFluidCalls, kRangeMessages);
   // Once the searches' floor of pressure or the saturation pressure.
   EXPECT_EQ(Refusal("Pressure(R134a_mh, T=25, h=1e6)").line,

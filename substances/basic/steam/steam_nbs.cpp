@@ -398,7 +398,20 @@ void StatePY(int y) {
   }
   if (IceMode) {
     if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrNoConvergence;
-    if (Err.CalcErrorCode <= 0) W[cT] = r.x;
+    if (Err.CalcErrorCode <= 0) {
+      W[cT] = r.x;
+      return;
+    }
+    // A property below the solid's at the bottom of its range names no
+    // state: said with the range, not with the fault the secant ran into
+    // there (the logarithm of a negative temperature).
+    const int32_t failed = Err.CalcErrorCode;
+    Err.CalcErrorCode = 0;
+    const Extended atBottom = f(kTMinIce);
+    if (Err.CalcErrorCode <= 0 && atBottom < 0)
+      SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
+    else
+      Err.CalcErrorCode = failed;
     return;
   }
   // The secant from the start failed or stopped short: search the phase's
