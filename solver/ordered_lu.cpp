@@ -194,6 +194,72 @@ std::vector<int32_t> DominantMatching() {
   return match;
 }
 
+// The order AMD gives a pattern whose symmetric part off the diagonal is
+// one path through all n columns, however they are numbered: false, with
+// `order` unset, for any other pattern. AMD takes the end with the larger
+// number first and walks to the other end, where the last two columns
+// merge into one supervariable and come far end first.
+bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+  if (n < 1) return false;
+  if (n == 1) {
+    order[0] = 0;
+    return true;
+  }
+  // Each column's two neighbours at most, -1 where there is none.
+  std::vector<int32_t> next(2 * static_cast<std::size_t>(n), -1);
+  auto join = [&](int32_t a, int32_t b) {
+    int32_t* slot = next.data() + 2 * static_cast<std::size_t>(a);
+    if (slot[0] == b || slot[1] == b) return true;
+    if (slot[0] < 0) {
+      slot[0] = b;
+      return true;
+    }
+    if (slot[1] < 0) {
+      slot[1] = b;
+      return true;
+    }
+    return false;
+  };
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t q = start[j]; q < start[j + 1]; ++q) {
+      const int32_t r = rows[q];
+      if (r < 0 || r >= n) return false;
+      if (r != j && !(join(r, j) && join(j, r))) return false;
+    }
+  int32_t ends = 0, first = -1;
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(c);
+    if (slot[0] < 0) return false;  // a column joined to none
+    if (slot[1] < 0) {
+      ++ends;
+      first = c;  // the larger end, as the walk goes up
+    }
+  }
+  if (ends != 2) return false;
+  int32_t previous = -1, at = first;
+  for (int32_t s = 0; s < n; ++s) {
+    if (at < 0) return false;  // the path ended early: a cycle holds the rest
+    order[s] = at;
+    const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(at);
+    const int32_t following = slot[0] != previous ? slot[0] : slot[1];
+    previous = at;
+    at = following;
+  }
+  if (at >= 0) return false;
+  std::swap(order[n - 2], order[n - 1]);
+  return true;
+}
+
+}  // namespace
+
+bool MinimumDegreeOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+  // A chain of 10,000 unknowns spent more in AMD than in a refactorisation.
+  if (PathOrder(n, start, rows, order)) return true;
+  return amd_order(n, start, rows, order, nullptr, nullptr) >= AMD_OK;
+}
+
+namespace {
+
 // Rows in an approximate minimum degree order of B + B^T, B the block with
 // each row's matched column relabelled as that row; each row then prefers
 // its matched column as pivot.
@@ -210,8 +276,7 @@ bool OrderByMatching(const std::vector<int32_t>& match) {
     }
     start[j + 1] = static_cast<int32_t>(rows.size());
   }
-  if (amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
-    return false;
+  if (!MinimumDegreeOrder(n, start.data(), rows.data(), F.RowAt.data())) return false;
   F.Preferred.assign(n, -1);
   for (int32_t s = 0; s < n; ++s) F.Preferred[s] = match[F.RowAt[s]];
   return true;
