@@ -106,6 +106,9 @@ struct TFactors {
   std::size_t Nodes = 0;
   bool HaveOrder = false;
   bool HaveFactors = false;
+  // The order is that of a path (see PathOrder): its symmetric pattern by
+  // step is known without a walk of the block.
+  bool PathOrdered = false;
 
   std::vector<int32_t> RowAt;        // by step: the local row, in the fill-reducing order
   std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
@@ -205,6 +208,10 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
     order[0] = 0;
     return true;
   }
+  // A path has no more entries than its diagonal and two for each of its
+  // n - 1 links; a larger pattern (a grid's, say) is refused before
+  // anything is made for it. Repeated entries only lose the shortcut.
+  if (start[n] - start[0] > 3 * static_cast<int64_t>(n) - 2) return false;
   // Each column's two neighbours at most, -1 where there is none.
   std::vector<int32_t> next(2 * static_cast<std::size_t>(n), -1);
   auto join = [&](int32_t a, int32_t b) {
@@ -276,7 +283,10 @@ bool OrderByMatching(const std::vector<int32_t>& match) {
     }
     start[j + 1] = static_cast<int32_t>(rows.size());
   }
-  if (!MinimumDegreeOrder(n, start.data(), rows.data(), F.RowAt.data())) return false;
+  F.PathOrdered = PathOrder(n, start.data(), rows.data(), F.RowAt.data());
+  if (!F.PathOrdered &&
+      amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
+    return false;
   F.Preferred.assign(n, -1);
   for (int32_t s = 0; s < n; ++s) F.Preferred[s] = match[F.RowAt[s]];
   return true;
@@ -310,6 +320,7 @@ bool OrderByColumns() {
 void ComputeOrder() {
   const int32_t n = Size();
   F.RowAt.assign(n, 0);
+  F.PathOrdered = false;
   const std::vector<int32_t> match = DominantMatching();
   if ((match.empty() || !OrderByMatching(match)) && !OrderByColumns()) {
     // Neither refuses anything we give it but memory: keep the block's own order.
@@ -823,8 +834,48 @@ struct TSymmetricTree {
   std::vector<int32_t> Parent;  // -1 at a root
 };
 
+// The elimination tree of the pattern in t.Count and t.Lower, with path
+// compression through `ancestor`.
+void FindParents(TSymmetricTree& t, int32_t n) {
+  t.Parent.assign(n, -1);
+  std::vector<int32_t> ancestor(n, -1);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t q = t.Count[k]; q < t.Count[k + 1]; ++q)
+      for (int32_t i = t.Lower[q]; i != -1 && i < k;) {
+        const int32_t next = ancestor[i];
+        ancestor[i] = k;
+        if (next == -1) t.Parent[i] = k;
+        i = next;
+      }
+}
+
+// The symmetric pattern of a block in a path's order: PathOrder walks the
+// path and swaps its last two, so step s neighbours s + 1 up to step n - 4,
+// and the last step neighbours the two before it.
+TSymmetricTree BuildPathTree() {
+  const int32_t n = Size();
+  TSymmetricTree t;
+  t.Count.assign(n + 1, 0);
+  auto addLower = [&](int32_t low) { t.Lower.push_back(low); };
+  t.Lower.reserve(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
+  for (int32_t k = 0; k < n; ++k) {
+    if (n == 2 && k == 1) {
+      addLower(0);
+    } else if (n >= 3 && k == n - 1) {
+      addLower(n - 3);
+      addLower(n - 2);
+    } else if (k >= 1 && k <= n - 3) {
+      addLower(k - 1);
+    }
+    t.Count[k + 1] = static_cast<int32_t>(t.Lower.size());
+  }
+  FindParents(t, n);
+  return t;
+}
+
 TSymmetricTree BuildSymmetricTree() {
   const int32_t n = Size();
+  if (F.PathOrdered) return BuildPathTree();
   TSymmetricTree t;
   std::vector<int32_t> stepOfColumn(n);
   for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
@@ -852,17 +903,7 @@ TSymmetricTree BuildSymmetricTree() {
     std::vector<int32_t> fill(t.Count.begin(), t.Count.end() - 1);
     forEachPair([&](int32_t high, int32_t low) { t.Lower[fill[high]++] = low; });
   }
-  // The elimination tree, with path compression through `ancestor`.
-  t.Parent.assign(n, -1);
-  std::vector<int32_t> ancestor(n, -1);
-  for (int32_t k = 0; k < n; ++k)
-    for (int32_t q = t.Count[k]; q < t.Count[k + 1]; ++q)
-      for (int32_t i = t.Lower[q]; i != -1 && i < k;) {
-        const int32_t next = ancestor[i];
-        ancestor[i] = k;
-        if (next == -1) t.Parent[i] = k;
-        i = next;
-      }
+  FindParents(t, n);
   return t;
 }
 
