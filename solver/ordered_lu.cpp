@@ -317,7 +317,8 @@ bool OrderByColumns() {
   return true;
 }
 
-void ComputeOrder() {
+// Out of line: once per block, where Prepare runs at every step.
+[[gnu::noinline]] void ComputeOrder() {
   const int32_t n = Size();
   F.RowAt.assign(n, 0);
   F.PathOrdered = false;
