@@ -526,8 +526,9 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
          !LeftByCancellation(reduced, ResidualTermsMagnitude(row, step));
 }
 
-bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
-                 Extended reduced) {
+// In line: every row of every factorisation takes the first test.
+[[gnu::always_inline]] inline bool Contradicts(int32_t row, int32_t step, int32_t pc,
+                                               Extended pivot, Extended noise, Extended reduced) {
   return PivotWithinRoundoffAt(F.Y[static_cast<std::size_t>(pc)], pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
