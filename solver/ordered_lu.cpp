@@ -787,13 +787,14 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
       const int32_t k = *run++;
-      TFactorValue multipliers[kMostChained];
+      // The multipliers go straight to L: copied there from a work array,
+      // they took a block move for every run, of one step as often as not.
+      TFactorValue* const multipliers = F.LowerValue.data() + q;
       if (k == 1)
         multipliers[0] = ApplyStep(j);
       else
         ApplyChainedSteps(j, k, multipliers);
       for (int32_t i = 0; i < k; ++i, ++q) {
-        F.LowerValue[q] = multipliers[i];
         noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
         reduced -= multipliers[i] * F.Reduced[j + i];
       }
