@@ -245,11 +245,12 @@
 // out of the registers of Prepare's loops; the pivot's contradiction test
 // and the row's rounding taken in line; a refactorisation's multipliers
 // written straight into L (copied from a work array, each run of steps
-// took a block move, on the grid 14 M); and kyv-solve's test of a line
-// for plain ASCII made eight bytes at a time. Instructions by callgrind,
+// took a block move, on the grid 14 M); the Newton move clamping the
+// variable it holds without a call; and kyv-solve's test of a line for
+// plain ASCII made eight bytes at a time. Instructions by callgrind,
 // million, whole process, as above (KINSOL measured again: unchanged):
 //                                        grid 100 x 100   chain 10,000
-//   kyv-solve, whole                     489.0 -> 474.7   200.8 -> 188.1
+//   kyv-solve, whole                     489.0 -> 474.2   200.8 -> 187.6
 //   compile of the texts                  82.6              66.8
 //   first pass and blocking               65.4              22.1
 //     of which the matching               39.7               2.6
@@ -259,11 +260,11 @@
 //     once: 19.6, and 8.7 -> none)        24.7 -> 24.8      12.9 -> 5.4
 //   difference Jacobian                   59.0              33.4
 //   direct forms, once a solve             8.9               7.4
-//   residuals, damping and moves          17.1              15.8
+//   residuals, damping and moves          17.1 -> 16.5      15.8 -> 15.3
 //   printing of the values                 7.2 -> 6.7        7.1 -> 6.7
 //   KINSOL+KLU --newton, whole           489.9              73.5
-// The grid reads 0.969 times KINSOL --newton's instructions (0.998
-// before), the chain 2.56 (2.73); "x = 1" 3.29 million, unchanged. The
+// The grid reads 0.968 times KINSOL --newton's instructions (0.998
+// before), the chain 2.55 (2.73); "x = 1" 3.29 million, unchanged. The
 // results are those of before, byte for byte: scripts/replay-kyv-solve ran
 // the 689 recorded calls of the e2e tests and the 11 large models with both
 // builds, 0 of 700 differ. The chain's target of 1.5 times (110 M) is not
