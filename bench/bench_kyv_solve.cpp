@@ -280,14 +280,20 @@
 // no x87 value in a register across computed jumps, and every step then
 // loaded and stored its top of stack (32.5 -> 32.8 M). CPU ms (perf stat
 // task-clock), pinned to one core, paired rounds (chain 15 of 10 runs,
-// grid 11 of 5), load 4 to 5 (no quiet core), median of the rounds' means
-// (smallest run), KINSOL --newton beside:
+// grid 11 of 5), median of the rounds' means (smallest run), KINSOL
+// --newton beside; at load 4 to 5 (no quiet core), before the Newton
+// move's change (0.3 % of the instructions):
 //   chain 10,000    58.1 (41.9) -> 53.3 (35.1), KINSOL 39.9 (25.5);
 //                   paired 1.52 -> 1.37 times KINSOL (1.03 to 1.95)
 //   grid 100 x 100  168.5 (102.6) -> 160.1 (102.4), KINSOL 108.4 (76.7);
 //                   paired 1.43 -> 1.37 times KINSOL (1.03 to 1.85)
-// The rounds spread over a factor of two at this load: the instructions
-// carry the comparison.
+// and after it, at load 10 to 15:
+//   chain 10,000    105.3 (70.3) -> 97.7 (58.2), KINSOL 98.6 (61.1);
+//                   paired 1.10 -> 0.99 times KINSOL (0.71 to 1.49)
+//   grid 100 x 100  211.5 (142.9) -> 190.2 (136.3), KINSOL 205.0 (148.2);
+//                   paired 1.00 -> 1.00 times KINSOL (0.73 to 1.17)
+// The rounds spread over a factor of two at these loads, and the heavier
+// one presses the ratios towards 1: the instructions carry the comparison.
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
