@@ -235,8 +235,9 @@ Extended EvaluateWithFaults(F&& evaluate) {
   return ReportEvaluationFault();
 }
 
-// EvaluateEquationSafe for the equation of row r.
-Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
+// EvaluateEquationSafe for the equation of row r. In line: every residual
+// pass takes it for every row.
+[[gnu::always_inline]] inline Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
   std::size_t count = 0;
   if (const TDirectOp* ops = DirectForm(r, &equation, count))
     return EvaluateDirectFormSafe(equation, ops, count);
