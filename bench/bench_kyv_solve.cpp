@@ -246,11 +246,12 @@
 // and the row's rounding taken in line; a refactorisation's multipliers
 // written straight into L (copied from a work array, each run of steps
 // took a block move, on the grid 14 M); the Newton move clamping the
-// variable it holds without a call; and kyv-solve's test of a line for
-// plain ASCII made eight bytes at a time. Instructions by callgrind,
+// variable it holds without a call, and a row's residual taken in line;
+// and kyv-solve's test of a line for plain ASCII made eight bytes at a
+// time. Instructions by callgrind,
 // million, whole process, as above (KINSOL measured again: unchanged):
 //                                        grid 100 x 100   chain 10,000
-//   kyv-solve, whole                     489.0 -> 474.2   200.8 -> 187.6
+//   kyv-solve, whole                     489.0 -> 474.0   200.8 -> 187.4
 //   compile of the texts                  82.6              66.8
 //   first pass and blocking               65.4              22.1
 //     of which the matching               39.7               2.6
@@ -258,9 +259,9 @@
 //     3 steps                            237.8 -> 223.8    38.2 -> 25.7
 //     of which Prepare (the AMD order,
 //     once: 19.6, and 8.7 -> none)        24.7 -> 24.8      12.9 -> 5.4
-//   difference Jacobian                   59.0              33.4
+//   difference Jacobian                   59.0 -> 58.9      33.4
 //   direct forms, once a solve             8.9               7.4
-//   residuals, damping and moves          17.1 -> 16.5      15.8 -> 15.3
+//   residuals, damping and moves          17.1 -> 16.4      15.8 -> 15.2
 //   printing of the values                 7.2 -> 6.7        7.1 -> 6.7
 //   KINSOL+KLU --newton, whole           489.9              73.5
 // The grid reads 0.968 times KINSOL --newton's instructions (0.998
@@ -282,12 +283,12 @@
 // task-clock), pinned to one core, paired rounds (chain 15 of 10 runs,
 // grid 11 of 5), median of the rounds' means (smallest run), KINSOL
 // --newton beside; at load 4 to 5 (no quiet core), before the Newton
-// move's change (0.3 % of the instructions):
+// move's and the residual's changes (0.4 % of the instructions):
 //   chain 10,000    58.1 (41.9) -> 53.3 (35.1), KINSOL 39.9 (25.5);
 //                   paired 1.52 -> 1.37 times KINSOL (1.03 to 1.95)
 //   grid 100 x 100  168.5 (102.6) -> 160.1 (102.4), KINSOL 108.4 (76.7);
 //                   paired 1.43 -> 1.37 times KINSOL (1.03 to 1.85)
-// and after it, at load 10 to 15:
+// and after the move's, at load 10 to 15:
 //   chain 10,000    105.3 (70.3) -> 97.7 (58.2), KINSOL 98.6 (61.1);
 //                   paired 1.10 -> 0.99 times KINSOL (0.71 to 1.49)
 //   grid 100 x 100  211.5 (142.9) -> 190.2 (136.3), KINSOL 205.0 (148.2);
