@@ -236,6 +236,66 @@
 // At this load the chain's CPU times are within their noise; the
 // instructions carry the comparison.
 //
+// Before and after a chain's block takes the order AMD gives a path
+// without running AMD (AMD takes the end with the larger number and walks
+// to the other, where the last two come far end first; tests/solver/
+// minimum_degree_order_test.cpp holds it to AMD's own order on chains of
+// every numbering) and lays out its factors from the path's known pattern
+// instead of two walks of the block; the block's order made out of line,
+// out of the registers of Prepare's loops; the pivot's contradiction test
+// and the row's rounding taken in line; a refactorisation's multipliers
+// written straight into L (copied from a work array, each run of steps
+// took a block move, on the grid 14 M); the Newton move clamping the
+// variable it holds without a call, and a row's residual taken in line;
+// and kyv-solve's test of a line for plain ASCII made eight bytes at a
+// time. Instructions by callgrind,
+// million, whole process, as above (KINSOL measured again: unchanged):
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     489.0 -> 474.0   200.8 -> 187.4
+//   compile of the texts                  82.6              66.8
+//   first pass and blocking               65.4              22.1
+//     of which the matching               39.7               2.6
+//   factorisation and substitution,
+//     3 steps                            237.8 -> 223.8    38.2 -> 25.7
+//     of which Prepare (the AMD order,
+//     once: 19.6, and 8.7 -> none)        24.7 -> 24.8      12.9 -> 5.4
+//   difference Jacobian                   59.0 -> 58.9      33.4
+//   direct forms, once a solve             8.9               7.4
+//   residuals, damping and moves          17.1 -> 16.4      15.8 -> 15.2
+//   printing of the values                 7.2 -> 6.7        7.1 -> 6.7
+//   KINSOL+KLU --newton, whole           489.9              73.5
+// The grid reads 0.968 times KINSOL --newton's instructions (0.998
+// before), the chain 2.55 (2.73); "x = 1" 3.29 million, unchanged. The
+// results are those of before, byte for byte: scripts/replay-kyv-solve ran
+// the 689 recorded calls of the e2e tests and the 11 large models with both
+// builds, 0 of 700 differ. The chain's target of 1.5 times (110 M) is not
+// reached: its compile alone (66.8 M) is 0.91 of KINSOL's whole run, and
+// the 130,000 evaluations of its difference Jacobians and residual passes
+// (32.5 M in the direct forms' steps, about 250 instructions each, 12
+// steps of extended arithmetic and the evaluator's bookkeeping around
+// them) have no counterpart in KINSOL's analytic Jacobian; what is left of
+// the factorisation (25.7 M for three steps, a third of it the extended
+// refinement and the rows' rounding) is under KINSOL's linear work. A
+// threaded dispatch of the direct forms' steps (a jump from each step to
+// the next through a table of addresses) was tried and dropped: g++ keeps
+// no x87 value in a register across computed jumps, and every step then
+// loaded and stored its top of stack (32.5 -> 32.8 M). CPU ms (perf stat
+// task-clock), pinned to one core, paired rounds (chain 15 of 10 runs,
+// grid 11 of 5), median of the rounds' means (smallest run), KINSOL
+// --newton beside; at load 4 to 5 (no quiet core), before the Newton
+// move's and the residual's changes (0.4 % of the instructions):
+//   chain 10,000    58.1 (41.9) -> 53.3 (35.1), KINSOL 39.9 (25.5);
+//                   paired 1.52 -> 1.37 times KINSOL (1.03 to 1.95)
+//   grid 100 x 100  168.5 (102.6) -> 160.1 (102.4), KINSOL 108.4 (76.7);
+//                   paired 1.43 -> 1.37 times KINSOL (1.03 to 1.85)
+// and after the move's, at load 10 to 15:
+//   chain 10,000    105.3 (70.3) -> 97.7 (58.2), KINSOL 98.6 (61.1);
+//                   paired 1.10 -> 0.99 times KINSOL (0.71 to 1.49)
+//   grid 100 x 100  211.5 (142.9) -> 190.2 (136.3), KINSOL 205.0 (148.2);
+//                   paired 1.00 -> 1.00 times KINSOL (0.73 to 1.17)
+// The rounds spread over a factor of two at these loads, and the heavier
+// one presses the ratios towards 1: the instructions carry the comparison.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the

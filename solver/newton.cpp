@@ -235,8 +235,9 @@ Extended EvaluateWithFaults(F&& evaluate) {
   return ReportEvaluationFault();
 }
 
-// EvaluateEquationSafe for the equation of row r.
-Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
+// EvaluateEquationSafe for the equation of row r. In line: every residual
+// pass takes it for every row.
+[[gnu::always_inline]] inline Extended EvaluateRowSafe(int32_t r, TEquationRecord& equation) {
   std::size_t count = 0;
   if (const TDirectOp* ops = DirectForm(r, &equation, count))
     return EvaluateDirectFormSafe(equation, ops, count);
@@ -400,9 +401,13 @@ void FormBlockJacobian() {
   }
 }
 
-void MoveVariable(int32_t position, int32_t index, Extended old) {
-  TProgramUnit& unit = Unit();
-  TVariableRecord& v = unit.Variable(index);
+namespace {
+
+// MoveVariable on a variable already at hand: taken in line by the Newton
+// move of every unknown, where the call and the look-ups of the unit and
+// the record again cost as much as the move.
+[[gnu::always_inline]] inline void MoveHeldVariable(int32_t position, TProgramUnit& unit,
+                                                    TVariableRecord& v, Extended old) {
   Extended x = v.Value;
   bool moved = false;
   ClampVariable(unit, v, x, moved);
@@ -411,6 +416,13 @@ void MoveVariable(int32_t position, int32_t index, Extended old) {
   const Extended change = x - old;
   Newton.Step[position] = change;
   if (std::fabs(change) > Newton.LargestChange) Newton.LargestChange = std::fabs(change);
+}
+
+}  // namespace
+
+void MoveVariable(int32_t position, int32_t index, Extended old) {
+  TProgramUnit& unit = Unit();
+  MoveHeldVariable(position, unit, unit.Variable(index), old);
 }
 
 // A step that makes the largest residual grow is shortened, always from the
@@ -594,11 +606,12 @@ void SolveBlock(int32_t block) {
           ReportBlockInconsistency();
           break;
         }
-        TVariableRecord& v = Unit().Variable(index);
+        TProgramUnit& unit = Unit();
+        TVariableRecord& v = unit.Variable(index);
         const Extended old = v.Value;
         Newton.BaseValue[i] = old;
         v.Value = old - Newton.Step[i];
-        MoveVariable(i, index, old);
+        MoveHeldVariable(i, unit, v, old);
       }
     }
     if (!Failed()) DampStep();

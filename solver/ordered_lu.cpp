@@ -106,6 +106,9 @@ struct TFactors {
   std::size_t Nodes = 0;
   bool HaveOrder = false;
   bool HaveFactors = false;
+  // The order is that of a path (see PathOrder): its symmetric pattern by
+  // step is known without a walk of the block.
+  bool PathOrdered = false;
 
   std::vector<int32_t> RowAt;        // by step: the local row, in the fill-reducing order
   std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
@@ -194,6 +197,76 @@ std::vector<int32_t> DominantMatching() {
   return match;
 }
 
+// The order AMD gives a pattern whose symmetric part off the diagonal is
+// one path through all n columns, however they are numbered: false, with
+// `order` unset, for any other pattern. AMD takes the end with the larger
+// number first and walks to the other end, where the last two columns
+// merge into one supervariable and come far end first.
+bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+  if (n < 1) return false;
+  if (n == 1) {
+    order[0] = 0;
+    return true;
+  }
+  // A path has no more entries than its diagonal and two for each of its
+  // n - 1 links; a larger pattern (a grid's, say) is refused before
+  // anything is made for it. Repeated entries only lose the shortcut.
+  if (start[n] - start[0] > 3 * static_cast<int64_t>(n) - 2) return false;
+  // Each column's two neighbours at most, -1 where there is none.
+  std::vector<int32_t> next(2 * static_cast<std::size_t>(n), -1);
+  auto join = [&](int32_t a, int32_t b) {
+    int32_t* slot = next.data() + 2 * static_cast<std::size_t>(a);
+    if (slot[0] == b || slot[1] == b) return true;
+    if (slot[0] < 0) {
+      slot[0] = b;
+      return true;
+    }
+    if (slot[1] < 0) {
+      slot[1] = b;
+      return true;
+    }
+    return false;
+  };
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t q = start[j]; q < start[j + 1]; ++q) {
+      const int32_t r = rows[q];
+      if (r < 0 || r >= n) return false;
+      if (r != j && !(join(r, j) && join(j, r))) return false;
+    }
+  int32_t ends = 0, first = -1;
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(c);
+    if (slot[0] < 0) return false;  // a column joined to none
+    if (slot[1] < 0) {
+      ++ends;
+      first = c;  // the larger end, as the walk goes up
+    }
+  }
+  if (ends != 2) return false;
+  int32_t previous = -1, at = first;
+  for (int32_t s = 0; s < n; ++s) {
+    if (at < 0) return false;  // the path ended early: a cycle holds the rest
+    order[s] = at;
+    const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(at);
+    const int32_t following = slot[0] != previous ? slot[0] : slot[1];
+    previous = at;
+    at = following;
+  }
+  if (at >= 0) return false;
+  std::swap(order[n - 2], order[n - 1]);
+  return true;
+}
+
+}  // namespace
+
+bool MinimumDegreeOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+  // A chain of 10,000 unknowns spent more in AMD than in a refactorisation.
+  if (PathOrder(n, start, rows, order)) return true;
+  return amd_order(n, start, rows, order, nullptr, nullptr) >= AMD_OK;
+}
+
+namespace {
+
 // Rows in an approximate minimum degree order of B + B^T, B the block with
 // each row's matched column relabelled as that row; each row then prefers
 // its matched column as pivot.
@@ -210,7 +283,9 @@ bool OrderByMatching(const std::vector<int32_t>& match) {
     }
     start[j + 1] = static_cast<int32_t>(rows.size());
   }
-  if (amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
+  F.PathOrdered = PathOrder(n, start.data(), rows.data(), F.RowAt.data());
+  if (!F.PathOrdered &&
+      amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
     return false;
   F.Preferred.assign(n, -1);
   for (int32_t s = 0; s < n; ++s) F.Preferred[s] = match[F.RowAt[s]];
@@ -242,9 +317,11 @@ bool OrderByColumns() {
   return true;
 }
 
-void ComputeOrder() {
+// Out of line: once per block, where Prepare runs at every step.
+[[gnu::noinline]] void ComputeOrder() {
   const int32_t n = Size();
   F.RowAt.assign(n, 0);
+  F.PathOrdered = false;
   const std::vector<int32_t> match = DominantMatching();
   if ((match.empty() || !OrderByMatching(match)) && !OrderByColumns()) {
     // Neither refuses anything we give it but memory: keep the block's own order.
@@ -449,8 +526,9 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
          !LeftByCancellation(reduced, ResidualTermsMagnitude(row, step));
 }
 
-bool Contradicts(int32_t row, int32_t step, int32_t pc, Extended pivot, Extended noise,
-                 Extended reduced) {
+// In line: every row of every factorisation takes the first test.
+[[gnu::always_inline]] inline bool Contradicts(int32_t row, int32_t step, int32_t pc,
+                                               Extended pivot, Extended noise, Extended reduced) {
   return PivotWithinRoundoffAt(F.Y[static_cast<std::size_t>(pc)], pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
@@ -709,13 +787,14 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     for (std::size_t q = F.LowerStart[step]; q < end;) {
       const int32_t j = F.LowerStep[q];
       const int32_t k = *run++;
-      TFactorValue multipliers[kMostChained];
+      // The multipliers go straight to L: copied there from a work array,
+      // they took a block move for every run, of one step as often as not.
+      TFactorValue* const multipliers = F.LowerValue.data() + q;
       if (k == 1)
         multipliers[0] = ApplyStep(j);
       else
         ApplyChainedSteps(j, k, multipliers);
       for (int32_t i = 0; i < k; ++i, ++q) {
-        F.LowerValue[q] = multipliers[i];
         noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
         reduced -= multipliers[i] * F.Reduced[j + i];
       }
@@ -758,8 +837,48 @@ struct TSymmetricTree {
   std::vector<int32_t> Parent;  // -1 at a root
 };
 
+// The elimination tree of the pattern in t.Count and t.Lower, with path
+// compression through `ancestor`.
+void FindParents(TSymmetricTree& t, int32_t n) {
+  t.Parent.assign(n, -1);
+  std::vector<int32_t> ancestor(n, -1);
+  for (int32_t k = 0; k < n; ++k)
+    for (int32_t q = t.Count[k]; q < t.Count[k + 1]; ++q)
+      for (int32_t i = t.Lower[q]; i != -1 && i < k;) {
+        const int32_t next = ancestor[i];
+        ancestor[i] = k;
+        if (next == -1) t.Parent[i] = k;
+        i = next;
+      }
+}
+
+// The symmetric pattern of a block in a path's order: PathOrder walks the
+// path and swaps its last two, so step s neighbours s + 1 up to step n - 4,
+// and the last step neighbours the two before it.
+TSymmetricTree BuildPathTree() {
+  const int32_t n = Size();
+  TSymmetricTree t;
+  t.Count.assign(n + 1, 0);
+  auto addLower = [&](int32_t low) { t.Lower.push_back(low); };
+  t.Lower.reserve(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
+  for (int32_t k = 0; k < n; ++k) {
+    if (n == 2 && k == 1) {
+      addLower(0);
+    } else if (n >= 3 && k == n - 1) {
+      addLower(n - 3);
+      addLower(n - 2);
+    } else if (k >= 1 && k <= n - 3) {
+      addLower(k - 1);
+    }
+    t.Count[k + 1] = static_cast<int32_t>(t.Lower.size());
+  }
+  FindParents(t, n);
+  return t;
+}
+
 TSymmetricTree BuildSymmetricTree() {
   const int32_t n = Size();
+  if (F.PathOrdered) return BuildPathTree();
   TSymmetricTree t;
   std::vector<int32_t> stepOfColumn(n);
   for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
@@ -787,17 +906,7 @@ TSymmetricTree BuildSymmetricTree() {
     std::vector<int32_t> fill(t.Count.begin(), t.Count.end() - 1);
     forEachPair([&](int32_t high, int32_t low) { t.Lower[fill[high]++] = low; });
   }
-  // The elimination tree, with path compression through `ancestor`.
-  t.Parent.assign(n, -1);
-  std::vector<int32_t> ancestor(n, -1);
-  for (int32_t k = 0; k < n; ++k)
-    for (int32_t q = t.Count[k]; q < t.Count[k + 1]; ++q)
-      for (int32_t i = t.Lower[q]; i != -1 && i < k;) {
-        const int32_t next = ancestor[i];
-        ancestor[i] = k;
-        if (next == -1) t.Parent[i] = k;
-        i = next;
-      }
+  FindParents(t, n);
   return t;
 }
 

@@ -23,6 +23,14 @@ inline constexpr int32_t kOrderedBlockSize = 500;
 // 55 (or 19) on a singular or contradicting step, 75 when memory runs out.
 void OrderedNewtonStep();
 
+// The approximate minimum degree order (SuiteSparse AMD, default controls)
+// of the n columns given as row lists from `start` (n + 1 offsets) into
+// `rows`, into `order` (by step, the column); false when AMD refuses the
+// pattern. A pattern whose symmetric part off the diagonal is one path
+// through every column, however numbered (a chain), takes the order AMD
+// gives such a path without running it.
+bool MinimumDegreeOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order);
+
 // Drops the order and factors kept for the current blocks.
 void ForgetOrderedFactors();
 

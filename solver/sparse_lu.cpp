@@ -363,13 +363,6 @@ void ReportSingularStep(int32_t step) {
   Err.CalcErrorContext = kHelpInconsistent;
 }
 
-Extended RowRoundoff(int32_t row) {
-  const TEquationRecord* equation = Blocks.RowEquation(row);
-  return equation ? std::numeric_limits<Extended>::epsilon() *
-                        (2 * std::fabs(equation->Scale) + std::fabs(equation->Residual))
-                  : 0;
-}
-
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced) {
   const int32_t variable = Blocks.ColumnVariable(column);
   TProgramUnit* unit = Model.CurrentProgramUnit;

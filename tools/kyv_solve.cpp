@@ -93,10 +93,25 @@ int Usage() {
   return 2;
 }
 
+// Whether no byte of the text has its top bit set, tested eight bytes at a
+// time: a value line of the chain of 10,000 took as long to test byte by
+// byte as to write.
+bool IsPlainAscii(const std::string& text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    bits |= word;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
 void PrintLine(const std::string& cp1252) {
   // Plain ASCII, as nearly every line is, needs no conversion.
-  const bool ascii = std::none_of(cp1252.begin(), cp1252.end(),
-                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool ascii = IsPlainAscii(cp1252);
   // One thread writes: the stream is not locked for every line.
   if (ascii) {
     fwrite_unlocked(cp1252.data(), 1, cp1252.size(), stdout);
