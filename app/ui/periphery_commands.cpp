@@ -202,10 +202,11 @@ void TKYV_D::AddTextBookMenu() {
   std::string caption;
   std::vector<std::string> items;
   if (!ReadTextbookMenu(TextbookFile, caption, items)) return;
-  TextbookMenu = new QMenu(ToQString(caption), this);
+  TextbookMenu = new QMenu(CaptionWithFreeKey(ToQString(caption), menuBar()->actions()), this);
+  TextbookCaption = caption;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const int tag = static_cast<int>(i) + 1;
-    QAction* item = TextbookMenu->addAction(ToQString(items[i]));
+    QAction* item = TextbookMenu->addAction(CaptionWithFreeKey(ToQString(items[i]), TextbookMenu->actions()));
     connect(item, &QAction::triggered, this, [this, tag] { RunCommand([this, tag] { TextBookItemClick(tag); }); });
   }
   menuBar()->addMenu(TextbookMenu);
@@ -215,7 +216,7 @@ void TKYV_D::TextBookItemClick(int tag) {
   TIndexDlg dlg(this);
   dlg.IndexFileName = TextbookFile;
   dlg.Section = tag;
-  dlg.Title = TextbookMenu ? FromQString(TextbookMenu->title()) : "";
+  dlg.Title = TextbookMenu ? TextbookCaption : "";
   dlg.ShowProblemHelp = [this](const std::string& file, const std::string& topic) {
     THelpRequest request;
     request.FileName = file;
@@ -250,7 +251,7 @@ bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& he
       if (a->text() == "&Help") help = a->menu();
     if (help) {
       TextbookHelpItems.push_back(help->addSeparator());
-      QAction* item = help->addAction(ToQString(CatalogueText(536) + title));
+      QAction* item = help->addAction(CaptionWithFreeKey(ToQString(CatalogueText(536) + title), help->actions()));
       connect(item, &QAction::triggered, this, [this] { RunCommand([this] { doTextBookHelp(); }); });
       TextbookHelpItems.push_back(item);
     }
