@@ -197,7 +197,12 @@ void TKYV_D::AddTextBookMenu() {
     TextbookMenu->deleteLater();
     TextbookMenu = nullptr;
   }
-  for (QAction* item : TextbookHelpItems) item->deleteLater();
+  for (QAction* item : TextbookHelpItems) {
+    // Out of the menu at once, so that the next item's key is chosen without it.
+    for (QObject* owner : item->associatedObjects())
+      if (auto* menu = qobject_cast<QWidget*>(owner)) menu->removeAction(item);
+    item->deleteLater();
+  }
   TextbookHelpItems.clear();
   std::string caption;
   std::vector<std::string> items;
@@ -241,7 +246,12 @@ bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& he
   Compile.SolutionAvailable = false;
   std::filesystem::current_path(FolderOf(model), ec);
   OpenFileName(model);
-  for (QAction* item : TextbookHelpItems) item->deleteLater();
+  for (QAction* item : TextbookHelpItems) {
+    // Out of the menu at once, so that the next item's key is chosen without it.
+    for (QObject* owner : item->associatedObjects())
+      if (auto* menu = qobject_cast<QWidget*>(owner)) menu->removeAction(item);
+    item->deleteLater();
+  }
   TextbookHelpItems.clear();
   TextbookHelpFile = helpFile;
   if (!helpFile.empty()) {

@@ -120,6 +120,11 @@ TEST_F(LibraryMenusTest, ItemsNamedByFilesHaveTheirOwnKeys) {
   for (QAction* a : main->TextbookMenu->actions()) textbook << a->text();
   EXPECT_EQ(textbook, (QStringList{"&Walls", "W&indows", "Walls && &fins"}));
   EXPECT_EQ(HelpMenu()->actions().back()->text(), "Help &for Wall");
+  // The next problem's help item takes the place and key of the last one.
+  const auto helpItems = HelpMenu()->actions().size();
+  ASSERT_TRUE(main->OpenTextbookProblem(folder.Path("wall.kyv"), folder.Path("wall.htm"), "Window"));
+  EXPECT_EQ(HelpMenu()->actions().size(), helpItems);
+  EXPECT_EQ(HelpMenu()->actions().back()->text(), "Help &for Window");
   std::vector<QMenu*> menus{LibraryHelp(), main->TextbookMenu, HelpMenu()};
   std::map<QChar, QString> bar;
   for (QAction* a : main->menuBar()->actions()) {
