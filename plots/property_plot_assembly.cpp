@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -675,6 +676,20 @@ bool PlaceBesideLine(TMPR& plot, std::size_t i, int32_t owner, const TFrameBox& 
     arc += seg;
   }
   if (samples.empty()) return false;
+  // Where the line runs along another (a liquid isobar under the saturated
+  // liquid line), a label beside it is read as naming the other, or nothing:
+  // it goes where the line is seen as its own, when it is anywhere.
+  const auto seenAsOwn = [&](const TSample& p) {
+    constexpr int32_t r = 2;
+    const auto x0 = static_cast<int32_t>(std::lround(p.X)), y0 = static_cast<int32_t>(std::lround(p.Y));
+    for (int32_t y = y0 - r; y <= y0 + r; ++y)
+      for (int32_t x = x0 - r; x <= x0 + r; ++x)
+        if (const uint16_t cell = cover.At(x, y); cell != 0 && cell != owner + 1) return false;
+    return true;
+  };
+  std::vector<TSample> seen;
+  std::copy_if(samples.begin(), samples.end(), std::back_inserter(seen), seenAsOwn);
+  if (!seen.empty()) samples = std::move(seen);
   // Home: the point of the line nearest the place its isoline gave the label.
   const TLabelBox now = LabelBoxAt(item, item.Rect.Left, item.Rect.Top);
   const double cx = (now.Left + now.Right) / 2.0, cy = (now.Top + now.Bottom) / 2.0;

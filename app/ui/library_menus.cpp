@@ -23,7 +23,7 @@ void TKYV_D::BuildLibraryHelpMenu() {
   const std::vector<std::string>& list = UserLibrary.LibraryHelpList;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const int tag = static_cast<int>(i);
-    QAction* item = submenu->addAction(ToQString(LibraryHelpCaption(list[i])));
+    QAction* item = submenu->addAction(CaptionWithFreeKey(ToQString(LibraryHelpCaption(list[i])), submenu->actions()));
     connect(item, &QAction::triggered, this,
             [this, tag] { RunCommand([this, tag] { doHelpforLibraryRoutines(tag); }); });
   }

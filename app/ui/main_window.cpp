@@ -287,6 +287,40 @@ QAction* TKYV_D::AddItem(QMenu* menu, const std::string& name, const QString& ca
   return action;
 }
 
+QString CaptionWithFreeKey(const QString& caption, const QList<QAction*>& siblings) {
+  QString taken;
+  for (const QAction* a : siblings) {
+    const QString t = a->text();
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+      if (t[i] != '&') continue;
+      if (t[i + 1] != '&') taken += t[i + 1].toUpper();
+      ++i;
+    }
+  }
+  qsizetype key = -1;
+  for (const bool wordStart : {true, false}) {
+    for (qsizetype i = 0; i < caption.size() && key < 0; ++i) {
+      const QChar c = caption[i];
+      if (!c.isLetterOrNumber() || taken.contains(c.toUpper())) continue;
+      if (wordStart && i > 0 && caption[i - 1].isLetterOrNumber()) continue;
+      key = i;
+    }
+    if (key >= 0) break;
+  }
+  QString shown;
+  if (key < 0) {
+    // No letter of it is free: a number in front, as the recent files have.
+    for (char digit = '1'; digit <= '9' && shown.isEmpty(); ++digit)
+      if (!taken.contains(QChar(digit))) shown = QString("&") + digit + ' ';
+  }
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (i == key) shown += '&';
+    shown += caption[i];
+    if (caption[i] == '&') shown += '&';
+  }
+  return shown;
+}
+
 QAction* TKYV_D::Item(const std::string& name) const {
   auto it = items_.find(name);
   return it == items_.end() ? nullptr : it->second;

@@ -162,6 +162,8 @@ class TKYV_D : public QMainWindow, public TModelViews {
   std::string TextbookHelpFile;
   std::string TextbookHelpTitle;
   QMenu* TextbookMenu = nullptr;
+  // The textbook menu's caption as its file gives it, without its key.
+  std::string TextbookCaption;
   std::vector<QAction*> TextbookHelpItems;
 
   void Find1Click();
@@ -286,5 +288,11 @@ void InstallProgramWindows(TKYV_D& main);
 
 // Runs the whole program: start-up, the message loop, the exit.
 int RunProgram(int argc, char** argv);
+
+// A caption taken from a file or a user's text, as a menu item beside
+// `siblings` (the items of its menu, or the menu bar's): its own "&" kept as
+// text, and a key on the first letter or digit that no sibling's key takes,
+// a word's first letter before others; a number in front when none is free.
+QString CaptionWithFreeKey(const QString& caption, const QList<QAction*>& siblings);
 
 }  // namespace kyv

@@ -197,15 +197,21 @@ void TKYV_D::AddTextBookMenu() {
     TextbookMenu->deleteLater();
     TextbookMenu = nullptr;
   }
-  for (QAction* item : TextbookHelpItems) item->deleteLater();
+  for (QAction* item : TextbookHelpItems) {
+    // Out of the menu at once, so that the next item's key is chosen without it.
+    for (QObject* owner : item->associatedObjects())
+      if (auto* menu = qobject_cast<QWidget*>(owner)) menu->removeAction(item);
+    item->deleteLater();
+  }
   TextbookHelpItems.clear();
   std::string caption;
   std::vector<std::string> items;
   if (!ReadTextbookMenu(TextbookFile, caption, items)) return;
-  TextbookMenu = new QMenu(ToQString(caption), this);
+  TextbookMenu = new QMenu(CaptionWithFreeKey(ToQString(caption), menuBar()->actions()), this);
+  TextbookCaption = caption;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const int tag = static_cast<int>(i) + 1;
-    QAction* item = TextbookMenu->addAction(ToQString(items[i]));
+    QAction* item = TextbookMenu->addAction(CaptionWithFreeKey(ToQString(items[i]), TextbookMenu->actions()));
     connect(item, &QAction::triggered, this, [this, tag] { RunCommand([this, tag] { TextBookItemClick(tag); }); });
   }
   menuBar()->addMenu(TextbookMenu);
@@ -215,7 +221,7 @@ void TKYV_D::TextBookItemClick(int tag) {
   TIndexDlg dlg(this);
   dlg.IndexFileName = TextbookFile;
   dlg.Section = tag;
-  dlg.Title = TextbookMenu ? FromQString(TextbookMenu->title()) : "";
+  dlg.Title = TextbookMenu ? TextbookCaption : "";
   dlg.ShowProblemHelp = [this](const std::string& file, const std::string& topic) {
     THelpRequest request;
     request.FileName = file;
@@ -240,7 +246,12 @@ bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& he
   Compile.SolutionAvailable = false;
   std::filesystem::current_path(FolderOf(model), ec);
   OpenFileName(model);
-  for (QAction* item : TextbookHelpItems) item->deleteLater();
+  for (QAction* item : TextbookHelpItems) {
+    // Out of the menu at once, so that the next item's key is chosen without it.
+    for (QObject* owner : item->associatedObjects())
+      if (auto* menu = qobject_cast<QWidget*>(owner)) menu->removeAction(item);
+    item->deleteLater();
+  }
   TextbookHelpItems.clear();
   TextbookHelpFile = helpFile;
   if (!helpFile.empty()) {
@@ -250,7 +261,7 @@ bool TKYV_D::OpenTextbookProblem(const std::string& model, const std::string& he
       if (a->text() == "&Help") help = a->menu();
     if (help) {
       TextbookHelpItems.push_back(help->addSeparator());
-      QAction* item = help->addAction(ToQString(CatalogueText(536) + title));
+      QAction* item = help->addAction(CaptionWithFreeKey(ToQString(CatalogueText(536) + title), help->actions()));
       connect(item, &QAction::triggered, this, [this] { RunCommand([this] { doTextBookHelp(); }); });
       TextbookHelpItems.push_back(item);
     }

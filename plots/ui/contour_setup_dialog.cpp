@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
@@ -198,6 +199,22 @@ TContourSetup::TContourSetup(int32_t tabHeight, QWidget* parent) : QDialog(paren
   buttons->addWidget(OKBtn);
   buttons->addWidget(CancelBtn);
   top->addLayout(buttons);
+
+  // The controls that come and go with the plot kind keep their room while
+  // hidden: the dialog has one size and place whichever kind it opens with or
+  // the user picks, so that OK stays under the pointer.
+  std::vector<QWidget*> kindControls{IntervalVX, IntervalVY, XStylebox, XDigitBox, YStyleBox, YDigitBox,
+                                     GridX,      GridY,      IntervalVZ, LegendBox};
+  for (QLineEdit* e : {IntervalVX, IntervalVY})
+    if (auto* l = qobject_cast<QGridLayout*>(e->parentWidget()->layout()))
+      if (QLayoutItem* item = l->itemAtPosition(4, 0); item && item->widget()) kindControls.push_back(item->widget());
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->objectName().endsWith("FormatLabel") || l->objectName() == "ZIntervalLabel") kindControls.push_back(l);
+  for (QWidget* w : kindControls) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
 
   ContourSetupOpen(Model, tabHeight);
   setWindowTitle(ToQString(Model.Caption));

@@ -277,6 +277,11 @@ void TPlotSetup::Show() {
       w->setEnabled(a.RangeEnabled);
     for (QWidget* w : std::initializer_list<QWidget*>{min, max, interval, linear, log, grid})
       w->setVisible(!hideRange);
+    // A log axis has no interval, but its box keeps its room: the axis's
+    // Linear and Log buttons stay under the pointer when one is picked.
+    QSizePolicy keep = interval->sizePolicy();
+    keep.setRetainSizeWhenHidden(!hideRange);
+    interval->setSizePolicy(keep);
     interval->setVisible(!hideRange && !a.Log);
     linear->setChecked(!a.Log);
     log->setChecked(a.Log);

@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 #include "app/session.h"
@@ -79,7 +81,7 @@ TEST_F(LibraryMenusTest, HelpForExternalLibrariesListsEachHelpFileAndOpensIt) {
   ASSERT_NE(LibraryHelp(), nullptr);
   QStringList captions;
   for (QAction* a : LibraryHelp()->actions()) captions << a->text();
-  EXPECT_EQ(captions, (QStringList{"Fans", "Pumps"}));
+  EXPECT_EQ(captions, (QStringList{"&Fans", "&Pumps"}));
   emit HelpMenu()->aboutToShow();
   EXPECT_TRUE(LibraryHelp()->isEnabled());
 
@@ -96,6 +98,53 @@ TEST_F(LibraryMenusTest, HelpForExternalLibrariesListsEachHelpFileAndOpensIt) {
   EXPECT_FALSE(LibraryHelp()->isEnabled());
 }
 
+// The items named by files (library help files, a textbook, its problem's
+// help) have keys as the rest of the menus do: each its own within its menu,
+// the textbook's menu its own in the menu bar, and an "&" of a name shown.
+TEST_F(LibraryMenusTest, ItemsNamedByFilesHaveTheirOwnKeys) {
+  for (const char* help : {"Fans.htm", "fluids.HLP", "R&D.htm", "Flow.htm", "ff.htm"})
+    AddExternal(std::string("F") + help, folder.Path(help));
+  main->BuildLibraryHelpMenu();
+  folder.Write("Heat.TXB", "Heat Transfer\r\n1\r\n\r\n\r\n\r\n\r\n>Walls\r\n>Windows\r\n>Walls & fins\r\n");
+  main->TextbookChosen(folder.Path("Heat.TXB"));
+  folder.Write("wall.kyv", "x = 1\r\n");
+  ASSERT_TRUE(main->OpenTextbookProblem(folder.Path("wall.kyv"), folder.Path("wall.htm"), "Wall"));
+  const auto keyOf = [](const QString& caption) {
+    const qsizetype amp = caption.indexOf(QRegularExpression("&[^&]"));
+    return amp < 0 ? QChar() : caption.at(amp + 1).toUpper();
+  };
+  QStringList library;
+  for (QAction* a : LibraryHelp()->actions()) library << a->text();
+  EXPECT_EQ(library, (QStringList{"&Fans", "F&low", "&R&&D", "&1 ff", "fl&uids"}));
+  QStringList textbook;
+  for (QAction* a : main->TextbookMenu->actions()) textbook << a->text();
+  EXPECT_EQ(textbook, (QStringList{"&Walls", "W&indows", "Walls && &fins"}));
+  EXPECT_EQ(HelpMenu()->actions().back()->text(), "Help &for Wall");
+  // The next problem's help item takes the place and key of the last one.
+  const auto helpItems = HelpMenu()->actions().size();
+  ASSERT_TRUE(main->OpenTextbookProblem(folder.Path("wall.kyv"), folder.Path("wall.htm"), "Window"));
+  EXPECT_EQ(HelpMenu()->actions().size(), helpItems);
+  EXPECT_EQ(HelpMenu()->actions().back()->text(), "Help &for Window");
+  std::vector<QMenu*> menus{LibraryHelp(), main->TextbookMenu, HelpMenu()};
+  std::map<QChar, QString> bar;
+  for (QAction* a : main->menuBar()->actions()) {
+    const QChar key = keyOf(a->text());
+    EXPECT_FALSE(key.isNull()) << a->text().toStdString();
+    EXPECT_FALSE(bar.count(key)) << bar[key].toStdString() << " and " << a->text().toStdString();
+    bar[key] = a->text();
+  }
+  for (QMenu* menu : menus) {
+    std::map<QChar, QString> seen;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      const QChar key = keyOf(a->text());
+      EXPECT_FALSE(key.isNull()) << a->text().toStdString();
+      EXPECT_FALSE(seen.count(key)) << seen[key].toStdString() << " and " << a->text().toStdString();
+      seen[key] = a->text();
+    }
+  }
+}
+
 TEST_F(LibraryMenusTest, SeveralTextbooksFoundWithoutAManagerListAreOfferedTheLastSelected) {
   folder.Write("Heat.TXB", "Heat Transfer\r\n1\r\n\r\n\r\n\r\n\r\n>Walls\r\n");
   folder.Write("Fluids.TXB", "Fluids\r\n1\r\n\r\n\r\n\r\n\r\n>Pipes\r\n");
@@ -104,7 +153,7 @@ TEST_F(LibraryMenusTest, SeveralTextbooksFoundWithoutAManagerListAreOfferedTheLa
   UserLibrary.TextbookFile = found.back();
   main->UserLibraryLoaded();
   ASSERT_NE(main->TextbookMenu, nullptr);
-  EXPECT_EQ(main->TextbookMenu->title(), "Fluids");
+  EXPECT_EQ(main->TextbookMenu->title(), "F&luids");
 
   struct Case {
     bool manager;
@@ -143,7 +192,7 @@ TEST_F(LibraryMenusTest, SeveralTextbooksFoundWithoutAManagerListAreOfferedTheLa
     }
   }
   main->TextbookChosen(found[0]);
-  EXPECT_EQ(main->TextbookMenu->title(), "Heat Transfer");
+  EXPECT_EQ(main->TextbookMenu->title(), "He&at Transfer");
 }
 
 }  // namespace

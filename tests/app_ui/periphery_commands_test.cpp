@@ -71,20 +71,21 @@ TEST_F(PeripheryCommandsTest, ATextbookMenuHasOneItemPerProblemLineAndTheNextRep
   answers = {folder.Path("Heat.TXB")};
   main->LoadTextbook1Click();
   ASSERT_NE(main->TextbookMenu, nullptr);
-  EXPECT_EQ(MenuTitles().back(), "Heat Transfer");
+  // Keys that the menu bar and the menu leave free: H, E and T are Help's, Edit's and Tables'.
+  EXPECT_EQ(MenuTitles().back(), "He&at Transfer");
   QStringList items;
   for (QAction* a : main->TextbookMenu->actions()) items << a->text();
-  EXPECT_EQ(items, (QStringList{" Conduction", "Convection"}));
+  EXPECT_EQ(items, (QStringList{" &Conduction", "C&onvection"}));
 
   answers = {folder.Path("Fluids.TXB")};
   main->LoadTextbook1Click();
-  EXPECT_EQ(MenuTitles().count("Heat Transfer"), 0);
-  EXPECT_EQ(MenuTitles().back(), "Fluids");
+  EXPECT_EQ(MenuTitles().count("He&at Transfer"), 0);
+  EXPECT_EQ(MenuTitles().back(), "F&luids");
 
   answers = {folder.Path("Bad.TXB")};
   main->LoadTextbook1Click();
   EXPECT_EQ(main->TextbookMenu, nullptr);
-  EXPECT_EQ(MenuTitles().count("Fluids"), 0);
+  EXPECT_EQ(MenuTitles().count("F&luids"), 0);
   EXPECT_EQ(MenuTitles().count("Bad"), 0);
   ASSERT_FALSE(ui.boxes.empty());
   EXPECT_EQ(ui.boxes.back().text, "Incorrect textbook file format.");

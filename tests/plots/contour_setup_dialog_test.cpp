@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QSlider>
@@ -130,6 +131,41 @@ TEST_F(ContourSetupDialogTest, ARefusedIntervalKeepsTheDialogOpenWithTheBoxSelec
   EXPECT_EQ(dialog.IntervalVZ->text(), "0.1");
   EXPECT_EQ(dialog.IntervalVZ->selectedText(), "0.1");
   EXPECT_TRUE(Plots.PlotList.empty());
+}
+
+// The dialog opens at one size whichever kind it remembers, and a kind
+// picked in it moves neither OK nor the kind buttons: the controls a kind
+// hides keep their room.
+TEST_F(ContourSetupDialogTest, TheDialogKeepsItsSizeAndItsButtonsWhicheverKindIsShown) {
+  struct TKindOpening {
+    uint8_t bands, surface;
+  };
+  QSize size;
+  QPoint ok, surfaceButton;
+  for (const TKindOpening kind : {TKindOpening{0, 0}, TKindOpening{1, 0}, TKindOpening{0, 1}}) {
+    SCOPED_TRACE(std::to_string(kind.bands) + " " + std::to_string(kind.surface));
+    XYZSetup.XYZBandsChosen = kind.bands;
+    XYZSetup.XYZSurfaceChosen = kind.surface;
+    TContourSetup dialog(0);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Plot3DRB->isChecked(), kind.surface == 1);
+    if (size.isEmpty()) {
+      size = dialog.size();
+      ok = dialog.OKBtn->mapTo(&dialog, QPoint(0, 0));
+      surfaceButton = dialog.Plot3DRB->mapTo(&dialog, QPoint(0, 0));
+    }
+    EXPECT_EQ(dialog.size(), size);
+    for (QRadioButton* pick : {dialog.Plot3DRB, dialog.LinesB, dialog.BandsB, dialog.Plot3DRB}) {
+      QTest::mouseClick(pick, Qt::LeftButton);
+      QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QApplication::processEvents();
+      EXPECT_TRUE(pick->isChecked());
+      EXPECT_EQ(dialog.OKBtn->mapTo(&dialog, QPoint(0, 0)), ok) << pick->text().toStdString();
+      EXPECT_EQ(dialog.Plot3DRB->mapTo(&dialog, QPoint(0, 0)), surfaceButton) << pick->text().toStdString();
+    }
+    EXPECT_FALSE(dialog.IntervalVX->isVisible());
+  }
 }
 
 TEST_F(ContourSetupDialogTest, BandsFromAParametricTableShowInThePlotWindow) {

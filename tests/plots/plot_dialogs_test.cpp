@@ -72,6 +72,30 @@ TEST_F(PlotDialogsTest, PlotSetupMakesTheChosenCurveAndCancelRemovesTheNewPlot) 
   EXPECT_EQ(Plots.PlotList.size(), 1u);
 }
 
+// Log and Linear of the New Plot Setup dialog hide and show the interval; the
+// controls around it stay where the pointer left them.
+TEST_F(PlotDialogsTest, PlotSetupKeepsItsLayoutWhenAnAxisTurnsLog) {
+  TPlotSetup dialog(false, false, 0);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const auto places = [&] {
+    std::vector<QRect> r;
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.ListBoxX, dialog.LinearX, dialog.LogX, dialog.GridX,
+                                                       dialog.MaxXV, dialog.OKBtn})
+      r.push_back(QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()));
+    return r;
+  };
+  const std::vector<QRect> before = places();
+  for (QRadioButton* pick : {dialog.LogX, dialog.LinearX}) {
+    QTest::mouseClick(pick, Qt::LeftButton, {}, QPoint(8, pick->height() / 2));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    EXPECT_TRUE(pick->isChecked());
+    EXPECT_EQ(dialog.IntervalVX->isVisible(), pick == dialog.LinearX);
+    EXPECT_EQ(places(), before) << pick->text().toStdString();
+  }
+}
+
 TEST_F(PlotDialogsTest, ModifyAxisRefusesAnIntervalAsLargeAsTheRange) {
   TMPR plot;
   TPlotCurve c;

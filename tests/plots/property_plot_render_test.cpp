@@ -153,6 +153,11 @@ TEST(PropertyPlotRender, LabelsStandBesideTheirOwnLinesAndHideNothing) {
   testing::PinPlotFonts();
   testing::EnsureQApplication();
   testing::SceneOptions();
+  // Placed by their drawn size, as the program places them.
+  InstallPlotTextMeasure();
+  struct TUninstall {
+    ~TUninstall() { MeasurePlotText = nullptr; }
+  } uninstall;
   const auto steam = [](TPropPlotModel& m) {
     for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
     m.FirstChecks[1] = m.FirstChecks[2] = true;
@@ -243,9 +248,37 @@ TEST(PropertyPlotRender, LabelsStandBesideTheirOwnLinesAndHideNothing) {
   }
 }
 
-// Measured as drawn, every isobar label of a Steam T-s plot stands beside its
-// own line, close enough to be read as its: none where no line runs.
-TEST(PropertyPlotRender, MeasuredLabelsTouchTheirOwnLines) {
+// The pixels of a curve that a reader sees as its own: those more than two
+// pixels from every other curve (a liquid isobar runs under the dome's line).
+std::vector<QPointF> OwnVisiblePixels(const TMPR& plot, int own) {
+  const TPlotFrame& f = plot.Frame;
+  const QRect frame = QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)).normalized();
+  std::vector<bool> taken(static_cast<std::size_t>(frame.width() + 1) * (frame.height() + 1), false);
+  const auto cell = [&](int x, int y) {
+    return static_cast<std::size_t>(y - frame.top()) * (frame.width() + 1) + (x - frame.left());
+  };
+  for (std::size_t k = 0; k < plot.Curves.size(); ++k) {
+    if (static_cast<int>(k) == own) continue;
+    for (const QPointF& p : CurvePixels(plot, plot.Curves[k]))
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const QPoint q(static_cast<int>(std::lround(p.x())) + dx, static_cast<int>(std::lround(p.y())) + dy);
+          if (frame.contains(q)) taken[cell(q.x(), q.y())] = true;
+        }
+  }
+  std::vector<QPointF> visible;
+  for (const QPointF& p : CurvePixels(plot, plot.Curves[static_cast<std::size_t>(own)])) {
+    const QPoint q = p.toPoint();
+    if (frame.contains(q) && !taken[cell(q.x(), q.y())]) visible.push_back(p);
+  }
+  return visible;
+}
+
+// Measured as drawn, every isoline label of a property plot stands beside a
+// part of its own line that is seen as that line: none where no line runs, or
+// where its line runs under another (a liquid isobar of a T-s plot lies along
+// the saturated liquid line).
+TEST(PropertyPlotRender, MeasuredLabelsTouchTheSeenPartOfTheirOwnLines) {
   testing::PinPlotFonts();
   testing::EnsureQApplication();
   testing::SceneOptions();
@@ -253,32 +286,44 @@ TEST(PropertyPlotRender, MeasuredLabelsTouchTheirOwnLines) {
   struct TUninstall {
     ~TUninstall() { MeasurePlotText = nullptr; }
   } uninstall;
-  const auto steam = [](TPropPlotModel& m) {
+  const auto isobars = [](TPropPlotModel& m) {
     for (int k = 1; k <= 6; ++k) m.FirstChecks[k] = false;
     m.FirstChecks[1] = m.FirstChecks[2] = m.FirstChecks[3] = true;
     m.FirstTexts[1] = "8000";
     m.FirstTexts[2] = "3500";
     m.FirstTexts[3] = "10";
   };
-  auto plot = testing::DefaultPropertyPlot("Steam_IAPWS", kPlotTS, steam);
-  ASSERT_NE(plot, nullptr);
-  const QImage whole = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
-  int isobars = 0;
-  for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
-    const TPlotTextItem& t = plot->TextItems[i];
-    if (t.FontSize != 9) continue;
-    SCOPED_TRACE(t.Text);
-    const int own = OwnLine(*plot, t);
-    ASSERT_GE(own, 0);
-    std::vector<QPoint> letters;
-    for (const QPoint& p : InkOf(*plot, i, whole))
-      if (whole.pixel(p) != qRgb(255, 255, 255)) letters.push_back(p);
-    ASSERT_FALSE(letters.empty());
-    EXPECT_LE(Distance(letters, CurvePixels(*plot, plot->Curves[own])), 12);
-    if (t.Text.find("kPa") != std::string::npos) ++isobars;
+  struct Case {
+    const char* name;
+    uint8_t type;
+    std::function<void(TPropPlotModel&)> choose;
+  } cases[] = {{"Steam_IAPWS", kPlotTS, isobars}, {"Steam_IAPWS", kPlotTS, {}}, {"Steam_IAPWS", kPlotTV, {}},
+               {"Steam_IAPWS", kPlotPV, {}},      {"Steam_IAPWS", kPlotPH, {}}, {"Steam_IAPWS", kPlotHS, {}},
+               {"R134a", kPlotPH, {}},            {"Air", kPlotTS, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type) + (c.choose ? " 8000, 3500, 10 kPa" : ""));
+    auto plot = testing::DefaultPropertyPlot(c.name, c.type, c.choose);
+    ASSERT_NE(plot, nullptr);
+    const QImage whole = testing::RenderScene(*plot).convertToFormat(QImage::Format_ARGB32);
+    int labels = 0;
+    for (std::size_t i = 0; i < plot->TextItems.size(); ++i) {
+      const TPlotTextItem& t = plot->TextItems[i];
+      if (t.FontSize != 9) continue;
+      SCOPED_TRACE(t.Text);
+      const int own = OwnLine(*plot, t);
+      ASSERT_GE(own, 0);
+      ++labels;
+      std::vector<QPoint> letters;
+      for (const QPoint& p : InkOf(*plot, i, whole))
+        if (whole.pixel(p) != qRgb(255, 255, 255)) letters.push_back(p);
+      ASSERT_FALSE(letters.empty());
+      // The measured box stands a few pixels clear of the letters.
+      EXPECT_LE(Distance(letters, OwnVisiblePixels(*plot, own)), 13);
+    }
+    EXPECT_GE(labels, 4);
+    if (::testing::Test::HasFailure())
+      whole.save(QStringLiteral("measured-labels-%1-%2.png").arg(c.name).arg(c.type));
   }
-  EXPECT_EQ(isobars, 3);
-  if (::testing::Test::HasFailure()) whole.save(QStringLiteral("measured-labels.png"));
 }
 
 // Labels spread again after a curve is laid over a drawn plot leave nothing
