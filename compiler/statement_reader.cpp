@@ -352,6 +352,11 @@ void IncludeLibrary(const std::string& path) {
   Compile.StatementEnd = savedFlags.StatementEnd;
 }
 
+// The room of the last statement read, handed on to the next line: a
+// statement's text would otherwise take an allocation of its own and give
+// it back a moment later, for every line of the text.
+std::string SpareLineRoom;
+
 }  // namespace
 
 void ResetReader() {
@@ -388,7 +393,8 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   std::size_t eol = text.find("\r\n", static_cast<std::size_t>(Reader.ReadPosition));
   if (eol == std::string::npos) eol = text.size();
   rawLength = static_cast<int32_t>(eol) - Reader.ReadPosition;
-  std::string line = text.substr(Reader.ReadPosition, rawLength);
+  std::string line = std::move(SpareLineRoom);
+  line.assign(text, static_cast<std::size_t>(Reader.ReadPosition), static_cast<std::size_t>(rawLength));
   if (line.size() <= kMaxLine) return line;
 
   // A long line may still be short enough without its comments. Only
@@ -725,6 +731,7 @@ void ProcessStatement(std::string statement) {
 
   if (Err.CalcErrorCode == 0) {
     Reader.LastGoodStatementStart = Compile.StatementStart;
+    SpareLineRoom = std::move(stripped);
     return;
   }
   if (Err.CalcErrorCode == kErrCallFormat && Compile.LibraryLoading) {
