@@ -1,6 +1,7 @@
 // Whether a statement holds any of a few characters, asked of every
 // statement several times before it is compiled (control characters,
-// comment delimiters, quotes). One pass compares sixteen characters at a
+// comment delimiters, quotes), and where its first character that is not
+// a blank stands, which every statement handler asks. One pass compares sixteen characters at a
 // time with all the characters asked for, where a search for each
 // character went over the statement once per character.
 #pragma once
@@ -45,6 +46,15 @@ template <std::size_t N>
     for (std::size_t k = 0; k < kCount; ++k)
       if (p[i] == chars[k]) return true;
   return false;
+}
+
+// The first character that is neither of two (a blank, a tab), or npos:
+// in line, where the library's search is a call and a search of the set
+// for each character.
+[[gnu::always_inline]] inline std::size_t FirstNotOf(std::string_view text, char a, char b) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != a && text[i] != b) return i;
+  return std::string_view::npos;
 }
 
 }  // namespace kyv
