@@ -692,8 +692,9 @@ void ProcessStatement(std::string statement) {
     Reader.PendingStatement.clear();
   }
   // Most statements hold neither control characters nor comments: one pass
-  // over the statement says so for both.
-  const bool special = HoldsAnyOf(statement, "\n\x1A\t\0{\"");
+  // over the statement says so for both (any control character counts:
+  // each step after looks for its own).
+  const bool special = HoldsControlOr(statement, '{', '"');
   if (special) BlankControlCharacters(statement);
 
   // A statement outside comments that opens none keeps every character in

@@ -85,6 +85,15 @@ TEST(CharScanTest, FindsAnAskedCharacterAtEveryPlace) {
       text[at] = '"';
       EXPECT_TRUE(HoldsAnyOf(text, "{\""));
       EXPECT_FALSE(HoldsAnyOf(text, "\t\0"));
+      // Any control character or either of two; bytes above 127 are neither.
+      for (char c : {'\x01', '\r', '\x1F', '{', '"'}) {
+        text[at] = c;
+        EXPECT_TRUE(HoldsControlOr(text, '{', '"')) << int(c);
+      }
+      for (char c : {' ', '}', '\x7F', '\x80', '\xFF'}) {
+        text[at] = c;
+        EXPECT_FALSE(HoldsControlOr(text, '{', '"')) << int(c);
+      }
     }
   }
 }
