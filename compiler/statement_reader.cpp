@@ -706,11 +706,16 @@ void ProcessStatement(std::string statement) {
                 : StripCommentsMapped(statement, Compile.StatementStart, exact ? &kept : nullptr);
   // The range an error selects runs from the first to the last character
   // that is left once comments and blanks are gone.
-  std::size_t first = stripped.find_first_not_of(" \t\r\n");
-  std::size_t last = stripped.find_last_not_of(" \t\r\n");
-  if (first == std::string::npos) {
+  // Looked for in line: the library's search is a call, and a search of the
+  // set of four for each character it passes.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t first = 0;
+  while (first < stripped.size() && blank(stripped[first])) ++first;
+  if (first == stripped.size()) {
     stripped.clear();
   } else {
+    std::size_t last = stripped.size() - 1;
+    while (blank(stripped[last])) --last;  // stops at `first` at the latest
     if (exact) {
       const int32_t base = Compile.StatementStart;
       Compile.StatementStart = base + (noComment ? static_cast<int32_t>(first) : kept[first]);
