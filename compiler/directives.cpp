@@ -367,8 +367,6 @@ bool HandleDirective(std::string& statement) {
 }
 
 static bool HandleDirectiveRest(std::string& statement) {
-  const std::size_t first = FirstNotOf(statement, ' ', '\t');
-  if (first == std::string::npos || statement[first] != '$') return false;
   const std::string text = Trim(statement);
   if (text.empty() || text[0] != '$') return false;
   const std::string upper = UpperCase(std::string_view(text).substr(1));

@@ -289,10 +289,6 @@ bool ExpandDuplicateLoop(std::string& statement) {
 }
 
 static bool ExpandDuplicateLoopRest(std::string& statement) {
-  if (!CurrentDuplicate) {
-    const std::size_t first = FirstNotOf(statement, ' ', ' ');
-    if (first == std::string::npos || UpperChar(statement[first]) != 'D') return false;
-  }
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   const std::string upper = UpperCase(line);

@@ -223,10 +223,6 @@ bool BeginModule(std::string& statement) {
 }
 
 static bool BeginModuleRest(std::string& statement) {
-  const std::size_t first = FirstNotOf(statement, ' ', ' ');
-  if (first == std::string::npos) return false;
-  const char initial = UpperChar(statement[first]);
-  if (initial != 'M' && initial != 'S' && initial != 'E') return false;
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   if (line.empty()) return false;

@@ -726,7 +726,6 @@ bool BeginProcedure(std::string& statement) {
 }
 
 static bool BeginProcedureRest(std::string& statement) {
-  if (Initial(statement) != 'P') return false;
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   if (!StartsWith(UpperCase(line), "PROCEDURE")) return false;
@@ -782,8 +781,6 @@ bool BeginFunction(std::string& statement) {
 }
 
 static bool BeginFunctionRest(std::string& statement) {
-  const char initial = Initial(statement);
-  if (initial != 'F' && initial != 'E' && !(initial >= '0' && initial <= '9')) return false;
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   const std::string upper = UpperCase(line);
