@@ -244,12 +244,15 @@
 // character before the rest of each makes its frame; the leading and
 // trailing blanks, the control characters and the comment marks of a
 // statement found in line and in three comparisons a block; the plain
-// walk's loops ending on the text's closing NUL. Instructions by callgrind,
-// million, the same stripped copies as above run in a program folder that
-// holds nothing else (a folder listing counts: every file more in it
-// costs "x = 1" about 40,000):
+// walk's loops ending on the text's closing NUL; and the model file looked
+// at eight bytes a step for a byte that asks for its conversion.
+// Instructions by callgrind, million, the same stripped copies as above,
+// the program folder and the models' folder holding nothing else (a
+// listed folder counts: every file more in the program folder costs
+// "x = 1" about 40,000):
 //                                        grid 100 x 100   chain 10,000
-//   kyv-solve, whole                     489.2 -> 482.6   201.0 -> 195.5
+//   kyv-solve, whole                     488.9 -> 480.6   200.7 -> 193.9
+//   reading the model file                                   5.2 -> 4.1
 //   compile of the texts                  82.6 -> 76.0     66.8 -> 61.3
 //   of the chain's compile: the lines read and the statement
 //     reader with its handlers                              10.2 -> 7.6
@@ -257,10 +260,10 @@
 //   the plain walk, the variables made and their names
 //     looked up (code and constants allocated)              37.0 -> 36.1
 //   the equation records and their texts                     4.1 -> 4.1
-//   kyv-solve --check chain.txt                              75.2 -> 69.7
-//   "x = 1"                                3.10 -> 3.11
-// The grid reads 0.985 times KINSOL --newton's instructions (489.9), the
-// chain 2.66 (73.5). The chain's compile is 6,100 instructions an
+//   kyv-solve --check chain.txt                              75.0 -> 68.1
+//   "x = 1"                                3.09 -> 3.09
+// The grid reads 0.981 times KINSOL --newton's instructions (489.9), the
+// chain 2.64 (73.5). The chain's compile is 6,100 instructions an
 // equation, not the half of 6,700 asked for: what is left is spread over
 // the walk that turns the text into code (about 2,200 an equation, some
 // 40 a character), the new variable each equation brings (850: its
