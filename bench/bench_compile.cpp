@@ -111,6 +111,9 @@ void BM_RecompileAllChanged(benchmark::State& state) {
 // were folded into fewer passes over kept buffers, and after: scaled chain
 // of 10,000 32.8 ms -> 14.6 ms, reverse chain of 10,000 21.6 ms -> 9.3 ms;
 // instructions of "kyv-solve --check" on the scaled chain 422 M -> 201 M.
+// Later, with the blank strip, the statement reader and its handlers cut
+// and the file read eight bytes a step (bench/bench_kyv_solve.cpp), in a
+// program folder of its own: 75.0 M -> 68.1 M.
 void CompileText(benchmark::State& state, const std::string& text, int equations) {
   kyv::TTextEquationDocument document;
   kyv::CreateMainProgramUnit();

@@ -296,6 +296,45 @@
 // The rounds spread over a factor of two at these loads, and the heavier
 // one presses the ratios towards 1: the instructions carry the comparison.
 //
+// Before and after the compile's per-statement work was cut: a
+// statement's blanks stripped sixteen characters at a time, a blank beside
+// a delimiter dropped without leaving that walk; the room of a statement
+// handed on to the next line read instead of given back and taken again;
+// the five statement handlers turning a statement away on its first
+// character before the rest of each makes its frame; the leading and
+// trailing blanks, the control characters and the comment marks of a
+// statement found in line and in three comparisons a block; the plain
+// walk's loops ending on the text's closing NUL; and the model file looked
+// at eight bytes a step for a byte that asks for its conversion.
+// Instructions by callgrind, million, the same stripped copies as above,
+// the program folder and the models' folder holding nothing else (a
+// listed folder counts: every file more in the program folder costs
+// "x = 1" about 40,000):
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     488.9 -> 480.6   200.7 -> 193.9
+//   reading the model file                                   5.2 -> 4.1
+//   compile of the texts                  82.6 -> 76.0     66.8 -> 61.3
+//   of the chain's compile: the lines read and the statement
+//     reader with its handlers                              10.2 -> 7.6
+//   the blanks stripped                                      7.7 -> 5.7
+//   the plain walk, the variables made and their names
+//     looked up (code and constants allocated)              37.0 -> 36.1
+//   the equation records and their texts                     4.1 -> 4.1
+//   kyv-solve --check chain.txt                              75.0 -> 68.1
+//   "x = 1"                                3.09 -> 3.09
+// The grid reads 0.981 times KINSOL --newton's instructions (489.9), the
+// chain 2.64 (73.5). The chain's compile is 6,100 instructions an
+// equation, not the half of 6,700 asked for: what is left is spread over
+// the walk that turns the text into code (about 2,200 an equation, some
+// 40 a character), the new variable each equation brings (850: its
+// record, its names, its hash slot and its array's units), three heap
+// blocks a record (its text, code and constants: 560), the statement
+// reader and its handlers (about 760) and the blank strip (570); no one
+// step holds more than a tenth of it. Kept byte for byte: the 689
+// recorded kyv-solve calls of the e2e tests and the large models (grids
+// of 5 to 100, chains of 10 to 10,000, the reverse chain, the steam
+// model) replayed with both builds, 0 differ.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the

@@ -1,6 +1,7 @@
 // Whether a statement holds any of a few characters, asked of every
 // statement several times before it is compiled (control characters,
-// comment delimiters, quotes). One pass compares sixteen characters at a
+// comment delimiters, quotes), and where its first character that is not
+// a blank stands, which every statement handler asks. One pass compares sixteen characters at a
 // time with all the characters asked for, where a search for each
 // character went over the statement once per character.
 #pragma once
@@ -45,6 +46,44 @@ template <std::size_t N>
     for (std::size_t k = 0; k < kCount; ++k)
       if (p[i] == chars[k]) return true;
   return false;
+}
+
+// Whether the text holds a control character (below a blank) or either of
+// two others: a superset of a question about a few control characters
+// and two others, answered by three comparisons a block where one for each
+// character asked took six. For a caller that looks again at what it finds.
+[[gnu::always_inline]] inline bool HoldsControlOr(std::string_view text, char a, char b) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i below = _mm_set1_epi8(0x1F);
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    auto any = [&](const char* at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, below), block);
+      const __m128i asked = _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second));
+      return _mm_movemask_epi8(_mm_or_si128(control, asked)) != 0;
+    };
+    for (; i + 16 <= n; i += 16)
+      if (any(p + i)) return true;
+    return i < n && any(p + n - 16);
+  }
+#endif
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) < 0x20 || p[i] == a || p[i] == b) return true;
+  return false;
+}
+
+// The first character that is neither of two (a blank, a tab), or npos:
+// in line, where the library's search is a call and a search of the set
+// for each character.
+[[gnu::always_inline]] inline std::size_t FirstNotOf(std::string_view text, char a, char b) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != a && text[i] != b) return i;
+  return std::string_view::npos;
 }
 
 }  // namespace kyv

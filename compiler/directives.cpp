@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/char_scan.h"
 #include "compiler/compile_driver.h"
 #include "diagram/diagram_dropdown.h"
 #include "core/app_state.h"
@@ -355,10 +356,17 @@ std::string AnswerFileQuestion(const std::string& line, const std::string& repla
   return line.substr(0, mark + 1) + replacement + line.substr(mark + 2);
 }
 
+// Every statement passes here: most leave on their first character, in a
+// call that makes no frame for the rest.
+[[gnu::noinline]] static bool HandleDirectiveRest(std::string& statement);
+
 bool HandleDirective(std::string& statement) {
-  // Every statement passes here: an equation leaves without a copy.
-  const std::size_t first = statement.find_first_not_of(" \t");
+  const std::size_t first = FirstNotOf(statement, ' ', '\t');
   if (first == std::string::npos || statement[first] != '$') return false;
+  return HandleDirectiveRest(statement);
+}
+
+static bool HandleDirectiveRest(std::string& statement) {
   const std::string text = Trim(statement);
   if (text.empty() || text[0] != '$') return false;
   const std::string upper = UpperCase(std::string_view(text).substr(1));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "compiler/char_scan.h"
 #include "compiler/compile_equation.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
@@ -275,12 +276,19 @@ void OpenDuplicate(std::string line) {
 
 }  // namespace
 
+// Every statement passes here: most leave on their first character, in a
+// call that makes no frame for the rest.
+[[gnu::noinline]] static bool ExpandDuplicateLoopRest(std::string& statement);
+
 bool ExpandDuplicateLoop(std::string& statement) {
-  // Every statement passes here: outside a loop only a header is taken.
   if (!CurrentDuplicate) {
-    const std::size_t first = statement.find_first_not_of(' ');
+    const std::size_t first = FirstNotOf(statement, ' ', ' ');
     if (first == std::string::npos || UpperChar(statement[first]) != 'D') return false;
   }
+  return ExpandDuplicateLoopRest(statement);
+}
+
+static bool ExpandDuplicateLoopRest(std::string& statement) {
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   const std::string upper = UpperCase(line);

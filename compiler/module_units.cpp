@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "compiler/char_scan.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
 #include "compiler/reusable_equations.h"
@@ -209,12 +210,19 @@ void CloseUnit() {
 
 }  // namespace
 
+// Every statement passes here: most leave on their first character, in a
+// call that makes no frame for the rest.
+[[gnu::noinline]] static bool BeginModuleRest(std::string& statement);
+
 bool BeginModule(std::string& statement) {
-  // Every statement passes here: most are turned away on their first letter.
-  const std::size_t first = statement.find_first_not_of(' ');
+  const std::size_t first = FirstNotOf(statement, ' ', ' ');
   if (first == std::string::npos) return false;
   const char initial = UpperChar(statement[first]);
   if (initial != 'M' && initial != 'S' && initial != 'E') return false;
+  return BeginModuleRest(statement);
+}
+
+static bool BeginModuleRest(std::string& statement) {
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   if (line.empty()) return false;

@@ -61,22 +61,24 @@ bool IsNameChar(char c) { return ClassOf(c) & (kLetter | kDigit | kUnderscore); 
 // is not plain: a subscript of anything but digits, a name the recognizers
 // could take (PI) or one that a warning would truncate. The name goes
 // upper-cased into `upper`, a copy of the text, at the places it has there,
-// as it is read.
+// as it is read. The text ends in a NUL (a std::string's), which no loop
+// takes for one of its characters: they need not count them.
 std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
   const std::size_t n = text.size();
-  upper[i] = UpperChar(text[i]);
+  const char* const t = text.data();
+  upper[i] = UpperChar(t[i]);
   std::size_t j = i + 1;
-  for (; j < n && IsNameChar(text[j]); ++j) upper[j] = UpperChar(text[j]);
-  if (j < n && text[j] == '[') {
+  for (; IsNameChar(t[j]); ++j) upper[j] = UpperChar(t[j]);
+  if (t[j] == '[') {
     // Subscripts of digits, the general path's too, stay as written: the
     // brackets, commas and digits are their own upper case, already in the
     // copy.
     std::size_t k = j;
     do {
       const std::size_t first = ++k;
-      while (k < n && IsDigit(text[k])) ++k;
+      while (IsDigit(t[k])) ++k;
       if (k == first || k >= n) return std::string_view::npos;
-    } while (text[k] == ',');
+    } while (t[k] == ',');
     if (text[k] != ']') return std::string_view::npos;
     j = k + 1;
   }
@@ -151,7 +153,8 @@ int32_t StackPriority(unsigned char c) {
 // with the priorities the general pass uses on the "(left)=(right)" text
 // it walks; only the names' indexes are left to fill in. False where the
 // text is not of that form.
-bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
+bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
+  const std::string_view text = whole;
   const std::size_t n = text.size();
   // At most two codes, one constant and one name a character, one stack
   // place a character besides the bottom, the two parentheses around the
@@ -224,8 +227,8 @@ bool ReadPlainForm(std::string_view text, TPlainRoom& room) {
         std::size_t digits = 0;
         std::size_t fraction = 0;
         bool point = false;
-        for (; i < n; ++i) {
-          const char d = text[i];
+        for (;; ++i) {
+          const char d = text.data()[i];  // the closing NUL ends the number
           if (IsDigit(d)) {
             whole = whole * 10 + static_cast<uint64_t>(d - '0');
             ++digits;
@@ -281,8 +284,11 @@ bool RecognizersLeavePlainNames() {
       &CompileSubprogramCall,    &CompileUserFunctionCall,     &CompileNamedConstant,
       &CompileSpecialName,       &CompileExternalProcedureName};
   static_assert(std::size(kInstalled) == static_cast<std::size_t>(TRecognizer::Count));
-  for (std::size_t i = 0; i < std::size(kInstalled); ++i)
-    if (Postfix.Recognizers[i] && Postfix.Recognizers[i] != kInstalled[i]) return false;
+  // Mostly the installed chain itself: one comparison of the whole.
+  static_assert(sizeof(Postfix.Recognizers) == sizeof(kInstalled));
+  if (std::memcmp(Postfix.Recognizers.data(), kInstalled, sizeof kInstalled) != 0)
+    for (std::size_t i = 0; i < std::size(kInstalled); ++i)
+      if (Postfix.Recognizers[i] && Postfix.Recognizers[i] != kInstalled[i]) return false;
   const auto& units = Model.ProgramUnitList;
   for (std::size_t i = 1; i < units.size(); ++i)
     if (units[i] && units[i]->CallCount > 0) return false;

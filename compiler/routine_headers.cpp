@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "compiler/char_scan.h"
 #include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
@@ -711,13 +712,20 @@ bool CheckNameConflict(const std::string& name, bool includeRoutines) {
 
 // The first letter of a statement, upper case; 0 for a blank statement.
 char Initial(const std::string& statement) {
-  const std::size_t first = statement.find_first_not_of(' ');
+  const std::size_t first = FirstNotOf(statement, ' ', ' ');
   return first == std::string::npos ? '\0' : UpperChar(statement[first]);
 }
 
+// Every statement passes here: most leave on their first character, in a
+// call that makes no frame for the rest.
+[[gnu::noinline]] static bool BeginProcedureRest(std::string& statement);
+
 bool BeginProcedure(std::string& statement) {
-  // Every statement passes here: most are turned away on their first letter.
   if (Initial(statement) != 'P') return false;
+  return BeginProcedureRest(statement);
+}
+
+static bool BeginProcedureRest(std::string& statement) {
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   if (!StartsWith(UpperCase(line), "PROCEDURE")) return false;
@@ -762,9 +770,17 @@ bool BeginProcedure(std::string& statement) {
   return true;
 }
 
+// Every statement passes here: most leave on their first character, in a
+// call that makes no frame for the rest.
+[[gnu::noinline]] static bool BeginFunctionRest(std::string& statement);
+
 bool BeginFunction(std::string& statement) {
   const char initial = Initial(statement);
   if (initial != 'F' && initial != 'E' && !(initial >= '0' && initial <= '9')) return false;
+  return BeginFunctionRest(statement);
+}
+
+static bool BeginFunctionRest(std::string& statement) {
   std::string line = statement;
   TrimShortStr(line, std::string::npos);
   const std::string upper = UpperCase(line);

@@ -352,6 +352,11 @@ void IncludeLibrary(const std::string& path) {
   Compile.StatementEnd = savedFlags.StatementEnd;
 }
 
+// The room of the last statement read, handed on to the next line: a
+// statement's text would otherwise take an allocation of its own and give
+// it back a moment later, for every line of the text.
+std::string SpareLineRoom;
+
 }  // namespace
 
 void ResetReader() {
@@ -388,7 +393,8 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   std::size_t eol = text.find("\r\n", static_cast<std::size_t>(Reader.ReadPosition));
   if (eol == std::string::npos) eol = text.size();
   rawLength = static_cast<int32_t>(eol) - Reader.ReadPosition;
-  std::string line = text.substr(Reader.ReadPosition, rawLength);
+  std::string line = std::move(SpareLineRoom);
+  line.assign(text, static_cast<std::size_t>(Reader.ReadPosition), static_cast<std::size_t>(rawLength));
   if (line.size() <= kMaxLine) return line;
 
   // A long line may still be short enough without its comments. Only
@@ -686,8 +692,9 @@ void ProcessStatement(std::string statement) {
     Reader.PendingStatement.clear();
   }
   // Most statements hold neither control characters nor comments: one pass
-  // over the statement says so for both.
-  const bool special = HoldsAnyOf(statement, "\n\x1A\t\0{\"");
+  // over the statement says so for both (any control character counts:
+  // each step after looks for its own).
+  const bool special = HoldsControlOr(statement, '{', '"');
   if (special) BlankControlCharacters(statement);
 
   // A statement outside comments that opens none keeps every character in
@@ -699,11 +706,16 @@ void ProcessStatement(std::string statement) {
                 : StripCommentsMapped(statement, Compile.StatementStart, exact ? &kept : nullptr);
   // The range an error selects runs from the first to the last character
   // that is left once comments and blanks are gone.
-  std::size_t first = stripped.find_first_not_of(" \t\r\n");
-  std::size_t last = stripped.find_last_not_of(" \t\r\n");
-  if (first == std::string::npos) {
+  // Looked for in line: the library's search is a call, and a search of the
+  // set of four for each character it passes.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t first = 0;
+  while (first < stripped.size() && blank(stripped[first])) ++first;
+  if (first == stripped.size()) {
     stripped.clear();
   } else {
+    std::size_t last = stripped.size() - 1;
+    while (blank(stripped[last])) --last;  // stops at `first` at the latest
     if (exact) {
       const int32_t base = Compile.StatementStart;
       Compile.StatementStart = base + (noComment ? static_cast<int32_t>(first) : kept[first]);
@@ -725,6 +737,7 @@ void ProcessStatement(std::string statement) {
 
   if (Err.CalcErrorCode == 0) {
     Reader.LastGoodStatementStart = Compile.StatementStart;
+    SpareLineRoom = std::move(stripped);
     return;
   }
   if (Err.CalcErrorCode == kErrCallFormat && Compile.LibraryLoading) {

@@ -182,34 +182,36 @@ void StripEquationBlanks(std::string& text, std::size_t maxLength) {
   const bool complex = ComplexModeOn();
   // A blank goes when it begins or ends the text or touches a delimiter;
   // blanks already dropped are not looked at again, so runs of blanks go too.
-  // The text goes over eight characters at a time up to the next blank, into
-  // a buffer of its own (with room for a whole last word) so that no word
-  // written overtakes what is still to be read: for the chain's lines of
-  // 72 characters and 14 blanks 880 instructions a line where one character
-  // at a time took 1,020. `text` itself stays as it is until the end.
+  // The text goes over sixteen characters at a time up to the next blank,
+  // into a buffer of its own (with room for a whole last block) so that no
+  // block written overtakes what is still to be read, and a blank between
+  // characters that one of its neighbours delimits goes without leaving
+  // that walk: for the chain's lines of 58 characters and 12 blanks about
+  // 400 instructions a line, where eight characters at a time and every
+  // blank looked at alone took 770. `text` itself stays as it is until the
+  // end.
   static std::string stripped;
-  if (stripped.size() < inLength + 8) stripped.resize(inLength + 8);
+  if (stripped.size() < inLength + 16) stripped.resize(inLength + 16);
   char* out = stripped.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < inLength; ++i) {
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr uint64_t kHighs = 0x8080808080808080ULL;
-      constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-      while (i + 8 <= inLength) {
-        uint64_t word;
-        std::memcpy(&word, in + i, 8);
-        std::memcpy(out + kept, &word, 8);
-        // The lowest byte flagged is the first blank (higher flags may be false).
-        const uint64_t x = word ^ kBlanks;
-        const uint64_t blanks = (x - kOnes) & ~x & kHighs;
-        const std::size_t run = blanks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(blanks)) / 8;
-        kept += run;
-        i += run;
-        if (run < 8) break;
-      }
-      if (i >= inLength) break;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    while (i + 16 <= inLength) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
+      const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blank)));
+      const std::size_t run = blanks == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(blanks));
+      kept += run;
+      i += run;
+      if (run == 16) continue;
+      // in[i] is a blank; the walk below decides the rarer cases.
+      if (kept == 0 || i + 1 == inLength || !(IsDelimiter(out[kept - 1]) || IsDelimiter(in[i + 1])))
+        break;
+      ++i;
     }
+    if (i >= inLength) break;
+#endif
     const char c = in[i];
     if (c != ' ') {
       out[kept++] = c;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace kyv {
 namespace {
@@ -38,6 +39,21 @@ char ToCp1252(char32_t cp) {
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<char>(0x80 + i);
   return '?';
+}
+
+// Whether any byte is 0x80 or above: eight bytes a step, since a large
+// model's text is read through here once before it is compiled.
+bool HasHighByte(std::string_view text) {
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & kHighs) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+  return false;
 }
 
 }  // namespace
@@ -116,9 +132,7 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
-  const bool plain = std::none_of(text.begin(), text.end(),
-                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (plain) return std::string(text);
+  if (!HasHighByte(text)) return std::string(text);
   if (!IsUtf8(text)) return std::string(bytes);
   std::string out;
   out.reserve(text.size());

@@ -111,6 +111,7 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       // names of mixed case with subscripts, nested sides, the longest decimals
       "Abc_1[2] = 2.\nX = ((abc_1[2] + .25)*(ABC_1[2] - 1.5))/((3))\n",
       "x = 123456789012345678*y - 0.000000000000000001\ny = 1\n",
+      "x = 1. + .5*y - 0.250/y + 7 - 12.0\ny = 4.\n",
       "a = 2\nb = a^a^a - a*a/a + (a - (a - (a - 1)))\n",
       // a MODULE's equations and its CALL; a called SUBPROGRAM's name
       "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
@@ -192,6 +193,10 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
       {"x=1.2.3", false},      {"x+y", false},              {"x=y**2", false},
       {"x=1234567890123456789", false}, {"x=u[1,]", false},      {"x=u[a,1]", false},
       {"x=u[1][2]", false},
+      // numbers: a point at either end, eighteen digits with the point anywhere
+      {"x=1.+y", true},        {"x=.", false},              {"x=1..2", false},
+      {"x=.5.", false},        {"x=1.2.", false},           {"x=y+.", false},
+      {"x=123456789.012345678", true}, {"x=123456789.0123456789", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

@@ -41,8 +41,9 @@ TEST_F(SyntaxCheckTest, BlanksGoExceptBetweenTwoNamesAndInsideQuotes) {
       {"x=a b", "", 9},
       {"x = my var + 1", "", 9},
       {"IF a b", "", 244},
-      // Long texts go over eight characters at a time: blanks at either end
-      // of a word, runs of blanks across words, quotes and the tail.
+      // Long texts go over sixteen characters at a time: blanks at either
+      // end of a word and of a block, runs of blanks across words and
+      // blocks, quotes, the tail, and a blank that stays inside a block.
       {"(y[1] - 2*y[2] + y[3])*99980001 - (y[2]^3 + y[2]) + 1 = 0",
        "(y[1]-2*y[2]+y[3])*99980001-(y[2]^3+y[2])+1=0", 0},
       {"abcdefg =abcdefgh", "abcdefg=abcdefgh", 0},
@@ -52,6 +53,11 @@ TEST_F(SyntaxCheckTest, BlanksGoExceptBetweenTwoNamesAndInsideQuotes) {
       {"x = 1                 ", "x=1", 0},
       {"s$ = 'a b c d e f g h' + 'x  y'", "s$='a b c d e f g h'+'x  y'", 0},
       {"x = abcdefghijklmnop qrstu", "", 9},
+      {"abcdefghijklmno = 1", "abcdefghijklmno=1", 0},
+      {"abcdefghijklmnop = 1", "abcdefghijklmnop=1", 0},
+      {"a+b                      +c*d-efghijklmnopq", "a+b+c*d-efghijklmnopq", 0},
+      {"x = abcdefgh ijk + 1234567890", "", 9},
+      {"x1+x2+x3+x4+x5 x6 = 1234567890", "", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -79,6 +85,15 @@ TEST(CharScanTest, FindsAnAskedCharacterAtEveryPlace) {
       text[at] = '"';
       EXPECT_TRUE(HoldsAnyOf(text, "{\""));
       EXPECT_FALSE(HoldsAnyOf(text, "\t\0"));
+      // Any control character or either of two; bytes above 127 are neither.
+      for (char c : {'\x01', '\r', '\x1F', '{', '"'}) {
+        text[at] = c;
+        EXPECT_TRUE(HoldsControlOr(text, '{', '"')) << int(c);
+      }
+      for (char c : {' ', '}', '\x7F', '\x80', '\xFF'}) {
+        text[at] = c;
+        EXPECT_FALSE(HoldsControlOr(text, '{', '"')) << int(c);
+      }
     }
   }
 }
@@ -94,6 +109,11 @@ TEST_F(SyntaxCheckTest, LeadingBlankMovesTheStatementStart) {
   StripEquationBlanks(text);
   EXPECT_EQ(text, "abcdefghijkl=2");
   EXPECT_EQ(Compile.StatementStart, 53);
+  // More blanks than a block of sixteen.
+  text = std::string(20, ' ') + "abcdefghijklmnopq = 3";
+  StripEquationBlanks(text);
+  EXPECT_EQ(text, "abcdefghijklmnopq=3");
+  EXPECT_EQ(Compile.StatementStart, 73);
 }
 
 TEST_F(SyntaxCheckTest, RewritesSidesAndFoldsSigns) {

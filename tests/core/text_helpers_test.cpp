@@ -87,6 +87,10 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
       {"a\xC0\xAF", "a\xC0\xAF", 0},
       {"a\xED\xA0\x80", "a\xED\xA0\x80", 0},
       {"a\xE2\x82", "a\xE2\x82", 0},
+      // A high byte past whole words of plain text, and in the last short one.
+      {"x = 1 + y*2 + z; s$ = '\xC3\xBC'", "x = 1 + y*2 + z; s$ = '\xFC'", 0},
+      {"abcdefghijklmnop\xFC", "abcdefghijklmnop\xFC", 0},
+      {"abcdefghijklmnopq\xC3\xBC", "abcdefghijklmnopq\xFC", 0},
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
