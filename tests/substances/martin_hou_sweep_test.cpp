@@ -75,10 +75,12 @@ class MartinHouSweep : public MartinHouTest {
 int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
                       const std::vector<TSweepFluid>& fluids, int states) {
   const char* verbose = std::getenv("KYV_SWEEP_VERBOSE");
+  const char* seedText = std::getenv("KYV_SWEEP_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 85;
   int total = 0, bad = 0;
   for (const TSweepFluid& f : fluids) {
     auto fluid = MartinHouSweep::MakeSweepFluid(f.Index);
-    std::mt19937_64 random(85 + f.Index);
+    std::mt19937_64 random(seed + f.Index);
     std::uniform_real_distribution<double> unit(0, 1);
     const Extended tc = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     MakeMartinHouFluidCurrent(static_cast<TMartinHouFluid&>(*fluid).FluidNumber,
@@ -157,8 +159,8 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
 
 // Every inverse pair gives back its state, vapour, wet, liquid or above Tc,
 // for every fluid: 60 states a fluid here; KYV_SWEEP_STATES=200 runs the
-// whole sweep (several seconds) and KYV_SWEEP_VERBOSE=1 lists each call that
-// fails.
+// whole sweep (several seconds), KYV_SWEEP_SEED another draw of states, and
+// KYV_SWEEP_VERBOSE=1 lists each call that fails.
 TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
   const int states =
       std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 60;

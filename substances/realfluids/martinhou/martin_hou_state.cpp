@@ -825,11 +825,16 @@ void StatePVAbovePc(Extended p, Extended v) {
   auto fluid = [p, v](Extended t) { return VolumeMH(t, p) - v; };
   constexpr int32_t kSteps = 40;
   Extended t0 = tc * (1 + 1e-9L), r0 = fluid(t0);
+  // The equation has no fluid at some temperatures of a high isobar (R508B
+  // at 2 Pc from 1.12 to 1.16 Tc): those points bracket nothing, and the
+  // scan goes on past them.
+  bool valid0 = !TrialFailed();
   for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
     const Extended t1 = tc + tc * i / kSteps, r1 = fluid(t1);
-    if (TrialFailed()) break;
+    const bool valid1 = !TrialFailed();
+    if (Cancelled()) break;
     Extended t;
-    if ((r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
+    if (valid0 && valid1 && (r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
         std::fabs(fluid(t)) <= 1e-9L * v && !Failed()) {
       W.T = t;
       W.P = p;
@@ -839,6 +844,7 @@ void StatePVAbovePc(Extended p, Extended v) {
     if (TrialFailed() && Cancelled()) return;
     t0 = t1;
     r0 = r1;
+    valid0 = valid1;
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
