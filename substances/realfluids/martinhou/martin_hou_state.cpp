@@ -471,34 +471,53 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       TLiquidAt j;
       return LiquidAt(t, pp, j) ? j.h - h : kFailed;
     };
+    // The roots of the residual over a grid of pressures, lowest first; the
+    // first whose liquid has the target (a jump of the joint's enthalpy is
+    // no root), or with `firstOnly` the lowest bracket's alone.
+    auto rootOver = [&](const std::vector<Extended>& grid, bool firstOnly, Extended& root) {
+      Extended lo = grid[0], flo = residual(lo);
+      for (size_t i = 1; i < grid.size() && !Failed(); ++i) {
+        const Extended hi = grid[i], fhi = residual(hi);
+        if ((flo <= 0) != (fhi <= 0)) {
+          Extended a = lo, b = hi, fa = flo;
+          for (int32_t k = 0; k < 200 && b - a > 1e-13L * b; ++k) {
+            const Extended mid = (a + b) / 2, fm = residual(mid);
+            if (Failed()) return false;
+            if ((fm <= 0) == (fa <= 0)) {
+              a = mid;
+              fa = fm;
+            } else {
+              b = mid;
+            }
+          }
+          root = (a + b) / 2;
+          TLiquidAt j;
+          if (!LiquidAt(t, root, j)) return false;
+          if (std::fabs(j.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) return true;
+          if (firstOnly) return false;
+        }
+        lo = hi;
+        flo = fhi;
+      }
+      return false;
+    };
     constexpr int32_t kSteps = 128;
-    int32_t roots = 0;
-    Extended lo = ps, flo = residual(lo), rootLo = 0, rootHi = 0, rootF = 0;
-    for (int32_t i = 1; i <= kSteps && !Failed(); ++i) {
-      const Extended hi = ps + (pmax - ps) * i / kSteps, fhi = residual(hi);
-      if ((flo <= 0) != (fhi <= 0) && ++roots == 1) {
-        rootLo = lo;
-        rootHi = hi;
-        rootF = flo;
-      }
-      lo = hi;
-      flo = fhi;
-    }
-    if (Failed() || roots == 0) return false;
-    for (int32_t i = 0; i < 200 && rootHi - rootLo > 1e-13L * rootHi; ++i) {
-      const Extended mid = (rootLo + rootHi) / 2, fm = residual(mid);
+    std::vector<Extended> grid;
+    for (int32_t i = 0; i <= kSteps; ++i) grid.push_back(ps + (pmax - ps) * i / kSteps);
+    if (!rootOver(grid, true, p)) {
       if (Failed()) return false;
-      if ((fm <= 0) == (rootF <= 0)) {
-        rootLo = mid;
-        rootF = fm;
-      } else {
-        rootHi = mid;
-      }
+      // Just above Pc the joint is phased in and the fluid of Tc is steep
+      // there, so the enthalpy may reach the target and fall back between
+      // two steps of the grid (R14 at 1.02 Pc and 0.96 Tc): a fine grid
+      // there, every bracket tried in turn.
+      const Extended from = std::max(ps, Pc()), to = std::min(pmax, 1.05L * Pc());
+      if (!(to > from)) return false;
+      constexpr int32_t kFine = 200;
+      grid.clear();
+      for (int32_t i = 0; i <= kFine; ++i) grid.push_back(from + (to - from) * i / kFine);
+      if (!rootOver(grid, false, p)) return false;
     }
-    p = (rootLo + rootHi) / 2;
     if (!LiquidAt(t, p, l)) return false;
-    // A jump of the joint's enthalpy is no root.
-    if (std::fabs(l.h - h) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) return false;
   }
   if (!(p > ps && p <= pmax)) return false;
   l.h = h;
@@ -1535,13 +1554,51 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
   Extended b = std::log(vhi), fb = f(b);
   if (TrialFailed() || !(fb >= 0)) return false;
   Extended a = b, fa = fb;
+  // The step with the least value, for a dip between two steps.
+  Extended least = b, leastF = fb;
   while (fa > 0) {
-    if (a <= bottom) return false;
+    if (a <= bottom) {
+      // Near the top of the range the fluid's enthalpy may rise again as it
+      // is compressed (R12 at 1.04 Tc and 4 Pc), and dip to the target and
+      // back between two steps: the least value, by golden section around
+      // the least step, brackets the larger volume's root.
+      Extended lo = std::max(bottom, least + std::log(0.8L)), hi = std::min(std::log(vhi), least - std::log(0.8L));
+      constexpr Extended kGolden = 0.6180339887498949L;
+      Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+      Extended fc = f(c), fd = f(d);
+      for (int32_t i = 0; i < 100 && !(fc <= 0) && !(fd <= 0) && hi - lo > 1e-15L; ++i) {
+        if (TrialFailed()) return false;
+        if (fc < fd) {
+          hi = d;
+          d = c;
+          fd = fc;
+          c = hi - kGolden * (hi - lo);
+          fc = f(c);
+        } else {
+          lo = c;
+          c = d;
+          fc = fd;
+          d = lo + kGolden * (hi - lo);
+          fd = f(d);
+        }
+      }
+      if (TrialFailed() || !(fc <= 0 || fd <= 0)) return false;
+      a = fd <= 0 ? d : c;
+      fa = fd <= 0 ? fd : fc;
+      b = std::min(std::log(vhi), least - std::log(0.8L));
+      fb = f(b);
+      if (TrialFailed() || !(fb > 0)) return false;
+      break;
+    }
     b = a;
     fb = fa;
     a = std::max(bottom, a + std::log(0.8L));
     fa = f(a);
     if (TrialFailed()) return false;
+    if (fa < leastF) {
+      least = a;
+      leastF = fa;
+    }
   }
   Extended lnv;
   if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
