@@ -1002,6 +1002,51 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   }
 }
 
+// The Newton search on T stops on the size of its step, not on its
+// residual: where the fluid's value at the temperature it found, as the (T,
+// P) call gives it, misses the target (the steep fluid of R508B near 4 Pc
+// and 1.1 Tc), secant steps take it to the last digits; failing that, the
+// fluid's roots over the range's temperatures are bracketed and the first
+// the (T, P) call finds again is the state. False, with 210, when none is.
+template <class Value>
+bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
+  auto residual = [&](Extended tt) { return value(tt) - target; };
+  const Extended r = residual(t);
+  if (Failed()) return false;
+  if (std::fabs(r) <= 1e-9L * scale) return true;
+  Extended polished = t;
+  if (PolishOn(residual, polished, scale) && !ForwardGivesLiquid(polished, p)) {
+    t = polished;
+    return true;
+  }
+  if (Cancelled()) return false;
+  Err.CalcErrorCode = 0;
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  constexpr int32_t kSteps = 80;
+  Extended a = tlo, fa = 0;
+  bool validA = false;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const Extended b = tlo + (thi - tlo) * i / kSteps;
+    const bool liquid = ForwardGivesLiquid(b, p);
+    const Extended fb = liquid ? 0 : residual(b);
+    const bool validB = !liquid && !TrialFailed();
+    if (Cancelled()) return false;
+    Extended root;
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        BracketedRoot(residual, a, fa, b, fb, 1e-15L, root) &&
+        std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !ForwardGivesLiquid(root, p)) {
+      t = root;
+      return true;
+    }
+    if (TrialFailed() && Cancelled()) return false;
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+  return false;
+}
+
 void SinglePhasePS(Extended p, Extended s) {
   W.x = 100;
   Extended t = Tc() + 10;
@@ -1018,6 +1063,10 @@ void SinglePhasePS(Extended p, Extended s) {
   if (Failed()) return;
   if (IsCompressedLiquid(t, p)) return CompressedLiquidPS(t, p, s);
   if (Failed()) return;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return EntropyMH(tt, VolumeMH(tt, p)); }, s,
+          std::max<Extended>(std::fabs(s), 0.1L), t))
+    return;
   W.T = t;
   W.v = VolumeMH(t, p);
   W.h = EnthalpyMH(p, W.v, t);
@@ -1076,6 +1125,10 @@ void SinglePhasePH(Extended p, Extended h) {
   if (Failed()) return;
   if (IsCompressedLiquid(t, p)) return CompressedLiquidPH(t, p, h);
   if (Failed()) return;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return EnthalpyMH(p, VolumeMH(tt, p), tt); }, h,
+          std::max<Extended>(std::fabs(h), 10), t))
+    return;
   W.T = t;
   W.v = VolumeMH(t, p);
   W.s = EntropyMH(t, W.v);
@@ -1913,6 +1966,69 @@ void PolishSaturatedLiquidEntropy(Extended& t, Extended s) {
   if (!Failed()) t = t1;
 }
 
+// The fluid of enthalpy h and entropy s where the equation's entropy turns
+// with volume on an isotherm, so that the largest volume of s is not the
+// state (R508B at 3 Pc and 1.08 Tc, where the (T, P) call still gives one):
+// along the fluid of enthalpy h, as the (P, h) call finds it, the entropy
+// is bracketed over the range's pressures, and the state counts only when
+// the (T, P) call finds it again.
+bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
+  auto entropyAt = [h](Extended lnp, Extended& g) {
+    Err.CalcErrorCode = 0;
+    const Extended p = std::exp(lnp);
+    if (Glide()) StatePHGlide(p, h); else StatePH(p, h);
+    if (TrialFailed() || W.x != 100) return false;
+    g = W.s;
+    return true;
+  };
+  const Extended top = std::log(HighestPressure()), bottom = top - std::log(1e6L);
+  constexpr int32_t kSteps = 48;
+  Extended a = bottom, fa = 0;
+  bool validA = entropyAt(a, fa);
+  if (validA) fa -= s;
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    Extended b = bottom + (top - bottom) * i / kSteps, fb = 0;
+    const bool validB = entropyAt(b, fb);
+    if (validB) fb -= s;
+    if (Cancelled()) return false;
+    if (validA && validB && (fa < 0) != (fb < 0)) {
+      Extended lo = a, hi = b, flo = fa;
+      bool ok = true;
+      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * std::fabs(hi) && ok; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        Extended fm;
+        ok = entropyAt(mid, fm);
+        fm -= s;
+        if ((fm < 0) == (flo < 0)) {
+          lo = mid;
+          flo = fm;
+        } else {
+          hi = mid;
+        }
+      }
+      Extended g;
+      if (ok && entropyAt((lo + hi) / 2, g)) {
+        const Extended t = W.T, p = W.P, v = VolumeMH(t, p);
+        const Extended hf = EnthalpyMH(p, v, t), sf = EntropyMH(t, v);
+        if (!Failed() && !ForwardGivesLiquid(t, p) &&
+            std::fabs(hf - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+            std::fabs(sf - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+          W.v = v;
+          W.h = h;
+          W.s = s;
+          W.u = h - Jp * p * v;
+          return true;
+        }
+      }
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return false;
+}
+
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
 // liquid's, gives its temperature and the enthalpy its pressure) or the
 // fluid; never a state whose h and s are not the inputs. A state found
@@ -1963,6 +2079,8 @@ void StateHS(Extended h, Extended s) {
     W = join ? joined : outside;
     return;
   }
+  if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;
+  if (Cancelled()) return;
   Err.CalcErrorCode = kErrNotConverged;
 }
 
