@@ -1591,7 +1591,29 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
         break;
       }
       if (fa < fb) {
-        vlo = std::exp(b);
+        // The top of the isotherm lies between the steps on either side of
+        // b: a fluid there (R508B at 1.5 Tc and 3.5 Pc, whose isotherm tops
+        // out just above its pressure) lies below b.
+        constexpr Extended kGolden = 0.6180339887498949L;
+        Extended lo = a, hi = std::min(std::log(vhi), b - std::log(0.7L));
+        Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+        Extended fc = pf(c), fd = pf(d);
+        for (int32_t i = 0; i < 100 && hi - lo > 1e-12L; ++i) {
+          if (fc > fd) {
+            hi = d;
+            d = c;
+            fd = fc;
+            c = hi - kGolden * (hi - lo);
+            fc = pf(c);
+          } else {
+            lo = c;
+            c = d;
+            fc = fd;
+            d = lo + kGolden * (hi - lo);
+            fd = pf(d);
+          }
+        }
+        vlo = std::exp(std::min(b, (lo + hi) / 2));
         break;
       }
       b = a;
