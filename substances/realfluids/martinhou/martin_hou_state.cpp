@@ -422,6 +422,47 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       (f < 0 ? lo : hi) = mid;
     }
     t = (lo + hi) / 2;
+  } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
+             (Failed() || !(t > 0) || !IsCompressedLiquid(t, p))) {
+    // Below Pc the liquid ends at the saturation temperature of p. Near Tc
+    // the saturated liquid's enthalpy falls again as T rises, so the one of
+    // the target may lie above that temperature (Propane_mh at 0.98 Pc) and
+    // the search leave the liquid: the liquid's root is bracketed by steps
+    // down from the saturation temperature instead.
+    Err.CalcErrorCode = 0;
+    Extended t1, t2;
+    SaturationTemperaturesMH(p, false, t1, t2);
+    if (Failed()) return;
+    const Extended top = t1 * (1 - 1e-9L), bottom = LowestTemperature();
+    constexpr int32_t kSteps = 64;
+    Extended hi = top, fhi = residual(hi);
+    bool found = false;
+    for (int32_t i = 1; i <= kSteps && !Failed() && !found; ++i) {
+      const Extended lo = top - (top - bottom) * i / kSteps, flo = residual(lo);
+      if (Failed()) break;
+      if ((flo < 0) != (fhi < 0)) {
+        Extended a = lo, b = hi, fa = flo;
+        for (int32_t k = 0; k < 200 && b - a > 1e-13L * b; ++k) {
+          const Extended mid = (a + b) / 2, fm = residual(mid);
+          if (Failed()) return;
+          if ((fm < 0) == (fa < 0)) {
+            a = mid;
+            fa = fm;
+          } else {
+            b = mid;
+          }
+        }
+        t = (a + b) / 2;
+        found = true;
+      }
+      hi = lo;
+      fhi = flo;
+    }
+    if (Failed()) return;
+    if (!found) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
   }
   if (Failed()) return;
   TLiquidAt l;
