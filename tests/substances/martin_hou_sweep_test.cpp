@@ -198,6 +198,14 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {20, kMhH, 202.67257651L, kMhS, 2.03277912943L, -57.8452806328L, 3774.15929704L},
       // near 4 Pc, where h rises again with P (the state at 16224.96 kPa)
       {16, kMhT, 128.565791208L, kMhH, 170.854012793L, 128.565791208L, 15929.1021513L},
+      // an isotherm at 1.5 Tc that tops out just above the state's pressure
+      {76, kMhT, 162.588501795L, kMhS, 0.76183191893L, 162.588501795L, 13627.0879619L},
+      {76, kMhT, 162.588501795L, kMhH, 259.341835368L, 162.588501795L, 13627.0879619L},
+      {76, kMhH, 259.341835368L, kMhS, 0.76183191893L, 162.588501796L, 13627.0879619L},
+      // a liquid at 0.98 Pc and 0.99 Tc, whose saturated liquid of the same h
+      // or s lies above the saturation temperature of P
+      {32, kMhP, 4175.43382164L, kMhH, 415.89956247L, 94.3107763535L, 4175.43382164L},
+      {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
