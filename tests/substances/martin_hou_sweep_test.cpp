@@ -206,6 +206,10 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // or s lies above the saturation temperature of P
       {32, kMhP, 4175.43382164L, kMhH, 415.89956247L, 94.3107763535L, 4175.43382164L},
       {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
+      // a liquid joining the fluid at 1.6 Pc, its lowest pressure bracket a
+      // jump of the joint
+      {3, kMhH, 836.738988544L, kMhS, 2.61018952495L, 117.547780612L, 17874.9805503L},
+      {3, kMhH, 836.738988544L, kMhV, 0.00252128486163L, 117.547780612L, 17874.9805503L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

@@ -551,12 +551,13 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       // there, so the enthalpy may reach the target and fall back between
       // two steps of the grid (R14 at 1.02 Pc and 0.96 Tc): a fine grid
       // there, every bracket tried in turn.
+      // The lowest bracket may also hold a jump of the joint alone, with the
+      // liquid's root in a higher one (Ammonia_mh at 1.6 Pc and 0.96 Tc).
       const Extended from = std::max(ps, Pc()), to = std::min(pmax, 1.05L * Pc());
-      if (!(to > from)) return false;
+      std::vector<Extended> fine;
       constexpr int32_t kFine = 200;
-      grid.clear();
-      for (int32_t i = 0; i <= kFine; ++i) grid.push_back(from + (to - from) * i / kFine);
-      if (!rootOver(grid, false, p)) return false;
+      for (int32_t i = 0; to > from && i <= kFine; ++i) fine.push_back(from + (to - from) * i / kFine);
+      if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) return false;
     }
     if (!LiquidAt(t, p, l)) return false;
   }
