@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/property_units.h"
@@ -75,10 +76,12 @@ class MartinHouSweep : public MartinHouTest {
 int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
                       const std::vector<TSweepFluid>& fluids, int states) {
   const char* verbose = std::getenv("KYV_SWEEP_VERBOSE");
+  const char* seedText = std::getenv("KYV_SWEEP_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 85;
   int total = 0, bad = 0;
   for (const TSweepFluid& f : fluids) {
     auto fluid = MartinHouSweep::MakeSweepFluid(f.Index);
-    std::mt19937_64 random(85 + f.Index);
+    std::mt19937_64 random(seed + f.Index);
     std::uniform_real_distribution<double> unit(0, 1);
     const Extended tc = fluid->TCrit() + 273.15L, pc = fluid->PCrit();
     MakeMartinHouFluidCurrent(static_cast<TMartinHouFluid&>(*fluid).FluidNumber,
@@ -157,8 +160,8 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
 
 // Every inverse pair gives back its state, vapour, wet, liquid or above Tc,
 // for every fluid: 60 states a fluid here; KYV_SWEEP_STATES=200 runs the
-// whole sweep (several seconds) and KYV_SWEEP_VERBOSE=1 lists each call that
-// fails.
+// whole sweep (several seconds), KYV_SWEEP_SEED another draw of states, and
+// KYV_SWEEP_VERBOSE=1 lists each call that fails.
 TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
   const int states =
       std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 60;
@@ -167,6 +170,69 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
                                {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV}},
                               fluids, states),
             0);
+}
+
+// Calls the sweep found unanswered or answered with another state, typed
+// as a user types them: each gives the state of its inputs (T in C and P in
+// kPa of the answer), whose own values from the (T, P) call are the inputs.
+// R14 and R12 answer the other state of the same inputs.
+TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
+  const struct {
+    int32_t Fluid, Code1;
+    Extended Value1;
+    int32_t Code2;
+    Extended Value2, T, P;
+  } cases[] = {
+      // compressed liquid at 3.6 Pc: the volume at Tc was a root of the
+      // equation's dense loop (h = -490 kJ/kg at 30 C), and 30 C came back
+      {18, kMhP, 14048.6452384L, kMhH, -56.7602552259L, -111.797502015L, 14048.6452384L},
+      {18, kMhP, 14048.6452384L, kMhS, -0.330587881179L, -111.797502015L, 14048.6452384L},
+      {18, kMhP, 13661.470872L, kMhH, -70.027310127L, -128.129038242L, 13661.470872L},
+      {18, kMhP, 13661.470872L, kMhS, -0.413858517127L, -128.129038242L, 13661.470872L},
+      // above 2 Pc, where the equation has no fluid from 1.12 to 1.16 Tc
+      {76, kMhP, 7459.4018948L, kMhV, 0.00601936042148L, 258.096839517L, 7459.4018948L},
+      {76, kMhP, 9703.37521065L, kMhV, 0.00359140093211L, 179.831823096L, 9703.37521065L},
+      // 3 Pc and 1.08 Tc, where the isotherm's entropy turns with volume
+      {76, kMhH, 156.662326022L, kMhS, 0.508178763238L, 35.3105169159L, 11995.5335277L},
+      // the liquid joining the fluid just above Pc (the state at 3824.03 kPa)
+      {20, kMhH, 202.67257651L, kMhS, 2.03277912943L, -57.8452806328L, 3774.15929704L},
+      // near 4 Pc, where h rises again with P (the state at 16224.96 kPa)
+      {16, kMhT, 128.565791208L, kMhH, 170.854012793L, 128.565791208L, 15929.1021513L},
+      // an isotherm at 1.5 Tc that tops out just above the state's pressure
+      {76, kMhT, 162.588501795L, kMhS, 0.76183191893L, 162.588501795L, 13627.0879619L},
+      {76, kMhT, 162.588501795L, kMhH, 259.341835368L, 162.588501795L, 13627.0879619L},
+      {76, kMhH, 259.341835368L, kMhS, 0.76183191893L, 162.588501796L, 13627.0879619L},
+      // a liquid at 0.98 Pc and 0.99 Tc, whose saturated liquid of the same h
+      // or s lies above the saturation temperature of P
+      {32, kMhP, 4175.43382164L, kMhH, 415.89956247L, 94.3107763535L, 4175.43382164L},
+      {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
+      // a liquid joining the fluid at 1.6 Pc, its lowest pressure bracket a
+      // jump of the joint
+      {3, kMhH, 836.738988544L, kMhS, 2.61018952495L, 117.547780612L, 17874.9805503L},
+      {3, kMhH, 836.738988544L, kMhV, 0.00252128486163L, 117.547780612L, 17874.9805503L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
+                                      << ", " << static_cast<double>(c.Value2) << ")");
+    auto fluid = MakeSweepFluid(c.Fluid);
+    const int32_t output = c.Code1 == kMhT ? kMhP : kMhT;
+    Call(*fluid, output, c.Code1, c.Value1, c.Code2, c.Value2);
+    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    const TLastState last = SubstanceContext.MartinHouLastState;
+    EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
+                1e-6 * static_cast<double>(c.T + 273.15L));
+    EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]), 1e-6 * static_cast<double>(c.P));
+    // The answer's own values are the inputs.
+    const Extended t = last[0], p = last[1];
+    for (const auto& [code, value] : {std::pair{c.Code1, c.Value1}, std::pair{c.Code2, c.Value2}}) {
+      if (code == kMhT || code == kMhP) continue;
+      const Extended own = Call(*fluid, code, kMhT, t, kMhP, p);
+      ASSERT_LE(Err.CalcErrorCode, 0);
+      EXPECT_NEAR(static_cast<double>(value), static_cast<double>(own),
+                  1e-8 * std::max(1.0, std::fabs(static_cast<double>(value))))
+          << "code " << code;
+    }
+  }
 }
 
 // Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on

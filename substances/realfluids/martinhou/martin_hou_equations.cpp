@@ -178,6 +178,36 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
   return vn;
 }
 
+// The largest volume at t above `from` where the pressure is p, when the
+// isotherm rises above p somewhere between `from` and twice vc; 0 when it
+// does not. The equation's isotherms loop at liquid densities, where the
+// Newton iteration may settle on a root of the loop (R13 at 4 Pc just above
+// Tc: h = -490 kJ/kg) or find none (R508B at 2 Pc and 1.13 Tc); the fluid is
+// the largest root on the branch that reaches the dilute gas.
+Extended LargestRootAbove(Extended t, Extended p, Extended from) {
+  constexpr Extended kFactor = 1.04L;
+  const Extended top = 2 * MH(mhVc);
+  Extended above = 0;
+  for (Extended v = from * kFactor; v <= top; v *= kFactor) {
+    const Extended pv = MartinHouPressure(t, v);
+    // What lies beyond a stretch of pressures at or below zero is no fluid.
+    if (!(pv > 0)) above = 0;
+    else if (pv > p) above = v;
+  }
+  if (!(above > 0)) return 0;
+  Extended lo = above, hi = above;
+  for (int32_t i = 0; i < 2000 && MartinHouPressure(t, hi) > p; ++i) {
+    lo = hi;
+    hi *= kFactor;
+  }
+  if (!(MartinHouPressure(t, hi) <= p)) return 0;
+  for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi; ++i) {
+    const Extended mid = (lo + hi) / 2;
+    (MartinHouPressure(t, mid) > p ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
 }  // namespace
 
 Extended VolumeMH(Extended t, Extended p) {
@@ -187,12 +217,20 @@ Extended VolumeMH(Extended t, Extended p) {
   int32_t count = 0;
   Extended v = VolumeNewtonMH(t, p, 1.0L, count);
   if (Err.CalcErrorCode > 0) return v;
+  if (count > 50) v = VolumeNewtonMH(t, p, 0.4L, count);
+  const bool nearTc = std::fabs(t / tc - 1) <= 0.05L;
   if (count > 50) {
-    v = VolumeNewtonMH(t, p, 0.4L, count);
-    if (count > 50) {
-      v = MH(mhVc) * (MH(mhPc) / p) * (t / tc);
-      if (std::fabs(t / tc - 1) > 0.05L) Err.CalcErrorCode = kErrNotConverged;
-    }
+    // Away from Tc a fluid the iteration missed is bracketed; near it the
+    // scaled critical volume stands, as it always has.
+    const Extended largest = nearTc || !(p > 0) ? 0 : LargestRootAbove(t, p, MH(mhB0) + 1e-5L);
+    if (largest > 0) return largest;
+    v = MH(mhVc) * (MH(mhPc) / p) * (t / tc);
+    if (!nearTc) Err.CalcErrorCode = kErrNotConverged;
+    return v;
+  }
+  if (v > 0 && v < 2 * MH(mhVc) && p > 0) {
+    const Extended largest = LargestRootAbove(t, p, v);
+    if (largest > 0) return largest;
   }
   return v;
 }

@@ -422,6 +422,47 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       (f < 0 ? lo : hi) = mid;
     }
     t = (lo + hi) / 2;
+  } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
+             (Failed() || !(t > 0) || !IsCompressedLiquid(t, p))) {
+    // Below Pc the liquid ends at the saturation temperature of p. Near Tc
+    // the saturated liquid's enthalpy falls again as T rises, so the one of
+    // the target may lie above that temperature (Propane_mh at 0.98 Pc) and
+    // the search leave the liquid: the liquid's root is bracketed by steps
+    // down from the saturation temperature instead.
+    Err.CalcErrorCode = 0;
+    Extended t1, t2;
+    SaturationTemperaturesMH(p, false, t1, t2);
+    if (Failed()) return;
+    const Extended top = t1 * (1 - 1e-9L), bottom = LowestTemperature();
+    constexpr int32_t kSteps = 64;
+    Extended hi = top, fhi = residual(hi);
+    bool found = false;
+    for (int32_t i = 1; i <= kSteps && !Failed() && !found; ++i) {
+      const Extended lo = top - (top - bottom) * i / kSteps, flo = residual(lo);
+      if (Failed()) break;
+      if ((flo < 0) != (fhi < 0)) {
+        Extended a = lo, b = hi, fa = flo;
+        for (int32_t k = 0; k < 200 && b - a > 1e-13L * b; ++k) {
+          const Extended mid = (a + b) / 2, fm = residual(mid);
+          if (Failed()) return;
+          if ((fm < 0) == (fa < 0)) {
+            a = mid;
+            fa = fm;
+          } else {
+            b = mid;
+          }
+        }
+        t = (a + b) / 2;
+        found = true;
+      }
+      hi = lo;
+      fhi = flo;
+    }
+    if (Failed()) return;
+    if (!found) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
   }
   if (Failed()) return;
   TLiquidAt l;
@@ -471,34 +512,54 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       TLiquidAt j;
       return LiquidAt(t, pp, j) ? j.h - h : kFailed;
     };
+    // The roots of the residual over a grid of pressures, lowest first; the
+    // first whose liquid has the target (a jump of the joint's enthalpy is
+    // no root), or with `firstOnly` the lowest bracket's alone.
+    auto rootOver = [&](const std::vector<Extended>& grid, bool firstOnly, Extended& root) {
+      Extended lo = grid[0], flo = residual(lo);
+      for (size_t i = 1; i < grid.size() && !Failed(); ++i) {
+        const Extended hi = grid[i], fhi = residual(hi);
+        if ((flo <= 0) != (fhi <= 0)) {
+          Extended a = lo, b = hi, fa = flo;
+          for (int32_t k = 0; k < 200 && b - a > 1e-13L * b; ++k) {
+            const Extended mid = (a + b) / 2, fm = residual(mid);
+            if (Failed()) return false;
+            if ((fm <= 0) == (fa <= 0)) {
+              a = mid;
+              fa = fm;
+            } else {
+              b = mid;
+            }
+          }
+          root = (a + b) / 2;
+          TLiquidAt j;
+          if (!LiquidAt(t, root, j)) return false;
+          if (std::fabs(j.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) return true;
+          if (firstOnly) return false;
+        }
+        lo = hi;
+        flo = fhi;
+      }
+      return false;
+    };
     constexpr int32_t kSteps = 128;
-    int32_t roots = 0;
-    Extended lo = ps, flo = residual(lo), rootLo = 0, rootHi = 0, rootF = 0;
-    for (int32_t i = 1; i <= kSteps && !Failed(); ++i) {
-      const Extended hi = ps + (pmax - ps) * i / kSteps, fhi = residual(hi);
-      if ((flo <= 0) != (fhi <= 0) && ++roots == 1) {
-        rootLo = lo;
-        rootHi = hi;
-        rootF = flo;
-      }
-      lo = hi;
-      flo = fhi;
-    }
-    if (Failed() || roots == 0) return false;
-    for (int32_t i = 0; i < 200 && rootHi - rootLo > 1e-13L * rootHi; ++i) {
-      const Extended mid = (rootLo + rootHi) / 2, fm = residual(mid);
+    std::vector<Extended> grid;
+    for (int32_t i = 0; i <= kSteps; ++i) grid.push_back(ps + (pmax - ps) * i / kSteps);
+    if (!rootOver(grid, true, p)) {
       if (Failed()) return false;
-      if ((fm <= 0) == (rootF <= 0)) {
-        rootLo = mid;
-        rootF = fm;
-      } else {
-        rootHi = mid;
-      }
+      // Just above Pc the joint is phased in and the fluid of Tc is steep
+      // there, so the enthalpy may reach the target and fall back between
+      // two steps of the grid (R14 at 1.02 Pc and 0.96 Tc): a fine grid
+      // there, every bracket tried in turn.
+      // The lowest bracket may also hold a jump of the joint alone, with the
+      // liquid's root in a higher one (Ammonia_mh at 1.6 Pc and 0.96 Tc).
+      const Extended from = std::max(ps, Pc()), to = std::min(pmax, 1.05L * Pc());
+      std::vector<Extended> fine;
+      constexpr int32_t kFine = 200;
+      for (int32_t i = 0; to > from && i <= kFine; ++i) fine.push_back(from + (to - from) * i / kFine);
+      if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) return false;
     }
-    p = (rootLo + rootHi) / 2;
     if (!LiquidAt(t, p, l)) return false;
-    // A jump of the joint's enthalpy is no root.
-    if (std::fabs(l.h - h) > 1e-9L * std::max<Extended>(std::fabs(h), 10)) return false;
   }
   if (!(p > ps && p <= pmax)) return false;
   l.h = h;
@@ -825,11 +886,16 @@ void StatePVAbovePc(Extended p, Extended v) {
   auto fluid = [p, v](Extended t) { return VolumeMH(t, p) - v; };
   constexpr int32_t kSteps = 40;
   Extended t0 = tc * (1 + 1e-9L), r0 = fluid(t0);
+  // The equation has no fluid at some temperatures of a high isobar (R508B
+  // at 2 Pc from 1.12 to 1.16 Tc): those points bracket nothing, and the
+  // scan goes on past them.
+  bool valid0 = !TrialFailed();
   for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
     const Extended t1 = tc + tc * i / kSteps, r1 = fluid(t1);
-    if (TrialFailed()) break;
+    const bool valid1 = !TrialFailed();
+    if (Cancelled()) break;
     Extended t;
-    if ((r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
+    if (valid0 && valid1 && (r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
         std::fabs(fluid(t)) <= 1e-9L * v && !Failed()) {
       W.T = t;
       W.P = p;
@@ -839,6 +905,7 @@ void StatePVAbovePc(Extended p, Extended v) {
     if (TrialFailed() && Cancelled()) return;
     t0 = t1;
     r0 = r1;
+    valid0 = valid1;
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -977,6 +1044,51 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   }
 }
 
+// The Newton search on T stops on the size of its step, not on its
+// residual: where the fluid's value at the temperature it found, as the (T,
+// P) call gives it, misses the target (the steep fluid of R508B near 4 Pc
+// and 1.1 Tc), secant steps take it to the last digits; failing that, the
+// fluid's roots over the range's temperatures are bracketed and the first
+// the (T, P) call finds again is the state. False, with 210, when none is.
+template <class Value>
+bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
+  auto residual = [&](Extended tt) { return value(tt) - target; };
+  const Extended r = residual(t);
+  if (Failed()) return false;
+  if (std::fabs(r) <= 1e-9L * scale) return true;
+  Extended polished = t;
+  if (PolishOn(residual, polished, scale) && !ForwardGivesLiquid(polished, p)) {
+    t = polished;
+    return true;
+  }
+  if (Cancelled()) return false;
+  Err.CalcErrorCode = 0;
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  constexpr int32_t kSteps = 80;
+  Extended a = tlo, fa = 0;
+  bool validA = false;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const Extended b = tlo + (thi - tlo) * i / kSteps;
+    const bool liquid = ForwardGivesLiquid(b, p);
+    const Extended fb = liquid ? 0 : residual(b);
+    const bool validB = !liquid && !TrialFailed();
+    if (Cancelled()) return false;
+    Extended root;
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        BracketedRoot(residual, a, fa, b, fb, 1e-15L, root) &&
+        std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !ForwardGivesLiquid(root, p)) {
+      t = root;
+      return true;
+    }
+    if (TrialFailed() && Cancelled()) return false;
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+  return false;
+}
+
 void SinglePhasePS(Extended p, Extended s) {
   W.x = 100;
   Extended t = Tc() + 10;
@@ -993,6 +1105,10 @@ void SinglePhasePS(Extended p, Extended s) {
   if (Failed()) return;
   if (IsCompressedLiquid(t, p)) return CompressedLiquidPS(t, p, s);
   if (Failed()) return;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return EntropyMH(tt, VolumeMH(tt, p)); }, s,
+          std::max<Extended>(std::fabs(s), 0.1L), t))
+    return;
   W.T = t;
   W.v = VolumeMH(t, p);
   W.h = EnthalpyMH(p, W.v, t);
@@ -1051,6 +1167,10 @@ void SinglePhasePH(Extended p, Extended h) {
   if (Failed()) return;
   if (IsCompressedLiquid(t, p)) return CompressedLiquidPH(t, p, h);
   if (Failed()) return;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return EnthalpyMH(p, VolumeMH(tt, p), tt); }, h,
+          std::max<Extended>(std::fabs(h), 10), t))
+    return;
   W.T = t;
   W.v = VolumeMH(t, p);
   W.s = EntropyMH(t, W.v);
@@ -1513,7 +1633,29 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
         break;
       }
       if (fa < fb) {
-        vlo = std::exp(b);
+        // The top of the isotherm lies between the steps on either side of
+        // b: a fluid there (R508B at 1.5 Tc and 3.5 Pc, whose isotherm tops
+        // out just above its pressure) lies below b.
+        constexpr Extended kGolden = 0.6180339887498949L;
+        Extended lo = a, hi = std::min(std::log(vhi), b - std::log(0.7L));
+        Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+        Extended fc = pf(c), fd = pf(d);
+        for (int32_t i = 0; i < 100 && hi - lo > 1e-12L; ++i) {
+          if (fc > fd) {
+            hi = d;
+            d = c;
+            fd = fc;
+            c = hi - kGolden * (hi - lo);
+            fc = pf(c);
+          } else {
+            lo = c;
+            c = d;
+            fc = fd;
+            d = lo + kGolden * (hi - lo);
+            fd = pf(d);
+          }
+        }
+        vlo = std::exp(std::min(b, (lo + hi) / 2));
         break;
       }
       b = a;
@@ -1529,13 +1671,51 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
   Extended b = std::log(vhi), fb = f(b);
   if (TrialFailed() || !(fb >= 0)) return false;
   Extended a = b, fa = fb;
+  // The step with the least value, for a dip between two steps.
+  Extended least = b, leastF = fb;
   while (fa > 0) {
-    if (a <= bottom) return false;
+    if (a <= bottom) {
+      // Near the top of the range the fluid's enthalpy may rise again as it
+      // is compressed (R12 at 1.04 Tc and 4 Pc), and dip to the target and
+      // back between two steps: the least value, by golden section around
+      // the least step, brackets the larger volume's root.
+      Extended lo = std::max(bottom, least + std::log(0.8L)), hi = std::min(std::log(vhi), least - std::log(0.8L));
+      constexpr Extended kGolden = 0.6180339887498949L;
+      Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+      Extended fc = f(c), fd = f(d);
+      for (int32_t i = 0; i < 100 && !(fc <= 0) && !(fd <= 0) && hi - lo > 1e-15L; ++i) {
+        if (TrialFailed()) return false;
+        if (fc < fd) {
+          hi = d;
+          d = c;
+          fd = fc;
+          c = hi - kGolden * (hi - lo);
+          fc = f(c);
+        } else {
+          lo = c;
+          c = d;
+          fc = fd;
+          d = lo + kGolden * (hi - lo);
+          fd = f(d);
+        }
+      }
+      if (TrialFailed() || !(fc <= 0 || fd <= 0)) return false;
+      a = fd <= 0 ? d : c;
+      fa = fd <= 0 ? fd : fc;
+      b = std::min(std::log(vhi), least - std::log(0.8L));
+      fb = f(b);
+      if (TrialFailed() || !(fb > 0)) return false;
+      break;
+    }
     b = a;
     fb = fa;
     a = std::max(bottom, a + std::log(0.8L));
     fa = f(a);
     if (TrialFailed()) return false;
+    if (fa < leastF) {
+      least = a;
+      leastF = fa;
+    }
   }
   Extended lnv;
   if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
@@ -1850,6 +2030,69 @@ void PolishSaturatedLiquidEntropy(Extended& t, Extended s) {
   if (!Failed()) t = t1;
 }
 
+// The fluid of enthalpy h and entropy s where the equation's entropy turns
+// with volume on an isotherm, so that the largest volume of s is not the
+// state (R508B at 3 Pc and 1.08 Tc, where the (T, P) call still gives one):
+// along the fluid of enthalpy h, as the (P, h) call finds it, the entropy
+// is bracketed over the range's pressures, and the state counts only when
+// the (T, P) call finds it again.
+bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
+  auto entropyAt = [h](Extended lnp, Extended& g) {
+    Err.CalcErrorCode = 0;
+    const Extended p = std::exp(lnp);
+    if (Glide()) StatePHGlide(p, h); else StatePH(p, h);
+    if (TrialFailed() || W.x != 100) return false;
+    g = W.s;
+    return true;
+  };
+  const Extended top = std::log(HighestPressure()), bottom = top - std::log(1e6L);
+  constexpr int32_t kSteps = 48;
+  Extended a = bottom, fa = 0;
+  bool validA = entropyAt(a, fa);
+  if (validA) fa -= s;
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    Extended b = bottom + (top - bottom) * i / kSteps, fb = 0;
+    const bool validB = entropyAt(b, fb);
+    if (validB) fb -= s;
+    if (Cancelled()) return false;
+    if (validA && validB && (fa < 0) != (fb < 0)) {
+      Extended lo = a, hi = b, flo = fa;
+      bool ok = true;
+      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * std::fabs(hi) && ok; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        Extended fm;
+        ok = entropyAt(mid, fm);
+        fm -= s;
+        if ((fm < 0) == (flo < 0)) {
+          lo = mid;
+          flo = fm;
+        } else {
+          hi = mid;
+        }
+      }
+      Extended g;
+      if (ok && entropyAt((lo + hi) / 2, g)) {
+        const Extended t = W.T, p = W.P, v = VolumeMH(t, p);
+        const Extended hf = EnthalpyMH(p, v, t), sf = EntropyMH(t, v);
+        if (!Failed() && !ForwardGivesLiquid(t, p) &&
+            std::fabs(hf - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+            std::fabs(sf - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+          W.v = v;
+          W.h = h;
+          W.s = s;
+          W.u = h - Jp * p * v;
+          return true;
+        }
+      }
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return false;
+}
+
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
 // liquid's, gives its temperature and the enthalpy its pressure) or the
 // fluid; never a state whose h and s are not the inputs. A state found
@@ -1900,6 +2143,8 @@ void StateHS(Extended h, Extended s) {
     W = join ? joined : outside;
     return;
   }
+  if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;
+  if (Cancelled()) return;
   Err.CalcErrorCode = kErrNotConverged;
 }
 
