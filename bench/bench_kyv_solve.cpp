@@ -335,6 +335,13 @@
 // of 5 to 100, chains of 10 to 10,000, the reverse chain, the steam
 // model) replayed with both builds, 0 differ.
 //
+// Both of the two changes above together (the chain's path order and the
+// per-step work, the compile's per-statement work), callgrind as above,
+// million, whole process: grid 100 x 100 465.3 (0.950 times KINSOL
+// --newton's 489.9), chain 10,000 180.2 (2.45 times its 73.5; of it the
+// compile about 61, the difference Jacobians 33.4, the blocking 17.8, the
+// direct forms 7.4 and Prepare 5.4), "x = 1" 3.08.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
