@@ -110,7 +110,11 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
       if (!ok) continue;
       s[kMhT] = t;
       s[code2] = second;
-      if (s[kMhP] <= 0 || s[kMhP] > 4 * pc) continue;
+      // Up to 4 Pc, or the highest pressure a fluid's set is stated for
+      // (beyond it the call warns that the pressure is out of range).
+      const Extended stated = static_cast<TMartinHouFluid&>(*fluid).MaxPressure;
+      const Extended pmax = stated > 0 ? std::min(4 * pc, stated * 6.894757293168L) : 4 * pc;
+      if (s[kMhP] <= 0 || s[kMhP] > pmax) continue;
       for (const auto& pair : pairs) {
         const int32_t a = pair[0], b = pair[1];
         const int32_t output = a == kMhT ? kMhP : kMhT;
@@ -232,6 +236,34 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
                   1e-8 * std::max(1.0, std::fabs(static_cast<double>(value))))
           << "code " << code;
     }
+  }
+}
+
+// Wet states a few kelvin below Tc from h and s: the latent heat vanishes
+// there and the quality from h and the one from s cross between two points
+// of an even scan of the saturation temperatures (210 once).
+TEST_F(MartinHouSweep, WetStatesNearTcFromEnthalpyAndEntropy) {
+  const struct {
+    int32_t Fluid;
+    Extended H, S, T, X;
+  } cases[] = {
+      {3, 1222.88820118L, 3.5840389169L, 128.5937688L, 0.96459562406L},
+      {76, 105.312718573L, 0.38348148889L, 13.30931639L, 0.0811859962275L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid);
+    auto fluid = MakeSweepFluid(c.Fluid);
+    Call(*fluid, kMhT, kMhH, c.H, kMhS, c.S);
+    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    const TLastState last = SubstanceContext.MartinHouLastState;
+    EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
+                1e-6 * static_cast<double>(c.T + 273.15L));
+    EXPECT_NEAR(static_cast<double>(c.X), static_cast<double>(last[6]), 1e-6);
+    // The answer's own enthalpy is the input.
+    const Extended t = last[0], x = last[6];
+    const Extended own = Call(*fluid, kMhH, kMhT, t, kMhX, x);
+    ASSERT_LE(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(c.H), static_cast<double>(own), 1e-8 * std::fabs(static_cast<double>(c.H)));
   }
 }
 

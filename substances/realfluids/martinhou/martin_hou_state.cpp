@@ -1965,11 +1965,19 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
     W.u = h - Jp * p * W.v;
     return true;
   };
-  constexpr int32_t kSteps = 32;
+  // Even steps, and in the last of them steps that halve towards Tc: there
+  // the latent heat vanishes, both qualities turn steeply, and a root lies
+  // between points closer than an even step.
+  constexpr int32_t kEven = 32, kHalvings = 24, kSteps = kEven + kHalvings;
   Extended ts[kSteps + 1], rs[kSteps + 1];
   bool valid[kSteps + 1];
   for (int32_t i = 0; i <= kSteps; ++i) {
-    ts[i] = tlo + (thi - tlo) * i / kSteps;
+    if (i < kEven)
+      ts[i] = tlo + (thi - tlo) * i / kEven;
+    else if (i < kSteps)
+      ts[i] = thi - (thi - ts[kEven - 1]) * std::ldexp(Extended{1}, -(i - kEven + 1));
+    else
+      ts[i] = thi;
     rs[i] = residual(ts[i]);
     valid[i] = !TrialFailed();
     if (Cancelled()) return false;
