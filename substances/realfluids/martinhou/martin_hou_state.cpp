@@ -1569,6 +1569,39 @@ bool TrialFailed() {
 }
 bool Cancelled() { return Err.CalcErrorCode == kErrCancelled; }
 
+// A golden-section search on [Lo, Hi] with its two inner points: steps
+// keep the part beside C while `keepLow(Fc, Fd)` (the least of f with <,
+// the largest with >), until the bracket is narrower than `tol` or `done`;
+// false when `abort` stops it.
+struct TGolden {
+  Extended Lo, Hi, C = 0, D = 0, Fc = 0, Fd = 0;
+};
+template <class F, class KeepLow, class Done, class Abort>
+bool GoldenSection(F&& f, TGolden& g, KeepLow&& keepLow, Extended tol, Done&& done, Abort&& abort) {
+  constexpr Extended kGolden = 0.6180339887498949L;
+  g.C = g.Hi - kGolden * (g.Hi - g.Lo);
+  g.D = g.Lo + kGolden * (g.Hi - g.Lo);
+  g.Fc = f(g.C);
+  g.Fd = f(g.D);
+  for (int32_t i = 0; i < 100 && !done(g) && g.Hi - g.Lo > tol; ++i) {
+    if (abort()) return false;
+    if (keepLow(g.Fc, g.Fd)) {
+      g.Hi = g.D;
+      g.D = g.C;
+      g.Fd = g.Fc;
+      g.C = g.Hi - kGolden * (g.Hi - g.Lo);
+      g.Fc = f(g.C);
+    } else {
+      g.Lo = g.C;
+      g.C = g.D;
+      g.Fc = g.Fd;
+      g.D = g.Lo + kGolden * (g.Hi - g.Lo);
+      g.Fd = f(g.D);
+    }
+  }
+  return true;
+}
+
 // Regula falsi (Illinois) for a root of f between a and b, where f(a) and
 // f(b) differ in sign; false when f fails on the way.
 template <class F>
@@ -1608,7 +1641,7 @@ bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Exte
 // fluid at t has it.
 template <class Quantity>
 bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
-  Extended vlo;
+  Extended vlo = 0;
   if (t < Tc()) {
     const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
     if (TrialFailed()) return false;
@@ -1636,26 +1669,11 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
         // The top of the isotherm lies between the steps on either side of
         // b: a fluid there (R508B at 1.5 Tc and 3.5 Pc, whose isotherm tops
         // out just above its pressure) lies below b.
-        constexpr Extended kGolden = 0.6180339887498949L;
-        Extended lo = a, hi = std::min(std::log(vhi), b - std::log(0.7L));
-        Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
-        Extended fc = pf(c), fd = pf(d);
-        for (int32_t i = 0; i < 100 && hi - lo > 1e-12L; ++i) {
-          if (fc > fd) {
-            hi = d;
-            d = c;
-            fd = fc;
-            c = hi - kGolden * (hi - lo);
-            fc = pf(c);
-          } else {
-            lo = c;
-            c = d;
-            fc = fd;
-            d = lo + kGolden * (hi - lo);
-            fd = pf(d);
-          }
-        }
-        vlo = std::exp(std::min(b, (lo + hi) / 2));
+        TGolden g{a, std::min(std::log(vhi), b - std::log(0.7L))};
+        GoldenSection(
+            pf, g, [](Extended fc, Extended fd) { return fc > fd; }, 1e-12L,
+            [](const TGolden&) { return false; }, [] { return false; });
+        vlo = std::exp(std::min(b, (g.Lo + g.Hi) / 2));
         break;
       }
       b = a;
@@ -1679,29 +1697,14 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
       // is compressed (R12 at 1.04 Tc and 4 Pc), and dip to the target and
       // back between two steps: the least value, by golden section around
       // the least step, brackets the larger volume's root.
-      Extended lo = std::max(bottom, least + std::log(0.8L)), hi = std::min(std::log(vhi), least - std::log(0.8L));
-      constexpr Extended kGolden = 0.6180339887498949L;
-      Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
-      Extended fc = f(c), fd = f(d);
-      for (int32_t i = 0; i < 100 && !(fc <= 0) && !(fd <= 0) && hi - lo > 1e-15L; ++i) {
-        if (TrialFailed()) return false;
-        if (fc < fd) {
-          hi = d;
-          d = c;
-          fd = fc;
-          c = hi - kGolden * (hi - lo);
-          fc = f(c);
-        } else {
-          lo = c;
-          c = d;
-          fc = fd;
-          d = lo + kGolden * (hi - lo);
-          fd = f(d);
-        }
-      }
-      if (TrialFailed() || !(fc <= 0 || fd <= 0)) return false;
-      a = fd <= 0 ? d : c;
-      fa = fd <= 0 ? fd : fc;
+      TGolden g{std::max(bottom, least + std::log(0.8L)), std::min(std::log(vhi), least - std::log(0.8L))};
+      if (!GoldenSection(
+              f, g, [](Extended fc, Extended fd) { return fc < fd; }, 1e-15L,
+              [](const TGolden& at) { return at.Fc <= 0 || at.Fd <= 0; }, [] { return TrialFailed(); }))
+        return false;
+      if (TrialFailed() || !(g.Fc <= 0 || g.Fd <= 0)) return false;
+      a = g.Fd <= 0 ? g.D : g.C;
+      fa = g.Fd <= 0 ? g.Fd : g.Fc;
       b = std::min(std::log(vhi), least - std::log(0.8L));
       fb = f(b);
       if (TrialFailed() || !(fb > 0)) return false;
@@ -2068,7 +2071,7 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
       bool ok = true;
       for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * std::fabs(hi) && ok; ++k) {
         const Extended mid = (lo + hi) / 2;
-        Extended fm;
+        Extended fm = 0;
         ok = entropyAt(mid, fm);
         fm -= s;
         if ((fm < 0) == (flo < 0)) {
