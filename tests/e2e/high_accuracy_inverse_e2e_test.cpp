@@ -2,7 +2,9 @@
 // inputs typed as the program's own forward values at a state (never a
 // nested call, which the last-state cache would answer): gases at low
 // pressure and a liquid from (h, s), a liquid at 658 MPa from (T, h), and
-// liquids just above their saturation pressure from (T, s) and (h, s).
+// liquids just above their saturation pressure from (T, s) and (h, s), and
+// from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
+// call.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,30 @@ TEST_F(HighAccuracyInverseSolve, LiquidBesideTheLineFromEntropy) {
              {{"p1 = Pressure(Steam_IAPWS, T=53.72093321491877, s=0.751690009005)", 14.9126L, 1e-5L},
               {"x1 = Quality(Steam_IAPWS, T=53.72093321491877, s=0.751690009005)", -100, -1e-12L}});
   ExpectRows(testing::kSI, {{"p2 = Pressure(R32, T=250, s=0.851335661565)", 362, 1e-8L}});
+}
+
+// Near the triple point a liquid's volume lies within 1E-9 of the saturated
+// liquid's up to some 2E-3 kPa above the line (there at 2.5E-5 kPa and
+// 9.5E-5 kPa): the liquid, not the saturated state. The typed volume holds
+// the pressure to some 1E-5 kPa.
+TEST_F(HighAccuracyInverseSolve, LiquidNearTheTriplePointFromItsVolume) {
+  ExpectRows(testing::kSI,
+             {{"p1 = Pressure(Propane, T=100, v=0.00139227893139)", 0.002L, -1e-5L},
+              {"x1 = Quality(Propane, T=100, v=0.00139227893139)", -100, -1e-12L},
+              {"p2 = Pressure(Isobutane, T=120, v=0.00136029990813)", 0.001L, -1e-5L},
+              {"x2 = Quality(Isobutane, T=120, v=0.00136029990813)", -100, -1e-12L},
+              {"t3 = Temperature(Isobutane, h=-103.36667875, v=0.00136029990813)", 120, 1e-9L},
+              {"t4 = Temperature(Propane, h=-168.363698855, v=0.00139227893139)", 100, 1e-9L}});
+}
+
+// The (h, s) search solves n-Hexane's line at temperatures a few units of
+// the last digit apart; the wet state at 233.3 K from (T, s) after it is the
+// state alone (its saturation pressure was once found at 4.4 kPa, and the
+// call refused).
+TEST_F(HighAccuracyInverseSolve, WetStateAfterAnotherCall) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(n-Hexane, h=-108.129024833, s=-0.381792675106)", 233.31729435L, 1e-8L},
+              {"p2 = Pressure(n-Hexane, T=233.31729435, s=-0.381792675106)", 0.437754472957L, 1e-9L}});
 }
 
 }  // namespace

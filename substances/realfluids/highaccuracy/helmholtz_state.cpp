@@ -13,6 +13,9 @@ namespace kyv {
 namespace {
 
 constexpr int kErrOnSaturation = 204;
+// How close to the saturation pressure (kPa) the (T, P) search takes a
+// state to lie on the line.
+constexpr Extended kOnLine = 1e-7L;
 
 TPhiResult Ideal(THighAccuracyFluid& f, Extended tau, Extended delta, TPhiSelect sel) {
   ++SubstanceContext.HelmholtzEvaluations;
@@ -75,7 +78,16 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
   }
   const Extended vf = 1.0L / f.EquilibriumLiquidDensity(st.T);
   if (std::fabs((v - vf) / vf) < 1e-9L) {
-    st.P = f.EquilibriumPressure(st.T, 0);
+    const Extended Ps = f.EquilibriumPressure(st.T, 0);
+    // A liquid's pressure moves by some 1E-3 kPa over this window: a
+    // compressed liquid inside it that the (T, P) search tells from the line
+    // (by 1E-7 kPa) is that liquid, not the saturated one (near a triple
+    // point, where the line lies at a few mPa).
+    if (v < vf) {
+      SinglePhase(f, delta, tau, st);
+      if (st.P - Ps >= kOnLine) return;
+    }
+    st.P = Ps;
     StateEnergies(f, f.CritVolume / v, tau, st);
     return;
   }
