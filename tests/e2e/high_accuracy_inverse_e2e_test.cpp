@@ -4,7 +4,7 @@
 // pressure and a liquid from (h, s), a liquid at 658 MPa from (T, h), and
 // liquids just above their saturation pressure from (T, s) and (h, s), and
 // from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
-// call.
+// call; Air_ha's wet states between its bubble and dew lines.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +72,24 @@ TEST_F(HighAccuracyInverseSolve, WetStateAfterAnotherCall) {
   ExpectRows(testing::kSI,
              {{"t1 = Temperature(n-Hexane, h=-108.129024833, s=-0.381792675106)", 233.31729435L, 1e-8L},
               {"p2 = Pressure(n-Hexane, T=233.31729435, s=-0.381792675106)", 0.437754472957L, 1e-9L}});
+}
+
+// Air_ha's wet states of (T, x) at 61.27 K (x 0.6, 4.96 kPa) and 86.65 K
+// (x 0.7, 189.87 kPa), from their typed h and s, v or P: each call answers
+// a wet state of those inputs beside it ((P, h) once took its dew vapour at
+// the bubble temperature, inside the dome: a negative temperature at 61 K, a
+// quality of 0.92 at 86.65 K, and (P, u) a volume a third too large; (h, s)
+// at 61 K failed, its isentrope leaving the range).
+TEST_F(HighAccuracyInverseSolve, MixtureBetweenItsBubbleAndDewLines) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Air_ha, P=4.96088364793, h=-27.3873324128)", 61.4L, -0.2L},
+              {"x1 = Quality(Air_ha, P=4.96088364793, h=-27.3873324128)", 0.6L, -0.01L},
+              {"t2 = Temperature(Air_ha, P=189.867151504, h=24.2510371519)", 86.7L, -0.1L},
+              {"x2 = Quality(Air_ha, P=189.867151504, h=24.2510371519)", 0.7L, -0.01L},
+              {"v3 = Volume(Air_ha, P=189.867151504, u=6.34333524672)", 0.0874L, -0.002L},
+              {"t4 = Temperature(Air_ha, h=-27.3873324128, s=4.74234437708)", 61.2717661164L, -0.01L},
+              {"x4 = Quality(Air_ha, h=-27.3873324128, s=4.74234437708)", 0.6L, -0.001L},
+              {"t5 = Temperature(Air_ha, h=-27.3873324128, v=3.01876581265)", 61.2717661164L, -0.01L}});
 }
 
 }  // namespace

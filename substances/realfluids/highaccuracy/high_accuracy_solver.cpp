@@ -512,12 +512,11 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       Tg = f.SatTemperature(P, 1);
       if (Err.CalcErrorCode > 0) return;
     }
+    // A mixture's ends lie at its bubble and dew temperatures: its dew
+    // vapour taken at the bubble temperature lies inside the dome there.
     TEnds e;
     StateFromTV(f, f.CritVolume * f.EquilibriumLiquidDensity(Ts), taus, e.f);
-    if (y == cS)
-      StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
-    else
-      StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(y == cH ? Tg : Ts), taus, e.g);
+    StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
       const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
@@ -639,7 +638,35 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended v = st.v, given = Field(st, y), delta = f.CritVolume / v;
   StateYV(f, y, st);
-  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrCancelled) return;
+  if (Err.CalcErrorCode <= 0) {
+    // The search stops on a miss of 1E-7 (kJ/kg, kJ/(kg K)): a wet state
+    // that misses the input by more than its forward call would is taken
+    // there by secant steps on the same residual (no Newton after it
+    // mends a wet state).
+    if (st.x < 0 || st.x > 1 || InputMiss(f, st, y, given) <= kInputTolerance) return;
+    const THelmholtzState found = st;
+    auto r = [&](Extended tau) {
+      StateFromTV(f, delta, tau, st);
+      return Field(st, y) - given;
+    };
+    Extended t1 = f.CritTemperature / found.T, r1 = r(t1);
+    Extended t0 = t1 * (1 + 1e-9L), r0 = r(t0);
+    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 &&
+                    InputMiss(f, st, y, given) > 1e-15L;
+         ++k) {
+      const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+      t0 = t1, r0 = r1;
+      t1 = t2, r1 = r(t2);
+    }
+    st.x = QualityOfTV(f, st.T, v);
+    if (Err.CalcErrorCode > 0 || st.x < 0 || st.x > 1 ||
+        !(InputMiss(f, st, y, given) < InputMiss(f, found, y, given))) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+      st = found;
+    }
+    return;
+  }
+  if (Err.CalcErrorCode == kErrCancelled) return;
   const int32_t failed = Err.CalcErrorCode;
   auto at = [&](Extended lnT) {
     TWalkPoint p;
@@ -752,6 +779,44 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
   return InputMiss(f, st, y, given) <= kInputTolerance && InputMiss(f, st, cS, s) <= kInputTolerance;
 }
 
+// (h, s), (u, s) of a wet state as (T, v) gives it, by a walk on ln T
+// along the dome, the quality at each T the one of the given s. A mixture's
+// isentrope, whose wet states have ends at two temperatures, can leave the
+// range where the (T, v) state of the same h and s lies inside it (Air_ha
+// near its lowest temperature).
+bool StateYSInDome(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                   THelmholtzState& st) {
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
+    Err.CalcErrorCode = 0;
+    const Extended T = std::exp(lnT);
+    const TEnds e = SaturatedEnds(f, T);
+    const Extended x = e.g.s > e.f.s ? (s - e.f.s) / (e.g.s - e.f.s) : -1;
+    p.ok = Err.CalcErrorCode <= 0 && x >= 0 && x <= 1;
+    if (p.ok) {
+      p.state.T = T;
+      p.state.v = e.f.v + x * (e.g.v - e.f.v);
+      StateTV(f, p.state);
+      p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y)) && p.state.x >= 0 &&
+             p.state.x <= 1;
+    }
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    return p;
+  };
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  const Extended Thigh = std::min(f.MaxTemperature, f.CritTemperature * (1 - 1e-6L));
+  if (!(Thigh > f.MinTemperature)) return false;
+  THelmholtzState walked;
+  if (!WalkForState(std::log(f.MinTemperature), std::log(Thigh), at, noDome, walked) ||
+      !(InputMiss(f, walked, y, given) <= kInputTolerance) ||
+      !(InputMiss(f, walked, cS, s) <= kInputTolerance))
+    return false;
+  st = walked;
+  return true;
+}
+
 // (h, s), (u, s): a search on the volume over the (h, v) or (u, v) routine.
 void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const Extended given = Field(st, y), s = st.s;
@@ -779,7 +844,10 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
     // and many liquids; the isentrope finds them.
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!StateYSOnIsentrope(f, y, given, s, st)) Fail(kErrInconsistent);
+    if (StateYSOnIsentrope(f, y, given, s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (!StateYSInDome(f, y, given, s, st)) Fail(kErrInconsistent);
   }
 }
 
