@@ -4,7 +4,8 @@
 // pressure and a liquid from (h, s), a liquid at 658 MPa from (T, h), and
 // liquids just above their saturation pressure from (T, s) and (h, s), and
 // from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
-// call; Air_ha's wet states between its bubble and dew lines.
+// call; Air_ha's wet states between its bubble and dew lines; wet states
+// near the lowest temperature of fluids whose vapour ancillary lies far off.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,20 @@ TEST_F(HighAccuracyInverseSolve, MixtureBetweenItsBubbleAndDewLines) {
               {"t4 = Temperature(Air_ha, h=-27.3873324128, s=4.74234437708)", 61.2717661164L, -0.01L},
               {"x4 = Quality(Air_ha, h=-27.3873324128, s=4.74234437708)", 0.6L, -0.001L},
               {"t5 = Temperature(Air_ha, h=-27.3873324128, v=3.01876581265)", 61.2717661164L, -0.01L}});
+}
+
+// Wet states near the lowest temperature of fluids whose vapour ancillary
+// lies some 30 % (R22 at 116 K) and 70 % (Isopentane at 200 K) above the
+// equation's saturated vapour: from (P, v) and (h, v) the wet state of
+// quality 0.91 (a vapour once, the temperature off by 5E-7 from (P, v), and
+// (h, v) refused).
+TEST_F(HighAccuracyInverseSolve, WetStateWhereTheVapourAncillaryLiesFarOff) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(R22, P=0.000422431090751, v=24122.4376465)", 116.317285901L, 1e-10L},
+              {"x1 = Quality(R22, P=0.000422431090751, v=24122.4376465)", 0.911116643893L, 1e-9L},
+              {"t2 = Temperature(R22, h=306.107395228, v=24122.4376465)", 116.317285901L, 1e-10L},
+              {"t3 = Temperature(Isopentane, h=-167.481635178, v=32.887801502)", 207.0168052L, 1e-10L},
+              {"x3 = Quality(Isopentane, h=-167.481635178, v=32.887801502)", 0.908972200705L, 1e-9L}});
 }
 
 }  // namespace

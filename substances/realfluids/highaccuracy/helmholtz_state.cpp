@@ -70,9 +70,12 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
   }
   const Extended v = st.v;
   // Well outside the ancillaries' ends (beyond their error) the state is
-  // single-phase without the equation's own saturated state.
+  // single-phase without the equation's own saturated state. Some vapour
+  // ancillaries lie far above the equation's near the lowest temperature
+  // (Isopentane's by 72 % at 200 K, R22's by 28 % at 116 K; liquids by
+  // less than 6 %): a wet state there is no vapour.
   if (st.T < 0.98L * f.CritTemperature && (1 / v > 1.1L * f.AncillaryLiquidDensity(st.T) ||
-                                           1 / v < 0.9L * f.AncillaryVaporDensity(st.T))) {
+                                           1 / v < 0.5L * f.AncillaryVaporDensity(st.T))) {
     SinglePhase(f, delta, tau, st);
     return;
   }
