@@ -5,7 +5,8 @@
 // liquids just above their saturation pressure from (T, s) and (h, s), and
 // from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
 // call; Air_ha's wet states between its bubble and dew lines; wet states
-// near the lowest temperature of fluids whose vapour ancillary lies far off.
+// near the lowest temperature of fluids whose vapour ancillary lies far off;
+// (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,21 @@ TEST_F(HighAccuracyInverseSolve, WetStateWhereTheVapourAncillaryLiesFarOff) {
               {"t2 = Temperature(R22, h=306.107395228, v=24122.4376465)", 116.317285901L, 1e-10L},
               {"t3 = Temperature(Isopentane, h=-167.481635178, v=32.887801502)", 207.0168052L, 1e-10L},
               {"x3 = Quality(Isopentane, h=-167.481635178, v=32.887801502)", 0.908972200705L, 1e-9L}});
+}
+
+// (h, s) of Propane whose isentrope passes the band within 1E-7 kPa of the
+// line, where the (T, P) search tells no phase: a gas at 553.45 K and
+// 2.687 kPa (at the lowest pressure its isentrope is a vapour just above the
+// line) and liquids near the triple point at 1.3E-3 and 3.5 kPa (whose
+// isentrope meets the liquid line at some 1E-5 kPa); each was refused.
+TEST_F(HighAccuracyInverseSolve, IsentropeThroughTheBandAboutTheLine) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Propane, h=1203.50979682, s=4.88306000273)", 553.451683935L, 1e-10L},
+              {"p1 = Pressure(Propane, h=1203.50979682, s=4.88306000273)", 2.6870361615L, 1e-8L},
+              {"t2 = Temperature(Propane, h=-173.472416283, s=-1.14377409008)", 97.3539617344L, 1e-10L},
+              {"x2 = Quality(Propane, h=-173.472416283, s=-1.14377409008)", -100, -1e-12L},
+              {"t3 = Temperature(Propane, h=-164.345418681, s=-1.05227608715)", 102.075686878L, 1e-10L},
+              {"p3 = Pressure(Propane, h=-164.345418681, s=-1.05227608715)", 3.50582531504L, 1e-6L}});
 }
 
 }  // namespace

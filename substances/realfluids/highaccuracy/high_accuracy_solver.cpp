@@ -739,7 +739,14 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
   };
   Extended lo = std::log(1e-6L), hi = std::log(f.MaxPressure), rLo = 0, rHi = 0;
   bool knownLo = false, knownHi = false;
-  const int sLo = side(lo, rLo, knownLo);
+  int sLo = side(lo, rLo, knownLo);
+  // Within 1E-7 kPa of the line the (T, P) search tells no phase, a band
+  // that holds a vapour just above the line at a few mPa: a low end whose
+  // side is unknown moves up a decade at a time.
+  for (int k = 0; k < 6 && sLo == 0 && Err.CalcErrorCode != kErrCancelled; ++k) {
+    lo += std::log(10.0L);
+    sLo = side(lo, rLo, knownLo);
+  }
   if (sLo == 2) {
     st = best;
     return true;
@@ -759,7 +766,17 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
     if (!(z > lo && z < hi)) z = (lo + hi) / 2;
     Extended r = 0;
     bool known = false;
-    const int sz = side(z, r, known);
+    int sz = side(z, r, known);
+    if (sz == 0 && Err.CalcErrorCode != kErrCancelled) {
+      // A liquid whose isentrope meets its line lies in that band too:
+      // stepped out of it towards the larger part of the bracket.
+      const Extended out = 2 * std::log1p(1e-7L / std::exp(z));
+      const Extended moved = hi - z > z - lo ? z + out : z - out;
+      if (moved > lo && moved < hi) {
+        z = moved;
+        sz = side(z, r, known);
+      }
+    }
     if (sz == 0) return false;
     if (sz == 2 || (known && std::fabs(r) < 1e-12L * scale)) break;
     if (sz < 0) {
