@@ -6,7 +6,8 @@
 // from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
 // call; Air_ha's wet states between its bubble and dew lines; wet states
 // near the lowest temperature of fluids whose vapour ancillary lies far off;
-// (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa.
+// (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa;
+// (P, v) of wet states at 1.5E-6 kPa and near the lowest temperature.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,18 @@ TEST_F(HighAccuracyInverseSolve, IsentropeThroughTheBandAboutTheLine) {
               {"x2 = Quality(Propane, h=-173.472416283, s=-1.14377409008)", -100, -1e-12L},
               {"t3 = Temperature(Propane, h=-164.345418681, s=-1.05227608715)", 102.075686878L, 1e-10L},
               {"p3 = Pressure(Propane, h=-164.345418681, s=-1.05227608715)", 3.50582531504L, 1e-6L}});
+}
+
+// (P, v) of wet states: Propane at 91.14 K and 1.46E-6 kPa (quality 0.94),
+// where the search met a vapour at 91.72 K within its 1E-7 kPa of P (7 % in
+// P), and n-Hexane at 222.46 K, 0.4 K above its lowest temperature
+// (quality 0.27), where it met a state at 65 K and refused the call.
+TEST_F(HighAccuracyInverseSolve, WetStateFromPressureAndVolume) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Propane, P=1.46072255537e-06, v=11083840.4604)", 91.1392172933L, 1e-9L},
+              {"x1 = Quality(Propane, P=1.46072255537e-06, v=11083840.4604)", 0.942201580168L, 1e-8L},
+              {"t2 = Temperature(n-Hexane, P=0.16771546956, v=35.1548801484)", 222.458184378L, 1e-10L},
+              {"x2 = Quality(n-Hexane, P=0.16771546956, v=35.1548801484)", 0.2747415852L, 1e-8L}});
 }
 
 }  // namespace

@@ -474,8 +474,7 @@ bool RetryOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given, boo
                    THelmholtzState& st) {
   if (Err.CalcErrorCode == kErrCancelled) return false;
   // The plot curves ask for states beyond the range on purpose.
-  if (!failed && (f.NoRangeCheck || !(std::fabs(st.x) == 100 &&
-                                      (st.T < f.MinTemperature || st.T > f.MaxTemperature))))
+  if (!failed && (f.NoRangeCheck || !(st.T < f.MinTemperature || st.T > f.MaxTemperature)))
     return false;
   const int32_t error = Err.CalcErrorCode;
   THelmholtzState walked;
@@ -551,6 +550,40 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
 }
 
+void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                THelmholtzState& st);
+
+// A wet state's pressure is the line's at its T: at a few Pa the search's
+// 1E-7 kPa leaves T off by 1E-4 K, and a walk along the isobar, which
+// closes in on the line only to the band of 1E-7 kPa about it where the
+// (T, P) search tells no phase, by more (a per cent of P at 1E-5 kPa).
+// Secant steps on the pressure at the given volume take it to the precision
+// of P.
+void MeetWetPressure(THighAccuracyFluid& f, Extended P, Extended v, THelmholtzState& st) {
+  if (!(st.x >= 0 && st.x <= 1 && std::fabs(P - st.P) > 1e-12L * P)) return;
+  const Extended delta = f.CritVolume / v;
+  auto r = [&](Extended tau) {
+    StateFromTV(f, delta, tau, st);
+    return P - st.P;
+  };
+  const THelmholtzState found = st;
+  Extended t1 = f.CritTemperature / st.T, r1 = P - st.P;
+  Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
+  for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-12L * P;
+       ++k) {
+    const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+    t0 = t1, r0 = r1;
+    t1 = t2, r1 = r(t2);
+  }
+  const Extended x = QualityOfTV(f, st.T, v);
+  if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < std::fabs(P - found.P)) || x < 0 || x > 1) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    st = found;
+  } else {
+    st.x = x;
+  }
+}
+
 void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   const Extended P = st.P, v = st.v, delta = f.CritVolume / v;
   auto r = [&](Extended tau) {
@@ -562,32 +595,23 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   if (Err.CalcErrorCode <= 0 && s.Steps < 50) {
     st.x = QualityOfTV(f, st.T, v);
     if (st.x > 1 && st.x < 100) st.x = 100;
-    // A wet state's pressure is the line's at its T: at a few Pa the
-    // search's 1E-7 kPa leaves T off by 1E-4 K. Secant steps on the same
-    // residual take it to the precision of P.
-    if (st.x >= 0 && st.x <= 1 && std::fabs(P - st.P) > 1e-12L * P) {
-      const THelmholtzState found = st;
-      Extended t1 = f.CritTemperature / st.T, r1 = P - st.P;
-      Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
-      for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 &&
-                      std::fabs(r1) > 1e-12L * P;
-           ++k) {
-        const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
-        t0 = t1, r0 = r1;
-        t1 = t2, r1 = r(t2);
-      }
-      const Extended x = QualityOfTV(f, st.T, v);
-      if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < std::fabs(P - found.P)) || x < 0 || x > 1) {
-        if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
-        st = found;
-      } else {
-        st.x = x;
-      }
-    }
+    MeetWetPressure(f, P, v, st);
   }
-  if (RetryOnIsobar(f, cV, P, v, Err.CalcErrorCode > 0 || s.Steps >= 50, st)) return;
+  bool failed = Err.CalcErrorCode > 0 || s.Steps >= 50;
+  // The search stops within 1E-7 kPa of P: at 1E-6 kPa that can be a vapour
+  // beside the wet state of the inputs. A single-phase state whose pressure
+  // no Newton step in its phase mends is no answer.
+  bool missed = false;
+  if (!failed && std::fabs(st.x) == 100 && InputMiss(f, st, cP, P) > kInputTolerance) {
+    MeetInputs(f, cP, P, cV, v, st);
+    failed = missed = InputMiss(f, st, cP, P) > kInputTolerance;
+  }
+  if (RetryOnIsobar(f, cV, P, v, failed, st)) {
+    MeetWetPressure(f, P, v, st);
+    return;
+  }
   if (Err.CalcErrorCode > 0) return;
-  if (s.Steps >= 50) Err.CalcErrorCode = kErrNoConvergence;
+  if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrNoConvergence;
 }
 
 void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
