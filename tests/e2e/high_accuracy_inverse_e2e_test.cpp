@@ -113,7 +113,8 @@ TEST_F(HighAccuracyInverseSolve, WetStateWhereTheVapourAncillaryLiesFarOff) {
 // line, where the (T, P) search tells no phase: a gas at 553.45 K and
 // 2.687 kPa (at the lowest pressure its isentrope is a vapour just above the
 // line) and liquids near the triple point at 1.3E-3 and 3.5 kPa (whose
-// isentrope meets the liquid line at some 1E-5 kPa); each was refused.
+// isentrope meets the liquid line at some 1E-5 kPa), and one at 89.51 K
+// and 2.3E-5 kPa; each was refused.
 TEST_F(HighAccuracyInverseSolve, IsentropeThroughTheBandAboutTheLine) {
   ExpectRows(testing::kSI,
              {{"t1 = Temperature(Propane, h=1203.50979682, s=4.88306000273)", 553.451683935L, 1e-10L},
@@ -121,7 +122,11 @@ TEST_F(HighAccuracyInverseSolve, IsentropeThroughTheBandAboutTheLine) {
               {"t2 = Temperature(Propane, h=-173.472416283, s=-1.14377409008)", 97.3539617344L, 1e-10L},
               {"x2 = Quality(Propane, h=-173.472416283, s=-1.14377409008)", -100, -1e-12L},
               {"t3 = Temperature(Propane, h=-164.345418681, s=-1.05227608715)", 102.075686878L, 1e-10L},
-              {"p3 = Pressure(Propane, h=-164.345418681, s=-1.05227608715)", 3.50582531504L, 1e-6L}});
+              {"p3 = Pressure(Propane, h=-164.345418681, s=-1.05227608715)", 3.50582531504L, 1e-6L},
+              // Its saturated liquid at 89.51 K, 8.1E-7 kPa below the range,
+              // has the same h and s to 2E-10: the liquid in the range.
+              {"t4 = Temperature(Propane, h=-188.556007712, s=-1.30530289826)", 89.5063776908L, 1e-10L},
+              {"x4 = Quality(Propane, h=-188.556007712, s=-1.30530289826)", -100, -1e-12L}});
 }
 
 // (P, v) of wet states: Propane at 91.14 K and 1.46E-6 kPa (quality 0.94),

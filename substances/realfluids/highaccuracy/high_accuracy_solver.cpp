@@ -875,10 +875,12 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   // The volume search can settle on a state far outside the equation's
   // range (a liquid's h and s met again near 40 K): that is no answer.
   // A wet state met only to the search's 1E-7 may stand for a liquid just
-  // beside the line, whose h and s differ from it by less.
+  // beside the line, whose h and s differ from it by less; so may one on a
+  // line below the range's pressures (Propane near its triple point), where
+  // that liquid lies inside them.
   const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
                          (InputMiss(f, st, y, given) > kInputTolerance ||
-                          InputMiss(f, st, cS, s) > kInputTolerance);
+                          InputMiss(f, st, cS, s) > kInputTolerance || st.P < 1e-6L);
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature || wetMissed) {
     // From a volume of vc/2 the search misses most gases at low pressure
