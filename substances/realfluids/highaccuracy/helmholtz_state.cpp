@@ -85,8 +85,11 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
     // A liquid's pressure moves by some 1E-3 kPa over this window: a
     // compressed liquid inside it that the (T, P) search tells from the line
     // (by 1E-7 kPa) is that liquid, not the saturated one (near a triple
-    // point, where the line lies at a few mPa).
-    if (v < vf) {
+    // point, where the line lies at a few mPa). Not close to the critical
+    // point, where the line of some fluids is no coexistence of their
+    // equation (Hydrogen's above 32.9 K), so that its pressure is not the
+    // equation's at the saturated volumes.
+    if (v < vf && st.T < 0.98L * f.CritTemperature) {
       SinglePhase(f, delta, tau, st);
       if (st.P - Ps >= kOnLine) return;
     }
