@@ -2,7 +2,12 @@
 // inputs typed as the program's own forward values at a state (never a
 // nested call, which the last-state cache would answer): gases at low
 // pressure and a liquid from (h, s), a liquid at 658 MPa from (T, h), and
-// liquids just above their saturation pressure from (T, s) and (h, s).
+// liquids just above their saturation pressure from (T, s) and (h, s), and
+// from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
+// call; Air_ha's wet states between its bubble and dew lines; wet states
+// near the lowest temperature of fluids whose vapour ancillary lies far off;
+// (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa;
+// (P, v) of wet states at 1.5E-6 kPa and near the lowest temperature.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,94 @@ TEST_F(HighAccuracyInverseSolve, LiquidBesideTheLineFromEntropy) {
              {{"p1 = Pressure(Steam_IAPWS, T=53.72093321491877, s=0.751690009005)", 14.9126L, 1e-5L},
               {"x1 = Quality(Steam_IAPWS, T=53.72093321491877, s=0.751690009005)", -100, -1e-12L}});
   ExpectRows(testing::kSI, {{"p2 = Pressure(R32, T=250, s=0.851335661565)", 362, 1e-8L}});
+}
+
+// Near the triple point a liquid's volume lies within 1E-9 of the saturated
+// liquid's up to some 2E-3 kPa above the line (there at 2.5E-5 kPa and
+// 9.5E-5 kPa): the liquid, not the saturated state. The typed volume holds
+// the pressure to some 1E-5 kPa.
+TEST_F(HighAccuracyInverseSolve, LiquidNearTheTriplePointFromItsVolume) {
+  ExpectRows(testing::kSI,
+             {{"p1 = Pressure(Propane, T=100, v=0.00139227893139)", 0.002L, -1e-5L},
+              {"x1 = Quality(Propane, T=100, v=0.00139227893139)", -100, -1e-12L},
+              {"p2 = Pressure(Isobutane, T=120, v=0.00136029990813)", 0.001L, -1e-5L},
+              {"x2 = Quality(Isobutane, T=120, v=0.00136029990813)", -100, -1e-12L},
+              {"t3 = Temperature(Isobutane, h=-103.36667875, v=0.00136029990813)", 120, 1e-9L},
+              {"t4 = Temperature(Propane, h=-168.363698855, v=0.00139227893139)", 100, 1e-9L}});
+}
+
+// The (h, s) search solves n-Hexane's line at temperatures a few units of
+// the last digit apart; the wet state at 233.3 K from (T, s) after it is the
+// state alone (its saturation pressure was once found at 4.4 kPa, and the
+// call refused).
+TEST_F(HighAccuracyInverseSolve, WetStateAfterAnotherCall) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(n-Hexane, h=-108.129024833, s=-0.381792675106)", 233.31729435L, 1e-8L},
+              {"p2 = Pressure(n-Hexane, T=233.31729435, s=-0.381792675106)", 0.437754472957L, 1e-9L}});
+}
+
+// Air_ha's wet states of (T, x) at 61.27 K (x 0.6, 4.96 kPa) and 86.65 K
+// (x 0.7, 189.87 kPa), from their typed h and s, v or P: each call answers
+// a wet state of those inputs beside it ((P, h) once took its dew vapour at
+// the bubble temperature, inside the dome: a negative temperature at 61 K, a
+// quality of 0.92 at 86.65 K, and (P, u) a volume a third too large; (h, s)
+// at 61 K failed, its isentrope leaving the range).
+TEST_F(HighAccuracyInverseSolve, MixtureBetweenItsBubbleAndDewLines) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Air_ha, P=4.96088364793, h=-27.3873324128)", 61.4L, -0.2L},
+              {"x1 = Quality(Air_ha, P=4.96088364793, h=-27.3873324128)", 0.6L, -0.01L},
+              {"t2 = Temperature(Air_ha, P=189.867151504, h=24.2510371519)", 86.7L, -0.1L},
+              {"x2 = Quality(Air_ha, P=189.867151504, h=24.2510371519)", 0.7L, -0.01L},
+              {"v3 = Volume(Air_ha, P=189.867151504, u=6.34333524672)", 0.0874L, -0.002L},
+              {"t4 = Temperature(Air_ha, h=-27.3873324128, s=4.74234437708)", 61.2717661164L, -0.01L},
+              {"x4 = Quality(Air_ha, h=-27.3873324128, s=4.74234437708)", 0.6L, -0.001L},
+              {"t5 = Temperature(Air_ha, h=-27.3873324128, v=3.01876581265)", 61.2717661164L, -0.01L}});
+}
+
+// Wet states near the lowest temperature of fluids whose vapour ancillary
+// lies some 30 % (R22 at 116 K) and 70 % (Isopentane at 200 K) above the
+// equation's saturated vapour: from (P, v) and (h, v) the wet state of
+// quality 0.91 (a vapour once, the temperature off by 5E-7 from (P, v), and
+// (h, v) refused).
+TEST_F(HighAccuracyInverseSolve, WetStateWhereTheVapourAncillaryLiesFarOff) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(R22, P=0.000422431090751, v=24122.4376465)", 116.317285901L, 1e-10L},
+              {"x1 = Quality(R22, P=0.000422431090751, v=24122.4376465)", 0.911116643893L, 1e-9L},
+              {"t2 = Temperature(R22, h=306.107395228, v=24122.4376465)", 116.317285901L, 1e-10L},
+              {"t3 = Temperature(Isopentane, h=-167.481635178, v=32.887801502)", 207.0168052L, 1e-10L},
+              {"x3 = Quality(Isopentane, h=-167.481635178, v=32.887801502)", 0.908972200705L, 1e-9L}});
+}
+
+// (h, s) of Propane whose isentrope passes the band within 1E-7 kPa of the
+// line, where the (T, P) search tells no phase: a gas at 553.45 K and
+// 2.687 kPa (at the lowest pressure its isentrope is a vapour just above the
+// line) and liquids near the triple point at 1.3E-3 and 3.5 kPa (whose
+// isentrope meets the liquid line at some 1E-5 kPa), and one at 89.51 K
+// and 2.3E-5 kPa; each was refused.
+TEST_F(HighAccuracyInverseSolve, IsentropeThroughTheBandAboutTheLine) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Propane, h=1203.50979682, s=4.88306000273)", 553.451683935L, 1e-10L},
+              {"p1 = Pressure(Propane, h=1203.50979682, s=4.88306000273)", 2.6870361615L, 1e-8L},
+              {"t2 = Temperature(Propane, h=-173.472416283, s=-1.14377409008)", 97.3539617344L, 1e-10L},
+              {"x2 = Quality(Propane, h=-173.472416283, s=-1.14377409008)", -100, -1e-12L},
+              {"t3 = Temperature(Propane, h=-164.345418681, s=-1.05227608715)", 102.075686878L, 1e-10L},
+              {"p3 = Pressure(Propane, h=-164.345418681, s=-1.05227608715)", 3.50582531504L, 1e-6L},
+              // Its saturated liquid at 89.51 K, 8.1E-7 kPa below the range,
+              // has the same h and s to 2E-10: the liquid in the range.
+              {"t4 = Temperature(Propane, h=-188.556007712, s=-1.30530289826)", 89.5063776908L, 1e-10L},
+              {"x4 = Quality(Propane, h=-188.556007712, s=-1.30530289826)", -100, -1e-12L}});
+}
+
+// (P, v) of wet states: Propane at 91.14 K and 1.46E-6 kPa (quality 0.94),
+// where the search met a vapour at 91.72 K within its 1E-7 kPa of P (7 % in
+// P), and n-Hexane at 222.46 K, 0.4 K above its lowest temperature
+// (quality 0.27), where it met a state at 65 K and refused the call.
+TEST_F(HighAccuracyInverseSolve, WetStateFromPressureAndVolume) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Propane, P=1.46072255537e-06, v=11083840.4604)", 91.1392172933L, 1e-9L},
+              {"x1 = Quality(Propane, P=1.46072255537e-06, v=11083840.4604)", 0.942201580168L, 1e-8L},
+              {"t2 = Temperature(n-Hexane, P=0.16771546956, v=35.1548801484)", 222.458184378L, 1e-10L},
+              {"x2 = Quality(n-Hexane, P=0.16771546956, v=35.1548801484)", 0.2747415852L, 1e-8L}});
 }
 
 }  // namespace

@@ -92,14 +92,15 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   for (int n = 0; n < StatesPerFluid() && failures < 20; ++n) {
     long double T = Typed(f.MinTemperature + random.Next() * (f.MaxTemperature - f.MinTemperature));
     long double P = Typed(std::exp(lnPmin + random.Next() * (lnPmax - lnPmin)));
-    // Every fourth state wet, at a temperature below the critical one; not
-    // for a mixture whose wet states each pair places between its bubble
-    // and dew lines in a way of its own.
-    const bool wet = n % 4 == 3 && !f.SeparateDewLine;
+    // Every fourth state wet, at a temperature below the critical one (a
+    // mixture's between its bubble and dew lines, whose pairs may answer
+    // another state of the same inputs: (T, v) takes the dew pressure).
+    const bool wet = n % 4 == 3;
     const long double Tlow = f.MinTemperature, Thigh = 0.995L * f.CritTemperature;
     if (wet) T = Typed(Tlow + random.Next() * (Thigh - Tlow));
-    // Nor are a mixture's states between those lines single-phase states.
-    if (f.SeparateDewLine && T < f.CritTemperature && P > 0.99L * f.DewPressure(T) &&
+    // A mixture's (T, P) between those lines is the equation's single-phase
+    // root, which no other pair names.
+    if (!wet && f.SeparateDewLine && T < f.CritTemperature && P > 0.99L * f.DewPressure(T) &&
         P < 1.01L * f.BubblePressure(T))
       continue;
     // A pressure this close to the saturation pressure tells no phase.

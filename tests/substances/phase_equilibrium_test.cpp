@@ -167,6 +167,45 @@ TEST_F(PhaseEquilibrium, SteamBesideItsLineFromTemperatureAndAnother) {
   }
 }
 
+// A saturated state solved after other calls is the one solved alone: an
+// (h, s) search leaves the line solved at temperatures a few units of the
+// last digit apart, and a start carried along the line through two of them
+// once found another coexistence (n-Hexane at 233 K: 4.4 kPa for 0.44, and
+// a liquid of 290 kg/m3); the (T, s) call beside it then failed.
+TEST_F(PhaseEquilibrium, SaturatedStateIsTheSameAfterOtherCalls) {
+  struct TCase {
+    const char* fluid;
+    long double h, s, T;
+  };
+  const TCase cases[] = {{"n-Hexane", -108.129024833L, -0.381792675106L, 233.31729435L},
+                         {"R123", 139.831856441L, 0.75011706267L, 210.330553745L},
+                         {"Propane", -46.2212962433L, -0.143133632052L, 161.981613382L}};
+  auto make = [](const char* name) {
+    int32_t index = 0;
+    for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i)
+      if (PropertyTables.FluidTable[i].Name == name) index = i;
+    return CreateFluidObject(index);
+  };
+  for (const TCase& c : cases) {
+    SubstancePtr afterObject = make(c.fluid), aloneObject = make(c.fluid);
+    auto& after = *dynamic_cast<THighAccuracyFluid*>(afterObject.get());
+    auto& alone = *dynamic_cast<THighAccuracyFluid*>(aloneObject.get());
+    Solve(after, cH, c.h, cS, c.s);
+    HighAccuracyLastState().fill(999);
+    EXPECT_TRUE(Solve(after, cT, c.T, cS, c.s)) << c.fluid;
+    for (const long double x : {0.0L, 1.0L}) {
+      HighAccuracyLastState().fill(999);
+      ASSERT_TRUE(Solve(after, cT, c.T, cX, x)) << c.fluid;
+      const TLastState got = HighAccuracyLastState();
+      HighAccuracyLastState().fill(999);
+      ASSERT_TRUE(Solve(alone, cT, c.T, cX, x)) << c.fluid;
+      const TLastState& want = HighAccuracyLastState();
+      EXPECT_NEAR((double)(got[cP - 1] / want[cP - 1]), 1, 1e-9) << c.fluid << " P, x = " << (double)x;
+      EXPECT_NEAR((double)(got[cV - 1] / want[cV - 1]), 1, 1e-9) << c.fluid << " v, x = " << (double)x;
+    }
+  }
+}
+
 // From the pressure side: the saturation temperature of an equilibrium
 // pressure is the temperature it came from, and published saturation states.
 TEST_F(PhaseEquilibrium, SaturationTemperatureAndPublishedStates) {

@@ -13,6 +13,9 @@ namespace kyv {
 namespace {
 
 constexpr int kErrOnSaturation = 204;
+// How close to the saturation pressure (kPa) the (T, P) search takes a
+// state to lie on the line.
+constexpr Extended kOnLine = 1e-7L;
 
 TPhiResult Ideal(THighAccuracyFluid& f, Extended tau, Extended delta, TPhiSelect sel) {
   ++SubstanceContext.HelmholtzEvaluations;
@@ -67,15 +70,30 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
   }
   const Extended v = st.v;
   // Well outside the ancillaries' ends (beyond their error) the state is
-  // single-phase without the equation's own saturated state.
+  // single-phase without the equation's own saturated state. Some vapour
+  // ancillaries lie far above the equation's near the lowest temperature
+  // (Isopentane's by 72 % at 200 K, R22's by 28 % at 116 K; liquids by
+  // less than 6 %): a wet state there is no vapour.
   if (st.T < 0.98L * f.CritTemperature && (1 / v > 1.1L * f.AncillaryLiquidDensity(st.T) ||
-                                           1 / v < 0.9L * f.AncillaryVaporDensity(st.T))) {
+                                           1 / v < 0.5L * f.AncillaryVaporDensity(st.T))) {
     SinglePhase(f, delta, tau, st);
     return;
   }
   const Extended vf = 1.0L / f.EquilibriumLiquidDensity(st.T);
   if (std::fabs((v - vf) / vf) < 1e-9L) {
-    st.P = f.EquilibriumPressure(st.T, 0);
+    const Extended Ps = f.EquilibriumPressure(st.T, 0);
+    // A liquid's pressure moves by some 1E-3 kPa over this window: a
+    // compressed liquid inside it that the (T, P) search tells from the line
+    // (by 1E-7 kPa) is that liquid, not the saturated one (near a triple
+    // point, where the line lies at a few mPa). Not close to the critical
+    // point, where the line of some fluids is no coexistence of their
+    // equation (Hydrogen's above 32.9 K), so that its pressure is not the
+    // equation's at the saturated volumes.
+    if (v < vf && st.T < 0.98L * f.CritTemperature) {
+      SinglePhase(f, delta, tau, st);
+      if (st.P - Ps >= kOnLine) return;
+    }
+    st.P = Ps;
     StateEnergies(f, f.CritVolume / v, tau, st);
     return;
   }
@@ -252,31 +270,47 @@ bool EvaluatePair(THighAccuracyFluid& f, Extended tau, Extended delta, TPairPoin
   return q.dDelta[2] > 0;
 }
 
-// What one Newton step on (tau, delta) needs at a point: the residuals of
-// P and of the given property, and their Jacobian.
-struct TPYPoint {
-  Extended tau = 0, delta = 0;
-  Extended p = 0, y = 0, u = 0, h = 0, s = 0;
-  Extended pTau = 0, pDelta = 0, yTau = 0, yDelta = 0;
-};
+// How far the point misses the property of code c from y, on a scale of its
+// own for the damping: a pressure's as the relative change of density that
+// would mend it (a liquid's pressure moves by thousands of kPa with a small
+// change of density).
+Extended ScaledMiss(THighAccuracyFluid& f, const TPairPoint& q, int c, Extended y) {
+  const Extended d = std::fabs(q.value[c] - y);
+  switch (c) {
+    case 2: return d / (q.delta * q.dDelta[2]);
+    case 3:
+    case 4: return d / (f.R() * f.CritTemperature);
+    case 5: return d / f.R();
+    default: return d / std::fabs(y);
+  }
+}
 
-// The pressure and the given property (h, or s with `entropy`) of a point.
-bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entropy, TPYPoint& q) {
-  TPairPoint all;
-  if (!EvaluatePair(f, tau, delta, all)) return false;
-  const int c = entropy ? 5 : 3;
-  q.tau = tau;
-  q.delta = delta;
-  q.p = all.value[2];
-  q.h = all.value[3];
-  q.u = all.value[4];
-  q.s = all.value[5];
-  q.pTau = all.dTau[2];
-  q.pDelta = all.dDelta[2];
-  q.y = all.value[c];
-  q.yTau = all.dTau[c];
-  q.yDelta = all.dDelta[c];
+// The Newton step on (tau, delta) that mends the misses of codes c1 and c2
+// at q; false where the Jacobian is singular.
+bool NewtonStep(const TPairPoint& q, int c1, Extended y1, int c2, Extended y2, Extended& dTau,
+                Extended& dDelta) {
+  const Extended f1 = q.value[c1] - y1, f2 = q.value[c2] - y2;
+  const Extended a = q.dTau[c1], b = q.dDelta[c1], c = q.dTau[c2], d = q.dDelta[c2];
+  const Extended det = a * d - b * c;
+  if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+  dTau = (f1 * d - f2 * b) / det;
+  dDelta = (a * f2 - c * f1) / det;
   return true;
+}
+
+// The step from q, halved up to `halvings` times until the trial lies at
+// positive tau and delta, on the stable branch, and misses by less than
+// `before`; false where none does.
+template <typename Miss>
+bool DampedStep(THighAccuracyFluid& f, const TPairPoint& q, Extended dTau, Extended dDelta,
+                int halvings, Extended before, Miss miss, TPairPoint& trial) {
+  bool moved = false;
+  for (int k = 0; k < halvings && !moved; ++k, dTau /= 2, dDelta /= 2) {
+    const Extended tau = q.tau - dTau, delta = q.delta - dDelta;
+    if (!(tau > 0 && delta > 0)) continue;
+    moved = EvaluatePair(f, tau, delta, trial) && miss(trial) < before;
+  }
+  return moved;
 }
 
 }  // namespace
@@ -284,64 +318,33 @@ bool EvaluatePY(THighAccuracyFluid& f, Extended tau, Extended delta, bool entrop
 bool StateFromPY(THighAccuracyFluid& f, Extended P, Extended given, bool entropy, Extended tau0,
                  Extended delta0, THelmholtzState& st) {
   constexpr Extended kTolerance = 1e-7L;
-  // The two misses on one scale for the damping: the pressure's as the
-  // relative change of density that would mend it (a liquid's pressure
-  // moves by thousands of kPa with a small change of density).
-  const Extended yScale = entropy ? f.R() : f.R() * f.CritTemperature;
-  auto miss = [&](const TPYPoint& q) {
-    return std::fabs(q.p - P) / (q.delta * q.pDelta) + std::fabs(q.y - given) / yScale;
-  };
-  TPYPoint q;
-  if (!EvaluatePY(f, tau0, delta0, entropy, q)) return false;
+  const int c = entropy ? 5 : 3;
+  auto miss = [&](const TPairPoint& q) { return ScaledMiss(f, q, 2, P) + ScaledMiss(f, q, c, given); };
+  TPairPoint q;
+  if (!EvaluatePair(f, tau0, delta0, q)) return false;
   for (int n = 0; n < 40; ++n) {
-    const Extended f1 = q.p - P, f2 = q.y - given;
-    if (std::fabs(f1) < kTolerance && std::fabs(f2) < kTolerance) {
+    if (std::fabs(q.value[2] - P) < kTolerance && std::fabs(q.value[c] - given) < kTolerance) {
       st.T = f.CritTemperature / q.tau;
       st.P = P;
       st.v = f.CritVolume / q.delta;
-      st.u = q.u;
-      st.h = q.h;
-      st.s = q.s;
+      st.u = q.value[4];
+      st.h = q.value[3];
+      st.s = q.value[5];
       st.DensitySteps = n;
       return true;
     }
-    const Extended det = q.pTau * q.yDelta - q.pDelta * q.yTau;
-    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
-    Extended dTau = (f1 * q.yDelta - f2 * q.pDelta) / det;
-    Extended dDelta = (q.pTau * f2 - q.yTau * f1) / det;
-    // Halved until the trial lies at positive tau and delta, on the stable
-    // branch, and misses by less.
-    const Extended before = miss(q);
-    TPYPoint trial;
-    bool moved = false;
-    for (int k = 0; k < 16 && !moved; ++k, dTau /= 2, dDelta /= 2) {
-      const Extended tau = q.tau - dTau, delta = q.delta - dDelta;
-      if (!(tau > 0 && delta > 0)) continue;
-      moved = EvaluatePY(f, tau, delta, entropy, trial) && miss(trial) < before;
-    }
-    if (!moved) return false;
+    Extended dTau = 0, dDelta = 0;
+    if (!NewtonStep(q, 2, P, c, given, dTau, dDelta)) return false;
+    TPairPoint trial;
+    if (!DampedStep(f, q, dTau, dDelta, 16, miss(q), miss, trial)) return false;
     q = trial;
   }
   return false;
 }
 
-
 bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
                    Extended tau0, Extended delta0, THelmholtzState& st) {
-  // Each miss on a scale of its own for the damping: a pressure's as the
-  // relative change of density that would mend it.
-  const Extended R = f.R();
-  auto scaled = [&](const TPairPoint& q, int c, Extended y) {
-    const Extended d = std::fabs(q.value[c] - y);
-    switch (c) {
-      case 2: return d / (q.delta * q.dDelta[2]);
-      case 3:
-      case 4: return d / (R * f.CritTemperature);
-      case 5: return d / R;
-      default: return d / std::fabs(y);
-    }
-  };
-  auto miss = [&](const TPairPoint& q) { return scaled(q, c1, y1) + scaled(q, c2, y2); };
+  auto miss = [&](const TPairPoint& q) { return ScaledMiss(f, q, c1, y1) + ScaledMiss(f, q, c2, y2); };
   TPairPoint q;
   if (!(tau0 > 0 && delta0 > 0) || !EvaluatePair(f, tau0, delta0, q)) return false;
   auto accept = [&](int n) {
@@ -355,26 +358,17 @@ bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended 
   // pressure moves its enthalpy by little more): no step mends it.
   constexpr Extended kRounding = 1e-15L;
   for (int n = 0; n < 60; ++n) {
-    const Extended f1 = q.value[c1] - y1, f2 = q.value[c2] - y2;
-    const Extended a = q.dTau[c1], b = q.dDelta[c1], c = q.dTau[c2], d = q.dDelta[c2];
-    const Extended det = a * d - b * c;
     const Extended before = miss(q);
     if (before <= kRounding) return accept(n);
-    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
-    Extended dTau = (f1 * d - f2 * b) / det;
-    Extended dDelta = (a * f2 - c * f1) / det;
+    Extended dTau = 0, dDelta = 0;
+    if (!NewtonStep(q, c1, y1, c2, y2, dTau, dDelta)) return false;
     // Newton's last step is of the order of the error left: one this small
     // leaves the state exact to the rounding of its values.
     if (std::fabs(dTau) <= 1e-14L * q.tau && std::fabs(dDelta) <= 1e-14L * q.delta)
       return accept(n);
     TPairPoint trial;
-    bool moved = false;
-    for (int k = 0; k < 30 && !moved; ++k, dTau /= 2, dDelta /= 2) {
-      const Extended tau = q.tau - dTau, delta = q.delta - dDelta;
-      if (!(tau > 0 && delta > 0)) continue;
-      moved = EvaluatePair(f, tau, delta, trial) && miss(trial) < before;
-    }
-    if (!moved) return before <= 1e-13L && accept(n);
+    if (!DampedStep(f, q, dTau, dDelta, 30, before, miss, trial))
+      return before <= 1e-13L && accept(n);
     q = trial;
   }
   return miss(q) <= 1e-13L && accept(60);

@@ -474,8 +474,7 @@ bool RetryOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given, boo
                    THelmholtzState& st) {
   if (Err.CalcErrorCode == kErrCancelled) return false;
   // The plot curves ask for states beyond the range on purpose.
-  if (!failed && (f.NoRangeCheck || !(std::fabs(st.x) == 100 &&
-                                      (st.T < f.MinTemperature || st.T > f.MaxTemperature))))
+  if (!failed && (f.NoRangeCheck || !(st.T < f.MinTemperature || st.T > f.MaxTemperature)))
     return false;
   const int32_t error = Err.CalcErrorCode;
   THelmholtzState walked;
@@ -512,12 +511,11 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       Tg = f.SatTemperature(P, 1);
       if (Err.CalcErrorCode > 0) return;
     }
+    // A mixture's ends lie at its bubble and dew temperatures: its dew
+    // vapour taken at the bubble temperature lies inside the dome there.
     TEnds e;
     StateFromTV(f, f.CritVolume * f.EquilibriumLiquidDensity(Ts), taus, e.f);
-    if (y == cS)
-      StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
-    else
-      StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(y == cH ? Tg : Ts), taus, e.g);
+    StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
       const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
@@ -552,6 +550,40 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
 }
 
+void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                THelmholtzState& st);
+
+// A wet state's pressure is the line's at its T: at a few Pa the search's
+// 1E-7 kPa leaves T off by 1E-4 K, and a walk along the isobar, which
+// closes in on the line only to the band of 1E-7 kPa about it where the
+// (T, P) search tells no phase, by more (a per cent of P at 1E-5 kPa).
+// Secant steps on the pressure at the given volume take it to the precision
+// of P.
+void MeetWetPressure(THighAccuracyFluid& f, Extended P, Extended v, THelmholtzState& st) {
+  if (!(st.x >= 0 && st.x <= 1 && std::fabs(P - st.P) > 1e-12L * P)) return;
+  const Extended delta = f.CritVolume / v;
+  auto r = [&](Extended tau) {
+    StateFromTV(f, delta, tau, st);
+    return P - st.P;
+  };
+  const THelmholtzState found = st;
+  Extended t1 = f.CritTemperature / st.T, r1 = P - st.P;
+  Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
+  for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-12L * P;
+       ++k) {
+    const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+    t0 = t1, r0 = r1;
+    t1 = t2, r1 = r(t2);
+  }
+  const Extended x = QualityOfTV(f, st.T, v);
+  if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < std::fabs(P - found.P)) || x < 0 || x > 1) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    st = found;
+  } else {
+    st.x = x;
+  }
+}
+
 void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   const Extended P = st.P, v = st.v, delta = f.CritVolume / v;
   auto r = [&](Extended tau) {
@@ -563,32 +595,23 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
   if (Err.CalcErrorCode <= 0 && s.Steps < 50) {
     st.x = QualityOfTV(f, st.T, v);
     if (st.x > 1 && st.x < 100) st.x = 100;
-    // A wet state's pressure is the line's at its T: at a few Pa the
-    // search's 1E-7 kPa leaves T off by 1E-4 K. Secant steps on the same
-    // residual take it to the precision of P.
-    if (st.x >= 0 && st.x <= 1 && std::fabs(P - st.P) > 1e-12L * P) {
-      const THelmholtzState found = st;
-      Extended t1 = f.CritTemperature / st.T, r1 = P - st.P;
-      Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
-      for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 &&
-                      std::fabs(r1) > 1e-12L * P;
-           ++k) {
-        const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
-        t0 = t1, r0 = r1;
-        t1 = t2, r1 = r(t2);
-      }
-      const Extended x = QualityOfTV(f, st.T, v);
-      if (Err.CalcErrorCode > 0 || !(std::fabs(r1) < std::fabs(P - found.P)) || x < 0 || x > 1) {
-        if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
-        st = found;
-      } else {
-        st.x = x;
-      }
-    }
+    MeetWetPressure(f, P, v, st);
   }
-  if (RetryOnIsobar(f, cV, P, v, Err.CalcErrorCode > 0 || s.Steps >= 50, st)) return;
+  bool failed = Err.CalcErrorCode > 0 || s.Steps >= 50;
+  // The search stops within 1E-7 kPa of P: at 1E-6 kPa that can be a vapour
+  // beside the wet state of the inputs. A single-phase state whose pressure
+  // no Newton step in its phase mends is no answer.
+  bool missed = false;
+  if (!failed && std::fabs(st.x) == 100 && InputMiss(f, st, cP, P) > kInputTolerance) {
+    MeetInputs(f, cP, P, cV, v, st);
+    failed = missed = InputMiss(f, st, cP, P) > kInputTolerance;
+  }
+  if (RetryOnIsobar(f, cV, P, v, failed, st)) {
+    MeetWetPressure(f, P, v, st);
+    return;
+  }
   if (Err.CalcErrorCode > 0) return;
-  if (s.Steps >= 50) Err.CalcErrorCode = kErrNoConvergence;
+  if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrNoConvergence;
 }
 
 void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
@@ -639,7 +662,35 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
 void StateYVOrIsochore(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended v = st.v, given = Field(st, y), delta = f.CritVolume / v;
   StateYV(f, y, st);
-  if (Err.CalcErrorCode <= 0 || Err.CalcErrorCode == kErrCancelled) return;
+  if (Err.CalcErrorCode <= 0) {
+    // The search stops on a miss of 1E-7 (kJ/kg, kJ/(kg K)): a wet state
+    // that misses the input by more than its forward call would is taken
+    // there by secant steps on the same residual (no Newton after it
+    // mends a wet state).
+    if (st.x < 0 || st.x > 1 || InputMiss(f, st, y, given) <= kInputTolerance) return;
+    const THelmholtzState found = st;
+    auto r = [&](Extended tau) {
+      StateFromTV(f, delta, tau, st);
+      return Field(st, y) - given;
+    };
+    Extended t1 = f.CritTemperature / found.T, r1 = r(t1);
+    Extended t0 = t1 * (1 + 1e-9L), r0 = r(t0);
+    for (int k = 0; k < 20 && Err.CalcErrorCode <= 0 && r1 != r0 &&
+                    InputMiss(f, st, y, given) > 1e-15L;
+         ++k) {
+      const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+      t0 = t1, r0 = r1;
+      t1 = t2, r1 = r(t2);
+    }
+    st.x = QualityOfTV(f, st.T, v);
+    if (Err.CalcErrorCode > 0 || st.x < 0 || st.x > 1 ||
+        !(InputMiss(f, st, y, given) < InputMiss(f, found, y, given))) {
+      if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+      st = found;
+    }
+    return;
+  }
+  if (Err.CalcErrorCode == kErrCancelled) return;
   const int32_t failed = Err.CalcErrorCode;
   auto at = [&](Extended lnT) {
     TWalkPoint p;
@@ -712,7 +763,14 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
   };
   Extended lo = std::log(1e-6L), hi = std::log(f.MaxPressure), rLo = 0, rHi = 0;
   bool knownLo = false, knownHi = false;
-  const int sLo = side(lo, rLo, knownLo);
+  int sLo = side(lo, rLo, knownLo);
+  // Within 1E-7 kPa of the line the (T, P) search tells no phase, a band
+  // that holds a vapour just above the line at a few mPa: a low end whose
+  // side is unknown moves up a decade at a time.
+  for (int k = 0; k < 6 && sLo == 0 && Err.CalcErrorCode != kErrCancelled; ++k) {
+    lo += std::log(10.0L);
+    sLo = side(lo, rLo, knownLo);
+  }
   if (sLo == 2) {
     st = best;
     return true;
@@ -732,7 +790,17 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
     if (!(z > lo && z < hi)) z = (lo + hi) / 2;
     Extended r = 0;
     bool known = false;
-    const int sz = side(z, r, known);
+    int sz = side(z, r, known);
+    if (sz == 0 && Err.CalcErrorCode != kErrCancelled) {
+      // A liquid whose isentrope meets its line lies in that band too:
+      // stepped out of it towards the larger part of the bracket.
+      const Extended out = 2 * std::log1p(1e-7L / std::exp(z));
+      const Extended moved = hi - z > z - lo ? z + out : z - out;
+      if (moved > lo && moved < hi) {
+        z = moved;
+        sz = side(z, r, known);
+      }
+    }
     if (sz == 0) return false;
     if (sz == 2 || (known && std::fabs(r) < 1e-12L * scale)) break;
     if (sz < 0) {
@@ -752,6 +820,44 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
   return InputMiss(f, st, y, given) <= kInputTolerance && InputMiss(f, st, cS, s) <= kInputTolerance;
 }
 
+// (h, s), (u, s) of a wet state as (T, v) gives it, by a walk on ln T
+// along the dome, the quality at each T the one of the given s. A mixture's
+// isentrope, whose wet states have ends at two temperatures, can leave the
+// range where the (T, v) state of the same h and s lies inside it (Air_ha
+// near its lowest temperature).
+bool StateYSInDome(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                   THelmholtzState& st) {
+  auto at = [&](Extended lnT) {
+    TWalkPoint p;
+    p.z = lnT;
+    Err.CalcErrorCode = 0;
+    const Extended T = std::exp(lnT);
+    const TEnds e = SaturatedEnds(f, T);
+    const Extended x = e.g.s > e.f.s ? (s - e.f.s) / (e.g.s - e.f.s) : -1;
+    p.ok = Err.CalcErrorCode <= 0 && x >= 0 && x <= 1;
+    if (p.ok) {
+      p.state.T = T;
+      p.state.v = e.f.v + x * (e.g.v - e.f.v);
+      StateTV(f, p.state);
+      p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y)) && p.state.x >= 0 &&
+             p.state.x <= 1;
+    }
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    p.r = p.ok ? Field(p.state, y) - given : 0;
+    return p;
+  };
+  const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
+  const Extended Thigh = std::min(f.MaxTemperature, f.CritTemperature * (1 - 1e-6L));
+  if (!(Thigh > f.MinTemperature)) return false;
+  THelmholtzState walked;
+  if (!WalkForState(std::log(f.MinTemperature), std::log(Thigh), at, noDome, walked) ||
+      !(InputMiss(f, walked, y, given) <= kInputTolerance) ||
+      !(InputMiss(f, walked, cS, s) <= kInputTolerance))
+    return false;
+  st = walked;
+  return true;
+}
+
 // (h, s), (u, s): a search on the volume over the (h, v) or (u, v) routine.
 void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   const Extended given = Field(st, y), s = st.s;
@@ -769,17 +875,22 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   // The volume search can settle on a state far outside the equation's
   // range (a liquid's h and s met again near 40 K): that is no answer.
   // A wet state met only to the search's 1E-7 may stand for a liquid just
-  // beside the line, whose h and s differ from it by less.
+  // beside the line, whose h and s differ from it by less; so may one on a
+  // line below the range's pressures (Propane near its triple point), where
+  // that liquid lies inside them.
   const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
                          (InputMiss(f, st, y, given) > kInputTolerance ||
-                          InputMiss(f, st, cS, s) > kInputTolerance);
+                          InputMiss(f, st, cS, s) > kInputTolerance || st.P < 1e-6L);
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature || wetMissed) {
     // From a volume of vc/2 the search misses most gases at low pressure
     // and many liquids; the isentrope finds them.
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!StateYSOnIsentrope(f, y, given, s, st)) Fail(kErrInconsistent);
+    if (StateYSOnIsentrope(f, y, given, s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (!StateYSInDome(f, y, given, s, st)) Fail(kErrInconsistent);
   }
 }
 

@@ -194,8 +194,11 @@ const THighAccuracyFluid::TSaturatedState& THighAccuracyFluid::SaturatedState(Ex
   if (near) {
     Extended liquid = near->Liquid / near->AncillaryLiquid;
     Extended vapor = near->Vapor / near->AncillaryVapor;
-    if (next && next->T != near->T) {
-      const Extended w = (T - near->T) / (near->T - next->T);
+    // Carried no farther than the two lie apart: a search leaves solutions a
+    // few units of the last digit apart, whose rounding, carried over a
+    // larger distance, can start Newton towards another coexistence.
+    const Extended w = next ? (T - near->T) / (near->T - next->T) : 0;
+    if (next && std::fabs(w) <= 1) {
       liquid += w * (liquid - next->Liquid / next->AncillaryLiquid);
       vapor += w * (vapor - next->Vapor / next->AncillaryVapor);
     }
