@@ -129,6 +129,16 @@ TEST_F(HighAccuracyInverseSolve, IsentropeThroughTheBandAboutTheLine) {
               {"x4 = Quality(Propane, h=-188.556007712, s=-1.30530289826)", -100, -1e-12L}});
 }
 
+// (h, s) of a Methanol liquid at 177.33 K and 320 MPa, whose isentrope
+// cools as it is compressed and lies in the temperature range only from
+// about 250 to 350 MPa: both ends of the search's range read as too low a
+// pressure, and the call was refused (213).
+TEST_F(HighAccuracyInverseSolve, IsentropeInTheRangeOverABandOfPressures) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Methanol, h=-1126.14207915, s=-4.74625714039)", 177.326291465L, 1e-10L},
+              {"p1 = Pressure(Methanol, h=-1126.14207915, s=-4.74625714039)", 320263.82357L, 1e-9L}});
+}
+
 // (P, v) of wet states: Propane at 91.14 K and 1.46E-6 kPa (quality 0.94),
 // where the search met a vapour at 91.72 K within its 1E-7 kPa of P (7 % in
 // P), and n-Hexane at 222.46 K, 0.4 K above its lowest temperature

@@ -781,7 +781,32 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
     st = best;
     return true;
   }
-  if (sHi != 1) return false;
+  if (sHi != 1) {
+    // An isentrope that cools as it is compressed leaves the range on both
+    // sides (Methanol near its triple point is in it only from about 250 to
+    // 350 MPa): a scan on ln P finds that band and brackets the state in it.
+    constexpr int kScan = 400;
+    Extended prevZ = lo, prevR = 0;
+    bool prevKnown = false, found = false;
+    for (int k = 0; k <= kScan && !found; ++k) {
+      const Extended z = lo + (hi - lo) * k / kScan;
+      Extended r = 0;
+      bool known = false;
+      const int sz = side(z, r, known);
+      if (Err.CalcErrorCode == kErrCancelled) return false;
+      if (sz == 2) {
+        st = best;
+        return true;
+      }
+      if (known && prevKnown && (r < 0) != (prevR < 0)) {
+        lo = prevZ, rLo = prevR, knownLo = true;
+        hi = z, rHi = r, knownHi = true;
+        found = true;
+      }
+      prevZ = z, prevR = r, prevKnown = known;
+    }
+    if (!found) return false;
+  }
   // Illinois steps where both ends are known, halving otherwise.
   int lastSide = 0;
   for (int n = 0; n < 200 && hi - lo > 1e-12L; ++n) {
