@@ -46,6 +46,9 @@ TEST_F(SteamInverse, StatesTheSearchesOnceMissed) {
                  {"t9 = Temperature(Water, P=1e-15, x=1)", -165.033811L, 1e-8L},
                  {"p9 = Pressure(Water, T=-165.033811285, x=1)", 1e-15L, 1e-8L},
                  {"t10 = Temperature(Water, P=1e-10, x=1)", -136.967358L, 1e-8L},
+                 // a hot liquid at 86 MPa, just above the least enthalpy of its
+                 // isotherm: both crossings lie within one step of the scan (206)
+                 {"p11 = Pressure(Steam_NBS, T=327.747427689, h=1451.12671158)", 86148.6724L, 1e-8L},
              });
   EXPECT_EQ(FirstError("t = Temperature(Steam, P=1e-20, x=1)\n"),
             "error 137: Temperature is out of range.  The allowable range is T >= 100 K. The temperature "

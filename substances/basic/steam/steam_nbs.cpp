@@ -270,6 +270,38 @@ void StateTP() {
   if (IceMode && W[cT] < kTriple) W[cP] = std::max(W[cP], 1000 * SaturationPressureNBS(W[cT]));
 }
 
+// The pressure between pLow and pHigh where f = given - h crosses zero on
+// the low side of h's least value along the isotherm; false where h stays
+// above the given value.
+bool LiquidOfLeastEnthalpy(const std::function<Extended(Extended)>& f, Extended pLow, Extended pHigh,
+                           Extended& root) {
+  constexpr Extended kGolden = 0.6180339887498949L;
+  Extended lo = std::log(pLow), hi = std::log(pHigh);
+  auto g = [&](Extended z) { return f(std::exp(z)); };
+  Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
+  Extended fc = g(c), fd = g(d);
+  for (int i = 0; i < 200 && hi - lo > 1e-13L && Err.CalcErrorCode <= 0; ++i) {
+    if (fc > fd) {
+      hi = d, d = c, fd = fc;
+      c = hi - kGolden * (hi - lo);
+      fc = g(c);
+    } else {
+      lo = c, c = d, fc = fd;
+      d = lo + kGolden * (hi - lo);
+      fd = g(d);
+    }
+  }
+  if (Err.CalcErrorCode > 0) return false;
+  const Extended least = std::exp(fc > fd ? c : d);
+  const Extended top = f(least);
+  if (Err.CalcErrorCode > 0 || !(top >= 0)) return false;
+  if (top == 0) {
+    root = least;
+    return true;
+  }
+  return ScanLog(f, pLow, least, 60, root);
+}
+
 void StateTY(int y) {
   const Extended t = W[cT], given = W[y];
   Extended a;
@@ -320,6 +352,16 @@ void StateTY(int y) {
   // isotherm's enthalpy comes back at thousands of MPa).
   const bool found = liquidSide || t > kTCrit ? ScanLog(f, pLow, pHigh, 60, p) : ScanLog(f, pHigh, pLow, 60, p);
   if (found && Err.CalcErrorCode <= 0 && Settle(f, p, given) && (t > kTCrit || (W[cX] < 0) == liquidSide)) {
+    W[cP] = p;
+    return;
+  }
+  if (Err.CalcErrorCode > 0) return;
+  // A hot liquid's enthalpy falls with P to a least value (where T times
+  // the expansivity is 1) and rises again: an h just above that value
+  // crosses it twice within one step of the scan. The least value, by
+  // golden section on ln P, brackets the crossing nearer the line.
+  if (liquidSide && y == cH && !found && LiquidOfLeastEnthalpy(f, pLow, pHigh, p) &&
+      Settle(f, p, given) && (W[cX] < 0) == liquidSide) {
     W[cP] = p;
     return;
   }
