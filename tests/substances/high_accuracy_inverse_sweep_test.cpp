@@ -108,6 +108,17 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
       continue;
     const TSweepState st = wet ? SweepSolve(f, cT, T, 7, Typed(random.Next())) : SweepSolve(f, cT, T, cP, P);
     if (st.error > 0) continue;  // no single-phase state of the equation there
+    // A state of negative heat capacity is the equation's, no fluid's
+    // (Methanol at 181.6 K and 517 MPa, far above its melting line).
+    if (!wet) {
+      HighAccuracyLastState().fill(999);
+      f.InputCount = 2;
+      f.InputCodes = {cT, cP, 0};
+      TPropertyInputs in{T, P, 0};
+      ClearError();
+      const long double cp = f.SpecHeat(in);
+      if (Err.CalcErrorCode <= 0 && !(cp > 0)) continue;
+    }
     if (wet) P = Typed(st.P);
     ++checked;
     const long double h = Typed(st.h), s = Typed(st.s), v = Typed(st.v);
