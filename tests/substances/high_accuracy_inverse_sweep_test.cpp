@@ -37,14 +37,18 @@ struct TSweepState {
 // Inputs as a user types them from a solution printed to 12 digits.
 constexpr auto& Typed = testing::TypedFrom12Digits;
 
-// One call from the two inputs, the last state emptied first so that no
-// earlier solve answers it.
-TSweepState SweepSolve(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
+// The inputs of one call, the last state emptied first so that no earlier
+// solve answers it.
+TPropertyInputs SweepInputs(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
   HighAccuracyLastState().fill(999);
   f.InputCount = 2;
   f.InputCodes = {c1, c2, 0};
-  TPropertyInputs in{v1, v2, 0};
   ClearError();
+  return {v1, v2, 0};
+}
+
+TSweepState SweepSolve(THighAccuracyFluid& f, int c1, long double v1, int c2, long double v2) {
+  TPropertyInputs in = SweepInputs(f, c1, v1, c2, v2);
   if (c1 != 4 && c2 != 4) f.IntEnergy(in);
   else f.Quality(in);
   const TLastState& last = HighAccuracyLastState();
@@ -111,11 +115,7 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
     // A state of negative heat capacity is the equation's, no fluid's
     // (Methanol at 181.6 K and 517 MPa, far above its melting line).
     if (!wet) {
-      HighAccuracyLastState().fill(999);
-      f.InputCount = 2;
-      f.InputCodes = {cT, cP, 0};
-      TPropertyInputs in{T, P, 0};
-      ClearError();
+      TPropertyInputs in = SweepInputs(f, cT, T, cP, P);
       const long double cp = f.SpecHeat(in);
       if (Err.CalcErrorCode <= 0 && !(cp > 0)) continue;
     }

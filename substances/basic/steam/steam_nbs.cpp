@@ -13,6 +13,8 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/golden_section.h"
 #include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/core/substance_context.h"
 #include "substances/basic/steam/hgk_core.h"
@@ -123,37 +125,6 @@ bool Saturated(Extended t, TSaturatedStates& s) {
 // The lowest pressure (kPa) searched for a state, and served: the
 // equation's density solution fails not far below it.
 constexpr Extended kPFloor = 1e-10L;
-
-// A root of f between lo and hi, where f changes sign, by the Illinois
-// method; the step test is relative to the variable, not to f, so a liquid
-// whose property hardly moves with pressure still gets its own pressure.
-bool SolveBracketed(const std::function<Extended(Extended)>& f, Extended lo, Extended flo, Extended hi,
-                    Extended fhi, Extended& root) {
-  int side = 0;
-  for (int k = 0; k < 200; ++k) {
-    Extended x = hi - fhi * (hi - lo) / (fhi - flo);
-    if (!(x > std::min(lo, hi) && x < std::max(lo, hi))) x = (lo + hi) / 2;
-    const Extended fx = f(x);
-    if (Err.CalcErrorCode > 0 || std::isnan(fx)) return false;
-    if (fx == 0 || std::fabs(hi - lo) <= 1e-15L * std::fabs(x) + 1e-300L) {
-      root = x;
-      return true;
-    }
-    if ((fx > 0) == (fhi > 0)) {
-      hi = x;
-      fhi = fx;
-      if (side == 1) flo /= 2;
-      side = 1;
-    } else {
-      lo = x;
-      flo = fx;
-      if (side == -1) fhi /= 2;
-      side = -1;
-    }
-  }
-  root = (lo + hi) / 2;
-  return true;
-}
 
 // Scans f over [from, to] in `steps` equal steps of ln x, starting at
 // `from`, and solves within the first interval where f changes sign; the
@@ -275,24 +246,12 @@ void StateTP() {
 // above the given value.
 bool LiquidOfLeastEnthalpy(const std::function<Extended(Extended)>& f, Extended pLow, Extended pHigh,
                            Extended& root) {
-  constexpr Extended kGolden = 0.6180339887498949L;
-  Extended lo = std::log(pLow), hi = std::log(pHigh);
-  auto g = [&](Extended z) { return f(std::exp(z)); };
-  Extended c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
-  Extended fc = g(c), fd = g(d);
-  for (int i = 0; i < 200 && hi - lo > 1e-13L && Err.CalcErrorCode <= 0; ++i) {
-    if (fc > fd) {
-      hi = d, d = c, fd = fc;
-      c = hi - kGolden * (hi - lo);
-      fc = g(c);
-    } else {
-      lo = c, c = d, fc = fd;
-      d = lo + kGolden * (hi - lo);
-      fd = g(d);
-    }
-  }
+  TGolden g{std::log(pLow), std::log(pHigh)};
+  GoldenSection(
+      [&](Extended z) { return f(std::exp(z)); }, g, [](Extended fc, Extended fd) { return fc > fd; }, 1e-13L,
+      [](const TGolden&) { return false; }, [] { return Err.CalcErrorCode > 0; });
   if (Err.CalcErrorCode > 0) return false;
-  const Extended least = std::exp(fc > fd ? c : d);
+  const Extended least = std::exp(g.Fc > g.Fd ? g.C : g.D);
   const Extended top = f(least);
   if (Err.CalcErrorCode > 0 || !(top >= 0)) return false;
   if (top == 0) {

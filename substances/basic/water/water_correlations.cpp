@@ -9,6 +9,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "substances/basic/core/bracketed_root.h"
 
 namespace kyv {
 
@@ -94,31 +95,15 @@ namespace {
 
 // Far below the triple point the sublimation pressure falls by decades and
 // the secant on p crawls: there the temperature is found on ln p, which is
-// nearly linear in 1/T, inside the ice correlation's range (Illinois steps
-// keep the bracket).
+// nearly linear in 1/T, inside the ice correlation's range.
 Extended SublimationTemperature(Extended p, Extended tMinF) {
   const Extended lnp = std::log(p);
-  Extended lo = tMinF, hi = 32;
-  Extended flo = std::log(WaterSatPressure(lo)) - lnp, fhi = std::log(WaterSatPressure(hi)) - lnp;
-  int side = 0;
-  for (int i = 0; i < 200 && Err.CalcErrorCode == 0; ++i) {
-    const Extended t = hi - fhi * (hi - lo) / (fhi - flo);
-    const Extended f = std::log(WaterSatPressure(t)) - lnp;
-    if (std::fabs(f) < 1e-12L || hi - lo < 1e-12L) return t;
-    if ((f < 0) == (flo < 0)) {
-      lo = t;
-      flo = f;
-      if (side == -1) fhi /= 2;
-      side = -1;
-    } else {
-      hi = t;
-      fhi = f;
-      if (side == 1) flo /= 2;
-      side = 1;
-    }
-  }
+  const auto f = [lnp](Extended t) { return std::log(WaterSatPressure(t)) - lnp; };
+  const Extended flo = f(tMinF), fhi = f(32);
+  Extended t = (tMinF + 32) / 2;
+  if (Err.CalcErrorCode == 0 && SolveBracketed(f, tMinF, flo, 32, fhi, t)) return t;
   if (Err.CalcErrorCode == 0) Err.CalcErrorCode = kErrNoConvergence;
-  return (lo + hi) / 2;
+  return t;
 }
 
 }  // namespace

@@ -207,22 +207,25 @@ bool WalkForState(Extended zLo, Extended zHi, At at, Across across, THelmholtzSt
   return false;
 }
 
+// The walk's point z at (T, P): the state there and its miss of `given` in y.
+TWalkPoint PointAtTP(THighAccuracyFluid& f, int y, Extended given, Extended z, Extended T, Extended P) {
+  TWalkPoint p;
+  p.z = z;
+  Err.CalcErrorCode = 0;
+  SolveHighAccuracyTP(f, T, P, p.state);
+  p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  p.r = p.ok ? Field(p.state, y) - given : 0;
+  p.x = p.state.x;
+  return p;
+}
+
 // (T, h), (T, u), (T, s) over the single-phase states of the isotherm
 // between the range's pressures, the first from low pressures up; the dome
 // was told apart before.
 bool StateTYOnIsotherm(THighAccuracyFluid& f, int y, Extended T, Extended given,
                        THelmholtzState& st) {
-  auto at = [&](Extended lnP) {
-    TWalkPoint p;
-    p.z = lnP;
-    Err.CalcErrorCode = 0;
-    SolveHighAccuracyTP(f, T, std::exp(lnP), p.state);
-    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
-    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
-    p.r = p.ok ? Field(p.state, y) - given : 0;
-    p.x = p.state.x;
-    return p;
-  };
+  auto at = [&](Extended lnP) { return PointAtTP(f, y, given, lnP, T, std::exp(lnP)); };
   const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
   return WalkForState(std::log(1e-6L), std::log(f.MaxPressure), at, noDome, st);
 }
@@ -234,17 +237,7 @@ void StateTV(THighAccuracyFluid& f, THelmholtzState& st);
 // volume between the phases' at the saturation temperature is a wet state.
 bool StatePYOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given,
                      THelmholtzState& st) {
-  auto at = [&](Extended lnT) {
-    TWalkPoint p;
-    p.z = lnT;
-    Err.CalcErrorCode = 0;
-    SolveHighAccuracyTP(f, std::exp(lnT), P, p.state);
-    p.ok = Err.CalcErrorCode <= 0 && std::isfinite(Field(p.state, y));
-    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
-    p.r = p.ok ? Field(p.state, y) - given : 0;
-    p.x = p.state.x;
-    return p;
-  };
+  auto at = [&](Extended lnT) { return PointAtTP(f, y, given, lnT, std::exp(lnT), P); };
   const auto wet = [&](const TWalkPoint& a, const TWalkPoint& b, THelmholtzState& out) {
     if (y != cV) return false;
     THelmholtzState w;
