@@ -457,5 +457,24 @@ TEST_F(IdealGasSolve, NoStateAtZeroOrNegativePressure) {
         << call;
 }
 
+// A solve in kelvin from the default guess of 1 K passes through states a
+// few kelvin above zero on its way: there a gas's correlation answers, with
+// its range warning, rather than stop the solve (each once refused below
+// 10 K and the solve stopped at its guess).
+TEST_F(IdealGasSolve, SolvesForTheTemperatureFromTheDefaultGuess) {
+  for (const char* gas : {"O2", "CH4", "H2O", "CO", "C2H6"}) {
+    SCOPED_TRACE(gas);
+    const std::string model = std::string(kSI) + "\nh = Enthalpy(" + gas + ", T=400)\nh = Enthalpy(" + gas +
+                              ", T=T)\n";
+    const auto run = Solve(model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // To the default stop criteria on the residuals (h changes 1 kJ/kg a kelvin).
+    EXPECT_NEAR(Values(run.output).at("T"), 400.0L, 5e-3L);
+  }
+  const auto run = Solve(std::string(kSI) + "\nh = 50\nh = Enthalpy(AirH2O, T=T, P=101.3, R=0.5)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(Values(run.output).at("T"), 298.0178L, 1e-3L);
+}
+
 }  // namespace
 }  // namespace kyv

@@ -107,14 +107,8 @@ TEST_F(AbsurdCalls, IdealGases) {
                 {"Volume(F, T=-300, P=100)", "Enthalpy(F, T=-273.15)", "Pressure(F, T=25, v=-1)",
                  "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1000)",
                  "Temperature(F, P=100, s=1000)", "Pressure(F, T=25, s=1000)", "Pressure(F, T=25, s=-1000)",
-                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)", "Enthalpy(F, T=-273.1)",
-                 "SpecHeat(F, T=-270)", "Volume(F, T=-270, P=100)", "Viscosity(F, T=-270)"},
+                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)"},
                 kRangeMessages);
-  // A few kelvin above zero the correlations diverge (N2's enthalpy at
-  // 0.05 K was 5.85E9 kJ/kg): below the searches' floor of 10 K, refused.
-  EXPECT_EQ(Refusal("Enthalpy(N2, T=-273.1)").line,
-            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
-            "temperature provided to this function is below 10 K.");
   // The search's bounds and the exponential's extremes once came back as answers.
   EXPECT_EQ(Refusal("Temperature(CO2, P=100, s=-1000)").line,
             "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
@@ -124,15 +118,17 @@ TEST_F(AbsurdCalls, IdealGases) {
 }
 
 // A humidity ratio beyond saturation at the dry bulb, a wet bulb or dew point
-// above it (128 and 135 are the family's own bounds of R and w).
+// above it, a dry bulb at or below absolute zero (128 and 135 are the
+// family's own bounds of R and w).
 TEST_F(AbsurdCalls, MoistAir) {
   ExpectRefused({"AirH2O"},
                 {"RelHum(F, T=25, P=101.3, w=10)", "RelHum(F, T=25, P=101.3, B=40)",
                  "HumRat(F, T=25, P=101.3, D=30)", "WetBulb(F, T=25, P=101.3, w=0.03)",
                  "Enthalpy(F, T=25, P=101.3, w=0.5)", "DewPoint(F, T=25, P=101.3, B=40)",
                  "RelHum(F, T=25, P=101.3, D=30)", "RelHum(F, T=25, P=101.3, w=-1)",
-                 "HumRat(F, T=25, P=101.3, R=1.5)"},
-                {137, 128, 135});
+                 "HumRat(F, T=25, P=101.3, R=1.5)", "Enthalpy(F, T=-280, P=100, R=0.5)",
+                 "Volume(F, T=-273.15, P=100, w=0.001)"},
+                {137, 128, 135, 143});
   EXPECT_EQ(Refusal("RelHum(AirH2O, T=25, P=101.3, B=40)").line,
             "error 137: Temperature is out of range for the wet bulb.  The allowable range is B <= T = "
             "298.1 K. The temperature provided to this function is 313.1 K.");

@@ -26,6 +26,7 @@ constexpr int32_t kErrEnthalpy = 127, kErrRelHumRange = 128, kErrTemperature = 1
 constexpr int32_t kErrIntEnergy = 131, kErrVapourPressure = 132, kErrRequires = 133;
 constexpr int32_t kErrNotImplemented = 134, kErrNegativeW = 135, kErrWetBulbNoConvergence = 145;
 constexpr int32_t kErrNoCritical = 334, kErrMolarMass = 337, kErrNoConvergence = 383;
+constexpr int32_t kErrNegativeT = 143;
 // The secant steps of a search on the specific volume.
 constexpr int32_t kVolumeSteps = 25;
 
@@ -81,6 +82,15 @@ bool BeyondDryBulb() {
     SetError(137, range, KelvinText(given), what);
     return true;
   };
+  // At or below absolute zero there is no state (the dry air's formulas
+  // met a logarithm of it). Above zero the value is computed: a solve that
+  // starts from a guess of 1 K passes there.
+  Extended tk = s.T;
+  UserToSIUnits(qkTemperature, tk);
+  if (tk <= 0) {
+    SetError(kErrNegativeT);
+    return true;
+  }
   if (s.HasB && s.B > s.T + slack) return refuse(" for the wet bulb", "B <= T = " + KelvinText(s.T), s.B);
   if (s.HasD && s.D > s.T + slack) return refuse(" for the dew point", "D <= T = " + KelvinText(s.T), s.D);
   if (s.HasW && s.HasP) {

@@ -339,7 +339,6 @@ Extended TBuiltInIdealGas::SpecHeat(TPropertyInputs& in) {
     SetError(143);
     return 1.0L;
   }
-  if (RefuseBelowFloor(t)) return 1.0L;
   if (t < TMin || t > TMax) RangeWarning(Gas.EntropyRangeText);
   Extended cp = GasConstant * HyperbolicCp(Gas.Cp, t);
   SIToUserUnits(8, cp);

@@ -37,8 +37,6 @@ constexpr int32_t kErrUFromV = 115;
 constexpr int32_t kErrTemperatureOnly = 136;
 constexpr int32_t kErrOutOfRange = 137;
 constexpr int32_t kErrNegativeT = 143;
-// The lowest temperature the searches of T take, and the lowest typed T.
-constexpr Extended kSearchFloorT = 10;
 constexpr int32_t kErrNegativeP = 144;
 constexpr int32_t kErrPressureRange = 140;
 constexpr int32_t kMsgRangeWarning = 146;
@@ -312,15 +310,6 @@ void TIdealGas::RefuseUnreachedEntropy(Extended residual, Extended s) {
   SetError(kErrOutOfRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
 }
 
-// The correlations are no gas a few kelvin above absolute zero (some hold
-// 1/T^3 terms: N2's enthalpy at 0.05 K is 6E9 kJ/kg), so a typed
-// temperature below the searches' own floor is refused with their range.
-bool TIdealGas::RefuseBelowFloor(Extended t) {
-  if (CheckOnly || !(t > 0 && t < kSearchFloorT)) return false;
-  SetError(kErrOutOfRange, "10 < T [K] < 10000", "below 10 K", "");
-  return true;
-}
-
 Extended TIdealGas::PFromTS(Extended t, Extended s) {
   const Extended p = RefPressure * std::exp((EntropyT(t) - s) / GasConstant);
   // Beyond these a gas is no gas: below, less than a molecule in a cubic
@@ -352,7 +341,6 @@ bool TIdealGas::ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& 
       SetError(kErrNegativeT);
       return false;
     }
-    if (code == cT && RefuseBelowFloor(value)) return false;
     if (code == cV && !CheckOnly && value <= 0) {
       SetError(kErrNegativeP);
       return false;
@@ -446,7 +434,7 @@ Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
     Extended value = in[0];
     ToSI(code, value);
     switch (code) {
-      case cT: t = value; RefuseBelowFloor(t); break;
+      case cT: t = value; break;
       case cU: if (!CheckOnly) t = TFromU(value); break;
       case cP: SetError(kErrHFromP); break;
       case cH: SetError(kErrWrongVariable); break;
@@ -479,7 +467,7 @@ Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
     Extended value = in[0];
     ToSI(code, value);
     switch (code) {
-      case cT: t = value; RefuseBelowFloor(t); break;
+      case cT: t = value; break;
       case cH: if (!CheckOnly) t = TFromH(value); break;
       case cP: SetError(kErrUFromP); break;
       case cU: SetError(kErrWrongVariable); break;
@@ -564,7 +552,7 @@ bool TIdealGas::TemperatureOnly(const TPropertyInputs& in, const char* function,
     SetError(kErrNegativeT);
     return false;
   }
-  return !RefuseBelowFloor(t);
+  return true;
 }
 
 Extended TIdealGas::SpecHeat(TPropertyInputs& in) {

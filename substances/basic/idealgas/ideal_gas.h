@@ -81,10 +81,6 @@ class TIdealGas : public TSubstance {
   // check or (unless `despiteError`) an error is pending.
   void RangeWarning(const char* rangeText, bool despiteError = false) const;
 
-  // True (with the range message) for a typed temperature above 0 K but
-  // below the floor of the gas's searches.
-  bool RefuseBelowFloor(Extended t);
-
  private:
   // The state routines work in SI (per kmol on a molar basis).
   Extended HofT(Extended t);
