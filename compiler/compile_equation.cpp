@@ -39,6 +39,7 @@ constexpr int32_t kErrPreviouslySet = 310;
 constexpr int32_t kMsgInformation = 54;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kBlockSolvedAtCompile = -32766;
+constexpr std::size_t kMaxStatementLength = 255;
 
 bool InRoutineBody() { return Compile.CurrentRoutineIndex > 0; }
 
@@ -144,8 +145,15 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
     Compile.CurrentEquation = Model.CurrentProgramUnit->LastEquation;
   Err.CalcErrorCode = 0;
 
-  StripEquationBlanks(text);
+  // Records kept from the last compile are found by their text first: a
+  // walk before the blank strip would mostly be in vain. Where the walk
+  // failed, the plain form is asked again only of a text that lost blanks.
+  const bool walkFirst = !condition && !Compile.ReusableEquations;
+  const bool walked = walkFirst && ReadPlainEquation(text, kMaxStatementLength);
+  const std::size_t rawLength = text.size();
+  if (!walked) StripEquationBlanks(text, kMaxStatementLength);
   if (Err.CalcErrorCode != 0 || text.empty()) return;
+  const bool plainAgain = !walked && (!walkFirst || text.size() != rawLength);
 
   const bool reused = NewEquationRecord(text, sourceLine);
   if (Err.CalcErrorCode != 0 || !Compile.CurrentEquation) return;
@@ -158,7 +166,9 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
     bool done = false;
     if (InRoutineBody() && StatementForms.TakeBodyStatementForms)
       done = StatementForms.TakeBodyStatementForms(text, condition);
-    if (!done && Err.CalcErrorCode == 0 && !condition && CompilePlainForm(text)) done = true;
+    if (!done && Err.CalcErrorCode == 0 && !condition &&
+        (walked ? CompileReadPlainEquation(text) : plainAgain && CompilePlainForm(text)))
+      done = true;
     if (!done && Err.CalcErrorCode == 0) {
       CheckEquationSyntax(text);
       if (Err.CalcErrorCode == 0) InfixToPostfix(text);

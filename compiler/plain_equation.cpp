@@ -57,40 +57,43 @@ bool IsLetter(char c) { return ClassOf(c) & kLetter; }
 bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 bool IsNameChar(char c) { return ClassOf(c) & (kLetter | kDigit | kUnderscore); }
 
-// The end of the name at text[i] ("x", "y[12]", "u[3,4]"), or npos where it
+// Tokens are copied a block at a time: no name or number that the walk
+// takes is longer.
+constexpr std::size_t kTokenBlock = 32;
+static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) && kMaxDigits + 1 <= kTokenBlock);
+
+// The end of the name at t[i] ("x", "y[12]", "u[3,4]"), or npos where it
 // is not plain: a subscript of anything but digits, a name the recognizers
-// could take (PI) or one that a warning would truncate. The name goes
-// upper-cased into `upper`, a copy of the text, at the places it has there,
-// as it is read. The text ends in a NUL (a std::string's), which no loop
-// takes for one of its characters: they need not count them.
-std::size_t NameEnd(std::string_view text, std::size_t i, char* upper) {
-  const std::size_t n = text.size();
-  const char* const t = text.data();
-  upper[i] = UpperChar(t[i]);
+// could take (PI) or one that a warning would truncate. The name goes as
+// written into `out` and upper-cased into `upper` (subscripts of digits, the
+// general path's too, stay as written), a block of characters at a time:
+// both, and `t`, hold a block past the text. The text ends in a NUL, which
+// no loop takes for one of its characters: they need not count them.
+std::size_t NameEnd(const char* t, std::size_t n, std::size_t i, char* out, char* upper) {
+  std::memcpy(out, t + i, kTokenBlock);
+  std::memcpy(upper, t + i, kTokenBlock);
+  upper[0] = UpperChar(t[i]);
   std::size_t j = i + 1;
-  for (; IsNameChar(t[j]); ++j) upper[j] = UpperChar(t[j]);
+  for (; IsNameChar(t[j]); ++j) upper[j - i] = UpperChar(t[j]);
   if (t[j] == '[') {
-    // Subscripts of digits, the general path's too, stay as written: the
-    // brackets, commas and digits are their own upper case, already in the
-    // copy.
     std::size_t k = j;
     do {
       const std::size_t first = ++k;
       while (IsDigit(t[k])) ++k;
       if (k == first || k >= n) return std::string_view::npos;
     } while (t[k] == ',');
-    if (text[k] != ']') return std::string_view::npos;
+    if (t[k] != ']') return std::string_view::npos;
     j = k + 1;
   }
   if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;
-  if (j - i == 2 && (text[i] == 'p' || text[i] == 'P') && (text[i + 1] == 'i' || text[i + 1] == 'I'))
+  if (j - i == 2 && (t[i] == 'p' || t[i] == 'P') && (t[i + 1] == 'i' || t[i + 1] == 'I'))
     return std::string_view::npos;
   return j;
 }
 
 // A name of the text and the place of its variable's index in the code.
 struct TNameRef {
-  uint32_t Start;         // the name's first character in the text
+  uint32_t Start;         // the name's first character in the text without blanks
   uint32_t Length;        // its characters
   uint32_t Slot;          // the code's place for the index
   uint32_t ConstsBefore;  // how many numbers of the text come before it
@@ -99,14 +102,18 @@ struct TNameRef {
 
 // The walk's room, kept from one equation to the next: the code and the
 // constants as they will stand, the names whose indexes the code still
-// lacks, the operator stack and the upper-cased names, each in proportion
-// to the text.
+// lacks, the operator stack, the text as given, the text without its blanks
+// and its names upper-cased at the same places, each in proportion to the
+// text.
 struct TPlainRoom {
   std::vector<int32_t> Code;
   std::vector<Extended> Consts;
   std::vector<TNameRef> Names;
   std::vector<unsigned char> Stack;
+  std::string Raw;
+  std::string Kept;
   std::string Upper;
+  std::size_t KeptCount = 0;
   std::size_t CodeCount = 0;
   std::size_t ConstCount = 0;
   std::size_t NameCount = 0;
@@ -116,6 +123,8 @@ struct TPlainRoom {
 // holds them: neighbouring equations share most of their names. An entry
 // serves only while that slot still holds that variable under that name,
 // which is where the table's own search would stop.
+TPlainRoom PlainRoom;
+
 struct TRecentName {
   const TProgramUnit* Unit = nullptr;
   uint64_t Head = 0;
@@ -151,11 +160,11 @@ int32_t StackPriority(unsigned char c) {
 // stands outside them: no sign to fold, no pair the syntax check refuses.
 // Such a text is put into postfix code here, before anything is compiled,
 // with the priorities the general pass uses on the "(left)=(right)" text
-// it walks; only the names' indexes are left to fill in. False where the
-// text is not of that form.
-bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
-  const std::string_view text = whole;
-  const std::size_t n = text.size();
+// it walks; only the names' indexes are left to fill in. Blanks go as the
+// blank strip takes them out, and the text without them is kept. False
+// where the text is not of that form.
+bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
+  const std::size_t n = whole.size();
   // At most two codes, one constant and one name a character, one stack
   // place a character besides the bottom, the two parentheses around the
   // sides and the end mark.
@@ -163,8 +172,13 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
   if (room.Consts.size() < n) room.Consts.resize(n);
   if (room.Names.size() < n) room.Names.resize(n);
   if (room.Stack.size() < n + 4) room.Stack.resize(n + 4);
-  // A name's head is read eight characters at a time, past the text's end.
-  if (room.Upper.size() < n + 8) room.Upper.resize(n + 8);
+  // Tokens are read and written a block at a time, past the text's end.
+  if (room.Raw.size() < n + kTokenBlock) room.Raw.resize(n + kTokenBlock);
+  if (room.Kept.size() < n + kTokenBlock) room.Kept.resize(n + kTokenBlock);
+  if (room.Upper.size() < n + kTokenBlock) room.Upper.resize(n + kTokenBlock);
+  char* const t = room.Raw.data();
+  whole.copy(t, n);
+  t[n] = '\0';
   int32_t* const codeStart = room.Code.data();
   int32_t* out = codeStart;
   Extended* const constStart = room.Consts.data();
@@ -173,8 +187,9 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
   TNameRef* names = nameStart;
   unsigned char* const bottom = room.Stack.data();
   unsigned char* top = bottom;
-  char* upper = room.Upper.data();
-  text.copy(upper, n);
+  char* const kept = room.Kept.data();
+  std::size_t keptCount = 0;
+  char* const upper = room.Upper.data();
   auto code = [&out](unsigned char c) { *out++ = Chars.OperatorCode(static_cast<char>(c)); };
   auto close = [&] {
     for (; top > bottom && *top != '('; --top) code(*top);
@@ -195,22 +210,32 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
   int32_t depth = 0;
   bool operand = true;
   for (std::size_t i = 0; i < n;) {
-    const char c = text[i];
+    const char c = t[i];
+    // The strip takes a blank out next to a delimiter and refuses one
+    // between two characters that are not: those end and begin two
+    // operands, which follow each other here only in error. One at the
+    // start it counts.
+    if (c == ' ') {
+      if (keptCount == 0) return false;
+      ++i;
+      continue;
+    }
     if (operand) {
       if (c == '(') {
         ++depth;
         *++top = '(';
+        kept[keptCount++] = c;
         ++i;
         continue;
       }
-      const auto at = static_cast<uint32_t>(i);
+      const auto at = static_cast<uint32_t>(keptCount);
       if (IsLetter(c)) {
-        const std::size_t end = NameEnd(text, i, upper);
+        const std::size_t end = NameEnd(t, n, i, kept + keptCount, upper + keptCount);
         if (end == std::string_view::npos) return false;
         *out++ = op::kVariable;
         const std::size_t length = end - i;
         uint64_t head;
-        std::memcpy(&head, upper + i, sizeof head);
+        std::memcpy(&head, upper + keptCount, sizeof head);
         if (length < sizeof head) {
           if constexpr (std::endian::native == std::endian::little)
             head &= (uint64_t{1} << (8 * length)) - 1;
@@ -220,17 +245,19 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
         *names++ = {at, static_cast<uint32_t>(length), static_cast<uint32_t>(out - codeStart),
                     static_cast<uint32_t>(consts - constStart), head};
         *out++ = 0;
+        keptCount += length;
         i = end;
       } else {
         // Digits with at most one point, read as they are scanned.
-        uint64_t whole = 0;
+        const std::size_t start = i;
+        uint64_t value = 0;
         std::size_t digits = 0;
         std::size_t fraction = 0;
         bool point = false;
         for (;; ++i) {
-          const char d = text.data()[i];  // the closing NUL ends the number
+          const char d = t[i];  // the closing NUL ends the number
           if (IsDigit(d)) {
-            whole = whole * 10 + static_cast<uint64_t>(d - '0');
+            value = value * 10 + static_cast<uint64_t>(d - '0');
             ++digits;
             fraction += point;
           } else if (d == '.' && !point) {
@@ -243,7 +270,9 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
         }
         if (digits == 0 || digits > kMaxDigits) return false;
         *out++ = op::kConstant;
-        *consts++ = PlainDecimalValue(whole, fraction);
+        *consts++ = PlainDecimalValue(value, fraction);
+        std::memcpy(kept + keptCount, t + start, kTokenBlock);
+        keptCount += i - start;
       }
       operand = false;
       continue;
@@ -264,6 +293,7 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
     } else {
       return false;
     }
+    kept[keptCount++] = c;
     ++i;
   }
   if (operand || depth != 0 || !equal) return false;
@@ -272,6 +302,7 @@ bool ReadPlainForm(const std::string& whole, TPlainRoom& room) {
   room.CodeCount = static_cast<std::size_t>(out - codeStart);
   room.ConstCount = static_cast<std::size_t>(consts - constStart);
   room.NameCount = static_cast<std::size_t>(names - nameStart);
+  room.KeptCount = keptCount;
   return true;
 }
 
@@ -295,17 +326,18 @@ bool RecognizersLeavePlainNames() {
   return true;
 }
 
-}  // namespace
+bool PlainFormAllowed() {
+  return PlainFormEnabled && Compile.CurrentRoutineIndex == 0 && !Statement.CallArgumentList &&
+         !Statement.FunctionArgumentList && Chars.DecimalSeparator == '.' &&
+         Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode == 0;
+}
 
-bool CompilePlainForm(const std::string& text) {
-  if (!PlainFormEnabled || Compile.CurrentRoutineIndex != 0 || Statement.CallArgumentList ||
-      Statement.FunctionArgumentList || Chars.DecimalSeparator != '.' ||
-      !Model.CurrentProgramUnit || Model.CurrentProgramUnit->ComplexMode != 0)
-    return false;
+// Fills in the names of the code that ReadPlainForm made of `text` (the
+// text without blanks) and gives the current equation its code.
+bool CompileReadPlainForm(const std::string& text) {
   TEquationRecord* e = Compile.CurrentEquation;
-  if (!e) return false;
-  static TPlainRoom room;
-  if (!ReadPlainForm(text, room) || !RecognizersLeavePlainNames()) return false;
+  if (!e || !RecognizersLeavePlainNames()) return false;
+  TPlainRoom& room = PlainRoom;
 
   Err.CalcErrorCode = 0;
   // Code and constants each take one allocation of their final size (for
@@ -377,5 +409,21 @@ bool CompilePlainForm(const std::string& text) {
   });
   return true;
 }
+
+}  // namespace
+
+bool CompilePlainForm(const std::string& text) {
+  if (!PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom)) return false;
+  return CompileReadPlainForm(text);
+}
+
+bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
+  if (!PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) || PlainRoom.KeptCount > maxLength)
+    return false;
+  if (PlainRoom.KeptCount != text.size()) text.assign(PlainRoom.Kept.data(), PlainRoom.KeptCount);
+  return true;
+}
+
+bool CompileReadPlainEquation(const std::string& text) { return CompileReadPlainForm(text); }
 
 }  // namespace kyv

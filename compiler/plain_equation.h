@@ -16,6 +16,15 @@ namespace kyv {
 // its messages, takes it.
 bool CompilePlainForm(const std::string& text);
 
+// The blank strip and the walk of CompilePlainForm in one: true, with the
+// blanks taken out of `text` as StripEquationBlanks(text, maxLength) takes
+// them, when the text is of the plain form for the main program; then
+// CompileReadPlainEquation(text) does the rest of CompilePlainForm once
+// the equation's record is made. False, with `text` as it was, where the
+// blank strip or the general path must decide.
+bool ReadPlainEquation(std::string& text, std::size_t maxLength);
+bool CompileReadPlainEquation(const std::string& text);
+
 // Off, every equation takes the general path (for comparing the two).
 extern bool PlainFormEnabled;
 

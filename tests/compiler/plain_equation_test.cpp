@@ -113,6 +113,17 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "x = 123456789012345678*y - 0.000000000000000001\ny = 1\n",
       "x = 1. + .5*y - 0.250/y + 7 - 12.0\ny = 4.\n",
       "a = 2\nb = a^a^a - a*a/a + (a - (a - (a - 1)))\n",
+      // blanks: the walk takes out those next to a delimiter and leaves the
+      // others, and those next to a subscript's brackets, to the blank strip
+      "x  =  2 *y [1]  +  y[ 2] +y[3 ]\ny[1] = 1\ny[2] = 2 ; y[3]=  3 \n",
+      "u[1, 2] = 3\nx = u[1 ,2] + u [1,2]+1\n",
+      "x = y\t+ 1\t\ny = 2\n",
+      "x = ( ( y ) ) * 2 ^ 3 - 1 . 5\ny = 2\n",
+      "x = 1 .5\n",
+      "x = 1. 5\n",
+      "x = 12 34\n",
+      "x = y z\n",
+      "x_1 = y_ 2\n",
       // a MODULE's equations and its CALL; a called SUBPROGRAM's name
       "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
       "SUBPROGRAM s(a : b)\nb = a + 1\nEND\nCALL s(2 : t)\nu = t + 1\n",
