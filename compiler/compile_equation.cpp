@@ -223,6 +223,10 @@ void CompileEquationCopy(const std::string& statement, int32_t start, int32_t so
   CompileStatementText(work, sourceLine);
 }
 
+void CompileEquationInPlace(std::string& statement, int32_t sourceLine) {
+  CompileStatementText(statement, sourceLine);
+}
+
 void CompilePlainEquation(std::string text, int32_t start, bool condition, int32_t sourceLine,
                           int32_t end) {
   (void)start;

@@ -50,6 +50,8 @@ void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_
 // The same, for the reader's statements: compiles a copy of the statement.
 void CompileEquationCopy(const std::string& statement, int32_t start, int32_t sourceLine,
                          int32_t end);
+// The same, compiling the statement where it stands (it is worked on).
+void CompileEquationInPlace(std::string& statement, int32_t sourceLine);
 
 // An equation: blanks, record, syntax check, postfix code, constant fixing.
 // condition: the text is the condition of an IF statement.

@@ -179,20 +179,6 @@ bool ReadPlainDecimal(std::string_view token) {
 
 }  // namespace
 
-Extended PlainDecimalValue(uint64_t whole, std::size_t fraction) {
-  static constexpr auto kPowers = [] {
-    std::array<Extended, 19> powers{};
-    Extended p = 1;
-    for (auto& power : powers) {
-      power = p;
-      p *= 10;
-    }
-    return powers;
-  }();
-  const Extended whole80 = static_cast<Extended>(whole);
-  return fraction == 0 ? whole80 : whole80 / kPowers[fraction];
-}
-
 int32_t NameWindowPosition(const TNameOperand& name) { return WindowPosition(name.Text, name.Start); }
 
 void SetNameRecognizer(TRecognizer place, NameRecognizer recognizer) {

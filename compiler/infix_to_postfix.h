@@ -76,8 +76,21 @@ void ReadStringOperand(std::string& text, std::size_t& position);
 void CompileNameOperand(std::string& text, std::size_t& position);
 // The value of a decimal of at most 18 digits, `whole` being its digits
 // read as one whole number and `fraction` how many of them follow the
-// separator: bit for bit what the general number reader gives.
-Extended PlainDecimalValue(uint64_t whole, std::size_t fraction);
+// separator: bit for bit what the general number reader gives. In line:
+// the plain walk asks it of every number.
+inline Extended PlainDecimalValue(uint64_t whole, std::size_t fraction) {
+  static constexpr auto kPowers = [] {
+    std::array<Extended, 19> powers{};
+    Extended p = 1;
+    for (auto& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  const Extended whole80 = static_cast<Extended>(whole);
+  return fraction == 0 ? whole80 : whole80 / kPowers[fraction];
+}
 
 // The variable a name of an equation stands for, made where it is new; 0,
 // with the message set, where the name is refused.

@@ -642,15 +642,24 @@ void OfferStatement(std::string& statement) {
     if (Offer(h.TranslateIfThenElse, statement)) return;
   }
   if (Offer(h.ExpandDuplicateLoop, statement)) return;
-  CompileReadStatement(statement);
+  // The reader's own statement is not read again once compiled, except by
+  // a complex unit's second compile and a Diagram statement's message.
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!Reader.StatementFromQueue && !(unit && unit->ComplexMode))
+    CompileReadStatement(statement, &statement);
+  else
+    CompileReadStatement(statement);
 }
 
 }  // namespace
 
-void CompileReadStatement(const std::string& statement) {
+void CompileReadStatement(const std::string& statement, std::string* own) {
   const std::string& copy = statement;
-  CompileEquationCopy(statement, Compile.StatementStart, Compile.CurrentLineNumber,
-                      Compile.StatementEnd);
+  if (own)
+    CompileEquationInPlace(*own, Compile.CurrentLineNumber);
+  else
+    CompileEquationCopy(statement, Compile.StatementStart, Compile.CurrentLineNumber,
+                        Compile.StatementEnd);
   TEquationRecord* equation = Compile.CurrentEquation;
   if (!equation || Err.CalcErrorCode != 0) return;
   if (Reader.StatementFromQueue) equation->FromLibrary = 1;

@@ -117,8 +117,10 @@ void ProcessStatement(std::string statement);
 
 // Compiles a statement that no handler took, with what follows for an
 // equation of the main program (the early solve of a single unknown) and of
-// a complex unit (the imaginary-part equation).
-void CompileReadStatement(const std::string& statement);
+// a complex unit (the imaginary-part equation). own: the statement itself
+// when the caller gives it up to be compiled where it stands (it is worked
+// on), for a unit that is not complex.
+void CompileReadStatement(const std::string& statement, std::string* own = nullptr);
 
 // Resets the comment state and the pending statement for a new compile.
 void ResetReader();

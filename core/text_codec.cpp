@@ -41,11 +41,16 @@ char ToCp1252(char32_t cp) {
   return '?';
 }
 
-// Whether any byte is 0x80 or above: eight bytes a step, since a large
+// Whether any byte is 0x80 or above: thirty-two bytes a step, since a large
 // model's text is read through here once before it is compiled.
 bool HasHighByte(std::string_view text) {
   constexpr uint64_t kHighs = 0x8080808080808080ULL;
   std::size_t i = 0;
+  for (; i + 32 <= text.size(); i += 32) {
+    uint64_t words[4];
+    std::memcpy(words, text.data() + i, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & kHighs) return true;
+  }
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, sizeof word);
@@ -127,9 +132,22 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
+namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+}  // namespace
+
+std::string TextFileToCp1252(std::string&& bytes, int32_t& unheld) {
+  // Most model files are plain ASCII: their bytes are their text.
+  if (std::string_view(bytes).substr(0, kByteOrderMark.size()) != kByteOrderMark &&
+      !HasHighByte(bytes)) {
+    unheld = 0;
+    return std::move(bytes);
+  }
+  return TextFileToCp1252(std::string_view(bytes), unheld);
+}
+
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   unheld = 0;
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
   if (!HasHighByte(text)) return std::string(text);

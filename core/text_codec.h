@@ -21,5 +21,7 @@ bool IsUtf8(std::string_view bytes);
 // hold becomes "?" and is counted in `unheld`; any other file is taken byte
 // for byte, as Windows-1252 text.
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld);
+// The same, taking over the bytes where they are the text already.
+std::string TextFileToCp1252(std::string&& bytes, int32_t& unheld);
 
 }  // namespace kyv

@@ -568,7 +568,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   int32_t unheld = 0;
   if (textOnly) {
     // Editors of today write UTF-8; the model's text is Windows-1252.
-    text = TextFileToCp1252(bytes, unheld);
+    text = TextFileToCp1252(std::move(bytes), unheld);
     while (!text.empty() && text.back() == '\0') text.pop_back();
   } else {
     const int32_t length = r.I32();

@@ -163,7 +163,9 @@ void TVariableRecord::operator delete(void* record, std::size_t size) noexcept {
 int32_t AddVariable(std::string_view name) { return AddVariableAt(name, 0); }
 
 bool IsStringVariableName(std::string_view name) {
-  return (!name.empty() && name.back() == '$') || name.find("$[") != std::string_view::npos;
+  // Asked of every new variable, which mostly holds no "$" at all.
+  if (name.find('$') == std::string_view::npos) return false;
+  return name.back() == '$' || name.find("$[") != std::string_view::npos;
 }
 
 void AddToVariableOrder(int32_t index, std::string_view name) {

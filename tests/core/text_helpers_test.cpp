@@ -91,10 +91,20 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
       {"x = 1 + y*2 + z; s$ = '\xC3\xBC'", "x = 1 + y*2 + z; s$ = '\xFC'", 0},
       {"abcdefghijklmnop\xFC", "abcdefghijklmnop\xFC", 0},
       {"abcdefghijklmnopq\xC3\xBC", "abcdefghijklmnopq\xFC", 0},
+      // ... in a block of thirty-two, and in a word after whole blocks.
+      {"a\xC3\xBC" + std::string(40, 'x'), "a\xFC" + std::string(40, 'x'), 0},
+      {std::string(30, 'x') + "\xC3\xBC" + std::string(30, 'y'),
+       std::string(30, 'x') + "\xFC" + std::string(30, 'y'), 0},
+      {std::string(64, 'x') + "\xFC" + std::string(9, 'y'), std::string(64, 'x') + "\xFC" + std::string(9, 'y'), 0},
+      {std::string(70, 'x') + "\r\n", std::string(70, 'x') + "\r\n", 0},
   };
   for (const Case& c : cases) {
     int32_t unheld = -1;
     EXPECT_EQ(TextFileToCp1252(c.bytes, unheld), c.text) << c.bytes;
+    EXPECT_EQ(unheld, c.unheld) << c.bytes;
+    // The model reader hands its bytes over.
+    unheld = -1;
+    EXPECT_EQ(TextFileToCp1252(std::string(c.bytes), unheld), c.text) << c.bytes;
     EXPECT_EQ(unheld, c.unheld) << c.bytes;
   }
   EXPECT_TRUE(IsUtf8("\xF0\x9F\x98\x80"));
