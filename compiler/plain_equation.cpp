@@ -1,5 +1,5 @@
-// The compiler's fast path for plain equations: syntax check and postfix code
-// in one walk over the text.
+// The compiler's fast path for plain equations: blank strip, syntax check and
+// postfix code in one walk over the text.
 
 #include "compiler/plain_equation.h"
 

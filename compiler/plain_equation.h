@@ -1,7 +1,8 @@
 // Most equations of a large model hold only names (with subscripts of
 // digits at most), numbers, + - * / ^, parentheses and one "=". For those the
-// syntax check and the postfix pass are one walk over the text, without the
-// recognizers that only functions, strings and special names need.
+// blank strip, the syntax check and the postfix pass are one walk over the
+// text, without the recognizers that only functions, strings and special
+// names need.
 // Anything else goes the general way.
 #pragma once
 
