@@ -643,9 +643,14 @@ template <bool kEndsAtEquals>
         const int32_t whole = o.Whole();
         if (top == 0) {
           top = whole == 0 ? 1 : 0;
+        } else if (whole == 2) {
+          // IntPower's own product, 1 * x * x ..., in line: squares and
+          // cubes are the usual exponents, and the first product by 1 is
+          // exact.
+          top = top * top;
+        } else if (whole == 3) {
+          top = top * top * top;
         } else if (whole > 0) {
-          // IntPower's own product, in line: squares and cubes are the
-          // usual exponents and a call would cost more than the product.
           Extended r = 1;
           for (int32_t k = 0; k < whole; ++k) r *= top;
           top = r;

@@ -355,10 +355,16 @@ TEST_F(EvaluatorTest, EscapeStopsTheEvaluation) {
 TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
   const int32_t y = Var("y", 3);
   const int32_t z = Var("z", -8);
+  const int32_t w = Var("w", -1.1L);
   struct Case {
     const char* what;
     std::function<void(Code&)> write;
   } cases[] = {
+      {"squares and cubes that round", [&](Code& c) {
+         c.Var(w).Num(2).Op(op::kPower).Var(w).Num(3).Op(op::kPower).Op(op::kMinus);
+         c.Num(1E-3L).Var(w).Op(op::kTimes).Num(3).Op(op::kPower).Op(op::kPlus);
+         c.Var(w).Num(1).Op(op::kPower).Op(op::kEquals);
+       }},
       {"chain row", [&](Code& c) {
          c.Var(z).Num(2).Var(y).Op(op::kTimes).Op(op::kMinus).Num(99980001).Op(op::kTimes);
          c.Var(y).Num(3).Op(op::kPower).Var(y).Op(op::kPlus).Op(op::kMinus).Num(1).Op(op::kPlus);
