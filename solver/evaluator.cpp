@@ -561,8 +561,10 @@ bool EndsAtEquals(TDirectOp o) {
 // left on it, false where a step stopped the evaluation (its error set).
 // Where the last step is an "=", no other step can be the last, and only
 // the "=" steps test for the end (kEndsAtEquals): the test at every step
-// cost as much as a typical step's arithmetic.
-template <bool kEndsAtEquals>
+// cost as much as a typical step's arithmetic. Quiet steps set no error
+// where a step stops, and give up at a general power of a base below 0
+// (or not a number), which only the steps that report judge.
+template <bool kEndsAtEquals, bool kQuiet = false>
 [[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
                                                   std::size_t count, Extended& result) {
   // The top of the stack is held apart, in a register: most steps work on
@@ -589,6 +591,7 @@ template <bool kEndsAtEquals>
         break;
       case kDirectDivide:
         if (top == 0) {
+          if (kQuiet) return false;
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
           return false;
@@ -597,6 +600,7 @@ template <bool kEndsAtEquals>
         break;
       case kDirectPower: {
         Extended r;
+        if (kQuiet && !(below[-1] >= 0)) return false;
         if (!PowerOperator(below[-1], top, r)) return false;
         top = r;
         --below;
@@ -624,6 +628,7 @@ template <bool kEndsAtEquals>
       case kDirectDivideOperand: {
         const Extended x = *o.OperandOf<kDirectDivideOperand>();
         if (x == 0) {
+          if (kQuiet) return false;
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
           return false;
@@ -633,6 +638,7 @@ template <bool kEndsAtEquals>
       }
       case kDirectPowerOperand: {
         Extended r;
+        if (kQuiet && !(top >= 0)) return false;
         if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) return false;
         top = r;
         break;
@@ -756,6 +762,47 @@ Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
   const Extended again = EvaluateDirectForm(equation, ops, count);
   if (Err.CalcErrorCode > 0 || std::isfinite(again)) return again;
   return ReportEvaluationFault();
+}
+
+namespace {
+
+template <bool kEndsAtEquals>
+std::size_t RunMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
+                     TDirectMove* moves, std::size_t n) {
+  std::size_t made = 0;
+  for (; made < n; ++made) {
+    if ((Evaluator.BreakPollCounter & 255u) == 0) break;
+    TDirectMove& move = moves[made];
+    const Extended old = *move.Value;
+    *move.Value = move.To;
+    Extended top = 0;
+    const bool ran = RunDirectSteps<kEndsAtEquals, true>(equation, ops, count, top);
+    *move.Value = old;
+    if (Err.CalcErrorCode != 0) {
+      // Only a power beyond the range (ExpReal) sets it and goes on: the
+      // reporting run sets it again.
+      Err.CalcErrorCode = 0;
+      break;
+    }
+    if (!ran || !std::isfinite(top)) break;
+    ++Evaluator.BreakPollCounter;
+    move.Result = top;
+  }
+  return made;
+}
+
+}  // namespace
+
+std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
+                           TDirectMove* moves, std::size_t n) {
+  // With nothing pending and no equation holding an error, all that
+  // RunDirectForm does around the steps of a run is the poll count, the
+  // relative residual (which the caller puts back) and these two stores.
+  if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation || count == 0) return 0;
+  Evaluator.CurrentRoutineIndex = 0;
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
+  return EndsAtEquals(ops[count - 1]) ? RunMoves<true>(equation, ops, count, moves, n)
+                                      : RunMoves<false>(equation, ops, count, moves, n);
 }
 
 bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,

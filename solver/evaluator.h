@@ -137,6 +137,28 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
 // (real-mode) unit, run from the direct form of the equation.
 Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
 
+// A run of a direct form with one value moved: the value at Value is To
+// for the run and is put back after it; Result is what the run gave. No
+// initialisers: the Jacobian keeps a bunch of them for each of its rows,
+// and clearing them cost more than the entries' own work.
+struct TDirectMove {
+  Extended* Value;
+  Extended To;
+  Extended Result;
+};
+
+// The runs of a row of the difference Jacobian: the direct form of
+// `equation` run once for each of `moves` in turn, each giving what
+// EvaluateDirectFormSafe (solver/newton.h) would give for it and leaving
+// the same bookkeeping, with none of its work around the steps. Returns
+// how many runs were made: none where an error or warning is pending or an
+// equation holds one, and it stops before a run that would poll the break
+// key, stop at a step or end in no finite value, with its value put back.
+// The equation's scale and relative residual are left as they fall: the
+// caller puts back the row's own.
+std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
+                           TDirectMove* moves, std::size_t n);
+
 // Where the residual of a direct form is a straight line in the value at
 // `unknown`, r = a*x + b with a not 0 (the unknown only added, subtracted,
 // multiplied or divided by what does not hold it, however often it

@@ -338,6 +338,27 @@ struct TBaseResidual {
   }
 };
 
+// Where the difference of variable v is taken: its value moved by the
+// difference step into its limits, x, and the move h; false where the move
+// is 0 on both sides of a limit.
+[[gnu::always_inline]] inline bool DifferenceMove(TProgramUnit& unit, TVariableRecord& v,
+                                                  Extended& x, Extended& h) {
+  const Extended old = v.Value;
+  const Extended perturbed =
+      std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+  const Extended d = perturbed - old;
+  bool moved = false;
+  x = perturbed;
+  ClampVariable(unit, v, x, moved);
+  h = x - old;
+  if (h != 0) return true;
+  // At a limit the difference is taken on the other side.
+  x = old - d;
+  ClampVariable(unit, v, x, moved);
+  h = x - old;
+  return h != 0;
+}
+
 // The equation of `row` evaluated with the variable `index` moved by the
 // difference step, or -999 after a failed evaluation. `ops` is the row's
 // direct form (null: it is interpreted), looked up once for the whole row.
@@ -350,22 +371,10 @@ struct TBaseResidual {
   TProgramUnit& unit = Unit();
   TVariableRecord& v = unit.Variable(index);
   const Extended old = v.Value;
-  const Extended perturbed =
-      std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
-  const Extended d = perturbed - old;
-  bool moved = false;
-  Extended x = perturbed;
-  ClampVariable(unit, v, x, moved);
-  Extended h = x - old;
-  if (h == 0) {
-    // At a limit the difference is taken on the other side.
-    x = old - d;
-    ClampVariable(unit, v, x, moved);
-    h = x - old;
-    if (h == 0) {
-      v.Value = x;
-      return 1.0L;
-    }
+  Extended x, h;
+  if (!DifferenceMove(unit, v, x, h)) {
+    v.Value = x;
+    return 1.0L;
   }
   v.Value = x;
   const Extended r = ops ? EvaluateDirectFormSafe(equation, ops, count)
@@ -374,6 +383,63 @@ struct TBaseResidual {
   base.Restore(equation);
   v.Value = old;
   return (r - base.Residual) / h;
+}
+
+// The entries of a row in direct form are taken in bunches of this many,
+// their runs made by one call of RunDirectMoves.
+constexpr std::size_t kMovesAtOnce = 32;
+
+// The entries of row r in direct form, each as RowDifferenceQuotient takes
+// it, with their runs made in bunches: the moves are found first, all at
+// the base point as each would be found in turn, since a run puts its value
+// back and changes no other. An entry whose variable's limits follow other
+// variables (its clamp refreshes them) or that takes no move, and a run
+// RunDirectMoves does not make, is taken alone.
+void FormDirectRowEntries(int32_t r, TEquationRecord& equation, const TDirectOp* ops,
+                          std::size_t count, const TBaseResidual& base) {
+  TDirectMove moves[kMovesAtOnce];
+  int32_t entries[kMovesAtOnce];
+  Extended steps[kMovesAtOnce];
+  int32_t e = Blocks.RowHead[r];
+  while (e != kNoEntry && !Failed()) {
+    TProgramUnit& unit = Unit();
+    std::size_t n = 0;
+    bool alone = false;
+    for (; e != kNoEntry && n < kMovesAtOnce; e = Blocks.Node(e).NextInRow) {
+      if (Blocks.IsFillIn(e)) {
+        Blocks.Node(e).Value = 0;
+        DrawProgress();
+        continue;
+      }
+      TVariableRecord& v = unit.Variable(Blocks.ColumnVariable(Blocks.Node(e).Column));
+      Extended x, h;
+      if (v.LowerSource > 0 || v.UpperSource > 0 || !DifferenceMove(unit, v, x, h)) {
+        alone = true;
+        break;
+      }
+      moves[n].Value = &v.Value;
+      moves[n].To = x;
+      entries[n] = e;
+      steps[n] = h;
+      ++n;
+    }
+    const std::size_t made = RunDirectMoves(equation, ops, count, moves, n);
+    base.Restore(equation);
+    for (std::size_t i = 0; i < made; ++i) {
+      Blocks.Node(entries[i]).Value = (moves[i].Result - base.Residual) / steps[i];
+      DrawProgress();
+    }
+    if (made < n) {
+      e = entries[made];
+      alone = true;
+    }
+    if (!alone) continue;
+    TIncidenceNode& node = Blocks.Node(e);
+    node.Value = RowDifferenceQuotient(r, Blocks.ColumnVariable(node.Column), equation, ops, count,
+                                       base);
+    DrawProgress();
+    e = Blocks.Node(e).NextInRow;
+  }
 }
 
 }  // namespace
@@ -391,6 +457,10 @@ void FormBlockJacobian() {
     std::size_t count = 0;
     const TDirectOp* ops = equation ? DirectForm(r, equation, count) : nullptr;
     const TBaseResidual base = equation ? TBaseResidual(*equation) : TBaseResidual();
+    if (ops) {
+      FormDirectRowEntries(r, *equation, ops, count, base);
+      continue;
+    }
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
       node.Value = Blocks.IsFillIn(e) ? 0

@@ -429,6 +429,29 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     EXPECT_EQ(direct.Scale, interpreted.e.Scale);
     EXPECT_EQ(direct.RelResidual, interpreted.e.RelResidual);
     EXPECT_EQ(Main().LastEquation, &direct);
+
+    // The Jacobian's runs with y moved: a run made gives the guarded run's
+    // value, and one not made leaves y and the error state as they were.
+    Extended& yValue = Main().Variable(y).Value;
+    const Extended yBefore = yValue;
+    yValue = 2.5L;
+    ClearError();
+    const Extended guarded = EvaluateDirectFormSafe(direct, ops.data() + 1, ops.size() - 1);
+    const bool runs = Err.CalcErrorCode == 0 && std::isfinite(guarded);
+    yValue = yBefore;
+    ClearError();
+    Evaluator.LastErrorEquation = nullptr;
+    Main().LastEquation = nullptr;
+    Evaluator.BreakPollCounter = 7;
+    TDirectMove move{&yValue, 2.5L, 0};
+    EXPECT_EQ(RunDirectMoves(direct, ops.data() + 1, ops.size() - 1, &move, 1), runs ? 1u : 0u);
+    EXPECT_EQ(yValue, yBefore);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(Evaluator.BreakPollCounter, runs ? 8u : 7u);
+    if (runs) {
+      EXPECT_EQ(move.Result, guarded);
+      EXPECT_EQ(Main().LastEquation, &direct);
+    }
   }
 
   // Whatever needs the interpreter, or ends in its syntax error, has no
@@ -444,6 +467,34 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     EXPECT_FALSE(AppendDirectForm(code->e, Main(), ops));
     EXPECT_EQ(ops.size(), 2u);
   }
+}
+
+// The Jacobian's runs are left to the guarded run where it would poll the
+// break key or find a warning to clear, and stop there.
+TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
+  const int32_t y = Var("y", 3);
+  Code code;
+  code.Var(y).Num(2).Op(op::kTimes).Num(1).Op(op::kEquals);
+  std::vector<TDirectOp> ops;
+  ASSERT_TRUE(AppendDirectForm(code.e, Main(), ops));
+  Extended& yValue = Main().Variable(y).Value;
+  TDirectMove moves[3] = {{&yValue, 4, 0}, {&yValue, 5, 0}, {&yValue, 6, 0}};
+  ClearError();
+  Evaluator.LastErrorEquation = nullptr;
+  Evaluator.BreakPollCounter = 255;
+  EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 1u);
+  EXPECT_EQ(moves[0].Result, 7);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
+  EXPECT_EQ(yValue, 3);
+
+  Evaluator.BreakPollCounter = 1;
+  SetError(-kErrWarningText);
+  EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 0u);
+  EXPECT_EQ(Err.CalcErrorCode, -kErrWarningText);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 1u);
+  ClearError();
+  EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 3u);
+  EXPECT_EQ(moves[2].Result, 11);
 }
 
 // A run of a direct form that ends in no finite value names its fault as
