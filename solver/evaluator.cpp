@@ -805,6 +805,36 @@ std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std:
                                       : RunMoves<false>(equation, ops, count, moves, n);
 }
 
+std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals) {
+  // As RunDirectMoves: with nothing pending, all that RunDirectForm does
+  // around a run's steps is the poll count, the relative residual and the
+  // two stores of each row.
+  if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation) return 0;
+  Evaluator.CurrentRoutineIndex = 0;
+  TProgramUnit* const unit = Model.CurrentProgramUnit;
+  std::size_t made = 0;
+  for (; made < n; ++made) {
+    if ((Evaluator.BreakPollCounter & 255u) == 0) break;
+    const TDirectRow& row = rows[made];
+    TEquationRecord& equation = *row.Equation;
+    if (unit) unit->LastEquation = &equation;
+    Extended top = 0;
+    const bool ran = EndsAtEquals(row.Ops[row.Count - 1])
+                         ? RunDirectSteps<true, true>(equation, row.Ops, row.Count, top)
+                         : RunDirectSteps<false, true>(equation, row.Ops, row.Count, top);
+    if (Err.CalcErrorCode != 0) {
+      Err.CalcErrorCode = 0;
+      break;
+    }
+    if (!ran || !std::isfinite(top)) break;
+    ++Evaluator.BreakPollCounter;
+    const Extended scale = equation.Scale;
+    equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
+    residuals[made] = top;
+  }
+  return made;
+}
+
 bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,
                            Extended& x, Extended& scale) {
   // b: the value with the unknown at 0; a: its factor; held: whether it

@@ -159,6 +159,23 @@ struct TDirectMove {
 std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
                            TDirectMove* moves, std::size_t n);
 
+// A row's equation with its direct form; a row whose code needs the
+// interpreter has no operations.
+struct TDirectRow {
+  TEquationRecord* Equation = nullptr;
+  const TDirectOp* Ops = nullptr;
+  uint32_t Count = 0;
+};
+
+// The residuals of rows in direct form, for a block's residual sweep: each
+// run gives what EvaluateDirectFormSafe gives for its row and leaves what it
+// leaves, with none of its work around the steps. Returns how many rows
+// were run: none where an error or warning is pending or an equation holds
+// one, and it stops before a row whose run would poll the break key, stop
+// at a step or end in no finite value, having changed nothing that its
+// run by EvaluateDirectFormSafe does not set again in the same way.
+std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals);
+
 // Where the residual of a direct form is a straight line in the value at
 // `unknown`, r = a*x + b with a not 0 (the unknown only added, subtracted,
 // multiplied or divided by what does not hold it, however often it

@@ -88,15 +88,8 @@ struct TStockEvaluate {
 };
 
 // The rows of the block being solved in direct form (solver/evaluator.h),
-// kept while SolveBlock runs with the stock interpreter installed. A row
-// whose code needs the interpreter has no operations. Measured on the
-// scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
-struct TDirectRow {
-  TEquationRecord* Equation = nullptr;
-  const TDirectOp* Ops = nullptr;
-  uint32_t Count = 0;
-};
-
+// kept while SolveBlock runs with the stock interpreter installed.
+// Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
 struct TDirectRows {
   const TProgramUnit* Unit = nullptr;
   int32_t First = 0;
@@ -303,9 +296,48 @@ void ReportBlockInconsistency() {
   Err.CalcErrorContext = kHelpInconsistent;
 }
 
+namespace {
+
+// The rows a residual sweep runs at once.
+constexpr int32_t kRowsAtOnce = 64;
+
+// The kept direct rows from row r on, up to `most` of them, while each
+// still holds its row's equation and has operations; their number in n.
+const TDirectRow* DirectRowsFrom(int32_t r, int32_t most, std::size_t& n) {
+  n = 0;
+  const TDirectRows* rows = DirectRowsInUse;
+  if (r < rows->First || r > rows->Last || rows->Unit != Model.CurrentProgramUnit) return nullptr;
+  const TDirectRow* first = &rows->Row[static_cast<std::size_t>(r - rows->First)];
+  const auto room = static_cast<std::size_t>(std::min(most, rows->Last - r + 1));
+  while (n < room && first[n].Count > 0 && first[n].Equation &&
+         first[n].Equation == Blocks.RowEquation(r + static_cast<int32_t>(n)))
+    ++n;
+  return first;
+}
+
+// A row's residual taken into the sweep.
+[[gnu::always_inline]] inline void TakeResidual(int32_t r, TEquationRecord& equation,
+                                                Extended residual, bool store) {
+  equation.Residual = residual;
+  if (std::fabs(equation.RelResidual) > std::fabs(Newton.LargestResidual))
+    Newton.LargestResidual = equation.RelResidual;
+  if (store) Newton.Step[r] = residual;
+}
+
+}  // namespace
+
 void ComputeBlockResiduals(bool store) {
   Newton.LargestResidual = 0;
-  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+  const int32_t last = Blocks.BlockLast;
+  Extended residuals[kRowsAtOnce];
+  for (int32_t r = Blocks.BlockFirst; r <= last;) {
+    // Rows in direct form run at once; the row a bunch stops at, alone.
+    std::size_t n = 0;
+    const TDirectRow* rows = DirectRowsFrom(r, std::min(kRowsAtOnce, last - r + 1), n);
+    const std::size_t made = n > 0 ? RunDirectResiduals(rows, n, residuals) : 0;
+    for (std::size_t i = 0; i < made; ++i, ++r) TakeResidual(r, *rows[i].Equation, residuals[i], store);
+    if (made > 0 && made == n) continue;
+    if (r > last) break;
     TEquationRecord* equation = Blocks.RowEquation(r);
     if (!equation) {
       ReportBlockInconsistency();
@@ -314,9 +346,8 @@ void ComputeBlockResiduals(bool store) {
     const Extended residual = EvaluateRowSafe(r, *equation);
     equation->Residual = residual;
     if (Failed()) return;
-    if (std::fabs(equation->RelResidual) > std::fabs(Newton.LargestResidual))
-      Newton.LargestResidual = equation->RelResidual;
-    if (store) Newton.Step[r] = residual;
+    TakeResidual(r, *equation, residual, store);
+    ++r;
   }
 }
 

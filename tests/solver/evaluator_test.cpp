@@ -452,6 +452,27 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
       EXPECT_EQ(move.Result, guarded);
       EXPECT_EQ(Main().LastEquation, &direct);
     }
+
+    // A residual sweep's run leaves what the guarded run left, or where it
+    // is not made, the error state and the relative residual as they were.
+    ClearError();
+    const Extended residual = EvaluateDirectFormSafe(direct, ops.data() + 1, ops.size() - 1);
+    const bool swept = Err.CalcErrorCode == 0 && std::isfinite(residual);
+    const Extended scale = direct.Scale, relative = direct.RelResidual;
+    ClearError();
+    direct.RelResidual = 12345;
+    Evaluator.BreakPollCounter = 7;
+    const TDirectRow row{&direct, ops.data() + 1, static_cast<uint32_t>(ops.size() - 1)};
+    Extended sweptResidual = 0;
+    EXPECT_EQ(RunDirectResiduals(&row, 1, &sweptResidual), swept ? 1u : 0u);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    if (swept) {
+      EXPECT_EQ(sweptResidual, residual);
+      EXPECT_EQ(direct.Scale, scale);
+      EXPECT_EQ(direct.RelResidual, relative);
+    } else {
+      EXPECT_EQ(direct.RelResidual, 12345);
+    }
   }
 
   // Whatever needs the interpreter, or ends in its syntax error, has no
