@@ -563,8 +563,10 @@ bool EndsAtEquals(TDirectOp o) {
 // the "=" steps test for the end (kEndsAtEquals): the test at every step
 // cost as much as a typical step's arithmetic. Quiet steps set no error
 // where a step stops, and give up at a general power of a base below 0
-// (or not a number), which only the steps that report judge.
-template <bool kEndsAtEquals, bool kQuiet = false>
+// (or not a number), which only the steps that report judge. Without
+// kScale an "=" leaves the equation's scale alone, for runs whose caller
+// puts back its own.
+template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
 [[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
                                                   std::size_t count, Extended& result) {
   // The top of the stack is held apart, in a register: most steps work on
@@ -608,7 +610,7 @@ template <bool kEndsAtEquals, bool kQuiet = false>
       }
       case kDirectEquals: {
         const Extended x = top, y = *--below;
-        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -670,7 +672,7 @@ template <bool kEndsAtEquals, bool kQuiet = false>
       case kDirectEqualsOperand:
       case kDirectKinds: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
-        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -776,7 +778,7 @@ std::size_t RunMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_
     const Extended old = *move.Value;
     *move.Value = move.To;
     Extended top = 0;
-    const bool ran = RunDirectSteps<kEndsAtEquals, true>(equation, ops, count, top);
+    const bool ran = RunDirectSteps<kEndsAtEquals, true, false>(equation, ops, count, top);
     *move.Value = old;
     if (Err.CalcErrorCode != 0) {
       // Only a power beyond the range (ExpReal) sets it and goes on: the

@@ -154,8 +154,8 @@ struct TDirectMove {
 // how many runs were made: none where an error or warning is pending or an
 // equation holds one, and it stops before a run that would poll the break
 // key, stop at a step or end in no finite value, with its value put back.
-// The equation's scale and relative residual are left as they fall: the
-// caller puts back the row's own.
+// The equation's scale and relative residual are not set: the caller puts
+// back the row's own, as each guarded run's caller does.
 std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
                            TDirectMove* moves, std::size_t n);
 
