@@ -497,49 +497,56 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
     ops.resize(mark);
     return false;
   };
-  const std::vector<int32_t>& codes = equation.Code;
+  const int32_t* const codes = equation.Code.data();
+  const std::size_t size = equation.Code.size();
   const int32_t variableCount = unit.VariableCount();
   std::size_t nextConstant = 0;
   int32_t depth = 0;
-  // Whether the last step appended pushes a number rather than a variable.
-  bool lastPushesNumber = false;
+  // The operand of the last push, held back until the code after it tells
+  // whether an operator takes it straight from its address (half the steps
+  // of a typical equation, with the same arithmetic); whether it is a number.
+  const Extended* pending = nullptr;
+  bool pendingNumber = false;
+  auto appendPending = [&] {
+    if (pending) ops.push_back(TDirectOp::WithOperand(kDirectPush, pending));
+    pending = nullptr;
+  };
   // The depths are followed as the interpreter would meet them, so that a
   // direct form never reaches a code the interpreter would refuse or stop on.
-  for (std::size_t p = 0; p < codes.size(); ++p) {
+  for (std::size_t p = 0; p < size; ++p) {
     const int32_t code = codes[p];
     if (code == op::kVariable) {
-      if (p + 1 >= codes.size()) return refuse();
+      if (p + 1 >= size) return refuse();
       const int32_t index = codes[++p];
       if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
-      ops.push_back(TDirectOp::WithOperand(kDirectPush, &unit.Variable(index).Value));
-      lastPushesNumber = false;
+      appendPending();
+      pending = &unit.Variable(index).Value;
+      pendingNumber = false;
       ++depth;
     } else if (code == op::kConstant) {
       if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
         return refuse();
-      ops.push_back(TDirectOp::WithOperand(kDirectPush, &equation.Consts[nextConstant++]));
-      lastPushesNumber = true;
+      appendPending();
+      pending = &equation.Consts[nextConstant++];
+      pendingNumber = true;
       ++depth;
     } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
                code == op::kDivide || code == op::kPower || code == op::kEquals) {
       if (depth < 2) return refuse();
-      // An operand pushed only to be taken at once is read by its operator:
-      // half the steps of a typical equation, with the same arithmetic.
-      TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
       const TDirectKind kind = OperatorKind(code);
-      if (last && last->Kind() == kDirectPush) {
-        const Extended* operand = last->Operand();
-        if (code == op::kPower && lastPushesNumber && std::fabs(*operand) <= 64 &&
-            static_cast<Extended>(static_cast<int32_t>(*operand)) == *operand) {
-          *last = TDirectOp::WholePower(static_cast<int32_t>(*operand));
-        } else {
-          *last = TDirectOp::WithOperand(WithOperand(kind), operand);
-        }
-      } else
+      if (!pending) {
         ops.push_back(TDirectOp::Plain(kind));
+      } else if (code == op::kPower && pendingNumber && std::fabs(*pending) <= 64 &&
+                 static_cast<Extended>(static_cast<int32_t>(*pending)) == *pending) {
+        ops.push_back(TDirectOp::WholePower(static_cast<int32_t>(*pending)));
+      } else {
+        ops.push_back(TDirectOp::WithOperand(WithOperand(kind), pending));
+      }
+      pending = nullptr;
       --depth;
     } else if (code == op::kUnaryMinus) {
       if (depth < 1) return refuse();
+      appendPending();
       ops.push_back(TDirectOp::Plain(kDirectUnaryMinus));
     } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
                code != op::kCloseParenthesis) {
@@ -548,6 +555,7 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
   }
   // An equation the interpreter ends with a syntax error stays with it.
   if (depth != 1) return refuse();
+  appendPending();
   return true;
 }
 
