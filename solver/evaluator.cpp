@@ -777,8 +777,9 @@ Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
 namespace {
 
 template <bool kEndsAtEquals>
-std::size_t RunMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
-                     TDirectMove* moves, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t RunMoves(TEquationRecord& equation, const TDirectOp* ops,
+                                                   std::size_t count, TDirectMove* moves,
+                                                   std::size_t n) {
   std::size_t made = 0;
   for (; made < n; ++made) {
     if ((Evaluator.BreakPollCounter & 255u) == 0) break;
