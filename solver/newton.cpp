@@ -335,7 +335,8 @@ void ComputeBlockResiduals(bool store) {
     std::size_t n = 0;
     const TDirectRow* rows = DirectRowsFrom(r, std::min(kRowsAtOnce, last - r + 1), n);
     const std::size_t made = n > 0 ? RunDirectResiduals(rows, n, residuals) : 0;
-    for (std::size_t i = 0; i < made; ++i, ++r) TakeResidual(r, *rows[i].Equation, residuals[i], store);
+    for (std::size_t i = 0; i < made; ++i, ++r)
+      TakeResidual(r, *rows[i].Equation, residuals[i], store);
     if (made > 0 && made == n) continue;
     if (r > last) break;
     TEquationRecord* equation = Blocks.RowEquation(r);
