@@ -497,49 +497,56 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
     ops.resize(mark);
     return false;
   };
-  const std::vector<int32_t>& codes = equation.Code;
+  const int32_t* const codes = equation.Code.data();
+  const std::size_t size = equation.Code.size();
   const int32_t variableCount = unit.VariableCount();
   std::size_t nextConstant = 0;
   int32_t depth = 0;
-  // Whether the last step appended pushes a number rather than a variable.
-  bool lastPushesNumber = false;
+  // The operand of the last push, held back until the code after it tells
+  // whether an operator takes it straight from its address (half the steps
+  // of a typical equation, with the same arithmetic); whether it is a number.
+  const Extended* pending = nullptr;
+  bool pendingNumber = false;
+  auto appendPending = [&] {
+    if (pending) ops.push_back(TDirectOp::WithOperand(kDirectPush, pending));
+    pending = nullptr;
+  };
   // The depths are followed as the interpreter would meet them, so that a
   // direct form never reaches a code the interpreter would refuse or stop on.
-  for (std::size_t p = 0; p < codes.size(); ++p) {
+  for (std::size_t p = 0; p < size; ++p) {
     const int32_t code = codes[p];
     if (code == op::kVariable) {
-      if (p + 1 >= codes.size()) return refuse();
+      if (p + 1 >= size) return refuse();
       const int32_t index = codes[++p];
       if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
-      ops.push_back(TDirectOp::WithOperand(kDirectPush, &unit.Variable(index).Value));
-      lastPushesNumber = false;
+      appendPending();
+      pending = &unit.Variable(index).Value;
+      pendingNumber = false;
       ++depth;
     } else if (code == op::kConstant) {
       if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
         return refuse();
-      ops.push_back(TDirectOp::WithOperand(kDirectPush, &equation.Consts[nextConstant++]));
-      lastPushesNumber = true;
+      appendPending();
+      pending = &equation.Consts[nextConstant++];
+      pendingNumber = true;
       ++depth;
     } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
                code == op::kDivide || code == op::kPower || code == op::kEquals) {
       if (depth < 2) return refuse();
-      // An operand pushed only to be taken at once is read by its operator:
-      // half the steps of a typical equation, with the same arithmetic.
-      TDirectOp* last = ops.size() > mark ? &ops.back() : nullptr;
       const TDirectKind kind = OperatorKind(code);
-      if (last && last->Kind() == kDirectPush) {
-        const Extended* operand = last->Operand();
-        if (code == op::kPower && lastPushesNumber && std::fabs(*operand) <= 64 &&
-            static_cast<Extended>(static_cast<int32_t>(*operand)) == *operand) {
-          *last = TDirectOp::WholePower(static_cast<int32_t>(*operand));
-        } else {
-          *last = TDirectOp::WithOperand(WithOperand(kind), operand);
-        }
-      } else
+      if (!pending) {
         ops.push_back(TDirectOp::Plain(kind));
+      } else if (code == op::kPower && pendingNumber && std::fabs(*pending) <= 64 &&
+                 static_cast<Extended>(static_cast<int32_t>(*pending)) == *pending) {
+        ops.push_back(TDirectOp::WholePower(static_cast<int32_t>(*pending)));
+      } else {
+        ops.push_back(TDirectOp::WithOperand(WithOperand(kind), pending));
+      }
+      pending = nullptr;
       --depth;
     } else if (code == op::kUnaryMinus) {
       if (depth < 1) return refuse();
+      appendPending();
       ops.push_back(TDirectOp::Plain(kDirectUnaryMinus));
     } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
                code != op::kCloseParenthesis) {
@@ -548,6 +555,7 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
   }
   // An equation the interpreter ends with a syntax error stays with it.
   if (depth != 1) return refuse();
+  appendPending();
   return true;
 }
 
@@ -561,8 +569,12 @@ bool EndsAtEquals(TDirectOp o) {
 // left on it, false where a step stopped the evaluation (its error set).
 // Where the last step is an "=", no other step can be the last, and only
 // the "=" steps test for the end (kEndsAtEquals): the test at every step
-// cost as much as a typical step's arithmetic.
-template <bool kEndsAtEquals>
+// cost as much as a typical step's arithmetic. Quiet steps set no error
+// where a step stops, and give up at a general power of a base below 0
+// (or not a number), which only the steps that report judge. Without
+// kScale an "=" leaves the equation's scale alone, for runs whose caller
+// puts back its own.
+template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
 [[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
                                                   std::size_t count, Extended& result) {
   // The top of the stack is held apart, in a register: most steps work on
@@ -589,6 +601,7 @@ template <bool kEndsAtEquals>
         break;
       case kDirectDivide:
         if (top == 0) {
+          if (kQuiet) return false;
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
           return false;
@@ -597,6 +610,7 @@ template <bool kEndsAtEquals>
         break;
       case kDirectPower: {
         Extended r;
+        if (kQuiet && !(below[-1] >= 0)) return false;
         if (!PowerOperator(below[-1], top, r)) return false;
         top = r;
         --below;
@@ -604,7 +618,7 @@ template <bool kEndsAtEquals>
       }
       case kDirectEquals: {
         const Extended x = top, y = *--below;
-        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -624,6 +638,7 @@ template <bool kEndsAtEquals>
       case kDirectDivideOperand: {
         const Extended x = *o.OperandOf<kDirectDivideOperand>();
         if (x == 0) {
+          if (kQuiet) return false;
           SetError(kErrDivisionByZero);
           Err.CalcErrorContext = kHelpEvaluation;
           return false;
@@ -633,6 +648,7 @@ template <bool kEndsAtEquals>
       }
       case kDirectPowerOperand: {
         Extended r;
+        if (kQuiet && !(top >= 0)) return false;
         if (!PowerOperator(top, *o.OperandOf<kDirectPowerOperand>(), r)) return false;
         top = r;
         break;
@@ -643,9 +659,14 @@ template <bool kEndsAtEquals>
         const int32_t whole = o.Whole();
         if (top == 0) {
           top = whole == 0 ? 1 : 0;
+        } else if (whole == 2) {
+          // IntPower's own product, 1 * x * x ..., in line: squares and
+          // cubes are the usual exponents, and the first product by 1 is
+          // exact.
+          top = top * top;
+        } else if (whole == 3) {
+          top = top * top * top;
         } else if (whole > 0) {
-          // IntPower's own product, in line: squares and cubes are the
-          // usual exponents and a call would cost more than the product.
           Extended r = 1;
           for (int32_t k = 0; k < whole; ++k) r *= top;
           top = r;
@@ -659,7 +680,7 @@ template <bool kEndsAtEquals>
       case kDirectEqualsOperand:
       case kDirectKinds: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
-        equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -751,6 +772,78 @@ Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
   const Extended again = EvaluateDirectForm(equation, ops, count);
   if (Err.CalcErrorCode > 0 || std::isfinite(again)) return again;
   return ReportEvaluationFault();
+}
+
+namespace {
+
+template <bool kEndsAtEquals>
+[[gnu::always_inline]] inline std::size_t RunMoves(TEquationRecord& equation, const TDirectOp* ops,
+                                                   std::size_t count, TDirectMove* moves,
+                                                   std::size_t n) {
+  std::size_t made = 0;
+  for (; made < n; ++made) {
+    if ((Evaluator.BreakPollCounter & 255u) == 0) break;
+    TDirectMove& move = moves[made];
+    const Extended old = *move.Value;
+    *move.Value = move.To;
+    Extended top = 0;
+    const bool ran = RunDirectSteps<kEndsAtEquals, true, false>(equation, ops, count, top);
+    *move.Value = old;
+    if (Err.CalcErrorCode != 0) {
+      // Only a power beyond the range (ExpReal) sets it and goes on: the
+      // reporting run sets it again.
+      Err.CalcErrorCode = 0;
+      break;
+    }
+    if (!ran || !std::isfinite(top)) break;
+    ++Evaluator.BreakPollCounter;
+    move.Result = top;
+  }
+  return made;
+}
+
+}  // namespace
+
+std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
+                           TDirectMove* moves, std::size_t n) {
+  // With nothing pending and no equation holding an error, all that
+  // RunDirectForm does around the steps of a run is the poll count, the
+  // relative residual (which the caller puts back) and these two stores.
+  if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation || count == 0) return 0;
+  Evaluator.CurrentRoutineIndex = 0;
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = &equation;
+  return EndsAtEquals(ops[count - 1]) ? RunMoves<true>(equation, ops, count, moves, n)
+                                      : RunMoves<false>(equation, ops, count, moves, n);
+}
+
+std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals) {
+  // As RunDirectMoves: with nothing pending, all that RunDirectForm does
+  // around a run's steps is the poll count, the relative residual and the
+  // two stores of each row.
+  if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation) return 0;
+  Evaluator.CurrentRoutineIndex = 0;
+  TProgramUnit* const unit = Model.CurrentProgramUnit;
+  std::size_t made = 0;
+  for (; made < n; ++made) {
+    if ((Evaluator.BreakPollCounter & 255u) == 0) break;
+    const TDirectRow& row = rows[made];
+    TEquationRecord& equation = *row.Equation;
+    if (unit) unit->LastEquation = &equation;
+    Extended top = 0;
+    const bool ran = EndsAtEquals(row.Ops[row.Count - 1])
+                         ? RunDirectSteps<true, true>(equation, row.Ops, row.Count, top)
+                         : RunDirectSteps<false, true>(equation, row.Ops, row.Count, top);
+    if (Err.CalcErrorCode != 0) {
+      Err.CalcErrorCode = 0;
+      break;
+    }
+    if (!ran || !std::isfinite(top)) break;
+    ++Evaluator.BreakPollCounter;
+    const Extended scale = equation.Scale;
+    equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
+    residuals[made] = top;
+  }
+  return made;
 }
 
 bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,

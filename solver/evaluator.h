@@ -137,6 +137,45 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
 // (real-mode) unit, run from the direct form of the equation.
 Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
 
+// A run of a direct form with one value moved: the value at Value is To
+// for the run and is put back after it; Result is what the run gave. No
+// initialisers: the Jacobian keeps a bunch of them for each of its rows,
+// and clearing them cost more than the entries' own work.
+struct TDirectMove {
+  Extended* Value;
+  Extended To;
+  Extended Result;
+};
+
+// The runs of a row of the difference Jacobian: the direct form of
+// `equation` run once for each of `moves` in turn, each giving what
+// EvaluateDirectFormSafe (solver/newton.h) would give for it and leaving
+// the same bookkeeping, with none of its work around the steps. Returns
+// how many runs were made: none where an error or warning is pending or an
+// equation holds one, and it stops before a run that would poll the break
+// key, stop at a step or end in no finite value, with its value put back.
+// The equation's scale and relative residual are not set: the caller puts
+// back the row's own, as each guarded run's caller does.
+std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std::size_t count,
+                           TDirectMove* moves, std::size_t n);
+
+// A row's equation with its direct form; a row whose code needs the
+// interpreter has no operations.
+struct TDirectRow {
+  TEquationRecord* Equation = nullptr;
+  const TDirectOp* Ops = nullptr;
+  uint32_t Count = 0;
+};
+
+// The residuals of rows in direct form, for a block's residual sweep: each
+// run gives what EvaluateDirectFormSafe gives for its row and leaves what it
+// leaves, with none of its work around the steps. Returns how many rows
+// were run: none where an error or warning is pending or an equation holds
+// one, and it stops before a row whose run would poll the break key, stop
+// at a step or end in no finite value, having changed nothing that its
+// run by EvaluateDirectFormSafe does not set again in the same way.
+std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals);
+
 // Where the residual of a direct form is a straight line in the value at
 // `unknown`, r = a*x + b with a not 0 (the unknown only added, subtracted,
 // multiplied or divided by what does not hold it, however often it

@@ -88,15 +88,8 @@ struct TStockEvaluate {
 };
 
 // The rows of the block being solved in direct form (solver/evaluator.h),
-// kept while SolveBlock runs with the stock interpreter installed. A row
-// whose code needs the interpreter has no operations. Measured on the
-// scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
-struct TDirectRow {
-  TEquationRecord* Equation = nullptr;
-  const TDirectOp* Ops = nullptr;
-  uint32_t Count = 0;
-};
-
+// kept while SolveBlock runs with the stock interpreter installed.
+// Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
 struct TDirectRows {
   const TProgramUnit* Unit = nullptr;
   int32_t First = 0;
@@ -303,9 +296,49 @@ void ReportBlockInconsistency() {
   Err.CalcErrorContext = kHelpInconsistent;
 }
 
+namespace {
+
+// The rows a residual sweep runs at once.
+constexpr int32_t kRowsAtOnce = 64;
+
+// The kept direct rows from row r on, up to `most` of them, while each
+// still holds its row's equation and has operations; their number in n.
+const TDirectRow* DirectRowsFrom(int32_t r, int32_t most, std::size_t& n) {
+  n = 0;
+  const TDirectRows* rows = DirectRowsInUse;
+  if (r < rows->First || r > rows->Last || rows->Unit != Model.CurrentProgramUnit) return nullptr;
+  const TDirectRow* first = &rows->Row[static_cast<std::size_t>(r - rows->First)];
+  const auto room = static_cast<std::size_t>(std::min(most, rows->Last - r + 1));
+  while (n < room && first[n].Count > 0 && first[n].Equation &&
+         first[n].Equation == Blocks.RowEquation(r + static_cast<int32_t>(n)))
+    ++n;
+  return first;
+}
+
+// A row's residual taken into the sweep.
+[[gnu::always_inline]] inline void TakeResidual(int32_t r, TEquationRecord& equation,
+                                                Extended residual, bool store) {
+  equation.Residual = residual;
+  if (std::fabs(equation.RelResidual) > std::fabs(Newton.LargestResidual))
+    Newton.LargestResidual = equation.RelResidual;
+  if (store) Newton.Step[r] = residual;
+}
+
+}  // namespace
+
 void ComputeBlockResiduals(bool store) {
   Newton.LargestResidual = 0;
-  for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast; ++r) {
+  const int32_t last = Blocks.BlockLast;
+  Extended residuals[kRowsAtOnce];
+  for (int32_t r = Blocks.BlockFirst; r <= last;) {
+    // Rows in direct form run at once; the row a bunch stops at, alone.
+    std::size_t n = 0;
+    const TDirectRow* rows = DirectRowsFrom(r, std::min(kRowsAtOnce, last - r + 1), n);
+    const std::size_t made = n > 0 ? RunDirectResiduals(rows, n, residuals) : 0;
+    for (std::size_t i = 0; i < made; ++i, ++r)
+      TakeResidual(r, *rows[i].Equation, residuals[i], store);
+    if (made > 0 && made == n) continue;
+    if (r > last) break;
     TEquationRecord* equation = Blocks.RowEquation(r);
     if (!equation) {
       ReportBlockInconsistency();
@@ -314,9 +347,8 @@ void ComputeBlockResiduals(bool store) {
     const Extended residual = EvaluateRowSafe(r, *equation);
     equation->Residual = residual;
     if (Failed()) return;
-    if (std::fabs(equation->RelResidual) > std::fabs(Newton.LargestResidual))
-      Newton.LargestResidual = equation->RelResidual;
-    if (store) Newton.Step[r] = residual;
+    TakeResidual(r, *equation, residual, store);
+    ++r;
   }
 }
 
@@ -338,6 +370,27 @@ struct TBaseResidual {
   }
 };
 
+// Where the difference of variable v is taken: its value moved by the
+// difference step into its limits, x, and the move h; false where the move
+// is 0 on both sides of a limit.
+[[gnu::always_inline]] inline bool DifferenceMove(TProgramUnit& unit, TVariableRecord& v,
+                                                  Extended& x, Extended& h) {
+  const Extended old = v.Value;
+  const Extended perturbed =
+      std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+  const Extended d = perturbed - old;
+  bool moved = false;
+  x = perturbed;
+  ClampVariable(unit, v, x, moved);
+  h = x - old;
+  if (h != 0) return true;
+  // At a limit the difference is taken on the other side.
+  x = old - d;
+  ClampVariable(unit, v, x, moved);
+  h = x - old;
+  return h != 0;
+}
+
 // The equation of `row` evaluated with the variable `index` moved by the
 // difference step, or -999 after a failed evaluation. `ops` is the row's
 // direct form (null: it is interpreted), looked up once for the whole row.
@@ -350,22 +403,10 @@ struct TBaseResidual {
   TProgramUnit& unit = Unit();
   TVariableRecord& v = unit.Variable(index);
   const Extended old = v.Value;
-  const Extended perturbed =
-      std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
-  const Extended d = perturbed - old;
-  bool moved = false;
-  Extended x = perturbed;
-  ClampVariable(unit, v, x, moved);
-  Extended h = x - old;
-  if (h == 0) {
-    // At a limit the difference is taken on the other side.
-    x = old - d;
-    ClampVariable(unit, v, x, moved);
-    h = x - old;
-    if (h == 0) {
-      v.Value = x;
-      return 1.0L;
-    }
+  Extended x, h;
+  if (!DifferenceMove(unit, v, x, h)) {
+    v.Value = x;
+    return 1.0L;
   }
   v.Value = x;
   const Extended r = ops ? EvaluateDirectFormSafe(equation, ops, count)
@@ -374,6 +415,63 @@ struct TBaseResidual {
   base.Restore(equation);
   v.Value = old;
   return (r - base.Residual) / h;
+}
+
+// The entries of a row in direct form are taken in bunches of this many,
+// their runs made by one call of RunDirectMoves.
+constexpr std::size_t kMovesAtOnce = 32;
+
+// The entries of row r in direct form, each as RowDifferenceQuotient takes
+// it, with their runs made in bunches: the moves are found first, all at
+// the base point as each would be found in turn, since a run puts its value
+// back and changes no other. An entry whose variable's limits follow other
+// variables (its clamp refreshes them) or that takes no move, and a run
+// RunDirectMoves does not make, is taken alone.
+void FormDirectRowEntries(int32_t r, TEquationRecord& equation, const TDirectOp* ops,
+                          std::size_t count, const TBaseResidual& base) {
+  TDirectMove moves[kMovesAtOnce];
+  int32_t entries[kMovesAtOnce];
+  Extended steps[kMovesAtOnce];
+  int32_t e = Blocks.RowHead[r];
+  while (e != kNoEntry && !Failed()) {
+    TProgramUnit& unit = Unit();
+    std::size_t n = 0;
+    bool alone = false;
+    for (; e != kNoEntry && n < kMovesAtOnce; e = Blocks.Node(e).NextInRow) {
+      if (Blocks.IsFillIn(e)) {
+        Blocks.Node(e).Value = 0;
+        DrawProgress();
+        continue;
+      }
+      TVariableRecord& v = unit.Variable(Blocks.ColumnVariable(Blocks.Node(e).Column));
+      Extended x, h;
+      if (v.LowerSource > 0 || v.UpperSource > 0 || !DifferenceMove(unit, v, x, h)) {
+        alone = true;
+        break;
+      }
+      moves[n].Value = &v.Value;
+      moves[n].To = x;
+      entries[n] = e;
+      steps[n] = h;
+      ++n;
+    }
+    const std::size_t made = RunDirectMoves(equation, ops, count, moves, n);
+    base.Restore(equation);
+    for (std::size_t i = 0; i < made; ++i) {
+      Blocks.Node(entries[i]).Value = (moves[i].Result - base.Residual) / steps[i];
+      DrawProgress();
+    }
+    if (made < n) {
+      e = entries[made];
+      alone = true;
+    }
+    if (!alone) continue;
+    TIncidenceNode& node = Blocks.Node(e);
+    node.Value = RowDifferenceQuotient(r, Blocks.ColumnVariable(node.Column), equation, ops, count,
+                                       base);
+    DrawProgress();
+    e = Blocks.Node(e).NextInRow;
+  }
 }
 
 }  // namespace
@@ -391,6 +489,10 @@ void FormBlockJacobian() {
     std::size_t count = 0;
     const TDirectOp* ops = equation ? DirectForm(r, equation, count) : nullptr;
     const TBaseResidual base = equation ? TBaseResidual(*equation) : TBaseResidual();
+    if (ops) {
+      FormDirectRowEntries(r, *equation, ops, count, base);
+      continue;
+    }
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
       node.Value = Blocks.IsFillIn(e) ? 0

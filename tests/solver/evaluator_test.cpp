@@ -355,10 +355,16 @@ TEST_F(EvaluatorTest, EscapeStopsTheEvaluation) {
 TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
   const int32_t y = Var("y", 3);
   const int32_t z = Var("z", -8);
+  const int32_t w = Var("w", -1.1L);
   struct Case {
     const char* what;
     std::function<void(Code&)> write;
   } cases[] = {
+      {"squares and cubes that round", [&](Code& c) {
+         c.Var(w).Num(2).Op(op::kPower).Var(w).Num(3).Op(op::kPower).Op(op::kMinus);
+         c.Num(1E-3L).Var(w).Op(op::kTimes).Num(3).Op(op::kPower).Op(op::kPlus);
+         c.Var(w).Num(1).Op(op::kPower).Op(op::kEquals);
+       }},
       {"chain row", [&](Code& c) {
          c.Var(z).Num(2).Var(y).Op(op::kTimes).Op(op::kMinus).Num(99980001).Op(op::kTimes);
          c.Var(y).Num(3).Op(op::kPower).Var(y).Op(op::kPlus).Op(op::kMinus).Num(1).Op(op::kPlus);
@@ -423,6 +429,50 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     EXPECT_EQ(direct.Scale, interpreted.e.Scale);
     EXPECT_EQ(direct.RelResidual, interpreted.e.RelResidual);
     EXPECT_EQ(Main().LastEquation, &direct);
+
+    // The Jacobian's runs with y moved: a run made gives the guarded run's
+    // value, and one not made leaves y and the error state as they were.
+    Extended& yValue = Main().Variable(y).Value;
+    const Extended yBefore = yValue;
+    yValue = 2.5L;
+    ClearError();
+    const Extended guarded = EvaluateDirectFormSafe(direct, ops.data() + 1, ops.size() - 1);
+    const bool runs = Err.CalcErrorCode == 0 && std::isfinite(guarded);
+    yValue = yBefore;
+    ClearError();
+    Evaluator.LastErrorEquation = nullptr;
+    Main().LastEquation = nullptr;
+    Evaluator.BreakPollCounter = 7;
+    TDirectMove move{&yValue, 2.5L, 0};
+    EXPECT_EQ(RunDirectMoves(direct, ops.data() + 1, ops.size() - 1, &move, 1), runs ? 1u : 0u);
+    EXPECT_EQ(yValue, yBefore);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(Evaluator.BreakPollCounter, runs ? 8u : 7u);
+    if (runs) {
+      EXPECT_EQ(move.Result, guarded);
+      EXPECT_EQ(Main().LastEquation, &direct);
+    }
+
+    // A residual sweep's run leaves what the guarded run left, or where it
+    // is not made, the error state and the relative residual as they were.
+    ClearError();
+    const Extended residual = EvaluateDirectFormSafe(direct, ops.data() + 1, ops.size() - 1);
+    const bool swept = Err.CalcErrorCode == 0 && std::isfinite(residual);
+    const Extended scale = direct.Scale, relative = direct.RelResidual;
+    ClearError();
+    direct.RelResidual = 12345;
+    Evaluator.BreakPollCounter = 7;
+    const TDirectRow row{&direct, ops.data() + 1, static_cast<uint32_t>(ops.size() - 1)};
+    Extended sweptResidual = 0;
+    EXPECT_EQ(RunDirectResiduals(&row, 1, &sweptResidual), swept ? 1u : 0u);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    if (swept) {
+      EXPECT_EQ(sweptResidual, residual);
+      EXPECT_EQ(direct.Scale, scale);
+      EXPECT_EQ(direct.RelResidual, relative);
+    } else {
+      EXPECT_EQ(direct.RelResidual, 12345);
+    }
   }
 
   // Whatever needs the interpreter, or ends in its syntax error, has no
@@ -438,6 +488,34 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     EXPECT_FALSE(AppendDirectForm(code->e, Main(), ops));
     EXPECT_EQ(ops.size(), 2u);
   }
+}
+
+// The Jacobian's runs are left to the guarded run where it would poll the
+// break key or find a warning to clear, and stop there.
+TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
+  const int32_t y = Var("y", 3);
+  Code code;
+  code.Var(y).Num(2).Op(op::kTimes).Num(1).Op(op::kEquals);
+  std::vector<TDirectOp> ops;
+  ASSERT_TRUE(AppendDirectForm(code.e, Main(), ops));
+  Extended& yValue = Main().Variable(y).Value;
+  TDirectMove moves[3] = {{&yValue, 4, 0}, {&yValue, 5, 0}, {&yValue, 6, 0}};
+  ClearError();
+  Evaluator.LastErrorEquation = nullptr;
+  Evaluator.BreakPollCounter = 255;
+  EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 1u);
+  EXPECT_EQ(moves[0].Result, 7);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
+  EXPECT_EQ(yValue, 3);
+
+  Evaluator.BreakPollCounter = 1;
+  SetError(-kErrWarningText);
+  EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 0u);
+  EXPECT_EQ(Err.CalcErrorCode, -kErrWarningText);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 1u);
+  ClearError();
+  EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 3u);
+  EXPECT_EQ(moves[2].Result, 11);
 }
 
 // A run of a direct form that ends in no finite value names its fault as

@@ -266,6 +266,38 @@ TEST_F(NewtonTest, AnUnknownAloneOrEnteringLinearlyInItsBlockIsSolvedInOneStep) 
   }
 }
 
+// The Jacobian's rows in direct form take their entries in bunches: a solve
+// through them moves every unknown as the interpreter's solve does, bit for
+// bit, with a row longer than a bunch, a variable at its limit and one whose
+// limit follows another variable.
+TEST_F(NewtonTest, TheJacobiansBunchedRunsMoveAsTheInterpretersRuns) {
+  std::string text = "s = 0";
+  for (int i = 1; i <= 40; ++i) {
+    text += " + x" + std::to_string(i);
+    text.insert(0, "x" + std::to_string(i) + "^2 + s/1000 = " + std::to_string(i) + "\n");
+  }
+  std::vector<std::vector<Extended>> solutions;
+  for (const bool interpreted : {false, true}) {
+    SCOPED_TRACE(interpreted ? "interpreted" : "direct");
+    ClearError();
+    Prepare(text);
+    // Just above the solution: the last steps' differences meet it.
+    Var("x40")->Upper = 6.31106L;
+    Var("x5")->LowerSource = static_cast<int16_t>(FindVariableIndex("x4"));
+    // Any evaluator but the stock one turns the direct forms off.
+    if (interpreted)
+      SolverEnvironment.Evaluate = [](TEquationRecord& e) { return EvaluateEquation(e, 0); };
+    SolveBlocks();
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(X("x40"), 6.31105018L, 1E-8);
+    std::vector<Extended> values{X("s"), static_cast<Extended>(Newton.TotalIterations)};
+    for (int i = 1; i <= 40; ++i) values.push_back(X("x" + std::to_string(i)));
+    solutions.push_back(values);
+  }
+  for (std::size_t i = 0; i < solutions[0].size(); ++i)
+    EXPECT_EQ(solutions[0][i], solutions[1][i]) << i;
+}
+
 // Limits, values beyond any number and evaluation errors are Newton's to
 // report, as they were.
 TEST_F(NewtonTest, ALoneUnknownTheOneEvaluationCannotSettleIsLeftToNewton) {
