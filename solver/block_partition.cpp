@@ -127,8 +127,8 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
 // The unknowns an equation uses, each once, in the order the equation
 // first names them: f(variable index, its position). Work.UnknownOf must
 // hold every variable's position (0: not an unknown) and guess source, and
-// Work.LastRow no mark of this row. With `record`, the code's references
-// also go to `out` (Work.NamedRow: no mark of this row).
+// Work.LastRow and Work.NamedRow no mark of this row. With `record`, the
+// code's references also go to `out`.
 template <bool record, class F>
 void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f,
                       TEquationReferences* out) {
@@ -136,26 +136,36 @@ void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f
   TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
   int32_t* lastRow = Work.LastRow.data();
   int32_t* namedRow = Work.NamedRow.data();
-  auto add = [&](int32_t index) {
+  auto add = [&](int32_t index) __attribute__((always_inline)) {
     if (index < 1 || index > variables) return;
     if (unknownOf[index].Column == 0 || lastRow[index] == row) return;
     lastRow[index] = row;
     f(index, unknownOf[index].Column);
   };
-  ForEachCode(e, [&](int32_t code, int32_t index) {
-    if constexpr (record) {
-      if (code == op::kTableRun) out->TableRun.back() = 1;
-    }
-    if (code != op::kVariable && code != op::kImaginaryPart) return;
-    if constexpr (record) {
-      if (index >= 1 && index <= variables && namedRow[index] != row) {
-        namedRow[index] = row;
-        out->Variables.push_back(index);
+  // The walk of ForEachCode, with the operators (every non-negative code)
+  // passed over first. A variable named again in the row adds nothing: it
+  // and its guess source were added when it was first named.
+  const int32_t* code = e.Code.data();
+  const std::size_t size = e.Code.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const int32_t c = code[i];
+    if (c >= 0) continue;
+    if (c == op::kCallEnd) break;
+    if (!op::HasIndexWord(c)) {
+      if constexpr (record) {
+        if (c == op::kTableRun) out->TableRun.back() = 1;
       }
+      continue;
     }
+    if (++i == size) break;
+    if (c != op::kVariable && c != op::kImaginaryPart) continue;
+    const int32_t index = code[i];
+    if (index < 1 || index > variables || namedRow[index] == row) continue;
+    namedRow[index] = row;
+    if constexpr (record) out->Variables.push_back(index);
     add(index);
-    if (index >= 1 && index <= variables) add(unknownOf[index].GuessSource);
-  });
+    if (unknownOf[index].GuessSource != 0) add(unknownOf[index].GuessSource);
+  }
   // In a Subprogram's own solve the main program's variables are fixed.
   if (&unit == Model.MainProgramUnit) ForEachGlobalOfCalls(e, add);
   // The called unit is solved again whenever a main-program variable it
@@ -204,6 +214,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
   }
   Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
+  Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
   auto gather = [&](int32_t index, int32_t column) { found.emplace_back(index, column); };
   TEquationReferences* const out = Recording;
@@ -215,7 +226,6 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     out->Starts.reserve(static_cast<std::size_t>(rows) + 1);
     out->Starts.push_back(0);
     out->TableRun.reserve(rows);
-    Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   }
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
