@@ -54,6 +54,7 @@ struct TBlockingWork {
   std::vector<int32_t> CallStack;
   std::vector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
+  std::vector<int32_t> BlockOf;
   // By variable: its position among the unknowns (0: none) and its guess
   // source, and the last row that named it.
   struct Unknown {
@@ -538,7 +539,18 @@ void CheckAllGuessLimits() {
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();
+    const int32_t variables = unit->VariableCount();
     for (int16_t index : unit->UnknownOrder) {
+      // What CheckGuessLimits does for a number without links whose guess
+      // lies within its limits, as most are.
+      if (index >= 1 && index <= variables) {
+        TVariableRecord& v = unit->Variable(index);
+        if (!v.IsString && v.LowerSource < 1 && v.UpperSource < 1 && v.GuessSource < 1 &&
+            v.Guess >= v.Lower && v.Guess <= v.Upper) {
+          v.Value = v.Guess;
+          continue;
+        }
+      }
       CheckGuessLimits(index);
       if (Err.CalcErrorCode > 0) break;
     }
@@ -587,48 +599,73 @@ void BlockProgramUnit() {
   }
   GiveBackStepWork(n, 4);
 
-  // Step 5: block numbers on the equations and first blocks on the variables.
-  Blocks.FirstBlock.assign(unit->VariableCount() + 1, 0);
+  // Steps 5 to 8. The rows and columns take the block order (the same for
+  // both, so that the matched entries lie on the diagonal) by one pass
+  // that renumbers every entry, the row chains moved whole; the relink
+  // then builds every chain anew in ascending order, which is all that the
+  // chains' order before it could decide, and leaves out the entries that
+  // step 7 drops.
   const auto& order = Work.BlockOrder;
+  const int32_t positions = Blocks.Positions();
+  auto& newPosition = Work.Scratch;  // by position before the reordering
+  auto& blockOf = Work.BlockOf;      // by position after it; 0 past n
+  newPosition.resize(positions + 1);
+  blockOf.assign(positions + 1, 0);
+  for (int32_t p = 0; p <= positions; ++p) newPosition[p] = p;
+  for (int32_t i = 1; i <= n; ++i) newPosition[order[i]] = i;
+
+  // Step 5: block numbers on the equations; the variables' first blocks
+  // come with the relink below.
+  Blocks.FirstBlock.assign(unit->VariableCount() + 1, 0);
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
     for (int32_t k = Blocks.BlockEnds[b - 1] + 1; k <= Blocks.BlockEnds[b]; ++k) {
-      for (int32_t e = Blocks.RowHead[order[k]]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-        const TIncidenceNode& node = Blocks.Node(e);
-        if (TEquationRecord* equation = Blocks.RowEquation(node.Row)) equation->Block = b;
-        const int32_t variable = Blocks.ColumnVariable(node.Column);
-        if (variable > 0 && Blocks.FirstBlock[variable] <= 0)
-          Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
-      }
+      blockOf[k] = b;
+      if (Blocks.RowHead[order[k]] == kNoEntry) continue;
+      if (TEquationRecord* equation = Blocks.RowEquation(order[k])) equation->Block = b;
     }
   }
 
-  // Step 6: rows and columns in block order; the matched entries lie on the diagonal.
-  PermuteEquationLists(order);
-  PermuteVariableLists(order);
-
-  // Step 7: while a block is solved the unknowns of earlier blocks are fixed.
-  if (rows == n) {
-    for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
-      const int32_t first = Blocks.BlockEnds[b - 1] + 1;
-      for (int32_t r = first; r <= Blocks.BlockEnds[b]; ++r) {
-        int32_t* link = &Blocks.RowHead[r];
-        while (*link != kNoEntry) {
-          TIncidenceNode& node = Blocks.Node(*link);
-          if (node.Column < first)
-            *link = node.NextInRow;
-          else
-            link = &node.NextInRow;
-        }
-      }
-    }
-    Blocks.ProblemSize = n;
+  // Step 6.
+  auto& heads = Work.PositionOf;
+  heads.resize(std::max<std::size_t>(heads.size(), n + 1));
+  for (int32_t i = 1; i <= n; ++i) heads[i] = Blocks.RowHead[order[i]];
+  for (int32_t i = 1; i <= n; ++i) Blocks.RowHead[i] = heads[i];
+  PermuteByOrder(Blocks.RowEquations, order, 1, n);
+  PermuteByOrder(Blocks.ColumnVariables, order, 1, n);
+  for (TIncidenceNode& node : Blocks.Nodes) {
+    node.Row = newPosition[node.Row];
+    node.Column = newPosition[node.Column];
   }
 
-  // Step 8, over every position so that extra rows of an unequal count keep
-  // their entries in the column chains too.
-  Blocks.BlockLast = Blocks.Positions();
-  RelinkIncidenceLists();
-  Blocks.BlockLast = n;
+  // Steps 7 and 8, over every position so that extra rows of an unequal
+  // count keep their entries in the column chains too. While a block is
+  // solved the unknowns of earlier blocks are fixed: with as many equations
+  // as unknowns their entries leave the block's rows. A variable's first
+  // block is the lowest block of a row that names it, whether or not the
+  // entry stays; the rows are walked from the last, so the lowest comes last.
+  const bool dropEarlier = rows == n;
+  for (int32_t c = 1; c <= positions; ++c) Blocks.ColumnHead[c] = kNoEntry;
+  for (int32_t r = positions; r >= 1; --r) {
+    const int32_t b = blockOf[r];
+    const int32_t first = b > 0 ? Blocks.BlockEnds[b - 1] + 1 : 0;
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      TIncidenceNode& node = Blocks.Node(e);
+      const int32_t variable = b > 0 ? Blocks.ColumnVariable(node.Column) : 0;
+      if (variable > 0) Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
+      if (dropEarlier && node.Column < first) continue;
+      node.NextInColumn = Blocks.ColumnHead[node.Column];
+      Blocks.ColumnHead[node.Column] = e;
+    }
+  }
+  for (int32_t r = 1; r <= positions; ++r) Blocks.RowHead[r] = kNoEntry;
+  for (int32_t c = positions; c >= 1; --c) {
+    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.NextInRow = Blocks.RowHead[node.Row];
+      Blocks.RowHead[node.Row] = e;
+    }
+  }
+  Blocks.ProblemSize = n;
 
   // A large model's work arrays go back once it is blocked: kept, they sat
   // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),

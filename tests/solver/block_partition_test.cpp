@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,25 +124,67 @@ TEST_F(BlockPartitionTest, RandomSparseSystemsGetAZeroFreeDiagonal) {
     for (int32_t i = 0; i < n; ++i) pairing[i] = i;
     for (int32_t i = n - 1; i > 0; --i) std::swap(pairing[i], pairing[random(i + 1)]);
     std::string text;
+    // The unknowns each equation names, by its compiled text.
+    std::map<std::string, std::set<std::string>> named;
     for (int32_t i = 0; i < n; ++i) {
-      text += "x" + std::to_string(pairing[i]) + "^2";
-      for (int32_t extra = random(4); extra > 0; --extra) text += " + x" + std::to_string(random(n));
-      text += " = " + std::to_string(i) + "\n";
+      std::string line = "x" + std::to_string(pairing[i]) + "^2";
+      std::set<std::string> names{"x" + std::to_string(pairing[i])};
+      for (int32_t extra = random(4); extra > 0; --extra) {
+        const std::string name = "x" + std::to_string(random(n));
+        line += " + " + name;
+        names.insert(name);
+      }
+      line += " = " + std::to_string(i);
+      text += line + "\n";
+      line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+      named[line] = names;
     }
     CompileOnly(text);
     BlockAllProgramUnits();
     ASSERT_EQ(Err.CalcErrorCode, 0) << text;
     ASSERT_EQ(Blocks.BlockEnds.back(), n) << text;
+    std::map<std::string, int32_t> lowestBlock;
+    int32_t rowEntries = 0;
     for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
-      for (int32_t i = Blocks.BlockEnds[b - 1] + 1; i <= Blocks.BlockEnds[b]; ++i) {
+      const int32_t first = Blocks.BlockEnds[b - 1] + 1;
+      for (int32_t i = first; i <= Blocks.BlockEnds[b]; ++i) {
         bool diagonal = false;
         for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
           diagonal = diagonal || Blocks.Node(e).Column == i;
         EXPECT_TRUE(diagonal) << "position " << i << " of\n" << text;
         ASSERT_NE(Blocks.RowEquation(i), nullptr) << text;
         EXPECT_EQ(Blocks.RowEquation(i)->Block, b) << text;
+        // The row holds, in ascending column order, the unknowns its
+        // equation names that are not fixed by an earlier block.
+        const std::set<std::string>& names = named[Blocks.RowEquation(i)->Text];
+        std::vector<int32_t> expected;
+        for (int32_t c = first; c <= n; ++c)
+          if (names.count(Main().Variable(Blocks.ColumnVariable(c)).Name)) expected.push_back(c);
+        std::vector<int32_t> columns;
+        for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+          EXPECT_EQ(Blocks.Node(e).Row, i);
+          columns.push_back(Blocks.Node(e).Column);
+        }
+        EXPECT_EQ(columns, expected) << "position " << i << " of\n" << text;
+        rowEntries += static_cast<int32_t>(columns.size());
+        for (const std::string& name : names)
+          if (!lowestBlock.count(name)) lowestBlock[name] = b;
       }
     }
+    // The column chains hold the same entries, in ascending row order.
+    int32_t columnEntries = 0;
+    for (int32_t c = 1; c <= n; ++c) {
+      int32_t last = 0;
+      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
+        EXPECT_EQ(Blocks.Node(e).Column, c);
+        EXPECT_GT(Blocks.Node(e).Row, last) << "column " << c << " of\n" << text;
+        last = Blocks.Node(e).Row;
+        ++columnEntries;
+      }
+    }
+    EXPECT_EQ(columnEntries, rowEntries) << text;
+    for (const auto& [name, block] : lowestBlock)
+      EXPECT_EQ(VariableFirstBlock(Index(name)), block) << name << " of\n" << text;
   }
 }
 
