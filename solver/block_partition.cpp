@@ -240,27 +240,30 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     rowEnds[r] = found.size();
   }
   Blocks.Nodes.clear();
-  Blocks.Nodes.reserve(found.size());
+  Blocks.Nodes.resize(found.size());
   Blocks.RowEquations.assign(positions + 1, nullptr);
   Blocks.ColumnVariables.assign(positions + 1, 0);
 
+  TIncidenceNode* nodes = Blocks.Nodes.data();
+  int32_t* rowHead = Blocks.RowHead.data();
+  int32_t* columnHead = Blocks.ColumnHead.data();
+  TEquationRecord** rowEquations = Blocks.RowEquations.data();
+  int32_t* columnVariables = Blocks.ColumnVariables.data();
+  int32_t id = 0;
   for (int32_t r = 1; r <= rows; ++r) {
-    TEquationRecord* e = equations[r - 1];
-    for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q) {
+    // A row without entries has no equation, as a column without them has
+    // no variable.
+    if (rowEnds[r - 1] < rowEnds[r]) rowEquations[r] = equations[r - 1];
+    for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q, ++id) {
       const auto [index, column] = found[q];
-      // A row without entries has no equation, as a column without them
-      // has no variable.
-      Blocks.RowEquations[r] = e;
-      Blocks.ColumnVariables[column] = index;
-      TIncidenceNode node;
+      columnVariables[column] = index;
+      TIncidenceNode& node = nodes[id];
       node.Row = r;
       node.Column = column;
-      node.NextInRow = Blocks.RowHead[r];
-      node.NextInColumn = Blocks.ColumnHead[column];
-      const auto id = static_cast<int32_t>(Blocks.Nodes.size());
-      Blocks.Nodes.push_back(node);
-      Blocks.RowHead[r] = id;
-      Blocks.ColumnHead[column] = id;
+      node.NextInRow = rowHead[r];
+      node.NextInColumn = columnHead[column];
+      rowHead[r] = id;
+      columnHead[column] = id;
     }
   }
   Blocks.OwnEntries = Blocks.Nodes.size();
