@@ -435,18 +435,28 @@ bool FindComponents(int32_t n) {
     if (start > n) return false;
     enter(start);
     while (!calls.empty()) {
+      // The edges of the node on top, up to one that leads to a node not
+      // yet reached.
       const int32_t a = calls.back();
-      const int32_t e = nextEdge[a];
-      if (e != kNoEntry) {
-        nextEdge[a] = Blocks.Node(e).NextInRow;
-        const int32_t t = Blocks.Node(e).Column;
+      int32_t e = nextEdge[a];
+      int32_t reachedNew = 0;
+      while (e != kNoEntry) {
+        const TIncidenceNode& node = Blocks.Node(e);
+        e = node.NextInRow;
+        const int32_t t = node.Column;
         if (t == a || t < 1 || t > n) continue;
         if (state[t] == 0) {
-          enter(t);
-        } else if (state[t] > 0) {
+          reachedNew = t;
+          break;
+        }
+        if (state[t] > 0) {
           while (!runs.empty() && runs.back() > depth[t]) runs.pop_back();
           if (runs.empty()) return false;
         }
+      }
+      nextEdge[a] = e;
+      if (reachedNew) {
+        enter(reachedNew);
         continue;
       }
       if (!runs.empty() && runs.back() == depth[a]) {
