@@ -47,6 +47,7 @@ bool Walked(const TEquationRecord& e) {
 // A routine the equation calls reads main-program variables, or TABLERUN#
 // (whose value changes from run to run as in the equation's own code).
 bool CallsGlobalReader(const TEquationRecord& e) {
+  if (!e.HasExtras()) return false;
   for (const auto& call : e.Extras().Calls) {
     if (!call) continue;
     if (TRoutineRecord* routine = Routine(call->RoutineNumber))
@@ -497,6 +498,7 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
   // The blocking just before read every row's references: the walked
   // equations are those rows but the Subprogram calls, in the same order.
   const bool recorded = references.Unit == &unit;
+  if (recorded) unknowns.reserve(references.Variables.size());
   std::size_t row = 0;
   auto recordedRow = [&](const TEquationRecord* e) -> int64_t {
     if (!recorded) return -1;
