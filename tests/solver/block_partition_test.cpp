@@ -223,6 +223,67 @@ TEST_F(BlockPartitionTest, AGuessMayLieOnALimitButNotBeyondIt) {
 
 // A linked limit or guess takes its source's value only after that value
 // was forced into the source's own limits.
+// The check of every unknown takes a short way for a number whose guess
+// lies within its limits without links; it must leave what the check of
+// each variable in turn leaves, for those and for every other kind.
+TEST_F(BlockPartitionTest, CheckingAllGuessesLeavesWhatEachCheckLeaves) {
+  struct Case {
+    const char* what;
+    Extended guess, lower, upper;
+    bool guessFromB, lowerFromB, isString;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"inside", 1, 0, 2, false, false, false, 0},
+      {"on the upper limit", 2, 0, 2, false, false, false, 0},
+      {"below", -1, 0, 2, false, false, false, kErrGuessOutsideLimits},
+      {"above", 3, 0, 2, false, false, false, kErrGuessOutsideLimits},
+      {"guess from b", 1, 0, 2, true, false, false, 0},
+      {"lower from b", 0.5, 0, 2, false, true, false, kErrGuessOutsideLimits},
+      {"string", 1, 0, 2, false, false, true, 0},
+  };
+  struct Left {
+    Extended value, lower, guess;
+    int32_t code;
+    std::vector<std::string> args;
+    bool operator==(const Left&) const = default;
+  };
+  auto run = [&](const Case& c, bool all) {
+    ClearError();
+    CompileOnly("a + b = 3\na - b = 1");
+    TVariableRecord& a = *Var("a");
+    Var("b")->Value = Var("b")->Guess = 1.5;
+    a.Value = 99;
+    a.Guess = c.guess;
+    a.Lower = c.lower;
+    a.Upper = c.upper;
+    a.IsString = c.isString;
+    // A variable's settings outlive a compile: every field is set anew.
+    a.GuessSource = static_cast<int16_t>(c.guessFromB ? Index("b") : 0);
+    a.LowerSource = static_cast<int16_t>(c.lowerFromB ? Index("b") : 0);
+    if (all) {
+      CheckAllGuessLimits();
+    } else {
+      for (int16_t index : Main().UnknownOrder) {
+        CheckGuessLimits(index);
+        if (Err.CalcErrorCode > 0) break;
+      }
+    }
+    Left left{a.Value, a.Lower, a.Guess, Err.CalcErrorCode,
+              std::vector<std::string>(Err.MessageArgs.begin(), Err.MessageArgs.end())};
+    a.IsString = 0;
+    ClearError();
+    return left;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Left each = run(c, false);
+    const Left all = run(c, true);
+    EXPECT_EQ(all.code, c.code);
+    EXPECT_TRUE(all == each) << all.value << " " << each.value;
+  }
+}
+
 TEST_F(BlockPartitionTest, LinkedValuesAreForcedIntoTheirSourcesLimitsFirst) {
   struct Case {
     Extended sourceValue, sourceLower, sourceUpper;
