@@ -613,10 +613,10 @@ void BlockProgramUnit() {
   GiveBackStepWork(n, 4);
 
   // Steps 5 to 8. The rows and columns take the block order (the same for
-  // both, so that the matched entries lie on the diagonal) by one pass
-  // that renumbers every entry, the row chains moved whole; the relink
-  // then builds every chain anew in ascending order, which is all that the
-  // chains' order before it could decide, and leaves out the entries that
+  // both, so that the matched entries lie on the diagonal): the row chains
+  // are moved whole and the relink renumbers every entry as it passes, then
+  // builds every chain anew in ascending order, which is all that the
+  // chains' order before it could decide, leaving out the entries that
   // step 7 drops.
   const auto& order = Work.BlockOrder;
   const int32_t positions = Blocks.Positions();
@@ -645,10 +645,6 @@ void BlockProgramUnit() {
   for (int32_t i = 1; i <= n; ++i) Blocks.RowHead[i] = heads[i];
   PermuteByOrder(Blocks.RowEquations, order, 1, n);
   PermuteByOrder(Blocks.ColumnVariables, order, 1, n);
-  for (TIncidenceNode& node : Blocks.Nodes) {
-    node.Row = newPosition[node.Row];
-    node.Column = newPosition[node.Column];
-  }
 
   // Steps 7 and 8, over every position so that extra rows of an unequal
   // count keep their entries in the column chains too. While a block is
@@ -663,6 +659,8 @@ void BlockProgramUnit() {
     const int32_t first = b > 0 ? Blocks.BlockEnds[b - 1] + 1 : 0;
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
+      node.Row = r;
+      node.Column = newPosition[node.Column];
       const int32_t variable = b > 0 ? Blocks.ColumnVariable(node.Column) : 0;
       if (variable > 0) Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
       if (dropEarlier && node.Column < first) continue;
