@@ -273,8 +273,8 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 // Step 3: a zero-free diagonal by row exchanges, one augmenting search per
 // column, depth first. The search runs on a compact copy of the column
 // chains, in chain order, that names rows by the position they started at;
-// an exchange swaps two entries of the position maps, and the entries learn
-// their final rows once, at the end. No row moves while a search is under
+// an exchange swaps two entries of the position maps, and the row chains
+// take their places once, at the end. No row moves while a search is under
 // way, so its visited marks and the matched marks are kept by starting
 // position: a step of the search then reads the row's mark straight from
 // the copy's entry, and asks for the row's position only when it goes on
@@ -286,14 +286,14 @@ void MatchRowsToColumns(int32_t n) {
   auto& columns = Work.Columns;
   auto& columnRows = Work.ColumnRows;
   columns.assign(n + 1, {});
-  columnRows.clear();
-  columnRows.reserve(Blocks.Nodes.size());
+  columnRows.resize(Blocks.Nodes.size());
+  int32_t copied = 0;
   for (int32_t c = 1; c <= n; ++c) {
     TBlockingWork::Column& column = columns[c];
-    column.Start = column.Ahead = static_cast<int32_t>(columnRows.size());
+    column.Start = column.Ahead = copied;
     for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
-      columnRows.push_back(Blocks.Node(e).Row);
-    column.End = static_cast<int32_t>(columnRows.size());
+      columnRows[copied++] = Blocks.Node(e).Row;
+    column.End = copied;
   }
   auto& positionOf = Work.PositionOf;  // by starting position
   auto& rowAt = Work.RowAt;            // by position: its starting position
@@ -378,11 +378,12 @@ void MatchRowsToColumns(int32_t n) {
     positionOf[carried] = c;
     matched[free] = 1;
   }
-  // The rows take their places: chain heads and entries once, at the end.
+  // The rows take their places: chain heads and equations once, at the
+  // end. The entries learn their rows from the relink that follows the
+  // component search, which walks every row chain.
   auto& heads = Work.Scratch;
   heads.assign(Blocks.RowHead.begin(), Blocks.RowHead.end());
   for (int32_t p = 1; p <= positions; ++p) Blocks.RowHead[p] = heads[rowAt[p]];
-  for (TIncidenceNode& node : Blocks.Nodes) node.Row = positionOf[node.Row];
   auto& equations = Work.Equations;  // by starting position, from here on
   equations.assign(Blocks.RowEquations.begin(), Blocks.RowEquations.end());
   for (int32_t p = 1; p <= positions; ++p) Blocks.RowEquations[p] = equations[rowAt[p]];
@@ -606,6 +607,10 @@ void BlockProgramUnit() {
   MatchRowsToColumns(n);
   GiveBackStepWork(n, 3);
   if (!FindComponents(n)) {
+    // No relink follows: the entries learn their rows from their chains.
+    for (int32_t p = 1; p <= Blocks.Positions(); ++p)
+      for (int32_t e = Blocks.RowHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+        Blocks.Node(e).Row = p;
     SetError(kErrComponentSearch);
     ShowMessageBox(GetMessageText(kErrComponentSearch), 0, true);
     return;
