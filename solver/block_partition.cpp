@@ -643,7 +643,8 @@ void BlockProgramUnit() {
     }
   }
 
-  // Step 6.
+  // Step 6: the row chains, the rows' equations and the columns' variables
+  // in block order; the entries take their numbers in the relink.
   auto& heads = Work.PositionOf;
   heads.resize(std::max<std::size_t>(heads.size(), n + 1));
   for (int32_t i = 1; i <= n; ++i) heads[i] = Blocks.RowHead[order[i]];
