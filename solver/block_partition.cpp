@@ -54,6 +54,7 @@ struct TBlockingWork {
   std::vector<int32_t> CallStack;
   std::vector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
+  std::vector<int32_t> BlockOf;
   // By variable: its position among the unknowns (0: none) and its guess
   // source, and the last row that named it.
   struct Unknown {
@@ -127,8 +128,8 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
 // The unknowns an equation uses, each once, in the order the equation
 // first names them: f(variable index, its position). Work.UnknownOf must
 // hold every variable's position (0: not an unknown) and guess source, and
-// Work.LastRow no mark of this row. With `record`, the code's references
-// also go to `out` (Work.NamedRow: no mark of this row).
+// Work.LastRow and Work.NamedRow no mark of this row. With `record`, the
+// code's references also go to `out`.
 template <bool record, class F>
 void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f,
                       TEquationReferences* out) {
@@ -136,26 +137,36 @@ void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f
   TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
   int32_t* lastRow = Work.LastRow.data();
   int32_t* namedRow = Work.NamedRow.data();
-  auto add = [&](int32_t index) {
+  auto add = [&](int32_t index) __attribute__((always_inline)) {
     if (index < 1 || index > variables) return;
     if (unknownOf[index].Column == 0 || lastRow[index] == row) return;
     lastRow[index] = row;
     f(index, unknownOf[index].Column);
   };
-  ForEachCode(e, [&](int32_t code, int32_t index) {
-    if constexpr (record) {
-      if (code == op::kTableRun) out->TableRun.back() = 1;
-    }
-    if (code != op::kVariable && code != op::kImaginaryPart) return;
-    if constexpr (record) {
-      if (index >= 1 && index <= variables && namedRow[index] != row) {
-        namedRow[index] = row;
-        out->Variables.push_back(index);
+  // The walk of ForEachCode, with the operators (every non-negative code)
+  // passed over first. A variable named again in the row adds nothing: it
+  // and its guess source were added when it was first named.
+  const int32_t* code = e.Code.data();
+  const std::size_t size = e.Code.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const int32_t c = code[i];
+    if (c >= 0) continue;
+    if (c == op::kCallEnd) break;
+    if (!op::HasIndexWord(c)) {
+      if constexpr (record) {
+        if (c == op::kTableRun) out->TableRun.back() = 1;
       }
+      continue;
     }
+    if (++i == size) break;
+    if (c != op::kVariable && c != op::kImaginaryPart) continue;
+    const int32_t index = code[i];
+    if (index < 1 || index > variables || namedRow[index] == row) continue;
+    namedRow[index] = row;
+    if constexpr (record) out->Variables.push_back(index);
     add(index);
-    if (index >= 1 && index <= variables) add(unknownOf[index].GuessSource);
-  });
+    if (unknownOf[index].GuessSource != 0) add(unknownOf[index].GuessSource);
+  }
   // In a Subprogram's own solve the main program's variables are fixed.
   if (&unit == Model.MainProgramUnit) ForEachGlobalOfCalls(e, add);
   // The called unit is solved again whenever a main-program variable it
@@ -204,6 +215,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
   }
   Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
+  Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
   auto gather = [&](int32_t index, int32_t column) { found.emplace_back(index, column); };
   TEquationReferences* const out = Recording;
@@ -215,7 +227,6 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     out->Starts.reserve(static_cast<std::size_t>(rows) + 1);
     out->Starts.push_back(0);
     out->TableRun.reserve(rows);
-    Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   }
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
@@ -229,27 +240,30 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     rowEnds[r] = found.size();
   }
   Blocks.Nodes.clear();
-  Blocks.Nodes.reserve(found.size());
+  Blocks.Nodes.resize(found.size());
   Blocks.RowEquations.assign(positions + 1, nullptr);
   Blocks.ColumnVariables.assign(positions + 1, 0);
 
+  TIncidenceNode* nodes = Blocks.Nodes.data();
+  int32_t* rowHead = Blocks.RowHead.data();
+  int32_t* columnHead = Blocks.ColumnHead.data();
+  TEquationRecord** rowEquations = Blocks.RowEquations.data();
+  int32_t* columnVariables = Blocks.ColumnVariables.data();
+  int32_t id = 0;
   for (int32_t r = 1; r <= rows; ++r) {
-    TEquationRecord* e = equations[r - 1];
-    for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q) {
+    // A row without entries has no equation, as a column without them has
+    // no variable.
+    if (rowEnds[r - 1] < rowEnds[r]) rowEquations[r] = equations[r - 1];
+    for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q, ++id) {
       const auto [index, column] = found[q];
-      // A row without entries has no equation, as a column without them
-      // has no variable.
-      Blocks.RowEquations[r] = e;
-      Blocks.ColumnVariables[column] = index;
-      TIncidenceNode node;
+      columnVariables[column] = index;
+      TIncidenceNode& node = nodes[id];
       node.Row = r;
       node.Column = column;
-      node.NextInRow = Blocks.RowHead[r];
-      node.NextInColumn = Blocks.ColumnHead[column];
-      const auto id = static_cast<int32_t>(Blocks.Nodes.size());
-      Blocks.Nodes.push_back(node);
-      Blocks.RowHead[r] = id;
-      Blocks.ColumnHead[column] = id;
+      node.NextInRow = rowHead[r];
+      node.NextInColumn = columnHead[column];
+      rowHead[r] = id;
+      columnHead[column] = id;
     }
   }
   Blocks.OwnEntries = Blocks.Nodes.size();
@@ -259,8 +273,8 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 // Step 3: a zero-free diagonal by row exchanges, one augmenting search per
 // column, depth first. The search runs on a compact copy of the column
 // chains, in chain order, that names rows by the position they started at;
-// an exchange swaps two entries of the position maps, and the entries learn
-// their final rows once, at the end. No row moves while a search is under
+// an exchange swaps two entries of the position maps, and the row chains
+// take their places once, at the end. No row moves while a search is under
 // way, so its visited marks and the matched marks are kept by starting
 // position: a step of the search then reads the row's mark straight from
 // the copy's entry, and asks for the row's position only when it goes on
@@ -272,14 +286,14 @@ void MatchRowsToColumns(int32_t n) {
   auto& columns = Work.Columns;
   auto& columnRows = Work.ColumnRows;
   columns.assign(n + 1, {});
-  columnRows.clear();
-  columnRows.reserve(Blocks.Nodes.size());
+  columnRows.resize(Blocks.Nodes.size());
+  int32_t copied = 0;
   for (int32_t c = 1; c <= n; ++c) {
     TBlockingWork::Column& column = columns[c];
-    column.Start = column.Ahead = static_cast<int32_t>(columnRows.size());
+    column.Start = column.Ahead = copied;
     for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn)
-      columnRows.push_back(Blocks.Node(e).Row);
-    column.End = static_cast<int32_t>(columnRows.size());
+      columnRows[copied++] = Blocks.Node(e).Row;
+    column.End = copied;
   }
   auto& positionOf = Work.PositionOf;  // by starting position
   auto& rowAt = Work.RowAt;            // by position: its starting position
@@ -364,11 +378,12 @@ void MatchRowsToColumns(int32_t n) {
     positionOf[carried] = c;
     matched[free] = 1;
   }
-  // The rows take their places: chain heads and entries once, at the end.
+  // The rows take their places: chain heads and equations once, at the
+  // end. The entries learn their rows from the relink that follows the
+  // component search, which walks every row chain.
   auto& heads = Work.Scratch;
   heads.assign(Blocks.RowHead.begin(), Blocks.RowHead.end());
   for (int32_t p = 1; p <= positions; ++p) Blocks.RowHead[p] = heads[rowAt[p]];
-  for (TIncidenceNode& node : Blocks.Nodes) node.Row = positionOf[node.Row];
   auto& equations = Work.Equations;  // by starting position, from here on
   equations.assign(Blocks.RowEquations.begin(), Blocks.RowEquations.end());
   for (int32_t p = 1; p <= positions; ++p) Blocks.RowEquations[p] = equations[rowAt[p]];
@@ -421,18 +436,28 @@ bool FindComponents(int32_t n) {
     if (start > n) return false;
     enter(start);
     while (!calls.empty()) {
+      // The edges of the node on top, up to one that leads to a node not
+      // yet reached.
       const int32_t a = calls.back();
-      const int32_t e = nextEdge[a];
-      if (e != kNoEntry) {
-        nextEdge[a] = Blocks.Node(e).NextInRow;
-        const int32_t t = Blocks.Node(e).Column;
+      int32_t e = nextEdge[a];
+      int32_t reachedNew = 0;
+      while (e != kNoEntry) {
+        const TIncidenceNode& node = Blocks.Node(e);
+        e = node.NextInRow;
+        const int32_t t = node.Column;
         if (t == a || t < 1 || t > n) continue;
         if (state[t] == 0) {
-          enter(t);
-        } else if (state[t] > 0) {
+          reachedNew = t;
+          break;
+        }
+        if (state[t] > 0) {
           while (!runs.empty() && runs.back() > depth[t]) runs.pop_back();
           if (runs.empty()) return false;
         }
+      }
+      nextEdge[a] = e;
+      if (reachedNew) {
+        enter(reachedNew);
         continue;
       }
       if (!runs.empty() && runs.back() == depth[a]) {
@@ -528,7 +553,18 @@ void CheckAllGuessLimits() {
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();
+    const int32_t variables = unit->VariableCount();
     for (int16_t index : unit->UnknownOrder) {
+      // What CheckGuessLimits does for a number without links whose guess
+      // lies within its limits, as most are.
+      if (index >= 1 && index <= variables) {
+        TVariableRecord& v = unit->Variable(index);
+        if (!v.IsString && v.LowerSource < 1 && v.UpperSource < 1 && v.GuessSource < 1 &&
+            v.Guess >= v.Lower && v.Guess <= v.Upper) {
+          v.Value = v.Guess;
+          continue;
+        }
+      }
       CheckGuessLimits(index);
       if (Err.CalcErrorCode > 0) break;
     }
@@ -571,54 +607,82 @@ void BlockProgramUnit() {
   MatchRowsToColumns(n);
   GiveBackStepWork(n, 3);
   if (!FindComponents(n)) {
+    // No relink follows: the entries learn their rows from their chains.
+    for (int32_t p = 1; p <= Blocks.Positions(); ++p)
+      for (int32_t e = Blocks.RowHead[p]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+        Blocks.Node(e).Row = p;
     SetError(kErrComponentSearch);
     ShowMessageBox(GetMessageText(kErrComponentSearch), 0, true);
     return;
   }
   GiveBackStepWork(n, 4);
 
-  // Step 5: block numbers on the equations and first blocks on the variables.
-  Blocks.FirstBlock.assign(unit->VariableCount() + 1, 0);
+  // Steps 5 to 8. The rows and columns take the block order (the same for
+  // both, so that the matched entries lie on the diagonal): the row chains
+  // are moved whole and the relink renumbers every entry as it passes, then
+  // builds every chain anew in ascending order, which is all that the
+  // chains' order before it could decide, leaving out the entries that
+  // step 7 drops.
   const auto& order = Work.BlockOrder;
+  const int32_t positions = Blocks.Positions();
+  auto& newPosition = Work.Scratch;  // by position before the reordering
+  auto& blockOf = Work.BlockOf;      // by position after it; 0 past n
+  newPosition.resize(positions + 1);
+  blockOf.assign(positions + 1, 0);
+  for (int32_t p = 0; p <= positions; ++p) newPosition[p] = p;
+  for (int32_t i = 1; i <= n; ++i) newPosition[order[i]] = i;
+
+  // Step 5: block numbers on the equations; the variables' first blocks
+  // come with the relink below.
+  Blocks.FirstBlock.assign(unit->VariableCount() + 1, 0);
   for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
     for (int32_t k = Blocks.BlockEnds[b - 1] + 1; k <= Blocks.BlockEnds[b]; ++k) {
-      for (int32_t e = Blocks.RowHead[order[k]]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-        const TIncidenceNode& node = Blocks.Node(e);
-        if (TEquationRecord* equation = Blocks.RowEquation(node.Row)) equation->Block = b;
-        const int32_t variable = Blocks.ColumnVariable(node.Column);
-        if (variable > 0 && Blocks.FirstBlock[variable] <= 0)
-          Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
-      }
+      blockOf[k] = b;
+      if (Blocks.RowHead[order[k]] == kNoEntry) continue;
+      if (TEquationRecord* equation = Blocks.RowEquation(order[k])) equation->Block = b;
     }
   }
 
-  // Step 6: rows and columns in block order; the matched entries lie on the diagonal.
-  PermuteEquationLists(order);
-  PermuteVariableLists(order);
+  // Step 6: the row chains, the rows' equations and the columns' variables
+  // in block order; the entries take their numbers in the relink.
+  auto& heads = Work.PositionOf;
+  heads.resize(std::max<std::size_t>(heads.size(), n + 1));
+  for (int32_t i = 1; i <= n; ++i) heads[i] = Blocks.RowHead[order[i]];
+  for (int32_t i = 1; i <= n; ++i) Blocks.RowHead[i] = heads[i];
+  PermuteByOrder(Blocks.RowEquations, order, 1, n);
+  PermuteByOrder(Blocks.ColumnVariables, order, 1, n);
 
-  // Step 7: while a block is solved the unknowns of earlier blocks are fixed.
-  if (rows == n) {
-    for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
-      const int32_t first = Blocks.BlockEnds[b - 1] + 1;
-      for (int32_t r = first; r <= Blocks.BlockEnds[b]; ++r) {
-        int32_t* link = &Blocks.RowHead[r];
-        while (*link != kNoEntry) {
-          TIncidenceNode& node = Blocks.Node(*link);
-          if (node.Column < first)
-            *link = node.NextInRow;
-          else
-            link = &node.NextInRow;
-        }
-      }
+  // Steps 7 and 8, over every position so that extra rows of an unequal
+  // count keep their entries in the column chains too. While a block is
+  // solved the unknowns of earlier blocks are fixed: with as many equations
+  // as unknowns their entries leave the block's rows. A variable's first
+  // block is the lowest block of a row that names it, whether or not the
+  // entry stays; the rows are walked from the last, so the lowest comes last.
+  const bool dropEarlier = rows == n;
+  for (int32_t c = 1; c <= positions; ++c) Blocks.ColumnHead[c] = kNoEntry;
+  for (int32_t r = positions; r >= 1; --r) {
+    const int32_t b = blockOf[r];
+    const int32_t first = b > 0 ? Blocks.BlockEnds[b - 1] + 1 : 0;
+    for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.Row = r;
+      node.Column = newPosition[node.Column];
+      const int32_t variable = b > 0 ? Blocks.ColumnVariable(node.Column) : 0;
+      if (variable > 0) Blocks.FirstBlock[variable] = static_cast<int16_t>(b);
+      if (dropEarlier && node.Column < first) continue;
+      node.NextInColumn = Blocks.ColumnHead[node.Column];
+      Blocks.ColumnHead[node.Column] = e;
     }
-    Blocks.ProblemSize = n;
   }
-
-  // Step 8, over every position so that extra rows of an unequal count keep
-  // their entries in the column chains too.
-  Blocks.BlockLast = Blocks.Positions();
-  RelinkIncidenceLists();
-  Blocks.BlockLast = n;
+  for (int32_t r = 1; r <= positions; ++r) Blocks.RowHead[r] = kNoEntry;
+  for (int32_t c = positions; c >= 1; --c) {
+    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.NextInRow = Blocks.RowHead[node.Row];
+      Blocks.RowHead[node.Row] = e;
+    }
+  }
+  Blocks.ProblemSize = n;
 
   // A large model's work arrays go back once it is blocked: kept, they sat
   // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),

@@ -47,6 +47,7 @@ bool Walked(const TEquationRecord& e) {
 // A routine the equation calls reads main-program variables, or TABLERUN#
 // (whose value changes from run to run as in the equation's own code).
 bool CallsGlobalReader(const TEquationRecord& e) {
+  if (!e.HasExtras()) return false;
   for (const auto& call : e.Extras().Calls) {
     if (!call) continue;
     if (TRoutineRecord* routine = Routine(call->RoutineNumber))
@@ -483,21 +484,21 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
   const auto count = static_cast<int32_t>(equations.size());
   const int32_t variables = unit.VariableCount();
 
-  std::vector<uint8_t> eligible(count, 0);
   std::vector<int32_t> unknownsLeft(count, 0);
   std::vector<uint8_t> pending(count, 0);
-  // The equations of each unknown, as one array sliced by variable.
-  std::vector<int32_t> start(variables + 2, 0);
-  std::vector<int32_t> members;
   std::vector<uint8_t> seen(variables + 1, 0);
   // Each eligible equation's distinct unknowns, in the order its code names
   // them, found in the one walk of its code that also decides eligibility.
   std::vector<int32_t> unknowns;
   std::vector<std::size_t> unknownsStart(count + 1, 0);
 
+  using Due = std::pair<int32_t, int32_t>;  // walk, place in the walk
+  std::priority_queue<Due, std::vector<Due>, std::greater<>> due;
+
   // The blocking just before read every row's references: the walked
   // equations are those rows but the Subprogram calls, in the same order.
   const bool recorded = references.Unit == &unit;
+  if (recorded) unknowns.reserve(references.Variables.size());
   std::size_t row = 0;
   auto recordedRow = [&](const TEquationRecord* e) -> int64_t {
     if (!recorded) return -1;
@@ -536,29 +537,30 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
     if (!ok) {
       unknowns.resize(first);
     } else {
-      eligible[k] = 1;
       unknownsLeft[k] = static_cast<int32_t>(unknowns.size() - first);
-      for (std::size_t i = first; i < unknowns.size(); ++i) ++start[unknowns[i] + 1];
+      if (unknownsLeft[k] <= 1) {
+        due.push({1, k});
+        pending[k] = 1;
+      }
     }
     unknownsStart[k + 1] = unknowns.size();
   }
-  for (int32_t v = 1; v <= variables + 1; ++v) start[v] += start[v - 1];
-  members.resize(start[variables + 1]);
-  {
+
+  // The equations of each unknown, as one array sliced by variable: made
+  // when the first solve needs them, which a model the pass cannot start
+  // on never does.
+  std::vector<int32_t> start;
+  std::vector<int32_t> members;
+  auto buildMembers = [&] {
+    start.assign(variables + 2, 0);
+    for (const int32_t index : unknowns) ++start[index + 1];
+    for (int32_t v = 1; v <= variables + 1; ++v) start[v] += start[v - 1];
+    members.resize(start[variables + 1]);
     std::vector<int32_t> fill(start);
     for (int32_t k = 0; k < count; ++k)
       for (std::size_t i = unknownsStart[k]; i < unknownsStart[k + 1]; ++i)
         members[fill[unknowns[i]]++] = k;
-  }
-
-  using Due = std::pair<int32_t, int32_t>;  // walk, place in the walk
-  std::priority_queue<Due, std::vector<Due>, std::greater<>> due;
-  for (int32_t k = 0; k < count; ++k) {
-    if (eligible[k] && unknownsLeft[k] <= 1) {
-      due.push({1, k});
-      pending[k] = 1;
-    }
-  }
+  };
 
   int32_t lastProductiveWalk = 0;
   int32_t walk = 1;
@@ -572,6 +574,7 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
     lastProductiveWalk = w;
     const int32_t solvedVariable = FirstPass.LastSolvedVariable;
     if (solvedVariable < 1 || solvedVariable > variables) continue;
+    if (start.empty()) buildMembers();
     for (int32_t m = start[solvedVariable]; m < start[solvedVariable + 1]; ++m) {
       const int32_t j = members[m];
       if (j == k || equations[j]->SolvedAtCompile) continue;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,25 +124,67 @@ TEST_F(BlockPartitionTest, RandomSparseSystemsGetAZeroFreeDiagonal) {
     for (int32_t i = 0; i < n; ++i) pairing[i] = i;
     for (int32_t i = n - 1; i > 0; --i) std::swap(pairing[i], pairing[random(i + 1)]);
     std::string text;
+    // The unknowns each equation names, by its compiled text.
+    std::map<std::string, std::set<std::string>> named;
     for (int32_t i = 0; i < n; ++i) {
-      text += "x" + std::to_string(pairing[i]) + "^2";
-      for (int32_t extra = random(4); extra > 0; --extra) text += " + x" + std::to_string(random(n));
-      text += " = " + std::to_string(i) + "\n";
+      std::string line = "x" + std::to_string(pairing[i]) + "^2";
+      std::set<std::string> names{"x" + std::to_string(pairing[i])};
+      for (int32_t extra = random(4); extra > 0; --extra) {
+        const std::string name = "x" + std::to_string(random(n));
+        line += " + " + name;
+        names.insert(name);
+      }
+      line += " = " + std::to_string(i);
+      text += line + "\n";
+      line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+      named[line] = names;
     }
     CompileOnly(text);
     BlockAllProgramUnits();
     ASSERT_EQ(Err.CalcErrorCode, 0) << text;
     ASSERT_EQ(Blocks.BlockEnds.back(), n) << text;
+    std::map<std::string, int32_t> lowestBlock;
+    int32_t rowEntries = 0;
     for (int32_t b = 1; b <= Blocks.BlockCount; ++b) {
-      for (int32_t i = Blocks.BlockEnds[b - 1] + 1; i <= Blocks.BlockEnds[b]; ++i) {
+      const int32_t first = Blocks.BlockEnds[b - 1] + 1;
+      for (int32_t i = first; i <= Blocks.BlockEnds[b]; ++i) {
         bool diagonal = false;
         for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
           diagonal = diagonal || Blocks.Node(e).Column == i;
         EXPECT_TRUE(diagonal) << "position " << i << " of\n" << text;
         ASSERT_NE(Blocks.RowEquation(i), nullptr) << text;
         EXPECT_EQ(Blocks.RowEquation(i)->Block, b) << text;
+        // The row holds, in ascending column order, the unknowns its
+        // equation names that are not fixed by an earlier block.
+        const std::set<std::string>& names = named[Blocks.RowEquation(i)->Text];
+        std::vector<int32_t> expected;
+        for (int32_t c = first; c <= n; ++c)
+          if (names.count(Main().Variable(Blocks.ColumnVariable(c)).Name)) expected.push_back(c);
+        std::vector<int32_t> columns;
+        for (int32_t e = Blocks.RowHead[i]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
+          EXPECT_EQ(Blocks.Node(e).Row, i);
+          columns.push_back(Blocks.Node(e).Column);
+        }
+        EXPECT_EQ(columns, expected) << "position " << i << " of\n" << text;
+        rowEntries += static_cast<int32_t>(columns.size());
+        for (const std::string& name : names)
+          if (!lowestBlock.count(name)) lowestBlock[name] = b;
       }
     }
+    // The column chains hold the same entries, in ascending row order.
+    int32_t columnEntries = 0;
+    for (int32_t c = 1; c <= n; ++c) {
+      int32_t last = 0;
+      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
+        EXPECT_EQ(Blocks.Node(e).Column, c);
+        EXPECT_GT(Blocks.Node(e).Row, last) << "column " << c << " of\n" << text;
+        last = Blocks.Node(e).Row;
+        ++columnEntries;
+      }
+    }
+    EXPECT_EQ(columnEntries, rowEntries) << text;
+    for (const auto& [name, block] : lowestBlock)
+      EXPECT_EQ(VariableFirstBlock(Index(name)), block) << name << " of\n" << text;
   }
 }
 
@@ -179,6 +223,67 @@ TEST_F(BlockPartitionTest, AGuessMayLieOnALimitButNotBeyondIt) {
 
 // A linked limit or guess takes its source's value only after that value
 // was forced into the source's own limits.
+// The check of every unknown takes a short way for a number whose guess
+// lies within its limits without links; it must leave what the check of
+// each variable in turn leaves, for those and for every other kind.
+TEST_F(BlockPartitionTest, CheckingAllGuessesLeavesWhatEachCheckLeaves) {
+  struct Case {
+    const char* what;
+    Extended guess, lower, upper;
+    bool guessFromB, lowerFromB, isString;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"inside", 1, 0, 2, false, false, false, 0},
+      {"on the upper limit", 2, 0, 2, false, false, false, 0},
+      {"below", -1, 0, 2, false, false, false, kErrGuessOutsideLimits},
+      {"above", 3, 0, 2, false, false, false, kErrGuessOutsideLimits},
+      {"guess from b", 1, 0, 2, true, false, false, 0},
+      {"lower from b", 0.5, 0, 2, false, true, false, kErrGuessOutsideLimits},
+      {"string", 1, 0, 2, false, false, true, 0},
+  };
+  struct Left {
+    Extended value, lower, guess;
+    int32_t code;
+    std::vector<std::string> args;
+    bool operator==(const Left&) const = default;
+  };
+  auto run = [&](const Case& c, bool all) {
+    ClearError();
+    CompileOnly("a + b = 3\na - b = 1");
+    TVariableRecord& a = *Var("a");
+    Var("b")->Value = Var("b")->Guess = 1.5;
+    a.Value = 99;
+    a.Guess = c.guess;
+    a.Lower = c.lower;
+    a.Upper = c.upper;
+    a.IsString = c.isString;
+    // A variable's settings outlive a compile: every field is set anew.
+    a.GuessSource = static_cast<int16_t>(c.guessFromB ? Index("b") : 0);
+    a.LowerSource = static_cast<int16_t>(c.lowerFromB ? Index("b") : 0);
+    if (all) {
+      CheckAllGuessLimits();
+    } else {
+      for (int16_t index : Main().UnknownOrder) {
+        CheckGuessLimits(index);
+        if (Err.CalcErrorCode > 0) break;
+      }
+    }
+    Left left{a.Value, a.Lower, a.Guess, Err.CalcErrorCode,
+              std::vector<std::string>(Err.MessageArgs.begin(), Err.MessageArgs.end())};
+    a.IsString = 0;
+    ClearError();
+    return left;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Left each = run(c, false);
+    const Left all = run(c, true);
+    EXPECT_EQ(all.code, c.code);
+    EXPECT_TRUE(all == each) << all.value << " " << each.value;
+  }
+}
+
 TEST_F(BlockPartitionTest, LinkedValuesAreForcedIntoTheirSourcesLimitsFirst) {
   struct Case {
     Extended sourceValue, sourceLower, sourceUpper;
