@@ -106,22 +106,24 @@ struct TFactors {
   std::size_t Nodes = 0;
   bool HaveOrder = false;
   bool HaveFactors = false;
-  // The order is that of a path (see PathOrder): its symmetric pattern by
-  // step is known without a walk of the block.
+  // The order is that of a path (see PathOrder): the structure of its
+  // factors is known without a walk of the block.
   bool PathOrdered = false;
+  // The permutations of the kept pivots stand in SparseLu's arrays.
+  bool Published = false;
 
   std::vector<int32_t> RowAt;        // by step: the local row, in the fill-reducing order
   std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
   std::vector<int32_t> PivotColumn;  // by step: its local pivot column
   std::vector<int32_t> ColumnStep;   // by local column: its step, -1 while unpivoted
-  std::vector<TFactorValue> Pivot;   // by step
+  TUnsetVector<TFactorValue> Pivot;  // by step
   // By step: the finished steps that reduced the row (in the order they were
   // applied) with their multipliers, and the row's entries right of the
   // pivot (by local column).
-  std::vector<std::size_t> LowerStart;
+  TUnsetVector<std::size_t> LowerStart;
   TUnsetVector<int32_t> LowerStep;
   TUnsetVector<TFactorValue> LowerValue;
-  std::vector<std::size_t> UpperStart;
+  TUnsetVector<std::size_t> UpperStart;
   TUnsetVector<int32_t> UpperColumn;
   TUnsetVector<TFactorValue> UpperValue;
   // The lengths of the runs of chained steps (see ApplyChainedSteps) that
@@ -132,14 +134,15 @@ struct TFactors {
   // Work, by local column or step. Each array is held once: a block of
   // 10,000 unknowns takes 160 KB for every extended array, and the
   // factorisation's peak is the solve's. The searches' arrays (InPattern,
-  // Stack, StackNext) are sized only when a factorisation searches.
+  // Stack, StackNext) are sized only when a factorisation searches. All
+  // but X are written before they are read, and grow unset.
   std::vector<TFactorValue> X;     // zero between uses
   // By local column, while the factorisation runs: the difference step of
   // its unknown at this Newton step, NaN where it has none (no pivot there
   // is then within rounding). Then by local row, then column: the
   // refinement's residual.
-  std::vector<Extended> Y;
-  std::vector<TFactorValue> W;     // by step: the forward substitution's values
+  TUnsetVector<Extended> Y;
+  TUnsetVector<TFactorValue> W;    // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
   std::vector<int32_t> Pattern;
@@ -147,12 +150,12 @@ struct TFactors {
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
   // By step: the row's own rounding, at its scale.
-  std::vector<Extended> OwnNoise;
+  TUnsetVector<Extended> OwnNoise;
   // By local row: the power of two its entries, rounding and residual are
   // multiplied by; empty while every row's entries fit doubles as they are
   // (the scale is then 1), as they nearly always do.
   std::vector<Extended> RowScale;
-  std::vector<Extended> Reduced;   // by step: the row's reduced residual
+  TUnsetVector<Extended> Reduced;  // by step: the row's reduced residual
 };
 
 TFactors F;
@@ -337,7 +340,7 @@ void Prepare() {
     F.First = Blocks.BlockFirst;
     F.Last = Blocks.BlockLast;
     F.Nodes = Blocks.Nodes.size();
-    F.HaveOrder = F.HaveFactors = false;
+    F.HaveOrder = F.HaveFactors = F.Published = false;
   }
   const auto n = static_cast<std::size_t>(Size());
   if (!F.HaveOrder) ComputeOrder();
@@ -852,33 +855,14 @@ void FindParents(TSymmetricTree& t, int32_t n) {
       }
 }
 
-// The symmetric pattern of a block in a path's order: PathOrder walks the
-// path and swaps its last two, so step s neighbours s + 1 up to step n - 4,
-// and the last step neighbours the two before it.
-TSymmetricTree BuildPathTree() {
-  const int32_t n = Size();
-  TSymmetricTree t;
-  t.Count.assign(n + 1, 0);
-  auto addLower = [&](int32_t low) { t.Lower.push_back(low); };
-  t.Lower.reserve(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
-  for (int32_t k = 0; k < n; ++k) {
-    if (n == 2 && k == 1) {
-      addLower(0);
-    } else if (n >= 3 && k == n - 1) {
-      addLower(n - 3);
-      addLower(n - 2);
-    } else if (k >= 1 && k <= n - 3) {
-      addLower(k - 1);
-    }
-    t.Count[k + 1] = static_cast<int32_t>(t.Lower.size());
-  }
-  FindParents(t, n);
-  return t;
-}
+// In a path's order the elimination tree is the path itself: PathOrder
+// walks the path and swaps its last two, so step i neighbours i + 1 up to
+// step n - 4, and the last step neighbours the two before it. No step
+// fills in, and each step but the last reduces exactly one later step.
+int32_t PathSuccessor(int32_t i, int32_t n) { return i == n - 3 ? n - 1 : i + 1; }
 
 TSymmetricTree BuildSymmetricTree() {
   const int32_t n = Size();
-  if (F.PathOrdered) return BuildPathTree();
   TSymmetricTree t;
   std::vector<int32_t> stepOfColumn(n);
   for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
@@ -928,7 +912,15 @@ void LayOutMatchedStructure() {
   // k ascending, so that each comes out in step order; L is then U's
   // transpose by counting, its rows ascending without a sort.
   std::vector<std::size_t> upperCount(n + 1, 0);
-  {
+  if (F.PathOrdered) {
+    // Each U row holds its successor alone: L's rows are counted from them.
+    std::fill(F.LowerStart.begin(), F.LowerStart.end(), 0);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      upperCount[i + 1] = 1;
+      ++F.LowerStart[PathSuccessor(i, n) + 1];
+    }
+    for (int32_t k = 0; k < n; ++k) F.LowerStart[k + 1] += F.LowerStart[k];
+  } else {
     const TSymmetricTree counted = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     F.LowerStart[0] = 0;
@@ -955,7 +947,9 @@ void LayOutMatchedStructure() {
   F.LowerValue.clear();
   F.LowerValue.resize(entries);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
-  {
+  if (F.PathOrdered) {
+    for (int32_t i = 0; i + 1 < n; ++i) F.UpperColumn[fill[i]++] = PathSuccessor(i, n);
+  } else {
     const TSymmetricTree tree = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     for (int32_t k = 0; k < n; ++k)
@@ -1060,7 +1054,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
 void Substitute() {
   const int32_t n = Size();
   Extended* v = Newton.Step.data() + F.First;
-  std::vector<Extended>& rhs = F.Y;
+  auto& rhs = F.Y;
   rhs.assign(v, v + n);
   SolveWithFactors(v, v);
   CheckUserBreak();
@@ -1081,7 +1075,7 @@ void Substitute() {
 
 void ForgetOrderedFactors() {
   F.Unit = nullptr;
-  F.HaveOrder = F.HaveFactors = false;
+  F.HaveOrder = F.HaveFactors = F.Published = false;
 }
 
 void OrderedNewtonStep() {
@@ -1103,6 +1097,7 @@ void OrderedNewtonStep() {
       outcome = FactorFully(failedStep, lastPivot);
     }
     if (outcome == TOutcome::Done) ++(fresh ? OrderedLuCounters.Full : OrderedLuCounters.Reused);
+    if (fresh) F.Published = false;
   });
   if (!allocated) {
     ForgetOrderedFactors();
@@ -1113,12 +1108,15 @@ void OrderedNewtonStep() {
   OrderedLuCounters.Entries =
       static_cast<int64_t>(F.LowerStep.size() + F.UpperColumn.size()) + Size();
   if (outcome == TOutcome::Singular) {
-    F.HaveFactors = false;
+    F.HaveFactors = F.Published = false;
     PublishPermutations(failedStep);
     ReportSingularStep(F.First + failedStep);
     return;
   }
-  PublishPermutations(Size());
+  // Kept pivots leave the permutations as the last step published them: only
+  // the factorisation of another block writes there, at its own positions.
+  if (!F.Published) PublishPermutations(Size());
+  F.Published = true;
   SparseLu.LastPivotMagnitude = lastPivot;
   SparseLu.LastPivotBlock = Newton.CurrentBlockNumber;
   CheckUserBreak();
