@@ -139,8 +139,8 @@ struct TFactors {
   std::vector<TFactorValue> X;     // zero between uses
   // By local column, while the factorisation runs: the difference step of
   // its unknown at this Newton step, NaN where it has none (no pivot there
-  // is then within rounding). Then by local row, then column: the
-  // refinement's residual.
+  // is then within rounding). Then by local column: the correction before
+  // its refinement.
   TUnsetVector<Extended> Y;
   TUnsetVector<TFactorValue> W;    // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
@@ -1049,26 +1049,25 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
 
 // The correction from the double factors, then refined once: the residual
 // of the linear step is formed in extended from the block's own Jacobian
-// entries and its correction added. The first correction is solved in
-// place of the residuals, which Y keeps for the refinement.
+// entries and its correction added. The first correction goes to Y, and
+// the residual of the step takes the place of the block's residuals.
 void Substitute() {
   const int32_t n = Size();
   Extended* v = Newton.Step.data() + F.First;
-  auto& rhs = F.Y;
-  rhs.assign(v, v + n);
-  SolveWithFactors(v, v);
+  Extended* first = F.Y.data();
+  SolveWithFactors(v, first);
   CheckUserBreak();
   for (int32_t r = 0; r < n; ++r) {
-    Extended left = rhs[r];
+    Extended left = v[r];
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) left -= node.Value * v[c];
+      if (c >= 0 && c < n) left -= node.Value * first[c];
     }
-    rhs[r] = left;
+    v[r] = left;
   }
-  SolveWithFactors(rhs.data(), rhs.data());
-  for (int32_t c = 0; c < n; ++c) v[c] += rhs[c];
+  SolveWithFactors(v, v);
+  for (int32_t c = 0; c < n; ++c) v[c] = first[c] + v[c];
 }
 
 }  // namespace
