@@ -162,6 +162,21 @@ TFactors F;
 
 int32_t Size() { return F.Last - F.First + 1; }
 
+// Whether local column c lies within a block of n >= 0 unknowns, in one
+// comparison.
+inline bool InBlock(int32_t c, int32_t n) {
+  return static_cast<uint32_t>(c) < static_cast<uint32_t>(n);
+}
+
+// Whether a pivot fails the threshold of its row, whose largest magnitude
+// is `largest`. A pivot of at least an eighth of it passes (8 |pivot| is
+// exact, and the threshold's product, rounded, is no more than an eighth)
+// without forming that product in extended.
+inline bool BelowThreshold(TFactorValue pivot, TFactorValue largest) {
+  const TFactorValue size = std::fabs(pivot);
+  return !(8 * size >= largest) && size < kPivotThreshold * largest;
+}
+
 inline Extended RowScale(int32_t row) {
   return F.RowScale.empty() ? Extended(1) : F.RowScale[static_cast<std::size_t>(row)];
 }
@@ -186,7 +201,7 @@ std::vector<int32_t> DominantMatching() {
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c < 0 || c >= n) continue;
+      if (!InBlock(c, n)) continue;
       // A tie goes to the blocking's own match, on the diagonal.
       const Extended size = std::fabs(node.Value);
       if (size > largest || (size == largest && c == r)) {
@@ -304,7 +319,7 @@ bool OrderByColumns() {
   for (int32_t r = 0; r < n; ++r) {
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const int32_t c = Blocks.Node(e).Column - F.First;
-      if (c >= 0 && c < n) columns.push_back(c);
+      if (InBlock(c, n)) columns.push_back(c);
     }
     start[r + 1] = static_cast<int32_t>(columns.size());
   }
@@ -382,12 +397,12 @@ void Prepare() {
   F.RowScale[static_cast<std::size_t>(row)] = scale;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
     const int32_t c = Blocks.Node(e).Column - F.First;
-    if (c >= 0 && c < n) F.X[c] = 0;
+    if (InBlock(c, n)) F.X[c] = 0;
   }
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
     const TIncidenceNode& node = Blocks.Node(e);
     const int32_t c = node.Column - F.First;
-    if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
+    if (InBlock(c, n)) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
   }
   return scale;
 }
@@ -404,7 +419,7 @@ void Prepare() {
     const TIncidenceNode& node = Blocks.Node(e);
     largest = std::max(largest, std::fabs(node.Value));
     const int32_t c = node.Column - F.First;
-    if (c >= 0 && c < n) {
+    if (InBlock(c, n)) {
       F.X[c] += static_cast<TFactorValue>(node.Value);
       ++count;
     }
@@ -650,7 +665,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     }
     int32_t pc = preferred.empty() ? -1 : preferred[step];
     if (pc < 0 || F.ColumnStep[pc] >= 0 || F.InPattern[pc] != step ||
-        std::fabs(F.X[pc]) < kPivotThreshold * largest)
+        BelowThreshold(F.X[pc], largest))
       pc = largestColumn;
     if (pc < 0 || F.X[pc] == 0 || Contradicts(row, step, pc, F.X[pc], noise, reduced)) {
       for (const int32_t c : F.Pattern) F.X[c] = 0;
@@ -814,7 +829,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       F.UpperValue[q] = F.X[c];
       F.X[c] = 0;
     }
-    if (pivot == 0 || std::fabs(pivot) < kPivotThreshold * largest ||
+    if (pivot == 0 || BelowThreshold(pivot, largest) ||
         Contradicts(row, step, pc, pivot, noise, reduced)) {
       failedStep = step;
       return TOutcome::Redo;
@@ -875,7 +890,7 @@ TSymmetricTree BuildSymmetricTree() {
       for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry;
            e = Blocks.Node(e).NextInRow) {
         const int32_t c = Blocks.Node(e).Column - F.First;
-        if (c < 0 || c >= n) continue;
+        if (!InBlock(c, n)) continue;
         const int32_t a = stepOfRow[r], b = stepOfColumn[c];
         if (a != b) f(std::max(a, b), std::min(a, b));
       }
@@ -982,7 +997,7 @@ void LayOutMatchedStructure() {
   for (int32_t r = 0; r < n; ++r)
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const int32_t c = Blocks.Node(e).Column - F.First;
-      if (c >= 0 && c < n) ++own;
+      if (InBlock(c, n)) ++own;
     }
   SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - own;
 }
@@ -1062,7 +1077,7 @@ void Substitute() {
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) left -= node.Value * first[c];
+      if (InBlock(c, n)) left -= node.Value * first[c];
     }
     v[r] = left;
   }
