@@ -111,6 +111,9 @@ struct TFactors {
   bool PathOrdered = false;
   // The permutations of the kept pivots stand in SparseLu's arrays.
   bool Published = false;
+  // The block's entries in its own rows and columns, counted as the order
+  // walks them: the fill-ins of a layout are the entries of L and U beyond.
+  int64_t OwnEntries = 0;
 
   std::vector<int32_t> RowAt;        // by step: the local row, in the fill-reducing order
   std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
@@ -301,6 +304,7 @@ bool OrderByMatching(const std::vector<int32_t>& match) {
     }
     start[j + 1] = static_cast<int32_t>(rows.size());
   }
+  F.OwnEntries = static_cast<int64_t>(rows.size());
   F.PathOrdered = PathOrder(n, start.data(), rows.data(), F.RowAt.data());
   if (!F.PathOrdered &&
       amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
@@ -808,10 +812,14 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       // The multipliers go straight to L: copied there from a work array,
       // they took a block move for every run, of one step as often as not.
       TFactorValue* const multipliers = F.LowerValue.data() + q;
-      if (k == 1)
-        multipliers[0] = ApplyStep(j);
-      else
-        ApplyChainedSteps(j, k, multipliers);
+      if (k == 1) {
+        const TFactorValue multiplier = multipliers[0] = ApplyStep(j);
+        noise += std::fabs(multiplier) * F.OwnNoise[j];
+        reduced -= multiplier * F.Reduced[j];
+        ++q;
+        continue;
+      }
+      ApplyChainedSteps(j, k, multipliers);
       for (int32_t i = 0; i < k; ++i, ++q) {
         noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
         reduced -= multipliers[i] * F.Reduced[j + i];
@@ -988,18 +996,18 @@ void LayOutMatchedStructure() {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
   }
-  // U's values are unset until the first factorisation on this layout:
-  // their room holds the runs while they are counted.
-  MarkChains(reinterpret_cast<unsigned char*>(F.UpperValue.data()));
+  if (F.PathOrdered) {
+    // Every run is of one step: the only upper row that chains to the next
+    // is the last but one's, and no row is reduced after the last step.
+    F.Runs.assign(entries, 1);
+  } else {
+    // U's values are unset until the first factorisation on this layout:
+    // their room holds the runs while they are counted.
+    MarkChains(reinterpret_cast<unsigned char*>(F.UpperValue.data()));
+  }
   F.HaveFactors = true;
   // The fill-ins: the entries of L and U that the block did not have.
-  int64_t own = 0;
-  for (int32_t r = 0; r < n; ++r)
-    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-      const int32_t c = Blocks.Node(e).Column - F.First;
-      if (InBlock(c, n)) ++own;
-    }
-  SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - own;
+  SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - F.OwnEntries;
 }
 
 // Step numbers and permutations by position, as the small blocks leave them.
