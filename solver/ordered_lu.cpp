@@ -411,26 +411,44 @@ void Prepare() {
   return scale;
 }
 
+// The row's scale from the largest magnitude of its chain in extended,
+// for a row whose entries as doubles did not settle it; the row is added
+// again at its scale when it lies beyond the range left unscaled.
+[[gnu::noinline, gnu::cold]] Extended ScaleOfRow(int32_t row) {
+  Extended largest = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    largest = std::max(largest, std::fabs(Blocks.Node(e).Value));
+  if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled))
+    return RescatterRow(row, largest);
+  return 1;
+}
+
+// A row whose largest entry as a double lies within 2^+-399 is unscaled:
+// a double is within half its last place of the extended value it rounds,
+// so the extended largest lies strictly within 2^+-400.
+constexpr TFactorValue kSurelyUnscaled = 0x1p399;
+
 // Adds the row's entries in the block into X and returns the row's scale,
-// with the largest entry of its chain found in the same walk; a row beyond
-// the range of doubles, rarely met, is added again at its scale.
-// `entries` counts those added.
+// with the largest entry of its chain, as a double, found in the same walk;
+// a row beyond the range of doubles, rarely met, is added again at its
+// scale. `entries` counts those added.
 [[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int64_t& entries) {
   const int32_t n = Size();
-  Extended largest = 0;
+  TFactorValue largest = 0;
   int64_t count = 0;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
     const TIncidenceNode& node = Blocks.Node(e);
-    largest = std::max(largest, std::fabs(node.Value));
+    const auto value = static_cast<TFactorValue>(node.Value);
+    largest = std::max(largest, std::fabs(value));
     const int32_t c = node.Column - F.First;
     if (InBlock(c, n)) {
-      F.X[c] += static_cast<TFactorValue>(node.Value);
+      F.X[c] += value;
       ++count;
     }
   }
   entries = count;
-  if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) [[unlikely]]
-    return RescatterRow(row, largest);
+  if (!(largest <= kSurelyUnscaled && largest >= 1 / kSurelyUnscaled)) [[unlikely]]
+    return ScaleOfRow(row);
   return 1;
 }
 
