@@ -106,22 +106,27 @@ struct TFactors {
   std::size_t Nodes = 0;
   bool HaveOrder = false;
   bool HaveFactors = false;
-  // The order is that of a path (see PathOrder): its symmetric pattern by
-  // step is known without a walk of the block.
+  // The order is that of a path (see PathOrder): the structure of its
+  // factors is known without a walk of the block.
   bool PathOrdered = false;
+  // The permutations of the kept pivots stand in SparseLu's arrays.
+  bool Published = false;
+  // The block's entries in its own rows and columns, counted as the order
+  // walks them: the fill-ins of a layout are the entries of L and U beyond.
+  int64_t OwnEntries = 0;
 
   std::vector<int32_t> RowAt;        // by step: the local row, in the fill-reducing order
   std::vector<int32_t> Preferred;    // by step: the column the order was made for, or empty
   std::vector<int32_t> PivotColumn;  // by step: its local pivot column
   std::vector<int32_t> ColumnStep;   // by local column: its step, -1 while unpivoted
-  std::vector<TFactorValue> Pivot;   // by step
+  TUnsetVector<TFactorValue> Pivot;  // by step
   // By step: the finished steps that reduced the row (in the order they were
   // applied) with their multipliers, and the row's entries right of the
   // pivot (by local column).
-  std::vector<std::size_t> LowerStart;
+  TUnsetVector<std::size_t> LowerStart;
   TUnsetVector<int32_t> LowerStep;
   TUnsetVector<TFactorValue> LowerValue;
-  std::vector<std::size_t> UpperStart;
+  TUnsetVector<std::size_t> UpperStart;
   TUnsetVector<int32_t> UpperColumn;
   TUnsetVector<TFactorValue> UpperValue;
   // The lengths of the runs of chained steps (see ApplyChainedSteps) that
@@ -132,14 +137,15 @@ struct TFactors {
   // Work, by local column or step. Each array is held once: a block of
   // 10,000 unknowns takes 160 KB for every extended array, and the
   // factorisation's peak is the solve's. The searches' arrays (InPattern,
-  // Stack, StackNext) are sized only when a factorisation searches.
+  // Stack, StackNext) are sized only when a factorisation searches. All
+  // but X are written before they are read, and grow unset.
   std::vector<TFactorValue> X;     // zero between uses
   // By local column, while the factorisation runs: the difference step of
   // its unknown at this Newton step, NaN where it has none (no pivot there
-  // is then within rounding). Then by local row, then column: the
-  // refinement's residual.
-  std::vector<Extended> Y;
-  std::vector<TFactorValue> W;     // by step: the forward substitution's values
+  // is then within rounding). Then by local column: the correction before
+  // its refinement.
+  TUnsetVector<Extended> Y;
+  TUnsetVector<TFactorValue> W;    // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
   std::vector<int32_t> Visited;    // step: the step whose search last reached it
   std::vector<int32_t> Pattern;
@@ -147,17 +153,32 @@ struct TFactors {
   std::vector<int32_t> Stack;
   std::vector<std::size_t> StackNext;
   // By step: the row's own rounding, at its scale.
-  std::vector<Extended> OwnNoise;
+  TUnsetVector<Extended> OwnNoise;
   // By local row: the power of two its entries, rounding and residual are
   // multiplied by; empty while every row's entries fit doubles as they are
   // (the scale is then 1), as they nearly always do.
   std::vector<Extended> RowScale;
-  std::vector<Extended> Reduced;   // by step: the row's reduced residual
+  TUnsetVector<Extended> Reduced;  // by step: the row's reduced residual
 };
 
 TFactors F;
 
 int32_t Size() { return F.Last - F.First + 1; }
+
+// Whether local column c lies within a block of n >= 0 unknowns, in one
+// comparison.
+inline bool InBlock(int32_t c, int32_t n) {
+  return static_cast<uint32_t>(c) < static_cast<uint32_t>(n);
+}
+
+// Whether a pivot fails the threshold of its row, whose largest magnitude
+// is `largest`. A pivot of at least an eighth of it passes (8 |pivot| is
+// exact, and the threshold's product, rounded, is no more than an eighth)
+// without forming that product in extended.
+inline bool BelowThreshold(TFactorValue pivot, TFactorValue largest) {
+  const TFactorValue size = std::fabs(pivot);
+  return !(8 * size >= largest) && size < kPivotThreshold * largest;
+}
 
 inline Extended RowScale(int32_t row) {
   return F.RowScale.empty() ? Extended(1) : F.RowScale[static_cast<std::size_t>(row)];
@@ -183,7 +204,7 @@ std::vector<int32_t> DominantMatching() {
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c < 0 || c >= n) continue;
+      if (!InBlock(c, n)) continue;
       // A tie goes to the blocking's own match, on the diagonal.
       const Extended size = std::fabs(node.Value);
       if (size > largest || (size == largest && c == r)) {
@@ -283,6 +304,7 @@ bool OrderByMatching(const std::vector<int32_t>& match) {
     }
     start[j + 1] = static_cast<int32_t>(rows.size());
   }
+  F.OwnEntries = static_cast<int64_t>(rows.size());
   F.PathOrdered = PathOrder(n, start.data(), rows.data(), F.RowAt.data());
   if (!F.PathOrdered &&
       amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
@@ -301,7 +323,7 @@ bool OrderByColumns() {
   for (int32_t r = 0; r < n; ++r) {
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const int32_t c = Blocks.Node(e).Column - F.First;
-      if (c >= 0 && c < n) columns.push_back(c);
+      if (InBlock(c, n)) columns.push_back(c);
     }
     start[r + 1] = static_cast<int32_t>(columns.size());
   }
@@ -337,7 +359,7 @@ void Prepare() {
     F.First = Blocks.BlockFirst;
     F.Last = Blocks.BlockLast;
     F.Nodes = Blocks.Nodes.size();
-    F.HaveOrder = F.HaveFactors = false;
+    F.HaveOrder = F.HaveFactors = F.Published = false;
   }
   const auto n = static_cast<std::size_t>(Size());
   if (!F.HaveOrder) ComputeOrder();
@@ -379,36 +401,54 @@ void Prepare() {
   F.RowScale[static_cast<std::size_t>(row)] = scale;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
     const int32_t c = Blocks.Node(e).Column - F.First;
-    if (c >= 0 && c < n) F.X[c] = 0;
+    if (InBlock(c, n)) F.X[c] = 0;
   }
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
     const TIncidenceNode& node = Blocks.Node(e);
     const int32_t c = node.Column - F.First;
-    if (c >= 0 && c < n) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
+    if (InBlock(c, n)) F.X[c] += static_cast<TFactorValue>(node.Value * scale);
   }
   return scale;
 }
 
+// The row's scale from the largest magnitude of its chain in extended,
+// for a row whose entries as doubles did not settle it; the row is added
+// again at its scale when it lies beyond the range left unscaled.
+[[gnu::noinline, gnu::cold]] Extended ScaleOfRow(int32_t row) {
+  Extended largest = 0;
+  for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+    largest = std::max(largest, std::fabs(Blocks.Node(e).Value));
+  if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled))
+    return RescatterRow(row, largest);
+  return 1;
+}
+
+// A row whose largest entry as a double lies within 2^+-399 is unscaled:
+// a double is within half its last place of the extended value it rounds,
+// so the extended largest lies strictly within 2^+-400.
+constexpr TFactorValue kSurelyUnscaled = 0x1p399;
+
 // Adds the row's entries in the block into X and returns the row's scale,
-// with the largest entry of its chain found in the same walk; a row beyond
-// the range of doubles, rarely met, is added again at its scale.
-// `entries` counts those added.
+// with the largest entry of its chain, as a double, found in the same walk;
+// a row beyond the range of doubles, rarely met, is added again at its
+// scale. `entries` counts those added.
 [[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int64_t& entries) {
   const int32_t n = Size();
-  Extended largest = 0;
+  TFactorValue largest = 0;
   int64_t count = 0;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
     const TIncidenceNode& node = Blocks.Node(e);
-    largest = std::max(largest, std::fabs(node.Value));
+    const auto value = static_cast<TFactorValue>(node.Value);
+    largest = std::max(largest, std::fabs(value));
     const int32_t c = node.Column - F.First;
-    if (c >= 0 && c < n) {
-      F.X[c] += static_cast<TFactorValue>(node.Value);
+    if (InBlock(c, n)) {
+      F.X[c] += value;
       ++count;
     }
   }
   entries = count;
-  if (largest > kLargestUnscaled || (largest > 0 && largest < 1 / kLargestUnscaled)) [[unlikely]]
-    return RescatterRow(row, largest);
+  if (!(largest <= kSurelyUnscaled && largest >= 1 / kSurelyUnscaled)) [[unlikely]]
+    return ScaleOfRow(row);
   return 1;
 }
 
@@ -647,7 +687,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     }
     int32_t pc = preferred.empty() ? -1 : preferred[step];
     if (pc < 0 || F.ColumnStep[pc] >= 0 || F.InPattern[pc] != step ||
-        std::fabs(F.X[pc]) < kPivotThreshold * largest)
+        BelowThreshold(F.X[pc], largest))
       pc = largestColumn;
     if (pc < 0 || F.X[pc] == 0 || Contradicts(row, step, pc, F.X[pc], noise, reduced)) {
       for (const int32_t c : F.Pattern) F.X[c] = 0;
@@ -790,10 +830,14 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       // The multipliers go straight to L: copied there from a work array,
       // they took a block move for every run, of one step as often as not.
       TFactorValue* const multipliers = F.LowerValue.data() + q;
-      if (k == 1)
-        multipliers[0] = ApplyStep(j);
-      else
-        ApplyChainedSteps(j, k, multipliers);
+      if (k == 1) {
+        const TFactorValue multiplier = multipliers[0] = ApplyStep(j);
+        noise += std::fabs(multiplier) * F.OwnNoise[j];
+        reduced -= multiplier * F.Reduced[j];
+        ++q;
+        continue;
+      }
+      ApplyChainedSteps(j, k, multipliers);
       for (int32_t i = 0; i < k; ++i, ++q) {
         noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
         reduced -= multipliers[i] * F.Reduced[j + i];
@@ -811,7 +855,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       F.UpperValue[q] = F.X[c];
       F.X[c] = 0;
     }
-    if (pivot == 0 || std::fabs(pivot) < kPivotThreshold * largest ||
+    if (pivot == 0 || BelowThreshold(pivot, largest) ||
         Contradicts(row, step, pc, pivot, noise, reduced)) {
       failedStep = step;
       return TOutcome::Redo;
@@ -852,33 +896,14 @@ void FindParents(TSymmetricTree& t, int32_t n) {
       }
 }
 
-// The symmetric pattern of a block in a path's order: PathOrder walks the
-// path and swaps its last two, so step s neighbours s + 1 up to step n - 4,
-// and the last step neighbours the two before it.
-TSymmetricTree BuildPathTree() {
-  const int32_t n = Size();
-  TSymmetricTree t;
-  t.Count.assign(n + 1, 0);
-  auto addLower = [&](int32_t low) { t.Lower.push_back(low); };
-  t.Lower.reserve(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
-  for (int32_t k = 0; k < n; ++k) {
-    if (n == 2 && k == 1) {
-      addLower(0);
-    } else if (n >= 3 && k == n - 1) {
-      addLower(n - 3);
-      addLower(n - 2);
-    } else if (k >= 1 && k <= n - 3) {
-      addLower(k - 1);
-    }
-    t.Count[k + 1] = static_cast<int32_t>(t.Lower.size());
-  }
-  FindParents(t, n);
-  return t;
-}
+// In a path's order the elimination tree is the path itself: PathOrder
+// walks the path and swaps its last two, so step i neighbours i + 1 up to
+// step n - 4, and the last step neighbours the two before it. No step
+// fills in, and each step but the last reduces exactly one later step.
+int32_t PathSuccessor(int32_t i, int32_t n) { return i == n - 3 ? n - 1 : i + 1; }
 
 TSymmetricTree BuildSymmetricTree() {
   const int32_t n = Size();
-  if (F.PathOrdered) return BuildPathTree();
   TSymmetricTree t;
   std::vector<int32_t> stepOfColumn(n);
   for (int32_t s = 0; s < n; ++s) stepOfColumn[F.Preferred[s]] = s;
@@ -891,7 +916,7 @@ TSymmetricTree BuildSymmetricTree() {
       for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry;
            e = Blocks.Node(e).NextInRow) {
         const int32_t c = Blocks.Node(e).Column - F.First;
-        if (c < 0 || c >= n) continue;
+        if (!InBlock(c, n)) continue;
         const int32_t a = stepOfRow[r], b = stepOfColumn[c];
         if (a != b) f(std::max(a, b), std::min(a, b));
       }
@@ -928,7 +953,15 @@ void LayOutMatchedStructure() {
   // k ascending, so that each comes out in step order; L is then U's
   // transpose by counting, its rows ascending without a sort.
   std::vector<std::size_t> upperCount(n + 1, 0);
-  {
+  if (F.PathOrdered) {
+    // Each U row holds its successor alone: L's rows are counted from them.
+    std::fill(F.LowerStart.begin(), F.LowerStart.end(), 0);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      upperCount[i + 1] = 1;
+      ++F.LowerStart[PathSuccessor(i, n) + 1];
+    }
+    for (int32_t k = 0; k < n; ++k) F.LowerStart[k + 1] += F.LowerStart[k];
+  } else {
     const TSymmetricTree counted = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     F.LowerStart[0] = 0;
@@ -955,7 +988,9 @@ void LayOutMatchedStructure() {
   F.LowerValue.clear();
   F.LowerValue.resize(entries);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
-  {
+  if (F.PathOrdered) {
+    for (int32_t i = 0; i + 1 < n; ++i) F.UpperColumn[fill[i]++] = PathSuccessor(i, n);
+  } else {
     const TSymmetricTree tree = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     for (int32_t k = 0; k < n; ++k)
@@ -979,18 +1014,18 @@ void LayOutMatchedStructure() {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
   }
-  // U's values are unset until the first factorisation on this layout:
-  // their room holds the runs while they are counted.
-  MarkChains(reinterpret_cast<unsigned char*>(F.UpperValue.data()));
+  if (F.PathOrdered) {
+    // Every run is of one step: the only upper row that chains to the next
+    // is the last but one's, and no row is reduced after the last step.
+    F.Runs.assign(entries, 1);
+  } else {
+    // U's values are unset until the first factorisation on this layout:
+    // their room holds the runs while they are counted.
+    MarkChains(reinterpret_cast<unsigned char*>(F.UpperValue.data()));
+  }
   F.HaveFactors = true;
   // The fill-ins: the entries of L and U that the block did not have.
-  int64_t own = 0;
-  for (int32_t r = 0; r < n; ++r)
-    for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
-      const int32_t c = Blocks.Node(e).Column - F.First;
-      if (c >= 0 && c < n) ++own;
-    }
-  SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - own;
+  SparseLu.FillIns += static_cast<int64_t>(2 * F.LowerStep.size()) + n - F.OwnEntries;
 }
 
 // Step numbers and permutations by position, as the small blocks leave them.
@@ -1055,33 +1090,32 @@ void SolveWithFactors(const Extended* rhs, Extended* solution) {
 
 // The correction from the double factors, then refined once: the residual
 // of the linear step is formed in extended from the block's own Jacobian
-// entries and its correction added. The first correction is solved in
-// place of the residuals, which Y keeps for the refinement.
+// entries and its correction added. The first correction goes to Y, and
+// the residual of the step takes the place of the block's residuals.
 void Substitute() {
   const int32_t n = Size();
   Extended* v = Newton.Step.data() + F.First;
-  std::vector<Extended>& rhs = F.Y;
-  rhs.assign(v, v + n);
-  SolveWithFactors(v, v);
+  Extended* first = F.Y.data();
+  SolveWithFactors(v, first);
   CheckUserBreak();
   for (int32_t r = 0; r < n; ++r) {
-    Extended left = rhs[r];
+    Extended left = v[r];
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
-      if (c >= 0 && c < n) left -= node.Value * v[c];
+      if (InBlock(c, n)) left -= node.Value * first[c];
     }
-    rhs[r] = left;
+    v[r] = left;
   }
-  SolveWithFactors(rhs.data(), rhs.data());
-  for (int32_t c = 0; c < n; ++c) v[c] += rhs[c];
+  SolveWithFactors(v, v);
+  for (int32_t c = 0; c < n; ++c) v[c] = first[c] + v[c];
 }
 
 }  // namespace
 
 void ForgetOrderedFactors() {
   F.Unit = nullptr;
-  F.HaveOrder = F.HaveFactors = false;
+  F.HaveOrder = F.HaveFactors = F.Published = false;
 }
 
 void OrderedNewtonStep() {
@@ -1103,6 +1137,7 @@ void OrderedNewtonStep() {
       outcome = FactorFully(failedStep, lastPivot);
     }
     if (outcome == TOutcome::Done) ++(fresh ? OrderedLuCounters.Full : OrderedLuCounters.Reused);
+    if (fresh) F.Published = false;
   });
   if (!allocated) {
     ForgetOrderedFactors();
@@ -1113,12 +1148,15 @@ void OrderedNewtonStep() {
   OrderedLuCounters.Entries =
       static_cast<int64_t>(F.LowerStep.size() + F.UpperColumn.size()) + Size();
   if (outcome == TOutcome::Singular) {
-    F.HaveFactors = false;
+    F.HaveFactors = F.Published = false;
     PublishPermutations(failedStep);
     ReportSingularStep(F.First + failedStep);
     return;
   }
-  PublishPermutations(Size());
+  // Kept pivots leave the permutations as the last step published them: only
+  // the factorisation of another block writes there, at its own positions.
+  if (!F.Published) PublishPermutations(Size());
+  F.Published = true;
   SparseLu.LastPivotMagnitude = lastPivot;
   SparseLu.LastPivotBlock = Newton.CurrentBlockNumber;
   CheckUserBreak();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,6 +100,41 @@ TEST_F(OrderedLuTest, CorrectionsSolveTheStepFreshReusedAndRepivoted) {
   EXPECT_LT(LinearResidual(), 1E-15L);
   EXPECT_EQ(OrderedLuCounters.Full, start.Full + 2);
   EXPECT_NE(SparseLu.StepToColumn[SparseLu.RowToStep[row]], pivotColumn);
+}
+
+// The threshold on either side of a kept pivot: just above a tenth of its
+// row's largest entry the pivot is taken again, just below it the block
+// takes new pivots; either way the corrections solve the step.
+TEST_F(OrderedLuTest, AKeptPivotIsTakenAgainDownToATenthOfItsRowsLargestEntry) {
+  struct {
+    Extended ratio;
+    bool kept;
+  } cases[] = {{0.2L, true}, {0.1001L, true}, {0.0999L, false}, {0.05L, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pivot at " + std::to_string(static_cast<double>(c.ratio)));
+    PrepareChain(kOrderedBlockSize + 10);
+    Step();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    // The first row of the order, which nothing reduces: its entries are
+    // what the threshold sees.
+    const int32_t row = SparseLu.StepToRow[Blocks.BlockFirst];
+    const int32_t pivotColumn = SparseLu.StepToColumn[SparseLu.RowToStep[row]];
+    Extended largest = 0;
+    TIncidenceNode* pivot = nullptr;
+    for (TIncidenceNode& node : Blocks.Nodes)
+      if (node.Row == row && node.Column == pivotColumn)
+        pivot = &node;
+      else if (node.Row == row)
+        largest = std::max(largest, std::fabs(node.Value));
+    ASSERT_NE(pivot, nullptr);
+    pivot->Value = -c.ratio * largest;
+    const TOrderedLuCounters before = OrderedLuCounters;
+    Step();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_LT(LinearResidual(), 1E-15L);
+    EXPECT_EQ(OrderedLuCounters.Reused, before.Reused + (c.kept ? 1 : 0));
+    EXPECT_EQ(OrderedLuCounters.Full, before.Full + (c.kept ? 0 : 1));
+  }
 }
 
 TEST_F(OrderedLuTest, RowsWhoseLargestEntriesShareAColumnAreSolvedToo) {
