@@ -386,17 +386,16 @@ bool SurelyReadsAsNumber(std::string_view text) {
 bool ReadsWithoutMessage(const std::string& bytes) {
   if (Chars.DecimalSeparator != '.' && Chars.DecimalSeparator != ',') return false;
   bool named = false;
-  std::string line;
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
-    line.assign(bytes, start, end - start);
+    std::string_view line(bytes.data() + start, end - start);
     start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kLineRoom) line.resize(kLineRoom);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = line.substr(0, kLineRoom);
     const std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
+    if (first == std::string_view::npos) continue;
     if (line[first] == '$') {
       // The header's name is empty when "(" follows the "$" or nothing does.
       named = first + 1 < line.size() && line[first + 1] != '(';
@@ -406,8 +405,8 @@ bool ReadsWithoutMessage(const std::string& bytes) {
     // plain number either way.
     if (line[first] == '}' || !named) continue;
     const std::size_t blank = line.find(' ', first);
-    if (blank == std::string::npos) return false;
-    if (!SurelyReadsAsNumber(std::string_view(line).substr(blank + 1))) return false;
+    if (blank == std::string_view::npos) return false;
+    if (!SurelyReadsAsNumber(line.substr(blank + 1))) return false;
   }
   return true;
 }

@@ -362,12 +362,15 @@ TEST_F(UnitsFileTest, ABadLineStopsTheLoadingWithItsMessage) {
 // reads the same whenever its lines are read: with either decimal
 // separator, on the lines that read as plain numbers and on the others.
 TEST_F(UnitsFileTest, EachFactorLineIsSaidAtLoadingOrReadsAsItsNumber) {
+  // A line is read up to its 255th character.
+  const std::string cutOff = "1" + std::string(260, ' ') + "x";
   struct Case {
     char separator;
     const char* number;
     const char* message;  // nullptr: read, to `factor`
     Extended factor;
   } cases[] = {
+      {'.', cutOff.c_str(), nullptr, 1},
       {'.', "0.3048", nullptr, 0.3048L},
       {'.', " +3 048.5e-4 ", nullptr, 0.30485L},
       {'.', "5.", nullptr, 5},
@@ -413,6 +416,13 @@ TEST_F(UnitsFileTest, EachFactorLineIsSaidAtLoadingOrReadsAsItsNumber) {
     EXPECT_TRUE(ui.boxes.empty());
   }
   Chars.DecimalSeparator = '.';
+
+  // Cut at its 255th character, a line's number may stop being one.
+  ui.boxes.clear();
+  Load("$Length (L)\nm 1\nft " + std::string(250, ' ') + "1E5\n");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("1E can not be converted into a number.", 0), 0u) << ui.boxes[0].text;
+  EXPECT_EQ(KnownUnits().size(), 1u);
 }
 
 TEST_F(UnitsFileTest, WithoutTheFileEveryUnitIsUnknown) {
