@@ -142,7 +142,7 @@ class TValueLines {
   }
 
   void Flush() {
-    fwrite_unlocked(buffer_.get(), 1, used_, stdout);
+    if (used_ > 0) fwrite_unlocked(buffer_.get(), 1, used_, stdout);
     used_ = 0;
   }
 
