@@ -180,7 +180,8 @@ class TValueLines {
     return buffer_.get() + used_;
   }
   static char* Put(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
+    // An empty view may hold no pointer, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
     return p + text.size();
   }
 
