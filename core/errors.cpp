@@ -70,9 +70,11 @@ class TCatalogue {
       std::from_chars(number.data(), number.data() + number.size(), id);
       lines_.push_back({id, line.substr(tab + 1)});
     }
-    // A number given twice keeps its last line.
-    std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const TLine& a, const TLine& b) { return a.Id < b.Id; });
+    // A number given twice keeps its last line. The shipped file is in
+    // order already, and sorting it anyway cost a third of this reading.
+    const auto byId = [](const TLine& a, const TLine& b) { return a.Id < b.Id; };
+    if (!std::is_sorted(lines_.begin(), lines_.end(), byId))
+      std::stable_sort(lines_.begin(), lines_.end(), byId);
   }
 
   // The message's text in the program's code page; the same string for

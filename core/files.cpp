@@ -217,6 +217,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
       return true;
     }
     ::close(fd);
+  } else if (errno != EINTR) {
+    // The stream would fail at the same open; making one cost a small
+    // model's start-up a tenth of its own work (its locale) for a missing
+    // optional file.
+    return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

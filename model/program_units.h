@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -61,21 +65,44 @@ class TVariableHashTable {
  public:
   // The entry of a slot (1..kVariableHashSize): see TVariableSlot::Index.
   int16_t operator[](int32_t slot) const { return Slots[static_cast<std::size_t>(slot)].Index; }
-  const TVariableSlot* Data() const { return Slots.data(); }
+  const TVariableSlot* Data() const { return Slots.get(); }
   // Puts variable `index` in a slot under its upper-case name.
   void Enter(int32_t slot, int32_t index, std::string_view upperName) {
     EnterHashed(slot, index, VariableNameHash(upperName));
   }
   // The same with the name's hash that a look-up has just computed.
   void EnterHashed(int32_t slot, int32_t index, uint32_t hash) {
+    Written = true;
     Slots[static_cast<std::size_t>(slot)] = TVariableSlot{static_cast<int16_t>(index), VariableNameTag(hash)};
   }
   // Gives up a slot whose name went: searches pass over it.
-  void PassOver(int32_t slot) { Slots[static_cast<std::size_t>(slot)] = TVariableSlot{-1, 0}; }
-  void Clear() { std::fill(Slots.begin(), Slots.end(), TVariableSlot{}); }
+  void PassOver(int32_t slot) {
+    Written = true;
+    Slots[static_cast<std::size_t>(slot)] = TVariableSlot{-1, 0};
+  }
+  // A free slot is all zero bytes: the table is made and emptied in one
+  // write each, and one that nothing was entered in since is left as it is
+  // (the loop over its slots, made and emptied again before the first model,
+  // cost a one-equation model a sixth of its own start-up).
+  void Clear() {
+    if (Written) std::memset(static_cast<void*>(Slots.get()), 0, kSlotBytes);
+    Written = false;
+  }
+
+  TVariableHashTable()
+      : Slots(static_cast<TVariableSlot*>(std::calloc(kVariableHashSize + 1, sizeof(TVariableSlot)))) {
+    if (!Slots) throw std::bad_alloc();
+  }
 
  private:
-  std::vector<TVariableSlot> Slots = std::vector<TVariableSlot>(kVariableHashSize + 1);
+  static_assert(std::is_trivially_copyable_v<TVariableSlot> &&
+                std::is_trivially_destructible_v<TVariableSlot>);
+  static constexpr std::size_t kSlotBytes = sizeof(TVariableSlot) * (kVariableHashSize + 1);
+  struct TFree {
+    void operator()(TVariableSlot* table) const { std::free(table); }
+  };
+  std::unique_ptr<TVariableSlot[], TFree> Slots;
+  bool Written = false;
 };
 
 inline constexpr int32_t kBlockValueCount = 300;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
@@ -346,6 +347,70 @@ bool ReadUnitLines(const std::string& bytes) {
   return true;
 }
 
+// Whether StrToValue reads the text with either decimal separator: blanks
+// aside, a sign, digits with at most one point, and an exponent of at most
+// three digits, which no number of a line's length can overflow. Anything
+// else is left to the reading itself.
+bool SurelyReadsAsNumber(std::string_view text) {
+  enum { kStart, kMantissa, kExponentStart, kExponent } state = kStart;
+  int32_t mantissaDigits = 0;
+  int32_t exponentDigits = 0;
+  bool point = false;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (state == kStart && (c == '+' || c == '-')) {
+      state = kMantissa;
+    } else if (state == kStart || state == kMantissa) {
+      state = kMantissa;
+      if (IsDigit(c))
+        ++mantissaDigits;
+      else if (c == '.' && !point)
+        point = true;
+      else if ((c == 'E' || c == 'e') && mantissaDigits > 0)
+        state = kExponentStart;
+      else
+        return false;
+    } else if (state == kExponentStart && (c == '+' || c == '-')) {
+      state = kExponent;
+    } else if (IsDigit(c) && ++exponentDigits <= 3) {
+      state = kExponent;
+    } else {
+      return false;
+    }
+  }
+  return mantissaDigits > 0 && (state == kMantissa || exponentDigits > 0);
+}
+
+// Whether ReadUnitLines reads every line of the text without a message:
+// the same walk over its lines without making anything.
+bool ReadsWithoutMessage(const std::string& bytes) {
+  if (Chars.DecimalSeparator != '.' && Chars.DecimalSeparator != ',') return false;
+  bool named = false;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = line.substr(0, kLineRoom);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    if (line[first] == '$') {
+      // The header's name is empty when "(" follows the "$" or nothing does.
+      named = first + 1 < line.size() && line[first + 1] != '(';
+      continue;
+    }
+    // Its "#$" becoming "$" moves no "}" and no blank; in the number it is no
+    // plain number either way.
+    if (line[first] == '}' || !named) continue;
+    const std::size_t blank = line.find(' ', first);
+    if (blank == std::string_view::npos) return false;
+    if (!SurelyReadsAsNumber(line.substr(blank + 1))) return false;
+  }
+  return true;
+}
+
 void IndexUnitNames() {
   auto& index = UnitDefinitions.NameIndex;
   index.clear();
@@ -354,6 +419,17 @@ void IndexUnitNames() {
     auto [it, added] = index.try_emplace(list[i].UpperName, i, i);
     if (!added) it->second.second = i;
   }
+}
+
+void ReadUnreadText() {
+  auto& state = UnitDefinitions;
+  const std::string bytes = std::move(state.UnreadText);
+  state.UnreadText.clear();
+  const char separator = Chars.DecimalSeparator;
+  Chars.DecimalSeparator = state.UnreadSeparator;
+  ReadUnitLines(bytes);
+  Chars.DecimalSeparator = separator;
+  IndexUnitNames();
 }
 
 }  // namespace
@@ -368,6 +444,11 @@ void LoadUnitsFile() {
     ShowMessageBox(kUnitsFileMissing, 0, true);
     return;
   }
+  if (ReadsWithoutMessage(bytes)) {
+    UnitDefinitions.UnreadText = std::move(bytes);
+    UnitDefinitions.UnreadSeparator = Chars.DecimalSeparator;
+    return;
+  }
   ReadUnitLines(bytes);
   IndexUnitNames();
 }
@@ -375,10 +456,17 @@ void LoadUnitsFile() {
 void FreeUnitsList() {
   UnitDefinitions.UnitList.clear();
   UnitDefinitions.NameIndex.clear();
+  UnitDefinitions.UnreadText.clear();
   UnitDefinitions.UnitSearchFromEnd = false;
 }
 
+const std::vector<TUnitDefinition>& KnownUnits() {
+  if (!UnitDefinitions.UnreadText.empty()) ReadUnreadText();
+  return UnitDefinitions.UnitList;
+}
+
 Extended LookupUnit(const std::string& upperName, TUnitVector& dimensions) {
+  KnownUnits();
   std::string name = upperName;
   TrimShortStr(name);
   const auto& index = UnitDefinitions.NameIndex;
@@ -585,7 +673,7 @@ std::string FormatConversionFactor(Extended x) {
 std::vector<std::string> UnitDimensionNames() {
   std::vector<std::string> names;
   const std::string* previous = nullptr;
-  for (const TUnitDefinition& d : UnitDefinitions.UnitList) {
+  for (const TUnitDefinition& d : KnownUnits()) {
     if (!previous || *previous != d.DimensionName) names.push_back(d.DimensionName);
     previous = &d.DimensionName;
   }
@@ -594,7 +682,7 @@ std::vector<std::string> UnitDimensionNames() {
 
 std::vector<TUnitListRow> UnitsOfDimension(const std::string& dimensionName) {
   std::vector<TUnitListRow> rows;
-  const auto& list = UnitDefinitions.UnitList;
+  const auto& list = KnownUnits();
   for (int32_t i = 0; i < static_cast<int32_t>(list.size()); ++i) {
     if (list[i].DimensionName != dimensionName) continue;
     if (rows.empty()) rows.push_back({UnitVectorText(list[i].Dimensions), -1});

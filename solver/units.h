@@ -36,8 +36,13 @@ struct TUnitDefinition {
 };
 
 struct TUnitListState {
-  // The definitions in file order; filled by LoadUnitsFile only.
+  // The definitions in file order; filled by LoadUnitsFile only, or from the
+  // text it kept at their first use (KnownUnits).
   std::vector<TUnitDefinition> UnitList;
+  // The file's text while its lines wait to be read, and the decimal
+  // separator they are read with: that of the start-up.
+  std::string UnreadText;
+  char UnreadSeparator = '.';
   // Upper-case name to the positions of its first and last definition.
   std::unordered_map<std::string, std::pair<int32_t, int32_t>> NameIndex;
   // LookupUnit takes a name's last definition instead of its first; set only
@@ -53,8 +58,12 @@ extern TUnitListState UnitDefinitions;
 // Reads the file of the program folder into UnitList (the list read before
 // is dropped); a bad line ends the reading with its message, and a missing
 // file leaves the list empty after its message. Also offered with the
-// solver's services.
+// solver's services. A file whose every line is sure to read without a
+// message is kept as text, and its lines are read at the first use of a
+// unit: most models never ask for one.
 void LoadUnitsFile();
+// UnitList, read first from the text LoadUnitsFile kept.
+const std::vector<TUnitDefinition>& KnownUnits();
 // Empties the list.
 void FreeUnitsList();
 

@@ -38,7 +38,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,7 +98,7 @@ int Usage() {
 // Whether no byte of the text has its top bit set, tested eight bytes at a
 // time: a value line of the chain of 10,000 took as long to test byte by
 // byte as to write.
-bool IsPlainAscii(const std::string& text) {
+bool IsPlainAscii(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
   uint64_t bits = 0;
@@ -121,6 +123,72 @@ void PrintLine(const std::string& cp1252) {
   }
   fputc_unlocked('\n', stdout);
 }
+
+// The lines of the values, made in place and written as PrintLine writes
+// them, in pieces of 64 KB: handing each line to the stream, and growing a
+// string by its parts, cost more than making its value's text.
+class TValueLines {
+ public:
+  ~TValueLines() { Flush(); }
+
+  void Add(const std::string& name, const kyv::TVariableRecord& v) {
+    if (v.IsString) {
+      Add(name, kyv::StringVariableText(v.Value), {});
+    } else {
+      char number[64];
+      Add(name, std::string_view(number, kyv::GeneralValueText(v.Value, number, sizeof number)),
+          v.Units);
+    }
+  }
+
+  void Flush() {
+    if (used_ > 0) fwrite_unlocked(buffer_.get(), 1, used_, stdout);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  void Add(std::string_view name, std::string_view value, std::string_view units) {
+    char* const first = Room(name.size() + value.size() + units.size() + 3);
+    char* p = Put(first, name);
+    *p++ = '\t';
+    p = Put(p, value);
+    *p++ = '\t';
+    p = Put(p, units);
+    const std::string_view line(first, static_cast<std::size_t>(p - first));
+    if (IsPlainAscii(line)) {
+      *p++ = '\n';
+      used_ += static_cast<std::size_t>(p - first);
+      return;
+    }
+    // Made anew: the room may be found only after the piece before is written.
+    const std::string text = kyv::Cp1252ToUtf8(line) + '\n';
+    Put(Room(text.size()), text);
+    used_ += text.size();
+  }
+
+  // Where `n` more bytes go, after what is held was written if they do not fit.
+  char* Room(std::size_t n) {
+    if (used_ + n > size_) {
+      Flush();
+      if (n > size_) {
+        size_ = std::max(n, kPiece);
+        buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+      }
+    }
+    return buffer_.get() + used_;
+  }
+  static char* Put(char* p, std::string_view text) {
+    // An empty view may hold no pointer, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+  }
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t used_ = 0;
+};
 
 // Takes every question's default answer, as a macro run does, and keeps
 // the question after the iteration limit: its No turns the stop into a
@@ -402,21 +470,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   const TProgramUnit& main = *Model.MainProgramUnit;
-  std::string line;
-  auto print = [&line](const std::string& name, const TVariableRecord& v) {
-    line.assign(name);
-    line += '\t';
-    if (v.IsString) {
-      line += StringVariableText(v.Value);
-      line += '\t';
-    } else {
-      char value[64];
-      line.append(value, GeneralValueText(v.Value, value, sizeof value));
-      line += '\t';
-      line += v.Units;
-    }
-    PrintLine(line);
-  };
+  TValueLines values;
   // The variables of each MODULE call follow the main program's, call by
   // call, under the names the Solution window gives them ("SQ\1: a").
   struct CallVariable {
@@ -433,7 +487,7 @@ int Run(int argc, char** argv) {
       callVariables.push_back({unit, call, index});
       continue;
     }
-    print(v.Name, v);
+    values.Add(v.Name, v);
   }
   if (Options.ShowLocalValues) {
     std::stable_sort(callVariables.begin(), callVariables.end(),
@@ -442,9 +496,10 @@ int Run(int argc, char** argv) {
                      });
     for (const CallVariable& c : callVariables) {
       const TVariableRecord& v = main.Variable(c.index);
-      print(ExpandUnitPrefixedName(v.Name), v);
+      values.Add(ExpandUnitPrefixedName(v.Name), v);
     }
   }
+  values.Flush();
   PrintWarnings();
   // The values above are the last iterate, not a solution: the stop follows
   // them, with the variables a limit held, which may be what kept the

@@ -44,18 +44,29 @@ constexpr int kFirstDecade = -20;
 constexpr int kLastDecade = 40;
 constexpr long double kDecadeMargin = 1E-15L;
 
+// Each decade's power within the margin above and below it, the bounds
+// that DecimalExponent compares with.
 struct TDecades {
-  long double Values[kLastDecade - kFirstDecade + 1];
+  long double Above[kLastDecade - kFirstDecade + 1];
+  long double Below[kLastDecade - kFirstDecade + 1];
 };
 
 constexpr TDecades MakeDecades() {
   TDecades decades{};
-  for (int k = kFirstDecade; k <= kLastDecade; ++k)
-    decades.Values[k - kFirstDecade] = k >= 0 ? PowerOfTen(k) : 1 / PowerOfTen(-k);
+  for (int k = kFirstDecade; k <= kLastDecade; ++k) {
+    const long double power = k >= 0 ? PowerOfTen(k) : 1 / PowerOfTen(-k);
+    decades.Above[k - kFirstDecade] = power * (1 + kDecadeMargin);
+    decades.Below[k - kFirstDecade] = power * (1 - kDecadeMargin);
+  }
   return decades;
 }
 
 constexpr TDecades Decades = MakeDecades();
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 std::size_t Fallback(long double value, char* out, std::size_t size) {
   const int n = std::snprintf(out, size, "%.12Lg", value);
@@ -93,9 +104,8 @@ int DecimalExponent(long double a) {
   const int k = static_cast<int>((static_cast<int64_t>(b) * 1292913986LL) >> 32);
   const int next = k + 1;
   if (next >= kFirstDecade && next <= kLastDecade) {
-    const long double power = Decades.Values[next - kFirstDecade];
-    if (a >= power * (1 + kDecadeMargin)) return next;
-    if (a < power * (1 - kDecadeMargin)) return k;
+    if (a >= Decades.Above[next - kFirstDecade]) return next;
+    if (a < Decades.Below[next - kFirstDecade]) return k;
   }
   return static_cast<int>(std::floor(std::log10(a)));
 }
@@ -115,24 +125,30 @@ std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
     if (!Scale(a, ++exponent, scaled)) return Fallback(value, out, size);
   }
   // Positive and below 10^13: the conversion truncates as floor would,
-  // without the library's call.
-  long double whole = static_cast<long double>(static_cast<uint64_t>(scaled));
+  // without the library's call, and a signed one needs no test of the top bit.
+  const auto whole = static_cast<int64_t>(scaled);
   // The scaled value is within 2^-24 of the exact one: only a fraction
   // near one half could round the other way.
-  const long double fraction = scaled - whole;
+  const long double fraction = scaled - static_cast<long double>(whole);
   if (std::fabs(fraction - 0.5L) < 1E-6L) return Fallback(value, out, size);
-  if (fraction > 0.5L) whole += 1;
-  auto digits = static_cast<uint64_t>(whole);
+  uint64_t digits = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
   if (digits >= 1000000000000ULL) {
     digits /= 10;
     ++exponent;
   }
   if (digits < 100000000000ULL || digits >= 1000000000000ULL) return Fallback(value, out, size);
 
+  // Two digits at a time, from the halves of six.
   char d[kDigits];
-  for (int i = kDigits - 1; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
+  const auto high = static_cast<uint32_t>(digits / 1000000);
+  const auto low = static_cast<uint32_t>(digits - uint64_t{high} * 1000000);
+  uint32_t h = high;
+  uint32_t l = low;
+  for (int i = 4; i >= 0; i -= 2) {
+    std::memcpy(d + i, kDigitPairs + 2 * (h % 100), 2);
+    std::memcpy(d + 6 + i, kDigitPairs + 2 * (l % 100), 2);
+    h /= 100;
+    l /= 100;
   }
   int significant = kDigits;
   while (significant > 1 && d[significant - 1] == '0') --significant;
@@ -143,7 +159,8 @@ std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
     out[n++] = d[0];
     if (significant > 1) {
       out[n++] = '.';
-      for (int i = 1; i < significant; ++i) out[n++] = d[i];
+      std::memcpy(out + n, d + 1, significant - 1);
+      n += significant - 1;
     }
     out[n++] = 'e';
     out[n++] = exponent < 0 ? '-' : '+';
@@ -157,16 +174,18 @@ std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
     if (m < 2) reversed[m++] = '0';
     while (m > 0) out[n++] = reversed[--m];
   } else if (exponent >= 0) {
-    for (int i = 0; i <= exponent; ++i) out[n++] = d[i];
+    std::memcpy(out + n, d, exponent + 1);
+    n += exponent + 1;
     if (significant > exponent + 1) {
       out[n++] = '.';
-      for (int i = exponent + 1; i < significant; ++i) out[n++] = d[i];
+      std::memcpy(out + n, d + exponent + 1, significant - exponent - 1);
+      n += significant - exponent - 1;
     }
   } else {
-    out[n++] = '0';
-    out[n++] = '.';
-    for (int i = 0; i < -exponent - 1; ++i) out[n++] = '0';
-    for (int i = 0; i < significant; ++i) out[n++] = d[i];
+    std::memcpy(out + n, "0.0000", 1 - exponent);
+    n += 1 - exponent;
+    std::memcpy(out + n, d, significant);
+    n += significant;
   }
   out[n] = '\0';
   return n;

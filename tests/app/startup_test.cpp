@@ -107,7 +107,7 @@ TEST_F(StartupTest, BuildsTablesThenReadsDefaultsUnitsAndConstantsInOrder) {
   EXPECT_EQ(Startup.DisplayFontName, "MS Sans Serif");
   EXPECT_EQ(DefaultVarInfoTable[0].Units, "m");
   EXPECT_EQ(StoredDefaultVarInfo[0].Units, "");
-  EXPECT_EQ(UnitDefinitions.UnitList.size(), 3u);
+  EXPECT_EQ(KnownUnits().size(), 3u);
   ASSERT_EQ(ConstantList.size(), 1u);
   EXPECT_NEAR(static_cast<double>(ConstantList[0].EnglishValue), 9.80665 / 0.3048, 1E-9);
   EXPECT_EQ(Err.CalcErrorCode, 0);
@@ -125,7 +125,7 @@ TEST_F(StartupTest, MissingDefaultsFileStopsAfterTheTables) {
             "The KYV.DFT file is either missing or corrupted.  Copy the KYV.DFT file from your "
             "original disk into the KYV program directory. ");
   EXPECT_EQ(PropertyTables.FluidCount, 77);
-  EXPECT_TRUE(UnitDefinitions.UnitList.empty());
+  EXPECT_TRUE(KnownUnits().empty());
   EXPECT_TRUE(ConstantList.empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -83,6 +84,25 @@ TEST(TextEncodingMacro, OpenSolveAndSaveOfAUtf8Model) {
                        "their place.\nSaving again.txt\n"),
             std::string::npos)
       << r.Log;
+}
+
+// The value lines are gathered and written in pieces: lines in UTF-8 and
+// plain ones, each on either side of where a piece ends, come out whole and
+// in their order (the names' alphabetical one).
+TEST_F(TextEncodingKyvSolve, ManyValueLinesComeOutWholeInTheirOrder) {
+  std::string model;
+  std::map<std::string, std::string> lines;
+  for (int i = 1; i <= 2500; ++i) {
+    const std::string n = std::to_string(i);
+    model += "s" + n + "$ = 'M\xFCller " + n + "'\nx" + n + " = " + n + "\n";
+    lines["s" + n + "$"] = "s" + n + "$\tM\xC3\xBCller " + n + "\t\n";
+    lines["x" + n] = "x" + n + "\t" + n + "\t\n";
+  }
+  std::string expected;
+  for (const auto& [name, line] : lines) expected += line;
+  const Outcome run = Solve(model);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, expected);
 }
 
 }  // namespace

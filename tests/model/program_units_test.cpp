@@ -13,6 +13,7 @@
 #include "model/comment_list.h"
 #include "model/model_views.h"
 #include "model/variable_lookup.h"
+#include "model/variables.h"
 #include "plots/plot_model.h"
 #include "substances/basic/substance.h"
 #include "support/model_fixture.h"
@@ -162,6 +163,17 @@ TEST_F(ProgramUnitTest, NewProblemKeepsOnlyTheMainProgramAndWhatLibrariesBrought
   EXPECT_EQ(RoutineCount(), 0);
   DefaultUnitSystem = TUnitSystem{};
   UnitSystem = TUnitSystem{};
+}
+
+// A new problem leaves no name of the last model in the table of names:
+// two models of 8,000 names, one after the other, find room for all of them.
+TEST_F(ProgramUnitTest, ANewProblemEmptiesTheTableOfNames) {
+  for (const std::string prefix : {"A", "B"}) {
+    NewProblem();
+    for (int32_t i = 1; i <= 8000; ++i) ASSERT_EQ(FindOrAddVariable(prefix + std::to_string(i), 0), i);
+    EXPECT_EQ(FindVariableIndex(prefix + "8000"), 8000);
+  }
+  NewProblem();
 }
 
 TEST_F(ProgramUnitTest, CancelledCalculationHighlightsNoEquation) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/char_conventions.h"
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/property_units.h"
@@ -61,7 +62,7 @@ class ShippedUnitsTest : public testing::ModelTest {
 
 TEST_F(ShippedUnitsTest, LoadsWithoutAMessage) {
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_GT(UnitDefinitions.UnitList.size(), 100u);
+  EXPECT_GT(KnownUnits().size(), 100u);
 }
 
 TEST_F(ShippedUnitsTest, ConvertsToTheFactorAndItsText) {
@@ -284,7 +285,7 @@ TEST_F(ShippedUnitsTest, DialogListsTheUnitsOfADimension) {
   EXPECT_EQ(rows[0].Text, "(L^2-M/T^2)");
   EXPECT_EQ(rows[0].Definition, -1);
   EXPECT_EQ(rows[1].Text, "Btu");
-  EXPECT_EQ(UnitDefinitions.UnitList[rows[1].Definition].Name, "Btu");
+  EXPECT_EQ(KnownUnits()[rows[1].Definition].Name, "Btu");
   EXPECT_EQ(UnitConversionInfoText("Btu", rows[0].Text), "1 Btu = 1055.06 m^2-kg/sec^2");
   EXPECT_EQ(UnitConversionInfoText("min", "(T)"), "1 min = 60 sec");
 
@@ -327,7 +328,7 @@ TEST_F(UnitsFileTest, ReadsHeadersUnitLinesAndComments) {
       "$Velocity(L/T)\n"
       "m/s 1\n");
   EXPECT_TRUE(ui.boxes.empty());
-  const auto& list = UnitDefinitions.UnitList;
+  const auto& list = KnownUnits();
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0].Name, "N");
   EXPECT_EQ(list[0].DimensionName, "Force ");
@@ -347,14 +348,81 @@ TEST_F(UnitsFileTest, ABadLineStopsTheLoadingWithItsMessage) {
   EXPECT_EQ(ui.boxes[0].text, "Improper format in Conversions files for ft\t0.3048.");
   EXPECT_EQ(ui.boxes[0].kind, 0);
   EXPECT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_EQ(UnitDefinitions.UnitList.size(), 1u);
+  EXPECT_EQ(KnownUnits().size(), 1u);
 
   ui.boxes.clear();
   Load("$Length (L)\nm 1\nft 0.3048x\n");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text,
             "0.3048x can not be converted into a number.  Please check the equation ft 0.3048x");
-  EXPECT_EQ(UnitDefinitions.UnitList.size(), 1u);
+  EXPECT_EQ(KnownUnits().size(), 1u);
+}
+
+// A line the reading refuses is said while the file is loaded, and a factor
+// reads the same whenever its lines are read: with either decimal
+// separator, on the lines that read as plain numbers and on the others.
+TEST_F(UnitsFileTest, EachFactorLineIsSaidAtLoadingOrReadsAsItsNumber) {
+  // A line is read up to its 255th character.
+  const std::string cutOff = "1" + std::string(260, ' ') + "x";
+  struct Case {
+    char separator;
+    const char* number;
+    const char* message;  // nullptr: read, to `factor`
+    Extended factor;
+  } cases[] = {
+      {'.', cutOff.c_str(), nullptr, 1},
+      {'.', "0.3048", nullptr, 0.3048L},
+      {'.', " +3 048.5e-4 ", nullptr, 0.30485L},
+      {'.', "5.", nullptr, 5},
+      {'.', ".25", nullptr, 0.25L},
+      {'.', "1E999", nullptr, 1E999L},
+      {'.', "1E-999", nullptr, 1E-999L},
+      {'.', "INF", nullptr, InfiniteValue},
+      {',', "0,3048", nullptr, 0.3048L},
+      {',', "0.3048", nullptr, 0.3048L},
+      {',', "5,", nullptr, 5},
+      {'.', "1E5000", "1E5000 can not be converted into a number.  Please check the equation ft 1E5000", 0},
+      {'.', "1.2.3", "1.2.3 can not be converted into a number.  Please check the equation ft 1.2.3", 0},
+      {'.', "1E", "1E can not be converted into a number.  Please check the equation ft 1E", 0},
+      {'.', "--1", "--1 can not be converted into a number.  Please check the equation ft --1", 0},
+      {'.', "1#$", "1$ can not be converted into a number.  Please check the equation ft 1$", 0},
+      {'.', "0,3048", "0,3048 can not be converted into a number.  Please check the equation ft 0,3048", 0},
+      {',', "0,30,48", "0,30,48 can not be converted into a number.  Please check the equation ft 0,30,48", 0},
+      {'.', "", " can not be converted into a number.  Please check the equation ft ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.separator) + " ft " + c.number);
+    Chars.DecimalSeparator = c.separator;
+    ui.boxes.clear();
+    Load(std::string("$Length (L)\nm 1\nft ") + c.number + "\nin 0.0254\n");
+    if (c.message) {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text, c.message);
+      Chars.DecimalSeparator = '.';
+      EXPECT_EQ(KnownUnits().size(), 1u);
+      continue;
+    }
+    // Read after a change of the separator, and of the file: what the
+    // start-up found stands.
+    EXPECT_TRUE(ui.boxes.empty());
+    Chars.DecimalSeparator = c.separator == '.' ? ',' : '.';
+    folder.Write("UNITS.TXT", "$Length (L)\nm 1\nft 2\n");
+    TUnitVector v{};
+    EXPECT_EQ(LookupUnit("FT", v), c.factor);
+    EXPECT_EQ(UnitVectorText(v), "(L)");
+    EXPECT_EQ(LookupUnit("IN", v), 0.0254L);
+    EXPECT_EQ(KnownUnits().size(), 3u);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+  Chars.DecimalSeparator = '.';
+
+  // Cut at its 255th character, a line's number may stop being one.
+  ui.boxes.clear();
+  Load("$Length (L)\nm 1\nft " + std::string(250, ' ') + "1E5\n");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("1E can not be converted into a number.", 0), 0u) << ui.boxes[0].text;
+  EXPECT_EQ(KnownUnits().size(), 1u);
 }
 
 TEST_F(UnitsFileTest, WithoutTheFileEveryUnitIsUnknown) {
