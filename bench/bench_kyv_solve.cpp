@@ -342,6 +342,48 @@
 // compile about 61, the difference Jacobians 33.4, the blocking 17.8, the
 // direct forms 7.4 and Prepare 5.4), "x = 1" 3.08.
 //
+// Before and after five cuts made side by side: the compile's blank strip
+// taken into the plain walk, the statement compiled where the reader holds
+// it and an ASCII model file's bytes taken as its text without a copy; the
+// difference Jacobian's and the residual sweeps' direct-form runs made in
+// bunches with nothing around each run's steps (a run that would poll the
+// break key, warn or fail is taken alone as before), squares and cubes as
+// one or two products; the incidence walk passing over operators and names
+// met again in their row, the blocking's renumbering, relinking and
+// dropping of earlier blocks' entries in one pass, guesses without links
+// inside their limits taken without the full check; a path's factors laid
+// out from the path, the refinement's residuals kept in place, a kept pivot
+// of an eighth of its row's largest entry passed without the extended
+// product, a row's scale settled in doubles well inside their range; the
+// units file read at the first use of a unit when every line reads without
+// a message, the table of names made zeroed in one step, and the value
+// lines made in place and written 64 KB at a time. Callgrind as above,
+// million, whole process (KINSOL+KLU --newton: grid 489.9, chain 73.5):
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     465.3 -> 431.4   180.2 -> 153.7
+//   compile of the texts                  76.0 -> 72.5     61.3 -> 58.2
+//   first pass and blocking               65.4 -> 56.4     22.1 -> 15.8
+//     of which the matching               39.7 -> 39.3      2.6 -> 2.3
+//   factorisation and substitution,
+//     3 steps                            223.8 -> 219.3    25.7 -> 20.1
+//   difference Jacobian                   58.9 -> 49.7     33.4 -> 29.1
+//   residual sweeps (4)                   13.5 -> 11.5     12.2 -> 10.1
+//   direct forms, once a solve             8.9 -> 8.0       7.4 -> 6.7
+//   printing the values                    6.7 -> 4.2       6.7 -> 4.3
+//   "x = 1"                                3.08 -> 2.49 (its own part 1.20
+//                                          -> 0.60; the loader's 1.8 stays)
+// The grid reads 0.881 times KINSOL --newton's instructions, the chain
+// 2.09 (1.5 was the aim). What the chain keeps above the reference is work
+// KINSOL's run has no counterpart for: the compile of 10,000 typed texts
+// (about 5,800 instructions an equation: the walk that turns a text into
+// code about 1,840, the new variable each brings 840, three heap blocks a
+// record 560, the statement reader's layers 1,300), the first pass and
+// blocking, and 130,000 interpreted evaluations in extended precision
+// (about 190 instructions a run, most of it the dispatch between steps)
+// where KINSOL calls a Jacobian compiled in C. The results are those of
+// before, byte for byte: scripts/replay-kyv-solve over the 689 recorded
+// kyv-solve calls and the 11 large models, 700 runs, 0 differ.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
