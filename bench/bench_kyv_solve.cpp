@@ -383,6 +383,16 @@
 // where KINSOL calls a Jacobian compiled in C. The results are those of
 // before, byte for byte: scripts/replay-kyv-solve over the 689 recorded
 // kyv-solve calls and the 11 large models, 700 runs, 0 differ.
+// CPU ms (perf stat task-clock), each program pinned to one core, seven
+// paired rounds of 10 runs, load about 2, median of the rounds' means
+// (smallest), KINSOL+KLU --newton beside:
+//   chain 10,000     51.4 (43.6) -> 45.4 (43.6), KINSOL 30.9 (29.8);
+//                    paired 1.55 -> 1.41 times KINSOL (1.28 to 1.79)
+//   grid 100 x 100  124.3 (121.4) -> 121.7 (108.2), KINSOL 87.5 (80.8);
+//                    paired 1.43 -> 1.37 times KINSOL (1.25 to 1.54)
+// Not the 1.2 aimed at: the grid's instructions are below KINSOL's, its
+// time is not (extended-precision arithmetic and loads through the records
+// of the variables in the evaluations and the pivot tests).
 //
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
