@@ -360,9 +360,9 @@
 // lines made in place and written 64 KB at a time. Callgrind as above,
 // million, whole process (KINSOL+KLU --newton: grid 489.9, chain 73.5):
 //                                        grid 100 x 100   chain 10,000
-//   kyv-solve, whole                     465.3 -> 431.4   180.2 -> 153.7
+//   kyv-solve, whole                     465.3 -> 431.7   180.2 -> 153.9
 //   compile of the texts                  76.0 -> 72.5     61.3 -> 58.2
-//   first pass and blocking               65.4 -> 56.4     22.1 -> 15.8
+//   first pass and blocking               65.4 -> 56.6     22.1 -> 15.9
 //     of which the matching               39.7 -> 39.3      2.6 -> 2.3
 //   factorisation and substitution,
 //     3 steps                            223.8 -> 219.3    25.7 -> 20.1

@@ -524,28 +524,41 @@ void ForceValueIntoLimits(int32_t index) {
     v.Value = v.Upper;
 }
 
-void CheckGuessLimits(int32_t index) {
-  TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!unit || index < 1 || index > unit->VariableCount()) return;
-  TVariableRecord& v = unit->Variable(index);
+namespace {
+
+// CheckGuessLimits on a variable already at hand: taken in line by the
+// check of every unknown, where the call and the look-ups of the unit and
+// the record again cost as much as the check of a guess without links.
+[[gnu::always_inline]] inline void CheckGuessLimitsOf(TProgramUnit& unit, TVariableRecord& v) {
   if (v.IsString) return;
   // The source's value is first put inside its own limits: a bound or guess
   // taken from a value its own limits forbid would start the solve outside them.
   auto linked = [&](int16_t source, Extended& field) {
-    if (source < 1 || source > unit->VariableCount()) return;
+    if (source < 1 || source > unit.VariableCount()) return;
     ForceValueIntoLimits(source);
-    field = unit->Variable(source).Value;
+    field = unit.Variable(source).Value;
   };
-  linked(v.LowerSource, v.Lower);
-  linked(v.UpperSource, v.Upper);
-  linked(v.GuessSource, v.Guess);
+  if (v.LowerSource > 0 || v.UpperSource > 0 || v.GuessSource > 0) [[unlikely]] {
+    linked(v.LowerSource, v.Lower);
+    linked(v.UpperSource, v.Upper);
+    linked(v.GuessSource, v.Guess);
+  }
   v.Value = v.Guess;
-  if (v.Guess >= v.Lower && v.Guess <= v.Upper) return;
+  if (v.Guess >= v.Lower && v.Guess <= v.Upper) [[likely]]
+    return;
   const int32_t format = PackDisplayFormat(v.Format, v.Digits);
   SetError(kErrGuessOutsideLimits, GuessMessageName(v.Name), FormatValue(format, v.Guess),
            FormatValue(format, v.Lower), FormatValue(format, v.Upper));
   Err.CalcErrorContext = kHelpGuessLimits;
-  unit->LastEquation = nullptr;
+  unit.LastEquation = nullptr;
+}
+
+}  // namespace
+
+void CheckGuessLimits(int32_t index) {
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit || index < 1 || index > unit->VariableCount()) return;
+  CheckGuessLimitsOf(*unit, unit->Variable(index));
 }
 
 void CheckAllGuessLimits() {
@@ -555,17 +568,8 @@ void CheckAllGuessLimits() {
     Model.CurrentProgramUnit = unit.get();
     const int32_t variables = unit->VariableCount();
     for (int16_t index : unit->UnknownOrder) {
-      // What CheckGuessLimits does for a number without links whose guess
-      // lies within its limits, as most are.
-      if (index >= 1 && index <= variables) {
-        TVariableRecord& v = unit->Variable(index);
-        if (!v.IsString && v.LowerSource < 1 && v.UpperSource < 1 && v.GuessSource < 1 &&
-            v.Guess >= v.Lower && v.Guess <= v.Upper) {
-          v.Value = v.Guess;
-          continue;
-        }
-      }
-      CheckGuessLimits(index);
+      if (index < 1 || index > variables) continue;
+      CheckGuessLimitsOf(*unit, unit->Variable(index));
       if (Err.CalcErrorCode > 0) break;
     }
     if (Err.CalcErrorCode > 0) break;
@@ -588,6 +592,23 @@ void BlockAllProgramUnits() {
 }
 
 void RecordReferencesOfNextBlocking(TEquationReferences* references) { Recording = references; }
+
+namespace {
+
+// The row chains of positions first..last built anew from the column
+// chains, each in ascending column order.
+void RowChainsFromColumns(int32_t first, int32_t last) {
+  for (int32_t r = first; r <= last; ++r) Blocks.RowHead[r] = kNoEntry;
+  for (int32_t c = last; c >= first; --c) {
+    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
+      TIncidenceNode& node = Blocks.Node(e);
+      node.NextInRow = Blocks.RowHead[node.Row];
+      Blocks.RowHead[node.Row] = e;
+    }
+  }
+}
+
+}  // namespace
 
 void BlockProgramUnit() {
   TProgramUnit* unit = Model.CurrentProgramUnit;
@@ -674,15 +695,7 @@ void BlockProgramUnit() {
       Blocks.ColumnHead[node.Column] = e;
     }
   }
-  for (int32_t r = 1; r <= positions; ++r) Blocks.RowHead[r] = kNoEntry;
-  for (int32_t c = positions; c >= 1; --c) {
-    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
-      TIncidenceNode& node = Blocks.Node(e);
-      node.NextInRow = Blocks.RowHead[node.Row];
-      Blocks.RowHead[node.Row] = e;
-    }
-  }
-  Blocks.ProblemSize = n;
+  RowChainsFromColumns(1, positions);
 
   // A large model's work arrays go back once it is blocked: kept, they sat
   // through the whole solve (0.9 MB of the heap's peak at 10,000 unknowns),
@@ -728,14 +741,7 @@ void RelinkIncidenceLists() {
       Blocks.ColumnHead[node.Column] = e;
     }
   }
-  for (int32_t r = first; r <= last; ++r) Blocks.RowHead[r] = kNoEntry;
-  for (int32_t c = last; c >= first; --c) {
-    for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = Blocks.Node(e).NextInColumn) {
-      TIncidenceNode& node = Blocks.Node(e);
-      node.NextInRow = Blocks.RowHead[node.Row];
-      Blocks.RowHead[node.Row] = e;
-    }
-  }
+  RowChainsFromColumns(first, last);
 }
 
 void FreeIncidenceLists() {

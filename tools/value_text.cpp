@@ -182,6 +182,7 @@ std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
       n += significant - exponent - 1;
     }
   } else {
+    // The exponent is -4 to -1 here: "0." and at most three zeros.
     std::memcpy(out + n, "0.0000", 1 - exponent);
     n += 1 - exponent;
     std::memcpy(out + n, d, significant);
