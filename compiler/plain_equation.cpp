@@ -233,10 +233,9 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
       for (char upper; (upper = kNameUpper[Byte(*++p)]) != 0;) u[p - start] = upper;
       if (*p == '[') {
         do {
-          const char* const first = ++p;
-          while (IsDigit(*p)) ++p;
-          if (p == first) return false;
-        } while (*p == ',');
+          if (!IsDigit(*++p)) return false;
+          while (IsDigit(p[1])) ++p;
+        } while (*++p == ',');
         if (*p != ']') return false;
         ++p;
       }
@@ -254,17 +253,20 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
     } else {
       // Digits with at most one point: the whole read as one number, and
       // how many digits follow the point.
+      constexpr unsigned kPoint = unsigned{'.'} - unsigned{'0'};
       uint64_t value = 0;
-      auto readDigits = [&p, &value] {
-        for (unsigned d; (d = Byte(*p) - unsigned{'0'}) <= 9; ++p) value = value * 10 + d;
+      unsigned d = Byte(c) - unsigned{'0'};
+      auto readDigits = [&] {
+        for (; d <= 9; d = Byte(*++p) - unsigned{'0'}) value = value * 10 + d;
       };
       readDigits();
       std::size_t digits = static_cast<std::size_t>(p - start);
       std::size_t fraction = 0;
-      if (*p == '.') {
+      if (d == kPoint) {
         const char* const point = ++p;
+        d = Byte(*p) - unsigned{'0'};
         readDigits();
-        if (*p == '.') return false;
+        if (d == kPoint) return false;
         fraction = static_cast<std::size_t>(p - point);
         digits += fraction;
       }
