@@ -104,7 +104,7 @@ struct TNameRef {
 // constants as they will stand, the names whose indexes the code still
 // lacks, the operator stack, the text as given, the text without its blanks
 // and its names upper-cased at the same places, each in proportion to the
-// text; Fits is the longest text there is room for.
+// text; there is room for any text shorter than Fits (none at first).
 struct TPlainRoom {
   std::vector<int32_t> Code;
   std::vector<Extended> Consts;
@@ -132,7 +132,7 @@ struct TPlainRoom {
   room.Raw.resize(n + kTokenBlock);
   room.Kept.resize(n + kTokenBlock);
   room.Upper.resize(n + kTokenBlock);
-  room.Fits = n;
+  room.Fits = n + 1;
 }
 
 TPlainRoom PlainRoom;
@@ -177,7 +177,7 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
 // where the text is not of that form.
 bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
   const std::size_t n = whole.size();
-  if (n > room.Fits) MakeRoom(room, n);
+  if (n >= room.Fits) MakeRoom(room, n);
   char* const t = room.Raw.data();
   whole.copy(t, n);
   // The text ends in a NUL, which no loop takes for one of its characters:

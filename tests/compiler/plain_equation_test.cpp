@@ -213,6 +213,8 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
     bool taken;
   };
   const Row rows[] = {
+      // first: an empty text before any other has sized the walk's room
+      {"", false},
       {"y[1]=2*x+1", true},    {"(a-b)*(c+d)^e=f/g", true}, {"x=.5", true},
       {"x=-y", false},         {"x=pi", false},             {"x=PI*2", false},
       {"x=1e5", false},        {"x=y=z", false},            {"x=(y", false},
