@@ -104,7 +104,7 @@ struct TNameRef {
 // constants as they will stand, the names whose indexes the code still
 // lacks, the operator stack, the text as given, the text without its blanks
 // and its names upper-cased at the same places, each in proportion to the
-// text; there is room for any text shorter than Fits (none at first).
+// text; Fits is the longest text there is room for.
 struct TPlainRoom {
   std::vector<int32_t> Code;
   std::vector<Extended> Consts;
@@ -132,7 +132,7 @@ struct TPlainRoom {
   room.Raw.resize(n + kTokenBlock);
   room.Kept.resize(n + kTokenBlock);
   room.Upper.resize(n + kTokenBlock);
-  room.Fits = n + 1;
+  room.Fits = n;
 }
 
 TPlainRoom PlainRoom;
@@ -174,10 +174,11 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
 // with the priorities the general pass uses on the "(left)=(right)" text
 // it walks; only the names' indexes are left to fill in. Blanks go as the
 // blank strip takes them out, and the text without them is kept. False
-// where the text is not of that form.
+// where the text is not of that form. The text is not empty: an empty one
+// would find no room before the first text has made it.
 bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
   const std::size_t n = whole.size();
-  if (n >= room.Fits) MakeRoom(room, n);
+  if (n > room.Fits) MakeRoom(room, n);
   char* const t = room.Raw.data();
   whole.copy(t, n);
   // The text ends in a NUL, which no loop takes for one of its characters:
@@ -418,12 +419,14 @@ bool CompileReadPlainForm(const std::string& text) {
 }  // namespace
 
 bool CompilePlainForm(const std::string& text) {
-  if (!PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom)) return false;
+  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom))
+    return false;
   return CompileReadPlainForm(text);
 }
 
 bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
-  if (!PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) || PlainRoom.KeptCount > maxLength)
+  if (text.empty() || !PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) ||
+      PlainRoom.KeptCount > maxLength)
     return false;
   if (PlainRoom.KeptCount != text.size()) text.assign(PlainRoom.Kept.data(), PlainRoom.KeptCount);
   return true;
