@@ -3,6 +3,7 @@
 
 #include "compiler/plain_equation.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -40,71 +41,70 @@ constexpr std::size_t kMaxDigits = 18;
 // How many names before it a name is compared with for a repeat.
 constexpr std::size_t kNamesLookedBack = 8;
 
-// Character classes by table: the walk asks one question a character.
-enum : uint8_t { kLetter = 1, kDigit = 2, kUnderscore = 4, kBinary = 8 };
+// The walk asks one table a question a character.
+enum : uint8_t { kLetter = 1, kDigit = 2 };
 constexpr auto kClass = [] {
   std::array<uint8_t, 256> classes{};
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kLetter;
   for (int c = 'a'; c <= 'z'; ++c) classes[c] = kLetter;
   for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
-  classes['_'] = kUnderscore;
-  for (unsigned char c : {'+', '-', '*', '/', '^'}) classes[c] = kBinary;
   return classes;
 }();
+// A letter begins a name, which goes on with letters, digits and "_": each
+// upper-cased as the general path upper-cases it, 0 where the name ends.
+constexpr auto kNameUpper = [] {
+  std::array<char, 256> upper{};
+  for (int c = 'A'; c <= 'Z'; ++c) upper[c] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) upper[c] = static_cast<char>(c - 'a' + 'A');
+  for (int c = '0'; c <= '9'; ++c) upper[c] = static_cast<char>(c);
+  upper['_'] = '_';
+  return upper;
+}();
+// The code of a binary operator, which is its priority as well, 0 for any
+// other character. The plain form is taken with the decimal point only,
+// whose operator codes these are.
+constexpr auto kBinaryCode = [] {
+  std::array<uint8_t, 256> codes{};
+  codes['+'] = op::kPlus;
+  codes['-'] = op::kMinus;
+  codes['*'] = op::kTimes;
+  codes['/'] = op::kDivide;
+  codes['^'] = op::kPower;
+  return codes;
+}();
 
-uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
-bool IsLetter(char c) { return ClassOf(c) & kLetter; }
-bool IsDigit(char c) { return ClassOf(c) & kDigit; }
-bool IsNameChar(char c) { return ClassOf(c) & (kLetter | kDigit | kUnderscore); }
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+bool IsLetter(char c) { return kClass[Byte(c)] & kLetter; }
+bool IsDigit(char c) { return kClass[Byte(c)] & kDigit; }
 
 // Tokens are copied a block at a time: no name or number that the walk
 // takes is longer.
 constexpr std::size_t kTokenBlock = 32;
 static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) && kMaxDigits + 1 <= kTokenBlock);
 
-// The end of the name at t[i] ("x", "y[12]", "u[3,4]"), or npos where it
-// is not plain: a subscript of anything but digits, a name the recognizers
-// could take (PI) or one that a warning would truncate. The name goes as
-// written into `out` and upper-cased into `upper` (subscripts of digits, the
-// general path's too, stay as written), a block of characters at a time:
-// both, and `t`, hold a block past the text. The text ends in a NUL, which
-// no loop takes for one of its characters: they need not count them.
-std::size_t NameEnd(const char* t, std::size_t n, std::size_t i, char* out, char* upper) {
-  std::memcpy(out, t + i, kTokenBlock);
-  std::memcpy(upper, t + i, kTokenBlock);
-  upper[0] = UpperChar(t[i]);
-  std::size_t j = i + 1;
-  for (; IsNameChar(t[j]); ++j) upper[j - i] = UpperChar(t[j]);
-  if (t[j] == '[') {
-    std::size_t k = j;
-    do {
-      const std::size_t first = ++k;
-      while (IsDigit(t[k])) ++k;
-      if (k == first || k >= n) return std::string_view::npos;
-    } while (t[k] == ',');
-    if (t[k] != ']') return std::string_view::npos;
-    j = k + 1;
-  }
-  if (j - i > static_cast<std::size_t>(kNameLength)) return std::string_view::npos;
-  if (j - i == 2 && (t[i] == 'p' || t[i] == 'P') && (t[i + 1] == 'i' || t[i + 1] == 'I'))
-    return std::string_view::npos;
-  return j;
-}
+// Keeps a name's first eight characters, by its length up to eight.
+constexpr auto kHeadMask = [] {
+  std::array<uint64_t, 9> masks{};
+  for (std::size_t length = 1; length < 8; ++length)
+    masks[length] = std::endian::native == std::endian::little ? (uint64_t{1} << (8 * length)) - 1
+                                                               : ~uint64_t{0} << (8 * (8 - length));
+  masks[8] = ~uint64_t{0};
+  return masks;
+}();
 
 // A name of the text and the place of its variable's index in the code.
 struct TNameRef {
-  uint32_t Start;         // the name's first character in the text without blanks
-  uint32_t Length;        // its characters
-  uint32_t Slot;          // the code's place for the index
-  uint32_t ConstsBefore;  // how many numbers of the text come before it
-  uint64_t Head;          // its first eight upper-case characters, zeros after a shorter name
+  const char* At;   // the name's first character in the text without blanks
+  int32_t* Slot;    // the code's place for the index
+  uint64_t Head;    // its first eight upper-case characters, zeros after a shorter name
+  uint32_t Length;  // its characters
 };
 
 // The walk's room, kept from one equation to the next: the code and the
 // constants as they will stand, the names whose indexes the code still
 // lacks, the operator stack, the text as given, the text without its blanks
 // and its names upper-cased at the same places, each in proportion to the
-// text.
+// text; Fits is the longest text there is room for.
 struct TPlainRoom {
   std::vector<int32_t> Code;
   std::vector<Extended> Consts;
@@ -113,18 +113,34 @@ struct TPlainRoom {
   std::string Raw;
   std::string Kept;
   std::string Upper;
+  std::size_t Fits = 0;
   std::size_t KeptCount = 0;
   std::size_t CodeCount = 0;
   std::size_t ConstCount = 0;
   std::size_t NameCount = 0;
 };
 
+// At most two codes, one constant and one name a character, one stack
+// place a character besides the bottom, the two parentheses around the
+// sides and the end mark; tokens are read and written a block at a time,
+// past the text's end. Out of line: it is rarely asked.
+[[gnu::noinline]] void MakeRoom(TPlainRoom& room, std::size_t n) {
+  room.Code.resize(2 * n + 2);
+  room.Consts.resize(n);
+  room.Names.resize(n);
+  room.Stack.resize(n + 4);
+  room.Raw.resize(n + kTokenBlock);
+  room.Kept.resize(n + kTokenBlock);
+  room.Upper.resize(n + kTokenBlock);
+  room.Fits = n;
+}
+
+TPlainRoom PlainRoom;
+
 // Names met in the last equations and where the main program's name table
 // holds them: neighbouring equations share most of their names. An entry
 // serves only while that slot still holds that variable under that name,
 // which is where the table's own search would stop.
-TPlainRoom PlainRoom;
-
 struct TRecentName {
   const TProgramUnit* Unit = nullptr;
   uint64_t Head = 0;
@@ -152,157 +168,148 @@ int32_t RecentIndex(const TProgramUnit& unit, uint64_t head, std::string_view up
   return entry.Index;
 }
 
-int32_t StackPriority(unsigned char c) {
-  return c < 196 ? Chars.OperatorCode(static_cast<char>(c)) : c;
-}
-
 // Operands and binary operators alternate, parentheses balance and one "="
 // stands outside them: no sign to fold, no pair the syntax check refuses.
 // Such a text is put into postfix code here, before anything is compiled,
 // with the priorities the general pass uses on the "(left)=(right)" text
 // it walks; only the names' indexes are left to fill in. Blanks go as the
 // blank strip takes them out, and the text without them is kept. False
-// where the text is not of that form.
+// where the text is not of that form. The text is not empty: an empty one
+// would find no room before the first text has made it.
 bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
   const std::size_t n = whole.size();
-  // At most two codes, one constant and one name a character, one stack
-  // place a character besides the bottom, the two parentheses around the
-  // sides and the end mark.
-  if (room.Code.size() < 2 * n + 2) room.Code.resize(2 * n + 2);
-  if (room.Consts.size() < n) room.Consts.resize(n);
-  if (room.Names.size() < n) room.Names.resize(n);
-  if (room.Stack.size() < n + 4) room.Stack.resize(n + 4);
-  // Tokens are read and written a block at a time, past the text's end.
-  if (room.Raw.size() < n + kTokenBlock) room.Raw.resize(n + kTokenBlock);
-  if (room.Kept.size() < n + kTokenBlock) room.Kept.resize(n + kTokenBlock);
-  if (room.Upper.size() < n + kTokenBlock) room.Upper.resize(n + kTokenBlock);
+  if (n > room.Fits) MakeRoom(room, n);
   char* const t = room.Raw.data();
   whole.copy(t, n);
+  // The text ends in a NUL, which no loop takes for one of its characters:
+  // they need not count them.
   t[n] = '\0';
-  int32_t* const codeStart = room.Code.data();
-  int32_t* out = codeStart;
-  Extended* const constStart = room.Consts.data();
-  Extended* consts = constStart;
-  TNameRef* const nameStart = room.Names.data();
-  TNameRef* names = nameStart;
-  unsigned char* const bottom = room.Stack.data();
-  unsigned char* top = bottom;
-  char* const kept = room.Kept.data();
-  std::size_t keptCount = 0;
-  char* const upper = room.Upper.data();
-  auto code = [&out](unsigned char c) { *out++ = Chars.OperatorCode(static_cast<char>(c)); };
+  int32_t* out = room.Code.data();
+  Extended* consts = room.Consts.data();
+  TNameRef* names = room.Names.data();
+  char* k = room.Kept.data();
+  const std::ptrdiff_t upperShift = room.Upper.data() - k;
+  // The stack holds operator codes, each its own priority, over a bottom
+  // of 0: a binary operator's pops stop at a "(" (3) below it.
+  unsigned char* top = room.Stack.data();
+  *top = 0;
   auto close = [&] {
-    for (; top > bottom && *top != '('; --top) code(*top);
-    if (top > bottom) --top;
+    while (*top > op::kOpenParenthesis) *out++ = *top--;
+    --top;
   };
-  auto binary = [&](char c) {
-    const int32_t k = Chars.OperatorCode(c);
-    for (; top > bottom; --top) {
-      const int32_t priority = StackPriority(*top);
-      if (priority < k && priority <= 11) break;
-      code(*top);
-    }
-    *++top = static_cast<unsigned char>(c);
+  auto binary = [&](unsigned char code) {
+    while (*top >= code) *out++ = *top--;
+    *++top = code;
   };
-  *top = ' ';
-  *++top = '(';
+  *++top = op::kOpenParenthesis;
   bool equal = false;
   int32_t depth = 0;
-  bool operand = true;
-  for (std::size_t i = 0; i < n;) {
-    const char c = t[i];
-    // The strip takes a blank out next to a delimiter and refuses one
-    // between two characters that are not: those end and begin two
-    // operands, which follow each other here only in error. One at the
-    // start it counts.
-    if (c == ' ') {
-      if (keptCount == 0) return false;
-      ++i;
-      continue;
+  const char* p = t;
+  // The strip takes a blank out next to a delimiter and refuses one
+  // between two characters that are not: those end and begin two
+  // operands, which follow each other here only in error. One at the
+  // start it counts.
+  if (*p == ' ') return false;
+  for (;;) {
+    // The parentheses that open before an operand, then the operand.
+    char c = *p;
+    for (;; c = *++p) {
+      if (c == ' ') continue;
+      if (c != '(') break;
+      ++depth;
+      *++top = op::kOpenParenthesis;
+      *k++ = c;
     }
-    if (operand) {
-      if (c == '(') {
-        ++depth;
-        *++top = '(';
-        kept[keptCount++] = c;
-        ++i;
-        continue;
+    const char* const start = p;
+    if (IsLetter(c)) {
+      // The name ("x", "y[12]", "u[3,4]") goes as written into the kept text
+      // and upper-cased beside it, a block at a time (subscripts of digits,
+      // the general path's too, stay as written). Not plain: a subscript of
+      // anything but digits, a name the recognizers could take (PI) or one
+      // that a warning would truncate.
+      char* const u = k + upperShift;
+      std::memcpy(k, p, kTokenBlock);
+      std::memcpy(u, p, kTokenBlock);
+      u[0] = kNameUpper[Byte(c)];
+      for (char upper; (upper = kNameUpper[Byte(*++p)]) != 0;) u[p - start] = upper;
+      if (*p == '[') {
+        do {
+          if (!IsDigit(*++p)) return false;
+          while (IsDigit(p[1])) ++p;
+        } while (*++p == ',');
+        if (*p != ']') return false;
+        ++p;
       }
-      const auto at = static_cast<uint32_t>(keptCount);
-      if (IsLetter(c)) {
-        const std::size_t end = NameEnd(t, n, i, kept + keptCount, upper + keptCount);
-        if (end == std::string_view::npos) return false;
-        *out++ = op::kVariable;
-        const std::size_t length = end - i;
-        uint64_t head;
-        std::memcpy(&head, upper + keptCount, sizeof head);
-        if (length < sizeof head) {
-          if constexpr (std::endian::native == std::endian::little)
-            head &= (uint64_t{1} << (8 * length)) - 1;
-          else
-            head &= ~uint64_t{0} << (8 * (sizeof head - length));
-        }
-        *names++ = {at, static_cast<uint32_t>(length), static_cast<uint32_t>(out - codeStart),
-                    static_cast<uint32_t>(consts - constStart), head};
-        *out++ = 0;
-        keptCount += length;
-        i = end;
-      } else {
-        // Digits with at most one point, read as they are scanned.
-        const std::size_t start = i;
-        uint64_t value = 0;
-        std::size_t digits = 0;
-        std::size_t fraction = 0;
-        bool point = false;
-        for (;; ++i) {
-          const char d = t[i];  // the closing NUL ends the number
-          if (IsDigit(d)) {
-            value = value * 10 + static_cast<uint64_t>(d - '0');
-            ++digits;
-            fraction += point;
-          } else if (d == '.' && !point) {
-            point = true;
-          } else if (d == '.') {
-            return false;
-          } else {
-            break;
-          }
-        }
-        if (digits == 0 || digits > kMaxDigits) return false;
-        *out++ = op::kConstant;
-        *consts++ = PlainDecimalValue(value, fraction);
-        std::memcpy(kept + keptCount, t + start, kTokenBlock);
-        keptCount += i - start;
+      const auto length = static_cast<std::size_t>(p - start);
+      if (length > static_cast<std::size_t>(kNameLength)) return false;
+      if (length == 2 && u[0] == 'P' && u[1] == 'I') return false;
+      uint64_t head;
+      std::memcpy(&head, u, sizeof head);
+      head &= kHeadMask[length < 8 ? length : 8];
+      out[0] = op::kVariable;
+      out[1] = 0;
+      *names++ = {k, out + 1, head, static_cast<uint32_t>(length)};
+      out += 2;
+      k += length;
+    } else {
+      // Digits with at most one point: the whole read as one number, and
+      // how many digits follow the point.
+      constexpr unsigned kPoint = unsigned{'.'} - unsigned{'0'};
+      uint64_t value = 0;
+      unsigned d = Byte(c) - unsigned{'0'};
+      auto readDigits = [&] {
+        for (; d <= 9; d = Byte(*++p) - unsigned{'0'}) value = value * 10 + d;
+      };
+      readDigits();
+      std::size_t digits = static_cast<std::size_t>(p - start);
+      std::size_t fraction = 0;
+      if (d == kPoint) {
+        const char* const point = ++p;
+        d = Byte(*p) - unsigned{'0'};
+        readDigits();
+        if (d == kPoint) return false;
+        fraction = static_cast<std::size_t>(p - point);
+        digits += fraction;
       }
-      operand = false;
-      continue;
+      if (digits == 0 || digits > kMaxDigits) return false;
+      *out++ = op::kConstant;
+      *consts++ = PlainDecimalValue(value, fraction);
+      std::memcpy(k, start, kTokenBlock);
+      k += p - start;
     }
-    if (c == ')') {
+    // The closing parentheses after an operand, then a binary operator, the
+    // "=" or the end.
+    for (c = *p;; c = *++p) {
+      if (c == ' ') continue;
+      if (c != ')') break;
       if (--depth < 0) return false;
       close();
+      *k++ = c;
+    }
+    if (const unsigned char code = kBinaryCode[Byte(c)]) {
+      binary(code);
     } else if (c == '=') {
       if (depth != 0 || equal) return false;
       equal = true;
-      operand = true;
       close();
-      binary('=');
-      *++top = '(';
-    } else if (ClassOf(c) & kBinary) {
-      operand = true;
-      binary(c);
+      binary(op::kEquals);
+      *++top = op::kOpenParenthesis;
+    } else if (c == '\0' && p == t + n) {
+      break;
     } else {
       return false;
     }
-    kept[keptCount++] = c;
-    ++i;
+    *k++ = c;
+    ++p;
   }
-  if (operand || depth != 0 || !equal) return false;
+  if (depth != 0 || !equal) return false;
   close();
-  binary(kEndMarker);
-  room.CodeCount = static_cast<std::size_t>(out - codeStart);
-  room.ConstCount = static_cast<std::size_t>(consts - constStart);
-  room.NameCount = static_cast<std::size_t>(names - nameStart);
-  room.KeptCount = keptCount;
+  // The end mark (1) takes everything off the stack.
+  while (*top != 0) *out++ = *top--;
+  room.CodeCount = static_cast<std::size_t>(out - room.Code.data());
+  room.ConstCount = static_cast<std::size_t>(consts - room.Consts.data());
+  room.NameCount = static_cast<std::size_t>(names - room.Names.data());
+  room.KeptCount = static_cast<std::size_t>(k - room.Kept.data());
   return true;
 }
 
@@ -352,14 +359,16 @@ bool CompileReadPlainForm(const std::string& text) {
   // then those the general pass had compiled when it stopped.
   std::size_t codeEnd = room.CodeCount;
   std::size_t constEnd = room.ConstCount;
-  const char* const upper = room.Upper.data();
+  const char* const kept = room.Kept.data();
+  const std::ptrdiff_t upperShift = room.Upper.data() - kept;
   for (std::size_t k = 0; k < room.NameCount; ++k) {
     const TNameRef& ref = room.Names[k];
-    const std::string_view name(text.data() + ref.Start, ref.Length);
-    const std::string_view upperName(upper + ref.Start, ref.Length);
+    const auto start = static_cast<std::size_t>(ref.At - kept);
+    const std::string_view name(text.data() + start, ref.Length);
+    const std::string_view upperName(ref.At + upperShift, ref.Length);
     // Where the general path places the name in the window: the
     // "(left)=(right)" text moves each side by as much as it adds.
-    int32_t position = Compile.StatementStart + static_cast<int32_t>(ref.Start) + Postfix.TextShift;
+    int32_t position = Compile.StatementStart + static_cast<int32_t>(start) + Postfix.TextShift;
     if (position < Compile.StatementStart) position = Compile.StatementStart;
     // A name met a little earlier in the text has its index in the code
     // already ("x^3 + x"): its look-up would find the same variable, as no
@@ -368,8 +377,8 @@ bool CompileReadPlainForm(const std::string& text) {
     for (std::size_t j = k; j > 0 && k - j < kNamesLookedBack; --j) {
       const TNameRef& before = room.Names[j - 1];
       if (before.Head == ref.Head && before.Length == ref.Length &&
-          (ref.Length <= 8 || SameBytes(upper + before.Start, upper + ref.Start, ref.Length))) {
-        index = ReferToFoundVariable(room.Code[before.Slot], name, position);
+          (ref.Length <= 8 || SameBytes(before.At + upperShift, upperName.data(), ref.Length))) {
+        index = ReferToFoundVariable(*before.Slot, name, position);
         if (Err.CalcErrorCode > 0) index = 0;
         break;
       }
@@ -391,15 +400,12 @@ bool CompileReadPlainForm(const std::string& text) {
     } else if (index == 0 && Err.CalcErrorCode == 0) {
       index = ReferencedVariable(name, position, upperName);
     }
-    if (index == 0) {
-      codeEnd = ref.Slot - 1;
-      constEnd = ref.ConstsBefore;
-      break;
-    }
-    room.Code[ref.Slot] = index;
-    if (Err.CalcErrorCode != 0) {
-      codeEnd = ref.Slot + 1;
-      constEnd = ref.ConstsBefore;
+    if (index != 0) *ref.Slot = index;
+    if (index == 0 || Err.CalcErrorCode != 0) {
+      const auto slot = static_cast<std::size_t>(ref.Slot - room.Code.data());
+      codeEnd = index == 0 ? slot - 1 : slot + 1;
+      // The numbers before the name: no index word is ever taken for one.
+      constEnd = static_cast<std::size_t>(std::count(room.Code.data(), ref.Slot, op::kConstant));
       break;
     }
   }
@@ -413,12 +419,14 @@ bool CompileReadPlainForm(const std::string& text) {
 }  // namespace
 
 bool CompilePlainForm(const std::string& text) {
-  if (!PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom)) return false;
+  if (text.empty() || !PlainFormAllowed() || !Compile.CurrentEquation || !ReadPlainForm(text, PlainRoom))
+    return false;
   return CompileReadPlainForm(text);
 }
 
 bool ReadPlainEquation(std::string& text, std::size_t maxLength) {
-  if (!PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) || PlainRoom.KeptCount > maxLength)
+  if (text.empty() || !PlainFormAllowed() || !ReadPlainForm(text, PlainRoom) ||
+      PlainRoom.KeptCount > maxLength)
     return false;
   if (PlainRoom.KeptCount != text.size()) text.assign(PlainRoom.Kept.data(), PlainRoom.KeptCount);
   return true;

@@ -124,6 +124,23 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "x = 12 34\n",
       "x = y z\n",
       "x_1 = y_ 2\n",
+      // names of seven, eight and nine characters with the same first
+      // seven, repeated further back than the names compared for a repeat
+      "abcdefg = 2\nabcdefghi = 3\nABCDEFGH + abcdefg + abcdefghi = Abcdefgh*2\n",
+      "abcdefgh = 1\nabcdefgx = 2\ny = abcdefgh + abcdefgx + abcdefgh\n",
+      "a = 1\nb = a + c + d + e + f + g + h + i + j + k + a + A\nc=1;d=1;e=1;f=1;g=1;h=1;i=1;j=1;k=1\n",
+      // the longest name the walk takes and one longer; long subscripts
+      "a23456789012345678901234567890 = 1\na234567890123456789012345678901 = 2\n",
+      "x = y[123456789012] + u[1,2,3,4,5,6,7,8,9,10]\ny[123456789012] = 1\n",
+      // priorities and their order among equal ones
+      "a = 2\nb = 2*(a - 3)^2/(4 - a) - a/a/a*a + a^a^0.5 - a - a + a\n",
+      // characters no plain equation holds: other operators, the compiler's
+      // own marks, letters beyond ASCII
+      "x = y & 2\ny = 1\n",
+      "x = y \xC1 2\ny = 1\n",
+      "x = \xC0y\ny = 1\n",
+      "x = y\xE9 + 1\ny\xE9 = 1\n",
+      "x = 2 @ y\ny = 1\n",
       // a MODULE's equations and its CALL; a called SUBPROGRAM's name
       "MODULE sq(a : b)\nb = a^2 + c\nc = 1\nEND\nCALL sq(3 : y)\nx = y*2\n",
       "SUBPROGRAM s(a : b)\nb = a + 1\nEND\nCALL s(2 : t)\nu = t + 1\n",
@@ -196,6 +213,8 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
     bool taken;
   };
   const Row rows[] = {
+      // first: an empty text before any other has sized the walk's room
+      {"", false},
       {"y[1]=2*x+1", true},    {"(a-b)*(c+d)^e=f/g", true}, {"x=.5", true},
       {"x=-y", false},         {"x=pi", false},             {"x=PI*2", false},
       {"x=1e5", false},        {"x=y=z", false},            {"x=(y", false},
@@ -208,6 +227,11 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
       {"x=1.+y", true},        {"x=.", false},              {"x=1..2", false},
       {"x=.5.", false},        {"x=1.2.", false},           {"x=y+.", false},
       {"x=123456789.012345678", true}, {"x=123456789.0123456789", false},
+      // the longest name, a long subscript, and characters of no plain form
+      {"a23456789012345678901234567890=1", true},  {"a234567890123456789012345678901=1", false},
+      {"x=y[123456789012]+u[1,2,3,4,5,6,7]", true}, {"x=pi1+p_i", true},
+      {"x=y&2", false},        {"x=y\xC1" "2", false},     {"x=\xC0y", false},
+      {"x=y\xE9", false},      {"x\xE9=1", false},          {"x=y\t+1", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
