@@ -454,8 +454,10 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   return {};
 }
 
+bool PlainLinesEnabled = true;
+
 bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLength) {
-  if (!Reader.DiagramStatementQueue.empty() || Reader.CommentDepth != 0 ||
+  if (!PlainLinesEnabled || !Reader.DiagramStatementQueue.empty() || Reader.CommentDepth != 0 ||
       Compile.IncludeFileActive || Compile.LibraryLoading)
     return false;
   const std::string& text = Reader.EquationText;

@@ -102,6 +102,8 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength);
 // it what ProcessEquationLine would; false changes nothing.
 bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLength);
 void ProcessPlainLine(std::string_view line);
+// Off, every line takes the general reader (for comparing the two).
+extern bool PlainLinesEnabled;
 
 // The index of the statement separator in a line, npos when there is none;
 // with the decimal comma a final ":" is deleted.
