@@ -185,6 +185,8 @@ void SortDisplayOrder(TProgramUnit& unit) {
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
+  // Most names of a large model are elements with one subscript.
+  subscripts.reserve(unit.ListedOrder.size());
   std::unordered_map<std::string, uint32_t> groups;
   std::string_view lastArray;
   uint32_t lastGroup = 0;
