@@ -185,6 +185,8 @@ void SortDisplayOrder(TProgramUnit& unit) {
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
+  // Most names of a large model are elements with one subscript.
+  subscripts.reserve(unit.ListedOrder.size());
   std::unordered_map<std::string, uint32_t> groups;
   std::string_view lastArray;
   uint32_t lastGroup = 0;
@@ -275,6 +277,9 @@ bool ReadingLoop(bool& mainReached) {
          Err.CalcErrorCode == 0) {
     if (Err.CancelRequested) break;
     std::string line;
+    // Most lines are one plain statement each: read in place, not copied.
+    std::string_view plainLine;
+    bool plain = false;
     if (!Reader.PendingStatement.empty()) {
       line = Reader.PendingStatement;
       Compile.StatementStart = Reader.PendingStart;
@@ -283,7 +288,8 @@ bool ReadingLoop(bool& mainReached) {
     } else {
       int32_t lineStart = 0;
       int32_t rawLength = 0;
-      line = ReadEquationLine(lineStart, rawLength);
+      plain = PeekPlainLine(plainLine, lineStart, rawLength);
+      if (!plain) line = ReadEquationLine(lineStart, rawLength);
       if (Err.CalcErrorCode > 0) {
         ReportLineTooLong(lineIndex);
         return false;
@@ -321,8 +327,10 @@ bool ReadingLoop(bool& mainReached) {
         Compile.StatementEnd = Reader.ReadPosition - 3;
       }
     }
-    if (Reader.CommentDepth == 0 && !line.empty() && line[0] == '$' &&
-        UpperCase(std::string_view(line).substr(0, 8)) == "$INCLUDE")
+    if (plain)
+      ProcessPlainLine(plainLine);
+    else if (Reader.CommentDepth == 0 && !line.empty() && line[0] == '$' &&
+             UpperCase(std::string_view(line).substr(0, 8)) == "$INCLUDE")
       IncludeFromText(line);
     else
       ProcessEquationLine(std::move(line));

@@ -119,7 +119,10 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine);
 void CompileStatementText(std::string& text, int32_t sourceLine) {
   Statement.CallArgumentList = false;
   Statement.FunctionArgumentList = false;
-  TrimShortStr(text, std::string::npos);
+  // The reader hands most statements over trimmed already.
+  auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  if (!text.empty() && (blankOrControl(text.front()) || blankOrControl(text.back())))
+    TrimShortStr(text, std::string::npos);
   // In a body the statement handler sees CALL too, so a one-line IF before it
   // falls through to the call rather than past it.
   if (StartsWithCall(text) &&

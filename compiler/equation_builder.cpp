@@ -85,7 +85,8 @@ int32_t CodeNow(const TContextBinding& binding) {
 // Takes the first record of ReusableEquations with this text whose bound
 // codes still hold off the chain.
 EquationPtr TakeReusableRecord(std::string_view text) {
-  if (text.empty() || text.front() == '~') return nullptr;
+  // A first compile has nothing to reuse: neither the index nor the chain is asked.
+  if (!Compile.ReusableEquations || text.empty() || text.front() == '~') return nullptr;
   if (ReusableIndexActive()) return TakeIndexedReusable(text, &ContextBindingsHold);
   for (EquationPtr* link = &Compile.ReusableEquations; *link; link = &(*link)->Next) {
     TEquationRecord& candidate = **link;

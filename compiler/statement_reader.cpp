@@ -357,6 +357,41 @@ void IncludeLibrary(const std::string& path) {
 // it back a moment later, for every line of the text.
 std::string SpareLineRoom;
 
+// The first byte from `from` on that is a control character, "{", a double
+// quote or `separator` (what the statement reader treats apart); npos when
+// none is.
+std::size_t FirstSpecialByte(std::string_view text, std::size_t from, char separator) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F);
+  const __m128i brace = _mm_set1_epi8('{');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i stop = _mm_set1_epi8(separator);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, below), block);
+    const __m128i asked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, brace), _mm_cmpeq_epi8(block, quote)),
+                                       _mm_cmpeq_epi8(block, stop));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, asked)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (static_cast<unsigned char>(c) < 0x20 || c == '{' || c == '"' || c == separator) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Replaces the text of a buffer kept for its room: a clear and an append
+// copy the bytes, where an assign takes the general replace.
+void CopyInto(std::string& buffer, std::string_view text) {
+  buffer.clear();
+  buffer.append(text.data(), text.size());
+}
+
 }  // namespace
 
 void ResetReader() {
@@ -394,7 +429,8 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   if (eol == std::string::npos) eol = text.size();
   rawLength = static_cast<int32_t>(eol) - Reader.ReadPosition;
   std::string line = std::move(SpareLineRoom);
-  line.assign(text, static_cast<std::size_t>(Reader.ReadPosition), static_cast<std::size_t>(rawLength));
+  CopyInto(line, std::string_view(text).substr(static_cast<std::size_t>(Reader.ReadPosition),
+                                               static_cast<std::size_t>(rawLength)));
   if (line.size() <= kMaxLine) return line;
 
   // A long line may still be short enough without its comments. Only
@@ -416,6 +452,34 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
   Compile.StatementEnd = lineStart + static_cast<int32_t>(kMaxLine);
   Err.CalcErrorCode = kErrLineTooLong;
   return {};
+}
+
+bool PlainLinesEnabled = true;
+
+bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLength) {
+  if (!PlainLinesEnabled || !Reader.DiagramStatementQueue.empty() || Reader.CommentDepth != 0 ||
+      Compile.IncludeFileActive || Compile.LibraryLoading)
+    return false;
+  const std::string& text = Reader.EquationText;
+  if (Reader.ReadPosition < 0 || Reader.ReadPosition >= static_cast<int32_t>(text.size())) return false;
+  const std::size_t at = static_cast<std::size_t>(Reader.ReadPosition);
+  // The line ends at the first CR LF, and the CR is a control character: the
+  // first byte of the kinds that the general path handles is the line's end,
+  // or the line is not plain.
+  std::size_t eol = FirstSpecialByte(text, at, Chars.EquationSeparator);
+  if (eol == std::string::npos)
+    eol = text.size();
+  else if (!(text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n'))
+    return false;
+  const std::string_view view(text.data() + at, eol - at);
+  // A long line, a "$" line and a continued line take the general path.
+  if (view.size() > kMaxLine) return false;
+  if (!view.empty() && (view.front() == '$' || view.back() == '&')) return false;
+  Reader.StatementFromQueue = false;
+  line = view;
+  lineStart = Reader.ReadPosition;
+  rawLength = static_cast<int32_t>(view.size());
+  return true;
 }
 
 std::size_t FindStatementSeparator(std::string& line) {
@@ -684,6 +748,12 @@ void CompileReadStatement(const std::string& statement, std::string* own) {
   }
 }
 
+namespace {
+// Offers a statement made ready to the handlers and the compiler, and
+// reports what failed.
+void OfferAndFinish(std::string& stripped);
+}  // namespace
+
 void ProcessStatement(std::string statement) {
   const bool fromPending = Reader.FromPending;
   Reader.FromPending = false;
@@ -734,6 +804,31 @@ void ProcessStatement(std::string statement) {
     stripped.erase(0, first);
   }
 
+  OfferAndFinish(stripped);
+}
+
+void ProcessPlainLine(std::string_view line) {
+  // ProcessStatement's steps for a line without separator, comment or
+  // control character: the only blanks to trim are spaces.
+  Reader.FromPending = false;
+  ++Compile.CurrentLineNumber;
+  Reader.PendingStatement.clear();
+  std::string statement = std::move(SpareLineRoom);
+  statement.clear();
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first != std::string_view::npos) {
+    const std::size_t last = line.find_last_not_of(' ');
+    const int32_t base = Compile.StatementStart;
+    Compile.StatementStart = base + static_cast<int32_t>(first);
+    Compile.StatementEnd = base + static_cast<int32_t>(last);
+    CopyInto(statement, line.substr(first, last + 1 - first));
+  }
+  OfferAndFinish(statement);
+}
+
+namespace {
+
+void OfferAndFinish(std::string& stripped) {
   if (Err.CalcErrorCode == 0 && !stripped.empty()) {
     try {
       OfferStatement(stripped);
@@ -760,5 +855,7 @@ void ProcessStatement(std::string statement) {
   ReportCompileError();
   Reader.LastGoodStatementStart = Compile.StatementStart;
 }
+
+}  // namespace
 
 }  // namespace kyv

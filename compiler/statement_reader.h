@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace kyv {
 
@@ -91,6 +92,18 @@ extern TIncludeServices IncludeServices;
 // CompileState say; "" at the end. A line over 253 characters after its
 // comments are removed leaves message 42.
 std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength);
+
+// The next line of the text without a copy when the reader would hand it
+// over whole as one statement: no Diagram statement or comment is pending,
+// no library or included file is read, and the line holds no comment,
+// control character or statement separator, neither begins with "$" nor
+// continues on the next line, and is not over 253 characters. Then it
+// takes the line as ReadEquationLine does, and ProcessPlainLine does with
+// it what ProcessEquationLine would; false changes nothing.
+bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLength);
+void ProcessPlainLine(std::string_view line);
+// Off, every line takes the general reader (for comparing the two).
+extern bool PlainLinesEnabled;
 
 // The index of the statement separator in a line, npos when there is none;
 // with the decimal comma a final ":" is deleted.
