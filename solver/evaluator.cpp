@@ -583,10 +583,12 @@ bool EndsAtEquals(TDirectOp o) {
 // where a step stops, and give up at a general power of a base below 0
 // (or not a number), which only the steps that report judge. Without
 // kScale an "=" leaves the equation's scale alone, for runs whose caller
-// puts back its own.
+// puts back its own; with it, the scale an "=" sets is also left in
+// `scale`, where the caller finds it without reading back the record.
 template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
 [[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
-                                                  std::size_t count, Extended& result) {
+                                                  std::size_t count, Extended& result,
+                                                  Extended& scale) {
   // The top of the stack is held apart, in a register: most steps work on
   // it and an operand alone, and never wait on a value just stored.
   Extended stack[kDirectDepthLimit + 1];
@@ -628,7 +630,7 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
       }
       case kDirectEquals: {
         const Extended x = top, y = *--below;
-        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -692,7 +694,7 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
       case kDirectEqualsOperand:
       case kDirectKinds: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
-        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -737,10 +739,10 @@ done:
 
   // Equations end in their "=" but for an odd one; the loop is made once
   // for each kind of end.
-  Extended top = 0;
+  Extended top = 0, setScale;
   const bool ran = count > 0 && EndsAtEquals(ops[count - 1])
-                       ? RunDirectSteps<true>(equation, ops, count, top)
-                       : RunDirectSteps<false>(equation, ops, count, top);
+                       ? RunDirectSteps<true>(equation, ops, count, top, setScale)
+                       : RunDirectSteps<false>(equation, ops, count, top, setScale);
   if (!ran) {
     warningEquation();
     return kStoppedAtOnce;
@@ -806,8 +808,8 @@ template <bool kEndsAtEquals>
     TDirectMove& move = moves[made];
     const Extended old = *move.Value;
     *move.Value = move.To;
-    Extended top = 0;
-    const bool ran = RunDirectSteps<kEndsAtEquals, true, false>(equation, ops, count, top);
+    Extended top = 0, unused;
+    const bool ran = RunDirectSteps<kEndsAtEquals, true, false>(equation, ops, count, top, unused);
     *move.Value = old;
     if (Err.CalcErrorCode != 0) {
       // Only a power beyond the range (ExpReal) sets it and goes on: the
@@ -852,16 +854,20 @@ std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* 
     const TDirectRow& row = rows[made];
     TEquationRecord& equation = *row.Equation;
     begun = &equation;
-    Extended top = 0;
-    const bool ran = EndsAtEquals(row.Ops[row.Count - 1])
-                         ? RunDirectSteps<true, true>(equation, row.Ops, row.Count, top)
-                         : RunDirectSteps<false, true>(equation, row.Ops, row.Count, top);
+    Extended top = 0, scale;
+    const bool endsAtEquals = EndsAtEquals(row.Ops[row.Count - 1]);
+    const bool ran = endsAtEquals
+                         ? RunDirectSteps<true, true>(equation, row.Ops, row.Count, top, scale)
+                         : RunDirectSteps<false, true>(equation, row.Ops, row.Count, top, scale);
     if (Err.CalcErrorCode != 0) {
       Err.CalcErrorCode = 0;
       break;
     }
     if (!ran || !std::isfinite(top)) break;
-    const Extended scale = equation.Scale;
+    // The scale the last step set, kept from the run: read back from the
+    // record it waited on the record's line, the first the sweep touched.
+    // Another row's scale is whichever step set it last, or the old one.
+    if (!endsAtEquals) scale = equation.Scale;
     equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
     residuals[made] = top;
   }
