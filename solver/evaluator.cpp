@@ -484,6 +484,11 @@ TDirectKind OperatorKind(int32_t code) {
   }
 }
 
+// The push of `operand` where the stack holds `depth` values with it.
+TDirectOp PushOf(const Extended* operand, int32_t depth) {
+  return TDirectOp::WithOperand(depth > 2 ? kDirectPushDeep : kDirectPush, operand);
+}
+
 // The same operator taking its right operand from an address.
 TDirectKind WithOperand(TDirectKind kind) {
   return static_cast<TDirectKind>(kind - kDirectPlus + kDirectPlusOperand);
@@ -529,7 +534,7 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
         operand = nextConstant++;
       }
       if (depth + 1 >= kDirectDepthLimit) break;
-      if (pending) *out++ = TDirectOp::WithOperand(kDirectPush, pending);
+      if (pending) *out++ = PushOf(pending, depth);
       pending = operand;
       pendingNumber = code == op::kConstant;
       ++depth;
@@ -539,7 +544,7 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       if (depth < 2) break;
       const TDirectKind kind = OperatorKind(code);
       if (!pending) {
-        *out++ = TDirectOp::Plain(kind);
+        *out++ = TDirectOp::Popping(kind, depth > 2);
       } else if (code == op::kPower && pendingNumber && std::fabs(*pending) <= 64 &&
                  static_cast<Extended>(static_cast<int32_t>(*pending)) == *pending) {
         *out++ = TDirectOp::WholePower(static_cast<int32_t>(*pending));
@@ -550,7 +555,7 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
       --depth;
     } else if (code == op::kUnaryMinus) {
       if (depth < 1) break;
-      if (pending) *out++ = TDirectOp::WithOperand(kDirectPush, pending);
+      if (pending) *out++ = PushOf(pending, depth);
       pending = nullptr;
       *out++ = TDirectOp::Plain(kDirectUnaryMinus);
     } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
@@ -564,7 +569,7 @@ bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
     ops.resize(mark);
     return false;
   }
-  if (pending) *out++ = TDirectOp::WithOperand(kDirectPush, pending);
+  if (pending) *out++ = PushOf(pending, depth);
   ops.resize(mark + static_cast<std::size_t>(out - first));
   return true;
 }
@@ -589,27 +594,38 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
 [[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
                                                   std::size_t count, Extended& result,
                                                   Extended& scale) {
-  // The top of the stack is held apart, in a register: most steps work on
-  // it and an operand alone, and never wait on a value just stored.
+  // The top two values of the stack are held apart, in registers: most
+  // steps work on the top and an operand alone, and most equations never
+  // hold more than two. An 80-bit store to the stack, and its load back
+  // a few steps later (which waits for the store: one of that width is
+  // not forwarded), cost more than the rest of a push and its operator.
   Extended stack[kDirectDepthLimit + 1];
-  Extended top = 0;
-  // Just above the top of the stack.
+  Extended top = 0, second = 0;
+  // Just above the values below `second`.
   Extended* below = stack;
   for (std::size_t i = 0; kEndsAtEquals || i < count; ++i) {
     const TDirectOp o = ops[i];
     switch (static_cast<int32_t>(o.Kind())) {
       case kDirectPush:
-        *below++ = top;
+        second = top;
         top = *o.OperandOf<kDirectPush>();
         break;
+      case kDirectPushDeep:
+        *below++ = second;
+        second = top;
+        top = *o.OperandOf<kDirectPushDeep>();
+        break;
       case kDirectPlus:
-        top = *--below + top;
+        top = second + top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectMinus:
-        top = *--below - top;
+        top = second - top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectTimes:
-        top = *--below * top;
+        top = second * top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectDivide:
         if (top == 0) {
@@ -618,18 +634,20 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
           Err.CalcErrorContext = kHelpEvaluation;
           return false;
         }
-        top = *--below / top;
+        top = second / top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectPower: {
         Extended r;
-        if (kQuiet && !(below[-1] >= 0)) return false;
-        if (!PowerOperator(below[-1], top, r)) return false;
+        if (kQuiet && !(second >= 0)) return false;
+        if (!PowerOperator(second, top, r)) return false;
         top = r;
-        --below;
+        if (o.Reloads()) second = *--below;
         break;
       }
       case kDirectEquals: {
-        const Extended x = top, y = *--below;
+        const Extended x = top, y = second;
+        if (o.Reloads()) second = *--below;
         if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
@@ -689,10 +707,8 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
         }
         break;
       }
-      // Every four-bit kind has a case, so the switch needs no range test;
-      // the one past the last kind is never made.
-      case kDirectEqualsOperand:
-      case kDirectKinds: {
+      // Every four-bit kind has a case, so the switch needs no range test.
+      case kDirectEqualsOperand: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
         if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
@@ -928,6 +944,7 @@ bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extend
       const TDirectKind kind = o.Kind();
       switch (kind) {
         case kDirectPush:
+        case kDirectPushDeep:
           if (depth > kDirectDepthLimit) return false;
           stack[depth++] = operand(o.Operand());
           break;
