@@ -525,6 +525,29 @@ TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
   ClearError();
   EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 3u);
   EXPECT_EQ(moves[2].Result, 11);
+
+  // A residual sweep stops alike, and leaves the last row it ran as the
+  // unit's last equation.
+  Code other;
+  other.Var(y).Num(3).Op(op::kTimes).Num(1).Op(op::kEquals);
+  std::vector<TDirectOp> otherOps;
+  ASSERT_TRUE(AppendDirectForm(other.e, Main(), otherOps));
+  const auto size = static_cast<uint32_t>(ops.size());
+  const TDirectRow rows[3] = {{&code.e, ops.data(), size},
+                              {&other.e, otherOps.data(), static_cast<uint32_t>(otherOps.size())},
+                              {&code.e, ops.data(), size}};
+  Extended residuals[3] = {0, 0, 0};
+  Main().LastEquation = nullptr;
+  Evaluator.BreakPollCounter = 254;
+  EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 2u);
+  EXPECT_EQ(residuals[0], 5);
+  EXPECT_EQ(residuals[1], 8);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
+  EXPECT_EQ(Main().LastEquation, &other.e);
+  Main().LastEquation = nullptr;
+  EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 0u);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
+  EXPECT_EQ(Main().LastEquation, nullptr);
 }
 
 // A run of a direct form that ends in no finite value names its fault as
