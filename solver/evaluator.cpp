@@ -3,6 +3,7 @@
 
 #include "solver/evaluator.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <memory>
@@ -483,6 +484,11 @@ TDirectKind OperatorKind(int32_t code) {
   }
 }
 
+// The push of `operand` where the stack holds `depth` values with it.
+TDirectOp PushOf(const Extended* operand, int32_t depth) {
+  return TDirectOp::WithOperand(depth > 2 ? kDirectPushDeep : kDirectPush, operand);
+}
+
 // The same operator taking its right operand from an address.
 TDirectKind WithOperand(TDirectKind kind) {
   return static_cast<TDirectKind>(kind - kDirectPlus + kDirectPlusOperand);
@@ -493,69 +499,78 @@ TDirectKind WithOperand(TDirectKind kind) {
 bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
                       std::vector<TDirectOp>& ops) {
   const std::size_t mark = ops.size();
-  auto refuse = [&] {
-    ops.resize(mark);
-    return false;
-  };
-  const int32_t* const codes = equation.Code.data();
-  const std::size_t size = equation.Code.size();
-  const int32_t variableCount = unit.VariableCount();
-  std::size_t nextConstant = 0;
+  const int32_t* p = equation.Code.data();
+  const int32_t* const end = p + equation.Code.size();
+  const auto variableCount = static_cast<uint32_t>(unit.VariableCount());
+  const std::unique_ptr<TVariableRecord>* const variables = unit.Variables.data();
+  const Extended* nextConstant = equation.Consts.data();
+  const Extended* const constantsEnd = nextConstant + equation.Consts.size();
+  // A direct form never has more steps than its code has words (a push
+  // takes a word of its own, an operator its word): room for them all is
+  // made once and the steps written straight into it, where a check of the
+  // room at each step cost as much as the rest of the step.
+  ops.resize(mark + equation.Code.size());
+  TDirectOp* const first = ops.data() + mark;
+  TDirectOp* out = first;
   int32_t depth = 0;
   // The operand of the last push, held back until the code after it tells
   // whether an operator takes it straight from its address (half the steps
   // of a typical equation, with the same arithmetic); whether it is a number.
   const Extended* pending = nullptr;
   bool pendingNumber = false;
-  auto appendPending = [&] {
-    if (pending) ops.push_back(TDirectOp::WithOperand(kDirectPush, pending));
-    pending = nullptr;
-  };
   // The depths are followed as the interpreter would meet them, so that a
   // direct form never reaches a code the interpreter would refuse or stop on.
-  for (std::size_t p = 0; p < size; ++p) {
-    const int32_t code = codes[p];
-    if (code == op::kVariable) {
-      if (p + 1 >= size) return refuse();
-      const int32_t index = codes[++p];
-      if (index < 1 || index > variableCount || depth + 1 >= kDirectDepthLimit) return refuse();
-      appendPending();
-      pending = &unit.Variable(index).Value;
-      pendingNumber = false;
+  for (; p < end; ++p) {
+    const int32_t code = *p;
+    if (code == op::kVariable || code == op::kConstant) {
+      const Extended* operand;
+      if (code == op::kVariable) {
+        if (p + 1 >= end) break;
+        const auto index = static_cast<uint32_t>(*++p);
+        if (index - 1 >= variableCount) break;
+        operand = &variables[index - 1]->Value;
+      } else {
+        if (nextConstant == constantsEnd) break;
+        operand = nextConstant++;
+      }
+      if (depth + 1 >= kDirectDepthLimit) break;
+      if (pending) *out++ = PushOf(pending, depth);
+      pending = operand;
+      pendingNumber = code == op::kConstant;
       ++depth;
-    } else if (code == op::kConstant) {
-      if (nextConstant >= equation.Consts.size() || depth + 1 >= kDirectDepthLimit)
-        return refuse();
-      appendPending();
-      pending = &equation.Consts[nextConstant++];
-      pendingNumber = true;
-      ++depth;
-    } else if (code == op::kPlus || code == op::kMinus || code == op::kTimes ||
-               code == op::kDivide || code == op::kPower || code == op::kEquals) {
-      if (depth < 2) return refuse();
+    } else if (code >= op::kPlus && code <= op::kPower && code != op::kUnaryMinus) {
+      static_assert(op::kPlus == 5 && op::kMinus == 6 && op::kEquals == 7 && op::kTimes == 8 &&
+                    op::kDivide == 9 && op::kUnaryMinus == 10 && op::kPower == 11);
+      if (depth < 2) break;
       const TDirectKind kind = OperatorKind(code);
       if (!pending) {
-        ops.push_back(TDirectOp::Plain(kind));
+        *out++ = TDirectOp::Popping(kind, depth > 2);
       } else if (code == op::kPower && pendingNumber && std::fabs(*pending) <= 64 &&
                  static_cast<Extended>(static_cast<int32_t>(*pending)) == *pending) {
-        ops.push_back(TDirectOp::WholePower(static_cast<int32_t>(*pending)));
+        *out++ = TDirectOp::WholePower(static_cast<int32_t>(*pending));
       } else {
-        ops.push_back(TDirectOp::WithOperand(WithOperand(kind), pending));
+        *out++ = TDirectOp::WithOperand(WithOperand(kind), pending);
       }
       pending = nullptr;
       --depth;
     } else if (code == op::kUnaryMinus) {
-      if (depth < 1) return refuse();
-      appendPending();
-      ops.push_back(TDirectOp::Plain(kDirectUnaryMinus));
+      if (depth < 1) break;
+      if (pending) *out++ = PushOf(pending, depth);
+      pending = nullptr;
+      *out++ = TDirectOp::Plain(kDirectUnaryMinus);
     } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
                code != op::kCloseParenthesis) {
-      return refuse();
+      break;
     }
   }
-  // An equation the interpreter ends with a syntax error stays with it.
-  if (depth != 1) return refuse();
-  appendPending();
+  // A code it refused, or an equation the interpreter ends with a syntax
+  // error, stays with the interpreter.
+  if (p != end || depth != 1) {
+    ops.resize(mark);
+    return false;
+  }
+  if (pending) *out++ = PushOf(pending, depth);
+  ops.resize(mark + static_cast<std::size_t>(out - first));
   return true;
 }
 
@@ -573,31 +588,44 @@ bool EndsAtEquals(TDirectOp o) {
 // where a step stops, and give up at a general power of a base below 0
 // (or not a number), which only the steps that report judge. Without
 // kScale an "=" leaves the equation's scale alone, for runs whose caller
-// puts back its own.
+// puts back its own; with it, the scale an "=" sets is also left in
+// `scale`, where the caller finds it without reading back the record.
 template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
 [[gnu::always_inline]] inline bool RunDirectSteps(TEquationRecord& equation, const TDirectOp* ops,
-                                                  std::size_t count, Extended& result) {
-  // The top of the stack is held apart, in a register: most steps work on
-  // it and an operand alone, and never wait on a value just stored.
+                                                  std::size_t count, Extended& result,
+                                                  Extended& scale) {
+  // The top two values of the stack are held apart, in registers: most
+  // steps work on the top and an operand alone, and most equations never
+  // hold more than two. An 80-bit store to the stack, and its load back
+  // a few steps later (which waits for the store: one of that width is
+  // not forwarded), cost more than the rest of a push and its operator.
   Extended stack[kDirectDepthLimit + 1];
-  Extended top = 0;
-  // Just above the top of the stack.
+  Extended top = 0, second = 0;
+  // Just above the values below `second`.
   Extended* below = stack;
   for (std::size_t i = 0; kEndsAtEquals || i < count; ++i) {
     const TDirectOp o = ops[i];
     switch (static_cast<int32_t>(o.Kind())) {
       case kDirectPush:
-        *below++ = top;
+        second = top;
         top = *o.OperandOf<kDirectPush>();
         break;
+      case kDirectPushDeep:
+        *below++ = second;
+        second = top;
+        top = *o.OperandOf<kDirectPushDeep>();
+        break;
       case kDirectPlus:
-        top = *--below + top;
+        top = second + top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectMinus:
-        top = *--below - top;
+        top = second - top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectTimes:
-        top = *--below * top;
+        top = second * top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectDivide:
         if (top == 0) {
@@ -606,19 +634,21 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
           Err.CalcErrorContext = kHelpEvaluation;
           return false;
         }
-        top = *--below / top;
+        top = second / top;
+        if (o.Reloads()) second = *--below;
         break;
       case kDirectPower: {
         Extended r;
-        if (kQuiet && !(below[-1] >= 0)) return false;
-        if (!PowerOperator(below[-1], top, r)) return false;
+        if (kQuiet && !(second >= 0)) return false;
+        if (!PowerOperator(second, top, r)) return false;
         top = r;
-        --below;
+        if (o.Reloads()) second = *--below;
         break;
       }
       case kDirectEquals: {
-        const Extended x = top, y = *--below;
-        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        const Extended x = top, y = second;
+        if (o.Reloads()) second = *--below;
+        if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -656,16 +686,18 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
       case kDirectWholePower: {
         // As PowerOperator takes a whole exponent: 0 to it is 1 or 0, every
         // other base (a negative one too) goes by repeated multiplication.
+        // IntPower's own product, 1 * x * x ..., in line: squares and
+        // cubes are the usual exponents, and the first product by 1 is
+        // exact. They are taken before the test of 0: a square of 0 or -0
+        // is 0, and adding 0 to a cube turns only -0 into the 0 that the
+        // test gives.
         const int32_t whole = o.Whole();
-        if (top == 0) {
-          top = whole == 0 ? 1 : 0;
+        if (whole == 3) {
+          top = top * top * top + 0.0L;
         } else if (whole == 2) {
-          // IntPower's own product, 1 * x * x ..., in line: squares and
-          // cubes are the usual exponents, and the first product by 1 is
-          // exact.
           top = top * top;
-        } else if (whole == 3) {
-          top = top * top * top;
+        } else if (top == 0) {
+          top = whole == 0 ? 1 : 0;
         } else if (whole > 0) {
           Extended r = 1;
           for (int32_t k = 0; k < whole; ++k) r *= top;
@@ -675,12 +707,10 @@ template <bool kEndsAtEquals, bool kQuiet = false, bool kScale = true>
         }
         break;
       }
-      // Every four-bit kind has a case, so the switch needs no range test;
-      // the one past the last kind is never made.
-      case kDirectEqualsOperand:
-      case kDirectKinds: {
+      // Every four-bit kind has a case, so the switch needs no range test.
+      case kDirectEqualsOperand: {
         const Extended x = *o.OperandOf<kDirectEqualsOperand>(), y = top;
-        if (kScale) equation.Scale = (x != 0 && y != 0) ? x : 1.0L;
+        if (kScale) equation.Scale = scale = (x != 0 && y != 0) ? x : 1.0L;
         top = y - x;
         if (kEndsAtEquals && i + 1 == count) goto done;
         break;
@@ -725,10 +755,10 @@ done:
 
   // Equations end in their "=" but for an odd one; the loop is made once
   // for each kind of end.
-  Extended top = 0;
+  Extended top = 0, setScale;
   const bool ran = count > 0 && EndsAtEquals(ops[count - 1])
-                       ? RunDirectSteps<true>(equation, ops, count, top)
-                       : RunDirectSteps<false>(equation, ops, count, top);
+                       ? RunDirectSteps<true>(equation, ops, count, top, setScale)
+                       : RunDirectSteps<false>(equation, ops, count, top, setScale);
   if (!ran) {
     warningEquation();
     return kStoppedAtOnce;
@@ -776,18 +806,26 @@ Extended EvaluateDirectFormSafe(TEquationRecord& equation, const TDirectOp* ops,
 
 namespace {
 
+// The runs a bunch may make before the one that would poll the break key:
+// the count is read once for the bunch and set once after it.
+inline std::size_t RunsBeforePoll(uint32_t poll, std::size_t n) {
+  const uint32_t since = poll & 255u;
+  return since == 0 ? 0 : std::min<std::size_t>(n, 256u - since);
+}
+
 template <bool kEndsAtEquals>
 [[gnu::always_inline]] inline std::size_t RunMoves(TEquationRecord& equation, const TDirectOp* ops,
                                                    std::size_t count, TDirectMove* moves,
                                                    std::size_t n) {
+  const uint32_t poll = Evaluator.BreakPollCounter;
+  const std::size_t most = RunsBeforePoll(poll, n);
   std::size_t made = 0;
-  for (; made < n; ++made) {
-    if ((Evaluator.BreakPollCounter & 255u) == 0) break;
+  for (; made < most; ++made) {
     TDirectMove& move = moves[made];
     const Extended old = *move.Value;
     *move.Value = move.To;
-    Extended top = 0;
-    const bool ran = RunDirectSteps<kEndsAtEquals, true, false>(equation, ops, count, top);
+    Extended top = 0, unused;
+    const bool ran = RunDirectSteps<kEndsAtEquals, true, false>(equation, ops, count, top, unused);
     *move.Value = old;
     if (Err.CalcErrorCode != 0) {
       // Only a power beyond the range (ExpReal) sets it and goes on: the
@@ -796,9 +834,9 @@ template <bool kEndsAtEquals>
       break;
     }
     if (!ran || !std::isfinite(top)) break;
-    ++Evaluator.BreakPollCounter;
     move.Result = top;
   }
+  Evaluator.BreakPollCounter = poll + static_cast<uint32_t>(made);
   return made;
 }
 
@@ -822,27 +860,35 @@ std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* 
   // two stores of each row.
   if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation) return 0;
   Evaluator.CurrentRoutineIndex = 0;
-  TProgramUnit* const unit = Model.CurrentProgramUnit;
+  const uint32_t poll = Evaluator.BreakPollCounter;
+  const std::size_t most = RunsBeforePoll(poll, n);
+  // The unit's last equation is only read after the sweep: it is set once,
+  // to the row of the last run begun.
+  TEquationRecord* begun = nullptr;
   std::size_t made = 0;
-  for (; made < n; ++made) {
-    if ((Evaluator.BreakPollCounter & 255u) == 0) break;
+  for (; made < most; ++made) {
     const TDirectRow& row = rows[made];
     TEquationRecord& equation = *row.Equation;
-    if (unit) unit->LastEquation = &equation;
-    Extended top = 0;
-    const bool ran = EndsAtEquals(row.Ops[row.Count - 1])
-                         ? RunDirectSteps<true, true>(equation, row.Ops, row.Count, top)
-                         : RunDirectSteps<false, true>(equation, row.Ops, row.Count, top);
+    begun = &equation;
+    Extended top = 0, scale;
+    const bool endsAtEquals = EndsAtEquals(row.Ops[row.Count - 1]);
+    const bool ran = endsAtEquals
+                         ? RunDirectSteps<true, true>(equation, row.Ops, row.Count, top, scale)
+                         : RunDirectSteps<false, true>(equation, row.Ops, row.Count, top, scale);
     if (Err.CalcErrorCode != 0) {
       Err.CalcErrorCode = 0;
       break;
     }
     if (!ran || !std::isfinite(top)) break;
-    ++Evaluator.BreakPollCounter;
-    const Extended scale = equation.Scale;
+    // The scale the last step set, kept from the run: read back from the
+    // record it waited on the record's line, the first the sweep touched.
+    // Another row's scale is whichever step set it last, or the old one.
+    if (!endsAtEquals) scale = equation.Scale;
     equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
     residuals[made] = top;
   }
+  Evaluator.BreakPollCounter = poll + static_cast<uint32_t>(made);
+  if (TProgramUnit* const unit = Model.CurrentProgramUnit; unit && begun) unit->LastEquation = begun;
   return made;
 }
 
@@ -898,6 +944,7 @@ bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extend
       const TDirectKind kind = o.Kind();
       switch (kind) {
         case kDirectPush:
+        case kDirectPushDeep:
           if (depth > kDirectDepthLimit) return false;
           stack[depth++] = operand(o.Operand());
           break;

@@ -66,7 +66,10 @@ extern TEvaluatorState Evaluator;
 // of its operand (a variable or a number); an operator with "Operand" takes
 // its right operand, the value the code before it pushed, straight from
 // its address; kDirectWholePower is the power by a constant whole exponent
-// of at most 64 in size.
+// of at most 64 in size. The run holds the top two values of the stack
+// apart, in registers: kDirectPushDeep is a push onto two or more values,
+// which moves the lower of the two into the stack, and an operator without
+// operand that leaves two or more takes the next one back (Reloads).
 enum TDirectKind : int32_t {
   kDirectPush,
   kDirectPlus,
@@ -83,6 +86,7 @@ enum TDirectKind : int32_t {
   kDirectPowerOperand,
   kDirectEqualsOperand,
   kDirectWholePower,
+  kDirectPushDeep,
   kDirectKinds
 };
 
@@ -99,6 +103,13 @@ class TDirectOp {
     return TDirectOp(reinterpret_cast<std::uintptr_t>(operand) | static_cast<std::uintptr_t>(kind));
   }
   static TDirectOp Plain(TDirectKind kind) { return TDirectOp(static_cast<std::uintptr_t>(kind)); }
+  // An operator without operand, on the two values on top of the stack;
+  // `reload` where two or more are left on it after.
+  static TDirectOp Popping(TDirectKind kind, bool reload) {
+    return TDirectOp(static_cast<std::uintptr_t>(kind) |
+                     (static_cast<std::uintptr_t>(reload) << kKindBits));
+  }
+  bool Reloads() const { return (bits_ >> kKindBits) & 1; }
   static TDirectOp WholePower(int32_t exponent) {
     return TDirectOp((static_cast<std::uintptr_t>(static_cast<std::intptr_t>(exponent)) << kKindBits) |
                      kDirectWholePower);

@@ -398,6 +398,13 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
          c.Num(0).Num(2).Op(op::kPower).Op(op::kPlus).Var(y).Num(64).Op(op::kPower);
          c.Op(op::kEquals);
        }},
+      {"cube of -0", [&](Code& c) {
+         c.Num(-0.0L).Num(3).Op(op::kPower).Num(0).Op(op::kEquals);
+       }},
+      {"square of -0 less cube of -0", [&](Code& c) {
+         c.Num(-0.0L).Num(2).Op(op::kPower).Num(-0.0L).Num(3).Op(op::kPower).Op(op::kMinus);
+         c.Num(-0.0L).Op(op::kEquals);
+       }},
       {"division by a difference of zero", [&](Code& c) {
          c.Var(y).Var(y).Var(y).Op(op::kMinus).Op(op::kDivide).Num(1).Op(op::kEquals);
        }},
@@ -424,6 +431,7 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     Main().LastEquation = nullptr;
     const Extended got = EvaluateDirectForm(direct, ops.data() + 1, ops.size() - 1);
     EXPECT_EQ(got, want);
+    EXPECT_EQ(std::signbit(got), std::signbit(want));
     EXPECT_EQ(Err.CalcErrorCode, code);
     EXPECT_EQ(Err.CalcErrorContext, context);
     EXPECT_EQ(direct.Scale, interpreted.e.Scale);
@@ -468,6 +476,7 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     EXPECT_EQ(Err.CalcErrorCode, 0);
     if (swept) {
       EXPECT_EQ(sweptResidual, residual);
+      EXPECT_EQ(std::signbit(sweptResidual), std::signbit(residual));
       EXPECT_EQ(direct.Scale, scale);
       EXPECT_EQ(direct.RelResidual, relative);
     } else {
@@ -516,6 +525,29 @@ TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
   ClearError();
   EXPECT_EQ(RunDirectMoves(code.e, ops.data(), ops.size(), moves, 3), 3u);
   EXPECT_EQ(moves[2].Result, 11);
+
+  // A residual sweep stops alike, and leaves the last row it ran as the
+  // unit's last equation.
+  Code other;
+  other.Var(y).Num(3).Op(op::kTimes).Num(1).Op(op::kEquals);
+  std::vector<TDirectOp> otherOps;
+  ASSERT_TRUE(AppendDirectForm(other.e, Main(), otherOps));
+  const auto size = static_cast<uint32_t>(ops.size());
+  const TDirectRow rows[3] = {{&code.e, ops.data(), size},
+                              {&other.e, otherOps.data(), static_cast<uint32_t>(otherOps.size())},
+                              {&code.e, ops.data(), size}};
+  Extended residuals[3] = {0, 0, 0};
+  Main().LastEquation = nullptr;
+  Evaluator.BreakPollCounter = 254;
+  EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 2u);
+  EXPECT_EQ(residuals[0], 5);
+  EXPECT_EQ(residuals[1], 8);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
+  EXPECT_EQ(Main().LastEquation, &other.e);
+  Main().LastEquation = nullptr;
+  EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 0u);
+  EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
+  EXPECT_EQ(Main().LastEquation, nullptr);
 }
 
 // A run of a direct form that ends in no finite value names its fault as
