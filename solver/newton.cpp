@@ -677,16 +677,22 @@ void MoveVariable(int32_t position, int32_t index, Extended old) {
 // every retry lies closer to that point than the one before.
 void DampStep() {
   Newton.PreviousLargestResidual = std::fabs(Newton.LargestResidual);
-  ComputeBlockResiduals(false);
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
-  if (Newton.PreviousLargestResidual > StopCriteria.RelativeResidual) {
+  const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
+  if (mayDamp)
     for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
+  // The residuals go straight into Newton.Step, where the next step reads
+  // them, unless a shorter step moves the variables again.
+  ComputeBlockResiduals(true);
+  bool retried = false;
+  if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
     for (int32_t counter = 1; std::fabs(Newton.LargestResidual) > Newton.PreviousLargestResidual &&
                               !Failed() && counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
+      retried = true;
       Newton.Clamped = false;
       Newton.LargestChange = 0;
       ++Newton.DampingRetries;
@@ -704,7 +710,7 @@ void DampStep() {
       ComputeBlockResiduals(false);
     }
   }
-  if (Failed()) return;
+  if (Failed() || !retried) return;
   for (int32_t r = first; r <= last; ++r)
     if (TEquationRecord* equation = Blocks.RowEquation(r)) Newton.Step[r] = equation->Residual;
 }
