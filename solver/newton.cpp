@@ -71,16 +71,6 @@ void AddNearlySingularWarning(int32_t block) {
   AddWarning(GetMessageText(kErrNearlySingular));
 }
 
-// The records a sweep over the block's columns will move, asked for ahead.
-constexpr int32_t kColumnsAhead = 3;
-
-void PrefetchColumn(int32_t column) {
-  if (column > Blocks.BlockLast) return;
-  const int32_t index = Blocks.ColumnVariable(column);
-  const TProgramUnit& unit = Unit();
-  if (index >= 1 && index <= unit.VariableCount()) __builtin_prefetch(&unit.Variable(index).Value);
-}
-
 // The interpreter as installed at start-up; a test that puts another in
 // its place turns the direct forms below off.
 struct TStockEvaluate {
@@ -180,11 +170,73 @@ std::shared_ptr<const TDirectRows> DirectRowsOfBlock() {
   return rows;
 }
 
-// Keeps the direct rows for the length of one SolveBlock, and gives back
-// those of a solve that an evaluation interrupted (a subprogram's).
+// The variables of the block's columns whose limits are their own numbers
+// and that are no strings (null for others), which the Jacobian's bunched
+// runs take, found once for every step of the block: the test of each
+// entry's variable at each step waited on the record's second cache line.
+// A column keeps its variable while the lists live; the factorisation
+// relinks the rows and adds fill-ins, which name none.
+struct TBlockColumns {
+  const TProgramUnit* Unit = nullptr;
+  int32_t First = 0;
+  int32_t Last = -1;
+  std::vector<TVariableRecord*> Bunched;  // by column - First
+
+  bool IsOfBlock() const {
+    return Unit == Model.CurrentProgramUnit && First == Blocks.BlockFirst &&
+           Last == Blocks.BlockLast;
+  }
+  // The variable of column c if the bunched runs take it, else null.
+  TVariableRecord* BunchedOf(int32_t c) const {
+    const auto i = static_cast<std::size_t>(c - First);
+    return i < Bunched.size() ? Bunched[i] : nullptr;
+  }
+
+  // False, with nothing found, when memory runs out.
+  bool Find() {
+    Unit = nullptr;
+    TProgramUnit* const unit = Model.CurrentProgramUnit;
+    if (!unit) return false;
+    const int32_t first = Blocks.BlockFirst;
+    const int32_t last = Blocks.BlockLast;
+    const auto n = static_cast<std::size_t>(std::max(last - first + 1, 0));
+    try {
+      Bunched.clear();
+      Bunched.reserve(n);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    const int32_t count = unit->VariableCount();
+    for (std::size_t i = 0; i < n; ++i) {
+      const int32_t index = Blocks.ColumnVariable(first + static_cast<int32_t>(i));
+      TVariableRecord* v = index >= 1 && index <= count ? &unit->Variable(index) : nullptr;
+      Bunched.push_back(v && v->LowerSource <= 0 && v->UpperSource <= 0 && !v->IsString ? v
+                                                                                        : nullptr);
+    }
+    Unit = unit;
+    First = first;
+    Last = last;
+    return true;
+  }
+};
+
+// The columns of the block SolveBlock works on; null outside it.
+TBlockColumns* BlockColumnsInUse = nullptr;
+
+// The columns of the current block, found where they are not yet; null
+// outside SolveBlock and without memory for them.
+const TBlockColumns* ColumnsOfBlock() {
+  TBlockColumns* columns = BlockColumnsInUse;
+  if (columns && !columns->IsOfBlock() && !columns->Find()) return nullptr;
+  return columns;
+}
+
+// Keeps the direct rows and the block's columns for the length of one
+// SolveBlock, and gives back those of a solve that an evaluation
+// interrupted (a subprogram's).
 class TDirectRowsScope {
  public:
-  TDirectRowsScope() : saved_(std::move(DirectRows)) {
+  TDirectRowsScope() : saved_(std::move(DirectRows)), savedColumns_(BlockColumnsInUse) {
     DirectRows = nullptr;
     // Without memory for them the rows are only interpreted.
     try {
@@ -193,16 +245,20 @@ class TDirectRowsScope {
       DirectRows = nullptr;
     }
     DirectRowsInUse = DirectRows ? DirectRows.get() : &kNoDirectRows;
+    BlockColumnsInUse = &columns_;
   }
   ~TDirectRowsScope() {
     DirectRows = std::move(saved_);
     DirectRowsInUse = DirectRows ? DirectRows.get() : &kNoDirectRows;
+    BlockColumnsInUse = savedColumns_;
   }
   TDirectRowsScope(const TDirectRowsScope&) = delete;
   TDirectRowsScope& operator=(const TDirectRowsScope&) = delete;
 
  private:
   std::shared_ptr<const TDirectRows> saved_;
+  TBlockColumns columns_;
+  TBlockColumns* savedColumns_;
 };
 
 // The direct form of row r while it holds `equation`, else null.
@@ -274,6 +330,20 @@ inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& valu
   const int32_t count = unit.VariableCount();
   if (v.LowerSource > 0 && v.LowerSource <= count) v.Lower = unit.Variable(v.LowerSource).Value;
   if (v.UpperSource > 0 && v.UpperSource <= count) v.Upper = unit.Variable(v.UpperSource).Value;
+  if (value < v.Lower) {
+    value = v.Lower + kClampMargin;
+    moved = true;
+  } else if (value > v.Upper) {
+    value = v.Upper - kClampMargin;
+    moved = true;
+  }
+}
+
+// ClampVariable of a variable whose limits are its own numbers and that is
+// no string: a comparison with them alone, without the fields of the
+// record's second cache line.
+inline void ClampToOwnLimits(const TVariableRecord& v, Extended& value, bool& moved) {
+  moved = false;
   if (value < v.Lower) {
     value = v.Lower + kClampMargin;
     moved = true;
@@ -373,22 +443,41 @@ struct TBaseResidual {
 // Where the difference of variable v is taken: its value moved by the
 // difference step into its limits, x, and the move h; false where the move
 // is 0 on both sides of a limit.
-[[gnu::always_inline]] inline bool DifferenceMove(TProgramUnit& unit, TVariableRecord& v,
-                                                  Extended& x, Extended& h) {
+// `clamp` is ClampVariable or one that stands in for it.
+template <class TClamp>
+[[gnu::always_inline]] inline bool DifferenceMoveWith(const TVariableRecord& v, Extended& x,
+                                                      Extended& h, TClamp clamp) {
   const Extended old = v.Value;
   const Extended perturbed =
       std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
   const Extended d = perturbed - old;
-  bool moved = false;
   x = perturbed;
-  ClampVariable(unit, v, x, moved);
+  clamp(x);
   h = x - old;
   if (h != 0) return true;
   // At a limit the difference is taken on the other side.
   x = old - d;
-  ClampVariable(unit, v, x, moved);
+  clamp(x);
   h = x - old;
   return h != 0;
+}
+
+[[gnu::always_inline]] inline bool DifferenceMove(TProgramUnit& unit, TVariableRecord& v,
+                                                  Extended& x, Extended& h) {
+  return DifferenceMoveWith(v, x, h, [&](Extended& value) {
+    bool moved = false;
+    ClampVariable(unit, v, value, moved);
+  });
+}
+
+// DifferenceMove of a variable whose limits are its own numbers and that is
+// no string.
+[[gnu::always_inline]] inline bool OwnLimitsDifferenceMove(const TVariableRecord& v, Extended& x,
+                                                         Extended& h) {
+  return DifferenceMoveWith(v, x, h, [&](Extended& value) {
+    bool moved = false;
+    ClampToOwnLimits(v, value, moved);
+  });
 }
 
 // The equation of `row` evaluated with the variable `index` moved by the
@@ -421,20 +510,51 @@ struct TBaseResidual {
 // their runs made by one call of RunDirectMoves.
 constexpr std::size_t kMovesAtOnce = 32;
 
+// OwnLimitsDifferenceMove where the step stays inside the limits and is not
+// lost to rounding, the common case, with nothing more than that test;
+// false where OwnLimitsDifferenceMove must say.
+[[gnu::always_inline]] inline bool PlainDifferenceMove(const TVariableRecord& v, Extended& x,
+                                                       Extended& h) {
+  const Extended old = v.Value;
+  x = std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+  h = x - old;
+  return !(x < v.Lower) && !(x > v.Upper) && h != 0;
+}
+
+// The rows of a large block lie in the entry pool and the equation records
+// in the order of the equations, not of the block: the Jacobian's sweep
+// waited on a cache miss for each. It asks for those of a row further on.
+constexpr int32_t kRowsAhead = 4;
+
+[[gnu::always_inline]] inline void PrefetchRow(int32_t r) {
+  if (r > Blocks.BlockLast) return;
+  const int32_t head = Blocks.RowHead[r];
+  if (head != kNoEntry) {
+    // A row's own entries lie together, in no set order around its head.
+    const char* node = reinterpret_cast<const char*>(&Blocks.Node(head));
+    __builtin_prefetch(node - 64);
+    __builtin_prefetch(node);
+    __builtin_prefetch(node + 64);
+  }
+  if (const TEquationRecord* equation = Blocks.RowEquation(r))
+    __builtin_prefetch(&equation->Residual);
+}
+
 // The entries of row r in direct form, each as RowDifferenceQuotient takes
 // it, with their runs made in bunches: the moves are found first, all at
 // the base point as each would be found in turn, since a run puts its value
 // back and changes no other. An entry whose variable's limits follow other
 // variables (its clamp refreshes them) or that takes no move, and a run
 // RunDirectMoves does not make, is taken alone.
-void FormDirectRowEntries(int32_t r, TEquationRecord& equation, const TDirectOp* ops,
-                          std::size_t count, const TBaseResidual& base) {
+[[gnu::always_inline]] inline void FormDirectRowEntries(int32_t r, TEquationRecord& equation,
+                                                        const TDirectOp* ops, std::size_t count,
+                                                        const TBlockColumns& columns) {
   TDirectMove moves[kMovesAtOnce];
   int32_t entries[kMovesAtOnce];
   Extended steps[kMovesAtOnce];
+  const TBaseResidual base(equation);
   int32_t e = Blocks.RowHead[r];
   while (e != kNoEntry && !Failed()) {
-    TProgramUnit& unit = Unit();
     std::size_t n = 0;
     bool alone = false;
     for (; e != kNoEntry && n < kMovesAtOnce; e = Blocks.Node(e).NextInRow) {
@@ -443,13 +563,13 @@ void FormDirectRowEntries(int32_t r, TEquationRecord& equation, const TDirectOp*
         DrawProgress();
         continue;
       }
-      TVariableRecord& v = unit.Variable(Blocks.ColumnVariable(Blocks.Node(e).Column));
+      TVariableRecord* v = columns.BunchedOf(Blocks.Node(e).Column);
       Extended x, h;
-      if (v.LowerSource > 0 || v.UpperSource > 0 || !DifferenceMove(unit, v, x, h)) {
+      if (!v || (!PlainDifferenceMove(*v, x, h) && !OwnLimitsDifferenceMove(*v, x, h))) {
         alone = true;
         break;
       }
-      moves[n].Value = &v.Value;
+      moves[n].Value = &v->Value;
       moves[n].To = x;
       entries[n] = e;
       steps[n] = h;
@@ -457,9 +577,15 @@ void FormDirectRowEntries(int32_t r, TEquationRecord& equation, const TDirectOp*
     }
     const std::size_t made = RunDirectMoves(equation, ops, count, moves, n);
     base.Restore(equation);
-    for (std::size_t i = 0; i < made; ++i) {
-      Blocks.Node(entries[i]).Value = (moves[i].Result - base.Residual) / steps[i];
-      DrawProgress();
+    if (Progress.Window) {
+      for (std::size_t i = 0; i < made; ++i) {
+        Blocks.Node(entries[i]).Value = (moves[i].Result - base.Residual) / steps[i];
+        DrawProgress();
+      }
+    } else {
+      TIncidenceNode* const nodes = Blocks.Nodes.data();
+      for (std::size_t i = 0; i < made; ++i)
+        nodes[entries[i]].Value = (moves[i].Result - base.Residual) / steps[i];
     }
     if (made < n) {
       e = entries[made];
@@ -474,6 +600,25 @@ void FormDirectRowEntries(int32_t r, TEquationRecord& equation, const TDirectOp*
   }
 }
 
+// FormDirectRowEntries for the rows from r on while each is in direct form;
+// r is left at the first row that is not, past the block, or at the row
+// whose evaluation failed. One call for the rows: a call for each cost as
+// much as a row's entries' moves.
+void FormDirectRows(int32_t& r, const TBlockColumns& columns) {
+  const TDirectRows& rows = *DirectRowsInUse;
+  if (rows.Unit != Model.CurrentProgramUnit) return;
+  const int32_t last = std::min(Blocks.BlockLast, rows.Last);
+  for (; r <= last && r >= rows.First && !Failed(); ++r) {
+    // A row in direct form runs no subprogram, so its form stays the one
+    // found here while its entries are taken.
+    TEquationRecord* equation = Blocks.RowEquation(r);
+    const TDirectRow& row = rows.Row[static_cast<std::size_t>(r - rows.First)];
+    if (!equation || row.Equation != equation || row.Count == 0) return;
+    PrefetchRow(r + kRowsAhead);
+    FormDirectRowEntries(r, *equation, row.Ops, row.Count, columns);
+  }
+}
+
 }  // namespace
 
 Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
@@ -481,18 +626,18 @@ Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
 }
 
 void FormBlockJacobian() {
+  const TBlockColumns* columns = ColumnsOfBlock();
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
+    if (columns) {
+      FormDirectRows(r, *columns);
+      if (r > Blocks.BlockLast || Failed()) break;
+    }
     TEquationRecord* equation = Blocks.RowEquation(r);
-    // A row in direct form runs no subprogram, so its form stays the one
-    // found here while its entries are taken; any other row looks its
-    // form up again at each entry, as a nested solve may change the rows.
+    // Any row not in direct form looks its form up again at each entry, as
+    // a nested solve may change the rows.
     std::size_t count = 0;
     const TDirectOp* ops = equation ? DirectForm(r, equation, count) : nullptr;
     const TBaseResidual base = equation ? TBaseResidual(*equation) : TBaseResidual();
-    if (ops) {
-      FormDirectRowEntries(r, *equation, ops, count, base);
-      continue;
-    }
     for (int32_t e = Blocks.RowHead[r]; e != kNoEntry && !Failed(); e = Blocks.Node(e).NextInRow) {
       TIncidenceNode& node = Blocks.Node(e);
       node.Value = Blocks.IsFillIn(e) ? 0
@@ -532,16 +677,22 @@ void MoveVariable(int32_t position, int32_t index, Extended old) {
 // every retry lies closer to that point than the one before.
 void DampStep() {
   Newton.PreviousLargestResidual = std::fabs(Newton.LargestResidual);
-  ComputeBlockResiduals(false);
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
-  if (Newton.PreviousLargestResidual > StopCriteria.RelativeResidual) {
+  const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
+  if (mayDamp)
     for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
+  // The residuals go straight into Newton.Step, where the next step reads
+  // them, unless a shorter step moves the variables again.
+  ComputeBlockResiduals(true);
+  bool retried = false;
+  if (mayDamp) {
     Extended fraction = kFirstDampedFraction;
     for (int32_t counter = 1; std::fabs(Newton.LargestResidual) > Newton.PreviousLargestResidual &&
                               !Failed() && counter < kDampingCounterLimit && !Err.CancelRequested;
          ++counter) {
       AbortIfCancelled();
+      retried = true;
       Newton.Clamped = false;
       Newton.LargestChange = 0;
       ++Newton.DampingRetries;
@@ -559,7 +710,7 @@ void DampStep() {
       ComputeBlockResiduals(false);
     }
   }
-  if (Failed()) return;
+  if (Failed() || !retried) return;
   for (int32_t r = first; r <= last; ++r)
     if (TEquationRecord* equation = Blocks.RowEquation(r)) Newton.Step[r] = equation->Residual;
 }
@@ -702,7 +853,6 @@ void SolveBlock(int32_t block) {
     if (!Failed()) {
       Newton.LargestChange = 0;
       for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
-        PrefetchColumn(i + kColumnsAhead);
         const int32_t index = Blocks.ColumnVariable(i);
         if (!index) {
           ReportBlockInconsistency();
