@@ -140,10 +140,7 @@ struct TFactors {
   // Stack, StackNext) are sized only when a factorisation searches. All
   // but X are written before they are read, and grow unset.
   std::vector<TFactorValue> X;     // zero between uses
-  // By local column, while the factorisation runs: the difference step of
-  // its unknown at this Newton step, NaN where it has none (no pivot there
-  // is then within rounding). Then by local column: the correction before
-  // its refinement.
+  // By local column: the correction before its refinement.
   TUnsetVector<Extended> Y;
   TUnsetVector<TFactorValue> W;    // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
@@ -378,14 +375,6 @@ void Prepare() {
   F.Y.resize(n);
   // The rows' scales and rounding come as the factorisation reaches them.
   F.RowScale.clear();
-  // The pivot test's difference steps, in one walk of the columns rather
-  // than one look-up through the variable table at each pivot.
-  const TProgramUnit* unit = Model.CurrentProgramUnit;
-  for (std::size_t c = 0; c < n; ++c) {
-    const int32_t variable = Blocks.ColumnVariable(F.First + static_cast<int32_t>(c));
-    F.Y[c] = variable && unit ? DifferenceStep(unit->Variable(variable).Value)
-                              : std::numeric_limits<Extended>::quiet_NaN();
-  }
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
                   &SparseLu.StepToColumn})
@@ -566,10 +555,28 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
          !LeftByCancellation(reduced, ResidualTermsMagnitude(row, step));
 }
 
-// In line: every row of every factorisation takes the first test.
+// No difference step is smaller: 1E-5 near zero, and beyond it 1E-5 of
+// the value, rounded, which is above 1E-10.
+constexpr Extended kSmallestDifferenceStep = 5E-11L;
+
+// The difference step of the unknown in local column c at this Newton step,
+// NaN where it has none (no pivot there is then within rounding).
+[[gnu::noinline]] Extended ColumnDifferenceStep(int32_t c) {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const int32_t variable = Blocks.ColumnVariable(F.First + c);
+  return variable && unit ? DifferenceStep(unit->Variable(variable).Value)
+                          : std::numeric_limits<Extended>::quiet_NaN();
+}
+
+// In line: every row of every factorisation takes the first test. A pivot
+// beyond its row's rounding at the smallest difference step is beyond it
+// at its own, and nearly every pivot is: the step of its column, read
+// through the variable table (a cache miss in a large block), is looked up
+// only for the rest.
 [[gnu::always_inline]] inline bool Contradicts(int32_t row, int32_t step, int32_t pc,
                                                Extended pivot, Extended noise, Extended reduced) {
-  return PivotWithinRoundoffAt(F.Y[static_cast<std::size_t>(pc)], pivot, noise, reduced) &&
+  if (std::fabs(pivot) * kSmallestDifferenceStep > kRoundoffMargin * noise) return false;
+  return PivotWithinRoundoffAt(ColumnDifferenceStep(pc), pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
