@@ -506,15 +506,21 @@ void PrefetchRowEquation(int32_t row) {
 }
 
 // Subtracts the finished step j, with the multiplier for the row's entry in
-// j's pivot column, from the row held in X.
+// j's pivot column, from the row held in X. A path's upper rows hold one
+// entry each (see SubtractProducts).
+template <bool Path = false>
 inline TFactorValue ApplyStep(int32_t j) {
   const int32_t pc = F.PivotColumn[j];
   const TFactorValue multiplier = F.X[pc] / F.Pivot[j];
   F.X[pc] = 0;
-  if (multiplier != 0)
+  if (multiplier == 0) return multiplier;
+  const std::size_t begin = F.UpperStart[j], end = F.UpperStart[j + 1];
+  if (Path && end - begin == 1) {
+    F.X[F.UpperColumn[begin]] -= multiplier * F.UpperValue[begin];
+    return multiplier;
+  }
 #pragma GCC unroll 4
-    for (std::size_t q = F.UpperStart[j]; q < F.UpperStart[j + 1]; ++q)
-      F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
+  for (std::size_t q = begin; q < end; ++q) F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
   return multiplier;
 }
 
@@ -816,7 +822,8 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   }
 }
 
-TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
+template <bool Path>
+TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   constexpr int32_t kAhead = 4;
   const uint8_t* run = F.Runs.data();
@@ -838,7 +845,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       // they took a block move for every run, of one step as often as not.
       TFactorValue* const multipliers = F.LowerValue.data() + q;
       if (k == 1) {
-        const TFactorValue multiplier = multipliers[0] = ApplyStep(j);
+        const TFactorValue multiplier = multipliers[0] = ApplyStep<Path>(j);
         noise += std::fabs(multiplier) * F.OwnNoise[j];
         reduced -= multiplier * F.Reduced[j];
         ++q;
@@ -855,12 +862,18 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     const TFactorValue pivot = F.X[pc];
     F.X[pc] = 0;
     TFactorValue largest = std::fabs(pivot);
-#pragma GCC unroll 4
-    for (std::size_t q = F.UpperStart[step]; q < F.UpperStart[step + 1]; ++q) {
+    auto takeUpper = [&](std::size_t q) {
       const int32_t c = F.UpperColumn[q];
       largest = std::max(largest, std::fabs(F.X[c]));
       F.UpperValue[q] = F.X[c];
       F.X[c] = 0;
+    };
+    const std::size_t upperBegin = F.UpperStart[step], upperEnd = F.UpperStart[step + 1];
+    if (Path && upperEnd - upperBegin == 1) {
+      takeUpper(upperBegin);
+    } else {
+#pragma GCC unroll 4
+      for (std::size_t q = upperBegin; q < upperEnd; ++q) takeUpper(q);
     }
     if (pivot == 0 || BelowThreshold(pivot, largest) ||
         Contradicts(row, step, pc, pivot, noise, reduced)) {
@@ -872,6 +885,11 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
   return TOutcome::Done;
+}
+
+TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
+  return F.PathOrdered ? RefactorOf<true>(failedStep, lastPivot)
+                       : RefactorOf<false>(failedStep, lastPivot);
 }
 
 // When the order was made for a matching, the structure that elimination
@@ -1065,34 +1083,52 @@ void PublishPermutations(int32_t steps) {
   }
 }
 
-// The solution by local column of the system whose right-hand side `rhs`
-// is given by local row, with the factors alone. The right-hand side is
-// read whole before the solution is written: both may be the same array.
-void SolveWithFactors(const Extended* rhs, Extended* solution) {
+// `sum` less value[q] * x[index[q]] for q from begin to end, one after
+// another. A path's rows hold one entry each (but its first and last two):
+// taken alone, without the set-up of the loop unrolled for longer rows,
+// which cost more than the entry.
+template <bool Path>
+inline TFactorValue SubtractProducts(TFactorValue sum, std::size_t begin, std::size_t end,
+                                     const TFactorValue* value, const int32_t* index,
+                                     const TFactorValue* x) {
+  if (Path && end - begin == 1) return sum - value[begin] * x[index[begin]];
+#pragma GCC unroll 4
+  for (std::size_t q = begin; q < end; ++q) sum -= value[q] * x[index[q]];
+  return sum;
+}
+
+template <bool Path>
+void SolveWithFactorsOf(const Extended* rhs, Extended* solution) {
   const int32_t n = Size();
   // y by step, then the solution by column in X, where U's columns find it
   // without a look-up of their steps.
   TFactorValue* y = F.W.data();
   for (int32_t s = 0; s < n; ++s) {
     const int32_t row = F.RowAt[s];
-    TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
-#pragma GCC unroll 4
-    for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
-      sum -= F.LowerValue[q] * y[F.LowerStep[q]];
-    y[s] = sum;
+    y[s] = SubtractProducts<Path>(static_cast<TFactorValue>(rhs[row] * RowScale(row)),
+                                  F.LowerStart[s], F.LowerStart[s + 1], F.LowerValue.data(),
+                                  F.LowerStep.data(), y);
   }
   TFactorValue* x = F.X.data();
   for (int32_t s = n - 1; s >= 0; --s) {
-    TFactorValue sum = y[s];
-#pragma GCC unroll 4
-    for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
-      sum -= F.UpperValue[q] * x[F.UpperColumn[q]];
+    const TFactorValue sum = SubtractProducts<Path>(y[s], F.UpperStart[s], F.UpperStart[s + 1],
+                                                    F.UpperValue.data(), F.UpperColumn.data(), x);
     x[F.PivotColumn[s]] = sum / F.Pivot[s];
   }
   for (int32_t c = 0; c < n; ++c) {
     solution[c] = x[c];
     x[c] = 0;
   }
+}
+
+// The solution by local column of the system whose right-hand side `rhs`
+// is given by local row, with the factors alone. The right-hand side is
+// read whole before the solution is written: both may be the same array.
+void SolveWithFactors(const Extended* rhs, Extended* solution) {
+  if (F.PathOrdered)
+    SolveWithFactorsOf<true>(rhs, solution);
+  else
+    SolveWithFactorsOf<false>(rhs, solution);
 }
 
 // The correction from the double factors, then refined once: the residual
