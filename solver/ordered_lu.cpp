@@ -192,16 +192,19 @@ bool SameBlock() {
 
 // Each row's largest entry, when no two rows share its column: a matching
 // that puts the dominant entries on the diagonal. Empty otherwise.
-std::vector<int32_t> DominantMatching() {
+// `entries` counts the block's entries in its own columns.
+std::vector<int32_t> DominantMatching(int64_t& entries) {
   const int32_t n = Size();
   std::vector<int32_t> match(n, -1);
   std::vector<uint8_t> taken(n, 0);
+  entries = 0;
   for (int32_t r = 0; r < n; ++r) {
     Extended largest = -1;
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
       if (!InBlock(c, n)) continue;
+      ++entries;
       // A tie goes to the blocking's own match, on the diagonal.
       const Extended size = std::fabs(node.Value);
       if (size > largest || (size == largest && c == r)) {
@@ -220,7 +223,11 @@ std::vector<int32_t> DominantMatching() {
 // `order` unset, for any other pattern. AMD takes the end with the larger
 // number first and walks to the other end, where the last two columns
 // merge into one supervariable and come far end first.
-bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+// The pattern's `entries` entries come from forEachEntry(f), which calls
+// f(r, j) for row r of column j of each, in any order, and returns false as
+// soon as f does.
+template <class Entries>
+bool PathOrderOf(int32_t n, int64_t entries, Entries&& forEachEntry, int32_t* order) {
   if (n < 1) return false;
   if (n == 1) {
     order[0] = 0;
@@ -229,7 +236,7 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
   // A path has no more entries than its diagonal and two for each of its
   // n - 1 links; a larger pattern (a grid's, say) is refused before
   // anything is made for it. Repeated entries only lose the shortcut.
-  if (start[n] - start[0] > 3 * static_cast<int64_t>(n) - 2) return false;
+  if (entries > 3 * static_cast<int64_t>(n) - 2) return false;
   // Each column's two neighbours at most, -1 where there is none.
   std::vector<int32_t> next(2 * static_cast<std::size_t>(n), -1);
   auto join = [&](int32_t a, int32_t b) {
@@ -245,12 +252,11 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
     }
     return false;
   };
-  for (int32_t j = 0; j < n; ++j)
-    for (int32_t q = start[j]; q < start[j + 1]; ++q) {
-      const int32_t r = rows[q];
-      if (r < 0 || r >= n) return false;
-      if (r != j && !(join(r, j) && join(j, r))) return false;
-    }
+  if (!forEachEntry([&](int32_t r, int32_t j) {
+        if (r < 0 || r >= n) return false;
+        return r == j || (join(r, j) && join(j, r));
+      }))
+    return false;
   int32_t ends = 0, first = -1;
   for (int32_t c = 0; c < n; ++c) {
     const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(c);
@@ -275,6 +281,20 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
   return true;
 }
 
+// PathOrderOf a pattern given by column.
+bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+  const int64_t entries = n < 1 ? 0 : start[n] - start[0];
+  return PathOrderOf(
+      n, entries,
+      [&](auto&& f) {
+        for (int32_t j = 0; j < n; ++j)
+          for (int32_t q = start[j]; q < start[j + 1]; ++q)
+            if (!f(rows[q], j)) return false;
+        return true;
+      },
+      order);
+}
+
 }  // namespace
 
 bool MinimumDegreeOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
@@ -288,24 +308,41 @@ namespace {
 // Rows in an approximate minimum degree order of B + B^T, B the block with
 // each row's matched column relabelled as that row; each row then prefers
 // its matched column as pivot.
-bool OrderByMatching(const std::vector<int32_t>& match) {
+// `entries` counts the block's entries in its own columns.
+bool OrderByMatching(const std::vector<int32_t>& match, int64_t entries) {
   const int32_t n = Size();
-  std::vector<int32_t> start(n + 1, 0);
-  std::vector<int32_t> rows;
-  // B by column: column j of B is column match[j] of the block.
-  for (int32_t j = 0; j < n; ++j) {
-    for (int32_t e = Blocks.ColumnHead[F.First + match[j]]; e != kNoEntry;
-         e = Blocks.Node(e).NextInColumn) {
-      const int32_t r = Blocks.Node(e).Row - F.First;
-      if (r >= 0 && r < n) rows.push_back(r);
+  F.OwnEntries = entries;
+  // A path (a chain's pattern) is found from the rows' chains: B laid out
+  // by column, which AMD needs, cost more than the path's order.
+  F.PathOrdered = PathOrderOf(
+      n, entries,
+      [&](auto&& f) {
+        std::vector<int32_t> columnOfB(n);
+        for (int32_t j = 0; j < n; ++j) columnOfB[match[j]] = j;
+        for (int32_t r = 0; r < n; ++r)
+          for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry;
+               e = Blocks.Node(e).NextInRow) {
+            const int32_t c = Blocks.Node(e).Column - F.First;
+            if (InBlock(c, n) && !f(r, columnOfB[c])) return false;
+          }
+        return true;
+      },
+      F.RowAt.data());
+  if (!F.PathOrdered) {
+    std::vector<int32_t> start(n + 1, 0);
+    std::vector<int32_t> rows;
+    // B by column: column j of B is column match[j] of the block.
+    for (int32_t j = 0; j < n; ++j) {
+      for (int32_t e = Blocks.ColumnHead[F.First + match[j]]; e != kNoEntry;
+           e = Blocks.Node(e).NextInColumn) {
+        const int32_t r = Blocks.Node(e).Row - F.First;
+        if (r >= 0 && r < n) rows.push_back(r);
+      }
+      start[j + 1] = static_cast<int32_t>(rows.size());
     }
-    start[j + 1] = static_cast<int32_t>(rows.size());
+    if (amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
+      return false;
   }
-  F.OwnEntries = static_cast<int64_t>(rows.size());
-  F.PathOrdered = PathOrder(n, start.data(), rows.data(), F.RowAt.data());
-  if (!F.PathOrdered &&
-      amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
-    return false;
   F.Preferred.assign(n, -1);
   for (int32_t s = 0; s < n; ++s) F.Preferred[s] = match[F.RowAt[s]];
   return true;
@@ -341,8 +378,9 @@ bool OrderByColumns() {
   const int32_t n = Size();
   F.RowAt.assign(n, 0);
   F.PathOrdered = false;
-  const std::vector<int32_t> match = DominantMatching();
-  if ((match.empty() || !OrderByMatching(match)) && !OrderByColumns()) {
+  int64_t entries = 0;
+  const std::vector<int32_t> match = DominantMatching(entries);
+  if ((match.empty() || !OrderByMatching(match, entries)) && !OrderByColumns()) {
     // Neither refuses anything we give it but memory: keep the block's own order.
     for (int32_t i = 0; i < n; ++i) F.RowAt[i] = i;
     F.Preferred.clear();
