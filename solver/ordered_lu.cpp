@@ -140,10 +140,7 @@ struct TFactors {
   // Stack, StackNext) are sized only when a factorisation searches. All
   // but X are written before they are read, and grow unset.
   std::vector<TFactorValue> X;     // zero between uses
-  // By local column, while the factorisation runs: the difference step of
-  // its unknown at this Newton step, NaN where it has none (no pivot there
-  // is then within rounding). Then by local column: the correction before
-  // its refinement.
+  // By local column: the correction before its refinement.
   TUnsetVector<Extended> Y;
   TUnsetVector<TFactorValue> W;    // by step: the forward substitution's values
   std::vector<int32_t> InPattern;  // column: the step that last put it in the pattern
@@ -195,16 +192,19 @@ bool SameBlock() {
 
 // Each row's largest entry, when no two rows share its column: a matching
 // that puts the dominant entries on the diagonal. Empty otherwise.
-std::vector<int32_t> DominantMatching() {
+// `entries` counts the block's entries in its own columns.
+std::vector<int32_t> DominantMatching(int64_t& entries) {
   const int32_t n = Size();
   std::vector<int32_t> match(n, -1);
   std::vector<uint8_t> taken(n, 0);
+  entries = 0;
   for (int32_t r = 0; r < n; ++r) {
     Extended largest = -1;
     for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
       const TIncidenceNode& node = Blocks.Node(e);
       const int32_t c = node.Column - F.First;
       if (!InBlock(c, n)) continue;
+      ++entries;
       // A tie goes to the blocking's own match, on the diagonal.
       const Extended size = std::fabs(node.Value);
       if (size > largest || (size == largest && c == r)) {
@@ -223,7 +223,11 @@ std::vector<int32_t> DominantMatching() {
 // `order` unset, for any other pattern. AMD takes the end with the larger
 // number first and walks to the other end, where the last two columns
 // merge into one supervariable and come far end first.
-bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+// The pattern's `entries` entries come from forEachEntry(f), which calls
+// f(r, j) for row r of column j of each, in any order, and returns false as
+// soon as f does.
+template <class Entries>
+bool PathOrderOf(int32_t n, int64_t entries, Entries&& forEachEntry, int32_t* order) {
   if (n < 1) return false;
   if (n == 1) {
     order[0] = 0;
@@ -232,7 +236,7 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
   // A path has no more entries than its diagonal and two for each of its
   // n - 1 links; a larger pattern (a grid's, say) is refused before
   // anything is made for it. Repeated entries only lose the shortcut.
-  if (start[n] - start[0] > 3 * static_cast<int64_t>(n) - 2) return false;
+  if (entries > 3 * static_cast<int64_t>(n) - 2) return false;
   // Each column's two neighbours at most, -1 where there is none.
   std::vector<int32_t> next(2 * static_cast<std::size_t>(n), -1);
   auto join = [&](int32_t a, int32_t b) {
@@ -248,12 +252,11 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
     }
     return false;
   };
-  for (int32_t j = 0; j < n; ++j)
-    for (int32_t q = start[j]; q < start[j + 1]; ++q) {
-      const int32_t r = rows[q];
-      if (r < 0 || r >= n) return false;
-      if (r != j && !(join(r, j) && join(j, r))) return false;
-    }
+  if (!forEachEntry([&](int32_t r, int32_t j) {
+        if (r < 0 || r >= n) return false;
+        return r == j || (join(r, j) && join(j, r));
+      }))
+    return false;
   int32_t ends = 0, first = -1;
   for (int32_t c = 0; c < n; ++c) {
     const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(c);
@@ -278,6 +281,20 @@ bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* or
   return true;
 }
 
+// PathOrderOf a pattern given by column.
+bool PathOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
+  const int64_t entries = n < 1 ? 0 : start[n] - start[0];
+  return PathOrderOf(
+      n, entries,
+      [&](auto&& f) {
+        for (int32_t j = 0; j < n; ++j)
+          for (int32_t q = start[j]; q < start[j + 1]; ++q)
+            if (!f(rows[q], j)) return false;
+        return true;
+      },
+      order);
+}
+
 }  // namespace
 
 bool MinimumDegreeOrder(int32_t n, const int32_t* start, const int32_t* rows, int32_t* order) {
@@ -291,24 +308,41 @@ namespace {
 // Rows in an approximate minimum degree order of B + B^T, B the block with
 // each row's matched column relabelled as that row; each row then prefers
 // its matched column as pivot.
-bool OrderByMatching(const std::vector<int32_t>& match) {
+// `entries` counts the block's entries in its own columns.
+bool OrderByMatching(const std::vector<int32_t>& match, int64_t entries) {
   const int32_t n = Size();
-  std::vector<int32_t> start(n + 1, 0);
-  std::vector<int32_t> rows;
-  // B by column: column j of B is column match[j] of the block.
-  for (int32_t j = 0; j < n; ++j) {
-    for (int32_t e = Blocks.ColumnHead[F.First + match[j]]; e != kNoEntry;
-         e = Blocks.Node(e).NextInColumn) {
-      const int32_t r = Blocks.Node(e).Row - F.First;
-      if (r >= 0 && r < n) rows.push_back(r);
+  F.OwnEntries = entries;
+  // A path (a chain's pattern) is found from the rows' chains: B laid out
+  // by column, which AMD needs, cost more than the path's order.
+  F.PathOrdered = PathOrderOf(
+      n, entries,
+      [&](auto&& f) {
+        std::vector<int32_t> columnOfB(n);
+        for (int32_t j = 0; j < n; ++j) columnOfB[match[j]] = j;
+        for (int32_t r = 0; r < n; ++r)
+          for (int32_t e = Blocks.RowHead[F.First + r]; e != kNoEntry;
+               e = Blocks.Node(e).NextInRow) {
+            const int32_t c = Blocks.Node(e).Column - F.First;
+            if (InBlock(c, n) && !f(r, columnOfB[c])) return false;
+          }
+        return true;
+      },
+      F.RowAt.data());
+  if (!F.PathOrdered) {
+    std::vector<int32_t> start(n + 1, 0);
+    std::vector<int32_t> rows;
+    // B by column: column j of B is column match[j] of the block.
+    for (int32_t j = 0; j < n; ++j) {
+      for (int32_t e = Blocks.ColumnHead[F.First + match[j]]; e != kNoEntry;
+           e = Blocks.Node(e).NextInColumn) {
+        const int32_t r = Blocks.Node(e).Row - F.First;
+        if (r >= 0 && r < n) rows.push_back(r);
+      }
+      start[j + 1] = static_cast<int32_t>(rows.size());
     }
-    start[j + 1] = static_cast<int32_t>(rows.size());
+    if (amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
+      return false;
   }
-  F.OwnEntries = static_cast<int64_t>(rows.size());
-  F.PathOrdered = PathOrder(n, start.data(), rows.data(), F.RowAt.data());
-  if (!F.PathOrdered &&
-      amd_order(n, start.data(), rows.data(), F.RowAt.data(), nullptr, nullptr) < AMD_OK)
-    return false;
   F.Preferred.assign(n, -1);
   for (int32_t s = 0; s < n; ++s) F.Preferred[s] = match[F.RowAt[s]];
   return true;
@@ -344,8 +378,9 @@ bool OrderByColumns() {
   const int32_t n = Size();
   F.RowAt.assign(n, 0);
   F.PathOrdered = false;
-  const std::vector<int32_t> match = DominantMatching();
-  if ((match.empty() || !OrderByMatching(match)) && !OrderByColumns()) {
+  int64_t entries = 0;
+  const std::vector<int32_t> match = DominantMatching(entries);
+  if ((match.empty() || !OrderByMatching(match, entries)) && !OrderByColumns()) {
     // Neither refuses anything we give it but memory: keep the block's own order.
     for (int32_t i = 0; i < n; ++i) F.RowAt[i] = i;
     F.Preferred.clear();
@@ -378,14 +413,6 @@ void Prepare() {
   F.Y.resize(n);
   // The rows' scales and rounding come as the factorisation reaches them.
   F.RowScale.clear();
-  // The pivot test's difference steps, in one walk of the columns rather
-  // than one look-up through the variable table at each pivot.
-  const TProgramUnit* unit = Model.CurrentProgramUnit;
-  for (std::size_t c = 0; c < n; ++c) {
-    const int32_t variable = Blocks.ColumnVariable(F.First + static_cast<int32_t>(c));
-    F.Y[c] = variable && unit ? DifferenceStep(unit->Variable(variable).Value)
-                              : std::numeric_limits<Extended>::quiet_NaN();
-  }
   const auto size = static_cast<std::size_t>(Blocks.Positions()) + 1;
   for (auto* v : {&SparseLu.RowToStep, &SparseLu.StepToRow, &SparseLu.ColumnToStep,
                   &SparseLu.StepToColumn})
@@ -517,15 +544,21 @@ void PrefetchRowEquation(int32_t row) {
 }
 
 // Subtracts the finished step j, with the multiplier for the row's entry in
-// j's pivot column, from the row held in X.
+// j's pivot column, from the row held in X. A path's upper rows hold one
+// entry each (see SubtractProducts).
+template <bool Path = false>
 inline TFactorValue ApplyStep(int32_t j) {
   const int32_t pc = F.PivotColumn[j];
   const TFactorValue multiplier = F.X[pc] / F.Pivot[j];
   F.X[pc] = 0;
-  if (multiplier != 0)
+  if (multiplier == 0) return multiplier;
+  const std::size_t begin = F.UpperStart[j], end = F.UpperStart[j + 1];
+  if (Path && end - begin == 1) {
+    F.X[F.UpperColumn[begin]] -= multiplier * F.UpperValue[begin];
+    return multiplier;
+  }
 #pragma GCC unroll 4
-    for (std::size_t q = F.UpperStart[j]; q < F.UpperStart[j + 1]; ++q)
-      F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
+  for (std::size_t q = begin; q < end; ++q) F.X[F.UpperColumn[q]] -= multiplier * F.UpperValue[q];
   return multiplier;
 }
 
@@ -566,10 +599,28 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
          !LeftByCancellation(reduced, ResidualTermsMagnitude(row, step));
 }
 
-// In line: every row of every factorisation takes the first test.
+// No difference step is smaller: 1E-5 near zero, and beyond it 1E-5 of
+// the value, rounded, which is above 1E-10.
+constexpr Extended kSmallestDifferenceStep = 5E-11L;
+
+// The difference step of the unknown in local column c at this Newton step,
+// NaN where it has none (no pivot there is then within rounding).
+[[gnu::noinline]] Extended ColumnDifferenceStep(int32_t c) {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const int32_t variable = Blocks.ColumnVariable(F.First + c);
+  return variable && unit ? DifferenceStep(unit->Variable(variable).Value)
+                          : std::numeric_limits<Extended>::quiet_NaN();
+}
+
+// In line: every row of every factorisation takes the first test. A pivot
+// beyond its row's rounding at the smallest difference step is beyond it
+// at its own, and nearly every pivot is: the step of its column, read
+// through the variable table (a cache miss in a large block), is looked up
+// only for the rest.
 [[gnu::always_inline]] inline bool Contradicts(int32_t row, int32_t step, int32_t pc,
                                                Extended pivot, Extended noise, Extended reduced) {
-  return PivotWithinRoundoffAt(F.Y[static_cast<std::size_t>(pc)], pivot, noise, reduced) &&
+  if (std::fabs(pivot) * kSmallestDifferenceStep > kRoundoffMargin * noise) return false;
+  return PivotWithinRoundoffAt(ColumnDifferenceStep(pc), pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 
@@ -809,7 +860,8 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   }
 }
 
-TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
+template <bool Path>
+TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   constexpr int32_t kAhead = 4;
   const uint8_t* run = F.Runs.data();
@@ -831,7 +883,7 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
       // they took a block move for every run, of one step as often as not.
       TFactorValue* const multipliers = F.LowerValue.data() + q;
       if (k == 1) {
-        const TFactorValue multiplier = multipliers[0] = ApplyStep(j);
+        const TFactorValue multiplier = multipliers[0] = ApplyStep<Path>(j);
         noise += std::fabs(multiplier) * F.OwnNoise[j];
         reduced -= multiplier * F.Reduced[j];
         ++q;
@@ -848,12 +900,18 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     const TFactorValue pivot = F.X[pc];
     F.X[pc] = 0;
     TFactorValue largest = std::fabs(pivot);
-#pragma GCC unroll 4
-    for (std::size_t q = F.UpperStart[step]; q < F.UpperStart[step + 1]; ++q) {
+    auto takeUpper = [&](std::size_t q) {
       const int32_t c = F.UpperColumn[q];
       largest = std::max(largest, std::fabs(F.X[c]));
       F.UpperValue[q] = F.X[c];
       F.X[c] = 0;
+    };
+    const std::size_t upperBegin = F.UpperStart[step], upperEnd = F.UpperStart[step + 1];
+    if (Path && upperEnd - upperBegin == 1) {
+      takeUpper(upperBegin);
+    } else {
+#pragma GCC unroll 4
+      for (std::size_t q = upperBegin; q < upperEnd; ++q) takeUpper(q);
     }
     if (pivot == 0 || BelowThreshold(pivot, largest) ||
         Contradicts(row, step, pc, pivot, noise, reduced)) {
@@ -865,6 +923,11 @@ TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
     if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
   }
   return TOutcome::Done;
+}
+
+TOutcome Refactor(int32_t& failedStep, Extended& lastPivot) {
+  return F.PathOrdered ? RefactorOf<true>(failedStep, lastPivot)
+                       : RefactorOf<false>(failedStep, lastPivot);
 }
 
 // When the order was made for a matching, the structure that elimination
@@ -1058,34 +1121,52 @@ void PublishPermutations(int32_t steps) {
   }
 }
 
-// The solution by local column of the system whose right-hand side `rhs`
-// is given by local row, with the factors alone. The right-hand side is
-// read whole before the solution is written: both may be the same array.
-void SolveWithFactors(const Extended* rhs, Extended* solution) {
+// `sum` less value[q] * x[index[q]] for q from begin to end, one after
+// another. A path's rows hold one entry each (but its first and last two):
+// taken alone, without the set-up of the loop unrolled for longer rows,
+// which cost more than the entry.
+template <bool Path>
+inline TFactorValue SubtractProducts(TFactorValue sum, std::size_t begin, std::size_t end,
+                                     const TFactorValue* value, const int32_t* index,
+                                     const TFactorValue* x) {
+  if (Path && end - begin == 1) return sum - value[begin] * x[index[begin]];
+#pragma GCC unroll 4
+  for (std::size_t q = begin; q < end; ++q) sum -= value[q] * x[index[q]];
+  return sum;
+}
+
+template <bool Path>
+void SolveWithFactorsOf(const Extended* rhs, Extended* solution) {
   const int32_t n = Size();
   // y by step, then the solution by column in X, where U's columns find it
   // without a look-up of their steps.
   TFactorValue* y = F.W.data();
   for (int32_t s = 0; s < n; ++s) {
     const int32_t row = F.RowAt[s];
-    TFactorValue sum = static_cast<TFactorValue>(rhs[row] * RowScale(row));
-#pragma GCC unroll 4
-    for (std::size_t q = F.LowerStart[s]; q < F.LowerStart[s + 1]; ++q)
-      sum -= F.LowerValue[q] * y[F.LowerStep[q]];
-    y[s] = sum;
+    y[s] = SubtractProducts<Path>(static_cast<TFactorValue>(rhs[row] * RowScale(row)),
+                                  F.LowerStart[s], F.LowerStart[s + 1], F.LowerValue.data(),
+                                  F.LowerStep.data(), y);
   }
   TFactorValue* x = F.X.data();
   for (int32_t s = n - 1; s >= 0; --s) {
-    TFactorValue sum = y[s];
-#pragma GCC unroll 4
-    for (std::size_t q = F.UpperStart[s]; q < F.UpperStart[s + 1]; ++q)
-      sum -= F.UpperValue[q] * x[F.UpperColumn[q]];
+    const TFactorValue sum = SubtractProducts<Path>(y[s], F.UpperStart[s], F.UpperStart[s + 1],
+                                                    F.UpperValue.data(), F.UpperColumn.data(), x);
     x[F.PivotColumn[s]] = sum / F.Pivot[s];
   }
   for (int32_t c = 0; c < n; ++c) {
     solution[c] = x[c];
     x[c] = 0;
   }
+}
+
+// The solution by local column of the system whose right-hand side `rhs`
+// is given by local row, with the factors alone. The right-hand side is
+// read whole before the solution is written: both may be the same array.
+void SolveWithFactors(const Extended* rhs, Extended* solution) {
+  if (F.PathOrdered)
+    SolveWithFactorsOf<true>(rhs, solution);
+  else
+    SolveWithFactorsOf<false>(rhs, solution);
 }
 
 // The correction from the double factors, then refined once: the residual

@@ -210,7 +210,9 @@ TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
 // difference steps of 1E-7 lie within the rows' rounding; the second pivot,
 // about 5, is what terms of 1E10 leave, and so is its residual.
 // Contradicting: x = y, y = x + 1, the difference quotients having left
-// 1E-15 where 0 belongs. Small blocks and large ones alike.
+// 1E-15 where 0 belongs; and again with 1E-9 left, at unknowns of 1.5E-5,
+// whose difference steps of 1.5E-10 are about the smallest any unknown
+// takes. Small blocks and large ones alike.
 TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolves) {
   const Extended g = 1E10L;
   struct Case {
@@ -223,6 +225,7 @@ TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolv
       {"badly scaled", {{1 + g, 2 * g}, {2 * g, 1 + 4 * g}}, {20 + 100 * g, 40 + 200 * g}, 0.01L,
        {20, 40}},
       {"contradicting", {{1, -1}, {-1, 1 + 1E-15L}}, {0, -1}, 1, {0, 0}},
+      {"contradicting at the smallest step", {{1, -1}, {-1, 1 + 1E-9L}}, {0, -1}, 1.5E-5L, {0, 0}},
   };
   const int line = 4;  // and line + 1, on y[line] and y[line + 1]
   for (const int n : {10, kOrderedBlockSize + 10}) {
