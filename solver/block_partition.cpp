@@ -38,15 +38,16 @@ struct TBlockingWork {
   };
   std::vector<Column> Columns;
   std::vector<int32_t> ColumnRows;
-  std::vector<int32_t> PositionOf;
-  std::vector<int32_t> RowAt;
-  std::vector<int32_t> Reached;
-  struct Frame {
-    int32_t Column;
-    int32_t Entry;
-    int32_t End;
+  // By the position a row started at: the column whose search last reached
+  // it, and its position now; together, as a step of the search reads both.
+  struct RowMark {
+    int32_t Reached;
+    int32_t Position;
   };
-  std::vector<Frame> Frames;
+  std::vector<RowMark> RowMarks;
+  std::vector<int32_t> RowAt;
+  std::vector<int32_t> Heads;
+  std::vector<int32_t> Frames;
   std::vector<int32_t> Label;
   std::vector<int32_t> PathIndex;
   std::vector<int32_t> RunStarts;
@@ -55,21 +56,23 @@ struct TBlockingWork {
   std::vector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> BlockOf;
-  // By variable: its position among the unknowns (0: none) and its guess
-  // source, and the last row that named it.
+  // By variable, side by side so that a reference reads one place: its
+  // position among the unknowns (0: none), its guess source, the last row
+  // that named it and the last row that took it as an entry.
   struct Unknown {
     int16_t Column;
     int16_t GuessSource;
+    int32_t NamedRow;
+    int32_t LastRow;
   };
   std::vector<Unknown> UnknownOf;
-  std::vector<int32_t> LastRow;
-  std::vector<int32_t> NamedRow;
   std::vector<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
   std::vector<TEquationRecord*> Equations;
   // The entries found while counting, row after row, for the pool's fill:
-  // (variable, column), and where each row's end lies.
+  // (variable, column), and where each row's end lies. Entries is written
+  // by place, not pushed: its size is only room, made ahead for a row.
   std::vector<std::pair<int32_t, int32_t>> Entries;
   std::vector<std::size_t> RowEnds;
 };
@@ -94,11 +97,11 @@ void GiveBackStepWork(int32_t n, int32_t step) {
   if (n < kKeepBlockingWorkBelow) return;
   switch (step) {
     case 2:
-      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf, Work.LastRow, Work.NamedRow);
+      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf);
       break;
     case 3:
-      GiveBack(Work.RowMatched, Work.Columns, Work.ColumnRows, Work.PositionOf, Work.RowAt,
-               Work.Reached, Work.Frames, Work.Equations);
+      GiveBack(Work.RowMatched, Work.Columns, Work.ColumnRows, Work.RowMarks, Work.RowAt,
+               Work.Frames, Work.Equations);
       break;
     case 4:
       GiveBack(Work.Label, Work.PathIndex, Work.PathStack, Work.RunStarts, Work.CallStack,
@@ -125,56 +128,74 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
   }
 }
 
+// Room for `more` entries past the `used` ones of Work.Entries.
+void MakeEntryRoom(std::size_t used, std::size_t more) {
+  auto& found = Work.Entries;
+  if (found.size() < used + more) found.resize(std::max(found.size() * 2, used + more));
+}
+
 // The unknowns an equation uses, each once, in the order the equation
-// first names them: f(variable index, its position). Work.UnknownOf must
-// hold every variable's position (0: not an unknown) and guess source, and
-// Work.LastRow and Work.NamedRow no mark of this row. With `record`, the
-// code's references also go to `out`.
-template <bool record, class F>
-void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f,
-                      TEquationReferences* out) {
+// first names them, go to Work.Entries from place `used` on as (variable
+// index, its position); returns the new count. Work.UnknownOf must hold
+// every variable's position (0: not an unknown) and guess source, and no
+// mark of this row. With `record`, the code's references also go to `out`.
+template <bool record>
+std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e,
+                             std::size_t used, TEquationReferences* out) {
   const int32_t variables = unit.VariableCount();
   TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
-  int32_t* lastRow = Work.LastRow.data();
-  int32_t* namedRow = Work.NamedRow.data();
+  const int32_t* code = e.Code.data();
+  const std::size_t size = e.Code.size();
+  // A variable named adds at most itself and its guess source, and takes
+  // two code words: the code's size is room enough for the walk.
+  MakeEntryRoom(used, size);
+  std::pair<int32_t, int32_t>* found = Work.Entries.data();
   auto add = [&](int32_t index) __attribute__((always_inline)) {
-    if (index < 1 || index > variables) return;
-    if (unknownOf[index].Column == 0 || lastRow[index] == row) return;
-    lastRow[index] = row;
-    f(index, unknownOf[index].Column);
+    TBlockingWork::Unknown& u = unknownOf[index];
+    if (u.Column == 0 || u.LastRow == row) return;
+    u.LastRow = row;
+    found[used++] = {index, u.Column};
   };
   // The walk of ForEachCode, with the operators (every non-negative code)
   // passed over first. A variable named again in the row adds nothing: it
   // and its guess source were added when it was first named.
-  const int32_t* code = e.Code.data();
-  const std::size_t size = e.Code.size();
   for (std::size_t i = 0; i < size; ++i) {
     const int32_t c = code[i];
     if (c >= 0) continue;
-    if (c == op::kCallEnd) break;
-    if (!op::HasIndexWord(c)) {
-      if constexpr (record) {
-        if (c == op::kTableRun) out->TableRun.back() = 1;
-      }
+    if (c == op::kVariable || c == op::kImaginaryPart) {
+      if (++i == size) break;
+      const int32_t index = code[i];
+      if (index < 1 || index > variables || unknownOf[index].NamedRow == row) continue;
+      unknownOf[index].NamedRow = row;
+      if constexpr (record) out->Variables.push_back(index);
+      add(index);
+      const int32_t source = unknownOf[index].GuessSource;
+      if (source >= 1 && source <= variables) add(source);
       continue;
     }
-    if (++i == size) break;
-    if (c != op::kVariable && c != op::kImaginaryPart) continue;
-    const int32_t index = code[i];
-    if (index < 1 || index > variables || namedRow[index] == row) continue;
-    namedRow[index] = row;
-    if constexpr (record) out->Variables.push_back(index);
-    add(index);
-    if (unknownOf[index].GuessSource != 0) add(unknownOf[index].GuessSource);
+    if (c == op::kCallEnd) break;
+    if (op::HasIndexWord(c)) {
+      if (++i == size) break;
+    } else if constexpr (record) {
+      if (c == op::kTableRun) out->TableRun.back() = 1;
+    }
   }
+  // What the calls read adds one entry at a time, each with its room.
+  auto addGlobal = [&](int32_t index) {
+    if (index < 1 || index > variables) return;
+    MakeEntryRoom(used, 1);
+    found = Work.Entries.data();
+    add(index);
+  };
   // In a Subprogram's own solve the main program's variables are fixed.
-  if (&unit == Model.MainProgramUnit) ForEachGlobalOfCalls(e, add);
+  if (&unit == Model.MainProgramUnit && e.HasExtras()) ForEachGlobalOfCalls(e, addGlobal);
   // The called unit is solved again whenever a main-program variable it
   // reads changes: the call's value depends on each of them.
   if (e.CalledUnit > 0 && &unit == Model.MainProgramUnit &&
       e.CalledUnit < static_cast<int32_t>(Model.ProgramUnitList.size()) &&
       Model.ProgramUnitList[e.CalledUnit])
-    for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e.CalledUnit])) add(index);
+    for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e.CalledUnit])) addGlobal(index);
+  return used;
 }
 
 // Step 2: one row per equation left to solve, one entry per unknown it
@@ -200,10 +221,9 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   constexpr int32_t kAhead = 4;
   auto& found = Work.Entries;
   auto& rowEnds = Work.RowEnds;
-  found.clear();
   // The position and guess source of every variable, read once from the
-  // records instead of at every reference; a row's own stamp marks the
-  // variables it has named.
+  // records instead of at every reference; a row's own stamps mark the
+  // variables it has named and taken.
   const int32_t variables = unit.VariableCount();
   Work.UnknownOf.resize(static_cast<std::size_t>(variables) + 1);
   for (int32_t index = 1; index <= variables; ++index) {
@@ -212,12 +232,9 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     // model file keeps it, so an input that later became an unknown would
     // lose its column and leave the block singular.
     const bool unknown = v.Order > 0 && v.Order <= n;
-    Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
+    Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource, 0, 0};
   }
-  Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
-  Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
-  auto gather = [&](int32_t index, int32_t column) { found.emplace_back(index, column); };
   TEquationReferences* const out = Recording;
   Recording = nullptr;
   if (out) {
@@ -228,19 +245,20 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     out->Starts.push_back(0);
     out->TableRun.reserve(rows);
   }
+  std::size_t used = 0;
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
     if (out) {
       out->TableRun.push_back(0);
-      ForEachUnknownOf<true>(unit, r, *equations[r - 1], gather, out);
+      used = GatherUnknownsOf<true>(unit, r, *equations[r - 1], used, out);
       out->Starts.push_back(out->Variables.size());
     } else {
-      ForEachUnknownOf<false>(unit, r, *equations[r - 1], gather, nullptr);
+      used = GatherUnknownsOf<false>(unit, r, *equations[r - 1], used, nullptr);
     }
-    rowEnds[r] = found.size();
+    rowEnds[r] = used;
   }
   Blocks.Nodes.clear();
-  Blocks.Nodes.resize(found.size());
+  Blocks.Nodes.resize(used);
   Blocks.RowEquations.assign(positions + 1, nullptr);
   Blocks.ColumnVariables.assign(positions + 1, 0);
 
@@ -283,10 +301,10 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 // stays matched once it is.
 void MatchRowsToColumns(int32_t n) {
   const int32_t positions = Blocks.Positions();
-  auto& columns = Work.Columns;
-  auto& columnRows = Work.ColumnRows;
-  columns.assign(n + 1, {});
-  columnRows.resize(Blocks.Nodes.size());
+  Work.Columns.resize(static_cast<std::size_t>(n) + 1);
+  Work.ColumnRows.resize(Blocks.Nodes.size());
+  TBlockingWork::Column* const columns = Work.Columns.data();
+  int32_t* const columnRows = Work.ColumnRows.data();
   int32_t copied = 0;
   for (int32_t c = 1; c <= n; ++c) {
     TBlockingWork::Column& column = columns[c];
@@ -295,17 +313,19 @@ void MatchRowsToColumns(int32_t n) {
       columnRows[copied++] = Blocks.Node(e).Row;
     column.End = copied;
   }
-  auto& positionOf = Work.PositionOf;  // by starting position
-  auto& rowAt = Work.RowAt;            // by position: its starting position
-  positionOf.resize(positions + 1);
-  rowAt.resize(positions + 1);
-  for (int32_t p = 0; p <= positions; ++p) positionOf[p] = rowAt[p] = p;
-  // By starting position: the column whose search last reached the row,
-  // so that no mark needs clearing between searches.
-  auto& reached = Work.Reached;
-  reached.assign(positions + 1, 0);
-  auto& matched = Work.RowMatched;  // by starting position
-  matched.assign(positions + 1, 0);
+  Work.RowMarks.resize(positions + 1);
+  Work.RowAt.resize(positions + 1);
+  Work.RowMatched.assign(positions + 1, 0);
+  // By starting position: the column whose search last reached the row
+  // (so that no mark needs clearing between searches), the row's position
+  // and whether it is matched; by position, the row there.
+  TBlockingWork::RowMark* const mark = Work.RowMarks.data();
+  int32_t* const rowAt = Work.RowAt.data();
+  uint8_t* const matched = Work.RowMatched.data();
+  for (int32_t p = 0; p <= positions; ++p) {
+    mark[p] = {0, p};
+    rowAt[p] = p;
+  }
   // By column: where the search for an unmatched row in its chain resumes.
   // A matched row stays matched, so the entries before it need no look again.
   auto unmatchedRowOf = [&](int32_t column) {
@@ -328,54 +348,57 @@ void MatchRowsToColumns(int32_t n) {
   auto moveCarriedTo = [&](int32_t place) {
     const int32_t row = rowAt[place];
     rowAt[place] = carried;
-    positionOf[carried] = place;
+    mark[carried].Position = place;
     carried = row;
   };
 
-  // The path of the search: at depth d, column frames[d] and the next
-  // entry of its slice to try. No path is longer than the columns.
-  auto& frames = Work.Frames;
-  frames.resize(static_cast<std::size_t>(n) + 1);
+  // The path of the search: the column at each depth. A column taken up
+  // again after a dead end looks at its slice from the start: every entry
+  // before the one it left off at is reached by now, so it resumes there.
+  // No path is longer than the columns.
+  Work.Frames.resize(static_cast<std::size_t>(n) + 1);
+  int32_t* const path = Work.Frames.data();
   for (int32_t c = 1; c <= n; ++c) {
-    reached[rowAt[c]] = c;
+    mark[rowAt[c]].Reached = c;
     int32_t free = unmatchedRowOf(c);
     carried = rowAt[c];
     if (free) {
-      if (positionOf[free] != c) moveCarriedTo(positionOf[free]);
+      if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
     } else {
       int32_t top = 0;
-      frames[0] = {c, columns[c].Start, columns[c].End};
-      while (top >= 0) {
-        auto& frame = frames[top];
-        int32_t row = 0;
-        for (int32_t i = frame.Entry; i < frame.End; ++i) {
-          if (reached[columnRows[i]] != c) {
-            row = columnRows[i];
-            frame.Entry = i + 1;
-            break;
-          }
-        }
-        if (row == 0) {
-          --top;
+      path[0] = c;
+      const int32_t* at = columnRows + columns[c].Start;
+      const int32_t* end = columnRows + columns[c].End;
+      for (;;) {
+        while (at != end && mark[*at].Reached == c) ++at;
+        if (at == end) {
+          if (--top < 0) break;
+          at = columnRows + columns[path[top]].Start;
+          end = columnRows + columns[path[top]].End;
           continue;
         }
-        reached[row] = c;
-        const int32_t next = positionOf[row];
-        free = unmatchedRowOf(next);
+        const int32_t row = *at;
+        mark[row].Reached = c;
+        const int32_t next = mark[row].Position;
+        // Most columns on a long path have no free row left: one look says so.
+        const TBlockingWork::Column& span = columns[next];
+        if (span.Ahead != span.End) free = unmatchedRowOf(next);
         if (free) {
           // The free row moves to position c, then each row of the path
           // moves up one place on the way back.
-          if (positionOf[free] != c) moveCarriedTo(positionOf[free]);
+          if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
           moveCarriedTo(next);
-          for (int32_t d = top; d >= 1; --d) moveCarriedTo(frames[d].Column);
+          for (int32_t d = top; d >= 1; --d) moveCarriedTo(path[d]);
           break;
         }
-        frames[++top] = {next, columns[next].Start, columns[next].End};
+        path[++top] = next;
+        at = columnRows + span.Start;
+        end = columnRows + span.End;
       }
     }
     if (!free) continue;
     rowAt[c] = carried;
-    positionOf[carried] = c;
+    mark[carried].Position = c;
     matched[free] = 1;
   }
   // The rows take their places: chain heads and equations once, at the
@@ -666,7 +689,7 @@ void BlockProgramUnit() {
 
   // Step 6: the row chains, the rows' equations and the columns' variables
   // in block order; the entries take their numbers in the relink.
-  auto& heads = Work.PositionOf;
+  auto& heads = Work.Heads;
   heads.resize(std::max<std::size_t>(heads.size(), n + 1));
   for (int32_t i = 1; i <= n; ++i) heads[i] = Blocks.RowHead[order[i]];
   for (int32_t i = 1; i <= n; ++i) Blocks.RowHead[i] = heads[i];
