@@ -4,6 +4,7 @@
 #include "solver/block_partition.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/errors.h"
@@ -72,8 +73,17 @@ struct TBlockingWork {
   std::vector<TEquationRecord*> Equations;
   // The entries found while counting, row after row, for the pool's fill:
   // (variable, column), and where each row's end lies. Entries is written
-  // by place, not pushed: its size is only room, made ahead for a row.
-  std::vector<std::pair<int32_t, int32_t>> Entries;
+  // by place, not pushed, into room made ahead and never cleared: the
+  // room asked for is a bound, mostly never touched.
+  struct Found {
+    int32_t Index;
+    int32_t Column;
+  };
+  struct FoundList {
+    std::unique_ptr<Found[]> Items;
+    std::size_t Room = 0;
+  };
+  FoundList Entries;
   std::vector<std::size_t> RowEnds;
 };
 
@@ -129,9 +139,17 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
 }
 
 // Room for `more` entries past the `used` ones of Work.Entries.
-void MakeEntryRoom(std::size_t used, std::size_t more) {
+[[gnu::noinline]] void GrowEntries(std::size_t used, std::size_t wanted) {
   auto& found = Work.Entries;
-  if (found.size() < used + more) found.resize(std::max(found.size() * 2, used + more));
+  const std::size_t room = std::max(found.Room * 2, wanted);
+  auto items = std::make_unique_for_overwrite<TBlockingWork::Found[]>(room);
+  if (used > 0) std::copy(found.Items.get(), found.Items.get() + used, items.get());
+  found.Items = std::move(items);
+  found.Room = room;
+}
+inline void MakeEntryRoom(std::size_t used, std::size_t more) {
+  if (Work.Entries.Room < used + more) [[unlikely]]
+    GrowEntries(used, used + more);
 }
 
 // The unknowns an equation uses, each once, in the order the equation
@@ -149,7 +167,7 @@ std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e
   // A variable named adds at most itself and its guess source, and takes
   // two code words: the code's size is room enough for the walk.
   MakeEntryRoom(used, size);
-  std::pair<int32_t, int32_t>* found = Work.Entries.data();
+  TBlockingWork::Found* found = Work.Entries.Items.get();
   auto add = [&](int32_t index) __attribute__((always_inline)) {
     TBlockingWork::Unknown& u = unknownOf[index];
     if (u.Column == 0 || u.LastRow == row) return;
@@ -184,7 +202,7 @@ std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e
   auto addGlobal = [&](int32_t index) {
     if (index < 1 || index > variables) return;
     MakeEntryRoom(used, 1);
-    found = Work.Entries.data();
+    found = Work.Entries.Items.get();
     add(index);
   };
   // In a Subprogram's own solve the main program's variables are fixed.
@@ -205,8 +223,12 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   // wait on memory, and the array lets the scans below ask for them ahead.
   auto& equations = Work.Equations;
   equations.clear();
+  std::size_t codeWords = 0;
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
-    if (!IsSolvedAlready(*e)) equations.push_back(e);
+    if (!IsSolvedAlready(*e)) {
+      equations.push_back(e);
+      codeWords += e->Code.size();
+    }
   const auto rows = static_cast<int32_t>(equations.size());
   const int32_t positions = std::max(rows, n);
   Blocks.RowHead.assign(positions + 1, kNoEntry);
@@ -245,6 +267,8 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     out->Starts.push_back(0);
     out->TableRun.reserve(rows);
   }
+  // The room of every row's walk at once (see GatherUnknownsOf).
+  MakeEntryRoom(0, codeWords);
   std::size_t used = 0;
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
@@ -273,7 +297,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     // no variable.
     if (rowEnds[r - 1] < rowEnds[r]) rowEquations[r] = equations[r - 1];
     for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q, ++id) {
-      const auto [index, column] = found[q];
+      const auto [index, column] = found.Items[q];
       columnVariables[column] = index;
       TIncidenceNode& node = nodes[id];
       node.Row = r;
