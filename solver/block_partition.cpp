@@ -312,6 +312,61 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   return rows;
 }
 
+// The first row of the column's slice that is not matched yet, 0 when none.
+// A matched row stays matched, so the entries before it need no look again:
+// the look resumes there next time.
+int32_t UnmatchedRowOf(TBlockingWork::Column& span, const int32_t* columnRows,
+                       const uint8_t* matched) {
+  if (span.Ahead == span.End) return 0;
+  for (int32_t i = span.Ahead; i < span.End; ++i) {
+    const int32_t row = columnRows[i];
+    if (!matched[row]) {
+      span.Ahead = i;
+      return row;
+    }
+  }
+  span.Ahead = span.End;
+  return 0;
+}
+
+// The depth-first search for a path from column c, whose own slice holds
+// no free row, to a column that has one: returns that free row, 0 when
+// there is none, with the columns of the path in path[0..depth]. A column
+// taken up again after a dead end looks at its slice from the start: every
+// entry before the one it left off at is reached by now, so it resumes
+// there. Apart, so that its few values stay in registers.
+[[gnu::noinline]] int32_t SearchPathFrom(int32_t c, TBlockingWork::Column* columns,
+                                         const int32_t* columnRows, TBlockingWork::RowMark* mark,
+                                         const uint8_t* matched, int32_t* path, int32_t& depth) {
+  int32_t top = 0;
+  path[0] = c;
+  const int32_t* at = columnRows + columns[c].Start;
+  const int32_t* end = columnRows + columns[c].End;
+  for (;;) {
+    while (at != end && mark[*at].Reached == c) ++at;
+    if (at == end) {
+      if (--top < 0) return 0;
+      at = columnRows + columns[path[top]].Start;
+      end = columnRows + columns[path[top]].End;
+      continue;
+    }
+    const int32_t row = *at;
+    mark[row].Reached = c;
+    const int32_t next = mark[row].Position;
+    path[++top] = next;
+    TBlockingWork::Column& span = columns[next];
+    // Most columns on a long path have no free row left: one look says so.
+    if (span.Ahead != span.End) {
+      if (const int32_t free = UnmatchedRowOf(span, columnRows, matched)) {
+        depth = top;
+        return free;
+      }
+    }
+    at = columnRows + span.Start;
+    end = columnRows + span.End;
+  }
+}
+
 // Step 3: a zero-free diagonal by row exchanges, one augmenting search per
 // column, depth first. The search runs on a compact copy of the column
 // chains, in chain order, that names rows by the position they started at;
@@ -350,21 +405,6 @@ void MatchRowsToColumns(int32_t n) {
     mark[p] = {0, p};
     rowAt[p] = p;
   }
-  // By column: where the search for an unmatched row in its chain resumes.
-  // A matched row stays matched, so the entries before it need no look again.
-  auto unmatchedRowOf = [&](int32_t column) {
-    TBlockingWork::Column& span = columns[column];
-    if (span.Ahead == span.End) return 0;
-    for (int32_t i = span.Ahead; i < span.End; ++i) {
-      const int32_t row = columnRows[i];
-      if (!matched[row]) {
-        span.Ahead = i;
-        return row;
-      }
-    }
-    span.Ahead = span.End;
-    return 0;
-  };
   // The exchanges of a found path are each with position c: the row at c
   // goes to the first place named, that place's row to the next, and the
   // last one's row to c.
@@ -376,48 +416,22 @@ void MatchRowsToColumns(int32_t n) {
     carried = row;
   };
 
-  // The path of the search: the column at each depth. A column taken up
-  // again after a dead end looks at its slice from the start: every entry
-  // before the one it left off at is reached by now, so it resumes there.
-  // No path is longer than the columns.
   Work.Frames.resize(static_cast<std::size_t>(n) + 1);
   int32_t* const path = Work.Frames.data();
   for (int32_t c = 1; c <= n; ++c) {
     mark[rowAt[c]].Reached = c;
-    int32_t free = unmatchedRowOf(c);
+    int32_t free = UnmatchedRowOf(columns[c], columnRows, matched);
     carried = rowAt[c];
     if (free) {
       if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
     } else {
-      int32_t top = 0;
-      path[0] = c;
-      const int32_t* at = columnRows + columns[c].Start;
-      const int32_t* end = columnRows + columns[c].End;
-      for (;;) {
-        while (at != end && mark[*at].Reached == c) ++at;
-        if (at == end) {
-          if (--top < 0) break;
-          at = columnRows + columns[path[top]].Start;
-          end = columnRows + columns[path[top]].End;
-          continue;
-        }
-        const int32_t row = *at;
-        mark[row].Reached = c;
-        const int32_t next = mark[row].Position;
-        // Most columns on a long path have no free row left: one look says so.
-        const TBlockingWork::Column& span = columns[next];
-        if (span.Ahead != span.End) free = unmatchedRowOf(next);
-        if (free) {
-          // The free row moves to position c, then each row of the path
-          // moves up one place on the way back.
-          if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
-          moveCarriedTo(next);
-          for (int32_t d = top; d >= 1; --d) moveCarriedTo(path[d]);
-          break;
-        }
-        path[++top] = next;
-        at = columnRows + span.Start;
-        end = columnRows + span.End;
+      int32_t depth = 0;
+      free = SearchPathFrom(c, columns, columnRows, mark, matched, path, depth);
+      if (free) {
+        // The free row moves to position c, then each row of the path
+        // moves up one place on the way back.
+        if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
+        for (int32_t d = depth; d >= 1; --d) moveCarriedTo(path[d]);
       }
     }
     if (!free) continue;
