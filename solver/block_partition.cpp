@@ -460,32 +460,37 @@ void MatchRowsToColumns(int32_t n) {
 // a merge pops runs instead of relabelling their nodes one by one.
 // Returns false on the stack error.
 bool FindComponents(int32_t n) {
-  auto& state = Work.Label;      // 0 unvisited, 1 open, -1 output
-  auto& depth = Work.PathIndex;  // index on the path stack of an open node
-  auto& path = Work.PathStack;
-  auto& runs = Work.RunStarts;
-  auto& calls = Work.CallStack;
-  auto& nextEdge = Work.NextEdge;
-  auto& order = Work.BlockOrder;
-  state.assign(n + 1, 0);
-  depth.assign(n + 1, 0);
-  nextEdge.assign(n + 1, kNoEntry);
-  order.assign(n + 1, 0);
-  path.clear();
-  runs.clear();
-  calls.clear();
+  // Every node enters each stack at most once: the stacks are arrays of
+  // that size with their tops at hand.
+  Work.Label.assign(n + 1, 0);
+  Work.PathIndex.resize(n + 1);
+  Work.NextEdge.resize(n + 1);
+  Work.BlockOrder.assign(n + 1, 0);
+  Work.PathStack.resize(n + 1);
+  Work.RunStarts.resize(n + 1);
+  Work.CallStack.resize(n + 1);
+  int32_t* const state = Work.Label.data();      // 0 unvisited, 1 open, -1 output
+  int32_t* const depth = Work.PathIndex.data();  // index on the path stack of an open node
+  int32_t* const nextEdge = Work.NextEdge.data();
+  int32_t* const order = Work.BlockOrder.data();
+  int32_t* const path = Work.PathStack.data();
+  int32_t* const runs = Work.RunStarts.data();
+  int32_t* const calls = Work.CallStack.data();
+  int32_t paths = 0, runCount = 0, callCount = 0;  // the stacks' sizes
+  const int32_t* const rowHead = Blocks.RowHead.data();
+  const TIncidenceNode* const nodes = Blocks.Nodes.data();
   Blocks.BlockEnds.assign(1, 0);
   Blocks.BlockCount = 0;
 
   int32_t out = 0;
   int32_t start = 1;
   auto enter = [&](int32_t node) {
-    depth[node] = static_cast<int32_t>(path.size());
-    runs.push_back(depth[node]);
-    path.push_back(node);
-    calls.push_back(node);
+    depth[node] = paths;
+    runs[runCount++] = paths;
+    path[paths++] = node;
+    calls[callCount++] = node;
     state[node] = 1;
-    nextEdge[node] = Blocks.RowHead[node];
+    nextEdge[node] = rowHead[node];
   };
   auto output = [&](int32_t node) {
     state[node] = -1;
@@ -496,14 +501,14 @@ bool FindComponents(int32_t n) {
     while (start <= n && state[start] != 0) ++start;
     if (start > n) return false;
     enter(start);
-    while (!calls.empty()) {
+    while (callCount > 0) {
       // The edges of the node on top, up to one that leads to a node not
       // yet reached.
-      const int32_t a = calls.back();
+      const int32_t a = calls[callCount - 1];
       int32_t e = nextEdge[a];
       int32_t reachedNew = 0;
       while (e != kNoEntry) {
-        const TIncidenceNode& node = Blocks.Node(e);
+        const TIncidenceNode& node = nodes[e];
         e = node.NextInRow;
         const int32_t t = node.Column;
         if (t == a || t < 1 || t > n) continue;
@@ -512,8 +517,8 @@ bool FindComponents(int32_t n) {
           break;
         }
         if (state[t] > 0) {
-          while (!runs.empty() && runs.back() > depth[t]) runs.pop_back();
-          if (runs.empty()) return false;
+          while (runCount > 0 && runs[runCount - 1] > depth[t]) --runCount;
+          if (runCount == 0) return false;
         }
       }
       nextEdge[a] = e;
@@ -521,19 +526,16 @@ bool FindComponents(int32_t n) {
         enter(reachedNew);
         continue;
       }
-      if (!runs.empty() && runs.back() == depth[a]) {
-        runs.pop_back();
+      if (runCount > 0 && runs[runCount - 1] == depth[a]) {
+        --runCount;
         ++Blocks.BlockCount;
         output(a);
-        while (!path.empty() && path.back() != a) {
-          output(path.back());
-          path.pop_back();
-        }
-        if (path.empty()) return false;
-        path.pop_back();
+        while (paths > 0 && path[paths - 1] != a) output(path[--paths]);
+        if (paths == 0) return false;
+        --paths;
         Blocks.BlockEnds.push_back(out);
       }
-      calls.pop_back();
+      --callCount;
     }
   }
   return true;
@@ -587,31 +589,42 @@ void ForceValueIntoLimits(int32_t index) {
 
 namespace {
 
-// CheckGuessLimits on a variable already at hand: taken in line by the
-// check of every unknown, where the call and the look-ups of the unit and
-// the record again cost as much as the check of a guess without links.
-[[gnu::always_inline]] inline void CheckGuessLimitsOf(TProgramUnit& unit, TVariableRecord& v) {
-  if (v.IsString) return;
-  // The source's value is first put inside its own limits: a bound or guess
-  // taken from a value its own limits forbid would start the solve outside them.
+// The limits and guess a variable takes from others, each source's value
+// first put inside its own limits: a bound or guess taken from a value its
+// own limits forbid would start the solve outside them.
+[[gnu::noinline]] void TakeLinkedValues(TProgramUnit& unit, TVariableRecord& v) {
   auto linked = [&](int16_t source, Extended& field) {
     if (source < 1 || source > unit.VariableCount()) return;
     ForceValueIntoLimits(source);
     field = unit.Variable(source).Value;
   };
-  if (v.LowerSource > 0 || v.UpperSource > 0 || v.GuessSource > 0) [[unlikely]] {
-    linked(v.LowerSource, v.Lower);
-    linked(v.UpperSource, v.Upper);
-    linked(v.GuessSource, v.Guess);
-  }
-  v.Value = v.Guess;
-  if (v.Guess >= v.Lower && v.Guess <= v.Upper) [[likely]]
-    return;
+  linked(v.LowerSource, v.Lower);
+  linked(v.UpperSource, v.Upper);
+  linked(v.GuessSource, v.Guess);
+}
+
+[[gnu::cold, gnu::noinline]] void ReportGuessOutsideLimits(TProgramUnit& unit,
+                                                          const TVariableRecord& v) {
   const int32_t format = PackDisplayFormat(v.Format, v.Digits);
   SetError(kErrGuessOutsideLimits, GuessMessageName(v.Name), FormatValue(format, v.Guess),
            FormatValue(format, v.Lower), FormatValue(format, v.Upper));
   Err.CalcErrorContext = kHelpGuessLimits;
   unit.LastEquation = nullptr;
+}
+
+// CheckGuessLimits on a variable already at hand: taken in line by the
+// check of every unknown, where the call and the look-ups of the unit and
+// the record again cost as much as the check of a guess without links.
+// What is seldom needed is done apart, so that the loop keeps its values
+// in registers.
+[[gnu::always_inline]] inline void CheckGuessLimitsOf(TProgramUnit& unit, TVariableRecord& v) {
+  if (v.IsString) return;
+  if (v.LowerSource > 0 || v.UpperSource > 0 || v.GuessSource > 0) [[unlikely]]
+    TakeLinkedValues(unit, v);
+  v.Value = v.Guess;
+  if (v.Guess >= v.Lower && v.Guess <= v.Upper) [[likely]]
+    return;
+  ReportGuessOutsideLimits(unit, v);
 }
 
 }  // namespace
