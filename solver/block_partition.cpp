@@ -175,14 +175,16 @@ std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e
     found[used++] = {index, u.Column};
   };
   // The walk of ForEachCode, with the operators (every non-negative code)
-  // passed over first. A variable named again in the row adds nothing: it
-  // and its guess source were added when it was first named.
-  for (std::size_t i = 0; i < size; ++i) {
-    const int32_t c = code[i];
-    if (c >= 0) continue;
+  // and the numbers, the commonest operand, passed over first. A variable
+  // named again in the row adds nothing: it and its guess source were added
+  // when it was first named.
+  const int32_t* const end = code + size;
+  for (const int32_t* at = code; at != end; ++at) {
+    const int32_t c = *at;
+    if (c >= 0 || c == op::kConstant) continue;
     if (c == op::kVariable || c == op::kImaginaryPart) {
-      if (++i == size) break;
-      const int32_t index = code[i];
+      if (++at == end) break;
+      const int32_t index = *at;
       if (index < 1 || index > variables || unknownOf[index].NamedRow == row) continue;
       unknownOf[index].NamedRow = row;
       if constexpr (record) out->Variables.push_back(index);
@@ -193,7 +195,7 @@ std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e
     }
     if (c == op::kCallEnd) break;
     if (op::HasIndexWord(c)) {
-      if (++i == size) break;
+      if (++at == end) break;
     } else if constexpr (record) {
       if (c == op::kTableRun) out->TableRun.back() = 1;
     }
