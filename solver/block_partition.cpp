@@ -4,6 +4,7 @@
 #include "solver/block_partition.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/errors.h"
@@ -38,15 +39,16 @@ struct TBlockingWork {
   };
   std::vector<Column> Columns;
   std::vector<int32_t> ColumnRows;
-  std::vector<int32_t> PositionOf;
-  std::vector<int32_t> RowAt;
-  std::vector<int32_t> Reached;
-  struct Frame {
-    int32_t Column;
-    int32_t Entry;
-    int32_t End;
+  // By the position a row started at: the column whose search last reached
+  // it, and its position now; together, as a step of the search reads both.
+  struct RowMark {
+    int32_t Reached;
+    int32_t Position;
   };
-  std::vector<Frame> Frames;
+  std::vector<RowMark> RowMarks;
+  std::vector<int32_t> RowAt;
+  std::vector<int32_t> Heads;
+  std::vector<int32_t> Frames;
   std::vector<int32_t> Label;
   std::vector<int32_t> PathIndex;
   std::vector<int32_t> RunStarts;
@@ -55,22 +57,33 @@ struct TBlockingWork {
   std::vector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> BlockOf;
-  // By variable: its position among the unknowns (0: none) and its guess
-  // source, and the last row that named it.
+  // By variable, side by side so that a reference reads one place: its
+  // position among the unknowns (0: none), its guess source, the last row
+  // that named it and the last row that took it as an entry.
   struct Unknown {
     int16_t Column;
     int16_t GuessSource;
+    int32_t NamedRow;
+    int32_t LastRow;
   };
   std::vector<Unknown> UnknownOf;
-  std::vector<int32_t> LastRow;
-  std::vector<int32_t> NamedRow;
   std::vector<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
   std::vector<TEquationRecord*> Equations;
   // The entries found while counting, row after row, for the pool's fill:
-  // (variable, column), and where each row's end lies.
-  std::vector<std::pair<int32_t, int32_t>> Entries;
+  // (variable, column), and where each row's end lies. Entries is written
+  // by place, not pushed, into room made ahead and never cleared: the
+  // room asked for is a bound, mostly never touched.
+  struct Found {
+    int32_t Index;
+    int32_t Column;
+  };
+  struct FoundList {
+    std::unique_ptr<Found[]> Items;
+    std::size_t Room = 0;
+  };
+  FoundList Entries;
   std::vector<std::size_t> RowEnds;
 };
 
@@ -94,11 +107,11 @@ void GiveBackStepWork(int32_t n, int32_t step) {
   if (n < kKeepBlockingWorkBelow) return;
   switch (step) {
     case 2:
-      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf, Work.LastRow, Work.NamedRow);
+      GiveBack(Work.Entries, Work.RowEnds, Work.UnknownOf);
       break;
     case 3:
-      GiveBack(Work.RowMatched, Work.Columns, Work.ColumnRows, Work.PositionOf, Work.RowAt,
-               Work.Reached, Work.Frames, Work.Equations);
+      GiveBack(Work.RowMatched, Work.Columns, Work.ColumnRows, Work.RowMarks, Work.RowAt,
+               Work.Frames, Work.Equations);
       break;
     case 4:
       GiveBack(Work.Label, Work.PathIndex, Work.PathStack, Work.RunStarts, Work.CallStack,
@@ -125,56 +138,84 @@ void ForEachGlobalOfCalls(const TEquationRecord& equation, F&& f) {
   }
 }
 
+// Room for `more` entries past the `used` ones of Work.Entries.
+[[gnu::noinline]] void GrowEntries(std::size_t used, std::size_t wanted) {
+  auto& found = Work.Entries;
+  const std::size_t room = std::max(found.Room * 2, wanted);
+  auto items = std::make_unique_for_overwrite<TBlockingWork::Found[]>(room);
+  if (used > 0) std::copy(found.Items.get(), found.Items.get() + used, items.get());
+  found.Items = std::move(items);
+  found.Room = room;
+}
+inline void MakeEntryRoom(std::size_t used, std::size_t more) {
+  if (Work.Entries.Room < used + more) [[unlikely]]
+    GrowEntries(used, used + more);
+}
+
 // The unknowns an equation uses, each once, in the order the equation
-// first names them: f(variable index, its position). Work.UnknownOf must
-// hold every variable's position (0: not an unknown) and guess source, and
-// Work.LastRow and Work.NamedRow no mark of this row. With `record`, the
-// code's references also go to `out`.
-template <bool record, class F>
-void ForEachUnknownOf(TProgramUnit& unit, int32_t row, TEquationRecord& e, F&& f,
-                      TEquationReferences* out) {
+// first names them, go to Work.Entries from place `used` on as (variable
+// index, its position); returns the new count. Work.UnknownOf must hold
+// every variable's position (0: not an unknown) and guess source, and no
+// mark of this row. With `record`, the code's references also go to `out`.
+template <bool record>
+std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e,
+                             std::size_t used, TEquationReferences* out) {
   const int32_t variables = unit.VariableCount();
   TBlockingWork::Unknown* unknownOf = Work.UnknownOf.data();
-  int32_t* lastRow = Work.LastRow.data();
-  int32_t* namedRow = Work.NamedRow.data();
-  auto add = [&](int32_t index) __attribute__((always_inline)) {
-    if (index < 1 || index > variables) return;
-    if (unknownOf[index].Column == 0 || lastRow[index] == row) return;
-    lastRow[index] = row;
-    f(index, unknownOf[index].Column);
-  };
-  // The walk of ForEachCode, with the operators (every non-negative code)
-  // passed over first. A variable named again in the row adds nothing: it
-  // and its guess source were added when it was first named.
   const int32_t* code = e.Code.data();
   const std::size_t size = e.Code.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const int32_t c = code[i];
-    if (c >= 0) continue;
-    if (c == op::kCallEnd) break;
-    if (!op::HasIndexWord(c)) {
-      if constexpr (record) {
-        if (c == op::kTableRun) out->TableRun.back() = 1;
-      }
+  // A variable named adds at most itself and its guess source, and takes
+  // two code words: the code's size is room enough for the walk.
+  MakeEntryRoom(used, size);
+  TBlockingWork::Found* found = Work.Entries.Items.get();
+  auto add = [&](int32_t index) __attribute__((always_inline)) {
+    TBlockingWork::Unknown& u = unknownOf[index];
+    if (u.Column == 0 || u.LastRow == row) return;
+    u.LastRow = row;
+    found[used++] = {index, u.Column};
+  };
+  // The walk of ForEachCode, with the operators (every non-negative code)
+  // and the numbers, the commonest operand, passed over first. A variable
+  // named again in the row adds nothing: it and its guess source were added
+  // when it was first named.
+  const int32_t* const end = code + size;
+  for (const int32_t* at = code; at != end; ++at) {
+    const int32_t c = *at;
+    if (c >= 0 || c == op::kConstant) continue;
+    if (c == op::kVariable || c == op::kImaginaryPart) {
+      if (++at == end) break;
+      const int32_t index = *at;
+      if (index < 1 || index > variables || unknownOf[index].NamedRow == row) continue;
+      unknownOf[index].NamedRow = row;
+      if constexpr (record) out->Variables.push_back(index);
+      add(index);
+      const int32_t source = unknownOf[index].GuessSource;
+      if (source >= 1 && source <= variables) add(source);
       continue;
     }
-    if (++i == size) break;
-    if (c != op::kVariable && c != op::kImaginaryPart) continue;
-    const int32_t index = code[i];
-    if (index < 1 || index > variables || namedRow[index] == row) continue;
-    namedRow[index] = row;
-    if constexpr (record) out->Variables.push_back(index);
-    add(index);
-    if (unknownOf[index].GuessSource != 0) add(unknownOf[index].GuessSource);
+    if (c == op::kCallEnd) break;
+    if (op::HasIndexWord(c)) {
+      if (++at == end) break;
+    } else if constexpr (record) {
+      if (c == op::kTableRun) out->TableRun.back() = 1;
+    }
   }
+  // What the calls read adds one entry at a time, each with its room.
+  auto addGlobal = [&](int32_t index) {
+    if (index < 1 || index > variables) return;
+    MakeEntryRoom(used, 1);
+    found = Work.Entries.Items.get();
+    add(index);
+  };
   // In a Subprogram's own solve the main program's variables are fixed.
-  if (&unit == Model.MainProgramUnit) ForEachGlobalOfCalls(e, add);
+  if (&unit == Model.MainProgramUnit && e.HasExtras()) ForEachGlobalOfCalls(e, addGlobal);
   // The called unit is solved again whenever a main-program variable it
   // reads changes: the call's value depends on each of them.
   if (e.CalledUnit > 0 && &unit == Model.MainProgramUnit &&
       e.CalledUnit < static_cast<int32_t>(Model.ProgramUnitList.size()) &&
       Model.ProgramUnitList[e.CalledUnit])
-    for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e.CalledUnit])) add(index);
+    for (int16_t index : UnitGlobalReads(*Model.ProgramUnitList[e.CalledUnit])) addGlobal(index);
+  return used;
 }
 
 // Step 2: one row per equation left to solve, one entry per unknown it
@@ -184,8 +225,12 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   // wait on memory, and the array lets the scans below ask for them ahead.
   auto& equations = Work.Equations;
   equations.clear();
+  std::size_t codeWords = 0;
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
-    if (!IsSolvedAlready(*e)) equations.push_back(e);
+    if (!IsSolvedAlready(*e)) {
+      equations.push_back(e);
+      codeWords += e->Code.size();
+    }
   const auto rows = static_cast<int32_t>(equations.size());
   const int32_t positions = std::max(rows, n);
   Blocks.RowHead.assign(positions + 1, kNoEntry);
@@ -200,10 +245,9 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   constexpr int32_t kAhead = 4;
   auto& found = Work.Entries;
   auto& rowEnds = Work.RowEnds;
-  found.clear();
   // The position and guess source of every variable, read once from the
-  // records instead of at every reference; a row's own stamp marks the
-  // variables it has named.
+  // records instead of at every reference; a row's own stamps mark the
+  // variables it has named and taken.
   const int32_t variables = unit.VariableCount();
   Work.UnknownOf.resize(static_cast<std::size_t>(variables) + 1);
   for (int32_t index = 1; index <= variables; ++index) {
@@ -212,12 +256,9 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     // model file keeps it, so an input that later became an unknown would
     // lose its column and leave the block singular.
     const bool unknown = v.Order > 0 && v.Order <= n;
-    Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource};
+    Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource, 0, 0};
   }
-  Work.LastRow.assign(static_cast<std::size_t>(variables) + 1, 0);
-  Work.NamedRow.assign(static_cast<std::size_t>(variables) + 1, 0);
   rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
-  auto gather = [&](int32_t index, int32_t column) { found.emplace_back(index, column); };
   TEquationReferences* const out = Recording;
   Recording = nullptr;
   if (out) {
@@ -228,19 +269,22 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     out->Starts.push_back(0);
     out->TableRun.reserve(rows);
   }
+  // The room of every row's walk at once (see GatherUnknownsOf).
+  MakeEntryRoom(0, codeWords);
+  std::size_t used = 0;
   for (int32_t r = 1; r <= rows; ++r) {
     if (r + kAhead <= rows) __builtin_prefetch(equations[r - 1 + kAhead]->Code.data());
     if (out) {
       out->TableRun.push_back(0);
-      ForEachUnknownOf<true>(unit, r, *equations[r - 1], gather, out);
+      used = GatherUnknownsOf<true>(unit, r, *equations[r - 1], used, out);
       out->Starts.push_back(out->Variables.size());
     } else {
-      ForEachUnknownOf<false>(unit, r, *equations[r - 1], gather, nullptr);
+      used = GatherUnknownsOf<false>(unit, r, *equations[r - 1], used, nullptr);
     }
-    rowEnds[r] = found.size();
+    rowEnds[r] = used;
   }
   Blocks.Nodes.clear();
-  Blocks.Nodes.resize(found.size());
+  Blocks.Nodes.resize(used);
   Blocks.RowEquations.assign(positions + 1, nullptr);
   Blocks.ColumnVariables.assign(positions + 1, 0);
 
@@ -255,7 +299,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     // no variable.
     if (rowEnds[r - 1] < rowEnds[r]) rowEquations[r] = equations[r - 1];
     for (std::size_t q = rowEnds[r - 1]; q < rowEnds[r]; ++q, ++id) {
-      const auto [index, column] = found[q];
+      const auto [index, column] = found.Items[q];
       columnVariables[column] = index;
       TIncidenceNode& node = nodes[id];
       node.Row = r;
@@ -268,6 +312,61 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   }
   Blocks.OwnEntries = Blocks.Nodes.size();
   return rows;
+}
+
+// The first row of the column's slice that is not matched yet, 0 when none.
+// A matched row stays matched, so the entries before it need no look again:
+// the look resumes there next time.
+int32_t UnmatchedRowOf(TBlockingWork::Column& span, const int32_t* columnRows,
+                       const uint8_t* matched) {
+  if (span.Ahead == span.End) return 0;
+  for (int32_t i = span.Ahead; i < span.End; ++i) {
+    const int32_t row = columnRows[i];
+    if (!matched[row]) {
+      span.Ahead = i;
+      return row;
+    }
+  }
+  span.Ahead = span.End;
+  return 0;
+}
+
+// The depth-first search for a path from column c, whose own slice holds
+// no free row, to a column that has one: returns that free row, 0 when
+// there is none, with the columns of the path in path[0..depth]. A column
+// taken up again after a dead end looks at its slice from the start: every
+// entry before the one it left off at is reached by now, so it resumes
+// there. Apart, so that its few values stay in registers.
+[[gnu::noinline]] int32_t SearchPathFrom(int32_t c, TBlockingWork::Column* columns,
+                                         const int32_t* columnRows, TBlockingWork::RowMark* mark,
+                                         const uint8_t* matched, int32_t* path, int32_t& depth) {
+  int32_t top = 0;
+  path[0] = c;
+  const int32_t* at = columnRows + columns[c].Start;
+  const int32_t* end = columnRows + columns[c].End;
+  for (;;) {
+    while (at != end && mark[*at].Reached == c) ++at;
+    if (at == end) {
+      if (--top < 0) return 0;
+      at = columnRows + columns[path[top]].Start;
+      end = columnRows + columns[path[top]].End;
+      continue;
+    }
+    const int32_t row = *at;
+    mark[row].Reached = c;
+    const int32_t next = mark[row].Position;
+    path[++top] = next;
+    TBlockingWork::Column& span = columns[next];
+    // Most columns on a long path have no free row left: one look says so.
+    if (span.Ahead != span.End) {
+      if (const int32_t free = UnmatchedRowOf(span, columnRows, matched)) {
+        depth = top;
+        return free;
+      }
+    }
+    at = columnRows + span.Start;
+    end = columnRows + span.End;
+  }
 }
 
 // Step 3: a zero-free diagonal by row exchanges, one augmenting search per
@@ -283,10 +382,10 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
 // stays matched once it is.
 void MatchRowsToColumns(int32_t n) {
   const int32_t positions = Blocks.Positions();
-  auto& columns = Work.Columns;
-  auto& columnRows = Work.ColumnRows;
-  columns.assign(n + 1, {});
-  columnRows.resize(Blocks.Nodes.size());
+  Work.Columns.resize(static_cast<std::size_t>(n) + 1);
+  Work.ColumnRows.resize(Blocks.Nodes.size());
+  TBlockingWork::Column* const columns = Work.Columns.data();
+  int32_t* const columnRows = Work.ColumnRows.data();
   int32_t copied = 0;
   for (int32_t c = 1; c <= n; ++c) {
     TBlockingWork::Column& column = columns[c];
@@ -295,32 +394,19 @@ void MatchRowsToColumns(int32_t n) {
       columnRows[copied++] = Blocks.Node(e).Row;
     column.End = copied;
   }
-  auto& positionOf = Work.PositionOf;  // by starting position
-  auto& rowAt = Work.RowAt;            // by position: its starting position
-  positionOf.resize(positions + 1);
-  rowAt.resize(positions + 1);
-  for (int32_t p = 0; p <= positions; ++p) positionOf[p] = rowAt[p] = p;
-  // By starting position: the column whose search last reached the row,
-  // so that no mark needs clearing between searches.
-  auto& reached = Work.Reached;
-  reached.assign(positions + 1, 0);
-  auto& matched = Work.RowMatched;  // by starting position
-  matched.assign(positions + 1, 0);
-  // By column: where the search for an unmatched row in its chain resumes.
-  // A matched row stays matched, so the entries before it need no look again.
-  auto unmatchedRowOf = [&](int32_t column) {
-    TBlockingWork::Column& span = columns[column];
-    if (span.Ahead == span.End) return 0;
-    for (int32_t i = span.Ahead; i < span.End; ++i) {
-      const int32_t row = columnRows[i];
-      if (!matched[row]) {
-        span.Ahead = i;
-        return row;
-      }
-    }
-    span.Ahead = span.End;
-    return 0;
-  };
+  Work.RowMarks.resize(positions + 1);
+  Work.RowAt.resize(positions + 1);
+  Work.RowMatched.assign(positions + 1, 0);
+  // By starting position: the column whose search last reached the row
+  // (so that no mark needs clearing between searches), the row's position
+  // and whether it is matched; by position, the row there.
+  TBlockingWork::RowMark* const mark = Work.RowMarks.data();
+  int32_t* const rowAt = Work.RowAt.data();
+  uint8_t* const matched = Work.RowMatched.data();
+  for (int32_t p = 0; p <= positions; ++p) {
+    mark[p] = {0, p};
+    rowAt[p] = p;
+  }
   // The exchanges of a found path are each with position c: the row at c
   // goes to the first place named, that place's row to the next, and the
   // last one's row to c.
@@ -328,54 +414,31 @@ void MatchRowsToColumns(int32_t n) {
   auto moveCarriedTo = [&](int32_t place) {
     const int32_t row = rowAt[place];
     rowAt[place] = carried;
-    positionOf[carried] = place;
+    mark[carried].Position = place;
     carried = row;
   };
 
-  // The path of the search: at depth d, column frames[d] and the next
-  // entry of its slice to try. No path is longer than the columns.
-  auto& frames = Work.Frames;
-  frames.resize(static_cast<std::size_t>(n) + 1);
+  Work.Frames.resize(static_cast<std::size_t>(n) + 1);
+  int32_t* const path = Work.Frames.data();
   for (int32_t c = 1; c <= n; ++c) {
-    reached[rowAt[c]] = c;
-    int32_t free = unmatchedRowOf(c);
+    mark[rowAt[c]].Reached = c;
+    int32_t free = UnmatchedRowOf(columns[c], columnRows, matched);
     carried = rowAt[c];
     if (free) {
-      if (positionOf[free] != c) moveCarriedTo(positionOf[free]);
+      if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
     } else {
-      int32_t top = 0;
-      frames[0] = {c, columns[c].Start, columns[c].End};
-      while (top >= 0) {
-        auto& frame = frames[top];
-        int32_t row = 0;
-        for (int32_t i = frame.Entry; i < frame.End; ++i) {
-          if (reached[columnRows[i]] != c) {
-            row = columnRows[i];
-            frame.Entry = i + 1;
-            break;
-          }
-        }
-        if (row == 0) {
-          --top;
-          continue;
-        }
-        reached[row] = c;
-        const int32_t next = positionOf[row];
-        free = unmatchedRowOf(next);
-        if (free) {
-          // The free row moves to position c, then each row of the path
-          // moves up one place on the way back.
-          if (positionOf[free] != c) moveCarriedTo(positionOf[free]);
-          moveCarriedTo(next);
-          for (int32_t d = top; d >= 1; --d) moveCarriedTo(frames[d].Column);
-          break;
-        }
-        frames[++top] = {next, columns[next].Start, columns[next].End};
+      int32_t depth = 0;
+      free = SearchPathFrom(c, columns, columnRows, mark, matched, path, depth);
+      if (free) {
+        // The free row moves to position c, then each row of the path
+        // moves up one place on the way back.
+        if (mark[free].Position != c) moveCarriedTo(mark[free].Position);
+        for (int32_t d = depth; d >= 1; --d) moveCarriedTo(path[d]);
       }
     }
     if (!free) continue;
     rowAt[c] = carried;
-    positionOf[carried] = c;
+    mark[carried].Position = c;
     matched[free] = 1;
   }
   // The rows take their places: chain heads and equations once, at the
@@ -399,32 +462,37 @@ void MatchRowsToColumns(int32_t n) {
 // a merge pops runs instead of relabelling their nodes one by one.
 // Returns false on the stack error.
 bool FindComponents(int32_t n) {
-  auto& state = Work.Label;      // 0 unvisited, 1 open, -1 output
-  auto& depth = Work.PathIndex;  // index on the path stack of an open node
-  auto& path = Work.PathStack;
-  auto& runs = Work.RunStarts;
-  auto& calls = Work.CallStack;
-  auto& nextEdge = Work.NextEdge;
-  auto& order = Work.BlockOrder;
-  state.assign(n + 1, 0);
-  depth.assign(n + 1, 0);
-  nextEdge.assign(n + 1, kNoEntry);
-  order.assign(n + 1, 0);
-  path.clear();
-  runs.clear();
-  calls.clear();
+  // Every node enters each stack at most once: the stacks are arrays of
+  // that size with their tops at hand.
+  Work.Label.assign(n + 1, 0);
+  Work.PathIndex.resize(n + 1);
+  Work.NextEdge.resize(n + 1);
+  Work.BlockOrder.assign(n + 1, 0);
+  Work.PathStack.resize(n + 1);
+  Work.RunStarts.resize(n + 1);
+  Work.CallStack.resize(n + 1);
+  int32_t* const state = Work.Label.data();      // 0 unvisited, 1 open, -1 output
+  int32_t* const depth = Work.PathIndex.data();  // index on the path stack of an open node
+  int32_t* const nextEdge = Work.NextEdge.data();
+  int32_t* const order = Work.BlockOrder.data();
+  int32_t* const path = Work.PathStack.data();
+  int32_t* const runs = Work.RunStarts.data();
+  int32_t* const calls = Work.CallStack.data();
+  int32_t paths = 0, runCount = 0, callCount = 0;  // the stacks' sizes
+  const int32_t* const rowHead = Blocks.RowHead.data();
+  const TIncidenceNode* const nodes = Blocks.Nodes.data();
   Blocks.BlockEnds.assign(1, 0);
   Blocks.BlockCount = 0;
 
   int32_t out = 0;
   int32_t start = 1;
   auto enter = [&](int32_t node) {
-    depth[node] = static_cast<int32_t>(path.size());
-    runs.push_back(depth[node]);
-    path.push_back(node);
-    calls.push_back(node);
+    depth[node] = paths;
+    runs[runCount++] = paths;
+    path[paths++] = node;
+    calls[callCount++] = node;
     state[node] = 1;
-    nextEdge[node] = Blocks.RowHead[node];
+    nextEdge[node] = rowHead[node];
   };
   auto output = [&](int32_t node) {
     state[node] = -1;
@@ -435,14 +503,14 @@ bool FindComponents(int32_t n) {
     while (start <= n && state[start] != 0) ++start;
     if (start > n) return false;
     enter(start);
-    while (!calls.empty()) {
+    while (callCount > 0) {
       // The edges of the node on top, up to one that leads to a node not
       // yet reached.
-      const int32_t a = calls.back();
+      const int32_t a = calls[callCount - 1];
       int32_t e = nextEdge[a];
       int32_t reachedNew = 0;
       while (e != kNoEntry) {
-        const TIncidenceNode& node = Blocks.Node(e);
+        const TIncidenceNode& node = nodes[e];
         e = node.NextInRow;
         const int32_t t = node.Column;
         if (t == a || t < 1 || t > n) continue;
@@ -451,8 +519,8 @@ bool FindComponents(int32_t n) {
           break;
         }
         if (state[t] > 0) {
-          while (!runs.empty() && runs.back() > depth[t]) runs.pop_back();
-          if (runs.empty()) return false;
+          while (runCount > 0 && runs[runCount - 1] > depth[t]) --runCount;
+          if (runCount == 0) return false;
         }
       }
       nextEdge[a] = e;
@@ -460,19 +528,16 @@ bool FindComponents(int32_t n) {
         enter(reachedNew);
         continue;
       }
-      if (!runs.empty() && runs.back() == depth[a]) {
-        runs.pop_back();
+      if (runCount > 0 && runs[runCount - 1] == depth[a]) {
+        --runCount;
         ++Blocks.BlockCount;
         output(a);
-        while (!path.empty() && path.back() != a) {
-          output(path.back());
-          path.pop_back();
-        }
-        if (path.empty()) return false;
-        path.pop_back();
+        while (paths > 0 && path[paths - 1] != a) output(path[--paths]);
+        if (paths == 0) return false;
+        --paths;
         Blocks.BlockEnds.push_back(out);
       }
-      calls.pop_back();
+      --callCount;
     }
   }
   return true;
@@ -526,31 +591,42 @@ void ForceValueIntoLimits(int32_t index) {
 
 namespace {
 
-// CheckGuessLimits on a variable already at hand: taken in line by the
-// check of every unknown, where the call and the look-ups of the unit and
-// the record again cost as much as the check of a guess without links.
-[[gnu::always_inline]] inline void CheckGuessLimitsOf(TProgramUnit& unit, TVariableRecord& v) {
-  if (v.IsString) return;
-  // The source's value is first put inside its own limits: a bound or guess
-  // taken from a value its own limits forbid would start the solve outside them.
+// The limits and guess a variable takes from others, each source's value
+// first put inside its own limits: a bound or guess taken from a value its
+// own limits forbid would start the solve outside them.
+[[gnu::noinline]] void TakeLinkedValues(TProgramUnit& unit, TVariableRecord& v) {
   auto linked = [&](int16_t source, Extended& field) {
     if (source < 1 || source > unit.VariableCount()) return;
     ForceValueIntoLimits(source);
     field = unit.Variable(source).Value;
   };
-  if (v.LowerSource > 0 || v.UpperSource > 0 || v.GuessSource > 0) [[unlikely]] {
-    linked(v.LowerSource, v.Lower);
-    linked(v.UpperSource, v.Upper);
-    linked(v.GuessSource, v.Guess);
-  }
-  v.Value = v.Guess;
-  if (v.Guess >= v.Lower && v.Guess <= v.Upper) [[likely]]
-    return;
+  linked(v.LowerSource, v.Lower);
+  linked(v.UpperSource, v.Upper);
+  linked(v.GuessSource, v.Guess);
+}
+
+[[gnu::cold, gnu::noinline]] void ReportGuessOutsideLimits(TProgramUnit& unit,
+                                                          const TVariableRecord& v) {
   const int32_t format = PackDisplayFormat(v.Format, v.Digits);
   SetError(kErrGuessOutsideLimits, GuessMessageName(v.Name), FormatValue(format, v.Guess),
            FormatValue(format, v.Lower), FormatValue(format, v.Upper));
   Err.CalcErrorContext = kHelpGuessLimits;
   unit.LastEquation = nullptr;
+}
+
+// CheckGuessLimits on a variable already at hand: taken in line by the
+// check of every unknown, where the call and the look-ups of the unit and
+// the record again cost as much as the check of a guess without links.
+// What is seldom needed is done apart, so that the loop keeps its values
+// in registers.
+[[gnu::always_inline]] inline void CheckGuessLimitsOf(TProgramUnit& unit, TVariableRecord& v) {
+  if (v.IsString) return;
+  if (v.LowerSource > 0 || v.UpperSource > 0 || v.GuessSource > 0) [[unlikely]]
+    TakeLinkedValues(unit, v);
+  v.Value = v.Guess;
+  if (v.Guess >= v.Lower && v.Guess <= v.Upper) [[likely]]
+    return;
+  ReportGuessOutsideLimits(unit, v);
 }
 
 }  // namespace
@@ -666,7 +742,7 @@ void BlockProgramUnit() {
 
   // Step 6: the row chains, the rows' equations and the columns' variables
   // in block order; the entries take their numbers in the relink.
-  auto& heads = Work.PositionOf;
+  auto& heads = Work.Heads;
   heads.resize(std::max<std::size_t>(heads.size(), n + 1));
   for (int32_t i = 1; i <= n; ++i) heads[i] = Blocks.RowHead[order[i]];
   for (int32_t i = 1; i <= n; ++i) Blocks.RowHead[i] = heads[i];

@@ -188,6 +188,53 @@ TEST_F(BlockPartitionTest, RandomSparseSystemsGetAZeroFreeDiagonal) {
   }
 }
 
+// Where several pairings of equations and unknowns are possible, the
+// depth-first matching's order of visits decides which unknown each
+// equation is solved for, hence the blocks and the solution's last digits:
+// these systems must keep the pairing and the order they always had.
+TEST_F(BlockPartitionTest, TheMatchingKeepsItsChoiceAmongSeveralPairings) {
+  uint32_t seed = 4242;
+  auto random = [&](int32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(below));
+  };
+  const char* expected[] = {
+      "21:x0 20:x14 1:x18 14:x7 11:x11 3:x22 2:x1 6:x2 5:x23 4:x3 17:x19 12:x17 "
+      "18:x16 22:x5 19:x21 15:x8 9:x9 7:x20 8:x10 23:x12 13:x13 0:x15 16:x4 10:x6",
+      "2:x3 0:x11 12:x20 6:x6 14:x0 22:x22 4:x8 19:x1 20:x14 10:x21 11:x9 7:x7 "
+      "18:x10 5:x4 9:x5 1:x23 8:x12 15:x13 13:x16 17:x17 3:x15 21:x2 16:x19 23:x18",
+      "10:x19 2:x16 6:x7 9:x6 12:x14 8:x21 4:x5 19:x4 23:x15 1:x13 16:x18 11:x10 "
+      "21:x23 18:x20 14:x0 0:x8 20:x1 5:x11 15:x9 13:x2 3:x3 22:x22 17:x12 7:x17",
+  };
+  for (const char* want : expected) {
+    const int32_t n = 24;
+    std::vector<int32_t> pairing(n);
+    for (int32_t i = 0; i < n; ++i) pairing[i] = i;
+    for (int32_t i = n - 1; i > 0; --i) std::swap(pairing[i], pairing[random(i + 1)]);
+    std::string text;
+    for (int32_t i = 0; i < n; ++i) {
+      std::string line = "x" + std::to_string(pairing[i]);
+      for (int32_t extra = 2 + random(3); extra > 0; --extra)
+        line += " + x" + std::to_string(random(n));
+      text += line + " = " + std::to_string(i) + "\n";
+    }
+    CompileOnly(text);
+    BlockAllProgramUnits();
+    ASSERT_EQ(Err.CalcErrorCode, 0) << text;
+    std::map<const TEquationRecord*, int32_t> line;
+    for (const TEquationRecord* e = Main().FirstEquation.get(); e; e = e->Next.get())
+      line.emplace(e, static_cast<int32_t>(line.size()));
+    // Position by position: the equation's line and the unknown it is solved for.
+    std::string got;
+    for (int32_t i = 1; i <= Blocks.Positions(); ++i) {
+      ASSERT_NE(Blocks.RowEquation(i), nullptr) << text;
+      got += std::to_string(line[Blocks.RowEquation(i)]) + ":" +
+             Main().Variable(Blocks.ColumnVariable(i)).Name + (i < Blocks.Positions() ? " " : "");
+    }
+    EXPECT_EQ(got, want) << text;
+  }
+}
+
 TEST_F(BlockPartitionTest, UnequalCountsKeepEveryEntryForTheDebugWindow) {
   BlockText("a + b = 3\nb + c = 4");
   int32_t entries = 0;
