@@ -30,14 +30,35 @@ inline constexpr int32_t kVariableHashSize = 14000;
 
 // The hash of an upper-case variable name. Every character of the name takes
 // part, so that the elements of one array, which differ only in their
-// subscripts, spread over the table instead of piling up in one run.
+// subscripts, spread over the table instead of piling up in one run. The
+// name is read eight bytes at a time (a short one in two overlapping words)
+// and the result mixed so that the first slot and the tag both depend on
+// every bit: a byte at a time cost a third of every look-up.
 inline uint32_t VariableNameHash(std::string_view upperName) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : upperName) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return h;
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  const char* p = upperName.data();
+  std::size_t n = upperName.size();
+  auto load = [p]<typename Word>(std::size_t at, Word) {
+    Word word;
+    std::memcpy(&word, p + at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  uint64_t h = n * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 8) h = (h ^ load(at, uint64_t{})) * kMultiplier, h ^= h >> 29;
+  const std::size_t rest = n - at;
+  uint64_t last = 0;
+  if (rest >= 4)
+    last = load(at, uint32_t{}) | load(n - 4, uint32_t{}) << 32;
+  else if (rest > 0)
+    last = static_cast<uint64_t>(static_cast<unsigned char>(p[at])) |
+           static_cast<uint64_t>(static_cast<unsigned char>(p[at + rest / 2])) << 8 |
+           static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  h = (h ^ last) * 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
 }
 
 // The tag a slot keeps of its name's hash: bits the first slot hardly
@@ -157,6 +178,10 @@ struct TProgramUnit {
   // new element finds its array's units without a scan. Looked up by a view
   // of the element's name, without a copy.
   std::unordered_map<std::string, int16_t, TArrayNameHash, std::equal_to<>> ArrayElementIndex;
+  // The entry of ArrayElementIndex met last (nullptr: none), which the
+  // elements of one array, mostly made one after another, find without a
+  // look-up. Emptying the table forgets it.
+  std::pair<const std::string, int16_t>* LastArrayEntry = nullptr;
 
   std::array<Extended, kBlockValueCount> BlockValues;  // per block, for the solver
   uint8_t InUse = 0;               // the unit occurs in the text being compiled

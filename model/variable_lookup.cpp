@@ -52,6 +52,13 @@ int32_t FirstSlot(uint32_t hash, int32_t tableSize) {
   return 0;
 }
 
+// Message 253 for a name of a MODULE or SUBPROGRAM spelled like the unit.
+// Out of line: the main program's look-ups, most of them, need none of it.
+[[gnu::noinline]] void NoteNamedLikeUnit(const TProgramUnit& unit, std::string_view upper) {
+  if (upper == unit.UpperName)
+    SetError(kMsgNamedLikeUnit, (unit.IsSubprogram ? "Subprogram " : "Module ") + unit.Name, unit.Name);
+}
+
 }  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
@@ -89,9 +96,7 @@ int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot, uint32_t& 
   if (!unit) return 0;
   slot = SlotOf(*unit, upper, hash);
   int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
-  if (unit != Model.MainProgramUnit && upper == unit->UpperName)
-    SetError(kMsgNamedLikeUnit, (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,
-             unit->Name);
+  if (unit != Model.MainProgramUnit) NoteNamedLikeUnit(*unit, upper);
   return index;
 }
 
