@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/integration_records.h"
 #include "model/var_info_lines.h"
@@ -241,6 +242,28 @@ struct TModel {
 };
 
 extern TModel Model;
+
+// The slot of the unit's table that holds an upper-case name of this hash,
+// or the free slot where it would go (0 only when no slot is free). Every
+// reference of every equation searches here: kept in line.
+[[gnu::always_inline]] inline int32_t VariableSlotOf(const TProgramUnit& unit, std::string_view upperName,
+                                                     uint32_t hash) {
+  const uint16_t tag = VariableNameTag(hash);
+  const TVariableSlot* slots = unit.VariableHash.Data();
+  const int32_t count = unit.VariableCount();
+  int32_t slot = static_cast<int32_t>(hash % static_cast<uint32_t>(kVariableHashSize)) + 1;
+  for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
+    const TVariableSlot entry = slots[slot];
+    if (entry.Index == 0) return slot;
+    if (entry.Tag == tag && entry.Index > 0 && entry.Index <= count) {
+      const std::string& stored = unit.Variable(entry.Index).UpperName;
+      if (stored.size() == upperName.size() && SameBytes(stored.data(), upperName.data(), upperName.size()))
+        return slot;
+    }
+    slot = slot == kVariableHashSize ? 1 : slot + 1;
+  }
+  return 0;
+}
 
 // The main program's variable by 1-based index; nullptr outside the range
 // or without a main program.

@@ -119,11 +119,18 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
 // What AddToVariableOrder does with a variable of the current unit.
 [[gnu::always_inline]] inline void TakeNextOrder(TProgramUnit& unit, TVariableRecord& v, int32_t index) {
   if (v.Order != 0) return;
-  if (!WithMemoryGuard([&] {
-        unit.UnknownOrder.push_back(static_cast<int16_t>(index));
-        unit.ListedOrder.push_back(static_cast<int16_t>(index));
-      }))
+  const auto entry = static_cast<int16_t>(index);
+  // Where both lists have room the appends cannot fail: no guard is set up.
+  if (unit.UnknownOrder.size() < unit.UnknownOrder.capacity() &&
+      unit.ListedOrder.size() < unit.ListedOrder.capacity()) {
+    unit.UnknownOrder.push_back(entry);
+    unit.ListedOrder.push_back(entry);
+  } else if (!WithMemoryGuard([&] {
+               unit.UnknownOrder.push_back(entry);
+               unit.ListedOrder.push_back(entry);
+             })) {
     return;
+  }
   v.Order = static_cast<int16_t>(unit.UnknownCount());
 }
 
