@@ -249,11 +249,12 @@ extern TModel Model;
 [[gnu::always_inline]] inline int32_t VariableSlotOf(const TProgramUnit& unit, std::string_view upperName,
                                                      uint32_t hash) {
   const uint16_t tag = VariableNameTag(hash);
-  const TVariableSlot* slots = unit.VariableHash.Data();
+  // Not "slots": a window's file sees that word as Qt's.
+  const TVariableSlot* table = unit.VariableHash.Data();
   const int32_t count = unit.VariableCount();
   int32_t slot = static_cast<int32_t>(hash % static_cast<uint32_t>(kVariableHashSize)) + 1;
   for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
-    const TVariableSlot entry = slots[slot];
+    const TVariableSlot entry = table[slot];
     if (entry.Index == 0) return slot;
     if (entry.Tag == tag && entry.Index > 0 && entry.Index <= count) {
       const std::string& stored = unit.Variable(entry.Index).UpperName;
