@@ -106,6 +106,7 @@ void ClearUnitVariables(TProgramUnit& unit) {
   unit.ListedOrder.clear();
   unit.UnknownOrder.clear();
   unit.ArrayElementIndex.clear();
+  unit.LastArrayEntry = nullptr;
   unit.VariableHash.Clear();
   unit.VarInfoEntries.clear();
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/text_helpers.h"
 #include "model/equation_record.h"
 #include "model/integration_records.h"
 #include "model/var_info_lines.h"
@@ -30,14 +31,35 @@ inline constexpr int32_t kVariableHashSize = 14000;
 
 // The hash of an upper-case variable name. Every character of the name takes
 // part, so that the elements of one array, which differ only in their
-// subscripts, spread over the table instead of piling up in one run.
+// subscripts, spread over the table instead of piling up in one run. The
+// name is read eight bytes at a time (a short one in two overlapping words)
+// and the result mixed so that the first slot and the tag both depend on
+// every bit: a byte at a time cost a third of every look-up.
 inline uint32_t VariableNameHash(std::string_view upperName) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : upperName) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return h;
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  const char* p = upperName.data();
+  std::size_t n = upperName.size();
+  auto load = [p]<typename Word>(std::size_t at, Word) {
+    Word word;
+    std::memcpy(&word, p + at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  uint64_t h = n * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 8) h = (h ^ load(at, uint64_t{})) * kMultiplier, h ^= h >> 29;
+  const std::size_t rest = n - at;
+  uint64_t last = 0;
+  if (rest >= 4)
+    last = load(at, uint32_t{}) | load(n - 4, uint32_t{}) << 32;
+  else if (rest > 0)
+    last = static_cast<uint64_t>(static_cast<unsigned char>(p[at])) |
+           static_cast<uint64_t>(static_cast<unsigned char>(p[at + rest / 2])) << 8 |
+           static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  h = (h ^ last) * 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
 }
 
 // The tag a slot keeps of its name's hash: bits the first slot hardly
@@ -157,6 +179,10 @@ struct TProgramUnit {
   // new element finds its array's units without a scan. Looked up by a view
   // of the element's name, without a copy.
   std::unordered_map<std::string, int16_t, TArrayNameHash, std::equal_to<>> ArrayElementIndex;
+  // The entry of ArrayElementIndex met last (nullptr: none), which the
+  // elements of one array, mostly made one after another, find without a
+  // look-up. Emptying the table forgets it.
+  std::pair<const std::string, int16_t>* LastArrayEntry = nullptr;
 
   std::array<Extended, kBlockValueCount> BlockValues;  // per block, for the solver
   uint8_t InUse = 0;               // the unit occurs in the text being compiled
@@ -216,6 +242,29 @@ struct TModel {
 };
 
 extern TModel Model;
+
+// The slot of the unit's table that holds an upper-case name of this hash,
+// or the free slot where it would go (0 only when no slot is free). Every
+// reference of every equation searches here: kept in line.
+[[gnu::always_inline]] inline int32_t VariableSlotOf(const TProgramUnit& unit, std::string_view upperName,
+                                                     uint32_t hash) {
+  const uint16_t tag = VariableNameTag(hash);
+  // Not "slots": a window's file sees that word as Qt's.
+  const TVariableSlot* table = unit.VariableHash.Data();
+  const int32_t count = unit.VariableCount();
+  int32_t slot = static_cast<int32_t>(hash % static_cast<uint32_t>(kVariableHashSize)) + 1;
+  for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
+    const TVariableSlot entry = table[slot];
+    if (entry.Index == 0) return slot;
+    if (entry.Tag == tag && entry.Index > 0 && entry.Index <= count) {
+      const std::string& stored = unit.Variable(entry.Index).UpperName;
+      if (stored.size() == upperName.size() && SameBytes(stored.data(), upperName.data(), upperName.size()))
+        return slot;
+    }
+    slot = slot == kVariableHashSize ? 1 : slot + 1;
+  }
+  return 0;
+}
 
 // The main program's variable by 1-based index; nullptr outside the range
 // or without a main program.

@@ -29,33 +29,10 @@ int32_t FirstSlot(uint32_t hash, int32_t tableSize) {
   return static_cast<int32_t>(hash % static_cast<uint32_t>(tableSize)) + 1;
 }
 
-[[gnu::always_inline]] inline bool SameName(const std::string& stored, std::string_view upperName) {
-  return stored.size() == upperName.size() && SameBytes(stored.data(), upperName.data(), upperName.size());
-}
-
-// Every reference of every equation searches here: kept in line in the
-// look-up of an index as well as in the search for a slot.
-[[gnu::always_inline]] inline int32_t SlotOf(const TProgramUnit& unit, std::string_view upperName,
-                                             uint32_t hash) {
-  const uint16_t tag = VariableNameTag(hash);
-  const TVariableSlot* slots = unit.VariableHash.Data();
-  const int32_t count = unit.VariableCount();
-  int32_t slot = FirstSlot(hash, kVariableHashSize);
-  for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
-    const TVariableSlot entry = slots[slot];
-    if (entry.Index == 0) return slot;
-    if (entry.Tag == tag && entry.Index > 0 && entry.Index <= count &&
-        SameName(unit.Variable(entry.Index).UpperName, upperName))
-      return slot;
-    slot = slot == kVariableHashSize ? 1 : slot + 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
-  return SlotOf(unit, upperName, VariableNameHash(upperName));
+  return VariableSlotOf(unit, upperName, VariableNameHash(upperName));
 }
 
 int32_t FindVariableSlot(std::string_view upperName) {
@@ -82,17 +59,10 @@ int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot) {
   return FindUpperVariableIndex(upper, slot, hash);
 }
 
-int32_t FindUpperVariableIndex(std::string_view upper, int32_t& slot, uint32_t& hash) {
-  slot = 0;
-  hash = VariableNameHash(upper);
-  TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!unit) return 0;
-  slot = SlotOf(*unit, upper, hash);
-  int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
-  if (unit != Model.MainProgramUnit && upper == unit->UpperName)
-    SetError(kMsgNamedLikeUnit, (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,
-             unit->Name);
-  return index;
+// Out of line: the main program's look-ups, most of them, need none of it.
+void NoteNamedLikeUnit(const TProgramUnit& unit, std::string_view upperName) {
+  if (upperName == unit.UpperName)
+    SetError(kMsgNamedLikeUnit, (unit.IsSubprogram ? "Subprogram " : "Module ") + unit.Name, unit.Name);
 }
 
 int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine) {

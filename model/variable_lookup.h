@@ -2,16 +2,16 @@
 // and the report of the numbers of equations and variables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/kyv_types.h"
+#include "model/program_units.h"
+#include "model/variable_record.h"
 
 namespace kyv {
-
-struct TProgramUnit;
-struct TVariableRecord;
 
 // The slot of a unit's hash table that holds an upper-case name, or the free
 // slot where it would go (0 only when the table has no free slot left).
@@ -29,7 +29,24 @@ int32_t FindVariableIndex(std::string_view name, int32_t& slot);
 // The same for a name already upper-cased and cut to 30 characters.
 int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot);
 // The same, giving also the name's hash for entering it where it is missing.
-int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot, uint32_t& hash);
+// In line: every new name of a large model is looked for here.
+[[gnu::always_inline]] inline int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot,
+                                                             uint32_t& hash);
+
+// Message 253 when a MODULE's or SUBPROGRAM's name is spelled like the unit.
+void NoteNamedLikeUnit(const TProgramUnit& unit, std::string_view upperName);
+
+[[gnu::always_inline]] inline int32_t FindUpperVariableIndex(std::string_view upperName, int32_t& slot,
+                                                             uint32_t& hash) {
+  slot = 0;
+  hash = VariableNameHash(upperName);
+  TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return 0;
+  slot = VariableSlotOf(*unit, upperName, hash);
+  const int32_t index = slot > 0 ? std::max<int32_t>(unit->VariableHash[slot], 0) : 0;
+  if (unit != Model.MainProgramUnit) NoteNamedLikeUnit(*unit, upperName);
+  return index;
+}
 
 // The main program's variable at the index `FindVariableIndex` gives for the
 // name; nullptr when there is none.

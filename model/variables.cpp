@@ -4,6 +4,8 @@
 #include "model/variables.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "core/default_var_info.h"
@@ -39,9 +41,45 @@ TVariablePool& VariablePool() {
 constexpr int32_t kMsgTooManyVariables = 70;
 constexpr int32_t kHelpTooManyVariables = 17;
 
-bool IsElementOf(const TVariableRecord& v, std::string_view arrayName) {
-  return v.UpperName.size() > arrayName.size() && v.UpperName.compare(0, arrayName.size(), arrayName) == 0 &&
-         v.UpperName[arrayName.size()] == '[';
+// Whether a name holds a "$" at all, which a new variable's name mostly does
+// not: a name of at most 30 characters is read eight bytes at a time, the
+// last word overlapping the one before, instead of a call to memchr.
+[[gnu::always_inline]] inline bool HoldsDollar(std::string_view name) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kDollars = kOnes * '$';
+  // A byte of the word is '$' exactly where the word xor the dollars holds a zero byte.
+  auto holds = [](uint64_t word) {
+    word ^= kDollars;
+    return ((word - kOnes) & ~word & (kOnes << 7)) != 0;
+  };
+  auto load = [&name]<typename Word>(std::size_t at, Word) {
+    Word word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    return word;
+  };
+  const std::size_t n = name.size();
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 <= n; at += 8)
+      if (holds(load(at, uint64_t{}))) return true;
+    return n % 8 != 0 && holds(load(n - 8, uint64_t{}));
+  }
+  if (n >= 4) return holds(load(0, uint32_t{}) | static_cast<uint64_t>(load(n - 4, uint32_t{})) << 32);
+  for (const char c : name)
+    if (c == '$') return true;
+  return false;
+}
+
+// Where an element's subscript starts; the name's length when it has none.
+[[gnu::always_inline]] inline std::size_t SubscriptStart(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (name[i] == '[') return i;
+  return name.size();
+}
+
+[[gnu::always_inline]] inline bool IsElementOf(const TVariableRecord& v, std::string_view arrayName) {
+  const std::string& upper = v.UpperName;
+  return upper.size() > arrayName.size() && upper[arrayName.size()] == '[' &&
+         SameBytes(upper.data(), arrayName.data(), arrayName.size());
 }
 
 // A new element of a numeric array takes the units of the first element the
@@ -49,24 +87,51 @@ bool IsElementOf(const TVariableRecord& v, std::string_view arrayName) {
 void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index) {
   // The array's name is copied only when the unit meets its first element.
   const std::string_view upper = element.UpperName;
-  const std::string_view arrayName = upper.substr(0, upper.find('['));
+  const std::string_view arrayName = upper.substr(0, SubscriptStart(upper));
+  // The entry met last answers for the elements of one array that come one
+  // after another, without a look-up in the table.
+  int16_t* cached = nullptr;
+  if (auto* last = unit.LastArrayEntry;
+      last && last->first.size() == arrayName.size() &&
+      SameBytes(last->first.data(), arrayName.data(), arrayName.size())) {
+    cached = &last->second;
+  } else if (auto found = unit.ArrayElementIndex.find(arrayName); found != unit.ArrayElementIndex.end()) {
+    unit.LastArrayEntry = &*found;
+    cached = &found->second;
+  }
   int32_t first = 0;
-  auto cached = unit.ArrayElementIndex.find(arrayName);
-  if (cached != unit.ArrayElementIndex.end() && cached->second >= 1 && cached->second < index &&
-      IsElementOf(unit.Variable(cached->second), arrayName)) {
-    first = cached->second;
+  if (cached && *cached >= 1 && *cached < index && IsElementOf(unit.Variable(*cached), arrayName)) {
+    first = *cached;
   } else {
     for (int32_t i = 1; i < index && first == 0; ++i)
       if (IsElementOf(unit.Variable(i), arrayName)) first = i;
   }
   const auto value = static_cast<int16_t>(first ? first : index);
-  if (cached != unit.ArrayElementIndex.end())
-    cached->second = value;
+  if (cached)
+    *cached = value;
   else
-    unit.ArrayElementIndex.emplace(std::string(arrayName), value);
+    unit.LastArrayEntry = &*unit.ArrayElementIndex.emplace(std::string(arrayName), value).first;
   if (first == 0) return;
   element.Units = unit.Variable(first).Units;
   element.UnitsTaken = 0;
+}
+
+// What AddToVariableOrder does with a variable of the current unit.
+[[gnu::always_inline]] inline void TakeNextOrder(TProgramUnit& unit, TVariableRecord& v, int32_t index) {
+  if (v.Order != 0) return;
+  const auto entry = static_cast<int16_t>(index);
+  // Where both lists have room the appends cannot fail: no guard is set up.
+  if (unit.UnknownOrder.size() < unit.UnknownOrder.capacity() &&
+      unit.ListedOrder.size() < unit.ListedOrder.capacity()) {
+    unit.UnknownOrder.push_back(entry);
+    unit.ListedOrder.push_back(entry);
+  } else if (!WithMemoryGuard([&] {
+               unit.UnknownOrder.push_back(entry);
+               unit.ListedOrder.push_back(entry);
+             })) {
+    return;
+  }
+  v.Order = static_cast<int16_t>(unit.UnknownCount());
 }
 
 }  // namespace
@@ -86,8 +151,10 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     Err.CalcErrorContext = kHelpTooManyVariables;
     return 0;
   }
+  // Every field has its initial value in the record's definition: the record
+  // is not zeroed first as make_unique's value-initialisation would.
   std::unique_ptr<TVariableRecord> record;
-  if (!WithMemoryGuard([&] { record = std::make_unique<TVariableRecord>(); })) return 0;
+  if (!WithMemoryGuard([&] { record.reset(new TVariableRecord); })) return 0;
   TVariableRecord& v = *record;
   v.Name.assign(name.substr(0, kNameLength));
   const bool upperGiven = upperName.size() == v.Name.size();
@@ -95,7 +162,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     v.UpperName.assign(upperName);
   else
     v.UpperName = UpperCase(v.Name);
-  v.IsString = IsStringVariableName(v.Name);
+  v.IsString = HoldsDollar(v.Name) && IsStringVariableName(v.Name);
 
   const TDefaultVarInfo& info = DefaultVarInfoFor(v.UpperName.empty() ? 'A' : v.UpperName.front());
   v.Guess = info.Guess;
@@ -163,8 +230,7 @@ void TVariableRecord::operator delete(void* record, std::size_t size) noexcept {
 int32_t AddVariable(std::string_view name) { return AddVariableAt(name, 0); }
 
 bool IsStringVariableName(std::string_view name) {
-  // Asked of every new variable, which mostly holds no "$" at all.
-  if (name.find('$') == std::string_view::npos) return false;
+  if (!HoldsDollar(name)) return false;
   return name.back() == '$' || name.find("$[") != std::string_view::npos;
 }
 
@@ -174,12 +240,8 @@ void AddToVariableOrder(int32_t index, std::string_view name) {
   TVariableRecord& v = unit->Variable(index);
   if (!Compile.FormattingOnly) {
     if (v.Order != 0) return;
-    if (!WithMemoryGuard([&] {
-          unit->UnknownOrder.push_back(static_cast<int16_t>(index));
-          unit->ListedOrder.push_back(static_cast<int16_t>(index));
-        }))
-      return;
-    v.Order = static_cast<int16_t>(unit->UnknownCount());
+    TakeNextOrder(*unit, v, index);
+    if (v.Order == 0) return;
   }
   // The spelling of the first use in a compile is the one shown.
   if (!name.empty()) v.Name.assign(name.substr(0, kNameLength));
@@ -209,22 +271,15 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
   if (index == 0) {
     index = AddVariableAt(written, slot, upper, hash);
     // The new record has this spelling already.
-    if (index != 0) AddToVariableOrder(index, {});
+    if (index != 0 && !Compile.FormattingOnly) {
+      TProgramUnit& unit = *Model.CurrentProgramUnit;
+      TakeNextOrder(unit, unit.Variable(index), index);
+    }
     // Only a name given upper-cased goes into the slot found for it.
     if (index == 0 || !upperKnown || upper.empty()) slot = 0;
     return index;
   }
   return ReferToFoundVariable(index, written, textPosition);
-}
-
-int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition) {
-  TVariableRecord& variable = Model.CurrentProgramUnit->Variable(index);
-  // Most references meet a variable already ordered in this compile, which
-  // keeps its order and spelling: no call for them.
-  if (Compile.FormattingOnly || variable.Order == 0)
-    AddToVariableOrder(index, name.substr(0, kNameLength));
-  if (NormalizeVariableNameCase) NormalizeVariableNameCase(variable.Name, textPosition);
-  return index;
 }
 
 void CopyLinkedLimits(TVariableRecord& variable) {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kyv {
+#include "model/compile_state.h"
+#include "model/program_units.h"
+#include "model/variable_record.h"
 
-struct TVariableRecord;
+namespace kyv {
 
 // The index of a variable of the current program unit, created with its
 // defaults when absent, and registered as used in this compile. 0 on failure
@@ -21,8 +23,9 @@ int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
 int32_t FindOrAddVariable(std::string_view name, std::string_view upperName,
                           int32_t textPosition, int32_t& slot);
 // What FindOrAddVariable does for a name it finds, for a caller that knows
-// the index already (a name met earlier in the same statement).
-int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition);
+// the index already (a name met earlier in the same statement). In line:
+// the compiler asks it for most references of a large model.
+inline int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition);
 
 // Appends a new variable with the defaults of its initial letter; message 70
 // beyond VariableLimit. Returns its index, 0 on failure.
@@ -42,5 +45,15 @@ void CopyLinkedLimits(TVariableRecord& variable);
 // written at a text position of the Equations window to the stored spelling.
 // Set by the compiler's name services.
 extern void (*NormalizeVariableNameCase)(std::string_view storedName, int32_t textPosition);
+
+inline int32_t ReferToFoundVariable(int32_t index, std::string_view name, int32_t textPosition) {
+  TVariableRecord& variable = Model.CurrentProgramUnit->Variable(index);
+  // Most references meet a variable already ordered in this compile, which
+  // keeps its order and spelling: no call for them.
+  if (Compile.FormattingOnly || variable.Order == 0)
+    AddToVariableOrder(index, name.substr(0, kNameLength));
+  if (NormalizeVariableNameCase) NormalizeVariableNameCase(variable.Name, textPosition);
+  return index;
+}
 
 }  // namespace kyv

@@ -138,6 +138,52 @@ TEST_F(VariableTableTest, ArrayElementTakesTheUnitsOfItsArray) {
   EXPECT_EQ(Main().Variable(FindOrAddVariable("T[9]", 0)).Units, "R");
 }
 
+// The elements of several arrays made in turn, and the arrays made again
+// after the unit's variables were emptied: each element takes its own
+// array's units, never those of the array met just before.
+TEST_F(VariableTableTest, ElementsOfArraysMadeInTurnTakeTheirOwnArraysUnits) {
+  DefaultVarInfoTable['P' - 'A'].Units = "kPa";
+  Main().Variable(FindOrAddVariable("P[1]", 0)).Units = "bar";
+  Main().Variable(FindOrAddVariable("Q[1]", 0)).Units = "m3/s";
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("P[2]", 0)).Units, "bar");
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("Q[2]", 0)).Units, "m3/s");
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("P[3]", 0)).Units, "bar");
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("PP[1]", 0)).Units, "kPa");
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("P[4]", 0)).Units, "bar");
+
+  ClearUnitVariables(Main());
+  const int32_t q1 = FindOrAddVariable("Q[1]", 0);
+  EXPECT_EQ(q1, 1);
+  EXPECT_EQ(Main().Variable(q1).Units, "");
+  Main().Variable(q1).Units = "l/min";
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("P[1]", 0)).Units, "kPa");
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("Q[2]", 0)).Units, "l/min");
+  EXPECT_EQ(Main().Variable(FindOrAddVariable("P[2]", 0)).Units, "kPa");
+}
+
+// A name holds text when it ends in "$" or is an element of such an array,
+// wherever else a "$" may stand, at every length a name can have.
+TEST_F(VariableTableTest, TextNamesAreKnownWhereverTheirDollarStands) {
+  for (std::size_t length = 1; length <= 30; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string name(length, 'a');
+      if (at < length) name[at] = '$';
+      const std::string_view view = name;
+      const bool text = view.back() == '$' || view.find("$[") != std::string_view::npos;
+      SCOPED_TRACE(name);
+      EXPECT_EQ(IsStringVariableName(name), text);
+      EXPECT_EQ(Main().Variable(FindOrAddVariable(name, 0)).IsString, text ? 1 : 0);
+      if (at + 2 < length) {
+        name[at + 1] = '[';
+        name.back() = ']';
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsStringVariableName(name));
+        EXPECT_EQ(Main().Variable(FindOrAddVariable(name, 0)).IsString, 1);
+      }
+    }
+  }
+}
+
 TEST_F(VariableTableTest, TheVariableBeyondTheLimitFailsWithMessage70) {
   for (int i = 1; i <= VariableLimit; ++i) ASSERT_EQ(AddVariable("v" + std::to_string(i)), i);
   EXPECT_EQ(FindVariableIndex("V1"), 1);
