@@ -321,24 +321,6 @@ Extended EvaluateEquationSafe(TEquationRecord& equation, int32_t) {
 
 namespace {
 
-// ClampToVariableLimits on a variable already at hand: taken in line by the
-// Jacobian's entries and the steps, where the call and the look-ups of the
-// unit and the record again cost as much as the test itself.
-inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& value, bool& moved) {
-  moved = false;
-  if (v.IsString) return;
-  const int32_t count = unit.VariableCount();
-  if (v.LowerSource > 0 && v.LowerSource <= count) v.Lower = unit.Variable(v.LowerSource).Value;
-  if (v.UpperSource > 0 && v.UpperSource <= count) v.Upper = unit.Variable(v.UpperSource).Value;
-  if (value < v.Lower) {
-    value = v.Lower + kClampMargin;
-    moved = true;
-  } else if (value > v.Upper) {
-    value = v.Upper - kClampMargin;
-    moved = true;
-  }
-}
-
 // ClampVariable of a variable whose limits are its own numbers and that is
 // no string: a comparison with them alone, without the fields of the
 // record's second cache line.
@@ -351,6 +333,18 @@ inline void ClampToOwnLimits(const TVariableRecord& v, Extended& value, bool& mo
     value = v.Upper - kClampMargin;
     moved = true;
   }
+}
+
+// ClampToVariableLimits on a variable already at hand: taken in line by the
+// Jacobian's entries and the steps, where the call and the look-ups of the
+// unit and the record again cost as much as the test itself.
+inline void ClampVariable(TProgramUnit& unit, TVariableRecord& v, Extended& value, bool& moved) {
+  moved = false;
+  if (v.IsString) return;
+  const int32_t count = unit.VariableCount();
+  if (v.LowerSource > 0 && v.LowerSource <= count) v.Lower = unit.Variable(v.LowerSource).Value;
+  if (v.UpperSource > 0 && v.UpperSource <= count) v.Upper = unit.Variable(v.UpperSource).Value;
+  ClampToOwnLimits(v, value, moved);
 }
 
 }  // namespace
