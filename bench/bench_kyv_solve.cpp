@@ -394,6 +394,59 @@
 // time is not (extended-precision arithmetic and loads through the records
 // of the variables in the evaluations and the pivot tests).
 //
+// Before and after seven cuts made side by side: the plain walk reading
+// each operand in one loop over a table of name characters and their upper
+// case, with operator codes on its stack; a line that is one plain
+// statement read where it stands (one scan finds its end and anything that
+// asks for the general reader); a new variable's record not zeroed before
+// its fields are set, names hashed eight bytes at a time and the elements
+// of one array finding their entry without a look-up; the direct-form runs
+// holding the top two values of their stack in registers (an 80-bit value
+// stored and read back at once is not forwarded) and a residual sweep
+// taking each row's scale from its run; each column's variable found once
+// a block for the difference Jacobian, its step tested in one comparison
+// where it stays inside its own limits; the pivot test looking up a
+// column's difference step only for a pivot the smallest step could leave
+// within rounding, a path's rows of one entry without the set-up of the
+// unrolled loops; the matching's marks by stamp and its search in a
+// routine of its own (the same visits in the same order), the incidence
+// entries written by place. Callgrind as above, million, whole process
+// (KINSOL+KLU --newton: grid 489.9, chain 73.5):
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     431.7 -> 401.6   153.9 -> 134.4
+//   compile of the texts                  72.5 -> 58.1     58.2 -> 45.8
+//   first pass and blocking               56.6 -> 45.1     15.9 -> 13.9
+//     of which the matching (its set-up
+//     now inside the blocking's own
+//     routine: estimated)                 39.3 -> 29.0      2.3 -> 1.3
+//   factorisation and substitution,
+//     3 steps                            219.3 -> 217.6    20.1 -> 16.8
+//   difference Jacobian                   49.7 -> 47.8     29.1 -> 28.0
+//   residual sweeps (4)                   11.5 -> 11.6     10.1 -> 9.9
+//   direct forms, once a solve             8.0 -> 7.8       6.7 -> 6.7
+//   printing the values                    4.2 -> 4.2       4.3 -> 4.3
+//   "x = 1"                                2.49 -> 2.49
+// The grid reads 0.820 times KINSOL --newton's instructions, the chain
+// 1.83 (1.5 was the aim): of the chain's 134.4, the compile is 4,600
+// instructions an equation (the walk 1,150, the new variable 640, the
+// record's three heap blocks, the statement layers), the difference
+// Jacobian's 90,000 runs about 310 instructions each with the work around
+// them and the residual sweeps' 40,000 about 250. The results are those of
+// before, byte for byte: scripts/replay-kyv-solve over the 689 recorded
+// kyv-solve calls and the 11 large models, 700 runs, 0 differ (also with
+// the sanitizer build). CPU ms (perf stat task-clock), each program pinned
+// to one core, nine paired rounds of 10 runs, load about 0.6 (the quietest
+// of these measurements: the figures above ran at about 2), median of the
+// rounds' means (smallest), KINSOL+KLU --newton beside:
+//   chain 10,000     33.7 (31.9) -> 30.7 (27.0), KINSOL 23.6 (22.1);
+//                    paired 1.43 -> 1.23 times KINSOL (1.03 to 1.41)
+//   grid 100 x 100   89.3 (86.0) -> 75.5 (70.2), KINSOL 64.5 (62.2);
+//                    paired 1.35 -> 1.15 times KINSOL (1.10 to 1.22)
+// The grid is within the 1.2 aimed at, the chain just above it. Of the
+// chain's time (perf record -e cpu-clock) the evaluations' runs and what is
+// around them take about a quarter, the kernel zeroing the heap's huge
+// pages about 3 % and the loader binding the shared C++ runtime about 4 %.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
