@@ -121,7 +121,7 @@ void ComputeBlockResiduals(bool store);
 void FormBlockJacobian();
 Extended DifferenceQuotient(int32_t variable, TEquationRecord& equation);
 // The size of the step DifferenceQuotient takes from `value` (before limits).
-// In line: the ordered factorisation takes it for every column at each step.
+// In line: the pivot tests of the factorisations take it for their columns.
 inline constexpr Extended kDifferenceSmallValue = 1E-5L;
 inline constexpr Extended kDifferenceRelativeStep = 1.00001L;
 inline Extended DifferenceStep(Extended value) {
