@@ -357,34 +357,6 @@ void IncludeLibrary(const std::string& path) {
 // it back a moment later, for every line of the text.
 std::string SpareLineRoom;
 
-// The first byte from `from` on that is a control character, "{", a double
-// quote or `separator` (what the statement reader treats apart); npos when
-// none is.
-std::size_t FirstSpecialByte(std::string_view text, std::size_t from, char separator) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x1F);
-  const __m128i brace = _mm_set1_epi8('{');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i stop = _mm_set1_epi8(separator);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, below), block);
-    const __m128i asked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, brace), _mm_cmpeq_epi8(block, quote)),
-                                       _mm_cmpeq_epi8(block, stop));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, asked)));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i) {
-    const char c = p[i];
-    if (static_cast<unsigned char>(c) < 0x20 || c == '{' || c == '"' || c == separator) return i;
-  }
-  return std::string_view::npos;
-}
-
 // Replaces the text of a buffer kept for its room: a clear and an append
 // copy the bytes, where an assign takes the general replace.
 void CopyInto(std::string& buffer, std::string_view text) {
@@ -466,7 +438,9 @@ bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLengt
   // The line ends at the first CR LF, and the CR is a control character: the
   // first byte of the kinds that the general path handles is the line's end,
   // or the line is not plain.
-  std::size_t eol = FirstSpecialByte(text, at, Chars.EquationSeparator);
+  // The first byte the statement reader treats apart: a control character,
+  // "{", a double quote or the separator.
+  std::size_t eol = FirstControlOr(text, at, '{', '"', Chars.EquationSeparator);
   if (eol == std::string::npos)
     eol = text.size();
   else if (!(text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n'))
