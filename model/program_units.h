@@ -66,6 +66,11 @@ inline uint32_t VariableNameHash(std::string_view upperName) {
 // depends on, so that names in one run of slots seldom share a tag.
 inline uint16_t VariableNameTag(uint32_t hash) { return static_cast<uint16_t>(hash >> 16); }
 
+// The first slot (1-based) to probe for a name in a table of this size.
+inline int32_t FirstVariableSlot(uint32_t hash, int32_t tableSize) {
+  return static_cast<int32_t>(hash % static_cast<uint32_t>(tableSize)) + 1;
+}
+
 // A slot of a unit's table of variable names.
 struct TVariableSlot {
   // 0 free, a positive entry a variable index, a negative entry passed over
@@ -252,7 +257,7 @@ extern TModel Model;
   // Not "slots": a window's file sees that word as Qt's.
   const TVariableSlot* table = unit.VariableHash.Data();
   const int32_t count = unit.VariableCount();
-  int32_t slot = static_cast<int32_t>(hash % static_cast<uint32_t>(kVariableHashSize)) + 1;
+  int32_t slot = FirstVariableSlot(hash, kVariableHashSize);
   for (int32_t probes = 0; probes < kVariableHashSize; ++probes) {
     const TVariableSlot entry = table[slot];
     if (entry.Index == 0) return slot;

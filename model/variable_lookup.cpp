@@ -24,11 +24,6 @@ namespace {
 
 constexpr int32_t kMsgNamedLikeUnit = 253;
 
-// The first slot to probe for a name in a table of this size.
-int32_t FirstSlot(uint32_t hash, int32_t tableSize) {
-  return static_cast<int32_t>(hash % static_cast<uint32_t>(tableSize)) + 1;
-}
-
 }  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
@@ -68,7 +63,7 @@ void NoteNamedLikeUnit(const TProgramUnit& unit, std::string_view upperName) {
 int32_t FindRoutineVariableSlot(std::string_view upperName, int32_t routine) {
   const TRoutineRecord* r = Routine(routine);
   if (!r || r->HashSize < 5 || static_cast<int32_t>(r->LocalHash.size()) <= r->HashSize) return 0;
-  for (int32_t slot = FirstSlot(VariableNameHash(upperName), r->HashSize); slot <= r->HashSize; ++slot) {
+  for (int32_t slot = FirstVariableSlot(VariableNameHash(upperName), r->HashSize); slot <= r->HashSize; ++slot) {
     const TLocalVariableRecord* entry = r->LocalHash[slot];
     if (!entry || entry->UpperName == upperName) return slot;
   }
