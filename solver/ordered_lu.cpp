@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -599,28 +598,16 @@ Extended ResidualTermsMagnitude(int32_t row, int32_t step) {
          !LeftByCancellation(reduced, ResidualTermsMagnitude(row, step));
 }
 
-// No difference step is smaller: 1E-5 near zero, and beyond it 1E-5 of
-// the value, rounded, which is above 1E-10.
-constexpr Extended kSmallestDifferenceStep = 5E-11L;
+// Out of line and in this file: a call the factorisation's loop rarely
+// makes, which then disturbs none of its registers but those it uses.
+[[gnu::noinline]] Extended StepOfLocalColumn(int32_t c) { return ColumnDifferenceStep(F.First + c); }
 
-// The difference step of the unknown in local column c at this Newton step,
-// NaN where it has none (no pivot there is then within rounding).
-[[gnu::noinline]] Extended ColumnDifferenceStep(int32_t c) {
-  const TProgramUnit* unit = Model.CurrentProgramUnit;
-  const int32_t variable = Blocks.ColumnVariable(F.First + c);
-  return variable && unit ? DifferenceStep(unit->Variable(variable).Value)
-                          : std::numeric_limits<Extended>::quiet_NaN();
-}
-
-// In line: every row of every factorisation takes the first test. A pivot
-// beyond its row's rounding at the smallest difference step is beyond it
-// at its own, and nearly every pivot is: the step of its column, read
-// through the variable table (a cache miss in a large block), is looked up
-// only for the rest.
+// In line: every row of every factorisation takes the first test, which
+// answers for nearly every pivot without a call.
 [[gnu::always_inline]] inline bool Contradicts(int32_t row, int32_t step, int32_t pc,
                                                Extended pivot, Extended noise, Extended reduced) {
-  if (std::fabs(pivot) * kSmallestDifferenceStep > kRoundoffMargin * noise) return false;
-  return PivotWithinRoundoffAt(ColumnDifferenceStep(pc), pivot, noise, reduced) &&
+  if (PivotBeyondRoundoffAtAnyStep(pivot, noise)) return false;
+  return PivotWithinRoundoffAt(StepOfLocalColumn(pc), pivot, noise, reduced) &&
          CancelledUnlikeItsResidual(row, step, pc, pivot, reduced);
 }
 

@@ -364,11 +364,8 @@ void ReportSingularStep(int32_t step) {
 }
 
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced) {
-  const int32_t variable = Blocks.ColumnVariable(column);
-  TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!variable || !unit) return false;
-  return PivotWithinRoundoffAt(DifferenceStep(unit->Variable(variable).Value), pivot, noise,
-                               reduced);
+  if (PivotBeyondRoundoffAtAnyStep(pivot, noise)) return false;
+  return PivotWithinRoundoffAt(ColumnDifferenceStep(column), pivot, noise, reduced);
 }
 
 

@@ -12,7 +12,9 @@
 
 #include "core/kyv_types.h"
 #include "model/equation_record.h"
+#include "model/program_units.h"
 #include "solver/block_partition.h"
+#include "solver/newton.h"
 
 namespace kyv {
 
@@ -55,14 +57,32 @@ inline Extended RowRoundoff(int32_t row) {
 // row whose reduced residual was not, marks equations that contradict each
 // other.
 bool PivotWithinRoundoff(int32_t column, Extended pivot, Extended noise, Extended reduced);
-// The same with the column's difference step at hand (false where it is
-// NaN); in line, as the ordered factorisation takes it at every pivot.
+// The difference step of the unknown in `column` at this Newton step, NaN
+// where it has none (no pivot there is then within rounding).
+inline Extended ColumnDifferenceStep(int32_t column) {
+  const int32_t variable = Blocks.ColumnVariable(column);
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  return variable && unit ? DifferenceStep(unit->Variable(variable).Value)
+                          : std::numeric_limits<Extended>::quiet_NaN();
+}
+// PivotWithinRoundoff with the column's difference step at hand (false
+// where it is NaN).
 inline constexpr Extended kRoundoffMargin = 4;
 inline bool PivotWithinRoundoffAt(Extended step, Extended pivot, Extended noise,
                                   Extended reduced) {
   const Extended margin = kRoundoffMargin * noise;
   if (!(margin > 0)) return false;
   return std::fabs(pivot) * step <= margin && std::fabs(reduced) > margin;
+}
+// No step DifferenceStep gives is smaller: 1E-5 near zero, beyond it 1E-5
+// of the value, rounded, which is above 1E-10.
+inline constexpr Extended kSmallestDifferenceStep = 5E-11L;
+// Whether PivotWithinRoundoffAt is false at every difference step: nearly
+// every pivot is that far beyond its row's rounding, and then its column's
+// step, read through the variable table (a cache miss in a large block),
+// need not be looked up.
+inline bool PivotBeyondRoundoffAtAnyStep(Extended pivot, Extended noise) {
+  return std::fabs(pivot) * kSmallestDifferenceStep > kRoundoffMargin * noise;
 }
 bool LeftByCancellation(Extended value, Extended magnitude);
 // Leaves 55 naming the equation at `step` (19 when it has none).
