@@ -438,12 +438,16 @@ struct TBaseResidual {
 // difference step into its limits, x, and the move h; false where the move
 // is 0 on both sides of a limit.
 // `clamp` is ClampVariable or one that stands in for it.
+// The value moved by the difference step, before limits.
+[[gnu::always_inline]] inline Extended PerturbedValue(Extended old) {
+  return std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+}
+
 template <class TClamp>
 [[gnu::always_inline]] inline bool DifferenceMoveWith(const TVariableRecord& v, Extended& x,
                                                       Extended& h, TClamp clamp) {
   const Extended old = v.Value;
-  const Extended perturbed =
-      std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+  const Extended perturbed = PerturbedValue(old);
   const Extended d = perturbed - old;
   x = perturbed;
   clamp(x);
@@ -510,7 +514,7 @@ constexpr std::size_t kMovesAtOnce = 32;
 [[gnu::always_inline]] inline bool PlainDifferenceMove(const TVariableRecord& v, Extended& x,
                                                        Extended& h) {
   const Extended old = v.Value;
-  x = std::fabs(old) <= kSmallValue ? old + kSmallValue : old * kRelativeStep;
+  x = PerturbedValue(old);
   h = x - old;
   return !(x < v.Lower) && !(x > v.Upper) && h != 0;
 }
