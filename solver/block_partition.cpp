@@ -7,6 +7,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "model/equation_record.h"
@@ -27,6 +31,30 @@ namespace {
 
 constexpr int32_t kHelpGuessLimits = 35;
 
+// An array whose growth leaves its new items unset: the blocking's stacks,
+// maps and copies are written before they are read, and zeroing them
+// first touched each of them once more for nothing.
+template <class T>
+struct TUnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnsetAllocator<U>;
+  };
+  TUnsetAllocator() = default;
+  template <class U>
+  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using TUnsetArray = std::vector<T, TUnsetAllocator<T>>;
+
 // Work arrays of the blocking, kept between solves so that a repeated
 // blocking (table runs) does not allocate again.
 struct TBlockingWork {
@@ -38,23 +66,23 @@ struct TBlockingWork {
     int32_t Ahead = 0;
   };
   std::vector<Column> Columns;
-  std::vector<int32_t> ColumnRows;
+  TUnsetArray<int32_t> ColumnRows;
   // By the position a row started at: the column whose search last reached
   // it, and its position now; together, as a step of the search reads both.
   struct RowMark {
     int32_t Reached;
     int32_t Position;
   };
-  std::vector<RowMark> RowMarks;
-  std::vector<int32_t> RowAt;
-  std::vector<int32_t> Heads;
-  std::vector<int32_t> Frames;
+  TUnsetArray<RowMark> RowMarks;
+  TUnsetArray<int32_t> RowAt;
+  TUnsetArray<int32_t> Heads;
+  TUnsetArray<int32_t> Frames;
   std::vector<int32_t> Label;
-  std::vector<int32_t> PathIndex;
-  std::vector<int32_t> RunStarts;
-  std::vector<int32_t> PathStack;
-  std::vector<int32_t> CallStack;
-  std::vector<int32_t> NextEdge;
+  TUnsetArray<int32_t> PathIndex;
+  TUnsetArray<int32_t> RunStarts;
+  TUnsetArray<int32_t> PathStack;
+  TUnsetArray<int32_t> CallStack;
+  TUnsetArray<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> BlockOf;
   // By variable, side by side so that a reference reads one place: its
@@ -67,7 +95,7 @@ struct TBlockingWork {
     int32_t LastRow;
   };
   std::vector<Unknown> UnknownOf;
-  std::vector<int32_t> Scratch;
+  TUnsetArray<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
   std::vector<TEquationRecord*> Equations;
@@ -152,6 +180,26 @@ inline void MakeEntryRoom(std::size_t used, std::size_t more) {
     GrowEntries(used, used + more);
 }
 
+// The first word from `at` on that is below op::kConstant (an operand
+// other than a number), else `end`: the operators and numbers that make up
+// most of a code are passed over four words at a time. A word that is the
+// index word of the operand before it is found like any other; the walk
+// steps over it itself.
+[[gnu::always_inline]] inline const int32_t* NextOperandWord(const int32_t* at,
+                                                             const int32_t* end) {
+#if defined(__SSE2__)
+  const __m128i number = _mm_set1_epi32(op::kConstant);
+  for (; end - at >= 4; at += 4) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto below = static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(words, number))));
+    if (below != 0) return at + __builtin_ctz(below);
+  }
+#endif
+  while (at != end && *at >= op::kConstant) ++at;
+  return at;
+}
+
 // The unknowns an equation uses, each once, in the order the equation
 // first names them, go to Work.Entries from place `used` on as (variable
 // index, its position); returns the new count. Work.UnknownOf must hold
@@ -179,9 +227,9 @@ std::size_t GatherUnknownsOf(TProgramUnit& unit, int32_t row, TEquationRecord& e
   // named again in the row adds nothing: it and its guess source were added
   // when it was first named.
   const int32_t* const end = code + size;
-  for (const int32_t* at = code; at != end; ++at) {
+  for (const int32_t* at = NextOperandWord(code, end); at != end;
+       at = NextOperandWord(at + 1, end)) {
     const int32_t c = *at;
-    if (c >= 0 || c == op::kConstant) continue;
     if (c == op::kVariable || c == op::kImaginaryPart) {
       if (++at == end) break;
       const int32_t index = *at;
