@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/text_helpers.h"
 #include "model/routines.h"
 #include "solver_fixture.h"
 
@@ -240,6 +241,31 @@ TEST_F(BlockPartitionTest, UnequalCountsKeepEveryEntryForTheDebugWindow) {
   int32_t entries = 0;
   for (int32_t r = 1; r <= Blocks.Positions(); ++r) entries += RowLength(r);
   EXPECT_EQ(entries, 4);
+}
+
+// The walk of an equation's code passes over operators and numbers a block
+// of words at a time: a variable must be found in any place of a block and
+// in the last words of a code of any length.
+TEST_F(BlockPartitionTest, EveryVariableAnEquationNamesTakesAnEntry) {
+  const std::vector<std::pair<std::string, std::set<std::string>>> cases = {
+      {"a^2 = b", {"A", "B"}},
+      {"1 + a = b", {"A", "B"}},
+      {"a*2 + 3*4 - 5 = b + c", {"A", "B", "C"}},
+      {"(1+2+3+4+5+6)*a = 7 + b^2 + c", {"A", "B", "C"}},
+      {"a + b + c + d + e + f + g + h + i = 0", {"A", "B", "C", "D", "E", "F", "G", "H", "I"}},
+      {"2*3 + 4/5 + 6 + a = 7 + 8 + 9 + b", {"A", "B"}},
+      {"a + a*b + b*a + 1 = c - a", {"A", "B", "C"}},
+      {"a = b", {"A", "B"}},
+      {"a + b + c = d", {"A", "B", "C", "D"}},
+  };
+  for (const auto& [text, expected] : cases) {
+    BlockText(text);
+    std::multiset<std::string> named;
+    for (int32_t r = 1; r <= Blocks.Positions(); ++r)
+      for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = Blocks.Node(e).NextInRow)
+        named.insert(UpperCase(Main().Variable(Blocks.ColumnVariable(Blocks.Node(e).Column)).Name));
+    EXPECT_EQ(named, std::multiset<std::string>(expected.begin(), expected.end())) << text;
+  }
 }
 
 TEST_F(BlockPartitionTest, AGuessMayLieOnALimitButNotBeyondIt) {
