@@ -41,54 +41,67 @@ constexpr std::size_t kMaxDigits = 18;
 // How many names before it a name is compared with for a repeat.
 constexpr std::size_t kNamesLookedBack = 8;
 
-// The walk asks one table a question a character.
-enum : uint8_t { kLetter = 1, kDigit = 2 };
-constexpr auto kClass = [] {
-  std::array<uint8_t, 256> classes{};
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kLetter;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kLetter;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
-  return classes;
-}();
-// A letter begins a name, which goes on with letters, digits and "_": each
-// upper-cased as the general path upper-cases it, 0 where the name ends.
-constexpr auto kNameUpper = [] {
-  std::array<char, 256> upper{};
-  for (int c = 'A'; c <= 'Z'; ++c) upper[c] = static_cast<char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) upper[c] = static_cast<char>(c - 'a' + 'A');
-  for (int c = '0'; c <= '9'; ++c) upper[c] = static_cast<char>(c);
-  upper['_'] = '_';
-  return upper;
-}();
-// The code of a binary operator, which is its priority as well, 0 for any
-// other character. The plain form is taken with the decimal point only,
-// whose operator codes these are.
-constexpr auto kBinaryCode = [] {
-  std::array<uint8_t, 256> codes{};
-  codes['+'] = op::kPlus;
-  codes['-'] = op::kMinus;
-  codes['*'] = op::kTimes;
-  codes['/'] = op::kDivide;
-  codes['^'] = op::kPower;
-  return codes;
+// The walk asks one of these tables a question a character; they stand
+// together so that one register finds them all.
+enum : uint8_t { kNameStart = 1, kDigitStart = 2, kPointStart = 3, kOpenOrBlank = 4 };
+struct TCharTables {
+  // What a character begins where an operand is due: a name (a letter), a
+  // number (a digit, or the point of one without a whole part), or
+  // nothing yet (a "(" or a blank before the operand); 0 for any other.
+  std::array<uint8_t, 256> OperandStart{};
+  // A name goes on with letters, digits and "_": each upper-cased as the
+  // general path upper-cases it, 0 where the name ends.
+  std::array<char, 256> NameUpper{};
+  // The code of a binary operator, which is its priority as well, 0 for
+  // any other character. The plain form is taken with the decimal point
+  // only, whose operator codes these are.
+  std::array<uint8_t, 256> BinaryCode{};
+  // 1 for a digit.
+  std::array<uint8_t, 256> Digit{};
+};
+constexpr TCharTables kChars = [] {
+  TCharTables tables;
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    tables.OperandStart[c] = kNameStart;
+    tables.NameUpper[c] = static_cast<char>(c);
+  }
+  for (int c = 'a'; c <= 'z'; ++c) {
+    tables.OperandStart[c] = kNameStart;
+    tables.NameUpper[c] = static_cast<char>(c - 'a' + 'A');
+  }
+  for (int c = '0'; c <= '9'; ++c) {
+    tables.OperandStart[c] = kDigitStart;
+    tables.NameUpper[c] = static_cast<char>(c);
+    tables.Digit[c] = 1;
+  }
+  tables.OperandStart['.'] = kPointStart;
+  tables.OperandStart['('] = kOpenOrBlank;
+  tables.OperandStart[' '] = kOpenOrBlank;
+  tables.NameUpper['_'] = '_';
+  tables.BinaryCode['+'] = op::kPlus;
+  tables.BinaryCode['-'] = op::kMinus;
+  tables.BinaryCode['*'] = op::kTimes;
+  tables.BinaryCode['/'] = op::kDivide;
+  tables.BinaryCode['^'] = op::kPower;
+  return tables;
 }();
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
-bool IsLetter(char c) { return kClass[Byte(c)] & kLetter; }
-bool IsDigit(char c) { return kClass[Byte(c)] & kDigit; }
+bool IsDigit(char c) { return kChars.Digit[Byte(c)] != 0; }
 
 // Tokens are copied a block at a time: no name or number that the walk
 // takes is longer.
 constexpr std::size_t kTokenBlock = 32;
 static_assert(kNameLength <= static_cast<int32_t>(kTokenBlock) && kMaxDigits + 1 <= kTokenBlock);
 
-// Keeps a name's first eight characters, by its length up to eight.
+// Keeps a name's first eight characters, by its length: all eight from
+// eight on, up to the longest name the walk takes.
 constexpr auto kHeadMask = [] {
-  std::array<uint64_t, 9> masks{};
-  for (std::size_t length = 1; length < 8; ++length)
-    masks[length] = std::endian::native == std::endian::little ? (uint64_t{1} << (8 * length)) - 1
-                                                               : ~uint64_t{0} << (8 * (8 - length));
-  masks[8] = ~uint64_t{0};
+  std::array<uint64_t, kNameLength + 1> masks{};
+  for (std::size_t length = 1; length < masks.size(); ++length)
+    masks[length] = length >= 8                                     ? ~uint64_t{0}
+                    : std::endian::native == std::endian::little ? (uint64_t{1} << (8 * length)) - 1
+                                                                 : ~uint64_t{0} << (8 * (8 - length));
   return masks;
 }();
 
@@ -198,30 +211,38 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
     --top;
   };
   auto binary = [&](unsigned char code) {
-    while (*top >= code) *out++ = *top--;
+    // Mostly nothing to pop: the operator below has a lower priority.
+    if (unsigned char below = *top; below >= code) {
+      do {
+        *out++ = below;
+        below = *--top;
+      } while (below >= code);
+    }
     *++top = code;
   };
   *++top = op::kOpenParenthesis;
   bool equal = false;
   int32_t depth = 0;
   const char* p = t;
+  char c = *p;
   // The strip takes a blank out next to a delimiter and refuses one
   // between two characters that are not: those end and begin two
   // operands, which follow each other here only in error. One at the
   // start it counts.
-  if (*p == ' ') return false;
+  if (c == ' ') return false;
   for (;;) {
     // The parentheses that open before an operand, then the operand.
-    char c = *p;
-    for (;; c = *++p) {
-      if (c == ' ') continue;
-      if (c != '(') break;
-      ++depth;
-      *++top = op::kOpenParenthesis;
-      *k++ = c;
+    uint8_t kind;
+    while ((kind = kChars.OperandStart[Byte(c)]) >= kOpenOrBlank) {
+      if (c == '(') {
+        ++depth;
+        *++top = op::kOpenParenthesis;
+        *k++ = c;
+      }
+      c = *++p;
     }
     const char* const start = p;
-    if (IsLetter(c)) {
+    if (kind == kNameStart) {
       // The name ("x", "y[12]", "u[3,4]") goes as written into the kept text
       // and upper-cased beside it, a block at a time (subscripts of digits,
       // the general path's too, stay as written). Not plain: a subscript of
@@ -230,63 +251,85 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
       char* const u = k + upperShift;
       std::memcpy(k, p, kTokenBlock);
       std::memcpy(u, p, kTokenBlock);
-      u[0] = kNameUpper[Byte(c)];
-      for (char upper; (upper = kNameUpper[Byte(*++p)]) != 0;) u[p - start] = upper;
+      u[0] = kChars.NameUpper[Byte(c)];
+      for (char upper; (upper = kChars.NameUpper[Byte(*++p)]) != 0;) u[p - start] = upper;
       if (*p == '[') {
+        // Each subscript one run of digits.
         do {
-          if (!IsDigit(*++p)) return false;
-          while (IsDigit(p[1])) ++p;
-        } while (*++p == ',');
+          ++p;
+          std::size_t digits = 0;
+          while (IsDigit(p[digits])) ++digits;
+          if (digits == 0) return false;
+          p += digits;
+        } while (*p == ',');
         if (*p != ']') return false;
         ++p;
       }
       const auto length = static_cast<std::size_t>(p - start);
-      if (length > static_cast<std::size_t>(kNameLength)) return false;
-      if (length == 2 && u[0] == 'P' && u[1] == 'I') return false;
+      // One test for the names of three characters or more.
+      if (length - 3 > static_cast<std::size_t>(kNameLength) - 3 &&
+          (length > static_cast<std::size_t>(kNameLength) || (length == 2 && u[0] == 'P' && u[1] == 'I')))
+        return false;
       uint64_t head;
       std::memcpy(&head, u, sizeof head);
-      head &= kHeadMask[length < 8 ? length : 8];
+      head &= kHeadMask[length];
       out[0] = op::kVariable;
       out[1] = 0;
       *names++ = {k, out + 1, head, static_cast<uint32_t>(length)};
       out += 2;
       k += length;
-    } else {
+    } else if (kind == kDigitStart || kind == kPointStart) {
       // Digits with at most one point: the whole read as one number, and
       // how many digits follow the point.
       constexpr unsigned kPoint = unsigned{'.'} - unsigned{'0'};
       uint64_t value = 0;
-      unsigned d = Byte(c) - unsigned{'0'};
+      unsigned d = kPoint;
       auto readDigits = [&] {
         for (; d <= 9; d = Byte(*++p) - unsigned{'0'}) value = value * 10 + d;
       };
-      readDigits();
+      if (kind == kDigitStart) {
+        value = Byte(c) - unsigned{'0'};
+        while ((d = Byte(*++p) - unsigned{'0'}) <= 9) value = value * 10 + d;
+      }
       std::size_t digits = static_cast<std::size_t>(p - start);
-      std::size_t fraction = 0;
-      if (d == kPoint) {
+      Extended number;
+      if (d != kPoint) {
+        if (digits > kMaxDigits) return false;
+        // Below 10^18, so below 2^63: the signed conversion gives the
+        // same bits as PlainDecimalValue(value, 0) without its test of the
+        // top bit.
+        number = static_cast<Extended>(static_cast<int64_t>(value));
+      } else {
         const char* const point = ++p;
         d = Byte(*p) - unsigned{'0'};
         readDigits();
         if (d == kPoint) return false;
-        fraction = static_cast<std::size_t>(p - point);
+        const auto fraction = static_cast<std::size_t>(p - point);
         digits += fraction;
+        if (digits == 0 || digits > kMaxDigits) return false;
+        number = PlainDecimalValue(value, fraction);
       }
-      if (digits == 0 || digits > kMaxDigits) return false;
       *out++ = op::kConstant;
-      *consts++ = PlainDecimalValue(value, fraction);
+      *consts++ = number;
       std::memcpy(k, start, kTokenBlock);
       k += p - start;
+    } else {
+      return false;
     }
     // The closing parentheses after an operand, then a binary operator, the
-    // "=" or the end.
-    for (c = *p;; c = *++p) {
-      if (c == ' ') continue;
-      if (c != ')') break;
-      if (--depth < 0) return false;
-      close();
-      *k++ = c;
+    // "=" or the end. Mostly one blank or none stands before the operator.
+    c = *p;
+    if (c == ' ') c = *++p;
+    unsigned char code;
+    while ((code = kChars.BinaryCode[Byte(c)]) == 0 && (c == ')' || c == ' ')) {
+      if (c == ')') {
+        if (--depth < 0) return false;
+        close();
+        *k++ = c;
+      }
+      c = *++p;
     }
-    if (const unsigned char code = kBinaryCode[Byte(c)]) {
+    if (code != 0) {
       binary(code);
     } else if (c == '=') {
       if (depth != 0 || equal) return false;
@@ -300,7 +343,8 @@ bool ReadPlainForm(std::string_view whole, TPlainRoom& room) {
       return false;
     }
     *k++ = c;
-    ++p;
+    c = *++p;
+    if (c == ' ') c = *++p;
   }
   if (depth != 0 || !equal) return false;
   close();

@@ -117,6 +117,13 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       // others, and those next to a subscript's brackets, to the blank strip
       "x  =  2 *y [1]  +  y[ 2] +y[3 ]\ny[1] = 1\ny[2] = 2 ; y[3]=  3 \n",
       "u[1, 2] = 3\nx = u[1 ,2] + u [1,2]+1\n",
+      // one blank or more on either side of operators and parentheses;
+      // blanks at the end
+      "x = y *  (  2 ) ^  ( y )  -  ((y ) )\ny = 2\nz = y + 1  \n",
+      // integers up to the largest the walk takes, leading zeros, and
+      // decimals beside them
+      "x = 999999999999999999 - 100000000000000000*y + 0 + 7 + 00 + 0.0\ny = 1\n",
+      "x = 123456789012345678 + 12345678901234567.8 + .123456789012345678\n",
       "x = y\t+ 1\t\ny = 2\n",
       "x = ( ( y ) ) * 2 ^ 3 - 1 . 5\ny = 2\n",
       "x = 1 .5\n",
@@ -172,6 +179,7 @@ TEST_F(PlainEquationTest, CompilesEveryModelAsTheGeneralPathDoes) {
       "x = u[,1]\n",
       "x = u[1,,2]\n",
       "x = u[1;2]\n",
+      "x = y[]\n",
       "x = u[1]2\n",
       "x =\n",
       "= x\n",
@@ -232,6 +240,9 @@ TEST_F(PlainEquationTest, TakesOnlyThePlainForms) {
       {"x=y[123456789012]+u[1,2,3,4,5,6,7]", true}, {"x=pi1+p_i", true},
       {"x=y&2", false},        {"x=y\xC1" "2", false},     {"x=\xC0y", false},
       {"x=y\xE9", false},      {"x\xE9=1", false},          {"x=y\t+1", false},
+      // blanks around operators and parentheses, and at the end; an empty subscript
+      {"x=y *  (2)", true},    {"x=(y )  ", true},          {"x= .5", true},
+      {"x=999999999999999999", true}, {"x=y[]", false},     {"x=y[1] [2]", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
