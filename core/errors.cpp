@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -50,25 +51,28 @@ std::string Unescape(std::string_view s) {
 class TCatalogue {
  public:
   TCatalogue() {
-    std::string_view data(reinterpret_cast<const char*>(kMessageCatalogueData),
-                          kMessageCatalogueDataSize);
+    const char* p = reinterpret_cast<const char*>(kMessageCatalogueData);
+    const char* const end = p + kMessageCatalogueDataSize;
     lines_.reserve(512);
-    while (!data.empty()) {
-      auto eol = data.find('\n');
-      std::string_view line = data.substr(0, eol);
-      data = eol == std::string_view::npos ? std::string_view{} : data.substr(eol + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.empty() || line.front() == '#') continue;
-      auto tab = line.find('\t');
-      if (tab == std::string_view::npos) continue;
+    // Walked by pointers: the views' checked slices cost as much as the
+    // lines are long, at every start of the program.
+    while (p < end) {
+      const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!eol) eol = end;
+      const char* first = p;
+      const char* last = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+      p = eol == end ? end : eol + 1;
+      if (first == last || *first == '#') continue;
+      const char* tab = first;
+      while (tab < last && *tab != '\t') ++tab;
+      if (tab == last) continue;
       // As atoi read it: leading blanks, a sign, the digits up to the first other character.
-      std::string_view number = line.substr(0, tab);
-      while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
-        number.remove_prefix(1);
-      if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+      const char* number = first;
+      while (number < tab && *number == ' ') ++number;
+      if (number < tab && *number == '+') ++number;
       int32_t id = 0;
-      std::from_chars(number.data(), number.data() + number.size(), id);
-      lines_.push_back({id, line.substr(tab + 1)});
+      std::from_chars(number, tab, id);
+      lines_.push_back({id, std::string_view(tab + 1, static_cast<std::size_t>(last - tab - 1))});
     }
     // A number given twice keeps its last line. The shipped file is in
     // order already, and sorting it anyway cost a third of this reading.

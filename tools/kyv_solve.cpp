@@ -97,17 +97,31 @@ int Usage() {
 
 // Whether no byte of the text has its top bit set, tested eight bytes at a
 // time: a value line of the chain of 10,000 took as long to test byte by
-// byte as to write.
-bool IsPlainAscii(std::string_view text) {
+// byte as to write. The last word, and a short text's words, overlap the
+// ones before: a variable's name is mostly shorter than eight bytes.
+[[gnu::always_inline]] inline bool IsPlainAscii(std::string_view text) {
   const char* p = text.data();
-  std::size_t n = text.size();
+  const std::size_t n = text.size();
+  const auto word32 = [](const char* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  if (n < 4) {
+    if (n == 0) return true;
+    const unsigned bits = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+                          static_cast<unsigned char>(p[n - 1]);
+    return (bits & 0x80u) == 0;
+  }
+  if (n < 8) return ((word32(p) | word32(p + n - 4)) & 0x80808080u) == 0;
   uint64_t bits = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
+  uint64_t word;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&word, p + i, sizeof word);
     bits |= word;
   }
-  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  std::memcpy(&word, p + n - 8, sizeof word);
+  bits |= word;
   return (bits & 0x8080808080808080ULL) == 0;
 }
 
@@ -134,11 +148,24 @@ class TValueLines {
   void Add(const std::string& name, const kyv::TVariableRecord& v) {
     if (v.IsString) {
       Add(name, kyv::StringVariableText(v.Value), {});
-    } else {
-      char number[64];
-      Add(name, std::string_view(number, kyv::GeneralValueText(v.Value, number, sizeof number)),
-          v.Units);
+      return;
     }
+    const std::string_view units = v.Units;
+    if (!IsPlainAscii(name) || !IsPlainAscii(units)) {
+      char number[kValueRoom];
+      Add(name, std::string_view(number, kyv::GeneralValueText(v.Value, number, sizeof number)),
+          units);
+      return;
+    }
+    // The number, always plain ASCII, is made where it goes.
+    char* const first = Room(name.size() + kValueRoom + units.size() + 3);
+    char* p = Put(first, name);
+    *p++ = '\t';
+    p += kyv::GeneralValueText(v.Value, p, kValueRoom);
+    *p++ = '\t';
+    p = Put(p, units);
+    *p++ = '\n';
+    used_ += static_cast<std::size_t>(p - first);
   }
 
   void Flush() {
@@ -148,6 +175,8 @@ class TValueLines {
 
  private:
   static constexpr std::size_t kPiece = std::size_t{64} << 10;
+  // What GeneralValueText asks for; its text is shorter.
+  static constexpr std::size_t kValueRoom = 40;
 
   void Add(std::string_view name, std::string_view value, std::string_view units) {
     char* const first = Room(name.size() + value.size() + units.size() + 3);

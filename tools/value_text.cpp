@@ -37,32 +37,6 @@ constexpr TPowers MakePowers() {
 // Built by the compiler: nothing to make at start-up.
 constexpr TPowers Powers = MakePowers();
 
-// 10^k for the decades the scaling below can take: exact up to 10^27, and
-// beyond within a few units in the last place, far inside the margin that
-// DecimalExponent allows.
-constexpr int kFirstDecade = -20;
-constexpr int kLastDecade = 40;
-constexpr long double kDecadeMargin = 1E-15L;
-
-// Each decade's power within the margin above and below it, the bounds
-// that DecimalExponent compares with.
-struct TDecades {
-  long double Above[kLastDecade - kFirstDecade + 1];
-  long double Below[kLastDecade - kFirstDecade + 1];
-};
-
-constexpr TDecades MakeDecades() {
-  TDecades decades{};
-  for (int k = kFirstDecade; k <= kLastDecade; ++k) {
-    const long double power = k >= 0 ? PowerOfTen(k) : 1 / PowerOfTen(-k);
-    decades.Above[k - kFirstDecade] = power * (1 + kDecadeMargin);
-    decades.Below[k - kFirstDecade] = power * (1 - kDecadeMargin);
-  }
-  return decades;
-}
-
-constexpr TDecades Decades = MakeDecades();
-
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -81,112 +55,140 @@ bool Scale(long double a, int exponent, long double& scaled) {
   return true;
 }
 
-// floor(log2(a)) for a normal a > 0, read from its exponent field without
-// a library call; a subnormal's reads far below any decade of the table.
-int BinaryExponent(long double a) {
-  static_assert(std::numeric_limits<long double>::digits == 64,
-                "the x87 extended format: 64-bit significand, then sign and exponent");
+// The sign and exponent field of the x87 extended format, and whether its
+// significand has the explicit integer bit set.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the x87 extended format: 64-bit significand, then sign and exponent");
+uint16_t SignAndExponent(long double a) {
   uint16_t top;
   std::memcpy(&top, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof top);
-  return (top & 0x7FFF) - 16383;
+  return top;
+}
+bool HasIntegerBit(long double a) {
+  uint64_t significand;
+  std::memcpy(&significand, &a, sizeof significand);
+  return significand >> 63 != 0;
 }
 
-// floor(log10(a)) for a finite a > 0, as the logarithm gives it, found
-// from the binary exponent and a table: the logarithm cost as much as the
-// rest of the conversion. A value within 1E-15 (relative) of a power of
-// ten, where only the logarithm can say which side it takes, and one
-// outside the table's decades still go through it.
-int DecimalExponent(long double a) {
-  // floor(log10(a)) is k = floor(b log10 2) or k + 1. b log10 2 comes no
-  // nearer a whole number than 3E-5 for any binary exponent b but 0, and
-  // the fixed-point factor is off by under 1E-6 over the whole range.
-  const int b = BinaryExponent(a);
-  const int k = static_cast<int>((static_cast<int64_t>(b) * 1292913986LL) >> 32);
-  const int next = k + 1;
-  if (next >= kFirstDecade && next <= kLastDecade) {
-    if (a >= Decades.Above[next - kFirstDecade]) return next;
-    if (a < Decades.Below[next - kFirstDecade]) return k;
-  }
-  return static_cast<int>(std::floor(std::log10(a)));
+// floor(log10(a)) for a normal a > 0, or one less: found from the binary
+// exponent b alone, without the logarithm, which cost as much as the rest
+// of the conversion. The decimal one is k = floor(b log10 2) or k + 1, and
+// b log10 2 comes no nearer a whole number than 3E-5 for any b but 0, while
+// the fixed-point factor is off by under 1E-6 over the whole range. A zero,
+// a subnormal, an infinity or a NaN reads far outside the scaled decades.
+int LowerDecimalExponent(long double a) {
+  const int b = (SignAndExponent(a) & 0x7FFF) - 16383;
+  return static_cast<int>((static_cast<int64_t>(b) * 1292913986LL) >> 32);
 }
+
+// The integer nearest to `scaled` (0 <= scaled < 2^63) in the x87's
+// rounding mode: one store where a conversion that truncates switches the
+// mode twice. This file is built without errno for the library's maths, so
+// that the call is made in line. In another rounding mode the result is a
+// neighbour; the caller's test of its distance sends that to printf.
+uint64_t NearestWhole(long double scaled) { return static_cast<uint64_t>(std::llrint(scaled)); }
+
+// The decimal digits of n as byte values 0 to 9, the first digit in the
+// lowest byte: halves, pairs and the pairs' digits are split in parallel,
+// each division made by a multiply and shift that is exact over its range.
+// Eight digits of n < 10^8:
+inline uint64_t EightDigits(uint32_t n) {
+  const uint64_t fours = (n / 10000) | (uint64_t{n % 10000} << 32);
+  const uint64_t highPairs = ((fours * 10486) >> 20) & ((0x7FULL << 32) | 0x7F);
+  const uint64_t pairs = ((fours - 100 * highPairs) << 16) + highPairs;
+  uint64_t digits =
+      ((pairs * 103) >> 10) & ((0xFULL << 48) | (0xFULL << 32) | (0xFULL << 16) | 0xF);
+  digits += (pairs - 10 * digits) << 8;
+  return digits;
+}
+// and four of n < 10^4.
+inline uint32_t FourDigits(uint32_t n) {
+  const uint32_t highPair = (n * 5243) >> 19;
+  const uint32_t pairs = ((n - 100 * highPair) << 16) | highPair;
+  uint32_t digits = ((pairs * 103) >> 10) & 0x000F000F;
+  digits |= (pairs - 10 * digits) << 8;
+  return digits;
+}
+
+constexpr uint64_t kZeros = 0x3030303030303030ULL;
 
 }  // namespace
 
 std::size_t GeneralValueText(long double value, char* out, std::size_t size) {
-  if (size < 40 || !std::isfinite(value) || value == 0) return Fallback(value, out, size);
+  // The formats no arithmetic makes (an exponent without the integer bit)
+  // are left to printf, as are the values outside the exact powers' reach.
+  const unsigned top = SignAndExponent(value);
+  if (size < 40 || !HasIntegerBit(value)) return Fallback(value, out, size);
   const long double a = std::fabs(value);
-  int exponent = DecimalExponent(a);
+  // 10^exponent <= 2^b <= a here, so that the scaled value is at least
+  // 10^11; at 10^12 or above the exponent was the one below the decimal one.
+  int exponent = LowerDecimalExponent(a);
   long double scaled = 0;
   if (!Scale(a, exponent, scaled)) return Fallback(value, out, size);
-  // The logarithm may be one off at a power of ten.
-  if (scaled < 99999999999.0L) {
-    if (!Scale(a, --exponent, scaled)) return Fallback(value, out, size);
-  } else if (scaled >= 1000000000000.0L) {
-    if (!Scale(a, ++exponent, scaled)) return Fallback(value, out, size);
-  }
-  // Positive and below 10^13: the conversion truncates as floor would,
-  // without the library's call, and a signed one needs no test of the top bit.
-  const auto whole = static_cast<int64_t>(scaled);
-  // The scaled value is within 2^-24 of the exact one: only a fraction
-  // near one half could round the other way.
-  const long double fraction = scaled - static_cast<long double>(whole);
-  if (std::fabs(fraction - 0.5L) < 1E-6L) return Fallback(value, out, size);
-  uint64_t digits = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+  if (scaled >= 1000000000000.0L && !Scale(a, ++exponent, scaled)) return Fallback(value, out, size);
+  // Below 10^12 here. The scaled value is within 2^-24 of the exact one:
+  // only a value near one half from its nearest whole number could round
+  // the other way. The difference is exact, and at most one half for the
+  // nearest whole number, so any other answer is sent to printf as well.
+  uint64_t digits = NearestWhole(scaled);
+  if (0.5L - std::fabs(scaled - static_cast<long double>(digits)) < 1E-6L)
+    return Fallback(value, out, size);
   if (digits >= 1000000000000ULL) {
     digits /= 10;
     ++exponent;
   }
   if (digits < 100000000000ULL || digits >= 1000000000000ULL) return Fallback(value, out, size);
 
-  // Two digits at a time, from the halves of six.
-  char d[kDigits];
-  const auto high = static_cast<uint32_t>(digits / 1000000);
-  const auto low = static_cast<uint32_t>(digits - uint64_t{high} * 1000000);
-  uint32_t h = high;
-  uint32_t l = low;
-  for (int i = 4; i >= 0; i -= 2) {
-    std::memcpy(d + i, kDigitPairs + 2 * (h % 100), 2);
-    std::memcpy(d + 6 + i, kDigitPairs + 2 * (l % 100), 2);
-    h /= 100;
-    l /= 100;
-  }
-  int significant = kDigits;
-  while (significant > 1 && d[significant - 1] == '0') --significant;
+  // The twelve digits as text in d[0..11], with sixteen bytes of room
+  // after them, so that they are copied in fixed widths.
+  const auto high = static_cast<uint32_t>(digits / 100000000);
+  const uint32_t highDigits = FourDigits(high);
+  const uint64_t lowDigits = EightDigits(static_cast<uint32_t>(digits - uint64_t{high} * 100000000));
+  char d[32];
+  const uint32_t highText = highDigits + static_cast<uint32_t>(kZeros);
+  const uint64_t lowText = lowDigits + kZeros;
+  std::memcpy(d, &highText, 4);
+  std::memcpy(d + 4, &lowText, 8);
+  std::memcpy(d + 12, &kZeros, 8);
+  std::memcpy(d + 20, &kZeros, 8);
+  // The zero digits at the end are the zero bytes at the top of the words;
+  // the first digit is not zero, so the high word has a digit that is not.
+  const int trailing = lowDigits != 0 ? __builtin_clzll(lowDigits) / 8
+                                      : 8 + __builtin_clz(highDigits) / 8;
+  const int significant = kDigits - trailing;
 
+  // Each piece is copied sixteen bytes wide and the next written over what
+  // passed its end: the text ends at most at out[30], inside the room of 40.
   std::size_t n = 0;
-  if (value < 0) out[n++] = '-';
+  if (top & 0x8000u) out[n++] = '-';
   if (exponent < -4 || exponent >= kDigits) {
-    out[n++] = d[0];
-    if (significant > 1) {
-      out[n++] = '.';
-      std::memcpy(out + n, d + 1, significant - 1);
-      n += significant - 1;
-    }
-    out[n++] = 'e';
-    out[n++] = exponent < 0 ? '-' : '+';
-    int e = exponent < 0 ? -exponent : exponent;
-    char reversed[8];
-    int m = 0;
-    do {
-      reversed[m++] = static_cast<char>('0' + e % 10);
-      e /= 10;
-    } while (e > 0);
-    if (m < 2) reversed[m++] = '0';
-    while (m > 0) out[n++] = reversed[--m];
+    out[n] = d[0];
+    out[n + 1] = '.';
+    std::memcpy(out + n + 2, d + 1, 16);
+    n += significant > 1 ? static_cast<std::size_t>(significant) + 1 : 1;
+    // "e", the sign and two digits: the exact powers keep the exponent
+    // within 11 + 27.
+    static_assert(kDigits - 1 + kExactPowers < 100);
+    const int e = exponent < 0 ? -exponent : exponent;
+    uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * e, 2);
+    // In the order of the bytes of this little-endian machine.
+    const uint32_t suffix =
+        uint32_t{'e'} | (exponent < 0 ? uint32_t{'-'} : uint32_t{'+'}) << 8 | uint32_t{pair} << 16;
+    std::memcpy(out + n, &suffix, 4);
+    n += 4;
   } else if (exponent >= 0) {
-    std::memcpy(out + n, d, exponent + 1);
-    n += exponent + 1;
-    if (significant > exponent + 1) {
-      out[n++] = '.';
-      std::memcpy(out + n, d + exponent + 1, significant - exponent - 1);
-      n += significant - exponent - 1;
-    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    std::memcpy(out + n, d, 16);
+    out[n + whole] = '.';
+    std::memcpy(out + n + whole + 1, d + whole, 16);
+    n += significant > static_cast<int>(whole) ? static_cast<std::size_t>(significant) + 1 : whole;
   } else {
     // The exponent is -4 to -1 here: "0." and at most three zeros.
-    std::memcpy(out + n, "0.0000", 1 - exponent);
-    n += 1 - exponent;
-    std::memcpy(out + n, d, significant);
-    n += significant;
+    std::memcpy(out + n, "0.000000", 8);
+    const auto lead = static_cast<std::size_t>(1 - exponent);
+    std::memcpy(out + n + lead, d, 16);
+    n += lead + static_cast<std::size_t>(significant);
   }
   out[n] = '\0';
   return n;

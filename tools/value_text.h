@@ -9,7 +9,8 @@
 namespace kyv {
 
 // Writes the text of std::snprintf(out, size, "%.12Lg", value) into `out`
-// (at least 40 characters) and returns its length.
+// (at least 40 characters) and returns its length. The bytes after the
+// text's terminating zero, within the first 40, may be overwritten too.
 std::size_t GeneralValueText(long double value, char* out, std::size_t size);
 
 }  // namespace kyv

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/kyv_solve_run.h"
 
@@ -52,6 +54,44 @@ TEST_F(KyvSolveNames, MainProgramAndModuleNamesStayApart) {
   EXPECT_EQ(run.output,
             "k\t1\t\nx\t9\t\ny\t8\t\nz\t18\t\n"
             "twice\\1: a\t4\t\ntwice\\1: b\t8\t\ntwice\\1: k\t3\t\ntwice\\1: x\t9\t\n");
+}
+
+// A value line is made in place when its name and units are plain ASCII and
+// converted whole otherwise: names of every short length with a Windows-1252
+// letter at the start, middle or end of its tail, or none, and units with
+// and without one, all print as the program's UTF-8.
+TEST_F(KyvSolveNames, ValueLinesOfEveryNameLengthKeepTheirLetters) {
+  std::string model;
+  std::vector<std::string> lines;
+  int count = 0;
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, length / 2, length - 1}) {
+      if (at >= length) continue;
+      for (const bool degrees : {false, true}) {
+        std::string name(length, 'q');
+        std::string shown = name;
+        // A name starts with a plain letter; the accented one goes after it.
+        if (at > 0) {
+          name[at] = '\xE9';
+          shown.replace(at, 1, "\xC3\xA9");
+        }
+        name += std::to_string(++count);
+        shown += std::to_string(count);
+        model += name + " = " + std::to_string(count) + "/8 {[" + (degrees ? "\xB0" "C" : "m") + "]}\n";
+        char value[32];
+        std::snprintf(value, sizeof value, "%.12g", count / 8.0);
+        lines.push_back(shown + "\t" + value + "\t" + (degrees ? "\xC2\xB0" "C" : "m") + "\n");
+      }
+    }
+  }
+  const Outcome run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::size_t expectedSize = 0;
+  for (const std::string& line : lines) {
+    expectedSize += line.size();
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  }
+  EXPECT_EQ(run.output.size(), expectedSize) << run.output;
 }
 
 }  // namespace

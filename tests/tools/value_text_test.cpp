@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -16,6 +19,14 @@ std::string Printf(long double x) {
   char text[64];
   std::snprintf(text, sizeof text, "%.12Lg", x);
   return text;
+}
+
+// The value of the ten bytes: a 64-bit significand, then sign and exponent.
+long double FromParts(uint64_t significand, uint16_t signAndExponent) {
+  long double x = 0;
+  std::memcpy(&x, &significand, sizeof significand);
+  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &signAndExponent, sizeof signAndExponent);
+  return x;
 }
 
 std::string Ours(long double x) {
@@ -74,6 +85,48 @@ TEST(GeneralValueText, MatchesPrintfAcrossManyMagnitudes) {
       ADD_FAILURE() << Printf(x) << " became " << Ours(x);
     }
   }
+}
+
+// Every 64 bits of significand, not only a double's 53: exponents across
+// the scaled decades and past them, and decimal halves of twelve digits
+// with their neighbours a few units in the last place away, where only the
+// last bits say which way the rounding goes.
+TEST(GeneralValueText, MatchesPrintfForFullSignificandsAndDecimalHalves) {
+  std::mt19937_64 random(87);
+  int mismatches = 0;
+  for (int i = 0; i < 300000 && mismatches < 5; ++i) {
+    long double x;
+    if (i % 2 == 0) {
+      const uint64_t significand = random() | (uint64_t{1} << 63);
+      const auto exponent = static_cast<uint16_t>(16383 + static_cast<int>(random() % 300) - 150);
+      x = FromParts(significand, static_cast<uint16_t>(exponent | (i % 4 == 0 ? 0x8000 : 0)));
+    } else {
+      const long double half = static_cast<long double>(100000000000ULL + random() % 900000000000ULL) + 0.5L;
+      x = half * std::pow(10.0L, static_cast<long double>(static_cast<int>(random() % 70) - 45));
+      for (int step = static_cast<int>(random() % 7) - 3; step != 0; step += step > 0 ? -1 : 1)
+        x = std::nextafter(x, step > 0 ? INFINITY : 0.0L);
+    }
+    if (Ours(x) != Printf(x)) {
+      ++mismatches;
+      ADD_FAILURE() << Printf(x) << " became " << Ours(x);
+    }
+  }
+}
+
+// The extremes of the format and the forms no arithmetic makes but a file's
+// ten bytes can hold.
+TEST(GeneralValueText, MatchesPrintfAtTheEdgesOfTheFormat) {
+  const long double cases[] = {
+      std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
+      std::numeric_limits<long double>::denorm_min(), -std::numeric_limits<long double>::denorm_min(),
+      std::numeric_limits<long double>::min() / 3, std::numeric_limits<long double>::epsilon(),
+      9.99E3998L, -1E3999L, 1E39L, 9.99999999999E38L, 1E-16L, 1.00000000001E-17L,
+      FromParts(uint64_t{1} << 62, 16383),             // an unnormal: no integer bit
+      FromParts(0, 0x7FFF),                            // a pseudo-infinity
+      FromParts(uint64_t{1} << 62, 0x7FFF),            // a pseudo-NaN
+      FromParts(uint64_t{1} << 63, 0),                 // a pseudo-denormal
+      FromParts(0xC000000000000000ULL, 0xFFFF)};       // a negative quiet NaN
+  for (const long double x : cases) EXPECT_EQ(Ours(x), Printf(x)) << Printf(x);
 }
 
 }  // namespace
