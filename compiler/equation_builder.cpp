@@ -195,7 +195,9 @@ bool NewEquationRecord(std::string_view text, int32_t sourceLine) {
     reused = true;
     ReenterCompile(*record);
   } else if (!WithMemoryGuard([&] {
-               record = std::make_unique<TEquationRecord>();
+               // Every field has its initial value in the record's definition:
+               // no zeroing first, as make_unique's value-initialisation would.
+               record.reset(new TEquationRecord);
                record->Text = text;
              })) {
     return false;

@@ -27,15 +27,7 @@ class TSlotPool {
       free_ = slot->NextFree;
       return slot;
     }
-    if (next_ == end_) {
-      void* raw = Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__
-                      ? ::operator new(sizeof(TSlot) * PerBlock, std::align_val_t{Alignment})
-                      : ::operator new(sizeof(TSlot) * PerBlock);
-      auto* block = static_cast<TSlot*>(raw);
-      blocks_.push_back(block);
-      next_ = block;
-      end_ = block + PerBlock;
-    }
+    if (next_ == end_) AddBlock();
     return next_++;
   }
 
@@ -46,6 +38,18 @@ class TSlotPool {
   }
 
  private:
+  // Out of line: one take in PerBlock needs it, and in line it made every
+  // take save and restore the registers it uses.
+  [[gnu::noinline]] void AddBlock() {
+    void* raw = Alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__
+                    ? ::operator new(sizeof(TSlot) * PerBlock, std::align_val_t{Alignment})
+                    : ::operator new(sizeof(TSlot) * PerBlock);
+    auto* block = static_cast<TSlot*>(raw);
+    blocks_.push_back(block);
+    next_ = block;
+    end_ = block + PerBlock;
+  }
+
   std::vector<TSlot*> blocks_;  // kept reachable for leak checkers
   TSlot* free_ = nullptr;
   TSlot* next_ = nullptr;

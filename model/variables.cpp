@@ -162,7 +162,8 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     v.UpperName.assign(upperName);
   else
     v.UpperName = UpperCase(v.Name);
-  v.IsString = IsStringVariableName(v.Name);
+  // Most names hold no dollar sign: the test in line answers them.
+  v.IsString = HoldsDollar(v.Name) && IsStringVariableName(v.Name);
 
   const TDefaultVarInfo& info = DefaultVarInfoFor(v.UpperName.empty() ? 'A' : v.UpperName.front());
   v.Guess = info.Guess;
