@@ -862,24 +862,35 @@ TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
     const Extended scale = ScatterRow(row, entries);
     Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
-    const std::size_t end = F.LowerStart[step + 1];
-    for (std::size_t q = F.LowerStart[step]; q < end;) {
+    const std::size_t begin = F.LowerStart[step], end = F.LowerStart[step + 1];
+    auto applyOne = [&](std::size_t q) __attribute__((always_inline)) {
       const int32_t j = F.LowerStep[q];
-      const int32_t k = *run++;
-      // The multipliers go straight to L: copied there from a work array,
-      // they took a block move for every run, of one step as often as not.
-      TFactorValue* const multipliers = F.LowerValue.data() + q;
-      if (k == 1) {
-        const TFactorValue multiplier = multipliers[0] = ApplyStep<Path>(j);
-        noise += std::fabs(multiplier) * F.OwnNoise[j];
-        reduced -= multiplier * F.Reduced[j];
-        ++q;
-        continue;
-      }
-      ApplyChainedSteps(j, k, multipliers);
-      for (int32_t i = 0; i < k; ++i, ++q) {
-        noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
-        reduced -= multipliers[i] * F.Reduced[j + i];
+      const TFactorValue multiplier = F.LowerValue[q] = ApplyStep<Path>(j);
+      noise += std::fabs(multiplier) * F.OwnNoise[j];
+      reduced -= multiplier * F.Reduced[j];
+    };
+    // A path's row is reduced by one step (all but its first and last two):
+    // taken without the set-up of the loop over runs.
+    if (Path && end - begin == 1 && *run == 1) {
+      ++run;
+      applyOne(begin);
+    } else {
+      for (std::size_t q = begin; q < end;) {
+        const int32_t j = F.LowerStep[q];
+        const int32_t k = *run++;
+        if (k == 1) {
+          applyOne(q);
+          ++q;
+          continue;
+        }
+        // The multipliers go straight to L: copied there from a work array,
+        // they took a block move for every run, of one step as often as not.
+        TFactorValue* const multipliers = F.LowerValue.data() + q;
+        ApplyChainedSteps(j, k, multipliers);
+        for (int32_t i = 0; i < k; ++i, ++q) {
+          noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
+          reduced -= multipliers[i] * F.Reduced[j + i];
+        }
       }
     }
     F.Reduced[step] = reduced;
@@ -1122,8 +1133,10 @@ inline TFactorValue SubtractProducts(TFactorValue sum, std::size_t begin, std::s
   return sum;
 }
 
-template <bool Path>
-void SolveWithFactorsOf(const Extended* rhs, Extended* solution) {
+// The solution goes out added to `base` where one is given: the
+// refinement's correction then takes no pass of its own.
+template <bool Path, bool Add>
+void SolveWithFactorsOf(const Extended* rhs, Extended* solution, const Extended* base) {
   const int32_t n = Size();
   // y by step, then the solution by column in X, where U's columns find it
   // without a look-up of their steps.
@@ -1141,19 +1154,26 @@ void SolveWithFactorsOf(const Extended* rhs, Extended* solution) {
     x[F.PivotColumn[s]] = sum / F.Pivot[s];
   }
   for (int32_t c = 0; c < n; ++c) {
-    solution[c] = x[c];
+    solution[c] = Add ? base[c] + Extended(x[c]) : Extended(x[c]);
     x[c] = 0;
   }
 }
 
 // The solution by local column of the system whose right-hand side `rhs`
-// is given by local row, with the factors alone. The right-hand side is
-// read whole before the solution is written: both may be the same array.
-void SolveWithFactors(const Extended* rhs, Extended* solution) {
-  if (F.PathOrdered)
-    SolveWithFactorsOf<true>(rhs, solution);
-  else
-    SolveWithFactorsOf<false>(rhs, solution);
+// is given by local row, with the factors alone, plus `base` where given.
+// The right-hand side is read whole before the solution is written: both
+// may be the same array.
+void SolveWithFactors(const Extended* rhs, Extended* solution, const Extended* base = nullptr) {
+  if (base) {
+    if (F.PathOrdered)
+      SolveWithFactorsOf<true, true>(rhs, solution, base);
+    else
+      SolveWithFactorsOf<false, true>(rhs, solution, base);
+  } else if (F.PathOrdered) {
+    SolveWithFactorsOf<true, false>(rhs, solution, base);
+  } else {
+    SolveWithFactorsOf<false, false>(rhs, solution, base);
+  }
 }
 
 // The correction from the double factors, then refined once: the residual
@@ -1175,8 +1195,7 @@ void Substitute() {
     }
     v[r] = left;
   }
-  SolveWithFactors(v, v);
-  for (int32_t c = 0; c < n; ++c) v[c] = first[c] + v[c];
+  SolveWithFactors(v, v, first);
 }
 
 }  // namespace
