@@ -996,7 +996,7 @@ TSymmetricTree BuildSymmetricTree() {
   return t;
 }
 
-void LayOutMatchedStructure() {
+void LayOutTreeStructure() {
   const int32_t n = Size();
   // Row k of L: the steps on the tree paths from its neighbours up to k.
   // The paths are walked twice, to count and then to fill, so that L is
@@ -1014,15 +1014,7 @@ void LayOutMatchedStructure() {
   // k ascending, so that each comes out in step order; L is then U's
   // transpose by counting, its rows ascending without a sort.
   std::vector<std::size_t> upperCount(n + 1, 0);
-  if (F.PathOrdered) {
-    // Each U row holds its successor alone: L's rows are counted from them.
-    std::fill(F.LowerStart.begin(), F.LowerStart.end(), 0);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-      upperCount[i + 1] = 1;
-      ++F.LowerStart[PathSuccessor(i, n) + 1];
-    }
-    for (int32_t k = 0; k < n; ++k) F.LowerStart[k + 1] += F.LowerStart[k];
-  } else {
+  {
     const TSymmetricTree counted = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     F.LowerStart[0] = 0;
@@ -1049,9 +1041,7 @@ void LayOutMatchedStructure() {
   F.LowerValue.clear();
   F.LowerValue.resize(entries);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
-  if (F.PathOrdered) {
-    for (int32_t i = 0; i + 1 < n; ++i) F.UpperColumn[fill[i]++] = PathSuccessor(i, n);
-  } else {
+  {
     const TSymmetricTree tree = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     for (int32_t k = 0; k < n; ++k)
@@ -1071,6 +1061,45 @@ void LayOutMatchedStructure() {
   // Its values, as L's, come with the first factorisation on this layout.
   F.UpperValue.clear();
   F.UpperValue.resize(entries);
+}
+
+// A path's layout from the path itself: U's row i holds its successor's
+// column alone, and L's row k the steps whose successor k is. Successors
+// never decrease (i + 1, but n - 1 for n - 3), so L's rows, each in step
+// order, hold steps 0, 1, ... in turn: its entry q is step q.
+void LayOutPathStructure() {
+  const int32_t n = Size();
+  const std::size_t entries = n > 0 ? static_cast<std::size_t>(n) - 1 : 0;
+  for (auto* v : {&F.LowerStep, &F.UpperColumn}) {
+    v->clear();
+    v->resize(entries);
+  }
+  F.LowerValue.clear();
+  F.LowerValue.resize(entries);
+  F.UpperValue.clear();
+  F.UpperValue.resize(entries);
+  std::size_t q = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    F.LowerStart[k] = q;
+    F.UpperStart[k] = static_cast<std::size_t>(k);
+    for (; q < entries && PathSuccessor(static_cast<int32_t>(q), n) == k; ++q) {
+      F.LowerStep[q] = static_cast<int32_t>(q);
+      F.UpperColumn[q] = F.Preferred[k];
+    }
+  }
+  F.LowerStart[n] = q;
+  F.UpperStart[n] = entries;
+}
+
+// Out of line: once per structure, where the refactorisations beside its
+// call run at every step.
+[[gnu::noinline]] void LayOutMatchedStructure() {
+  const int32_t n = Size();
+  if (F.PathOrdered) {
+    LayOutPathStructure();
+  } else {
+    LayOutTreeStructure();
+  }
   for (int32_t s = 0; s < n; ++s) {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
@@ -1078,7 +1107,7 @@ void LayOutMatchedStructure() {
   if (F.PathOrdered) {
     // Every run is of one step: the only upper row that chains to the next
     // is the last but one's, and no row is reduced after the last step.
-    F.Runs.assign(entries, 1);
+    F.Runs.assign(F.LowerStep.size(), 1);
   } else {
     // U's values are unset until the first factorisation on this layout:
     // their room holds the runs while they are counted.
