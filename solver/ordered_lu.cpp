@@ -862,24 +862,35 @@ TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
     const Extended scale = ScatterRow(row, entries);
     Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
-    const std::size_t end = F.LowerStart[step + 1];
-    for (std::size_t q = F.LowerStart[step]; q < end;) {
+    const std::size_t begin = F.LowerStart[step], end = F.LowerStart[step + 1];
+    auto applyOne = [&](std::size_t q) __attribute__((always_inline)) {
       const int32_t j = F.LowerStep[q];
-      const int32_t k = *run++;
-      // The multipliers go straight to L: copied there from a work array,
-      // they took a block move for every run, of one step as often as not.
-      TFactorValue* const multipliers = F.LowerValue.data() + q;
-      if (k == 1) {
-        const TFactorValue multiplier = multipliers[0] = ApplyStep<Path>(j);
-        noise += std::fabs(multiplier) * F.OwnNoise[j];
-        reduced -= multiplier * F.Reduced[j];
-        ++q;
-        continue;
-      }
-      ApplyChainedSteps(j, k, multipliers);
-      for (int32_t i = 0; i < k; ++i, ++q) {
-        noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
-        reduced -= multipliers[i] * F.Reduced[j + i];
+      const TFactorValue multiplier = F.LowerValue[q] = ApplyStep<Path>(j);
+      noise += std::fabs(multiplier) * F.OwnNoise[j];
+      reduced -= multiplier * F.Reduced[j];
+    };
+    // A path's row is reduced by one step (all but its first and last two):
+    // taken without the set-up of the loop over runs.
+    if (Path && end - begin == 1 && *run == 1) {
+      ++run;
+      applyOne(begin);
+    } else {
+      for (std::size_t q = begin; q < end;) {
+        const int32_t j = F.LowerStep[q];
+        const int32_t k = *run++;
+        if (k == 1) {
+          applyOne(q);
+          ++q;
+          continue;
+        }
+        // The multipliers go straight to L: copied there from a work array,
+        // they took a block move for every run, of one step as often as not.
+        TFactorValue* const multipliers = F.LowerValue.data() + q;
+        ApplyChainedSteps(j, k, multipliers);
+        for (int32_t i = 0; i < k; ++i, ++q) {
+          noise += std::fabs(multipliers[i]) * F.OwnNoise[j + i];
+          reduced -= multipliers[i] * F.Reduced[j + i];
+        }
       }
     }
     F.Reduced[step] = reduced;
@@ -985,7 +996,7 @@ TSymmetricTree BuildSymmetricTree() {
   return t;
 }
 
-void LayOutMatchedStructure() {
+void LayOutTreeStructure() {
   const int32_t n = Size();
   // Row k of L: the steps on the tree paths from its neighbours up to k.
   // The paths are walked twice, to count and then to fill, so that L is
@@ -1003,15 +1014,7 @@ void LayOutMatchedStructure() {
   // k ascending, so that each comes out in step order; L is then U's
   // transpose by counting, its rows ascending without a sort.
   std::vector<std::size_t> upperCount(n + 1, 0);
-  if (F.PathOrdered) {
-    // Each U row holds its successor alone: L's rows are counted from them.
-    std::fill(F.LowerStart.begin(), F.LowerStart.end(), 0);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-      upperCount[i + 1] = 1;
-      ++F.LowerStart[PathSuccessor(i, n) + 1];
-    }
-    for (int32_t k = 0; k < n; ++k) F.LowerStart[k + 1] += F.LowerStart[k];
-  } else {
+  {
     const TSymmetricTree counted = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     F.LowerStart[0] = 0;
@@ -1038,9 +1041,7 @@ void LayOutMatchedStructure() {
   F.LowerValue.clear();
   F.LowerValue.resize(entries);
   std::vector<std::size_t> fill(upperCount.begin(), upperCount.end() - 1);
-  if (F.PathOrdered) {
-    for (int32_t i = 0; i + 1 < n; ++i) F.UpperColumn[fill[i]++] = PathSuccessor(i, n);
-  } else {
+  {
     const TSymmetricTree tree = BuildSymmetricTree();
     std::fill(mark.begin(), mark.end(), -1);
     for (int32_t k = 0; k < n; ++k)
@@ -1060,6 +1061,45 @@ void LayOutMatchedStructure() {
   // Its values, as L's, come with the first factorisation on this layout.
   F.UpperValue.clear();
   F.UpperValue.resize(entries);
+}
+
+// A path's layout from the path itself: U's row i holds its successor's
+// column alone, and L's row k the steps whose successor k is. Successors
+// never decrease (i + 1, but n - 1 for n - 3), so L's rows, each in step
+// order, hold steps 0, 1, ... in turn: its entry q is step q.
+void LayOutPathStructure() {
+  const int32_t n = Size();
+  const std::size_t entries = n > 0 ? static_cast<std::size_t>(n) - 1 : 0;
+  for (auto* v : {&F.LowerStep, &F.UpperColumn}) {
+    v->clear();
+    v->resize(entries);
+  }
+  F.LowerValue.clear();
+  F.LowerValue.resize(entries);
+  F.UpperValue.clear();
+  F.UpperValue.resize(entries);
+  std::size_t q = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    F.LowerStart[k] = q;
+    F.UpperStart[k] = static_cast<std::size_t>(k);
+    for (; q < entries && PathSuccessor(static_cast<int32_t>(q), n) == k; ++q) {
+      F.LowerStep[q] = static_cast<int32_t>(q);
+      F.UpperColumn[q] = F.Preferred[k];
+    }
+  }
+  F.LowerStart[n] = q;
+  F.UpperStart[n] = entries;
+}
+
+// Out of line: once per structure, where the refactorisations beside its
+// call run at every step.
+[[gnu::noinline]] void LayOutMatchedStructure() {
+  const int32_t n = Size();
+  if (F.PathOrdered) {
+    LayOutPathStructure();
+  } else {
+    LayOutTreeStructure();
+  }
   for (int32_t s = 0; s < n; ++s) {
     F.PivotColumn[s] = F.Preferred[s];
     F.ColumnStep[F.Preferred[s]] = s;
@@ -1067,7 +1107,7 @@ void LayOutMatchedStructure() {
   if (F.PathOrdered) {
     // Every run is of one step: the only upper row that chains to the next
     // is the last but one's, and no row is reduced after the last step.
-    F.Runs.assign(entries, 1);
+    F.Runs.assign(F.LowerStep.size(), 1);
   } else {
     // U's values are unset until the first factorisation on this layout:
     // their room holds the runs while they are counted.
@@ -1122,8 +1162,10 @@ inline TFactorValue SubtractProducts(TFactorValue sum, std::size_t begin, std::s
   return sum;
 }
 
-template <bool Path>
-void SolveWithFactorsOf(const Extended* rhs, Extended* solution) {
+// The solution goes out added to `base` where one is given: the
+// refinement's correction then takes no pass of its own.
+template <bool Path, bool Add>
+void SolveWithFactorsOf(const Extended* rhs, Extended* solution, const Extended* base) {
   const int32_t n = Size();
   // y by step, then the solution by column in X, where U's columns find it
   // without a look-up of their steps.
@@ -1141,19 +1183,26 @@ void SolveWithFactorsOf(const Extended* rhs, Extended* solution) {
     x[F.PivotColumn[s]] = sum / F.Pivot[s];
   }
   for (int32_t c = 0; c < n; ++c) {
-    solution[c] = x[c];
+    solution[c] = Add ? base[c] + Extended(x[c]) : Extended(x[c]);
     x[c] = 0;
   }
 }
 
 // The solution by local column of the system whose right-hand side `rhs`
-// is given by local row, with the factors alone. The right-hand side is
-// read whole before the solution is written: both may be the same array.
-void SolveWithFactors(const Extended* rhs, Extended* solution) {
-  if (F.PathOrdered)
-    SolveWithFactorsOf<true>(rhs, solution);
-  else
-    SolveWithFactorsOf<false>(rhs, solution);
+// is given by local row, with the factors alone, plus `base` where given.
+// The right-hand side is read whole before the solution is written: both
+// may be the same array.
+void SolveWithFactors(const Extended* rhs, Extended* solution, const Extended* base = nullptr) {
+  if (base) {
+    if (F.PathOrdered)
+      SolveWithFactorsOf<true, true>(rhs, solution, base);
+    else
+      SolveWithFactorsOf<false, true>(rhs, solution, base);
+  } else if (F.PathOrdered) {
+    SolveWithFactorsOf<true, false>(rhs, solution, base);
+  } else {
+    SolveWithFactorsOf<false, false>(rhs, solution, base);
+  }
 }
 
 // The correction from the double factors, then refined once: the residual
@@ -1175,8 +1224,7 @@ void Substitute() {
     }
     v[r] = left;
   }
-  SolveWithFactors(v, v);
-  for (int32_t c = 0; c < n; ++c) v[c] = first[c] + v[c];
+  SolveWithFactors(v, v, first);
 }
 
 }  // namespace
