@@ -127,10 +127,12 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   // The room left in the last chunk.
   TDirectOp* next = nullptr;
   std::size_t room = 0;
-  for (int32_t r = first; r <= last; ++r) {
-    TEquationRecord* e = Blocks.RowEquation(r);
-    TDirectRow& row = rows->Row[static_cast<std::size_t>(r - first)];
-    row.Equation = e;
+  TEquationRecord* const* const equations = Blocks.RowEquations.data();
+  const auto known = static_cast<int32_t>(Blocks.RowEquations.size());
+  TDirectRow* row = rows->Row.data();
+  for (int32_t r = first; r <= last; ++r, ++row) {
+    TEquationRecord* const e = r >= 1 && r < known ? equations[r] : nullptr;
+    row->Equation = e;
     if (!e) continue;
     // A direct form never has more operations than its code has words, so
     // a row that fits the chunk's room stays inside it.
@@ -143,9 +145,9 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
       rows->Chunks.push_back(std::move(chunk));
     }
     if (TDirectOp* const end = WriteDirectForm(*e, *unit, next)) {
-      row.Ops = next;
-      row.Count = static_cast<uint32_t>(end - next);
-      room -= row.Count;
+      row->Ops = next;
+      row->Count = static_cast<uint32_t>(end - next);
+      room -= row->Count;
       next = end;
     }
   }
@@ -658,12 +660,12 @@ namespace {
 // the record again cost as much as the move.
 // The end of a Newton move of the unknown at `position` from `old` to x,
 // which its limits `moved` to.
-[[gnu::always_inline]] inline void TakeMove(int32_t position, TVariableRecord& v, Extended x,
+[[gnu::always_inline]] inline void TakeMove(Extended& step, TVariableRecord& v, Extended x,
                                             bool moved, Extended old) {
   if (moved) Newton.Clamped = true;
   v.Value = x;
   const Extended change = x - old;
-  Newton.Step[position] = change;
+  step = change;
   if (std::fabs(change) > Newton.LargestChange) Newton.LargestChange = std::fabs(change);
 }
 
@@ -672,7 +674,7 @@ namespace {
   Extended x = v.Value;
   bool moved = false;
   ClampVariable(unit, v, x, moved);
-  TakeMove(position, v, x, moved, old);
+  TakeMove(Newton.Step[position], v, x, moved, old);
 }
 
 }  // namespace
@@ -870,15 +872,24 @@ void SolveBlock(int32_t block) {
       // strings, found for the Jacobian, move with a test of those limits
       // alone: the look-ups of each record and its sources cost more than
       // the move.
+      const int32_t first = Blocks.BlockFirst;
+      const int32_t last = Blocks.BlockLast;
       const TBlockColumns* const columns = ColumnsOfBlock();
-      for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
-        if (TVariableRecord* const own = columns ? columns->BunchedOf(i) : nullptr) {
+      TVariableRecord* const* const bunched =
+          columns && columns->First == first &&
+                  columns->Bunched.size() == static_cast<std::size_t>(last - first + 1)
+              ? columns->Bunched.data()
+              : nullptr;
+      Extended* const step = Newton.Step.data();
+      Extended* const base = Newton.BaseValue.data();
+      for (int32_t i = first; i <= last; ++i) {
+        if (TVariableRecord* const own = bunched ? bunched[i - first] : nullptr) {
           const Extended old = own->Value;
-          Newton.BaseValue[i] = old;
-          Extended x = old - Newton.Step[i];
+          base[i] = old;
+          Extended x = old - step[i];
           bool moved = false;
           ClampToOwnLimits(*own, x, moved);
-          TakeMove(i, *own, x, moved, old);
+          TakeMove(step[i], *own, x, moved, old);
           continue;
         }
         const int32_t index = Blocks.ColumnVariable(i);
