@@ -503,60 +503,86 @@ TDirectOp* WriteDirectSteps(const TEquationRecord& equation, const TProgramUnit&
   const Extended* const constants = equation.Consts.data();
   const Extended* nextConstant = constants;
   const Extended* const constantsEnd = constants + equation.Consts.size();
+  // The depths are followed as the interpreter would meet them, so that a
+  // direct form never reaches a code the interpreter would refuse or stop on.
   int32_t depth = 0;
   // The operand of the last value, held back until the code after it tells
   // whether an operator takes it straight from its address (half the steps
-  // of a typical equation, with the same arithmetic).
-  const Extended* pending = nullptr;
-  // The depths are followed as the interpreter would meet them, so that a
-  // direct form never reaches a code the interpreter would refuse or stop on.
-  for (; p < end; ++p) {
-    const int32_t code = *p;
-    const Extended* operand;
+  // of a typical equation, with the same arithmetic). The pass goes back
+  // and forth between two loops, without a value held back and with one,
+  // where a test of the value held at every code cost a tenth of the pass.
+  const Extended* held;
+  // The value of the variable or number `code` (p at its word) held back;
+  // false where the code needs the interpreter.
+  auto hold = [&](int32_t code) {
     if (code == op::kVariable) {
       // The caller made sure that the last word is no variable's code, so
       // its index word is there.
-      const uint32_t index = static_cast<uint32_t>(*++p) - 1;
-      if (index >= variableCount) return nullptr;
-      operand = &variables[index]->Value;
-    } else if (code == op::kConstant) {
-      if (nextConstant == constantsEnd) return nullptr;
-      operand = nextConstant++;
-    } else if (static_cast<uint32_t>(code - op::kPlus) <= op::kPower - op::kPlus) {
-      if (code == op::kUnaryMinus) {
-        if (depth < 1) return nullptr;
-        if (pending) *out++ = PushOf(pending, depth);
-        pending = nullptr;
-        *out++ = TDirectOp::Plain(kDirectUnaryMinus);
-        continue;
-      }
-      if (depth < 2) return nullptr;
-      const auto o = static_cast<uint32_t>(code - op::kPlus);
-      if (!pending) {
-        *out++ = TDirectOp::Popping(kOperatorKinds[o], depth > 2);
-      } else if (code == op::kPower && IsWholeExponent(pending, constants, constantsEnd))
-          [[unlikely]] {
-        *out++ = TDirectOp::WholePower(static_cast<int32_t>(*pending));
-      } else {
-        *out++ = TDirectOp::WithOperand(kOperandKinds[o], pending);
-      }
-      pending = nullptr;
-      --depth;
-      continue;
-    } else if (code == op::kEndMark || code == op::kOpenParenthesis ||
-               code == op::kCloseParenthesis) {
-      continue;
+      const uint32_t index = static_cast<uint32_t>(*p++) - 1;
+      if (index >= variableCount) return false;
+      held = &variables[index]->Value;
     } else {
+      if (nextConstant == constantsEnd) return false;
+      held = nextConstant++;
+    }
+    if (kDeep && depth + 1 >= kDirectDepthLimit) return false;
+    ++depth;
+    return true;
+  };
+  auto isBinary = [](int32_t code) {
+    return static_cast<uint32_t>(code - op::kPlus) <= op::kPower - op::kPlus &&
+           code != op::kUnaryMinus;
+  };
+  auto isSilent = [](int32_t code) {
+    return code == op::kEndMark || code == op::kOpenParenthesis || code == op::kCloseParenthesis;
+  };
+
+nothingHeld:
+  while (p < end) {
+    const int32_t code = *p++;
+    if (code == op::kVariable || code == op::kConstant) {
+      if (!hold(code)) return nullptr;
+      goto valueHeld;
+    }
+    if (isBinary(code)) {
+      if (depth < 2) return nullptr;
+      *out++ = TDirectOp::Popping(kOperatorKinds[code - op::kPlus], depth > 2);
+      --depth;
+    } else if (code == op::kUnaryMinus) {
+      if (depth < 1) return nullptr;
+      *out++ = TDirectOp::Plain(kDirectUnaryMinus);
+    } else if (!isSilent(code)) {
       return nullptr;
     }
-    if (kDeep && depth + 1 >= kDirectDepthLimit) return nullptr;
-    if (pending) *out++ = PushOf(pending, depth);
-    pending = operand;
-    ++depth;
   }
   // An equation the interpreter ends with a syntax error stays with it.
+  return depth == 1 ? out : nullptr;
+
+valueHeld:
+  while (p < end) {
+    const int32_t code = *p++;
+    if (code == op::kVariable || code == op::kConstant) {
+      // No operator takes the value held: it is pushed.
+      *out++ = PushOf(held, depth);
+      if (!hold(code)) return nullptr;
+    } else if (isBinary(code)) {
+      if (depth < 2) return nullptr;
+      if (code == op::kPower && IsWholeExponent(held, constants, constantsEnd)) [[unlikely]]
+        *out++ = TDirectOp::WholePower(static_cast<int32_t>(*held));
+      else
+        *out++ = TDirectOp::WithOperand(kOperandKinds[code - op::kPlus], held);
+      --depth;
+      goto nothingHeld;
+    } else if (code == op::kUnaryMinus) {
+      *out++ = PushOf(held, depth);
+      *out++ = TDirectOp::Plain(kDirectUnaryMinus);
+      goto nothingHeld;
+    } else if (!isSilent(code)) {
+      return nullptr;
+    }
+  }
   if (depth != 1) return nullptr;
-  if (pending) *out++ = PushOf(pending, depth);
+  *out++ = PushOf(held, depth);
   return out;
 }
 
