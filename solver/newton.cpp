@@ -692,9 +692,8 @@ void DampStep() {
   const int32_t first = Blocks.BlockFirst;
   const int32_t last = Blocks.BlockLast;
   const bool mayDamp = Newton.PreviousLargestResidual > StopCriteria.RelativeResidual;
-  if (mayDamp && first <= last)
-    std::copy(Newton.Step.begin() + first, Newton.Step.begin() + last + 1,
-              Newton.FullMove.begin() + first);
+  if (mayDamp)
+    for (int32_t i = first; i <= last; ++i) Newton.FullMove[i] = Newton.Step[i];
   // The residuals go straight into Newton.Step, where the next step reads
   // them, unless a shorter step moves the variables again.
   ComputeBlockResiduals(true);
