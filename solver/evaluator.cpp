@@ -511,7 +511,7 @@ TDirectOp* WriteDirectSteps(const TEquationRecord& equation, const TProgramUnit&
   // of a typical equation, with the same arithmetic). The pass goes back
   // and forth between two loops, without a value held back and with one,
   // where a test of the value held at every code cost a tenth of the pass.
-  const Extended* held;
+  const Extended* held = nullptr;
   // The value of the variable or number `code` (p at its word) held back;
   // false where the code needs the interpreter.
   auto hold = [&](int32_t code) {

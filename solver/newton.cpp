@@ -77,15 +77,15 @@ struct TStockEvaluate {
   Extended operator()(TEquationRecord& equation) const { return EvaluateEquation(equation, 0); }
 };
 
-// The rows of the block being solved in direct form (solver/evaluator.h),
-// kept while SolveBlock runs with the stock interpreter installed.
-// Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
 // Storage for steps, left unset until they are written.
 struct TFreeSteps {
   void operator()(TDirectOp* steps) const { ::operator delete(steps); }
 };
 using TStepChunk = std::unique_ptr<TDirectOp, TFreeSteps>;
 
+// The rows of the block being solved in direct form (solver/evaluator.h),
+// kept while SolveBlock runs with the stock interpreter installed.
+// Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
 struct TDirectRows {
   const TProgramUnit* Unit = nullptr;
   int32_t First = 0;
@@ -655,11 +655,8 @@ void FormBlockJacobian() {
 
 namespace {
 
-// MoveVariable on a variable already at hand: taken in line by the Newton
-// move of every unknown, where the call and the look-ups of the unit and
-// the record again cost as much as the move.
-// The end of a Newton move of the unknown at `position` from `old` to x,
-// which its limits `moved` to.
+// The end of a Newton move of an unknown from `old` to x, which its limits
+// `moved` to; `step` is its slot of the step.
 [[gnu::always_inline]] inline void TakeMove(Extended& step, TVariableRecord& v, Extended x,
                                             bool moved, Extended old) {
   if (moved) Newton.Clamped = true;
@@ -669,6 +666,9 @@ namespace {
   if (std::fabs(change) > Newton.LargestChange) Newton.LargestChange = std::fabs(change);
 }
 
+// MoveVariable on a variable already at hand: taken in line by the Newton
+// move of every unknown, where the call and the look-ups of the unit and
+// the record again cost as much as the move.
 [[gnu::always_inline]] inline void MoveHeldVariable(int32_t position, TProgramUnit& unit,
                                                     TVariableRecord& v, Extended old) {
   Extended x = v.Value;
