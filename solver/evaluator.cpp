@@ -466,112 +466,145 @@ void RunCode(TEvaluation& ev) {
   ev.Depth = depth;
 }
 
-// The direct kind of a binary operator's code.
-TDirectKind OperatorKind(int32_t code) {
-  switch (code) {
-    case op::kPlus:
-      return kDirectPlus;
-    case op::kMinus:
-      return kDirectMinus;
-    case op::kTimes:
-      return kDirectTimes;
-    case op::kDivide:
-      return kDirectDivide;
-    case op::kPower:
-      return kDirectPower;
-    default:
-      return kDirectEquals;
-  }
-}
+// The direct kinds of each binary operator's code from op::kPlus on,
+// taking its right operand from the stack and from an address (unary minus,
+// between them, is taken apart).
+constexpr TDirectKind kOperatorKinds[] = {kDirectPlus,   kDirectMinus,     kDirectEquals, kDirectTimes,
+                                          kDirectDivide, kDirectUnaryMinus, kDirectPower};
+constexpr TDirectKind kOperandKinds[] = {
+    kDirectPlusOperand,   kDirectMinusOperand, kDirectEqualsOperand, kDirectTimesOperand,
+    kDirectDivideOperand, kDirectUnaryMinus,   kDirectPowerOperand};
+static_assert(op::kPlus == 5 && op::kMinus == 6 && op::kEquals == 7 && op::kTimes == 8 &&
+              op::kDivide == 9 && op::kUnaryMinus == 10 && op::kPower == 11);
 
 // The push of `operand` where the stack holds `depth` values with it.
 TDirectOp PushOf(const Extended* operand, int32_t depth) {
   return TDirectOp::WithOperand(depth > 2 ? kDirectPushDeep : kDirectPush, operand);
 }
 
-// The same operator taking its right operand from an address.
-TDirectKind WithOperand(TDirectKind kind) {
-  return static_cast<TDirectKind>(kind - kDirectPlus + kDirectPlusOperand);
+// Whether the power by `operand` is the power by a whole number of at
+// most 64 in size: a number of the equation's, not a variable.
+bool IsWholeExponent(const Extended* operand, const Extended* constants,
+                     const Extended* constantsEnd) {
+  return operand >= constants && operand < constantsEnd && std::fabs(*operand) <= 64 &&
+         static_cast<Extended>(static_cast<int32_t>(*operand)) == *operand;
 }
 
-}  // namespace
-
-bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
-                      std::vector<TDirectOp>& ops) {
-  const std::size_t mark = ops.size();
+// WriteDirectForm's pass over the code. Only a code of kDirectDepthLimit
+// words or more can reach that depth (each value takes a word at least):
+// the test of the depth at each value is made for those alone (kDeep).
+template <bool kDeep>
+TDirectOp* WriteDirectSteps(const TEquationRecord& equation, const TProgramUnit& unit,
+                            TDirectOp* out) {
   const int32_t* p = equation.Code.data();
   const int32_t* const end = p + equation.Code.size();
   const auto variableCount = static_cast<uint32_t>(unit.VariableCount());
   const std::unique_ptr<TVariableRecord>* const variables = unit.Variables.data();
-  const Extended* nextConstant = equation.Consts.data();
-  const Extended* const constantsEnd = nextConstant + equation.Consts.size();
-  // A direct form never has more steps than its code has words (a push
-  // takes a word of its own, an operator its word): room for them all is
-  // made once and the steps written straight into it, where a check of the
-  // room at each step cost as much as the rest of the step.
-  ops.resize(mark + equation.Code.size());
-  TDirectOp* const first = ops.data() + mark;
-  TDirectOp* out = first;
-  int32_t depth = 0;
-  // The operand of the last push, held back until the code after it tells
-  // whether an operator takes it straight from its address (half the steps
-  // of a typical equation, with the same arithmetic); whether it is a number.
-  const Extended* pending = nullptr;
-  bool pendingNumber = false;
+  const Extended* const constants = equation.Consts.data();
+  const Extended* nextConstant = constants;
+  const Extended* const constantsEnd = constants + equation.Consts.size();
   // The depths are followed as the interpreter would meet them, so that a
   // direct form never reaches a code the interpreter would refuse or stop on.
-  for (; p < end; ++p) {
-    const int32_t code = *p;
+  int32_t depth = 0;
+  // The operand of the last value, held back until the code after it tells
+  // whether an operator takes it straight from its address (half the steps
+  // of a typical equation, with the same arithmetic). The pass goes back
+  // and forth between two loops, without a value held back and with one,
+  // where a test of the value held at every code cost a tenth of the pass.
+  const Extended* held = nullptr;
+  // The value of the variable or number `code` (p at its word) held back;
+  // false where the code needs the interpreter.
+  auto hold = [&](int32_t code) {
+    if (code == op::kVariable) {
+      // The caller made sure that the last word is no variable's code, so
+      // its index word is there.
+      const uint32_t index = static_cast<uint32_t>(*p++) - 1;
+      if (index >= variableCount) return false;
+      held = &variables[index]->Value;
+    } else {
+      if (nextConstant == constantsEnd) return false;
+      held = nextConstant++;
+    }
+    if (kDeep && depth + 1 >= kDirectDepthLimit) return false;
+    ++depth;
+    return true;
+  };
+  auto isBinary = [](int32_t code) {
+    return static_cast<uint32_t>(code - op::kPlus) <= op::kPower - op::kPlus &&
+           code != op::kUnaryMinus;
+  };
+  auto isSilent = [](int32_t code) {
+    return code == op::kEndMark || code == op::kOpenParenthesis || code == op::kCloseParenthesis;
+  };
+
+nothingHeld:
+  while (p < end) {
+    const int32_t code = *p++;
     if (code == op::kVariable || code == op::kConstant) {
-      const Extended* operand;
-      if (code == op::kVariable) {
-        if (p + 1 >= end) break;
-        const auto index = static_cast<uint32_t>(*++p);
-        if (index - 1 >= variableCount) break;
-        operand = &variables[index - 1]->Value;
-      } else {
-        if (nextConstant == constantsEnd) break;
-        operand = nextConstant++;
-      }
-      if (depth + 1 >= kDirectDepthLimit) break;
-      if (pending) *out++ = PushOf(pending, depth);
-      pending = operand;
-      pendingNumber = code == op::kConstant;
-      ++depth;
-    } else if (code >= op::kPlus && code <= op::kPower && code != op::kUnaryMinus) {
-      static_assert(op::kPlus == 5 && op::kMinus == 6 && op::kEquals == 7 && op::kTimes == 8 &&
-                    op::kDivide == 9 && op::kUnaryMinus == 10 && op::kPower == 11);
-      if (depth < 2) break;
-      const TDirectKind kind = OperatorKind(code);
-      if (!pending) {
-        *out++ = TDirectOp::Popping(kind, depth > 2);
-      } else if (code == op::kPower && pendingNumber && std::fabs(*pending) <= 64 &&
-                 static_cast<Extended>(static_cast<int32_t>(*pending)) == *pending) {
-        *out++ = TDirectOp::WholePower(static_cast<int32_t>(*pending));
-      } else {
-        *out++ = TDirectOp::WithOperand(WithOperand(kind), pending);
-      }
-      pending = nullptr;
+      if (!hold(code)) return nullptr;
+      goto valueHeld;
+    }
+    if (isBinary(code)) {
+      if (depth < 2) return nullptr;
+      *out++ = TDirectOp::Popping(kOperatorKinds[code - op::kPlus], depth > 2);
       --depth;
     } else if (code == op::kUnaryMinus) {
-      if (depth < 1) break;
-      if (pending) *out++ = PushOf(pending, depth);
-      pending = nullptr;
+      if (depth < 1) return nullptr;
       *out++ = TDirectOp::Plain(kDirectUnaryMinus);
-    } else if (code != op::kEndMark && code != op::kOpenParenthesis &&
-               code != op::kCloseParenthesis) {
-      break;
+    } else if (!isSilent(code)) {
+      return nullptr;
     }
   }
-  // A code it refused, or an equation the interpreter ends with a syntax
-  // error, stays with the interpreter.
-  if (p != end || depth != 1) {
-    ops.resize(mark);
-    return false;
+  // An equation the interpreter ends with a syntax error stays with it.
+  return depth == 1 ? out : nullptr;
+
+valueHeld:
+  while (p < end) {
+    const int32_t code = *p++;
+    if (code == op::kVariable || code == op::kConstant) {
+      // No operator takes the value held: it is pushed.
+      *out++ = PushOf(held, depth);
+      if (!hold(code)) return nullptr;
+    } else if (isBinary(code)) {
+      if (depth < 2) return nullptr;
+      if (code == op::kPower && IsWholeExponent(held, constants, constantsEnd)) [[unlikely]]
+        *out++ = TDirectOp::WholePower(static_cast<int32_t>(*held));
+      else
+        *out++ = TDirectOp::WithOperand(kOperandKinds[code - op::kPlus], held);
+      --depth;
+      goto nothingHeld;
+    } else if (code == op::kUnaryMinus) {
+      *out++ = PushOf(held, depth);
+      *out++ = TDirectOp::Plain(kDirectUnaryMinus);
+      goto nothingHeld;
+    } else if (!isSilent(code)) {
+      return nullptr;
+    }
   }
-  if (pending) *out++ = PushOf(pending, depth);
-  ops.resize(mark + static_cast<std::size_t>(out - first));
-  return true;
+  if (depth != 1) return nullptr;
+  *out++ = PushOf(held, depth);
+  return out;
+}
+
+}  // namespace
+
+TDirectOp* WriteDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                           TDirectOp* out) {
+  const std::size_t words = equation.Code.size();
+  // A code that ends in a variable's code lacks its index word.
+  if (words == 0 || equation.Code[words - 1] == op::kVariable) return nullptr;
+  return words >= static_cast<std::size_t>(kDirectDepthLimit)
+             ? WriteDirectSteps<true>(equation, unit, out)
+             : WriteDirectSteps<false>(equation, unit, out);
+}
+
+bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                      std::vector<TDirectOp>& ops) {
+  const std::size_t mark = ops.size();
+  ops.resize(mark + equation.Code.size());
+  const TDirectOp* const end = WriteDirectForm(equation, unit, ops.data() + mark);
+  ops.resize(end ? static_cast<std::size_t>(end - ops.data()) : mark);
+  return end != nullptr;
 }
 
 namespace {
@@ -854,7 +887,13 @@ std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std:
                                       : RunMoves<false>(equation, ops, count, moves, n);
 }
 
-std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals) {
+namespace {
+
+// The runs of a residual sweep: `takes(i, row)` tells whether row i is
+// run, and `take(i, equation, residual, relative)` takes what its run gave.
+template <class TTakes, class TTake>
+[[gnu::always_inline]] inline std::size_t RunResidualRows(const TDirectRow* rows, std::size_t n,
+                                                          TTakes takes, TTake take) {
   // As RunDirectMoves: with nothing pending, all that RunDirectForm does
   // around a run's steps is the poll count, the relative residual and the
   // two stores of each row.
@@ -868,6 +907,7 @@ std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* 
   std::size_t made = 0;
   for (; made < most; ++made) {
     const TDirectRow& row = rows[made];
+    if (!takes(made, row)) break;
     TEquationRecord& equation = *row.Equation;
     begun = &equation;
     Extended top = 0, scale;
@@ -884,12 +924,47 @@ std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* 
     // record it waited on the record's line, the first the sweep touched.
     // Another row's scale is whichever step set it last, or the old one.
     if (!endsAtEquals) scale = equation.Scale;
-    equation.RelResidual = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
-    residuals[made] = top;
+    const Extended relative = std::fabs(scale) > kRelativeScaleFloor ? top / scale : top;
+    equation.RelResidual = relative;
+    take(made, equation, top, relative);
   }
   Evaluator.BreakPollCounter = poll + static_cast<uint32_t>(made);
   if (TProgramUnit* const unit = Model.CurrentProgramUnit; unit && begun) unit->LastEquation = begun;
   return made;
+}
+
+template <bool kStore>
+std::size_t SweepRows(const TDirectRow* rows, TEquationRecord* const* equations, std::size_t n,
+                      Extended* residuals, Extended& largest) {
+  Extended most = largest;
+  const std::size_t made = RunResidualRows(
+      rows, n,
+      [equations](std::size_t i, const TDirectRow& row) {
+        return row.Count > 0 && row.Equation == equations[i];
+      },
+      [&](std::size_t i, TEquationRecord& equation, Extended residual, Extended relative) {
+        equation.Residual = residual;
+        if (std::fabs(relative) > std::fabs(most)) most = relative;
+        if (kStore) residuals[i] = residual;
+      });
+  largest = most;
+  return made;
+}
+
+}  // namespace
+
+std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals) {
+  return RunResidualRows(
+      rows, n, [](std::size_t, const TDirectRow&) { return true; },
+      [residuals](std::size_t i, TEquationRecord&, Extended residual, Extended) {
+        residuals[i] = residual;
+      });
+}
+
+std::size_t SweepDirectResiduals(const TDirectRow* rows, TEquationRecord* const* equations,
+                                 std::size_t n, Extended* residuals, Extended& largest) {
+  return residuals ? SweepRows<true>(rows, equations, n, residuals, largest)
+                   : SweepRows<false>(rows, equations, n, residuals, largest);
 }
 
 bool SolveLinearDirectForm(const TDirectOp* ops, std::size_t count, const Extended* unknown,

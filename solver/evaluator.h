@@ -144,6 +144,13 @@ inline constexpr int32_t kDirectDepthLimit = 64;
 bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
                       std::vector<TDirectOp>& ops);
 
+// AppendDirectForm's steps written straight to `out`, which has room for as
+// many steps as the equation's code has words: the end of the steps, or
+// null where the code needs the interpreter (what was written is then of
+// no use).
+TDirectOp* WriteDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                           TDirectOp* out);
+
 // What EvaluateEquation(equation, 0) returns and leaves, on the current
 // (real-mode) unit, run from the direct form of the equation.
 Extended EvaluateDirectForm(TEquationRecord& equation, const TDirectOp* ops, std::size_t count);
@@ -186,6 +193,15 @@ struct TDirectRow {
 // at a step or end in no finite value, having changed nothing that its
 // run by EvaluateDirectFormSafe does not set again in the same way.
 std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals);
+
+// A block's residual sweep in one pass: RunDirectResiduals's runs, which
+// stop also before a row that has no operations or no longer holds
+// equations[i], and leave each residual in its equation (Residual) and,
+// where `residuals` is not null, in residuals[i]; `largest` takes each
+// run's relative residual that is larger in size than it, the first of
+// equal ones.
+std::size_t SweepDirectResiduals(const TDirectRow* rows, TEquationRecord* const* equations,
+                                 std::size_t n, Extended* residuals, Extended& largest);
 
 // Where the residual of a direct form is a straight line in the value at
 // `unknown`, r = a*x + b with a not 0 (the unknown only added, subtracted,

@@ -69,23 +69,32 @@ bool IsReference(int32_t code) { return code == op::kVariable || code == op::kIm
 // of single-unknown equations the decoding was most of their cost.
 struct TDirectEquation {
   const TEquationRecord* Equation = nullptr;
+  // Room for the longest code met so far; the form is the first Count.
   std::vector<TDirectOp> Ops;
+  std::size_t Count = 0;
 };
 
 TDirectEquation DirectEquation;
 
 void PrepareDirectForm(const TEquationRecord& equation, const TProgramUnit& unit) {
   DirectEquation.Equation = nullptr;
-  DirectEquation.Ops.clear();
+  DirectEquation.Count = 0;
   if (unit.ComplexMode || !StockEvaluatorInstalled()) return;
-  if (AppendDirectForm(equation, unit, DirectEquation.Ops)) DirectEquation.Equation = &equation;
+  // Written over the room of the equations before: a form is made for every
+  // equation the pass solves.
+  std::vector<TDirectOp>& ops = DirectEquation.Ops;
+  if (ops.size() < equation.Code.size()) ops.resize(equation.Code.size());
+  if (const TDirectOp* end = WriteDirectForm(equation, unit, ops.data())) {
+    DirectEquation.Count = static_cast<std::size_t>(end - ops.data());
+    DirectEquation.Equation = &equation;
+  }
 }
 
 Extended Residual(TEquationRecord& equation) {
   ++FirstPass.Evaluations;
   const Extended r =
       DirectEquation.Equation == &equation
-          ? EvaluateDirectFormSafe(equation, DirectEquation.Ops.data(), DirectEquation.Ops.size())
+          ? EvaluateDirectFormSafe(equation, DirectEquation.Ops.data(), DirectEquation.Count)
           : EvaluateEquationSafe(equation, 0);
   equation.Residual = r;
   return r;
@@ -828,8 +837,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   // the direct form finds it, where the search took four evaluations or more.
   if (!unit.ComplexMode && !uncertainty && !v.IsString && DirectEquation.Equation == &e) {
     Extended x = 0, scale = 1;
-    if (SolveLinearDirectForm(DirectEquation.Ops.data(), DirectEquation.Ops.size(), &v.Value, x,
-                              scale)) {
+    if (SolveLinearDirectForm(DirectEquation.Ops.data(), DirectEquation.Count, &v.Value, x, scale)) {
       ++FirstPass.Evaluations;
       if (VariableCanTake(index, x)) {
         e.Scale = scale;

@@ -77,6 +77,12 @@ struct TStockEvaluate {
   Extended operator()(TEquationRecord& equation) const { return EvaluateEquation(equation, 0); }
 };
 
+// Storage for steps, left unset until they are written.
+struct TFreeSteps {
+  void operator()(TDirectOp* steps) const { ::operator delete(steps); }
+};
+using TStepChunk = std::unique_ptr<TDirectOp, TFreeSteps>;
+
 // The rows of the block being solved in direct form (solver/evaluator.h),
 // kept while SolveBlock runs with the stock interpreter installed.
 // Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
@@ -89,8 +95,9 @@ struct TDirectRows {
   // takes about half as many operations as its equation has code words;
   // one array reserved at the code's size left half of it unused (1.9 of
   // 3.8 MB on the chain of 10,000 with 16-byte operations), and counting
-  // first would decode every row twice.
-  std::vector<std::vector<TDirectOp>> Chunks;
+  // first would decode every row twice. A chunk's steps are written once,
+  // by WriteDirectForm, and never set before.
+  std::vector<TStepChunk> Chunks;
 };
 
 // Operations a chunk holds: a few rows' worth of waste at the end of each.
@@ -117,24 +124,31 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   if (!unit || unit->ComplexMode || !StockEvaluatorInstalled() || last < first) return nullptr;
   auto rows = std::make_shared<TDirectRows>();
   rows->Row.resize(static_cast<std::size_t>(last - first + 1));
-  for (int32_t r = first; r <= last; ++r) {
-    TEquationRecord* e = Blocks.RowEquation(r);
-    TDirectRow& row = rows->Row[static_cast<std::size_t>(r - first)];
-    row.Equation = e;
+  // The room left in the last chunk.
+  TDirectOp* next = nullptr;
+  std::size_t room = 0;
+  TEquationRecord* const* const equations = Blocks.RowEquations.data();
+  const auto known = static_cast<int32_t>(Blocks.RowEquations.size());
+  TDirectRow* row = rows->Row.data();
+  for (int32_t r = first; r <= last; ++r, ++row) {
+    TEquationRecord* const e = r >= 1 && r < known ? equations[r] : nullptr;
+    row->Equation = e;
     if (!e) continue;
     // A direct form never has more operations than its code has words, so
-    // a row that fits the chunk's room never moves the chunk.
+    // a row that fits the chunk's room stays inside it.
     const std::size_t most = e->Code.size();
-    if (rows->Chunks.empty() ||
-        rows->Chunks.back().capacity() - rows->Chunks.back().size() < most) {
+    if (room < most) {
       const auto rowsLeft = static_cast<std::size_t>(last - r + 1);
-      rows->Chunks.emplace_back().reserve(std::max(most, std::min(most * rowsLeft, kDirectChunk)));
+      room = std::max(most, std::min(most * rowsLeft, kDirectChunk));
+      TStepChunk chunk(static_cast<TDirectOp*>(::operator new(room * sizeof(TDirectOp))));
+      next = chunk.get();
+      rows->Chunks.push_back(std::move(chunk));
     }
-    std::vector<TDirectOp>& chunk = rows->Chunks.back();
-    const std::size_t mark = chunk.size();
-    if (AppendDirectForm(*e, *unit, chunk)) {
-      row.Ops = chunk.data() + mark;
-      row.Count = static_cast<uint32_t>(chunk.size() - mark);
+    if (TDirectOp* const end = WriteDirectForm(*e, *unit, next)) {
+      row->Ops = next;
+      row->Count = static_cast<uint32_t>(end - next);
+      room -= row->Count;
+      next = end;
     }
   }
   rows->Unit = unit;
@@ -362,30 +376,18 @@ void ReportBlockInconsistency() {
 
 namespace {
 
-// The rows a residual sweep runs at once.
-constexpr int32_t kRowsAtOnce = 64;
-
-// The kept direct rows from row r on, up to `most` of them, while each
-// still holds its row's equation and has operations; their number in n.
-const TDirectRow* DirectRowsFrom(int32_t r, int32_t most, std::size_t& n) {
+// The kept direct rows from row r on, up to the block's last, with the
+// equations each must still hold; their number in n.
+const TDirectRow* DirectRowsFrom(int32_t r, TEquationRecord* const*& equations, std::size_t& n) {
   n = 0;
   const TDirectRows* rows = DirectRowsInUse;
   if (r < rows->First || r > rows->Last || rows->Unit != Model.CurrentProgramUnit) return nullptr;
-  const TDirectRow* first = &rows->Row[static_cast<std::size_t>(r - rows->First)];
-  const auto room = static_cast<std::size_t>(std::min(most, rows->Last - r + 1));
-  while (n < room && first[n].Count > 0 && first[n].Equation &&
-         first[n].Equation == Blocks.RowEquation(r + static_cast<int32_t>(n)))
-    ++n;
-  return first;
-}
-
-// A row's residual taken into the sweep.
-[[gnu::always_inline]] inline void TakeResidual(int32_t r, TEquationRecord& equation,
-                                                Extended residual, bool store) {
-  equation.Residual = residual;
-  if (std::fabs(equation.RelResidual) > std::fabs(Newton.LargestResidual))
-    Newton.LargestResidual = equation.RelResidual;
-  if (store) Newton.Step[r] = residual;
+  const int32_t end = std::min({Blocks.BlockLast, rows->Last,
+                                static_cast<int32_t>(Blocks.RowEquations.size()) - 1});
+  if (r < 1 || r > end) return nullptr;
+  n = static_cast<std::size_t>(end - r + 1);
+  equations = Blocks.RowEquations.data() + r;
+  return &rows->Row[static_cast<std::size_t>(r - rows->First)];
 }
 
 }  // namespace
@@ -393,16 +395,19 @@ const TDirectRow* DirectRowsFrom(int32_t r, int32_t most, std::size_t& n) {
 void ComputeBlockResiduals(bool store) {
   Newton.LargestResidual = 0;
   const int32_t last = Blocks.BlockLast;
-  Extended residuals[kRowsAtOnce];
   for (int32_t r = Blocks.BlockFirst; r <= last;) {
-    // Rows in direct form run at once; the row a bunch stops at, alone.
+    // Rows in direct form run in one sweep up to the row it stops at,
+    // which is taken alone.
     std::size_t n = 0;
-    const TDirectRow* rows = DirectRowsFrom(r, std::min(kRowsAtOnce, last - r + 1), n);
-    const std::size_t made = n > 0 ? RunDirectResiduals(rows, n, residuals) : 0;
-    for (std::size_t i = 0; i < made; ++i, ++r)
-      TakeResidual(r, *rows[i].Equation, residuals[i], store);
-    if (made > 0 && made == n) continue;
-    if (r > last) break;
+    TEquationRecord* const* equations = nullptr;
+    if (const TDirectRow* rows = DirectRowsFrom(r, equations, n)) {
+      Extended* const residuals = store ? Newton.Step.data() + r : nullptr;
+      const std::size_t made =
+          SweepDirectResiduals(rows, equations, n, residuals, Newton.LargestResidual);
+      r += static_cast<int32_t>(made);
+      if (made > 0 && made == n) continue;
+      if (r > last) break;
+    }
     TEquationRecord* equation = Blocks.RowEquation(r);
     if (!equation) {
       ReportBlockInconsistency();
@@ -411,7 +416,9 @@ void ComputeBlockResiduals(bool store) {
     const Extended residual = EvaluateRowSafe(r, *equation);
     equation->Residual = residual;
     if (Failed()) return;
-    TakeResidual(r, *equation, residual, store);
+    if (std::fabs(equation->RelResidual) > std::fabs(Newton.LargestResidual))
+      Newton.LargestResidual = equation->RelResidual;
+    if (store) Newton.Step[r] = residual;
     ++r;
   }
 }
@@ -648,6 +655,17 @@ void FormBlockJacobian() {
 
 namespace {
 
+// The end of a Newton move of an unknown from `old` to x, which its limits
+// `moved` to; `step` is its slot of the step.
+[[gnu::always_inline]] inline void TakeMove(Extended& step, TVariableRecord& v, Extended x,
+                                            bool moved, Extended old) {
+  if (moved) Newton.Clamped = true;
+  v.Value = x;
+  const Extended change = x - old;
+  step = change;
+  if (std::fabs(change) > Newton.LargestChange) Newton.LargestChange = std::fabs(change);
+}
+
 // MoveVariable on a variable already at hand: taken in line by the Newton
 // move of every unknown, where the call and the look-ups of the unit and
 // the record again cost as much as the move.
@@ -656,11 +674,7 @@ namespace {
   Extended x = v.Value;
   bool moved = false;
   ClampVariable(unit, v, x, moved);
-  if (moved) Newton.Clamped = true;
-  v.Value = x;
-  const Extended change = x - old;
-  Newton.Step[position] = change;
-  if (std::fabs(change) > Newton.LargestChange) Newton.LargestChange = std::fabs(change);
+  TakeMove(Newton.Step[position], v, x, moved, old);
 }
 
 }  // namespace
@@ -763,12 +777,15 @@ void TakeOneStepSolution(int32_t block, TEquationRecord& e, TVariableRecord& v, 
 // equation's direct form. An equation the direct form cannot hold, or a
 // solution outside the limits, is left to Newton iteration.
 bool SolveLinearUnknownBlock(int32_t block, TEquationRecord& e, int32_t index) {
+  // Room for the longest code met so far, written over by each block.
   static thread_local std::vector<TDirectOp> ops;
-  ops.clear();
+  if (ops.size() < e.Code.size()) ops.resize(e.Code.size());
   TVariableRecord& v = Unit().Variable(index);
-  if (!AppendDirectForm(e, Unit(), ops)) return false;
+  const TDirectOp* const end = WriteDirectForm(e, Unit(), ops.data());
+  if (!end) return false;
   Extended x = 0, scale = 1;
-  if (!SolveLinearDirectForm(ops.data(), ops.size(), &v.Value, x, scale) ||
+  if (!SolveLinearDirectForm(ops.data(), static_cast<std::size_t>(end - ops.data()), &v.Value, x,
+                             scale) ||
       !VariableCanTake(index, x))
     return false;
   TakeOneStepSolution(block, e, v, x, scale);
@@ -850,7 +867,30 @@ void SolveBlock(int32_t block) {
     }
     if (!Failed()) {
       Newton.LargestChange = 0;
-      for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
+      // The columns whose variables have their own limits and are no
+      // strings, found for the Jacobian, move with a test of those limits
+      // alone: the look-ups of each record and its sources cost more than
+      // the move.
+      const int32_t first = Blocks.BlockFirst;
+      const int32_t last = Blocks.BlockLast;
+      const TBlockColumns* const columns = ColumnsOfBlock();
+      TVariableRecord* const* const bunched =
+          columns && columns->First == first &&
+                  columns->Bunched.size() == static_cast<std::size_t>(last - first + 1)
+              ? columns->Bunched.data()
+              : nullptr;
+      Extended* const step = Newton.Step.data();
+      Extended* const base = Newton.BaseValue.data();
+      for (int32_t i = first; i <= last; ++i) {
+        if (TVariableRecord* const own = bunched ? bunched[i - first] : nullptr) {
+          const Extended old = own->Value;
+          base[i] = old;
+          Extended x = old - step[i];
+          bool moved = false;
+          ClampToOwnLimits(*own, x, moved);
+          TakeMove(step[i], *own, x, moved, old);
+          continue;
+        }
         const int32_t index = Blocks.ColumnVariable(i);
         if (!index) {
           ReportBlockInconsistency();

@@ -482,20 +482,72 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
     } else {
       EXPECT_EQ(direct.RelResidual, 12345);
     }
+
+    // The block's sweep leaves the same, and takes the residual into the
+    // equation, the row's slot and the largest relative residual.
+    ClearError();
+    direct.RelResidual = 12345;
+    direct.Residual = 678;
+    Evaluator.BreakPollCounter = 7;
+    TEquationRecord* const holds[] = {&direct};
+    Extended slot = 0, largest = 0;
+    EXPECT_EQ(SweepDirectResiduals(&row, holds, 1, &slot, largest), swept ? 1u : 0u);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(Evaluator.BreakPollCounter, swept ? 8u : 7u);
+    if (swept) {
+      EXPECT_EQ(slot, residual);
+      EXPECT_EQ(std::signbit(slot), std::signbit(residual));
+      EXPECT_EQ(direct.Residual, residual);
+      EXPECT_EQ(direct.Scale, scale);
+      EXPECT_EQ(direct.RelResidual, relative);
+      EXPECT_EQ(largest, std::fabs(relative) > 0 ? relative : 0);
+    } else {
+      EXPECT_EQ(direct.Residual, 678);
+      EXPECT_EQ(direct.RelResidual, 12345);
+      EXPECT_EQ(largest, 0);
+    }
   }
 
   // Whatever needs the interpreter, or ends in its syntax error, has no
   // direct form, and the list is left as it was.
-  Code function, twoLeft, poolShort, unknownVariable, tooFew;
+  Code function, twoLeft, poolShort, unknownVariable, tooFew, noIndex, tooDeep;
   function.Var(y).Op(op::kSqrt).Num(1).Op(op::kEquals);
   twoLeft.Var(y).Num(2);
   poolShort.Var(y).Word(op::kConstant).Op(op::kEquals);
   unknownVariable.Var(y).Var(99).Op(op::kEquals);
   tooFew.Num(2).Op(op::kTimes);
-  for (Code* code : {&function, &twoLeft, &poolShort, &unknownVariable, &tooFew}) {
+  noIndex.Var(y).Num(1).Op(op::kEquals).Word(op::kVariable);
+  // 64 values on the stack at once: more than a direct form holds.
+  for (int i = 0; i < kDirectDepthLimit; ++i) tooDeep.Var(y);
+  for (int i = 1; i < kDirectDepthLimit; ++i) tooDeep.Op(op::kPlus);
+  for (Code* code :
+       {&function, &twoLeft, &poolShort, &unknownVariable, &tooFew, &noIndex, &tooDeep}) {
     std::vector<TDirectOp> ops(2);
     EXPECT_FALSE(AppendDirectForm(code->e, Main(), ops));
     EXPECT_EQ(ops.size(), 2u);
+  }
+
+  // Long codes whose stacks stay within the limit, one value short of it
+  // and shallow, run as the interpreter runs them.
+  for (const bool deep : {true, false}) {
+    SCOPED_TRACE(deep ? "deep" : "shallow");
+    Code interpreted, directCode;
+    for (Code* c : {&interpreted, &directCode}) {
+      c->Var(y);
+      for (int i = 1; i < kDirectDepthLimit - 1; ++i) {
+        c->Num(i / 8.0L);
+        if (!deep) c->Op(op::kMinus);
+      }
+      if (deep)
+        for (int i = 1; i < kDirectDepthLimit - 1; ++i) c->Op(op::kDivide);
+      c->Num(3).Op(op::kEquals);
+    }
+    std::vector<TDirectOp> ops;
+    ASSERT_TRUE(AppendDirectForm(directCode.e, Main(), ops));
+    ClearError();
+    const Extended want = interpreted.Run();
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(EvaluateDirectForm(directCode.e, ops.data(), ops.size()), want);
   }
 }
 
@@ -548,6 +600,42 @@ TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
   EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 0u);
   EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
   EXPECT_EQ(Main().LastEquation, nullptr);
+
+  // The block's sweep stops also before a row that no longer holds the
+  // block's equation or has no operations; of relative residuals equal in
+  // size the first is the largest.
+  struct SweepCase {
+    const char* what;
+    TEquationRecord* holds[3];
+    uint32_t firstCount;
+    Extended largest;
+    std::size_t made;
+    Extended largestAfter;
+  } sweeps[] = {
+      {"all held", {&code.e, &other.e, &code.e}, size, -8, 3, -8},
+      {"the second row holds another equation", {&code.e, &code.e, &code.e}, size, -1, 1, 5},
+      {"the first row has no operations", {&code.e, &other.e, &code.e}, 0, 0, 0, 0},
+  };
+  for (const SweepCase& c : sweeps) {
+    SCOPED_TRACE(c.what);
+    TDirectRow swept[3] = {rows[0], rows[1], rows[2]};
+    swept[0].Count = c.firstCount;
+    code.e.Residual = other.e.Residual = 0;
+    for (const bool store : {true, false}) {
+      Extended slots[3] = {-1, -1, -1};
+      Extended largest = c.largest;
+      Main().LastEquation = nullptr;
+      Evaluator.BreakPollCounter = 1;
+      EXPECT_EQ(SweepDirectResiduals(swept, c.holds, 3, store ? slots : nullptr, largest), c.made);
+      EXPECT_EQ(largest, c.largestAfter);
+      EXPECT_EQ(Evaluator.BreakPollCounter, 1 + c.made);
+      EXPECT_EQ(Main().LastEquation, c.made > 0 ? swept[c.made - 1].Equation : nullptr);
+      const Extended want[3] = {5, 8, 5};
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(slots[i], store && i < c.made ? want[i] : -1) << i;
+      EXPECT_EQ(code.e.Residual, c.made > 0 ? 5 : 0);
+    }
+  }
 }
 
 // A run of a direct form that ends in no finite value names its fault as

@@ -354,6 +354,34 @@ TEST_F(NewtonTest, TheJacobiansMovesAtLimitsAreTheInterpretersInABlockOfMixedRow
   }
 }
 
+// A Newton step that overshoots a limit is cut back the same way whether the
+// limit is the variable's own number or taken from another variable, which
+// the move of each unknown tests apart; the step must meet the limit, or
+// the solve without it would end alike.
+TEST_F(NewtonTest, AStepIsClampedAlikeAtItsOwnLimitAndAtOneTakenFromAnother) {
+  const std::string text = "x^2 + y/1000 = 2\ny + x = 10\nu = 2.5";
+  std::vector<std::vector<Extended>> solutions;
+  for (const std::string limit : {"none", "own", "taken"}) {
+    SCOPED_TRACE(limit);
+    ClearError();
+    Prepare(text);
+    X("x") = 0.1L;
+    X("y") = 1;
+    X("u") = 2.5;
+    if (limit == "own") Var("x")->Upper = 2.5;
+    if (limit == "taken") Var("x")->UpperSource = static_cast<int16_t>(FindVariableIndex("u"));
+    SolveBlocks();
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(X("x"), 1.41117L, 1E-5);
+    solutions.push_back({static_cast<Extended>(Newton.TotalIterations), X("x"), X("y")});
+    Var("x")->Upper = InfiniteValue;
+    Var("x")->UpperSource = 0;
+  }
+  EXPECT_NE(solutions[0], solutions[1]);
+  for (std::size_t i = 0; i < solutions[1].size(); ++i)
+    EXPECT_EQ(solutions[1][i], solutions[2][i]) << i;
+}
+
 // Limits, values beyond any number and evaluation errors are Newton's to
 // report, as they were.
 TEST_F(NewtonTest, ALoneUnknownTheOneEvaluationCannotSettleIsLeftToNewton) {
