@@ -749,7 +749,8 @@ bool FormDirectColumns(TBlockColumns& columns) {
   for (std::size_t i = 0; i < plan.Moves.size(); ++i) {
     const TVariableRecord& v = *columns.Bunched[i];
     TDirectMove& move = plan.Moves[i];
-    if (!PlainDifferenceMove(v, move.To, steps[i]) && !OwnLimitsDifferenceMove(v, move.To, steps[i]))
+    Extended& h = steps[i];
+    if (!PlainDifferenceMove(v, move.To, h) && !OwnLimitsDifferenceMove(v, move.To, h))
       return byRows();
   }
   TIncidenceNode* const nodes = Blocks.Nodes.data();
