@@ -887,6 +887,61 @@ std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std:
                                       : RunMoves<false>(equation, ops, count, moves, n);
 }
 
+std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results) {
+  // As RunDirectMoves, with the poll made here and the tests of each run's
+  // end made once for all: no run changes anything the others read.
+  if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation) return 0;
+  Evaluator.CurrentRoutineIndex = 0;
+  const uint32_t poll = Evaluator.BreakPollCounter;
+  // The run that polls the break key, the first whose count is a multiple
+  // of 256, as the guarded run counts; the end where none of these does.
+  const TDirectRun* const end = runs + n;
+  const TDirectRun* const polling = runs + std::min<std::size_t>(n, (0u - poll) & 255u);
+  const TDirectMove* moved = nullptr;
+  Extended old = 0;
+  const TDirectRun* run = runs;
+  Extended* out = results;
+  for (; run != end; ++run, ++out) {
+    if (run->Move != moved) {
+      if (moved) *moved->Value = old;
+      moved = run->Move;
+      old = *moved->Value;
+      *moved->Value = moved->To;
+    }
+    const TDirectRow& row = *run->Row;
+    if (run == polling) {
+      // An error a run before it left is no break.
+      if (Err.CalcErrorCode != 0) break;
+      // The guarded run's poll, before its steps; a break ends the sweep
+      // there as it ends that run.
+      const auto made = static_cast<uint32_t>(run - runs);
+      Evaluator.BreakPollCounter = poll + made + 1;
+      if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = row.Equation;
+      CheckUserBreak();
+      if (Err.CalcErrorCode != 0) {
+        *moved->Value = old;
+        return made;
+      }
+    }
+    Extended unused;
+    const bool ran =
+        EndsAtEquals(row.Ops[row.Count - 1])
+            ? RunDirectSteps<true, true, false>(*row.Equation, row.Ops, row.Count, *out, unused)
+            : RunDirectSteps<false, true, false>(*row.Equation, row.Ops, row.Count, *out, unused);
+    if (!ran) break;
+  }
+  if (moved) *moved->Value = old;
+  // Only a power beyond the range (ExpReal) sets an error and goes on.
+  bool whole = run == end && Err.CalcErrorCode == 0;
+  Err.CalcErrorCode = 0;
+  // x - x is 0 for every finite x and no number for any other.
+  Extended notFinite = 0;
+  for (std::size_t i = 0; whole && i < n; ++i) notFinite += results[i] - results[i];
+  if (notFinite != 0) whole = false;
+  Evaluator.BreakPollCounter = poll + (whole ? static_cast<uint32_t>(n) : 0u);
+  return whole ? n : 0;
+}
+
 namespace {
 
 // The runs of a residual sweep: `takes(i, row)` tells whether row i is

@@ -185,6 +185,28 @@ struct TDirectRow {
   uint32_t Count = 0;
 };
 
+// A run of a sweep of the difference Jacobian by columns: the direct form
+// of Row with the value at Move->Value taken as Move->To.
+struct TDirectRun {
+  const TDirectRow* Row;
+  const TDirectMove* Move;
+};
+
+// The runs of a sweep of the difference Jacobian by columns, one after
+// another, each giving in results[i] what EvaluateDirectFormSafe would give
+// for its row with its value moved. The runs of a column stand together: a
+// value is moved where the first run of its column comes and put back where
+// another column's comes, and at the end. Returns n where every run was
+// made, each counted for the break key; 0, with nothing counted, where an
+// error or warning is pending, an equation holds one, or any run would
+// stop at a step or end in no finite value (the caller then makes the runs
+// in its own way, which finds the one). The run that polls the break key
+// does so first, as the guarded run does: a break stops the sweep there
+// with the error set, returning that run's place, counted, with its row
+// the unit's last equation. Otherwise the unit's last equation is left
+// alone: the caller sets it once for the sweep.
+std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results);
+
 // The residuals of rows in direct form, for a block's residual sweep: each
 // run gives what EvaluateDirectFormSafe gives for its row and leaves what it
 // leaves, with none of its work around the steps. Returns how many rows

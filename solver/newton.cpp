@@ -184,6 +184,29 @@ std::shared_ptr<const TDirectRows> DirectRowsOfBlock() {
   return rows;
 }
 
+// A run of a sweep by columns: the entry it fills, by its node, its row
+// and its column, each from the block's first.
+struct TSweepEntry {
+  int32_t Node;
+  int32_t Row;
+  int32_t Column;
+};
+
+// What FormDirectColumns needs of a block besides its values, made at the
+// block's first Jacobian and again where the factorisation has added
+// fill-ins since: each column's runs, one for each of its own entries, and
+// its fill-ins.
+struct TColumnSweep {
+  const TDirectRows* Rows = nullptr;  // the forms it was made for, null before
+  std::size_t Nodes = 0;              // the entries there were then
+  std::vector<TDirectRun> Runs;       // column after column
+  std::vector<TSweepEntry> Entries;   // by run
+  std::vector<int32_t> FillIns;
+  std::vector<TDirectMove> Moves;  // by column
+  std::vector<Extended> Steps;     // by column
+  std::vector<Extended> Base;      // the rows' residuals at the base point
+};
+
 // The variables of the block's columns whose limits are their own numbers
 // and that are no strings (null for others), which the Jacobian's bunched
 // runs take, found once for every step of the block: the test of each
@@ -195,6 +218,10 @@ struct TBlockColumns {
   int32_t First = 0;
   int32_t Last = -1;
   std::vector<TVariableRecord*> Bunched;  // by column - First
+  // Set where the block is not one FormDirectColumns sweeps, or where a
+  // sweep gave up: the steps after it go by rows at once.
+  bool ByRows = false;
+  TColumnSweep Sweep;
 
   bool IsOfBlock() const {
     return Unit == Model.CurrentProgramUnit && First == Blocks.BlockFirst &&
@@ -227,9 +254,74 @@ struct TBlockColumns {
       Bunched.push_back(v && v->LowerSource <= 0 && v->UpperSource <= 0 && !v->IsString ? v
                                                                                         : nullptr);
     }
+    ByRows = false;
+    Sweep.Rows = nullptr;
     Unit = unit;
     First = first;
     Last = last;
+    return true;
+  }
+
+  // Makes the sweep's plan for `rows`, the block's direct forms; false
+  // where the block is not one to sweep by columns: a column not bunched,
+  // or an entry of the block's rows or columns outside the block (a system
+  // of more or fewer equations than unknowns keeps some).
+  bool PlanSweep(const TDirectRows& rows) {
+    TColumnSweep& plan = Sweep;
+    plan.Rows = nullptr;
+    if (Last >= static_cast<int32_t>(Blocks.RowEquations.size()) ||
+        rows.Row.size() != Bunched.size())
+      return false;
+    const TIncidenceNode* const nodes = Blocks.Nodes.data();
+    auto inBlock = [&](int32_t p) { return p >= First && p <= Last; };
+    // Counted first: the runs' room is made once.
+    std::size_t runs = 0, fillIns = 0;
+    for (int32_t c = First; c <= Last; ++c) {
+      if (!Bunched[static_cast<std::size_t>(c - First)]) return false;
+      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
+        if (!inBlock(nodes[e].Row)) return false;
+        ++(Blocks.IsFillIn(e) ? fillIns : runs);
+      }
+    }
+    // Every entry in a row chain is in a column chain: where the block's
+    // columns hold all the equations' entries, its rows hold no other.
+    if (runs != Blocks.OwnEntries) {
+      for (int32_t r = First; r <= Last; ++r)
+        for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = nodes[e].NextInRow)
+          if (!inBlock(nodes[e].Column)) return false;
+    }
+    for (const TDirectRow& row : rows.Row)
+      if (row.Count == 0) return false;
+    const auto n = Bunched.size();
+    try {
+      plan.Runs.resize(runs);
+      plan.Entries.resize(runs);
+      plan.FillIns.resize(fillIns);
+      plan.Moves.resize(n);
+      plan.Steps.resize(n);
+      plan.Base.resize(n);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    TDirectRun* run = plan.Runs.data();
+    TSweepEntry* entry = plan.Entries.data();
+    int32_t* fillIn = plan.FillIns.data();
+    for (int32_t c = First; c <= Last; ++c) {
+      const auto i = static_cast<std::size_t>(c - First);
+      TDirectMove& move = plan.Moves[i];
+      move.Value = &Bunched[i]->Value;
+      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
+        if (Blocks.IsFillIn(e)) {
+          *fillIn++ = e;
+          continue;
+        }
+        const int32_t r = nodes[e].Row - First;
+        *run++ = {&rows.Row[static_cast<std::size_t>(r)], &move};
+        *entry++ = {e, r, c - First};
+      }
+    }
+    plan.Rows = &rows;
+    plan.Nodes = Blocks.Nodes.size();
     return true;
   }
 };
@@ -239,7 +331,7 @@ TBlockColumns* BlockColumnsInUse = nullptr;
 
 // The columns of the current block, found where they are not yet; null
 // outside SolveBlock and without memory for them.
-const TBlockColumns* ColumnsOfBlock() {
+TBlockColumns* ColumnsOfBlock() {
   TBlockColumns* columns = BlockColumnsInUse;
   if (columns && !columns->IsOfBlock() && !columns->Find()) return nullptr;
   return columns;
@@ -624,6 +716,86 @@ void FormDirectRows(int32_t& r, const TBlockColumns& columns) {
   }
 }
 
+// The runs a sweep by columns hands the evaluator at once.
+constexpr std::size_t kSweepRuns = 128;
+
+// The Jacobian of a block whose rows are all in direct form and whose
+// columns are all bunched, swept a column at a time: each column's value is
+// moved once and the rows that name it run with it. These are the runs
+// FormDirectRowEntries makes, one an entry, each on the same values with
+// the same move, so every entry has the same bits, without the walk of the
+// lists, the look-up of the variable and its move for every entry. False
+// where the block is not such a block, or where a run is not made: the
+// sweep by rows then forms the Jacobian again from the start and meets
+// whatever that run reports in its own order, with the poll count as it
+// found it.
+bool FormDirectColumns(TBlockColumns& columns) {
+  const TDirectRows& rows = *DirectRowsInUse;
+  const int32_t first = Blocks.BlockFirst;
+  const int32_t last = Blocks.BlockLast;
+  if (columns.ByRows || rows.Unit != Model.CurrentProgramUnit || rows.First != first ||
+      rows.Last != last || Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation)
+    return false;
+  TColumnSweep& plan = columns.Sweep;
+  auto byRows = [&] {
+    columns.ByRows = true;
+    return false;
+  };
+  if ((plan.Rows != &rows || plan.Nodes != Blocks.Nodes.size()) && !columns.PlanSweep(rows))
+    return byRows();
+  // Each row still holds the equation of its form (every form has
+  // operations: the plan was made so).
+  Extended* const base = plan.Base.data();
+  TEquationRecord* const* const equations = Blocks.RowEquations.data() + first;
+  for (std::size_t i = 0; i < rows.Row.size(); ++i) {
+    const TEquationRecord* equation = rows.Row[i].Equation;
+    if (equation != equations[i]) return byRows();
+    base[i] = equation->Residual;
+  }
+  Extended* const steps = plan.Steps.data();
+  for (std::size_t i = 0; i < plan.Moves.size(); ++i) {
+    const TVariableRecord& v = *columns.Bunched[i];
+    TDirectMove& move = plan.Moves[i];
+    Extended& h = steps[i];
+    if (!PlainDifferenceMove(v, move.To, h) && !OwnLimitsDifferenceMove(v, move.To, h))
+      return byRows();
+  }
+  TIncidenceNode* const nodes = Blocks.Nodes.data();
+  for (const int32_t e : plan.FillIns) {
+    nodes[e].Value = 0;
+    DrawProgress();
+  }
+  const uint32_t poll = Evaluator.BreakPollCounter;
+  Extended results[kSweepRuns];
+  const std::size_t runs = plan.Runs.size();
+  for (std::size_t k = 0; k < runs; k += kSweepRuns) {
+    const std::size_t n = std::min(kSweepRuns, runs - k);
+    const std::size_t made = RunDirectSweep(&plan.Runs[k], n, results);
+    const TSweepEntry* const entries = &plan.Entries[k];
+    if (made < n) {
+      if (Failed()) {
+        // A break at the run that polls, left as the guarded run leaves it.
+        const TDirectMove& move = *plan.Runs[k + made].Move;
+        *move.Value = move.To;
+        nodes[entries[made].Node].Value = -999;
+        DrawProgress();
+        return true;
+      }
+      Evaluator.BreakPollCounter = poll;
+      return byRows();
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const TSweepEntry& entry = entries[i];
+      nodes[entry.Node].Value = (results[i] - base[entry.Row]) / steps[entry.Column];
+    }
+    if (Progress.Window)
+      for (std::size_t i = 0; i < n; ++i) DrawProgress();
+  }
+  // The sweep by rows leaves the last row's equation as the last evaluated.
+  if (TProgramUnit* unit = Model.CurrentProgramUnit) unit->LastEquation = rows.Row.back().Equation;
+  return true;
+}
+
 }  // namespace
 
 Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
@@ -631,7 +803,8 @@ Extended DifferenceQuotient(int32_t index, TEquationRecord& equation) {
 }
 
 void FormBlockJacobian() {
-  const TBlockColumns* columns = ColumnsOfBlock();
+  TBlockColumns* columns = ColumnsOfBlock();
+  if (columns && FormDirectColumns(*columns)) return;
   for (int32_t r = Blocks.BlockFirst; r <= Blocks.BlockLast && !Failed(); ++r) {
     if (columns) {
       FormDirectRows(r, *columns);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/constants.h"
 #include "core/errors.h"
@@ -640,6 +641,80 @@ TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
 
 // A run of a direct form that ends in no finite value names its fault as
 // the interpreter's run does, whatever flags earlier arithmetic left raised.
+// A sweep of the Jacobian by columns runs each row with its column's value
+// moved, giving the guarded run's value, and puts every value back; where a
+// run would stop or end in no finite value it gives up whole, counting
+// nothing, for the sweep by rows to find which.
+TEST_F(EvaluatorTest, TheJacobiansSweepByColumnsGivesTheGuardedRunsOrNone) {
+  const int32_t y = Var("y", 2);
+  const int32_t z = Var("z", -3);
+  Code codes[4];
+  codes[0].Var(y).Num(3).Op(op::kPower).Var(z).Op(op::kTimes).Num(1).Op(op::kEquals);
+  codes[1].Var(z).Var(y).Op(op::kDivide).Var(y).Num(1.5L).Op(op::kPower).Op(op::kMinus);
+  codes[1].Num(0).Op(op::kEquals);
+  codes[2].Num(1).Var(y).Num(2.5L).Op(op::kMinus).Op(op::kDivide).Var(z).Op(op::kEquals);
+  codes[3].Var(y).Num(64).Op(op::kPower).Num(1E4920L).Op(op::kTimes).Var(z).Op(op::kEquals);
+  std::vector<TDirectOp> ops[4];
+  TDirectRow rows[4];
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(AppendDirectForm(codes[i].e, Main(), ops[i]));
+    rows[i] = {&codes[i].e, ops[i].data(), static_cast<uint32_t>(ops[i].size())};
+  }
+  Extended& yValue = Main().Variable(y).Value;
+  Extended& zValue = Main().Variable(z).Value;
+  const TDirectMove moveY{&yValue, 2.5L, 0}, moveZ{&zValue, -2, 0};
+  const std::vector<TDirectRun> twoColumns = {{&rows[0], &moveY},
+                                              {&rows[1], &moveY},
+                                              {&rows[0], &moveZ},
+                                              {&rows[1], &moveZ},
+                                              {&rows[2], &moveZ}};
+  struct Case {
+    const char* what;
+    std::vector<TDirectRun> runs;
+    uint32_t poll;
+    bool made;
+  };
+  const Case cases[] = {
+      {"two columns", twoColumns, 7, true},
+      {"two columns, the second run polling", twoColumns, 255, true},
+      {"a division by zero", {{&rows[0], &moveY}, {&rows[2], &moveY}, {&rows[1], &moveZ}}, 7,
+       false},
+      {"no finite value", {{&rows[0], &moveZ}, {&rows[3], &moveY}}, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearError();
+    Evaluator.LastErrorEquation = nullptr;
+    Main().LastEquation = nullptr;
+    Evaluator.BreakPollCounter = c.poll;
+    std::vector<Extended> results(c.runs.size(), 0);
+    const std::size_t n = c.runs.size();
+    EXPECT_EQ(RunDirectSweep(c.runs.data(), n, results.data()), c.made ? n : 0u);
+    EXPECT_EQ(yValue, 2);
+    EXPECT_EQ(zValue, -3);
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(Evaluator.BreakPollCounter, c.poll + (c.made ? n : 0u));
+    // The run that polls leaves its row as the last equation, as the guarded run does.
+    EXPECT_EQ(Main().LastEquation, c.poll == 255 ? &codes[1].e : nullptr);
+    if (!c.made) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TDirectRun& run = c.runs[i];
+      const Extended old = *run.Move->Value;
+      *run.Move->Value = run.Move->To;
+      const TDirectRow& row = *run.Row;
+      const Extended want = EvaluateDirectFormSafe(*row.Equation, row.Ops, row.Count);
+      *run.Move->Value = old;
+      EXPECT_EQ(results[i], want) << i;
+    }
+  }
+  // Nothing runs with an error pending.
+  SetError(-kErrWarningText);
+  Extended result = 0;
+  EXPECT_EQ(RunDirectSweep(twoColumns.data(), 1, &result), 0u);
+  EXPECT_EQ(Err.CalcErrorCode, -kErrWarningText);
+  ClearError();
+}
+
 TEST_F(EvaluatorTest, FaultsOfTheDirectFormAreNamedAsTheInterpretersAre) {
   const int32_t y = Var("y", 1E3000L);
   struct Case {

@@ -303,54 +303,58 @@ TEST_F(NewtonTest, TheJacobiansBunchedRunsMoveAsTheInterpretersRuns) {
 // difference step can go (turned back at a limit, no room at all, the small
 // step at 0, a limit from another variable) must give the interpreter's
 // Jacobian, in a block whose rows in direct form stand between rows that
-// need the interpreter.
+// need the interpreter, and in one whose rows are all in direct form, which
+// is swept by columns where no limit stands in the way.
 TEST_F(NewtonTest, TheJacobiansMovesAtLimitsAreTheInterpretersInABlockOfMixedRows) {
-  std::string text = "s = 0";
-  for (int i = 1; i <= 12; ++i) {
-    const std::string x = "x" + std::to_string(i);
-    text += " + " + x;
-    // Every fourth row needs the interpreter.
-    text.insert(0, (i % 4 == 0 ? "sin(" + x + ") + " + x : x + "^2") + " + s/1000 = " +
-                       std::to_string(i) + "\n");
-  }
-  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
-      {"no limit met", [] {}},
-      {"upper limit at the value", [this] { Var("x3")->Upper = X("x3"); }},
-      {"limits that meet", [this] { Var("x6")->Lower = Var("x6")->Upper = X("x6"); }},
-      {"a value of 0", [this] { X("x7") = 0; }},
-      // A negative value's step goes down, onto the limit below.
-      {"lower limit at a negative value", [this] { Var("x9")->Lower = X("x9") = -2; }},
-      {"a limit from another variable",
-       [this] { Var("x10")->UpperSource = static_cast<int16_t>(FindVariableIndex("x11")); }},
-  };
-  for (const auto& [name, limit] : cases) {
-    SCOPED_TRACE(name);
-    std::vector<std::vector<Extended>> solutions;
-    for (const bool interpreted : {false, true}) {
-      SCOPED_TRACE(interpreted ? "interpreted" : "direct");
-      ClearError();
-      Prepare(text);
-      // The records outlive a compile: each case starts from no limits.
-      for (int i = 1; i <= 12; ++i) {
-        TVariableRecord& v = *Var("x" + std::to_string(i));
-        v.Lower = -InfiniteValue;
-        v.Upper = InfiniteValue;
-        v.LowerSource = v.UpperSource = 0;
-        v.Value = 1;
-      }
-      limit();
-      if (interpreted)
-        SolverEnvironment.Evaluate = [](TEquationRecord& e) { return EvaluateEquation(e, 0); };
-      SolveBlocks();
-      std::vector<Extended> values{static_cast<Extended>(Err.CalcErrorCode),
-                                   static_cast<Extended>(Newton.TotalIterations), X("s")};
-      for (int i = 1; i <= 12; ++i) values.push_back(X("x" + std::to_string(i)));
-      solutions.push_back(values);
-      ResetSolverEnvironment();
+  for (const bool mixed : {true, false}) {
+    SCOPED_TRACE(mixed ? "mixed rows" : "direct rows");
+    std::string text = "s = 0";
+    for (int i = 1; i <= 12; ++i) {
+      const std::string x = "x" + std::to_string(i);
+      text += " + " + x;
+      // Every fourth row needs the interpreter.
+      text.insert(0, (mixed && i % 4 == 0 ? "sin(" + x + ") + " + x : x + "^2") + " + s/1000 = " +
+                         std::to_string(i) + "\n");
     }
-    EXPECT_EQ(solutions[0][1], solutions[1][1]) << "iterations";
-    for (std::size_t i = 0; i < solutions[0].size(); ++i)
-      EXPECT_EQ(solutions[0][i], solutions[1][i]) << i;
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"no limit met", [] {}},
+        {"upper limit at the value", [this] { Var("x3")->Upper = X("x3"); }},
+        {"limits that meet", [this] { Var("x6")->Lower = Var("x6")->Upper = X("x6"); }},
+        {"a value of 0", [this] { X("x7") = 0; }},
+        // A negative value's step goes down, onto the limit below.
+        {"lower limit at a negative value", [this] { Var("x9")->Lower = X("x9") = -2; }},
+        {"a limit from another variable",
+         [this] { Var("x10")->UpperSource = static_cast<int16_t>(FindVariableIndex("x11")); }},
+    };
+    for (const auto& [name, limit] : cases) {
+      SCOPED_TRACE(name);
+      std::vector<std::vector<Extended>> solutions;
+      for (const bool interpreted : {false, true}) {
+        SCOPED_TRACE(interpreted ? "interpreted" : "direct");
+        ClearError();
+        Prepare(text);
+        // The records outlive a compile: each case starts from no limits.
+        for (int i = 1; i <= 12; ++i) {
+          TVariableRecord& v = *Var("x" + std::to_string(i));
+          v.Lower = -InfiniteValue;
+          v.Upper = InfiniteValue;
+          v.LowerSource = v.UpperSource = 0;
+          v.Value = 1;
+        }
+        limit();
+        if (interpreted)
+          SolverEnvironment.Evaluate = [](TEquationRecord& e) { return EvaluateEquation(e, 0); };
+        SolveBlocks();
+        std::vector<Extended> values{static_cast<Extended>(Err.CalcErrorCode),
+                                     static_cast<Extended>(Newton.TotalIterations), X("s")};
+        for (int i = 1; i <= 12; ++i) values.push_back(X("x" + std::to_string(i)));
+        solutions.push_back(values);
+        ResetSolverEnvironment();
+      }
+      EXPECT_EQ(solutions[0][1], solutions[1][1]) << "iterations";
+      for (std::size_t i = 0; i < solutions[0].size(); ++i)
+        EXPECT_EQ(solutions[0][i], solutions[1][i]) << i;
+    }
   }
 }
 
