@@ -237,10 +237,10 @@ void CompilePlainEquation(std::string text, int32_t start, bool condition, int32
   CompilePlainText(text, condition, sourceLine);
 }
 
-void FixConstantEquation() {
-  TEquationRecord* equation = Compile.CurrentEquation;
-  if (!equation) return;
-  if (Err.CalcErrorCode > 0) return;
+namespace {
+
+// A variable or local set to a constant, and the units of its comment.
+[[gnu::noinline]] void FixConstantEquationRest(TEquationRecord* equation) {
   TakeUnitsFromComment(*equation);
   if (Compile.FormattingOnly || Compile.CompileStandalone) return;
   const auto& code = equation->Code;
@@ -265,6 +265,19 @@ void FixConstantEquation() {
              code[3] == op::kUnaryMinus && code[4] == op::kEquals && oneConstant) {
     FixLocalAtCompile(code[1], -equation->Consts[0]);
   }
+}
+
+}  // namespace
+
+void FixConstantEquation() {
+  TEquationRecord* equation = Compile.CurrentEquation;
+  if (!equation) return;
+  if (Err.CalcErrorCode > 0) return;
+  // Asked of every equation: only one on the line of a "[units]" comment,
+  // or of four or five codes (a name set to a constant), has anything done.
+  const bool unitsLine = Reader.UnitsCommentLine != 0 && equation->SourceLine == Reader.UnitsCommentLine;
+  const std::size_t codes = equation->Code.size();
+  if (unitsLine || codes == 4 || codes == 5) FixConstantEquationRest(equation);
 }
 
 void FixVariableAtCompile(int32_t index, Extended value) {

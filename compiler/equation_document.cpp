@@ -7,7 +7,7 @@
 
 namespace kyv {
 
-void TTextEquationDocument::SetText(const std::string& text) {
+void TTextEquationDocument::SetTextBytes(std::string_view text) {
   text_.clear();
   text_.reserve(text.size() + text.size() / 16);
   lineStarts_.assign(1, 0);
@@ -27,9 +27,10 @@ void TTextEquationDocument::SetText(const std::string& text) {
     if (nextCr < i) nextCr = next('\r', i);
     if (nextLf < i) nextLf = next('\n', i);
     const std::size_t end = std::min(nextCr, nextLf);
-    text_.append(text, i, end - i);
+    text_.append(text.data() + i, end - i);
     if (end == n) break;
-    text_.append("\r\n", 2);
+    text_.push_back('\r');
+    text_.push_back('\n');
     i = end + (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? 2 : 1);
     lineStarts_.push_back(static_cast<int32_t>(text_.size()));
   }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kyv {
@@ -26,6 +27,8 @@ class TEquationDocument {
   // Replaces the whole text (a library compile puts its text here and the
   // caller puts the user's text back).
   virtual void SetText(const std::string& text) = 0;
+  // The same from bytes that no string holds (a model file read in place).
+  virtual void SetTextBytes(std::string_view text) { SetText(std::string(text)); }
   virtual int32_t LineCount() const = 0;
   // The 0-based line that holds the character at an offset, and the offset
   // of a line's first character.
@@ -75,7 +78,8 @@ class TTextEquationDocument : public TEquationDocument {
   int64_t TextLimit() const override { return INT64_MAX; }
 
   std::string Text() const override { return text_; }
-  void SetText(const std::string& text) override;
+  void SetText(const std::string& text) override { SetTextBytes(text); }
+  void SetTextBytes(std::string_view text) override;
   int32_t LineCount() const override { return static_cast<int32_t>(lineStarts_.size()); }
   int32_t LineFromChar(int32_t offset) const override;
   int32_t LineStart(int32_t line) const override;

@@ -352,6 +352,11 @@ void IncludeLibrary(const std::string& path) {
   Compile.StatementEnd = savedFlags.StatementEnd;
 }
 
+// Statements offered since the compile began: the keyboard is polled at the
+// first and at every 64th. A poll looks at the keyboard every 250 ms at
+// most, and 64 statements take well under a millisecond to compile.
+uint32_t StatementsOffered = 0;
+
 // The room of the last statement read, handed on to the next line: a
 // statement's text would otherwise take an allocation of its own and give
 // it back a moment later, for every line of the text.
@@ -367,6 +372,7 @@ void CopyInto(std::string& buffer, std::string_view text) {
 }  // namespace
 
 void ResetReader() {
+  StatementsOffered = 0;
   Reader.CommentKind = 0;
   Reader.CommentDepth = 0;
   Reader.CommentStartOffset = 0;
@@ -663,23 +669,42 @@ bool Offer(StatementHandler handler, std::string& statement) {
   return handler(statement) || Err.CalcErrorCode != 0;
 }
 
+// Whether a directive, a header or a DUPLICATE handler may take the
+// statement: each takes only a statement whose first character (after
+// blanks, upper case) is one of theirs ("$"; P; F, E or a digit; M, S or E;
+// D), or any statement while a DUPLICATE is open. Most equations begin
+// otherwise and are offered to none of them.
+bool MayOpenBlock(const std::string& statement) {
+  if (CompileSteps.DuplicateLoopOpen && CompileSteps.DuplicateLoopOpen()) return true;
+  if (statement.empty() || statement[0] == ' ' || statement[0] == '\t') return true;
+  const char initial = UpperChar(statement[0]);
+  switch (initial) {
+    case '$': case 'P': case 'F': case 'E': case 'M': case 'S': case 'D':
+      return true;
+    default:
+      return initial >= '0' && initial <= '9';
+  }
+}
+
 void OfferStatement(std::string& statement) {
   // The progress window polls its Abort button; without it, Escape alone.
   if (IncludeServices.ShowCompileProgress)
     IncludeServices.ShowCompileProgress(Compile.CurrentLineNumber);
-  else
+  else if (StatementsOffered++ % 64 == 0)
     CheckUserBreak();
   if (Err.CalcErrorCode != 0) return;
   const auto& h = StatementHandlers;
-  if (Offer(h.HandleDirective, statement)) return;
-  if (Offer(h.BeginProcedure, statement)) return;
-  if (Offer(h.BeginFunction, statement)) return;
-  if (Compile.CurrentRoutineIndex == 0 && Offer(h.BeginModule, statement)) return;
+  if (MayOpenBlock(statement)) {
+    if (Offer(h.HandleDirective, statement)) return;
+    if (Offer(h.BeginProcedure, statement)) return;
+    if (Offer(h.BeginFunction, statement)) return;
+    if (Compile.CurrentRoutineIndex == 0 && Offer(h.BeginModule, statement)) return;
+  }
   if (Compile.CurrentRoutineIndex > 0 || Compile.CurrentModuleNumber > 0) {
     if (Offer(h.HandleCommonStatement, statement)) return;
     if (Offer(h.TranslateIfThenElse, statement)) return;
   }
-  if (Offer(h.ExpandDuplicateLoop, statement)) return;
+  if (MayOpenBlock(statement) && Offer(h.ExpandDuplicateLoop, statement)) return;
   // The reader's own statement is not read again once compiled, except by
   // a complex unit's second compile and a Diagram statement's message.
   const TProgramUnit* unit = Model.CurrentProgramUnit;

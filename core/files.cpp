@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,7 +189,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::string& path, TFileBytes& bytes) {
   // A regular file is read at its known size in one go: a model of 10,000
   // equations took 200 reads and three copies through a string stream.
   if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
@@ -197,12 +198,18 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
       // One byte more than the file holds, so that the read which finds its
       // end has room: a buffer full to the byte was grown to twice its size
       // only to learn that nothing followed.
-      std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
+      std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
+      std::unique_ptr<char[]> content(new char[room]);
       std::size_t done = 0;
       bool failed = false;
       while (!failed) {
-        if (done == content.size()) content.resize(done + 4096);
-        const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
+        if (done == room) {
+          std::unique_ptr<char[]> grown(new char[room + 4096]);
+          std::memcpy(grown.get(), content.get(), done);
+          content = std::move(grown);
+          room += 4096;
+        }
+        const ssize_t got = ::read(fd, content.get() + done, room - done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
           failed = got < 0;
@@ -212,8 +219,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
       }
       ::close(fd);
       if (failed) return false;
-      content.resize(done);
-      bytes = std::move(content);
+      bytes.Data = std::move(content);
+      bytes.Size = done;
       return true;
     }
     ::close(fd);
@@ -228,7 +235,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) return false;
-  bytes = ss.str();
+  const std::string read = ss.str();
+  bytes.Data.reset(new char[read.size() + 1]);
+  std::memcpy(bytes.Data.get(), read.data(), read.size());
+  bytes.Size = read.size();
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  TFileBytes file;
+  if (!ReadWholeFile(path, file)) return false;
+  bytes.assign(file.View());
   return true;
 }
 

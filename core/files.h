@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// A file's bytes in a buffer of their own, which a string would have
+// cleared before the read filled it (the model file is read this way).
+struct TFileBytes {
+  std::unique_ptr<char[]> Data;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+bool ReadWholeFile(const std::string& path, TFileBytes& bytes);
 
 // The lines of a text file with CR LF or LF line ends, in place of `lines`;
 // false (and `lines` untouched) when it cannot be read.

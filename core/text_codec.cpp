@@ -136,10 +136,13 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
+bool TextFileIsCp1252AsIs(std::string_view bytes) {
+  return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark && !HasHighByte(bytes);
+}
+
 std::string TextFileToCp1252(std::string&& bytes, int32_t& unheld) {
   // Most model files are plain ASCII: their bytes are their text.
-  if (std::string_view(bytes).substr(0, kByteOrderMark.size()) != kByteOrderMark &&
-      !HasHighByte(bytes)) {
+  if (TextFileIsCp1252AsIs(bytes)) {
     unheld = 0;
     return std::move(bytes);
   }

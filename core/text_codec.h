@@ -23,5 +23,8 @@ bool IsUtf8(std::string_view bytes);
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld);
 // The same, taking over the bytes where they are the text already.
 std::string TextFileToCp1252(std::string&& bytes, int32_t& unheld);
+// Whether a text file's bytes are its Windows-1252 text as they stand (no
+// byte-order mark, no byte above 0x7F), as the two above take them.
+bool TextFileIsCp1252AsIs(std::string_view bytes);
 
 }  // namespace kyv

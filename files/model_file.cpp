@@ -503,9 +503,9 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   if (path.empty()) path = fileName;
   std::error_code ec;
   AddLibraryFolder(fs::absolute(path, ec).parent_path().string());
-  std::string bytes;
+  TFileBytes file;
   errno = 0;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!ReadWholeFile(path, file)) {
     const int error = errno;
     ModelFile.LastMessage = 374;
     Err.MessageArgs[0] = fileName;
@@ -515,6 +515,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     return 0;
   }
 
+  const std::string_view bytes = file.View();
   TByteReader r(bytes);
   Extended version = 0;
   bool letterHeader = false;
@@ -547,7 +548,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       ModelFile.LastMessageText.clear();
     }
   } else {
-    std::string_view start = std::string_view(bytes).substr(0, 31);
+    std::string_view start = bytes.substr(0, 31);
     if (start.size() > 1 && start.substr(1).substr(0, 4) == "$SB1") {
       std::string header = r.ShortString(kLibraryHeaderRoom);
       std::string rest = header.substr(std::min(header.find('-') + 1, header.size()));
@@ -564,12 +565,21 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     }
   }
 
-  std::string text;
+  // The text stays where the file was read until a step changes it.
+  std::string_view text;
+  std::string changed;
+  auto change = [&text, &changed](std::string&& result) {
+    changed = std::move(result);
+    text = changed;
+  };
   int32_t unheld = 0;
   if (textOnly) {
     // Editors of today write UTF-8; the model's text is Windows-1252.
-    text = TextFileToCp1252(std::move(bytes), unheld);
-    while (!text.empty() && text.back() == '\0') text.pop_back();
+    if (TextFileIsCp1252AsIs(bytes))
+      text = bytes;
+    else
+      change(TextFileToCp1252(bytes, unheld));
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
   } else {
     const int32_t length = r.I32();
     if (r.Ok() && length > 0 && length - 1 > EquationDocument().TextLimit()) {
@@ -583,7 +593,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       ShowOpenMessage(kMsgReadError);
       return 0;
     }
-    text.assign(r.Raw(length));
+    text = r.Raw(length);
     // The writer ends the text with its one zero byte; a zero before that
     // would cut off every equation after it.
     if (auto nul = text.find('\0'); nul != std::string::npos) {
@@ -593,7 +603,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
         ShowOpenMessage(kMsgReadError);
         return 0;
       }
-      text.resize(nul);
+      text = text.substr(0, nul);
     }
   }
   if (static_cast<int64_t>(text.size()) > EquationDocument().TextLimit()) {
@@ -601,13 +611,13 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
     ShowOpenMessage(kMsgEditorLimit);
     return 0;
   }
-  if (text.rfind("{$DS", 0) == 0 && text.size() >= 6) {
+  if (text.starts_with("{$DS") && text.size() >= 6) {
     if (text[4] == ',') ModelFile.FileDecimalSeparator = ',';
-    text.erase(0, 6);
+    text.remove_prefix(6);
   }
   if (ModelFile.FileDecimalSeparator != Chars.DecimalSeparator)
-    text = ConvertDecimalSeparator(text, ModelFile.FileDecimalSeparator);
-  if (ext == ".KYV" && !letterHeader) text = ExpandCarriageReturns(text);
+    change(ConvertDecimalSeparator(text, ModelFile.FileDecimalSeparator));
+  if (ext == ".KYV" && !letterHeader) change(ExpandCarriageReturns(text));
 
   TEquationDocument& doc = EquationDocument();
   if (merge) {
@@ -617,11 +627,11 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
       ShowOpenMessage(kMsgEditorLimit);
       return 0;
     }
-    doc.SetText(current + text);
+    doc.SetText(current + std::string(text));
     NoteUnheldCharactersRead(fileName, unheld, library);
     return 1;
   }
-  doc.SetText(text);
+  doc.SetTextBytes(text);
   NoteUnheldCharactersRead(fileName, unheld, library);
 
   if (ext == ".KYV") {

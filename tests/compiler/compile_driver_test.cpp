@@ -345,6 +345,21 @@ TEST_F(CompileDriverTest, EscapeCancelsTheCompileSilently) {
   EXPECT_FALSE(Compile.EquationsCompiled);
 }
 
+// The keyboard is not looked at for every statement; the first statement of
+// each compile still looks.
+TEST_F(CompileDriverTest, EscapeCancelsEveryCompileAtItsFirstStatement) {
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  ASSERT_NE(Check(text), "");
+  ui.keys.push_back(platform::PolledKey::Escape);
+  ui.now += 1000;
+  EXPECT_EQ(Check(text), "");
+  EXPECT_EQ(Err.CalcErrorCode, 58);
+  EXPECT_EQ(ui.polls, 2);
+  EXPECT_EQ(Compile.CurrentLineNumber, 1);
+  EXPECT_FALSE(Compile.EquationsCompiled);
+}
+
 TEST_F(CompileDriverTest, WarningsOfTheLastCompileOnly) {
   AddWarning("left over");
   ASSERT_NE(Check("x = 1"), "");

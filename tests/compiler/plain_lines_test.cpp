@@ -124,6 +124,43 @@ TEST_F(PlainLinesTest, CompilesEveryModelAsTheGeneralReaderDoes) {
     }
 }
 
+// Headers, END, directives and DUPLICATE are each told by the statement's
+// first character, in any case and after blanks; every other statement goes
+// straight to the compiler, except while a DUPLICATE is open.
+TEST_F(PlainLinesTest, HeadersAndDirectivesAreTakenInAnyCase) {
+  struct Row {
+    const char* text;
+    int32_t routines;
+    std::size_t units;      // with the main program
+    int32_t mainEquations;
+  };
+  const Row rows[] = {
+      {"function f(a)\n  f := a*2\nend\nx = f(3)\n", 1, 1, 1},
+      {"Function f(a)\n  f := a*2\n10: End\nx = f(3)\n", 1, 1, 1},
+      {"  procedure p(a : b)\n b := a + 1\n end\ncall p(2 : y)\n", 1, 1, 1},
+      {"module sq(a : b)\nb = a^2\nend\ncall sq(3 : y)\nx = y*2\n", 0, 2, 4},
+      {"subprogram s(a : b)\nb = a + 1\nend\ncall s(2 : y)\n", 0, 2, 1},
+      {"duplicate i=1,3\n x[i] = i\n y[i] = 2*x[i]\nend\n", 0, 1, 6},
+      {"$units si k\n  $tabwidth 4\nx = 1\n", 0, 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const std::string report = Check(row.text);
+    EXPECT_NE(report, "");
+    EXPECT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(RoutineCount(), row.routines);
+    std::size_t units = 0;
+    for (const auto& unit : Model.ProgramUnitList) units += unit ? 1 : 0;
+    EXPECT_EQ(units, row.units);
+    int32_t equations = 0;
+    for (const TEquationRecord* e = Model.MainProgramUnit->FirstEquation.get(); e; e = e->Next.get())
+      ++equations;
+    EXPECT_EQ(equations, row.mainEquations);
+    TearDown();
+    SetUp();
+  }
+}
+
 // Without this the comparison above could pass with the lines never read in
 // place: which lines are, and what each is taken as.
 TEST_F(PlainLinesTest, TakesOnlyLinesOfOnePlainStatement) {

@@ -267,6 +267,32 @@ TEST_F(FilesTest, AtomicWriteReplacesOrLeavesTheOldFile) {
   EXPECT_EQ(files, 1);
 }
 
+// Every byte as the file holds it, also from a file whose size the system
+// does not give beforehand (a /proc file, which reads longer than its size).
+TEST_F(FilesTest, WholeFileBytesAreReadAsTheyStand) {
+  std::string written(10000, '\0');
+  for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<char>(i * 7 % 256);
+  const std::string path = (root_ / "work" / "bytes.bin").string();
+  ASSERT_TRUE(WriteFileAtomically(path, written));
+  TFileBytes file;
+  ASSERT_TRUE(ReadWholeFile(path, file));
+  EXPECT_EQ(file.View(), written);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, written);
+
+  ASSERT_TRUE(WriteFileAtomically(path, ""));
+  ASSERT_TRUE(ReadWholeFile(path, file));
+  EXPECT_EQ(file.View(), "");
+  EXPECT_FALSE(ReadWholeFile((root_ / "work" / "none.bin").string(), file));
+
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(cmdline.empty());
+  ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", file));
+  EXPECT_EQ(file.View(), cmdline);
+}
+
 TEST_F(FilesTest, FileDateIsZeroForReadOnlyOrMissingFiles) {
   std::string path = (root_ / "lib" / "Pump.LIB").string();
   double days = GetFileDate(path);
