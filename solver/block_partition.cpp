@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "core/unset_vector.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
@@ -31,30 +32,6 @@ namespace {
 
 constexpr int32_t kHelpGuessLimits = 35;
 
-// An array whose growth leaves its new items unset: the blocking's stacks,
-// maps and copies are written before they are read, and zeroing them
-// first touched each of them once more for nothing.
-template <class T>
-struct TUnsetAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TUnsetAllocator<U>;
-  };
-  TUnsetAllocator() = default;
-  template <class U>
-  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};
-template <class T>
-using TUnsetArray = std::vector<T, TUnsetAllocator<T>>;
-
 // Work arrays of the blocking, kept between solves so that a repeated
 // blocking (table runs) does not allocate again.
 struct TBlockingWork {
@@ -66,23 +43,23 @@ struct TBlockingWork {
     int32_t Ahead = 0;
   };
   std::vector<Column> Columns;
-  TUnsetArray<int32_t> ColumnRows;
+  TUnsetVector<int32_t> ColumnRows;
   // By the position a row started at: the column whose search last reached
   // it, and its position now; together, as a step of the search reads both.
   struct RowMark {
     int32_t Reached;
     int32_t Position;
   };
-  TUnsetArray<RowMark> RowMarks;
-  TUnsetArray<int32_t> RowAt;
-  TUnsetArray<int32_t> Heads;
-  TUnsetArray<int32_t> Frames;
+  TUnsetVector<RowMark> RowMarks;
+  TUnsetVector<int32_t> RowAt;
+  TUnsetVector<int32_t> Heads;
+  TUnsetVector<int32_t> Frames;
   std::vector<int32_t> Label;
-  TUnsetArray<int32_t> PathIndex;
-  TUnsetArray<int32_t> RunStarts;
-  TUnsetArray<int32_t> PathStack;
-  TUnsetArray<int32_t> CallStack;
-  TUnsetArray<int32_t> NextEdge;
+  TUnsetVector<int32_t> PathIndex;
+  TUnsetVector<int32_t> RunStarts;
+  TUnsetVector<int32_t> PathStack;
+  TUnsetVector<int32_t> CallStack;
+  TUnsetVector<int32_t> NextEdge;
   std::vector<int32_t> BlockOrder;
   std::vector<int32_t> BlockOf;
   // By variable, side by side so that a reference reads one place: its
@@ -95,7 +72,7 @@ struct TBlockingWork {
     int32_t LastRow;
   };
   std::vector<Unknown> UnknownOf;
-  TUnsetArray<int32_t> Scratch;
+  TUnsetVector<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
   std::vector<TEquationRecord*> Equations;

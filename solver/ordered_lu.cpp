@@ -22,6 +22,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "core/unset_vector.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/warnings.h"
@@ -71,30 +72,6 @@ namespace {
 // to their 9 digits, and the values kyv-solve prints move at most in their
 // last (12th) digit, as any other order of the arithmetic would move them.
 using TFactorValue = double;
-
-// An allocator whose resize leaves the new elements unset: the factors'
-// arrays laid out from the structure are written in full before they are
-// read, and setting them to 0 first wrote megabytes for nothing.
-template <class T>
-struct TUnsetAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TUnsetAllocator<U>;
-  };
-  TUnsetAllocator() = default;
-  template <class U>
-  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-template <class T>
-using TUnsetVector = std::vector<T, TUnsetAllocator<T>>;
 
 // Positions inside the block count from 0 here ("local").
 struct TFactors {
