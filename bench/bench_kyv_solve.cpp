@@ -447,6 +447,57 @@
 // around them take about a quarter, the kernel zeroing the heap's huge
 // pages about 3 % and the loader binding the shared C++ runtime about 4 %.
 //
+// Before and after eight cuts made side by side: the difference Jacobian
+// of a block whose rows are all in direct form swept a column at a time
+// (each column's value moved once for the rows that name it, from a plan
+// of its runs made at the block's first step; the same runs on the same
+// values, so the same bits); a block's direct forms written in one pass
+// into room made once, its residual sweep taking in one pass each
+// residual, the row's step and the largest relative residual; the
+// factorisation's path rows of one step taken directly, a path's factors
+// laid out from its order, the refinement's correction added as the second
+// substitution writes it out; the blocking's walk of the code passing over
+// operators four words at a time and its work arrays grown unset; the plain
+// walk's tables in one block and whole numbers read without the general
+// conversion; the statement handlers asked only of a statement that can
+// open a block and the keyboard polled every 64th statement, the model file
+// read into a buffer not cleared first; a new record's slot taken in line;
+// the value text's digits made with integers where the result is provably
+// printf's. Callgrind as above, million, whole process (KINSOL+KLU
+// --newton: grid 489.9, chain 73.5):
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     401.8 -> 381.0   134.6 -> 116.0
+//   compile of the texts                  58.3 -> 55.0     45.9 -> 42.8
+//   first pass and blocking               45.1 -> 44.3     13.9 -> 13.1
+//   factorisation and substitution,
+//     3 steps                            217.6 -> 217.1    16.8 -> 15.4
+//   difference Jacobian                   47.8 -> 38.4     28.0 -> 21.1
+//   residual sweeps (4)                   11.6 -> 10.6      9.9 -> 8.9
+//   direct forms, once a solve             7.8 -> 5.5       6.7 -> 4.6
+//   printing the values                    4.2 -> 2.5       4.3 -> 2.5
+//   "x = 1"                                2.49 -> 2.47
+// (The compile here is the compile routine less the solve it calls; the
+// table before took it otherwise, 45.8 for the same chain.) The grid reads
+// 0.778 times KINSOL --newton's instructions, the chain 1.58 (1.5 is the
+// aim): of the chain's 116.0, the compile is 4,300 instructions an
+// equation (the walk 1,065, three heap blocks at about 180 each, the new
+// variable 620, the statement layers about 900), the Jacobian's 90,000 runs
+// about 170 each (most of it the dispatch between steps) with 50 around
+// each, the residual sweeps' 40,000 runs about 220. The results are those
+// of before, byte for byte: scripts/replay-kyv-solve, 700 runs, 0 differ.
+// CPU ms (perf stat task-clock), each program pinned to one core, paired
+// rounds of 10 runs, load about 1.3, median of the rounds' means
+// (smallest), KINSOL+KLU --newton beside; two sets, 9 and 15 rounds:
+//   chain 10,000     26.3 (23.5) -> 22.8 (20.5), KINSOL 21.7 (18.2);
+//                    paired 1.25 -> 1.10 times KINSOL (0.92 to 1.31)
+//                    36.4 (24.7) -> 32.6 (22.0), KINSOL 26.3 (19.8);
+//                    paired 1.26 -> 1.15 times KINSOL (1.02 to 1.26)
+//   grid 100 x 100   63.0 (55.3) -> 60.2 (52.4), KINSOL 59.3 (54.2);
+//                    paired 1.16 -> 1.06 times KINSOL (0.85 to 1.36)
+//                    94.2 (60.3) -> 91.4 (60.8), KINSOL 72.2 (51.7);
+//                    paired 1.18 -> 1.12 times KINSOL (1.00 to 1.99)
+// Both within the 1.2 aimed at in CPU; the chain's instructions not yet.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
