@@ -140,15 +140,6 @@ bool TextFileIsCp1252AsIs(std::string_view bytes) {
   return bytes.substr(0, kByteOrderMark.size()) != kByteOrderMark && !HasHighByte(bytes);
 }
 
-std::string TextFileToCp1252(std::string&& bytes, int32_t& unheld) {
-  // Most model files are plain ASCII: their bytes are their text.
-  if (TextFileIsCp1252AsIs(bytes)) {
-    unheld = 0;
-    return std::move(bytes);
-  }
-  return TextFileToCp1252(std::string_view(bytes), unheld);
-}
-
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   unheld = 0;
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;

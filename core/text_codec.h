@@ -21,10 +21,9 @@ bool IsUtf8(std::string_view bytes);
 // hold becomes "?" and is counted in `unheld`; any other file is taken byte
 // for byte, as Windows-1252 text.
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld);
-// The same, taking over the bytes where they are the text already.
-std::string TextFileToCp1252(std::string&& bytes, int32_t& unheld);
 // Whether a text file's bytes are its Windows-1252 text as they stand (no
-// byte-order mark, no byte above 0x7F), as the two above take them.
+// byte-order mark, no byte above 0x7F), as the one above takes them: the
+// model reader then keeps them where they were read.
 bool TextFileIsCp1252AsIs(std::string_view bytes);
 
 }  // namespace kyv
