@@ -598,13 +598,11 @@ TDirectOp* WriteDirectForm(const TEquationRecord& equation, const TProgramUnit& 
              : WriteDirectSteps<false>(equation, unit, out);
 }
 
-bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
-                      std::vector<TDirectOp>& ops) {
-  const std::size_t mark = ops.size();
-  ops.resize(mark + equation.Code.size());
-  const TDirectOp* const end = WriteDirectForm(equation, unit, ops.data() + mark);
-  ops.resize(end ? static_cast<std::size_t>(end - ops.data()) : mark);
-  return end != nullptr;
+std::size_t WriteDirectFormOver(std::vector<TDirectOp>& room, const TEquationRecord& equation,
+                                const TProgramUnit& unit) {
+  if (room.size() < equation.Code.size()) room.resize(equation.Code.size());
+  const TDirectOp* const end = WriteDirectForm(equation, unit, room.data());
+  return end ? static_cast<std::size_t>(end - room.data()) : 0;
 }
 
 namespace {
@@ -1007,14 +1005,6 @@ std::size_t SweepRows(const TDirectRow* rows, TEquationRecord* const* equations,
 }
 
 }  // namespace
-
-std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals) {
-  return RunResidualRows(
-      rows, n, [](std::size_t, const TDirectRow&) { return true; },
-      [residuals](std::size_t i, TEquationRecord&, Extended residual, Extended) {
-        residuals[i] = residual;
-      });
-}
 
 std::size_t SweepDirectResiduals(const TDirectRow* rows, TEquationRecord* const* equations,
                                  std::size_t n, Extended* residuals, Extended& largest) {

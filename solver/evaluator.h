@@ -139,17 +139,19 @@ class TDirectOp {
 // The deepest stack a direct form may need.
 inline constexpr int32_t kDirectDepthLimit = 64;
 
-// Appends the direct form of `equation`, whose variables belong to `unit`;
-// false, with nothing appended, when any of its code needs the interpreter.
-bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
-                      std::vector<TDirectOp>& ops);
-
-// AppendDirectForm's steps written straight to `out`, which has room for as
-// many steps as the equation's code has words: the end of the steps, or
-// null where the code needs the interpreter (what was written is then of
-// no use).
+// The direct form of `equation`, whose variables belong to `unit`, written
+// straight to `out`, which has room for as many steps as the equation's
+// code has words: the end of the steps, or null where any of its code needs
+// the interpreter (what was written is then of no use).
 TDirectOp* WriteDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
                            TDirectOp* out);
+
+// WriteDirectForm over the start of `room`, which grows to the code's size
+// where it is shorter and is otherwise written over as it stands: the
+// number of steps, 0 where the code needs the interpreter (a direct form
+// has a step at least).
+std::size_t WriteDirectFormOver(std::vector<TDirectOp>& room, const TEquationRecord& equation,
+                                const TProgramUnit& unit);
 
 // What EvaluateEquation(equation, 0) returns and leaves, on the current
 // (real-mode) unit, run from the direct form of the equation.
@@ -207,21 +209,17 @@ struct TDirectRun {
 // alone: the caller sets it once for the sweep.
 std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results);
 
-// The residuals of rows in direct form, for a block's residual sweep: each
-// run gives what EvaluateDirectFormSafe gives for its row and leaves what it
-// leaves, with none of its work around the steps. Returns how many rows
-// were run: none where an error or warning is pending or an equation holds
-// one, and it stops before a row whose run would poll the break key, stop
-// at a step or end in no finite value, having changed nothing that its
-// run by EvaluateDirectFormSafe does not set again in the same way.
-std::size_t RunDirectResiduals(const TDirectRow* rows, std::size_t n, Extended* residuals);
-
-// A block's residual sweep in one pass: RunDirectResiduals's runs, which
-// stop also before a row that has no operations or no longer holds
-// equations[i], and leave each residual in its equation (Residual) and,
-// where `residuals` is not null, in residuals[i]; `largest` takes each
-// run's relative residual that is larger in size than it, the first of
-// equal ones.
+// A block's residual sweep in one pass over rows in direct form: each run
+// gives what EvaluateDirectFormSafe gives for its row and leaves what it
+// leaves, with none of its work around the steps, and its residual also in
+// its equation (Residual) and, where `residuals` is not null, in
+// residuals[i]; `largest` takes each run's relative residual that is larger
+// in size than it, the first of equal ones. Returns how many rows were run:
+// none where an error or warning is pending or an equation holds one, and
+// it stops before a row that has no operations or no longer holds
+// equations[i], and before a row whose run would poll the break key, stop
+// at a step or end in no finite value, having changed nothing that its run
+// by EvaluateDirectFormSafe does not set again in the same way.
 std::size_t SweepDirectResiduals(const TDirectRow* rows, TEquationRecord* const* equations,
                                  std::size_t n, Extended* residuals, Extended& largest);
 

@@ -82,12 +82,8 @@ void PrepareDirectForm(const TEquationRecord& equation, const TProgramUnit& unit
   if (unit.ComplexMode || !StockEvaluatorInstalled()) return;
   // Written over the room of the equations before: a form is made for every
   // equation the pass solves.
-  std::vector<TDirectOp>& ops = DirectEquation.Ops;
-  if (ops.size() < equation.Code.size()) ops.resize(equation.Code.size());
-  if (const TDirectOp* end = WriteDirectForm(equation, unit, ops.data())) {
-    DirectEquation.Count = static_cast<std::size_t>(end - ops.data());
-    DirectEquation.Equation = &equation;
-  }
+  DirectEquation.Count = WriteDirectFormOver(DirectEquation.Ops, equation, unit);
+  if (DirectEquation.Count > 0) DirectEquation.Equation = &equation;
 }
 
 Extended Residual(TEquationRecord& equation) {

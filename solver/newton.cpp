@@ -952,13 +952,11 @@ void TakeOneStepSolution(int32_t block, TEquationRecord& e, TVariableRecord& v, 
 bool SolveLinearUnknownBlock(int32_t block, TEquationRecord& e, int32_t index) {
   // Room for the longest code met so far, written over by each block.
   static thread_local std::vector<TDirectOp> ops;
-  if (ops.size() < e.Code.size()) ops.resize(e.Code.size());
   TVariableRecord& v = Unit().Variable(index);
-  const TDirectOp* const end = WriteDirectForm(e, Unit(), ops.data());
-  if (!end) return false;
+  const std::size_t count = WriteDirectFormOver(ops, e, Unit());
+  if (count == 0) return false;
   Extended x = 0, scale = 1;
-  if (!SolveLinearDirectForm(ops.data(), static_cast<std::size_t>(end - ops.data()), &v.Value, x,
-                             scale) ||
+  if (!SolveLinearDirectForm(ops.data(), count, &v.Value, x, scale) ||
       !VariableCanTake(index, x))
     return false;
   TakeOneStepSolution(block, e, v, x, scale);

@@ -25,6 +25,17 @@
 namespace kyv {
 namespace {
 
+// The direct form of `equation` appended to `ops`; false, with nothing
+// appended, where any of its code needs the interpreter.
+bool AppendDirectForm(const TEquationRecord& equation, const TProgramUnit& unit,
+                      std::vector<TDirectOp>& ops) {
+  const std::size_t mark = ops.size();
+  ops.resize(mark + equation.Code.size());
+  const TDirectOp* const end = WriteDirectForm(equation, unit, ops.data() + mark);
+  ops.resize(end ? static_cast<std::size_t>(end - ops.data()) : mark);
+  return end != nullptr;
+}
+
 // An equation's code, written operand by operand.
 class Code {
  public:
@@ -462,30 +473,17 @@ TEST_F(EvaluatorTest, TheDirectFormLeavesWhatTheInterpreterLeaves) {
       EXPECT_EQ(Main().LastEquation, &direct);
     }
 
-    // A residual sweep's run leaves what the guarded run left, or where it
-    // is not made, the error state and the relative residual as they were.
+    // The block's residual sweep: its run leaves what the guarded run left,
+    // or where it is not made, the error state and the relative residual as
+    // they were.
     ClearError();
     const Extended residual = EvaluateDirectFormSafe(direct, ops.data() + 1, ops.size() - 1);
     const bool swept = Err.CalcErrorCode == 0 && std::isfinite(residual);
     const Extended scale = direct.Scale, relative = direct.RelResidual;
-    ClearError();
-    direct.RelResidual = 12345;
-    Evaluator.BreakPollCounter = 7;
     const TDirectRow row{&direct, ops.data() + 1, static_cast<uint32_t>(ops.size() - 1)};
-    Extended sweptResidual = 0;
-    EXPECT_EQ(RunDirectResiduals(&row, 1, &sweptResidual), swept ? 1u : 0u);
-    EXPECT_EQ(Err.CalcErrorCode, 0);
-    if (swept) {
-      EXPECT_EQ(sweptResidual, residual);
-      EXPECT_EQ(std::signbit(sweptResidual), std::signbit(residual));
-      EXPECT_EQ(direct.Scale, scale);
-      EXPECT_EQ(direct.RelResidual, relative);
-    } else {
-      EXPECT_EQ(direct.RelResidual, 12345);
-    }
 
-    // The block's sweep leaves the same, and takes the residual into the
-    // equation, the row's slot and the largest relative residual.
+    // It takes the residual into the equation, the row's slot and the
+    // largest relative residual.
     ClearError();
     direct.RelResidual = 12345;
     direct.Residual = 678;
@@ -589,16 +587,18 @@ TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
   const TDirectRow rows[3] = {{&code.e, ops.data(), size},
                               {&other.e, otherOps.data(), static_cast<uint32_t>(otherOps.size())},
                               {&code.e, ops.data(), size}};
+  TEquationRecord* const held[3] = {&code.e, &other.e, &code.e};
   Extended residuals[3] = {0, 0, 0};
+  Extended largestResidual = 0;
   Main().LastEquation = nullptr;
   Evaluator.BreakPollCounter = 254;
-  EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 2u);
+  EXPECT_EQ(SweepDirectResiduals(rows, held, 3, residuals, largestResidual), 2u);
   EXPECT_EQ(residuals[0], 5);
   EXPECT_EQ(residuals[1], 8);
   EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
   EXPECT_EQ(Main().LastEquation, &other.e);
   Main().LastEquation = nullptr;
-  EXPECT_EQ(RunDirectResiduals(rows, 3, residuals), 0u);
+  EXPECT_EQ(SweepDirectResiduals(rows, held, 3, residuals, largestResidual), 0u);
   EXPECT_EQ(Evaluator.BreakPollCounter, 256u);
   EXPECT_EQ(Main().LastEquation, nullptr);
 
