@@ -71,7 +71,7 @@ struct TBlockingWork {
     int32_t NamedRow;
     int32_t LastRow;
   };
-  std::vector<Unknown> UnknownOf;
+  TUnsetVector<Unknown> UnknownOf;
   TUnsetVector<int32_t> Scratch;
   // The equations left to solve, in list order; after the matching, a
   // copy of the rows' equations by the position each row started at.
@@ -89,7 +89,7 @@ struct TBlockingWork {
     std::size_t Room = 0;
   };
   FoundList Entries;
-  std::vector<std::size_t> RowEnds;
+  TUnsetVector<std::size_t> RowEnds;
 };
 
 TBlockingWork Work;
@@ -272,7 +272,7 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   auto& rowEnds = Work.RowEnds;
   // The position and guess source of every variable, read once from the
   // records instead of at every reference; a row's own stamps mark the
-  // variables it has named and taken.
+  // variables it has named and taken. Entry 0 is never read.
   const int32_t variables = unit.VariableCount();
   Work.UnknownOf.resize(static_cast<std::size_t>(variables) + 1);
   for (int32_t index = 1; index <= variables; ++index) {
@@ -283,7 +283,9 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
     const bool unknown = v.Order > 0 && v.Order <= n;
     Work.UnknownOf[index] = {unknown ? v.Order : int16_t{0}, v.GuessSource, 0, 0};
   }
-  rowEnds.assign(static_cast<std::size_t>(rows) + 1, 0);
+  // Every row's end is written by the walk below.
+  rowEnds.resize(static_cast<std::size_t>(rows) + 1);
+  rowEnds[0] = 0;
   TEquationReferences* const out = Recording;
   Recording = nullptr;
   if (out) {
@@ -662,21 +664,32 @@ void CheckGuessLimits(int32_t index) {
   CheckGuessLimitsOf(*unit, unit->Variable(index));
 }
 
+namespace {
+bool LinksMetByLastCheck = true;
+}  // namespace
+
 void CheckAllGuessLimits() {
   TProgramUnit* saved = Model.CurrentProgramUnit;
+  bool links = false;
   for (auto& unit : Model.ProgramUnitList) {
     if (!unit) continue;
     Model.CurrentProgramUnit = unit.get();
     const int32_t variables = unit->VariableCount();
     for (int16_t index : unit->UnknownOrder) {
       if (index < 1 || index > variables) continue;
-      CheckGuessLimitsOf(*unit, unit->Variable(index));
+      TVariableRecord& v = unit->Variable(index);
+      links |= v.LowerSource > 0 || v.UpperSource > 0 || v.GuessSource > 0;
+      CheckGuessLimitsOf(*unit, v);
       if (Err.CalcErrorCode > 0) break;
     }
     if (Err.CalcErrorCode > 0) break;
   }
+  // A walk that stopped early did not see every unknown.
+  LinksMetByLastCheck = links || Err.CalcErrorCode > 0;
   Model.CurrentProgramUnit = saved;
 }
+
+bool GuessLinksMetByLastCheck() { return LinksMetByLastCheck; }
 
 void BlockAllProgramUnits() {
   TProgramUnit* current = Model.CurrentProgramUnit;

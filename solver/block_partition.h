@@ -103,6 +103,9 @@ void ForceValueIntoLimits(int32_t variable);
 void CheckGuessLimits(int32_t variable);
 // CheckGuessLimits for every unknown of every unit, stopping at the first error.
 void CheckAllGuessLimits();
+// Whether the last CheckAllGuessLimits met an unknown that takes a limit or
+// its guess from another variable, or stopped before it saw them all.
+bool GuessLinksMetByLastCheck();
 
 // How message 52 names a variable: a Module's variable "@n\call.x" shows
 // as "x in module M".

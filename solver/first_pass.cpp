@@ -17,6 +17,7 @@
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
+#include "core/unset_vector.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
@@ -421,6 +422,7 @@ void ConstrainFixedValue(TEquationRecord& e, TProgramUnit& unit) {
   } else {
     return;
   }
+  ++FirstPass.FixedValuesMoved;
   const Extended r = EvaluateEquationSafe(e, 0);
   if (Err.CalcErrorCode > 0) return;
   e.Residual = r;
@@ -495,7 +497,9 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
   // Each eligible equation's distinct unknowns, in the order its code names
   // them, found in the one walk of its code that also decides eligibility.
   std::vector<int32_t> unknowns;
-  std::vector<std::size_t> unknownsStart(count + 1, 0);
+  // Each equation's end is written as the walk below passes it.
+  TUnsetVector<std::size_t> unknownsStart(count + 1);
+  unknownsStart[0] = 0;
 
   using Due = std::pair<int32_t, int32_t>;  // walk, place in the walk
   std::priority_queue<Due, std::vector<Due>, std::greater<>> due;
@@ -997,6 +1001,7 @@ void SolveSingleUnknownEquations(int32_t check) {
   FirstPass.Solved = 0;
   FirstPass.Evaluations = 0;
   FirstPass.UnknownsRenumbered = false;
+  FirstPass.FixedValuesMoved = 0;
 
   int32_t lowestBlock = 0;
   for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get()) {

@@ -40,6 +40,8 @@ struct TFirstPassState {
   // and whether the unknowns left were numbered anew.
   int32_t Solved = 0;
   bool UnknownsRenumbered = false;
+  // Fixed values the last run moved into their limits before its passes.
+  int32_t FixedValuesMoved = 0;
 };
 
 extern TFirstPassState FirstPass;

@@ -1146,8 +1146,8 @@ void SolveProgramUnit() {
       static_cast<std::size_t>(std::max(Blocks.Positions(), unit->UnknownCount())) + 1;
   if (!WithMemoryGuard([&] {
         Newton.Step.assign(size, 0);
-        Newton.BaseValue.assign(size, 0);
-        Newton.FullMove.assign(size, 0);
+        Newton.BaseValue.resize(size);
+        Newton.FullMove.resize(size);
       }))
     return;
   Newton.TotalIterations = 0;

@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/unset_vector.h"
 
 namespace kyv {
 
@@ -65,9 +66,10 @@ struct TNewtonState {
   // and the move actually made after the move.
   std::vector<Extended> Step;
   // By position: the values before the Newton move and the whole move, from
-  // which the damping takes its shorter steps.
-  std::vector<Extended> BaseValue;
-  std::vector<Extended> FullMove;
+  // which the damping takes its shorter steps. Left unset when sized: the
+  // move writes every entry of its block before the damping reads it.
+  TUnsetVector<Extended> BaseValue;
+  TUnsetVector<Extended> FullMove;
   // Counts over the last SolveProgramUnit, for benchmarks and reports.
   int64_t TotalIterations = 0;
   int64_t DampingRetries = 0;

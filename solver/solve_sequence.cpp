@@ -114,7 +114,12 @@ bool SolveSquareSystem(TProgramUnit& main) {
       if (main.UnknownCount() == 0) {
         Solver.SolutionConverged = true;
       } else {
-        CheckAllGuessLimits();
+        // The check before the pass, where it saw every unknown, set each to
+        // its guess within its limits: a pass that tried no equation and moved
+        // no fixed value left every value as that check did, and without links
+        // between variables checking again finds the same.
+        if (FirstPass.Attempts > 0 || FirstPass.FixedValuesMoved > 0 || GuessLinksMetByLastCheck())
+          CheckAllGuessLimits();
         if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue(unchanged)) return false;
       }
     }

@@ -178,6 +178,26 @@ TEST_F(SolveSequenceTest, AGuessOutsideItsLimitsIsReportedWithTheVariablesFormat
       "and/or limits.");
 }
 
+// The guesses are checked again after the first pass; a guess taken from
+// another unknown takes that unknown's guess even where the first check met
+// it before its source was set to its own. The block's root depends on x's
+// start: y's guess (-2) leads to -3, y's value before the solve (5) to +3.
+TEST_F(SolveSequenceTest, AGuessTakenFromAnotherUnknownIsThatUnknownsGuess) {
+  const std::string text = "x^2 + y = 9 + y\ny + 0*x = -3";
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    CompileOnly(text);
+    Var("x")->Guess = 5;
+    Var("x")->GuessSource = static_cast<int16_t>(linked ? FindVariableIndex("y") : 0);
+    Var("y")->Guess = -2;
+    Var("y")->Value = 5;
+    Solve(text);
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_NEAR(Value("x"), linked ? -3 : 3, 1E-6L);
+    EXPECT_NEAR(Value("y"), -3, 1E-6L);
+  }
+}
+
 // A key poll that sees Escape once a quarter of a second has passed.
 class EscapeAfter : public testing::FakeUserInterface {
  public:
