@@ -250,6 +250,8 @@ int32_t BuildIncidence(TProgramUnit& unit, int32_t n) {
   // wait on memory, and the array lets the scans below ask for them ahead.
   auto& equations = Work.Equations;
   equations.clear();
+  // As many rows as unknowns, mostly: room made once instead of grown.
+  equations.reserve(static_cast<std::size_t>(n));
   std::size_t codeWords = 0;
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
     if (!IsSolvedAlready(*e)) {

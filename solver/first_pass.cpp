@@ -486,6 +486,8 @@ void RunPassesInTurn(TProgramUnit& unit, int32_t& lowestBlock) {
 void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
                          const TEquationReferences& references) {
   std::vector<TEquationRecord*> equations;
+  // The blocking's rows, when recorded, hold every equation walked.
+  if (references.Unit == &unit) equations.reserve(references.Equations.size());
   for (TEquationRecord* e = unit.FirstEquation.get(); e; e = e->Next.get())
     if (Walked(*e)) equations.push_back(e);
   const auto count = static_cast<int32_t>(equations.size());
