@@ -885,7 +885,14 @@ std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std:
                                       : RunMoves<false>(equation, ops, count, moves, n);
 }
 
-std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results) {
+bool DirectFormEndsAtEquals(const TDirectOp* ops, std::size_t count) {
+  return EndsAtEquals(ops[count - 1]);
+}
+
+namespace {
+
+template <bool kAllEndAtEquals>
+std::size_t SweepRuns(const TDirectRun* runs, std::size_t n, Extended* results) {
   // As RunDirectMoves, with the poll made here and the tests of each run's
   // end made once for all: no run changes anything the others read.
   if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation) return 0;
@@ -921,9 +928,10 @@ std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* resu
         return made;
       }
     }
+    assert(!kAllEndAtEquals || EndsAtEquals(row.Ops[row.Count - 1]));
     Extended unused;
     const bool ran =
-        EndsAtEquals(row.Ops[row.Count - 1])
+        kAllEndAtEquals || EndsAtEquals(row.Ops[row.Count - 1])
             ? RunDirectSteps<true, true, false>(*row.Equation, row.Ops, row.Count, *out, unused)
             : RunDirectSteps<false, true, false>(*row.Equation, row.Ops, row.Count, *out, unused);
     if (!ran) break;
@@ -938,6 +946,13 @@ std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* resu
   if (notFinite != 0) whole = false;
   Evaluator.BreakPollCounter = poll + (whole ? static_cast<uint32_t>(n) : 0u);
   return whole ? n : 0;
+}
+
+}  // namespace
+
+std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results,
+                           bool allEndAtEquals) {
+  return allEndAtEquals ? SweepRuns<true>(runs, n, results) : SweepRuns<false>(runs, n, results);
 }
 
 namespace {

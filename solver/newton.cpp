@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/unset_vector.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -98,6 +99,9 @@ struct TDirectRows {
   // first would decode every row twice. A chunk's steps are written once,
   // by WriteDirectForm, and never set before.
   std::vector<TStepChunk> Chunks;
+  // Whether every row with operations ends in its "=": the Jacobian's
+  // sweep by columns then leaves out the test of each row's last step.
+  bool AllEndAtEquals = true;
 };
 
 // Operations a chunk holds: a few rows' worth of waste at the end of each.
@@ -147,6 +151,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
     if (TDirectOp* const end = WriteDirectForm(*e, *unit, next)) {
       row->Ops = next;
       row->Count = static_cast<uint32_t>(end - next);
+      rows->AllEndAtEquals = rows->AllEndAtEquals && DirectFormEndsAtEquals(next, row->Count);
       room -= row->Count;
       next = end;
     }
@@ -196,15 +201,17 @@ struct TSweepEntry {
 // block's first Jacobian and again where the factorisation has added
 // fill-ins since: each column's runs, one for each of its own entries, and
 // its fill-ins.
+// Each array is written in full, by the plan or by each Jacobian before
+// it is read: their growth leaves the items unset.
 struct TColumnSweep {
-  const TDirectRows* Rows = nullptr;  // the forms it was made for, null before
-  std::size_t Nodes = 0;              // the entries there were then
-  std::vector<TDirectRun> Runs;       // column after column
-  std::vector<TSweepEntry> Entries;   // by run
-  std::vector<int32_t> FillIns;
-  std::vector<TDirectMove> Moves;  // by column
-  std::vector<Extended> Steps;     // by column
-  std::vector<Extended> Base;      // the rows' residuals at the base point
+  const TDirectRows* Rows = nullptr;   // the forms it was made for, null before
+  std::size_t Nodes = 0;               // the entries there were then
+  TUnsetVector<TDirectRun> Runs;       // column after column
+  TUnsetVector<TSweepEntry> Entries;   // by run
+  TUnsetVector<int32_t> FillIns;
+  TUnsetVector<TDirectMove> Moves;  // by column
+  TUnsetVector<Extended> Steps;     // by column
+  TUnsetVector<Extended> Base;      // the rows' residuals at the base point
 };
 
 // The variables of the block's columns whose limits are their own numbers
@@ -770,7 +777,7 @@ bool FormDirectColumns(TBlockColumns& columns) {
   const std::size_t runs = plan.Runs.size();
   for (std::size_t k = 0; k < runs; k += kSweepRuns) {
     const std::size_t n = std::min(kSweepRuns, runs - k);
-    const std::size_t made = RunDirectSweep(&plan.Runs[k], n, results);
+    const std::size_t made = RunDirectSweep(&plan.Runs[k], n, results, rows.AllEndAtEquals);
     const TSweepEntry* const entries = &plan.Entries[k];
     if (made < n) {
       if (Failed()) {
