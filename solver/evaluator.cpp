@@ -940,10 +940,17 @@ std::size_t SweepRuns(const TDirectRun* runs, std::size_t n, Extended* results) 
   // Only a power beyond the range (ExpReal) sets an error and goes on.
   bool whole = run == end && Err.CalcErrorCode == 0;
   Err.CalcErrorCode = 0;
-  // x - x is 0 for every finite x and no number for any other.
-  Extended notFinite = 0;
-  for (std::size_t i = 0; whole && i < n; ++i) notFinite += results[i] - results[i];
-  if (notFinite != 0) whole = false;
+  if (whole) {
+    // x - x is 0 for every finite x and no number for any other, whatever
+    // the order of the sum: four are taken at a time.
+    Extended notFinite = 0;
+    const Extended* r = results;
+    const Extended* const rEnd = results + n;
+    for (; rEnd - r >= 4; r += 4)
+      notFinite += (r[0] - r[0]) + (r[1] - r[1]) + (r[2] - r[2]) + (r[3] - r[3]);
+    for (; r != rEnd; ++r) notFinite += *r - *r;
+    if (notFinite != 0) whole = false;
+  }
   Evaluator.BreakPollCounter = poll + (whole ? static_cast<uint32_t>(n) : 0u);
   return whole ? n : 0;
 }
