@@ -279,53 +279,56 @@ struct TBlockColumns {
     if (Last >= static_cast<int32_t>(Blocks.RowEquations.size()) ||
         rows.Row.size() != Bunched.size())
       return false;
+    // A row in direct form names each variable of its entries in an
+    // operation of its own: the forms' operations are room enough for the
+    // runs, where a walk of the lists to count them first cost as much as
+    // making them. A block whose rows had more entries would go by rows.
+    std::size_t room = 0;
+    for (const TDirectRow& row : rows.Row) {
+      if (row.Count == 0) return false;
+      room += row.Count;
+    }
+    const auto n = Bunched.size();
     const TIncidenceNode* const nodes = Blocks.Nodes.data();
     auto inBlock = [&](int32_t p) { return p >= First && p <= Last; };
-    // Counted first: the runs' room is made once.
-    std::size_t runs = 0, fillIns = 0;
-    for (int32_t c = First; c <= Last; ++c) {
-      if (!Bunched[static_cast<std::size_t>(c - First)]) return false;
-      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
-        if (!inBlock(nodes[e].Row)) return false;
-        ++(Blocks.IsFillIn(e) ? fillIns : runs);
+    std::size_t runs = 0;
+    try {
+      plan.Runs.resize(room);
+      plan.Entries.resize(room);
+      plan.FillIns.clear();
+      plan.Moves.resize(n);
+      plan.Steps.resize(n);
+      plan.Base.resize(n);
+      for (int32_t c = First; c <= Last; ++c) {
+        const auto i = static_cast<std::size_t>(c - First);
+        TVariableRecord* const v = Bunched[i];
+        if (!v) return false;
+        TDirectMove& move = plan.Moves[i];
+        move.Value = &v->Value;
+        for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
+          const int32_t r = nodes[e].Row;
+          if (!inBlock(r)) return false;
+          if (Blocks.IsFillIn(e)) {
+            plan.FillIns.push_back(e);
+            continue;
+          }
+          if (runs == room) return false;
+          plan.Runs[runs] = {&rows.Row[static_cast<std::size_t>(r - First)], &move};
+          plan.Entries[runs] = {e, r - First, c - First};
+          ++runs;
+        }
       }
+    } catch (const std::bad_alloc&) {
+      return false;
     }
+    plan.Runs.resize(runs);
+    plan.Entries.resize(runs);
     // Every entry in a row chain is in a column chain: where the block's
     // columns hold all the equations' entries, its rows hold no other.
     if (runs != Blocks.OwnEntries) {
       for (int32_t r = First; r <= Last; ++r)
         for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = nodes[e].NextInRow)
           if (!inBlock(nodes[e].Column)) return false;
-    }
-    for (const TDirectRow& row : rows.Row)
-      if (row.Count == 0) return false;
-    const auto n = Bunched.size();
-    try {
-      plan.Runs.resize(runs);
-      plan.Entries.resize(runs);
-      plan.FillIns.resize(fillIns);
-      plan.Moves.resize(n);
-      plan.Steps.resize(n);
-      plan.Base.resize(n);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    TDirectRun* run = plan.Runs.data();
-    TSweepEntry* entry = plan.Entries.data();
-    int32_t* fillIn = plan.FillIns.data();
-    for (int32_t c = First; c <= Last; ++c) {
-      const auto i = static_cast<std::size_t>(c - First);
-      TDirectMove& move = plan.Moves[i];
-      move.Value = &Bunched[i]->Value;
-      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
-        if (Blocks.IsFillIn(e)) {
-          *fillIn++ = e;
-          continue;
-        }
-        const int32_t r = nodes[e].Row - First;
-        *run++ = {&rows.Row[static_cast<std::size_t>(r)], &move};
-        *entry++ = {e, r, c - First};
-      }
     }
     plan.Rows = &rows;
     plan.Nodes = Blocks.Nodes.size();
