@@ -885,10 +885,6 @@ std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std:
                                       : RunMoves<false>(equation, ops, count, moves, n);
 }
 
-bool DirectFormEndsAtEquals(const TDirectOp* ops, std::size_t count) {
-  return EndsAtEquals(ops[count - 1]);
-}
-
 namespace {
 
 template <bool kAllEndAtEquals>

@@ -214,7 +214,10 @@ std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* resu
                            bool allEndAtEquals = false);
 
 // Whether a direct form of `count` steps, at least one, ends in its "=".
-bool DirectFormEndsAtEquals(const TDirectOp* ops, std::size_t count);
+inline bool DirectFormEndsAtEquals(const TDirectOp* ops, std::size_t count) {
+  const TDirectKind last = ops[count - 1].Kind();
+  return last == kDirectEquals || last == kDirectEqualsOperand;
+}
 
 // A block's residual sweep in one pass over rows in direct form: each run
 // gives what EvaluateDirectFormSafe gives for its row and leaves what it

@@ -134,6 +134,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   TEquationRecord* const* const equations = Blocks.RowEquations.data();
   const auto known = static_cast<int32_t>(Blocks.RowEquations.size());
   TDirectRow* row = rows->Row.data();
+  bool allEndAtEquals = true;
   for (int32_t r = first; r <= last; ++r, ++row) {
     TEquationRecord* const e = r >= 1 && r < known ? equations[r] : nullptr;
     row->Equation = e;
@@ -151,7 +152,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
     if (TDirectOp* const end = WriteDirectForm(*e, *unit, next)) {
       row->Ops = next;
       row->Count = static_cast<uint32_t>(end - next);
-      rows->AllEndAtEquals = rows->AllEndAtEquals && DirectFormEndsAtEquals(next, row->Count);
+      allEndAtEquals = allEndAtEquals && DirectFormEndsAtEquals(next, row->Count);
       room -= row->Count;
       next = end;
     }
@@ -159,6 +160,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   rows->Unit = unit;
   rows->First = first;
   rows->Last = last;
+  rows->AllEndAtEquals = allEndAtEquals;
   return rows;
 }
 
