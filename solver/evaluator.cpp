@@ -885,7 +885,10 @@ std::size_t RunDirectMoves(TEquationRecord& equation, const TDirectOp* ops, std:
                                       : RunMoves<false>(equation, ops, count, moves, n);
 }
 
-std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results) {
+namespace {
+
+template <bool kAllEndAtEquals>
+std::size_t SweepRuns(const TDirectRun* runs, std::size_t n, Extended* results) {
   // As RunDirectMoves, with the poll made here and the tests of each run's
   // end made once for all: no run changes anything the others read.
   if (Err.CalcErrorCode != 0 || Evaluator.LastErrorEquation) return 0;
@@ -921,9 +924,10 @@ std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* resu
         return made;
       }
     }
+    assert(!kAllEndAtEquals || EndsAtEquals(row.Ops[row.Count - 1]));
     Extended unused;
     const bool ran =
-        EndsAtEquals(row.Ops[row.Count - 1])
+        kAllEndAtEquals || EndsAtEquals(row.Ops[row.Count - 1])
             ? RunDirectSteps<true, true, false>(*row.Equation, row.Ops, row.Count, *out, unused)
             : RunDirectSteps<false, true, false>(*row.Equation, row.Ops, row.Count, *out, unused);
     if (!ran) break;
@@ -932,12 +936,26 @@ std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* resu
   // Only a power beyond the range (ExpReal) sets an error and goes on.
   bool whole = run == end && Err.CalcErrorCode == 0;
   Err.CalcErrorCode = 0;
-  // x - x is 0 for every finite x and no number for any other.
-  Extended notFinite = 0;
-  for (std::size_t i = 0; whole && i < n; ++i) notFinite += results[i] - results[i];
-  if (notFinite != 0) whole = false;
+  if (whole) {
+    // x - x is 0 for every finite x and no number for any other, whatever
+    // the order of the sum: four are taken at a time.
+    Extended notFinite = 0;
+    const Extended* r = results;
+    const Extended* const rEnd = results + n;
+    for (; rEnd - r >= 4; r += 4)
+      notFinite += (r[0] - r[0]) + (r[1] - r[1]) + (r[2] - r[2]) + (r[3] - r[3]);
+    for (; r != rEnd; ++r) notFinite += *r - *r;
+    if (notFinite != 0) whole = false;
+  }
   Evaluator.BreakPollCounter = poll + (whole ? static_cast<uint32_t>(n) : 0u);
   return whole ? n : 0;
+}
+
+}  // namespace
+
+std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results,
+                           bool allEndAtEquals) {
+  return allEndAtEquals ? SweepRuns<true>(runs, n, results) : SweepRuns<false>(runs, n, results);
 }
 
 namespace {

@@ -207,7 +207,17 @@ struct TDirectRun {
 // with the error set, returning that run's place, counted, with its row
 // the unit's last equation. Otherwise the unit's last equation is left
 // alone: the caller sets it once for the sweep.
-std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results);
+// `allEndAtEquals`: the caller knows that every run's row ends in its "="
+// (DirectFormEndsAtEquals), as all but odd equations do, and the test of
+// each row's last step is left out.
+std::size_t RunDirectSweep(const TDirectRun* runs, std::size_t n, Extended* results,
+                           bool allEndAtEquals = false);
+
+// Whether a direct form of `count` steps, at least one, ends in its "=".
+inline bool DirectFormEndsAtEquals(const TDirectOp* ops, std::size_t count) {
+  const TDirectKind last = ops[count - 1].Kind();
+  return last == kDirectEquals || last == kDirectEqualsOperand;
+}
 
 // A block's residual sweep in one pass over rows in direct form: each run
 // gives what EvaluateDirectFormSafe gives for its row and leaves what it

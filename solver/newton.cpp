@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/unset_vector.h"
 #include "model/equation_record.h"
 #include "model/program_units.h"
 #include "model/variable_record.h"
@@ -98,6 +99,9 @@ struct TDirectRows {
   // first would decode every row twice. A chunk's steps are written once,
   // by WriteDirectForm, and never set before.
   std::vector<TStepChunk> Chunks;
+  // Whether every row with operations ends in its "=": the Jacobian's
+  // sweep by columns then leaves out the test of each row's last step.
+  bool AllEndAtEquals = true;
 };
 
 // Operations a chunk holds: a few rows' worth of waste at the end of each.
@@ -130,6 +134,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   TEquationRecord* const* const equations = Blocks.RowEquations.data();
   const auto known = static_cast<int32_t>(Blocks.RowEquations.size());
   TDirectRow* row = rows->Row.data();
+  bool allEndAtEquals = true;
   for (int32_t r = first; r <= last; ++r, ++row) {
     TEquationRecord* const e = r >= 1 && r < known ? equations[r] : nullptr;
     row->Equation = e;
@@ -147,6 +152,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
     if (TDirectOp* const end = WriteDirectForm(*e, *unit, next)) {
       row->Ops = next;
       row->Count = static_cast<uint32_t>(end - next);
+      allEndAtEquals = allEndAtEquals && DirectFormEndsAtEquals(next, row->Count);
       room -= row->Count;
       next = end;
     }
@@ -154,6 +160,7 @@ std::shared_ptr<const TDirectRows> BuildDirectRows() {
   rows->Unit = unit;
   rows->First = first;
   rows->Last = last;
+  rows->AllEndAtEquals = allEndAtEquals;
   return rows;
 }
 
@@ -196,15 +203,17 @@ struct TSweepEntry {
 // block's first Jacobian and again where the factorisation has added
 // fill-ins since: each column's runs, one for each of its own entries, and
 // its fill-ins.
+// Each array is written in full, by the plan or by each Jacobian before
+// it is read: their growth leaves the items unset.
 struct TColumnSweep {
-  const TDirectRows* Rows = nullptr;  // the forms it was made for, null before
-  std::size_t Nodes = 0;              // the entries there were then
-  std::vector<TDirectRun> Runs;       // column after column
-  std::vector<TSweepEntry> Entries;   // by run
-  std::vector<int32_t> FillIns;
-  std::vector<TDirectMove> Moves;  // by column
-  std::vector<Extended> Steps;     // by column
-  std::vector<Extended> Base;      // the rows' residuals at the base point
+  const TDirectRows* Rows = nullptr;   // the forms it was made for, null before
+  std::size_t Nodes = 0;               // the entries there were then
+  TUnsetVector<TDirectRun> Runs;       // column after column
+  TUnsetVector<TSweepEntry> Entries;   // by run
+  TUnsetVector<int32_t> FillIns;
+  TUnsetVector<TDirectMove> Moves;  // by column
+  TUnsetVector<Extended> Steps;     // by column
+  TUnsetVector<Extended> Base;      // the rows' residuals at the base point
 };
 
 // The variables of the block's columns whose limits are their own numbers
@@ -272,53 +281,56 @@ struct TBlockColumns {
     if (Last >= static_cast<int32_t>(Blocks.RowEquations.size()) ||
         rows.Row.size() != Bunched.size())
       return false;
+    // A row in direct form names each variable of its entries in an
+    // operation of its own: the forms' operations are room enough for the
+    // runs, where a walk of the lists to count them first cost as much as
+    // making them. A block whose rows had more entries would go by rows.
+    std::size_t room = 0;
+    for (const TDirectRow& row : rows.Row) {
+      if (row.Count == 0) return false;
+      room += row.Count;
+    }
+    const auto n = Bunched.size();
     const TIncidenceNode* const nodes = Blocks.Nodes.data();
     auto inBlock = [&](int32_t p) { return p >= First && p <= Last; };
-    // Counted first: the runs' room is made once.
-    std::size_t runs = 0, fillIns = 0;
-    for (int32_t c = First; c <= Last; ++c) {
-      if (!Bunched[static_cast<std::size_t>(c - First)]) return false;
-      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
-        if (!inBlock(nodes[e].Row)) return false;
-        ++(Blocks.IsFillIn(e) ? fillIns : runs);
+    std::size_t runs = 0;
+    try {
+      plan.Runs.resize(room);
+      plan.Entries.resize(room);
+      plan.FillIns.clear();
+      plan.Moves.resize(n);
+      plan.Steps.resize(n);
+      plan.Base.resize(n);
+      for (int32_t c = First; c <= Last; ++c) {
+        const auto i = static_cast<std::size_t>(c - First);
+        TVariableRecord* const v = Bunched[i];
+        if (!v) return false;
+        TDirectMove& move = plan.Moves[i];
+        move.Value = &v->Value;
+        for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
+          const int32_t r = nodes[e].Row;
+          if (!inBlock(r)) return false;
+          if (Blocks.IsFillIn(e)) {
+            plan.FillIns.push_back(e);
+            continue;
+          }
+          if (runs == room) return false;
+          plan.Runs[runs] = {&rows.Row[static_cast<std::size_t>(r - First)], &move};
+          plan.Entries[runs] = {e, r - First, c - First};
+          ++runs;
+        }
       }
+    } catch (const std::bad_alloc&) {
+      return false;
     }
+    plan.Runs.resize(runs);
+    plan.Entries.resize(runs);
     // Every entry in a row chain is in a column chain: where the block's
     // columns hold all the equations' entries, its rows hold no other.
     if (runs != Blocks.OwnEntries) {
       for (int32_t r = First; r <= Last; ++r)
         for (int32_t e = Blocks.RowHead[r]; e != kNoEntry; e = nodes[e].NextInRow)
           if (!inBlock(nodes[e].Column)) return false;
-    }
-    for (const TDirectRow& row : rows.Row)
-      if (row.Count == 0) return false;
-    const auto n = Bunched.size();
-    try {
-      plan.Runs.resize(runs);
-      plan.Entries.resize(runs);
-      plan.FillIns.resize(fillIns);
-      plan.Moves.resize(n);
-      plan.Steps.resize(n);
-      plan.Base.resize(n);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    TDirectRun* run = plan.Runs.data();
-    TSweepEntry* entry = plan.Entries.data();
-    int32_t* fillIn = plan.FillIns.data();
-    for (int32_t c = First; c <= Last; ++c) {
-      const auto i = static_cast<std::size_t>(c - First);
-      TDirectMove& move = plan.Moves[i];
-      move.Value = &Bunched[i]->Value;
-      for (int32_t e = Blocks.ColumnHead[c]; e != kNoEntry; e = nodes[e].NextInColumn) {
-        if (Blocks.IsFillIn(e)) {
-          *fillIn++ = e;
-          continue;
-        }
-        const int32_t r = nodes[e].Row - First;
-        *run++ = {&rows.Row[static_cast<std::size_t>(r)], &move};
-        *entry++ = {e, r, c - First};
-      }
     }
     plan.Rows = &rows;
     plan.Nodes = Blocks.Nodes.size();
@@ -770,7 +782,7 @@ bool FormDirectColumns(TBlockColumns& columns) {
   const std::size_t runs = plan.Runs.size();
   for (std::size_t k = 0; k < runs; k += kSweepRuns) {
     const std::size_t n = std::min(kSweepRuns, runs - k);
-    const std::size_t made = RunDirectSweep(&plan.Runs[k], n, results);
+    const std::size_t made = RunDirectSweep(&plan.Runs[k], n, results, rows.AllEndAtEquals);
     const TSweepEntry* const entries = &plan.Entries[k];
     if (made < n) {
       if (Failed()) {

@@ -648,15 +648,19 @@ TEST_F(EvaluatorTest, TheJacobiansRunsLeaveThePollAndWarningsToTheGuardedRun) {
 TEST_F(EvaluatorTest, TheJacobiansSweepByColumnsGivesTheGuardedRunsOrNone) {
   const int32_t y = Var("y", 2);
   const int32_t z = Var("z", -3);
-  Code codes[4];
+  Code codes[6];
   codes[0].Var(y).Num(3).Op(op::kPower).Var(z).Op(op::kTimes).Num(1).Op(op::kEquals);
   codes[1].Var(z).Var(y).Op(op::kDivide).Var(y).Num(1.5L).Op(op::kPower).Op(op::kMinus);
   codes[1].Num(0).Op(op::kEquals);
   codes[2].Num(1).Var(y).Num(2.5L).Op(op::kMinus).Op(op::kDivide).Var(z).Op(op::kEquals);
   codes[3].Var(y).Num(64).Op(op::kPower).Num(1E4920L).Op(op::kTimes).Var(z).Op(op::kEquals);
-  std::vector<TDirectOp> ops[4];
-  TDirectRow rows[4];
-  for (int i = 0; i < 4; ++i) {
+  // An "=" that takes its right side from the stack, and a code with none.
+  codes[4].Var(y).Var(z).Op(op::kTimes).Var(y).Var(z).Num(2).Op(op::kDivide).Op(op::kMinus);
+  codes[4].Op(op::kEquals);
+  codes[5].Var(y).Var(z).Num(0.5L).Op(op::kTimes).Op(op::kMinus);
+  std::vector<TDirectOp> ops[6];
+  TDirectRow rows[6];
+  for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(AppendDirectForm(codes[i].e, Main(), ops[i]));
     rows[i] = {&codes[i].e, ops[i].data(), static_cast<uint32_t>(ops[i].size())};
   }
@@ -680,31 +684,51 @@ TEST_F(EvaluatorTest, TheJacobiansSweepByColumnsGivesTheGuardedRunsOrNone) {
       {"a division by zero", {{&rows[0], &moveY}, {&rows[2], &moveY}, {&rows[1], &moveZ}}, 7,
        false},
       {"no finite value", {{&rows[0], &moveZ}, {&rows[3], &moveY}}, 7, false},
+      {"no finite value among the first four of five",
+       {{&rows[0], &moveY}, {&rows[1], &moveY}, {&rows[3], &moveY}, {&rows[1], &moveZ},
+        {&rows[2], &moveZ}},
+       7, false},
+      {"a popping \"=\"", {{&rows[4], &moveY}, {&rows[1], &moveY}, {&rows[4], &moveZ}}, 255,
+       true},
+      {"a row without \"=\"", {{&rows[4], &moveY}, {&rows[5], &moveY}, {&rows[5], &moveZ}}, 7,
+       true},
+  };
+  // Where every row ends in its "=" the sweep may be told so: it then gives
+  // the same.
+  ASSERT_TRUE(DirectFormEndsAtEquals(rows[4].Ops, rows[4].Count));
+  ASSERT_FALSE(DirectFormEndsAtEquals(rows[5].Ops, rows[5].Count));
+  auto allEndAtEquals = [](const std::vector<TDirectRun>& runs) {
+    for (const TDirectRun& run : runs)
+      if (!DirectFormEndsAtEquals(run.Row->Ops, run.Row->Count)) return false;
+    return true;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ClearError();
-    Evaluator.LastErrorEquation = nullptr;
-    Main().LastEquation = nullptr;
-    Evaluator.BreakPollCounter = c.poll;
-    std::vector<Extended> results(c.runs.size(), 0);
-    const std::size_t n = c.runs.size();
-    EXPECT_EQ(RunDirectSweep(c.runs.data(), n, results.data()), c.made ? n : 0u);
-    EXPECT_EQ(yValue, 2);
-    EXPECT_EQ(zValue, -3);
-    EXPECT_EQ(Err.CalcErrorCode, 0);
-    EXPECT_EQ(Evaluator.BreakPollCounter, c.poll + (c.made ? n : 0u));
-    // The run that polls leaves its row as the last equation, as the guarded run does.
-    EXPECT_EQ(Main().LastEquation, c.poll == 255 ? &codes[1].e : nullptr);
-    if (!c.made) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      const TDirectRun& run = c.runs[i];
-      const Extended old = *run.Move->Value;
-      *run.Move->Value = run.Move->To;
-      const TDirectRow& row = *run.Row;
-      const Extended want = EvaluateDirectFormSafe(*row.Equation, row.Ops, row.Count);
-      *run.Move->Value = old;
-      EXPECT_EQ(results[i], want) << i;
+    for (const bool toEquals : {false, true}) {
+      if (toEquals && !allEndAtEquals(c.runs)) continue;
+      SCOPED_TRACE(std::string(c.what) + (toEquals ? ", told all end in \"=\"" : ""));
+      ClearError();
+      Evaluator.LastErrorEquation = nullptr;
+      Main().LastEquation = nullptr;
+      Evaluator.BreakPollCounter = c.poll;
+      std::vector<Extended> results(c.runs.size(), 0);
+      const std::size_t n = c.runs.size();
+      EXPECT_EQ(RunDirectSweep(c.runs.data(), n, results.data(), toEquals), c.made ? n : 0u);
+      EXPECT_EQ(yValue, 2);
+      EXPECT_EQ(zValue, -3);
+      EXPECT_EQ(Err.CalcErrorCode, 0);
+      EXPECT_EQ(Evaluator.BreakPollCounter, c.poll + (c.made ? n : 0u));
+      // The run that polls leaves its row as the last equation, as the guarded run does.
+      EXPECT_EQ(Main().LastEquation, c.poll == 255 ? c.runs[1].Row->Equation : nullptr);
+      if (!c.made) continue;
+      for (std::size_t i = 0; i < n; ++i) {
+        const TDirectRun& run = c.runs[i];
+        const Extended old = *run.Move->Value;
+        *run.Move->Value = run.Move->To;
+        const TDirectRow& row = *run.Row;
+        const Extended want = EvaluateDirectFormSafe(*row.Equation, row.Ops, row.Count);
+        *run.Move->Value = old;
+        EXPECT_EQ(results[i], want) << i;
+      }
     }
   }
   // Nothing runs with an error pending.
