@@ -151,7 +151,9 @@ struct TPlainRoom {
 TPlainRoom PlainRoom;
 
 // Names met in the last equations and where the main program's name table
-// holds them: neighbouring equations share most of their names. An entry
+// holds them: neighbouring equations share most of their names, and a
+// grid's equation those of the row before it (with 256 entries the names of
+// a row 100 equations back were lost, a full look-up each). An entry
 // serves only while that slot still holds that variable under that name,
 // which is where the table's own search would stop.
 struct TRecentName {
@@ -161,7 +163,7 @@ struct TRecentName {
   int32_t Slot = 0;
   int32_t Index = 0;
 };
-constexpr int kRecentBits = 8;
+constexpr int kRecentBits = 11;
 std::array<TRecentName, std::size_t{1} << kRecentBits> RecentNames;
 
 TRecentName& RecentEntry(uint64_t head, uint32_t length) {
