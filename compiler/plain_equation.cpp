@@ -151,7 +151,9 @@ struct TPlainRoom {
 TPlainRoom PlainRoom;
 
 // Names met in the last equations and where the main program's name table
-// holds them: neighbouring equations share most of their names. An entry
+// holds them: neighbouring equations share most of their names, and a
+// grid's equation those of the row before it (with 256 entries the names of
+// a row 100 equations back were lost, a full look-up each). An entry
 // serves only while that slot still holds that variable under that name,
 // which is where the table's own search would stop.
 struct TRecentName {
@@ -161,7 +163,7 @@ struct TRecentName {
   int32_t Slot = 0;
   int32_t Index = 0;
 };
-constexpr int kRecentBits = 8;
+constexpr int kRecentBits = 11;
 std::array<TRecentName, std::size_t{1} << kRecentBits> RecentNames;
 
 TRecentName& RecentEntry(uint64_t head, uint32_t length) {
@@ -391,12 +393,6 @@ bool CompileReadPlainForm(const std::string& text) {
   TPlainRoom& room = PlainRoom;
 
   Err.CalcErrorCode = 0;
-  // Code and constants each take one allocation of their final size (for
-  // the chain's equations 100 bytes of code where room for one code every
-  // two characters took 164).
-  if (e->Code.empty()) WithMemoryGuard([&] { e->Code.reserve(room.CodeCount); });
-  if (e->Consts.capacity() == 0 && room.ConstCount > 0)
-    WithMemoryGuard([&] { e->Consts.reserve(room.ConstCount); });
   // The names join the variables in the order they are written, as the
   // general pass takes them. A name refused ends the code before it, one
   // that leaves any other message after it: the code and constants are
@@ -453,9 +449,17 @@ bool CompileReadPlainForm(const std::string& text) {
       break;
     }
   }
+  // A new record's code and constants take one allocation of their final
+  // size each.
   WithMemoryGuard([&] {
-    e->Code.insert(e->Code.end(), room.Code.data(), room.Code.data() + codeEnd);
-    e->Consts.insert(e->Consts.end(), room.Consts.data(), room.Consts.data() + constEnd);
+    if (e->Code.empty())
+      e->Code.assign(room.Code.data(), room.Code.data() + codeEnd);
+    else
+      e->Code.insert(e->Code.end(), room.Code.data(), room.Code.data() + codeEnd);
+    if (e->Consts.empty())
+      e->Consts.assign(room.Consts.data(), room.Consts.data() + constEnd);
+    else
+      e->Consts.insert(e->Consts.end(), room.Consts.data(), room.Consts.data() + constEnd);
   });
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/kyv_types.h"
 
@@ -30,6 +31,11 @@ struct TVariableRecord {
   // of 10,000 records was 160 KB more of a large model's peak.
   static void* operator new(std::size_t size);
   static void operator delete(void* record, std::size_t size) noexcept;
+
+  TVariableRecord() = default;
+  // A new variable's spelling and key, built in place: assigning them to
+  // the empty strings cost a new variable twice as much.
+  TVariableRecord(std::string_view name, std::string_view upperName) : Name(name), UpperName(upperName) {}
 
   Extended Value = EmptyValue;
   Extended Guess = 1;

@@ -153,15 +153,13 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
   }
   // Every field has its initial value in the record's definition: the record
   // is not zeroed first as make_unique's value-initialisation would.
+  const std::string_view written = name.substr(0, kNameLength);
+  const bool upperGiven = upperName.size() == written.size();
   std::unique_ptr<TVariableRecord> record;
-  if (!WithMemoryGuard([&] { record.reset(new TVariableRecord); })) return 0;
+  const std::string_view key = upperGiven ? upperName : std::string_view{};
+  if (!WithMemoryGuard([&] { record.reset(new TVariableRecord(written, key)); })) return 0;
   TVariableRecord& v = *record;
-  v.Name.assign(name.substr(0, kNameLength));
-  const bool upperGiven = upperName.size() == v.Name.size();
-  if (upperGiven)
-    v.UpperName.assign(upperName);
-  else
-    v.UpperName = UpperCase(v.Name);
+  if (!upperGiven) v.UpperName = UpperCase(v.Name);
   // Most names hold no dollar sign: the test in line answers them.
   v.IsString = HoldsDollar(v.Name) && IsStringVariableName(v.Name);
 
