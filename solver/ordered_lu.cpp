@@ -460,6 +460,23 @@ inline Extended TakeOwnNoise(int32_t step, int32_t row, Extended scale) {
   return F.OwnNoise[static_cast<std::size_t>(step)] = RowRoundoff(F.First + row) * scale;
 }
 
+// The equations of the block's rows by local row, where the lists hold
+// every one of them (as they do while it is factorised): a row then finds
+// its rounding without RowEquation's test of its position. Null otherwise.
+TEquationRecord* const* BlockRowEquations() {
+  const auto size = static_cast<int64_t>(Blocks.RowEquations.size());
+  return F.First >= 1 && F.Last < size ? Blocks.RowEquations.data() + F.First : nullptr;
+}
+
+// TakeOwnNoise with the block's equations at hand, where BlockRowEquations
+// gave them.
+inline Extended TakeOwnNoise(int32_t step, int32_t row, Extended scale,
+                             TEquationRecord* const* equations) {
+  const Extended own =
+      equations ? EquationRoundoff(equations[row]) : RowRoundoff(F.First + row);
+  return F.OwnNoise[static_cast<std::size_t>(step)] = own * scale;
+}
+
 // The finished steps that the row's entries reach through the upper rows,
 // in an order where each step comes after every step that changes its
 // pivot column's entry; and the pattern of the row after the reduction.
@@ -825,10 +842,12 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
 }
 
 template <bool Path>
-TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
+[[gnu::noinline]] TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   constexpr int32_t kAhead = 4;
   const uint8_t* run = F.Runs.data();
+  // Only a path's rows, whose rounding is a large share of their work.
+  TEquationRecord* const* const equations = Path ? BlockRowEquations() : nullptr;
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     // The row's rounding reads its equation, in the order of the steps
@@ -837,18 +856,21 @@ TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
     const int32_t row = F.RowAt[step];
     int64_t entries = 0;
     const Extended scale = ScatterRow(row, entries);
-    Extended noise = TakeOwnNoise(step, row, scale);
+    Extended noise = TakeOwnNoise(step, row, scale, equations);
     Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t begin = F.LowerStart[step], end = F.LowerStart[step + 1];
     auto applyOne = [&](std::size_t q) __attribute__((always_inline)) {
       const int32_t j = F.LowerStep[q];
       const TFactorValue multiplier = F.LowerValue[q] = ApplyStep<Path>(j);
-      noise += std::fabs(multiplier) * F.OwnNoise[j];
+      // In this order the stack of extended registers needs no exchanges
+      // at the loop's end; the two sums are apart, so the order moves no bit.
       reduced -= multiplier * F.Reduced[j];
+      noise += std::fabs(multiplier) * F.OwnNoise[j];
     };
     // A path's row is reduced by one step (all but its first and last two):
-    // taken without the set-up of the loop over runs.
-    if (Path && end - begin == 1 && *run == 1) {
+    // taken without the set-up of the loop over runs. A row's one entry is
+    // a run of its own.
+    if (Path && end - begin == 1) {
       ++run;
       applyOne(begin);
     } else {
