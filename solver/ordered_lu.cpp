@@ -435,8 +435,8 @@ constexpr TFactorValue kSurelyUnscaled = 0x1p399;
 // with the largest entry of its chain, as a double, found in the same walk;
 // a row beyond the range of doubles, rarely met, is added again at its
 // scale. `entries` counts those added.
-[[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int64_t& entries) {
-  const int32_t n = Size();
+// `n` is the block's size.
+[[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int32_t n, int64_t& entries) {
   TFactorValue largest = 0;
   int64_t count = 0;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
@@ -691,7 +691,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     const int32_t row = F.RowAt[step];
     SearchReach(row, step);
     int64_t entries = 0;
-    const Extended scale = ScatterRow(row, entries);
+    const Extended scale = ScatterRow(row, n, entries);
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
     Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
@@ -848,6 +848,7 @@ template <bool Path>
   const uint8_t* run = F.Runs.data();
   // Only a path's rows, whose rounding is a large share of their work.
   TEquationRecord* const* const equations = Path ? BlockRowEquations() : nullptr;
+  Extended magnitude = lastPivot;
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     // The row's rounding reads its equation, in the order of the steps
@@ -855,7 +856,7 @@ template <bool Path>
     if (step + kAhead < n) PrefetchRowEquation(F.First + F.RowAt[step + kAhead]);
     const int32_t row = F.RowAt[step];
     int64_t entries = 0;
-    const Extended scale = ScatterRow(row, entries);
+    const Extended scale = ScatterRow(row, n, entries);
     Extended noise = TakeOwnNoise(step, row, scale, equations);
     Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t begin = F.LowerStart[step], end = F.LowerStart[step + 1];
@@ -916,9 +917,11 @@ template <bool Path>
       return TOutcome::Redo;
     }
     F.Pivot[step] = pivot;
-    lastPivot = std::fabs(pivot) / scale;
-    if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
+    magnitude = std::fabs(pivot) / scale;
+    if (magnitude < kNearlySingularPivot) NearlySingularWarning();
   }
+  // Only the last pivot's is wanted, and only when every pivot passed.
+  lastPivot = magnitude;
   return TOutcome::Done;
 }
 
