@@ -169,7 +169,8 @@ bool SameBlock() {
 // Each row's largest entry, when no two rows share its column: a matching
 // that puts the dominant entries on the diagonal. Empty otherwise.
 // `entries` counts the block's entries in its own columns.
-std::vector<int32_t> DominantMatching(int64_t& entries) {
+// Out of line: its walk then keeps its arrays in registers.
+[[gnu::noinline]] std::vector<int32_t> DominantMatching(int64_t& entries) {
   const int32_t n = Size();
   std::vector<int32_t> match(n, -1);
   std::vector<uint8_t> taken(n, 0);
@@ -228,9 +229,15 @@ bool PathOrderOf(int32_t n, int64_t entries, Entries&& forEachEntry, int32_t* or
     }
     return false;
   };
+  // A link goes in at both its ends or the walk stops: one end that holds
+  // it says the other does too, as a symmetric pattern's second visit finds.
+  auto link = [&](int32_t r, int32_t j) {
+    const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(r);
+    return slot[0] == j || slot[1] == j || (join(r, j) && join(j, r));
+  };
   if (!forEachEntry([&](int32_t r, int32_t j) {
         if (r < 0 || r >= n) return false;
-        return r == j || (join(r, j) && join(j, r));
+        return r == j || link(r, j);
       }))
     return false;
   int32_t ends = 0, first = -1;
@@ -285,7 +292,8 @@ namespace {
 // each row's matched column relabelled as that row; each row then prefers
 // its matched column as pivot.
 // `entries` counts the block's entries in its own columns.
-bool OrderByMatching(const std::vector<int32_t>& match, int64_t entries) {
+// Out of line, as DominantMatching.
+[[gnu::noinline]] bool OrderByMatching(const std::vector<int32_t>& match, int64_t entries) {
   const int32_t n = Size();
   F.OwnEntries = entries;
   // A path (a chain's pattern) is found from the rows' chains: B laid out
