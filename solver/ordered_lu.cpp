@@ -677,7 +677,9 @@ void MarkChains(unsigned char* scratch) {
 // Factorises with new pivots, searching each row's structure; the row's
 // previous pivot column, or else the column its order was made for, is
 // taken whenever it passes the threshold, the largest entry otherwise.
-TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
+// Out of line, as the refactorisation and the substitution: each of the
+// step's loops then has the registers to itself.
+[[gnu::noinline]] TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   const std::vector<int32_t> preferred = F.HaveFactors ? F.PivotColumn : F.Preferred;
   std::fill(F.ColumnStep.begin(), F.ColumnStep.end(), -1);
@@ -1219,7 +1221,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution, const Extended* b
 // of the linear step is formed in extended from the block's own Jacobian
 // entries and its correction added. The first correction goes to Y, and
 // the residual of the step takes the place of the block's residuals.
-void Substitute() {
+[[gnu::noinline]] void Substitute() {
   const int32_t n = Size();
   Extended* v = Newton.Step.data() + F.First;
   Extended* first = F.Y.data();
