@@ -851,6 +851,9 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   }
 }
 
+// Out of line, each instance with the registers to itself: in line in the
+// step, its loop shared them with the substitution's and the full
+// factorisation's.
 template <bool Path>
 [[gnu::noinline]] TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
@@ -873,8 +876,8 @@ template <bool Path>
     auto applyOne = [&](std::size_t q) __attribute__((always_inline)) {
       const int32_t j = F.LowerStep[q];
       const TFactorValue multiplier = F.LowerValue[q] = ApplyStep<Path>(j);
-      // In this order the stack of extended registers needs no exchanges
-      // at the loop's end; the two sums are apart, so the order moves no bit.
+      // This order leaves the fewer exchanges of extended registers (grid
+      // and chain measured); the two sums are apart, so it moves no bit.
       reduced -= multiplier * F.Reduced[j];
       noise += std::fabs(multiplier) * F.OwnNoise[j];
     };
