@@ -169,7 +169,8 @@ bool SameBlock() {
 // Each row's largest entry, when no two rows share its column: a matching
 // that puts the dominant entries on the diagonal. Empty otherwise.
 // `entries` counts the block's entries in its own columns.
-std::vector<int32_t> DominantMatching(int64_t& entries) {
+// Out of line: its walk then keeps its arrays in registers.
+[[gnu::noinline]] std::vector<int32_t> DominantMatching(int64_t& entries) {
   const int32_t n = Size();
   std::vector<int32_t> match(n, -1);
   std::vector<uint8_t> taken(n, 0);
@@ -228,9 +229,15 @@ bool PathOrderOf(int32_t n, int64_t entries, Entries&& forEachEntry, int32_t* or
     }
     return false;
   };
+  // A link goes in at both its ends or the walk stops: one end that holds
+  // it says the other does too, as a symmetric pattern's second visit finds.
+  auto link = [&](int32_t r, int32_t j) {
+    const int32_t* slot = next.data() + 2 * static_cast<std::size_t>(r);
+    return slot[0] == j || slot[1] == j || (join(r, j) && join(j, r));
+  };
   if (!forEachEntry([&](int32_t r, int32_t j) {
         if (r < 0 || r >= n) return false;
-        return r == j || (join(r, j) && join(j, r));
+        return r == j || link(r, j);
       }))
     return false;
   int32_t ends = 0, first = -1;
@@ -285,7 +292,8 @@ namespace {
 // each row's matched column relabelled as that row; each row then prefers
 // its matched column as pivot.
 // `entries` counts the block's entries in its own columns.
-bool OrderByMatching(const std::vector<int32_t>& match, int64_t entries) {
+// Out of line, as DominantMatching.
+[[gnu::noinline]] bool OrderByMatching(const std::vector<int32_t>& match, int64_t entries) {
   const int32_t n = Size();
   F.OwnEntries = entries;
   // A path (a chain's pattern) is found from the rows' chains: B laid out
@@ -435,8 +443,8 @@ constexpr TFactorValue kSurelyUnscaled = 0x1p399;
 // with the largest entry of its chain, as a double, found in the same walk;
 // a row beyond the range of doubles, rarely met, is added again at its
 // scale. `entries` counts those added.
-[[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int64_t& entries) {
-  const int32_t n = Size();
+// `n` is the block's size.
+[[gnu::always_inline]] inline Extended ScatterRow(int32_t row, int32_t n, int64_t& entries) {
   TFactorValue largest = 0;
   int64_t count = 0;
   for (int32_t e = Blocks.RowHead[F.First + row]; e != kNoEntry; e = Blocks.Node(e).NextInRow) {
@@ -458,6 +466,23 @@ constexpr TFactorValue kSurelyUnscaled = 0x1p399;
 // The row's own rounding at its scale, kept by step for the rows reduced by it.
 inline Extended TakeOwnNoise(int32_t step, int32_t row, Extended scale) {
   return F.OwnNoise[static_cast<std::size_t>(step)] = RowRoundoff(F.First + row) * scale;
+}
+
+// The equations of the block's rows by local row, where the lists hold
+// every one of them (as they do while it is factorised): a row then finds
+// its rounding without RowEquation's test of its position. Null otherwise.
+TEquationRecord* const* BlockRowEquations() {
+  const auto size = static_cast<int64_t>(Blocks.RowEquations.size());
+  return F.First >= 1 && F.Last < size ? Blocks.RowEquations.data() + F.First : nullptr;
+}
+
+// TakeOwnNoise with the block's equations at hand, where BlockRowEquations
+// gave them.
+inline Extended TakeOwnNoise(int32_t step, int32_t row, Extended scale,
+                             TEquationRecord* const* equations) {
+  const Extended own =
+      equations ? EquationRoundoff(equations[row]) : RowRoundoff(F.First + row);
+  return F.OwnNoise[static_cast<std::size_t>(step)] = own * scale;
 }
 
 // The finished steps that the row's entries reach through the upper rows,
@@ -652,7 +677,9 @@ void MarkChains(unsigned char* scratch) {
 // Factorises with new pivots, searching each row's structure; the row's
 // previous pivot column, or else the column its order was made for, is
 // taken whenever it passes the threshold, the largest entry otherwise.
-TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
+// Out of line, as the refactorisation and the substitution: each of the
+// step's loops then has the registers to itself.
+[[gnu::noinline]] TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   const std::vector<int32_t> preferred = F.HaveFactors ? F.PivotColumn : F.Preferred;
   std::fill(F.ColumnStep.begin(), F.ColumnStep.end(), -1);
@@ -674,7 +701,7 @@ TOutcome FactorFully(int32_t& failedStep, Extended& lastPivot) {
     const int32_t row = F.RowAt[step];
     SearchReach(row, step);
     int64_t entries = 0;
-    const Extended scale = ScatterRow(row, entries);
+    const Extended scale = ScatterRow(row, n, entries);
     SparseLu.FillIns += static_cast<int64_t>(F.Pattern.size()) - entries;
     Extended noise = TakeOwnNoise(step, row, scale);
     Extended reduced = Newton.Step[F.First + row] * scale;
@@ -824,11 +851,17 @@ void ApplyChainedSteps(int32_t j, int32_t k, TFactorValue* multipliers) {
   }
 }
 
+// Out of line, each instance with the registers to itself: in line in the
+// step, its loop shared them with the substitution's and the full
+// factorisation's.
 template <bool Path>
-TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
+[[gnu::noinline]] TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
   const int32_t n = Size();
   constexpr int32_t kAhead = 4;
   const uint8_t* run = F.Runs.data();
+  // Only a path's rows, whose rounding is a large share of their work.
+  TEquationRecord* const* const equations = Path ? BlockRowEquations() : nullptr;
+  Extended magnitude = lastPivot;
   for (int32_t step = 0; step < n; ++step) {
     DrawProgress();
     // The row's rounding reads its equation, in the order of the steps
@@ -836,19 +869,22 @@ TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
     if (step + kAhead < n) PrefetchRowEquation(F.First + F.RowAt[step + kAhead]);
     const int32_t row = F.RowAt[step];
     int64_t entries = 0;
-    const Extended scale = ScatterRow(row, entries);
-    Extended noise = TakeOwnNoise(step, row, scale);
+    const Extended scale = ScatterRow(row, n, entries);
+    Extended noise = TakeOwnNoise(step, row, scale, equations);
     Extended reduced = Newton.Step[F.First + row] * scale;
     const std::size_t begin = F.LowerStart[step], end = F.LowerStart[step + 1];
     auto applyOne = [&](std::size_t q) __attribute__((always_inline)) {
       const int32_t j = F.LowerStep[q];
       const TFactorValue multiplier = F.LowerValue[q] = ApplyStep<Path>(j);
-      noise += std::fabs(multiplier) * F.OwnNoise[j];
+      // This order leaves the fewer exchanges of extended registers (grid
+      // and chain measured); the two sums are apart, so it moves no bit.
       reduced -= multiplier * F.Reduced[j];
+      noise += std::fabs(multiplier) * F.OwnNoise[j];
     };
     // A path's row is reduced by one step (all but its first and last two):
-    // taken without the set-up of the loop over runs.
-    if (Path && end - begin == 1 && *run == 1) {
+    // taken without the set-up of the loop over runs. A row's one entry is
+    // a run of its own.
+    if (Path && end - begin == 1) {
       ++run;
       applyOne(begin);
     } else {
@@ -894,9 +930,11 @@ TOutcome RefactorOf(int32_t& failedStep, Extended& lastPivot) {
       return TOutcome::Redo;
     }
     F.Pivot[step] = pivot;
-    lastPivot = std::fabs(pivot) / scale;
-    if (lastPivot < kNearlySingularPivot) NearlySingularWarning();
+    magnitude = std::fabs(pivot) / scale;
+    if (magnitude < kNearlySingularPivot) NearlySingularWarning();
   }
+  // Only the last pivot's is wanted, and only when every pivot passed.
+  lastPivot = magnitude;
   return TOutcome::Done;
 }
 
@@ -1186,7 +1224,7 @@ void SolveWithFactors(const Extended* rhs, Extended* solution, const Extended* b
 // of the linear step is formed in extended from the block's own Jacobian
 // entries and its correction added. The first correction goes to Y, and
 // the residual of the step takes the place of the block's residuals.
-void Substitute() {
+[[gnu::noinline]] void Substitute() {
   const int32_t n = Size();
   Extended* v = Newton.Step.data() + F.First;
   Extended* first = F.Y.data();

@@ -44,12 +44,12 @@ extern TSparseLuState SparseLu;
 // Shared with the ordered factorisation of large blocks (ordered_lu.h).
 // The rounding of a row's residual, from its equation's sides. In line:
 // every row of every factorisation takes it.
-inline Extended RowRoundoff(int32_t row) {
-  const TEquationRecord* equation = Blocks.RowEquation(row);
+inline Extended EquationRoundoff(const TEquationRecord* equation) {
   return equation ? std::numeric_limits<Extended>::epsilon() *
                         (2 * std::fabs(equation->Scale) + std::fabs(equation->Residual))
                   : 0;
 }
+inline Extended RowRoundoff(int32_t row) { return EquationRoundoff(Blocks.RowEquation(row)); }
 // Whether a pivot in `column` is no larger than the rounding `noise` of its
 // row (scaled by the column's difference step) while the row's reduced
 // residual `reduced` is well above it, and whether a value is what is left

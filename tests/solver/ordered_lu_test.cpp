@@ -212,7 +212,11 @@ TEST_F(OrderedLuTest, ABlockWithoutAPivotEndsWithMessage55) {
 // Contradicting: x = y, y = x + 1, the difference quotients having left
 // 1E-15 where 0 belongs; and again with 1E-9 left, at unknowns of 1.5E-5,
 // whose difference steps of 1.5E-10 are about the smallest any unknown
-// takes. Small blocks and large ones alike.
+// takes. Sound beside badly scaled rows: the last but with unknowns of 1,
+// whose steps of 1E-5 put the pivot of 1E-9 well beyond the two rows' own
+// rounding, while every other row has sides of 1E12 (rounding taken from
+// any of them would call it a contradiction). Small blocks and large
+// ones alike.
 TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolves) {
   const Extended g = 1E10L;
   struct Case {
@@ -221,11 +225,16 @@ TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolv
     Extended r[2];
     Extended unknown;   // the value of both, which sets their difference steps
     Extended d[2];      // the correction, or 0 for message 55
+    Extended neighbourScale = 0;  // the sides of every other row; 0: as they are
+    Extended tolerance = 1E-6L;   // of the correction
   } cases[] = {
       {"badly scaled", {{1 + g, 2 * g}, {2 * g, 1 + 4 * g}}, {20 + 100 * g, 40 + 200 * g}, 0.01L,
        {20, 40}},
       {"contradicting", {{1, -1}, {-1, 1 + 1E-15L}}, {0, -1}, 1, {0, 0}},
       {"contradicting at the smallest step", {{1, -1}, {-1, 1 + 1E-9L}}, {0, -1}, 1.5E-5L, {0, 0}},
+      // The correction of 1E9 stands on a pivot of 1E-9 rounded in its last bits.
+      {"sound beside badly scaled rows", {{1, -1}, {-1, 1 + 1E-9L}}, {0, -1}, 1, {-1E9L, -1E9L},
+       1E12L, 1},
   };
   const int line = 4;  // and line + 1, on y[line] and y[line + 1]
   for (const int n : {10, kOrderedBlockSize + 10}) {
@@ -235,8 +244,11 @@ TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolv
       PrepareChain(n);
       int32_t rows[2] = {0, 0}, columns[2] = {0, 0};
       for (int32_t p = Blocks.BlockFirst; p <= Blocks.BlockLast; ++p) {
-        const int32_t source = Blocks.RowEquation(p)->SourceLine;
+        TEquationRecord& equation = *Blocks.RowEquation(p);
+        const int32_t source = equation.SourceLine;
         if (source == line || source == line + 1) rows[source - line] = p;
+        if (c.neighbourScale != 0 && source != line && source != line + 1)
+          equation.Scale = c.neighbourScale;
         const std::string& name = Main().Variable(Blocks.ColumnVariable(p)).Name;
         for (int k = 0; k < 2; ++k)
           if (name == "y[" + std::to_string(line + k) + "]") columns[k] = p;
@@ -260,7 +272,15 @@ TEST_F(OrderedLuTest, AContradictionEndsWithMessage55AndABadlyScaledSoundRowSolv
       }
       EXPECT_EQ(Err.CalcErrorCode, 0);
       if (Err.CalcErrorCode == 0)
-        for (int k = 0; k < 2; ++k) EXPECT_NEAR(Newton.Step[columns[k]], c.d[k], 1E-6L);
+        for (int k = 0; k < 2; ++k)
+          EXPECT_NEAR(Newton.Step[columns[k]], c.d[k], c.tolerance);
+      if (n < kOrderedBlockSize) continue;
+      // The same step again keeps the pivots: its sound rows pass as sound.
+      const int64_t reused = OrderedLuCounters.Reused;
+      Step();
+      EXPECT_EQ(Err.CalcErrorCode, 0);
+      EXPECT_EQ(OrderedLuCounters.Reused, reused + 1);
+      EXPECT_NEAR(Newton.Step[columns[0]], c.d[0], c.tolerance);
     }
   }
 }
