@@ -182,6 +182,14 @@ void SortDisplayOrder(TProgramUnit& unit) {
       if (upperAt(a, i) != upperAt(b, i)) return upperAt(a, i) < upperAt(b, i);
     return a.size() < b.size();
   };
+  // Compared in line: the library's comparison is a call, for a name of a
+  // character or two.
+  auto sameBytes = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  };
   std::vector<Key> keys;
   std::vector<long> subscripts;
   keys.reserve(unit.ListedOrder.size());
@@ -192,12 +200,14 @@ void SortDisplayOrder(TProgramUnit& unit) {
   uint32_t lastGroup = 0;
   for (int16_t index : unit.ListedOrder) {
     const std::string& name = unit.Variable(index).Name;
-    Key key{index, 0, static_cast<uint32_t>(subscripts.size()), 0, name};
-    const std::size_t bracket = name.find('[');
-    if (bracket != std::string::npos) {
-      // Names of one array mostly follow one another in the list.
+    Key& key = keys.emplace_back(Key{index, 0, static_cast<uint32_t>(subscripts.size()), 0, name});
+    // Looked for in line: the array names before "[" are mostly short.
+    std::size_t bracket = 0;
+    while (bracket < name.size() && name[bracket] != '[') ++bracket;
+    if (bracket < name.size()) {
+      // Names of one array mostly follow one another in the list, spelt alike.
       const std::string_view array = key.name.substr(0, bracket);
-      if (lastGroup == 0 || !SameText(array, lastArray)) {
+      if (lastGroup == 0 || !(sameBytes(array, lastArray) || SameText(array, lastArray))) {
         lastGroup = groups.emplace(UpperCase(array), static_cast<uint32_t>(groups.size() + 1)).first->second;
         lastArray = array;
       }
@@ -208,7 +218,8 @@ void SortDisplayOrder(TProgramUnit& unit) {
         // (a sign, a blank, more digits than fit) goes to strtol.
         const char* end = p;
         long value = 0;
-        while (end - p < 18 && *end >= '0' && *end <= '9') value = value * 10 + (*end++ - '0');
+        for (unsigned digit; end - p < 18 && (digit = static_cast<unsigned char>(*end) - '0') <= 9; ++end)
+          value = value * 10 + static_cast<long>(digit);
         if (end == p || end - p >= 18) {
           char* parsed = nullptr;
           value = std::strtol(p, &parsed, 10);
@@ -222,7 +233,6 @@ void SortDisplayOrder(TProgramUnit& unit) {
         ++p;
       }
     }
-    keys.push_back(key);
   }
   // Elements of one array by their subscripts as numbers, all else (and
   // elements whose subscripts are the same numbers) by upper-case name.
@@ -504,7 +514,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     }
   }
 
-  if (!WithMemoryGuard([&] { Reader.EquationText = doc.Text(); })) {
+  if (!TakeEquationText(doc)) {
     Err.CalcErrorCode = 0;
     ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
     Err.CalcErrorCode = kErrOutOfMemory;
@@ -512,7 +522,6 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     Compile.EquationsCompiled = false;
     return;
   }
-  Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
   doc.ClearRangeColor();
 
   bool mainReached = false;
@@ -520,8 +529,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
 
   Compile.CompileEndTime = ui.TickCount();
   const int32_t textEnd = Reader.EquationTextLength - 1;
-  Reader.EquationText.clear();
-  Reader.EquationText.shrink_to_fit();
+  DropEquationText();
   doc.SetLineOffset(doc.LineCount(), Compile.StatementEnd + 1);
   if (CompileSteps.ShowProgressWindow) CompileSteps.ShowProgressWindow(false);
   const bool cancelled = Err.CancelRequested;

@@ -265,8 +265,7 @@ void WriteChosenLookupFile(const std::string& directive, const std::string& chos
   const int32_t shift = static_cast<int32_t>(after.size()) - static_cast<int32_t>(before.size());
   Reader.ReadPosition += shift;
   Compile.StatementEnd += shift;
-  Reader.EquationText = doc.Text();
-  Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
+  TakeEquationText(doc);
   doc.SetLineOffset(lineNumber, doc.LineOffset(lineNumber) + shift);
   AppState.ModelSaved = false;
 }

@@ -29,6 +29,13 @@ class TEquationDocument {
   virtual void SetText(const std::string& text) = 0;
   // The same from bytes that no string holds (a model file read in place).
   virtual void SetTextBytes(std::string_view text) { SetText(std::string(text)); }
+  // The string that holds Text() itself, for a compile that reads it where
+  // it stands rather than a copy of it; nullptr where no string holds it
+  // (the editor converts its text at every call). The compile then sees its
+  // own writes to the text at once: a respelling keeps the length and lies
+  // behind the reading, and a write that moves the text is followed by
+  // taking the text again, as a copy would be.
+  virtual const std::string* LendText() const { return nullptr; }
   virtual int32_t LineCount() const = 0;
   // The 0-based line that holds the character at an offset, and the offset
   // of a line's first character.
@@ -80,6 +87,7 @@ class TTextEquationDocument : public TEquationDocument {
   std::string Text() const override { return text_; }
   void SetText(const std::string& text) override { SetTextBytes(text); }
   void SetTextBytes(std::string_view text) override;
+  const std::string* LendText() const override { return &text_; }
   int32_t LineCount() const override { return static_cast<int32_t>(lineStarts_.size()); }
   int32_t LineFromChar(int32_t offset) const override;
   int32_t LineStart(int32_t line) const override;

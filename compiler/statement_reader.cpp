@@ -71,7 +71,7 @@ void RecordComment(bool isQuote) {
     return;
   const int32_t start = Reader.CommentStartOffset;
   const int32_t end = Reader.CommentEndOffset;
-  const std::string& text = Reader.EquationText;
+  const std::string& text = ReaderText();
   if (!(start + 1 < end) || end > static_cast<int32_t>(text.size())) return;
   TCommentRecord record;
   record.First = start + 1;
@@ -195,8 +195,7 @@ std::string BrowseForMissingInclude(const std::string& name) {
       doc.ReplaceLine(line, lineText);
       int32_t shift = static_cast<int32_t>(chosen.size()) - static_cast<int32_t>(name.size());
       Reader.ReadPosition += shift;
-      Reader.EquationText = doc.Text();
-      Reader.EquationTextLength = static_cast<int32_t>(Reader.EquationText.size()) + 1;
+      TakeEquationText(doc);
     }
   }
   AppState.ModelSaved = false;
@@ -340,9 +339,10 @@ void IncludeLibrary(const std::string& path) {
   for (const TCommentRecord& comment : Comments.CommentList)
     doc.ColorRange(comment.First - 1, comment.Last + 1, comment.Bang ? 2 : 1);
   int32_t line = 0;
-  for (std::size_t at = Reader.EquationText.find("\r\n");
+  const std::string& text = ReaderText();
+  for (std::size_t at = text.find("\r\n");
        at != std::string::npos && static_cast<int32_t>(at) < Reader.ReadPosition;
-       at = Reader.EquationText.find("\r\n", at + 2))
+       at = text.find("\r\n", at + 2))
     doc.SetLineOffset(line++, static_cast<int32_t>(at) + 2);
   Err.CalcErrorCode = error;
   if (IncludeServices.SortRoutineTable) IncludeServices.SortRoutineTable();
@@ -371,6 +371,25 @@ void CopyInto(std::string& buffer, std::string_view text) {
 
 }  // namespace
 
+bool TakeEquationText(TEquationDocument& doc) {
+  // A large text is read where it stands when the document lends it: a
+  // copy of it was a sizeable part of a compile.
+  Reader.LentText = doc.LendText();
+  if (Reader.LentText) {
+    Reader.EquationText.clear();
+  } else if (!WithMemoryGuard([&] { Reader.EquationText = doc.Text(); })) {
+    return false;
+  }
+  Reader.EquationTextLength = static_cast<int32_t>(ReaderText().size()) + 1;
+  return true;
+}
+
+void DropEquationText() {
+  Reader.LentText = nullptr;
+  Reader.EquationText.clear();
+  Reader.EquationText.shrink_to_fit();
+}
+
 void ResetReader() {
   StatementsOffered = 0;
   Reader.CommentKind = 0;
@@ -397,7 +416,7 @@ std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
     rawLength = 0;
     return line;
   }
-  const std::string& text = Reader.EquationText;
+  const std::string& text = ReaderText();
   lineStart = Reader.ReadPosition;
   if (Reader.ReadPosition >= static_cast<int32_t>(text.size())) {
     rawLength = 0;
@@ -438,7 +457,7 @@ bool PeekPlainLine(std::string_view& line, int32_t& lineStart, int32_t& rawLengt
   if (!PlainLinesEnabled || !Reader.DiagramStatementQueue.empty() || Reader.CommentDepth != 0 ||
       Compile.IncludeFileActive || Compile.LibraryLoading)
     return false;
-  const std::string& text = Reader.EquationText;
+  const std::string& text = ReaderText();
   if (Reader.ReadPosition < 0 || Reader.ReadPosition >= static_cast<int32_t>(text.size())) return false;
   const std::size_t at = static_cast<std::size_t>(Reader.ReadPosition);
   // The line ends at the first CR LF, and the CR is a control character: the
@@ -694,17 +713,24 @@ void OfferStatement(std::string& statement) {
     CheckUserBreak();
   if (Err.CalcErrorCode != 0) return;
   const auto& h = StatementHandlers;
-  if (MayOpenBlock(statement)) {
+  bool mayOpen = MayOpenBlock(statement);
+  // A handler that saw the statement and left it may have rewritten it: the
+  // DUPLICATE handler's question is then asked again.
+  bool offered = false;
+  if (mayOpen) {
+    offered = true;
     if (Offer(h.HandleDirective, statement)) return;
     if (Offer(h.BeginProcedure, statement)) return;
     if (Offer(h.BeginFunction, statement)) return;
     if (Compile.CurrentRoutineIndex == 0 && Offer(h.BeginModule, statement)) return;
   }
   if (Compile.CurrentRoutineIndex > 0 || Compile.CurrentModuleNumber > 0) {
+    offered = true;
     if (Offer(h.HandleCommonStatement, statement)) return;
     if (Offer(h.TranslateIfThenElse, statement)) return;
   }
-  if (MayOpenBlock(statement) && Offer(h.ExpandDuplicateLoop, statement)) return;
+  if (offered) mayOpen = MayOpenBlock(statement);
+  if (mayOpen && Offer(h.ExpandDuplicateLoop, statement)) return;
   // The reader's own statement is not read again once compiled, except by
   // a complex unit's second compile and a Diagram statement's message.
   const TProgramUnit* unit = Model.CurrentProgramUnit;

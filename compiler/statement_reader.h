@@ -14,8 +14,11 @@ namespace kyv {
 
 struct TReaderState {
   // The Equations text taken at the start of the compile (lines separated
-  // by CR LF) and the offset of the next line to read.
+  // by CR LF) and the offset of the next line to read. Where the document
+  // lends its own text, LentText points at it and EquationText stays empty:
+  // ReaderText() is the one the reader reads.
   std::string EquationText;
+  const std::string* LentText = nullptr;
   int32_t EquationTextLength = 0;  // length + 1
   int32_t ReadPosition = 0;
 
@@ -48,6 +51,16 @@ struct TReaderState {
 };
 
 extern TReaderState Reader;
+
+inline const std::string& ReaderText() { return Reader.LentText ? *Reader.LentText : Reader.EquationText; }
+
+class TEquationDocument;
+// Takes the document's text for the reader, lent or copied, and its length;
+// false when there was no memory for the copy. Asked again after the
+// compile changed the text's length.
+bool TakeEquationText(TEquationDocument& doc);
+// Gives the text back once the reading is done.
+void DropEquationText();
 
 // What the later stages of the compiler plug into the statement reader, in
 // the order a statement is offered to them. Each returns true when it took

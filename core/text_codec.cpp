@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kyv {
 namespace {
 
@@ -41,23 +45,32 @@ char ToCp1252(char32_t cp) {
   return '?';
 }
 
-// Whether any byte is 0x80 or above: thirty-two bytes a step, since a large
-// model's text is read through here once before it is compiled.
+// Whether any byte is 0x80 or above: sixty-four bytes a step, since a large
+// model's text is read through here once before it is compiled. The high
+// bits are what a byte mask of the vector unit gathers.
 bool HasHighByte(std::string_view text) {
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const char* p = text.data();
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  for (; i + 32 <= text.size(); i += 32) {
-    uint64_t words[4];
-    std::memcpy(words, text.data() + i, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) & kHighs) return true;
+#if defined(__SSE2__)
+  auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  for (; i + 64 <= n; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(i), load(i + 16)),
+                                     _mm_or_si128(load(i + 32), load(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return true;
   }
-  for (; i + 8 <= text.size(); i += 8) {
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(load(i)) != 0) return true;
+#else
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  for (; i + 8 <= n; i += 8) {
     uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
+    std::memcpy(&word, p + i, sizeof word);
     if (word & kHighs) return true;
   }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+#endif
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return true;
   return false;
 }
 

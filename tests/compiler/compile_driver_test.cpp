@@ -482,6 +482,37 @@ TEST_F(IncludeTest, ABrowsedFileIsWrittenIntoTheText) {
   EXPECT_FALSE(AppState.ModelSaved);
 }
 
+// The editor's document lends no text: the compile reads a copy of it.
+class TCopiedTextDocument : public TTextEquationDocument {
+ public:
+  const std::string* LendText() const override { return nullptr; }
+};
+
+// Read where it stands or from a copy, the text is read on after the
+// compile's own writes into it (a file name browsed for moves every later
+// line; a respelling does not).
+TEST_F(IncludeTest, TextReadInPlaceOrFromACopyIsReadOnAfterTheCompilesWrites) {
+  folder.Write("found.txt", "a = 7\n");
+  ChosenFile = folder.Path("found.txt");
+  IncludeServices.BrowseForIncludeFile = &BrowseAnswer;
+  Options.UniformVariableCase = 1;
+  TCopiedTextDocument copied;
+  for (TTextEquationDocument* document : {&doc, static_cast<TTextEquationDocument*>(&copied)}) {
+    SCOPED_TRACE(document == &doc ? "in place" : "copied");
+    CreateMainProgramUnit();
+    SetEquationDocument(document);
+    document->SetText("Pressure = 1\n$INCLUDE lost.txt\nb = a + PRESSURE; c = b {c}\nd = c*2");
+    ui.answers.push_back(platform::mrYes);
+    Compile.CheckMode = true;
+    CompileEquations(true, false);
+    EXPECT_LE(Err.CalcErrorCode, 0) << LastBox();
+    EXPECT_EQ(document->Text(), "Pressure = 1\r\n$INCLUDE " + ChosenFile +
+                                    "\r\nb = a + Pressure; c = b {c}\r\nd = c*2");
+    ASSERT_NE(Var("d"), nullptr);
+    EXPECT_EQ(EquationCount(), 5);
+  }
+}
+
 TEST_F(IncludeTest, ModelFilesCannotBeIncluded) {
   folder.Write("model.kyv", "x");
   EXPECT_EQ(Check("$INCLUDE " + folder.Path("model.kyv")), "");

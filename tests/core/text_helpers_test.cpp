@@ -111,6 +111,20 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
 }
 
+// The check for a byte over 0x7F goes through blocks of sixty-four, then
+// of sixteen, then byte by byte: one such byte is found wherever it stands.
+TEST_F(TextTest, AHighByteIsFoundInEveryPartOfTheText) {
+  for (std::size_t size : {15u, 16u, 63u, 64u, 80u, 95u, 150u}) {
+    const std::string plain(size, 'x');
+    EXPECT_TRUE(TextFileIsCp1252AsIs(plain)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string text = plain;
+      text[at] = '\xFC';
+      EXPECT_FALSE(TextFileIsCp1252AsIs(text)) << size << " " << at;
+    }
+  }
+}
+
 TEST_F(TextTest, StringIndexOutOfRangeGives302) {
   for (int32_t index : {0, -1, 2}) {
     ClearError();
