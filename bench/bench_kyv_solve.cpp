@@ -498,6 +498,48 @@
 //                    paired 1.18 -> 1.12 times KINSOL (1.00 to 1.99)
 // Both within the 1.2 aimed at in CPU; the chain's instructions not yet.
 //
+// Before and after five more cuts made side by side: the compile reading
+// the text where the document holds it instead of a copy, asking whether a
+// statement can open a block once, the display order's keys made in place
+// and the high-byte scan 64 bytes a step; a new variable's record built
+// with its spelling and key, a plain equation's code and numbers assigned
+// once, the table of recent names four times larger (the grid's row of 100
+// equations before); the second guess check left out where the first pass
+// tried nothing and no variable takes a guess or limit from another, three
+// Newton and blocking arrays grown unset; the column sweep told once that
+// every row ends in its "=", its plan made in one walk, its finite test four
+// values at a time; the refactorisation, the full factorisation and the
+// substitution each out of line, a path's rows reading their rounding from
+// the block's equations. Callgrind as above, million, whole process
+// (KINSOL+KLU --newton: grid 489.9, chain 73.5):
+//                                        grid 100 x 100   chain 10,000
+//   kyv-solve, whole                     381.0 -> 371.0   116.0 -> 109.5
+//   compile of the texts                  55.0 -> 50.5     42.8 -> 40.4
+//   first pass and blocking               44.3 -> 43.9     13.1 -> 12.7
+//   factorisation and substitution,
+//     3 steps                            217.1 -> 215.6    15.4 -> 14.6
+//   difference Jacobian                   38.4 -> 35.6     21.1 -> 19.1
+//   residual sweeps (4)                   10.6 -> 10.6      8.9 -> 8.9
+//   direct forms, once a solve             5.5 -> 5.5       4.6 -> 4.6
+//   printing the values                    2.5 -> 2.5       2.5 -> 2.5
+//   "x = 1"                                2.47 -> 2.47
+// The grid reads 0.757 times KINSOL --newton's instructions, the chain
+// 1.489 (aim: 1.5). The results are those of before, byte for byte:
+// scripts/replay-kyv-solve, 700 runs, 0 differ (and under the sanitizers).
+// CPU ms as above, on a host whose times for one program ranged over two
+// to one from round to round (no core was quiet: the first rounds of a
+// set ran near the times of the paragraph before, the later ones at up to
+// twice them), four sets of 15, 15, 9 and 9 rounds, medians of the paired
+// ratios:
+//   chain 10,000     after/before 1.01, 1.00, 1.00, 0.99;
+//                    after/KINSOL 1.47, 1.32, 1.35, 1.18
+//                    (before/KINSOL 1.44, 1.36, 1.34, 1.21)
+//   grid 100 x 100   after/before 0.99, 1.00, 0.98, 1.01;
+//                    after/KINSOL 1.18, 1.14, 1.17, 1.21
+//                    (before/KINSOL 1.19, 1.15, 1.13, 1.21)
+// On such a host the CPU ratios say no more than that the two builds are
+// level; the quiet-core figures are those of the paragraph before.
+//
 // The models are those of the solver benchmarks (tests/support/
 // scaled_models.h): the scaled non-linear chain, the chain typed from its
 // last equation to its first (solved by the first pass alone), and the
