@@ -87,12 +87,15 @@ bool SolveBlocksAskingToContinue(bool blocked) {
 bool SolveSquareSystem(TProgramUnit& main) {
   Err.CancelRequested = false;
   bool unchanged = false;
+  // A warning pending leaves out the first pass and the check before it.
+  bool checkedBeforePass = false;
   Blocks.BlockCount = 0;
   if (Err.CalcErrorCode == 0) {
     Solver.CurrentTableRun = 0;
     if (Solver.UncertaintyRunning || Solver.UncertaintyShown) return false;
     const std::vector<int16_t> unknowns = main.UnknownOrder;
     SolveSingleUnknownEquations(1);
+    checkedBeforePass = true;
     // The blocking reads the unknowns, their numbers and which equations
     // are left: when the pass changed none of them, its lists still hold.
     unchanged = Blocks.Unit == &main && Err.CalcErrorCode <= 0 && FirstPass.Solved == 0 &&
@@ -114,11 +117,12 @@ bool SolveSquareSystem(TProgramUnit& main) {
       if (main.UnknownCount() == 0) {
         Solver.SolutionConverged = true;
       } else {
-        // The check before the pass, where it saw every unknown, set each to
-        // its guess within its limits: a pass that tried no equation and moved
-        // no fixed value left every value as that check did, and without links
-        // between variables checking again finds the same.
-        if (FirstPass.Attempts > 0 || FirstPass.FixedValuesMoved > 0 || GuessLinksMetByLastCheck())
+        // The check before the pass, where it ran and saw every unknown, set
+        // each to its guess within its limits: a pass that tried no equation
+        // and moved no fixed value left every value as that check did, and
+        // without links between variables checking again finds the same.
+        if (!checkedBeforePass || FirstPass.Attempts > 0 || FirstPass.FixedValuesMoved > 0 ||
+            GuessLinksMetByLastCheck())
           CheckAllGuessLimits();
         if (Err.CalcErrorCode <= 0 && !SolveBlocksAskingToContinue(unchanged)) return false;
       }

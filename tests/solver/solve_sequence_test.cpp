@@ -178,6 +178,21 @@ TEST_F(SolveSequenceTest, AGuessOutsideItsLimitsIsReportedWithTheVariablesFormat
       "and/or limits.");
 }
 
+// A solve that begins with a warning pending leaves out the first pass and
+// the check before it: the check after it is then the only one. The solve
+// before it tried nothing in its first pass and met no links.
+TEST_F(SolveSequenceTest, AGuessOutsideItsLimitsIsReportedWhenTheSolveBeginsWithAWarning) {
+  const std::string text = "a + b = 4\na - b = 1";
+  Solve(text);
+  ASSERT_EQ(Err.CalcErrorCode, 0);
+  TVariableRecord& a = *Var("a");
+  a.Lower = 2;
+  a.Upper = 3;
+  Err.CalcErrorCode = -kErrWarningText;
+  SolveEquations();
+  EXPECT_EQ(Err.CalcErrorCode, kErrGuessOutsideLimits);
+}
+
 // The guesses are checked again after the first pass; a guess taken from
 // another unknown takes that unknown's guess even where the first check met
 // it before its source was set to its own. The block's root depends on x's
