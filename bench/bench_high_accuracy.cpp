@@ -4,8 +4,9 @@
 // evaluation of the full state, the state from each kind of input pair,
 // the derived properties and the default T-s property plot. Carbon dioxide
 // from (T, P) and (P, h) on a grid across its critical region (290..320 K,
-// 5,000..10,000 kPa; points within 0.98..1.02 Tc apart), and argon, whose
-// first derivatives cost two residual sums each.
+// 5,000..10,000 kPa; points within 0.98..1.02 Tc apart), carbon dioxide
+// from (h, s) over its single-phase states and its compressed liquids, and
+// argon, whose first derivatives cost two residual sums each.
 
 #include <benchmark/benchmark.h>
 
@@ -318,6 +319,59 @@ void BM_CarbonDioxidePH(benchmark::State& state) {
   SolvePairs(state, CarbonDioxide(), g, true);
 }
 BENCHMARK(BM_CarbonDioxidePH);
+
+// Carbon dioxide from (h, s): single-phase states from 220 to 1100 K and 10
+// to 100,000 kPa (1 % of the saturation pressure apart from it), and the
+// compressed liquids among them alone, the same states every run.
+struct THSPoint {
+  Extended h, s;
+};
+
+std::vector<THSPoint> CarbonDioxideHSGrid(bool liquids) {
+  TCarbonDioxide& f = CarbonDioxide();
+  std::vector<THSPoint> g;
+  for (int i = 0; i < 20; ++i) {
+    const Extended T = liquids ? 220 + 80.0L * i / 19 : 220 + 880.0L * i / 19;
+    for (int j = 0; j < 20; ++j) {
+      const Extended P = std::exp(std::log(10.0L) + std::log(10000.0L) * j / 19);
+      const bool below = T < f.CritTemperature;
+      if (below && std::fabs(P - f.SatPressure(T, 0)) < 0.01L * P) continue;
+      if (liquids && !(below && P > f.SatPressure(T, 0))) continue;
+      Err.CalcErrorCode = 0;
+      SolveHighAccuracyState(f, 2, 3, 1, 2, T, P);
+      const TLastState& last = HighAccuracyLastState();
+      if (Err.CalcErrorCode == 0) g.push_back({last[2], last[4]});
+    }
+  }
+  return g;
+}
+
+void SolveHS(benchmark::State& state, const std::vector<THSPoint>& g) {
+  size_t k = 0;
+  int64_t solved = 0;
+  for (auto _ : state) {
+    const THSPoint& p = g[k++ % g.size()];
+    Err.CalcErrorCode = 0;
+    // A new state every call: the last one would answer the same inputs.
+    HighAccuracyLastState().fill(999);
+    SolveHighAccuracyState(CarbonDioxide(), 2, 1, 3, 5, p.h, p.s);
+    if (Err.CalcErrorCode == 0) ++solved;
+    benchmark::DoNotOptimize(HighAccuracyLastState()[0]);
+  }
+  state.counters["solved"] = static_cast<double>(solved) / static_cast<double>(state.iterations());
+}
+
+void BM_CarbonDioxideHS(benchmark::State& state) {
+  static const auto g = CarbonDioxideHSGrid(false);
+  SolveHS(state, g);
+}
+BENCHMARK(BM_CarbonDioxideHS)->Unit(benchmark::kMillisecond);
+
+void BM_CarbonDioxideHSLiquid(benchmark::State& state) {
+  static const auto g = CarbonDioxideHSGrid(true);
+  SolveHS(state, g);
+}
+BENCHMARK(BM_CarbonDioxideHSLiquid)->Unit(benchmark::kMillisecond);
 
 void BM_ArgonTP(benchmark::State& state) {
   static TArgon f;

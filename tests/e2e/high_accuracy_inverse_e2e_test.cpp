@@ -7,7 +7,9 @@
 // call; Air_ha's wet states between its bubble and dew lines; wet states
 // near the lowest temperature of fluids whose vapour ancillary lies far off;
 // (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa;
-// (P, v) of wet states at 1.5E-6 kPa and near the lowest temperature.
+// (P, v) of wet states at 1.5E-6 kPa and near the lowest temperature;
+// Air_ha's liquid just above its bubble line from (h, s); saturated ends
+// beside the triple point; a state at the highest pressure.
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,41 @@ TEST_F(HighAccuracyInverseSolve, WetStateFromPressureAndVolume) {
               {"x1 = Quality(Propane, P=1.46072255537e-06, v=11083840.4604)", 0.942201580168L, 1e-8L},
               {"t2 = Temperature(n-Hexane, P=0.16771546956, v=35.1548801484)", 222.458184378L, 1e-10L},
               {"x2 = Quality(n-Hexane, P=0.16771546956, v=35.1548801484)", 0.2747415852L, 1e-8L}});
+}
+
+// Air_ha's liquid at 74.796 K and 61.99 kPa, 0.2 % above its bubble line,
+// whose volume lies inside the dome its ancillaries draw: its h and s once
+// answered a wet state at 73.21 K and 49.84 kPa, which (P, x) itself does
+// not give those values.
+TEST_F(HighAccuracyInverseSolve, MixtureLiquidBesideItsBubbleLine) {
+  ExpectRows("$UNITS SI C kPa MASS",
+             {{"t = Temperature(Air_ha, h=-134.026165764, s=2.87621545948)", -198.354L, -0.0005L},
+              {"p = Pressure(Air_ha, h=-134.026165764, s=2.87621545948)", 61.99L, -0.0005L},
+              {"x = Quality(Air_ha, h=-134.026165764, s=2.87621545948)", -100, -1e-12L}});
+}
+
+// Saturated ends within 2 K of the triple point from their typed pressure
+// and entropy (Oxygen's liquid at 55.37 K, R123's vapour at 167 K, Air_ha's
+// dew end at 61 K), and from h and s (CarbonDioxide's liquid at 217.65 K):
+// the line's temperature from a pressure is found only to 1E-3 K there, so
+// the value seemed to lie a rounding beyond the end, in the band where (T,
+// P) tells no phase, and each call was refused (204, 213).
+TEST_F(HighAccuracyInverseSolve, SaturatedEndsBesideTheTriplePoint) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Oxygen, P=0.19998197818, s=-4.28494366704)", 55.37L, 1e-6L},
+              {"x1 = Quality(Oxygen, P=0.19998197818, s=-4.28494366704)", 0, -1e-6L},
+              {"t2 = Temperature(R123, P=0.00487368781782, s=1.87340186558)", 167, 1e-6L},
+              {"x2 = Quality(R123, P=0.00487368781782, s=1.87340186558)", 1, -1e-6L},
+              {"t3 = Temperature(Air_ha, P=3.27352571382, s=6.25344676743)", 61, 1e-6L},
+              {"t4 = Temperature(CarbonDioxide, h=-424.660463652, s=-2.20817902157)", 217.650650838L, 1e-9L}});
+}
+
+// States at exactly the highest pressure: R134a at 454.5 K and 70 MPa from
+// (h, s) was refused (213), its h met there only to the typed rounding.
+TEST_F(HighAccuracyInverseSolve, StateAtTheHighestPressure) {
+  ExpectRows(testing::kSI,
+             {{"t = Temperature(R134a, h=315.614958128, s=0.779148430353)", 454.5L, 1e-9L},
+              {"p = Pressure(R134a, h=315.614958128, s=0.779148430353)", 70000, 1e-9L}});
 }
 
 }  // namespace

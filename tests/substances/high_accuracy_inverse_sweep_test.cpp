@@ -99,18 +99,35 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
     // Every fourth state wet, at a temperature below the critical one (a
     // mixture's between its bubble and dew lines, whose pairs may answer
     // another state of the same inputs: (T, v) takes the dew pressure).
+    // Every eighth, from the second on, a liquid 0.03 to 2 % above its
+    // bubble line, whose volume can lie inside the dome the ancillaries
+    // draw; from the sixth on a state at the highest pressure; and every
+    // sixteenth a saturated end within 2 K of the lowest temperature.
     const bool wet = n % 4 == 3;
+    const bool besideLine = n % 8 == 1, atPmax = n % 8 == 5, nearTriple = n % 16 == 15;
     const long double Tlow = f.MinTemperature, Thigh = 0.995L * f.CritTemperature;
     if (wet) T = Typed(Tlow + random.Next() * (Thigh - Tlow));
+    if (nearTriple) T = Typed(Tlow + random.Next() * std::min(2.0L, Thigh - Tlow));
+    if (besideLine) {
+      T = Typed(Tlow + random.Next() * (0.95L * f.CritTemperature - Tlow));
+      P = Typed(f.EquilibriumPressure(T, 0) * (1.0003L + random.Next() * 0.0197L));
+      if (!(P > 1e-5L && P < f.MaxPressure)) continue;
+    }
+    if (atPmax) P = f.MaxPressure;
     // A mixture's (T, P) between those lines is the equation's single-phase
     // root, which no other pair names.
-    if (!wet && f.SeparateDewLine && T < f.CritTemperature && P > 0.99L * f.DewPressure(T) &&
-        P < 1.01L * f.BubblePressure(T))
+    if (!wet && !besideLine && f.SeparateDewLine && T < f.CritTemperature &&
+        P > 0.99L * f.DewPressure(T) && P < 1.01L * f.BubblePressure(T))
       continue;
-    // A pressure this close to the saturation pressure tells no phase.
-    if (!wet && T < f.CritTemperature && std::fabs(P / f.EquilibriumPressure(T, 1) - 1) < 1e-6L)
+    // A pressure this close to the saturation pressure (or near the 1E-7
+    // kPa about it where (T, P) tells no phase, about the equation's own
+    // line where the fluid's line is its ancillaries') tells no phase.
+    auto nearLine = [&](long double Ps) { return std::fabs(P / Ps - 1) < 1e-6L || std::fabs(P - Ps) < 5e-7L; };
+    if (!wet && T < f.CritTemperature &&
+        (nearLine(f.EquilibriumPressure(T, 1)) || nearLine(f.OwnEquilibriumPressure(T))))
       continue;
-    const TSweepState st = wet ? SweepSolve(f, cT, T, 7, Typed(random.Next())) : SweepSolve(f, cT, T, cP, P);
+    const long double x = nearTriple ? (n / 16) % 2 : Typed(random.Next());
+    const TSweepState st = wet ? SweepSolve(f, cT, T, 7, x) : SweepSolve(f, cT, T, cP, P);
     if (st.error > 0) continue;  // no single-phase state of the equation there
     // A state of negative heat capacity is the equation's, no fluid's
     // (Methanol at 181.6 K and 517 MPa, far above its melting line).
@@ -144,7 +161,33 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
                                                : std::fabs(value);
         return std::fabs(own(code) - value) <= 1e-9L * scale;
       };
-      const bool other = r.error <= 0 && meets(pair.c1, pair.v1) && meets(pair.c2, pair.v2);
+      // A forward call at the answer ((T, P) of a single-phase state, (T, x)
+      // or (P, x) of a wet one) gives back the inputs as well. A mixture's
+      // wet states are drawn two ways (ends at the bubble and dew
+      // temperatures of a pressure, or both at one temperature with the dew
+      // pressure), so that no one forward call gives every value of them.
+      const bool wetAnswer = std::fabs(r.x) != 100;
+      auto gives = [&](const TSweepState& back, int code, long double value) {
+        if (code == cT || (wetAnswer && (code == cP || f.SeparateDewLine))) return true;
+        const long double got = code == cP ? back.P : code == cH ? back.h : code == cS ? back.s : back.v;
+        const long double scale = code == cH ? hScale : code == cS ? sScale : std::fabs(value);
+        return back.error <= 0 && std::fabs(got - value) <= 1e-9L * scale;
+      };
+      auto forward = [&](int c1, long double v1, int c2, long double v2) {
+        if (r.error > 0) return false;
+        const TSweepState back = wetAnswer ? SweepSolve(f, cT, Typed(r.T), 7, r.x)
+                                           : SweepSolve(f, cT, Typed(r.T), cP, Typed(r.P));
+        if (gives(back, c1, v1) && gives(back, c2, v2)) return true;
+        if (!wetAnswer) return false;
+        const TSweepState byP = SweepSolve(f, cP, Typed(r.P), 7, r.x);
+        return gives(byP, c1, v1) && gives(byP, c2, v2);
+      };
+      // The h and s of a mixture's single-phase state beside its bubble line
+      // name that state, not a wet one of the same values.
+      const bool mixedUp = f.SeparateDewLine && !wet && wetAnswer && pair.c1 == cH && pair.c2 == cS;
+      const bool other = r.error <= 0 && !mixedUp && meets(pair.c1, pair.v1) &&
+                         meets(pair.c2, pair.v2) &&
+                         forward(pair.c1, pair.v1, pair.c2, pair.v2);
       if (same || other) continue;
       ++failures;
       std::ostringstream at;
@@ -152,7 +195,7 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
       at << family.fluid << " T=" << static_cast<double>(T) << " P=" << static_cast<double>(P)
          << " codes " << pair.c1 << pair.c2 << " inputs " << static_cast<double>(pair.v1) << ", "
          << static_cast<double>(pair.v2) << ": error " << r.error << " T=" << static_cast<double>(r.T)
-         << " P=" << static_cast<double>(r.P);
+         << " P=" << static_cast<double>(r.P) << " x=" << static_cast<double>(r.x);
       ADD_FAILURE() << at.str();
     }
   }

@@ -124,6 +124,7 @@ TCarbonDioxide::TCarbonDioxide() : TReferenceFluid(&CarbonDioxideIdeal, &CarbonD
   MinTemperature = carbon_dioxide::kTMin;
   MaxTemperature = carbon_dioxide::kTMax;
   MaxPressure = carbon_dioxide::kPMax;
+  LiquidHSByNewton = 1;
 }
 
 Extended TCarbonDioxide::SatPressure(Extended T, Extended) { return CarbonDioxideSatPressure(T); }

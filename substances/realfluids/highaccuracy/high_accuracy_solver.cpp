@@ -57,6 +57,18 @@ Extended& Field(THelmholtzState& st, int code) {
   }
 }
 
+// The rounding of a search may leave a state on the range's edge a hair
+// outside it.
+constexpr Extended kResultSlack = 1e-6L;
+
+// The top of the walks and searches over ln P: a state at the highest
+// pressure itself, whose typed value is met there only to its rounding, is
+// bracketed only from a little above it (within the slack of the result's
+// range check).
+Extended LnPressureCeiling(THighAccuracyFluid& f) {
+  return std::log(f.MaxPressure * (1 + kResultSlack / 2));
+}
+
 // Where two single-phase states lie this close and the inputs are met as
 // closely, the nearer is no better answer: such a state is kept as the
 // search left it.
@@ -227,7 +239,9 @@ bool StateTYOnIsotherm(THighAccuracyFluid& f, int y, Extended T, Extended given,
                        THelmholtzState& st) {
   auto at = [&](Extended lnP) { return PointAtTP(f, y, given, lnP, T, std::exp(lnP)); };
   const auto noDome = [](const TWalkPoint&, const TWalkPoint&, THelmholtzState&) { return false; };
-  return WalkForState(std::log(1e-6L), std::log(f.MaxPressure), at, noDome, st);
+  if (WalkForState(std::log(1e-6L), std::log(f.MaxPressure), at, noDome, st)) return true;
+  if (Err.CalcErrorCode == kErrCancelled) return false;
+  return WalkForState(std::log(0.999L * f.MaxPressure), LnPressureCeiling(f), at, noDome, st);
 }
 
 void StateTV(THighAccuracyFluid& f, THelmholtzState& st);
@@ -310,6 +324,15 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     return;
   }
   st.x = x;
+  // The search can meet the value at a density beyond the range's
+  // pressures (Nitrogen's s at 109 K near 2500 MPa, its h at 740 K at a
+  // negative pressure) where the isotherm meets it at the highest pressure.
+  if (!f.NoRangeCheck &&
+      (st.P > f.MaxPressure * (1 + kResultSlack) || !(st.P >= 1e-6L * (1 - kResultSlack)))) {
+    THelmholtzState walked;
+    if (StateTYOnIsotherm(f, y, T, given, walked)) st = walked;
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  }
 }
 
 void StateTV(THighAccuracyFluid& f, THelmholtzState& st) {
@@ -480,6 +503,87 @@ bool RetryOnIsobar(THighAccuracyFluid& f, int y, Extended P, Extended given, boo
   return false;
 }
 
+// A saturated end beside a triple point from its pressure and h, u or s.
+// The line's temperature at a pressure is found to about 1E-6 kPa or 1E-3
+// K, and the line is so flat there that the end at that temperature misses
+// the typed value of the end at its own temperature by more than the
+// rounding: the
+// value then seems to lie just beyond the end, where every single-phase
+// state lies within the band of 1E-7 kPa about the line in which (T, P)
+// tells no phase. The end of the given pressure and value answers.
+// The saturated end x (0 liquid, 1 vapour) whose value of y is `given`,
+// by secant steps on T from Ts, where the end's value lies within 1E-4 of
+// it (on the scale InputMiss takes); the end's T is in end.T.
+bool EndWithValue(THighAccuracyFluid& f, int x, int y, Extended given, Extended Ts,
+                  THelmholtzState& end) {
+  const Extended scale = y == cS ? std::max(std::fabs(given), f.R())
+                                 : std::max(std::fabs(given), f.R() * f.CritTemperature);
+  auto r = [&](Extended T) {
+    const TEnds e = SaturatedEnds(f, T);
+    end = x == 0 ? e.f : e.g;
+    end.T = T;
+    return Field(end, y) - given;
+  };
+  Extended t1 = Ts, r1 = r(t1);
+  if (Err.CalcErrorCode > 0 || !(std::fabs(r1) <= 1e-4L * scale)) return false;
+  Extended t0 = Ts * (1 - 1e-7L), r0 = r(t0);
+  for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-14L * scale;
+       ++k) {
+    const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+    if (!(t2 > 0 && t2 < f.CritTemperature)) return false;
+    t0 = t1, r0 = r1;
+    t1 = t2, r1 = r(t2);
+  }
+  if (Err.CalcErrorCode > 0 || !(std::fabs(r1) <= 1e-12L * scale)) return false;
+  if (end.T != t1) r(t1);
+  return Err.CalcErrorCode <= 0;
+}
+
+bool SaturatedEndOfValue(THighAccuracyFluid& f, int y, Extended P, Extended given,
+                         THelmholtzState& st) {
+  if (!(P < f.CritPressure)) return false;
+  for (int x = 0; x <= 1; ++x) {
+    Err.CalcErrorCode = 0;
+    const Extended Ts = f.SatTemperature(P, x);
+    if (Err.CalcErrorCode > 0 || !(Ts > 0 && Ts < f.CritTemperature)) continue;
+    THelmholtzState end;
+    // The end at the line's temperature of P, taken to the rounding, where
+    // its value is the given one; else the end of the given value, where its
+    // pressure is P (a value that hardly changes along the line, Helium's
+    // vapour enthalpy near 4 K, tells the temperature poorly).
+    Extended t1 = Ts, r1 = f.EquilibriumPressure(t1, x) - P;
+    Extended t0 = Ts * (1 - 1e-7L), r0 = f.EquilibriumPressure(t0, x) - P;
+    for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-13L * P;
+         ++k) {
+      const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+      t0 = t1, r0 = r1;
+      t1 = t2, r1 = f.EquilibriumPressure(t2, x) - P;
+    }
+    bool met = false;
+    if (Err.CalcErrorCode <= 0 && t1 > 0 && t1 < f.CritTemperature) {
+      const TEnds e = SaturatedEnds(f, t1);
+      end = x == 0 ? e.f : e.g;
+      end.T = t1;
+      met = Err.CalcErrorCode <= 0 && InputMiss(f, end, y, given) <= kInputTolerance;
+    }
+    if (!met) {
+      Err.CalcErrorCode = 0;
+      if (!EndWithValue(f, x, y, given, Ts, end)) continue;
+      const Extended Pend = f.EquilibriumPressure(end.T, x);
+      if (Err.CalcErrorCode > 0 || !(std::fabs(Pend - P) < 1e-7L || std::fabs(Pend - P) <= 1e-9L * P))
+        continue;
+    }
+    st = end;
+    st.x = x;
+    st.P = P;
+    Field(st, y) = given;
+    if (y == cH) st.u = st.h - P * st.v;
+    else st.h = P * st.v + st.u;
+    return true;
+  }
+  return false;
+}
+
 void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended P = st.P, given = Field(st, y);
   if (y == cH || y == cS) {
@@ -490,6 +594,15 @@ void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   }
   StatePYBySearch(f, y, st);
   RetryOnIsobar(f, y, P, given, Err.CalcErrorCode > 0, st);
+  const int32_t failed = Err.CalcErrorCode;
+  if (failed <= 0 || failed == kErrCancelled) return;
+  THelmholtzState end;
+  if (SaturatedEndOfValue(f, y, P, given, end)) {
+    st = end;
+    Err.CalcErrorCode = 0;
+  } else if (Err.CalcErrorCode != kErrCancelled) {
+    Err.CalcErrorCode = failed;
+  }
 }
 
 void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
@@ -769,10 +882,21 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
     return true;
   }
   if (sLo != -1) return false;
-  const int sHi = side(hi, rHi, knownHi);
+  int sHi = side(hi, rHi, knownHi);
   if (sHi == 2) {
     st = best;
     return true;
+  }
+  if (sHi == -1 && Err.CalcErrorCode != kErrCancelled) {
+    Extended r = 0;
+    bool known = false;
+    const Extended ceiling = LnPressureCeiling(f);
+    const int sCeiling = side(ceiling, r, known);
+    if (sCeiling == 2) {
+      st = best;
+      return true;
+    }
+    if (sCeiling == 1) hi = ceiling, rHi = r, knownHi = known, sHi = 1;
   }
   if (sHi != 1) {
     // An isentrope that cools as it is compressed leaves the range on both
@@ -876,8 +1000,224 @@ bool StateYSInDome(THighAccuracyFluid& f, int y, Extended given, Extended s,
   return true;
 }
 
+// A mixture's wet state is the lever rule between its ancillary ends at
+// one temperature, and a liquid just above the bubble line (or a vapour
+// just below the dew line) can have a volume inside them: such a wet state
+// of the given h and s lies beside the single-phase state of the same
+// values, which (T, P) at its own pressure names. Newton on both inputs from
+// the end at the wet state's temperature finds that state, kept where the
+// (T, P) search tells it on the side of the line it was started from.
+bool MixtureSinglePhaseYS(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                          const THelmholtzState& wet, THelmholtzState& st) {
+  const Extended Tc = f.CritTemperature, tau = Tc / wet.T;
+  for (int x = 0; x <= 1; ++x) {
+    Err.CalcErrorCode = 0;
+    const Extended rho = x == 0 ? f.EquilibriumLiquidDensity(wet.T) : f.EquilibriumVaporDensity(wet.T);
+    THelmholtzState met;
+    if (Err.CalcErrorCode > 0 || !(rho > 0) ||
+        !StateFromPair(f, y, given, cS, s, tau, f.CritVolume * rho, met))
+      continue;
+    if (!(met.T >= f.MinTemperature && met.T < Tc && met.P >= 1e-6L && met.P < f.CritPressure))
+      continue;
+    const TTPPhase phase = PhaseAtTP(f, met.T, met.P);
+    if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (x == 0)) continue;
+    if (x == 0 ? met.P <= f.BubblePressure(met.T) : met.P >= f.DewPressure(met.T)) continue;
+    // Newton can also meet the values on a branch of the equation that is
+    // no state of (T, P) there.
+    THelmholtzState tp;
+    SolveHighAccuracyTP(f, met.T, met.P, tp);
+    if (Err.CalcErrorCode > 0 || !(std::fabs(tp.v - met.v) <= 1e-6L * met.v)) continue;
+    met.x = x == 0 ? -100 : 100;
+    Field(met, y) = given;
+    met.s = s;
+    st = met;
+    return true;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return false;
+}
+
+void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0);
+void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st);
+
+// A saturated end's h and s, typed: the liquid or vapour the isentrope meets
+// beside it lies so close to the line that no single-phase state meets both
+// to their precision, and the wet states of the dome beside it need a
+// quality just below 0 or above 1. The end whose s is given, found along
+// the line, answers where its h (or u) is the given one too.
+bool SaturatedEndOfHS(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                      THelmholtzState& st) {
+  for (int x = 0; x <= 1; ++x) {
+    THelmholtzState along;
+    along.s = s;
+    along.x = x;
+    Err.CalcErrorCode = 0;
+    StateYX(f, cS, along);
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    THelmholtzState end;
+    if (Err.CalcErrorCode > 0 || !EndWithValue(f, x, cS, s, along.T, end)) continue;
+    end.s = s;
+    if (!(InputMiss(f, end, y, given) <= kInputTolerance)) continue;
+    st = end;
+    st.x = x;
+    Field(st, y) = given;
+    if (y == cH) st.u = st.h - st.P * st.v;
+    else st.h = st.P * st.v + st.u;
+    return true;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return false;
+}
+
+// A wet state of the given h (or u) and s found along an isobar has the
+// line's temperature from its pressure, which near a triple point is known
+// only to 1E-3 K: its quality from s at that temperature then gives
+// another h. Secant steps on T, the quality at each the one of s, take it
+// to the temperature at which the lever rule gives both values.
+void MeetWetYS(THighAccuracyFluid& f, int y, Extended given, Extended s, THelmholtzState& st) {
+  const Extended scale = std::max(std::fabs(given), f.R() * f.CritTemperature);
+  TEnds e;
+  Extended q = 0;
+  auto r = [&](Extended T) {
+    e = SaturatedEnds(f, T);
+    q = e.g.s > e.f.s ? (s - e.f.s) / (e.g.s - e.f.s) : 0;
+    return Field(e.f, y) + q * (Field(e.g, y) - Field(e.f, y)) - given;
+  };
+  const THelmholtzState found = st;
+  Extended t1 = st.T, r1 = r(t1);
+  if (Err.CalcErrorCode > 0 || std::fabs(r1) <= kInputTolerance * scale) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    return;
+  }
+  Extended t0 = t1 * (1 + 1e-7L), r0 = r(t0);
+  for (int k = 0; k < 30 && Err.CalcErrorCode <= 0 && r1 != r0 && std::fabs(r1) > 1e-13L * scale;
+       ++k) {
+    const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+    if (!(t2 > 0 && t2 < f.CritTemperature)) break;
+    t0 = t1, r0 = r1;
+    t1 = t2, r1 = r(t2);
+  }
+  if (Err.CalcErrorCode <= 0) r1 = r(t1);
+  // An end's own values give a quality a rounding beyond it.
+  if (q < 0 && q > -1e-9L) q = 0;
+  if (q > 1 && q < 1 + 1e-9L) q = 1;
+  if (Err.CalcErrorCode > 0 || !(std::fabs(r1) <= 1e-12L * scale) || q < 0 || q > 1) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    st = found;
+    return;
+  }
+  Mix(e, q, f.EquilibriumPressure(t1, q), st);
+  st.T = t1;
+  st.s = s;
+  Field(st, y) = given;
+  if (y == cH) st.u = st.h - st.P * st.v;
+  else st.h = st.P * st.v + st.u;
+}
+
 // (h, s), (u, s): a search on the volume over the (h, v) or (u, v) routine.
 void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
+  const Extended given = Field(st, y), s = st.s;
+  StateYSBySearch(f, y, st, v0);
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) == 100) return;
+  if (!f.SeparateDewLine) return MeetWetYS(f, y, given, s, st);
+  THelmholtzState single;
+  if (MixtureSinglePhaseYS(f, y, given, s, st, single)) st = single;
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+}
+
+// The single-phase state of the given h (or u) and s by Newton from (tau0,
+// delta0), kept only where (T, P) at the state met finds that same state
+// inside the range.
+bool SinglePhaseYSFrom(THighAccuracyFluid& f, int y, Extended given, Extended s, Extended tau0,
+                       Extended delta0, THelmholtzState& st) {
+  THelmholtzState met;
+  if (!StateFromPair(f, y, given, cS, s, tau0, delta0, met)) return false;
+  if (!(met.T >= f.MinTemperature && met.T <= f.MaxTemperature && met.P >= 1e-6L &&
+        met.P <= f.MaxPressure))
+    return false;
+  THelmholtzState tp;
+  SolveHighAccuracyTP(f, met.T, met.P, tp);
+  if (Err.CalcErrorCode > 0 || !(std::fabs(tp.v - met.v) <= 1e-6L * met.v)) return false;
+  met.x = tp.x;
+  st = met;
+  return true;
+}
+
+// A compressed liquid's entropy lies close to the saturated liquid's at its
+// temperature: Newton on both inputs from the ancillary saturated liquid of
+// the given entropy meets it in a few steps, where the volume search from
+// vc/2 fails after hundreds of trials and the isentrope is walked after it.
+// Kept only where (T, P) at the state met finds that same state.
+bool LiquidYSByNewton(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                      THelmholtzState& st) {
+  const Extended Tc = f.CritTemperature, vc = f.CritVolume;
+  auto sLiquid = [&](Extended T, Extended& delta) {
+    delta = vc * f.AncillaryLiquidDensity(T);
+    THelmholtzState q;
+    SinglePhaseFromTV(f, delta, Tc / T, q);
+    return q.s - s;
+  };
+  Extended a = f.MinTemperature, b = 0.98L * Tc, da = 0, db = 0;
+  Extended ra = sLiquid(a, da), rb = sLiquid(b, db);
+  if (Err.CalcErrorCode > 0 || !(rb > 0) || !std::isfinite(ra)) return false;
+  Extended T = a, delta = da;
+  // Illinois steps to a start within 1E-3 K; a liquid below the saturated
+  // liquid's entropy at the lowest temperature starts from there.
+  for (int k = 0, side = 0; ra < 0 && k < 60 && b - a > 1e-3L; ++k) {
+    T = (a * rb - b * ra) / (rb - ra);
+    if (!(T > a && T < b)) T = (a + b) / 2;
+    const Extended r = sLiquid(T, delta);
+    if (Err.CalcErrorCode > 0 || !std::isfinite(r)) return false;
+    if (r < 0) {
+      a = T, ra = r;
+      if (side < 0) rb /= 2;
+      side = -1;
+    } else {
+      b = T, rb = r;
+      if (side > 0) ra /= 2;
+      side = 1;
+    }
+  }
+  return SinglePhaseYSFrom(f, y, given, s, Tc / T, delta, st);
+}
+
+// A gas's h lies close to the ideal gas's at its temperature, and its s
+// falls with R ln(delta) from the ideal gas's at a low density: Newton on
+// both inputs from there meets most gases in a few steps.
+bool GasYSByNewton(THighAccuracyFluid& f, int y, Extended given, Extended s,
+                   THelmholtzState& st) {
+  const Extended Tc = f.CritTemperature, R = f.R();
+  constexpr Extended kDilute = 1e-6L;
+  THelmholtzState q;
+  auto yIdeal = [&](Extended T) {
+    SinglePhaseFromTV(f, kDilute, Tc / T, q);
+    return Field(q, y) - given;
+  };
+  Extended t1 = std::max(f.MinTemperature, 0.9L * Tc), r1 = yIdeal(t1);
+  Extended t0 = 1.01L * t1, r0 = yIdeal(t0);
+  for (int k = 0; k < 30 && r1 != r0 && std::fabs(r1) > 1e-6L * R * Tc; ++k) {
+    const Extended t2 = t1 - r1 * (t1 - t0) / (r1 - r0);
+    if (!(t2 > 0) || !std::isfinite(t2)) return false;
+    t0 = t1, r0 = r1;
+    t1 = t2, r1 = yIdeal(t2);
+  }
+  if (Err.CalcErrorCode > 0 || !(std::fabs(r1) <= 1e-6L * R * Tc) || t1 < f.MinTemperature) return false;
+  const Extended delta = kDilute * std::exp((q.s - s) / R);
+  if (!(delta > 0 && delta < 1) || !std::isfinite(delta)) return false;
+  return SinglePhaseYSFrom(f, y, given, s, Tc / t1, delta, st);
+}
+
+void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
+  if (f.LiquidHSByNewton) {
+    const int32_t pending = Err.CalcErrorCode;
+    if (LiquidYSByNewton(f, y, Field(st, y), st.s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = pending;
+    if (GasYSByNewton(f, y, Field(st, y), st.s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = pending;
+  }
   const Extended given = Field(st, y), s = st.s;
   auto r = [&](Extended v) {
     st = THelmholtzState{};
@@ -896,9 +1236,17 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   // beside the line, whose h and s differ from it by less; so may one on a
   // line below the range's pressures (Propane near its triple point), where
   // that liquid lies inside them.
+  auto missed = [&] {
+    return InputMiss(f, st, y, given) > kInputTolerance || InputMiss(f, st, cS, s) > kInputTolerance;
+  };
+  // A wet state inside the range met to the search's 1E-7 alone is taken to
+  // the inputs along the line first (a vapour end near 222 K of n-Hexane
+  // whose quality from s lies a rounding above 1 was refused).
+  if (Err.CalcErrorCode <= 0 && search.Steps <= 50 && std::fabs(st.x) != 100 &&
+      !f.SeparateDewLine && st.P >= 1e-6L && st.T >= f.MinTemperature && missed())
+    MeetWetYS(f, y, given, s, st);
   const bool wetMissed = Err.CalcErrorCode <= 0 && std::fabs(st.x) != 100 &&
-                         (InputMiss(f, st, y, given) > kInputTolerance ||
-                          InputMiss(f, st, cS, s) > kInputTolerance || st.P < 1e-6L);
+                         (missed() || st.P < 1e-6L);
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature || wetMissed) {
     // From a volume of vc/2 the search misses most gases at low pressure
@@ -908,7 +1256,10 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
     if (StateYSOnIsentrope(f, y, given, s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!StateYSInDome(f, y, given, s, st)) Fail(kErrInconsistent);
+    if (StateYSInDome(f, y, given, s, st)) return;
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrInconsistent);
   }
 }
 
@@ -983,11 +1334,43 @@ void MeetInputs(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
 
 void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar);
 
+// A typed saturated end's value at T (or its h, u or s with its volume)
+// lies a rounding beyond the end: the liquid (or vapour) that meets it lies
+// within 1E-7 kPa of the line, where (T, P) tells no phase and calls the
+// state at that pressure no liquid. Its neighbours inside the dome answer
+// wet states: so does this one, the end itself.
+void EndOnTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y2,
+                  THelmholtzState& st) {
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || f.SeparateDewLine ||
+      !(st.T < f.CritTemperature && st.P < f.CritPressure))
+    return;
+  const TTPPhase phase = PhaseAtTP(f, st.T, st.P);
+  const bool unknown = Err.CalcErrorCode > 0;
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  if (unknown || !phase.OnLine) return;
+  const Extended T = st.T;
+  const TEnds e = SaturatedEnds(f, T);
+  if (Err.CalcErrorCode > 0) {
+    if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+    return;
+  }
+  const Extended x = st.x < 0 ? 0 : 1;
+  st = x == 0 ? e.f : e.g;
+  st.T = T;
+  st.x = x;
+  Field(st, c1) = y1;
+  Field(st, c2) = y2;
+  if (c1 == cH || c2 == cH) st.u = st.h - st.P * st.v;
+  else st.h = st.P * st.v + st.u;
+}
+
 void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
   const Extended y1 = Field(st, c1), y2 = Field(st, c2);
   RunPairRoutine(f, c1, c2, st, molar);
   const bool exact = (c1 == cT && (c2 == cP || c2 == cV)) || c2 == cX || (c1 == cH && c2 == cU);
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
+  if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || (c1 != cT && c2 == cV))
+    EndOnTheLine(f, c1, y1, c2, y2, st);
 }
 
 void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
@@ -1033,9 +1416,6 @@ void SetPressureRangeError(THighAccuracyFluid& f) {
   if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
 }
 
-// The rounding of a search may leave a state on the range's edge a hair
-// outside it.
-constexpr Extended kResultSlack = 1e-6L;
 
 void CheckResultRange(THighAccuracyFluid& f, const THelmholtzState& st) {
   if (st.T < f.MinTemperature * (1 - kResultSlack) || st.T > f.MaxTemperature * (1 + kResultSlack))
