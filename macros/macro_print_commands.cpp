@@ -109,7 +109,11 @@ void PrintItems(std::string rest) {
     } else if (Begins(item, "PLOT")) {
       int32_t n = 0;
       if (!NumberAfter(item, 4, rest, n)) continue;
-      if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) continue;
+      // A page with only its header would pass for the plot.
+      if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) {
+        SetError(628, std::to_string(n));
+        return;
+      }
       MacroLogPut(" PLOT" + std::to_string(n));
       PrintSlot(kPrintSlotPlot, n);
     }

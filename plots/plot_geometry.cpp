@@ -126,16 +126,58 @@ void ScaleTicks(const TAxisScale& s, std::vector<TScaleTick>& ticks) {
   }
 }
 
+namespace {
+
+bool ShowsADigit(const std::string& text) {
+  return text.find_first_of("123456789") != std::string::npos;
+}
+
+}  // namespace
+
+// Fixed-point numbers fail an axis at both ends of the magnitudes: a step
+// below what the digits show prints every tick as "0", and numbers past a
+// million grow digits until they run off the page over the axis title (the
+// bound at which a value's automatic format turns to exponents too). Either
+// way the whole axis takes the exponent form, so that its numbers read alike.
+bool AutomaticScaleIsExponential(const TAxisScale& s) {
+  const Extended reach = std::max(std::fabs(s.Min), std::fabs(s.Max));
+  if (!std::isfinite(reach) || reach == 0) return false;
+  if (reach > 1E6L) return true;
+  Extended step = std::fabs(s.Interval);
+  if (!(step > 0) || !std::isfinite(step)) step = std::fabs(s.Max - s.Min);
+  if (!(step > 0)) step = reach;
+  const TDisplayFormat format = ChooseDisplayFormat(s.Digits, step);
+  if (format.Style == kStyleExponential) return true;
+  return !ShowsADigit(FormatValue(PackDisplayFormat(format), step));
+}
+
 std::string ScaleLabel(const TAxisScale& s, Extended value) {
   switch (s.Format) {
     case 1:
       return FormatValue(PackDisplayFormat(kStyleFixed, s.Digits), value);
     case 3: {
-      if (std::fabs(value) < 1E-16L) value = 0;
+      // A tick that should be zero carries the rounding of the steps that
+      // reached it: zero is judged against the axis, never absolutely, so
+      // that the ticks of data near 1E-20 stay theirs.
+      const Extended reach = std::max(std::fabs(s.Min), std::fabs(s.Max));
+      const Extended zero = s.Log || reach == 0 ? 1E-16L : 1E-9L * reach;
+      if (std::fabs(value) < zero) value = 0;
+      if (!s.Log && value != 0 && AutomaticScaleIsExponential(s)) {
+        // As many mantissa digits as the step needs, at the axis's largest
+        // decade: 1.5E-6 steps of 5E-7 read "1.5", not "1.500".
+        const Extended step = s.Interval != 0 ? std::fabs(s.Interval) : std::fabs(s.Max - s.Min);
+        int32_t digits = 0;
+        if (step > 0 && std::isfinite(step)) {
+          const Extended decade = std::floor(std::log10(reach));
+          const Extended needed = std::ceil(decade - std::log10(step) - 1E-9L);
+          digits = static_cast<int32_t>(std::clamp<Extended>(needed, 0, 6));
+        }
+        return FormatValue(PackDisplayFormat(kStyleExponential, digits), value);
+      }
       const std::string text = FormatValue(PackDisplayFormat(ChooseDisplayFormat(s.Digits, value)), value);
-      // The decades of a log axis below what the digits show are powers of
-      // ten, never "0".
-      if (s.Log && value > 0 && text.find_first_of("123456789") == std::string::npos) {
+      // The decades of a log axis below what the digits show, or past a
+      // million, are powers of ten, never "0" or a row of zeros.
+      if (s.Log && value > 0 && (!ShowsADigit(text) || value > 1E6L)) {
         const Extended mantissa = value / std::pow(10.0L, std::floor(std::log10(value)));
         const bool whole = std::fabs(mantissa - std::nearbyint(mantissa)) < 1E-9L;
         return FormatValue(PackDisplayFormat(kStyleExponential, whole ? 0 : s.Digits), value);

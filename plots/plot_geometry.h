@@ -54,6 +54,8 @@ struct TScaleTick {
 // vector's room.
 void ScaleTicks(const TAxisScale& scale, std::vector<TScaleTick>& ticks);
 std::string ScaleLabel(const TAxisScale& scale, Extended value);
+// Whether the automatic format writes a linear axis's numbers with exponents.
+bool AutomaticScaleIsExponential(const TAxisScale& scale);
 
 // A scale number as drawn: "1.00E+03" is "1.00", a small "x", "10" and a
 // raised "3"; "1E-05" is "10" and a raised "-5"; others stay one text.

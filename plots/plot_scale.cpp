@@ -182,6 +182,19 @@ TScaleSuggestion ScaleMinMax(const TDataRange& data, bool logAxis, int32_t digit
   }
   if (std::fabs(s.Max - s.Min) < 1E-6L) {
     s.Intervals = 5;
+    // A column of one value has no range to draw: the scale is set around
+    // it, a tenth of its size (to one digit) on either side, so that the
+    // plot is made and the value stands in the middle.
+    if (!(s.Max > s.Min)) {
+      const Extended v = s.Min, size = std::fabs(v) / 10;
+      Extended half = 1;
+      if (size > 0) {
+        const Extended decade = std::pow(10.0L, std::floor(std::log10(size)));
+        half = std::nearbyint(size / decade) * decade;
+      }
+      s.Min = v - half;
+      s.Max = v + half;
+    }
     s.Format = ChooseDisplayFormat(4, s.Min);
     s.Digits = 4;
     return s;

@@ -661,21 +661,48 @@ int32_t ColumnNamed(const TPlotSetupModel& m, const std::string& name) {
   return -1;
 }
 
+// Why the set-up refused a macro's curve, as the line's message: the dialog
+// would have put the focus on the field, which no macro sees.
+std::string RefusalReason(const TPlotSetupModel& m, const TPlotMacroCurve& c) {
+  const std::string& field = m.Refused;
+  if (field == "SpinFirst" || field == "SpinLast")
+    return "the rows " + std::to_string(c.FirstRow) + ".." + std::to_string(c.LastRow) +
+           " are not rows of the table";
+  const bool x = field.find('X') != std::string::npos;
+  const TPlotSetupAxis& a = x ? m.X : m.Y;
+  const std::string axis = x ? "x" : "y";
+  if (field.rfind("Interval", 0) == 0)
+    return "the interval " + a.IntervalText + " does not divide the " + axis + " scale";
+  if (a.Log) return "the " + axis + " axis is logarithmic and its data are not all positive";
+  return "its " + axis + " scale from " + a.MinText + " to " + a.MaxText + " has no range";
+}
+
 }  // namespace
 
 bool RunPlotMacroCurve(const TPlotMacroCurve& c) {
   if (c.Overlay) {
     const int32_t n = c.PlotNumber == 0 ? Plots.CurrentPlotNumber + 1 : c.PlotNumber;
-    if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) return false;
+    if (n < 1 || n > static_cast<int32_t>(Plots.PlotList.size())) {
+      SetError(628, std::to_string(n));
+      return false;
+    }
     Plots.CurrentPlotNumber = n - 1;
   }
   TPlotSetupModel m;
   PlotSetupOpen(m, false, c.Overlay, 0);
-  const auto fail = [&m] {
+  // Every refusal stops the macro with its reason: a plot left out with no
+  // word would let the lines after it print or save an empty window.
+  const auto fail = [&m, &c](std::string reason = {}) {
+    if (Err.CalcErrorCode <= 0) {
+      if (reason.empty()) reason = RefusalReason(m, c);
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = "The plot of " + c.Y + " against " + c.X + " was not made: " + reason + ".";
+    }
     PlotSetupCancel(m);
     return false;
   };
-  if (std::find(m.Kinds.begin(), m.Kinds.end(), c.TableKind) == m.Kinds.end()) return fail();
+  if (std::find(m.Kinds.begin(), m.Kinds.end(), c.TableKind) == m.Kinds.end())
+    return fail("its table has no columns to plot");
   // A curve record holds its rows and points in 16 bits. The dialog's box
   // goes to nobody in a macro: the line stops it instead of leaving the
   // plot out unnoticed.
@@ -686,7 +713,7 @@ bool RunPlotMacroCurve(const TPlotMacroCurve& c) {
   PlotSetupChooseTable(m, c.TableKind);
   if (c.Tab != m.Tab) PlotSetupChooseTab(m, c.Tab);
   const int32_t x = ColumnNamed(m, c.X), y = ColumnNamed(m, c.Y);
-  if (x < 0 || y < 0) return fail();
+  if (x < 0 || y < 0) return fail((x < 0 ? c.X : c.Y) + " is not a column of its table");
   PlotSetupChooseX(m, x);
   std::vector<bool> chosen(m.Columns.size(), false);
   chosen[y] = true;

@@ -3,6 +3,7 @@
 
 #include "plots/xyz_plot_build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -98,8 +99,8 @@ XYZPlotResult BuildXYZCurves(const TPlotCurve& curveTemplate, XYZPoints points, 
   const Extended colourMin = ownColour ? request.ColourScaleMin : request.ZScaleMin;
   const Extended colourMax = ownColour ? request.ColourScaleMax : request.ZScaleMax;
   const int n = XYZGridIntervals(request.Kind, request.ResolutionPosition, request.ResolutionMaximum);
-  const XYZInterpolation grid = InterpolateXYZGrid(points, range, request.SmoothingPosition / 50.0, n, n, surface,
-                                                   colourMin, colourMax, progress);
+  XYZInterpolation grid = InterpolateXYZGrid(points, range, request.SmoothingPosition / 50.0, n, n, surface,
+                                             colourMin, colourMax, progress);
   if (grid.Result != 0) {
     out.Message = grid.Result;
     return out;
@@ -110,6 +111,16 @@ XYZPlotResult BuildXYZCurves(const TPlotCurve& curveTemplate, XYZPoints points, 
   curve.XErrors.clear();
   curve.YErrors.clear();
   if (request.Kind == kContourKind) {
+    // The fitted surface ripples between the points, past the data's least
+    // and greatest values too: a level the data only reach (z = 0 along an
+    // edge where z >= 0 elsewhere) would follow the ripples across the plot.
+    // Held within the data's range, the surface crosses only the levels the
+    // data cross.
+    if (grid.Result == 0 && points.Count() > 0) {
+      const auto [low, high] = std::minmax_element(points.Z.begin(), points.Z.end());
+      for (double& z : grid.Z.Values)
+        z = std::clamp(z, static_cast<double>(*low), static_cast<double>(*high));
+    }
     out.Lines = ContourLines(grid.Z, range, request.ZMin, request.ZMax, request.DZ);
     for (const ContourLine& line : out.Lines) {
       TPlotCurve c = curve;

@@ -474,11 +474,10 @@ void TEquationWriter::InsertStringConstants(std::string& text) {
       continue;
     }
     std::string s;
-    for (char k : StringConstants[next++]) {
-      if (k == '|') continue;
-      if (In("%#^_&$", k)) s += '\\';
-      s += k;
-    }
+    // The line's reader marked a typed backslash; in a string it is the
+    // character itself.
+    for (char k : StringConstants[next++])
+      if (k != '|') s += TextChar(k == kMarkBackslash ? '\\' : k);
     out += "\\SC{" + s + "}";
   }
   text = std::move(out);

@@ -82,10 +82,10 @@ std::string EscapedChar(char c, bool math) {
     case '&': return "\\&";
     case '{': return "\\{";
     case '}': return "\\}";
-    case '_': return math ? "\\_" : "$\\_$";
-    case '^': return math ? "\\wedge " : "\\^{}";
-    case '~': return math ? "\\sim " : "\\~{}";
-    case '\\': return math ? "\\backslash " : "$\\backslash$";
+    case '_': return math ? "\\_" : latex::TextChar(c);
+    case '^': return math ? "\\wedge " : latex::TextChar(c);
+    case '~': return math ? "\\sim " : latex::TextChar(c);
+    case '\\': return math ? "\\backslash " : latex::TextChar(c);
     default: return std::string(1, c);
   }
 }
@@ -99,15 +99,8 @@ std::string GeometryValue(const std::string& text, const std::string& unit, Exte
   return FormatValue(PackDisplayFormat(kStyleAutomatic, 2), value + offset);
 }
 
-// A string value set as text: besides the six specials, "_", "^" and "~"
-// would stop pdflatex there.
-std::string EscapeStringText(const std::string& text) {
-  std::string value = EscapeSpecialChars(text);
-  Replace(value, "_", "\\_");
-  Replace(value, "^", "\\^{}");
-  Replace(value, "~", "\\~{}");
-  return value;
-}
+// A string value set as text, every character as typed.
+std::string EscapeStringText(const std::string& text) { return latex::EscapeText(text); }
 
 // One entry of a solution table: prefix + name + "=" + value + " \rm" +
 // units + suffix.

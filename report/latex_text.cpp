@@ -122,6 +122,10 @@ void ConvertGreekLetters(std::string& text, TMode mode) {
           replacement = m + "\\" + command + " " + operand.substr(0, operand.size() - 1) + m +
                         operand.back();
         }
+      } else if (mode == TMode::Math && end < text.size() && text[end] == '_') {
+        // Joined to its subscript, the letter stays one operand of a
+        // fraction or a power: a blank would end the operand before "_".
+        replacement = "\\" + command;
       } else {
         replacement = m + "\\" + command + " " + m;
       }
@@ -299,6 +303,32 @@ std::string EscapeSpecialChars(std::string text) {
   if (!text.empty() && text.back() == '&') text.back() = kMarkAmpersand;
   RestoreSpecialChars(text);
   return text;
+}
+
+std::string TextChar(char c) {
+  switch (c) {
+    case '$': return "\\$";
+    case '%': return "\\%";
+    case '#': return "\\#";
+    case '&': return "\\&";
+    case '{': return "\\{";
+    case '}': return "\\}";
+    // The default encoding has no glyph for these four: "\^{}" and "\~{}"
+    // are accents over nothing, and "\_" a rule that no reader of the page
+    // finds. The T1 glyphs are the characters themselves.
+    case '_': return "{\\fontencoding{T1}\\selectfont\\_}";
+    case '^': return "{\\fontencoding{T1}\\selectfont\\textasciicircum}";
+    case '~': return "{\\fontencoding{T1}\\selectfont\\textasciitilde}";
+    case '\\': return "{\\fontencoding{T1}\\selectfont\\textbackslash}";
+    default: return std::string(1, c);
+  }
+}
+
+std::string EscapeText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) out += TextChar(c);
+  return out;
 }
 
 std::string TidyExponent(std::string exponent) {

@@ -57,6 +57,10 @@ void ProtectSpecialChars(std::string& text);
 void RestoreSpecialChars(std::string& text);
 // Escapes "$", "%", "#", "&", "{" and "}".
 std::string EscapeSpecialChars(std::string text);
+// A character of a text run (a string, a table cell) as LaTeX prints it as
+// typed: the ten characters LaTeX reserves are escaped, the others kept.
+std::string TextChar(char c);
+std::string EscapeText(const std::string& text);
 // Product form "\times 10^{..}" or E form "\mbox{E..}".
 void ConvertENotation(std::string& text, bool productForm);
 void ItalicizeWords(std::string& text);

@@ -190,5 +190,31 @@ TEST(MacroCommandsE2E, NewPlotOfMoreRowsThanACurveHoldsStopsTheMacro) {
   }
 }
 
+// A column of one value is plotted around it, tiny and huge values read as
+// powers of ten on the printed page, and a plot that does not exist stops
+// the print with its message.
+TEST(MacroCommandsE2E, PlotsOfConstantTinyAndHugeColumnsPrintReadableScales) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "c = 5\nz = x*1E-6\ny = x^2*1E40\n");
+  const std::string table =
+      "OPEN m.txt\nNEWTABLE 'T' Runs=4 x c z y\nALTERVALUES 'T' x Rows=1..4 First=1 Inc=1\n"
+      "SOLVETABLE 'T' Rows=1..4\nNewPlot Table=PAR1 X=x Y=c Rows=1..4 Line=1\n"
+      "NewPlot Table=PAR1 X=x Y=z Rows=1..4 Line=1\nNewPlot Table=PAR1 X=x Y=y Rows=1..4 Line=1\n"
+      "PRINTSETUP PRINTER='PDF FILE'\n";
+  folder.Write("run.emf", table + "PRINT PLOT1 PLOT2 PLOT3\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  std::string text = CommandOutput("pdftotext '" + folder.Path("run.pdf") + "' -");
+  std::erase_if(text, [](char c) { return c == ' '; });
+  for (const char* label : {"\n4.5\n", "\n5.5\n", "\n3.5x10-6\n", "\n1.6x1041\n", "\n8.0x1040\n"})
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
+
+  folder.Write("run.emf", table + "PRINT PLOT1 PLOT4\n");
+  const TMacroProgramResult missing = folder.Play("run.emf");
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Log.find("*** Error *** Plot Window 4 does not currently exist.\n"), std::string::npos)
+      << missing.Log;
+}
+
 }  // namespace
 }  // namespace kyv::testing

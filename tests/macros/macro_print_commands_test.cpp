@@ -107,7 +107,8 @@ TEST_F(MacroPrintTest, PrintsItemsInOneJobAndStopsAt367) {
       {"PRINT EQU SOL PLOT1", false, {{1, 0}}, 367, "Solution"},
       {"PRINT EQU SOL PLOT1", true, {{1, 0}, {2, 0}, {9, 1}}, 0, ""},
       {"PRINT EQU INT", false, {{1, 0}}, 0, ""},
-      {"PRINT DIAG RES FOR PLOT 2 PLOT7", true, {{7, 0}, {3, 0}, {5, 0}, {9, 2}}, 0, ""},
+      // A plot that does not exist stops the job after what it printed.
+      {"PRINT DIAG RES FOR PLOT 2 PLOT7", true, {{7, 0}, {3, 0}, {5, 0}, {9, 2}}, 628, ""},
       {"PRINT RES EQU", false, {}, 367, "Residuals"},
       {"PRINT EQU PAR1", true, {{1, 0}}, 367, "Parametric Table Window"},
       {"PRINT ARR", true, {}, 367, "Arrays Table Window"},
@@ -121,6 +122,7 @@ TEST_F(MacroPrintTest, PrintsItemsInOneJobAndStopsAt367) {
     ExecuteMacroCommand(c.line);
     EXPECT_EQ(printed, c.windows);
     EXPECT_EQ(Err.CalcErrorCode, c.error);
+    if (c.error == 628) EXPECT_EQ(Err.MessageArgs[0], "7");
     if (c.error == 367) {
       EXPECT_EQ(GetMessageText(367), std::string("Error encountered while attempting to print the ") +
                                          c.window + ".  Perhaps the " + c.window + " does not exist.");

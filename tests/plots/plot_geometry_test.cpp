@@ -145,6 +145,38 @@ TEST(PlotScales, SmallDecadesOfALogAxisAreNotZero) {
   EXPECT_EQ(ScaleLabel(s, 0.5L), "0.5");
 }
 
+// The automatic numbers of a linear axis read for any magnitude: fixed-point
+// would print tiny ticks as "0" and huge ones as forty digits.
+TEST(PlotScales, AutomaticNumbersTakeExponentsWhereFixedPointFails) {
+  const struct {
+    Extended min, max, interval, value;
+    const char* label;
+  } cases[] = {
+      {1E-6L, 4E-6L, 5E-7L, 1.5E-6L, "1.5E-06"},
+      {0, 1.6E41L, 2E40L, 8E40L, "8.0E+40"},
+      {0, 1.6E41L, 2E40L, 0, "0"},
+      {1E-20L, 4E-20L, 5E-21L, 2.5E-20L, "2.5E-20"},
+      {1E-300L, 4E-300L, 1E-300L, 3E-300L, "3E-300"},
+      {0, 4E20L, 1E20L, 3E20L, "3E+20"},
+      {0, 10, 2, 4, "4"},
+      {0, 1, 0.2L, 0.4L, "0.4"},
+      {-1E6L, 1E6L, 5E5L, -5E5L, "-500000"},
+  };
+  for (const auto& c : cases) {
+    TAxisScale s = XAxis(c.min, c.max, c.interval);
+    s.Format = 3;
+    s.Digits = 3;
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ScaleLabel(s, c.value), c.label);
+  }
+  // A log axis of huge values shows powers of ten, not rows of zeros.
+  TAxisScale log = XAxis(1, 1E40L, 0, true);
+  log.Format = 3;
+  log.Digits = 0;
+  EXPECT_EQ(ScaleLabel(log, 1E20L), "1E+20");
+  EXPECT_EQ(ScaleLabel(log, 1000), "1000");
+}
+
 TEST(PlotPens, WidthsStylesBarsAndDashes) {
   for (int t : {1, 2, 4}) EXPECT_EQ(PlotPenWidth(t, 1, false), 1) << t;
   for (int t : {3, 5, 6}) EXPECT_EQ(PlotPenWidth(t, 1, false), 2) << t;

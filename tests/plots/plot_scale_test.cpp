@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "plots/plot_scale.h"
@@ -45,12 +47,25 @@ TEST(ScaleMinMax, RoundsLinearAndLogRanges) {
   }
 }
 
+// A column of one value gets a scale around it, so that its plot is made.
 TEST(ScaleMinMax, DegenerateData) {
-  const TScaleSuggestion one = ScaleMinMax({42.5L, 42.5L, {}}, false, 1);
-  EXPECT_EQ(one.Min, 42.5L);
-  EXPECT_EQ(one.Max, 42.5L);
-  EXPECT_EQ(one.Intervals, 5);
-  EXPECT_EQ(one.Digits, 4);
+  const struct {
+    Extended value, min, max;
+  } cases[] = {{42.5L, 38.5L, 46.5L}, {5, 4.5L, 5.5L}, {-5, -5.5L, -4.5L}, {0, -1, 1}, {1E-20L, 0.9E-20L, 1.1E-20L}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.value));
+    const TScaleSuggestion one = ScaleMinMax({c.value, c.value, {}}, false, 1);
+    EXPECT_NEAR(one.Min, c.min, 1E-12L * std::fabs(c.max - c.min));
+    EXPECT_NEAR(one.Max, c.max, 1E-12L * std::fabs(c.max - c.min));
+    EXPECT_LT(one.Min, c.value);
+    EXPECT_GT(one.Max, c.value);
+    EXPECT_EQ(one.Intervals, 5);
+    EXPECT_EQ(one.Digits, 4);
+  }
+  // Values a hair apart keep their own range.
+  const TScaleSuggestion close = ScaleMinMax({2, 2 + 1E-9L, {}}, false, 1);
+  EXPECT_EQ(close.Min, 2);
+  EXPECT_EQ(close.Max, 2 + 1E-9L);
 
   const TScaleSuggestion none = ScaleMinMax(TDataRange{}, false);
   EXPECT_FALSE(none.HasData());

@@ -363,9 +363,17 @@ TEST_F(PlotSetupTest, MacroCommandsMakeWhatTheDialogMakes) {
   const std::vector<uint8_t> a = Images(*Plots.PlotList[0]), b = Images(*Plots.PlotList[1]);
   EXPECT_EQ(a, b);
 
-  // A column that is not in the table makes nothing.
+  // A column that is not in the table makes nothing, and says why.
   c.Y = "nothing";
   EXPECT_FALSE(RunPlotMacroCurve(c));
+  EXPECT_EQ(Err.CalcErrorCode, kErrComposed);
+  EXPECT_EQ(Err.CalcErrorText, "The plot of nothing against p was not made: nothing is not a column of its table.");
+  ClearError();
+  TPlotMacroCurve missing = r;
+  missing.PlotNumber = 5;
+  EXPECT_FALSE(RunPlotMacroCurve(missing));
+  EXPECT_EQ(Err.CalcErrorCode, 628);
+  ClearError();
   EXPECT_EQ(Plots.PlotList.size(), 2u);
   RunPlotMacroDelete(1);
   ASSERT_EQ(Plots.PlotList.size(), 1u);

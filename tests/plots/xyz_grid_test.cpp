@@ -11,6 +11,7 @@
 #include "plots/surface_sample.h"
 #include "plots/xyz_contours.h"
 #include "plots/xyz_grid.h"
+#include "plots/xyz_plot_build.h"
 #include "plots/xyz_text_items.h"
 
 namespace kyv {
@@ -233,6 +234,33 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   EXPECT_TRUE(ContourLines(Ramp(4), range, 10, 20, 1).empty());
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, 0).empty());
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, -1).empty());
+}
+
+// Table data of z = x*y + x^2 on a 5 x 5 grid: z is 0 only along x = 0. The
+// fitted surface ripples between the points, below the data's least value
+// too, and a "0" line must not follow the ripples off x = 0.
+TEST(XYZContours, NoLineOfALevelTheDataOnlyTouch) {
+  XYZPoints points;
+  for (int n = 1; n <= 25; ++n) {
+    const int x = (n - 1) / 5, y = n - 1 - 5 * x;
+    points.X.push_back(x);
+    points.Y.push_back(y);
+    points.Z.push_back(x * y + x * x);
+  }
+  TPlotCurve curve;
+  curve.XMin = 0, curve.XMax = 4, curve.YMin = 0, curve.YMax = 4;
+  XYZPlotRequest request;
+  request.ZMin = 0, request.ZMax = 32, request.DZ = 4;
+  const XYZPlotResult result = BuildXYZCurves(curve, points, request);
+  ASSERT_EQ(result.Message, 0);
+  ASSERT_FALSE(result.Lines.empty());
+  for (const ContourLine& line : result.Lines) {
+    SCOPED_TRACE(static_cast<double>(line.Level));
+    if (line.Level != 0) continue;
+    for (Extended x : line.X) EXPECT_LT(x, 0.01L);
+  }
+  // The levels the data cross are drawn: 4 meets x = 2 at y = 0.
+  EXPECT_EQ(result.Lines.front().Level, 4);
 }
 
 // A level whose line ends at the frame is named inside it: the label's box

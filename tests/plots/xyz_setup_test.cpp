@@ -247,7 +247,8 @@ TEST_F(XYZSetupTest, DataFailuresShowTheirMessageAndDropTheNewPlot) {
   // 19 cells of a block are too few, 20 are enough.
   ui.boxes.clear();
   ContourSetupSetTableData(m, true);
-  m.ZMinText = "0", m.ZMaxText = "30", m.ZIntervalText = "5";
+  // The block's cells run from 0 to 1: levels inside that range cross them.
+  m.ZMinText = "0", m.ZMaxText = "1", m.ZIntervalText = "0.25";
   m.FirstCol2D = "1", m.LastCol2D = "2", m.FirstRow2D = "4", m.LastRow2D = "13";  // 20 cells
   // Column 3 is z: its cells are filled, so take a block that avoids row 3.
   EXPECT_EQ(ContourSetupOK(m), TContourOK::Done) << m.Refused;

@@ -64,7 +64,7 @@ TEST_F(LatexEquationsTest, EquationLinesGiveTheirLatex) {
       {"s = sum(X[i],i=1,N)", "s = {\\sum \\limits_{i=1}^{N} X_{i} }"},
       {"D = INTEGRAL(v, t, 0, 2)", "D = \\int_{0}^{2} v\\ \\V{dt}  "},
       {"z = x**3 + arcsinh(y)", "z = x^{3} + \\arcsinh{ \\left( y \\right) }"},
-      {"n$ = 'a_b' & 50%", "n\\$ = \\SC{a\\_b} \\& 50\\%"},
+      {"n$ = 'a_b' & 50%", "n\\$ = \\SC{a{\\fontencoding{T1}\\selectfont\\_}b} \\& 50\\%"},
       {"y = Bessel_J0(x)", "y = J_{0} { \\left( x \\right) }"},
   };
   for (const auto& [in, out] : cases) {

@@ -205,7 +205,8 @@ TEST_F(LatexReportTest, PicturesAndCaptionsFollowTheReportsName) {
                       "width=5.0in,keepaspectratio]{looptest3_P1.jpg}}}\r\n"),
             std::string::npos)
       << text;
-  EXPECT_EQ(EscapeCaption("A & B #2 {x}^~$"), "A \\& B \\#2 \\{x\\}\\^{}\\~{}\\$");
+  EXPECT_EQ(EscapeCaption("A & B #2 {x}^~$"), "A \\& B \\#2 \\{x\\}{\\fontencoding{T1}\\selectfont\\textasciicircum}"
+                                                 "{\\fontencoding{T1}\\selectfont\\textasciitilde}\\$");
   EXPECT_EQ(DiagramPicturePath("my-report 2.1.tex"), "myreport2_1_D.jpg");
 
   // Without the windows' pictures their sections are left out.

@@ -85,7 +85,7 @@ TEST(LatexText, PassesGiveTheirLatex) {
 TEST(LatexText, NamesAndHeadersGoThroughTheirPipelines) {
   SetDecimalSeparator('.');
   const std::pair<std::string, std::string> names[] = {
-      {"alpha_1", "\\alpha _{1} "},
+      {"alpha_1", "\\alpha_{1} "},
       {"ALPHA", "\\alpha  "},
       {"OMEGA", "\\Omega  "},
       {"Alphabet", "\\V{Alphabet}  "},

@@ -39,7 +39,18 @@ const TTypesetCase kTypesetCases[] = {
     {"eps = q_dot/q_max", "\\V{eps}  = \\dot {q}/q_{max}", "eps=q\xCC\x87/qmax"},
     {"w_1 = a_1/b_2/c_3", "w_{1} = a_{1}/b_{2}/c_{3}", "w1=a1/b2/c3"},
     {"z_2 = (x_1 + y)/c_max", "z_{2} = \\frac {x_{1} + y}{ c_{max} }", "x1+y"},
-    {"eta_th = W_dot_net/Q_dot_in", "\\eta _{th} = \\dot {W}_{net}/\\dot {Q}_{in}", "/Q\xCC\x87in"},
+    {"eta_th = W_dot_net/Q_dot_in", "\\eta_{th} = \\dot {W}_{net}/\\dot {Q}_{in}", "/Q\xCC\x87in"},
+    // A Greek name keeps its subscript as a denominator, an exponent and an argument.
+    {"w = (h_2s - h[1])/eta_c", "w = \\frac {h_{2s} - h_{1}}{ \\eta_{c} }", "h2s\xE2\x88\x92h1\xCE\xB7" "c"},
+    {"v = (a + b)^eta_c", "v =  \\left( a + b \\right) ^{\\eta_{c}}", "(a+b)"},
+    {"u = sin(eta_c) + x/alpha_1", "u = \\sin{ \\left( \\eta_{c} \\right) } + x/\\alpha_{1}",
+     "sin(\xCE\xB7" "c)+x/\xCE\xB1" "1"},
+    // A string prints as typed (braces are a comment, in a string too).
+    {"s$ = 'R&D 50% #1 $5 ~ ^ \\ _ M'",
+     "s\\$ = \\SC{R\\&D 50\\% \\#1 \\$5 {\\fontencoding{T1}\\selectfont\\textasciitilde} "
+     "{\\fontencoding{T1}\\selectfont\\textasciicircum} {\\fontencoding{T1}\\selectfont\\textbackslash} "
+     "{\\fontencoding{T1}\\selectfont\\_} M}",
+     "R&D50%#1$5~^\\_M"},
     {"P_r = P/P_crit", "P_{r} = P/P_{crit}", "Pr=P/Pcrit"},
 };
 
