@@ -430,7 +430,7 @@ TEST_F(MartinHouE2E, EnthalpyAndEntropyTypedGiveAStateOfThoseValues) {
     double T;  // C, of the state the inputs came from
   } cases[] = {
       {"R134a_mh", "533.787070639", "1.49341131416", 281.0813325},  // vapour
-      {"R22_mh", "140.830422065", "0.52626679118", 81.7218168},     // liquid above Pc
+      {"R22_mh", "140.830691124", "0.44634701595", 81.7218168},     // liquid above Pc
       {"R12", "241.825464563", "0.711911663345", 142.1888447},      // above Tc and Pc
       {"R11", "357.113072194", "1.29297603596", 215.129788},        // at 6.7 kPa
       {"R134a_mh", "-64.8345883992", "-0.323587471528", -108.6734191},  // wet, x = 0.011
@@ -456,6 +456,68 @@ TEST_F(MartinHouE2E, EnthalpyAndEntropyTypedGiveAStateOfThoseValues) {
                 1e-9 * std::fabs(std::stod(c.H)));
     EXPECT_NEAR(std::stod(c.S), static_cast<double>(Values(backS.output).at("s")),
                 1e-9 * std::fabs(std::stod(c.S)));
+  }
+}
+
+// Where the liquid joins the fluid of Tc (above Pc, from 0.9 Tc up) its h,
+// s and v at one temperature obey dh = T ds + v dP as the liquid below does:
+// its enthalpy fell with pressure there while its entropy stayed the
+// saturated liquid's, and two states shared one h and s. Typed, the h and s
+// of such a state (T and s, T and h) answer it.
+TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
+  std::string model = "$UNITS SI K kPa MASS\n";
+  const struct {
+    const char* Fluid;
+    double T;  // K
+    double P[4];  // kPa, above Pc but the first
+  } cases[] = {
+      {"R22_mh", 354.87, {4000, 5200, 8000, 13344}},
+      {"R134a_mh", 368.0, {3900, 4200, 9000, 16000}},
+      {"Ammonia_mh", 395.0, {10000, 11500, 20000, 40000}},
+      {"R12", 375.0, {3800, 4200, 7000, 15000}},
+  };
+  int n = 0;
+  for (const auto& c : cases)
+    for (double p : c.P) {
+      const std::string i = std::to_string(n++), tp = "T=" + std::to_string(c.T) + ", P=" + std::to_string(p);
+      model += "h" + i + " = Enthalpy(" + c.Fluid + ", " + tp + ")\ns" + i + " = Entropy(" + c.Fluid + ", " +
+               tp + ")\nv" + i + " = Volume(" + c.Fluid + ", " + tp + ")\n";
+    }
+  const Outcome run = Solve(model);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto v = Values(run.output);
+  auto at = [&](const std::string& name, int i) { return static_cast<double>(v.at(name + std::to_string(i))); };
+  n = 0;
+  for (const auto& c : cases)
+    for (int k = 0; k < 4; ++k, ++n) {
+      if (k == 0) continue;
+      SCOPED_TRACE(std::string(c.Fluid) + " from " + std::to_string(c.P[k - 1]) + " to " + std::to_string(c.P[k]));
+      const double dh = at("h", n) - at("h", n - 1), tds = c.T * (at("s", n) - at("s", n - 1)),
+                   vdp = at("v", n) * (c.P[k] - c.P[k - 1]);
+      EXPECT_EQ(at("v", n), at("v", n - 1));
+      // Within the liquid's own consistency: its flow work takes J as 0.18509
+      // where the conversion of psia-ft3 to Btu is 0.185053 (0.02 %).
+      EXPECT_NEAR(dh, tds + vdp, 1e-3 * std::fabs(vdp));
+    }
+  // R22_mh at 81.72 C and 13344 kPa from its own h and s, T and s, T and h.
+  const Outcome state = Solve(
+      "$UNITS SI C kPa MASS\nh = Enthalpy(R22_mh, T=81.72, P=13344)\ns = Entropy(R22_mh, T=81.72, P=13344)\n");
+  ASSERT_EQ(state.status, 0) << state.output;
+  const auto hs = Values(state.output);
+  char h[40], s[40];
+  std::snprintf(h, sizeof h, "%.12Lg", hs.at("h"));
+  std::snprintf(s, sizeof s, "%.12Lg", hs.at("s"));
+  const std::string si = "$UNITS SI C kPa MASS\n";
+  for (const std::string& call : {"t = Temperature(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
+                                  "p = Pressure(R22_mh, h=" + std::string(h) + ", s=" + s + ")",
+                                  "p = Pressure(R22_mh, T=81.72, s=" + std::string(s) + ")",
+                                  "p = Pressure(R22_mh, T=81.72, h=" + std::string(h) + ")"}) {
+    SCOPED_TRACE(call);
+    const Outcome back = Solve(si + call + "\n");
+    ASSERT_EQ(back.status, 0) << back.output;
+    const auto found = Values(back.output);
+    if (found.count("t")) EXPECT_NEAR(81.72, static_cast<double>(found.at("t")), 1e-6 * 354.87);
+    if (found.count("p")) EXPECT_NEAR(13344, static_cast<double>(found.at("p")), 1e-6 * 13344);
   }
 }
 

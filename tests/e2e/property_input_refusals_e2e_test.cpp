@@ -97,6 +97,36 @@ TEST_F(AbsurdCalls, WaterSteamAndMartinHouFluids) {
             "error 140: Pressure is out of range.  The allowable range is P <= 20 MPa (200 bar).");
 }
 
+// Pairs of two energies, an energy and a volume or quality, or a temperature
+// or pressure with an energy or volume, far beyond every state of the range:
+// the searches stopped with 210 or 213 ("did not converge") or answered the
+// searches' floor of pressure (R134a_mh at 25 C and 1E15 m3/kg: 0.00389
+// kPa).
+const std::vector<std::string> kAbsurdPairCalls = {
+    "Temperature(F, h=1e7, s=1)",       "Temperature(F, h=-1e7, s=1)",     "Temperature(F, h=200, s=1000)",
+    "Temperature(F, h=200, s=-1000)",   "Temperature(F, h=1e7, v=0.1)",    "Temperature(F, h=-1e7, v=0.1)",
+    "Temperature(F, h=200, v=1e15)",    "Temperature(F, h=200, v=-1)",     "Temperature(F, s=1000, v=0.1)",
+    "Temperature(F, s=-1000, v=0.1)",   "Temperature(F, s=1, v=1e15)",     "Temperature(F, v=0.1, u=1e7)",
+    "Temperature(F, v=0.1, u=-1e7)",    "Temperature(F, s=1, u=1e7)",      "Temperature(F, s=1000, u=150)",
+    "Temperature(F, h=1e7, x=0.5)",     "Temperature(F, s=-1000, x=0.5)",  "Temperature(F, u=1e7, x=0.5)",
+    "Temperature(F, v=1e15, x=0.5)",    "Pressure(F, T=25, h=1e7)",        "Pressure(F, T=25, u=-1e7)",
+    "Pressure(F, T=25, v=1e15)",        "Temperature(F, P=100, u=1e7)",    "Temperature(F, P=100, v=1e15)"};
+
+TEST_F(AbsurdCalls, EveryPairOfTheRealFluidsNamesItsRange) {
+  ExpectRefused({"R22_mh", "R134a_mh", "Ammonia_mh", "R508B", "R134a", "CarbonDioxide", "Helium", "Nitrogen",
+                 "Steam_IAPWS"},
+                kAbsurdPairCalls, kRangeMessages);
+  EXPECT_EQ(Refusal("Temperature(Helium, h=1e7, s=1)").line,
+            "error 137: Temperature is out of range.  The allowable range is 2.177 < T [K] < 1500. The "
+            "temperature provided to this function is above 1500 K.");
+  EXPECT_EQ(Refusal("Pressure(R22_mh, T=25, v=1e15)").line,
+            "error 140: Pressure is out of range.  The allowable range is 0.00459 < P [kPa] < 19903.");
+  // Above Tc a Martin-Hou fluid is the fluid alone: R508B at 25 C answered
+  // -1E7 kJ/kg with 5021 kPa.
+  EXPECT_EQ(Refusal("Pressure(R508B, T=25, u=-1e7)").line,
+            "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 15698.");
+}
+
 TEST_F(AbsurdCalls, HighAccuracyFluids) {
   ExpectRefused({"R134a", "CarbonDioxide", "Steam_IAPWS", "Nitrogen", "Argon", "Helium"}, kRealFluidCalls,
                 kRangeMessages);
@@ -107,14 +137,40 @@ TEST_F(AbsurdCalls, IdealGases) {
                 {"Volume(F, T=-300, P=100)", "Enthalpy(F, T=-273.15)", "Pressure(F, T=25, v=-1)",
                  "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1000)",
                  "Temperature(F, P=100, s=1000)", "Pressure(F, T=25, s=1000)", "Pressure(F, T=25, s=-1000)",
-                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)"},
-                kRangeMessages);
+                 "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)",
+                 // a state far beyond any temperature or pressure, whatever pair reaches it
+                 "Temperature(F, P=100, v=1e15)", "Entropy(F, P=100, v=1e15)", "Enthalpy(F, P=100, v=1e-40)",
+                 "Pressure(F, h=1e9, v=1)", "Entropy(F, h=-1e9, v=1)", "Pressure(F, T=25, v=1e-40)",
+                 "Pressure(F, T=1e7, v=1)", "Volume(F, h=1e9, s=1)", "Pressure(F, h=0, s=1000)"},
+                {137, 140, 143, 144});
   // The search's bounds and the exponential's extremes once came back as answers.
   EXPECT_EQ(Refusal("Temperature(CO2, P=100, s=-1000)").line,
             "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
             "temperature provided to this function is below 10 K.");
   EXPECT_EQ(Refusal("Pressure(Air, T=25, s=1000)").line,
             "error 140: Pressure is out of range.  The allowable range is 1E-30 < P [kPa] < 1E30.");
+  // A volume that times the pressure is a temperature beyond any once came
+  // back as that temperature, or as the correlation's entropy of it.
+  EXPECT_EQ(Refusal("Temperature(H2O, P=100, v=1e15)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is 2.167E+17 K.");
+  EXPECT_EQ(Refusal("Temperature(O2, P=100, v=1e15)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is 3.849E+17 K.");
+  EXPECT_EQ(Refusal("Entropy(C2H6, P=100, v=1e15)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is 3.617E+17 K.");
+  EXPECT_EQ(Refusal("Pressure(N2, h=1e9, v=1)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is 7.172E+08 K.");
+  // A trial below 0 K is the search's, not a temperature the user gave.
+  EXPECT_EQ(Refusal("Pressure(N2, h=-1e9, v=1)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is below 10 K.");
+  // In range both pairs still answer: 100 kPa at 1 m3/kg is 384.9 K of O2.
+  const auto run = Run("t = Temperature(O2, P=100, v=1)\np = Pressure(O2, h=Enthalpy(O2, T=t), v=1)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(static_cast<double>(testing::Values(run.output).at("p")), 100, 1e-6);
 }
 
 // A humidity ratio beyond saturation at the dry bulb, a wet bulb or dew point

@@ -69,7 +69,8 @@ class MartinHouSweep : public MartinHouTest {
   }
 };
 
-// Random states of each fluid's range, a fifth of them wet: every pair of
+// Random states of each fluid's range, a fifth of them wet and a fifth
+// liquids between 0.9 Tc and Tc above Pc: every pair of
 // `pairs` called with the state's values typed to 12 digits gives back the
 // state, or another whose own values are the inputs. The count of calls
 // that do neither.
@@ -96,6 +97,10 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
       if (wet) {
         t = tmin + (0.999L * tc - tmin) * unit(random) - 273.15L;
         second = unit(random);
+      } else if (i % 5 == 3) {
+        // One in five a liquid where it joins the fluid of Tc above Pc.
+        t = tc * (0.9L + 0.1L * unit(random)) - 273.15L;
+        second = pc * (1 + 3 * unit(random));
       } else {
         second = pc * std::pow(10.0L, -3 + std::log10(4000.0L) * unit(random));
       }
@@ -198,8 +203,9 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {76, kMhP, 9703.37521065L, kMhV, 0.00359140093211L, 179.831823096L, 9703.37521065L},
       // 3 Pc and 1.08 Tc, where the isotherm's entropy turns with volume
       {76, kMhH, 156.662326022L, kMhS, 0.508178763238L, 35.3105169159L, 11995.5335277L},
-      // the liquid joining the fluid just above Pc (the state at 3824.03 kPa)
-      {20, kMhH, 202.67257651L, kMhS, 2.03277912943L, -57.8452806328L, 3774.15929704L},
+      // the liquid joining the fluid just above Pc (the state at 3824.03 kPa),
+      // whose h and s the liquid just below Pc has too
+      {20, kMhH, 202.672583044L, kMhS, 2.07439778158L, -52.0605048549L, 3612.91113538L},
       // near 4 Pc, where h rises again with P (the state at 16224.96 kPa)
       {16, kMhT, 128.565791208L, kMhH, 170.854012793L, 128.565791208L, 15929.1021513L},
       // an isotherm at 1.5 Tc that tops out just above the state's pressure
@@ -212,7 +218,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
       // a liquid joining the fluid at 1.6 Pc, its lowest pressure bracket a
       // jump of the joint
-      {3, kMhH, 836.738988544L, kMhS, 2.61018952495L, 117.547780612L, 17874.9805503L},
+      {3, kMhH, 836.738988548L, kMhS, 2.5735905336L, 117.547780612L, 17874.9805503L},
       {3, kMhH, 836.738988544L, kMhV, 0.00252128486163L, 117.547780612L, 17874.9805503L},
   };
   for (const auto& c : cases) {

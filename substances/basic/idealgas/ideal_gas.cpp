@@ -310,6 +310,43 @@ void TIdealGas::RefuseUnreachedEntropy(Extended residual, Extended s) {
   SetError(kErrOutOfRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
 }
 
+// The searches for a temperature stop at 10 and 10000 K, and beyond 1E-30
+// and 1E30 kPa a gas is no gas: a state outside them, however its inputs
+// reached it (a volume that times a pressure is a temperature far above any,
+// an enthalpy beyond the correlation's), is refused with the range rather
+// than answered with the correlations' extrapolation.
+bool TIdealGas::StateInRange(Extended t, Extended p) {
+  if (Err.CalcErrorCode > 0) return false;
+  if (!(t >= 10 && t <= 10000)) {
+    const std::string given = std::isfinite(t)
+                                  ? FormatValue(PackDisplayFormat(kStyleAutomatic, 4), t) + " K"
+                                  : (t > 0 ? "above 10000 K" : "below 10 K");
+    SetError(kErrOutOfRange, "10 < T [K] < 10000", given, "");
+    return false;
+  }
+  return p < 0 || PressureInRange(p);
+}
+
+bool TIdealGas::PressureInRange(Extended p) {
+  if (p > 1e-30L && p < 1e30L) return true;
+  SetError(kErrPressureRange, "1E-30 < P [kPa] < 1E30");
+  return false;
+}
+
+// The temperature of an enthalpy or internal energy; one beyond the range
+// is refused with it. A trial below 0 K on the way is the search's, not a
+// temperature the user gave: the energy lies below the range.
+Extended TIdealGas::TFromEnergy(int32_t code, Extended value) {
+  const Extended t = code == cH ? TFromH(value) : TFromU(value);
+  if (Err.CalcErrorCode == kErrNegativeT) {
+    Err.CalcErrorCode = 0;
+    SetError(kErrOutOfRange, "10 < T [K] < 10000", "below 10 K", "");
+    return t;
+  }
+  StateInRange(t, -1);
+  return t;
+}
+
 Extended TIdealGas::PFromTS(Extended t, Extended s) {
   const Extended p = RefPressure * std::exp((EntropyT(t) - s) / GasConstant);
   // Beyond these a gas is no gas: below, less than a molecule in a cubic
@@ -335,6 +372,7 @@ bool TIdealGas::ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& 
       SetError(kErrNegativeP);
       return false;
     }
+    if (code == cP && !CheckOnly && !PressureInRange(value)) return false;
     // No state has an absolute temperature or a volume at or below zero (a
     // volume there would be a pressure there).
     if (code == cT && !CheckOnly && value <= 0) {
@@ -364,7 +402,7 @@ bool TIdealGas::ReadPair(const TPropertyInputs& in, const int16_t* rule, TPair& 
     SetError(kErrInsufficient);
     return false;
   }
-  if (intoT && !CheckOnly) pair.T = intoT == cH ? TFromH(intoTValue) : TFromU(intoTValue);
+  if (intoT && !CheckOnly) pair.T = TFromEnergy(intoT, intoTValue);
   return Err.CalcErrorCode <= 0;
 }
 
@@ -377,8 +415,8 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
     Extended value = in[0];
     ToSI(code, value);
     switch (code) {
-      case cH: if (!CheckOnly) t = TFromH(value); break;
-      case cU: if (!CheckOnly) t = TFromU(value); break;
+      case cH: if (!CheckOnly) t = TFromEnergy(cH, value); break;
+      case cU: if (!CheckOnly) t = TFromEnergy(cU, value); break;
       case cP: SetError(kErrTFromP); break;
       case cS: SetError(kErrTFromS); break;
       case cV: SetError(kErrTFromV); break;
@@ -394,6 +432,7 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
       case kHasP | kHasS: t = TFromPS(pair.P, pair.S); break;
       default: t = TFromSV(pair.S, pair.V); break;
     }
+    if (!StateInRange(t, pair.Mask & kHasP ? pair.P : GasConstant * t / pair.V)) return RefTemperature;
   } else {
     SetError(kErrTooMany);
   }
@@ -420,9 +459,11 @@ Extended TIdealGas::Pressure(TPropertyInputs& in) {
     default: {
       const Extended t = TFromSV(pair.S, pair.V);
       p = GasConstant * t / pair.V;
+      if (!StateInRange(t, p)) return 100.0L;
       break;
     }
   }
+  if (pair.Mask & kHasT && !StateInRange(pair.T, p)) return 100.0L;
   if (Err.CalcErrorCode > 0) return 100.0L;
   return ToUser(2, p);
 }
@@ -435,7 +476,7 @@ Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
     ToSI(code, value);
     switch (code) {
       case cT: t = value; break;
-      case cU: if (!CheckOnly) t = TFromU(value); break;
+      case cU: if (!CheckOnly) t = TFromEnergy(cU, value); break;
       case cP: SetError(kErrHFromP); break;
       case cH: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrHFromS); break;
@@ -451,6 +492,7 @@ Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
       case kHasP | kHasS: t = TFromPS(pair.P, pair.S); break;
       default: t = TFromSV(pair.S, pair.V); break;
     }
+    if (!StateInRange(t, pair.Mask & kHasP ? pair.P : GasConstant * t / pair.V)) return RefEnthalpy;
   } else {
     SetError(kErrTooMany);
   }
@@ -468,7 +510,7 @@ Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
     ToSI(code, value);
     switch (code) {
       case cT: t = value; break;
-      case cH: if (!CheckOnly) t = TFromH(value); break;
+      case cH: if (!CheckOnly) t = TFromEnergy(cH, value); break;
       case cP: SetError(kErrUFromP); break;
       case cU: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrUFromS); break;
@@ -484,6 +526,7 @@ Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
       case kHasP | kHasS: t = TFromPS(pair.P, pair.S); break;
       default: t = TFromSV(pair.S, pair.V); break;
     }
+    if (!StateInRange(t, pair.Mask & kHasP ? pair.P : GasConstant * t / pair.V)) return 100.0L;
   } else {
     SetError(kErrTooMany);
   }
@@ -507,7 +550,7 @@ Extended TIdealGas::Entropy(TPropertyInputs& in) {
     default: t = pair.P * pair.V / GasConstant; break;
   }
   if (t < 0) SetError(kErrNegativeT);
-  if (Err.CalcErrorCode > 0) return RefEntropy;
+  if (Err.CalcErrorCode > 0 || !StateInRange(t, p)) return RefEntropy;
   const Extended s = SofTP(t, p);
   if (Err.CalcErrorCode > 0) return RefEntropy;
   return ToUser(5, s);
@@ -527,7 +570,7 @@ Extended TIdealGas::Volume(TPropertyInputs& in) {
     case kHasT | kHasS: p = PFromTS(t, pair.S); break;
     default: t = TFromPS(pair.P, pair.S); break;
   }
-  if (Err.CalcErrorCode > 0) return 1.0L;
+  if (Err.CalcErrorCode > 0 || !StateInRange(t, p)) return 1.0L;
   return ToUser(6, GasConstant * t / p);
 }
 

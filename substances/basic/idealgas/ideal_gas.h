@@ -87,10 +87,15 @@ class TIdealGas : public TSubstance {
   Extended SofTP(Extended t, Extended p);
   Extended TFromH(Extended h);
   Extended TFromU(Extended u);
+  Extended TFromEnergy(int32_t code, Extended value);
   Extended TFromPS(Extended p, Extended s);
   Extended TFromSV(Extended s, Extended v);
   Extended PFromTS(Extended t, Extended s);
   void RefuseUnreachedEntropy(Extended residual, Extended s);
+  // False, with the range's message, for a temperature or pressure beyond
+  // what any gas state takes; `p` below 0 is not checked.
+  bool StateInRange(Extended t, Extended p);
+  bool PressureInRange(Extended p);
   // T-only operations: false after an error or during the check.
   bool TemperatureOnly(const TPropertyInputs& in, const char* function, int32_t context, Extended& t);
   Extended TransportValue(bool viscosity, Extended t);

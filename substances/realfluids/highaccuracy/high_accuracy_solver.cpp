@@ -1429,10 +1429,12 @@ void CheckResultRange(THighAccuracyFluid& f, const THelmholtzState& st) {
 // constant P), or an s or v beyond what the given temperature reaches
 // between the pressure limits (both fall with P at constant T), lies
 // outside the range; anything else keeps the search's own error.
+void CheckInputsBeyondEveryState(THighAccuracyFluid& f, int c1, int c2, THelmholtzState given);
+
 void CheckInputsBeyondRange(THighAccuracyFluid& f, int c1, int c2, THelmholtzState given) {
   const bool byPressure = c1 == cP && c2 >= cH && c2 <= cV;
   const bool byTemperature = c1 == cT && (c2 == cS || c2 == cV);
-  if (!byPressure && !byTemperature) return;
+  if (!byPressure && !byTemperature) return CheckInputsBeyondEveryState(f, c1, c2, given);
   const int32_t failed = Err.CalcErrorCode;
   const Extended y = Field(given, c2);
   THelmholtzState low, high;
@@ -1455,6 +1457,52 @@ void CheckInputsBeyondRange(THighAccuracyFluid& f, int c1, int c2, THelmholtzSta
     SetTemperatureRangeError(f, "below " + Format4(f.MinTemperature) + " K");
   else
     SetTemperatureRangeError(f, "above " + Format4(f.MaxTemperature) + " K");
+}
+
+// The other pairs: an enthalpy, energy, entropy or volume beyond what the
+// corners of the range's temperatures and pressures span (with a tenth of
+// the span to spare, as the extremes of a liquid's lie near, not at, the
+// corners), or a volume at or below zero, names no state of the range. At a
+// given temperature that is a pressure beyond the range; otherwise an
+// energy or entropy is a temperature beyond it and a volume a pressure.
+void CheckInputsBeyondEveryState(THighAccuracyFluid& f, int c1, int c2, THelmholtzState given) {
+  const int32_t failed = Err.CalcErrorCode;
+  if (failed == kErrQualityRange || failed == kErrCancelled) return;
+  for (const int c : {c1, c2}) {
+    if (c != cV && c != cH && c != cU && c != cS) continue;
+    const Extended y = Field(given, c);
+    if (c == cV && !(y > 0)) return SetPressureRangeError(f);
+    Extended low = 0, high = 0;
+    int32_t known = 0;
+    Err.CalcErrorCode = 0;
+    for (const Extended t : {f.MinTemperature, f.MaxTemperature})
+      for (const Extended p : {1e-6L, f.MaxPressure}) {
+        THelmholtzState corner;
+        SolveHighAccuracyTP(f, t, p, corner);
+        // A corner the equation does not reach (helium's coldest vapour)
+        // leaves the others to span the range.
+        if (Err.CalcErrorCode > 0 || !std::isfinite(Field(corner, c))) {
+          if (Err.CalcErrorCode == kErrCancelled) return;
+          Err.CalcErrorCode = 0;
+          continue;
+        }
+        const Extended value = Field(corner, c);
+        low = known ? std::min(low, value) : value;
+        high = known ? std::max(high, value) : value;
+        ++known;
+      }
+    Err.CalcErrorCode = failed;
+    if (known < 2) continue;
+    const Extended spare = 0.1L * (high - low);
+    if (y >= low - spare && y <= high + spare) continue;
+    if (c1 == cT || c == cV)
+      SetPressureRangeError(f);
+    else if (y < low)
+      SetTemperatureRangeError(f, "below " + Format4(f.MinTemperature) + " K");
+    else
+      SetTemperatureRangeError(f, "above " + Format4(f.MaxTemperature) + " K");
+    return;
+  }
 }
 
 }  // namespace

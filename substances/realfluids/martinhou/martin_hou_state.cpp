@@ -31,6 +31,8 @@ constexpr int32_t kErrOnSaturation = 204;
 constexpr int32_t kErrNoPair = 205;
 constexpr int32_t kErrAboveCritical = 209;
 constexpr int32_t kErrQuality = 211;
+constexpr int32_t kErrLog = 6;
+constexpr int32_t kErrInconsistent = 213;
 constexpr int32_t kErrNegativePressure = 357;
 constexpr int32_t kErrTemperatureRange = 137;
 constexpr int32_t kMsgPressureRange = 140;
@@ -277,6 +279,60 @@ bool BeyondTemperatureRange(Extended p, int32_t code, Extended value) {
   return false;
 }
 
+// An enthalpy, energy, entropy or volume beyond what any state of the range
+// has: above the thinnest vapour's at the top of the temperature range (each
+// of them falls as that vapour is compressed or cooled) or below the
+// saturated liquid's at its bottom (the liquid's rise with pressure). Told
+// with the range the state would leave; false for a value inside, or where
+// the edges themselves are not found. At a given temperature such a value
+// lies beyond the range's pressures, and is told with them.
+bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false) {
+  if (code != kMhH && code != kMhU && code != kMhS && code != kMhV) return false;
+  const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
+  if (tmax <= 0) return false;
+  const Extended vThin = MH(mhB0) + 1e5L;
+  const Extended pThin = MartinHouPressure(tmax, vThin);
+  const Extended ps = VaporPressureMH(tmin);
+  if (Err.CalcErrorCode > 0) return false;
+  const Extended vg = VolumeMH(tmin, ps), vf = Vf(tmin);
+  const Extended hfg = LatentHeatMH(tmin, vg, vf, ps);
+  Extended top, bottom;
+  switch (code) {
+    case kMhV:
+      top = vThin;
+      bottom = vf;
+      break;
+    case kMhS:
+      top = EntropyMH(tmax, vThin);
+      bottom = EntropyMH(tmin, vg) - hfg / tmin;
+      break;
+    default: {
+      const Extended hTop = EnthalpyMH(pThin, vThin, tmax), hf = EnthalpyMH(ps, vg, tmin) - hfg;
+      top = code == kMhH ? hTop : hTop - Jp * pThin * vThin;
+      bottom = code == kMhH ? hf : hf - Jp * ps * vf;
+      break;
+    }
+  }
+  if (Err.CalcErrorCode > 0 || !std::isfinite(top) || !std::isfinite(bottom)) return false;
+  const Extended slack = 1e-6L * (std::fabs(top) + std::fabs(bottom));
+  const bool above = value > top + slack;
+  if (!above && !(value < bottom - slack)) return false;
+  if (code == kMhV || atTemperature) {
+    // A volume beyond the thinnest vapour's is a pressure below its; one
+    // below the coldest liquid's a pressure above any.
+    if (above)
+      SetError(kMsgPressureRange,
+               Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+    else
+      PressureOutOfRange();
+  } else {
+    SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+             (above ? "above " : "below ") + Format4((above ? tmax : tmin) / 1.8L) + " K", "");
+  }
+  RangeContext();
+  return true;
+}
+
 // Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
 // incompressible liquid's entropy, energy and volume are those of the
 // saturated liquid of its temperature at any pressure, so these pairs fix
@@ -325,6 +381,11 @@ bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l) {
 // every pressure and the inverse calls find one temperature. Just above Pc,
 // where the two nearly meet at Tc, the cubic is phased in over 1 % of Pc to
 // keep h continuous in P as well.
+// The joint's enthalpy moves by its shift from the liquid's and the entropy
+// by the shift over T, leaving h - T s as the liquid's: at one temperature
+// dh = T ds + v dP then holds as it does for the liquid below 0.9 Tc, so the
+// entropy of the joint answers its state as its enthalpy does (an entropy
+// left at the saturated liquid's gave two states one h and s).
 constexpr Extended kJoinFrom = 0.9L;
 
 Extended JoinShift(Extended t, Extended p, Extended hRaw) {
@@ -362,6 +423,7 @@ bool LiquidAt(Extended t, Extended p, TLiquidAt& l) {
   const Extended shift = JoinShift(t, p, l.h);
   l.h += shift;
   l.u += shift;
+  l.s += shift / t;
   return true;
 }
 
@@ -480,6 +542,7 @@ void CompressedLiquidTP(Extended t, Extended p) {
   const Extended shift = JoinShift(t, p, W.h);
   W.h += shift;
   W.u += shift;
+  W.s += shift / t;
 }
 
 // How far from 0 a quality found from a liquid's own entropy, energy or
@@ -701,6 +764,64 @@ void StateTH(Extended t, Extended h) {
 
 bool FluidOfTemperatureEntropy(Extended t, Extended s);
 
+// The liquid at t whose entropy or energy is the target where it joins the
+// fluid of Tc above Pc: there both move with the pressure by the joint's
+// shift, so a value below the saturated liquid's is still a liquid's. The
+// lowest pressure of the range that has it; true when stored.
+bool JointLiquidAt(Extended t, bool entropy, Extended target) {
+  if (!(t > kJoinFrom * Tc()) || t > Tc()) return false;
+  auto residual = [&](Extended p, Extended& r) {
+    TLiquidAt l;
+    if (!LiquidAt(t, p, l)) {
+      TrialFailed();
+      return false;
+    }
+    r = (entropy ? l.s : l.u) - target;
+    return true;
+  };
+  const Extended pc = Pc(), pmax = HighestPressure();
+  std::vector<Extended> grid;
+  // Just above Pc the joint is phased in: a fine grid there.
+  constexpr int32_t kFine = 100, kSteps = 512;
+  for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
+  for (int32_t i = 1; i <= kSteps; ++i) grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
+  Extended a = pc, ra = 0;
+  bool validA = residual(a, ra);
+  for (const Extended b : grid) {
+    if (Cancelled()) return false;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended lo = a, hi = b, rlo = ra;
+      bool ok = true;
+      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        Extended rm = 0;
+        ok = residual(mid, rm);
+        if ((rm < 0) == (rlo < 0)) {
+          lo = mid;
+          rlo = rm;
+        } else {
+          hi = mid;
+        }
+      }
+      const Extended p = (lo + hi) / 2;
+      TLiquidAt l;
+      if (ok && LiquidAt(t, p, l) &&
+          std::fabs((entropy ? l.s : l.u) - target) <=
+              1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
+        StoreCompressedLiquid(t, p, l);
+        return true;
+      }
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  return false;
+}
+
 // The fluid at t of entropy s, or the range's message when its pressure
 // would lie beyond the range.
 void FluidStateTS(Extended t, Extended s) {
@@ -726,8 +847,13 @@ void StateTS(Extended t, Extended s) {
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
   Extended x = 1 - (sg - s) / (hfg / t);
   if (x < kLiquidEdge) {
-    // The liquid's entropy is the saturated liquid's; below it no state.
-    if (x < -kLiquidEdge) return NoLiquidState();
+    // The liquid's entropy is the saturated liquid's; below it no state but
+    // the joint's.
+    if (x < -kLiquidEdge) {
+      if (JointLiquidAt(t, true, s) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      return NoLiquidState();
+    }
     PressureUntold = true;
   }
   if (Glide()) {
@@ -784,14 +910,22 @@ void StateTU(Extended t, Extended u) {
   const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
   const Extended ug = hg - Jp * pd * vg;
-  if (u > ug) return SinglePhaseTU(t, u);
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there made wet states of any energy below the "vapour's" (R508B at 25 C
+  // and -1E7 kJ/kg answered 5021 kPa).
+  if (u > ug || t > Tc()) return SinglePhaseTU(t, u);
   const Extended vf = Vf(t);
   const Extended hfg = LatentHeatMH(t, vg, vf, pd);
   const Extended ufg = hfg - Jp * (vg - vf) * pd;
   const Extended x = 1 - (ug - u) / ufg;
   if (x < kLiquidEdge) {
-    // The liquid's energy is the saturated liquid's; below it no state.
-    if (x < -kLiquidEdge) return NoLiquidState();
+    // The liquid's energy is the saturated liquid's; below it no state but
+    // the joint's.
+    if (x < -kLiquidEdge) {
+      if (JointLiquidAt(t, false, u) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      return NoLiquidState();
+    }
     PressureUntold = true;
   }
   const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
@@ -2072,6 +2206,70 @@ bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
   return false;
 }
 
+// The liquid of enthalpy h and entropy s where it joins the fluid of Tc
+// above Pc: there its entropy moves with its pressure, so the saturated
+// liquid of s gives no temperature. h - T s is the liquid's own, whatever
+// the joint's shift, and at each temperature gives the pressure; the
+// enthalpy at that pressure brackets the temperature.
+bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
+  const Extended tc = Tc(), t0 = kJoinFrom * tc, pc = Pc(), pmax = HighestPressure();
+  Extended p = 0;
+  auto residual = [&](Extended t, Extended& r) {
+    TLiquidAt l;
+    if (!RawLiquidAt(t, 0, l)) {
+      TrialFailed();
+      return false;
+    }
+    p = (h - t * s - (l.u - t * l.s)) / (Jp * l.v);
+    if (!(p > pc && p <= pmax * (1 + 1e-9L))) return false;
+    if (!LiquidAt(t, p, l)) {
+      TrialFailed();
+      return false;
+    }
+    r = l.h - h;
+    return true;
+  };
+  constexpr int32_t kSteps = 400;
+  Extended a = t0, ra = 0;
+  bool validA = residual(a, ra);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended b = t0 + (tc - t0) * i / kSteps;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended lo = a, hi = b, rlo = ra;
+      bool ok = true;
+      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        Extended rm = 0;
+        ok = residual(mid, rm);
+        if ((rm < 0) == (rlo < 0)) {
+          lo = mid;
+          rlo = rm;
+        } else {
+          hi = mid;
+        }
+      }
+      const Extended t = (lo + hi) / 2;
+      Extended r = 0;
+      TLiquidAt l;
+      if (ok && residual(t, r) && LiquidAt(t, p, l) &&
+          std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+          std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+        StoreCompressedLiquid(t, p, l);
+        W.h = h;
+        W.s = s;
+        return true;
+      }
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  return false;
+}
+
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
 // liquid's, gives its temperature and the enthalpy its pressure) or the
 // fluid; never a state whose h and s are not the inputs. A state found
@@ -2114,6 +2312,13 @@ void StateHS(Extended h, Extended s) {
     }
     if (Cancelled()) return;
   }
+  Err.CalcErrorCode = 0;
+  // A state of the joint is answered before the fluid above Tc: at high
+  // pressures the two share some h and s, as the liquid of 0.9 Tc and the
+  // fluid of Tc leave no path between them along which dh = T ds holds with
+  // T rising and h rising with it.
+  if (!join && JointLiquidOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
@@ -2431,6 +2636,12 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
   // A volume at or below zero would take a pressure beyond any.
   if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
+  // Nor does any state of the equations have a volume beyond the thinnest
+  // vapour's: the searches answered such a volume with their floor.
+  if (Err.CalcErrorCode <= 0 && code2 == kMhV && value2 > MH(mhB0) + 1e5L) {
+    if (code1 == kMhT && BeyondThinnestVapour(value1, kMhV, value2)) return;
+    if (Err.CalcErrorCode <= 0 && BeyondEveryState(kMhV, value2)) return;
+  }
   for (const auto& [code, value] : {std::pair{code1, value1}, std::pair{code2, value2}}) {
     if (code != kMhP || Err.CalcErrorCode > 0) continue;
     // No state has a pressure of zero; a negative one the conversion refused.
@@ -2453,6 +2664,18 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     Err = before;
     if (!(code1 == kMhT ? BeyondThinnestVapour(value1, code2, value2)
                         : BeyondTemperatureRange(value1, code2, value2)))
+      Err = failed;
+  }
+  // Searches that stop without a state (no convergence, a logarithm of the
+  // trial, a two-phase state above Tc) on an energy, entropy or volume beyond
+  // every state of the range are told that range instead.
+  const int32_t stop = Err.CalcErrorCode;
+  if (stop == kErrNotConverged || stop == kErrLog || stop == kErrInconsistent || stop == kErrAboveCritical ||
+      stop == kErrNotForConditions) {
+    const TErrorState failed = Err;
+    Err = before;
+    const bool atT = code1 == kMhT;
+    if (!BeyondEveryState(code1, value1) && (Err = before, !BeyondEveryState(code2, value2, atT)))
       Err = failed;
   }
   if (Err.CalcErrorCode > 0) return;
