@@ -10,6 +10,7 @@
 #include "compiler/index_ranges.h"
 #include "compiler/statement_reader.h"
 #include "compiler/user_calls.h"
+#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -213,7 +214,10 @@ void ImportValues(const std::string& arguments) {
       return;
     }
     std::string line;
-    while (std::getline(in, line)) lines.push_back(Trim(line));
+    while (std::getline(in, line)) {
+      if (lines.empty()) line.erase(0, ByteOrderMarkLength(line));
+      lines.push_back(Trim(line));
+    }
   }
   const std::string sourceName = clipboard ? std::string("Clipboard") : source;
 

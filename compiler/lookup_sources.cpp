@@ -203,8 +203,9 @@ bool ReadLookupTableFile(const std::string& bytes, TLookupFile& file, const std:
   TByteReader r(bytes);
   r.Raw(kHeaderSize);
   TTableBodyHead head;
-  if (r.Ok() && ReadTableBodyHead(r, head) && ReadLookupColumns(r, head, file)) return true;
-  SetError(kErrReading, "999", name);
+  const std::string damage = LookupFileDamage(bytes);
+  if (damage.empty() && ReadTableBodyHead(r, head) && ReadLookupColumns(r, head, file)) return true;
+  SetError(kErrReading, damage.empty() ? std::string("999") : damage, name);
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/byte_order_mark.h"
 #include "core/text_helpers.h"
 
 namespace fs = std::filesystem;
@@ -253,7 +254,7 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   lines.clear();
-  std::size_t start = 0;
+  std::size_t start = ByteOrderMarkLength(bytes);
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();

@@ -158,7 +158,7 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
   const bool marked = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   const std::string_view text = marked ? bytes.substr(kByteOrderMark.size()) : bytes;
   if (!HasHighByte(text)) return std::string(text);
-  if (!IsUtf8(text)) return std::string(bytes);
+  if (!IsUtf8(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());

@@ -396,8 +396,9 @@ struct TSectionReader {
       const auto end = stored.find('\0');
       text = std::string(stored.substr(0, std::min<std::size_t>(end, kMaxText)));
     } else {
-      // The string lies within its field: a longer length byte was not written so.
-      if (!lengthIgnored && static_cast<uint8_t>(stored[0]) > stored.size() - 1) return false;
+      // The writer sizes the field to the string: a length byte that says
+      // more or less than the field holds was not written so.
+      if (!lengthIgnored && static_cast<uint8_t>(stored[0]) != stored.size() - 1) return false;
       const std::size_t n = std::min<std::size_t>({static_cast<uint8_t>(stored[0]), stored.size() - 1,
                                                    static_cast<std::size_t>(kMaxText)});
       text = std::string(stored.substr(1, n));
@@ -464,7 +465,10 @@ struct TSectionReader {
       const int32_t length = GetI16(s + 73);
       if (length < 0 || static_cast<uint64_t>(length) + 1 > r.Remaining()) return false;
       std::string_view stored = r.Raw(static_cast<std::size_t>(length) + 1);
-      if (static_cast<uint8_t>(stored[0]) > stored.size() - 1) return false;
+      // An entry's field is its string and one zero byte more.
+      if (stored.size() < 2 || static_cast<uint8_t>(stored[0]) != stored.size() - 2 ||
+          stored.back() != '\0')
+        return false;
       const std::size_t n = std::min<std::size_t>(static_cast<uint8_t>(stored[0]), kMaxDropDownText);
       std::string line(stored.substr(1, n));
       if (const auto slashes = line.find("//"); slashes != std::string::npos) {

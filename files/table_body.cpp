@@ -267,10 +267,12 @@ int32_t ReadLookupTableFile(const std::string& bytes, const std::string& fileNam
   const std::string reading = ModelFileBeingRead;
   ModelFileBeingRead = fileName;
   TByteReader r(bytes);
-  r.Raw(16);  // the header is not looked at
+  r.Raw(16);
   const auto& list = Tables.List(tkLookup);
   const std::size_t before = list.size();
-  bool read = r.Ok() ? ReadTableBody(r, 6, nullptr, 1.0L) : FailRead();
+  // A damaged file is refused whole, before any table is made of it.
+  const std::string damage = LookupFileDamage(bytes);
+  bool read = damage.empty() ? ReadTableBody(r, 6, nullptr, 1.0L) : FailRead(damage);
   if (read && list.size() > before) {
     const int16_t left = r.I16(), top = r.I16(), right = r.I16(), bottom = r.I16();
     if (!r.Ok()) {

@@ -11,6 +11,7 @@
 
 #include "compiler/compile_equation.h"
 #include "core/automation_state.h"
+#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/number_format.h"
@@ -556,6 +557,7 @@ TMacroRunResult RunMacro(const std::string& name) {
     std::string l;
     while (std::getline(in, l)) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (lines.empty()) l.erase(0, ByteOrderMarkLength(l));
       lines.push_back(l);
     }
   }

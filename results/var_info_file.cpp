@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "core/char_conventions.h"
+#include "core/byte_order_mark.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
@@ -128,7 +129,7 @@ namespace {
 std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::string line;
-  std::istringstream in(bytes);
+  std::istringstream in(std::string(WithoutByteOrderMark(bytes)));
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);

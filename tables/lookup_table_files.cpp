@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/byte_io.h"
+#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
@@ -331,7 +332,7 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
     if (!DecodeLookupTableBody) return 99;
     read = DecodeLookupTableBody(bytes, fileName) != 0;
   } else {
-    read = ReadLookupText(bytes, fileName, ext == ".CSV");
+    read = ReadLookupText(WithoutByteOrderMark(bytes), fileName, ext == ".CSV");
   }
   const bool made = list.size() > before;
   // A file read only in part leaves no table behind: its message says why.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/number_format.h"
 #include "core/string_values.h"
 
 namespace kyv {
@@ -52,9 +53,10 @@ bool ReadCellString(TByteReader& r, std::string& text) {
       static_cast<std::size_t>(room) > r.Remaining())
     return false;
   std::string_view bytes = r.Raw(static_cast<std::size_t>(room));
-  // The string lies within its room: a longer length byte was not written so.
+  // The writer sizes the room to the string: a length byte that says more
+  // or less than the room holds was not written so.
   const std::size_t length = static_cast<uint8_t>(bytes[0]);
-  if (length > static_cast<std::size_t>(room) - 1) return false;
+  if (length != static_cast<std::size_t>(room) - 1) return false;
   text.assign(bytes.substr(1, length));
   return true;
 }
@@ -90,6 +92,68 @@ bool ReadLookupColumns(TByteReader& r, const TTableBodyHead& head, TLookupFile& 
     if (!r.Ok()) return false;
   }
   return true;
+}
+
+namespace {
+
+constexpr std::size_t kLookupFileHeader = 16;
+constexpr std::size_t kWindowRectangle = 8;
+constexpr uint8_t kMaxStyle = 4;
+
+// An 80-bit value as the processor stores a number: NaN, and the encodings
+// with the integer bit wrong for the exponent, come from no calculation.
+bool WrittenNumber(std::string_view ten) {
+  const auto* b = reinterpret_cast<const uint8_t*>(ten.data());
+  const int32_t exponent = (b[9] & 0x7F) << 8 | b[8];
+  const bool integerBit = (b[7] & 0x80) != 0;
+  if (exponent == 0) return !integerBit;
+  if (!integerBit) return false;
+  if (exponent != 0x7FFF) return true;
+  // Of the largest exponent only the two infinities are numbers.
+  if ((b[7] & 0x7F) != 0) return false;
+  for (int i = 0; i < 7; ++i)
+    if (b[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string LookupFileDamage(std::string_view bytes) {
+  TByteReader r(bytes);
+  const std::string_view header = r.Raw(kLookupFileHeader);
+  if (!r.Ok() || static_cast<uint8_t>(header[0]) >= kLookupFileHeader) return "(Lookup table header)";
+  TTableBodyHead head;
+  const std::size_t stringHeaderAt = r.Position() + 2;
+  if (!ReadTableBodyHead(r, head) || head.Columns == 0 ||
+      (head.Strings && static_cast<uint8_t>(bytes[stringHeaderAt]) > kStringHeaderRoom))
+    return "(Lookup table header)";
+  bool stringColumn = false;
+  for (int32_t i = 1; i <= head.Columns; ++i) {
+    const std::string section = "(Lookup table column " + std::to_string(i) + ")";
+    const std::string_view name = r.Raw(1 + kNameRoom);
+    if (!r.Ok() || static_cast<uint8_t>(name[0]) > kNameRoom) return section;
+    for (int32_t row = 0; row < head.Rows; ++row) {
+      const std::string_view number = r.Raw(10);
+      if (!r.Ok() || !WrittenNumber(number)) return section;
+    }
+    for (int32_t row = 0; row < head.Rows; ++row)
+      if (r.U8() > 1) return section;
+    const uint8_t style = r.U8();
+    r.U8();
+    r.U8();
+    if (!r.Ok() || style > kMaxStyle) return section;
+    if (style != kStyleString) continue;
+    // The writer gives the texts of string columns exactly when there are any.
+    stringColumn = true;
+    if (!head.Strings) return section;
+    for (int32_t row = 0; row < head.Rows; ++row) {
+      std::string text;
+      if (!ReadCellString(r, text)) return section;
+    }
+  }
+  if (head.Strings && !stringColumn) return "(Lookup table header)";
+  if (r.Remaining() != kWindowRectangle) return "(Lookup table window)";
+  return {};
 }
 
 }  // namespace kyv

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/byte_io.h"
@@ -29,5 +30,11 @@ bool ReadCellString(TByteReader& r, std::string& text);
 
 // Reads the columns that follow the head into a lookup file's record.
 bool ReadLookupColumns(TByteReader& r, const TTableBodyHead& head, TLookupFile& target);
+
+// Where a whole ".LKT" file (16-byte header, body, window rectangle) holds
+// what its writer could not have written: the section to name in the
+// refusal, e.g. "(Lookup table column 2)"; empty when every part is as a
+// writer leaves it.
+std::string LookupFileDamage(std::string_view bytes);
 
 }  // namespace kyv

@@ -13,6 +13,7 @@
 
 #include "app/session.h"
 #include "core/automation_state.h"
+#include "core/byte_order_mark.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "macros/macro_language.h"
@@ -91,6 +92,7 @@ bool TMacroWindow::LoadFile(const std::string& path) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (text.isEmpty()) line.erase(0, ByteOrderMarkLength(line));
     text += ToQString(line) + "\n";
   }
   MacroMemo->setPlainText(text);

@@ -249,9 +249,11 @@ TEST_F(FunctionCallTest, BinaryLookupFileReadsBack) {
     column->Entered = {1, 1, 1};
     table.Columns.push_back(std::move(column));
   }
+  // The file as the Lookup window saves it: header, body, window rectangle.
   TByteWriter w;
-  w.Raw(std::string(16, 'W'));
+  w.ShortString("W6.481", 15);
   WriteTableBodyOf(w, 6, table, 3, 2, {});
+  for (int16_t side : {0, 0, 400, 300}) w.I16(side);
   Write("pump.lkt", w.Bytes());
   TLookupFile* file = nullptr;
   // Named without its extension, the file is a .LKT.

@@ -78,9 +78,10 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
       {"s$ = 'M\xC3\xBCller'", "s$ = 'M\xFCller'", 0},
       {"\xEF\xBB\xBFs$ = 'M\xC3\xBCller'", "s$ = 'M\xFCller'", 0},
       {"\xEF\xBB\xBFx = 1", "x = 1", 0},
-      // Windows-1252 text is no UTF-8: taken byte for byte, as ever.
+      // Windows-1252 text is no UTF-8: taken byte for byte, as ever, after
+      // the byte-order mark an editor may have put before it.
       {"s$ = 'M\xFCller'", "s$ = 'M\xFCller'", 0},
-      {"\xEF\xBB\xBFs$ = 'M\xFCller'", "\xEF\xBB\xBFs$ = 'M\xFCller'", 0},
+      {"\xEF\xBB\xBFs$ = 'M\xFCller'", "s$ = 'M\xFCller'", 0},
       // The euro sign has a place in Windows-1252; alpha and the arrow do not.
       {"c$ = '\xE2\x82\xAC \xCE\xB1 \xE2\x86\x92 ?'", "c$ = '\x80 ? ? ?'", 2},
       // An overlong form, a surrogate and a cut sequence are no UTF-8.

@@ -370,8 +370,8 @@ TEST_F(UserGasSolve, FilesThatCannotBeReadNameTheirLine) {
     std::string error;
   } cases[] = {
       {"h = Enthalpy(Short, T=300)",
-       "error 336: Error in reading " + UserLib("SHORT.IDG") + " on line 15."},
-      {"h = Enthalpy(ZeroTau, T=300)", "error 336: Error in reading ZeroTau on line 3."},
+       "error 336: Error in reading " + UserLib("SHORT.IDG") + " on line 16."},
+      {"h = Enthalpy(ZeroTau, T=300)", "error 336: Error in reading " + UserLib("ZEROTAU.IDG") + " on line 3."},
   };
   for (const auto& c : cases) {
     const auto run = Run(std::string(c.equation) + "\n", options);
@@ -382,17 +382,17 @@ TEST_F(UserGasSolve, FilesThatCannotBeReadNameTheirLine) {
 
 // A file cut short once read its missing values as 0: cut after its
 // reference pressure it gave s = 0.634 kJ/kg-K for 7.777 and a viscosity of
-// 0. It is refused at the last line it holds (lines of values counted),
-// naming the file; critical data, once begun, are due in full.
+// 0. It is refused at the last line it holds (blank lines counted), naming
+// the file; critical data, once begun, are due in full.
 TEST_F(UserGasSolve, AFileCutShortIsRefusedNamingTheFileAndItsLastLine) {
   const std::string options = WithGases({});
   const struct {
     std::size_t lines;  // of the file, the blank line among the pairs counted
     const char* tail;   // added after them
     const char* last;
-  } cases[] = {{1, "", "1"}, {5, "", "5"}, {11, "", "10"},   {16, "", "15"},
-               {18, "", "17"}, {37, "", "36"}, {38, "400 5000\n", "38"},
-               {38, "400\n5000\n0.003\n", "40"}};
+  } cases[] = {{1, "", "1"}, {5, "", "5"}, {11, "", "10"},   {16, "", "16"},
+               {18, "", "18"}, {37, "", "37"}, {38, "400 5000\n", "39"},
+               {38, "400\n5000\n0.003\n", "41"}};
   for (const auto& c : cases) {
     std::istringstream full(ConstCp());
     std::string text;
@@ -433,12 +433,27 @@ TEST_F(UserGasSolve, AByteOrderMarkIsNoPartOfTheName) {
 // pressure of 0 failed only in a solve.
 TEST_F(UserGasSolve, ValuesNoGasCanHaveAreRefusedWithTheirLine) {
   const std::string options = WithGases({"CONSTCP.IDG", "NEGMASS.IDG", "ZEROPREF.IDG"});
+  // CONSTCP.IDG with a word for its viscosity c3 (line 26, below the blank
+  // line 11), and with a pair broken over two lines.
+  const auto lines = [&](int from, int to) {
+    std::istringstream full(ConstCp());
+    std::string text, line;
+    for (int n = 1; std::getline(full, line); ++n)
+      if (n >= from && n <= to) text += line + "\n";
+    return text;
+  };
+  WriteUserLib("WORD.IDG", "Word" + lines(1, 25) + "c3\n" + lines(27, 39));
+  WriteUserLib("PAIR.IDG", "Pair" + lines(1, 5) + "29.1\n0\n" + lines(7, 39));
   const struct {
     const char* equation;
-    const char* error;
+    std::string error;
   } cases[] = {
-      {"c = Cp(NegMass, T=300)", "error 336: Error in reading NegMass on line 2: molar mass -28."},
-      {"s = Entropy(ZeroPRef, T=300, P=100)", "error 336: Error in reading ZeroPRef on line 17: reference pressure 0."},
+      {"c = Cp(NegMass, T=300)",
+       "error 336: Error in reading " + UserLib("NEGMASS.IDG") + " on line 2: molar mass -28."},
+      {"s = Entropy(ZeroPRef, T=300, P=100)",
+       "error 336: Error in reading " + UserLib("ZEROPREF.IDG") + " on line 17: reference pressure 0."},
+      {"c = Cp(WordConstCp, T=300)", "error 336: Error in reading " + UserLib("WORD.IDG") + " on line 26."},
+      {"c = Cp(PairConstCp, T=300)", "error 336: Error in reading " + UserLib("PAIR.IDG") + " on line 6."},
   };
   for (const auto& c : cases) {
     const auto run = Run("$UNITS SI K kPa MASS\n" + std::string(c.equation) + "\n", options);

@@ -38,11 +38,13 @@ TEST_F(VarFileIncludeTest, ATextModelTakesTheFileBesideItOrIncludedBeforeItsEqua
       {"included between the equations", "g.VAR", "y = x + 1\n$INCLUDE 'g.VAR'\nx^2 - 4 = 0\n"},
       {"included after the equations", "g.VAR", "x^2 - 4 = 0\n$INCLUDE g.VAR\n"},
   };
+  // An editor's byte-order mark before the first line leaves that line whole.
+  for (const std::string mark : {"", "\xEF\xBB\xBF"})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + (mark.empty() ? "" : ", after a byte-order mark"));
     std::filesystem::remove(dir_ / "model.VAR");
     std::filesystem::remove(dir_ / "g.VAR");
-    WriteFile(c.varFile, lines);
+    WriteFile(c.varFile, mark + lines);
     const Outcome run = Solve(c.model);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NEAR(static_cast<double>(Values(run.output)["x"]), -2.0, 1e-6) << run.output;

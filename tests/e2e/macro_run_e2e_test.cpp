@@ -29,6 +29,17 @@ TEST(MacroRunE2E, OpenSolveSaveEndsWithZeroAndAFullLog) {
   EXPECT_NE(folder.Read("again.txt").find("y = x^2 + 1"), std::string::npos);
 }
 
+// An editor's byte-order mark before the first command is no part of it.
+TEST(MacroRunE2E, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\n");
+  folder.Write("run.emf", "\xEF\xBB\xBFOPEN m.txt\nSOLVE\nSAVESOL sol.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("\nOpening m.txt\n"), std::string::npos) << r.Log;
+  EXPECT_NE(folder.Read("sol.txt").find("x=2"), std::string::npos) << folder.Read("sol.txt");
+}
+
 TEST(MacroRunE2E, AFailingLineStopsTheRunWithOne) {
   MacroProgramFolder folder;
   folder.Write("bad.emf", "NEW\nOPEN missing.kyv\nSAVE after.kyv\n");

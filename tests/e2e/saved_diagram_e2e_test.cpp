@@ -106,6 +106,28 @@ TEST_F(SavedDiagramE2E, AModelSavedWithItsDiagramShownSolvesWithTheDiagramsInput
   EXPECT_NE(h.Log.find("There are 3 equations and 6 variables."), std::string::npos) << h.Log;
 }
 
+// A drop-down entry's text is as long as its field says, less the one zero
+// byte after it: an entry whose length byte was lowered ("Water//k=5" read
+// as "Water//k=") is damage, refused naming the section, not solved with
+// k empty.
+TEST_F(SavedDiagramE2E, ADropDownEntryShorterThanItsFieldIsRefused) {
+  MacroProgramFolder program;
+  BuildModel(program.Path("shown.kyv"), true);
+  const std::string good = program.Read("shown.kyv");
+  const std::size_t entry = good.find("\x0AWater//k=5");
+  ASSERT_NE(entry, std::string::npos);
+  for (const int length : {9, 0, 11}) {
+    std::string damaged = good;
+    damaged[entry] = static_cast<char>(length);
+    program.Write("damaged.kyv", damaged);
+    const Outcome run = RunCommand(std::string(KYV_SOLVE) + " '" + program.Path("damaged.kyv") + "' 2>&1");
+    EXPECT_EQ(run.status, 1) << length;
+    EXPECT_EQ(run.output, "error 368: Unexpected error (Diagram items) occurred while reading " +
+                              program.Path("damaged.kyv") + ".\n")
+        << length;
+  }
+}
+
 // A Diagram input saved with its model and later given an equation of its
 // own, with the Diagram closed, is an unknown of its block again: the
 // model solves as the same equations typed afresh do.

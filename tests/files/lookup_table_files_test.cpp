@@ -134,7 +134,7 @@ TEST_F(LookupFilesTest, AFileThatCannotBeReadAddsNoTable) {
       {"big.txt", "5 1\r\n1\r\n2\r\n", 153, "An error was encountered in reading a Lookup file or table."},
       {"wide.csv", std::string(5000, ',') + "\r\n", 0, ""},
       {"cut.lkt", std::string("\x06W6.481", 7) + std::string(9, '\0') + "\x01", 368,
-       "Unexpected error 999 occurred while reading "},
+       "Unexpected error (Lookup table header) occurred while reading "},
   };
   ASSERT_TRUE(NewTable(tkLookup, 1, 1, "Kept"));
   for (const auto& c : cases) {
@@ -201,6 +201,50 @@ TEST_F(LookupFilesTest, AHeadingCutToItsThirtyCharactersIsSaid) {
   EXPECT_TRUE(LookupFileNotes.empty());
   EXPECT_EQ(Shown(), shown);
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A binary file the program wrote, with one byte gone or one zero byte put
+// in anywhere, or a value no writer writes, is refused whole: the message
+// names the file and the part of it that is damaged, and no table is added.
+TEST_F(LookupFilesTest, ADamagedBinaryFileIsRefusedNamingItsPart) {
+  BuildTable();
+  ASSERT_TRUE(SaveLookupTableFile(folder.Path("good.lkt")));
+  const std::string good = folder.Read("good.lkt");
+  const std::vector<Column> written = Shown();
+  std::vector<std::pair<std::string, std::string>> damaged;
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    damaged.emplace_back("byte " + std::to_string(at) + " gone", std::string(good).erase(at, 1));
+    damaged.emplace_back("zero before byte " + std::to_string(at), std::string(good).insert(at, 1, '\0'));
+  }
+  // The first number cell as NaN, then the string "pump" said one shorter.
+  std::string nan = good;
+  const std::size_t firstValue = 16 + 2 + 16 + 2 + 31;
+  nan.replace(firstValue, 10, std::string("\0\0\0\0\0\0\0\xC0\xFF\x7F", 10));
+  damaged.emplace_back("NaN", nan);
+  std::string shorter = good;
+  const std::size_t pump = shorter.find("\x04pump");
+  ASSERT_NE(pump, std::string::npos);
+  shorter[pump] = 3;
+  damaged.emplace_back("string length lowered", shorter);
+  damaged.emplace_back("rectangle and more", good + std::string(2, '\0'));
+
+  const std::string path = folder.Path("bad.lkt");
+  for (const auto& [what, bytes] : damaged) {
+    ClearError();
+    Tables = TTableState{};
+    ASSERT_TRUE(NewTable(tkLookup, 1, 1, "Kept"));
+    folder.Write("bad.lkt", bytes);
+    EXPECT_EQ(OpenLookupTableFile(path), 368) << what;
+    const std::string message = GetMessageText(368);
+    EXPECT_EQ(message.rfind("Unexpected error (Lookup table ", 0), 0u) << what << ": " << message;
+    EXPECT_NE(message.find(path), std::string::npos) << what << ": " << message;
+    EXPECT_EQ(Tables.List(tkLookup).size(), 1u) << what;
+  }
+  // Undamaged, it opens as it was written.
+  ClearError();
+  Tables = TTableState{};
+  ASSERT_EQ(OpenLookupTableFile(folder.Path("good.lkt")), 0);
+  EXPECT_EQ(Shown(), written);
 }
 
 }  // namespace

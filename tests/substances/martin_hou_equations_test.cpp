@@ -11,6 +11,28 @@ namespace {
 
 using MartinHouEquations = MartinHouTest;
 
+// A co-volume below zero (a user file with its values a line out of place
+// gave one) once sent the search for the largest root of an isotherm down
+// for ever, in every property call: each search now ends, with a message
+// where it finds no state.
+TEST_F(MartinHouEquations, ACoVolumeBelowZeroEndsEverySearch) {
+  TMartinHouCoefficients block = GetMartinHouCoefficients(9);
+  block.Values[mhB0] = -4.447446;
+  MakeMartinHouFluidCurrent(9, block);
+  const struct {
+    int32_t C1;
+    Extended V1;
+    int32_t C2;
+    Extended V2;
+  } pairs[] = {{kMhT, 77, kMhP, 14.5L}, {kMhT, 32, kMhP, 145}, {kMhP, 14.5L, kMhH, 170}, {kMhT, 32, kMhX, 0}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(static_cast<double>(p.V1));
+    ClearError();
+    Solve(p.C1, p.V1, p.C2, p.V2);
+    EXPECT_GT(Err.CalcErrorCode, 0);
+  }
+}
+
 TEST_F(MartinHouEquations, CorrelationsOfTheBuiltInSets) {
   EXPECT_TRUE(Near(50.09719L, VaporPressureMH(500), 1e-6L));
   EXPECT_TRUE(Near(84.3825L, SaturatedLiquidDensityMH(459.67L), 1e-6L));

@@ -132,27 +132,38 @@ TEST_F(MartinHouFileTest, ReadErrors) {
   const std::string blend = Fixture("MYBLEND.MHE");
   std::string tooMany = blend;
   tooMany.replace(tooMany.find("6  latent-heat values"), 1, "12");
-  // A file that ends early is named by its path, a bad value by its first line.
-  const std::string plainLineOne = plain.substr(0, plain.find('\n'));
-  const std::string blendLineOne = blend.substr(0, blend.find('\n'));
+  // Each refusal names the file by its path and the line, blank lines counted.
+  const auto replaced = [&](int line, const std::string& by) {
+    return Lines(plain, line - 1) + by + plain.substr(Lines(plain, line).size());
+  };
   const struct {
     std::string Text;
     std::string Line;
-    std::string Named;
-  } cases[] = {{Lines(plain, 1), "1", path_},
-               {Lines(plain, 60), "60", path_},
-               {Lines(plain, 73), "73", path_},
-               {Lines(blend, 12) + "1.5\n", "13", path_},
-               {tooMany, "48", blendLineOne},
-               {Lines(plain, 20) + "x\n" + plain.substr(Lines(plain, 21).size()), "21", plainLineOne}};
+  } cases[] = {{Lines(plain, 1), "1"},
+               {Lines(plain, 60), "60"},
+               {Lines(plain, 73), "73"},
+               {Lines(blend, 12) + "1.5\n", "13"},
+               {tooMany, "48"},
+               {replaced(21, "x\n"), "21"},
+               {replaced(21, "\n\nx\n"), "23"},
+               // The bubble and dew values of a blend line split over two lines.
+               {Lines(blend, 10) + "-6036.23\n-6036.23\n" + blend.substr(Lines(blend, 11).size()), "11"},
+               // Line 11 ("-6036.23  A") gone and line 29 ("1.079076e-08  B5")
+               // broken in three: every value between them one line early,
+               // so that the co-volume b (now line 18) reads A2, -4.447.
+               {Lines(plain, 10) + replaced(29, "1.0\n79\n076e-08  B5\n").substr(Lines(plain, 11).size()), "18"},
+               {plain + "1.5\n", "75"},
+               {replaced(46, "0  vc\n"), "46"},
+               {replaced(18, "-4.447446  b\n"), "18"},
+               {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Line);
+    SCOPED_TRACE(c.Line + ": " + c.Text.substr(0, 80));
     ResetSubstanceContext();
     ClearError();
     Write(c.Text);
     auto fluid = Make(kFileIndex);
     EXPECT_EQ(Err.CalcErrorCode, 336);
-    EXPECT_EQ(Err.MessageArgs[0], c.Named);
+    EXPECT_EQ(Err.MessageArgs[0], path_);
     EXPECT_EQ(Err.MessageArgs[1], c.Line);
     EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kFileIndex], nullptr);
   }

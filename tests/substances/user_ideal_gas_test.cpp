@@ -102,7 +102,8 @@ TEST_F(UserIdealGasTest, IncompleteObjectAnswersWithTheReadErrorUntilTheFileIsMe
   CopyFixture("SHORT.IDG");
   TUserIdealGas broken(kIndex);
   ASSERT_EQ(Err.CalcErrorCode, 336);
-  EXPECT_EQ(Err.MessageArgs[1], "15");
+  // The file's last line, below its blank line 11.
+  EXPECT_EQ(Err.MessageArgs[1], "16");
   ClearError();
   // Every operation refuses the partial record.
   EXPECT_EQ(EnthalpyAt(broken, 400), -999);

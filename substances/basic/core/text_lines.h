@@ -28,6 +28,13 @@ class TTextLines {
     SkipLine();
     return line;
   }
+  // The line, counted from 1 with blank lines too, on which the next word
+  // after the reading position stands.
+  int32_t LineOfNextWord() const {
+    std::size_t at = At;
+    while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ') ++at;
+    return 1 + static_cast<int32_t>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  }
   void SkipLine() {
     while (At < Text.size() && Text[At] != '\n') ++At;
     if (At < Text.size()) ++At;

@@ -60,12 +60,6 @@ class TNumberReader : public TTextLines {
     while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ') ++at;
     return at >= Text.size();
   }
-  // Whether the next word stands on a later line than the reading position.
-  bool NextWordOnLaterLine() const {
-    for (std::size_t at = At; at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' '; ++at)
-      if (Text[at] == '\n') return true;
-    return false;
-  }
 };
 
 }  // namespace
@@ -78,28 +72,27 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     return false;
   }
   TNumberReader reader{std::string(std::istreambuf_iterator<char>(in), {})};
-  const std::string lineOne = reader.FirstLine();
+  reader.FirstLine();
+  // The line of the value read last, blank lines counted; a refusal names
+  // the file by its path and this line.
   int32_t line = 1;
   auto fail = [&] {
-    SetError(kErrReading, lineOne, std::to_string(line));
-    return false;
-  };
-  // A file that ends while values are still to come is refused at the last
-  // line it holds, named by its path: a value it lacks would read as 0.
-  auto endsEarly = [&] {
     SetError(kErrReading, path, std::to_string(line));
     return false;
   };
+  // A file that ends while values are still to come is refused at the last
+  // line it holds: a value it lacks would read as 0.
+  auto endsEarly = fail;
   auto one = [&](Extended& value) {
     if (reader.Ended()) return endsEarly();
-    ++line;
-    const bool ok = reader.Number(value);
+    line = reader.LineOfNextWord();
+    const bool ok = reader.Number(value) && std::isfinite(static_cast<double>(value));
     reader.SkipLine();
     return ok || fail();
   };
   // A value no gas can have is refused with its line and the value.
   auto failValue = [&](const char* what, Extended value) {
-    SetError(kErrReading, lineOne,
+    SetError(kErrReading, path,
              std::to_string(line) + ": " + what + " " + FormatValue(PackDisplayFormat(kStyleAutomatic, 6), value));
     return false;
   };
@@ -113,8 +106,11 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   if (!one(c[kTMin]) || !one(c[kTMax])) return false;
   for (int i = 0; i < 10; ++i) {
     if (reader.Ended()) return endsEarly();
-    ++line;
-    const bool ok = reader.Number(c[kCoefficients + i]) && reader.Number(c[kExponents + i]);
+    line = reader.LineOfNextWord();
+    // A pair split over two lines would take every value after it one line early.
+    const bool ok = reader.Number(c[kCoefficients + i]) && reader.LineOfNextWord() == line &&
+                    reader.Number(c[kExponents + i]) &&
+                    std::isfinite(static_cast<double>(c[kCoefficients + i] + c[kExponents + i]));
     reader.SkipLine();
     if (!ok) return fail();
   }
@@ -138,7 +134,7 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   // The critical data are optional; once a critical temperature is given,
   // the three values after it are due as well.
   if (reader.Ended()) return true;
-  ++line;
+  line = reader.LineOfNextWord();
   Extended value = 0;
   if (!reader.Number(value)) value = 0;
   r.CriticalTemperature = value;
@@ -146,7 +142,7 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     Extended* rest[3] = {&r.CriticalPressure, &r.CriticalVolume, &r.AcentricFactor};
     for (Extended* target : rest) {
       if (reader.Ended()) return endsEarly();
-      if (reader.NextWordOnLaterLine()) ++line;
+      line = reader.LineOfNextWord();
       if (!reader.Number(*target)) *target = 0;
     }
   }

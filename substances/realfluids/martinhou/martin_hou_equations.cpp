@@ -4,6 +4,7 @@
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/checked_math.h"
@@ -186,7 +187,12 @@ Extended VolumeNewtonMH(Extended t, Extended p, Extended factor, int32_t& count)
 // the largest root on the branch that reaches the dilute gas.
 Extended LargestRootAbove(Extended t, Extended p, Extended from) {
   constexpr Extended kFactor = 1.04L;
+  // A fluid's span from its co-volume to twice vc takes some hundred steps;
+  // coefficients that ask for more (a co-volume at or below zero would ask
+  // for ever) describe no fluid, and no root is found.
+  constexpr int32_t kMaxSteps = 2000;
   const Extended top = 2 * MH(mhVc);
+  if (!(from > 0) || !(top / from < std::pow(kFactor, kMaxSteps))) return 0;
   Extended above = 0;
   for (Extended v = from * kFactor; v <= top; v *= kFactor) {
     const Extended pv = MartinHouPressure(t, v);

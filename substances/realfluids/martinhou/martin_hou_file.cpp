@@ -1,6 +1,7 @@
 // Reads a user's ".MHE" real-fluid file into a Martin-Hou coefficient block,
 // and the fluid type made from it.
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -71,36 +72,44 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
     return false;
   }
   TValueReader reader{std::string(std::istreambuf_iterator<char>(in), {})};
-  const std::string lineOne = reader.FirstLine();
+  reader.FirstLine();
   // Filled aside and entered in the cache only when complete, so that a
   // file that fails part-way is never used as if it had been read.
   auto block = std::make_unique<TMartinHouCoefficients>();
   auto& b = block->Values;
+  // The line of the value read last, blank lines counted; a refusal names
+  // the file by its path and this line.
   int32_t line = 1;
-  // Set when the file ends while values are still to come: the message
-  // then names the file by its path.
-  bool endedEarly = false;
+  std::array<int32_t, kMartinHouBlockValues> lineOf{};
   auto fail = [&] {
-    SetError(kErrReading, endedEarly ? fileName : lineOne, std::to_string(line));
+    SetError(kErrReading, fileName, std::to_string(line));
     return false;
   };
-  // One line's values; the file may end only after the last line.
+  // One line's values, all on that line; the file may end only after the
+  // last line.
   auto readLine = [&](std::initializer_list<int32_t> positions, bool final = false) {
-    if (reader.AtEnd()) {
-      endedEarly = true;
-      return false;
+    if (reader.AtEnd()) return false;
+    line = reader.LineOfNextWord();
+    for (int32_t at : positions) {
+      if (reader.LineOfNextWord() != line || !reader.Number(b[at])) return false;
+      lineOf[at] = line;
     }
-    ++line;
+    reader.SkipLine();
+    return final || !reader.AtEnd();
+  };
+  // A constant that no fluid has (the molar mass, R, the co-volume b, Pc,
+  // Tc, vc): the file's lines are not where the layout puts them (one
+  // missing, or one broken in two), and the equation's searches would find
+  // no state.
+  auto positive = [&](std::initializer_list<int32_t> positions) {
     for (int32_t at : positions)
-      if (!reader.Number(b[at])) {
-        endedEarly = reader.AtEnd();
+      if (!(b[at] > 0)) {
+        line = lineOf[at];
         return false;
       }
-    reader.SkipLine();
-    endedEarly = !final && reader.AtEnd();
-    return !endedEarly;
+    return true;
   };
-  if (!readLine({mhHeader})) return fail();
+  if (!readLine({mhHeader}) || !positive({mhHeader})) return fail();
   const double mol = b[mhHeader];
   if (!readLine({mhHeader})) return fail();
   glideFlag = std::fabs(b[mhHeader] - 400) < 0.001;
@@ -127,11 +136,19 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
     b[mhBeta + 1] = 0;
     b[mhBeta + 2] = 0;
   }
+  if (!positive({mhR, mhB0, mhPc, mhTc, mhVc})) return fail();
   b[mhHeader] = mol;
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhViscosityGroup + i})) return fail();
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhConductivityGroup + i}, i == kTransportValues - 1)) return fail();
+  // Text may follow the last value, but no further value: a line broken in
+  // two leaves one over.
+  double over = 0;
+  if (TValueReader rest = reader; !rest.AtEnd() && rest.Number(over)) {
+    line = reader.LineOfNextWord();
+    return fail();
+  }
   molWeight = mol;
   // Objects compiled before may still hold the old block: it is refilled
   // in place rather than freed.

@@ -1759,7 +1759,9 @@ bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v
     auto pf = [t, pmax](Extended lnv) { return MartinHouPressure(t, std::exp(lnv)) - pmax; };
     Extended b = std::log(vhi), fb = pf(b);
     vlo = 0;
-    while (b > std::log(MH(mhB0) + 1e-5L)) {
+    // Steps of 0.7 from vhi down to the co-volume; one at or below zero
+    // would have no end, and 200 steps reach 1e-26.
+    for (int32_t step = 0; step < 200 && b > std::log(MH(mhB0) + 1e-5L); ++step) {
       const Extended a = b + std::log(0.7L), fa = pf(a);
       if (fa >= 0) {
         Extended lnv;
