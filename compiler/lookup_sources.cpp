@@ -21,6 +21,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
+#include "tables/lookup_text_reader.h"
 #include "tables/table_body_reader.h"
 #include "tables/table_model.h"
 
@@ -36,7 +37,7 @@ constexpr int32_t kErrColumnNotFound = 356;
 constexpr int32_t kErrTableMissing = 304;
 constexpr int32_t kErrEvaluating = 326;
 constexpr int32_t kErrReading = 368;
-constexpr int32_t kErrIllegalCharacter = 370;
+constexpr int32_t kErrLookupRead = 153;
 
 constexpr int32_t kHelpParametric = 6;
 constexpr int32_t kHelpLookup = 8;
@@ -44,7 +45,6 @@ constexpr int32_t kHelpLookup = 8;
 // The I/O result codes the messages quote.
 constexpr int32_t kIOFileNotFound = 2;
 constexpr int32_t kIOReadPastEnd = 100;
-constexpr int32_t kIOInvalidNumber = 106;
 
 std::string Extension(std::string_view name) {
   const std::string base = fs::path(std::string(name)).filename().string();
@@ -96,105 +96,6 @@ void Unlink(const TLookupFile* file) {
       list.erase(it);
       return;
     }
-}
-
-// Blanks, tabs and line-end characters.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Reads the next blank-separated word of the lines, going on to the next
-// line when one runs out; false at the end of the file.
-struct TTokenReader {
-  const std::vector<std::string>& Lines;
-  std::size_t Line;
-  std::size_t Column = 0;
-
-  bool Next(std::string& token) {
-    while (Line < Lines.size()) {
-      const std::string& s = Lines[Line];
-      while (Column < s.size() && IsBlank(s[Column])) ++Column;
-      if (Column < s.size()) {
-        const std::size_t begin = Column;
-        while (Column < s.size() && !IsBlank(s[Column])) ++Column;
-        token = s.substr(begin, Column - begin);
-        return true;
-      }
-      ++Line;
-      Column = 0;
-    }
-    return false;
-  }
-  void SkipRestOfLine() {
-    ++Line;
-    Column = 0;
-  }
-};
-
-void NameColumnFromHeader(std::string header, TLookupColumn& column) {
-  TrimShortStr(header);
-  while (!header.empty() && static_cast<unsigned char>(header.back()) <= ' ') header.pop_back();
-  const char kind = UpperChar(header[0]);
-  column.Style = kind == 'F' ? 1 : kind == 'E' ? 0 : 3;
-  if (header.size() > 1 && header[1] >= '0' && header[1] <= '9') column.Digits = header[1] - '0';
-  if (header.size() < 4) return;
-  std::string rest = header.substr(3);
-  const std::size_t open = rest.find('[');
-  std::string name = rest.substr(0, open);
-  TrimShortStr(name);
-  column.Name = CutText(name, kNameLength);
-  if (open != std::string::npos) {
-    const std::size_t close = rest.find(']', open);
-    std::string units = rest.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                         : close - open - 1);
-    TrimShortStr(units);
-    column.Units = CutText(units, kNameLength);
-  }
-}
-
-void MakeColumns(TLookupFile& file, int32_t rows, int32_t columns) {
-  file.RowCount = rows;
-  file.ColumnCount = columns;
-  file.Columns.assign(static_cast<std::size_t>(columns), TLookupColumn{});
-  for (int32_t c = 0; c < columns; ++c) {
-    file.Columns[c].Number = c + 1;
-    file.Columns[c].Name = "Column" + std::to_string(c + 1);
-    file.Columns[c].Values.assign(static_cast<std::size_t>(rows), 0);
-  }
-}
-
-bool ReadCommaSeparated(const std::string& name, const std::vector<std::string>& lines,
-                        TLookupFile& file) {
-  std::size_t rows = lines.size();
-  while (rows > 0 && lines[rows - 1].find_first_not_of(" \t") == std::string::npos) --rows;
-  int32_t columns = 1;
-  if (rows > 0) {
-    const std::string& first = lines[0];
-    for (std::size_t i = 0; i + 1 < first.size(); ++i)
-      if (first[i] == ',') ++columns;
-  }
-  MakeColumns(file, static_cast<int32_t>(rows), columns);
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::string& line = lines[r];
-    std::size_t at = 0;
-    for (int32_t c = 0; c < columns; ++c) {
-      std::size_t comma = line.find(',', at);
-      std::string field = line.substr(at, comma == std::string::npos ? std::string::npos
-                                                                     : comma - at);
-      const std::size_t lead = field.find_first_not_of(' ');
-      field = lead == std::string::npos ? std::string() : field.substr(lead);
-      Extended value = 0;
-      int32_t errorPos = 0;
-      StrToFloatLocale(field, value, errorPos);
-      if (field.empty() || errorPos != 0) {
-        SetError(kErrIllegalCharacter, std::to_string(errorPos > 0 ? errorPos : 1), field, name);
-        ShowMessageBox(GetMessageText(kErrIllegalCharacter), 0, true);
-        return false;
-      }
-      file.Columns[c].Values[r] = value;
-      if (comma == std::string::npos) break;
-      at = comma + 1;
-    }
-  }
-  return true;
 }
 
 // A .LKT file: a 16-byte header, then the table body.
@@ -279,7 +180,8 @@ bool LoadLookupFile(TLookupFile& file, const std::string& name, int32_t number) 
     }
     if (!ReadLookupTableFile(bytes, file, name)) return false;
   } else if (!ReadTextLookupFile(path, file)) {
-    if (Err.CalcErrorCode == kErrComposed || Err.CalcErrorCode == kIOReadPastEnd) {
+    if (Err.CalcErrorCode == kErrComposed || Err.CalcErrorCode == kIOReadPastEnd ||
+        Err.CalcErrorCode == kErrLookupRead) {
       Err.CalcErrorCode = kErrComposed;
       Err.CalcErrorText = "Error reading Lookup file " + name;
     }
@@ -294,64 +196,32 @@ bool LoadLookupFile(TLookupFile& file, const std::string& name, int32_t number) 
 }
 
 bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
-  if (FindFileNoCase(name).empty()) {
+  const std::string found = FindFileNoCase(name);
+  if (found.empty()) {
     SetError(kErrNotFound, name);
     return false;
   }
-  std::vector<std::string> lines;
-  if (!ReadTextLines(FindFileNoCase(name), lines)) {
+  std::string bytes;
+  if (!ReadWholeFile(found, bytes)) {
     ShowIOErrorMessage(kIOFileNotFound);
     return false;
   }
-  if (Extension(name) == ".CSV") return ReadCommaSeparated(name, lines, file);
-
-  TTokenReader reader{lines, 0};
-  std::string token;
-  int32_t counts[2] = {0, 0};
-  for (int32_t& count : counts) {
-    bool ok = reader.Next(token);
-    if (ok) StrToIntChecked(token, count, ok);
-    if (!ok) {
-      SetError(kErrReading, std::to_string(ok ? kIOReadPastEnd : kIOInvalidNumber), name);
-      return false;
-    }
-  }
-  reader.SkipRestOfLine();
-  int32_t rows = counts[0];
-  const int32_t columns = counts[1] < 0 ? -counts[1] : counts[1];
-  if (rows < 0) {
-    std::size_t last = lines.size();
-    while (last > 1 && lines[last - 1].find_first_not_of(" \t") == std::string::npos) --last;
-    rows = static_cast<int32_t>(last) - 1 - (counts[1] < 0 ? columns : 0);
-    if (rows < 0) rows = 0;
-  }
-  MakeColumns(file, rows, columns);
-  if (counts[1] < 0) {
-    for (int32_t c = 0; c < columns; ++c, reader.SkipRestOfLine()) {
-      if (reader.Line >= lines.size()) break;
-      std::string header = lines[reader.Line];
-      if (header.find_first_not_of(" \t") == std::string::npos) {
-        reader.SkipRestOfLine();
-        break;
-      }
-      NameColumnFromHeader(header, file.Columns[c]);
-    }
-  }
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) {
-      if (!reader.Next(token)) {
-        Err.CalcErrorCode = kIOReadPastEnd;
-        return false;
-      }
-      bool ok = false;
-      const Extended value = StrToValue(token, ok);
-      if (!ok) {
-        SetError(kErrReading, std::to_string(kIOInvalidNumber), name);
-        return false;
-      }
-      file.Columns[c].Values[r] = value;
-    }
-    reader.SkipRestOfLine();
+  // The reader of the Lookup window: a file reads the same whichever way it is opened.
+  TLookupText text;
+  if (!ReadLookupText(bytes, name, Extension(name) == ".CSV", text)) return false;
+  const int32_t columns = static_cast<int32_t>(text.Columns.size());
+  file.RowCount = text.Rows;
+  file.ColumnCount = columns;
+  file.Columns.assign(static_cast<std::size_t>(columns), TLookupColumn{});
+  for (int32_t c = 0; c < columns; ++c) {
+    TLookupTextColumn& from = text.Columns[c];
+    TLookupColumn& column = file.Columns[c];
+    column.Number = c + 1;
+    column.Name = from.Described && !from.Name.empty() ? CutText(from.Name, kNameLength) : "Column" + std::to_string(c + 1);
+    column.Units = CutText(from.Units, kNameLength);
+    if (from.Described || from.IsString) column.Style = from.FormatStyle;
+    if (from.Described) column.Digits = from.FormatDigits;
+    column.Values = std::move(from.Values);
   }
   return true;
 }

@@ -29,6 +29,13 @@ std::string GetStringValue(int32_t index) {
   return "??";
 }
 
+const std::string& WholeStringValue(int32_t index) {
+  static const std::string kUnknown = "??";
+  const auto& entries = StringValueTable.Entries;
+  if (index >= 1 && static_cast<std::size_t>(index) <= entries.size()) return entries[index - 1];
+  return kUnknown;
+}
+
 int32_t StringValueCount() { return static_cast<int32_t>(StringValueTable.Entries.size()); }
 
 int32_t StoreStringValue(std::string text) {
@@ -43,6 +50,8 @@ int32_t StoreStringValue(std::string text) {
   table.Index.emplace(std::move(text), index);
   return index;
 }
+
+int32_t StoreExactStringValue(const std::string& text) { return StoreStringValue("'" + text + "'"); }
 
 int64_t StringCaseClass(int64_t index) {
   const auto& classes = StringValueTable.CaseClass;

@@ -31,12 +31,18 @@ void ResetStringValueTable();
 // The text of entry `index`; outside the table "??" with code 302 and its text.
 std::string GetStringValue(int32_t index);
 
+// The whole text of entry `index`, for writers that must not cut it; "??"
+// outside the table, with no error.
+const std::string& WholeStringValue(int32_t index);
+
 // The number of entries.
 int32_t StringValueCount();
 
 // Stores a text (one pair of enclosing single quotes dropped) and returns the
 // index of the entry holding exactly that text.
 int32_t StoreStringValue(std::string text);
+// Stores a text exactly as it is, enclosing quotes and all.
+int32_t StoreExactStringValue(const std::string& text);
 
 // The case class of entry `index`: equal for two entries exactly when their
 // texts are equal without regard to case. Outside the table the index itself.

@@ -86,10 +86,18 @@ const char* KindName(int32_t kind) {
   }
 }
 
-void WriteCellString(TByteWriter& w, Extended value) {
+// A longer text than the cell's length byte counts is not cut quietly: the
+// save is refused, naming the cell.
+void WriteCellString(TByteWriter& w, Extended value, int32_t row, int32_t column, const std::string& table) {
+  constexpr std::size_t kTextRoom = 255;
   std::string text;
-  if (value >= 1 && value <= StringValueCount())
-    text = CutText(GetStringValue(static_cast<int32_t>(value)), 255);
+  if (value >= 1 && value <= StringValueCount()) text = WholeStringValue(static_cast<int32_t>(value));
+  if (text.size() > kTextRoom) {
+    w.NoteOverflow("the length of the text in row " + std::to_string(row) + ", column " +
+                       std::to_string(column) + " of the " + table,
+                   static_cast<int64_t>(text.size()), kTextRoom);
+    text.resize(kTextRoom);
+  }
   w.I32(static_cast<int32_t>(text.size()) + 1);
   w.U8(static_cast<uint8_t>(text.size()));
   w.Raw(text);
@@ -148,7 +156,8 @@ void WriteTableBodyOf(TByteWriter& w, int32_t slot, const TTableEntry& table, in
       w.U8(c.FormatFlags);
     }
     if (strings && ColumnHoldsStrings(kind, c))
-      for (int32_t row = 0; row < r; ++row) WriteCellString(w, value(row));
+      for (int32_t row = 0; row < r; ++row)
+        WriteCellString(w, value(row), row + 1, i + 1, name);
   }
 }
 
@@ -251,7 +260,7 @@ bool ReadTableBody(TByteReader& r, int32_t mode, TLookupFile* target, Extended v
         if (!ReadCellString(r, text)) return FailRead();
         // An empty cell is written as an empty string; its value says which.
         if (text.empty() && c.Values[row] == EmptyValue) continue;
-        c.Values[row] = static_cast<int16_t>(StoreStringValue(text));
+        c.Values[row] = static_cast<int16_t>(StoreExactStringValue(text));
       }
     if (version < kEmptyCellsFrom)
       for (int32_t row = 0; row < rows; ++row)

@@ -27,6 +27,7 @@
 #include "model/variable_record.h"
 #include "platform/user_interface.h"
 #include "tables/lookup_table_files.h"
+#include "tables/lookup_text_reader.h"
 #include "tables/table_model.h"
 
 namespace kyv {
@@ -238,7 +239,8 @@ void AddExportHeaderColumn(const std::string& name, std::vector<std::string>& li
   }
   std::string line = FormatCodeText(v->Format, v->Digits) + " " + name + " ";
   if (!v->Units.empty()) line += "[" + v->Units + "]";
-  lines.push_back(line.substr(0, 30));
+  // Written whole: a reader that keeps less says so, a cut here would not.
+  lines.push_back(line);
 }
 
 void ExportVariable(const std::string& raw, ExportTarget& out, bool& first) {
@@ -255,7 +257,7 @@ void ExportVariable(const std::string& raw, ExportTarget& out, bool& first) {
   first = false;
   const Extended value = v->Order == 0 ? kNotInModel : v->Value;
   if (v->IsString)
-    out.Write("'" + GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))) + "'");
+    out.Write(QuotedLookupText(WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value))))));
   else
     out.Write(FormatNumber(PackDisplayFormat(0, 8), value));
 }

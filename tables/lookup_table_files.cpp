@@ -28,7 +28,7 @@
 #include "platform/user_interface.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
-#include "tables/table_text.h"
+#include "tables/lookup_text_reader.h"
 
 namespace kyv {
 
@@ -40,9 +40,7 @@ namespace {
 constexpr int32_t kEmptyStringCell = 32766;
 constexpr int32_t kIoWriteFault = 29;
 constexpr int32_t kMsgNotSaved = 811;
-constexpr int32_t kMsgHeadingCut = 814;
-// A column's heading: its name, a carriage return and its units in brackets.
-constexpr std::size_t kHeadingRoom = 30;
+constexpr int32_t kMsgCellNotWritable = 815;
 
 char StyleLetter(int32_t style) {
   switch (style) {
@@ -55,14 +53,44 @@ char StyleLetter(int32_t style) {
   }
 }
 
+bool IsTextColumn(const TTableColumn& column) { return column.IsString || column.FormatStyle == 4; }
+
 std::string CellText(const TTableColumn& column, int32_t row) {
   const Extended value =
       row - 1 < column.ValueCount() ? column.Values[row - 1] : EmptyValue;
-  if (column.IsString || column.FormatStyle == 4) {
+  if (IsTextColumn(column)) {
     if (!std::isfinite(static_cast<double>(value)) || value >= kEmptyStringCell) return "' '";
-    return "'" + GetStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))) + "'";
+    return QuotedLookupText(WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))));
   }
   return FormatNumber(PackDisplayFormat(0, 8), value);
+}
+
+// What a cell holds that the text forms cannot: a line end in a text (it
+// would end the row) or a value that is no number. Empty when every cell
+// can be written.
+std::string UnwritableCell(const TTableEntry& table) {
+  for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+    const TTableColumn& column = *table.Columns[i];
+    for (int32_t row = 1; row <= table.RowCount && row <= column.ValueCount(); ++row) {
+      const Extended value = column.Values[row - 1];
+      std::string what;
+      if (IsTextColumn(column)) {
+        if (std::isfinite(static_cast<double>(value)) && value < kEmptyStringCell &&
+            WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))).find_first_of("\r\n") !=
+                std::string::npos)
+          what = "a line end";
+      } else if (std::isnan(value)) {
+        what = "a value that is not a number";
+      }
+      if (!what.empty()) {
+        Err.MessageArgs[1] = "row " + std::to_string(row) + ", column " + std::to_string(i + 1) +
+                             " of the Lookup table " + table.Name;
+        Err.MessageArgs[2] = what;
+        return what;
+      }
+    }
+  }
+  return {};
 }
 
 // Shows why nothing was written, and leaves the same text pending for a
@@ -123,6 +151,13 @@ bool SaveLookupTableFile(const std::string& fileName) {
       return SaveRefused(FieldOverflowText(fileName, *overflow), kMsgNotSaved);
     bytes = w.Take();
   } else {
+    const auto pending = Err.MessageArgs;
+    if (!UnwritableCell(*display.Shown).empty()) {
+      Err.MessageArgs[0] = std::filesystem::path(fileName).filename().string().substr(0, 120);
+      const std::string text = GetMessageText(kMsgCellNotWritable);
+      Err.MessageArgs = pending;
+      return SaveRefused(text, kMsgCellNotWritable);
+    }
     bytes = LookupTableText(*display.Shown, ext == ".CSV");
   }
   if (!WriteFileAtomically(NormalizeSeparators(fileName), bytes)) {
@@ -156,150 +191,31 @@ namespace {
 
 constexpr int32_t kErrLookupRead = 153;
 
-// The lines of a text, each without its line end (CR LF, LF or CR), and
-// where each begins.
-struct TLines {
-  std::vector<std::string_view> Text;
-  std::vector<std::size_t> Start;
-};
-
-TLines SplitLines(std::string_view bytes) {
-  TLines lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = pos;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    lines.Text.push_back(bytes.substr(pos, end - pos));
-    lines.Start.push_back(pos);
-    if (end < bytes.size() && bytes[end] == '\r') ++end;
-    if (end < bytes.size() && bytes[end] == '\n') ++end;
-    pos = end;
-  }
-  return lines;
-}
-
-// The header line of the text form: two whole numbers.
-bool ParseCounts(std::string_view line, int32_t& rows, int32_t& columns) {
-  std::vector<std::string_view> items;
-  std::size_t pos = 0;
-  while (items.size() < 3) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-    if (pos >= line.size()) break;
-    const std::size_t from = pos;
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
-    items.push_back(line.substr(from, pos - from));
-  }
-  if (items.size() != 2) return false;
-  auto whole = [](std::string_view text, int32_t& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data() + (!text.empty() && text[0] == '+'), end, value);
-    return ec == std::errc() && ptr == end;
-  };
-  return whole(items[0], rows) && whole(items[1], columns);
-}
-
-// A heading cut to the room a column's heading has is said, not kept quiet.
-void NoteCutHeading(const std::string& fileName, int32_t column, const std::string& cut) {
-  const auto pending = Err.MessageArgs;
-  std::string shown = cut;
-  std::replace(shown.begin(), shown.end(), '\r', ' ');
-  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  Err.MessageArgs = {std::to_string(column), fileName.substr(0, 120), std::to_string(kHeadingRoom), shown};
-  LookupFileNotes.push_back(GetMessageText(kMsgHeadingCut));
-  Err.MessageArgs = pending;
-}
-
-// A column-information line: the format letter, the digit count, a blank,
-// the name and, after " [", the units.
-void TakeColumnInformation(std::string line, TTableColumn& column, int32_t number, const std::string& fileName) {
-  std::size_t first = 0;
-  while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
-  line.erase(0, first);
-  while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
-  if (line.empty()) return;
-  switch (std::toupper(static_cast<unsigned char>(line[0]))) {
-    case 'E': column.FormatStyle = 0; break;
-    case 'F': column.FormatStyle = 1; break;
-    // The writer's letter of the third style; read back as what it was.
-    case 'N': column.FormatStyle = 2; break;
-    case 'S': column.FormatStyle = 4; break;
-    default: column.FormatStyle = 3; break;
-  }
-  column.IsString = column.FormatStyle == 4 ? 1 : 0;
-  // The digits run to the blank before the name; a missing count is 3.
-  std::size_t nameAt = 3;
-  if (line.size() > 1 && std::isdigit(static_cast<unsigned char>(line[1]))) {
-    std::size_t end = 1;
-    int32_t digits = 0;
-    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) && digits < 100)
-      digits = digits * 10 + (line[end++] - '0');
-    column.FormatDigits = static_cast<uint8_t>(std::min(digits, 99));
-    nameAt = end + 1;
-  } else {
-    column.FormatDigits = 3;
-  }
-  const std::string text = nameAt < line.size() ? line.substr(nameAt) : std::string();
-  const std::size_t units = text.find(" [");
-  std::string heading = text;
-  if (units != std::string::npos) {
-    std::string name = text.substr(0, units);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-    heading = name + "\r" + text.substr(units + 1);
-  }
-  column.Header = CutText(heading, kHeadingRoom);
-  if (column.Header.size() < heading.size()) NoteCutHeading(fileName, number, column.Header);
-}
-
-// The text and CSV forms into a new Lookup table. The counts of the header
-// must fit the file: every row a line of its own, every cell at least a
-// character, so that a damaged header cannot ask for more than the file holds.
-bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool csv) {
-  const TLines lines = SplitLines(bytes);
-  int32_t rows = 0, columns = 0;
-  std::size_t first = 0;  // the first line after the header
-  if (csv) {
-    const std::string_view line = lines.Text.empty() ? std::string_view() : lines.Text[0];
-    // A separator inside a quoted string belongs to the string.
-    columns = 1;
-    bool quoted = false;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i)
-      if (line[i] == '\'')
-        quoted = !quoted;
-      else if (!quoted && line[i] == Chars.ListSeparator)
-        ++columns;
-    rows = static_cast<int32_t>(lines.Text.size());
-  } else {
-    if (lines.Text.empty() || !ParseCounts(lines.Text[0], rows, columns))
-      return SetError(kErrLookupRead), false;
-    first = 1;
-    // A negative count asks for the rows to be counted.
-    const int64_t information = columns < 0 ? -static_cast<int64_t>(columns) : 0;
-    const int64_t rest = static_cast<int64_t>(lines.Text.size()) - 1 - information;
-    if (rows < 0) rows = static_cast<int32_t>(std::clamp<int64_t>(rest, 0, INT32_MAX));
-  }
-  const int64_t width = std::abs(static_cast<int64_t>(columns));
-  const int64_t lineCount = static_cast<int64_t>(lines.Text.size()) - static_cast<int64_t>(first);
-  const int64_t information = columns < 0 ? width : 0;
-  const std::size_t dataLine = first + static_cast<std::size_t>(std::min(information, lineCount));
-  const std::size_t dataStart = dataLine < lines.Start.size() ? lines.Start[dataLine] : bytes.size();
-  const int64_t dataBytes = static_cast<int64_t>(bytes.size() - dataStart);
-  if (width == 0 || information > lineCount || rows > lineCount - information ||
-      width * rows > dataBytes + rows)
-    return SetError(kErrLookupRead), false;
-  if (!NewTable(tkLookup, rows, static_cast<int32_t>(width), "")) {
+// The text and CSV forms into a new Lookup table.
+bool ReadLookupTextTable(std::string_view bytes, const std::string& fileName, bool csv) {
+  TLookupText text;
+  const bool read = ReadLookupText(bytes, fileName, csv, text);
+  LookupFileNotes = std::move(text.Notes);
+  if (!read) return false;
+  const int32_t columns = static_cast<int32_t>(text.Columns.size());
+  if (!NewTable(tkLookup, text.Rows, columns, "")) {
     if (Err.CalcErrorCode <= 0) SetError(kErrLookupRead);
     return false;
   }
   TTableEntry& table = *Tables.Display(tkLookup).Shown;
-  for (int64_t i = 0; i < information; ++i) {
-    const std::string_view line = lines.Text[first + i];
-    // An empty line ends the reading: the table keeps its columns, unread.
-    if (line.find_first_not_of(" \t") == std::string_view::npos) return true;
-    if (i < static_cast<int64_t>(table.Columns.size()))
-      TakeColumnInformation(std::string(line), *table.Columns[i], static_cast<int32_t>(i + 1), fileName);
+  for (int32_t i = 0; i < columns && i < static_cast<int32_t>(table.Columns.size()); ++i) {
+    TLookupTextColumn& from = text.Columns[i];
+    TTableColumn& column = *table.Columns[i];
+    if (from.Described) {
+      column.Header = from.Heading;
+      column.FormatDigits = from.FormatDigits;
+    }
+    if (from.Described || from.IsString) column.FormatStyle = from.FormatStyle;
+    column.IsString = from.IsString ? 1 : 0;
+    if (column.ValueCount() < text.Rows) column.Values.resize(text.Rows, EmptyValue);
+    std::copy(from.Values.begin(), from.Values.end(), column.Values.begin());
   }
-  return ReadTableText(tkLookup, bytes.substr(dataStart), fileName);
+  return true;
 }
 
 }  // namespace
@@ -332,7 +248,7 @@ int32_t OpenLookupTableFile(const std::string& fileName) {
     if (!DecodeLookupTableBody) return 99;
     read = DecodeLookupTableBody(bytes, fileName) != 0;
   } else {
-    read = ReadLookupText(WithoutByteOrderMark(bytes), fileName, ext == ".CSV");
+    read = ReadLookupTextTable(bytes, fileName, ext == ".CSV");
   }
   const bool made = list.size() > before;
   // A file read only in part leaves no table behind: its message says why.

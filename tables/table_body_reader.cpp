@@ -87,7 +87,9 @@ bool ReadLookupColumns(TByteReader& r, const TTableBodyHead& head, TLookupFile& 
       for (auto& v : c.Values) {
         std::string text;
         if (!ReadCellString(r, text)) return false;
-        v = StoreStringValue(text);
+        // An empty cell is written as an empty string; its value says which.
+        if (text.empty() && v == EmptyValue) continue;
+        v = StoreExactStringValue(text);
       }
     if (!r.Ok()) return false;
   }

@@ -35,16 +35,6 @@ std::string WriteTable(int32_t kind);
 // when a line is missing or is not a flag and a number.
 bool ReadTable(int32_t kind, TTextLines& lines);
 
-// Reads the cells of a text or CSV table, rows in order and within a row
-// the columns, into the displayed table of a kind, which the caller has
-// sized; `text` starts at the first data line. Fields end at a blank, a tab
-// or the list separator (a tab also ends an empty field); a field in single
-// quotes is a string, which makes its column a string column ("' '" is an
-// empty string cell); the rest of a row's line after its last column is
-// skipped. False with CalcErrorCode 162 (an open quote) or 355 (no number;
-// "in row n" and `sourceName`).
-bool ReadTableText(int32_t kind, std::string_view text, const std::string& sourceName);
-
 // A real written into the export file (20 characters, scientific) and read back.
 std::string ExportReal(long double value);
 bool ParseExportReal(std::string_view text, long double& value);

@@ -206,13 +206,14 @@ TEST_F(FunctionCallTest, TextAndCommaSeparatedLookupFiles) {
   EXPECT_EQ(Err.CalcErrorCode, 326);
   EXPECT_EQ(GetMessageText(326), "Unexpected error while evaluating #b.");
 
-  // A field that is no number stops the reading with a box and loads nothing.
+  // A field that is no number stops the reading, naming its cell, and
+  // loads nothing; the caller reports it.
   ClearError();
   const std::string bad = Write("bad.csv", "1,2\n3,4x\n");
   EXPECT_EQ(OpenLookupSource(bad), 0);
-  EXPECT_EQ(Err.CalcErrorCode, 370);
-  ASSERT_FALSE(ui.boxes.empty());
-  EXPECT_EQ(ui.boxes.back().text, "An illegal character was encountered in position 2 of the string 4x while reading " + bad + ". ");
+  EXPECT_EQ(Err.CalcErrorCode, 355);
+  EXPECT_EQ(GetMessageText(355), "IO error in row 2, column 2 encountered while trying to read file " + bad + ".");
+  EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(LookupFiles.LookupFileList.size(), 3u);
 
   // A column found by name at compile time becomes "#n", a string.

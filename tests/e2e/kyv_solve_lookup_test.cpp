@@ -20,6 +20,10 @@ class KyvSolveLookup : public KyvSolveModelTest {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   // The pump curve: Q = 0, 10, 20, 30, 40 and H = 50, 48, 42, 32, 18.
   std::string Pump() {
     return WriteFile("pump.txt", "5 -2\nA3 Q\nA3 H\n0 50\n10 48\n20 42\n30 32\n40 18\n");
@@ -245,6 +249,82 @@ TEST_F(KyvSolveLookup, Interpolate2DRefusesTooFewAndDuplicatedRows) {
             "error 330: There is no variability in the values of x.  Use one-dimensional "
             "interpolation.\n"
             "equation at line 1: y = INTERPOLATE2D('flat.txt','x','y','z', x=1, y=1)\n");
+}
+
+// Text cells that the text forms must quote, a text column that holds
+// numbers and a row that ends in an empty cell, saved in each form and read
+// back both as a Lookup tab and by calls that name the file.
+TEST_F(KyvSolveLookup, OddCellsReadBackThroughEveryFormAndEveryReader) {
+  WriteFile("people.txt",
+            "3 -3\nS0 Name\nA3 Age\nS0 Code\n"
+            "O'Neil\t41\t7\n'tab\there; a, b ''q'''\t\t'x'\n2\t-1.5E-300\t\n");
+  Outcome run = Run("$OPENLOOKUP 'people.txt' T$\n$SAVELOOKUP 'people' 'p.txt'\n"
+                    "$SAVELOOKUP 'people' 'p.csv'\n$SAVELOOKUP 'people' 'p.lkt'\nx = 1\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile("p.txt"),
+            "3 -3\r\nS0 Name\r\nA3 Age\r\nS0 Code\r\n"
+            "'O''Neil'\t4.10000000E+01\t'7'\t\r\n"
+            "'tab\there; a, b ''q'''\t9.99000000E+3998\t'x'\t\r\n"
+            "'2'\t-1.50000000E-300\t' '\t\r\n");
+  const std::string reads = "A$ = LOOKUP$(T$, 1, 1)\nB$ = LOOKUP$(T$, 2, 1)\nC$ = LOOKUP$(T$, 3, 1)\n"
+                            "D$ = LOOKUP$(T$, 1, 3)\na = LOOKUP(T$, 1, 2)\nb = LOOKUPCELLEMPTY(T$, 2, 2)\n"
+                            "c = LOOKUP(T$, 3, 2)\nd = LOOKUPCELLEMPTY(T$, 3, 3)\nn = NLOOKUPROWS(T$)\n"
+                            "e = LOOKUPCELLEMPTY(T$, 3, 1)\n";
+  for (const char* file : {"people.txt", "p.txt", "p.csv", "p.lkt"}) {
+    for (const bool tab : {true, false}) {
+      const std::string model = tab ? std::string("$OPENLOOKUP '") + file + "' T$\n" + reads
+                                    : std::string("T$ = '") + file + "'\n" + reads;
+      run = Run(model);
+      ASSERT_EQ(run.status, 0) << file << " " << tab << "\n" << run.output;
+      EXPECT_NE(run.output.find("A$\tO'Neil\t\n"), std::string::npos) << file << tab << run.output;
+      EXPECT_NE(run.output.find("B$\ttab\there; a, b 'q'\t\n"), std::string::npos) << file << tab << run.output;
+      EXPECT_NE(run.output.find("C$\t2\t\n"), std::string::npos) << file << tab << run.output;
+      EXPECT_NE(run.output.find("D$\t7\t\n"), std::string::npos) << file << tab << run.output;
+      const auto v = Values(run.output);
+      EXPECT_EQ(v.at("a"), 41) << file << tab;
+      // LOOKUPCELLEMPTY gives 0 for an empty cell, 1 for one that holds something.
+      EXPECT_EQ(v.at("b"), 0) << file << tab;
+      EXPECT_NEAR(static_cast<double>(v.at("c") / -1.5E-300L), 1, 1E-12) << file << tab;
+      EXPECT_EQ(v.at("d"), 0) << file << tab;
+      EXPECT_EQ(v.at("e"), 1) << file << tab;
+      EXPECT_EQ(v.at("n"), 3) << file << tab;
+    }
+  }
+}
+
+// A file $EXPORT wrote is a lookup file: a call that names it reads it.
+TEST_F(KyvSolveLookup, AnExportedFileIsReadByTheCallsThatNameIt) {
+  Outcome run = Run("a = 2\nb = a*3\nS$ = 'x, y'\n$EXPORT 'ex.txt' a, b, S$\n$EXPORT 'ex.csv' a, b, S$\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* file : {"ex.txt", "ex.csv"}) {
+    run = Run(std::string("F$ = '") + file + "'\nx = LOOKUP(F$, 1, 1)\ny = LOOKUP(F$, 1, 2)\n" +
+              "n = NLOOKUPROWS(F$)\nT$ = LOOKUP$(F$, 1, 3)\n");
+    ASSERT_EQ(run.status, 0) << file << "\n" << run.output;
+    const auto v = Values(run.output);
+    EXPECT_EQ(v.at("x"), 2) << file;
+    EXPECT_EQ(v.at("y"), 6) << file;
+    EXPECT_EQ(v.at("n"), 1) << file;
+    EXPECT_NE(run.output.find("T$\tx, y\t\n"), std::string::npos) << file << run.output;
+  }
+}
+
+// Text longer than a ".LKT" cell holds is refused by name and the old file
+// kept; the text forms hold it whole.
+TEST_F(KyvSolveLookup, ALongTextIsKeptWholeOrItsSaveRefused) {
+  WriteFile("long.txt", "1 -1\nS0 Note\n'" + std::string(300, 'n') + "'\n");
+  WriteFile("long.lkt", "old");
+  Outcome run = Run("$OPENLOOKUP 'long.txt' T$\n$SAVELOOKUP 'long' 'long.lkt'\nx = 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("long.lkt was not saved: the length of the text in row 1, column 1 of the Lookup "
+                            "table long is 300, and the file can hold at most 255.  Nothing was written."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile("long.lkt"), "old");
+  run = Run("$OPENLOOKUP 'long.txt' T$\n$SAVELOOKUP 'long' 'again.csv'\nx = 1\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = Run("n = STRINGLEN(LOOKUP$('again.csv', 1, 1))\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Values(run.output).at("n"), 300);
 }
 
 }  // namespace

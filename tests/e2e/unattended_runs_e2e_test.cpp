@@ -112,6 +112,25 @@ TEST(UnattendedRunsE2E, MacroFileNamesKeepTheirCase) {
       << r.Log;
 }
 
+// A text with an apostrophe typed into a Lookup cell by a macro, saved in
+// both text forms and opened again: each reads back as written, all four
+// columns of the CSV file too.
+TEST(UnattendedRunsE2E, AnApostropheInALookupCellSurvivesSaveAndOpen) {
+  MacroProgramFolder folder;
+  folder.Write("people.txt", "1 -4\nS0 Name\nA3 Age\nA3 Height\nA3 Mass\n'Smith'\t41\t1.8\t80\n");
+  folder.Write("run.emf",
+               "OPENLOOK people.txt\nLOOKUP['people',1,1]=O'Neil\nSAVELOOK p1.txt\nSAVELOOK p2.csv\n"
+               "OPENLOOK p1.txt\nSAVELOOK r1.txt\nOPENLOOK p2.csv\nSAVELOOK r2.csv\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Log;
+  EXPECT_EQ(r.Log.find("*** Error ***"), std::string::npos) << r.Log;
+  EXPECT_EQ(folder.Read("p2.csv"), "'O''Neil',4.10000000E+01,1.80000000E+00,8.00000000E+01,\r\n");
+  EXPECT_NE(folder.Read("p1.txt").find("\r\n'O''Neil'\t4.10000000E+01\t"), std::string::npos)
+      << folder.Read("p1.txt");
+  EXPECT_EQ(folder.Read("r1.txt"), folder.Read("p1.txt"));
+  EXPECT_EQ(folder.Read("r2.csv"), folder.Read("p2.csv"));
+}
+
 // The solve that reaches the iteration limit says so, whatever asked for it.
 TEST(UnattendedRunsE2E, TheIterationLimitIsReportedAsSuch) {
   MacroProgramFolder folder;

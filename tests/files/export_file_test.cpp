@@ -117,34 +117,5 @@ TEST(TableText, RecordsTurnTheOldEmptyMarkIntoAnEmptyCell) {
   Tables = TTableState{};
 }
 
-TEST(TableText, TextTablesReadStringsNumbersAndEmptyFields) {
-  Tables = TTableState{};
-  SetDecimalSeparator('.');
-  ASSERT_TRUE(NewTable(tkLookup, 3, 2, "L"));
-  ASSERT_TRUE(ReadTableText(tkLookup, "1.5\t'a b'\tignored\r\n\t2\r\n3,4\n", "t.txt"));
-  const TTableEntry& t = *Tables.Display(tkLookup).Shown;
-  EXPECT_EQ(t.Columns[0]->Values[0], 1.5L);
-  EXPECT_EQ(GetStringValue(static_cast<int32_t>(t.Columns[1]->Values[0])), "a b");
-  EXPECT_EQ(t.Columns[1]->FormatStyle, 4);
-  EXPECT_EQ(t.Columns[0]->Values[1], EmptyValue);  // a tab ends an empty field
-  EXPECT_EQ(t.Columns[1]->Values[1], 2);
-  EXPECT_EQ(t.Columns[0]->Values[2], 3);
-  EXPECT_EQ(t.Columns[1]->Values[2], 4);
-
-  struct Case {
-    const char* text;
-    int32_t code;
-    const char* message;
-  } cases[] = {{"'open\r\n", 162, "Missing single quote mark or syntax error."},
-               {"1 x2\r\n", 355, "IO error in row 1 encountered while trying to read file t.txt."}};
-  for (const auto& c : cases) {
-    EXPECT_FALSE(ReadTableText(tkLookup, c.text, "t.txt"));
-    EXPECT_EQ(Err.CalcErrorCode, c.code);
-    EXPECT_EQ(GetMessageText(c.code), c.message);
-    ClearError();
-  }
-  Tables = TTableState{};
-}
-
 }  // namespace
 }  // namespace kyv::testing

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "compiler/lookup_sources.h"
+#include "model/lookup_files.h"
 #include "core/string_values.h"
 #include "files/model_file_fixture.h"
 #include "tables/lookup_table_files.h"
+#include "tables/lookup_text_reader.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -127,8 +131,8 @@ TEST_F(LookupFilesTest, AFileThatCannotBeReadAddsNoTable) {
     int32_t code;
     const char* message;
   } cases[] = {
-      {"n.csv", "1.5,abc,\r\n", 355, "IO error in row 1 encountered while trying to read file "},
-      {"n.txt", "2 1\r\n1\t\r\nx\t\r\n", 355, "IO error in row 2 encountered while trying to read file "},
+      {"n.csv", "1.5,abc,\r\n", 355, "IO error in row 1, column 2 encountered while trying to read file "},
+      {"n.txt", "2 1\r\n1\t\r\nx\t\r\n", 355, "IO error in row 2, column 1 encountered while trying to read file "},
       {"q.txt", "1 -1\r\nS0 name\r\n'abc\t\r\n", 162, "Missing single quote mark or syntax error."},
       {"h.txt", "rows 1\r\n1\r\n", 153, "An error was encountered in reading a Lookup file or table."},
       {"big.txt", "5 1\r\n1\r\n2\r\n", 153, "An error was encountered in reading a Lookup file or table."},
@@ -245,6 +249,192 @@ TEST_F(LookupFilesTest, ADamagedBinaryFileIsRefusedNamingItsPart) {
   Tables = TTableState{};
   ASSERT_EQ(OpenLookupTableFile(folder.Path("good.lkt")), 0);
   EXPECT_EQ(Shown(), written);
+}
+
+// The reader of both text forms: every cell stays in its place, a text
+// column keeps the numbers written in it as text, and a cell that cannot be
+// read is named.
+TEST(LookupTextReader, CellsStayInPlaceAndTextColumnsKeepTheirNumbersAsText) {
+  SetDecimalSeparator('.');
+  const struct {
+    const char* bytes;
+    bool csv;
+    std::vector<std::vector<std::string>> cells;  // by column; "'x'" a text, "" empty
+  } cases[] = {
+      // A row ending in an empty cell takes nothing from the next row.
+      {"2 2\r\n1\t\r\n3\t4\r\n", false, {{"1.000000", "3.000000"}, {"", "4.000000"}}},
+      {"3 2\r\n1.5\t'a b'\tignored\r\n\t2\r\n3,4\n", false,
+       {{"1.500000", "", "3.000000"}, {"'a b'", "'2'", "'4'"}}},
+      {"2 -2\r\nS0 Name\r\nA3 x\r\n1\t2\r\nalpha\t3\r\n", false, {{"'1'", "'alpha'"}, {"2.000000", "3.000000"}}},
+      {"1 2\r\n'O''Neil'\t'it''s, ''x'''\r\n", false, {{"'O'Neil'"}, {"'it's, 'x''"}}},
+      // No column is left out of a CSV file, whichever line is widest.
+      {"1,'a,b'\r\n4,,6,\r\n\r\n", true, {{"1.000000", "4.000000"}, {"'a,b'", ""}, {"", "6.000000"}}},
+  };
+  for (const auto& c : cases) {
+    TLookupText text;
+    ASSERT_TRUE(ReadLookupText(c.bytes, "t.txt", c.csv, text)) << c.bytes << GetMessageText(Err.CalcErrorCode);
+    std::vector<std::vector<std::string>> cells;
+    for (const TLookupTextColumn& column : text.Columns) {
+      std::vector<std::string> seen;
+      for (const Extended v : column.Values)
+        seen.push_back(v == EmptyValue      ? ""
+                       : column.IsString ? "'" + GetStringValue(static_cast<int32_t>(v)) + "'"
+                                         : std::to_string(static_cast<double>(v)));
+      cells.push_back(seen);
+    }
+    EXPECT_EQ(cells, c.cells) << c.bytes;
+  }
+
+  const struct {
+    const char* bytes;
+    int32_t code;
+    const char* message;
+  } refused[] = {
+      {"1 1\r\n'open\r\n", 162, "Missing single quote mark or syntax error."},
+      {"1 2\r\n'O'Neil'\t1\r\n", 162, "Missing single quote mark or syntax error."},
+      {"2 2\r\n1 2\r\n3 x2\r\n", 355, "IO error in row 2, column 2 encountered while trying to read file t.txt."},
+      {"3 1\r\n1\r\n2\r\n", 153, "An error was encountered in reading a Lookup file or table."},
+  };
+  for (const auto& c : refused) {
+    TLookupText text;
+    EXPECT_FALSE(ReadLookupText(c.bytes, "t.txt", false, text)) << c.bytes;
+    EXPECT_EQ(Err.CalcErrorCode, c.code) << c.bytes;
+    EXPECT_EQ(GetMessageText(c.code), c.message) << c.bytes;
+    ClearError();
+  }
+}
+
+// Cells as the table functions see them in a file they name: the same text
+// as the window shows, with no name or format.
+std::vector<std::vector<std::string>> CellsOfFile(const TLookupFile& file) {
+  std::vector<std::vector<std::string>> cells;
+  for (const TLookupColumn& c : file.Columns) {
+    std::vector<std::string> seen;
+    for (const Extended v : c.Values)
+      seen.push_back(v == EmptyValue ? ""
+                     : c.Style == 4  ? "'" + GetStringValue(static_cast<int32_t>(v)) + "'"
+                                     : std::to_string(static_cast<double>(v)));
+    cells.push_back(seen);
+  }
+  return cells;
+}
+
+std::vector<std::vector<std::string>> CellsOf(const std::vector<Column>& columns) {
+  std::vector<std::vector<std::string>> cells;
+  for (const Column& c : columns) cells.push_back(c.Cells);
+  return cells;
+}
+
+// The oddest legal content through every writer of a Lookup table and back
+// through both readers: the window's and that of a call naming the file.
+// What a form cannot hold is refused by name and the old file stays.
+TEST_F(LookupFilesTest, OddCellsComeBackThroughEveryWriterAndReader) {
+  const std::string longText = std::string(279, 'x') + "\xE9nd of 300 characters";
+  ASSERT_EQ(longText.size(), 300u);
+  const std::vector<std::string> texts = {"O'Neil",  "tab\there, comma; semi", "caf\xE9 \xC4rger 'q'",
+                                          longText, "",                        "42"};
+  const Extended numbers[] = {1.5L, -2.25E-300L, 1.25E4000L, -6.5E-4000L, EmptyValue, 0};
+  auto build = [&](const std::string& fourth) {
+    Tables = TTableState{};
+    ASSERT_TRUE(NewTable(tkLookup, 6, 3, "Source"));
+    TTableEntry& t = *Tables.Display(tkLookup).Shown;
+    const struct {
+      const char* header;
+      uint8_t style, digits;
+    } formats[] = {{"Name", 4, 0}, {"Value\r[kPa]", 0, 8}, {"Code", 4, 0}};
+    for (int c = 0; c < 3; ++c) {
+      t.Columns[c]->Header = formats[c].header;
+      t.Columns[c]->FormatStyle = formats[c].style;
+      t.Columns[c]->FormatDigits = formats[c].digits;
+      t.Columns[c]->IsString = formats[c].style == 4;
+    }
+    for (int r = 0; r < 6; ++r) {
+      const std::string text = r == 3 ? fourth : texts[r];
+      t.Columns[0]->Values[r] = text.empty() ? EmptyValue : StoreStringValue(text);
+      t.Columns[1]->Values[r] = numbers[r];
+      // Text that a number could be read from, and a column mostly empty.
+      t.Columns[2]->Values[r] = r == 1 ? StoreStringValue("9.5") : r == 2 ? StoreStringValue(" lead") : EmptyValue;
+    }
+  };
+  for (const char* ext : {".txt", ".csv", ".lkt"}) {
+    build(longText);
+    const std::string name = std::string("odd") + ext;
+    const std::string path = folder.Path(name);
+    if (std::string(ext) == ".lkt") {
+      // A cell's text has a length byte: 300 characters are refused by name.
+      folder.Write(name, "old");
+      ClearError();
+      EXPECT_FALSE(SaveLookupTableFile(path));
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text,
+                "odd.lkt was not saved: the length of the text in row 4, column 1 of the Lookup table Source is "
+                "300, and the file can hold at most 255.  Nothing was written.");
+      EXPECT_EQ(folder.Read(name), "old");
+      ui.boxes.clear();
+      ClearError();
+      build(longText.substr(0, 255));
+    }
+    const std::vector<Column> expected = Shown();
+    ASSERT_TRUE(SaveLookupTableFile(path)) << name;
+    ASSERT_EQ(OpenLookupTableFile(path), 0) << name << " " << GetMessageText(Err.CalcErrorCode);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << name;
+    ASSERT_EQ(Tables.Display(tkLookup).Shown->Name, "odd") << name;
+    const std::vector<Column> back = Shown();
+    if (std::string(ext) == ".csv") {
+      EXPECT_EQ(CellsOf(back), CellsOf(expected)) << name;
+    } else {
+      EXPECT_EQ(back, expected) << name;
+    }
+    LookupFiles = TLookupFileState{};
+    TLookupFile* file = nullptr;
+    ASSERT_GT(OpenLookupSource(path, &file), 0) << name << " " << GetMessageText(Err.CalcErrorCode);
+    EXPECT_EQ(CellsOfFile(*file), CellsOf(expected)) << name;
+    EXPECT_TRUE(ui.boxes.empty()) << name;
+  }
+  // The model file stores the same body.
+  build(longText);
+  folder.Write("odd.kyv", "old");
+  EXPECT_FALSE(SaveModelFile(folder.Path("odd.kyv"), false, false, false));
+  EXPECT_EQ(folder.Read("odd.kyv"), "old");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find("the length of the text in row 4, column 1 of the Lookup table Source is 300"),
+            std::string::npos)
+      << ui.boxes[0].text;
+  ui.boxes.clear();
+  build(longText.substr(0, 255));
+  const std::vector<Column> expected = Shown();
+  Save("odd.kyv");
+  Open("odd.kyv");
+  EXPECT_EQ(Shown(), expected);
+}
+
+// A value that is no number, or a text with a line end in it, cannot be
+// written in a text form: the save is refused by the cell and the old file
+// stays.
+TEST_F(LookupFilesTest, CellsTheTextFormsCannotHoldAreRefusedByName) {
+  const struct {
+    bool text;
+    const char* what;
+  } cases[] = {{false, "a value that is not a number"}, {true, "a line end"}};
+  for (const auto& c : cases) {
+    for (const char* name : {"bad.txt", "bad.csv"}) {
+      Tables = TTableState{};
+      ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Bad"));
+      TTableColumn& column = *Tables.Display(tkLookup).Shown->Columns[1];
+      column.IsString = c.text;
+      column.FormatStyle = c.text ? 4 : 0;
+      column.Values[1] = c.text ? StoreStringValue("two\r\nlines") : std::numeric_limits<Extended>::quiet_NaN();
+      folder.Write(name, "old");
+      ui.boxes.clear();
+      EXPECT_FALSE(SaveLookupTableFile(folder.Path(name))) << name;
+      EXPECT_EQ(folder.Read(name), "old") << name;
+      ASSERT_EQ(ui.boxes.size(), 1u) << name;
+      EXPECT_EQ(ui.boxes[0].text, std::string(name) + " was not saved: row 2, column 2 of the Lookup table Bad holds " +
+                                      c.what + ", which the file cannot hold.  Nothing was written.");
+      ClearError();
+    }
+  }
+  ui.boxes.clear();
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(TableCommandDialogsTest, SavedTextTableOpensAsANewTabAndAClashCanBeCancel
   OpenLookupTableCommand(nullptr);
   ASSERT_EQ(ui.boxes.size(), 3u);
   EXPECT_EQ(ui.boxes[2].text,
-            "IO error in row 1 encountered while trying to read file " + File("BAD.CSV") + ".");
+            "IO error in row 1, column 2 encountered while trying to read file " + File("BAD.CSV") + ".");
   EXPECT_EQ(Tables.List(tkLookup).size(), 2u);
   EXPECT_EQ(lines.size(), 1u);
 }
