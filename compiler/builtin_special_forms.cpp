@@ -348,8 +348,8 @@ void CompileUncertaintyCall(TNameOperand& name, const TBuiltInFunctionRecord& f,
   WriteOpcode(name, f.Opcode, f.SubCode);
 }
 
-// CONVERTTEMP(C, F, T): the two scales become string codes (20000 plus the
-// index of the scale letter); a string variable is read when evaluated.
+// CONVERTTEMP(C, F, T): the two scales become the codes of their letters as
+// string constants; a string variable is read when evaluated.
 void CompileConvertTempCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall& call) {
   std::string& text = name.Text;
   if (call.Args.size() != 3) {
@@ -367,7 +367,7 @@ void CompileConvertTempCall(TNameOperand& name, const TBuiltInFunctionRecord& f,
     RemoveQuoteMarks(unit);
     if (Err.CalcErrorCode > 0) return;
     TrimShortStr(unit);
-    codes[k] = std::to_string(op::kStringConstantBase + StoreStringValue(UpperCase(unit)));
+    codes[k] = std::to_string(op::StringConstantCode(StoreStringValue(UpperCase(unit))));
   }
   text.replace(call.Args[0].first, call.Args[1].second - call.Args[0].first,
                codes[0] + Chars.ListSeparator + codes[1]);

@@ -83,9 +83,9 @@ int32_t MainVariable(const std::string& name) {
 
 // ---- CONVERT ----------------------------------------------------------------------
 
-// A unit argument: its text and code (20000 plus its string index), or code
+// A unit argument: its text and code (its string constant's code), or code
 // 1 when a string variable holds it and its value is known only when solved.
-int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale) {
+int64_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale) {
   if (arg == "$") arg = "'$'";
   if (arg.empty() || arg.back() != '$') {
     RemoveQuoteMarks(arg);
@@ -95,7 +95,7 @@ int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale)
       arg = UpperCase(arg);
     }
     unit = arg;
-    return op::kStringConstantBase + StoreStringValue(arg);
+    return op::StringConstantCode(StoreStringValue(arg));
   }
   unit = arg;
   if (Compile.CurrentRoutineIndex > 0) {
@@ -108,7 +108,7 @@ int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale)
       return 1;
     const int32_t stringIndex = static_cast<int32_t>(value + 0.5L);
     unit = GetStringValue(stringIndex);
-    return op::kStringConstantBase + stringIndex;
+    return op::StringConstantCode(stringIndex);
   }
   if (!Model.CurrentProgramUnit) return 1;
   const int32_t index = FindOrAddVariable(arg, Compile.StatementStart);
@@ -121,7 +121,7 @@ int32_t ResolveUnitArgument(std::string arg, std::string& unit, bool upperScale)
   if (fixed && v.Value >= 1 && v.Value <= count) {
     const int32_t stringIndex = static_cast<int32_t>(v.Value + 0.5L);
     unit = GetStringValue(stringIndex);
-    return op::kStringConstantBase + stringIndex;
+    return op::StringConstantCode(stringIndex);
   }
   return 1;
 }
@@ -134,13 +134,13 @@ void CompileConvertCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCa
     return;
   }
   std::string units[2];
-  int32_t codes[2];
+  int64_t codes[2];
   for (int k = 0; k < 2; ++k) {
     codes[k] = ResolveUnitArgument(call.Arg(text, k), units[k], false);
     if (Err.CalcErrorCode > 0) return;
   }
   std::string factorText = kFactorAtRunTime;
-  if (codes[0] >= op::kStringConstantBase && codes[1] >= op::kStringConstantBase) {
+  if (op::IsStringConstantCode(codes[0]) && op::IsStringConstantCode(codes[1])) {
     if (!StartupHooks.ConvertUnits) {
       SetError(kErrSyntax);
       return;
@@ -155,7 +155,7 @@ void CompileConvertCall(TNameOperand& name, const TBuiltInFunctionRecord& f, TCa
   }
   std::string args = factorText;
   for (int k = 0; k < 2; ++k)
-    args += Sep() + (codes[k] >= op::kStringConstantBase ? std::to_string(codes[k]) : units[k]);
+    args += Sep() + (op::IsStringConstantCode(codes[k]) ? std::to_string(codes[k]) : units[k]);
   text.replace(call.Open + 1, call.Close - call.Open - 1, args);
   WriteOpcode(name, f.Opcode, f.SubCode);
 }

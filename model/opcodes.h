@@ -176,7 +176,24 @@ inline constexpr int32_t kParametricTable = -1001;
 // the first tab is -1.
 inline constexpr int32_t LookupTabCode(int32_t tabIndex) { return ~tabIndex; }
 inline constexpr int32_t kStringVariableTableBase = 10000;  // + variable number
-inline constexpr int32_t kStringConstantBase = 20000;       // + string index
 inline constexpr int32_t kColumnByNameBase = 9000;          // + string index
+
+// ---- String constants written as numbers ---------------------------------
+// Where the compiler writes a string constant as a number (the units of
+// CONVERT and CONVERTTEMP, so that a literal unit is told from a string
+// variable's text when evaluated), the number is this base plus the string's
+// index. String values themselves are bare indexes, and the table counts
+// them in 32 bits: every code lies above every index, so neither can read
+// as the other however many strings a run makes.
+inline constexpr int64_t kStringConstantBase = int64_t{1} << 32;
+inline constexpr int64_t StringConstantCode(int32_t index) { return kStringConstantBase + index; }
+inline constexpr bool IsStringConstantCode(long double value) {
+  return value > kStringConstantBase;
+}
+// The string index an operand carries: a constant's code less the base, any
+// other value as it stands.
+inline constexpr long double StringOperandIndex(long double value) {
+  return IsStringConstantCode(value) ? value - kStringConstantBase : value;
+}
 
 }  // namespace kyv::op

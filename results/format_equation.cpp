@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
+#include "core/text_helpers.h"
 #include "model/external_routines.h"
 #include "model/lookup_files.h"
 #include "model/program_units.h"
@@ -200,6 +201,20 @@ class TFormatWalk {
     return GetStringValue(eq_.StrConsts[next_str_++]);
   }
   std::string TableText(int32_t code);
+  // The string index of a string constant that the code holds as a number,
+  // shown by `item`; 0 for any other item. An item is asked once: its code
+  // is forgotten, so that a later item at the same address is not taken
+  // for it.
+  int32_t TakeStringCode(const TFormatItem* item) {
+    while (item != nullptr && item->Size == -1) item = item->Next.get();
+    for (auto it = string_codes_.begin(); it != string_codes_.end(); ++it) {
+      if (it->first != item) continue;
+      const int32_t index = it->second;
+      string_codes_.erase(it);
+      return index;
+    }
+    return 0;
+  }
   bool Statement(TFormatChain& result, bool& done);
   bool Operand(std::size_t& i);
   bool Function(std::size_t& i, int32_t c);
@@ -225,6 +240,9 @@ class TFormatWalk {
   const TEquationRecord& eq_;
   TFormatEquationContext& cx_;
   std::vector<TFormatChain> stack_;
+  // Items that show a string constant's code, with the constant's index: the
+  // number shown is rounded, the index must be exact.
+  std::vector<std::pair<const TFormatItem*, int32_t>> string_codes_;
   std::size_t next_const_ = 0;
   std::size_t next_str_ = 0;
   std::size_t next_loop_ = 0;
@@ -245,7 +263,6 @@ std::string TFormatWalk::TableText(int32_t code) {
       return "'" + (slash == std::string::npos ? file->Path : file->Path.substr(slash + 1)) + "'";
     }
   }
-  if (code >= op::kStringConstantBase) return "'" + GetStringValue(code - op::kStringConstantBase) + "'";
   if (code > op::kStringVariableTableBase && cx_.VariableName)
     return cx_.VariableName(code - op::kStringVariableTableBase);
   return "??";
@@ -302,10 +319,15 @@ bool TFormatWalk::Operand(std::size_t& i) {
   };
   int32_t n = 0;
   switch (c) {
-    case op::kConstant:
+    case op::kConstant: {
       if (next_const_ >= eq_.Consts.size()) return Fail();
-      Push(NumberOperand(layout_, eq_.Consts[next_const_++]));
+      const Extended value = eq_.Consts[next_const_++];
+      TFormatChain item = NumberOperand(layout_, value);
+      if (op::IsStringConstantCode(value))
+        string_codes_.emplace_back(item.get(), static_cast<int32_t>(op::StringOperandIndex(value)));
+      Push(std::move(item));
       return true;
+    }
     case op::kVariable:
       if (!index(n)) return false;
       Push(VariableOperand(layout_, cx_.VariableName ? cx_.VariableName(n) : "?"));
@@ -801,10 +823,8 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
     case op::kConvert: {
       if (!Need(3)) return false;
       std::vector<TFormatChain> e = PopArgs(3);
-      int32_t from = 0, to = 0;
-      IntegerText(e[1].get(), from);
-      IntegerText(e[2].get(), to);
-      if (from >= op::kStringConstantBase && to >= op::kStringConstantBase) {
+      const int32_t from = TakeStringCode(e[1].get()), to = TakeStringCode(e[2].get());
+      if (from > 0 && to > 0) {
         // The code holds the factor in every digit (the constant before the
         // two unit codes); the window shows it as the converter rounds it.
         if (next_const_ >= 3) {
@@ -814,8 +834,8 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
           if (ok && ChainText(e[0].get()) == FormatNumberText(factor))
             e[0] = NumberOperand(layout_, shown);
         }
-        std::string tu = GetStringValue(to - op::kStringConstantBase);
-        std::string fu = GetStringValue(from - op::kStringConstantBase);
+        std::string tu = GetStringValue(to);
+        std::string fu = GetStringValue(from);
         StripBrackets(tu);
         MarkExponents(tu, kFmtTextMax, layout_.DisplaySubscripts);
         StripBrackets(fu);
@@ -828,12 +848,9 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
         Push(std::move(product));
       } else {
         std::vector<TFormatChain> args;
-        for (int k : {1, 2}) {
-          int32_t n = 0;
-          IntegerText(e[k].get(), n);
-          args.push_back(n >= op::kStringConstantBase
-                             ? Item("'" + GetStringValue(n - op::kStringConstantBase) + "'")
-                             : std::move(e[k]));
+        for (const int32_t n : {from, to}) {
+          const int k = args.empty() ? 1 : 2;
+          args.push_back(n > 0 ? Item("'" + GetStringValue(n) + "'") : std::move(e[k]));
         }
         Push(CallForm(layout_, "Convert", std::move(args)));
       }
@@ -934,6 +951,11 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       return sub_named(2, kTwoArgumentNames, 5);
     case op::kThreeArguments: {
       static const char* const names[] = {"COPY$", "ConvertTemp"};
+      // A temperature scale written as a letter shows as that letter.
+      if (stack_.size() >= 3)
+        for (std::size_t k = stack_.size() - 3; k + 1 < stack_.size(); ++k)
+          if (const int32_t n = TakeStringCode(stack_[k].get()); n > 0)
+            stack_[k] = Item(UpperCase(GetStringValue(n)));
       return sub_named(3, names, 2);
     }
     case op::kIntegral: {

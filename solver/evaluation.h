@@ -127,6 +127,11 @@ void RunSubprogramCall(TEvaluation& ev);
 // the table (found then false); no copy is made.
 const std::string& StringOnStack(Extended value, bool& found);
 
+// The string index a string value on the stack carries (a constant written
+// as a number less its base), rounded into 32 bits; whether the table holds
+// it is the caller's to check.
+int32_t StringIndexOf(Extended value);
+
 // The order of two string values, as IF and the relations of routine bodies
 // compare them: by their texts without regard to case, so that the order
 // agrees with their equality. A value that is no string index keeps its

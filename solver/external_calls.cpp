@@ -57,8 +57,7 @@ const std::string kNoText;
 // The text of a string argument on the stack; empty for index 0 or an index
 // outside the table.
 const std::string& StringArgument(Extended value) {
-  int64_t index = std::llround(value);
-  if (index > op::kStringConstantBase) index -= op::kStringConstantBase;
+  const int64_t index = StringIndexOf(value);
   const auto& entries = StringValueTable.Entries;
   if (index < 1 || static_cast<std::size_t>(index) > entries.size()) return kNoText;
   return entries[static_cast<std::size_t>(index) - 1];

@@ -393,11 +393,10 @@ bool SetConvertResultUnits(TEquationRecord& e, int32_t variable) {
   if (c.size() != 11 || e.Consts.size() != 4 || c[6] != op::kConstant || c[8] != op::kConvert ||
       c[9] != op::kTimes)
     return false;
-  auto index = static_cast<int32_t>(e.Consts[3]);
-  if (index > 20000) index -= 20000;
-  if (index < 1 || index > StringValueCount()) return true;
+  const Extended index = op::StringOperandIndex(e.Consts[3]);
+  if (!(index >= 1 && index <= StringValueCount())) return true;
   TVariableRecord& v = Model.CurrentProgramUnit->Variable(variable);
-  v.Units = CutText(StringValueTable.Entries[index - 1], kNameLength);
+  v.Units = CutText(StringValueTable.Entries[static_cast<std::size_t>(index) - 1], kNameLength);
   v.UnitsTaken = 1;
   return true;
 }

@@ -3,6 +3,7 @@
 // leaves its result in the lowest slot it used.
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -58,7 +59,6 @@ constexpr Extended kLn10 = 2.302585092994045684017991454684364208L;
 constexpr Extended kDegreesToRadians = kPiShown / 180;
 // Marks a value that MIN has not yet lowered (and MAX, negated, raised).
 constexpr Extended kListStart = EmptyValue;
-constexpr int32_t kStringConstantOffset = op::kStringConstantBase;
 
 const std::string kUnknownText = "??";
 
@@ -87,20 +87,19 @@ bool RefuseComplex(TEvaluation& ev, const char* what) {
   return true;
 }
 
-std::string StoredText(int64_t index) {
-  if (index > kStringConstantOffset) index -= kStringConstantOffset;
-  const auto& entries = StringValueTable.Entries;
-  if (index >= 1 && static_cast<std::size_t>(index) <= entries.size()) return entries[index - 1];
-  return kUnknownText;
+std::string StoredText(Extended value) {
+  bool found = false;
+  return StringOnStack(value, found);
 }
 
-// The entry a string value on the stack indexes (a constant may carry 20000
-// more); 0 when the value is no index into the table.
+// The entry a string value on the stack indexes; 0 when the value is no
+// index into the table.
 int64_t StringEntryOf(Extended value) {
-  if (!(value >= 1 && value < 1E9L) || value != std::nearbyint(value)) return 0;
-  int64_t index = static_cast<int64_t>(value);
-  if (index > kStringConstantOffset) index -= kStringConstantOffset;
-  return index <= StringValueCount() ? index : 0;
+  value = op::StringOperandIndex(value);
+  if (!(value >= 1 && value <= static_cast<Extended>(StringValueCount())) ||
+      value != std::nearbyint(value))
+    return 0;
+  return static_cast<int64_t>(value);
 }
 
 // Automatic format with n significant digits, whatever a report left set.
@@ -133,7 +132,7 @@ std::string ComposeUserText(std::string text, Extended value) {
   std::string insert;
   if (letter == 'S' || letter == '$') {
     width = 4;
-    insert = StoredText(std::llround(value));
+    insert = StoredText(value);
   } else if (letter == 'F' || letter == 'E' || letter == 'A') {
     width = 4;
     int32_t digits = 3;
@@ -178,7 +177,7 @@ void RunErrorWarning(TEvaluation& ev) {
     Err.CalcErrorText = GetMessageText(kErrParameterOutOfRange) + " ";
   } else {
     Err.CalcErrorText =
-        CutText(ComposeUserText(StoredText(std::llround(textIndex)), value), kMessageLength);
+        CutText(ComposeUserText(StoredText(textIndex), value), kMessageLength);
   }
   if (kind > 1) {
     const uint8_t saved = Options.DisplayWarnings;
@@ -293,7 +292,7 @@ void RunConvert(TEvaluation& ev) {
   if (ev.Complex && !ev.Balance()) return;
   if (!ev.Need(3)) return;
   const int32_t slot = ev.Depth - 2;
-  if (ev.Re[slot + 1] >= kStringConstantOffset && ev.Re[slot + 2] >= kStringConstantOffset) {
+  if (op::IsStringConstantCode(ev.Re[slot + 1]) && op::IsStringConstantCode(ev.Re[slot + 2])) {
     ev.SetRealResult(slot, ev.Re[slot]);
     return;
   }
@@ -637,7 +636,7 @@ Extended UncertaintyOf(Extended x) {
   std::string name = StringOnStack(x, found);
   int32_t index = FindVariableIndex(name);
   if (index > 0 && unit->Variable(index).IsString) {
-    name = StoredText(std::llround(unit->Variable(index).Value));
+    name = StoredText(unit->Variable(index).Value);
     index = FindVariableIndex(name);
   }
   if (Err.CalcErrorCode > 0) Err.CalcErrorCode = 0;
@@ -921,15 +920,19 @@ int32_t CompareStringOperands(Extended a, Extended b) {
   return a < b ? -1 : a == b ? 0 : 1;
 }
 
+int32_t StringIndexOf(Extended value) {
+  value = std::round(op::StringOperandIndex(value));
+  if (!(value > INT32_MIN)) return INT32_MIN;
+  if (!(value < INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 const std::string& StringOnStack(Extended value, bool& found) {
-  found = false;
-  if (!(value >= 0.5L && value < 1E9L)) return kUnknownText;
-  int64_t index = std::llround(value);
-  if (index > kStringConstantOffset) index -= kStringConstantOffset;
+  value = op::StringOperandIndex(value);
   const auto& entries = StringValueTable.Entries;
-  if (index < 1 || static_cast<std::size_t>(index) > entries.size()) return kUnknownText;
-  found = true;
-  return entries[index - 1];
+  found = value >= 0.5L && value < static_cast<Extended>(entries.size()) + 0.5L;
+  if (!found) return kUnknownText;
+  return entries[static_cast<std::size_t>(std::llround(value)) - 1];
 }
 
 void RunFunctionOpcode(TEvaluation& ev, int32_t opcode) {

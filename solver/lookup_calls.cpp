@@ -49,7 +49,6 @@ constexpr int32_t kHelpCubic = 183;
 constexpr int32_t kHelpLookupAssignment = 190;
 
 constexpr int64_t kStringVariableOffset = op::kStringVariableTableBase;
-constexpr int64_t kStringConstantLimit = op::kStringConstantBase;
 constexpr Extended kFractionFloor = 1E-9L;
 constexpr Extended kFlatSearch = 1E-20L;
 // Points of the widest interpolation (cubic).
@@ -61,12 +60,12 @@ std::string_view TrimmedName(std::string_view s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// The text of a string index on the stack (a constant may carry 20000 more).
+// The text of a string value on the stack; null outside the table.
 const std::string* StringAt(Extended value) {
-  int64_t index = std::llround(value);
-  if (index > kStringConstantLimit) index -= kStringConstantLimit;
+  value = op::StringOperandIndex(value);
   const auto& entries = StringValueTable.Entries;
-  if (index < 1 || static_cast<std::size_t>(index) > entries.size()) return nullptr;
+  if (!(value >= 0.5L && value < static_cast<Extended>(entries.size()) + 0.5L)) return nullptr;
+  const int64_t index = std::llround(value);
   return &entries[static_cast<std::size_t>(index) - 1];
 }
 
@@ -147,9 +146,7 @@ bool ColumnArgument(Extended argument, bool byName, const TLookupTable& table, E
       return true;
     }
   }
-  int64_t index = std::llround(argument);
-  if (index > kStringConstantLimit) index -= kStringConstantLimit;
-  column = GetLookupColumnArg(static_cast<int32_t>(index), table.File, table.Code);
+  column = GetLookupColumnArg(StringIndexOf(argument), table.File, table.Code);
   if (Err.CalcErrorCode > 0) return false;
   if (column == EmptyValue || column <= 0) {
     if (Err.CalcErrorCode <= 0) SetError(kErrLookupFile);
@@ -295,9 +292,7 @@ void RunLookupSearch(TEvaluation& ev, bool alongRow) {
   const int32_t last = alongRow ? table.Columns : table.Rows;
 
   if (!alongRow && kind == op::sub::kLookupRowString) {
-    const int32_t wanted = static_cast<int32_t>(std::llround(v) > kStringConstantLimit
-                                                    ? std::llround(v) - kStringConstantLimit
-                                                    : std::llround(v));
+    const int32_t wanted = StringIndexOf(v);
     const TLookupColumnView c = LookupColumnValues(table, fixed);
     if (c.Values && !c.IsString) {
       LookupCell(table, fixed, 1, 2, false);
@@ -636,7 +631,7 @@ bool ResolveLookupTable(const TProgramUnit* unit, int32_t routineIndex, Extended
   table = TLookupTable{};
   int64_t code = std::llround(argument);
   const int64_t magnitude = code < 0 ? -code : code;
-  if (magnitude > kStringVariableOffset && magnitude < kStringConstantLimit) {
+  if (magnitude > kStringVariableOffset && magnitude < op::kStringConstantBase) {
     Extended value = 0;
     const std::string* name = nullptr;
     if (StringVariableValue(unit, routineIndex, code, value)) name = StringAt(value);
@@ -846,16 +841,8 @@ bool RunLookupAssignment(const TEquationRecord& statement, int32_t routineNumber
 }
 
 Extended LookupRowCount(TEvaluation& ev, Extended x) {
-  // A string variable's number plus 10000 stands for the text it holds.
-  const int64_t code = std::llround(x);
-  if (code > kStringVariableOffset && code < kStringConstantLimit) {
-    const int32_t index = static_cast<int32_t>(code - kStringVariableOffset);
-    if (!ev.Unit || index > ev.Unit->VariableCount()) {
-      ev.StopWith(kErrRowCountArgument);
-      return kStoppedAtOnce;
-    }
-    x = ev.Unit->Variable(index).Value;
-  }
+  // The argument is the name's own string value, a constant's or a
+  // variable's alike: any index, however high, reads as itself.
   bool found = false;
   const std::string& text = StringOnStack(x, found);
   if (!found) {

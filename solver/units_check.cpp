@@ -552,11 +552,7 @@ void TUnitsCheck::Function(int32_t code) {
     }
     case op::kConvert: {
       if (!Need(3)) return;
-      auto text = [](const TUnitCheckEntry& e) {
-        int32_t index = static_cast<int32_t>(std::llround(e.Value));
-        if (index > op::kStringConstantBase) index -= op::kStringConstantBase;
-        return GetStringValue(index);
-      };
+      auto text = [](const TUnitCheckEntry& e) { return GetStringValue(StringIndexOf(e.Value)); };
       const std::string from = text(Top(1));
       const std::string to = text(Top());
       Extended factor = 1;
@@ -785,8 +781,8 @@ void TUnitsCheck::Function(int32_t code) {
       const Extended target = Top(1).Value;
       TUnitCheckEntry& e = Collapse(4);
       MakeDimensionless(e, true);
-      if (sub == op::sub::kConvertTemp && target > op::kStringConstantBase) {
-        e.Units = GetStringValue(static_cast<int32_t>(std::llround(target)) - op::kStringConstantBase);
+      if (sub == op::sub::kConvertTemp && op::IsStringConstantCode(target)) {
+        e.Units = GetStringValue(StringIndexOf(target));
         e.Text = "ConvertTemp";
         e.IsNumber = false;
         ParseQuietly(e);
@@ -823,16 +819,15 @@ bool TUnitsCheck::ColumnUnits(const TLookupTable& table, const TUnitCheckEntry& 
                               bool byName, std::string& units, int32_t& column) {
   Extended number = argument.Value;
   if (byName) {
-    int64_t index = std::llround(argument.Value);
-    if (index > op::kStringConstantBase) index -= op::kStringConstantBase;
-    const std::string text = GetStringValue(static_cast<int32_t>(index));
+    const int32_t index = StringIndexOf(argument.Value);
+    const std::string text = GetStringValue(index);
     bool written = text.size() > 1 && text[0] == '#';
     for (std::size_t i = 1; written && i < text.size(); ++i)
       written = text[i] >= '0' && text[i] <= '9';
     if (written)
       number = std::stol(text.substr(1));
     else
-      number = GetLookupColumnArg(static_cast<int32_t>(index), table.File, table.Code);
+      number = GetLookupColumnArg(index, table.File, table.Code);
     if (Err.CalcErrorCode > 0) return false;
   }
   column = static_cast<int32_t>(std::trunc(number));
@@ -908,11 +903,7 @@ void TUnitsCheck::TableValue() {
     Err.CalcErrorContext = kHelpUnits;
     return;
   }
-  auto text = [](Extended value) {
-    int64_t index = std::llround(value);
-    if (index > op::kStringConstantBase) index -= op::kStringConstantBase;
-    return GetStringValue(static_cast<int32_t>(index));
-  };
+  auto text = [](Extended value) { return GetStringValue(StringIndexOf(value)); };
   const std::string name = text(Top(2).Value);
   const TTableEntry* entry = nullptr;
   for (const auto& tab : Tables.List(tkParametric))

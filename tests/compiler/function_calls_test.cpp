@@ -89,7 +89,8 @@ TEST_F(FunctionCallTest, SpecialFormsWriteTheirArgumentLists) {
   // A unit held by a string variable not yet known: factor 9999 and the variable.
   e = Compiled("y = CONVERT(u$, kPa)");
   ASSERT_EQ(Err.CalcErrorCode, 0);
-  EXPECT_EQ(e->Consts, (std::vector<Extended>{9999, op::kStringConstantBase + Text("kPa")}));
+  const auto kpa = static_cast<Extended>(op::StringConstantCode(Text("kPa")));
+  EXPECT_EQ(e->Consts, (std::vector<Extended>{9999, kpa}));
   EXPECT_EQ(e->Code[3], op::kVariable);
   EXPECT_EQ(e->Code[4], Index("u$"));
 

@@ -10,6 +10,7 @@
 #include "compiler/compile_fixture.h"
 #include "core/builtin_functions.h"
 #include "core/startup_state.h"
+#include "core/string_values.h"
 #include "results/format_draw.h"
 #include "results/format_equation.h"
 
@@ -109,6 +110,39 @@ TEST_F(FormatEquationTest, SumProductAndConvertKeepTheirShownForms) {
     TFormatChain chain = Typeset(c.text);
     ASSERT_TRUE(chain) << c.text;
     EXPECT_EQ(Texts(chain.get()), c.shown) << c.text;
+  }
+}
+
+// The units of CONVERT and the scales of CONVERTTEMP show as their texts,
+// however many strings come before them.
+TEST_F(FormatEquationTest, UnitsShowTheirTextsPastTensOfThousandsOfStrings) {
+  if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
+  struct RestoreHooks {
+    TStartupHooks saved = StartupHooks;
+    ~RestoreHooks() { StartupHooks = saved; }
+  } restore;
+  StartupHooks.ConvertUnits = [](const std::string&, const std::string&, Extended& factor,
+                                 std::string& factorText) {
+    factor = 1000 / 3600.0L;
+    factorText = "0.277778";
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"v = 90*CONVERT(km/hr, m/s)",
+       {"v", "  =  ", "90", kTimes, "", "0.277778", kTimes, "m/s", "---", "km/hr", ""}},
+      {"w = CONVERT(u$, m/s)", {"w", "  =  ", "Convert", "(", "u$", ", ", "'m/s'", ")"}},
+      {"t = CONVERTTEMP(C, f, x)",
+       {"t", "  =  ", "ConvertTemp", "(", "C", ", ", "F", ", ", "x", ")"}},
+  };
+  for (const int32_t count : {1, 65537}) {
+    for (int32_t i = StringValueCount(); i < count; ++i) StoreStringValue("s" + std::to_string(i));
+    for (const Case& c : cases) {
+      TFormatChain chain = Typeset(c.text);
+      ASSERT_TRUE(chain) << c.text;
+      EXPECT_EQ(Texts(chain.get()), c.shown) << c.text << " after " << count << " strings";
+    }
   }
 }
 

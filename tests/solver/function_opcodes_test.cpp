@@ -260,6 +260,33 @@ TEST_F(FunctionOpcodesTest, ErrorStopsWithItsComposedText) {
             "the parameter is 1.2500E+01 in Main. ");
 }
 
+// A string value indexes the table however far it has grown: past the old
+// code of string constants (20000 plus an index) and past 16 bits.
+TEST_F(FunctionOpcodesTest, EveryStringReadsItsOwnTextAtAnyCount) {
+  for (const int32_t count : {20001, 65537}) {
+    SCOPED_TRACE(count);
+    ResetStringValueTable();
+    for (int32_t i = StringValueCount(); i < count; ++i) StoreStringValue("s" + std::to_string(i));
+    // Each pass its own variables: a variable is fixed only once.
+    const std::string t = "t" + std::to_string(count) + "$", c = "c" + std::to_string(count) + "$";
+    ASSERT_NE(Compiled(t + " = 'abcdef'"), nullptr);
+    Var(t)->Value = StoreStringValue("abcdef");
+    ASSERT_GT(Var(t)->Value, count);
+    ASSERT_NE(Compiled(c + " = 'c'"), nullptr);
+    Var(c)->Value = StoreStringValue("c");
+
+    EXPECT_EQ(Value("STRINGLEN(" + t + ")"), 6);
+    EXPECT_EQ(Text("UPPERCASE$(" + t + ")"), "ABCDEF");
+    EXPECT_EQ(Value("STRINGLEN(CONCAT$('abc', 'def'))"), 6);
+    EXPECT_EQ(Value("IF(" + t + ", 'ABCDEF', 1, 2, 3)"), 2);
+    EXPECT_TRUE(Near(Value("CONVERTTEMP(" + c + ", 'K', 10)"), 283.15L, 1E-15L));
+    EXPECT_EQ(Message("ERROR('Stopped at XXX', 12.5)"), 100);
+    EXPECT_EQ(Err.CalcErrorText, "Stopped at 12.5");
+    EXPECT_EQ(Message("ERROR('No XXXS here', " + t + ")"), 100);
+    EXPECT_EQ(Err.CalcErrorText, "No abcdef here");
+  }
+}
+
 TEST_F(FunctionOpcodesTest, ComplexModeFunctions) {
   Options.ComplexMode = 1;
   Main().ComplexMode = 1;

@@ -498,8 +498,8 @@ class RunTimeConvertTest : public ShippedUnitsTest {
         e.Code.push_back(op::kVariable);
         e.Code.push_back(static_cast<int32_t>(x));
       } else {
-        e.Code.push_back(op::kStringConstant);
-        e.StrConsts.push_back(static_cast<int32_t>(x));
+        e.Code.push_back(op::kConstant);
+        e.Consts.push_back(x);
       }
     };
     operand(from, fromIsVariable);
@@ -520,10 +520,10 @@ TEST_F(RunTimeConvertTest, UnitsInStringVariablesAreConvertedWhenEvaluated) {
   EXPECT_TRUE(Near(-Residual(y, from, to, true, true), 6.894757293168L));
   EXPECT_EQ(Err.CalcErrorCode, 0);
   // One literal and one variable.
-  const int32_t kpa = op::kStringConstantBase + StoreStringValue("kPa");
+  const Extended kpa = op::StringConstantCode(StoreStringValue("kPa"));
   EXPECT_TRUE(Near(-Residual(y, from, kpa, true, false), 6.894757293168L));
   // Both literal: the compiler's factor stays.
-  const int32_t psia = op::kStringConstantBase + StoreStringValue("psia");
+  const Extended psia = op::StringConstantCode(StoreStringValue("psia"));
   EXPECT_EQ(Residual(y, psia, kpa, false, false), -1);
 
   const int32_t watt = StringVar("c$", "W");
@@ -534,6 +534,26 @@ TEST_F(RunTimeConvertTest, UnitsInStringVariablesAreConvertedWhenEvaluated) {
   Residual(y, wombat, to, true, true);
   EXPECT_EQ(Err.CalcErrorCode, 346);
   EXPECT_EQ(Err.MessageArgs[0], "WOMBAT");
+}
+
+// However many strings precede a variable's unit, it is read when evaluated,
+// never taken for a literal one; a literal still keeps the compiler's factor.
+TEST_F(RunTimeConvertTest, UnitsPastTensOfThousandsOfStringsKeepTheirKind) {
+  const int32_t y = AddVariable("y");
+  Main().Variable(y).Value = 0;
+  for (const int32_t count : {20001, 65537}) {
+    SCOPED_TRACE(count);
+    ResetStringValueTable();
+    for (int32_t i = StringValueCount(); i < count; ++i) StoreStringValue("u" + std::to_string(i));
+    const int32_t from = StringVar(("a" + std::to_string(count) + "$").c_str(), "psia");
+    const int32_t to = StringVar(("b" + std::to_string(count) + "$").c_str(), "kPa");
+    ASSERT_GT(Main().Variable(from).Value, count);
+    EXPECT_TRUE(Near(-Residual(y, from, to, true, true), 6.894757293168L));
+    const Extended kpa = op::StringConstantCode(static_cast<int32_t>(Main().Variable(to).Value));
+    EXPECT_TRUE(Near(-Residual(y, from, kpa, true, false), 6.894757293168L));
+    const Extended psia = op::StringConstantCode(static_cast<int32_t>(Main().Variable(from).Value));
+    EXPECT_EQ(Residual(y, psia, kpa, false, false), -1);
+  }
 }
 
 // A fractional exponent in parentheses reads as its decimal value; without
