@@ -287,10 +287,12 @@ void CopyModuleEquation(const TEquationRecord& source, const std::string& label,
 }
 
 // A plain "copy = variable" hands the caller's guess to the copy and lets
-// its limits take in the caller's.
+// its limits take in the caller's. The CALL's last such equation carries
+// the whole CALL after its own code.
 void CopyGuessAcross(const TEquationRecord& e) {
   const auto& c = e.Code;
-  if (c.size() != 5 || c[0] != op::kVariable || c[2] != op::kVariable || c[4] != op::kEquals)
+  if (c.size() < 5 || c[0] != op::kVariable || c[2] != op::kVariable || c[4] != op::kEquals ||
+      (c.size() > 5 && c[5] != op::kCallEnd))
     return;
   TProgramUnit& main = *Model.CurrentProgramUnit;
   if (c[1] < 1 || c[1] > main.VariableCount() || c[3] < 1 || c[3] > main.VariableCount()) return;
@@ -299,6 +301,28 @@ void CopyGuessAcross(const TEquationRecord& e) {
   copy.Guess = argument.Guess;
   copy.Lower = std::min(copy.Lower, argument.Lower);
   copy.Upper = std::max(copy.Upper, argument.Upper);
+}
+
+// The MODULE whose variable this is a copy of: the name "@n\\k.name" gives
+// the unit, the link its variable. Null for any other variable.
+TProgramUnit* ModuleOfCopy(const TVariableRecord& copy) {
+  const std::string& name = copy.Name;
+  if (name.size() < 2 || name[0] != '@') return nullptr;
+  const std::size_t slash = name.find('\\');
+  if (slash == std::string::npos || slash == 1) return nullptr;
+  int32_t number = 0;
+  for (std::size_t i = 1; i < slash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || number > 100000) return nullptr;
+    number = number * 10 + (name[i] - '0');
+  }
+  const auto& units = Model.ProgramUnitList;
+  if (number < 1 || number >= static_cast<int32_t>(units.size()) || !units[number]) return nullptr;
+  TProgramUnit* unit = units[number].get();
+  return copy.Link > 0 && copy.Link <= unit->VariableCount() ? unit : nullptr;
+}
+
+bool IsParameterOf(const TProgramUnit& unit, int16_t index) {
+  return std::find(unit.Parameters.begin(), unit.Parameters.end(), index) != unit.Parameters.end();
 }
 
 // The last parameter equation keeps, after its evaluated code, the code of
@@ -466,6 +490,35 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
 }
 
 }  // namespace
+
+void CarryArgumentGuessesToCopies() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main || Model.CurrentProgramUnit != main) return;
+  // The MODULE's other variables start from its own, as at the CALL.
+  for (int32_t i = 1; i <= main->VariableCount(); ++i) {
+    TVariableRecord& copy = main->Variable(i);
+    const TProgramUnit* unit = ModuleOfCopy(copy);
+    if (!unit || IsParameterOf(*unit, copy.Link)) continue;
+    const TVariableRecord& source = unit->Variable(copy.Link);
+    copy.Guess = source.Guess;
+    copy.Lower = source.Lower;
+    copy.Upper = source.Upper;
+  }
+  for (const TEquationRecord* e = main->FirstEquation.get(); e; e = e->Next.get()) {
+    // A CALL's equations are not typeset.
+    if (e->Typeset != 0 || e->ComplexPart != 2 || e->Code.size() < 5) continue;
+    const auto& c = e->Code;
+    if (c[0] != op::kVariable || c[2] != op::kVariable) continue;
+    if (c[1] < 1 || c[1] > main->VariableCount() || c[3] < 1 || c[3] > main->VariableCount()) continue;
+    const TVariableRecord& copy = main->Variable(c[1]);
+    const TProgramUnit* unit = ModuleOfCopy(copy);
+    if (!unit || !IsParameterOf(*unit, copy.Link)) continue;
+    // "x = a" of the MODULE's own text ties two copies of one CALL.
+    const std::string prefix = copy.UpperName.substr(0, copy.UpperName.find('.') + 1);
+    if (main->Variable(c[3]).UpperName.compare(0, prefix.size(), prefix) == 0) continue;
+    CopyGuessAcross(*e);
+  }
+}
 
 void CompileCallStatement(std::string& statement) {
   // Blanks inside a quoted message of CALL ERROR or WARNING are the user's.

@@ -12,4 +12,9 @@ namespace kyv {
 // that this compiler knows has the name.
 void CompileCallStatement(std::string& statement);
 
+// Gives the copy of every MODULE parameter bound so far the guess and
+// limits of its argument again, as its CALL did: a variable information file
+// read after the CALL has given the argument new ones.
+void CarryArgumentGuessesToCopies();
+
 }  // namespace kyv

@@ -12,6 +12,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
 #include "compiler/equation_document.h"
+#include "compiler/module_calls.h"
 #include "compiler/reusable_equations.h"
 #include "core/app_state.h"
 #include "core/automation_state.h"
@@ -625,6 +626,7 @@ void IncludeFromText(const std::string& line) {
   }
   if (ext == ".VAR") {
     if (IncludeServices.LoadVariableInfoFile) IncludeServices.LoadVariableInfoFile(path);
+    CarryArgumentGuessesToCopies();
     ++Compile.CurrentLineNumber;
     return;
   }

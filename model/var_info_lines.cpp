@@ -40,10 +40,19 @@ void ApplyVarInfoFields(TVariableRecord& v, const TVarInfoFields& f, bool ctrlHe
 }
 
 void TakePendingVarInfo(TProgramUnit& unit, TVariableRecord& v) {
-  const auto entry = unit.VarInfoEntries.find(v.UpperName);
-  if (entry == unit.VarInfoEntries.end() || !entry->second.Pending) return;
-  entry->second.Pending = false;
-  ApplyVarInfoFields(v, entry->second.Fields, false);
+  auto take = [&v](TProgramUnit& holder, const std::string& key) {
+    const auto entry = holder.VarInfoEntries.find(key);
+    if (entry == holder.VarInfoEntries.end() || !entry->second.Pending) return false;
+    entry->second.Pending = false;
+    ApplyVarInfoFields(v, entry->second.Fields, false);
+    return true;
+  };
+  if (take(unit, v.UpperName)) return;
+  // A file read for the main program before this unit existed keeps its
+  // lines there, under the unit's name.
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (main && main != &unit && !main->VarInfoEntries.empty())
+    take(*main, unit.UpperName + "/" + v.UpperName);
 }
 
 void ForgetIncludedVarInfo() {
@@ -56,9 +65,19 @@ void NoteUnusedVarInfo() {
     if (!unit || unit->VarInfoEntries.empty()) continue;
     const bool main = unit.get() == Model.MainProgramUnit;
     for (const auto& [name, entry] : unit->VarInfoEntries) {
-      const int32_t slot = FindVariableSlot(*unit, name);
-      const int32_t index = slot > 0 ? unit->VariableHash[slot] : 0;
-      if (index > 0 && index <= unit->VariableCount() && unit->Variable(index).Order != 0) continue;
+      // A line the main program keeps for another unit: "UNIT/NAME".
+      const std::size_t slash = main ? name.find('/') : std::string::npos;
+      const TProgramUnit* owner = unit.get();
+      std::string own = name;
+      if (slash != std::string::npos) {
+        owner = nullptr;
+        for (const auto& other : Model.ProgramUnitList)
+          if (other && other != unit && other->UpperName == name.substr(0, slash)) owner = other.get();
+        own = name.substr(slash + 1);
+      }
+      const int32_t slot = owner ? FindVariableSlot(*owner, own) : 0;
+      const int32_t index = slot > 0 ? owner->VariableHash[slot] : 0;
+      if (index > 0 && index <= owner->VariableCount() && owner->Variable(index).Order != 0) continue;
       const std::string shown = main ? name : unit->UpperName + "/" + name;
       std::string line = entry.File + ": " + shown +
                          " is in no equation, so its guess and limits were not used.";

@@ -206,7 +206,8 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     }
   }
   // A variable information file read before the variable existed.
-  if (!unit->VarInfoEntries.empty()) TakePendingVarInfo(*unit, v);
+  if (!unit->VarInfoEntries.empty() || (main && !main->VarInfoEntries.empty()))
+    TakePendingVarInfo(*unit, v);
   return index;
 }
 

@@ -262,6 +262,18 @@ bool ParseVarInfoFields(std::string rest, bool isString, TVarInfoFields& f) {
   return true;
 }
 
+// The MODULE or SUBPROGRAM of this upper-case name, if the model has it.
+TProgramUnit* NamedUnit(const std::string& upperName) {
+  for (auto& unit : Model.ProgramUnitList)
+    if (unit && unit.get() != Model.MainProgramUnit && unit->UpperName == upperName) return unit.get();
+  return nullptr;
+}
+
+int32_t FindUnitVariableIndex(const TProgramUnit& unit, const std::string& name) {
+  const int32_t slot = FindVariableSlot(unit, UpperCase(name.substr(0, kNameLength)));
+  return slot > 0 ? std::max<int32_t>(unit.VariableHash[slot], 0) : 0;
+}
+
 }  // namespace
 
 void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkModel,
@@ -278,10 +290,14 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     ShowIOErrorMessage(IOResultFromErrno(errno));
     return;
   }
-  TProgramUnit* unit = Model.CurrentProgramUnit;
-  if (!unit) return;
+  TProgramUnit* current = Model.CurrentProgramUnit;
+  if (!current) return;
   const std::string unitName =
-      unit == Model.MainProgramUnit ? std::string("MAIN") : Upper(unit->Name);
+      current == Model.MainProgramUnit ? std::string("MAIN") : Upper(current->Name);
+  // Read for the main program while a model is compiled or opened, a line
+  // of a MODULE or SUBPROGRAM reaches that unit, wherever the file is given;
+  // read inside a unit, or by a dialog, only the unit's own lines count.
+  const bool otherUnits = current == Model.MainProgramUnit && keep != TVarInfoKeep::No;
   const std::string fileName = FileNamePart(path);
   for (std::string line : SplitLines(bytes)) {
     if (line.rfind("//", 0) == 0) {
@@ -304,9 +320,19 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     }
     const std::size_t slash = name.find('/');
     const std::string lineUnit = slash == std::string::npos ? "MAIN" : Upper(name.substr(0, slash));
-    if (lineUnit != unitName) continue;
+    TProgramUnit* unit = current;
+    // The key under which the main program keeps a line of a unit not made yet.
+    std::string unitPrefix;
+    if (lineUnit != unitName) {
+      if (!otherUnits || lineUnit == "MAIN") continue;
+      unit = NamedUnit(lineUnit);
+      if (!unit) {
+        unit = current;
+        unitPrefix = lineUnit + "/";
+      }
+    }
     if (slash != std::string::npos) name = name.substr(slash + 1);
-    const int32_t index = FindVariableIndex(name);
+    const int32_t index = unitPrefix.empty() ? FindUnitVariableIndex(*unit, name) : 0;
     const bool exists = index > 0 && index <= unit->VariableCount();
     // A text model's variables are made only as its equations are compiled:
     // the line waits for the variable.
@@ -320,7 +346,7 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
         std::move(rest), v ? v->IsString != 0 : IsStringVariableName(name), fields);
     if (v) ApplyVarInfoFields(*v, fields, ctrlHeld);
     if (keep != TVarInfoKeep::No) {
-      TVarInfoEntry& entry = unit->VarInfoEntries[UpperCase(name.substr(0, kNameLength))];
+      TVarInfoEntry& entry = unit->VarInfoEntries[unitPrefix + UpperCase(name.substr(0, kNameLength))];
       entry.File = fileName;
       entry.FromOpen = keep == TVarInfoKeep::UntilCompiled;
       entry.Pending = waits;

@@ -57,6 +57,25 @@ bool CallsGlobalReader(const TEquationRecord& e) {
   return false;
 }
 
+// An equation whose value the table's runs change: it reads a table cell,
+// itself or through a routine it calls at any depth.
+bool ReadsCellsOfRuns(const TEquationRecord& e) {
+  if (!FirstPass.BeforeTableRuns) return false;
+  bool reads = false;
+  ForEachCode(e, [&](int32_t code, int32_t) {
+    if (code == op::kTableValue) reads = true;
+  });
+  if (reads || !e.HasExtras()) return reads;
+  for (const auto& call : e.Extras().Calls) {
+    if (!call) continue;
+    if (TRoutineRecord* routine = Routine(call->RoutineNumber)) {
+      RoutineGlobalReads(*routine);
+      if (routine->ReadsTables) return true;
+    }
+  }
+  return false;
+}
+
 bool IsIntegrationVariable(const TProgramUnit& unit, int32_t index) {
   for (int32_t i = 0; i < unit.IntegrationCount && i < kIntegrationSlots; ++i)
     if (unit.IntegrationVariables[i].VariableIndex == index) return true;
@@ -521,7 +540,8 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
     const TEquationRecord& e = *equations[k];
     equations[k]->Residual = EmptyValue;
     const std::size_t first = unknowns.size();
-    bool ok = e.Extras().Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e);
+    bool ok = e.Extras().Integrals.empty() && !e.ReadsIntegralTable && !CallsGlobalReader(e) &&
+              !ReadsCellsOfRuns(e);
     const int64_t r = recordedRow(&e);
     if (ok && r >= 0) {
       // Each variable once, in the order the code first names it.
@@ -717,7 +737,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   ++FirstPass.Attempts;
   if (!e.Extras().Integrals.empty() || e.ReadsIntegralTable) return false;
   unit.LastEquation = &e;
-  if (CallsGlobalReader(e)) return false;
+  if (CallsGlobalReader(e) || ReadsCellsOfRuns(e)) return false;
   // Fixed here, an UNCERTAINTY call would keep the value it had before the
   // propagation; left to the blocks, the solve after it takes the new one.
   if (Solver.UncertaintyRunning && UpperCase(e.Text).find("UNCERTAINTY(") != std::string::npos) return false;

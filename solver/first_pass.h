@@ -42,6 +42,10 @@ struct TFirstPassState {
   bool UnknownsRenumbered = false;
   // Fixed values the last run moved into their limits before its passes.
   int32_t FixedValuesMoved = 0;
+  // Set for the pass that a table solve makes once before its runs: what it
+  // fixes holds for every run, so an equation reading a Parametric cell,
+  // which the runs clear and fill, is left to each run's own pass.
+  bool BeforeTableRuns = false;
 };
 
 extern TFirstPassState FirstPass;

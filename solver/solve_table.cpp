@@ -487,7 +487,9 @@ void SolveTableRuns() {
 
   SaveGuessesForTable();
   TSavedUnknowns saved;
+  FirstPass.BeforeTableRuns = true;
   SolveSingleUnknownEquations(1);
+  FirstPass.BeforeTableRuns = false;
   if (Err.CalcErrorCode > 0) {
     RestoreGuessesAfterTable();
     return;

@@ -195,6 +195,50 @@ TEST_F(SolveTableE2eTest, AnErrorOfARunNamesTheRun) {
   EXPECT_EQ(run.output.find("error 4: " + Catalogue(4)), std::string::npos) << run.output;
 }
 
+// A run reads a Parametric cell as the run finds it, whether the equation,
+// a routine it calls, a Module's equation or a Subprogram reads it. The
+// cells the runs fill are emptied before them: row 1's y of an earlier solve
+// (made with k = 1) is never read, and run 1 reports the cell it lacks; a
+// range that leaves row 1 alone reads the cell as it stands.
+TEST_F(SolveTableE2eTest, ARunReadsATableCellAsItIsInThatRun) {
+  const std::string rest = "k = 5\ny = 10*a + k\n";
+  const std::string models[] = {
+      rest + "w = TableValue('Table 1', 1, 'y')\n",
+      "FUNCTION g(d)\ng := TableValue('Table 1', 1, 'y') + d\nEND\n" + rest + "w = g(0)\n",
+      "FUNCTION f(d)\nf := TableValue('Table 1', 1, 'y') + d\nEND\nFUNCTION g(d)\ng := f(d)\nEND\n" +
+          rest + "w = g(0)\n",
+      "PROCEDURE p(d : v)\nv := TableValue('Table 1', 1, 'y') + d\nEND\n" + rest + "CALL p(0 : w)\n",
+      "MODULE m(d : v)\nv = TableValue('Table 1', 1, 'y') + d\nEND\n" + rest + "CALL m(0 : w)\n",
+      "SUBPROGRAM s(d : v)\nv = TableValue('Table 1', 1, 'y') + d\nEND\n" + rest + "CALL s(0 : w)\n",
+  };
+  const std::vector<EnteredRow> entered = {{1, {}, {}}, {2, {}, {}}, {3, {}, {}}};
+  const std::vector<EnteredRow> earlier = {{{}, 11, 11}, {{}, 21, 11}, {{}, 31, 11}};
+  const std::string lacking = "error 79: Run 1: " + Catalogue(79) + "\n";
+  for (const std::string& model : models) {
+    SCOPED_TRACE(model);
+    for (const bool solvedBefore : {true, false}) {
+      // The tables of the cases before would be found first by the name.
+      DisposeAll(tkParametric);
+      const Outcome run =
+          SolveTable(model, {"a", "y", "w"}, entered, "", solvedBefore ? earlier : std::vector<EnteredRow>{});
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find(lacking), std::string::npos) << run.output;
+      for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(Cell(run.output, r, 2), "") << r << run.output;
+        EXPECT_EQ(Cell(run.output, r, 3), "") << r << run.output;
+      }
+    }
+    DisposeAll(tkParametric);
+    const Outcome part = SolveTable(model, {"a", "y", "w"}, entered, "2-3", earlier);
+    ASSERT_EQ(part.status, 0) << part.output;
+    EXPECT_EQ(Cell(part.output, 1, 2), "11");
+    for (int r = 2; r <= 3; ++r) {
+      EXPECT_NEAR(Number(part.output, r, 2), 10 * r + 5, 1E-12) << r;
+      EXPECT_NEAR(Number(part.output, r, 3), 11, 1E-12) << r;
+    }
+  }
+}
+
 // d = 2 lists a warning; d = 1 makes the logarithm fail. A and B are
 // solved together, as one block.
 constexpr const char* kWarningModel =

@@ -54,6 +54,54 @@ TEST_F(VarFileIncludeTest, ATextModelTakesTheFileBesideItOrIncludedBeforeItsEqua
   }
 }
 
+// x^2 = 4 inside a MODULE or SUBPROGRAM: the guess -3 asks for the root -2,
+// the default guess 1 finds 2. A Module's output takes the guess of the
+// CALL's variable; a unit's own variable is named "UNIT/name". Either reaches
+// the unit wherever the file is given.
+TEST_F(VarFileIncludeTest, GuessesReachTheVariablesOfModulesAndSubprogramsWhereverTheFileIsGiven) {
+  const std::string guessY = "Y\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n";
+  const std::string guessX = "SQ/X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n";
+  const std::string guessZ = "SQ/Z\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n";
+  const std::string module = "MODULE Sq(a : x)\nx^2 = a\nEND\n";
+  const std::string inner = "MODULE Sq(a : x)\nz^2 = a\nx = z\nEND\n";
+  const std::string subprogram = "SUBPROGRAM Sq(a : x)\nx^2 = a\nEND\n";
+  const std::string call = "CALL Sq(4 : y)\n";
+  const struct {
+    const char* what;
+    std::string varFile;  // g.VAR, included where the model says, or model.VAR beside it
+    std::string lines;
+    std::string model;
+  } cases[] = {
+      {"module output, included after the CALL", "g.VAR", guessY, module + call + "$INCLUDE g.VAR\n"},
+      {"module output, included before the CALL", "g.VAR", guessY, module + "$INCLUDE g.VAR\n" + call},
+      {"module output, beside the model", "model.VAR", guessY, module + call},
+      {"module variable, included after the CALL", "g.VAR", guessZ, inner + call + "$INCLUDE g.VAR\n"},
+      {"module variable, beside the model", "model.VAR", guessZ, inner + call},
+      {"subprogram output, included after the CALL", "g.VAR", guessX, subprogram + call + "$INCLUDE g.VAR\n"},
+      {"subprogram output, included first", "g.VAR", guessX, "$INCLUDE g.VAR\n" + subprogram + call},
+      {"subprogram output, beside the model", "model.VAR", guessX, subprogram + call},
+      {"subprogram output, included in the unit", "g.VAR", guessX,
+       "SUBPROGRAM Sq(a : x)\n$INCLUDE g.VAR\nx^2 = a\nEND\n" + call},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ / "model.VAR");
+    std::filesystem::remove(dir_ / "g.VAR");
+    WriteFile(c.varFile, c.lines);
+    const Outcome run = Solve(c.model);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(static_cast<double>(Values(run.output)["y"]), -2.0, 1e-6) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  }
+  // A line of a unit the model does not have is reported as any other name.
+  std::filesystem::remove(dir_ / "g.VAR");
+  WriteFile("model.VAR", guessX + "NO/X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n");
+  WriteFile("model.txt", subprogram + call);
+  const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + (dir_ / "model.txt").string() +
+                                 " 2>&1 >/dev/null");
+  EXPECT_EQ(run.output, "warning: model.VAR: NO/X is in no equation, so its guess and limits were not used.\n");
+}
+
 TEST_F(VarFileIncludeTest, ANameNoEquationHasIsReportedOnStandardError) {
   WriteFile("model.VAR",
             "X\t-3\t-infinity\tinfinity\tA4\t1\t\r\nTZERO\t300\t0.0000E+00\tinfinity\tA4\t1\tK\r\n");

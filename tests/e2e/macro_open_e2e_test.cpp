@@ -84,6 +84,24 @@ TEST(MacroOpenE2E, ATextModelTakesItsVariableInformationBesideItOrIncludedFirst)
       << r.Log;
 }
 
+// x^2 = 4 in a MODULE and a SUBPROGRAM, each given the guess -3 by a file
+// read after its CALL or beside the model: the root -2.
+TEST(MacroOpenE2E, GuessesReachTheOutputsOfModulesAndSubprogramsWhereverTheFileIsGiven) {
+  MacroProgramFolder folder;
+  const std::string lines = "Y\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n"
+                            "SQ/X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n";
+  const std::string call = "CALL Sq(4 : y)\n";
+  folder.Write("m.txt", "MODULE Sq(a : x)\nx^2 = a\nEND\n" + call + "$INCLUDE g.VAR\n");
+  folder.Write("s.txt", "SUBPROGRAM Sq(a : x)\nx^2 = a\nEND\n" + call);
+  folder.Write("g.VAR", lines);
+  folder.Write("s.VAR", lines);
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSaveSolution m.sol\nOPEN s.txt\nSOLVE\nSaveSolution s.sol\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(folder.Read("m.sol").find("y=-2 \r\n"), std::string::npos) << folder.Read("m.sol");
+  EXPECT_NE(folder.Read("s.sol").find("y=-2 \r\n"), std::string::npos) << folder.Read("s.sol");
+}
+
 TEST(MacroOpenE2E, OpensLeaveTheWorkingFolderAndAModelTooLongForTheEditorStopsTheRun) {
   struct Case {
     const char* what;

@@ -1,7 +1,8 @@
 // A routine's remembered run against what its body reads besides its
 // arguments, played by the whole program: the unit system and a Lookup cell
 // changed between two solves, a cell a Procedure assigns within one solve
-// (also through kyv-solve), and TableRun# in the runs of a table.
+// (also through kyv-solve), and TableRun# and the table's own cells in the
+// runs of a table.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,30 @@ TEST(RememberedRunsE2E, SolveTableGivesARoutineEachRunsNumber) {
     const std::vector<long double> y = SavedColumn(folder.Read("t.txt"), "y");
     ASSERT_EQ(y.size(), 3u) << folder.Read("t.txt");
     for (int run = 1; run <= 3; ++run) EXPECT_NEAR(y[run - 1], 2 * run, 1E-9L) << run;
+  }
+}
+
+// Run 1 empties the cell it reads before it reads it, directly or in a
+// Function: it stops the table with the message of that cell, naming itself.
+TEST(RememberedRunsE2E, ARunReadingATableCellItHasNotFilledNamesItself) {
+  const char* models[] = {
+      "k = Lookup('L', 1, 1)\ny = 10*a + k\nw = TableValue('T1', 1, 'y')\n",
+      "FUNCTION g(d)\ng := TableValue('T1', 1, 'y') + d\nEND\nk = Lookup('L', 1, 1)\ny = 10*a + k\nw = g(0)\n",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", model);
+    folder.Write("run.emf", "OPEN m.txt\nNEWLOOKUP 'L' ROWS=1 COLS=1\nLOOKUP['L',1,1] = 1\n"
+                            "NEWTABLE 'T1' Runs=3 a y w\nALTERVALUES 'T1' a Rows=1..3 First=1 Inc=1\n"
+                            "SOLVETABLE 'T1' Rows=1..3\nSAVETABLE 'T1' t.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_EQ(r.ExitCode, 1) << r.Log;
+    EXPECT_NE(r.Log.find("*** Error *** Run 1: The cell referenced by the TableValue function does not "
+                         "have a value.\n"),
+              std::string::npos)
+        << r.Log;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("t.txt")));
   }
 }
 

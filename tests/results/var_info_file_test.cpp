@@ -214,6 +214,34 @@ TEST_F(VarInfoFileTest, AnIncludeBeforeTheEquationsReachesTheVariablesTheyMake) 
   EXPECT_TRUE(TakeVarInfoNotes().empty());
 }
 
+// Read for the main program by a compile, the lines of a unit reach it: a
+// unit compiled before the $INCLUDE at once, one compiled after it when it
+// makes the variable; a unit the model lacks is reported as any name is.
+TEST_F(VarInfoFileTest, AnIncludeInTheMainProgramReachesTheLinesOfItsUnits) {
+  IncludeServices.LoadVariableInfoFile = &IncludeVarFileForThisCompile;
+  const std::string path = File("S.VAR");
+  Write(path,
+        "SQ/X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n"
+        "LATER/Z\t-4\t-infinity\tinfinity\tA4\t1\t\r\n"
+        "NONE/Q\t5\t-infinity\tinfinity\tA4\t1\t\r\n");
+  Compiled("SUBPROGRAM Sq(a : x)\nx^2 = a\nEND\n$INCLUDE " + path +
+           "\nSUBPROGRAM Later(b : z)\nz = 2*b\nEND\nCALL Sq(4 : y)\nCALL Later(1 : w)\n");
+  auto guess = [](const std::string& unitName, const std::string& name) -> Extended {
+    for (const auto& unit : Model.ProgramUnitList) {
+      if (!unit || unit->UpperName != unitName) continue;
+      const int32_t slot = FindVariableSlot(*unit, name);
+      const int32_t index = slot > 0 ? unit->VariableHash[slot] : 0;
+      if (index > 0) return unit->Variable(index).Guess;
+    }
+    ADD_FAILURE() << unitName << "/" << name;
+    return 0;
+  };
+  EXPECT_EQ(guess("SQ", "X"), -3);
+  EXPECT_EQ(guess("LATER", "Z"), -4);
+  EXPECT_EQ(TakeVarInfoNotes(),
+            (std::vector<std::string>{"S.VAR: NONE/Q is in no equation, so its guess and limits were not used."}));
+}
+
 TEST_F(VarInfoFileTest, AFileReadWithATextModelWaitsForTheFirstWholeCompile) {
   const std::string path = File("M.VAR");
   Write(path,

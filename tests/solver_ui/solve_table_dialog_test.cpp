@@ -127,6 +127,44 @@ TEST_F(SolveTableDialogTest, AllParametricTablesSolvesEveryTabWithItsOwnRange) {
   EXPECT_NEAR(Cell(2, 2), 3.14159265359L, 1E-9);
 }
 
+// w reads row 1's y, which the first solve leaves as an earlier one made it.
+// The lookup cell then changes, and the whole table is solved: run 1 has
+// emptied the cell it reads, says so, and no run shows the old value.
+TEST_F(SolveTableDialogTest, EachRunReadsTheTableCellsAsTheyAreInThatRun) {
+  ASSERT_TRUE(NewTable(tkLookup, 1, 1, "L"));
+  SetmyCell(tkLookup, 0, 0, 0, 1, 1, 1);
+  CompileOnly("k = Lookup('L', 1, 1)\ny = 10*a + k\nw = TableValue('T1', 1, 'y')");
+  std::vector<int16_t> variables;
+  for (const char* name : {"a", "y", "w"}) variables.push_back(static_cast<int16_t>(FindVariableIndex(name)));
+  ASSERT_TRUE(NewTable(tkParametric, 3, 3, "T1", variables));
+  for (int r = 1; r <= 3; ++r) SetmyCell(tkParametric, 0, -1, 1, 1, r, r);
+  SetmyCell(tkParametric, 0, -1, 0, 2, 1, 11);
+  Compile.EquationsCompiled = false;
+  auto cell = [](int column, int run) {
+    return Tables.List(tkParametric)[0]->Columns[column - 1]->Values[run - 1];
+  };
+  auto solve = [](int first, int last) {
+    TSolveTableDlg dlg;
+    dlg.SpinFirst->setValue(first);
+    dlg.SpinLast->setValue(last);
+    dlg.OKBtnClick();
+  };
+
+  solve(2, 3);
+  ASSERT_EQ(Err.CalcErrorCode, 0) << LastBox();
+  EXPECT_EQ(cell(2, 2), 21);
+  EXPECT_EQ(cell(2, 3), 31);
+  EXPECT_EQ(cell(3, 2), 11);
+  EXPECT_EQ(cell(3, 3), 11);
+
+  SetmyCell(tkLookup, 0, 0, 0, 1, 1, 5);
+  ui.boxes.clear();
+  solve(1, 3);
+  EXPECT_EQ(LastBox(), "Run 1: " + GetMessageText(79));
+  for (int column = 2; column <= 3; ++column)
+    for (int run = 1; run <= 3; ++run) EXPECT_EQ(cell(column, run), EmptyValue) << column << run;
+}
+
 TEST_F(SolveTableDialogTest, TheProgressWindowNamesTheTableRunsAndTheRunInProgress) {
   MakeTables({3});
   QStringList captions;
