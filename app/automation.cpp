@@ -15,6 +15,7 @@
 #include "compiler/compile_equation.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/headless_text.h"
 #include "core/files.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
@@ -51,8 +52,12 @@ std::vector<std::string> Report;
 // The pending message and the equation the window would select for it.
 void TellPending() {
   if (!Failed()) return;
-  Report.push_back(Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText
-                                                     : GetMessageText(Err.CalcErrorCode));
+  std::string text =
+      Err.CalcErrorCode == kErrComposed ? Err.CalcErrorText : GetMessageText(Err.CalcErrorCode);
+  // A report made of parts (a Module's counts) has no catalogue text of its
+  // own: the text the window showed is said.
+  if (text.empty() && LastErrorReport.Code == Err.CalcErrorCode) text = LastErrorReport.Text;
+  Report.push_back(WithoutClosingQuestion(text));
   if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
     Report.push_back(ReportedEquationLine());
 }
@@ -62,10 +67,13 @@ void TellPending() {
 void TellConstrained() {
   const bool iterationLimit = Err.CalcErrorCode == kErrIterationLimit;
   if (!Solver.Constrained && !iterationLimit) return;
-  if (Solver.Constrained) Report.push_back(GetMessageText(kErrConstrained));
+  if (Solver.Constrained) Report.push_back(WithoutClosingQuestion(GetMessageText(kErrConstrained)));
   const TConstrainedLines constrained = ConstrainedLines();
   for (const std::string& text : constrained.Variables)
     Report.push_back("Constrained variable: " + text);
+  if (iterationLimit)
+    for (const std::string& text : HeldVariableLines())
+      Report.push_back("Constrained variable: " + text);
   if (Solver.Constrained)
     for (const std::string& text : constrained.Equations)
       Report.push_back("Constrained equation: " + text);
@@ -146,7 +154,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     Solver.Constrained = false;
     const bool ok = hooks.ExecuteMacroCommand && hooks.ExecuteMacroCommand(command.Argument);
     // A solve that misses an equation is no more done here than by SOLVE.
-    if (Solver.Constrained) Report.push_back(GetMessageText(kErrConstrained));
+    if (Solver.Constrained) Report.push_back(WithoutClosingQuestion(GetMessageText(kErrConstrained)));
     TellPending();
     for (const std::string& line : LastMacroOutcome()) Report.push_back(line);
     return Reply(ok && !Failed() && !Solver.Constrained);

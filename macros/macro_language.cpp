@@ -14,6 +14,7 @@
 #include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/headless_text.h"
 #include "core/number_format.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
@@ -229,6 +230,9 @@ void LogConstrained() {
   const TConstrainedLines constrained = ConstrainedLines();
   for (const std::string& text : constrained.Variables)
     MacroOutcomeWrite("Constrained variable: " + text);
+  if (iterationLimit)
+    for (const std::string& text : HeldVariableLines())
+      MacroOutcomeWrite("Constrained variable: " + text);
   if (!iterationLimit)
     for (const std::string& text : constrained.Equations)
       MacroOutcomeWrite("Constrained equation: " + text);
@@ -588,7 +592,11 @@ TMacroRunResult RunMacro(const std::string& name) {
     if (g_log.is_open()) g_log.flush();
     if (Err.CalcErrorCode > 0) {
       if (Err.CalcErrorCode != kErrComposed) Err.CalcErrorText = GetMessageText(Err.CalcErrorCode);
-      MacroLogWrite("*** Error *** " + Err.CalcErrorText);
+      // A report made of parts (a Module's counts) has no catalogue text of
+      // its own: the text the window showed is logged, without its offer.
+      if (Err.CalcErrorText.empty() && LastErrorReport.Code == Err.CalcErrorCode)
+        Err.CalcErrorText = WithoutClosingQuestion(LastErrorReport.Text);
+      MacroLogWrite("*** Error *** " + WithoutClosingQuestion(Err.CalcErrorText));
       // The equation the window would select, named.
       if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
         MacroLogWrite(ReportedEquationLine());

@@ -26,6 +26,7 @@
 #include "model/variable_record.h"
 #include "results/solution_text.h"
 #include "solver/block_partition.h"
+#include "solver/limit_holds.h"
 #include "solver/units_check.h"
 
 namespace kyv {
@@ -397,6 +398,23 @@ TConstrainedLines ConstrainedLines() {
   return lines;
 }
 
+std::vector<std::string> HeldVariableLines() {
+  std::vector<std::string> lines;
+  const TProgramUnit* unit = LimitHolds.Unit;
+  for (const TLimitHold& hold : CurrentLimitHolds()) {
+    if (hold.Variable < 1 || hold.Variable > unit->VariableCount()) continue;
+    const TVariableRecord& v = unit->Variable(hold.Variable);
+    if (AtLimit(v)) continue;
+    std::string line = ShownName(v.Name) + " = " + ValueText(v, v.Value) + " (lower " +
+                       ValueText(v, v.Lower) + ", upper " + ValueText(v, v.Upper) + ")";
+    if (unit != Model.MainProgramUnit) line += " in " + unit->Name;
+    line += std::string(", held at its ") + (hold.Lower ? "lower" : "upper") +
+            " limit in the last iterations";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 namespace {
 
 // ---- Mode 2 -----------------------------------------------------------------------
@@ -416,31 +434,32 @@ std::string UnitsProblem(TEquationRecord& e, int32_t routine) {
   return text;
 }
 
-void UnitsPage(TPage& page) {
+// One equation with a unit problem, as the page of mode 2 lists it.
+struct TUnitProblem {
+  std::string Header;   // "Function F", "Module M", "Main Program"
+  std::string Text;     // the statement as listed
+  std::string Problem;  // the units check's message
+  TDebugTarget Target;
+};
+
+// Every equation with a unit problem, in the page's order: with local
+// values shown the called routines' statements and the Modules' and
+// Subprograms' equations, then the main program's.
+std::vector<TUnitProblem> UnitProblems() {
   const TErrorState saved = Err;
   TProgramUnit* savedUnit = Model.CurrentProgramUnit;
-  bool written = false;
+  std::vector<TUnitProblem> problems;
   const bool locals = Options.ShowLocalValues != 0;
   if (locals) {
     for (int32_t n = 1; n <= RoutineCount(); ++n) {
       TRoutineRecord* r = Routine(n);
       if (!r || r->IsLibrary || !r->IsCalled || r->Locals.empty()) continue;
-      bool header = false;
       for (TEquationRecord* e = r->Body.get(); e; e = e->Next.get()) {
-        const std::string problem = UnitsProblem(*e, n);
+        std::string problem = UnitsProblem(*e, n);
         if (problem.empty()) continue;
-        if (!header) {
-          if (written) ++page.row;
-          page.Header((r->OutputCount > 0 ? "Procedure " : "Function ") + r->Name);
-          ++page.row;
-          header = true;
-        }
-        page.Write(1, kDebugBlack, RestoreRoutineOperators(e->Text));
-        page.Target({0, TDebugTargetKind::RoutineStatement, {}, 0, nullptr, 0, false, e, n});
-        ++page.row;
-        page.Write(1, kDebugBlue, problem);
-        ++page.row;
-        written = true;
+        problems.push_back({(r->OutputCount > 0 ? "Procedure " : "Function ") + r->Name,
+                            RestoreRoutineOperators(e->Text), std::move(problem),
+                            {0, TDebugTargetKind::RoutineStatement, {}, 0, nullptr, 0, false, e, n}});
       }
     }
   }
@@ -452,30 +471,43 @@ void UnitsPage(TPage& page) {
   for (TProgramUnit* unit : units) {
     Model.CurrentProgramUnit = unit;
     const bool isMain = unit == Model.MainProgramUnit;
-    bool header = false;
     for (TEquationRecord* e = unit->FirstEquation.get(); e; e = e->Next.get()) {
       if (!locals && e->Text.find('@') != std::string::npos) continue;
-      const std::string problem = UnitsProblem(*e, 0);
+      std::string problem = UnitsProblem(*e, 0);
       if (problem.empty()) continue;
-      if (!header) {
-        if (!isMain || written) {
-          if (written) ++page.row;
-          page.Header(isMain ? "Main Program"
-                             : (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name);
-          ++page.row;
-        }
-        header = true;
-      }
-      page.Write(1, kDebugBlack, std::string(e->WrittenText()));
-      page.Target({0, TDebugTargetKind::Equation, {}, 0, unit, 0, false, e});
-      ++page.row;
-      page.Write(1, kDebugBlue, problem);
-      ++page.row;
-      written = true;
+      problems.push_back({isMain ? std::string("Main Program")
+                                 : (unit->IsSubprogram ? "Subprogram " : "Module ") + unit->Name,
+                          std::string(e->WrittenText()), std::move(problem),
+                          {0, TDebugTargetKind::Equation, {}, 0, unit, 0, false, e}});
     }
   }
   Model.CurrentProgramUnit = savedUnit;
   Err = saved;
+  return problems;
+}
+
+void UnitsPage(TPage& page) {
+  const std::vector<TUnitProblem> problems = UnitProblems();
+  bool written = false;
+  const std::string* header = nullptr;
+  for (const TUnitProblem& p : problems) {
+    if (!header || *header != p.Header) {
+      // The main program's own header shows only below another's.
+      const bool routine = p.Target.Kind == TDebugTargetKind::RoutineStatement;
+      if (routine || p.Header != "Main Program" || written) {
+        if (written) ++page.row;
+        page.Header(p.Header);
+        ++page.row;
+      }
+      header = &p.Header;
+    }
+    page.Write(1, kDebugBlack, p.Text);
+    page.Target(p.Target);
+    ++page.row;
+    page.Write(1, kDebugBlue, p.Problem);
+    ++page.row;
+    written = true;
+  }
   if (written) {
     ++page.row;
     page.Write(0, kDebugGreen, Text(kMsgClickEquation));
@@ -487,6 +519,14 @@ void UnitsPage(TPage& page) {
 }
 
 }  // namespace
+
+std::vector<std::string> UnitProblemLines() {
+  std::vector<std::string> lines;
+  for (const TUnitProblem& p : UnitProblems())
+    lines.push_back((p.Header == "Main Program" ? std::string() : p.Header + ": ") + p.Text + ": " +
+                    p.Problem);
+  return lines;
+}
 
 bool DebugTextInFrench() { return UpperCase(AppState.LanguageName).rfind("FR", 0) == 0; }
 

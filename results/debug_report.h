@@ -80,6 +80,19 @@ struct TConstrainedLines {
 };
 TConstrainedLines ConstrainedLines();
 
+// After a stop at the iteration limit, the unknowns that a limit held in
+// the last iterations but that ended off it, worded as ConstrainedLines
+// words a variable and followed by ", held at its lower limit in the last
+// iterations" (or upper): with those at a limit, what kept the block from
+// its root.
+std::vector<std::string> HeldVariableLines();
+
+// The page of mode 2 as plain lines, for callers without a window: each
+// equation with a unit problem as the page lists it, then its problem
+// ("w = L + t: ..."), a routine's or Module's preceded by its header
+// ("Module M: ..."); empty when the units check finds none.
+std::vector<std::string> UnitProblemLines();
+
 // The user's language is French.
 bool DebugTextInFrench();
 

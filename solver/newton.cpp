@@ -25,6 +25,7 @@
 #include "solver/block_partition.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
+#include "solver/limit_holds.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
@@ -34,6 +35,7 @@ namespace kyv {
 
 TSolverEnvironment SolverEnvironment;
 TNewtonState Newton;
+TLimitHoldState LimitHolds;
 
 namespace {
 
@@ -1020,6 +1022,49 @@ bool SolveLoneUnknownBlock(int32_t block) {
   return true;
 }
 
+// A limit cut the Newton move at position i short in this iteration.
+[[gnu::noinline]] void NoteClamp(int32_t i, bool lower) {
+  const auto at = static_cast<std::size_t>(i);
+  if (at >= LimitHolds.ClampIteration.size()) return;
+  LimitHolds.ClampIteration[at] = Newton.IterationCount;
+  LimitHolds.ClampLower[at] = lower ? 1 : 0;
+}
+
+// The positions of the block start without clamps: an earlier block used them.
+void ForgetClamps() {
+  const auto size = static_cast<int32_t>(LimitHolds.ClampIteration.size());
+  for (int32_t i = std::max(Blocks.BlockFirst, 0); i <= Blocks.BlockLast && i < size; ++i)
+    LimitHolds.ClampIteration[static_cast<std::size_t>(i)] = 0;
+}
+
+// The block stopped at the iteration limit: the unknowns a limit held in
+// its last iterations, which may be what kept it from its root, and the
+// equation furthest from zero, which the stop's report names in place of
+// the last one evaluated.
+void NoteWhatHeldTheBlock() {
+  TProgramUnit& unit = Unit();
+  LimitHolds.Unit = &unit;
+  LimitHolds.Held.clear();
+  const int32_t recent = std::max(Newton.IterationCount - kHeldInLastIterations, 0);
+  const auto size = static_cast<int32_t>(LimitHolds.ClampIteration.size());
+  TEquationRecord* furthest = nullptr;
+  for (int32_t i = Blocks.BlockFirst; i <= Blocks.BlockLast; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (i >= 0 && i < size && LimitHolds.ClampIteration[at] > recent) {
+      const int32_t index = Blocks.ColumnVariable(i);
+      if (index > 0) LimitHolds.Held.push_back({index, LimitHolds.ClampLower[at] != 0});
+    }
+    TEquationRecord* e = Blocks.RowEquation(i);
+    if (e && e->Residual != EmptyValue &&
+        (!furthest || std::fabs(e->Residual) > std::fabs(furthest->Residual)))
+      furthest = e;
+  }
+  // Named in the order of the variables, not of the block's columns.
+  std::sort(LimitHolds.Held.begin(), LimitHolds.Held.end(),
+            [](const TLimitHold& a, const TLimitHold& b) { return a.Variable < b.Variable; });
+  if (furthest) unit.LastEquation = furthest;
+}
+
 }  // namespace
 
 void SolveBlock(int32_t block) {
@@ -1035,6 +1080,7 @@ void SolveBlock(int32_t block) {
   Newton.LargestChange = 0;
   bool restartAvailable = true;
   if (Progress.Window) Progress.Window->ForcedRedraw = false;
+  ForgetClamps();
 
   bool timeExceeded = false;
   do {
@@ -1068,9 +1114,11 @@ void SolveBlock(int32_t block) {
         if (TVariableRecord* const own = bunched ? bunched[i - first] : nullptr) {
           const Extended old = own->Value;
           base[i] = old;
-          Extended x = old - step[i];
+          const Extended wanted = old - step[i];
+          Extended x = wanted;
           bool moved = false;
           ClampToOwnLimits(*own, x, moved);
+          if (moved) NoteClamp(i, x > wanted);
           TakeMove(step[i], *own, x, moved, old);
           continue;
         }
@@ -1083,8 +1131,10 @@ void SolveBlock(int32_t block) {
         TVariableRecord& v = unit.Variable(index);
         const Extended old = v.Value;
         Newton.BaseValue[i] = old;
-        v.Value = old - Newton.Step[i];
+        const Extended wanted = old - Newton.Step[i];
+        v.Value = wanted;
         MoveHeldVariable(i, unit, v, old);
+        if (v.Value != wanted && !v.IsString) NoteClamp(i, v.Value > wanted);
       }
     }
     if (!Failed()) DampStep();
@@ -1105,12 +1155,14 @@ void SolveBlock(int32_t block) {
   }
   Solver.SolutionConverged = false;
   Solver.FirstPassDone = true;
-  if (Newton.IterationCount > StopCriteria.MaxIterations)
+  if (Newton.IterationCount > StopCriteria.MaxIterations) {
+    NoteWhatHeldTheBlock();
     SetError(kErrIterationLimit);
-  else if (timeExceeded)
+  } else if (timeExceeded) {
     SetError(kErrTimeExceeded);
-  else if (!Failed() && !Err.CancelRequested)
+  } else if (!Failed() && !Err.CancelRequested) {
     SetError(kErrDiverged);
+  }
 }
 
 void SolveBlockRange(int32_t first, int32_t last) {
@@ -1160,8 +1212,12 @@ void SolveProgramUnit() {
         Newton.Step.assign(size, 0);
         Newton.BaseValue.resize(size);
         Newton.FullMove.resize(size);
+        LimitHolds.ClampIteration.assign(size, 0);
+        LimitHolds.ClampLower.assign(size, 0);
       }))
     return;
+  LimitHolds.Unit = nullptr;
+  LimitHolds.Held.clear();
   Newton.TotalIterations = 0;
   Newton.DampingRetries = 0;
 

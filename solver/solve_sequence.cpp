@@ -10,6 +10,7 @@
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_equation.h"
+#include "compiler/equation_document.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/stop_criteria.h"
@@ -24,6 +25,7 @@
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
+#include "solver/limit_holds.h"
 #include "solver/newton.h"
 #include "solver/solve_table.h"
 #include "solver/solver_services.h"
@@ -54,6 +56,15 @@ void RemoveIntegrationVariables(TProgramUnit& main) {
   }
 }
 
+// The equation a stop names (after the iteration limit the one furthest
+// from zero) is selected while the question about it is shown.
+void SelectStopEquation() {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  const TEquationRecord* e = unit ? unit->LastEquation : nullptr;
+  if (!e || e->SourceLine <= 0 || Compile.LibraryLoading) return;
+  EquationDocument().ShowRange(e->StartPos, e->EndPos);
+}
+
 // Blocks and solves until a solution, an error, or a No to continuing after
 // the iteration limit. False when the blocking failed (it has said why).
 // `blocked` says the lists still hold the blocking of the same input (the
@@ -73,7 +84,8 @@ bool SolveBlocksAskingToContinue(bool blocked) {
     if (Err.CalcErrorCode != kErrIterationLimit) return true;
     // Nobody can answer the question: the stop is reported as what it is.
     if (NobodyAtScreen()) return true;
-    const int32_t answer = ShowMessageBox(GetMessageText(kErrIterationLimit), 2, true);
+    SelectStopEquation();
+    const int32_t answer = ShowMessageBox(IterationLimitQuestion(), 2, true);
     Err.CalcErrorCode = 0;
     if (answer != platform::mrOk) {
       SetError(kErrCancelled);

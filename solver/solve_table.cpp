@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
@@ -94,6 +96,7 @@ void ForEachTableIntegral(TProgramUnit& unit, F&& f) {
 void AppendRun(std::string& list, int32_t run) {
   list = CutText(list + std::to_string(run) + " ", kRunListLength);
 }
+
 
 void SaveGuessesForTable() {
   SavedGuesses.clear();
@@ -612,7 +615,7 @@ void SolveTableRuns() {
 
   if (Err.CalcErrorCode <= 0 && !s.ConstrainedRuns.empty() &&
       (s.WarningRuns.empty() || !Options.DisplayWarnings)) {
-    SetError(kErrRunsConstrained, s.ConstrainedRuns);
+    SetError(kErrRunsConstrained, RunListWords(s.ConstrainedRuns));
     main->LastEquation = constrainedEquation;
     Model.CurrentProgramUnit = main;
     ReportAtErrorEquation(kErrRunsConstrained);
@@ -712,13 +715,32 @@ void SolveTable() {
       std::any_of(s.Shown.begin(), s.Shown.end(),
                   [](const auto& shown) { return shown.first == kErrRunsConstrained; });
   if (Err.CalcErrorCode <= 0 && constrainedShown && NobodyToAnswer())
-    SetError(kErrRunsConstrained, s.ConstrainedRuns);
+    SetError(kErrRunsConstrained, RunListWords(s.ConstrainedRuns));
 }
 
 bool CutRunRange(int32_t& first, int32_t& last, int32_t rows) {
   first = std::max(first, 1);
   last = std::min(last, rows);
   return first <= last;
+}
+
+std::string RunListWords(const std::string& list) {
+  std::vector<std::string> runs;
+  for (std::size_t at = 0, blank; (blank = list.find(' ', at)) != std::string::npos; at = blank + 1)
+    if (blank > at) runs.push_back(list.substr(at, blank - at));
+  if (runs.empty()) return list;
+  constexpr std::size_t kRoom = 120;
+  std::size_t shown = runs.size();
+  for (;;) {
+    std::string text = shown == 1 && runs.size() == 1 ? "run " : "runs ";
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (i > 0) text += i + 1 == shown && shown == runs.size() ? " and " : ", ";
+      text += runs[i];
+    }
+    if (shown < runs.size()) text += " and more";
+    if (text.size() <= kRoom || shown == 1) return text;
+    --shown;
+  }
 }
 
 int32_t SolveTableCommand(int32_t tab, int32_t first, int32_t last) {

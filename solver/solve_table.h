@@ -112,6 +112,12 @@ int32_t SolveTableCommand(int32_t tab, int32_t first, int32_t last);
 // after its last).
 bool CutRunRange(int32_t& first, int32_t& last, int32_t rows);
 
+// A run list ("2 4 7 ", each number followed by a blank) as a sentence
+// reads it: "run 2", "runs 2 and 4", "runs 2, 4 and 7". A number that the
+// list's length limit cut is left out, and a list too long for a message
+// argument (120 characters) ends with "and more".
+std::string RunListWords(const std::string& list);
+
 // The macro line SOLVETABLE 'name' [ROWS|RUNS] [a..b | a b]: false when the
 // line is not one; `log` gets its log line. Errors are left pending.
 bool RunSolveTableMacro(const std::string& line, std::string& log);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/automation_state.h"
 #include "core/byte_io.h"
 #include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int32_t kEmptyStringCell = 32766;
 constexpr int32_t kIoWriteFault = 29;
+constexpr int32_t kMsgNameTaken = 641;
 constexpr int32_t kMsgNotSaved = 811;
 constexpr int32_t kMsgCellNotWritable = 815;
 
@@ -176,6 +178,13 @@ std::string CheckLookupTableName(const std::string& fileName) {
   if (dot != std::string::npos) name = name.substr(0, name.find(name.substr(dot)));
   int32_t tab = 0;
   if (ExistingName(tkLookup, name, tab)) {
+    // With nobody to answer, the default Cancel would end the run as if a
+    // user had cancelled it: the stop is said for what it is.
+    if (Automation.MacroRunning ||
+        dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr) {
+      SetError(kMsgNameTaken, "Lookup Table");
+      return {};
+    }
     Err.MessageArgs[0] = "Lookup";
     Err.MessageArgs[1] = name;
     if (ShowMessageBox(GetMessageText(655), 2, true) != platform::mrOk) {

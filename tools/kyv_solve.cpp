@@ -26,9 +26,12 @@
 // write a variable, an equation that a variable's limit keeps from its
 // tolerance) is printed so after the values, the latter followed by a line
 // for each constrained variable and equation. After the iteration limit the
-// last iteration's values are printed before the error, and the variables
-// held at a limit after it. Every question takes its default answer (No or
-// Cancel): nobody is at the screen.
+// last iteration's values are printed before the error, which names the
+// equation furthest from zero, and the variables at a limit, or held at one
+// in the last iterations, after it. Every question takes its default answer
+// (No or Cancel), and no message ends in the window's question: nobody is
+// at the screen. With $CHECKUNITS ON in the text, the unit problems of a
+// solution follow its values on standard error as "warning: " lines.
 
 #include <algorithm>
 #include <cstdint>
@@ -56,6 +59,7 @@
 #include "core/app_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/headless_text.h"
 #include "core/files.h"
 #include "core/options.h"
 #include "core/text_codec.h"
@@ -262,7 +266,7 @@ int Failure() {
     text = batch.iterationLimitText;
   }
   if (code == kErrComposed && Err.ComposedFrom > 0) code = Err.ComposedFrom;
-  PrintLine("error " + std::to_string(code) + ": " + text);
+  PrintLine("error " + std::to_string(code) + ": " + WithoutClosingQuestion(text));
   // The window selects the equation the message speaks of; here it is named.
   if (reported && !ReportedEquationLine().empty()) PrintLine(ReportedEquationLine());
   return 1;
@@ -354,12 +358,14 @@ int SolveTableAndPrint(bool ranged, int32_t first, int32_t last) {
   }
   const auto& shown = SolveTableState.Shown;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    PrintLine("error " + std::to_string(shown[i].first) + ": " + shown[i].second);
+    PrintLine("error " + std::to_string(shown[i].first) + ": " +
+              WithoutClosingQuestion(shown[i].second));
     if (i < SolveTableState.ShownEquations.size() && !SolveTableState.ShownEquations[i].empty())
       PrintLine(SolveTableState.ShownEquations[i]);
   }
   if (Err.CalcErrorCode == kErrCancelled && !batch.iterationLimitText.empty()) {
-    PrintLine("error " + std::to_string(kErrIterationLimit) + ": " + batch.iterationLimitText);
+    PrintLine("error " + std::to_string(kErrIterationLimit) + ": " +
+              WithoutClosingQuestion(batch.iterationLimitText));
     return 1;
   }
   return SolveTableState.Shown.empty() && Err.CalcErrorCode <= 0 ? 0 : 1;
@@ -373,6 +379,21 @@ namespace {
 void PrintWarnings() {
   for (const std::string& line : kyv::Warnings.Lines)
     if (line != " ") PrintLine("warning: " + line);
+}
+
+// The Solution window's count of unit problems and the Debug window's list
+// of them, on standard error: the values stand and the status is kept.
+void PrintUnitProblems() {
+  using namespace kyv;
+  const bool complex = Options.ComplexMode || Model.MainProgramUnit->ComplexMode;
+  if (!Options.AutoCheckUnits || complex) return;
+  const std::vector<std::string> lines = UnitProblemLines();
+  if (lines.empty()) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "warning: %s\n",
+               Cp1252ToUtf8(UnitProblemsText(static_cast<int32_t>(lines.size()), "")).c_str());
+  for (const std::string& line : lines)
+    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(line).c_str());
 }
 
 int Run(int argc, char** argv) {
@@ -489,6 +510,10 @@ int Run(int argc, char** argv) {
   if (solutionFile.empty()) SolveSteps.BuildArraysTable = nullptr;
   Compile.CheckMode = check;
   Solver.MinMaxMode = minMax;
+  // Unit problems are printed where the text asks with $CHECKUNITS ON: the
+  // switch of the defaults, on in a fresh installation, would add them to
+  // every run.
+  Options.AutoCheckUnits = 0;
   CompileWithReferenceStates(check, !check);
   const bool lastIteration = !check && StoppedAtIterationLimit();
   if (Err.CalcErrorCode > 0 && !lastIteration) return Failure();
@@ -530,12 +555,14 @@ int Run(int argc, char** argv) {
   }
   values.Flush();
   PrintWarnings();
+  if (!lastIteration) PrintUnitProblems();
   // The values above are the last iterate, not a solution: the stop follows
   // them, with the variables a limit held, which may be what kept the
   // iteration from its root.
   if (lastIteration) {
     Failure();
     PrintConstrainedVariables(ConstrainedLines());
+    for (const std::string& text : HeldVariableLines()) PrintLine("constrained variable: " + text);
     return 1;
   }
   if (!solutionFile.empty() && !SaveSolution(solutionFile, false)) return Failure();
@@ -543,7 +570,8 @@ int Run(int argc, char** argv) {
   // The window shows the solution with message 54 and offers the page of
   // constrained variables and equations: both are printed after it.
   if (Solver.Constrained) {
-    PrintLine("error " + std::to_string(kErrConstrained) + ": " + GetMessageText(kErrConstrained));
+    PrintLine("error " + std::to_string(kErrConstrained) + ": " +
+              WithoutClosingQuestion(GetMessageText(kErrConstrained)));
     const TConstrainedLines constrained = ConstrainedLines();
     PrintConstrainedVariables(constrained);
     for (const std::string& text : constrained.Equations) PrintLine("constrained equation: " + text);

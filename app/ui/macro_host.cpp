@@ -20,6 +20,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/headless_text.h"
 #include "core/files.h"
 #include "app/ui/macro_host.h"
 #include "app/ui/word_document.h"
@@ -156,7 +157,7 @@ void RunMacroFromSession(const std::string& path, bool endProgram) {
   if (endProgram) {
     g_exitCode = static_cast<int>(result);
     if (result == TMacroRunResult::Stopped) {
-      std::fprintf(stderr, "*** Error *** %s\n", Err.CalcErrorText.c_str());
+      std::fprintf(stderr, "*** Error *** %s\n", WithoutClosingQuestion(Err.CalcErrorText).c_str());
       if (LastErrorReport.Code == Err.CalcErrorCode && !ReportedEquationLine().empty())
         std::fprintf(stderr, "%s\n", ReportedEquationLine().c_str());
     }

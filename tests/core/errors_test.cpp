@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/app_state.h"
+#include "core/headless_text.h"
 #include "support/fake_user_interface.h"
 
 namespace kyv {
@@ -146,6 +147,43 @@ TEST_F(ErrorsTest, CancelForgetsTheEquationToHighlight) {
   EXPECT_TRUE(forgotten);
   EXPECT_EQ(Err.CalcErrorCode, 58);
   ForgetCurrentEquation = nullptr;
+}
+
+}  // namespace
+}  // namespace kyv
+
+namespace kyv {
+namespace {
+
+// Where nobody can answer, an offer's closing question goes and the
+// statement before it stays; every other text, a question of its own
+// among them, is left as it is.
+TEST(HeadlessTextTest, DropsOnlyTheClosingQuestionOfAnOffer) {
+  const struct {
+    std::string text;
+    std::string said;
+  } cases[] = {
+      {GetMessageText(57), "The problem failed to converge in the allowable number of iterations."},
+      {"Run 12 failed to converge in the allowable number of iterations.  Update guess values and "
+       "continue?",
+       "Run 12 failed to converge in the allowable number of iterations."},
+      {GetMessageText(54),
+       "One or more equations are constrained and could not be solved to the specified tolerance."},
+      {"Error in Run 1: There are 1 equations and 2 variables.  The problem is underspecified."
+           + CatalogueText(47),
+       "Error in Run 1: There are 1 equations and 2 variables.  The problem is underspecified."},
+      {GetMessageText(656), "One or more warning messages were generated during the calculations."},
+      // A question that is the whole message, or one the catalogue does not
+      // offer, is the message itself.
+      {CatalogueText(47), CatalogueText(47)},
+      {"x = 0.5.  Missing delimeter?", "x = 0.5.  Missing delimeter?"},
+      {GetMessageText(58), GetMessageText(58)},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WithoutClosingQuestion(c.text), c.said);
+  }
 }
 
 }  // namespace

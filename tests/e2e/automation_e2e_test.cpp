@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "files/model_file_fixture.h"
+#include "support/methane_oxidation.h"
 
 extern char** environ;
 
@@ -264,8 +266,7 @@ TEST_F(AutomationReportE2ETest, AResultALimitHoldsSaysWhatHeldIt) {
   folder.Write("C.VAR", "c\t1\t-infinity\t5\tA3\t1\t\r\n");
   folder.Write("m.txt", "a+b=3\na-b=1\nc=10*a\n$INCLUDE " + folder.Path("C.VAR") + "\n");
   const std::string held =
-      "One or more equations are constrained and could not be solved to the specified tolerance.  "
-      "Would you like more information?\n"
+      "One or more equations are constrained and could not be solved to the specified tolerance.\n"
       "Constrained variable: c = 5 (lower -infinity, upper 5)\n"
       "Constrained equation: c=10*a\n";
   EXPECT_EQ(Send("--execute 'RUN " + folder.Path("m.txt") + "'"), "Error\n");
@@ -282,12 +283,47 @@ TEST_F(AutomationReportE2ETest, AResultALimitHoldsSaysWhatHeldIt) {
     EXPECT_EQ(Send("--execute \"" + line + "\""), "CalcsDone\n") << line;
   EXPECT_EQ(Send("--execute \"[SOLVETABLE 'T']\""), "Error\n");
   EXPECT_NE(NewErrors().find(
-                "One or more equations in runs 3  and were constrained and thereby not solved to within "
+                "One or more equations in run 3 were constrained and thereby not solved to within "
             "the specified tolerance.\n"
             "equation at line 1: X = a/5 + 3\n"
             "Run 3: Constrained variable: X = 4 (lower -infinity, upper 4)\n"
                 "Run 3: Constrained equation: X=a/5+3\n"),
             std::string::npos);
+}
+
+// A stop at the iteration limit answers Error and says, as the macro log
+// does and without the window's question, which equation is furthest from
+// zero and which unknowns a limit held; two lookup files of one table name
+// stop with their own message, not as a cancel.
+TEST_F(AutomationReportE2ETest, AStopSaysWhatHeldItAndAsksNothing) {
+  folder.Write("m.txt", kMethaneModel);
+  folder.Write("m.VAR", kMethaneVarFile);
+  for (const std::string& command :
+       {"--execute 'RUN " + folder.Path("m.txt") + "'", std::string("SOLVE")}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Send(command), "Error\n");
+    const std::string errors = NewErrors();
+    const std::regex said(
+        "The problem failed to converge in the allowable number of iterations\\.\n"
+        "equation at line 4: -28837\\*x\\[1\\] [^\n]*= 0\n" +
+        MethaneHeldLines("Constrained variable: "));
+    EXPECT_TRUE(std::regex_search(errors, said)) << errors;
+    EXPECT_EQ(errors.find("?\n"), std::string::npos) << errors;
+  }
+
+  for (const char* sub : {"a", "b"}) {
+    std::filesystem::create_directories(folder.Path(sub));
+    folder.Write(std::string(sub) + "/L.txt", "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n");
+  }
+  folder.Write("l.txt", "$OPENLOOKUP '" + folder.Path("a/L.txt") + "'\n$OPENLOOKUP '" +
+                            folder.Path("b/L.txt") + "'\nz = 1\n");
+  EXPECT_EQ(Send("--execute 'RUN " + folder.Path("l.txt") + "'"), "Error\n");
+  const std::string errors = NewErrors();
+  EXPECT_NE(errors.find("The table name provided is either illegal or it duplicates an existing "
+                        "Lookup Table name.\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("cancelled"), std::string::npos) << errors;
 }
 
 // RUN of a text model takes the variable information beside it or included

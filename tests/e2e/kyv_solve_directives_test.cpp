@@ -55,6 +55,28 @@ TEST_F(KyvSolveDirectives, UnitsDirectiveSetsTheSystemTheModelSees) {
             "a\t3\t\n");
 }
 
+// $CHECKUNITS ON: what the Solution window counts and the Debug window
+// lists of the unit problems is said on standard error, after the values,
+// and the status stands; without the directive, or with consistent units,
+// nothing is said.
+TEST_F(KyvSolveDirectives, CheckUnitsOnPrintsTheUnitProblems) {
+  std::ofstream(dir_ / "model.VAR", std::ios::binary)
+      << "L\t1\t-infinity\tinfinity\tA3\t1\tm\r\nT\t1\t-infinity\tinfinity\tA3\t1\ts\r\n"
+         "W\t1\t-infinity\tinfinity\tA3\t1\tm\r\n";
+  const std::string model = "w = L + t\nL = 2\nt = 3\n";
+  const std::string values = "L\t2\tm\nt\t3\ts\nw\t5\tm\n";
+  EXPECT_EQ(Solve("$CHECKUNITS ON\n" + model),
+            values +
+                "warning: 1 potential unit problem was detected.\n"
+                "warning: w=L+t: The dimensions of L [m] and t [s] are inconsistent.\n");
+  EXPECT_EQ(status_, 0);
+  for (const std::string& quiet : {model, "$CHECKUNITS OFF\n" + model, std::string("$CHECKUNITS ON\nw = L*t/t\nL = 2\nt = 3\n")}) {
+    SCOPED_TRACE(quiet);
+    const std::string output = Solve(quiet);
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+  }
+}
+
 TEST_F(KyvSolveDirectives, ExportWritesAHeaderAndOneLineOfValuesEachSolve) {
   const std::string model = "$EXPORT 'RUN.TXT' T_out m\r\nT_out = 300.5\r\nm = 2\r\n";
   Solve(model);

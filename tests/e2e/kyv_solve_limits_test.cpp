@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kConstrainedLine =
     "error 54: One or more equations are constrained and could not be solved to the specified "
-    "tolerance.  Would you like more information?\n";
+    "tolerance.\n";
 
 class VariableLimitsTest : public KyvSolveModelTest {
  protected:

@@ -123,14 +123,14 @@ TEST_F(KyvSolveRoutines, ModuleAndCallErrorsName) {
   } cases[] = {
       {"MODULE m(a : b)\nb = a + z\nEND\nx = 1\n",
        "error 251: There is one equation and 2 variables.  Module m is underspecified and "
-       "cannot be solved. Show Debug information?\n"},
+       "cannot be solved.\n"},
       {"MODULE m(a : b)\nb = 2*a\na = 1\nEND\nx = 1\n",
        "error 251: There are 2 equations and one variable.  Module m is overspecified and "
-       "cannot be solved. Show Debug information?\n"},
+       "cannot be solved.\n"},
       // Without a colon every parameter may be an input: none is left as an output.
       {"MODULE m(a, b)\nb = 2*a + z\nEND\nx = 1\n",
        "error 251: There is one equation and one variable.  Module m is missing one or more "
-       "equations since it currently does not have any outputs. Show Debug information?\n"},
+       "equations since it currently does not have any outputs.\n"},
       {"MODULES = 2\n",
        "error 32: A syntax error was encountered in this Function, Procedure, Module, or "
        "Subprogram statement.\n"

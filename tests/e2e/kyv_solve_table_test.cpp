@@ -179,7 +179,7 @@ TEST_F(SolveTableE2eTest, AnUnderspecifiedRunStopsAfterTheRunsBefore) {
   EXPECT_EQ(Cell(run.output, 4, 3), "");
   EXPECT_NE(run.output.find("error 1000: Error in Run 3: There is one equation and 3 variables "
                             "with 1 set in the Parametric table.  The problem is underspecified "
-                            "and cannot be solved. Show Debug information?"),
+                            "and cannot be solved.\n"),
             std::string::npos)
       << run.output;
 }

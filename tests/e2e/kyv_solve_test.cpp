@@ -72,11 +72,10 @@ TEST(KyvSolve, FailuresPrintTheMessageNumberAndText) {
        "occur if the guess value is way off or if the limits are incorrect.\n"
        "equation at line 1: x = y\n"},
       // The question after the iteration limit is answered No, but the
-      // output says why the solve stopped, after the last iterate (x and y,
-      // whose values no test may hold to).
+      // output says why the solve stopped, without the question, after the
+      // last iterate (x and y, whose values no test may hold to).
       {"no_real_solution.txt",
-       "error 57: The problem failed to converge in the allowable number of iterations.  "
-       "Update guess values and continue?\n"
+       "error 57: The problem failed to converge in the allowable number of iterations.\n"
        "equation at line 1: x^2 + y^2 + 1 = 0\n"},
   };
   for (const auto& c : cases) {

@@ -9,18 +9,22 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/kyv_solve_run.h"
 #include "support/macro_program_run.h"
+#include "support/methane_oxidation.h"
 
 namespace kyv::testing {
 namespace {
 
+// Without the window's question: nobody is there to answer it.
 constexpr const char* kIterationLimitText =
-    "The problem failed to converge in the allowable number of iterations.  Update guess values "
-    "and continue?";
+    "The problem failed to converge in the allowable number of iterations.";
 
 // Broyden's tridiagonal system of ten unknowns, its guesses (-1) from a
 // variable information file included after the equations; with `limit`,
@@ -110,6 +114,62 @@ TEST_F(RunStopsTest, AfterTheIterationLimitTheLastIterateAndTheVariablesAtALimit
   EXPECT_NEAR(static_cast<double>(Values(free.output)["x[1]"]), -0.570722, 1E-5);
 }
 
+// A block that three limits hold stops at the iteration limit naming the
+// equation furthest from zero (not the last one evaluated) and each unknown
+// a limit held in the last iterations, with that limit, though none ends
+// on it.
+TEST_F(RunStopsTest, AtTheIterationLimitTheFurthestEquationAndTheHeldVariablesAreNamed) {
+  std::ofstream(dir_ / "model.VAR", std::ios::binary) << kMethaneVarFile;
+  const Outcome run = Solve(kMethaneModel);
+  EXPECT_EQ(run.status, 1);
+  const std::size_t stop = run.output.find("error ");
+  ASSERT_NE(stop, std::string::npos) << run.output;
+  EXPECT_EQ(Values(run.output.substr(0, stop)).size(), 7u) << run.output;
+  const std::regex rest(std::string("error 57: ") + kIterationLimitText + "\n" +
+                        "equation at line 4: " +
+                        std::regex_replace(kMethaneFurthestEquation, std::regex(R"([\[\]()*+^/.])"),
+                                           R"(\$&)") +
+                        "\n" + MethaneHeldLines("constrained variable: "));
+  EXPECT_TRUE(std::regex_match(run.output.substr(stop), rest)) << run.output;
+}
+
+// Where nobody can answer, no stop ends in the window's question, and each
+// has its own message: two lookup files that give one table name are no
+// cancel by the user.
+TEST_F(RunStopsTest, NoStopEndsInAQuestion) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* model;
+    const char* output;
+  } cases[] = {
+      {{},
+       "MODULE M(a : b)\nb = a + c\nEND\nCALL M(2 : y)\n",
+       "error 251: There is one equation and 2 variables.  Module M is underspecified and cannot "
+       "be solved.\n"},
+      {{{"model.VAR", "C\t1\t-infinity\t5\tA3\t1\t\r\n"}},
+       "c = 10*a\na + b = 3\na - b = 1\n",
+       "a\t2\t\nb\t1\t\nc\t5\t\n"
+       "error 54: One or more equations are constrained and could not be solved to the specified "
+       "tolerance.\n"
+       "constrained variable: c = 5 (lower -infinity, upper 5)\nconstrained equation: c=10*a\n"},
+      {{{"a/L.txt", "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n"}, {"b/L.txt", "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n"}},
+       "$OPENLOOKUP 'a/L.txt'\n$OPENLOOKUP 'b/L.txt'\nz = 1\n",
+       "error 641: The table name provided is either illegal or it duplicates an existing Lookup "
+       "Table name.\nequation at line 2: $OPENLOOKUP 'b/L.txt'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories((dir_ / name).parent_path());
+      std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    const Outcome run = Solve(c.model);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.output);
+    std::filesystem::remove(dir_ / "model.VAR");
+  }
+}
+
 // The same stops in a macro's log and on standard error: the line that
 // stops, then the equation; what follows the SOLVE does not run.
 TEST(RunStopsMacro, EachStopIsLoggedWithItsOwnMessageAndItsEquation) {
@@ -144,6 +204,49 @@ TEST(RunStopsMacro, TheIterationLimitIsLoggedWithTheVariablesALimitHeld) {
       << r.Log;
 }
 
+TEST(RunStopsMacro, TheIterationLimitIsLoggedWithWhatHeldTheBlock) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", kMethaneModel);
+  folder.Write("m.VAR", kMethaneVarFile);
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::regex logged(
+      "\nSolving [^\n]*m\\.txt\n" + MethaneHeldLines("Constrained variable: ") + "\\*\\*\\* Error \\*\\*\\* " +
+      kIterationLimitText + "\nequation at line 4: -28837\\*x\\[1\\] [^\n]*= 0\nStopping at");
+  EXPECT_TRUE(std::regex_search(r.Log, logged)) << r.Log;
+}
+
+// The stops of NoStopEndsInAQuestion in a macro's log: the message without
+// the question, and its own message where two lookup files give one name.
+TEST(RunStopsMacro, NoLoggedStopEndsInAQuestion) {
+  const struct {
+    const char* model;
+    const char* logged;
+  } cases[] = {
+      {"MODULE M(a : b)\nb = a + c\nEND\nCALL M(2 : y)\n",
+       "*** Error *** There is one equation and 2 variables.  Module M is underspecified and "
+       "cannot be solved.\nStopping at"},
+      {"$OPENLOOKUP 'a/L.txt'\n$OPENLOOKUP 'b/L.txt'\nz = 1\n",
+       "*** Error *** The table name provided is either illegal or it duplicates an existing "
+       "Lookup Table name.\nequation at line 2: $OPENLOOKUP 'b/L.txt'\nStopping at"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    MacroProgramFolder folder;
+    std::filesystem::create_directories(folder.Path("a"));
+    std::filesystem::create_directories(folder.Path("b"));
+    folder.Write("a/L.txt", "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n");
+    folder.Write("b/L.txt", "2 -2\nA3 Q\nA3 H\n0 50\n10 48\n");
+    folder.Write("m.txt", c.model);
+    folder.Write("run.emf", "OPEN m.txt\nSOLVE\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Log.find(c.logged), std::string::npos) << r.Log;
+    EXPECT_EQ(r.Log.find("?\n"), std::string::npos) << r.Log;
+  }
+}
+
 // A table run that a limit keeps off its equation: the runs' results stand
 // in the table, and the log says which runs, what held them and at which
 // equation, though the last run solved.
@@ -158,7 +261,7 @@ TEST(RunStopsMacro, ATableRunHeldAtALimitIsLoggedWithItsRunsAndEndsTheMacro) {
   EXPECT_NE(r.Log.find("Solving Table 'T'  Runs 1..3\n"
                        "Run 1: Constrained variable: X = 4 (lower -infinity, upper 4)\n"
                        "Run 1: Constrained equation: X=a/5+3\n"
-                       "*** Error *** One or more equations in runs 1  and were constrained and "
+                       "*** Error *** One or more equations in run 1 were constrained and "
                        "thereby not solved to within the specified tolerance.\n"
                        "equation at line 1: X = a/5 + 3\n"),
             std::string::npos)

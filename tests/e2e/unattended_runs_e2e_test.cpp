@@ -137,9 +137,8 @@ TEST(UnattendedRunsE2E, TheIterationLimitIsReportedAsSuch) {
   folder.Write("m.txt", "x^2 + y^2 = 25\nx*y = 12\n");
   folder.Write("t.txt", "x^2 + y^2 = r\nx*y = 12\n");
   folder.Write("w.txt", "x^2 + y^2 = 25 + w\nx*y = 12\nS = (w - 1)^2 + x\n");
-  const std::string limit =
-      "The problem failed to converge in the allowable number of iterations.  Update guess values "
-      "and continue?";
+  // Nobody can answer the question that follows in the window.
+  const std::string limit = "The problem failed to converge in the allowable number of iterations.";
   struct Case {
     std::string lines;
     std::string logged;

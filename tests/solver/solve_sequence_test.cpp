@@ -128,6 +128,51 @@ TEST_F(SolveSequenceTest, TheIterationLimitAsksWhetherToGoOn) {
   EXPECT_NEAR(Var("a")->Guess, Value("a"), 0.1);
 }
 
+// The partial oxidation of methane (Shacham 1985) from guesses near its
+// root, x[1..5] within 0..1: every full Newton step leaves the limits, the
+// clamps hold three unknowns and the block never reaches its root. The
+// question names them with their limits, and the equation furthest from
+// zero is the one selected, not the last one evaluated.
+TEST_F(SolveSequenceTest, TheIterationLimitNamesWhatHeldTheBlockAndSelectsTheFurthestEquation) {
+  const std::string furthest =
+      "-28837*x[1] - 139009*x[2] - 78213*x[3] + 18927*x[4] + 8427*x[5] + 13492/x[7] - "
+      "10690*x[6]/x[7] = 0";
+  const std::string text = "0.5*x[1] + x[2] + 0.5*x[3] - x[6]/x[7] = 0\n"
+                           "x[3] + x[4] + 2*x[5] - 2/x[7] = 0\n"
+                           "x[1] + x[2] + x[5] - 1/x[7] = 0\n" +
+                           furthest + "\n"
+                           "x[1] + x[2] + x[3] + x[4] + x[5] - 1 = 0\n"
+                           "400*x[1]*x[4]^3 - 178370*x[3]*x[5] = 0\n"
+                           "x[1]*x[3] - 2.6058*x[2]*x[4] = 0";
+  CompileOnly(text);
+  const Extended guesses[] = {0.22L, 0.075L, 0.001L, 0.58L, 0.125L, 0.436L, 2.35L};
+  for (int k = 1; k <= 7; ++k) {
+    TVariableRecord& x = *Var("x[" + std::to_string(k) + "]");
+    x.Guess = guesses[k - 1];
+    if (k <= 5) {
+      x.Lower = 0;
+      x.Upper = 1;
+    }
+  }
+  ui.answers = {mrCancel};
+  Solve(text);
+  EXPECT_EQ(Err.CalcErrorCode, kErrCancelled);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The problem failed to converge in the allowable number of iterations.  In the last "
+            "iterations a limit held x[2] (lower limit 0), x[4] (upper limit 1) and x[5] (lower "
+            "limit 0).  Update guess values and continue?");
+  EXPECT_EQ(doc.SelectedText(), furthest);
+
+  // A block that stops at the limit with no clamp keeps the plain question.
+  StopCriteria.MaxIterations = 1;
+  ui.boxes.clear();
+  ui.answers = {mrCancel};
+  Solve("2*a + b + a^3 = 20\na + 3*b + exp(b/4) = 15");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, GetMessageText(57));
+}
+
 TEST_F(SolveSequenceTest, ASingularSetHighlightsOneOfItsEquations) {
   Solve("p + q = 4\n2*p + 2*q = 8");
   EXPECT_EQ(Err.CalcErrorCode, kErrSingular);

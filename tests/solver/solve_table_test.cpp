@@ -353,5 +353,33 @@ TEST_F(SolveTableTest, CheckingTheEquationsCountsTheTablesColumnsAsVariables) {
   EXPECT_EQ(Main().ListedCount(), 3);
 }
 
+// The runs of message 46 as its sentence reads them.
+TEST(RunListWordsTest, ReadsAsASentence) {
+  std::string many;
+  for (int run = 1000; run < 1040; ++run) many += std::to_string(run) + " ";
+  const struct {
+    std::string list;
+    std::string words;
+  } cases[] = {
+      {"3 ", "run 3"},
+      {"1 2 ", "runs 1 and 2"},
+      {"2 4 7 ", "runs 2, 4 and 7"},
+      // The length limit cut the last number: it is left out.
+      {"5 6 12", "runs 5 and 6"},
+      {many, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const std::string words = RunListWords(c.list);
+    if (c.words.empty()) {
+      EXPECT_LE(words.size(), 120u);
+      EXPECT_EQ(words.rfind("runs 1000, 1001, ", 0), 0u) << words;
+      EXPECT_EQ(words.substr(words.size() - 9), " and more") << words;
+    } else {
+      EXPECT_EQ(words, c.words);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing
