@@ -298,6 +298,7 @@ bool ReadingLoop(bool& mainReached) {
     } else {
       int32_t lineStart = 0;
       int32_t rawLength = 0;
+      Reader.JoinedPieces.clear();
       plain = PeekPlainLine(plainLine, lineStart, rawLength);
       if (!plain) line = ReadEquationLine(lineStart, rawLength);
       if (Err.CalcErrorCode > 0) {
@@ -331,6 +332,8 @@ bool ReadingLoop(bool& mainReached) {
           if (!Reader.StatementFromQueue) {
             Reader.ReadPosition = nextStart + nextLength + 2;
             doc.SetLineOffset(lineIndex++, Reader.ReadPosition);
+            if (Reader.JoinedPieces.empty()) Reader.JoinedPieces.emplace_back(lineStart, lineStart);
+            Reader.JoinedPieces.emplace_back(lineStart + static_cast<int32_t>(line.size()), nextStart);
           }
           line += next;
         }
@@ -464,6 +467,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
     CompileRequests.SaveLookupRequested = false;
     CompileRequests.IntegralTableRequest.clear();
     ForgetIncludedVarInfo();
+    ForgetIncludedEquations();
   }
 
   SaveFormatOffsets();
@@ -599,7 +603,7 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
         // solve is refused at the first of them rather than shown as done.
         const TEquationRecord& e = *unit->FirstEquation;
         Err.CalcErrorCode = kErrNoVariable;
-        ReportEquationError(kErrNoVariable, e.StartPos, e.EndPos, e.SourceLine);
+        ReportErrorAtEquation(kErrNoVariable, &e);
       }
     }
   }

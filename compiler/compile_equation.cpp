@@ -4,6 +4,10 @@
 #include "compiler/compile_equation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
@@ -14,6 +18,7 @@
 #include "compiler/syntax_check.h"
 #include "core/automation_state.h"
 #include "core/constants.h"
+#include "core/error_place.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
@@ -290,6 +295,8 @@ void FixVariableAtCompile(int32_t index, Extended value) {
   }
   if (variable.Order < 0) {
     SetError(kErrPreviouslySet, variable.Name);
+    if (Compile.CurrentEquation)
+      SetErrorPlace(EarlierSettingPlace(*Compile.CurrentEquation, index, true), nullptr);
     return;
   }
   variable.Value = value;
@@ -308,37 +315,277 @@ void FixVariableAtCompile(int32_t index, Extended value) {
 
 namespace {
 
-// The selected statement, for the runs that have no window to select it in.
-void NoteReportedStatement(const TEquationDocument& doc, int32_t start, int32_t end) {
-  const std::string text = doc.Text();
-  if (start < 0 || end <= start || static_cast<std::size_t>(start) >= text.size()) return;
+// The statement that [start, end) selects: its 1-based line and its text on
+// one line. False when the range selects nothing.
+bool StatementAt(const TEquationDocument& doc, int32_t start, int32_t end, int32_t& line,
+                 std::string& text) {
+  const std::string& whole = doc.Text();
+  if (start < 0 || end <= start || static_cast<std::size_t>(start) >= whole.size()) return false;
   std::string statement;
+  // A statement continued over lines is shown on one, without the "&" that
+  // joined them and the indent of the lines they joined.
+  bool joined = false;
   for (std::size_t i = static_cast<std::size_t>(start);
-       i < std::min(text.size(), static_cast<std::size_t>(end)); ++i) {
-    const char c = text[i];
-    // A statement continued over lines is shown on one.
+       i < std::min(whole.size(), static_cast<std::size_t>(end)); ++i) {
+    const char c = whole[i];
+    if (c == '\r' || c == '\n') {
+      std::size_t kept = statement.find_last_not_of(' ');
+      if (kept != std::string::npos && statement[kept] == '&') {
+        statement.resize(kept);
+        joined = true;
+      }
+    }
     if (c == '\r' || c == '\n' || c == '\t') {
       if (!statement.empty() && statement.back() != ' ') statement += ' ';
     } else {
+      if (joined && c == ' ') continue;
+      joined = false;
       statement += c;
     }
   }
   while (!statement.empty() && statement.back() == ' ') statement.pop_back();
   const std::size_t first = statement.find_first_not_of(' ');
-  if (first == std::string::npos) return;
-  LastErrorReport.Line = doc.LineFromChar(start) + 1;
-  LastErrorReport.Statement = CutText(statement.substr(first), kMessageLength);
+  if (first == std::string::npos) return false;
+  line = doc.LineFromChar(start) + 1;
+  text = CutText(statement.substr(first), kMessageLength);
+  return true;
+}
+
+// The selected statement, for the runs that have no window to select it in.
+void NoteReportedStatement(const TEquationDocument& doc, int32_t start, int32_t end) {
+  int32_t line = 0;
+  std::string statement;
+  if (!StatementAt(doc, start, end, line, statement)) return;
+  LastErrorReport.Line = line;
+  LastErrorReport.Statement = statement;
+}
+
+// What the next report adds to the statement it selects: set by
+// ReportErrorAtEquation for the one report it makes.
+struct TCausePlace {
+  std::string Included;
+  std::string Place;
+  bool Set = false;
+};
+TCausePlace NextCause;
+
+// Where each equation made from an included text file stands there: the
+// line that names it, and the range of its $INCLUDE line, which the record
+// keeps (a record of the same address made otherwise has another range).
+struct TIncludedEquation {
+  std::string Line;
+  int32_t Start = 0;
+  int32_t End = 0;
+};
+std::unordered_map<const TEquationRecord*, TIncludedEquation> IncludedEquations;
+
+// "equation at line N of FILE: TEXT" for the line an included file is read at.
+std::string IncludedLineText() {
+  std::string text = Reader.IncludedText;
+  TrimShortStr(text, std::string::npos);
+  return "equation at line " + std::to_string(Reader.IncludedLine) + " of " + Reader.IncludedFile +
+         ": " + CutText(text, kMessageLength);
+}
+
+bool ReadingIncludedFile() {
+  return Compile.IncludeFileActive && !Compile.LibraryLoading && !Reader.IncludedFile.empty() &&
+         Reader.IncludedLine > 0;
+}
+
+// The Module equation that a CALL copied into the main program as e, and
+// the CALLs that copied it, innermost first; null when e is no such copy.
+// A copy's text is "@UNIT\CALL: " and the Module equation's.
+const TEquationRecord* ModuleSource(const TEquationRecord& e,
+                                    std::vector<const TEquationRecord*>& calls) {
+  const TEquationRecord* copy = &e;
+  const TEquationRecord* source = nullptr;
+  for (int depth = 0; depth < 16; ++depth) {
+    const std::string_view text = copy->WrittenText();
+    if (text.empty() || text[0] != '@') break;
+    const std::size_t slash = text.find('\\');
+    const std::size_t colon = text.find(": ");
+    if (slash == std::string_view::npos || colon == std::string_view::npos || slash > colon) break;
+    int32_t number = 0;
+    for (std::size_t i = 1; i < slash; ++i) {
+      if (text[i] < '0' || text[i] > '9') return source;
+      number = number * 10 + (text[i] - '0');
+    }
+    const std::string_view written = text.substr(colon + 2);
+    const TEquationRecord* found = nullptr;
+    for (const auto& unit : Model.ProgramUnitList)
+      if (unit && unit->UnitNumber == number)
+        for (const TEquationRecord* m = unit->FirstEquation.get(); m && !found; m = m->Next.get())
+          if (m->WrittenText() == written) found = m;
+    if (!found) break;
+    calls.push_back(copy);
+    source = copy = found;
+  }
+  return source;
 }
 
 }  // namespace
 
 std::string ReportedEquationLine() {
-  if (LastErrorReport.Statement.empty()) return {};
-  return "equation at line " + std::to_string(LastErrorReport.Line) + ": " +
-         LastErrorReport.Statement;
+  std::string text;
+  if (!LastErrorReport.Included.empty()) {
+    text = LastErrorReport.Included;
+    if (!LastErrorReport.Statement.empty())
+      text += "\nincluded at line " + std::to_string(LastErrorReport.Line) + ": " +
+              LastErrorReport.Statement;
+  } else if (!LastErrorReport.Statement.empty()) {
+    text = "equation at line " + std::to_string(LastErrorReport.Line) + ": " +
+           LastErrorReport.Statement;
+  }
+  if (!LastErrorReport.Place.empty()) {
+    if (!text.empty()) text += '\n';
+    text += LastErrorReport.Place;
+  }
+  return text;
+}
+
+namespace {
+
+// Where equation r stands: "equation at line N: TEXT", of the included file
+// for one read from a file; empty for one of no place in the text.
+std::string EquationPlace(const TEquationRecord& r) {
+  if (const auto found = IncludedEquations.find(&r);
+      found != IncludedEquations.end() && found->second.Start == r.StartPos &&
+      found->second.End == r.EndPos)
+    return found->second.Line;
+  int32_t line = 0;
+  std::string statement;
+  if (r.SourceLine <= 0 || !StatementAt(EquationDocument(), r.StartPos, r.EndPos, line, statement))
+    return {};
+  return "equation at line " + std::to_string(line) + ": " + statement;
+}
+
+bool NameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '|' ||
+         c == '\\' || c == '\'';
+}
+
+// How the statement of e writes the name `upper` (in upper case); empty
+// when it is not found as a name of its own.
+std::string SpellingIn(const TEquationRecord& e, const std::string& upper) {
+  int32_t line = 0;
+  std::string text;
+  if (!StatementAt(EquationDocument(), e.StartPos, e.EndPos, line, text)) return {};
+  const std::string textUpper = UpperCase(text);
+  for (std::size_t at = textUpper.find(upper); at != std::string::npos;
+       at = textUpper.find(upper, at + 1)) {
+    const std::size_t after = at + upper.size();
+    if ((at == 0 || !NameCharacter(text[at - 1])) &&
+        (after >= text.size() || !NameCharacter(text[after])))
+      return text.substr(at, upper.size());
+  }
+  return {};
+}
+
+bool SetsVariable(const TEquationRecord& r, int32_t index) {
+  return r.Code.size() >= 2 && r.Code[0] == op::kVariable && r.Code[1] == index;
+}
+
+bool ReadsVariable(const TEquationRecord& r, int32_t index) {
+  bool reads = false;
+  ForEachCode(r, [&](int32_t code, int32_t i) {
+    if ((code == op::kVariable || code == op::kImaginaryPart) && i == index) reads = true;
+  });
+  return reads;
+}
+
+}  // namespace
+
+std::string EarlierSettingPlace(const TEquationRecord& e, int32_t index, bool onlyOtherLetters) {
+  const TProgramUnit* unit = Model.CurrentProgramUnit;
+  if (!unit) return {};
+  if (index == 0) {
+    std::vector<int32_t> named;
+    ForEachCode(e, [&](int32_t code, int32_t i) {
+      if ((code == op::kVariable || code == op::kImaginaryPart) && i >= 1 &&
+          i <= unit->VariableCount() && std::find(named.begin(), named.end(), i) == named.end())
+        named.push_back(i);
+    });
+    std::string first;
+    for (int32_t i : named) {
+      const TVariableRecord& v = unit->Variable(i);
+      const std::string spelled = SpellingIn(e, v.UpperName);
+      if (!spelled.empty() && spelled != v.Name) return EarlierSettingPlace(e, i);
+      if (first.empty()) first = EarlierSettingPlace(e, i);
+    }
+    return first;
+  }
+  if (index < 1 || index > unit->VariableCount()) return {};
+  const TVariableRecord& v = unit->Variable(index);
+  // The equation solved for it at the compile or in the first pass: the one
+  // that has it alone on its left side, else the first that names it.
+  const TEquationRecord* setter = nullptr;
+  const TEquationRecord* named = nullptr;
+  for (const TEquationRecord* r = unit->FirstEquation.get(); r && r != &e; r = r->Next.get()) {
+    if (r->SolvedAtCompile == 0) continue;
+    if (SetsVariable(*r, index)) {
+      setter = r;
+      break;
+    }
+    if (!named && ReadsVariable(*r, index)) named = r;
+  }
+  if (!setter) setter = named;
+  const std::string place = setter ? EquationPlace(*setter) : std::string();
+  const std::string spelled = SpellingIn(e, v.UpperName);
+  const bool otherLetters = !spelled.empty() && spelled != v.Name;
+  if ((place.empty() || onlyOtherLetters) && !otherLetters) return {};
+  std::string text = otherLetters ? spelled + " is " + v.Name + " (names ignore case)" : v.Name;
+  if (!place.empty()) text += (otherLetters ? ", set by the " : " is set by the ") + place;
+  return text;
+}
+
+void NoteIncludedEquation(const TEquationRecord& e) {
+  if (!ReadingIncludedFile()) return;
+  IncludedEquations[&e] = {IncludedLineText(), e.StartPos, e.EndPos};
+}
+
+void ForgetIncludedEquations() { IncludedEquations.clear(); }
+
+void ReportErrorAtEquation(int32_t code, const TEquationRecord* e) {
+  if (!e) {
+    ReportEquationError(code, 0, 0, 0);
+    return;
+  }
+  TCausePlace cause;
+  cause.Set = true;
+  cause.Place = TakeErrorPlace(std::abs(code), e);
+  int32_t start = e->StartPos, end = e->EndPos, sourceLine = e->SourceLine;
+  std::vector<const TEquationRecord*> calls;
+  if (const TEquationRecord* source = ModuleSource(*e, calls);
+      source && source->SourceLine > 0 && source->EndPos > source->StartPos) {
+    std::string called;
+    // The innermost CALL first: the one the Module equation was copied by.
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+      const TEquationRecord* call = *it;
+      int32_t line = 0;
+      std::string statement;
+      if (!StatementAt(EquationDocument(), call->StartPos, call->EndPos, line, statement)) continue;
+      if (!called.empty()) called += '\n';
+      called += "called at line " + std::to_string(line) + ": " + statement;
+    }
+    if (!called.empty()) {
+      cause.Place = cause.Place.empty() ? called : called + '\n' + cause.Place;
+      start = source->StartPos;
+      end = source->EndPos;
+      sourceLine = source->SourceLine;
+    }
+  } else if (const auto found = IncludedEquations.find(e);
+             found != IncludedEquations.end() && found->second.Start == e->StartPos &&
+             found->second.End == e->EndPos) {
+    cause.Included = found->second.Line;
+  }
+  NextCause = std::move(cause);
+  ReportEquationError(code, start, end, sourceLine);
+  NextCause = {};
 }
 
 void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourceLine) {
+  TCausePlace cause = std::move(NextCause);
+  NextCause = {};
   if (code < 0) code = -code;
   if (code == kErrWarningText && !Options.DisplayWarnings) return;
   if (code == kErrCancelled) return;
@@ -347,6 +594,12 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   if (Reader.StatementFromQueue && code != kErrComposed)
     text = Err.CalcErrorText + ".  " + text;
   LastErrorReport = {code, text, start, end};
+  if (!cause.Set) {
+    cause.Place = TakeErrorPlace(code, nullptr);
+    if (ReadingIncludedFile()) cause.Included = IncludedLineText();
+  }
+  LastErrorReport.Included = cause.Included;
+  LastErrorReport.Place = cause.Place;
   const bool nobodyAtScreen = Automation.MacroRunning;
   if (code == kErrOutOfMemory) {
     if (!nobodyAtScreen) ShowMessageBox(text, 0, true);
@@ -358,7 +611,12 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   if (select) doc.ShowRange(start, end);
   if (!nobodyAtScreen) {
     const bool information = code == kErrWarningText || code == kMsgInformation;
-    ShowMessageBox(text, information ? 1 : 0, code != kErrWarningText);
+    // The selection shows the statement; what it cannot show is said.
+    std::string box = text;
+    std::string more = cause.Included;
+    if (!cause.Place.empty()) more += (more.empty() ? "" : "\n") + cause.Place;
+    if (!more.empty()) box += "\n\n" + more;
+    ShowMessageBox(box, information ? 1 : 0, code != kErrWarningText);
   }
   if (select) doc.Focus();
 }

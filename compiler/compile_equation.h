@@ -10,6 +10,8 @@
 
 namespace kyv {
 
+struct TEquationRecord;
+
 // The statement forms of Function and Procedure bodies and CALL statements,
 // which their own compilers plug in. Each works on the statement text and
 // leaves CalcErrorCode on failure.
@@ -36,14 +38,42 @@ struct TErrorReport {
   // on one line; 0 and empty when the report selects none.
   int32_t Line = 0;
   std::string Statement;
+  // Where the cause lies when the statement selected does not show it all:
+  // the line of an included file that the selected $INCLUDE read
+  // ("equation at line 2 of F.TXT: TEXT"), and lines that follow the
+  // statement's (the CALL of a Module equation, the value a search tried).
+  std::string Included;
+  std::string Place;
 };
 
 extern TErrorReport LastErrorReport;
 
 // "equation at line N: TEXT" for the statement of the last report, empty
 // when it selected none: a run with nobody at the screen says so where
-// the window highlights the statement.
+// the window highlights the statement. The lines of Included and Place
+// come with it, one line each.
 std::string ReportedEquationLine();
+
+// Reports the failed evaluation or solve of equation e (none when null):
+// a Module equation that a CALL copied into the main program is selected
+// where the Module's text holds it, its CALL named after it; an equation
+// read from an included file names the file and its line there.
+void ReportErrorAtEquation(int32_t code, const TEquationRecord* e);
+
+// The line that says which equation of the current unit set variable
+// `index` before e did ("A_1 is set by the equation at line 1: A_1 = 3"),
+// and, when e spells it in other letters, that spelling ("a_1 is A_1 (names
+// ignore case), set by ..."); empty when neither is known. With index 0,
+// of the variables e names: the first it spells in other letters, else the
+// first an earlier equation set. onlyOtherLetters: empty unless e spells it
+// in other letters (a message that names the variable says the rest).
+std::string EarlierSettingPlace(const TEquationRecord& e, int32_t index,
+                                bool onlyOtherLetters = false);
+
+// Notes where the equation just made from a line of an included text file
+// stands in that file; kept until the next compile.
+void NoteIncludedEquation(const TEquationRecord& e);
+void ForgetIncludedEquations();
 
 // One statement of the text, as the statement reader hands it over.
 void CompileEquation(std::string text, int32_t start, int32_t sourceLine, int32_t end);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "compiler/compile_equation.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -212,6 +213,7 @@ bool NewEquationRecord(std::string_view text, int32_t sourceLine) {
     return false;
   }
   Compile.CurrentEquation = raw;
+  if (Compile.IncludeFileActive) NoteIncludedEquation(*raw);
   if (Compile.CompileStandalone) return reused;
 
   if (Compile.CurrentRoutineIndex == 0 && Compile.CurrentModuleNumber == 0)

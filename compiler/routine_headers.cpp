@@ -354,7 +354,15 @@ void CheckGotoLabels(TRoutineRecord& routine) {
       e->EditExtras().JumpTarget = target;
       continue;
     }
-    Compile.StatementStart = Compile.StatementEnd = 0;
+    // The labels are checked once the whole text is read: the routine's
+    // header is the one place of the text that the error can point to.
+    if (RoutineInText(routine) && !routine.IsLibrary) {
+      Compile.StatementStart = routine.HeaderStart;
+      Compile.StatementEnd = routine.HeaderEnd;
+      Compile.CurrentLineNumber = std::max(Compile.CurrentLineNumber, 1);
+    } else {
+      Compile.StatementStart = Compile.StatementEnd = 0;
+    }
     SetError(found == 0 ? kErrLabelMissing : kErrLabelTwice, std::to_string(label));
   }
 }

@@ -25,7 +25,10 @@
 #include "core/text_helpers.h"
 #include "model/comment_list.h"
 #include "model/compile_state.h"
+#include "model/equation_record.h"
+#include "model/opcodes.h"
 #include "model/program_units.h"
+#include "model/routines.h"
 #include "model/warnings.h"
 #include "platform/user_interface.h"
 
@@ -49,6 +52,7 @@ constexpr int32_t kErrNotEnoughMemory = 405;
 constexpr int32_t kAskBrowseForFile = 424;
 constexpr int32_t kMsgUnheldCharactersRead = 733;
 constexpr int32_t kErrCallFormat = 15;
+constexpr int32_t kErrNotForComplex = 261;
 
 constexpr std::size_t kMaxLine = 253;
 
@@ -220,6 +224,7 @@ void IncludeTextFile(const std::string& path) {
     return;
   }
   std::vector<std::string> lines = IncludedLines(path, bytes);
+  Reader.IncludedLine = 0;
   const char savedSource = Chars.SourceDecimalSeparator;
   Chars.SourceDecimalSeparator = Chars.DecimalSeparator;
   std::size_t next = 0;
@@ -246,6 +251,8 @@ void IncludeTextFile(const std::string& path) {
       break;
     }
     if (auto nul = statement.find('\0'); nul != std::string::npos) statement.resize(nul);
+    Reader.IncludedLine = static_cast<int32_t>(next);
+    Reader.IncludedText = statement;
     if (statement.empty()) {
       Reader.PendingStatement.clear();
       continue;
@@ -255,6 +262,9 @@ void IncludeTextFile(const std::string& path) {
   Reader.PendingStatement.clear();
   Reader.FromPending = false;
   Compile.IncludeFileActive = false;
+  Reader.IncludedFile.clear();
+  Reader.IncludedText.clear();
+  Reader.IncludedLine = 0;
   Chars.SourceDecimalSeparator = savedSource;
 }
 
@@ -404,6 +414,10 @@ void ResetReader() {
   Reader.LastGoodStatementStart = 0;
   Reader.UnitsComment.clear();
   Reader.UnitsCommentLine = 0;
+  Reader.IncludedFile.clear();
+  Reader.IncludedLine = 0;
+  Reader.IncludedText.clear();
+  Reader.JoinedPieces.clear();
 }
 
 std::string ReadEquationLine(int32_t& lineStart, int32_t& rawLength) {
@@ -642,6 +656,7 @@ void IncludeFromText(const std::string& line) {
     return;
   }
   ++Compile.CurrentLineNumber;
+  Reader.IncludedFile = name;
   IncludeTextFile(path);
 }
 
@@ -744,6 +759,29 @@ void OfferStatement(std::string& statement) {
 
 }  // namespace
 
+namespace {
+
+// A Function or Procedure computes with real numbers only: the imaginary
+// part of a complex equation cannot take its value, and its evaluation
+// would fail with nothing said of why. Only the real part (a left side
+// written NAME_r) may call one.
+void RefuseRoutineInImaginaryPart(const TEquationRecord& e) {
+  bool calls = false;
+  ForEachCode(e, [&](int32_t code, int32_t) { calls = calls || code == op::kUserFunction; });
+  if (!calls) return;
+  std::string named;
+  for (const auto& call : e.Extras().Calls) {
+    if (!call || !named.empty()) continue;
+    const std::string upper = UpperCase(call->Name);
+    for (int32_t n = 1; n <= RoutineCount() && named.empty(); ++n)
+      if (const TRoutineRecord* routine = Routine(n); routine && routine->UpperName == upper)
+        named = (routine->OutputCount > 0 ? "PROCEDURE " : "FUNCTION ") + routine->Name + " is";
+  }
+  SetError(kErrNotForComplex, named.empty() ? std::string("User functions are") : named);
+}
+
+}  // namespace
+
 void CompileReadStatement(const std::string& statement, std::string* own) {
   const std::string& copy = statement;
   if (own)
@@ -767,11 +805,14 @@ void CompileReadStatement(const std::string& statement, std::string* own) {
     if (equation->LeftIsReal) return;
     if (equation->LeftIsImag) {
       equation->ComplexPart = 1;
+      RefuseRoutineInImaginaryPart(*equation);
       return;
     }
     CompileEquation(copy, Compile.StatementStart, equation->SourceLine, Compile.StatementEnd);
-    if (Err.CalcErrorCode == 0 && Compile.CurrentEquation && Compile.CurrentEquation != equation)
+    if (Err.CalcErrorCode == 0 && Compile.CurrentEquation && Compile.CurrentEquation != equation) {
       Compile.CurrentEquation->ComplexPart = 1;
+      RefuseRoutineInImaginaryPart(*Compile.CurrentEquation);
+    }
   }
 }
 
@@ -779,6 +820,19 @@ namespace {
 // Offers a statement made ready to the handlers and the compiler, and
 // reports what failed.
 void OfferAndFinish(std::string& stripped);
+}  // namespace
+
+namespace {
+
+// The offset in the text of an offset of the line being read: past the
+// "&" and line break of each line it was joined from.
+int32_t TextOffset(int32_t joined) {
+  const auto& pieces = Reader.JoinedPieces;
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+    if (joined >= piece->first) return piece->second + (joined - piece->first);
+  return joined;
+}
+
 }  // namespace
 
 void ProcessStatement(std::string statement) {
@@ -824,8 +878,9 @@ void ProcessStatement(std::string statement) {
     while (blank(stripped[last])) --last;  // stops at `first` at the latest
     if (exact) {
       const int32_t base = Compile.StatementStart;
-      Compile.StatementStart = base + (noComment ? static_cast<int32_t>(first) : kept[first]);
-      Compile.StatementEnd = base + (noComment ? static_cast<int32_t>(last) : kept[last]);
+      Compile.StatementStart =
+          TextOffset(base + (noComment ? static_cast<int32_t>(first) : kept[first]));
+      Compile.StatementEnd = TextOffset(base + (noComment ? static_cast<int32_t>(last) : kept[last]));
     }
     stripped.erase(last + 1);
     stripped.erase(0, first);

@@ -9,6 +9,8 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kyv {
 
@@ -48,6 +50,17 @@ struct TReaderState {
   // from that line gives these units to the variable it sets.
   std::string UnitsComment;
   int32_t UnitsCommentLine = 0;
+
+  // A line joined from lines ending in "&": where each piece begins, as an
+  // offset of the joined line (the first line's start plus the index) and
+  // as an offset of the text. Empty for a line read whole.
+  std::vector<std::pair<int32_t, int32_t>> JoinedPieces;
+
+  // While an included text file is read: its name as the $INCLUDE line
+  // gives it, and the number and text of the line being read.
+  std::string IncludedFile;
+  int32_t IncludedLine = 0;
+  std::string IncludedText;
 };
 
 extern TReaderState Reader;

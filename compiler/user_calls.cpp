@@ -9,6 +9,7 @@
 
 #include "compiler/call_arguments.h"
 #include "compiler/equation_builder.h"
+#include "compiler/statement_flags.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
@@ -26,6 +27,7 @@ namespace kyv {
 namespace {
 
 constexpr int32_t kErrArgumentCount = 7;
+constexpr int32_t kErrSyntax = 9;
 constexpr int32_t kErrRecursion = 38;
 constexpr int32_t kErrSubscriptNotSet = 481;
 constexpr int32_t kExternalCallNumber = -3;
@@ -118,6 +120,14 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   if (!record) return true;
   const int32_t values = CountUserCallArguments(text, call, *record);
   if (Err.CalcErrorCode > 0) return true;
+  // A Procedure's outputs come only through a CALL, which passes the number
+  // of the output wanted after the inputs: named in an equation with just
+  // its inputs, it could never run, and the run would report the failure at
+  // a statement of its body.
+  if (routine.OutputCount > 0 && !Statement.CallArgumentList && values == routine.InputCount) {
+    SetError(kErrSyntax);
+    return true;
+  }
   if (values != routine.InputCount && routine.OutputCount == 0) {
     const int32_t declared = routine.CallTemplate ? routine.CallTemplate->ArgumentCount : 0;
     if (record->ArgumentCount != declared) {

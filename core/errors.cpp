@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/error_place.h"
 #include "core/kyv_types.h"
 #include "core/text_codec.h"
 #include "platform/user_interface.h"
@@ -25,6 +26,19 @@ extern const unsigned char kMessageCatalogueData[];
 extern const std::size_t kMessageCatalogueDataSize;
 
 TErrorState Err;
+TErrorPlace ErrorPlace;
+
+void SetErrorPlace(const std::string& text, const void* equation) {
+  ErrorPlace = {text, Err.CalcErrorCode, equation};
+}
+
+std::string TakeErrorPlace(int32_t code, const void* equation) {
+  const bool mine = code != 0 && ErrorPlace.Code == code && ErrorPlace.Equation == equation;
+  std::string text = mine ? ErrorPlace.Text : std::string();
+  ErrorPlace = {};
+  return text;
+}
+
 void (*ForgetCurrentEquation)() = nullptr;
 
 namespace {
@@ -164,6 +178,7 @@ void SetError(int32_t code, const std::string& arg1, const std::string& arg2,
                      Cut(arg3, kArgumentLength), Cut(arg4, kArgumentLength)};
   Err.CalcErrorCode = code;
   Err.ComposedFrom = 0;
+  ErrorPlace = {};
 }
 
 void ClearError() {
@@ -171,6 +186,7 @@ void ClearError() {
   Err.CalcErrorContext = 0;
   Err.CalcErrorText.clear();
   Err.ComposedFrom = 0;
+  ErrorPlace = {};
 }
 
 int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep) {

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <queue>
 #include <string>
 #include <vector>
 
+#include "compiler/compile_equation.h"
 #include "core/checked_math.h"
+#include "core/error_place.h"
 #include "core/errors.h"
 #include "core/property_units.h"
 #include "core/stop_criteria.h"
@@ -626,6 +629,13 @@ void RunPassesByWorklist(TProgramUnit& unit, int32_t& lowestBlock,
       }
 }
 
+// A value tried, as the solution lists values.
+std::string TrialValueText(Extended x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12Lg", x);
+  return text;
+}
+
 }  // namespace
 
 TLoneSide LoneSideOf(const TEquationRecord& e, int32_t variable, const TVariableRecord& v) {
@@ -784,6 +794,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     }
   } else if (counted == 0) {
     SetError(kErrResetsVariable);
+    SetErrorPlace(EarlierSettingPlace(e, 0), &e);
     return false;
   }
   if (index == 0) return false;
@@ -791,6 +802,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   TVariableRecord& v = unit.Variable(index);
   if (v.Order < 0) {
     SetError(kErrPreviouslySetVariable, v.Name);
+    SetErrorPlace(EarlierSettingPlace(e, index, true), &e);
     return false;
   }
   if (v.GuessSource > 0 && !randomize && !v.IsString) return false;
@@ -826,6 +838,15 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
   // Whether the limits stopped a step or ruled out the value found: a search
   // that then ends off the equation looks for a root within them.
   bool limited = false;
+  // The guess evaluated: an evaluation that fails at a later trial failed
+  // for the value tried, which the report names.
+  auto failedTrial = [&](Extended x) {
+    std::string text = "trial value: " + v.Name + " = " + TrialValueText(x);
+    if (x == v.Lower) text += " (its lower limit)";
+    else if (x == v.Upper) text += " (its upper limit)";
+    SetErrorPlace(text, &e);
+    return false;
+  };
   auto clampMarked = [&](Extended& value) {
     bool moved = false;
     ClampToVariableLimits(index, value, moved);
@@ -936,7 +957,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     clampMarked(x);
     v.Value = x;
     fx = Residual(e);
-    if (Err.CalcErrorCode > 0) return false;
+    if (Err.CalcErrorCode > 0) return failedTrial(x);
     if (std::fabs(xPrev) > EmptyValue || std::fabs(x) > EmptyValue) {
       SetError(kErrNoConvergence, v.Name);
       Err.CalcErrorContext = kHelpNoConvergence;
@@ -947,7 +968,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
       x = xPrev + (x - xPrev) / 2;
       v.Value = x;
       fx = Residual(e);
-      if (Err.CalcErrorCode > 0) return false;
+      if (Err.CalcErrorCode > 0) return failedTrial(x);
       ++halvings;
       CheckUserBreak();
     }
@@ -983,7 +1004,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     x = at;
     if (Err.CalcErrorCode > 0) {
       e.Residual = e.RelResidual = EmptyValue;
-      return false;
+      return failedTrial(x);
     }
   }
   if (converged) {

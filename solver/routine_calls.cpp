@@ -326,6 +326,10 @@ void RunUserRoutineCall(TEvaluation& ev) {
     for (std::size_t i = n + 1; i < locals.size(); ++i)
       if (locals[i] && locals[i]->LocalNumber >= 0) locals[i]->Value = UnsetLocalValue;
     if (locals[0]) locals[0]->Value = UnsetLocalValue;
+    // The body's statements take the unit's place of the equation being
+    // evaluated: once the body has run, a failure is the caller's again.
+    TProgramUnit* unit = Model.CurrentProgramUnit;
+    TEquationRecord* caller = unit ? unit->LastEquation : nullptr;
     bool ran = false;
     {
       const TWarningCapture capture(raised);
@@ -336,6 +340,7 @@ void RunUserRoutineCall(TEvaluation& ev) {
       ev.StopNow = true;
       return;
     }
+    if (unit) unit->LastEquation = caller;
   } else {
     // The run whose results are reused warned then; the list may have been
     // emptied since.

@@ -238,10 +238,7 @@ void ReportErrorAtLastEquation() {
   const bool warning = std::abs(Err.CalcErrorCode) == kErrWarningText;
   const TEquationRecord* e = warning ? Evaluator.WarningEquation
                                      : unit ? unit->LastEquation : nullptr;
-  if (e)
-    ReportEquationError(Err.CalcErrorCode, e->StartPos, e->EndPos, e->SourceLine);
-  else
-    ReportEquationError(Err.CalcErrorCode, 0, 0, 0);
+  ReportErrorAtEquation(Err.CalcErrorCode, e);
 }
 
 void CheckResidualsAfterSolve(bool silent) {

@@ -341,10 +341,7 @@ void ReportAtErrorEquation(int32_t code) {
   const TEquationRecord* e = std::abs(code) == kErrWarningText ? Evaluator.WarningEquation
                              : unit                            ? unit->LastEquation
                                                                : nullptr;
-  if (e)
-    ReportEquationError(code, e->StartPos, e->EndPos, e->SourceLine);
-  else
-    ReportEquationError(code, 0, 0, 0);
+  ReportErrorAtEquation(code, e);
   const bool iterationLimit = code == kErrComposed && Err.ComposedFrom == kErrIterationLimit;
   if (code != kErrCancelled) {
     SolveTableState.Shown.emplace_back(iterationLimit ? kErrIterationLimit : code,

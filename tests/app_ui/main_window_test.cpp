@@ -36,6 +36,8 @@
 #include "files/model_file.h"
 #include "model/routines.h"
 #include "results/ui/format_window.h"
+#include "results/var_info_file.h"
+#include "compiler/statement_reader.h"
 #include "tables/ui/table_command_dialogs.h"
 #include "plots/ui/plot_form.h"
 #include "app/ui/small_dialogs.h"
@@ -140,6 +142,61 @@ TEST_F(MainWindowTest, AnErrorShowsItsMessageWithTheStatementSelected) {
   EXPECT_EQ(ui.boxes[0].text, "This equation has unmatched parentheses.");
   EXPECT_EQ(Editor()->textCursor().selectedText(), "y = (x");
   EXPECT_TRUE(QTest::qWaitFor([&] { return Editor()->hasFocus(); }, 1000));
+}
+
+// The statement an error selects is the place its message names first; the
+// box says what the selection cannot show (the CALL of a Module equation, an
+// included file's line, the equation that set a variable, the value tried).
+TEST_F(MainWindowTest, AnErrorSelectsThePlaceOfItsCause) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string dir = folder.path().toStdString();
+  {
+    QFile inc(folder.filePath("inc.txt"));
+    ASSERT_TRUE(inc.open(QIODevice::WriteOnly));
+    inc.write("a = 0\r\nb = 1/a\r\n");
+    QFile limits(folder.filePath("limits.var"));
+    ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+    limits.write("x\t0.5\t0\t0.8\tA3\t1\t\r\n");
+  }
+  // What start-up installs: a $INCLUDE of a .VAR sets the guess and limits.
+  IncludeServices.LoadVariableInfoFile = [](const std::string& path) {
+    LoadVariableInfoFile(path, true, false, Session.ModelFileName, false, TVarInfoKeep::ThisCompile);
+  };
+  const std::string division = "Evaluation of this equation resulted in division by zero.";
+  const struct {
+    std::string model;
+    std::string selected;
+    std::string box;
+  } cases[] = {
+      {"$INCLUDE " + dir + "/limits.var\r\nx/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977",
+       "x/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977",
+       division + "\n\ntrial value: x = 0.8 (its upper limit)"},
+      {"FUNCTION F(x)\r\n  GOTO 10\r\n  F := x\r\nEND\r\ny = F(2)", "FUNCTION F(x)",
+       "An equation with label 10 was not found."},
+      {"PROCEDURE p(a : b, c)\r\n  b := a*2\r\n  c := 1\r\nEND\r\nz = p(3)", "z = p(3)",
+       "There is a syntax error in this equation.  This error can occur if the equation is missing "
+       "an operator or if a function referred to in the equation is undefined."},
+      {"FUNCTION f(a)\r\n  f := a*2\r\nEND\r\nx = 0\r\nz = f(3) + 1/x", "z = f(3) + 1/x", division},
+      {"MODULE Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)", "x = 1/(a-4)",
+       division + "\n\ncalled at line 5: CALL Sq(4 : y)"},
+      {"x = 0\r\ny = 1 + &\r\n    2/x", "y = 1 + &\u2029    2/x", division},
+      {"w = 1\r\n$INCLUDE " + dir + "/inc.txt", "$INCLUDE " + dir + "/inc.txt",
+       division + "\n\nequation at line 2 of " + dir + "/inc.txt: b = 1/a"},
+      {"A_1 = 3\r\nz = 2\r\na_1 = 2*z", "a_1 = 2*z",
+       "This equation resets the value of previously-defined variable.\n\na_1 is A_1 (names ignore "
+       "case), set by the equation at line 1: A_1 = 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    main->EquationForm->SetText(c.model);
+    Editor()->setFocus();
+    ui.boxes.clear();
+    QTest::keyClick(Editor(), Qt::Key_F2);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, c.box);
+    EXPECT_EQ(Editor()->textCursor().selectedText().toStdString(), c.selected);
+  }
 }
 
 TEST_F(MainWindowTest, F2SolvesThroughTheSameCompile) {

@@ -128,7 +128,8 @@ TEST_F(FirstPassTest, AnEquationThatCannotBeSolvedStopsThePassWithItsMessage) {
   };
   const std::vector<Case> cases = {
       {"y = 9\nx = 3\ny = x^2", 22, "y=x^2",
-       "This equation resets the value of previously-defined variable."},
+       "This equation resets the value of previously-defined variable.\n\ny is set by the "
+       "equation at line 1: y = 9"},
       {"y = 2\ny = 0*x + 1", 55, "y=0*x+1",
        "The highlighted equation is either singular (not independent of other equations) or "
        "inconsistent (conflicts with other equations).  This problem can also occur if the guess "

@@ -1,0 +1,140 @@
+// Messages that must lead the user to the place of their cause, seen with
+// nobody at the screen: kyv-solve and a macro played by the program name the
+// statement the window selects and, where that does not show the cause, the
+// lines that do (the CALL of a Module equation, the line of an included
+// file, the equation that set a variable first, the value a search tried).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/kyv_solve_run.h"
+#include "support/macro_program_run.h"
+
+namespace kyv::testing {
+namespace {
+
+constexpr const char* kDivision = "4: Evaluation of this equation resulted in division by zero.";
+constexpr const char* kSyntax =
+    "9: There is a syntax error in this equation.  This error can occur if the equation is missing "
+    "an operator or if a function referred to in the equation is undefined.";
+
+struct TPlaceCase {
+  const char* model;     // "{dir}" stands for the folder of the model
+  const char* message;   // "N: TEXT"
+  const char* place;     // the lines that name the place, "{dir}" as above
+};
+
+// The file an $INCLUDE reads, and the guess and limits of Shacham's
+// conversion equation, whose search tries x = 0.8 and divides by zero there.
+constexpr const char* kIncludedText = "a = 0\r\nb = 1/a\r\n";
+constexpr const char* kConversionLimits = "x\t0.5\t0\t0.8\tA3\t1\t\r\n";
+constexpr const char* kConversionModel =
+    "$INCLUDE {dir}/limits.var\r\nx/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\r\n";
+
+const TPlaceCase kPlaces[] = {
+    // A GOTO label is checked after the text is read: the routine's header.
+    {"FUNCTION F(x)\r\n  GOTO 10\r\n  F := x\r\nEND\r\ny = F(2)\r\n",
+     "341: An equation with label 10 was not found.", "equation at line 1: FUNCTION F(x)"},
+    {"{two labels}\r\nFUNCTION G(x)\r\n  GOTO 10\r\n10: G := x\r\n10: G := x+1\r\nEND\r\ny = G(2)\r\n",
+     "92: There is more than one equation with label 10", "equation at line 2: FUNCTION G(x)"},
+    // A Procedure named in an equation, and an equation that fails after a
+    // Function it calls has run: the calling equation, not the body.
+    {"PROCEDURE p(a : b, c)\r\n  b := a*2\r\n  c := 1\r\nEND\r\nz = p(3)\r\n", kSyntax,
+     "equation at line 5: z = p(3)"},
+    {"FUNCTION f(a)\r\n  f := a*2\r\nEND\r\nx = 0\r\nz = f(3) + 1/x\r\n", kDivision,
+     "equation at line 5: z = f(3) + 1/x"},
+    // A Module equation, then the CALL that copied it.
+    {"MODULE Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)\r\n", kDivision,
+     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Sq(4 : y)"},
+    // The whole continued equation, on one line.
+    {"x = 0\r\ny = 1 + &\r\n    2/x\r\n", kDivision, "equation at line 2: y = 1 + 2/x"},
+    {"x = 0\r\ny = 1 + &\r\n  2 + &\r\n  3/x\r\nw = 2\r\n", kDivision,
+     "equation at line 2: y = 1 + 2 + 3/x"},
+    // The included file's line, then the $INCLUDE.
+    {"w = 1\r\n$INCLUDE {dir}/inc.txt\r\n", kDivision,
+     "equation at line 2 of {dir}/inc.txt: b = 1/a\nincluded at line 2: $INCLUDE {dir}/inc.txt"},
+    // One variable in two spellings: both, and the equation that set it.
+    {"A_1 = 3\r\nz = 2\r\na_1 = 2*z\r\n",
+     "22: This equation resets the value of previously-defined variable.",
+     "equation at line 3: a_1 = 2*z\na_1 is A_1 (names ignore case), set by the equation at line 1: "
+     "A_1 = 3"},
+    {"x = 2\r\ny = 3\r\nx + y = 5\r\n",
+     "22: This equation resets the value of previously-defined variable.",
+     "equation at line 3: x + y = 5\nx is set by the equation at line 1: x = 2"},
+    {"A_1 = 3\r\na_1 = 4\r\n", "310: The value of variable A_1 has been previously set.",
+     "equation at line 2: a_1 = 4\na_1 is A_1 (names ignore case), set by the equation at line 1: "
+     "A_1 = 3"},
+    // The value a one-unknown search tried when the evaluation failed.
+    {kConversionModel, kDivision,
+     "equation at line 2: x/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\n"
+     "trial value: x = 0.8 (its upper limit)"},
+    // Why a Function is refused in complex mode.
+    {"$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz = f(3)\r\n",
+     "261: FUNCTION f is not implemented for complex numbers.", "equation at line 5: z = f(3)"},
+};
+
+std::string WithFolder(std::string text, const std::string& folder) {
+  for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at))
+    text.replace(at, 5, folder);
+  return text;
+}
+
+class ErrorPlacesTest : public KyvSolveModelTest {};
+
+TEST_F(ErrorPlacesTest, KyvSolveNamesThePlaceOfEachCause) {
+  std::ofstream(dir_ / "inc.txt", std::ios::binary) << kIncludedText;
+  std::ofstream(dir_ / "limits.var", std::ios::binary) << kConversionLimits;
+  for (const TPlaceCase& c : kPlaces) {
+    SCOPED_TRACE(c.model);
+    const Outcome run = Solve(WithFolder(c.model, dir_.string()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "error " + std::string(c.message) + "\n" + WithFolder(c.place, dir_.string()) +
+                              "\n");
+  }
+}
+
+TEST_F(ErrorPlacesTest, TheFixedModelsSolve) {
+  // The forms the refusals leave open: a Procedure's output through its
+  // output number, a Function on the real part in complex mode.
+  Outcome run = Solve("PROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nz = p(3, 1)\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Values(run.output)["z"], 6) << run.output;
+  run = Solve("$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz_r = f(3)\r\nz_i = 1\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "z_i\t1\t\nz_r\t6\t\n");
+  // The conversion equation from a guess by its root.
+  std::ofstream(dir_ / "limits.var", std::ios::binary) << "x\t0.75\t0\t0.8\tA3\t1\t\r\n";
+  run = Solve(WithFolder(kConversionModel, dir_.string()));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NEAR(static_cast<double>(Values(run.output)["x"]), 0.757396, 1E-5) << run.output;
+}
+
+// The same places in a macro's log and on standard error, after the line
+// that stops.
+TEST(ErrorPlacesMacro, TheLogNamesThePlaceOfEachCause) {
+  for (const TPlaceCase& c : kPlaces) {
+    SCOPED_TRACE(c.model);
+    MacroProgramFolder folder;
+    const std::string dir = std::filesystem::path(folder.Path("m.txt")).parent_path().string();
+    folder.Write("inc.txt", kIncludedText);
+    folder.Write("limits.var", kConversionLimits);
+    folder.Write("m.txt", WithFolder(c.model, dir));
+    folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVE after.kyv\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    EXPECT_EQ(r.ExitCode, 1) << r.Log;
+    const std::string message = std::string(c.message).substr(std::string(c.message).find(": ") + 2);
+    const std::string stopped =
+        "*** Error *** " + message + "\n" + WithFolder(c.place, dir) + "\n";
+    EXPECT_NE(r.Log.find("Solving " + folder.Path("m.txt") + "\n" + stopped + "Stopping at"),
+              std::string::npos)
+        << r.Log;
+    EXPECT_NE(r.Errors.find(stopped), std::string::npos) << r.Errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("after.kyv")));
+  }
+}
+
+}  // namespace
+}  // namespace kyv::testing
