@@ -75,19 +75,16 @@ std::string FileNameOf(const std::string& path) {
 
 // A special of TeX as plain text, or inside mathematics.
 std::string EscapedChar(char c, bool math) {
-  switch (c) {
-    case '$': return "\\$";
-    case '%': return "\\%";
-    case '#': return "\\#";
-    case '&': return "\\&";
-    case '{': return "\\{";
-    case '}': return "\\}";
-    case '_': return math ? "\\_" : latex::TextChar(c);
-    case '^': return math ? "\\wedge " : latex::TextChar(c);
-    case '~': return math ? "\\sim " : latex::TextChar(c);
-    case '\\': return math ? "\\backslash " : latex::TextChar(c);
-    default: return std::string(1, c);
+  if (math) {
+    switch (c) {
+      case '_': return "\\_";
+      case '^': return "\\wedge ";
+      case '~': return "\\sim ";
+      case '\\': return "\\backslash ";
+      default: break;
+    }
   }
+  return latex::TextChar(c);
 }
 
 std::string GeometryValue(const std::string& text, const std::string& unit, Extended offset,

@@ -22,6 +22,27 @@ namespace kyv {
 
 namespace {
 
+// Halves [lo, hi], over which residual changes sign (rlo at lo), down to
+// rounding; root is the middle of the last interval. False when residual
+// failed at a trial value.
+template <class Residual>
+bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extended rlo, Extended& root) {
+  bool ok = true;
+  for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
+    const Extended mid = (lo + hi) / 2;
+    Extended rm = 0;
+    ok = residual(mid, rm);
+    if ((rm < 0) == (rlo < 0)) {
+      lo = mid;
+      rlo = rm;
+    } else {
+      hi = mid;
+    }
+  }
+  root = (lo + hi) / 2;
+  return ok;
+}
+
 constexpr Extended Jp = kMartinHouJPair;
 constexpr int32_t kErrNoIndicator = 28;
 constexpr int32_t kErrTwoNeeded = 201;
@@ -792,20 +813,8 @@ bool JointLiquidAt(Extended t, bool entropy, Extended target) {
     Extended rb = 0;
     const bool validB = residual(b, rb);
     if (validA && validB && (ra < 0) != (rb < 0)) {
-      Extended lo = a, hi = b, rlo = ra;
-      bool ok = true;
-      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
-        const Extended mid = (lo + hi) / 2;
-        Extended rm = 0;
-        ok = residual(mid, rm);
-        if ((rm < 0) == (rlo < 0)) {
-          lo = mid;
-          rlo = rm;
-        } else {
-          hi = mid;
-        }
-      }
-      const Extended p = (lo + hi) / 2;
+      Extended p = 0;
+      const bool ok = BisectSignChange(residual, a, b, ra, p);
       TLiquidAt l;
       if (ok && LiquidAt(t, p, l) &&
           std::fabs((entropy ? l.s : l.u) - target) <=
@@ -2239,20 +2248,8 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     Extended rb = 0;
     const bool validB = residual(b, rb);
     if (validA && validB && (ra < 0) != (rb < 0)) {
-      Extended lo = a, hi = b, rlo = ra;
-      bool ok = true;
-      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
-        const Extended mid = (lo + hi) / 2;
-        Extended rm = 0;
-        ok = residual(mid, rm);
-        if ((rm < 0) == (rlo < 0)) {
-          lo = mid;
-          rlo = rm;
-        } else {
-          hi = mid;
-        }
-      }
-      const Extended t = (lo + hi) / 2;
+      Extended t = 0;
+      const bool ok = BisectSignChange(residual, a, b, ra, t);
       Extended r = 0;
       TLiquidAt l;
       if (ok && residual(t, r) && LiquidAt(t, p, l) &&
