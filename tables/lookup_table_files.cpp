@@ -17,7 +17,6 @@
 
 #include "core/automation_state.h"
 #include "core/byte_io.h"
-#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
