@@ -180,6 +180,9 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   if (command.Keyword == "RUN") {
     const std::string file = kind == TAutomationKind::Request ? TrimBlanks(format, true, true)
                                                                : command.Argument;
+    // Nobody answers the box of a missing file either: the client hears of
+    // it by its reply, and the program's log says which file.
+    TFlagScope macro(Automation.MacroRunning, true);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
       SetError(kMsgFileNotFound, file);
@@ -187,7 +190,6 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
       TellPending();
       return Reply(false);
     }
-    TFlagScope macro(Automation.MacroRunning, true);
     ClearError();
     if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) {
       TellPending();

@@ -14,8 +14,10 @@
 #include "app/automation.h"
 #include "app/session.h"
 #include "app/ui/main_window.h"
+#include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/text_codec.h"
+#include "macros/ui/macro_window.h"
 #include "model/var_info_lines.h"
 #include "platform/qt/qt_text.h"
 
@@ -87,43 +89,53 @@ void TAutomationServer::Accept() {
 }
 
 void TAutomationServer::ReadLines(QLocalSocket* socket) {
-  QPointer<QLocalSocket> guard(socket);
   QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-  for (;;) {
-    const qsizetype end = buffer.indexOf('\n');
-    if (end < 0) break;
-    QByteArray line = buffer.left(end);
+  for (qsizetype end; (end = buffer.indexOf('\n')) >= 0;) {
+    pending_.push_back({socket, buffer.left(end)});
     buffer.remove(0, end + 1);
-    // The rest is kept before the command runs: a command that lets events
-    // through may be asked to read this socket again.
-    socket->setProperty(kBufferProperty, buffer);
-    if (line.endsWith('\r')) line.chop(1);
-    TAutomationKind kind{};
-    std::string command, format;
-    if (!ParseAutomationLine(FromQString(QString::fromUtf8(line)), kind, command, format)) continue;
-    std::optional<std::string> reply;
-    ClearVarInfoNotes();
-    auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
-    if (KYV_D) KYV_D->RunCommand(run);
-    else run();
-    if (!guard) return;
-    // Nobody saw a box: the client's user finds why in the program's log.
-    if (reply && *reply == kReplyError)
-      for (const std::string& text : AutomationReport())
-        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
-    for (const std::string& note : TakeVarInfoNotes())
-      std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
-    if (reply) {
-      socket->write(QByteArray::fromStdString(*reply + "\n"));
-      socket->flush();
-    }
-    buffer = socket->property(kBufferProperty).toByteArray();
+    QMetaObject::invokeMethod(this, &TAutomationServer::ServeNextLine, Qt::QueuedConnection);
   }
   if (buffer.size() > kMaxLine) {
     socket->abort();
     return;
   }
   socket->setProperty(kBufferProperty, buffer);
+}
+
+void TAutomationServer::ServeNextLine() {
+  if (pending_.empty()) return;
+  TPendingLine pending = std::move(pending_.front());
+  pending_.pop_front();
+  QByteArray& line = pending.Line;
+  if (line.endsWith('\r')) line.chop(1);
+  TAutomationKind kind{};
+  std::string command, format;
+  if (!ParseAutomationLine(FromQString(QString::fromUtf8(line)), kind, command, format)) return;
+  std::optional<std::string> reply;
+  ClearVarInfoNotes();
+  // The user's macro holds what the user did, not what a client asked for;
+  // and the questions that recording asks (where to save the results) would
+  // hold a client's command for an answer nobody gives.
+  const bool recording = Automation.MacroRecording;
+  Automation.MacroRecording = false;
+  auto run = [&] { reply = ExecuteAutomationCommand(command, kind, format); };
+  if (KYV_D) KYV_D->RunCommand(run);
+  else run();
+  // A command may have ended the recording (its window closed).
+  if (recording && MacroWindow) Automation.MacroRecording = true;
+  // Nobody saw a box: the client's user finds why in the program's log.
+  if (reply && *reply == kReplyError)
+    for (const std::string& text : AutomationReport())
+      std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+  for (const std::string& note : TakeVarInfoNotes())
+    std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
+  // A client that left while its command ran gets no reply; its socket may
+  // already be gone.
+  QLocalSocket* client = pending.Client;
+  if (reply && client && client->state() == QLocalSocket::ConnectedState) {
+    client->write(QByteArray::fromStdString(*reply + "\n"));
+    client->flush();
+  }
 }
 
 void InstallAutomationHooks() {

@@ -4,8 +4,10 @@
 // line, "CalcsDone" or "Error". Peers of another user are turned away.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <string>
 
 class QLocalServer;
@@ -29,10 +31,21 @@ class TAutomationServer : public QObject {
   static constexpr qsizetype kMaxLine = 4096;
 
  private:
+  // A line waits here until the event loop serves it, so that a command
+  // never runs inside the signal of the socket that brought it: a command
+  // that shows a box lets events through, and a client that leaves then
+  // has its socket deleted under that signal.
+  struct TPendingLine {
+    QPointer<QLocalSocket> Client;
+    QByteArray Line;
+  };
+
   void Accept();
   void ReadLines(QLocalSocket* socket);
+  void ServeNextLine();
 
   QLocalServer* server_;
+  std::deque<TPendingLine> pending_;
   std::string path_;
 };
 
