@@ -342,18 +342,6 @@ bool ReadExportFile(const std::string& fileName) {
     if (v->Upper >= 1E98L) v->Upper = InfiniteValue;
     if (v->Lower <= -1E98L) v->Lower = -InfiniteValue;
     v->UpperName = UpperCase(v->Name);
-    // As the model file's reader does: a string variable's value is an
-    // index into the writing run's strings, so its text waits for the next
-    // solve and a save before then writes the number back. Read as a
-    // number, the compile kept it numeric and showed the index even after
-    // solving.
-    if (IsStringName(v->UpperName)) {
-      HoldStringValue(main, v->UpperName, v->Value);
-      v->Value = v->Guess = 1.0L;
-      v->TextNotKept = 1;
-      v->Format = kFormatString;
-      v->IsString = 1;
-    }
     main.Variables.push_back(std::move(v));
     const std::string& upper = main.Variables.back()->UpperName;
     const int32_t slot = FindVariableSlot(main, upper);

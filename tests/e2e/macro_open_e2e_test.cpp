@@ -43,8 +43,7 @@ TEST(MacroOpenE2E, AModelOpenedAndSavedAgainKeepsItsModulesAndTheirUnits) {
 // A model file keeps a string the equations compute only as an index into
 // the writing run's strings: opened, the string shows no value (never "??"
 // or another run's text) until a solve, and saves before that solve write
-// back the bytes the file held. Typed strings and numbers are kept. The
-// export form holds the same numbers and is read the same way.
+// back the bytes the file held. Typed strings and numbers are kept.
 TEST(MacroOpenE2E, ComputedStringsWaitForTheNextSolveAndSavesKeepWhatTheFileHeld) {
   const std::string model =
       "MODULE Tag(a$ : b$)\nb$ = CONCAT$(a$, '-m')\nEND\n"
@@ -54,42 +53,38 @@ TEST(MacroOpenE2E, ComputedStringsWaitForTheNextSolveAndSavesKeepWhatTheFileHeld
                              "u$=abc-m \r\nw$=abc-a-s \r\nx=3 \r\ny=9 \r\n\r\n";
   const std::string opened = "Tag\\1: a$= \r\nTag\\1: b$= \r\ns$=abc \r\nt$= \r\n"
                              "u$= \r\nw$= \r\nx=3 \r\ny=9 \r\n\r\n";
-  for (const char* form : {"kyv", "xpt"}) {
-    SCOPED_TRACE(form);
-    MacroProgramFolder folder;
-    const std::string ext = form;
-    folder.Write("m.txt", model);
-    folder.Write("first.emf", "OPEN m.txt\nSOLVE\nSAVE m1." + ext + "\nSaveSolution s1.txt\n");
-    folder.Write("again.emf", "OPEN m1." + ext + "\nSaveSolution s2.txt\nSAVE m2." + ext + "\nOPEN m2." + ext +
-                                  "\nSaveSolution s3.txt\nSAVE m3." + ext + "\nSOLVE\nSaveSolution s4.txt\n");
-    const TMacroProgramResult first = folder.Play("first.emf");
-    ASSERT_EQ(first.ExitCode, 0) << first.Errors << first.Log;
-    const TMacroProgramResult again = folder.Play("again.emf");
-    ASSERT_EQ(again.ExitCode, 0) << again.Errors << again.Log;
+  MacroProgramFolder folder;
+  folder.Write("m.txt", model);
+  folder.Write("first.emf", "OPEN m.txt\nSOLVE\nSAVE m1.kyv\nSaveSolution s1.txt\n");
+  folder.Write("again.emf", "OPEN m1.kyv\nSaveSolution s2.txt\nSAVE m2.kyv\nOPEN m2.kyv\n"
+                                "SaveSolution s3.txt\nSAVE m3.kyv\nSOLVE\nSaveSolution s4.txt\n");
+  const TMacroProgramResult first = folder.Play("first.emf");
+  ASSERT_EQ(first.ExitCode, 0) << first.Errors << first.Log;
+  const TMacroProgramResult again = folder.Play("again.emf");
+  ASSERT_EQ(again.ExitCode, 0) << again.Errors << again.Log;
 
-    EXPECT_EQ(folder.Read("s1.txt"), solved);
-    EXPECT_EQ(folder.Read("s2.txt"), opened);
-    EXPECT_EQ(folder.Read("s3.txt"), opened);
-    EXPECT_EQ(folder.Read("s4.txt"), solved);
-    // Saved and opened again with nothing changed: the same bytes.
-    const std::string m2 = folder.Read("m2." + ext);
-    ASSERT_FALSE(m2.empty());
-    EXPECT_TRUE(folder.Read("m3." + ext) == m2);
-    // Each string's stored value is the one the solved model wrote, not 1.
-    const std::string m1 = folder.Read("m1." + ext);
-    for (const std::string name : {"t$", "u$", "w$"}) {
-      SCOPED_TRACE(name);
-      const std::size_t at1 = m1.find(name);
-      const std::size_t at2 = m2.find(name);
-      ASSERT_NE(at1, std::string::npos);
-      ASSERT_NE(at2, std::string::npos);
-      EXPECT_EQ(m2.substr(at2, 30), m1.substr(at1, 30));
-    }
-    // kyv-solve solves what it opens: the strings are there again.
-    const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + folder.Path("m2." + ext));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("t$\tabc-a\t\n"), std::string::npos) << run.output;
+  EXPECT_EQ(folder.Read("s1.txt"), solved);
+  EXPECT_EQ(folder.Read("s2.txt"), opened);
+  EXPECT_EQ(folder.Read("s3.txt"), opened);
+  EXPECT_EQ(folder.Read("s4.txt"), solved);
+  // Saved and opened again with nothing changed: the same bytes.
+  const std::string m2 = folder.Read("m2.kyv");
+  ASSERT_FALSE(m2.empty());
+  EXPECT_TRUE(folder.Read("m3.kyv") == m2);
+  // Each string's stored value is the one the solved model wrote, not 1.
+  const std::string m1 = folder.Read("m1.kyv");
+  for (const std::string name : {"t$", "u$", "w$"}) {
+    SCOPED_TRACE(name);
+    const std::size_t at1 = m1.find(name);
+    const std::size_t at2 = m2.find(name);
+    ASSERT_NE(at1, std::string::npos);
+    ASSERT_NE(at2, std::string::npos);
+    EXPECT_EQ(m2.substr(at2, 30), m1.substr(at1, 30));
   }
+  // kyv-solve solves what it opens: the strings are there again.
+  const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + folder.Path("m2.kyv"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("t$\tabc-a\t\n"), std::string::npos) << run.output;
 }
 
 TEST(MacroOpenE2E, TheVariableInformationBesideAModelFileComesWithItInTheProgramAndInKyvSolve) {
