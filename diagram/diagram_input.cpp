@@ -18,6 +18,7 @@ namespace kyv {
 std::string FormatVariableText(int32_t variable, Extended value) {
   const TVariableRecord& v = Model.MainProgramUnit->Variable(variable);
   if (v.Format == kFormatString || v.IsString) {
+    if (value == v.Value && StringNotYetSolved(v)) return {};
     const long long index = std::llround(value);
     return index >= 1 && index <= StringValueCount() ? GetStringValue(static_cast<int32_t>(index))
                                                      : std::string("??");

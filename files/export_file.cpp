@@ -179,7 +179,7 @@ std::string EncodeExportFile() {
   for (int32_t i : exported) {
     const TVariableRecord& v = main.Variable(i);
     Line(out, v.Name);
-    Real(out, v.Value);
+    Real(out, SavedValue(main, v));
     Real(out, v.Guess);
     Real(out, v.Lower);
     Real(out, v.Upper);

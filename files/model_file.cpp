@@ -48,6 +48,23 @@ std::string ModelFileBeingRead;
 namespace fs = std::filesystem;
 
 namespace {
+// The main program has no name of its own: a MODULE may be called "Main".
+std::string HeldKey(const TProgramUnit& unit, const std::string& upperName) {
+  return (&unit == Model.MainProgramUnit ? std::string() : UpperCase(unit.Name)) + '\r' + upperName;
+}
+}  // namespace
+
+void HoldStringValue(const TProgramUnit& unit, const std::string& upperName, Extended held) {
+  ModelFile.HeldStringValues[HeldKey(unit, upperName)] = held;
+}
+
+Extended SavedValue(const TProgramUnit& unit, const TVariableRecord& v) {
+  if (!StringNotYetSolved(v) || ModelFile.HeldStringValues.empty()) return v.Value;
+  const auto it = ModelFile.HeldStringValues.find(HeldKey(unit, v.UpperName));
+  return it == ModelFile.HeldStringValues.end() ? v.Value : it->second;
+}
+
+namespace {
 
 constexpr std::size_t kHeaderRoom = 15;
 constexpr const char* kOlderVersionText = "5.182";
@@ -487,6 +504,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   const bool library = Compile.LibraryLoading;
   if (!merge && !library) {
     ModelFile.UnheldCharacters = 0;
+    ModelFile.HeldStringValues.clear();
     if (ModelFileHooks.NewProblem) ModelFileHooks.NewProblem();
     EquationDocument().SetText("");
     StoredWindowLayout = TStoredWindowLayout{};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/kyv_types.h"
@@ -15,6 +16,8 @@
 namespace kyv {
 
 struct TFieldOverflow;
+struct TProgramUnit;
+struct TVariableRecord;
 
 inline constexpr int32_t kEditorLimit = 196608;
 
@@ -46,9 +49,20 @@ struct TModelFileState {
   // What the last save or opening said without refusing (a string column
   // that an export file holds as numbers), for a caller without a screen.
   std::vector<std::string> Notes;
+  // What the value field of the last file read held for each string
+  // variable, by unit and variable (upper-case names after a carriage
+  // return; the main program's without a unit name): an index into the writing run's strings, which this run cannot
+  // read. A save before the next solve writes it back unchanged.
+  std::unordered_map<std::string, Extended> HeldStringValues;
 };
 
 extern TModelFileState ModelFile;
+
+// Keeps what the file held in a string variable's value field.
+void HoldStringValue(const TProgramUnit& unit, const std::string& upperName, Extended held);
+// The value field a save writes for `v` of `unit`: its value, or, while its
+// text is not yet solved, what the file held.
+Extended SavedValue(const TProgramUnit& unit, const TVariableRecord& v);
 
 // What opening asks of the layers above: the reset of a new problem, the
 // state of the modifier keys and showing the windows afterwards. Unset

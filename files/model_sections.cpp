@@ -16,6 +16,7 @@
 #include "diagram/diagram_model.h"
 #include "files/model_file.h"
 #include "files/read_failure.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
@@ -102,7 +103,7 @@ void WriteVariables(TByteWriter& w, const TProgramUnit& unit,
     if (Renumbered(static_cast<int16_t>(i), renumber) == 0) continue;
     const TVariableRecord& v = unit.Variable(i);
     w.ShortString(v.Name, kNameRoom);
-    w.Ext(v.Value);
+    w.Ext(SavedValue(unit, v));
     w.Ext(v.Guess);
     w.Ext(v.Lower);
     w.Ext(v.Upper);
@@ -168,7 +169,15 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
     fresh.Attributes = version < 3.34L ? 1 : GetI16(rec + 120);
     fresh.UpperName = UpperCase(fresh.Name);
     if (IsStringName(fresh.UpperName, unit.ComplexMode)) {
+      // The value field is an index into the writing run's strings: its text
+      // is not in the file. The string waits for the next solve (a typed one
+      // is set by the check after opening), and a save before then writes
+      // the field back as it was.
       fresh.Value = fresh.Guess = 1.0L;
+      if (!Compile.LibraryLoading) {
+        HoldStringValue(unit, fresh.UpperName, GetExt(rec + 31));
+        fresh.TextNotKept = 1;
+      }
       fresh.Format = 4;
       fresh.IsString = 1;
     }

@@ -64,6 +64,9 @@ struct TVariableRecord {
   uint8_t UnitsTaken = 0;       // cleared when the units come from another variable
   uint8_t Relative = 0;         // uncertainty given relative
   uint8_t Part = 0;             // complex mode: 0 real part, 1 imaginary part
+  // A string read from a model file, which keeps only its index into the
+  // writing run's strings: not known here while the value is still 1 ("??").
+  uint8_t TextNotKept = 0;
   TRect Rect;
   Extended Uncertainty = EmptyValue;
   std::string Name;             // as the user spelled it, at most 30 characters
@@ -73,5 +76,14 @@ struct TVariableRecord {
 
 // The rectangle a new variable starts with.
 extern TRect DefaultVariableRect;
+
+// A string variable whose text is not known until the next solve gives it
+// one: a model file keeps only the index of a string that the equations
+// compute, which means nothing to another run's strings. It shows nothing
+// (not the "??" of a string never set) and a save writes back what the file
+// held. A typed string is set again by the compile after opening.
+inline bool StringNotYetSolved(const TVariableRecord& v) {
+  return v.TextNotKept && v.IsString && v.Value == 1;
+}
 
 }  // namespace kyv

@@ -30,6 +30,8 @@ namespace {
 // each of 10,000 records was 160 KB more of a large model's peak.
 using TVariablePool = TSlotPool<sizeof(TVariableRecord), alignof(TVariableRecord)>;
 static_assert(sizeof(TVariablePool::TSlot) == sizeof(TVariableRecord));
+// The record stays within the size its pool and its comment count on.
+static_assert(sizeof(TVariableRecord) == 224);
 
 // Never destroyed: records held by static objects may be freed after every
 // other static is gone.

@@ -149,9 +149,14 @@ std::string SolutionEntry(const std::string& rawName, const std::string& valueTe
 }
 
 std::string VariableValue(const TVariableRecord& v) {
+  if (StringNotYetSolved(v)) return {};
   return v.IsString ? StringVariableText(v.Value)
                     : FormatVariableValue(v.Format, v.Digits, v.Value);
 }
+
+// A string not yet solved has no text, and no quotes that would make it
+// read as the empty string.
+bool QuotedString(const TVariableRecord& v) { return v.IsString && !StringNotYetSolved(v); }
 
 bool Listed(const TVariableRecord& v) {
   if (v.Attributes == 0 || DisplayStyleOf(v.Attributes) == kDisplayHidden) return false;
@@ -332,7 +337,7 @@ void TLatexReportWriter::VariablesTable(int32_t position) {
     const TVariableRecord& v = unit->Variable(index);
     if (!Listed(v)) continue;
     entries.push_back(
-        SolutionEntry(v.Name, VariableValue(v), v.IsString, v.Units, v.Attributes, S.Color));
+        SolutionEntry(v.Name, VariableValue(v), QuotedString(v), v.Units, v.Attributes, S.Color));
   }
   Model.CurrentProgramUnit = saved;
   Entries(entries);
@@ -352,7 +357,7 @@ void TLatexReportWriter::ModuleVariables(int32_t position) {
       any = true;
       if (v.Attributes == 0 || DisplayStyleOf(v.Attributes) == kDisplayHidden) continue;
       entries.push_back(SolutionEntry(v.Name.substr(v.Name.find('.') + 1), VariableValue(v),
-                                      v.IsString, v.Units, v.Attributes, S.Color));
+                                      QuotedString(v), v.Units, v.Attributes, S.Color));
     }
     if (!any) return;
     Line("\\subsubsection*{Variables in Module " + EscapeCaption(unit->Name) + ":" +

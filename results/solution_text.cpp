@@ -90,7 +90,7 @@ void AppendUnitCopyText(std::string& text, int32_t positionPlusOne, int32_t call
     }
     std::string line = ExpandUnitPrefixedName(v.Name) + "=";
     if (v.IsString) {
-      line += "'" + StringVariableText(v.Value) + "'";
+      if (!StringNotYetSolved(v)) line += "'" + StringVariableText(v.Value) + "'";
     } else {
       line += FormatVariableValue(v.Format, v.Digits, v.Value) + " " + PlainBracketUnits(v.Units);
       if (uncertainty) line += UncertaintyText(v);
@@ -136,6 +136,7 @@ std::string StringVariableText(Extended value) {
 }
 
 std::string ValueText(const TVariableRecord& v) {
+  if (StringNotYetSolved(v)) return {};
   if (v.IsString) return "'" + StringVariableText(v.Value) + "'";
   return FormatVariableValue(v.Format, v.Digits, v.Value);
 }
@@ -347,8 +348,9 @@ std::string SolutionFileText() {
     const TVariableRecord& v = main->Variable(index);
     if (IsArrayElement(v) && Options.UseArraysWindow && !UncertaintyMode()) continue;
     if (DisplayStyleOf(v.Attributes) == kDisplayHidden && !everything) continue;
-    AppendCopyLine(text, ExpandUnitPrefixedName(v.Name) + "=" +
-                             FormatVariableValue(v.Format, v.Digits, v.Value) + " " +
+    const std::string value =
+        StringNotYetSolved(v) ? std::string() : FormatVariableValue(v.Format, v.Digits, v.Value);
+    AppendCopyLine(text, ExpandUnitPrefixedName(v.Name) + "=" + value + " " +
                              PlainBracketUnits(ResolveUnitsIn(main, v.Units)));
   }
   text += kCrLf;

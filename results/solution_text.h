@@ -28,8 +28,8 @@ std::string FormatVariableValue(uint8_t style, int16_t digits, Extended value);
 // A string variable's text (no quotes); "??" for an index outside the table.
 std::string StringVariableText(Extended value);
 
-// The value as the window shows it: a string between single quotes, a
-// number in the variable's format.
+// The value as the window shows it: a string between single quotes (nothing
+// while it is not yet solved), a number in the variable's format.
 std::string ValueText(const TVariableRecord& v);
 std::string LocalValueText(const TLocalVariableRecord& local);
 

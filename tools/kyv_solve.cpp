@@ -151,7 +151,7 @@ class TValueLines {
 
   void Add(const std::string& name, const kyv::TVariableRecord& v) {
     if (v.IsString) {
-      Add(name, kyv::StringVariableText(v.Value), {});
+      Add(name, kyv::StringNotYetSolved(v) ? std::string() : kyv::StringVariableText(v.Value), {});
       return;
     }
     const std::string_view units = v.Units;

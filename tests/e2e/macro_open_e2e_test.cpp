@@ -40,6 +40,53 @@ TEST(MacroOpenE2E, AModelOpenedAndSavedAgainKeepsItsModulesAndTheirUnits) {
   EXPECT_NE(solved.output.find("PUMP\\1: W\t6\tkW\n"), std::string::npos) << solved.output;
 }
 
+// A model file keeps a string the equations compute only as an index into
+// the writing run's strings: opened, the string shows no value (never "??"
+// or another run's text) until a solve, and saves before that solve write
+// back the bytes the file held. Typed strings and numbers are kept.
+TEST(MacroOpenE2E, ComputedStringsWaitForTheNextSolveAndSavesKeepWhatTheFileHeld) {
+  const std::string model =
+      "MODULE Tag(a$ : b$)\nb$ = CONCAT$(a$, '-m')\nEND\n"
+      "SUBPROGRAM Lab(c$ : d$)\nd$ = CONCAT$(c$, '-s')\nEND\n"
+      "s$ = 'abc'\nt$ = CONCAT$(s$, '-a')\nCALL Tag(s$ : u$)\nCALL Lab(t$ : w$)\nx = 3\ny = x^2\n";
+  const std::string solved = "Tag\\1: a$=abc \r\nTag\\1: b$=abc-m \r\ns$=abc \r\nt$=abc-a \r\n"
+                             "u$=abc-m \r\nw$=abc-a-s \r\nx=3 \r\ny=9 \r\n\r\n";
+  const std::string opened = "Tag\\1: a$= \r\nTag\\1: b$= \r\ns$=abc \r\nt$= \r\n"
+                             "u$= \r\nw$= \r\nx=3 \r\ny=9 \r\n\r\n";
+  MacroProgramFolder folder;
+  folder.Write("m.txt", model);
+  folder.Write("first.emf", "OPEN m.txt\nSOLVE\nSAVE m1.kyv\nSaveSolution s1.txt\n");
+  folder.Write("again.emf", "OPEN m1.kyv\nSaveSolution s2.txt\nSAVE m2.kyv\nOPEN m2.kyv\n"
+                                "SaveSolution s3.txt\nSAVE m3.kyv\nSOLVE\nSaveSolution s4.txt\n");
+  const TMacroProgramResult first = folder.Play("first.emf");
+  ASSERT_EQ(first.ExitCode, 0) << first.Errors << first.Log;
+  const TMacroProgramResult again = folder.Play("again.emf");
+  ASSERT_EQ(again.ExitCode, 0) << again.Errors << again.Log;
+
+  EXPECT_EQ(folder.Read("s1.txt"), solved);
+  EXPECT_EQ(folder.Read("s2.txt"), opened);
+  EXPECT_EQ(folder.Read("s3.txt"), opened);
+  EXPECT_EQ(folder.Read("s4.txt"), solved);
+  // Saved and opened again with nothing changed: the same bytes.
+  const std::string m2 = folder.Read("m2.kyv");
+  ASSERT_FALSE(m2.empty());
+  EXPECT_TRUE(folder.Read("m3.kyv") == m2);
+  // Each string's stored value is the one the solved model wrote, not 1.
+  const std::string m1 = folder.Read("m1.kyv");
+  for (const std::string name : {"t$", "u$", "w$"}) {
+    SCOPED_TRACE(name);
+    const std::size_t at1 = m1.find(name);
+    const std::size_t at2 = m2.find(name);
+    ASSERT_NE(at1, std::string::npos);
+    ASSERT_NE(at2, std::string::npos);
+    EXPECT_EQ(m2.substr(at2, 30), m1.substr(at1, 30));
+  }
+  // kyv-solve solves what it opens: the strings are there again.
+  const Outcome run = RunCommand(std::string(KYV_SOLVE) + " " + folder.Path("m2.kyv"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("t$\tabc-a\t\n"), std::string::npos) << run.output;
+}
+
 TEST(MacroOpenE2E, TheVariableInformationBesideAModelFileComesWithItInTheProgramAndInKyvSolve) {
   MacroProgramFolder folder;
   folder.Write("m.txt", "X^2 = 49\n");

@@ -23,6 +23,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/preferences_dialog.h"
 #include "core/automation_state.h"
+#include "core/string_values.h"
 #include "model/routines.h"
 #include "results/display_format.h"
 #include "results/solution_fixture.h"
@@ -296,6 +297,32 @@ TEST_F(SolutionWindowTest, TabsForProgramUnitsWhenLocalValuesAreShown) {
   Paint();
   // The main program's entries are not on the unit's tab.
   EXPECT_EQ(Var("a")->Rect.Right, 0);
+}
+
+// A model file keeps only the index of a string its equations computed; the
+// reader leaves such a string unset and marked so: the window shows the entry
+// without a value (no "??"), the typed string and the number as they were,
+// until a solve sets it.
+TEST_F(SolutionWindowTest, AComputedStringOfAnOpenedModelShowsNoValueUntilSolved) {
+  Compiled("s$ = 'abc'\nt$ = s$\nx = 3");
+  Var("s$")->Value = StoreStringValue("'abc'");
+  Var("t$")->Value = 1;
+  Var("t$")->TextNotKept = 1;
+  Set("x", 3, kNumberFixed, 0);
+  form->FormActivate();
+  Paint();
+  form->CopyToClipboard(true, false);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Variables in Main\r\ns$='abc'\r\nt$=\r\nx=3 \r\n"));
+  const int shown = Var("t$")->Rect.Right - Var("t$")->Rect.Left;
+  EXPECT_LT(shown, Var("s$")->Rect.Right - Var("s$")->Rect.Left);
+
+  Var("t$")->Value = StoreStringValue("'abc'");
+  form->FormActivate();
+  Paint();
+  form->CopyToClipboard(true, false);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("Variables in Main\r\ns$='abc'\r\nt$='abc'\r\nx=3 \r\n"));
+  EXPECT_GT(Var("t$")->Rect.Right - Var("t$")->Rect.Left, shown);
 }
 
 TEST_F(SolutionWindowTest, CheckUnitsButtonFollowsTheSummary) {
