@@ -172,13 +172,13 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   r.CriticalTemperature = value;
   if (value > 0) {
     Extended* rest[3] = {&r.CriticalPressure, &r.CriticalVolume, &r.AcentricFactor};
-    for (Extended* target : rest) {
+    const char* names[2] = {"critical pressure", "critical volume"};
+    for (int k = 0; k < 3; ++k) {
       if (reader.Ended()) return endsEarly();
       line = reader.LineOfNextWord();
-      if (!reader.Number(*target) || !std::isfinite(static_cast<double>(*target))) return fail();
+      if (!reader.Number(*rest[k]) || !std::isfinite(static_cast<double>(*rest[k]))) return fail();
+      if (k < 2 && !(*rest[k] > 0)) return failValue(names[k], *rest[k]);
     }
-    if (!(r.CriticalPressure > 0)) return failValue("critical pressure", r.CriticalPressure);
-    if (!(r.CriticalVolume > 0)) return failValue("critical volume", r.CriticalVolume);
   } else {
     for (int k = 0; k < 3 && reader.NumberFollows(false); ++k)
       if (reader.Number(value); value != 0) return fail();
