@@ -155,7 +155,9 @@ TEST_F(MartinHouFileTest, ReadErrors) {
                {plain + "1.5\n", "75"},
                {replaced(46, "0  vc\n"), "46"},
                {replaced(18, "-4.447446  b\n"), "18"},
-               {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"}};
+               {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"},
+               // A number broken inside its exponent reads as a shorter number.
+               {replaced(29, "1.079076e\n-08  B5\n"), "29"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line + ": " + c.Text.substr(0, 80));
     ResetSubstanceContext();
@@ -167,12 +169,15 @@ TEST_F(MartinHouFileTest, ReadErrors) {
     EXPECT_EQ(Err.MessageArgs[1], c.Line);
     EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kFileIndex], nullptr);
   }
-  // A complete file without a line break after its last value reads.
-  ResetSubstanceContext();
-  ClearError();
-  Write(plain.substr(0, plain.size() - 1));
-  Make(kFileIndex);
-  EXPECT_EQ(Err.CalcErrorCode, 0);
+  // A complete file without a line break after its last value reads, and so
+  // does one with notes after it.
+  for (const std::string& text : {plain.substr(0, plain.size() - 1), plain + "\nFitted to 2024 tables\n"}) {
+    ResetSubstanceContext();
+    ClearError();
+    Write(text);
+    Make(kFileIndex);
+    EXPECT_EQ(Err.CalcErrorCode, 0) << text.substr(text.size() - 40);
+  }
 }
 
 // After a failed read every operation gives the read error again, and the
