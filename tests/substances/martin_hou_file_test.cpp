@@ -157,7 +157,10 @@ TEST_F(MartinHouFileTest, ReadErrors) {
                {replaced(18, "-4.447446  b\n"), "18"},
                {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"},
                // A number broken inside its exponent reads as a shorter number.
-               {replaced(29, "1.079076e\n-08  B5\n"), "29"}};
+               {replaced(29, "1.079076e\n-08  B5\n"), "29"},
+               // Line 65 lost and the last line broken in three: the last
+               // value is read from its broken piece and the rest is left over.
+               {Lines(plain, 64) + replaced(74, "2.802\n1e-09  condu\nctivity 12\n").substr(Lines(plain, 65).size()), "75"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line + ": " + c.Text.substr(0, 80));
     ResetSubstanceContext();
@@ -169,15 +172,12 @@ TEST_F(MartinHouFileTest, ReadErrors) {
     EXPECT_EQ(Err.MessageArgs[1], c.Line);
     EXPECT_EQ(SubstanceContext.MartinHouCoefficientBlocks[kFileIndex], nullptr);
   }
-  // A complete file without a line break after its last value reads, and so
-  // does one with notes after it.
-  for (const std::string& text : {plain.substr(0, plain.size() - 1), plain + "\nFitted to 2024 tables\n"}) {
-    ResetSubstanceContext();
-    ClearError();
-    Write(text);
-    Make(kFileIndex);
-    EXPECT_EQ(Err.CalcErrorCode, 0) << text.substr(text.size() - 40);
-  }
+  // A complete file without a line break after its last value reads.
+  ResetSubstanceContext();
+  ClearError();
+  Write(plain.substr(0, plain.size() - 1));
+  Make(kFileIndex);
+  EXPECT_EQ(Err.CalcErrorCode, 0);
 }
 
 // After a failed read every operation gives the read error again, and the

@@ -145,15 +145,12 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
     if (!readLine({mhViscosityGroup + i})) return fail();
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhConductivityGroup + i}, i == kTransportValues - 1)) return fail();
-  // Notes may follow the last value, but no further value: a line broken in
-  // pieces, or one too many, leaves a value over.
-  double over = 0;
-  if (TValueReader rest = reader; !rest.AtEnd()) {
-    const int32_t overLine = rest.LineOfNextWord();
-    if (rest.Number(over)) {
-      line = overLine;
-      return fail();
-    }
+  // The file ends with the last value's line. A lost line and another broken
+  // in pieces leave a value or the rest of a remark after it, and such a file
+  // reads with every value past the lost line in its neighbour's place.
+  if (!reader.AtEnd()) {
+    line = reader.LineOfNextWord();
+    return fail();
   }
   molWeight = mol;
   // Objects compiled before may still hold the old block: it is refilled
