@@ -462,6 +462,51 @@ TEST_F(UserGasSolve, ValuesNoGasCanHaveAreRefusedWithTheirLine) {
   }
 }
 
+// A line lost, or broken in pieces, once moved every value after it to
+// another's place: with the reference temperature's line deleted the file
+// read the critical temperature as its last conductivity coefficient and
+// opened without critical data. Each line holds its own count of values, a
+// remark after them begins with no number, and nothing is left over.
+TEST_F(UserGasSolve, ALineLostOrBrokenInPiecesIsRefusedAtItsLine) {
+  const std::string options = WithGases({});
+  const auto lines = [&](int from, int to) {
+    std::istringstream full(ConstCp());
+    std::string text, line;
+    for (int n = 1; std::getline(full, line); ++n)
+      if (n >= from && n <= to) text += line + "\n";
+    return text;
+  };
+  const struct {
+    std::string text;
+    const char* refusal;  // the line and what follows it, or nothing for a whole file
+  } cases[] = {
+      {lines(1, 16) + lines(18, 38) + "\n\n" + lines(39, 39), "40."},
+      {lines(1, 1) + "28.0 29  molar mass\n" + lines(3, 39), "2."},
+      {lines(1, 5) + "29.1 0 0\n" + lines(7, 39), "6."},
+      {lines(1, 23) + "1\n000\n" + lines(25, 39), "40."},
+      {lines(1, 38) + "400\n 5000 0.00\n3 0.1   critical data\n", "40: critical volume 0."},
+      {lines(1, 37) + "400\n 5000 0.003 0.1\n   critical data\n", "40."},
+      {lines(1, 38) + "0 5000 0.003 0.1\n", "39."},
+      {lines(1, 38) + "400 5000 0.003 0.1\n0.1\n", "40."},
+      {lines(1, 38) + "0 0 0 0   none\n", ""},
+      {lines(1, 38) + "400\n5000\n0.003\n0.1\n", ""},
+  };
+  for (const auto& c : cases) {
+    WriteUserLib("CUT.IDG", "Cut" + c.text);
+    const auto run = Run("$UNITS SI K kPa MOLAR\ns = Entropy(CutConstCp, T=300, P=100)\n", options);
+    if (*c.refusal) {
+      EXPECT_NE(run.status, 0) << c.text;
+      EXPECT_NE(run.output.find("error 336: Error in reading " + UserLib("CUT.IDG") + " on line " + c.refusal +
+                                "\n"),
+                std::string::npos)
+          << c.text << run.output;
+    } else {
+      ASSERT_EQ(run.status, 0) << c.text << run.output;
+      EXPECT_NEAR(Values(run.output).at("s"), 200, 1e-9L);
+    }
+  }
+}
+
 // A pressure at or below zero is no state of any gas.
 TEST_F(IdealGasSolve, NoStateAtZeroOrNegativePressure) {
   for (const char* call : {"v = Volume(Air, T=298.15, P=-10)", "v = Volume(Air, T=298.15, P=0)",

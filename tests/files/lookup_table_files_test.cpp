@@ -13,7 +13,10 @@
 #include "compiler/lookup_sources.h"
 #include "model/lookup_files.h"
 #include "core/string_values.h"
+#include "compiler/compile_driver.h"
 #include "files/model_file_fixture.h"
+#include "model/variables.h"
+#include "solver/end_of_run_directives.h"
 #include "tables/lookup_table_files.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_cells.h"
@@ -47,7 +50,7 @@ std::vector<Column> Shown() {
       if (v == EmptyValue)
         seen.Cells.push_back("");
       else if (c->IsString)
-        seen.Cells.push_back("'" + GetStringValue(static_cast<int32_t>(v)) + "'");
+        seen.Cells.push_back("'" + WholeStringValue(static_cast<int32_t>(v)) + "'");
       else
         seen.Cells.push_back(std::to_string(static_cast<double>(v)));
     }
@@ -312,7 +315,7 @@ std::vector<std::vector<std::string>> CellsOfFile(const TLookupFile& file) {
     std::vector<std::string> seen;
     for (const Extended v : c.Values)
       seen.push_back(v == EmptyValue ? ""
-                     : c.Style == 4  ? "'" + GetStringValue(static_cast<int32_t>(v)) + "'"
+                     : c.Style == 4  ? "'" + WholeStringValue(static_cast<int32_t>(v)) + "'"
                                      : std::to_string(static_cast<double>(v)));
     cells.push_back(seen);
   }
@@ -435,6 +438,106 @@ TEST_F(LookupFilesTest, CellsTheTextFormsCannotHoldAreRefusedByName) {
     }
   }
   ui.boxes.clear();
+}
+
+// The export file holds no strings: the save keeps the form and says so
+// (812) once, for the first column of strings, and the file reads back with
+// the numbers written in their place (813); every number and empty cell
+// comes back as it was.
+TEST_F(LookupFilesTest, OddCellsGoThroughTheExportFileAsItsWarningsSay) {
+  const Extended numbers[] = {1.5L, -2.25E-300L, 1.25E4000L, -6.5E-4000L, EmptyValue, 0};
+  ASSERT_TRUE(NewTable(tkLookup, 6, 3, "Source"));
+  TTableEntry& t = *Tables.Display(tkLookup).Shown;
+  const char* headers[] = {"Name", "Value\r[kPa]", "Code"};
+  for (int c = 0; c < 3; ++c) {
+    t.Columns[c]->Header = headers[c];
+    t.Columns[c]->FormatStyle = c == 1 ? 0 : 4;
+    t.Columns[c]->FormatDigits = 8;
+    t.Columns[c]->IsString = c != 1;
+  }
+  const std::vector<std::string> texts = {"O'Neil", "tab\there, comma; semi", "caf\xE9 \xC4rger 'q'",
+                                          std::string(300, 'x'), "", "42"};
+  std::vector<Extended> stringNumbers;
+  for (int r = 0; r < 6; ++r) {
+    t.Columns[0]->Values[r] = texts[r].empty() ? EmptyValue : StoreStringValue(texts[r]);
+    stringNumbers.push_back(t.Columns[0]->Values[r]);
+    t.Columns[1]->Values[r] = numbers[r];
+    t.Columns[2]->Values[r] = r == 1 ? StoreStringValue("9.5") : EmptyValue;
+  }
+  const std::vector<Extended> codes = t.Columns[2]->Values;
+  ui.boxes.clear();
+  ASSERT_TRUE(SaveModelFile(folder.Path("odd.xpt"), false, false, false));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "The strings of column Name of the Lookup table are written to odd.xpt as numbers: an export file "
+            "holds no strings, and they are read back as numbers.");
+  ui.boxes.clear();
+  ASSERT_EQ(Open("odd.xpt"), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "Column Name of the Lookup table in odd.xpt holds numbers in place of strings: an export file holds "
+            "no strings.");
+  ASSERT_EQ(Tables.List(tkLookup).size(), 1u);
+  const TTableEntry& back = *Tables.List(tkLookup)[0];
+  ASSERT_EQ(back.Columns.size(), 3u);
+  EXPECT_EQ(back.Columns[1]->Header, "Value\r[kPa]");
+  for (int r = 0; r < 6; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_FALSE(back.Columns[0]->IsString);
+    EXPECT_EQ(back.Columns[0]->Values[r], stringNumbers[r]);
+    EXPECT_EQ(back.Columns[1]->Values[r], numbers[r]);
+    EXPECT_EQ(back.Columns[2]->Values[r], codes[r]);
+  }
+  ui.boxes.clear();
+}
+
+// What $EXPORT writes of string variables with the oddest legal text, and of
+// extreme numbers, reads back through both readers of each text form: the
+// Lookup window's and that of a call naming the file.
+TEST_F(LookupFilesTest, ExportedTextAndNumbersComeBackThroughBothReaders) {
+  const std::vector<std::string> texts = {"O'Neil",  "tab\there, comma; semi", "caf\xE9 \xC4rger 'q'",
+                                          std::string(279, 'x') + "\xE9nd of 300 characters", "42", ""};
+  const Extended numbers[] = {1.5L, -2.25E-300L, 1.25E4000L, -6.5E-4000L, 0};
+  std::string names;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string name = "s" + std::to_string(k) + "$";
+    TVariableRecord& v = Main().Variable(AddVariable(name));
+    v.IsString = true;
+    v.Order = 1;
+    v.Value = StoreStringValue(texts[k]);
+    names += " " + name;
+  }
+  for (std::size_t k = 0; k < std::size(numbers); ++k) {
+    const std::string name = "x" + std::to_string(k);
+    TVariableRecord& v = Main().Variable(AddVariable(name));
+    v.Order = 1;
+    v.Value = numbers[k];
+    names += " " + name;
+  }
+  for (const char* name : {"out.txt", "out.csv"}) {
+    SCOPED_TRACE(name);
+    CompileRequests.ExportRequests = {"'" + folder.Path(name) + "'" + names};
+    Tables = TTableState{};
+    ClearError();
+    RunExportDirective(0);
+    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& text : texts) expected.push_back({"'" + text + "'"});
+    for (const Extended n : numbers) expected.push_back({std::to_string(static_cast<double>(n))});
+    ASSERT_EQ(OpenLookupTableFile(folder.Path(name)), 0) << GetMessageText(Err.CalcErrorCode);
+    ASSERT_EQ(Err.CalcErrorCode, 0);
+    EXPECT_EQ(CellsOf(Shown()), expected);
+    // The numbers exactly, beyond what the text of a double shows.
+    const TTableEntry& shown = *Tables.Display(tkLookup).Shown;
+    for (std::size_t k = 0; k < std::size(numbers); ++k)
+      EXPECT_EQ(shown.Columns[texts.size() + k]->Values[0], numbers[k]) << k;
+    LookupFiles = TLookupFileState{};
+    TLookupFile* file = nullptr;
+    ASSERT_GT(OpenLookupSource(folder.Path(name), &file), 0) << GetMessageText(Err.CalcErrorCode);
+    EXPECT_EQ(CellsOfFile(*file), expected);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  }
+  CompileRequests.ExportRequests.clear();
 }
 
 }  // namespace

@@ -155,7 +155,12 @@ TEST_F(MartinHouFileTest, ReadErrors) {
                {plain + "1.5\n", "75"},
                {replaced(46, "0  vc\n"), "46"},
                {replaced(18, "-4.447446  b\n"), "18"},
-               {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"}};
+               {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"},
+               // A number broken inside its exponent reads as a shorter number.
+               {replaced(29, "1.079076e\n-08  B5\n"), "29"},
+               // Line 65 lost and the last line broken in three: the last
+               // value is read from its broken piece and the rest is left over.
+               {Lines(plain, 64) + replaced(74, "2.802\n1e-09  condu\nctivity 12\n").substr(Lines(plain, 65).size()), "75"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line + ": " + c.Text.substr(0, 80));
     ResetSubstanceContext();

@@ -40,12 +40,26 @@ class TNumberReader : public TTextLines {
   using TTextLines::TTextLines;
   // False for a word that is not a number; the end of the text reads as 0.
   bool Number(Extended& value) {
-    while (At < Text.size() && static_cast<unsigned char>(Text[At]) <= ' ') ++At;
+    SkipBlanks(true);
     value = 0;
     if (At >= Text.size()) return true;
     const std::size_t start = At;
     while (At < Text.size() && static_cast<unsigned char>(Text[At]) > ' ') ++At;
-    const std::string word = Text.substr(start, std::min(At - start, kWordLength));
+    return IsNumber(Text.substr(start, std::min(At - start, kWordLength)), value);
+  }
+  // Whether nothing but blanks and line breaks is left.
+  bool Ended() const { return Peek(true) >= Text.size(); }
+  // Whether a number word comes next, on this line only or on any line.
+  bool NumberFollows(bool acrossLines) const {
+    const std::size_t start = Peek(acrossLines);
+    std::size_t end = start;
+    while (end < Text.size() && static_cast<unsigned char>(Text[end]) > ' ') ++end;
+    Extended value = 0;
+    return end > start && IsNumber(Text.substr(start, std::min(end - start, kWordLength)), value);
+  }
+
+ private:
+  static bool IsNumber(const std::string& word, Extended& value) {
     for (char c : word)
       if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' ||
             c == 'e' || c == 'E'))
@@ -54,12 +68,18 @@ class TNumberReader : public TTextLines {
     value = std::strtold(word.c_str(), &end);
     return end == word.c_str() + word.size() && !word.empty();
   }
-  // Whether nothing but blanks and line breaks is left.
-  bool Ended() const {
+  // Where the next word begins; without acrossLines a line break ends the
+  // search.
+  std::size_t Peek(bool acrossLines) const {
     std::size_t at = At;
-    while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ') ++at;
-    return at >= Text.size();
+    while (at < Text.size() && static_cast<unsigned char>(Text[at]) <= ' ' &&
+           (acrossLines || (Text[at] != '\n' && Text[at] != '\r')))
+      ++at;
+    return acrossLines || (at < Text.size() && static_cast<unsigned char>(Text[at]) > ' ')
+               ? at
+               : Text.size();
   }
+  void SkipBlanks(bool acrossLines) { At = std::min(Peek(acrossLines), Text.size()); }
 };
 
 }  // namespace
@@ -72,13 +92,23 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     return false;
   }
   TNumberReader reader{std::string(std::istreambuf_iterator<char>(in), {})};
-  reader.FirstLine();
   // The line of the value read last, blank lines counted; a refusal names
   // the file by its path and this line.
   int32_t line = 1;
   auto fail = [&] {
     SetError(kErrReading, path, std::to_string(line));
     return false;
+  };
+  // A name that is a number is a value line moved up: the name's line lost.
+  if (reader.NumberFollows(false)) return fail();
+  reader.FirstLine();
+  // Every line has its own count of values, and a remark after them may not
+  // begin with one: with a line lost or one broken in pieces, the values
+  // after it would each take the place of another.
+  auto lineEnds = [&] {
+    const bool remarkOnly = !reader.NumberFollows(false);
+    reader.SkipLine();
+    return remarkOnly;
   };
   // A file that ends while values are still to come is refused at the last
   // line it holds: a value it lacks would read as 0.
@@ -87,13 +117,13 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     if (reader.Ended()) return endsEarly();
     line = reader.LineOfNextWord();
     const bool ok = reader.Number(value) && std::isfinite(static_cast<double>(value));
-    reader.SkipLine();
-    return ok || fail();
+    return (ok && lineEnds()) || fail();
   };
   // A value no gas can have is refused with its line and the value.
   auto failValue = [&](const char* what, Extended value) {
     SetError(kErrReading, path,
-             std::to_string(line) + ": " + what + " " + FormatValue(PackDisplayFormat(kStyleAutomatic, 6), value));
+             std::to_string(line) + ": " + what + " " +
+                 FormatValue(PackDisplayFormat(kStyleAutomatic, 6), value));
     return false;
   };
   auto& c = r.Correlation;
@@ -110,8 +140,8 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
     // A pair split over two lines would take every value after it one line early.
     const bool ok = reader.Number(c[kCoefficients + i]) && reader.LineOfNextWord() == line &&
                     reader.Number(c[kExponents + i]) &&
-                    std::isfinite(static_cast<double>(c[kCoefficients + i] + c[kExponents + i]));
-    reader.SkipLine();
+                    std::isfinite(static_cast<double>(c[kCoefficients + i] + c[kExponents + i])) &&
+                    lineEnds();
     if (!ok) return fail();
   }
   for (int k = kRefTemperature; k <= kRefEntropy; ++k) {
@@ -132,19 +162,33 @@ bool ReadIdealGasRecord(const std::string& path, TGasTransportRecord& r) {
   r.CriticalTemperature = r.CriticalPressure = r.CriticalVolume = 0;
   r.AcentricFactor = -1;
   // The critical data are optional; once a critical temperature is given,
-  // the three values after it are due as well.
-  if (reader.Ended()) return true;
+  // the three values after it are due as well, and a gas with a critical
+  // point has a pressure and a volume there. A critical temperature not
+  // above 0 gives none; zeros for the other three may follow it on its line.
+  if (reader.Ended() || !reader.NumberFollows(true)) return true;
   line = reader.LineOfNextWord();
   Extended value = 0;
-  if (!reader.Number(value)) value = 0;
+  reader.Number(value);
   r.CriticalTemperature = value;
   if (value > 0) {
     Extended* rest[3] = {&r.CriticalPressure, &r.CriticalVolume, &r.AcentricFactor};
-    for (Extended* target : rest) {
+    const char* names[2] = {"critical pressure", "critical volume"};
+    for (int k = 0; k < 3; ++k) {
       if (reader.Ended()) return endsEarly();
       line = reader.LineOfNextWord();
-      if (!reader.Number(*target)) *target = 0;
+      if (!reader.Number(*rest[k]) || !std::isfinite(static_cast<double>(*rest[k]))) return fail();
+      if (k < 2 && !(*rest[k] > 0)) return failValue(names[k], *rest[k]);
     }
+  } else {
+    for (int k = 0; k < 3 && reader.NumberFollows(false); ++k)
+      if (reader.Number(value); value != 0) return fail();
+  }
+  // After them only a remark: a value over is one that the lines above
+  // should have held.
+  if (!reader.NumberFollows(false)) reader.SkipLine();
+  if (reader.NumberFollows(true)) {
+    line = reader.LineOfNextWord();
+    return fail();
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -38,7 +39,9 @@ class TValueReader : public TTextLines {
     const char* start = Text.c_str() + At;
     char* end = nullptr;
     const double read = std::strtod(start, &end);
-    if (end == start || !std::isfinite(read)) return false;
+    // A number cut inside ("2.5e", "1.2.3"): the rest of it went to another line.
+    if (end == start || !std::isfinite(read) || (*end != '\0' && std::strchr(".eE+-", *end)))
+      return false;
     value = read;
     At += static_cast<std::size_t>(end - start);
     return true;
@@ -142,10 +145,10 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
     if (!readLine({mhViscosityGroup + i})) return fail();
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhConductivityGroup + i}, i == kTransportValues - 1)) return fail();
-  // Text may follow the last value, but no further value: a line broken in
-  // two leaves one over.
-  double over = 0;
-  if (TValueReader rest = reader; !rest.AtEnd() && rest.Number(over)) {
+  // The file ends with the last value's line. A lost line and another broken
+  // in pieces leave a value or the rest of a remark after it, and such a file
+  // reads with every value past the lost line in its neighbour's place.
+  if (!reader.AtEnd()) {
     line = reader.LineOfNextWord();
     return fail();
   }
