@@ -3,7 +3,8 @@
 // nested call, which the last-state cache would answer): gases at low
 // pressure and a liquid from (h, s), a liquid at 658 MPa from (T, h), and
 // liquids just above their saturation pressure from (T, s) and (h, s), and
-// from (T, v) and (h, v) near a triple point; a wet state after an (h, s)
+// from (T, v) and (h, v) near a triple point; Hydrogen's liquid beside its
+// triple point from (h, s); vapours at a few Pa; a wet state after an (h, s)
 // call; Air_ha's wet states between its bubble and dew lines; wet states
 // near the lowest temperature of fluids whose vapour ancillary lies far off;
 // (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa;
@@ -186,6 +187,30 @@ TEST_F(HighAccuracyInverseSolve, StateAtTheHighestPressure) {
   ExpectRows(testing::kSI,
              {{"t = Temperature(R134a, h=315.614958128, s=0.779148430353)", 454.5L, 1e-9L},
               {"p = Pressure(R134a, h=315.614958128, s=0.779148430353)", 70000, 1e-9L}});
+}
+
+// A liquid 1.7 % above Hydrogen's line, 1.4 K above its triple point: the
+// Newton steps on h and s stalled 2E-13 short of the inputs, a rounding of
+// the fluid's difference-quotient derivatives, and the call was refused (213).
+TEST_F(HighAccuracyInverseSolve, HydrogenLiquidBesideItsTriplePoint) {
+  ExpectRows(testing::kSI,
+             {{"t = Temperature(Hydrogen, h=228.604378097, s=14.7751894793)", 15.3455463448L, 1e-9L},
+              {"p = Pressure(Hydrogen, h=228.604378097, s=14.7751894793)", 16.1769847562L, 1e-8L}});
+}
+
+// Vapours at a few Pa: the density search at (T, P) stopped within 1E-7 kPa
+// of P, 1.6E-6 of it at 0.025 kPa, so that their entropy and enthalpy were
+// those of another pressure and (T, s) or (h, s) typed from them answered
+// it. The forward values are the pressure's own, and the inverse calls typed
+// from them give it back.
+TEST_F(HighAccuracyInverseSolve, VapourAtAFewPascalGivesBackItsPressure) {
+  ExpectRows(testing::kSI,
+             {{"s1 = Entropy(R22, T=146.574280549, P=0.0246647906493)", 2.39868248878L, 1e-11L},
+              {"h1 = Enthalpy(R22, T=146.574280549, P=0.0246647906493)", 346.444014173L, 1e-11L},
+              {"s2 = Entropy(R32, T=160.817958165, P=0.0633497462199)", 3.35937044315L, 1e-11L}});
+  ExpectRows(testing::kSI,
+             {{"p1 = Pressure(R22, T=146.574280549, s=2.39868248878)", 0.0246647906493L, 1e-8L},
+              {"p2 = Pressure(R22, h=346.444014173, s=2.39868248878)", 0.0246647906493L, 1e-8L}});
 }
 
 }  // namespace

@@ -127,6 +127,24 @@ TEST_F(AbsurdCalls, EveryPairOfTheRealFluidsNamesItsRange) {
             "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 15698.");
 }
 
+// An h or u far beyond every state, or an s, with the other value one a
+// state has: the isentrope of such an s leaves the range at both ends of
+// its pressures (Ethane's of 1 kJ/kg-K), and the searches along it took a
+// minute each before they gave up.
+TEST_F(AbsurdCalls, EnergyAndEntropyOfTheFluidsWhoseIsentropeLeavesTheRange) {
+  ExpectRefused({"Ethane", "Hydrogen", "CarbonMonoxide", "Nitrogen", "Ethylene", "R23", "n-Hexane"},
+                {"Temperature(F, h=1e7, s=1)", "Temperature(F, h=-1e7, s=1)", "Temperature(F, h=1e7, s=-1)",
+                 "Temperature(F, h=200, s=-1000)", "Temperature(F, s=1, u=1e7)", "Temperature(F, s=1, u=-1e7)",
+                 "Pressure(F, u=1e7, s=1)"},
+                {137, 140});
+  EXPECT_EQ(Refusal("Temperature(Ethane, h=1e7, s=1)").line,
+            "error 137: Temperature is out of range.  The allowable range is 90.35 < T [K] < 623. The "
+            "temperature provided to this function is above 623 K.");
+  EXPECT_EQ(Refusal("Temperature(Ethane, h=-1e7, s=1)").line,
+            "error 137: Temperature is out of range.  The allowable range is 90.35 < T [K] < 623. The "
+            "temperature provided to this function is below 90.35 K.");
+}
+
 TEST_F(AbsurdCalls, HighAccuracyFluids) {
   ExpectRefused({"R134a", "CarbonDioxide", "Steam_IAPWS", "Nitrogen", "Argon", "Helium"}, kRealFluidCalls,
                 kRangeMessages);

@@ -66,6 +66,94 @@ struct TSweepRandom {
   }
 };
 
+// Every inverse pair of the state at (T, P), or of the wet state of quality
+// x at T, typed as a user copies them: each answers the state (T within
+// 1E-6 relative in K, P alike), or another state whose own values are the
+// typed inputs (water's liquid around its densest point has two
+// temperatures of one volume). Failures are reported and counted; false
+// where the inputs name no single-phase state of the equation.
+bool CheckState(THighAccuracyFluid& f, const char* name, long double T, long double P, bool wet,
+                long double x, int& failures) {
+  const TSweepState st = wet ? SweepSolve(f, cT, T, 7, x) : SweepSolve(f, cT, T, cP, P);
+  if (st.error > 0) return false;  // no single-phase state of the equation there
+  // A state of negative heat capacity is the equation's, no fluid's
+  // (Methanol at 181.6 K and 517 MPa, far above its melting line).
+  if (!wet) {
+    TPropertyInputs in = SweepInputs(f, cT, T, cP, P);
+    const long double cp = f.SpecHeat(in);
+    if (Err.CalcErrorCode <= 0 && !(cp > 0)) return false;
+  }
+  if (wet) P = Typed(st.P);
+  const long double h = Typed(st.h), s = Typed(st.s), v = Typed(st.v);
+  struct TPair {
+    int c1, c2;
+    long double v1, v2;
+  };
+  const TPair pairs[] = {{cP, cH, P, h}, {cP, cS, P, s}, {cH, cS, h, s}, {cT, cS, T, s},
+                         {cT, cH, T, h}, {cP, cV, P, v}, {cT, cV, T, v}, {cH, cV, h, v}};
+  const long double hScale = std::max(std::fabs(st.h), f.R() * f.CritTemperature);
+  const long double sScale = std::max(std::fabs(st.s), f.R());
+  for (const TPair& pair : pairs) {
+    const TSweepState r = SweepSolve(f, pair.c1, pair.v1, pair.c2, pair.v2);
+    const bool same = r.error <= 0 && std::fabs(r.T - T) <= 1e-6L * T &&
+                      std::fabs(r.P - P) <= 1e-6L * P;
+    // Another state with the same inputs: its own values are the inputs.
+    auto own = [&](int code) {
+      return code == cT ? r.T : code == cP ? r.P : code == cH ? r.h : code == cS ? r.s : r.v;
+    };
+    auto meets = [&](int code, long double value) {
+      const long double scale = code == cH   ? hScale
+                                : code == cS ? sScale
+                                             : std::fabs(value);
+      return std::fabs(own(code) - value) <= 1e-9L * scale;
+    };
+    // A forward call at the answer ((T, P) of a single-phase state, (T, x)
+    // or (P, x) of a wet one) gives back the inputs as well. A mixture's
+    // wet states are drawn two ways (ends at the bubble and dew
+    // temperatures of a pressure, or both at one temperature with the dew
+    // pressure), so that no one forward call gives every value of them.
+    const bool wetAnswer = std::fabs(r.x) != 100;
+    auto gives = [&](const TSweepState& back, int code, long double value) {
+      if (code == cT || (wetAnswer && (code == cP || f.SeparateDewLine))) return true;
+      const long double got = code == cP ? back.P : code == cH ? back.h : code == cS ? back.s : back.v;
+      const long double scale = code == cH ? hScale : code == cS ? sScale : std::fabs(value);
+      return back.error <= 0 && std::fabs(got - value) <= 1e-9L * scale;
+    };
+    auto forward = [&](int c1, long double v1, int c2, long double v2) {
+      if (r.error > 0) return false;
+      const TSweepState back = wetAnswer ? SweepSolve(f, cT, Typed(r.T), 7, r.x)
+                                         : SweepSolve(f, cT, Typed(r.T), cP, Typed(r.P));
+      if (gives(back, c1, v1) && gives(back, c2, v2)) return true;
+      if (!wetAnswer) return false;
+      const TSweepState byP = SweepSolve(f, cP, Typed(r.P), 7, r.x);
+      return gives(byP, c1, v1) && gives(byP, c2, v2);
+    };
+    // The h and s of a mixture's single-phase state beside its bubble line
+    // name that state, not a wet one of the same values.
+    const bool mixedUp = f.SeparateDewLine && !wet && wetAnswer && pair.c1 == cH && pair.c2 == cS;
+    const bool other = r.error <= 0 && !mixedUp && meets(pair.c1, pair.v1) &&
+                       meets(pair.c2, pair.v2) &&
+                       forward(pair.c1, pair.v1, pair.c2, pair.v2);
+    if (same || other) continue;
+    ++failures;
+    std::ostringstream at;
+    at.precision(12);
+    at << name << " T=" << static_cast<double>(T) << " P=" << static_cast<double>(P)
+       << " codes " << pair.c1 << pair.c2 << " inputs " << static_cast<double>(pair.v1) << ", "
+       << static_cast<double>(pair.v2) << ": error " << r.error << " T=" << static_cast<double>(r.T)
+       << " P=" << static_cast<double>(r.P) << " x=" << static_cast<double>(r.x);
+    ADD_FAILURE() << at.str();
+  }
+  return true;
+}
+
+SubstancePtr FluidObject(const char* name) {
+  int32_t index = 0;
+  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i)
+    if (PropertyTables.FluidTable[i].Name == name) index = i;
+  return CreateFluidObject(index);
+}
+
 int StatesPerFluid() {
   const char* count = std::getenv("KYV_INVERSE_SWEEP_STATES");
   return count ? std::atoi(count) : 24;
@@ -76,15 +164,10 @@ class HighAccuracyInverseSweep : public ::testing::TestWithParam<testing::TRefer
   testing::TReferenceUnits units_;
 };
 
-// Each inverse answers the sampled state (T within 1E-6 relative in K, P
-// alike), or another state whose own values are the typed inputs (water's
-// liquid around its densest point has two temperatures of one volume).
+// Each inverse answers the sampled state or another of the same inputs.
 TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
   const testing::TReferenceFamily family = GetParam();
-  int32_t index = 0;
-  for (int32_t i = 1; i <= PropertyTables.FluidCount; ++i)
-    if (PropertyTables.FluidTable[i].Name == family.fluid) index = i;
-  SubstancePtr object = CreateFluidObject(index);
+  SubstancePtr object = FluidObject(family.fluid);
   auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
   ASSERT_TRUE(fluid) << family.fluid;
   THighAccuracyFluid& f = *fluid;
@@ -127,77 +210,7 @@ TEST_P(HighAccuracyInverseSweep, EveryPairAnswersTheState) {
         (nearLine(f.EquilibriumPressure(T, 1)) || nearLine(f.OwnEquilibriumPressure(T))))
       continue;
     const long double x = nearTriple ? (n / 16) % 2 : Typed(random.Next());
-    const TSweepState st = wet ? SweepSolve(f, cT, T, 7, x) : SweepSolve(f, cT, T, cP, P);
-    if (st.error > 0) continue;  // no single-phase state of the equation there
-    // A state of negative heat capacity is the equation's, no fluid's
-    // (Methanol at 181.6 K and 517 MPa, far above its melting line).
-    if (!wet) {
-      TPropertyInputs in = SweepInputs(f, cT, T, cP, P);
-      const long double cp = f.SpecHeat(in);
-      if (Err.CalcErrorCode <= 0 && !(cp > 0)) continue;
-    }
-    if (wet) P = Typed(st.P);
-    ++checked;
-    const long double h = Typed(st.h), s = Typed(st.s), v = Typed(st.v);
-    struct TPair {
-      int c1, c2;
-      long double v1, v2;
-    };
-    const TPair pairs[] = {{cP, cH, P, h}, {cP, cS, P, s}, {cH, cS, h, s}, {cT, cS, T, s},
-                           {cT, cH, T, h}, {cP, cV, P, v}, {cT, cV, T, v}, {cH, cV, h, v}};
-    const long double hScale = std::max(std::fabs(st.h), f.R() * f.CritTemperature);
-    const long double sScale = std::max(std::fabs(st.s), f.R());
-    for (const TPair& pair : pairs) {
-      const TSweepState r = SweepSolve(f, pair.c1, pair.v1, pair.c2, pair.v2);
-      const bool same = r.error <= 0 && std::fabs(r.T - T) <= 1e-6L * T &&
-                        std::fabs(r.P - P) <= 1e-6L * P;
-      // Another state with the same inputs: its own values are the inputs.
-      auto own = [&](int code) {
-        return code == cT ? r.T : code == cP ? r.P : code == cH ? r.h : code == cS ? r.s : r.v;
-      };
-      auto meets = [&](int code, long double value) {
-        const long double scale = code == cH   ? hScale
-                                  : code == cS ? sScale
-                                               : std::fabs(value);
-        return std::fabs(own(code) - value) <= 1e-9L * scale;
-      };
-      // A forward call at the answer ((T, P) of a single-phase state, (T, x)
-      // or (P, x) of a wet one) gives back the inputs as well. A mixture's
-      // wet states are drawn two ways (ends at the bubble and dew
-      // temperatures of a pressure, or both at one temperature with the dew
-      // pressure), so that no one forward call gives every value of them.
-      const bool wetAnswer = std::fabs(r.x) != 100;
-      auto gives = [&](const TSweepState& back, int code, long double value) {
-        if (code == cT || (wetAnswer && (code == cP || f.SeparateDewLine))) return true;
-        const long double got = code == cP ? back.P : code == cH ? back.h : code == cS ? back.s : back.v;
-        const long double scale = code == cH ? hScale : code == cS ? sScale : std::fabs(value);
-        return back.error <= 0 && std::fabs(got - value) <= 1e-9L * scale;
-      };
-      auto forward = [&](int c1, long double v1, int c2, long double v2) {
-        if (r.error > 0) return false;
-        const TSweepState back = wetAnswer ? SweepSolve(f, cT, Typed(r.T), 7, r.x)
-                                           : SweepSolve(f, cT, Typed(r.T), cP, Typed(r.P));
-        if (gives(back, c1, v1) && gives(back, c2, v2)) return true;
-        if (!wetAnswer) return false;
-        const TSweepState byP = SweepSolve(f, cP, Typed(r.P), 7, r.x);
-        return gives(byP, c1, v1) && gives(byP, c2, v2);
-      };
-      // The h and s of a mixture's single-phase state beside its bubble line
-      // name that state, not a wet one of the same values.
-      const bool mixedUp = f.SeparateDewLine && !wet && wetAnswer && pair.c1 == cH && pair.c2 == cS;
-      const bool other = r.error <= 0 && !mixedUp && meets(pair.c1, pair.v1) &&
-                         meets(pair.c2, pair.v2) &&
-                         forward(pair.c1, pair.v1, pair.c2, pair.v2);
-      if (same || other) continue;
-      ++failures;
-      std::ostringstream at;
-      at.precision(12);
-      at << family.fluid << " T=" << static_cast<double>(T) << " P=" << static_cast<double>(P)
-         << " codes " << pair.c1 << pair.c2 << " inputs " << static_cast<double>(pair.v1) << ", "
-         << static_cast<double>(pair.v2) << ": error " << r.error << " T=" << static_cast<double>(r.T)
-         << " P=" << static_cast<double>(r.P) << " x=" << static_cast<double>(r.x);
-      ADD_FAILURE() << at.str();
-    }
+    if (CheckState(f, family.fluid, T, P, wet, x, failures)) ++checked;
   }
   // Most sampled states are single-phase states of the equation.
   EXPECT_GE(checked, StatesPerFluid() / 2) << family.fluid;
@@ -218,6 +231,31 @@ std::vector<testing::TReferenceFamily> SweptFluids() {
 
 INSTANTIATE_TEST_SUITE_P(Families, HighAccuracyInverseSweep, ::testing::ValuesIn(SweptFluids()),
                          testing::ReferenceFamilyName);
+
+// States of other seeds whose pairs failed: a liquid 1.7 % above
+// Hydrogen's line 1.4 K above its triple point, whose (h, s) stalled on the
+// rounding of its difference-quotient derivatives; vapours at a few Pa
+// whose (T, P) density stopped 1E-7 kPa short of P, so that the pairs typed
+// from them answered their own pressure, not the sampled one.
+TEST(HighAccuracyInverseSweepStates, EveryPairAnswersTheState) {
+  struct TState {
+    const char* fluid;
+    long double T, P;
+  };
+  const TState states[] = {{"Hydrogen", 15.3455463448L, 16.1769847562L},
+                           {"R22", 146.574280549L, 0.0246647906493L},
+                           {"R22", 166.751776265L, 0.0614504229534L},
+                           {"R32", 160.817958165L, 0.0633497462199L},
+                           {"R123", 193.606601791L, 0.0468695104655L}};
+  testing::TReferenceUnits units;
+  for (const TState& state : states) {
+    SubstancePtr object = FluidObject(state.fluid);
+    auto* fluid = dynamic_cast<THighAccuracyFluid*>(object.get());
+    ASSERT_TRUE(fluid) << state.fluid;
+    int failures = 0;
+    EXPECT_TRUE(CheckState(*fluid, state.fluid, state.T, state.P, false, 0, failures)) << state.fluid;
+  }
+}
 
 }  // namespace
 }  // namespace inverse_sweep_test

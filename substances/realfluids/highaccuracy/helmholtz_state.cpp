@@ -17,6 +17,17 @@ constexpr int kErrOnSaturation = 204;
 // state to lie on the line.
 constexpr Extended kOnLine = 1e-7L;
 
+// The density searches meet P to 1E-7 kPa; at a gas's few Pa that leaves
+// its volume and entropy off by more than the digits a user types back
+// (R22's vapour at 0.025 kPa by 1.6E-6 after one Newton step), and the
+// inverse calls from them answer another pressure. A few steps more take
+// the pressure to this fraction of itself, or stop where a step no longer
+// mends it (a liquid's pressure is the difference of large terms); the
+// steps counted are those that met 1E-7 kPa.
+constexpr Extended kDensityMiss = 1e-7L;
+constexpr Extended kPressurePrecision = 1e-12L;
+constexpr int kPrecisionSteps = 3;
+
 TPhiResult Ideal(THighAccuracyFluid& f, Extended tau, Extended delta, TPhiSelect sel) {
   ++SubstanceContext.HelmholtzEvaluations;
   return f.IdealParts(tau, delta, sel);
@@ -137,9 +148,10 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
   Extended r1 = atStart ? (1.0L + d1 * atStart->D) * RT * d1 / vc - P : resid(d1);
   Extended d2 = 0.98L * d1, r2 = resid(d2);
   Extended dn = d2;
-  int n = 1;
+  int n = 1, met = 0, precise = 0;
   do {
     ++n;
+    if (met && r2 == r1) break;
     if (r2 == r1) {
       Err.CalcErrorCode = kErrOnSaturation;
       break;
@@ -168,9 +180,18 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
         if (std::fabs(r2) < std::fabs(r1) && dn > 0) break;
       }
     }
+    if (met && !(std::fabs(r2) < std::fabs(r1) && dn > 0)) {
+      dn = d2;
+      break;
+    }
     d2 = dn;
-  } while (!(std::fabs(r2) < 1e-7L || n > 50 || Err.CalcErrorCode > 0));
-  st.DensitySteps = n;
+    if (std::fabs(r2) < kDensityMiss) {
+      if (!met) met = n;
+      if (std::fabs(r2) <= kPressurePrecision * P || ++precise > kPrecisionSteps) break;
+    }
+  } while (!(n > 50 || Err.CalcErrorCode > 0));
+  st.v = vc / dn;
+  st.DensitySteps = met ? met : n;
   return dn;
 }
 
@@ -192,7 +213,8 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
   // The first derivative alone at the start is the secant's first trial.
   if (r.DD == 0 && r.D != 0) return DensityBySecant(f, tau, T, P, vs, st, &r);
   Extended resid = (1.0L + delta * r.D) * RT * delta / vc - P;
-  for (int n = 1; n <= 50; ++n) {
+  int met = 0, precise = 0;
+  for (int n = 1; n <= 50 + kPrecisionSteps; ++n) {
     const Extended slope = (1.0L + 2 * delta * r.D + delta * delta * r.DD) * RT / vc;
     if (!(slope > 0) || !std::isfinite(resid)) break;
     Extended step = resid / slope;
@@ -212,10 +234,16 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
     r = rt;
     resid = residt;
     st.v = vc / delta;
-    if (std::fabs(resid) < 1e-7L) {
-      st.DensitySteps = n + 1;
-      return delta;
+    if (std::fabs(resid) < kDensityMiss) {
+      if (!met) met = n + 1;
+      if (std::fabs(resid) <= kPressurePrecision * P || ++precise > kPrecisionSteps) break;
+    } else if (n >= 50) {
+      break;
     }
+  }
+  if (met) {
+    st.DensitySteps = met;
+    return delta;
   }
   return DensityBySecant(f, tau, T, P, vs, st, nullptr);
 }
@@ -357,6 +385,10 @@ bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended 
   // A miss this small is the rounding of the values (a gas's density at low
   // pressure moves its enthalpy by little more): no step mends it.
   constexpr Extended kRounding = 1e-15L;
+  // Where no step mends the miss any more, one this small is met: the
+  // values of a fluid whose derivatives are difference quotients stall
+  // there (Hydrogen's liquid near its triple point at 2E-13).
+  constexpr Extended kStalled = 1e-12L;
   for (int n = 0; n < 60; ++n) {
     const Extended before = miss(q);
     if (before <= kRounding) return accept(n);
@@ -368,10 +400,10 @@ bool StateFromPair(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended 
       return accept(n);
     TPairPoint trial;
     if (!DampedStep(f, q, dTau, dDelta, 30, before, miss, trial))
-      return before <= 1e-13L && accept(n);
+      return before <= kStalled && accept(n);
     q = trial;
   }
-  return miss(q) <= 1e-13L && accept(60);
+  return miss(q) <= kStalled && accept(60);
 }
 
 }  // namespace kyv

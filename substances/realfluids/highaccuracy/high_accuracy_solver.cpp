@@ -85,6 +85,30 @@ Extended InputMiss(THighAccuracyFluid& f, THelmholtzState st, int code, Extended
   return d / std::fabs(y);
 }
 
+// The least and greatest value of code c (h, u, s or v) over the corners
+// of the range's temperatures and pressures; false where fewer than two
+// corners are reached (helium's coldest vapour is not: the others span
+// the range).
+bool CornerSpan(THighAccuracyFluid& f, int c, Extended& low, Extended& high) {
+  int32_t known = 0;
+  for (const Extended t : {f.MinTemperature, f.MaxTemperature})
+    for (const Extended p : {1e-6L, f.MaxPressure}) {
+      THelmholtzState corner;
+      Err.CalcErrorCode = 0;
+      SolveHighAccuracyTP(f, t, p, corner);
+      if (Err.CalcErrorCode > 0 || !std::isfinite(Field(corner, c))) {
+        if (Err.CalcErrorCode == kErrCancelled) return false;
+        continue;
+      }
+      const Extended value = Field(corner, c);
+      low = known ? std::min(low, value) : value;
+      high = known ? std::max(high, value) : value;
+      ++known;
+    }
+  Err.CalcErrorCode = 0;
+  return known >= 2;
+}
+
 // The one-variable search of the pair routines: a bracketed secant step,
 // the routine's guard on each trial, then damping while the residual grows
 // (and, for the density and tau searches, while the trial is negative).
@@ -903,13 +927,39 @@ bool StateYSOnIsentrope(THighAccuracyFluid& f, int y, Extended given, Extended s
     // sides (Methanol near its triple point is in it only from about 250 to
     // 350 MPa): a scan on ln P finds that band and brackets the state in it.
     constexpr int kScan = 400;
+    // At a pressure where s rises with T at every one of a dozen
+    // temperatures across the range, an s beyond its values at the ends
+    // has no state in the range there, which the (P, s) search finds only
+    // after walking the whole isobar (Ethane at h = 1E7 kJ/kg and s = 1
+    // kJ/kg-K took a minute). Where it does not (Methanol's heat capacity
+    // is negative near its lowest temperature at hundreds of MPa), the
+    // search tells.
+    auto outsideIsobar = [&](Extended lnP) {
+      constexpr int kGrid = 12;
+      const Extended margin = 1e-6L * std::max(std::fabs(s), f.R());
+      Extended first = 0, last = 0;
+      for (int i = 0; i < kGrid; ++i) {
+        THelmholtzState t;
+        Err.CalcErrorCode = 0;
+        SolveHighAccuracyTP(f, f.MinTemperature * std::pow(f.MaxTemperature / f.MinTemperature,
+                                                           Extended(i) / (kGrid - 1)),
+                            std::exp(lnP), t);
+        if (Err.CalcErrorCode > 0 || !std::isfinite(t.s) || (i > 0 && !(t.s > last))) {
+          if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+          return false;
+        }
+        if (i == 0) first = t.s;
+        last = t.s;
+      }
+      return s < first - margin || s > last + margin;
+    };
     Extended prevZ = lo, prevR = 0;
     bool prevKnown = false, found = false;
     for (int k = 0; k <= kScan && !found; ++k) {
       const Extended z = lo + (hi - lo) * k / kScan;
       Extended r = 0;
       bool known = false;
-      const int sz = side(z, r, known);
+      const int sz = outsideIsobar(z) ? 0 : side(z, r, known);
       if (Err.CalcErrorCode == kErrCancelled) return false;
       if (sz == 2) {
         st = best;
@@ -1249,9 +1299,21 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
                          (missed() || st.P < 1e-6L);
   if (Err.CalcErrorCode > 0 || search.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature || wetMissed) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    // A value beyond every corner of the range by the whole span between
+    // them names no state: the walks below would take up to a second to
+    // find none (Hydrogen at h = -1E7 kJ/kg), and the range is told after.
+    if (!f.NoRangeCheck)
+      for (const auto& [c, value] : {std::pair{y, given}, std::pair{cS, s}}) {
+        Extended low = 0, high = 0;
+        if (!CornerSpan(f, c, low, high)) {
+          if (Err.CalcErrorCode == kErrCancelled) return;
+          continue;
+        }
+        if (value < low - (high - low) || value > high + (high - low)) return Fail(kErrInconsistent);
+      }
     // From a volume of vc/2 the search misses most gases at low pressure
     // and many liquids; the isentrope finds them.
-    if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
     if (StateYSOnIsentrope(f, y, given, s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;
@@ -1472,27 +1534,12 @@ void CheckInputsBeyondEveryState(THighAccuracyFluid& f, int c1, int c2, THelmhol
     if (c != cV && c != cH && c != cU && c != cS) continue;
     const Extended y = Field(given, c);
     if (c == cV && !(y > 0)) return SetPressureRangeError(f);
-    Extended low = 0, high = 0;
-    int32_t known = 0;
     Err.CalcErrorCode = 0;
-    for (const Extended t : {f.MinTemperature, f.MaxTemperature})
-      for (const Extended p : {1e-6L, f.MaxPressure}) {
-        THelmholtzState corner;
-        SolveHighAccuracyTP(f, t, p, corner);
-        // A corner the equation does not reach (helium's coldest vapour)
-        // leaves the others to span the range.
-        if (Err.CalcErrorCode > 0 || !std::isfinite(Field(corner, c))) {
-          if (Err.CalcErrorCode == kErrCancelled) return;
-          Err.CalcErrorCode = 0;
-          continue;
-        }
-        const Extended value = Field(corner, c);
-        low = known ? std::min(low, value) : value;
-        high = known ? std::max(high, value) : value;
-        ++known;
-      }
+    Extended low = 0, high = 0;
+    const bool spanned = CornerSpan(f, c, low, high);
+    if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = failed;
-    if (known < 2) continue;
+    if (!spanned) continue;
     const Extended spare = 0.1L * (high - low);
     if (y >= low - spare && y <= high + spare) continue;
     if (c1 == cT || c == cV)
