@@ -43,6 +43,47 @@ bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extend
   return ok;
 }
 
+// Newton steps from the points of a scan whose residual is least, each
+// kept within [lo, hi], until `accept` takes where one ends. The joint of
+// the liquid with the fluid of Tc jumps where the (T, P) call's volume at Tc
+// moves between roots of the equation's loop, or where the joint gives way
+// to the liquid near the top pressure: a root may then lie between two
+// points of a scan that have one sign, or a bisection end on a jump, while
+// the piece that holds the root is smooth. Residual: bool(x, r), false
+// where it has no value.
+template <class Residual, class Accept>
+bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, Extended>> points,
+                     Extended lo, Extended hi, const Accept& accept) {
+  std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+    return std::fabs(a.second) < std::fabs(b.second);
+  });
+  constexpr size_t kStarts = 8;
+  for (size_t k = 0; k < points.size() && k < kStarts; ++k) {
+    Extended x = points[k].first, r = points[k].second;
+    bool ok = true;
+    for (int32_t i = 0; i < 30 && ok && r != 0; ++i) {
+      const Extended dx = (x + 1e-7L * x > hi ? -1e-7L : 1e-7L) * x;
+      Extended rd = 0;
+      if (!residual(x + dx, rd)) break;
+      const Extended slope = (rd - r) / dx;
+      if (!(slope != 0) || !std::isfinite(slope)) break;
+      const Extended xn = std::clamp(x - r / slope, lo, hi);
+      Extended rn = 0;
+      ok = residual(xn, rn);
+      const bool settled = std::fabs(xn - x) <= 1e-15L * std::fabs(x);
+      if (ok) {
+        x = xn;
+        r = rn;
+      }
+      if (settled) break;
+    }
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    if (accept(x)) return true;
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+  }
+  return false;
+}
+
 constexpr Extended Jp = kMartinHouJPair;
 constexpr int32_t kErrNoIndicator = 28;
 constexpr int32_t kErrTwoNeeded = 201;
@@ -642,7 +683,29 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       std::vector<Extended> fine;
       constexpr int32_t kFine = 200;
       for (int32_t i = 0; to > from && i <= kFine; ++i) fine.push_back(from + (to - from) * i / kFine);
-      if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) return false;
+      if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) {
+        if (Failed()) return false;
+        auto valued = [&](Extended pp, Extended& r) {
+          TLiquidAt j;
+          if (!LiquidAt(t, pp, j)) return !TrialFailed() && false;
+          r = j.h - h;
+          return true;
+        };
+        std::vector<std::pair<Extended, Extended>> points;
+        for (const auto* g : {&grid, &fine})
+          for (const Extended pp : *g) {
+            Extended r = 0;
+            if (valued(pp, r)) points.emplace_back(pp, r);
+          }
+        auto accept = [&](Extended pp) {
+          TLiquidAt j;
+          if (!LiquidAt(t, pp, j)) return !TrialFailed() && false;
+          if (!(std::fabs(j.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10))) return false;
+          p = pp;
+          return true;
+        };
+        if (!NewtonFromLeast(valued, std::move(points), ps, pmax, accept)) return false;
+      }
     }
     if (!LiquidAt(t, p, l)) return false;
   }
@@ -757,6 +820,12 @@ void SinglePhaseTH(Extended t, Extended h) {
     if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
     return;
   }
+  // Just below Tc the equation's vapour isotherm may reach the enthalpy only
+  // beyond the range's pressures, where the (T, P) call gives the liquid.
+  if (t < Tc() && ForwardGivesLiquid(t, p1)) {
+    if (!Failed()) PressureOutOfRange();
+    return;
+  }
   W.P = p1;
   W.v = VolumeMH(t, p1);
   W.s = EntropyMH(t, W.v);
@@ -772,9 +841,22 @@ void StateTH(Extended t, Extended h) {
   if (Failed()) return;
   const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
-  if (h > hg) return SinglePhaseTH(t, h);
   const Extended vf = Vf(t);
-  const Extended hfg = LatentHeatMH(t, vg, vf, pd);
+  const Extended hfg = h > hg ? 0 : LatentHeatMH(t, vg, vf, pd);
+  if (Failed()) return;
+  // Above the vapour's enthalpy, or where the latent heat has turned negative
+  // just below Tc, the fluid; failing it, the liquid compressed to that
+  // enthalpy (above Pc, where the joint with the fluid of Tc gives way near
+  // the top pressure, the liquid's flow work takes it past the vapour's).
+  if (h > hg || !(hfg > 0)) {
+    SinglePhaseTH(t, h);
+    if (!Failed() || Cancelled()) return;
+    const TErrorState fluidFailed = Err;
+    Err.CalcErrorCode = 0;
+    if (LiquidOfEnthalpy(t, h) || Cancelled()) return;
+    Err = fluidFailed;
+    return;
+  }
   const Extended x = 1 - (hg - h) / hfg;
   if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h)) return;
   if (Failed()) return;
@@ -806,35 +888,50 @@ bool JointLiquidAt(Extended t, bool entropy, Extended target) {
   constexpr int32_t kFine = 100, kSteps = 512;
   for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
   for (int32_t i = 1; i <= kSteps; ++i) grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
+  auto accept = [&](Extended p) {
+    TLiquidAt l;
+    if (LiquidAt(t, p, l) && std::fabs((entropy ? l.s : l.u) - target) <=
+                                 1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
+      StoreCompressedLiquid(t, p, l);
+      return true;
+    }
+    TrialFailed();
+    return false;
+  };
+  std::vector<std::pair<Extended, Extended>> points;
   Extended a = pc, ra = 0;
   bool validA = residual(a, ra);
   for (const Extended b : grid) {
     if (Cancelled()) return false;
     Extended rb = 0;
     const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
     if (validA && validB && (ra < 0) != (rb < 0)) {
       Extended p = 0;
-      const bool ok = BisectSignChange(residual, a, b, ra, p);
-      TLiquidAt l;
-      if (ok && LiquidAt(t, p, l) &&
-          std::fabs((entropy ? l.s : l.u) - target) <=
-              1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
-        StoreCompressedLiquid(t, p, l);
-        return true;
-      }
+      if (BisectSignChange(residual, a, b, ra, p) && accept(p)) return true;
       if (TrialFailed() && Cancelled()) return false;
     }
     a = b;
     ra = rb;
     validA = validB;
   }
-  return false;
+  return NewtonFromLeast(residual, std::move(points), pc * (1 + 1e-12L), pmax, accept);
 }
 
 // The fluid at t of entropy s, or the range's message when its pressure
 // would lie beyond the range.
 void FluidStateTS(Extended t, Extended s) {
   if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
+}
+
+// Above the saturated vapour's entropy: the fluid, or else the liquid where
+// it joins the fluid of Tc (whose entropy above Pc the joint raises).
+void FluidOrJointTS(Extended t, Extended s) {
+  if (FluidOfTemperatureEntropy(t, s) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (JointLiquidAt(t, true, s) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   PressureOutOfRange();
 }
@@ -851,9 +948,12 @@ void StateTS(Extended t, Extended s) {
   Extended vg = VolumeMH(t, pd);
   const Extended sg = EntropyMH(t, vg);
   const Extended vf = Vf(t);
-  if (s > sg) return FluidStateTS(t, s);
+  if (s > sg) return FluidOrJointTS(t, s);
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  // Just below Tc the saturated liquid's volume may pass the vapour's and
+  // the latent heat turn negative: no wet state lies there.
+  if (!(hfg > 0)) return FluidOrJointTS(t, s);
   Extended x = 1 - (sg - s) / (hfg / t);
   if (x < kLiquidEdge) {
     // The liquid's entropy is the saturated liquid's; below it no state but
@@ -1022,6 +1122,43 @@ void SinglePhasePV(Extended p, Extended v) {
   W.u = W.h - Jp * p * v;
 }
 
+// The temperatures below Tc whose saturated liquid has volume v, the root
+// of a bracket over the whole range first. Just below Tc the liquid density
+// correlation turns (Propane_mh: the liquid of 93.7 C is larger than the one
+// of Tc), so a volume there belongs to two temperatures, or to none that the
+// range's ends bracket: a scan, its steps halving towards Tc, finds them.
+std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
+  std::vector<Extended> roots;
+  auto residual = [v](Extended t) { return Vf(t) - v; };
+  const Extended tlo = LowestTemperature(), thi = Tc();
+  const Extended flo = residual(tlo), fhi = residual(thi);
+  Extended t;
+  if (!TrialFailed() && flo <= 0 && fhi >= 0 && BracketedRoot(residual, tlo, flo, thi, fhi, 1e-15L, t))
+    roots.push_back(t);
+  if (TrialFailed() && Cancelled()) return roots;
+  constexpr int32_t kEven = 64, kHalvings = 24;
+  std::vector<Extended> grid;
+  for (int32_t i = 0; i < kEven; ++i) grid.push_back(tlo + (thi - tlo) * i / kEven);
+  for (int32_t i = 1; i <= kHalvings; ++i)
+    grid.push_back(thi - (thi - grid[kEven - 1]) * std::ldexp(Extended{1}, -i));
+  grid.push_back(thi);
+  Extended a = grid[0], fa = residual(a);
+  bool validA = !TrialFailed();
+  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
+    const Extended b = grid[i], fb = residual(b);
+    const bool validB = !TrialFailed();
+    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(residual, a, fa, b, fb, 1e-15L, t) &&
+        std::none_of(roots.begin(), roots.end(),
+                     [t](Extended r) { return std::fabs(r - t) <= 1e-12L * t; }))
+      roots.push_back(t);
+    TrialFailed();
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return roots;
+}
+
 // Above Pc: the fluid above Tc, whose volume under p rises with T, or the
 // liquid below it, whose volume is the saturated liquid's of its
 // temperature.
@@ -1053,13 +1190,13 @@ void StatePVAbovePc(Extended p, Extended v) {
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  auto liquid = [v](Extended t) { return Vf(t) - v; };
-  const Extended tlo = LowestTemperature(), flo = liquid(tlo), fhi = liquid(tc);
-  Extended t;
-  if (!Failed() && flo <= 0 && fhi >= 0 && BracketedRoot(liquid, tlo, flo, tc, fhi, 1e-15L, t)) {
-    CompressedLiquidTP(t, p);
+  const std::vector<Extended> liquids = LiquidTemperaturesOfVolume(v);
+  if (Cancelled()) return;
+  if (!liquids.empty()) {
+    CompressedLiquidTP(liquids.front(), p);
     return;
   }
+  const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (flo > 0) {
@@ -2240,33 +2377,40 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     r = l.h - h;
     return true;
   };
+  auto accept = [&](Extended t) {
+    Extended r = 0;
+    TLiquidAt l;
+    if (residual(t, r) && LiquidAt(t, p, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+      StoreCompressedLiquid(t, p, l);
+      W.h = h;
+      W.s = s;
+      return true;
+    }
+    TrialFailed();
+    return false;
+  };
   constexpr int32_t kSteps = 400;
+  std::vector<std::pair<Extended, Extended>> points;
   Extended a = t0, ra = 0;
   bool validA = residual(a, ra);
   for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
     const Extended b = t0 + (tc - t0) * i / kSteps;
     Extended rb = 0;
     const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
     if (validA && validB && (ra < 0) != (rb < 0)) {
       Extended t = 0;
-      const bool ok = BisectSignChange(residual, a, b, ra, t);
-      Extended r = 0;
-      TLiquidAt l;
-      if (ok && residual(t, r) && LiquidAt(t, p, l) &&
-          std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
-          std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
-        StoreCompressedLiquid(t, p, l);
-        W.h = h;
-        W.s = s;
-        return true;
-      }
+      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
       if (TrialFailed() && Cancelled()) return false;
     }
     a = b;
     ra = rb;
     validA = validB;
   }
-  return false;
+  if (Cancelled()) return false;
+  return NewtonFromLeast(residual, std::move(points), t0, tc, accept);
 }
 
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
@@ -2339,22 +2483,21 @@ void StateHV(Extended h, Extended v) {
   W.v = v;
   if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
   Err.CalcErrorCode = 0;
-  // The liquid's volume rises with T up to Tc.
-  const Extended tlo = LowestTemperature(), thi = Tc();
-  auto volumeResidual = [v](Extended t) { return Vf(t) - v; };
-  const Extended flo = volumeResidual(tlo), fhi = volumeResidual(thi);
-  Extended t;
-  TLiquidAt l;
   TWork joined;
   bool join = false;
-  if (!Failed() && flo <= 0 && fhi >= 0 &&
-      BracketedRoot(volumeResidual, tlo, flo, thi, fhi, 1e-15L, t) && LiquidOfEnthalpy(t, h) &&
-      LiquidAt(W.T, W.P, l) && std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
-    // The liquid where it joins the fluid of Tc may share its h and v with
-    // the fluid, which is then the answer.
-    if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
-    joined = W;
-    join = true;
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (Cancelled()) return;
+    TLiquidAt l;
+    if (LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+      // The liquid where it joins the fluid of Tc may share its h and v with
+      // the fluid, which is then the answer.
+      if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+      joined = W;
+      join = true;
+      break;
+    }
+    TrialFailed();
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
