@@ -3,6 +3,7 @@
 // a user types them, every answer checked against the state; and the
 // liquid's cv above Pc across the joint with the fluid of Tc.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -134,9 +135,12 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
         if (!good && code <= 0) {
           // Another state with the same inputs: its own values, from the
           // call that names it, are the inputs.
+          // A quality that missed the liquid line by rounding is the
+          // saturated liquid's (the incompressible liquid's entropy, energy
+          // and volume are its at any pressure).
           const Extended xr = last[6];
-          const bool wetResult = xr >= 0 && xr <= 1;
-          const Extended ta = last[0], tb = wetResult ? xr : last[1];
+          const bool wetResult = xr >= -1e-9L && xr <= 1 + 1e-9L;
+          const Extended ta = last[0], tb = wetResult ? std::clamp<Extended>(xr, 0, 1) : last[1];
           // The answer's T and P are its own; the others from the call that
           // names it.
           bool forwardFailed = false;
@@ -184,14 +188,16 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
       std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 60;
   const std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids));
   EXPECT_EQ(SweepInversePairs({{kMhP, kMhH}, {kMhP, kMhS}, {kMhH, kMhS}, {kMhT, kMhS},
-                               {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV}},
+                               {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV},
+                               {kMhU, kMhV}, {kMhS, kMhV}},
                               fluids, states),
             0);
 }
 
 // Calls the sweep found unanswered or answered with another state, typed
 // as a user types them: each gives the state of its inputs (T in C and P in
-// kPa of the answer), whose own values from the (T, P) call are the inputs.
+// kPa of the answer), whose own values from the (T, P) call (or (T, x) when
+// wet) are the inputs.
 // R14 and R12 answer the other state of the same inputs.
 TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
   const struct {
@@ -253,6 +259,19 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {32, kMhP, 5981.72583612L, kMhV, 0.00328406823158L, 93.67379648L, 5981.72583612L},
       {32, kMhH, 419.641257923L, kMhV, 0.00328406823158L, 93.6737964782L, 4247.21046218L},
       {32, kMhH, 425.190114992L, kMhV, 0.00355880883761L, 95.9200996242L, 4237.33858332L},
+      // (s, v) and (u, v): a wet state the secant left 2E-4 K away; a fluid
+      // the iteration from 460 R missed, and one beyond 2 Tc the secant
+      // took for wet; liquids joining the fluid, answered at the lowest
+      // pressure that has their values (once wet with x = -0.054, or none)
+      {15, kMhS, 0.795602918154L, kMhV, 0.0588691314134L, 59.6046251431L, 307.768370423L},
+      {15, kMhU, 262.294808351L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
+      {19, kMhS, 1.72560818289L, kMhV, 0.0132712085746L, 436.856177332L, 4277.86314721L},
+      {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 177.80247608L, 4440.7437333L},
+      {76, kMhS, 0.3809387509L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
+      {76, kMhU, 99.2058875532L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
+      // the liquid joining the fluid at 95.9 C, whose u and v a wet state
+      // at 94.1 C shares
+      {32, kMhU, 403.712639357L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
@@ -265,11 +284,12 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
     EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
                 1e-6 * static_cast<double>(c.T + 273.15L));
     EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]), 1e-6 * static_cast<double>(c.P));
-    // The answer's own values are the inputs.
-    const Extended t = last[0], p = last[1];
+    // The answer's own values are the inputs (a wet answer's from its T and x).
+    const Extended t = last[0], p = last[1], x = last[6];
+    const bool wet = x >= 0 && x <= 1;
     for (const auto& [code, value] : {std::pair{c.Code1, c.Value1}, std::pair{c.Code2, c.Value2}}) {
       if (code == kMhT || code == kMhP) continue;
-      const Extended own = Call(*fluid, code, kMhT, t, kMhP, p);
+      const Extended own = Call(*fluid, code, kMhT, t, wet ? kMhX : kMhP, wet ? x : p);
       ASSERT_LE(Err.CalcErrorCode, 0);
       EXPECT_NEAR(static_cast<double>(value), static_cast<double>(own),
                   1e-8 * std::max(1.0, std::fabs(static_cast<double>(value))))

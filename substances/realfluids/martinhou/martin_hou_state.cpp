@@ -258,6 +258,13 @@ bool PressureInRange(Extended p) {
   return false;
 }
 
+// A state the range holds: the two-dimensional searches of (s, v) and
+// (u, v) may end on one of the equation's states beyond it.
+bool WithinRange(Extended t, Extended p) {
+  return t >= LowestTemperature() * (1 - 1e-9L) && t <= 2 * Tc() && p > 0 &&
+         p <= HighestPressure() * (1 + 1e-9L);
+}
+
 // The saturated liquid's enthalpy or entropy at t (below Tc); the
 // incompressible liquid's entropy is that at any pressure and its enthalpy
 // only rises from there.
@@ -2147,10 +2154,16 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
   return ScanFluidTemperatures(evaluate, found);
 }
 
-// The fluid state of enthalpy h and volume v: at one volume h rises with T.
-bool FluidOfEnthalpyVolume(Extended h, Extended v) {
+// The fluid state of volume v and enthalpy, energy or entropy (`code`):
+// at one volume each rises with T.
+bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
   const Extended pmax = HighestPressure() * (1 + 1e-6L);
-  auto evaluate = [h, v, pmax](Extended t, Extended& g) {
+  auto value = [code](Extended t, Extended p, Extended vv) {
+    if (code == kMhS) return EntropyMH(t, vv);
+    const Extended h = EnthalpyMH(p, vv, t);
+    return code == kMhH ? h : h - Jp * p * vv;
+  };
+  auto evaluate = [&](Extended t, Extended& g) {
     if (t < Tc()) {
       const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
       const Extended vg = VolumeMH(t, pd);
@@ -2158,39 +2171,50 @@ bool FluidOfEnthalpyVolume(Extended h, Extended v) {
     }
     const Extended p = MartinHouPressure(t, v);
     if (!(p > 0 && p <= pmax)) return false;
-    g = EnthalpyMH(p, v, t) - h;
+    g = value(t, p, v) - target;
     return !TrialFailed() && std::isfinite(g);
   };
-  auto found = [h, v](Extended t) {
+  const Extended scale = std::max<Extended>(std::fabs(target), code == kMhS ? 0.1L : 10);
+  auto found = [&](Extended t) {
     Extended p = MartinHouPressure(t, v);
-    auto residuals = [h, v](Extended tt, Extended pp, Extended& rv, Extended& rh) {
+    auto residuals = [&](Extended tt, Extended pp, Extended& rv, Extended& rq) {
       const Extended vv = VolumeMH(tt, pp);
       rv = vv - v;
-      rh = EnthalpyMH(pp, vv, tt) - h;
+      rq = value(tt, pp, vv) - target;
     };
-    if (!PolishFluid(residuals, v, std::max<Extended>(std::fabs(h), 10), t, p) ||
-        ForwardGivesLiquid(t, p))
-      return false;
+    if (!PolishFluid(residuals, v, scale, t, p) || ForwardGivesLiquid(t, p)) return false;
     const Extended vv = VolumeMH(t, p);
     W.T = t;
     W.P = p;
     W.v = vv;
     W.x = 100;
-    W.h = h;
     W.s = EntropyMH(t, vv);
-    W.u = h - Jp * p * vv;
+    W.h = EnthalpyMH(p, vv, t);
+    W.u = W.h - Jp * p * vv;
+    if (code == kMhH) {
+      W.h = target;
+      W.u = target - Jp * p * vv;
+    } else if (code == kMhU) {
+      W.u = target;
+      W.h = target + Jp * p * vv;
+    } else {
+      W.s = target;
+    }
     return !Failed();
   };
   return ScanFluidTemperatures(evaluate, found);
 }
+bool FluidOfEnthalpyVolume(Extended h, Extended v) { return FluidOfVolumeAnd(kMhH, h, v); }
 
 // The wet state of enthalpy h and entropy s (or volume v): the temperature
 // of the range at which the qualities the two give agree, bracketed by a
 // scan and found to the last digits.
-bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume);
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = false);
 bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
 
-bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
+// With `uGiven` (and a volume) h is the energy u, whose enthalpy at t is
+// u + J' P v.
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
   Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
   auto residual = [&](Extended t) {
     p = VaporPressureMH(t);
@@ -2200,7 +2224,8 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
     sg = EntropyMH(t, vg);
     hfg = LatentHeatMH(t, vg, vf, p);
     const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
-    const Extended xh = (h - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    const Extended target = uGiven ? h + Jp * p * second : h;
+    const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
     x = (xh + x2) / 2;
     return xh - x2;
   };
@@ -2213,9 +2238,10 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
     W.P = p;
     W.x = x;
     W.v = volume ? second : (1 - x) * vf + x * vg;
-    W.h = h;
+    W.h = uGiven ? h + Jp * p * W.v : h;
     W.s = volume ? sg - (1 - x) * hfg / t : second;
-    W.u = h - Jp * p * W.v;
+    W.u = W.h - Jp * p * W.v;
+    if (uGiven) W.u = h;
     return true;
   };
   // Even steps, and in the last of them steps that halve towards Tc: there
@@ -2510,6 +2536,17 @@ void StateHV(Extended h, Extended v) {
   Err.CalcErrorCode = kErrNotConverged;
 }
 
+// The liquid of volume v where it joins the fluid of Tc above Pc, whose
+// entropy or energy there moves with the pressure; true when stored.
+bool JointLiquidOfVolume(bool entropy, Extended target, Extended v) {
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (JointLiquidAt(t, entropy, target)) return true;
+    if (Cancelled()) return false;
+    Err.CalcErrorCode = 0;
+  }
+  return false;
+}
+
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
   W.v = v;
   if (hGiven) W.h = energy; else W.u = energy;
@@ -2550,6 +2587,23 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     Err.CalcErrorCode = kErrNotConverged;
   }
   if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
+    // The secant stops at a quality difference of 1E-5: the qualities are
+    // brought together to the last digits.
+    Extended t = t1;
+    if (PolishOn(residual, t, 1e-3L)) t1 = t;
+    TrialFailed();
+    residual(t1);
+    if (Failed()) return;
+    // Beyond the liquid line: where the liquid joins the fluid of Tc above
+    // Pc its energy moves with the pressure, and that liquid has u and v.
+    if (!hGiven && W.x < -kLiquidEdge) {
+      if (JointLiquidOfVolume(false, energy, v) || Cancelled()) return;
+      // Nor the fluid, whose state the secant passed on its way.
+      if (FluidOfVolumeAnd(kMhU, energy, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      residual(t1);
+      if (Failed()) return;
+    }
     const Extended x = W.x;
     const Extended sg = EntropyMH(t1, vg);
     W.T = t1;
@@ -2568,26 +2622,33 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
       r1 = r2 = kFailed;
     }
   };
+  // Where the Newton iteration from 460 R and 10 psia finds no fluid, the
+  // fluid's temperatures are scanned at the given volume.
+  auto scanned = [&]() {
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (WetOfEnthalpyAnd(energy, v, true, !hGiven) || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
+    Err.CalcErrorCode = kErrNotConverged;
+  };
   Extended r1, r2;
   residuals(t, p, r1, r2);
-  if (Failed()) return;
+  if (Failed()) return scanned();
   for (int32_t count = 1;; ++count) {
-    if (count > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
-      return;
-    }
+    if (count > 50) return scanned();
     CheckUserBreak();
     const Extended dt = std::max(1e-5L, 1e-5L * t), dp = std::max(1e-5L, 1e-5L * p);
     Extended r1T, r2T, r1P, r2P;
     residuals(t + dt, p, r1T, r2T);
     residuals(t, p + dp, r1P, r2P);
-    if (Failed()) return;
+    if (Failed()) return scanned();
     Extended stepT = 0, stepP = 0;
     if (!CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp, r1, r2,
-                    stepT, stepP)) {
-      Err.CalcErrorCode = kErrNotConverged;
-      return;
-    }
+                    stepT, stepP))
+      return scanned();
     const Extended before = r1 * r1 + r2 * r2;
     Extended tn = t - stepT, pn = p - stepP;
     Extended r1n, r2n;
@@ -2605,7 +2666,30 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     r2 = r2n;
     if ((changeT < 1e-5L && changeP < 1e-5L) || Err.CancelRequested || Failed()) break;
   }
-  if (Failed()) return;
+  if (Failed()) return scanned();
+  // The iteration stops on its step; the (T, P) call's own volume and energy
+  // are then met to the last digits.
+  auto forward = [&](Extended tt, Extended pp, Extended& rv, Extended& re) {
+    const Extended vv = VolumeMH(tt, pp);
+    rv = vv - v;
+    const Extended hh = EnthalpyMH(pp, vv, tt);
+    re = hGiven ? hh - energy : hh - Jp * pp * vv - energy;
+  };
+  Extended tp = t, pp = p;
+  if (p > 0 && PolishFluid(forward, v, std::max<Extended>(std::fabs(energy), 10), tp, pp) &&
+      !ForwardGivesLiquid(tp, pp) && WithinRange(tp, pp)) {
+    t = tp;
+    p = pp;
+  } else {
+    // Not the (T, P) call's state, or one beyond the range: the searches
+    // by scan, and failing them the iteration's state where the range holds
+    // it.
+    TrialFailed();
+    scanned();
+    if (!Failed() || Cancelled() || !WithinRange(t, p)) return;
+    Err.CalcErrorCode = 0;
+  }
+  TrialFailed();
   W.T = t;
   W.P = p;
   W.s = EntropyMH(t, v);
@@ -2642,16 +2726,65 @@ void StateSV(Extended s, Extended v) {
     t1 = t;
     r1 = residual(t);
   }
-  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1)) {
+  // A secant that ran above Tc, on the vapour pressure's extrapolation there,
+  // found no wet state.
+  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {
     Err.CalcErrorCode = 0;
     Extended t = 0.8L * Tc();
     SolveMartinHouRoot(t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
-    if (Failed()) return;
+    if (Failed()) {
+      if (Cancelled()) return;
+      const TErrorState searchFailed = Err;
+      Err.CalcErrorCode = 0;
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err = searchFailed;
+      return;
+    }
+    // The search stops on its step; the (T, P) call's own volume and entropy
+    // are then met to the last digits.
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [s, v](Extended tt, Extended pp, Extended& rv, Extended& rs) {
+      const Extended vv = VolumeMH(tt, pp);
+      rv = vv - v;
+      rs = EntropyMH(tt, vv) - s;
+    };
+    Extended tp = t, pp = p;
+    if (p > 0 && PolishFluid(residuals, v, std::max<Extended>(std::fabs(s), 0.1L), tp, pp) &&
+        !ForwardGivesLiquid(tp, pp) && WithinRange(tp, pp)) {
+      t = tp;
+      p = pp;
+    } else {
+      // Not the (T, P) call's state: the liquid joining the fluid of Tc, or
+      // the fluid the scan of its temperatures finds.
+      TrialFailed();
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+    }
+    TrialFailed();
     W.T = t;
-    W.P = MartinHouPressure(t, v);
+    W.P = p;
     W.h = EnthalpyMH(W.P, v, t);
     W.x = 100;
   } else {
+    // The secant stops at a quality difference of 1E-5, some hundredths of
+    // a kelvin: the qualities are brought together to the last digits.
+    Extended t = t1;
+    if (PolishOn(residual, t, 1e-3L)) t1 = t;
+    TrialFailed();
+    residual(t1);
+    if (Failed()) return;
+    // Beyond the liquid line: where the liquid joins the fluid of Tc above
+    // Pc its entropy moves with the pressure, and that liquid has s and v.
+    if (W.x < -kLiquidEdge) {
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      // Nor the fluid, whose state the secant passed on its way.
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      residual(t1);
+      if (Failed()) return;
+    }
     W.T = t1;
     W.h = EnthalpyMH(W.P, vg, t1) - (1 - W.x) * hfg;
   }
