@@ -3,6 +3,7 @@
 // a user types them, every answer checked against the state; and the
 // liquid's cv above Pc across the joint with the fluid of Tc.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -134,17 +135,28 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
         if (!good && code <= 0) {
           // Another state with the same inputs: its own values, from the
           // call that names it, are the inputs.
+          // A quality that missed the liquid line by rounding is the
+          // saturated liquid's (the incompressible liquid's entropy, energy
+          // and volume are its at any pressure).
           const Extended xr = last[6];
-          const bool wetResult = xr >= 0 && xr <= 1;
-          const Extended ta = last[0], tb = wetResult ? xr : last[1];
-          const Extended fa = MartinHouSweep::Call(*fluid, a, kMhT, ta, wetResult ? kMhX : kMhP, tb);
-          const Extended fb = MartinHouSweep::Call(*fluid, b, kMhT, ta, wetResult ? kMhX : kMhP, tb);
+          const bool wetResult = xr >= -1e-9L && xr <= 1 + 1e-9L;
+          const Extended ta = last[0], tb = wetResult ? std::clamp<Extended>(xr, 0, 1) : last[1];
+          // The answer's T and P are its own; the others from the call that
+          // names it.
+          bool forwardFailed = false;
+          auto own = [&](int32_t c) {
+            if (c == kMhT) return ta;
+            if (c == kMhP) return last[1];
+            const Extended value = MartinHouSweep::Call(*fluid, c, kMhT, ta, wetResult ? kMhX : kMhP, tb);
+            forwardFailed = forwardFailed || Err.CalcErrorCode > 0;
+            return value;
+          };
+          const Extended fa = own(a), fb = own(b);
           auto same = [](Extended x, Extended y, int32_t c) {
             const Extended scale = c == kMhS ? 1 : c == kMhH ? 100 : 0;
             return std::fabs(x - y) <= 1e-9L * std::max(std::fabs(y), scale);
           };
-          good = Err.CalcErrorCode <= 0 && same(a == kMhT ? ta : fa, Typed(s[a]), a) &&
-                 same(fb, Typed(s[b]), b);
+          good = !forwardFailed && same(fa, Typed(s[a]), a) && same(fb, Typed(s[b]), b);
           if (good && verbose)
             std::printf("OTHER %s T=%.10Lg %c=%.12Lg  pair %d%d -> T=%.10Lg P=%.10Lg x=%.4Lg\n",
                         f.Name, t, wet ? 'x' : 'P', second, a, b, last[0], last[1], last[6]);
@@ -176,14 +188,16 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
       std::getenv("KYV_SWEEP_STATES") ? std::atoi(std::getenv("KYV_SWEEP_STATES")) : 60;
   const std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids));
   EXPECT_EQ(SweepInversePairs({{kMhP, kMhH}, {kMhP, kMhS}, {kMhH, kMhS}, {kMhT, kMhS},
-                               {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV}},
+                               {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV},
+                               {kMhU, kMhV}, {kMhS, kMhV}},
                               fluids, states),
             0);
 }
 
 // Calls the sweep found unanswered or answered with another state, typed
 // as a user types them: each gives the state of its inputs (T in C and P in
-// kPa of the answer), whose own values from the (T, P) call are the inputs.
+// kPa of the answer), whose own values from the (T, P) call (or (T, x) when
+// wet) are the inputs.
 // R14 and R12 answer the other state of the same inputs.
 TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
   const struct {
@@ -220,6 +234,44 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // jump of the joint
       {3, kMhH, 836.738988548L, kMhS, 2.5735905336L, 117.547780612L, 17874.9805503L},
       {3, kMhH, 836.738988544L, kMhV, 0.00252128486163L, 117.547780612L, 17874.9805503L},
+      // the liquid joining the fluid at 1.7 Pc and 0.99 Tc, where the fluid's
+      // volume at Tc moves between two roots of the equation's loop every few
+      // kPa and the joint's entropy and enthalpy jump with it
+      {23, kMhT, 100.982759378L, kMhS, 0.541450370955L, 100.982759378L, 7505.14425165L},
+      {19, kMhT, 83.8784248571L, kMhS, 0.536402032352L, 83.8784248571L, 7899.91794036L},
+      {19, kMhH, 183.375822932L, kMhS, 0.597830017715L, 86.13928225L, 6439.09414373L},
+      {3, kMhH, 759.470537037L, kMhV, 0.00230067220194L, 107.3102114L, 19454.3105208L},
+      // near 4 Pc, just below the pressure where the joint gives way to the
+      // liquid (R22_mh at 95.2 C: 137.7 kJ/kg at 19893 kPa, 221.0 at 19898)
+      {21, kMhT, 95.2253512807L, kMhH, 137.798720759L, 95.2253512807L, 19851.4058941L},
+      {21, kMhH, 137.798720759L, kMhS, 0.405527901801L, 95.22535128L, 19851.4058941L},
+      {18, kMhT, 24.0314079293L, kMhS, 0.183723787224L, 24.0314079293L, 14611.7676592L},
+      {15, kMhH, 202.154846569L, kMhS, 0.553787793887L, 197.5713304L, 17471.7683747L},
+      // above that pressure, the liquid whose enthalpy passes the vapour's;
+      // the equation's vapour isotherm reaches it only beyond 4 Pc
+      {3, kMhT, 130.832919849L, kMhH, 1118.65910827L, 130.832919849L, 43945.6261791L},
+      // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
+      // and the latent heat is negative: no wet state (once x = 4.79)
+      {3, kMhT, 132.213849384L, kMhS, 2.01707105991L, 132.213849384L, 36342.812843L},
+      // just below Tc the liquid's volume falls again with T: the liquid of
+      // 93.7 C is larger than the one of Tc. (h, v) answers the liquid just
+      // below Pc of the same h (the state at 5981.73 and 6033.67 kPa).
+      {32, kMhP, 5981.72583612L, kMhV, 0.00328406823158L, 93.67379648L, 5981.72583612L},
+      {32, kMhH, 419.641257923L, kMhV, 0.00328406823158L, 93.6737964782L, 4247.21046218L},
+      {32, kMhH, 425.190114992L, kMhV, 0.00355880883761L, 95.9200996242L, 4237.33858332L},
+      // (s, v) and (u, v): a wet state the secant left 2E-4 K away; a fluid
+      // the iteration from 460 R missed, and one beyond 2 Tc the secant
+      // took for wet; liquids joining the fluid, answered at the lowest
+      // pressure that has their values (once wet with x = -0.054, or none)
+      {15, kMhS, 0.795602918154L, kMhV, 0.0588691314134L, 59.6046251431L, 307.768370423L},
+      {15, kMhU, 262.294808351L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
+      {19, kMhS, 1.72560818289L, kMhV, 0.0132712085746L, 436.856177332L, 4277.86314721L},
+      {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 177.80247608L, 4440.7437333L},
+      {76, kMhS, 0.3809387509L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
+      {76, kMhU, 99.2058875532L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
+      // the liquid joining the fluid at 95.9 C, whose u and v a wet state
+      // at 94.1 C shares
+      {32, kMhU, 403.712639357L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
@@ -232,11 +284,12 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
     EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
                 1e-6 * static_cast<double>(c.T + 273.15L));
     EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]), 1e-6 * static_cast<double>(c.P));
-    // The answer's own values are the inputs.
-    const Extended t = last[0], p = last[1];
+    // The answer's own values are the inputs (a wet answer's from its T and x).
+    const Extended t = last[0], p = last[1], x = last[6];
+    const bool wet = x >= 0 && x <= 1;
     for (const auto& [code, value] : {std::pair{c.Code1, c.Value1}, std::pair{c.Code2, c.Value2}}) {
       if (code == kMhT || code == kMhP) continue;
-      const Extended own = Call(*fluid, code, kMhT, t, kMhP, p);
+      const Extended own = Call(*fluid, code, kMhT, t, wet ? kMhX : kMhP, wet ? x : p);
       ASSERT_LE(Err.CalcErrorCode, 0);
       EXPECT_NEAR(static_cast<double>(value), static_cast<double>(own),
                   1e-8 * std::max(1.0, std::fabs(static_cast<double>(value))))

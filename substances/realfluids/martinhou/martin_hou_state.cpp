@@ -43,6 +43,47 @@ bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extend
   return ok;
 }
 
+// Newton steps from the points of a scan whose residual is least, each
+// kept within [lo, hi], until `accept` takes where one ends. The joint of
+// the liquid with the fluid of Tc jumps where the (T, P) call's volume at Tc
+// moves between roots of the equation's loop, or where the joint gives way
+// to the liquid near the top pressure: a root may then lie between two
+// points of a scan that have one sign, or a bisection end on a jump, while
+// the piece that holds the root is smooth. Residual: bool(x, r), false
+// where it has no value.
+template <class Residual, class Accept>
+bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, Extended>> points,
+                     Extended lo, Extended hi, const Accept& accept) {
+  std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+    return std::fabs(a.second) < std::fabs(b.second);
+  });
+  constexpr size_t kStarts = 8;
+  for (size_t k = 0; k < points.size() && k < kStarts; ++k) {
+    Extended x = points[k].first, r = points[k].second;
+    bool ok = true;
+    for (int32_t i = 0; i < 30 && ok && r != 0; ++i) {
+      const Extended dx = (x + 1e-7L * x > hi ? -1e-7L : 1e-7L) * x;
+      Extended rd = 0;
+      if (!residual(x + dx, rd)) break;
+      const Extended slope = (rd - r) / dx;
+      if (!(slope != 0) || !std::isfinite(slope)) break;
+      const Extended xn = std::clamp(x - r / slope, lo, hi);
+      Extended rn = 0;
+      ok = residual(xn, rn);
+      const bool settled = std::fabs(xn - x) <= 1e-15L * std::fabs(x);
+      if (ok) {
+        x = xn;
+        r = rn;
+      }
+      if (settled) break;
+    }
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    if (accept(x)) return true;
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+  }
+  return false;
+}
+
 constexpr Extended Jp = kMartinHouJPair;
 constexpr int32_t kErrNoIndicator = 28;
 constexpr int32_t kErrTwoNeeded = 201;
@@ -215,6 +256,13 @@ bool PressureInRange(Extended p) {
   if (pmax <= 0 || (p > 0 && p <= pmax * (1 + 1e-9L))) return true;
   PressureOutOfRange();
   return false;
+}
+
+// A state the range holds: the two-dimensional searches of (s, v) and
+// (u, v) may end on one of the equation's states beyond it.
+bool WithinRange(Extended t, Extended p) {
+  return t >= LowestTemperature() * (1 - 1e-9L) && t <= 2 * Tc() && p > 0 &&
+         p <= HighestPressure() * (1 + 1e-9L);
 }
 
 // The saturated liquid's enthalpy or entropy at t (below Tc); the
@@ -642,7 +690,29 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
       std::vector<Extended> fine;
       constexpr int32_t kFine = 200;
       for (int32_t i = 0; to > from && i <= kFine; ++i) fine.push_back(from + (to - from) * i / kFine);
-      if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) return false;
+      if (!(fine.size() > 1 && rootOver(fine, false, p)) && !rootOver(grid, false, p)) {
+        if (Failed()) return false;
+        auto valued = [&](Extended pp, Extended& r) {
+          TLiquidAt j;
+          if (!LiquidAt(t, pp, j)) return !TrialFailed() && false;
+          r = j.h - h;
+          return true;
+        };
+        std::vector<std::pair<Extended, Extended>> points;
+        for (const auto* g : {&grid, &fine})
+          for (const Extended pp : *g) {
+            Extended r = 0;
+            if (valued(pp, r)) points.emplace_back(pp, r);
+          }
+        auto accept = [&](Extended pp) {
+          TLiquidAt j;
+          if (!LiquidAt(t, pp, j)) return !TrialFailed() && false;
+          if (!(std::fabs(j.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10))) return false;
+          p = pp;
+          return true;
+        };
+        if (!NewtonFromLeast(valued, std::move(points), ps, pmax, accept)) return false;
+      }
     }
     if (!LiquidAt(t, p, l)) return false;
   }
@@ -757,6 +827,12 @@ void SinglePhaseTH(Extended t, Extended h) {
     if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
     return;
   }
+  // Just below Tc the equation's vapour isotherm may reach the enthalpy only
+  // beyond the range's pressures, where the (T, P) call gives the liquid.
+  if (t < Tc() && ForwardGivesLiquid(t, p1)) {
+    if (!Failed()) PressureOutOfRange();
+    return;
+  }
   W.P = p1;
   W.v = VolumeMH(t, p1);
   W.s = EntropyMH(t, W.v);
@@ -772,9 +848,22 @@ void StateTH(Extended t, Extended h) {
   if (Failed()) return;
   const Extended vg = VolumeMH(t, pd);
   const Extended hg = EnthalpyMH(pd, vg, t);
-  if (h > hg) return SinglePhaseTH(t, h);
   const Extended vf = Vf(t);
-  const Extended hfg = LatentHeatMH(t, vg, vf, pd);
+  const Extended hfg = h > hg ? 0 : LatentHeatMH(t, vg, vf, pd);
+  if (Failed()) return;
+  // Above the vapour's enthalpy, or where the latent heat has turned negative
+  // just below Tc, the fluid; failing it, the liquid compressed to that
+  // enthalpy (above Pc, where the joint with the fluid of Tc gives way near
+  // the top pressure, the liquid's flow work takes it past the vapour's).
+  if (h > hg || !(hfg > 0)) {
+    SinglePhaseTH(t, h);
+    if (!Failed() || Cancelled()) return;
+    const TErrorState fluidFailed = Err;
+    Err.CalcErrorCode = 0;
+    if (LiquidOfEnthalpy(t, h) || Cancelled()) return;
+    Err = fluidFailed;
+    return;
+  }
   const Extended x = 1 - (hg - h) / hfg;
   if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h)) return;
   if (Failed()) return;
@@ -806,35 +895,50 @@ bool JointLiquidAt(Extended t, bool entropy, Extended target) {
   constexpr int32_t kFine = 100, kSteps = 512;
   for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
   for (int32_t i = 1; i <= kSteps; ++i) grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
+  auto accept = [&](Extended p) {
+    TLiquidAt l;
+    if (LiquidAt(t, p, l) && std::fabs((entropy ? l.s : l.u) - target) <=
+                                 1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
+      StoreCompressedLiquid(t, p, l);
+      return true;
+    }
+    TrialFailed();
+    return false;
+  };
+  std::vector<std::pair<Extended, Extended>> points;
   Extended a = pc, ra = 0;
   bool validA = residual(a, ra);
   for (const Extended b : grid) {
     if (Cancelled()) return false;
     Extended rb = 0;
     const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
     if (validA && validB && (ra < 0) != (rb < 0)) {
       Extended p = 0;
-      const bool ok = BisectSignChange(residual, a, b, ra, p);
-      TLiquidAt l;
-      if (ok && LiquidAt(t, p, l) &&
-          std::fabs((entropy ? l.s : l.u) - target) <=
-              1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
-        StoreCompressedLiquid(t, p, l);
-        return true;
-      }
+      if (BisectSignChange(residual, a, b, ra, p) && accept(p)) return true;
       if (TrialFailed() && Cancelled()) return false;
     }
     a = b;
     ra = rb;
     validA = validB;
   }
-  return false;
+  return NewtonFromLeast(residual, std::move(points), pc * (1 + 1e-12L), pmax, accept);
 }
 
 // The fluid at t of entropy s, or the range's message when its pressure
 // would lie beyond the range.
 void FluidStateTS(Extended t, Extended s) {
   if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
+}
+
+// Above the saturated vapour's entropy: the fluid, or else the liquid where
+// it joins the fluid of Tc (whose entropy above Pc the joint raises).
+void FluidOrJointTS(Extended t, Extended s) {
+  if (FluidOfTemperatureEntropy(t, s) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (JointLiquidAt(t, true, s) || Cancelled()) return;
   Err.CalcErrorCode = 0;
   PressureOutOfRange();
 }
@@ -851,9 +955,12 @@ void StateTS(Extended t, Extended s) {
   Extended vg = VolumeMH(t, pd);
   const Extended sg = EntropyMH(t, vg);
   const Extended vf = Vf(t);
-  if (s > sg) return FluidStateTS(t, s);
+  if (s > sg) return FluidOrJointTS(t, s);
   Extended p = pd;
   const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  // Just below Tc the saturated liquid's volume may pass the vapour's and
+  // the latent heat turn negative: no wet state lies there.
+  if (!(hfg > 0)) return FluidOrJointTS(t, s);
   Extended x = 1 - (sg - s) / (hfg / t);
   if (x < kLiquidEdge) {
     // The liquid's entropy is the saturated liquid's; below it no state but
@@ -1022,6 +1129,43 @@ void SinglePhasePV(Extended p, Extended v) {
   W.u = W.h - Jp * p * v;
 }
 
+// The temperatures below Tc whose saturated liquid has volume v, the root
+// of a bracket over the whole range first. Just below Tc the liquid density
+// correlation turns (Propane_mh: the liquid of 93.7 C is larger than the one
+// of Tc), so a volume there belongs to two temperatures, or to none that the
+// range's ends bracket: a scan, its steps halving towards Tc, finds them.
+std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
+  std::vector<Extended> roots;
+  auto residual = [v](Extended t) { return Vf(t) - v; };
+  const Extended tlo = LowestTemperature(), thi = Tc();
+  const Extended flo = residual(tlo), fhi = residual(thi);
+  Extended t;
+  if (!TrialFailed() && flo <= 0 && fhi >= 0 && BracketedRoot(residual, tlo, flo, thi, fhi, 1e-15L, t))
+    roots.push_back(t);
+  if (TrialFailed() && Cancelled()) return roots;
+  constexpr int32_t kEven = 64, kHalvings = 24;
+  std::vector<Extended> grid;
+  for (int32_t i = 0; i < kEven; ++i) grid.push_back(tlo + (thi - tlo) * i / kEven);
+  for (int32_t i = 1; i <= kHalvings; ++i)
+    grid.push_back(thi - (thi - grid[kEven - 1]) * std::ldexp(Extended{1}, -i));
+  grid.push_back(thi);
+  Extended a = grid[0], fa = residual(a);
+  bool validA = !TrialFailed();
+  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
+    const Extended b = grid[i], fb = residual(b);
+    const bool validB = !TrialFailed();
+    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(residual, a, fa, b, fb, 1e-15L, t) &&
+        std::none_of(roots.begin(), roots.end(),
+                     [t](Extended r) { return std::fabs(r - t) <= 1e-12L * t; }))
+      roots.push_back(t);
+    TrialFailed();
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return roots;
+}
+
 // Above Pc: the fluid above Tc, whose volume under p rises with T, or the
 // liquid below it, whose volume is the saturated liquid's of its
 // temperature.
@@ -1053,13 +1197,13 @@ void StatePVAbovePc(Extended p, Extended v) {
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  auto liquid = [v](Extended t) { return Vf(t) - v; };
-  const Extended tlo = LowestTemperature(), flo = liquid(tlo), fhi = liquid(tc);
-  Extended t;
-  if (!Failed() && flo <= 0 && fhi >= 0 && BracketedRoot(liquid, tlo, flo, tc, fhi, 1e-15L, t)) {
-    CompressedLiquidTP(t, p);
+  const std::vector<Extended> liquids = LiquidTemperaturesOfVolume(v);
+  if (Cancelled()) return;
+  if (!liquids.empty()) {
+    CompressedLiquidTP(liquids.front(), p);
     return;
   }
+  const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
   if (flo > 0) {
@@ -2010,10 +2154,16 @@ bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
   return ScanFluidTemperatures(evaluate, found);
 }
 
-// The fluid state of enthalpy h and volume v: at one volume h rises with T.
-bool FluidOfEnthalpyVolume(Extended h, Extended v) {
+// The fluid state of volume v and enthalpy, energy or entropy (`code`):
+// at one volume each rises with T.
+bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
   const Extended pmax = HighestPressure() * (1 + 1e-6L);
-  auto evaluate = [h, v, pmax](Extended t, Extended& g) {
+  auto value = [code](Extended t, Extended p, Extended vv) {
+    if (code == kMhS) return EntropyMH(t, vv);
+    const Extended h = EnthalpyMH(p, vv, t);
+    return code == kMhH ? h : h - Jp * p * vv;
+  };
+  auto evaluate = [&](Extended t, Extended& g) {
     if (t < Tc()) {
       const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
       const Extended vg = VolumeMH(t, pd);
@@ -2021,39 +2171,50 @@ bool FluidOfEnthalpyVolume(Extended h, Extended v) {
     }
     const Extended p = MartinHouPressure(t, v);
     if (!(p > 0 && p <= pmax)) return false;
-    g = EnthalpyMH(p, v, t) - h;
+    g = value(t, p, v) - target;
     return !TrialFailed() && std::isfinite(g);
   };
-  auto found = [h, v](Extended t) {
+  const Extended scale = std::max<Extended>(std::fabs(target), code == kMhS ? 0.1L : 10);
+  auto found = [&](Extended t) {
     Extended p = MartinHouPressure(t, v);
-    auto residuals = [h, v](Extended tt, Extended pp, Extended& rv, Extended& rh) {
+    auto residuals = [&](Extended tt, Extended pp, Extended& rv, Extended& rq) {
       const Extended vv = VolumeMH(tt, pp);
       rv = vv - v;
-      rh = EnthalpyMH(pp, vv, tt) - h;
+      rq = value(tt, pp, vv) - target;
     };
-    if (!PolishFluid(residuals, v, std::max<Extended>(std::fabs(h), 10), t, p) ||
-        ForwardGivesLiquid(t, p))
-      return false;
+    if (!PolishFluid(residuals, v, scale, t, p) || ForwardGivesLiquid(t, p)) return false;
     const Extended vv = VolumeMH(t, p);
     W.T = t;
     W.P = p;
     W.v = vv;
     W.x = 100;
-    W.h = h;
     W.s = EntropyMH(t, vv);
-    W.u = h - Jp * p * vv;
+    W.h = EnthalpyMH(p, vv, t);
+    W.u = W.h - Jp * p * vv;
+    if (code == kMhH) {
+      W.h = target;
+      W.u = target - Jp * p * vv;
+    } else if (code == kMhU) {
+      W.u = target;
+      W.h = target + Jp * p * vv;
+    } else {
+      W.s = target;
+    }
     return !Failed();
   };
   return ScanFluidTemperatures(evaluate, found);
 }
+bool FluidOfEnthalpyVolume(Extended h, Extended v) { return FluidOfVolumeAnd(kMhH, h, v); }
 
 // The wet state of enthalpy h and entropy s (or volume v): the temperature
 // of the range at which the qualities the two give agree, bracketed by a
 // scan and found to the last digits.
-bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume);
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = false);
 bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
 
-bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
+// With `uGiven` (and a volume) h is the energy u, whose enthalpy at t is
+// u + J' P v.
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
   Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
   auto residual = [&](Extended t) {
     p = VaporPressureMH(t);
@@ -2063,7 +2224,8 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
     sg = EntropyMH(t, vg);
     hfg = LatentHeatMH(t, vg, vf, p);
     const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
-    const Extended xh = (h - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    const Extended target = uGiven ? h + Jp * p * second : h;
+    const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
     x = (xh + x2) / 2;
     return xh - x2;
   };
@@ -2076,9 +2238,10 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume) {
     W.P = p;
     W.x = x;
     W.v = volume ? second : (1 - x) * vf + x * vg;
-    W.h = h;
+    W.h = uGiven ? h + Jp * p * W.v : h;
     W.s = volume ? sg - (1 - x) * hfg / t : second;
-    W.u = h - Jp * p * W.v;
+    W.u = W.h - Jp * p * W.v;
+    if (uGiven) W.u = h;
     return true;
   };
   // Even steps, and in the last of them steps that halve towards Tc: there
@@ -2240,33 +2403,40 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     r = l.h - h;
     return true;
   };
+  auto accept = [&](Extended t) {
+    Extended r = 0;
+    TLiquidAt l;
+    if (residual(t, r) && LiquidAt(t, p, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+      StoreCompressedLiquid(t, p, l);
+      W.h = h;
+      W.s = s;
+      return true;
+    }
+    TrialFailed();
+    return false;
+  };
   constexpr int32_t kSteps = 400;
+  std::vector<std::pair<Extended, Extended>> points;
   Extended a = t0, ra = 0;
   bool validA = residual(a, ra);
   for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
     const Extended b = t0 + (tc - t0) * i / kSteps;
     Extended rb = 0;
     const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
     if (validA && validB && (ra < 0) != (rb < 0)) {
       Extended t = 0;
-      const bool ok = BisectSignChange(residual, a, b, ra, t);
-      Extended r = 0;
-      TLiquidAt l;
-      if (ok && residual(t, r) && LiquidAt(t, p, l) &&
-          std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
-          std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
-        StoreCompressedLiquid(t, p, l);
-        W.h = h;
-        W.s = s;
-        return true;
-      }
+      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
       if (TrialFailed() && Cancelled()) return false;
     }
     a = b;
     ra = rb;
     validA = validB;
   }
-  return false;
+  if (Cancelled()) return false;
+  return NewtonFromLeast(residual, std::move(points), t0, tc, accept);
 }
 
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
@@ -2339,22 +2509,21 @@ void StateHV(Extended h, Extended v) {
   W.v = v;
   if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
   Err.CalcErrorCode = 0;
-  // The liquid's volume rises with T up to Tc.
-  const Extended tlo = LowestTemperature(), thi = Tc();
-  auto volumeResidual = [v](Extended t) { return Vf(t) - v; };
-  const Extended flo = volumeResidual(tlo), fhi = volumeResidual(thi);
-  Extended t;
-  TLiquidAt l;
   TWork joined;
   bool join = false;
-  if (!Failed() && flo <= 0 && fhi >= 0 &&
-      BracketedRoot(volumeResidual, tlo, flo, thi, fhi, 1e-15L, t) && LiquidOfEnthalpy(t, h) &&
-      LiquidAt(W.T, W.P, l) && std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
-    // The liquid where it joins the fluid of Tc may share its h and v with
-    // the fluid, which is then the answer.
-    if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
-    joined = W;
-    join = true;
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (Cancelled()) return;
+    TLiquidAt l;
+    if (LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+      // The liquid where it joins the fluid of Tc may share its h and v with
+      // the fluid, which is then the answer.
+      if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+      joined = W;
+      join = true;
+      break;
+    }
+    TrialFailed();
   }
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
@@ -2365,6 +2534,17 @@ void StateHV(Extended h, Extended v) {
     return;
   }
   Err.CalcErrorCode = kErrNotConverged;
+}
+
+// The liquid of volume v where it joins the fluid of Tc above Pc, whose
+// entropy or energy there moves with the pressure; true when stored.
+bool JointLiquidOfVolume(bool entropy, Extended target, Extended v) {
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (JointLiquidAt(t, entropy, target)) return true;
+    if (Cancelled()) return false;
+    Err.CalcErrorCode = 0;
+  }
+  return false;
 }
 
 void StateHVUV(Extended energy, Extended v, bool hGiven) {
@@ -2407,6 +2587,23 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     Err.CalcErrorCode = kErrNotConverged;
   }
   if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
+    // The secant stops at a quality difference of 1E-5: the qualities are
+    // brought together to the last digits.
+    Extended t = t1;
+    if (PolishOn(residual, t, 1e-3L)) t1 = t;
+    TrialFailed();
+    residual(t1);
+    if (Failed()) return;
+    // Beyond the liquid line: where the liquid joins the fluid of Tc above
+    // Pc its energy moves with the pressure, and that liquid has u and v.
+    if (!hGiven && W.x < -kLiquidEdge) {
+      if (JointLiquidOfVolume(false, energy, v) || Cancelled()) return;
+      // Nor the fluid, whose state the secant passed on its way.
+      if (FluidOfVolumeAnd(kMhU, energy, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      residual(t1);
+      if (Failed()) return;
+    }
     const Extended x = W.x;
     const Extended sg = EntropyMH(t1, vg);
     W.T = t1;
@@ -2425,26 +2622,33 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
       r1 = r2 = kFailed;
     }
   };
+  // Where the Newton iteration from 460 R and 10 psia finds no fluid, the
+  // fluid's temperatures are scanned at the given volume.
+  auto scanned = [&]() {
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (WetOfEnthalpyAnd(energy, v, true, !hGiven) || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
+    Err.CalcErrorCode = kErrNotConverged;
+  };
   Extended r1, r2;
   residuals(t, p, r1, r2);
-  if (Failed()) return;
+  if (Failed()) return scanned();
   for (int32_t count = 1;; ++count) {
-    if (count > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
-      return;
-    }
+    if (count > 50) return scanned();
     CheckUserBreak();
     const Extended dt = std::max(1e-5L, 1e-5L * t), dp = std::max(1e-5L, 1e-5L * p);
     Extended r1T, r2T, r1P, r2P;
     residuals(t + dt, p, r1T, r2T);
     residuals(t, p + dp, r1P, r2P);
-    if (Failed()) return;
+    if (Failed()) return scanned();
     Extended stepT = 0, stepP = 0;
     if (!CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp, r1, r2,
-                    stepT, stepP)) {
-      Err.CalcErrorCode = kErrNotConverged;
-      return;
-    }
+                    stepT, stepP))
+      return scanned();
     const Extended before = r1 * r1 + r2 * r2;
     Extended tn = t - stepT, pn = p - stepP;
     Extended r1n, r2n;
@@ -2462,7 +2666,30 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     r2 = r2n;
     if ((changeT < 1e-5L && changeP < 1e-5L) || Err.CancelRequested || Failed()) break;
   }
-  if (Failed()) return;
+  if (Failed()) return scanned();
+  // The iteration stops on its step; the (T, P) call's own volume and energy
+  // are then met to the last digits.
+  auto forward = [&](Extended tt, Extended pp, Extended& rv, Extended& re) {
+    const Extended vv = VolumeMH(tt, pp);
+    rv = vv - v;
+    const Extended hh = EnthalpyMH(pp, vv, tt);
+    re = hGiven ? hh - energy : hh - Jp * pp * vv - energy;
+  };
+  Extended tp = t, pp = p;
+  if (p > 0 && PolishFluid(forward, v, std::max<Extended>(std::fabs(energy), 10), tp, pp) &&
+      !ForwardGivesLiquid(tp, pp) && WithinRange(tp, pp)) {
+    t = tp;
+    p = pp;
+  } else {
+    // Not the (T, P) call's state, or one beyond the range: the searches
+    // by scan, and failing them the iteration's state where the range holds
+    // it.
+    TrialFailed();
+    scanned();
+    if (!Failed() || Cancelled() || !WithinRange(t, p)) return;
+    Err.CalcErrorCode = 0;
+  }
+  TrialFailed();
   W.T = t;
   W.P = p;
   W.s = EntropyMH(t, v);
@@ -2499,16 +2726,65 @@ void StateSV(Extended s, Extended v) {
     t1 = t;
     r1 = residual(t);
   }
-  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1)) {
+  // A secant that ran above Tc, on the vapour pressure's extrapolation there,
+  // found no wet state.
+  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {
     Err.CalcErrorCode = 0;
     Extended t = 0.8L * Tc();
     SolveMartinHouRoot(t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
-    if (Failed()) return;
+    if (Failed()) {
+      if (Cancelled()) return;
+      const TErrorState searchFailed = Err;
+      Err.CalcErrorCode = 0;
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err = searchFailed;
+      return;
+    }
+    // The search stops on its step; the (T, P) call's own volume and entropy
+    // are then met to the last digits.
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [s, v](Extended tt, Extended pp, Extended& rv, Extended& rs) {
+      const Extended vv = VolumeMH(tt, pp);
+      rv = vv - v;
+      rs = EntropyMH(tt, vv) - s;
+    };
+    Extended tp = t, pp = p;
+    if (p > 0 && PolishFluid(residuals, v, std::max<Extended>(std::fabs(s), 0.1L), tp, pp) &&
+        !ForwardGivesLiquid(tp, pp) && WithinRange(tp, pp)) {
+      t = tp;
+      p = pp;
+    } else {
+      // Not the (T, P) call's state: the liquid joining the fluid of Tc, or
+      // the fluid the scan of its temperatures finds.
+      TrialFailed();
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+    }
+    TrialFailed();
     W.T = t;
-    W.P = MartinHouPressure(t, v);
+    W.P = p;
     W.h = EnthalpyMH(W.P, v, t);
     W.x = 100;
   } else {
+    // The secant stops at a quality difference of 1E-5, some hundredths of
+    // a kelvin: the qualities are brought together to the last digits.
+    Extended t = t1;
+    if (PolishOn(residual, t, 1e-3L)) t1 = t;
+    TrialFailed();
+    residual(t1);
+    if (Failed()) return;
+    // Beyond the liquid line: where the liquid joins the fluid of Tc above
+    // Pc its entropy moves with the pressure, and that liquid has s and v.
+    if (W.x < -kLiquidEdge) {
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      // Nor the fluid, whose state the secant passed on its way.
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      residual(t1);
+      if (Failed()) return;
+    }
     W.T = t1;
     W.h = EnthalpyMH(W.P, vg, t1) - (1 - W.x) * hfg;
   }
