@@ -46,6 +46,11 @@ struct TModelFileState {
   // What the last save or opening said without refusing (a string column
   // that an export file holds as numbers), for a caller without a screen.
   std::vector<std::string> Notes;
+  // The model file last opened was read through and was saved with its
+  // Solution window showing a solution: its values are that solution, unless
+  // something read after it (a ".VAR" file beside it) or its check changes
+  // that. The opener decides (TakeStoredSolution, app/startup.h).
+  bool ReadSolved = false;
 };
 
 extern TModelFileState ModelFile;

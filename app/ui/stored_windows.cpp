@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <QLayout>
 #include <QMdiArea>
@@ -136,6 +138,31 @@ void ShowStoredWindowLayout(TKYV_D& main) {
     diagram->Scroll->horizontalScrollBar()->setValue(layout.DiagramOriginX);
     diagram->Scroll->verticalScrollBar()->setValue(layout.DiagramOriginY);
   }
+}
+
+void ShowStoredSolutionWindow(TKYV_D& main) {
+  const TStoredWindowLayout& layout = StoredWindowLayout;
+  TGForm* solution = WindowSlots[wsSolution];
+  if (!solution || layout.SolutionOrder <= 0) return;
+  solution->Show();
+  solution->raise();
+  TGForm* front = solution;
+  // The windows that were in front of it come forward again, the farthest
+  // back first.
+  std::vector<std::pair<int32_t, TGForm*>> ahead;
+  for (int32_t slot = wsEquations; slot <= kWindowSlotCount; ++slot) {
+    const int32_t order = layout.Windows[slot].Order;
+    if (TGForm* form = WindowSlots[slot];
+        form && form != solution && form->isVisible() && order > 0 && order < layout.SolutionOrder)
+      ahead.emplace_back(order, form);
+  }
+  std::sort(ahead.begin(), ahead.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [order, form] : ahead) {
+    form->raise();
+    front = form;
+  }
+  main.MdiArea->setActiveSubWindow(front);
+  ActiveChildForm = front;
 }
 
 }  // namespace kyv
