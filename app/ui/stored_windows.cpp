@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
-#include <vector>
 
 #include <QLayout>
 #include <QMdiArea>
@@ -43,6 +41,40 @@ void BringToFront(TKYV_D& main, TGForm& form) {
   main.MdiArea->setActiveSubWindow(&form);
   form.raise();
   ActiveChildForm = &form;
+}
+
+// Shows the windows of the stored stacking order from the farthest back to
+// the front, so that the front one ends on top; then cascades them when one
+// is larger than the screen, or maximises the front one when the file asks.
+void StackStoredWindows(TKYV_D& main, std::array<int32_t, kWindowSlotCount + 1> order) {
+  const TStoredWindowLayout& layout = StoredWindowLayout;
+  const QScreen* screen = main.screen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize();
+  bool tooBig = false;
+  TGForm* front = nullptr;
+  for (int k = 0; k < 10; ++k) {
+    const auto largest = std::max_element(order.begin() + 1, order.end());
+    if (*largest <= 0) break;
+    const int32_t slot = static_cast<int32_t>(largest - order.begin());
+    *largest = 0;
+    TGForm* form = WindowSlots[slot];
+    if (!form) continue;
+    BringToFront(main, *form);
+    front = form;
+    if (room.isValid() && (form->width() > room.width() || form->height() > room.height())) tooBig = true;
+  }
+  if (tooBig) {
+    main.Cascade1Click();
+  } else if (layout.Maximized && front && front->isVisible()) {
+    front->showMaximized();
+  }
+  if (TDiagramForm* diagram = MainDiagramForm(); diagram && diagram->isVisible()) {
+    // The scroll bars' ranges follow the new size before the origin is set.
+    if (QLayout* l = diagram->widget() ? diagram->widget()->layout() : nullptr) l->activate();
+    diagram->Relayout();
+    diagram->Scroll->horizontalScrollBar()->setValue(layout.DiagramOriginX);
+    diagram->Scroll->verticalScrollBar()->setValue(layout.DiagramOriginY);
+  }
 }
 
 }  // namespace
@@ -108,61 +140,26 @@ void ShowStoredWindowLayout(TKYV_D& main) {
       if (auto* table = qobject_cast<TTableForm*>(form)) table->Fitted = true;
     }
   }
-  // The window farthest back is shown first, so the front one ends on top.
   std::array<int32_t, kWindowSlotCount + 1> order{};
   for (int32_t slot = wsEquations; slot <= kWindowSlotCount; ++slot) order[slot] = layout.Windows[slot].Order;
-  const QScreen* screen = main.screen();
-  const QSize room = screen ? screen->availableGeometry().size() : QSize();
-  bool tooBig = false;
-  TGForm* front = nullptr;
-  for (int k = 0; k < 10; ++k) {
-    const auto largest = std::max_element(order.begin() + 1, order.end());
-    if (*largest <= 0) break;
-    const int32_t slot = static_cast<int32_t>(largest - order.begin());
-    *largest = 0;
-    TGForm* form = WindowSlots[slot];
-    if (!form) continue;
-    BringToFront(main, *form);
-    front = form;
-    if (room.isValid() && (form->width() > room.width() || form->height() > room.height())) tooBig = true;
-  }
-  if (tooBig) {
-    main.Cascade1Click();
-  } else if (layout.Maximized && front && front->isVisible()) {
-    front->showMaximized();
-  }
-  if (TDiagramForm* diagram = MainDiagramForm(); diagram && diagram->isVisible()) {
-    // The scroll bars' ranges follow the new size before the origin is set.
-    if (QLayout* l = diagram->widget() ? diagram->widget()->layout() : nullptr) l->activate();
-    diagram->Relayout();
-    diagram->Scroll->horizontalScrollBar()->setValue(layout.DiagramOriginX);
-    diagram->Scroll->verticalScrollBar()->setValue(layout.DiagramOriginY);
-  }
+  StackStoredWindows(main, order);
 }
 
 void ShowStoredSolutionWindow(TKYV_D& main) {
   const TStoredWindowLayout& layout = StoredWindowLayout;
   TGForm* solution = WindowSlots[wsSolution];
   if (!solution || layout.SolutionOrder <= 0) return;
-  solution->Show();
-  solution->raise();
-  TGForm* front = solution;
-  // The windows that were in front of it come forward again, the farthest
-  // back first.
-  std::vector<std::pair<int32_t, TGForm*>> ahead;
+  // The windows are stacked again with the Solution window in its place. A
+  // window left maximised would maximise every window brought up after it.
+  std::array<int32_t, kWindowSlotCount + 1> order{};
   for (int32_t slot = wsEquations; slot <= kWindowSlotCount; ++slot) {
-    const int32_t order = layout.Windows[slot].Order;
-    if (TGForm* form = WindowSlots[slot];
-        form && form != solution && form->isVisible() && order > 0 && order < layout.SolutionOrder)
-      ahead.emplace_back(order, form);
+    TGForm* form = WindowSlots[slot];
+    if (!form || !form->isVisible()) continue;
+    order[slot] = layout.Windows[slot].Order;
+    form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
   }
-  std::sort(ahead.begin(), ahead.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [order, form] : ahead) {
-    form->raise();
-    front = form;
-  }
-  main.MdiArea->setActiveSubWindow(front);
-  ActiveChildForm = front;
+  order[wsSolution] = layout.SolutionOrder;
+  StackStoredWindows(main, order);
 }
 
 }  // namespace kyv
