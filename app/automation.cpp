@@ -19,6 +19,7 @@
 #include "core/files.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
+#include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "results/debug_report.h"
 #include "results/solution_text.h"
@@ -202,7 +203,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     const std::string solutionFile = AutomationSolutionFileName(file);
     // Guesses, a last iterate or an earlier model's values are no solution:
     // the file keeps what an earlier RUN wrote.
-    if (Failed()) {
+    if (Failed() || !Compile.SolutionAvailable) {
       Report.push_back("The solution file " + solutionFile + " was not written.");
       return Reply(false);
     }

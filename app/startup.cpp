@@ -26,6 +26,7 @@
 #include "core/byte_io.h"
 #include "files/model_file.h"
 #include "files/table_body.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
 #include "results/debug_report.h"
@@ -91,10 +92,17 @@ bool ReadModelFile(const std::string& path) {
     LoadVariableInfoFile(varFile, true, false, Session.ModelFileName, false,
                          TVarInfoKeep::UntilCompiled);
     ClearError();
+    // Its string values, units and limits are not those the file was saved
+    // solved with.
+    ModelFile.ReadSolved = false;
   }
   AppState.ModelSaved = true;
   NoteOpenedFile(Session.ModelFileName);
   return true;
+}
+
+void TakeStoredSolution() {
+  Compile.SolutionAvailable = ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled;
 }
 
 void SetUnreadModelFileError(const std::string& path) {

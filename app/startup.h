@@ -24,6 +24,13 @@ void InstallModelFiles();
 // and becomes the newest recent file, but only when the file was read.
 bool ReadModelFile(const std::string& path);
 
+// After the check compile that follows ReadModelFile: the model has its
+// Solution (Compile.SolutionAvailable) exactly when the file was saved
+// showing one, was read through, no ".VAR" file beside it changed what it
+// holds and the check found no error. A model saved unsolved holds guesses,
+// which are never taken for a solution.
+void TakeStoredSolution();
+
 // After ReadModelFile gave false on a macro line or a command of another
 // program: the reader's message (already shown, or answered for nobody)
 // becomes the pending error, so that the macro stops on it.

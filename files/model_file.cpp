@@ -302,6 +302,7 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
     if (r.Remaining() > 0 && !(version > ProgramVersion())) return FailRead(), stop();
   }
   AppState.ModelSaved = true;
+  ModelFile.ReadSolved = StoredWindowLayout.SolutionOrder > 0 && !Compile.LibraryLoading;
   ShowWindows();
 }
 
@@ -500,6 +501,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   ModelFile.LastWarningText.clear();
   ModelFile.Notes.clear();
   ModelFile.FileDecimalSeparator = '.';
+  ModelFile.ReadSolved = false;
   ModelFileBeingRead = fileName;
   const bool library = Compile.LibraryLoading;
   if (!merge && !library) {

@@ -51,9 +51,16 @@ struct TModelFileState {
   std::vector<std::string> Notes;
   // What the value field of the last file read held for each string
   // variable, by unit and variable (upper-case names after a carriage
-  // return; the main program's without a unit name): an index into the writing run's strings, which this run cannot
-  // read. A save before the next solve writes it back unchanged.
+  // return; the main program's without a unit name): an index into the
+  // writing run's strings, which this run cannot read. A save before the
+  // next solve writes it back unchanged.
   std::unordered_map<std::string, Extended> HeldStringValues;
+
+  // The model file last opened was read through and was saved with its
+  // Solution window showing a solution: its values are that solution, unless
+  // something read after it (a ".VAR" file beside it) or its check changes
+  // that. The opener decides (TakeStoredSolution, app/startup.h).
+  bool ReadSolved = false;
 };
 
 extern TModelFileState ModelFile;

@@ -276,6 +276,9 @@ void WriteWindowLayout(TByteWriter& w, bool olderLayout) {
       }
     } else {
       if (i == slot && read.RecordRead[slot]) std::memcpy(rec, read.ReadRecords[slot].data(), sizeof rec);
+      // The Solution window's place says the values are a solution: kept
+      // only while they still are one.
+      if (slot == 2 && !Compile.SolutionAvailable) PutI32At(rec + 13, 0);
       // The Diagram may have been shown or closed since (a macro's SHOW):
       // its inputs count after reopening only when it is recorded shown.
       if (slot == kDiagramWindowSlot) {
@@ -366,7 +369,10 @@ void ReadWindowLayout(TByteReader& r, Extended version) {
   layout.Maximized = active < 0;
   active = std::abs(active);
   layout.Active = active >= 1 && active <= 10 ? active : 1;
-  if (version < 6.086L) layout.Windows[1].Order = 1;
+  if (version < 6.086L)
+    layout.Windows[1].Order = 1;
+  else
+    layout.SolutionOrder = layout.Windows[2].Order;
   layout.Windows[2].Order = layout.Windows[3].Order = 0;
   layout.Read = true;
   Diagram.Shown = layout.Windows[kDiagramWindowSlot].Order > 0;

@@ -59,6 +59,13 @@ struct TStoredWindowLayout {
   int32_t Active = 1;
   bool Maximized = false;
   bool Read = false;  // the file held a layout that was read
+  // The Solution window's stacking position as the file holds it. A save
+  // records one only while the window shows a solution, so a positive
+  // number says that the values were saved solved; files before 6.086 give 0,
+  // their records saying nothing of it. The window itself is not shown from
+  // the layout: whether the values are still a solution is known only after
+  // the opened model is checked.
+  int32_t SolutionOrder = 0;
   // The records and active number exactly as read, for a save without windows.
   std::array<std::array<uint8_t, kWindowRecordSize>, kWindowSlotCount + 1> ReadRecords{};
   std::array<bool, kWindowSlotCount + 1> RecordRead{};

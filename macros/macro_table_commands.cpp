@@ -16,6 +16,7 @@
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
+#include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "model/variables.h"
 #include "results/debug_report.h"
@@ -163,11 +164,11 @@ bool MacroSaveCommand(const char* keyword, const std::string& trimmed) {
   const std::string key = keyword;
   if (key == "SAVESOL") {
     MacroLogWrite("Saving Solution Window to file " + file);
-    // What the variables hold after a failed solve is no solution: the file
-    // is left as it was.
-    if (Solver.LastSolveFailed) {
+    // What the variables hold after a failed solve, or before any solve,
+    // is no solution: the file is left as it was.
+    if (!Compile.SolutionAvailable) {
       Err.CalcErrorCode = kErrComposed;
-      Err.CalcErrorText = "There is no solution to save: the last solve failed.";
+      Err.CalcErrorText = NoSolutionToSaveText();
       return true;
     }
     SaveSolution(file, append);

@@ -193,7 +193,10 @@ void BandTriangle(const BandGrid& g, const Vertex (&tri)[3], std::vector<BandPol
   Extended lo = std::min({tri[0].Z, tri[1].Z, tri[2].Z});
   Extended hi = std::max({tri[0].Z, tri[1].Z, tri[2].Z});
   const int top = g.BandCount + 1;
-  if (hi <= g.ZMin) return EmitPolygon(tri, 3, 0, out);
+  // A level is in the band above it, as the greatest level is in the band
+  // below it: a triangle flat at the least level is the lowest band's, never
+  // the colour below the minimum.
+  if (hi <= g.ZMin) return EmitPolygon(tri, 3, lo == g.ZMin ? 1 : 0, out);
   if (g.ZMax <= lo) return EmitPolygon(tri, 3, lo == g.ZMax ? g.BandCount : top, out);
   // The bands whose interval meets [lo, hi]: band k spans levels k-1 .. k.
   const Extended dz = g.DZ > 0 ? g.DZ : (g.ZMax - g.ZMin) / g.BandCount;

@@ -110,17 +110,16 @@ XYZPlotResult BuildXYZCurves(const TPlotCurve& curveTemplate, XYZPoints points, 
   curve.CurveNumber = 1;
   curve.XErrors.clear();
   curve.YErrors.clear();
+  // The fitted surface ripples between the points, past the data's least
+  // and greatest values too: a level the data only reach (z = 0 along an
+  // edge where z >= 0 elsewhere) would follow the ripples across the plot as
+  // a line, or as a band of the colour below the least level. Held within the
+  // data's range, the surface crosses only the levels the data cross.
+  if (request.Kind == kContourKind || request.Kind == kBandKind) {
+    const auto [low, high] = std::minmax_element(points.Z.begin(), points.Z.end());
+    for (double& z : grid.Z.Values) z = std::clamp(z, static_cast<double>(*low), static_cast<double>(*high));
+  }
   if (request.Kind == kContourKind) {
-    // The fitted surface ripples between the points, past the data's least
-    // and greatest values too: a level the data only reach (z = 0 along an
-    // edge where z >= 0 elsewhere) would follow the ripples across the plot.
-    // Held within the data's range, the surface crosses only the levels the
-    // data cross.
-    if (grid.Result == 0 && points.Count() > 0) {
-      const auto [low, high] = std::minmax_element(points.Z.begin(), points.Z.end());
-      for (double& z : grid.Z.Values)
-        z = std::clamp(z, static_cast<double>(*low), static_cast<double>(*high));
-    }
     out.Lines = ContourLines(grid.Z, range, request.ZMin, request.ZMax, request.DZ);
     for (const ContourLine& line : out.Lines) {
       TPlotCurve c = curve;

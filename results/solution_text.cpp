@@ -21,6 +21,7 @@
 #include "core/unit_system.h"
 #include "model/program_units.h"
 #include "model/routines.h"
+#include "model/solve_state.h"
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "results/display_format.h"
@@ -378,6 +379,12 @@ bool SaveSolution(const std::string& fileName, bool append) {
   // The same message stays pending for a macro or automation caller.
   SetIOError(code);
   return false;
+}
+
+std::string NoSolutionToSaveText() {
+  return Solver.LastSolveFailed ? "There is no solution to save: the last solve failed."
+                                : "There is no solution to save: the equations have not been solved since "
+                                  "they were opened or changed.";
 }
 
 bool ModuleCallHasVariables(int32_t unitPosition, int32_t call) {

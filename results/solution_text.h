@@ -128,6 +128,11 @@ std::string SolutionFileText();
 // and gives false; the old file is then as it was.
 bool SaveSolution(const std::string& fileName, bool append);
 
+// Why there is no Solution to save while Compile.SolutionAvailable is clear:
+// the last solve failed, or nothing solved the equations (or opened them
+// saved solved) since they were opened or changed.
+std::string NoSolutionToSaveText();
+
 // ---- The clipboard text ----------------------------------------------------------
 
 // A Module call's variables are in the main program.

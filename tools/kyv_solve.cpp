@@ -9,7 +9,7 @@
 // main program, "name<TAB>value<TAB>units", in the Solution window's order,
 // then (with local values shown) the variables of each MODULE call.
 // --solution-file also writes the solution text file F, as the macro
-// command SAVESOL does. --solve-table [FIRST-LAST] solves the runs of the
+// command SAVESOL does; with --check, only of a model saved solved. --solve-table [FIRST-LAST] solves the runs of the
 // displayed Parametric table of FILE (its stored run range without one; a
 // range that names none of its runs is refused with status 2, one that
 // reaches past them is cut with a warning on standard error) and prints the
@@ -521,7 +521,16 @@ int Run(int argc, char** argv) {
   if (check) {
     if (!CompileRequests.LastCheckReport.empty()) PrintLine(CompileRequests.LastCheckReport);
     PrintWarnings();
-    return 0;
+    if (solutionFile.empty()) return 0;
+    // Nothing is solved here: the file's values are a solution only when the
+    // model was saved solved, as after opening it in the program.
+    TakeStoredSolution();
+    if (!Compile.SolutionAvailable) {
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = NoSolutionToSaveText();
+      return Failure();
+    }
+    return SaveSolution(solutionFile, false) ? 0 : Failure();
   }
   const TProgramUnit& main = *Model.MainProgramUnit;
   TValueLines values;

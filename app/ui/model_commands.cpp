@@ -27,6 +27,7 @@
 #include "app/ui/equations_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/small_dialogs.h"
+#include "app/ui/stored_windows.h"
 #include "compiler/compile_driver.h"
 #include "compiler/statement_reader.h"
 #include "core/app_state.h"
@@ -302,6 +303,13 @@ void TKYV_D::CheckAfterOpen() {
 bool TKYV_D::OpenFileName(const std::string& name) {
   const bool read = ReadaFile(name);
   CheckAfterOpen();
+  if (read) TakeStoredSolution();
+  if (Compile.SolutionAvailable) {
+    ShowStoredSolutionWindow(*this);
+    // The Diagram's output fields drew the values grey while they were no
+    // solution.
+    if (CalculationHooks.RepaintDiagrams) CalculationHooks.RepaintDiagrams();
+  }
   if (EquationForm) EquationForm->Editor->document()->clearUndoRedoStacks();
   return read;
 }

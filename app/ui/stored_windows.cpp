@@ -43,6 +43,40 @@ void BringToFront(TKYV_D& main, TGForm& form) {
   ActiveChildForm = &form;
 }
 
+// Shows the windows of the stored stacking order from the farthest back to
+// the front, so that the front one ends on top; then cascades them when one
+// is larger than the screen, or maximises the front one when the file asks.
+void StackStoredWindows(TKYV_D& main, std::array<int32_t, kWindowSlotCount + 1> order) {
+  const TStoredWindowLayout& layout = StoredWindowLayout;
+  const QScreen* screen = main.screen();
+  const QSize room = screen ? screen->availableGeometry().size() : QSize();
+  bool tooBig = false;
+  TGForm* front = nullptr;
+  for (int k = 0; k < 10; ++k) {
+    const auto largest = std::max_element(order.begin() + 1, order.end());
+    if (*largest <= 0) break;
+    const int32_t slot = static_cast<int32_t>(largest - order.begin());
+    *largest = 0;
+    TGForm* form = WindowSlots[slot];
+    if (!form) continue;
+    BringToFront(main, *form);
+    front = form;
+    if (room.isValid() && (form->width() > room.width() || form->height() > room.height())) tooBig = true;
+  }
+  if (tooBig) {
+    main.Cascade1Click();
+  } else if (layout.Maximized && front && front->isVisible()) {
+    front->showMaximized();
+  }
+  if (TDiagramForm* diagram = MainDiagramForm(); diagram && diagram->isVisible()) {
+    // The scroll bars' ranges follow the new size before the origin is set.
+    if (QLayout* l = diagram->widget() ? diagram->widget()->layout() : nullptr) l->activate();
+    diagram->Relayout();
+    diagram->Scroll->horizontalScrollBar()->setValue(layout.DiagramOriginX);
+    diagram->Scroll->verticalScrollBar()->setValue(layout.DiagramOriginY);
+  }
+}
+
 }  // namespace
 
 bool FillWindowLayout(TStoredWindowLayout& layout) {
@@ -106,36 +140,26 @@ void ShowStoredWindowLayout(TKYV_D& main) {
       if (auto* table = qobject_cast<TTableForm*>(form)) table->Fitted = true;
     }
   }
-  // The window farthest back is shown first, so the front one ends on top.
   std::array<int32_t, kWindowSlotCount + 1> order{};
   for (int32_t slot = wsEquations; slot <= kWindowSlotCount; ++slot) order[slot] = layout.Windows[slot].Order;
-  const QScreen* screen = main.screen();
-  const QSize room = screen ? screen->availableGeometry().size() : QSize();
-  bool tooBig = false;
-  TGForm* front = nullptr;
-  for (int k = 0; k < 10; ++k) {
-    const auto largest = std::max_element(order.begin() + 1, order.end());
-    if (*largest <= 0) break;
-    const int32_t slot = static_cast<int32_t>(largest - order.begin());
-    *largest = 0;
+  StackStoredWindows(main, order);
+}
+
+void ShowStoredSolutionWindow(TKYV_D& main) {
+  const TStoredWindowLayout& layout = StoredWindowLayout;
+  TGForm* solution = WindowSlots[wsSolution];
+  if (!solution || layout.SolutionOrder <= 0) return;
+  // The windows are stacked again with the Solution window in its place. A
+  // window left maximised would maximise every window brought up after it.
+  std::array<int32_t, kWindowSlotCount + 1> order{};
+  for (int32_t slot = wsEquations; slot <= kWindowSlotCount; ++slot) {
     TGForm* form = WindowSlots[slot];
-    if (!form) continue;
-    BringToFront(main, *form);
-    front = form;
-    if (room.isValid() && (form->width() > room.width() || form->height() > room.height())) tooBig = true;
+    if (!form || !form->isVisible()) continue;
+    order[slot] = layout.Windows[slot].Order;
+    form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
   }
-  if (tooBig) {
-    main.Cascade1Click();
-  } else if (layout.Maximized && front && front->isVisible()) {
-    front->showMaximized();
-  }
-  if (TDiagramForm* diagram = MainDiagramForm(); diagram && diagram->isVisible()) {
-    // The scroll bars' ranges follow the new size before the origin is set.
-    if (QLayout* l = diagram->widget() ? diagram->widget()->layout() : nullptr) l->activate();
-    diagram->Relayout();
-    diagram->Scroll->horizontalScrollBar()->setValue(layout.DiagramOriginX);
-    diagram->Scroll->verticalScrollBar()->setValue(layout.DiagramOriginY);
-  }
+  order[wsSolution] = layout.SolutionOrder;
+  StackStoredWindows(main, order);
 }
 
 }  // namespace kyv

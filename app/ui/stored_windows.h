@@ -18,4 +18,9 @@ bool FillWindowLayout(TStoredWindowLayout& layout);
 // cascaded instead. A text model shows its Equations window.
 void ShowStoredWindowLayout(TKYV_D& main);
 
+// After an opened model was taken as solved (TakeStoredSolution): its
+// Solution window comes back at its stored place in the stacking, behind the
+// windows that were in front of it, and the front window stays active.
+void ShowStoredSolutionWindow(TKYV_D& main);
+
 }  // namespace kyv

@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "model/compile_state.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 
@@ -120,6 +121,8 @@ class AutomationTest : public ::testing::Test {
       if (!Fakes::nested.empty())
         Fakes::nestedReply = ExecuteAutomationCommand(Fakes::nested, TAutomationKind::Request);
       Err.CalcErrorCode = Fakes::solveError;
+      // As the program's solve: one that ends without an error has its Solution.
+      Compile.SolutionAvailable = Fakes::solveError <= 0;
     };
     AutomationHooks.ExecuteMacroCommand = [](const std::string& line) {
       Fakes::calls.push_back("macro " + line + (Automation.MacroRunning ? " quiet" : ""));
@@ -128,6 +131,7 @@ class AutomationTest : public ::testing::Test {
     AutomationHooks.Quit = [] { Fakes::calls.push_back("quit"); };
   }
   void TearDown() override {
+    Compile.SolutionAvailable = false;
     AutomationHooks = TAutomationHooks{};
     Session = TSessionState{};
     Automation = TAutomationState{};

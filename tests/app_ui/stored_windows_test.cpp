@@ -133,9 +133,9 @@ TEST_F(StoredWindowsTest, EachWindowComesBackWhereItWasInItsStackingAndState) {
   for (const auto& [file, max] : {std::pair{normal, false}, std::pair{maximised, true}}) {
     SCOPED_TRACE(file);
     Reopen(file);
-    // The Solution window is made again by the next calculation; its place is kept.
-    EXPECT_EQ(Stacking(), (std::vector<int>{wsEquations, wsPlot, wsParametric}));
-    EXPECT_FALSE(WindowSlots[wsSolution]->isVisible());
+    // The model was saved solved: its Solution window comes back too.
+    EXPECT_TRUE(Compile.SolutionAvailable);
+    EXPECT_EQ(Stacking(), (std::vector<int>{wsSolution, wsEquations, wsPlot, wsParametric}));
     EXPECT_EQ(WindowSlots[wsSolution]->geometry(), solution);
     EXPECT_EQ(main->MdiArea->activeSubWindow(), WindowSlots[wsParametric].data());
     EXPECT_EQ(WindowSlots[wsParametric]->isMaximized(), max);
@@ -159,10 +159,10 @@ TEST_F(StoredWindowsTest, ALayoutLargerThanTheScreenIsCascaded) {
   ASSERT_TRUE(SaveModelFile(big, false, false, false));
 
   Reopen(big);
-  EXPECT_EQ(Stacking(), (std::vector<int>{wsEquations, wsParametric}));
+  EXPECT_EQ(Stacking(), (std::vector<int>{wsSolution, wsEquations, wsParametric}));
   EXPECT_FALSE(WindowSlots[wsParametric]->isMaximized());
   const QRect area = main->MdiArea->viewport()->rect();
-  for (int slot : {wsEquations, wsParametric})
+  for (int slot : {wsSolution, wsEquations, wsParametric})
     EXPECT_TRUE(area.contains(WindowSlots[slot]->geometry())) << slot;
   EXPECT_NE(WindowSlots[wsEquations]->pos(), WindowSlots[wsParametric]->pos());
 }

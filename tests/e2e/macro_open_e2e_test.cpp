@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/command_output.h"
 #include "support/kyv_solve_run.h"
 #include "support/macro_program_run.h"
 
@@ -209,6 +210,51 @@ TEST(MacroOpenE2E, AModelOpenedOverOneWithASolvedTableInFrontReplacesIt) {
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_NE(r.Log.find("Opening k.kyv\nOpening k.kyv\nOpening other.kyv\n"), std::string::npos) << r.Log;
   EXPECT_EQ(folder.Read("sol.txt"), "x=2 \r\n\r\n");
+}
+
+// A model saved solved opens with its Solution, as its stored values show:
+// PRINT takes the Solution page, SAVESOL writes it, and kyv-solve's check
+// writes the same file. One saved unsolved holds guesses: no path takes
+// them for a Solution, and each says so.
+TEST(MacroOpenE2E, AModelSavedSolvedOpensWithItsSolutionAndOneSavedUnsolvedWithout) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "x = 2\ny = x^2 + 1\n");
+  folder.Write("make.emf", "OPEN m.txt\nSOLVE\nSAVE solved.kyv\nOPEN m.txt\nCHECK\nSAVE unsolved.kyv\n");
+  const TMacroProgramResult made = folder.Play("make.emf");
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors << made.Log;
+  const std::string print = "PRINTSETUP PRINTER='pdf file'\nPRINT DIAG SOL\n";
+
+  folder.Write("solved.emf", "OPEN solved.kyv\nSAVESOL sol.txt\n" + print);
+  const TMacroProgramResult solved = folder.Play("solved.emf");
+  EXPECT_EQ(solved.ExitCode, 0) << solved.Errors << solved.Log;
+  EXPECT_NE(solved.Log.find("Printing  DIAG SOL\n"), std::string::npos) << solved.Log;
+  EXPECT_EQ(folder.Read("sol.txt"), "x=2 \r\ny=5 \r\n\r\n");
+  const std::string page = CommandOutput("pdftotext -layout '" + folder.Path("solved.pdf") + "' - 2>/dev/null");
+  EXPECT_NE(page.find("y=5"), std::string::npos) << page;
+  const Outcome checked =
+      RunCommand(std::string(KYV_SOLVE) + " --check --solution-file " + folder.Path("check.txt") + " " +
+                 folder.Path("solved.kyv") + " 2>&1");
+  EXPECT_EQ(checked.status, 0) << checked.output;
+  EXPECT_EQ(folder.Read("check.txt"), folder.Read("sol.txt"));
+
+  const std::string none = "There is no solution to save: the equations have not been solved since they were "
+                           "opened or changed.";
+  folder.Write("unsolved.emf", "OPEN unsolved.kyv\nSAVESOL sol2.txt\n");
+  const TMacroProgramResult unsaved = folder.Play("unsolved.emf");
+  EXPECT_EQ(unsaved.ExitCode, 1);
+  EXPECT_NE(unsaved.Log.find(none), std::string::npos) << unsaved.Log;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("sol2.txt")));
+  folder.Write("unprinted.emf", "OPEN unsolved.kyv\n" + print);
+  const TMacroProgramResult unprinted = folder.Play("unprinted.emf");
+  EXPECT_EQ(unprinted.ExitCode, 1);
+  EXPECT_NE(unprinted.Log.find("Error encountered while attempting to print the Solution."), std::string::npos)
+      << unprinted.Log;
+  const Outcome unchecked =
+      RunCommand(std::string(KYV_SOLVE) + " --check --solution-file " + folder.Path("check2.txt") + " " +
+                 folder.Path("unsolved.kyv") + " 2>&1");
+  EXPECT_EQ(unchecked.status, 1);
+  EXPECT_NE(unchecked.output.find(none), std::string::npos) << unchecked.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("check2.txt")));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(MacroUnattendedE2E, CommandsThatWouldAskEndTheRunByThemselves) {
     const char* macro;
   } cases[] = {
       {"new after opening a text model", "OPEN m.txt\nNEW\nSOLVE\n"},
-      {"new after solving a text model", "OPEN m.txt\nSOLVE\nNEW\nSAVESOL x.txt\n"},
+      {"new after solving a text model", "OPEN m.txt\nSOLVE\nSAVESOL x.txt\nNEW\n"},
       {"new after saving the text model as .kyv", "OPEN m.txt\nSOLVE\nSAVE m2.kyv\nNEW\n"},
       {"new after solving a .kyv model", "OPEN k.kyv\nSOLVE\nNEW\n"},
       {"open over a changed model", "OPEN k.kyv\nSOLVE\nOPEN m.txt\nSOLVE\n"},
@@ -36,7 +36,9 @@ TEST(MacroUnattendedE2E, CommandsThatWouldAskEndTheRunByThemselves) {
     folder.Write("t.txt", "y = x^2 + 1\n");
     folder.Write("make.emf", "OPEN m.txt\nSOLVE\nSAVE k.kyv\n");
     ASSERT_EQ(folder.Play("make.emf").ExitCode, 0);
-    folder.Write("run.emf", std::string(c.macro) + "SAVESOL end.txt\n");
+    // The last line marks the end of the run; after NEW there is no Solution
+    // to save, but the (empty) model can be.
+    folder.Write("run.emf", std::string(c.macro) + "SAVE end.txt\n");
     const TMacroProgramResult r = folder.Play("run.emf");
     // 124 is the time limit's: the run waited for an answer.
     EXPECT_EQ(r.ExitCode, 0) << r.Log << r.Errors;

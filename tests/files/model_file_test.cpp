@@ -18,6 +18,7 @@
 #include "files/model_sections.h"
 #include "files/model_file_fixture.h"
 #include "files/table_body.h"
+#include "model/compile_state.h"
 #include "model/routines.h"
 #include "model/solve_state.h"
 #include "model/variables.h"
@@ -1015,6 +1016,32 @@ TEST_F(ModelFileTest, WithoutWindowsASaveKeepsTheLayoutItRead) {
     }
     EXPECT_EQ(w.Take(), expected);
   }
+}
+
+// The Solution window's stacking position says the values were saved
+// solved; files before 6.086 say nothing of it. A save without windows keeps
+// it only while the model still has its Solution.
+TEST_F(ModelFileTest, TheSolutionWindowsPlaceSaysWhetherTheValuesWereSavedSolved) {
+  CurrentWindowLayout = nullptr;
+  std::string stored = PlacedWindowLayout(false);
+  const std::size_t solution = 2 + kWindowRecordSize + 13;
+  stored[solution] = 5;
+  for (const auto& [version, order] : {std::pair{6.481L, 5}, std::pair{6.085L, 0}}) {
+    TByteReader r(stored);
+    ReadWindowLayout(r, version);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(StoredWindowLayout.SolutionOrder, order) << static_cast<double>(version);
+    EXPECT_EQ(StoredWindowLayout.Windows[2].Order, 0);
+  }
+  TByteReader r(stored);
+  ReadWindowLayout(r, 6.481L);
+  for (const bool solved : {true, false}) {
+    Compile.SolutionAvailable = solved;
+    TByteWriter w;
+    WriteWindowLayout(w);
+    EXPECT_EQ(w.Take()[solution], solved ? 5 : 0) << solved;
+  }
+  Compile.SolutionAvailable = false;
 }
 
 }  // namespace

@@ -211,5 +211,42 @@ TEST_F(ContourSetupDialogTest, BandsFromAParametricTableShowInThePlotWindow) {
   EXPECT_EQ(image.pixel(ValueToPixel(ax, 0.95), ValueToPixel(ay, 0.95)), qRgb(b6, 0, 256 - b6));
 }
 
+// zz = xx*yy + xx^2 over a 5 x 5 grid of xx and yy from 0 to 4, banded with
+// the dialog's defaults: the data are never below their least value, 0 along
+// xx = 0, so no pixel of the frame takes the colour below the minimum.
+TEST_F(ContourSetupDialogTest, BandsOfDataThatOnlyTouchTheirLeastValueShowNoneBelowIt) {
+  // The table's runs past the 25th repeat the last point, which counts once.
+  for (int32_t run = 1; run <= 36; ++run) {
+    const int n = std::min(run, 25), xx = (n - 1) / 5, yy = n - 1 - 5 * xx;
+    SetmyCell(tkParametric, 0, -1, 0, 1, run, xx);
+    SetmyCell(tkParametric, 0, -1, 0, 2, run, yy);
+    SetmyCell(tkParametric, 0, -1, 0, 3, run, xx * yy + xx * xx);
+  }
+  TPlotForm form;
+  ThePlotForm = &form;
+  std::string zMin;
+  form.RunDialog = [&zMin](QDialog& d) {
+    auto& setup = static_cast<TContourSetup&>(d);
+    QTest::mouseClick(setup.BandsB, Qt::LeftButton);
+    zMin = setup.MinZV->text().toStdString();
+    QTest::mouseClick(setup.OKBtn, Qt::LeftButton);
+    return setup.result();
+  };
+  RunContourSetup(nullptr);
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  EXPECT_EQ(zMin, "0");
+  TMPR& plot = *Plots.PlotList[0];
+  ASSERT_EQ(plot.Curves.size(), 1u);
+  const QImage image = testing::RenderScene(plot);
+  int below = 0;
+  for (int y = plot.Frame.Top + 1; y < plot.Frame.Bottom; ++y)
+    for (int x = plot.Frame.Left + 1; x < plot.Frame.Right; ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (qRgb(0, 0, 128) & 0xFFFFFF)) ++below;
+  EXPECT_EQ(below, 0);
+  // Where the data rise past the first levels the lowest band's blue is gone.
+  const TAxisScale ax = CurveAxis(plot.Curves[0], plot.Frame, 1), ay = CurveAxis(plot.Curves[0], plot.Frame, 2);
+  EXPECT_NE(image.pixel(ValueToPixel(ax, 3), ValueToPixel(ay, 3)), qRgb(1, 0, 255));
+}
+
 }  // namespace
 }  // namespace kyv

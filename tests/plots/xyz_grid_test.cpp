@@ -388,8 +388,8 @@ TEST(XYZBands, TrianglesAreCutIntoBandPolygons) {
   for (int k = 1; k <= 5; ++k) EXPECT_NEAR(area[k], 2 * width, 1e-12) << k;
   EXPECT_NEAR(area[6], width, 1e-12);
 
-  // All below the minimum, all above the maximum, lowest exactly at it.
-  for (auto [z, band] : {std::pair{-3.0, 0}, std::pair{12.0, 6}, std::pair{10.0, 5}}) {
+  // All below the minimum, all above the maximum, exactly at either.
+  for (auto [z, band] : {std::pair{-3.0, 0}, std::pair{12.0, 6}, std::pair{10.0, 5}, std::pair{0.0, 1}}) {
     g.Values.assign(4, z);
     curve = BandCurve(g, 0, 10, 2);
     ASSERT_TRUE(ReadBandGrid(curve, bands));
@@ -397,6 +397,41 @@ TEST(XYZBands, TrianglesAreCutIntoBandPolygons) {
     ASSERT_EQ(polys.size(), 2u);
     EXPECT_EQ(polys[0].Band, band) << z;
   }
+}
+
+// The bands of z = x*y + x^2 on the 5 x 5 grid, levels 0 to 32 by 4: z is 0
+// only along x = 0, so no part of the plot takes the colour below the least
+// level, and the lowest band ends where the data say z = 4 (x = 2 at y = 0,
+// x = 1 at y = 3).
+TEST(XYZBands, NoBandBeyondWhereTheDataHaveItsValues) {
+  XYZPoints points;
+  for (int n = 1; n <= 25; ++n) {
+    const int x = (n - 1) / 5, y = n - 1 - 5 * x;
+    points.X.push_back(x);
+    points.Y.push_back(y);
+    points.Z.push_back(x * y + x * x);
+  }
+  TPlotCurve curve;
+  curve.XMin = 0, curve.XMax = 4, curve.YMin = 0, curve.YMax = 4;
+  XYZPlotRequest request;
+  request.Kind = kBandKind;
+  request.ZMin = 0, request.ZMax = 32, request.DZ = 4;
+  const XYZPlotResult result = BuildXYZCurves(curve, points, request);
+  ASSERT_EQ(result.Message, 0);
+  ASSERT_EQ(result.Curves.size(), 1u);
+  BandGrid bands;
+  ASSERT_TRUE(ReadBandGrid(result.Curves.front(), bands));
+  std::vector<BandPolygon> polys;
+  BandPolygons(bands, polys);
+  ASSERT_FALSE(polys.empty());
+  double lowest = 0;
+  for (const BandPolygon& p : polys) {
+    EXPECT_NE(p.Band, 0) << "below the least level at x = " << static_cast<double>(p.X[0]);
+    if (p.Band != 1) continue;
+    lowest += PolygonArea(p);
+    for (int k = 0; k < p.Count; ++k) EXPECT_LT(p.X[k], 2.1L) << static_cast<double>(p.Y[k]);
+  }
+  EXPECT_GT(lowest, 1.0);
 }
 
 TEST(XYZSurface, RecordHeaderAndNodes) {
