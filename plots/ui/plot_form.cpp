@@ -11,10 +11,12 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app_state.h"
@@ -51,13 +53,23 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   const QRect extent = form_->Renderer.DrawnExtent;
   const QSize view = form_->Scroll->viewport()->size();
   QSize wanted(std::max(view.width(), extent.right() + 20), std::max(view.height(), extent.bottom() + 20));
-  if (form_->Editor && form_->Editor->ToolBar) {
+  QWidget* bar = form_->Editor ? form_->Editor->ToolBar : nullptr;
+  const QPoint barBefore = bar ? bar->pos() : QPoint();
+  if (bar) {
     form_->Editor->KeepToolBarBeside();
-    const QWidget* bar = form_->Editor->ToolBar;
     if (bar->isVisible())
       wanted = wanted.expandedTo(QSize(bar->geometry().right() + 1, bar->geometry().bottom() + 1));
   }
-  if (wanted != size()) resize(wanted);
+  const bool resized = wanted != size();
+  if (resized) resize(wanted);
+  // A tool bar moved, or a canvas grown, while this paint runs misses its
+  // own paint (the repaint already under way has taken the regions it
+  // covers): both are painted again once this paint is over.
+  if (bar && bar->isVisible() && (resized || bar->pos() != barBefore))
+    QTimer::singleShot(0, this, [this, bar = QPointer<QWidget>(bar)] {
+      update();
+      if (bar) bar->update();
+    });
 }
 
 TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
