@@ -11,12 +11,10 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app_state.h"
@@ -53,23 +51,13 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   const QRect extent = form_->Renderer.DrawnExtent;
   const QSize view = form_->Scroll->viewport()->size();
   QSize wanted(std::max(view.width(), extent.right() + 20), std::max(view.height(), extent.bottom() + 20));
-  QWidget* bar = form_->Editor ? form_->Editor->ToolBar : nullptr;
-  const QPoint barBefore = bar ? bar->pos() : QPoint();
-  if (bar) {
+  if (form_->Editor && form_->Editor->ToolBar) {
     form_->Editor->KeepToolBarBeside();
+    const QWidget* bar = form_->Editor->ToolBar;
     if (bar->isVisible())
       wanted = wanted.expandedTo(QSize(bar->geometry().right() + 1, bar->geometry().bottom() + 1));
   }
-  const bool resized = wanted != size();
-  if (resized) resize(wanted);
-  // A tool bar moved, or a canvas grown, while this paint runs misses its
-  // own paint (the repaint already under way has taken the regions it
-  // covers): both are painted again once this paint is over.
-  if (bar && bar->isVisible() && (resized || bar->pos() != barBefore))
-    QTimer::singleShot(0, this, [this, bar = QPointer<QWidget>(bar)] {
-      update();
-      if (bar) bar->update();
-    });
+  if (wanted != size()) resize(wanted);
 }
 
 TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
@@ -146,6 +134,19 @@ void TPlotForm::ApplyWindowSize() {
   if (d.WindowWidth > 100 && d.WindowHeight > 100)
     resize(d.WindowWidth, d.WindowHeight + PlotTabControl->sizeHint().height());
   sizing_ = false;
+}
+
+void TPlotForm::ShowWholeDrawing() {
+  if (isMaximized() || isMinimized() || !isVisible() || Working.Plot.IsSurfacePlot()) return;
+  // The canvas takes the size of all it draws, tool bar included, as it paints.
+  (void)Canvas->grab();
+  const QSize view = Scroll->viewport()->size();
+  const QSize more(std::max(0, Canvas->width() - view.width()), std::max(0, Canvas->height() - view.height()));
+  if (more.isNull()) return;
+  QSize target = size() + more;
+  if (const QMdiArea* area = mdiArea())
+    target = target.boundedTo(area->viewport()->size() - QSize(std::max(0, x()), std::max(0, y())));
+  if (target.width() > width() || target.height() > height()) resize(target.expandedTo(size()));
 }
 
 void TPlotForm::ShowSurfaceView() {

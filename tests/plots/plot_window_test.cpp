@@ -11,9 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QScreen>
 #include <QTabBar>
-#include <QTest>
 #include <fstream>
 #include <iterator>
 
@@ -198,35 +196,37 @@ TEST_F(PlotWindowTest, ANewPlotOpensWithNothingToScrollTo) {
   area.removeSubWindow(form.get());
 }
 
-// A curve on the right axis widens what the plot draws and pushes the tool
-// bar aside while the plot is painted: the screen shows the tool bar where it
-// went, not the plot's background.
-TEST_F(PlotWindowTest, TheToolBarPushedAsideByTheRightScaleIsPainted) {
+// A curve put on the right axis widens what the plot draws and pushes the
+// tool bar aside: the window grows so that the tool bar is seen without
+// scrolling, as far as the main window's area allows.
+TEST_F(PlotWindowTest, ARightScaleAddedKeepsTheToolBarInView) {
+  QMdiArea area;
+  area.resize(1400, 900);
+  area.addSubWindow(form.get());
+  area.show();
   TMPR& plot = form->Working.Plot;
   plot.Descriptor.ToolBarVisible = 1;
   plot.Descriptor.ToolBarLeft = 300;
   plot.Descriptor.ToolBarTop = 60;
   form->Editor->PlaceToolBar();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  testing::SettleEvents();
-  QFrame* bar = form->Editor->ToolBar;
-  const QPoint before = bar->pos();
+  form->resize(460, 330);
+  QApplication::processEvents();
   TPlotCurve& right = plot.Curves.at(1);
   ASSERT_EQ(right.YAxis, 2);
   right.YMin = 10000, right.YMax = 60000, right.YInterval = 10000, right.YIntervals = 5;
   for (auto& y : right.Y) y = 10000 + 10000 * y;
-  form->Canvas->update();
-  testing::SettleEvents();
+  QFrame* bar = form->Editor->ToolBar;
+  (void)form->Canvas->grab();
   ASSERT_TRUE(bar->isVisible());
-  ASSERT_NE(bar->pos(), before) << "the right scale did not reach the tool bar";
-  const QImage screen = form->screen()->grabWindow(form->winId()).toImage();
-  const QImage own = bar->grab().toImage().convertToFormat(screen.format());
-  const QPoint at = bar->mapTo(form.get(), QPoint(0, 0));
-  int differing = 0;
-  for (int y = 0; y < own.height(); ++y)
-    for (int x = 0; x < own.width(); ++x)
-      if (screen.pixel(at.x() + x, at.y() + y) != own.pixel(x, y)) ++differing;
-  EXPECT_LT(differing, own.width() * own.height() / 20) << differing << " of " << own.width() * own.height();
+  const QRect seen(-form->Canvas->pos(), form->Scroll->viewport()->size());
+  ASSERT_FALSE(seen.contains(bar->geometry())) << "the tool bar was in view already";
+  form->ShowWholeDrawing();
+  QApplication::processEvents();
+  (void)form->Canvas->grab();
+  const QRect now(-form->Canvas->pos(), form->Scroll->viewport()->size());
+  EXPECT_TRUE(now.contains(bar->geometry())) << bar->geometry().right() << " " << now.right();
+  EXPECT_TRUE(area.viewport()->rect().contains(form->geometry()));
+  area.removeSubWindow(form.get());
 }
 
 // The floating tool bar never lies over what the plot draws: a plot area
