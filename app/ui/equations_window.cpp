@@ -34,6 +34,7 @@
 #include "model/compile_state.h"
 #include "platform/qt/display_helpers.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "solver/solver_services.h"
 
 namespace kyv {
@@ -1092,6 +1093,7 @@ void TEquationForm::Printselection1Click() {
     if (job) PrintSelection(*job);
     return;
   }
+  TKeepActiveWindow keep;
   if (Automation.PrintingInProgress || !ChooseSelectionPrinter(this)) return;
   Automation.PrintingInProgress = true;
   PrintState.PreviewAction = 0;

@@ -1015,7 +1015,44 @@ void TKYV_D::MakeUsable(TGForm* form, bool fill) {
   if (r != form->geometry()) form->setGeometry(r);
 }
 
-void TKYV_D::Tile1Click() { MdiArea->tileSubWindows(); }
+void TKYV_D::Tile1Click() {
+  // The shown windows share the area in columns of equal width, each column
+  // split into equal rows; the later columns take one window more where the
+  // count does not divide, so that no cell stays empty and none overlaps
+  // another. The active window takes the first cell, the others follow
+  // from the front to the back.
+  QList<QMdiSubWindow*> windows;
+  const QList<QMdiSubWindow*> stack = MdiArea->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+    if ((*it)->isVisible() && !(*it)->isMinimized()) windows.append(*it);
+  if (windows.isEmpty()) return;
+  QMdiSubWindow* active = MdiArea->activeSubWindow();
+  if (active && windows.contains(active)) windows.move(windows.indexOf(active), 0);
+  const QRect area = MdiArea->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  int columns = 1;
+  while (columns * columns < n) ++columns;
+  const int fewer = n / columns;
+  const int longer = n % columns;  // the last columns that hold one more
+  int next = 0;
+  for (int c = 0; c < columns && next < n; ++c) {
+    const int rows = fewer + (c >= columns - longer ? 1 : 0);
+    const int left = area.width() * c / columns;
+    const int right = area.width() * (c + 1) / columns;
+    for (int r = 0; r < rows && next < n; ++r, ++next) {
+      const int top = area.height() * r / rows;
+      const int bottom = area.height() * (r + 1) / rows;
+      QMdiSubWindow* w = windows[next];
+      if (w->isMaximized()) w->showNormal();
+      const QRect cell(left, top, right - left, bottom - top);
+      if (auto* table = qobject_cast<TTableForm*>(w))
+        table->PlaceArranged(cell);
+      else
+        w->setGeometry(cell);
+    }
+  }
+  if (active && windows.contains(active)) MdiArea->setActiveSubWindow(active);
+}
 
 void TKYV_D::Cascade1Click() {
   // Each window is offset by a title bar from the one behind it and keeps a

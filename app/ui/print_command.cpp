@@ -11,6 +11,7 @@
 #include "printing/print_engine.h"
 #include "model/compile_state.h"
 #include "platform/qt/gform.h"
+#include "platform/qt/window_placement.h"
 #include "results/ui/format_window.h"
 #include "results/ui/solution_window.h"
 #include "printing/ui/print_dialog.h"
@@ -139,6 +140,8 @@ void PrintFormattedEquations() {
 
 void TKYV_D::Print1Click() {
   PrintTarget.Landscape = ModelFile.Landscape;
+  // Keys go on to the window that printed.
+  TKeepActiveWindow keep;
   TPrintDlg dialog(this);
   dialog.exec();
 }

@@ -13,6 +13,7 @@
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/print_surface.h"
 #include "platform/qt/gform.h"
+#include "platform/qt/window_placement.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_print.h"
 #include "tables/ui/table_window.h"
@@ -93,6 +94,7 @@ void PrintDisplayedTable(int32_t kind) {
 
 // A job of its own to the current printer, titled with the model's name.
 void PrintSelectionOnJob(TTableForm& form, TTableRect selection) {
+  TKeepActiveWindow keep;
   if (Automation.PrintingInProgress || !ChooseSelectionPrinter(&form)) return;
   Automation.PrintingInProgress = true;
   PrintState.PreviewAction = 0;

@@ -136,6 +136,19 @@ void TPlotForm::ApplyWindowSize() {
   sizing_ = false;
 }
 
+void TPlotForm::ShowWholeDrawing() {
+  if (isMaximized() || isMinimized() || !isVisible() || Working.Plot.IsSurfacePlot()) return;
+  // The canvas takes the size of all it draws, tool bar included, as it paints.
+  (void)Canvas->grab();
+  const QSize view = Scroll->viewport()->size();
+  const QSize more(std::max(0, Canvas->width() - view.width()), std::max(0, Canvas->height() - view.height()));
+  if (more.isNull()) return;
+  QSize target = size() + more;
+  if (const QMdiArea* area = mdiArea())
+    target = target.boundedTo(area->viewport()->size() - QSize(std::max(0, x()), std::max(0, y())));
+  if (target.width() > width() || target.height() > height()) resize(target.expandedTo(size()));
+}
+
 void TPlotForm::ShowSurfaceView() {
   const bool surface = Working.Plot.IsSurfacePlot();
   Scroll->setVisible(!surface);

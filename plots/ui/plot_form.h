@@ -54,6 +54,10 @@ class TPlotForm : public TGForm {
   // Stores the working copy into plot n (1-based).
   void MPRFreshen(int32_t n);
   // Loads the plot of the current tab and repaints.
+  // A curve added to the shown plot can widen what it draws (a right axis
+  // with its numbers and title): the window grows, as far as the main
+  // window's area allows, so that the plot and its tool bar are seen whole.
+  void ShowWholeDrawing();
   void PlotTabControlChange();
   void SetCaption(const std::string& title);
   // Rebuilds the tabs from PlotList and shows plot `current` (0-based);

@@ -375,6 +375,7 @@ void RunPlotSetup(QWidget* owner, bool barMode, bool overlayMode) {
   ThePlotForm->raise();
   ThePlotForm->activateWindow();
   ThePlotForm->MPRFreshen(Plots.CurrentPlotNumber + 1);
+  ThePlotForm->ShowWholeDrawing();
 }
 
 }  // namespace kyv

@@ -124,10 +124,13 @@ TPreviewDlg::TPreviewDlg(QWidget* parent)
 }
 
 void TPreviewDlg::SetSize() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  // The screen the program shows on, less its panels: a page laid out for
+  // the whole screen would run under a task bar.
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const int ppi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 96;
-  setGeometry(0, 0, area.width(), area.height());
+  setGeometry(area);
   const TPreviewGeometry g = PreviewGeometry(PrintState.PageWidth, PrintState.PageHeight,
                                              area.width(), area.height(), ppi, Zoomed);
   ZoomBtn->setVisible(g.ZoomShown);

@@ -1,4 +1,4 @@
-// The print preview (one rendered page at a time, full screen, Next, Back,
+// The print preview (one rendered page at a time over the screen's free area, Next, Back,
 // Cancel/Done and Zoom) and the print-progress box with its Abort button.
 #pragma once
 

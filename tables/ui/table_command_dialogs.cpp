@@ -2,6 +2,7 @@
 // made for one use by its command.
 
 #include "tables/ui/table_command_dialogs.h"
+#include "tables/ui/table_dialogs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -508,6 +509,8 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &TAlterValuesDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TAlterValuesDlg::CancelBtnClick);
   connect(this, &QDialog::rejected, this, [this] { AlterParametricCancel(Model); });
+  // The column to fill is the first choice to make.
+  ListBox->setFocus();
 }
 
 void TAlterValuesDlg::ShowModel() {
@@ -554,6 +557,8 @@ bool TAlterValuesDlg::ApplyClick() {
   if (bad) {
     bad->setFocus();
     bad->selectAll();
+    SayValueMissing(bad, bad == FirstValue ? std::string("first value")
+                                           : FromQString(LastIncBox->currentText().toLower()));
   }
   if (fault != TFillFault::None) return false;
   SpinFirst->setValue(Model.FirstRun);

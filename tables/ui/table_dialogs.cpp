@@ -62,7 +62,22 @@ void Refuse(QLineEdit* edit) {
   BeepOnce();
 }
 
+constexpr int32_t kMsgEnterValue = 850;
+
+// The name of the value that the Last value / Increment / Multiplier list
+// asks for, as a message names it.
+std::string LastIncName(const QComboBox* box) { return FromQString(box->currentText().toLower()); }
+
 }  // namespace
+
+bool SayValueMissing(QLineEdit* field, const std::string& what) {
+  if (!field || !field->text().trimmed().isEmpty()) return false;
+  Err.MessageArgs[0] = what;
+  ShowMessageBox(GetMessageText(kMsgEnterValue), 1, false);
+  field->setFocus();
+  field->selectAll();
+  return true;
+}
 
 // ---- Alter Values ----------------------------------------------------------------
 
@@ -186,8 +201,14 @@ void TTableChgDlg::ReadControls() {
 void TTableChgDlg::OKBtnClick() {
   ReadControls();
   switch (AlterValuesApply(Model)) {
-    case TAlterFault::FirstValue: Refuse(FirstValue); return;
-    case TAlterFault::IncOrLast: Refuse(IncorLast); return;
+    case TAlterFault::FirstValue:
+      Refuse(FirstValue);
+      SayValueMissing(FirstValue, "first value");
+      return;
+    case TAlterFault::IncOrLast:
+      Refuse(IncorLast);
+      SayValueMissing(IncorLast, LastIncName(LastIncBox));
+      return;
     case TAlterFault::None: break;
   }
   accept();

@@ -78,6 +78,11 @@ class TSortForm : public QDialog {
 // Set while a tab dialog exists.
 extern bool TabInfoDlgExists;
 
+// A value a fill needs that was left empty: a box names it (`what`, as
+// "first value"), and the field takes the focus with its text selected.
+// False, and nothing shown, when the field holds text.
+bool SayValueMissing(QLineEdit* field, const std::string& what);
+
 class TTabInfoDlg : public QDialog {
   Q_OBJECT
  public:

@@ -775,6 +775,15 @@ void TTableForm::resizeEvent(QResizeEvent* event) {
   if (!snapping_ && Fitted && isVisible()) snapTimer_->start();
 }
 
+void TTableForm::PlaceArranged(const QRect& place) {
+  Fitted = true;
+  snapping_ = true;
+  setGeometry(place);
+  snapping_ = false;
+  snapTimer_->stop();
+  UpdateScrollBars();
+}
+
 void TTableForm::FormCanResize() {
   if (isMaximized() || isMinimized() || !isVisible()) return;
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

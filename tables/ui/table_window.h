@@ -186,6 +186,10 @@ class TTableForm : public TGForm {
   // After the user resized the window: its edges snap to whole columns and
   // rows of the grid (not while maximised or minimised).
   void FormCanResize();
+  // Places the window where an arrangement of the windows (Tile) puts it:
+  // it keeps that place and size, neither fitted to its table nor snapped
+  // to the grid, so that it neither leaves a gap nor covers a neighbour.
+  void PlaceArranged(const QRect& place);
   // After an uncertainty table run: columns too narrow for value ± uncertainty grow.
   void SetUncertColWidths();
   bool Fitted = false;

@@ -77,5 +77,52 @@ TEST_F(WindowPlacementTest, AMovedDialogIsKeptOnTheScreenWithItsTitleBar) {
   }
 }
 
+// A main window larger than the screen, as first made or as a stored place
+// left it, opens cut to the screen's free area with its title bar in reach;
+// one that fits is left where the window manager puts it.
+TEST_F(WindowPlacementTest, AMainWindowLargerThanTheScreenIsCutToIt) {
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    bool stored;
+    QPoint at;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"first made, too tall", false, {}, {area.width() / 2, area.height() + 20}},
+      {"first made, too wide", false, {}, {area.width() + 40, area.height() / 2}},
+      {"stored below the bottom", true, {30, area.height() / 2}, {area.width() / 2, area.height() / 2 + 40}},
+      {"stored larger than the screen", true, {10, 40}, {area.width() + 200, area.height() + 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QMainWindow main;
+    main.resize(c.size);
+    if (c.stored) main.move(c.at);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QRect frame = Framed(main);
+    EXPECT_TRUE(area.contains(frame)) << frame.left() << "," << frame.top() << " " << frame.width() << "x"
+                                      << frame.height();
+  }
+  QMainWindow fits;
+  fits.resize(area.width() / 2, area.height() / 2);
+  fits.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fits));
+  EXPECT_EQ(fits.size(), QSize(area.width() / 2, area.height() / 2));
+}
+
+// A borderless window has no frame to make room for: one over the whole
+// free area stays there.
+TEST_F(WindowPlacementTest, ABorderlessWindowIsPlacedWithoutAFrame) {
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  EXPECT_TRUE(ExpectedFrame(window).isNull());
+  window.setGeometry(area);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.geometry(), area);
+}
+
 }  // namespace
 }  // namespace kyv

@@ -196,6 +196,39 @@ TEST_F(PlotWindowTest, ANewPlotOpensWithNothingToScrollTo) {
   area.removeSubWindow(form.get());
 }
 
+// A curve put on the right axis widens what the plot draws and pushes the
+// tool bar aside: the window grows so that the tool bar is seen without
+// scrolling, as far as the main window's area allows.
+TEST_F(PlotWindowTest, ARightScaleAddedKeepsTheToolBarInView) {
+  QMdiArea area;
+  area.resize(1400, 900);
+  area.addSubWindow(form.get());
+  area.show();
+  TMPR& plot = form->Working.Plot;
+  plot.Descriptor.ToolBarVisible = 1;
+  plot.Descriptor.ToolBarLeft = 300;
+  plot.Descriptor.ToolBarTop = 60;
+  form->Editor->PlaceToolBar();
+  form->resize(460, 330);
+  QApplication::processEvents();
+  TPlotCurve& right = plot.Curves.at(1);
+  ASSERT_EQ(right.YAxis, 2);
+  right.YMin = 10000, right.YMax = 60000, right.YInterval = 10000, right.YIntervals = 5;
+  for (auto& y : right.Y) y = 10000 + 10000 * y;
+  QFrame* bar = form->Editor->ToolBar;
+  (void)form->Canvas->grab();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect seen(-form->Canvas->pos(), form->Scroll->viewport()->size());
+  ASSERT_FALSE(seen.contains(bar->geometry())) << "the tool bar was in view already";
+  form->ShowWholeDrawing();
+  QApplication::processEvents();
+  (void)form->Canvas->grab();
+  const QRect now(-form->Canvas->pos(), form->Scroll->viewport()->size());
+  EXPECT_TRUE(now.contains(bar->geometry())) << bar->geometry().right() << " " << now.right();
+  EXPECT_TRUE(area.viewport()->rect().contains(form->geometry()));
+  area.removeSubWindow(form.get());
+}
+
 // The floating tool bar never lies over what the plot draws: a plot area
 // widened under it, or a text item put where it floats, pushes it aside. The
 // Plots menu's command hides it and brings it back.

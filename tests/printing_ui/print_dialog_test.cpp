@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include "printing/print_engine.h"
 #include "printing/ui/print_preview.h"
 #include "printing/ui/print_surface.h"
+#include "platform/qt/window_placement.h"
 #include "support/command_output.h"
 #include "support/fake_user_interface.h"
 #include "support/pdf_print_setup.h"
@@ -287,6 +290,32 @@ TEST_F(PrintDialogTest, ThePreviewShowsItIsBusyAndKeepsItsButtonsWording) {
   EXPECT_EQ(busyWhileShown, (std::vector<bool>{false, false}));
   EXPECT_FALSE(dlg.Progress->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The preview is borderless: placed as every window is when shown, it keeps
+// to the screen's free area, and so does its unzoomed page.
+TEST_F(PrintDialogTest, ThePreviewAndItsPageKeepToTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect window, page;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    TPreviewDlg* p = ActivePreview();
+    if (!p || !p->isVisible() || PrintState.PreviewAction != 0) return;
+    PlaceOnScreen(*p);
+    window = p->frameGeometry();
+    page = QRect(p->ScrollBox->mapToGlobal(QPoint(0, 0)), p->ScrollBox->size());
+    p->CancelBtnClick();
+  });
+  driver.start();
+  TPrintDlg dlg;
+  dlg.FormActivate();
+  dlg.PrinterListBox->setCurrentText(kPdfPrinterName);
+  dlg.PreviewButtonClick();
+  driver.stop();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(window, area);
+  EXPECT_TRUE(area.contains(page)) << page.top() << " " << page.bottom() << " " << area.bottom();
 }
 
 TEST_F(PrintDialogTest, UnwritablePdfGives412AndLeavesNothingSet) {

@@ -124,6 +124,57 @@ TEST_F(TableCommandDialogsTest, NewTableDialogTabOrderFollowsTheLayout) {
                                              "TableNameEdit"}));
 }
 
+// Alter Values opens on the column to fill; a value left empty is named in a
+// box and keeps the focus, and nothing is filled until it is given.
+TEST_F(TableCommandDialogsTest, AlterValuesStartsAtTheColumnsAndNamesAnEmptyValue) {
+  const auto d = static_cast<int16_t>(FindOrAddVariable("d", 0));
+  const auto a = static_cast<int16_t>(FindOrAddVariable("A", 0));
+  ASSERT_TRUE(NewTable(tkParametric, 3, 2, "T", {d, a}));
+  TAlterValuesDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  EXPECT_EQ(QApplication::focusWidget(), dlg.ListBox);
+  EXPECT_EQ(dlg.ListBox->currentRow(), 0);
+
+  struct Case {
+    const char* first;
+    const char* incOrLast;
+    const char* box;
+    const char* focused;
+  };
+  const Case cases[] = {
+      {"", "1", "Please enter the first value.", "FirstValue"},
+      {"  ", "1", "Please enter the first value.", "FirstValue"},
+      {"1", "", "Please enter the increment.", "IncorLast"},
+      {"abc", "1", nullptr, "FirstValue"},  // not empty: the beep says it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("first '") + c.first + "', increment '" + c.incOrLast + "'");
+    ui.boxes.clear();
+    dlg.FirstValue->setText(c.first);
+    dlg.IncorLast->setText(c.incOrLast);
+    dlg.ListBox->setFocus();
+    QTest::keyClick(dlg.ListBox, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(ui.boxes.size(), c.box ? 1u : 0u);
+    if (c.box) EXPECT_EQ(ui.boxes[0].text, c.box);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
+    EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[0]->Entered[0], 0);
+  }
+  dlg.LastIncBox->setCurrentIndex(0);
+  dlg.FirstValue->setText("1");
+  dlg.IncorLast->clear();
+  ui.boxes.clear();
+  dlg.Apply->click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Please enter the last value.");
+  dlg.IncorLast->setText("5");
+  QTest::keyClick(dlg.IncorLast, Qt::Key_Return);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[0]->Values[2], 5);
+}
+
 TEST_F(TableCommandDialogsTest, InsertRunsDialogKeepsAnAfterRowBeyondTheTableForMending) {
   ASSERT_TRUE(NewTable(tkLookup, 4, 2, "L"));
   TInsertRunsDlg dlg(tkLookup);
