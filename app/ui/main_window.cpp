@@ -1576,11 +1576,12 @@ void TMessageHook::ReturnKeysAfterMenu(QObject* watched) {
   QPointer<QMenuBar> bar = KYV_D->menuBar();
   if (!bar->actions().contains(menu->menuAction())) return;
   QTimer::singleShot(0, bar, [bar] {
-    if (!bar || !bar->hasFocus()) return;
+    auto holdsKeys = [&bar] { return bar && bar->window()->focusWidget() == bar; };
+    if (!holdsKeys()) return;
     // The bar's own Escape leaves its keyboard mode and gives the focus back.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &escape);
-    if (bar->hasFocus() && KYV_D)
+    if (holdsKeys() && KYV_D)
       if (auto* form = qobject_cast<TGForm*>(KYV_D->MdiArea->activeSubWindow()))
         FocusTarget(form)->setFocus(Qt::OtherFocusReason);
   });
