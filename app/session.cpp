@@ -207,6 +207,13 @@ void DeleteAutoSaveCopy() {
   Session.AutoSaveCopyName.clear();
 }
 
+const std::string& NameAutoSaveCopy(const std::string& modelFileName) {
+  const std::string copy = AutoSaveCopyPath(modelFileName);
+  if (copy != Session.AutoSaveCopyName) DeleteAutoSaveCopy();
+  Session.AutoSaveCopyName = copy;
+  return Session.AutoSaveCopyName;
+}
+
 void NoteOpenedFile(const std::string& name) {
   auto& list = Session.RecentFiles;
   list.erase(std::remove(list.begin(), list.end(), name), list.end());

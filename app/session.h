@@ -142,6 +142,10 @@ int SaveFilterIndex(const std::string& name);
 std::string AutoSaveCopyPath(const std::string& modelFileName);
 // Deletes the autosave copy when it exists and forgets its name.
 void DeleteAutoSaveCopy();
+// Names the autosave copy of the model now named so, and returns the name.
+// A copy kept under the model's earlier name (before a Save As) is deleted:
+// nothing else would ever remove it.
+const std::string& NameAutoSaveCopy(const std::string& modelFileName);
 
 // A model read as the current one: moved to (or added as) the newest recent
 // file unless its name has three characters or fewer; the oldest names go

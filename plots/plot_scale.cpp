@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/checked_math.h"
+#include "plots/plot_model.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -256,6 +257,24 @@ void RescaleRange(Extended& min, Extended& max, int32_t& intervals, bool logAxis
   intervals = TightenScale(min, max, intervals, origMin, origMax);
   intervals = ChooseIntervalCount(min, max, p);
   MakeStepRound(min, max, intervals, origMin, origMax);
+}
+
+bool PlotDataOutsideScales(const TMPR& plot) {
+  bool anyPoint = false;
+  for (const TPlotCurve& c : plot.Curves) {
+    if (c.Kind != 0 && c.Kind != 1) continue;
+    const Extended xLow = std::min(c.XMin, c.XMax), xHigh = std::max(c.XMin, c.XMax);
+    const Extended yLow = std::min(c.YMin, c.YMax), yHigh = std::max(c.YMin, c.YMax);
+    const int32_t n = c.PointCount();
+    for (int32_t k = 0; k < n; ++k) {
+      const Extended x = c.X[k], y = c.Y[k];
+      if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= EmptyValue || std::fabs(y) >= EmptyValue)
+        continue;
+      anyPoint = true;
+      if (x >= xLow && x <= xHigh && y >= yLow && y <= yHigh) return false;
+    }
+  }
+  return anyPoint;
 }
 
 }  // namespace kyv

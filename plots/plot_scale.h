@@ -12,6 +12,7 @@
 namespace kyv {
 
 struct TTableColumn;
+struct TMPR;
 
 // A suggested scale. Min stays EmptyValue when there was no data.
 struct TScaleSuggestion {
@@ -53,5 +54,10 @@ void RescaleRange(Extended& min, Extended& max, int32_t& intervals, bool logAxis
 
 // Halves to the even neighbour, as the scale rule counts.
 Extended RoundHalfEven(Extended x);
+
+// True when the plot's table or property curves hold points but not one of
+// them lies within its curve's scales: the fixed scales of a plot whose table
+// has changed show bare axes, and the plot window says why.
+bool PlotDataOutsideScales(const TMPR& plot);
 
 }  // namespace kyv

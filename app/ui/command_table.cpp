@@ -24,6 +24,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"Exit1", true},
       // Edit
       {"Undo1", true},
+      {"Redo1", true},
       {"Cut1", true},
       {"Copy1", true},
       {"Paste1", true},

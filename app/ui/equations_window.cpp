@@ -559,7 +559,11 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
     ClearError();
     return;
   }
+  const bool wasEmpty = document()->isEmpty();
   insertPlainText(text);
+  // Text pasted into an empty window is the model the user brought in, as
+  // if opened: undoing edits stops there instead of emptying the window.
+  if (wasEmpty) document()->clearUndoRedoStacks();
 }
 
 void TOwnerDrawMemo::PreparePopupMenu() {
@@ -763,8 +767,8 @@ bool TEquationForm::Find(const std::string& text, int32_t options) {
   return true;
 }
 
-void TEquationForm::Replace(const std::string& findText, const std::string& replaceText,
-                            int32_t options, bool replaceAll) {
+int32_t TEquationForm::Replace(const std::string& findText, const std::string& replaceText,
+                               int32_t options, bool replaceAll) {
   const QString find = ToQString(findText);
   const QString replacement = ToQString(replaceText);
   const Qt::CaseSensitivity cs = (options & 2) ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -774,7 +778,11 @@ void TEquationForm::Replace(const std::string& findText, const std::string& repl
 
   QTextCursor c = Editor->textCursor();
   c.beginEditBlock();
-  if (c.hasSelection() && c.selectedText().compare(find, cs) == 0) c.insertText(replacement);
+  int32_t replaced = 0;
+  if (c.hasSelection() && c.selectedText().compare(find, cs) == 0) {
+    c.insertText(replacement);
+    ++replaced;
+  }
   auto search = [&](int from) {
     QTextCursor at(Editor->document());
     at.setPosition(from);
@@ -784,6 +792,7 @@ void TEquationForm::Replace(const std::string& findText, const std::string& repl
   if (replaceAll) {
     while (!found.isNull()) {
       found.insertText(replacement);
+      ++replaced;
       // The search goes on right after the text just put in.
       found = search(found.position());
     }
@@ -791,6 +800,7 @@ void TEquationForm::Replace(const std::string& findText, const std::string& repl
   c.endEditBlock();
   Editor->setTextCursor(c);
   if (found.isNull()) BeepOnce();
+  return replaced;
 }
 
 void TEquationForm::SetFontInfo() {

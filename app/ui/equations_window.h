@@ -242,8 +242,9 @@ class TEquationForm : public TGForm, public TEquationDocument {
   // Finds `text` from the selection start; options bit 1 whole word, bit 2
   // match case. Beeps when there is no further occurrence.
   bool Find(const std::string& text, int32_t options);
-  void Replace(const std::string& findText, const std::string& replaceText, int32_t options,
-               bool replaceAll);
+  // Returns how many occurrences it replaced.
+  int32_t Replace(const std::string& findText, const std::string& replaceText, int32_t options,
+                  bool replaceAll);
   void SetFontInfo();
   void Undo();
   // Prints every line onto a job the caller has begun.

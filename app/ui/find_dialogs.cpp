@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "app/ui/equations_window.h"
+#include "core/errors.h"
+#include "core/kyv_types.h"
 #include "core/text_helpers.h"
 #include "platform/qt/qt_text.h"
 
@@ -22,6 +24,7 @@ namespace kyv {
 namespace {
 
 constexpr std::size_t kTextRoom = 255;
+constexpr int32_t kMsgNotFound = 256;  // "%%1 was not found."
 
 QGroupBox* StartAtGroup(QWidget* owner, QRadioButton*& cursor, QRadioButton*& top) {
   auto* group = new QGroupBox("Start at", owner);
@@ -269,8 +272,13 @@ void TReplaceDialog::ReplaceClick() {
 void TReplaceDialog::ReplaceAllClick() {
   GetInfo();
   if (Equations) {
-    Equations->Replace(FindText, ReplaceText, Options, true);
+    const int32_t replaced = Equations->Replace(FindText, ReplaceText, Options, true);
     Equations->Editor->viewport()->update();
+    // A beep alone is easily missed when nothing at all was replaced.
+    if (replaced == 0) {
+      Err.MessageArgs[0] = FindText.substr(0, kArgumentLength);
+      ShowMessageBox(GetMessageText(kMsgNotFound), 1, false);
+    }
   }
   FirstSearch = 0;
   Cancel->setText("Done");

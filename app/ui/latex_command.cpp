@@ -28,9 +28,10 @@ void TKYV_D::CreateLaTEXreport1Click() {
   }
   if (!Session.ModelFileName.empty() && SessionHooks.SaveModelFile) {
     // A copy beside the model, written as the autosave writes: no backup,
-    // and the model keeps its saved state.
+    // and the model keeps its saved state. It is the autosave copy, and goes
+    // with it when the model is replaced or the program ends.
     const bool saved = AppState.ModelSaved;
-    SessionHooks.SaveModelFile(AutoSaveCopyPath(Session.ModelFileName), false, false, true);
+    SessionHooks.SaveModelFile(NameAutoSaveCopy(Session.ModelFileName), false, false, true);
     AppState.ModelSaved = saved;
   }
   Compile.SolutionAvailable = solution;

@@ -102,7 +102,8 @@ void TKYV_D::InstallMacroWindowCommands() {
   MacroWindowHooks.OpenHelp = [this](int) { KYVManualAcrobat1Click(); };
   // The Edit commands act on the macro's lines while its window is active.
   const std::pair<const char*, void (QPlainTextEdit::*)()> routes[] = {
-      {"Undo1", &QPlainTextEdit::undo},   {"Cut1", &QPlainTextEdit::cut},
+      {"Undo1", &QPlainTextEdit::undo},   {"Redo1", &QPlainTextEdit::redo},
+      {"Cut1", &QPlainTextEdit::cut},
       {"Copy1", &QPlainTextEdit::copy},   {"Paste1", &QPlainTextEdit::paste},
       {"SelectAll1", &QPlainTextEdit::selectAll}};
   for (const auto& [name, op] : routes)
@@ -122,6 +123,7 @@ void TKYV_D::InstallMacroWindowCommands() {
           if (!memo) return;
           const bool selected = memo->textCursor().hasSelection();
           Item("Undo1")->setEnabled(memo->document()->isUndoAvailable());
+          Item("Redo1")->setEnabled(memo->document()->isRedoAvailable());
           Item("Cut1")->setEnabled(selected);
           Item("Copy1")->setEnabled(selected);
           Item("Clear1")->setEnabled(selected);

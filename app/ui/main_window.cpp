@@ -15,9 +15,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
@@ -366,6 +368,7 @@ void TKYV_D::BuildMenus() {
     });
   };
   route(AddItem(edit, "Undo1", "&Undo", K("Ctrl+Z")), &QPlainTextEdit::undo);
+  route(AddItem(edit, "Redo1", "&Redo", K("Ctrl+Shift+Z")), &QPlainTextEdit::redo);
   edit->addSeparator();
   route(AddItem(edit, "Cut1", "Cu&t", K("Ctrl+X")), &QPlainTextEdit::cut);
   QAction* copy = AddItem(edit, "Copy1", "&Copy", K("Ctrl+C"));
@@ -779,12 +782,18 @@ void TKYV_D::Idle() {
       !QApplication::activePopupWidget())
     RunCommand([this] { AutoSaveTimerTimer(); });
   if (auto* active = qobject_cast<TGForm*>(MdiArea->activeSubWindow())) ActiveChildForm = active;
+  if (ActiveIs(wsEquations) && EquationForm) {
+    const QTextDocument* text = EquationForm->Editor->document();
+    SetEnabled("Undo1", text->isUndoAvailable());
+    SetEnabled("Redo1", text->isRedoAvailable());
+  }
   if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) DiagramClipboardItems(*diagram, true);
   // Their keys (Ctrl+T, F5, ...) and the buttons that trigger them must not
   // keep the state the menus had when last opened, before a table existed.
   WindowsMenuOpens();
   TablesMenuOpens();
   CalculateMenuOpens();
+  if (auto* parametric = qobject_cast<TTableForm*>(WindowSlots[wsParametric])) parametric->FollowRunRange();
   if (Options.HideSpeedbar) return;
 
   bool cut = false;
@@ -932,10 +941,14 @@ void TKYV_D::EditMenuOpens() {
   Item("Clear1")->setText("&Delete");
   Item("SelectAll1")->setText(ToQString(CatalogueText(516)));
   SetEnabled("InsertModifyArray1", ActiveChildForm != nullptr);
+  // Only the Equations window's editor keeps edits to redo.
+  Item("Redo1")->setEnabled(false);
   if (!ActiveIs(wsEquations) || !EquationForm) {
     for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1", "SelectAll1"})
       Item(name)->setEnabled(false);
     Item("Copy1")->setText(ToQString(CatalogueText(517)));
+    Item("Cut1")->setText(ToQString(CatalogueText(518)));
+    Item("Paste1")->setText(ToQString(CatalogueText(519)));
     if (ActiveIs(wsSolution))
       for (const char* name : {"Undo1", "Copy1", "SelectAll1"}) Item(name)->setEnabled(true);
     if (ActiveIs(wsSolution)) {
@@ -947,9 +960,13 @@ void TKYV_D::EditMenuOpens() {
       Item("SelectAll1")->setEnabled(true);
     }
     if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data())) TableEditMenuOpens(*table);
-    if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data()))
+    if (auto* plot = qobject_cast<TPlotForm*>(ActiveChildForm.data())) {
       for (const char* name : {"Undo1", "Copy1", "Paste1", "Cut1", "Clear1"})
         Item(name)->setEnabled(PlotEditItemEnabled(*plot, name));
+      // The captions a table window left would name the wrong thing here.
+      for (const char* name : {"Copy1", "Cut1", "Paste1"})
+        Item(name)->setText(ToQString(PlotEditItemCaption(*plot, name)));
+    }
     // A Diagram window keeps no undo; it selects all and deletes its selection.
     if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
       Item("SelectAll1")->setEnabled(true);
@@ -967,6 +984,7 @@ void TKYV_D::EditMenuOpens() {
   for (const char* name : {"Copy1", "Cut1", "Clear1"}) Item(name)->setEnabled(selected);
   Item("Paste1")->setEnabled(ClipboardHasText());
   Item("Undo1")->setEnabled(e->document()->isUndoAvailable());
+  Item("Redo1")->setEnabled(e->document()->isRedoAvailable());
 }
 
 // ---- Windows ---------------------------------------------------------------------------------
@@ -1513,9 +1531,15 @@ void TKYV_D::UnitSystem1Click() {
 void TKYV_D::Exit1Click() {
   if (Session.ClosingDown) return;
   if (!Automation.MacroRunning && SessionHooks.CanClear && !SessionHooks.CanClear()) return;
+  // While a macro runs nobody may be there to answer Cancel: the window
+  // then asks Yes or No as it goes.
+  if (MacroWindow && !Automation.MacroRunning && !MacroWindow->AskBeforeExit()) return;
   Session.ClosingDown = true;
   AppState.ExitingFlag = true;
   IdleTimer.stop();
+  // No copy may be written while the windows close, after it was deleted.
+  AutoSaveTimer.stop();
+  AutoSavePending = false;
   // The recorded macro is offered for saving before the program ends.
   if (MacroWindow) MacroWindow->Destroy();
   NewProblem();
@@ -1528,7 +1552,6 @@ void TKYV_D::Exit1Click() {
   for (const auto& slot : WindowSlots)
     if (slot && slot->Shown()) slot->close();
   DeleteAutoSaveCopy();
-  AutoSaveTimer.stop();
   close();
 }
 
@@ -1581,9 +1604,30 @@ void FatalExit(int exitCode) {
 
 // ---- Key handling ------------------------------------------------------------------------------
 
+// Escape that closes a menu of the menu bar leaves the bar holding the keys
+// with nothing highlighted, where typed letters open menus: once the menu has
+// gone, the keys go back to the window that had them.
+void TMessageHook::ReturnKeysAfterMenu(QObject* watched) {
+  auto* menu = qobject_cast<QMenu*>(watched);
+  if (!menu || !KYV_D) return;
+  QPointer<QMenuBar> bar = KYV_D->menuBar();
+  if (!bar->actions().contains(menu->menuAction())) return;
+  QTimer::singleShot(0, bar, [bar] {
+    auto holdsKeys = [&bar] { return bar && bar->window()->focusWidget() == bar; };
+    if (!holdsKeys()) return;
+    // The bar's own Escape leaves its keyboard mode and gives the focus back.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &escape);
+    if (holdsKeys() && KYV_D)
+      if (auto* form = qobject_cast<TGForm*>(KYV_D->MdiArea->activeSubWindow()))
+        FocusTarget(form)->setFocus(Qt::OtherFocusReason);
+  });
+}
+
 bool TMessageHook::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  if (auto* main = qobject_cast<TKYV_D*>(parent())) main->LastKeyPress.start();
   // A dialog that a command opened (Preferences, Unit System, a question box)
   // answers its own Escape; only a running calculation is cancelled by it.
   // Tab in a Diagram window walks its inputs and buttons.
@@ -1595,6 +1639,7 @@ bool TMessageHook::eventFilter(QObject* watched, QEvent* event) {
     Err.CancelRequested = true;
     return true;
   }
+  if (key->key() == Qt::Key_Escape) ReturnKeysAfterMenu(watched);
   if ((key->modifiers() & Qt::KeypadModifier) &&
       (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma)) {
     const bool point = Chars.DecimalSeparator == '.';

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -128,6 +129,12 @@ class TKYV_D : public QMainWindow, public TModelViews {
   // A tick that fell while a dialog or command was open; the idle refresh
   // runs it once they are closed.
   bool AutoSavePending = false;
+  // The last key the user pressed anywhere in the program. The question of
+  // an untitled model's autosave waits until the typing has paused for
+  // TypingPause ms, so that it never catches keys meant for the text.
+  QElapsedTimer LastKeyPress;
+  int TypingPause = 3000;
+  bool UserTyping() const { return LastKeyPress.isValid() && LastKeyPress.elapsed() < TypingPause; }
 
   // Commands of the periphery (periphery_commands.cpp).
   void InsertModifyArray1Click();
@@ -261,8 +268,9 @@ class TKyvApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The application-wide key handling: Escape cancels a running calculation;
-// the keypad's decimal key types the user's decimal separator.
+// The application-wide key handling: Escape cancels a running calculation
+// and, closing a menu, gives the keys back to the window; the keypad's
+// decimal key types the user's decimal separator.
 class TMessageHook : public QObject {
  public:
   using QObject::QObject;
@@ -271,6 +279,9 @@ class TMessageHook : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  static void ReturnKeysAfterMenu(QObject* watched);
 };
 
 // Saves the model as "KYVERROR.KYV", tells the user and ends the program with

@@ -579,6 +579,12 @@ void TKYV_D::AutoSaveTimerTimer() {
     AutoSavePending = true;
     return;
   }
+  // The question of an untitled model would take the keys of a user who is
+  // typing: it waits for a pause.
+  if (Session.ModelFileName.empty() && UserTyping()) {
+    AutoSavePending = true;
+    return;
+  }
   AutoSavePending = false;
   if (Session.ModelFileName.empty()) {
     AutoSaveTimer.stop();
@@ -592,11 +598,11 @@ void TKYV_D::AutoSaveTimerTimer() {
       }
     }
   }
-  Session.AutoSaveCopyName = AutoSaveCopyPath(Session.ModelFileName);
+  const std::string& copy = NameAutoSaveCopy(Session.ModelFileName);
   // The copy is not the model's file: whatever the writer does for the
   // file's kind, the model keeps its saved state.
   const bool saved = AppState.ModelSaved;
-  if (SessionHooks.SaveModelFile) SessionHooks.SaveModelFile(Session.AutoSaveCopyName, false, false, true);
+  if (SessionHooks.SaveModelFile) SessionHooks.SaveModelFile(copy, false, false, true);
   AppState.ModelSaved = saved;
 }
 

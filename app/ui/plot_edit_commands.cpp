@@ -188,6 +188,37 @@ bool PlotEditItemEnabled(TPlotForm& form, const std::string& item) {
   return false;
 }
 
+std::string PlotEditItemCaption(TPlotForm& form, const std::string& item) {
+  const TMPR& p = form.Working.Plot;
+  const int32_t texts = NTextItemsSelected(p);
+  const int32_t objects = NObjectItemsSelected(p);
+  auto counted = [](int32_t id, std::size_t n) { return CatalogueText(id) + (n > 1 ? "s" : ""); };
+  if (item == "Copy1") {
+    if (texts > 0) return counted(528, static_cast<std::size_t>(texts));
+    if (objects > 0) return counted(531, static_cast<std::size_t>(objects));
+    return CatalogueText(527);
+  }
+  if (item == "Cut1") {
+    if (texts > 0) return counted(529, static_cast<std::size_t>(texts));
+    if (objects > 0) return counted(532, static_cast<std::size_t>(objects));
+    return CatalogueText(518);
+  }
+  if (item == "Paste1") {
+    const auto content = platform::UI().GetClipboardContent();
+    std::vector<TPlotTextItem> copiedTexts;
+    std::vector<TDrawingObject> copiedObjects;
+    if (auto b = content.Blocks.find(platform::kClipPlotTextItems); b != content.Blocks.end() &&
+        ReadPlotTextItemsBlock(b->second, copiedTexts) && !copiedTexts.empty())
+      return counted(530, copiedTexts.size());
+    if (auto b = content.Blocks.find(platform::kClipDrawingObjects); b != content.Blocks.end() &&
+        ReadDrawingObjectsBlock(b->second, copiedObjects) && !copiedObjects.empty())
+      return counted(533, copiedObjects.size());
+    if (!content.Png.empty() || !content.Svg.empty()) return CatalogueText(533);
+    return "&Paste";
+  }
+  return {};
+}
+
 void InstallPlotEditing(TPlotForm& form) {
   PrintWindows[wsPlot] = {[] { return !Plots.PlotList.empty(); }, [&form] { return form.isVisible(); },
                           [&form] { PrintSelectedPlots(form); }, PlotPrintItems,

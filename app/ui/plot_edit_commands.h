@@ -12,6 +12,9 @@ class TPlotForm;
 // Runs an Edit menu item ("Undo1", "Cut1", "Copy1", "Paste1", "Clear1").
 void PlotEditItem(TPlotForm& plot, const std::string& item);
 bool PlotEditItemEnabled(TPlotForm& plot, const std::string& item);
+// What Copy, Cut and Paste read over the plot window: the selected text items
+// or objects, what the clipboard holds, else the whole plot.
+std::string PlotEditItemCaption(TPlotForm& plot, const std::string& item);
 // Copy: the selected items, else the whole plot as the preferences say
 // (picture, bitmap or both; a surface plot as a bitmap only).
 void CopyPlotToClip(TPlotForm& plot);

@@ -274,33 +274,39 @@ QWidget* TPreferencesDlg::BuildPrinterPage() {
 QWidget* TPreferencesDlg::BuildPlotsPage() {
   auto* page = new QWidget;
   auto* g = new QGridLayout(page);
+  // Each spin button stands right beside the field it steps, whatever width
+  // the page's widest row gives the columns.
+  auto beside = [](std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    for (QWidget* w : widgets) row->addWidget(w);
+    row->addStretch();
+    return row;
+  };
   PWidth = new QLineEdit(page);
   PHeight = new QLineEdit(page);
+  for (QLineEdit* edit : {PWidth, PHeight}) edit->setMaximumWidth(80);
   SpinWidth = new TSpinButton(page);
   SpinHeight = new TSpinButton(page);
   WidthUnits = new QLabel(page);
   HeightUnits = new QLabel(page);
   g->addWidget(new QLabel("Width", page), 0, 0);
-  g->addWidget(PWidth, 0, 1);
-  g->addWidget(SpinWidth, 0, 2);
-  g->addWidget(WidthUnits, 0, 3);
+  g->addLayout(beside({PWidth, SpinWidth, WidthUnits}), 0, 1, 1, 3);
   g->addWidget(new QLabel("Height", page), 1, 0);
-  g->addWidget(PHeight, 1, 1);
-  g->addWidget(SpinHeight, 1, 2);
-  g->addWidget(HeightUnits, 1, 3);
+  g->addLayout(beside({PHeight, SpinHeight, HeightUnits}), 1, 1, 1, 3);
 
   PlotFontBox = Combo(page, {"Default", "Arial", "Times New Roman", "Courier New", "Symbol",
                              "Century SchoolBk", "Bookman Old Style", "MS Sans Serif"});
   PlotFontSize = new QLineEdit(page);
+  PlotFontSize->setMaximumWidth(50);
   SpinSize = new TSpinButton(page);
   BoldCB = new QCheckBox("Bold", page);
   ItalicCB = new QCheckBox("Italic", page);
   g->addWidget(new QLabel("Font", page), 2, 0);
-  g->addWidget(PlotFontBox, 2, 1);
-  g->addWidget(PlotFontSize, 2, 2);
-  g->addWidget(SpinSize, 2, 3);
-  g->addWidget(BoldCB, 3, 1);
-  g->addWidget(ItalicCB, 3, 2);
+  auto* font = beside({PlotFontBox, PlotFontSize, SpinSize});
+  font->insertSpacing(1, 6);
+  g->addLayout(font, 2, 1, 1, 3);
+  g->addLayout(beside({BoldCB, ItalicCB}), 3, 1, 1, 3);
 
   GridlinesCB = new QCheckBox("Gridlines", page);
   g->addWidget(GridlinesCB, 4, 0);
@@ -317,11 +323,9 @@ QWidget* TPreferencesDlg::BuildPlotsPage() {
   PaintMinor = new TPaintBox(page);
   SpinMinor = new TSpinButton(page);
   g->addWidget(new QLabel("Major", page), 5, 0);
-  g->addWidget(PaintMajor, 5, 1);
-  g->addWidget(SpinMajor, 5, 2);
+  g->addLayout(beside({PaintMajor, SpinMajor}), 5, 1, 1, 3);
   g->addWidget(new QLabel("Minor", page), 6, 0);
-  g->addWidget(PaintMinor, 6, 1);
-  g->addWidget(SpinMinor, 6, 2);
+  g->addLayout(beside({PaintMinor, SpinMinor}), 6, 1, 1, 3);
 
   CopyColorCB = new QCheckBox("Copy in color", page);
   g->addWidget(CopyColorCB, 7, 0);
@@ -337,8 +341,7 @@ QWidget* TPreferencesDlg::BuildPlotsPage() {
   PaintResolution = new TPaintBox(page);
   SpinResolution = new TSpinButton(page);
   g->addWidget(new QLabel("Resolution", page), 8, 0);
-  g->addWidget(PaintResolution, 8, 1);
-  g->addWidget(SpinResolution, 8, 2);
+  g->addLayout(beside({PaintResolution, SpinResolution}), 8, 1, 1, 3);
   g->setRowStretch(9, 1);
 
   connect(SpinWidth->Up, &QToolButton::clicked, this, [this] { SpinWidthUpClick(); });

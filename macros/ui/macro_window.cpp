@@ -133,15 +133,28 @@ void TMacroWindow::HelpButtonClick() {
   if (MacroWindowHooks.OpenHelp) MacroWindowHooks.OpenHelp(kHelpContext);
 }
 
+bool TMacroWindow::AskToSave(int32_t kind, int32_t& answer) {
+  const std::string file = MacroRun.FileName;
+  answer = ShowMessageBox("Save macro in file " + file + "?", kind, false);
+  if (answer != platform::mrYes || file.empty() || SaveFile(file)) return true;
+  ShowMessageBox("The macro could not be saved in " + file + ".", 0, true);
+  return false;
+}
+
+bool TMacroWindow::AskBeforeExit() {
+  if (!MacroMemo->document()->isModified()) return true;
+  int32_t answer = platform::mrCancel;
+  // A macro that could not be written keeps the program running with it.
+  if (!AskToSave(8, answer) || answer == platform::mrCancel) return false;
+  MacroMemo->document()->setModified(false);
+  return true;
+}
+
 void TMacroWindow::Destroy() {
   if (destroying_) return;
   destroying_ = true;
-  if (MacroMemo->document()->isModified()) {
-    const std::string file = MacroRun.FileName;
-    if (ShowMessageBox("Save macro in file " + file + "?", 6, false) == platform::mrYes && !file.empty() &&
-        !SaveFile(file))
-      ShowMessageBox("The macro could not be saved in " + file + ".", 0, true);
-  }
+  int32_t answer = platform::mrNo;
+  if (MacroMemo->document()->isModified()) AskToSave(6, answer);
   Automation.MacroRecording = false;
   if (MacroWindow == this) MacroWindow = nullptr;
   hide();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ class TMacroWindow : public TGForm {
   // Asks whether a modified memo is to be saved in its file, then destroys
   // the window and ends the recording.
   void Destroy();
+  // The same question before the program ends, with Cancel: false when the
+  // user cancelled, and the program keeps running. Answered, the memo counts
+  // as saved, so that Destroy does not ask again.
+  bool AskBeforeExit();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -51,6 +56,8 @@ class TMacroWindow : public TGForm {
 
  private:
   void FormResize();
+  // Asks, and saves on Yes; false when that save failed (and said so).
+  bool AskToSave(int32_t kind, int32_t& answer);
   bool destroying_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "plots/hot_wire.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "plots/hot_wire.h"
+#include "plots/plot_scale.h"
 #include "platform/qt/qt_text.h"
 #include "plots/ui/plot_editor.h"
 #include "plots/ui/plot_text_dialog.h"
@@ -33,6 +35,12 @@ TPlotForm* ThePlotForm = nullptr;
 namespace {
 
 constexpr int32_t kMsgPlotWindow = 559;
+constexpr int32_t kMsgDataOutsideScales = 855;
+
+bool ScaleHintWanted(const TPlotForm& form) {
+  const TMPR& plot = form.Working.Plot;
+  return form.Working.WorkingPlotNumber > 0 && !plot.IsSurfacePlot() && PlotDataOutsideScales(plot);
+}
 
 }  // namespace
 
@@ -45,6 +53,10 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TPlotPaintFlags flags;
   form_->DrawPlot(painter, flags);
+  // Every change of the data or the scales ends in a paint; the status line
+  // changes the layout, so it follows once the paint is over.
+  if (form_->ScaleHint->isHidden() == ScaleHintWanted(*form_))
+    QMetaObject::invokeMethod(form_, &TPlotForm::UpdateScaleHint, Qt::QueuedConnection);
   if (form_->Editor) form_->Editor->PaintOverlay(painter);
   // The scroll range covers everything drawn (the invisible label of old)
   // and the tool bar beside it.
@@ -89,6 +101,13 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(wsPlot, parent) {
   Surface3D = new TSurfaceView(this);
   Surface3D->hide();
   layout->addWidget(Surface3D, 1);
+  ScaleHint = new QLabel(ToQString(CatalogueText(kMsgDataOutsideScales)));
+  ScaleHint->setObjectName(QStringLiteral("ScaleHint"));
+  ScaleHint->setWordWrap(true);
+  ScaleHint->setFrameShape(QFrame::StyledPanel);
+  ScaleHint->setMargin(3);
+  ScaleHint->hide();
+  layout->addWidget(ScaleHint);
   ReturntoDiagramBtn = new QPushButton(QStringLiteral("Return to Diagram"), body);
   ReturntoDiagramBtn->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
   ReturntoDiagramBtn->hide();
@@ -183,6 +202,8 @@ void TPlotForm::PlotTabControlChange() {
   if (Editor) Editor->PlaceToolBar();
   Canvas->update();
 }
+
+void TPlotForm::UpdateScaleHint() { ScaleHint->setVisible(ScaleHintWanted(*this)); }
 
 void TPlotForm::SetCaption(const std::string& title) {
   setWindowTitle(ToQString(PlotWindowCaption(title, Plots.CurrentPlotNumber + 1)));

@@ -12,6 +12,7 @@
 #include "plots/plot_tabs.h"
 #include "plots/ui/plot_renderer.h"
 
+class QLabel;
 class QMdiArea;
 class QPushButton;
 class QScrollArea;
@@ -45,6 +46,9 @@ class TPlotForm : public TGForm {
   QScrollArea* Scroll;
   TPlotCanvas* Canvas;
   QPushButton* ReturntoDiagramBtn;
+  // The window's status line, shown only while no point of the data lies
+  // within the plot's fixed scales.
+  QLabel* ScaleHint;
   TPlotWorkingCopy Working;
   TPlotRenderer Renderer;
   TPlotEditor* Editor = nullptr;  // the direct editing of the canvas
@@ -60,6 +64,8 @@ class TPlotForm : public TGForm {
   void ShowWholeDrawing();
   void PlotTabControlChange();
   void SetCaption(const std::string& title);
+  // Shows or hides the status line for what the working copy now holds.
+  void UpdateScaleHint();
   // Rebuilds the tabs from PlotList and shows plot `current` (0-based);
   // with no plots the window hides.
   void RebuildTabs(int32_t current);

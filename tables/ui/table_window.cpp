@@ -938,6 +938,11 @@ void TTableForm::SetShownRunRange(int32_t first, int32_t last) {
   Grid->viewport()->update(CellRect(0, 0));
 }
 
+void TTableForm::FollowRunRange() {
+  if (Kind == tkParametric && !RangeSelect)
+    SetShownRunRange(Tables.ParametricRunRange[0], Tables.ParametricRunRange[1]);
+}
+
 void TTableForm::DrawRunRangeMarker(QPainter& painter, const QRect& rect) {
   const int x = rect.left() + (rect.width() - 8) / 2;
   const int y = rect.top() + 10;
@@ -1392,7 +1397,10 @@ void WindowDisposed(int32_t kind) {
 }
 
 void RepaintWindow(int32_t kind) {
-  if (TTableForm* form = TableWindow(kind)) form->Grid->viewport()->update();
+  if (TTableForm* form = TableWindow(kind)) {
+    form->FollowRunRange();
+    form->Grid->viewport()->update();
+  }
 }
 
 }  // namespace

@@ -180,6 +180,9 @@ class TTableForm : public TGForm {
   void SetBorder1Click();
   void BackgroundColorClick(int32_t colour);
   void SetShownRunRange(int32_t first, int32_t last);
+  // The marker takes the run range that the last command set (Solve Table,
+  // Min/Max Table, a fill...), unless Shift is choosing one.
+  void FollowRunRange();
   // Sizes the window to show its whole table, as far as the main window's
   // area allows; done once, when it is first shown.
   void FitToTable();

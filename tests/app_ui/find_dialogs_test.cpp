@@ -164,5 +164,26 @@ TEST_F(FindDialogsTest, ReplaceTakesTheSelectionWhateverItsCaseAndSelectsTheNext
   EXPECT_EQ(Editor()->toPlainText(), "ab x x");
 }
 
+// Replace All that replaces nothing says so; one that replaced says nothing.
+TEST_F(FindDialogsTest, ReplaceAllThatFindsNothingSaysSo) {
+  Text("ab ab", 0, 0);
+  replace->show();
+  replace->FindWhat->setText("zz");
+  replace->ReplaceWith->setText("x");
+  replace->ReplaceAll->click();
+  EXPECT_EQ(Editor()->toPlainText(), "ab ab");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "zz was not found.");
+  // Past the last occurrence, from the caret, there is nothing either.
+  Text("ab ab", 4, 4);
+  replace->FindWhat->setText("ab");
+  replace->ReplaceAll->click();
+  EXPECT_EQ(ui.boxes.size(), 2u);
+  Text("ab ab", 0, 0);
+  replace->ReplaceAll->click();
+  EXPECT_EQ(Editor()->toPlainText(), "x x");
+  EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kyv

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <map>
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -39,6 +41,7 @@
 #include "results/var_info_file.h"
 #include "compiler/statement_reader.h"
 #include "tables/ui/table_command_dialogs.h"
+#include "plots/plot_clipboard.h"
 #include "plots/ui/plot_form.h"
 #include "app/ui/small_dialogs.h"
 #include "compiler/compile_fixture.h"
@@ -666,6 +669,87 @@ TEST_F(MainWindowTest, EscapeDuringALongCompileEndsWithCode58AndNoBox) {
   EXPECT_FALSE(Session.Calculating);
 }
 
+QMenu* MenuTitled(TKYV_D& main, const QString& title) {
+  for (QAction* a : main.menuBar()->actions())
+    if (a->text() == title) return a->menu();
+  return nullptr;
+}
+
+// A model pasted into the empty window is where undoing stops; the Edit menu
+// offers Redo beside Undo, with its key, exactly when there is one to redo.
+TEST_F(MainWindowTest, UndoStopsAtThePastedModelAndTheEditMenuOffersRedo) {
+  QMenu* edit = MenuTitled(*main, "&Edit");
+  ASSERT_NE(edit, nullptr);
+  const QList<QAction*> items = edit->actions();
+  const qsizetype undoAt = items.indexOf(main->Item("Undo1"));
+  ASSERT_GE(undoAt, 0);
+  ASSERT_LT(undoAt + 1, items.size());
+  QAction* redo = items[undoAt + 1];
+  EXPECT_EQ(redo, main->Item("Redo1"));
+  EXPECT_EQ(redo->text(), "&Redo");
+  EXPECT_EQ(redo->shortcut().toString(QKeySequence::NativeText), "Ctrl+Shift+Z");
+
+  const QString model = "a = 1\nb = a + 1\nc = b * 2";
+  QGuiApplication::clipboard()->setText(model);
+  main->Item("Paste1")->trigger();
+  ASSERT_EQ(Editor()->toPlainText(), model);
+  QTest::keyClick(Editor(), Qt::Key_K, Qt::ControlModifier);  // Check leaves the text as it is
+  ui.boxes.clear();
+  main->Idle();  // the Equations window is the active one again
+  Editor()->moveCursor(QTextCursor::End);
+  Type("\nd = c");
+  emit edit->aboutToShow();
+  EXPECT_TRUE(main->Item("Undo1")->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  // Undo as long as the menu offers it: the pasted model stays.
+  for (int i = 0; i < 20 && main->Item("Undo1")->isEnabled(); ++i) {
+    main->Item("Undo1")->trigger();
+    emit edit->aboutToShow();
+  }
+  EXPECT_FALSE(main->Item("Undo1")->isEnabled());
+  EXPECT_EQ(Editor()->toPlainText(), model);
+  ASSERT_TRUE(redo->isEnabled());
+  for (int i = 0; i < 20 && redo->isEnabled(); ++i) {
+    redo->trigger();
+    emit edit->aboutToShow();
+  }
+  EXPECT_EQ(Editor()->toPlainText(), model + "\nd = c");
+  // Over another window Redo is not offered.
+  ActiveChildForm = nullptr;
+  emit edit->aboutToShow();
+  EXPECT_FALSE(redo->isEnabled());
+}
+
+// Escape closes a menu opened from the bar; the next letter typed goes to the
+// Equations window, not to the bar, where "c" would open the Calculate menu.
+TEST_F(MainWindowTest, EscapeFromAMenuGivesTheKeysBackToTheWindow) {
+  QMenuBar* bar = main->menuBar();
+  for (const QString title : {"&Edit", "&Calculate"}) {
+    SCOPED_TRACE(title.toStdString());
+    QMenu* menu = MenuTitled(*main, title);
+    ASSERT_NE(menu, nullptr);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    Editor()->setFocus();
+    bar->setActiveAction(menu->menuAction());  // as a click on its title
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 1000));
+    // The window's keys go to the editor once the events of the closing have
+    // run, not to the bar.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->focusWidget() == Editor(); }, 1000))
+        << (main->focusWidget() ? main->focusWidget()->metaObject()->className() : "none");
+    const QString before = Editor()->toPlainText();
+    QTest::keyClick(main->focusWidget(), Qt::Key_C);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Editor()->toPlainText(), before + "c");
+  }
+  // Redo's key reaches the editor after such an Escape too.
+  Editor()->undo();
+  QTest::keyClick(main->focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Editor()->toPlainText().endsWith("cc"));
+}
+
 TEST_F(MainWindowTest, TheKeypadDecimalKeyTypesTheUsersSeparator) {
   SetDecimalSeparator(',');
   QTest::keyClick(Editor(), Qt::Key_Period, Qt::KeypadModifier);
@@ -930,6 +1014,43 @@ TEST_F(MainWindowTest, CurveFitWaitsForAPlotAndOpensOverIt) {
   EXPECT_EQ(curves, 1);
   ThePlotForm->RunDialog = nullptr;
   Plots.PlotList.clear();
+}
+
+// Over the plot window the Edit menu names what it copies, cuts and pastes,
+// whatever a table window had it read before.
+TEST_F(MainWindowTest, ThePlotWindowsEditMenuNamesPlotsItemsAndObjects) {
+  main->InstallPlotCommands();
+  ASSERT_NE(ThePlotForm, nullptr);
+  QMenu* edit = MenuTitled(*main, "&Edit");
+  ASSERT_NE(edit, nullptr);
+  auto plot = std::make_unique<TMPR>();
+  TPlotCurve c;
+  c.TableKind = 2, c.XName = "X", c.YName = "Y";
+  c.X = {1, 2}, c.Y = {2, 4};
+  plot->Curves.push_back(c);
+  plot->TextItems.resize(2);
+  Plots.PlotList.push_back(std::move(plot));
+  ThePlotForm->RebuildTabs(0);
+  ThePlotForm->show();
+  main->Item("Copy1")->setText(ToQString(CatalogueText(523)));
+  main->Item("Cut1")->setText(ToQString(CatalogueText(524)));
+  main->Item("Paste1")->setText(ToQString(CatalogueText(525)));
+  ActiveChildForm = ThePlotForm;
+  auto captions = [&] {
+    emit edit->aboutToShow();
+    return QStringList{main->Item("Copy1")->text(), main->Item("Cut1")->text(), main->Item("Paste1")->text()};
+  };
+  EXPECT_EQ(captions(), QStringList({"&Copy Plot", "Cu&t", "&Paste"}));
+  for (auto& t : ThePlotForm->Working.Plot.TextItems) t.Selected = 1;
+  EXPECT_EQ(captions(), QStringList({"&Copy Text Items", "Cu&t Text Items", "&Paste"}));
+  ThePlotForm->Working.Plot.TextItems[1].Selected = 0;
+  platform::ClipboardContent copied;
+  copied.Blocks[platform::kClipPlotTextItems] = PlotTextItemsBlock({TPlotTextItem{}});
+  platform::UI().SetClipboardContent(copied);
+  EXPECT_EQ(captions(), QStringList({"&Copy Text Item", "Cu&t Text Item", "&Paste Text Item"}));
+  ActiveChildForm = nullptr;
+  Plots.PlotList.clear();
+  ThePlotForm->RebuildTabs(0);
 }
 
 TEST_F(MainWindowTest, PlotCommandsWaitForATableAndAPlot) {

@@ -569,15 +569,75 @@ TEST_F(ModelCommandsTest, AnAutosaveTickDuringAModalDialogWaitsUntilItCloses) {
     EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
     dialog.accept();
   });
+  main->TypingPause = 600000;
   dialog.exec();
   EXPECT_EQ(typed, "abc");
   EXPECT_EQ(boxes, 0);
+  // Just after the typing the question still waits; once it paused, it comes.
+  main->Idle();
+  EXPECT_EQ(boxes, 0);
+  main->TypingPause = 0;
   QTimer::singleShot(0, watch);
   main->Idle();
   EXPECT_EQ(boxes, 1);
   EXPECT_FALSE(main->AutoSaveTimer.isActive());
   main->Idle();
   EXPECT_EQ(boxes, 1) << "the waiting tick is spent";
+}
+
+// The question of an untitled model never takes the keys of a user typing in
+// the Equations window: it waits for a pause, and the keys stay the editor's.
+TEST_F(ModelCommandsTest, TheAutosaveQuestionWaitsWhileTheUserTypes) {
+  Options.AutosaveMinutes = 1;
+  main->ArmAutoSave();
+  main->TypingPause = 600000;
+  int boxes = 0;
+  std::function<void()> watch = [&] {
+    if (auto* box = qobject_cast<TAutoSaveDlg*>(QApplication::activeModalWidget())) {
+      ++boxes;
+      box->DisableBtn->click();
+    }
+  };
+  Editor()->setFocus();
+  QTest::keyClicks(Editor(), "x = 1");
+  QTimer::singleShot(0, watch);
+  QMetaObject::invokeMethod(&main->AutoSaveTimer, "timeout");
+  main->Idle();
+  QTest::keyClick(Editor(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClicks(Editor(), "0");
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(Editor()->toPlainText(), "x = 10");
+  EXPECT_TRUE(main->AutoSavePending);
+  main->TypingPause = 0;
+  QTimer::singleShot(0, watch);
+  main->Idle();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(main->AutoSaveTimer.isActive());
+}
+
+// No autosave copy outlives a normal exit: neither the one of the model's
+// present name nor the one of the text model it was saved from as .KYV.
+TEST_F(ModelCommandsTest, ExitLeavesNoAutosaveCopyBehind) {
+  const std::string model = WriteModel("Loop.txt", "x = 3");
+  ASSERT_TRUE(main->OpenFileName(model));
+  main->EquationForm->SetText("x = 5");
+  main->AutoSaveTimerTimer();
+  const std::string textCopy = folder.Path("~Loop.txt");
+  ASSERT_TRUE(std::filesystem::exists(textCopy));
+  Choose(folder.Path("Loop.KYV"));
+  main->SaveAs1Click();
+  ASSERT_EQ(Session.ModelFileName, folder.Path("Loop.KYV"));
+  main->EquationForm->SetText("x = 6");
+  main->AutoSaveTimerTimer();
+  const std::string copy = folder.Path("~Loop.KYV");
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(textCopy)) << "the copy of the earlier name goes";
+  AppState.ModelSaved = true;
+  main->Exit1Click();
+  EXPECT_TRUE(Session.ClosingDown);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_TRUE(std::filesystem::exists(model));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("Loop.KYV")));
 }
 
 TEST_F(ModelCommandsTest, PrintSetupWhileRecordingWritesThePrinterWithAtLeastOneCopy) {

@@ -157,6 +157,29 @@ TEST_F(PreferencesDialogTest, SpinButtonsStayInRangeAndSetEveryPlotTextKind) {
   }
 }
 
+// Each pair of spin arrows stands right beside the field it steps, on the
+// field's line, however wide the dialog is.
+TEST_F(PreferencesDialogTest, ThePlotPagesSpinArrowsStandBesideTheirFields) {
+  TPreferencesDlg dlg;
+  testing::ShowOnPage(dlg, kPlotsPage);
+  for (const int width : {dlg.width(), dlg.width() + 300}) {
+    dlg.resize(width, dlg.height());
+    QApplication::processEvents();
+    const std::pair<QWidget*, TSpinButton*> pairs[] = {
+        {dlg.PWidth, dlg.SpinWidth},       {dlg.PHeight, dlg.SpinHeight},
+        {dlg.PlotFontSize, dlg.SpinSize},  {dlg.PaintMajor, dlg.SpinMajor},
+        {dlg.PaintMinor, dlg.SpinMinor},   {dlg.PaintResolution, dlg.SpinResolution}};
+    for (const auto& [field, spin] : pairs) {
+      const QRect f(field->mapTo(&dlg, QPoint(0, 0)), field->size());
+      const QRect s(spin->mapTo(&dlg, QPoint(0, 0)), spin->size());
+      SCOPED_TRACE(field->metaObject()->className() + std::string(" at width ") + std::to_string(width));
+      EXPECT_GE(s.left(), f.right());
+      EXPECT_LE(s.left() - f.right(), 8);
+      EXPECT_LT(std::abs(s.center().y() - f.center().y()), 6);
+    }
+  }
+}
+
 TEST_F(PreferencesDialogTest, ReadOnlyProgramFolderHidesStoreAndKeepsTheFolders) {
   AppState.FolderSettings = {"/models", "/library", "/macros"};
   {

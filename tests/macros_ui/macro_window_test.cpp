@@ -336,5 +336,30 @@ TEST_F(MacroWindowTest, ExitOffersToSaveTheRecordedMacro) {
   EXPECT_TRUE(std::filesystem::exists(dir / "rec.emf"));
 }
 
+// Cancel in the question on quitting keeps the program, the window and its
+// lines; answered No the next time, the program ends.
+TEST_F(MacroWindowTest, CancelInTheSaveMacroQuestionOnExitKeepsTheProgramRunning) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  MacroWindow->AppendLine("SOLVE");
+  ui.boxes.clear();
+  ui.answers = {platform::mrCancel};
+  main->Exit1Click();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Save macro in file " + (dir / "rec.emf").string() + "?");
+  EXPECT_EQ(ui.boxes[0].kind, 8) << "Yes, No and Cancel";
+  EXPECT_FALSE(Session.ClosingDown);
+  ASSERT_TRUE(MacroWindow);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"SOLVE"});
+  EXPECT_TRUE(Automation.MacroRecording);
+
+  ui.boxes.clear();
+  ui.answers = {platform::mrNo};
+  main->Exit1Click();
+  EXPECT_EQ(ui.boxes.size(), 1u) << "asked once";
+  EXPECT_TRUE(Session.ClosingDown);
+  EXPECT_FALSE(std::filesystem::exists(dir / "rec.emf"));
+}
+
 }  // namespace
 }  // namespace kyv

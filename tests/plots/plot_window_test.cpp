@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
 #include <fstream>
 #include <iterator>
 
@@ -65,6 +68,28 @@ class PlotWindowTest : public ::testing::Test {
   }
   std::unique_ptr<TPlotForm> form;
 };
+
+// A plot whose fixed scales no longer hold any of its points says so in the
+// window's status line; data back inside the scales takes the line away.
+TEST_F(PlotWindowTest, DataOutsideTheFixedScalesIsSaidInTheWindow) {
+  form->resize(640, 480);
+  form->Canvas->grab();
+  QApplication::processEvents();
+  EXPECT_FALSE(form->ScaleHint->isVisible());
+  // The table behind the plot changed: every value now lies far above the scales.
+  for (TPlotCurve& c : form->Working.Plot.Curves)
+    for (Extended& y : c.Y) y += 1000;
+  form->Canvas->grab();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->ScaleHint->isVisible(); }, 1000));
+  EXPECT_EQ(form->ScaleHint->text().toStdString(),
+            "No point of the plotted data lies within the fixed scales of this plot.  Modify Axes sets the scales anew.");
+  // One point back inside the scales of its curve is enough.
+  TPlotCurve& first = form->Working.Plot.Curves[0];
+  first.Y[0] = (first.YMin + first.YMax) / 2;
+  first.X[0] = (first.XMin + first.XMax) / 2;
+  form->Canvas->grab();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ScaleHint->isVisible(); }, 1000));
+}
 
 TEST_F(PlotWindowTest, RenamingToNothingCaptionsByNumber) {
   Answer("", 2);

@@ -15,6 +15,7 @@
 #include "model/variable_lookup.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
+#include "platform/qt/window_hooks.h"
 #include "support/model_fixture.h"
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
@@ -181,6 +182,24 @@ TEST_F(TableWindowTest, DraggingAHeadersRightEdgeWidensTheColumn) {
   EXPECT_EQ(form->ColWidth(2), before + 30);
   EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[1]->Width, before + 30);
   EXPECT_EQ(form->CellRect(3, 0).left(), h2.right() + 2 + 30);
+}
+
+// A command that runs other runs (Solve Table, Min/Max Table) moves the
+// marker's range at once, without the window being entered again.
+TEST_F(TableWindowTest, TheRunRangeMarkerFollowsTheRangeACommandRan) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  const QRect text(0, 25, form->LabelColWidth, 16);
+  const QImage before = Paint(form).copy(text);
+  Tables.ParametricRunRange = {2, 3};
+  ASSERT_TRUE(CalculationHooks.RepaintParametricGrid);
+  CalculationHooks.RepaintParametricGrid();
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{2, 3}));
+  EXPECT_NE(Paint(form).copy(text), before) << "the marker reads 2..3";
+  // The idle refresh keeps it so too, whoever set the range.
+  Tables.ParametricRunRange = {1, 2};
+  form->FollowRunRange();
+  EXPECT_EQ(form->ShownRunRange, (std::array<int32_t, 2>{1, 2}));
 }
 
 TEST_F(TableWindowTest, ShiftShowsTheSelectedRunsAsTheRunRange) {
