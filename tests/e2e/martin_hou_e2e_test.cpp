@@ -304,11 +304,14 @@ TEST_F(MartinHouE2E, LiquidEnthalpyAbovePcRisesThroughTc) {
         const std::string i = std::to_string(n++);
         SCOPED_TRACE(std::to_string(tr) + " Tc, " + std::to_string(pr) + " Pc");
         EXPECT_GT(at("h" + i), previous);
-        if (tr >= 0.99999 && tr <= 1.00001 && previous > -1e300)
+        if (tr >= 0.99999 && tr <= 1.00001 && previous > -1e300) {
           EXPECT_LT(at("h" + i) - previous, 2.0);  // no jump at Tc
+        }
         previous = at("h" + i);
         EXPECT_NEAR(tr, at("Tb" + i), 1e-8);
-        if (tr < 0.9) EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
+        if (tr < 0.9) {
+          EXPECT_NEAR(pr, at("Pb" + i), 1e-8);
+        }
       }
     }
   }
@@ -371,7 +374,9 @@ TEST_F(MartinHouE2E, RangeEdgesAndSaturationBandOfEveryFluid) {
         EXPECT_GT(at("v" + i), 0);
         EXPECT_EQ(at("x" + i), k > 1 ? -100 : 100);
         EXPECT_NEAR(at("t" + i), at("Th" + i), 1e-6 * at("t" + i));
-        if (k > 1) EXPECT_NEAR(at("p" + i), at("Ph" + i), 1e-6 * at("p" + i));
+        if (k > 1) {
+          EXPECT_NEAR(at("p" + i), at("Ph" + i), 1e-6 * at("p" + i));
+        }
       }
     const struct {
       std::string Call;
@@ -516,8 +521,9 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
     const Outcome back = Solve(si + call + "\n");
     ASSERT_EQ(back.status, 0) << back.output;
     const auto found = Values(back.output);
-    if (found.count("t")) EXPECT_NEAR(81.72, static_cast<double>(found.at("t")), 1e-6 * 354.87);
-    if (found.count("p")) EXPECT_NEAR(13344, static_cast<double>(found.at("p")), 1e-6 * 13344);
+    ASSERT_TRUE(found.count("t") && found.count("p")) << back.output;
+    EXPECT_NEAR(81.72, static_cast<double>(found.at("t")), 1e-6 * 354.87);
+    EXPECT_NEAR(13344, static_cast<double>(found.at("p")), 1e-6 * 13344);
   }
 }
 
