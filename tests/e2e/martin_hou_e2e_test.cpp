@@ -521,9 +521,11 @@ TEST_F(MartinHouE2E, JoinedLiquidKeepsDhEqualTdsPlusVdp) {
     const Outcome back = Solve(si + call + "\n");
     ASSERT_EQ(back.status, 0) << back.output;
     const auto found = Values(back.output);
-    ASSERT_TRUE(found.count("t") && found.count("p")) << back.output;
-    EXPECT_NEAR(81.72, static_cast<double>(found.at("t")), 1e-6 * 354.87);
-    EXPECT_NEAR(13344, static_cast<double>(found.at("p")), 1e-6 * 13344);
+    // Each call names the one value it finds.
+    const char* name = call[0] == 't' ? "t" : "p";
+    ASSERT_TRUE(found.count(name)) << back.output;
+    EXPECT_NEAR(*name == 't' ? 81.72 : 13344.0, static_cast<double>(found.at(name)),
+                1e-6 * (*name == 't' ? 354.87 : 13344.0));
   }
 }
 
