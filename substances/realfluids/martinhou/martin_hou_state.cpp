@@ -1635,10 +1635,135 @@ void StateUX(Extended u, Extended x) {
   W.h = u + Jp * r.P * W.v;
 }
 
-void StatePU(Extended p, Extended u) {
+// Above Pc, the liquid between 0.9 Tc and Tc whose energy under p is u:
+// the joint with the fluid of Tc moves the liquid's energy there with the
+// pressure, so the saturated liquid of u is not it. A scan of the band
+// brackets it, or Newton steps from the scan's least residuals find it where
+// the joint jumps; true when stored.
+bool JointLiquidOfPressureEnergy(Extended p, Extended u) {
+  const Extended tc = Tc(), t0 = kJoinFrom * tc;
+  const Extended scale = std::max<Extended>(std::fabs(u), 10);
+  auto residual = [&](Extended t, Extended& r) {
+    TLiquidAt l;
+    if (!LiquidAt(t, p, l)) return !TrialFailed() && false;
+    r = l.u - u;
+    return true;
+  };
+  auto accept = [&](Extended t) {
+    TLiquidAt l;
+    if (!LiquidAt(t, p, l)) return !TrialFailed() && false;
+    if (!(std::fabs(l.u - u) <= 1e-9L * scale)) return false;
+    StoreCompressedLiquid(t, p, l);
+    return true;
+  };
+  constexpr int32_t kSteps = 200;
+  std::vector<std::pair<Extended, Extended>> points;
+  Extended a = t0, ra = 0;
+  bool validA = residual(a, ra);
+  if (validA) points.emplace_back(a, ra);
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    if (Cancelled()) return false;
+    const Extended b = t0 + (tc - t0) * i / kSteps;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended t = 0;
+      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  if (Cancelled()) return false;
+  return NewtonFromLeast(residual, std::move(points), t0, tc, accept);
+}
+
+// The fluid's energy under p at t, as the (T, P) call gives it.
+Extended FluidEnergyAt(Extended t, Extended p) {
+  const Extended v = VolumeMH(t, p);
+  return EnthalpyMH(p, v, t) - Jp * p * v;
+}
+
+// Above Pc: the incompressible liquid below 0.9 Tc, whose energy is the
+// saturated liquid's at any pressure; the joined liquid up to Tc where u is
+// below the fluid's at Tc (the fluid keeps an energy both have, as (P, h)
+// and (P, s) do); else the fluid above Tc.
+void SupercriticalPU(Extended p, Extended u) {
   StateUX(u, 0);
+  if (!Failed() && W.T < kJoinFrom * Tc()) {
+    W.x = -100;
+    W.P = p;
+    W.h = u + Jp * p * W.v;
+    return;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  W.P = p;
+  W.u = u;
+  const Extended uTc = FluidEnergyAt(Tc(), p);
   if (Failed()) return;
-  if (W.P < p) {
+  if (u < uTc && (JointLiquidOfPressureEnergy(p, u) || Cancelled())) return;
+  Err.CalcErrorCode = 0;
+  W.P = p;
+  W.u = u;
+  W.x = 100;
+  auto residual = [p, u](Extended tt) { return FluidEnergyAt(tt, p) - u; };
+  Extended t = Tc() + 10;
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  FluidRootAboveTc(p, t, residual);
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (!(t > Tc())) t = Tc() + 10;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u, std::max<Extended>(std::fabs(u), 10), t))
+    return;
+  W.T = t;
+  W.v = VolumeMH(t, p);
+  W.h = u + Jp * p * W.v;
+  W.s = EntropyMH(t, W.v);
+}
+
+// A fluid of two curves is wet under p from its bubble temperature t1 to
+// its dew temperature t2, its quality the share of the way from the bubble
+// pressure to the dew pressure at T that p lies; the energy of that mixture
+// rises with T, and the one of u is bracketed there. True when stored.
+bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) {
+  if (!(t2 > t1)) return false;
+  Extended x = 0;
+  auto residual = [&](Extended t, Extended& r) {
+    const Extended p1 = VaporPressureMH(t), p2 = DewPressureMH(t);
+    if (TrialFailed() || !(p2 != p1)) return false;
+    x = std::clamp<Extended>((p - p1) / (p2 - p1), 0, 1);
+    const Extended vf = Vf(t), vg = VolumeMH(t, p);
+    const Extended hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+    r = h - Jp * p * (vf + x * (vg - vf)) - u;
+    return !TrialFailed() && std::isfinite(r);
+  };
+  Extended r1 = 0, r2 = 0;
+  if (!residual(t1, r1) || !residual(t2, r2) || (r1 < 0) == (r2 < 0)) return false;
+  Extended t = 0, r = 0;
+  if (!BisectSignChange(residual, t1, t2, r1, t) || !residual(t, r) ||
+      !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(u), 10)))
+    return false;
+  SaturatedMixture(t, p, x);
+  if (Failed()) return false;
+  W.u = u;
+  W.h = u + Jp * p * W.v;
+  return true;
+}
+
+void StatePU(Extended p, Extended u) {
+  if (p > Pc()) return SupercriticalPU(p, u);
+  // An energy beyond every saturated liquid's leaves that search without a
+  // state: the vapour's is then looked for.
+  StateUX(u, 0);
+  if (Cancelled()) return;
+  const bool liquidFound = !Failed();
+  Err.CalcErrorCode = 0;
+  if (liquidFound && W.P < p) {
     W.x = -100;
     W.P = p;
     W.h = u + Jp * p * W.v;
@@ -1647,17 +1772,18 @@ void StatePU(Extended p, Extended u) {
   W.P = p;
   W.u = u;
   Extended t;
+  Extended t1 = 0, t2 = 0;
   if (p >= Pc()) {
     t = Tc();
   } else {
-    Extended t1, t2;
     SaturationTemperaturesMH(p, Glide(), t1, t2);
     if (Failed()) return;
     t = t2;
-    // Between the liquid and the vapour of a one-curve fluid the residual
+    // Between the liquid and the vapour of a fluid without glide the residual
     // below jumps at the saturation temperature and has no root: the state
-    // is the mixture of the two at that temperature.
-    if (!MartinHouHasTwoCurves()) {
+    // is the mixture of the two at that temperature (the (T, x) call's, also
+    // for a fluid whose set has a dew curve but no glide).
+    if (!Glide()) {
       const Extended vf = Vf(t1);
       const Extended vg = VolumeMH(t1, p);
       const Extended hfg = LatentHeatMH(t1, vg, vf, p);
@@ -1671,7 +1797,11 @@ void StatePU(Extended p, Extended u) {
         W.h = u + Jp * p * W.v;
         return;
       }
+    } else if (Glide() && GlideWetOfPressureEnergy(p, u, t1, t2)) {
+      return;
     }
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
   }
   t += 1;
   W.x = 100;
@@ -1698,10 +1828,27 @@ void StatePU(Extended p, Extended u) {
         return u - (hT - Jp * p * vT);
       },
       1e-5L);
+  // The search stops on its step: a vapour it found is brought to the (T, P)
+  // call's own energy to the last digits, and where it found none the
+  // vapour's temperatures are scanned.
+  if (Cancelled()) return;
+  const bool vapour = W.x == 100 && (Failed() || t >= t2);
+  if (vapour && t2 > 0) {
+    Err.CalcErrorCode = 0;
+    if (!(t >= t2)) t = t2 + 1;
+    if (!FluidTemperatureMeets(
+            p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u,
+            std::max<Extended>(std::fabs(u), 10), t))
+      return;
+    if (t < t2 * (1 - 1e-12L)) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+  }
   if (Failed()) return;
   W.T = t;
-  W.h = u + Jp * p * W.v;
   W.v = VolumeMH(t, p);
+  W.h = u + Jp * p * W.v;
   W.s = EntropyMH(t, W.v);
 }
 
