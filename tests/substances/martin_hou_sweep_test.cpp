@@ -194,7 +194,7 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
   const std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids));
   EXPECT_EQ(SweepInversePairs({{kMhP, kMhH}, {kMhP, kMhS}, {kMhH, kMhS}, {kMhT, kMhS},
                                {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV},
-                               {kMhU, kMhV}, {kMhS, kMhV}, {kMhP, kMhU}},
+                               {kMhU, kMhV}, {kMhS, kMhV}, {kMhP, kMhU}, {kMhU, kMhS}},
                               fluids, states),
             0);
 }
@@ -287,6 +287,14 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
       {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
+      // (u, s): a wet state the secant left 6E-3 K away, and one it lost
+      // (137); the liquid joining the fluid (answered 2.2 K off), here at
+      // the pressure just above Pc that has its u and s too; the fluid
+      // (210)
+      {16, kMhU, 37.6689501579L, kMhS, 0.154743182769L, -10.3737680208L, 216.079751749L},
+      {16, kMhU, 76.8385951072L, kMhS, 0.525754082977L, -97.8922755687L, 1.42893899249L},
+      {16, kMhU, 145.895078833L, kMhS, 0.482668937394L, 98.9354678967L, 4144.68316257L},
+      {16, kMhU, 439.335377525L, kMhS, 1.24712949743L, 410.855836439L, 1440.24234418L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
