@@ -163,6 +163,11 @@ int SweepInversePairs(const std::vector<std::array<int32_t, 2>>& pairs,
         }
         // The incompressible liquid's entropy and volume do not tell its pressure.
         if (code == 142 && a == kMhT && s[kMhX] == -100 && (b == kMhS || b == kMhV)) good = true;
+        // Nor does its energy, but where the liquid joins the fluid of Tc
+        // above Pc, whose energy moves with the pressure.
+        if (code == 142 && a == kMhT && b == kMhU && s[kMhX] == -100 &&
+            !(s[kMhP] > pc && t + 273.15L > 0.9L * tc))
+          good = true;
         if (!good) {
           ++bad;
           ++badFluid;
@@ -189,7 +194,7 @@ TEST_F(MartinHouSweep, EveryInversePairGivesBackItsState) {
   const std::vector<TSweepFluid> fluids(std::begin(kSweepFluids), std::end(kSweepFluids));
   EXPECT_EQ(SweepInversePairs({{kMhP, kMhH}, {kMhP, kMhS}, {kMhH, kMhS}, {kMhT, kMhS},
                                {kMhT, kMhH}, {kMhP, kMhV}, {kMhT, kMhV}, {kMhH, kMhV},
-                               {kMhU, kMhV}, {kMhS, kMhV}},
+                               {kMhU, kMhV}, {kMhS, kMhV}, {kMhP, kMhU}, {kMhU, kMhS}},
                               fluids, states),
             0);
 }
@@ -272,6 +277,24 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // the liquid joining the fluid at 95.9 C, whose u and v a wet state
       // at 94.1 C shares
       {32, kMhU, 403.712639357L, kMhV, 0.00355880883761L, 94.1427208726L, 4062.18295293L},
+      // (P, u): the liquid joining the fluid above Pc came back as the
+      // saturated liquid of u (153.15 C), and the fluid above Tc as a liquid
+      // above Tc; the vapour of an energy no saturated liquid has went
+      // unanswered, as did the wet state of a set with a dew curve but no
+      // glide
+      {15, kMhP, 12873.2794413L, kMhU, 175.392231849L, 153.8316211L, 12873.2794413L},
+      {21, kMhP, 12586.3816923L, kMhU, 248.821351186L, 160.6969772L, 12586.3816923L},
+      {3, kMhP, 34612.397861L, kMhU, 2083.4631576L, 452.7309503L, 34612.397861L},
+      {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
+      {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
+      // (u, s): a wet state the secant left 6E-3 K away, and one it lost
+      // (137); the liquid joining the fluid (answered 2.2 K off), here at
+      // the pressure just above Pc that has its u and s too; the fluid
+      // (210)
+      {16, kMhU, 37.6689501579L, kMhS, 0.154743182769L, -10.3737680208L, 216.079751749L},
+      {16, kMhU, 76.8385951072L, kMhS, 0.525754082977L, -97.8922755687L, 1.42893899249L},
+      {16, kMhU, 145.895078833L, kMhS, 0.482668937394L, 98.9354678967L, 4144.68316257L},
+      {16, kMhU, 439.335377525L, kMhS, 1.24712949743L, 410.855836439L, 1440.24234418L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)
@@ -357,6 +380,25 @@ TEST_F(MartinHouSweep, LiquidCvAbovePcJoinsTheFluid) {
         previousT = t;
       }
     }
+  }
+}
+
+// A fluid with glide is wet under P from its bubble to its dew temperature:
+// (P, u) gives back the (T, x) state whose energy it is (137 once, the
+// search taking the liquid's energy for the mixture's).
+TEST_F(MartinHouTest, PressureAndEnergyOfAWetStateWithGlide) {
+  Current(21);
+  ASSERT_TRUE(MartinHouHasTwoCurves());
+  for (const Extended x : {0.1L, 0.5L, 0.9L}) {
+    SCOPED_TRACE(::testing::Message() << "x " << static_cast<double>(x));
+    const TLastState state = Solve(kMhT, -20, kMhX, x, kMhU, true);
+    ASSERT_LE(Err.CalcErrorCode, 0);
+    const Extended p = state[1], u = state[3];
+    SubstanceContext.MartinHouLastFluid = 0;
+    const TLastState back = Solve(kMhP, p, kMhU, u, kMhT, true);
+    ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+    EXPECT_NEAR(-20.0, static_cast<double>(back[0]), 1e-8);
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(back[6]), 1e-8);
   }
 }
 

@@ -513,6 +513,14 @@ bool ForwardGivesLiquid(Extended t, Extended p) {
   return p > Pc() || IsCompressedLiquid(t, p);
 }
 
+// The (T, P) call's own test for the liquid: just below Tc the vapour
+// pressure may pass Pc, and the fluid is given below it.
+bool TPCallGivesLiquid(Extended t, Extended p) {
+  if (!(t < Tc())) return t <= Tc();
+  const Extended ps = VaporPressureMH(t);
+  return !Failed() && p > ps;
+}
+
 void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l) {
   W.T = t;
   W.P = p;
@@ -1635,10 +1643,135 @@ void StateUX(Extended u, Extended x) {
   W.h = u + Jp * r.P * W.v;
 }
 
-void StatePU(Extended p, Extended u) {
+// Above Pc, the liquid between 0.9 Tc and Tc whose energy under p is u:
+// the joint with the fluid of Tc moves the liquid's energy there with the
+// pressure, so the saturated liquid of u is not it. A scan of the band
+// brackets it, or Newton steps from the scan's least residuals find it where
+// the joint jumps; true when stored.
+bool JointLiquidOfPressureEnergy(Extended p, Extended u) {
+  const Extended tc = Tc(), t0 = kJoinFrom * tc;
+  const Extended scale = std::max<Extended>(std::fabs(u), 10);
+  auto residual = [&](Extended t, Extended& r) {
+    TLiquidAt l;
+    if (!LiquidAt(t, p, l)) return !TrialFailed() && false;
+    r = l.u - u;
+    return true;
+  };
+  auto accept = [&](Extended t) {
+    TLiquidAt l;
+    if (!LiquidAt(t, p, l)) return !TrialFailed() && false;
+    if (!(std::fabs(l.u - u) <= 1e-9L * scale) || !TPCallGivesLiquid(t, p)) return !TrialFailed() && false;
+    StoreCompressedLiquid(t, p, l);
+    return true;
+  };
+  constexpr int32_t kSteps = 200;
+  std::vector<std::pair<Extended, Extended>> points;
+  Extended a = t0, ra = 0;
+  bool validA = residual(a, ra);
+  if (validA) points.emplace_back(a, ra);
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    if (Cancelled()) return false;
+    const Extended b = t0 + (tc - t0) * i / kSteps;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended t = 0;
+      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  if (Cancelled()) return false;
+  return NewtonFromLeast(residual, std::move(points), t0, tc, accept);
+}
+
+// The fluid's energy under p at t, as the (T, P) call gives it.
+Extended FluidEnergyAt(Extended t, Extended p) {
+  const Extended v = VolumeMH(t, p);
+  return EnthalpyMH(p, v, t) - Jp * p * v;
+}
+
+// Above Pc: the incompressible liquid below 0.9 Tc, whose energy is the
+// saturated liquid's at any pressure; the joined liquid up to Tc where u is
+// below the fluid's at Tc (the fluid keeps an energy both have, as (P, h)
+// and (P, s) do); else the fluid above Tc.
+void SupercriticalPU(Extended p, Extended u) {
   StateUX(u, 0);
+  if (!Failed() && W.T < kJoinFrom * Tc()) {
+    W.x = -100;
+    W.P = p;
+    W.h = u + Jp * p * W.v;
+    return;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  W.P = p;
+  W.u = u;
+  const Extended uTc = FluidEnergyAt(Tc(), p);
   if (Failed()) return;
-  if (W.P < p) {
+  if (u < uTc && (JointLiquidOfPressureEnergy(p, u) || Cancelled())) return;
+  Err.CalcErrorCode = 0;
+  W.P = p;
+  W.u = u;
+  W.x = 100;
+  auto residual = [p, u](Extended tt) { return FluidEnergyAt(tt, p) - u; };
+  Extended t = Tc() + 10;
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  FluidRootAboveTc(p, t, residual);
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (!(t > Tc())) t = Tc() + 10;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u, std::max<Extended>(std::fabs(u), 10), t))
+    return;
+  W.T = t;
+  W.v = VolumeMH(t, p);
+  W.h = u + Jp * p * W.v;
+  W.s = EntropyMH(t, W.v);
+}
+
+// A fluid of two curves is wet under p from its bubble temperature t1 to
+// its dew temperature t2, its quality the share of the way from the bubble
+// pressure to the dew pressure at T that p lies; the energy of that mixture
+// rises with T, and the one of u is bracketed there. True when stored.
+bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2) {
+  if (!(t2 > t1)) return false;
+  Extended x = 0;
+  auto residual = [&](Extended t, Extended& r) {
+    const Extended p1 = VaporPressureMH(t), p2 = DewPressureMH(t);
+    if (TrialFailed() || !(p2 != p1)) return false;
+    x = std::clamp<Extended>((p - p1) / (p2 - p1), 0, 1);
+    const Extended vf = Vf(t), vg = VolumeMH(t, p);
+    const Extended hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+    r = h - Jp * p * (vf + x * (vg - vf)) - u;
+    return !TrialFailed() && std::isfinite(r);
+  };
+  Extended r1 = 0, r2 = 0;
+  if (!residual(t1, r1) || !residual(t2, r2) || (r1 < 0) == (r2 < 0)) return false;
+  Extended t = 0, r = 0;
+  if (!BisectSignChange(residual, t1, t2, r1, t) || !residual(t, r) ||
+      !(std::fabs(r) <= 1e-9L * std::max<Extended>(std::fabs(u), 10)))
+    return false;
+  SaturatedMixture(t, p, x);
+  if (Failed()) return false;
+  W.u = u;
+  W.h = u + Jp * p * W.v;
+  return true;
+}
+
+void StatePU(Extended p, Extended u) {
+  if (p > Pc()) return SupercriticalPU(p, u);
+  // An energy beyond every saturated liquid's leaves that search without a
+  // state: the vapour's is then looked for.
+  StateUX(u, 0);
+  if (Cancelled()) return;
+  const bool liquidFound = !Failed();
+  Err.CalcErrorCode = 0;
+  if (liquidFound && W.P < p) {
     W.x = -100;
     W.P = p;
     W.h = u + Jp * p * W.v;
@@ -1647,17 +1780,18 @@ void StatePU(Extended p, Extended u) {
   W.P = p;
   W.u = u;
   Extended t;
+  Extended t1 = 0, t2 = 0;
   if (p >= Pc()) {
     t = Tc();
   } else {
-    Extended t1, t2;
     SaturationTemperaturesMH(p, Glide(), t1, t2);
     if (Failed()) return;
     t = t2;
-    // Between the liquid and the vapour of a one-curve fluid the residual
+    // Between the liquid and the vapour of a fluid without glide the residual
     // below jumps at the saturation temperature and has no root: the state
-    // is the mixture of the two at that temperature.
-    if (!MartinHouHasTwoCurves()) {
+    // is the mixture of the two at that temperature (the (T, x) call's, also
+    // for a fluid whose set has a dew curve but no glide).
+    if (!Glide()) {
       const Extended vf = Vf(t1);
       const Extended vg = VolumeMH(t1, p);
       const Extended hfg = LatentHeatMH(t1, vg, vf, p);
@@ -1671,7 +1805,11 @@ void StatePU(Extended p, Extended u) {
         W.h = u + Jp * p * W.v;
         return;
       }
+    } else if (Glide() && GlideWetOfPressureEnergy(p, u, t1, t2)) {
+      return;
     }
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
   }
   t += 1;
   W.x = 100;
@@ -1698,10 +1836,27 @@ void StatePU(Extended p, Extended u) {
         return u - (hT - Jp * p * vT);
       },
       1e-5L);
+  // The search stops on its step: a vapour it found is brought to the (T, P)
+  // call's own energy to the last digits, and where it found none the
+  // vapour's temperatures are scanned.
+  if (Cancelled()) return;
+  const bool vapour = W.x == 100 && (Failed() || t >= t2);
+  if (vapour && t2 > 0) {
+    Err.CalcErrorCode = 0;
+    if (!(t >= t2)) t = t2 + 1;
+    if (!FluidTemperatureMeets(
+            p, [p](Extended tt) { return FluidEnergyAt(tt, p); }, u,
+            std::max<Extended>(std::fabs(u), 10), t))
+      return;
+    if (t < t2 * (1 - 1e-12L)) {
+      Err.CalcErrorCode = kErrNotConverged;
+      return;
+    }
+  }
   if (Failed()) return;
   W.T = t;
-  W.h = u + Jp * p * W.v;
   W.v = VolumeMH(t, p);
+  W.h = u + Jp * p * W.v;
   W.s = EntropyMH(t, W.v);
 }
 
@@ -1716,134 +1871,6 @@ bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended
   d1 = (r1 * a22 - a12 * r2) / det;
   d2 = (a11 * r2 - r1 * a21) / det;
   return true;
-}
-
-void StateHSUS(Extended energy, Extended s, bool hGiven) {
-  StateSX(s, 0);
-  if (hGiven && !Failed()) {
-    const Extended pe = (energy - W.u) / (Jp * W.v);
-    if (W.P < pe) {
-      // The saturated liquid of entropy s compressed to the given h: the
-      // compressed liquid that every other pair names this state.
-      W.P = pe;
-      W.h = energy;
-      W.x = -100;
-      return;
-    }
-  }
-  Err.CalcErrorCode = 0;
-  if (!hGiven) W.u = energy;
-  W.s = s;
-  Extended vg = 0, vf = 0, hfg = 0, sg = 0;
-  auto residual = [&](Extended t) {
-    const Extended p = VaporPressureMH(t);
-    if (Failed()) return Extended{1};
-    vg = VolumeMH(t, p);
-    vf = Vf(t);
-    sg = EntropyMH(t, vg);
-    hfg = LatentHeatMH(t, vg, vf, p);
-    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
-    const Extended vs = xs > 1 ? vg : (1 - xs) * vf + xs * vg;
-    const Extended target = hGiven ? energy : energy + Jp * p * vs;
-    const Extended hf = EnthalpyMH(p, vg, t) - hfg;
-    const Extended xh = (target - hf) / hfg;
-    W.P = p;
-    W.x = (xh + xs) / 2;
-    W.v = (1 - W.x) * vf + W.x * vg;
-    return xh - xs;
-  };
-  const Extended tc = Tc();
-  Extended t0 = 0.95L * tc, best = std::fabs(residual(t0));
-  for (Extended t = 0.9L * tc;; t -= 0.05L * tc) {
-    const Extended r = std::fabs(residual(t));
-    if (W.x >= 0 && r < best) {
-      best = r;
-      t0 = t;
-    }
-    if (t < 0.1L * tc) break;
-  }
-  Err.CalcErrorCode = 0;
-  Extended r0 = residual(t0);
-  Extended t1 = 1.05L * t0;
-  Extended r1 = residual(t1);
-  if (W.x < 0) {
-    t1 = 0.96L * t0;
-    r1 = residual(t1);
-  }
-  int32_t iteration = 0;
-  while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
-    ++iteration;
-    const Extended t = t1 - 0.8L * r1 * (t1 - t0) / (r1 - r0);
-    t0 = t1;
-    r0 = r1;
-    t1 = t;
-    r1 = residual(t);
-  }
-  if (iteration <= 50 && W.x >= 0 && W.x <= 1 && !Failed()) {
-    W.T = t1;
-    if (hGiven) {
-      W.h = energy;
-      W.u = energy - Jp * W.P * W.v;
-    } else {
-      W.u = energy;
-      W.h = energy + Jp * W.P * W.v;
-    }
-    return;
-  }
-  W.T = t1;
-  if (W.x < 1) return;
-  Err.CalcErrorCode = 0;
-  if (hGiven) W.h = energy; else W.u = energy;
-  Extended t = W.T, p = W.P;
-  auto residuals = [&](Extended tt, Extended pp, Extended& rs, Extended& rh) {
-    const Extended v = VolumeMH(tt, pp);
-    rs = EntropyMH(tt, v) - s;
-    const Extended target = hGiven ? energy : energy + Jp * pp * v;
-    rh = EnthalpyMH(pp, v, tt) - target;
-  };
-  Extended rs, rh;
-  residuals(t, p, rs, rh);
-  if (Failed()) return;
-  for (int32_t count = 1;; ++count) {
-    if (count > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
-      return;
-    }
-    CheckUserBreak();
-    const Extended dt = std::max(0.05L, 0.005L * t), dp = std::max(0.05L, 0.005L * p);
-    Extended rsT, rhT, rsP, rhP;
-    residuals(t + dt, p, rsT, rhT);
-    residuals(t, p + dp, rsP, rhP);
-    Extended stepT = 0, stepP = 0;
-    if (!CramerStep((rsT - rs) / dt, (rsP - rs) / dp, (rhT - rh) / dt, (rhP - rh) / dp, rs, rh,
-                    stepT, stepP)) {
-      Err.CalcErrorCode = kErrNotConverged;
-      return;
-    }
-    stepT = std::clamp(stepT, -50.0L, 50.0L);
-    stepP = std::clamp(stepP, -10.0L, 10.0L);
-    const Extended before = rs * rs + rh * rh;
-    Extended tn = t - stepT, pn = std::max(0.01L, p - stepP);
-    Extended rsn, rhn;
-    residuals(tn, pn, rsn, rhn);
-    if (!(rsn * rsn + rhn * rhn < before)) {
-      tn = t - stepT / 2;
-      pn = std::max(0.01L, p - stepP / 2);
-      residuals(tn, pn, rsn, rhn);
-    }
-    const Extended changeT = std::fabs(tn - t), changeP = std::fabs(pn - p);
-    t = tn;
-    p = pn;
-    rs = rsn;
-    rh = rhn;
-    if ((changeT < 1e-5L && changeP < 1e-5L) || Err.CancelRequested || Failed()) break;
-  }
-  if (Failed()) return;
-  W.T = t;
-  W.P = p;
-  W.v = VolumeMH(t, p);
-  W.x = 100;
-  if (hGiven) W.u = energy - Jp * p * W.v; else W.h = energy + Jp * p * W.v;
 }
 
 // ---- (h, s) ----------------------------------------------------------------
@@ -2212,8 +2239,8 @@ bool FluidOfEnthalpyVolume(Extended h, Extended v) { return FluidOfVolumeAnd(kMh
 bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = false);
 bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
 
-// With `uGiven` (and a volume) h is the energy u, whose enthalpy at t is
-// u + J' P v.
+// With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
+// the given one, or the mixture's of the quality from s).
 bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
   Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
   auto residual = [&](Extended t) {
@@ -2224,7 +2251,8 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
     sg = EntropyMH(t, vg);
     hfg = LatentHeatMH(t, vg, vf, p);
     const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
-    const Extended target = uGiven ? h + Jp * p * second : h;
+    const Extended vx = volume ? second : (1 - x2) * vf + x2 * vg;
+    const Extended target = uGiven ? h + Jp * p * vx : h;
     const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
     x = (xh + x2) / 2;
     return xh - x2;
@@ -2536,6 +2564,133 @@ void StateHV(Extended h, Extended v) {
   Err.CalcErrorCode = kErrNotConverged;
 }
 
+// The fluid state of energy u and entropy s: along an isentrope of the
+// fluid u rises with T; the state counts only when the (T, P) call finds it
+// again.
+bool FluidOfEnergyEntropy(Extended u, Extended s) {
+  auto evaluate = [u, s](Extended t, Extended& g) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    const Extended p = MartinHouPressure(t, v);
+    g = EnthalpyMH(p, v, t) - Jp * p * v - u;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [u, s](Extended t) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [u, s](Extended tt, Extended pp, Extended& ru, Extended& rs) {
+      const Extended vv = VolumeMH(tt, pp);
+      ru = EnthalpyMH(pp, vv, tt) - Jp * pp * vv - u;
+      rs = EntropyMH(tt, vv) - s;
+    };
+    if (!PolishFluid(residuals, std::max<Extended>(std::fabs(u), 10), std::max<Extended>(std::fabs(s), 0.1L),
+                     t, p) ||
+        ForwardGivesLiquid(t, p))
+      return false;
+    v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.u = u;
+    W.s = s;
+    W.h = u + Jp * p * v;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The liquid between 0.9 Tc and Tc above Pc of energy u and entropy s. The
+// joint moves the liquid's energy by its shift and its entropy by the shift
+// over T, so u - T s is the saturated liquid's at any pressure: it tells the
+// temperature, and the entropy then the pressure. True when stored.
+bool JointLiquidOfEnergyEntropy(Extended u, Extended s) {
+  // Just short of Tc, where the (T, P) call still gives the liquid.
+  const Extended tc = Tc() * (1 - 1e-9L), t0 = kJoinFrom * Tc();
+  auto residual = [&](Extended t, Extended& r) {
+    TLiquidAt l;
+    if (!RawLiquidAt(t, 0, l)) return !TrialFailed() && false;
+    r = (l.u - t * l.s) - (u - t * s);
+    return std::isfinite(r);
+  };
+  auto accept = [&](Extended t) {
+    if (!JointLiquidAt(t, true, s)) return !TrialFailed() && false;
+    if (std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) &&
+        TPCallGivesLiquid(W.T, W.P)) {
+      W.u = u;
+      W.s = s;
+      return true;
+    }
+    return false;
+  };
+  constexpr int32_t kSteps = 200;
+  Extended a = t0, ra = 0;
+  bool validA = residual(a, ra);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended b = t0 + (tc - t0) * i / kSteps;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended t = 0;
+      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  return false;
+}
+
+// (u, s): a wet state (the incompressible liquid's energy and entropy are
+// the saturated liquid's of its temperature, so its own is the wet state of
+// quality 0), the liquid joining the fluid of Tc, or the fluid; each to the
+// (T, P) or (T, x) call's own values.
+void StateUS(Extended u, Extended s) {
+  W.u = u;
+  W.s = s;
+  TWork outside;
+  bool beyond = false;
+  auto inRange = [&]() {
+    if (WithinRange(W.T, W.P)) return true;
+    if (!beyond) outside = W;
+    beyond = true;
+    return false;
+  };
+  if (WetOfEnthalpyAnd(u, s, false, true) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  // The liquid whose inputs, rounded, leave the qualities from u and from s
+  // apart: the saturated liquid of s, where its energy is u. Its pressure is
+  // untold, as for (T, s) and (T, u).
+  StateSX(s, 0);
+  if (!Failed()) {
+    Extended t = W.T;
+    PolishSaturatedLiquidEntropy(t, s);
+    if (!Failed()) StateTX(t, 0);
+    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) && inRange()) {
+      W.u = u;
+      W.s = s;
+      PressureUntold = true;
+      return;
+    }
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (JointLiquidOfEnergyEntropy(u, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnergyEntropy(u, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (beyond) {
+    W = outside;
+    return;
+  }
+  Err.CalcErrorCode = kErrNotConverged;
+}
+
 // The liquid of volume v where it joins the fluid of Tc above Pc, whose
 // entropy or energy there moves with the pressure; true when stored.
 bool JointLiquidOfVolume(bool entropy, Extended target, Extended v) {
@@ -2808,7 +2963,7 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 35: return StateHS(a, b);
     case 36: return StateHV(a, b);
     case 37: return StateHX(a, b);
-    case 45: return StateHSUS(a, b, false);
+    case 45: return StateUS(a, b);
     case 46: return StateHVUV(a, b, false);
     case 47: return StateUX(a, b);
     case 56: return StateSV(a, b);
