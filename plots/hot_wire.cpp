@@ -145,11 +145,14 @@ bool UpdateHotWireCurves(TMPR& plot) {
     for (int32_t r = std::max<int32_t>(c.FirstRow, 1); r <= c.LastRow; ++r)
       if (HotWireValue(*s.X, s.Page, r) != EmptyValue && HotWireValue(*s.Y, s.Page, r) != EmptyValue)
         rows.push_back(r);
+    // Contour and band curves hold an interpolation grid, not row pairs: the
+    // table is never read into them, whatever their update flag says.
+    const bool update = c.AutoUpdate && c.Kind < 4;
     // An updated curve shows exactly the filled rows: a row emptied since the
     // last pass drops its point instead of leaving the old last points behind,
     // and a row filled since gains one. With no filled row at all the curve
     // keeps what it showed, as a curve without points could not be re-read.
-    if (c.AutoUpdate && !rows.empty() && static_cast<int32_t>(rows.size()) != c.PointCount()) {
+    if (update && !rows.empty() && static_cast<int32_t>(rows.size()) != c.PointCount()) {
       const std::size_t n = rows.size();
       c.X.resize(n), c.Y.resize(n);
       if (!c.XErrors.empty()) c.XErrors.resize(n, 0);
@@ -161,7 +164,7 @@ bool UpdateHotWireCurves(TMPR& plot) {
     for (int32_t k = 0; k < points; ++k) {
       const int32_t r = rows[k];
       const Extended xv = HotWireValue(*s.X, s.Page, r), yv = HotWireValue(*s.Y, s.Page, r);
-      if (c.AutoUpdate) {
+      if (update) {
         if (c.X[k] != xv || c.Y[k] != yv) changed = true;
         c.X[k] = xv, c.Y[k] = yv;
         if (c.TableKind == tkParametric) {

@@ -365,6 +365,14 @@ TEST_F(HotWireTest, UpdatedCurveShowsExactlyTheFilledRows) {
   SetCell(2, 1, 7);
   CheckHotWire(plot);
   EXPECT_EQ(plot.Curves[0].Y[0], 1);
+  // Nor is a contour curve's grid, though its update flag is on.
+  plot.Curves[0].AutoUpdate = 1;
+  plot.Curves[0].Kind = 4;
+  const std::vector<Extended> grid = plot.Curves[0].X;
+  SetCell(2, 2, 8);
+  CheckHotWire(plot);
+  EXPECT_EQ(plot.Curves[0].X, grid);
+  EXPECT_EQ(plot.Curves[0].Y[0], 1);
 }
 
 }  // namespace
