@@ -140,13 +140,31 @@ bool UpdateHotWireCurves(TMPR& plot) {
       return true;
     }
     if (s.Rows < c.LastRow) continue;
-    const int32_t points = c.PointCount();
+    // The rows of the curve whose two cells hold values, in row order.
+    std::vector<int32_t> rows;
+    for (int32_t r = std::max<int32_t>(c.FirstRow, 1); r <= c.LastRow; ++r)
+      if (HotWireValue(*s.X, s.Page, r) != EmptyValue && HotWireValue(*s.Y, s.Page, r) != EmptyValue)
+        rows.push_back(r);
+    // Contour and band curves hold an interpolation grid, not row pairs: the
+    // table is never read into them, whatever their update flag says.
+    const bool update = c.AutoUpdate && c.Kind < 4;
+    // An updated curve shows exactly the filled rows: a row emptied since the
+    // last pass drops its point instead of leaving the old last points behind,
+    // and a row filled since gains one. With no filled row at all the curve
+    // keeps what it showed, as a curve without points could not be re-read.
+    if (update && !rows.empty() && static_cast<int32_t>(rows.size()) != c.PointCount()) {
+      const std::size_t n = rows.size();
+      c.X.resize(n), c.Y.resize(n);
+      if (!c.XErrors.empty()) c.XErrors.resize(n, 0);
+      if (!c.YErrors.empty()) c.YErrors.resize(n, 0);
+      changed = true;
+    }
+    const int32_t points = std::min(c.PointCount(), static_cast<int32_t>(rows.size()));
     TAxisAccumulator& yAxis = axes[c.YAxis == 2 ? 3 : 2];
-    int32_t k = 0;
-    for (int32_t r = c.FirstRow; r <= c.LastRow && k < points; ++r) {
+    for (int32_t k = 0; k < points; ++k) {
+      const int32_t r = rows[k];
       const Extended xv = HotWireValue(*s.X, s.Page, r), yv = HotWireValue(*s.Y, s.Page, r);
-      if (xv == EmptyValue || yv == EmptyValue) continue;
-      if (c.AutoUpdate) {
+      if (update) {
         if (c.X[k] != xv || c.Y[k] != yv) changed = true;
         c.X[k] = xv, c.Y[k] = yv;
         if (c.TableKind == tkParametric) {
@@ -162,7 +180,6 @@ bool UpdateHotWireCurves(TMPR& plot) {
       }
       axes[1].Widen(c.X[k]);
       yAxis.Widen(c.Y[k]);
-      ++k;
     }
   }
 

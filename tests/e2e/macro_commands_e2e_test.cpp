@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <map>
 #include <sstream>
@@ -161,6 +163,33 @@ TEST(MacroCommandsE2E, WordPicturesKeepThePlotsSizeAndNewPlotDrawsInTheTemplates
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) blue += image.pixel(x, y) == qRgb(0, 0, 255);
   EXPECT_GT(blue, 100);
+}
+
+// The model's plot of y = x^2 over runs 1 to 5 follows its table
+// automatically. New x values clear the runs, and only runs 2 to 4 are solved
+// again: the copied plot draws the points of runs 1 to 4 (x up to 2.5 of an
+// axis to 5) and no line on to the old point (5, 25) in the frame's corner.
+TEST(MacroCommandsE2E, AutomaticallyUpdatedCurveDrawsOnlyTheTablesCurrentCells) {
+  MacroProgramFolder folder;
+  std::filesystem::copy_file(std::string(KYV_TEST_FIXTURES) + "/auto_update_plot.kyv", folder.Path("m.kyv"));
+  folder.Write("run.emf",
+               "OPEN m.kyv\nALTERVALUES 'Table 1' x Rows=1..5 First=1 Inc=0.5\n"
+               "SolveTable 'Table 1' Rows=2..4\nCOPY PlotWindow 1\nWORD.FILENEW\n"
+               "WORD.PASTESPECIAL(BITMAP)\nWORD.FILESAVEAS(Report.odt)\nWORD.QUIT\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const std::string png = CommandOutput("unzip -p '" + folder.Path("Report.odt") + "' Pictures/Picture1");
+  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()))
+                           .convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(0, 0, 255)) left = std::min(left, x), right = std::max(right, x);
+  ASSERT_GE(right, left) << "no curve drawn";
+  // x from 1 to 2.5 spans under half of the frame; a line on to x = 5 spans
+  // all of it, some three quarters of the picture.
+  EXPECT_LT(right - left, image.width() / 2) << left << ".." << right << " of " << image.width();
 }
 
 TEST(MacroCommandsE2E, NewPlotOfMoreRowsThanACurveHoldsStopsTheMacro) {

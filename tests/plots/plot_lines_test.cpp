@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -290,19 +292,22 @@ TEST_F(HotWireTest, RowsBeyondTheCurveAndAllRows) {
   overlay.OverlayMode = true;
   ASSERT_TRUE(NewPlotLine(all, u, overlay));
 
-  // An empty cell shifts later points forward; the last keep their values.
+  // An emptied cell drops its point: no old point is left at the end.
   SetCell(2, 3, EmptyValue);
   ASSERT_TRUE(CheckHotWire(plot));
-  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{1, 4, 16, 25, 25}));
+  EXPECT_EQ(plot.Curves[0].Y, (std::vector<Extended>{1, 4, 16, 25}));
+  EXPECT_EQ(plot.Curves[0].X, (std::vector<Extended>{10, 20, 40, 50}));
 
   // An empty cell does not make the all-rows curve rebuild on every pass:
   // the other curve is refreshed too.
   SetCell(3, 1, 500);
   ASSERT_TRUE(CheckHotWire(all));
   EXPECT_EQ(all.Curves[1].Y[0], 500);
-  EXPECT_EQ(all.Curves[0].PointCount(), 10);
+  // Emptying h emptied run 3's other results: both curves leave it out.
+  EXPECT_EQ(all.Curves[0].PointCount(), 9);
+  EXPECT_EQ(all.Curves[1].PointCount(), 9);
 
-  // Two runs more: the all-rows curve takes them (9 pairs of 12 rows), the
+  // Two runs more: the all-rows curve takes them (11 pairs of 12 rows), the
   // other curve keeps its rows 1 to 10.
   TInsertRunsModel runs;
   InsertRunsOpen(runs, tkParametric);
@@ -314,7 +319,60 @@ TEST_F(HotWireTest, RowsBeyondTheCurveAndAllRows) {
   ASSERT_TRUE(CheckHotWire(all));
   EXPECT_EQ(all.Curves[0].PointCount(), 11);
   EXPECT_EQ(all.Curves[0].Y.back(), 144);
-  EXPECT_EQ(all.Curves[1].PointCount(), 10);
+  EXPECT_EQ(all.Curves[1].PointCount(), 9);
+}
+
+// A table solved again over some runs only: the curve shows the cells the
+// table holds now, whatever cells were emptied or filled since the last
+// pass. T is entered; emptying h empties the run's other results (P), so the
+// overlay of P loses those runs too.
+TEST_F(HotWireTest, UpdatedCurveShowsExactlyTheFilledRows) {
+  MakePlot(1, 5);
+  std::fill(Tables.List(tkParametric)[0]->Columns[0]->Entered.begin(),
+            Tables.List(tkParametric)[0]->Columns[0]->Entered.end(), 1);
+  plot.Curves[0].XErrors.assign(5, 0);
+  struct TStep {
+    std::vector<std::array<Extended, 3>> cells;  // column, row, value
+    std::vector<Extended> x, y;
+    int32_t overlayPoints;
+  };
+  const Extended E = EmptyValue;
+  const TStep steps[] = {
+      {{{2, 1, E}, {2, 5, E}, {2, 3, 90}}, {20, 30, 40}, {4, 90, 16}, 8},
+      {{{2, 2, E}, {2, 3, E}}, {40}, {16}, 6},
+      {{{2, 1, 1}, {2, 2, 4}, {2, 3, 9}, {2, 5, 25}, {3, 1, 101}, {3, 2, 102}, {3, 3, 103}, {3, 5, 105}},
+       {10, 20, 30, 40, 50},
+       {1, 4, 9, 16, 25},
+       10},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.overlayPoints);
+    for (const auto& [column, row, v] : step.cells)
+      SetCell(static_cast<int32_t>(column), static_cast<int32_t>(row), v);
+    ASSERT_TRUE(CheckHotWire(plot));
+    const TPlotCurve& c = plot.Curves[0];
+    EXPECT_EQ(c.X, step.x);
+    EXPECT_EQ(c.Y, step.y);
+    EXPECT_EQ(c.XErrors.size(), step.x.size());
+    EXPECT_EQ(plot.Curves[1].PointCount(), step.overlayPoints);
+  }
+  // Every cell of the curve's rows empty: the curve keeps what it showed.
+  for (int32_t r = 1; r <= 5; ++r) SetCell(2, r, EmptyValue);
+  CheckHotWire(plot);
+  EXPECT_EQ(plot.Curves[0].PointCount(), 5);
+  // A curve without automatic update is left as it is.
+  plot.Curves[0].AutoUpdate = 0;
+  SetCell(2, 1, 7);
+  CheckHotWire(plot);
+  EXPECT_EQ(plot.Curves[0].Y[0], 1);
+  // Nor is a contour curve's grid, though its update flag is on.
+  plot.Curves[0].AutoUpdate = 1;
+  plot.Curves[0].Kind = 4;
+  const std::vector<Extended> grid = plot.Curves[0].X;
+  SetCell(2, 2, 8);
+  CheckHotWire(plot);
+  EXPECT_EQ(plot.Curves[0].X, grid);
+  EXPECT_EQ(plot.Curves[0].Y[0], 1);
 }
 
 }  // namespace
