@@ -127,6 +127,43 @@ template <class F>
 bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
                    Extended& root);
 
+// Walks the grid from `start`, bisecting each change of the residual's sign
+// until `accept` takes a root; where no bracket holds one, Newton steps from
+// the walk's least residuals within [lo, hi]. `withStart` counts the start
+// among those points.
+template <class Residual, class Accept>
+bool ScanBisectOrNewton(const Residual& residual, Extended start, const std::vector<Extended>& grid,
+                        bool withStart, Extended lo, Extended hi, const Accept& accept) {
+  std::vector<std::pair<Extended, Extended>> points;
+  Extended a = start, ra = 0;
+  bool validA = residual(a, ra);
+  if (validA && withStart) points.emplace_back(a, ra);
+  for (const Extended b : grid) {
+    if (Cancelled()) return false;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended root = 0;
+      if (BisectSignChange(residual, a, b, ra, root) && accept(root)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  if (Cancelled()) return false;
+  return NewtonFromLeast(residual, std::move(points), lo, hi, accept);
+}
+
+// `steps` points evenly from past `from` to `to`.
+std::vector<Extended> EvenGrid(Extended from, Extended to, int32_t steps) {
+  std::vector<Extended> grid;
+  grid.reserve(static_cast<size_t>(steps));
+  for (int32_t i = 1; i <= steps; ++i) grid.push_back(from + (to - from) * i / steps);
+  return grid;
+}
+
 Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves) {
   const Extended p1 = VaporPressureMH(t);
   if (!twoCurves) return p1;
@@ -913,24 +950,7 @@ bool JointLiquidAt(Extended t, bool entropy, Extended target) {
     TrialFailed();
     return false;
   };
-  std::vector<std::pair<Extended, Extended>> points;
-  Extended a = pc, ra = 0;
-  bool validA = residual(a, ra);
-  for (const Extended b : grid) {
-    if (Cancelled()) return false;
-    Extended rb = 0;
-    const bool validB = residual(b, rb);
-    if (validB) points.emplace_back(b, rb);
-    if (validA && validB && (ra < 0) != (rb < 0)) {
-      Extended p = 0;
-      if (BisectSignChange(residual, a, b, ra, p) && accept(p)) return true;
-      if (TrialFailed() && Cancelled()) return false;
-    }
-    a = b;
-    ra = rb;
-    validA = validB;
-  }
-  return NewtonFromLeast(residual, std::move(points), pc * (1 + 1e-12L), pmax, accept);
+  return ScanBisectOrNewton(residual, pc, grid, false, pc * (1 + 1e-12L), pmax, accept);
 }
 
 // The fluid at t of entropy s, or the range's message when its pressure
@@ -1664,28 +1684,7 @@ bool JointLiquidOfPressureEnergy(Extended p, Extended u) {
     StoreCompressedLiquid(t, p, l);
     return true;
   };
-  constexpr int32_t kSteps = 200;
-  std::vector<std::pair<Extended, Extended>> points;
-  Extended a = t0, ra = 0;
-  bool validA = residual(a, ra);
-  if (validA) points.emplace_back(a, ra);
-  for (int32_t i = 1; i <= kSteps; ++i) {
-    if (Cancelled()) return false;
-    const Extended b = t0 + (tc - t0) * i / kSteps;
-    Extended rb = 0;
-    const bool validB = residual(b, rb);
-    if (validB) points.emplace_back(b, rb);
-    if (validA && validB && (ra < 0) != (rb < 0)) {
-      Extended t = 0;
-      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
-      if (TrialFailed() && Cancelled()) return false;
-    }
-    a = b;
-    ra = rb;
-    validA = validB;
-  }
-  if (Cancelled()) return false;
-  return NewtonFromLeast(residual, std::move(points), t0, tc, accept);
+  return ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 200), true, t0, tc, accept);
 }
 
 // The fluid's energy under p at t, as the (T, P) call gives it.
@@ -2445,26 +2444,7 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
     TrialFailed();
     return false;
   };
-  constexpr int32_t kSteps = 400;
-  std::vector<std::pair<Extended, Extended>> points;
-  Extended a = t0, ra = 0;
-  bool validA = residual(a, ra);
-  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
-    const Extended b = t0 + (tc - t0) * i / kSteps;
-    Extended rb = 0;
-    const bool validB = residual(b, rb);
-    if (validB) points.emplace_back(b, rb);
-    if (validA && validB && (ra < 0) != (rb < 0)) {
-      Extended t = 0;
-      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
-      if (TrialFailed() && Cancelled()) return false;
-    }
-    a = b;
-    ra = rb;
-    validA = validB;
-  }
-  if (Cancelled()) return false;
-  return NewtonFromLeast(residual, std::move(points), t0, tc, accept);
+  return ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 400), false, t0, tc, accept);
 }
 
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
