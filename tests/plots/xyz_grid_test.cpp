@@ -236,10 +236,10 @@ TEST(XYZContours, SegmentsLevelsAndNumbering) {
   EXPECT_TRUE(ContourLines(Ramp(4), range, 0, 4, -1).empty());
 }
 
-// Table data of z = x*y + x^2 on a 5 x 5 grid: z is 0 only along x = 0. The
-// fitted surface ripples between the points, below the data's least value
-// too, and a "0" line must not follow the ripples off x = 0.
-TEST(XYZContours, NoLineOfALevelTheDataOnlyTouch) {
+// Table data of z = x*y + x^2 on a 5 x 5 grid, as Solve Table fills it from
+// n = TableRun#: z is 0 only along x = 0, and the fitted surface ripples
+// between the points, below the data's least value too.
+XYZPoints RippleGrid() {
   XYZPoints points;
   for (int n = 1; n <= 25; ++n) {
     const int x = (n - 1) / 5, y = n - 1 - 5 * x;
@@ -247,6 +247,12 @@ TEST(XYZContours, NoLineOfALevelTheDataOnlyTouch) {
     points.Y.push_back(y);
     points.Z.push_back(x * y + x * x);
   }
+  return points;
+}
+
+// A "0" line must not follow the ripples off x = 0.
+TEST(XYZContours, NoLineOfALevelTheDataOnlyTouch) {
+  const XYZPoints points = RippleGrid();
   TPlotCurve curve;
   curve.XMin = 0, curve.XMax = 4, curve.YMin = 0, curve.YMax = 4;
   XYZPlotRequest request;
@@ -404,13 +410,7 @@ TEST(XYZBands, TrianglesAreCutIntoBandPolygons) {
 // level, and the lowest band ends where the data say z = 4 (x = 2 at y = 0,
 // x = 1 at y = 3).
 TEST(XYZBands, NoBandBeyondWhereTheDataHaveItsValues) {
-  XYZPoints points;
-  for (int n = 1; n <= 25; ++n) {
-    const int x = (n - 1) / 5, y = n - 1 - 5 * x;
-    points.X.push_back(x);
-    points.Y.push_back(y);
-    points.Z.push_back(x * y + x * x);
-  }
+  const XYZPoints points = RippleGrid();
   TPlotCurve curve;
   curve.XMin = 0, curve.XMax = 4, curve.YMin = 0, curve.YMax = 4;
   XYZPlotRequest request;

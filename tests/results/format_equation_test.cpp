@@ -82,19 +82,26 @@ TEST_F(FormatEquationTest, PlainEquations) {
   EXPECT_LT(canvas.Ops[3].Y, canvas.Ops[2].Y);
 }
 
+// A unit converter that knows km/hr to m/s only, for the life of the object.
+struct KmPerHourConversion {
+  KmPerHourConversion() {
+    StartupHooks.ConvertUnits = [](const std::string&, const std::string&, Extended& factor,
+                                   std::string& factorText) {
+      factor = 1000 / 3600.0L;
+      factorText = "0.277778";
+    };
+  }
+  ~KmPerHourConversion() { StartupHooks = saved; }
+  KmPerHourConversion(const KmPerHourConversion&) = delete;
+  KmPerHourConversion& operator=(const KmPerHourConversion&) = delete;
+  TStartupHooks saved = StartupHooks;
+};
+
 // The compiled code holds the expanded terms and the factor in every digit;
 // the window shows the compact call and the factor as the converter rounds it.
 TEST_F(FormatEquationTest, SumProductAndConvertKeepTheirShownForms) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-  struct RestoreHooks {
-    TStartupHooks saved = StartupHooks;
-    ~RestoreHooks() { StartupHooks = saved; }
-  } restore;
-  StartupHooks.ConvertUnits = [](const std::string&, const std::string&, Extended& factor,
-                                 std::string& factorText) {
-    factor = 1000 / 3600.0L;
-    factorText = "0.277778";
-  };
+  const KmPerHourConversion conversion;
   struct Case {
     const char* text;
     std::vector<std::string> shown;
@@ -117,15 +124,7 @@ TEST_F(FormatEquationTest, SumProductAndConvertKeepTheirShownForms) {
 // however many strings come before them.
 TEST_F(FormatEquationTest, UnitsShowTheirTextsPastTensOfThousandsOfStrings) {
   if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
-  struct RestoreHooks {
-    TStartupHooks saved = StartupHooks;
-    ~RestoreHooks() { StartupHooks = saved; }
-  } restore;
-  StartupHooks.ConvertUnits = [](const std::string&, const std::string&, Extended& factor,
-                                 std::string& factorText) {
-    factor = 1000 / 3600.0L;
-    factorText = "0.277778";
-  };
+  const KmPerHourConversion conversion;
   struct Case {
     const char* text;
     std::vector<std::string> shown;
