@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <deque>
 #include <string>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -37,15 +38,23 @@ class TAutomationServer : public QObject {
   // has its socket deleted under that signal.
   struct TPendingLine {
     QPointer<QLocalSocket> Client;
+    quint64 Connection = 0;  // which connection brought it, even once it is gone
     QByteArray Line;
   };
 
   void Accept();
-  void ReadLines(QLocalSocket* socket);
+  void ReadLines(QLocalSocket* socket, quint64 connection);
+  void PostServe();
   void ServeNextLine();
+  void Serve(TPendingLine& pending);
 
   QLocalServer* server_;
   std::deque<TPendingLine> pending_;
+  // The connections whose line is being served, the outermost first: their
+  // later lines wait for it.
+  std::vector<quint64> serving_;
+  quint64 connections_ = 0;
+  bool servePosted_ = false;
   std::string path_;
 };
 
