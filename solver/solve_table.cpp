@@ -646,6 +646,7 @@ void SolveTable() {
                                      kMessageLength);
     NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();
+    const std::string report = Err.CalcErrorText;
     const int32_t answer = ShowMessageBox(text, 3, true);
     ClearError();
     if (answer == platform::mrYes) {
@@ -655,6 +656,12 @@ void SolveTable() {
       Solver.DebugWindowOffered = true;
       if (SolveSteps.ShowDebugWindow && Model.MainProgramUnit)
         SolveSteps.ShowDebugWindow(0, *Model.MainProgramUnit);
+    }
+    // The box was the user's; a macro played at the screen stops here as
+    // one played with nobody there does.
+    if (Automation.MacroPlaying) {
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = report;
     }
   } else if (warnings && Err.CalcErrorCode != kErrCancelled) {
     // The error that stopped the runs came after runs with warnings: it is
