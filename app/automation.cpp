@@ -183,6 +183,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     const std::string found = FindFileInLibraryPath(file);
     if (found.empty()) {
       ShowMessageBox(file + " was not found", 0, true);
+      Report.push_back(file + " was not found");
       return Reply(false);
     }
     if (!SessionHooks.RunMacro) return Reply(false);

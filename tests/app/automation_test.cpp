@@ -258,6 +258,8 @@ TEST_F(AutomationTest, PlayRunsTheMacroFileOrSaysItWasNotFound) {
   EXPECT_EQ(Send("PLAY " + folder.Path("none.emf"), TAutomationKind::Execute), "Error");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, folder.Path("none.emf") + " was not found");
+  // Nobody sees that box: the program's log says it.
+  EXPECT_EQ(AutomationReport(), std::vector<std::string>{folder.Path("none.emf") + " was not found"});
   EXPECT_FALSE(Session.DDEBusy);
   SessionHooks.RunMacro = nullptr;
 }
