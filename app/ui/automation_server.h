@@ -1,7 +1,8 @@
 // The automation channel: a local socket, one per user, in a folder that only
 // that user can reach. Each line a peer sends is a command ("REQUEST SOLVE",
 // "EXECUTE RUN /path/Model.KYV"); each command that has a reply answers one
-// line, "CalcsDone" or "Error". Peers of another user are turned away.
+// line, "CalcsDone" or "Error", in the order of the peer's lines. Peers of
+// another user are turned away.
 #pragma once
 
 #include <QByteArray>
