@@ -64,8 +64,13 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   const QSize view = form_->Scroll->viewport()->size();
   QSize wanted(std::max(view.width(), extent.right() + 20), std::max(view.height(), extent.bottom() + 20));
   if (form_->Editor && form_->Editor->ToolBar) {
+    QWidget* bar = form_->Editor->ToolBar;
+    const QPoint was = bar->pos();
     form_->Editor->KeepToolBarBeside();
-    const QWidget* bar = form_->Editor->ToolBar;
+    // Moved in the middle of this paint, the tool bar is not painted at its
+    // new place by it: nothing else repaints there when the canvas keeps its
+    // size (a maximised window), and the screen would show bare canvas.
+    if (bar->pos() != was) QMetaObject::invokeMethod(bar, [bar] { bar->update(); }, Qt::QueuedConnection);
     if (bar->isVisible())
       wanted = wanted.expandedTo(QSize(bar->geometry().right() + 1, bar->geometry().bottom() + 1));
   }
