@@ -67,9 +67,10 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
     QWidget* bar = form_->Editor->ToolBar;
     const QPoint was = bar->pos();
     form_->Editor->KeepToolBarBeside();
-    // Moved in the middle of this paint, the tool bar is not painted at its
-    // new place by it: nothing else repaints there when the canvas keeps its
-    // size (a maximised window), and the screen would show bare canvas.
+    // Moved in the middle of this paint, the tool bar is not always painted
+    // at its new place by it (under X11, in a maximised window whose canvas
+    // keeps its size, the screen showed bare canvas there): it is painted
+    // again once this paint is over.
     if (bar->pos() != was) QMetaObject::invokeMethod(bar, [bar] { bar->update(); }, Qt::QueuedConnection);
     if (bar->isVisible())
       wanted = wanted.expandedTo(QSize(bar->geometry().right() + 1, bar->geometry().bottom() + 1));
