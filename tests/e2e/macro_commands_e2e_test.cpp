@@ -245,5 +245,40 @@ TEST(MacroCommandsE2E, PlotsOfConstantTinyAndHugeColumnsPrintReadableScales) {
       << missing.Log;
 }
 
+// Columns of a small spread are plotted on a scale around them whose numbers
+// tell the ticks apart; before, the line stopped the macro ("the interval 0
+// does not divide the y scale", "its y scale ... has no range").
+TEST(MacroCommandsE2E, NearlyConstantColumnsPlotOnAScaleAroundThem) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "y = 18 + 0.001*x\nw = -1850994 - 0.15*(x - 1)\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nNEWTABLE 'T' Runs=11 x y w\nALTERVALUES 'T' x Rows=1..11 First=1 Inc=1\n"
+               "SOLVETABLE 'T' Rows=1..11\nNewPlot Table=PAR1 X=x Y=y Rows=1..11 Line=1\n"
+               "NewPlot Table=PAR1 X=x Y=w Rows=1..11 Line=1\nPRINTSETUP PRINTER='PDF FILE'\nPRINT PLOT1 PLOT2\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  std::string text = CommandOutput("pdftotext '" + folder.Path("run.pdf") + "' -");
+  std::erase_if(text, [](char c) { return c == ' '; });
+  // 18.001 to 18.011 on 18 to 18.012 by 0.002; -1850995.5 to -1850994 by
+  // quarters, in powers of ten.
+  for (const char* label : {"\n18.002\n", "\n18.012\n", "\n-1.85099425x106\n", "\n-1.85099550x106\n"})
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
+}
+
+// An X-Y-Z plot kept with one significant digit for its axes (as its set-up
+// left them) prints the half steps of its 0 to 4 scales, not "1 2 2 2 3 4".
+TEST(MacroCommandsE2E, XYZPlotAxesPrintTheirHalfSteps) {
+  MacroProgramFolder folder;
+  std::filesystem::copy_file(std::string(KYV_TEST_FIXTURES) + "/xyz_contour_half_steps.kyv", folder.Path("m.kyv"));
+  folder.Write("run.emf", "OPEN m.kyv\nPRINTSETUP PRINTER='PDF FILE'\nPRINT PLOT1\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  std::istringstream text(CommandOutput("pdftotext '" + folder.Path("run.pdf") + "' -"));
+  std::map<std::string, int> seen;
+  for (std::string word; text >> word;) ++seen[word];
+  // Both axes: 0 to 4 by 0.5.
+  for (const char* label : {"0.5", "1.5", "2", "2.5", "3.5", "4"}) EXPECT_EQ(seen[label], 2) << label;
+}
+
 }  // namespace
 }  // namespace kyv::testing
