@@ -229,8 +229,15 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void TTableGrid::keyPressEvent(QKeyEvent* event) {
   TTableForm& f = *form_;
   // Keys typed while the editor is open belong to it, wherever the focus is.
+  // The editor sits inside the grid: a key it leaves unused (a lone Shift,
+  // Ctrl or Alt, say) comes back up here, and is not sent to it again.
   if (f.Editing()) {
-    QCoreApplication::sendEvent(f.CellEditor, event);
+    if (!forwarding_) {
+      forwarding_ = true;
+      QCoreApplication::sendEvent(f.CellEditor, event);
+      forwarding_ = false;
+    }
+    event->accept();
     return;
   }
   const int32_t lastRow = f.GridRowCount() - 1;
@@ -1430,8 +1437,13 @@ void InstallTableWindows(QMdiArea* area) {
 
   TCalculationHooks& c = CalculationHooks;
   c.CommitTableEdit = [] {
-    TTableForm* form = TableWindow(tkParametric);
-    return form ? form->CommitEdit() : RegisterEdit(tkParametric);
+    // The Lookup table's cell too: the lookup functions read it, and a save
+    // writes it.
+    for (int32_t kind : {tkParametric, tkLookup}) {
+      TTableForm* form = TableWindow(kind);
+      if (!(form ? form->CommitEdit() : RegisterEdit(kind))) return false;
+    }
+    return true;
   };
   c.DisposeTableUndo = [] {
     for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) DisposeUndo(kind);
