@@ -295,9 +295,18 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   const QString text = event->text();
+  // Shift held for a capital has turned editing off to show the run range;
+  // on one cell the capital is the first character of an entry all the same.
+  const bool capital = f.Kind == tkParametric && f.RangeSelect && !f.LeftButtonDown &&
+                       f.Selection.width() == 1 && f.Selection.height() == 1;
   if (!text.isEmpty() && text[0].isPrint() && !(event->modifiers() & Qt::ControlModifier) &&
-      f.EditingAllowed && (f.Kind == tkParametric || f.Kind == tkLookup) &&
+      (f.EditingAllowed || capital) && (f.Kind == tkParametric || f.Kind == tkLookup) &&
       f.CurRow <= Tables.TableRows[f.Kind]) {
+    if (capital) {
+      f.RangeSelect = false;
+      f.EditingAllowed = true;
+      f.SetShownRunRange(Tables.ParametricRunRange[0], Tables.ParametricRunRange[1]);
+    }
     f.StartEdit(text, false);
     return;
   }

@@ -157,15 +157,22 @@ TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
 
 // A key typed while a cell is being edited reaches its editor and goes no
 // further, whether the editor or the grid has the focus: a lone modifier, a
-// key the editor leaves unused, an exponent's capital E, a capitalised name.
+// key the editor leaves unused, an exponent's capital E. A name's capital,
+// Shift held, starts its entry.
 TEST_F(TableWindowTest, KeysTypedInACellNeverComeBackToIt) {
   const Qt::Key unused[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
                             Qt::Key_AltGr, Qt::Key_CapsLock, Qt::Key_F2,  Qt::Key_F7};
   for (const int32_t kind : {tkParametric, tkLookup}) {
     SCOPED_TRACE(kind == tkParametric ? "Parametric" : "Lookup");
     TTableForm* form = nullptr;
+    int32_t textColumn = 2;
     if (kind == tkParametric) {
-      form = Parametric();
+      std::vector<int16_t> vars;
+      for (const char* n : {"a", "b", "f$"}) vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+      Main().Variable(vars[2]).IsString = 1;
+      ASSERT_TRUE(NewTable(tkParametric, 4, 3, "Table 1", vars));
+      form = Shown(tkParametric);
+      textColumn = 3;
     } else {
       ASSERT_TRUE(NewTable(tkLookup, 4, 2, "Lookup 1"));
       DisplayedColumn(tkLookup, 2)->FormatStyle = kFormatString;
@@ -205,17 +212,17 @@ TEST_F(TableWindowTest, KeysTypedInACellNeverComeBackToIt) {
     QTest::keyClick(form->CellEditor, Qt::Key_Escape);
     EXPECT_FALSE(form->Editing());
     EXPECT_EQ(cell(1, 2, text), EmptyValue);
-    if (kind != tkLookup) continue;
 
-    // A name typed with its capital into a column of text.
-    Click(form, 2, 3);
+    // A name typed with its capital first into a column of text.
+    Click(form, textColumn, 3);
     QTest::keyPress(form->Grid, Qt::Key_Shift);
     QTest::keyClicks(form->Grid, "W", Qt::ShiftModifier);
     QTest::keyRelease(form->CellEditor, Qt::Key_Shift, Qt::ShiftModifier);
     QTest::keyClicks(form->CellEditor, "ater");
     QTest::keyClick(form->CellEditor, Qt::Key_Return);
-    cell(2, 3, text);
+    cell(textColumn, 3, text);
     EXPECT_EQ(text, "Water");
+    EXPECT_TRUE(form->EditingAllowed);
   }
 }
 
