@@ -188,12 +188,17 @@ TEST_F(TableCommandsWindowTest, TheUncertaintyTableAfterAMinMaxKeepsEachRunsInpu
   ASSERT_NE(Var("x"), nullptr);
   ASSERT_NEAR(static_cast<double>(Var("x")->Value), 3, 1E-3) << (ui.boxes.empty() ? "" : ui.boxes.back().text);
 
-  WhenOpen<TUncert>([](TUncert& dialog) {
+  bool answered = false;
+  WhenOpen<TUncert>([&answered](TUncert& dialog) {
     Choose(dialog.ListBox1, "z");
     Choose(dialog.ListBox2, "x");
+    answered = true;
     QTest::mouseClick(dialog.OK, Qt::LeftButton);
   });
+  // The idle refresh has followed the table's making, as it has before a user gets to the menu.
+  main->Idle();
   main->Item("UncertaintyPropagationTable1")->trigger();
+  ASSERT_TRUE(answered);
   for (const auto& box : ui.boxes) ADD_FAILURE() << box.text;
   const std::vector<double> z{7, 6, 7, 10, 15}, dz{0.2, 0, 0.2, 0.4, 0.6};
   const TTableDisplay& d = Tables.Display(tkParametric);
