@@ -1186,6 +1186,18 @@ void TKYV_D::Warnings1Click() {
 
 // ---- Calculation commands ------------------------------------------------------------------
 
+namespace {
+
+// A cell being typed in a table is part of what a command of the user's
+// reads (false: the entry is refused, and stays in its editor); a macro's or
+// a client's command leaves it to the user.
+bool TakeTypedCell() {
+  const auto& h = CalculationHooks;
+  return Automation.MacroRunning || !h.CommitTableEdit || h.CommitTableEdit();
+}
+
+}  // namespace
+
 void TKYV_D::Solve1Click() {
   // A Solve that arrives while a command runs is refused before it touches
   // anything, so that an error the running command left stays pending.
@@ -1197,8 +1209,7 @@ void TKYV_D::Solve1Click() {
   Solver.UseDiagramInput = true;
   ReleaseDebugWindow();
   auto& h = CalculationHooks;
-  // A cell being typed in a table is part of what the command reads.
-  if (h.CommitTableEdit && !h.CommitTableEdit()) return;
+  if (!TakeTypedCell()) return;
   if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
   if (ActiveIs(wsDiagram) && h.DiagramHasInput && h.DiagramHasInput() && h.RefreshDiagramInputs)
     h.RefreshDiagramInputs();
@@ -1312,8 +1323,7 @@ void TKYV_D::MinMax1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   auto& h = CalculationHooks;
-  // A cell being typed in a table is part of what the command reads.
-  if (h.CommitTableEdit && !h.CommitTableEdit()) return;
+  if (!TakeTypedCell()) return;
   CloseForm(wsFormatted);
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
@@ -1344,8 +1354,7 @@ void TKYV_D::MinMaxTable1Click() {
   if (!busy.Acquired()) return;
   if (!RequireParametricTable()) return;
   auto& h = CalculationHooks;
-  // A cell being typed in a table is part of what the command reads.
-  if (h.CommitTableEdit && !h.CommitTableEdit()) return;
+  if (!TakeTypedCell()) return;
   if (h.DisposeTableUndo) h.DisposeTableUndo();
   CloseForm(wsFormatted);
   Solver.UncertaintyRunning = false;
@@ -1372,8 +1381,7 @@ void TKYV_D::UncertaintyPropagation1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   auto& h = CalculationHooks;
-  // A cell being typed in a table is part of what the command reads.
-  if (h.CommitTableEdit && !h.CommitTableEdit()) return;
+  if (!TakeTypedCell()) return;
   Solver.UseDiagramInput = true;
   ReleaseDebugWindow();
   if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
@@ -1401,8 +1409,7 @@ void TKYV_D::UncertaintyPropagationTable1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   auto& h = CalculationHooks;
-  // A cell being typed in a table is part of what the command reads.
-  if (h.CommitTableEdit && !h.CommitTableEdit()) return;
+  if (!TakeTypedCell()) return;
   if (h.DisposeTableUndo) h.DisposeTableUndo();
   Solver.UncertaintyRunning = true;
   Solver.UncertaintyShown = true;
