@@ -874,6 +874,11 @@ bool RunSolveTableMacro(const std::string& line, std::string& log) {
     return true;
   }
   Tables.ParametricRunRange = {first, last};
+  // A plain Solve Table, whatever a MINIMIZE line or an uncertainty command
+  // before it left: each run is solved at the inputs typed in its row.
+  Solver.MinMaxMode = false;
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
   SolveTable();
   return true;
 }

@@ -113,6 +113,38 @@ TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {
   }
 }
 
+// A Solve Table after a MINIMIZE line solves each run at the input typed in
+// its row: the optimum the line found is none of the table's inputs.
+TEST(MacroCommandsE2E, ASolveTableAfterAMinimizeLineKeepsEachRunsInput) {
+  MacroProgramFolder folder;
+  // A block of two equations, which the optimisation solves at each of its trial points.
+  folder.Write("m.txt", "y + w = (x-3)^2 + 3\ny - w = (x-3)^2 - 1\nz = 2*x + y\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nNEWTABLE 'T' Runs=5 x y z\nALTERVALUES 'T' x Rows=1..5 First=1 Inc=1\n"
+               "VARINFO x LOWER=0 UPPER=10\nMINIMIZE y x\nSAVESOL opt.txt\n"
+               "SolveTable 'T' Rows=1..5\nSAVETABLE 'T' t.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const auto optimum = SolutionValues(folder.Read("opt.txt"));
+  ASSERT_TRUE(optimum.count("x")) << folder.Read("opt.txt");
+  EXPECT_NEAR(optimum.at("x"), 3, 1E-3);
+  // The table: a line of names, then x, y and z of each run.
+  std::istringstream lines(folder.Read("t.txt"));
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::vector<long double>> runs;
+  while (std::getline(lines, line)) {
+    std::istringstream cells(line);
+    runs.emplace_back();
+    for (long double v; cells >> v;) runs.back().push_back(v);
+  }
+  ASSERT_EQ(runs.size(), 5u) << folder.Read("t.txt");
+  for (int run = 1; run <= 5; ++run) {
+    const long double x = run, y = (x - 3) * (x - 3) + 1;
+    EXPECT_EQ(runs[run - 1], (std::vector<long double>{x, y, 2 * x + y})) << "run " << run;
+  }
+}
+
 // A plot copied at the stock clipboard resolution, pasted as a picture
 // (drawn at 6 times the window's size) and as a bitmap (3 times): each keeps
 // the plot's size in inches, its dots per inch following the scale, and the
