@@ -1658,8 +1658,8 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   const int32_t cacheKey = UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
   if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == cacheKey &&
       last[10] == option &&
-      code1 >= 1 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
-      std::fabs(value2 - last[code2 - 1]) < 1e-9L && !(code1 == cT && code2 == cP)) {
+      code1 >= 1 && SameCachedInput(value1, last[code1 - 1]) &&
+      SameCachedInput(value2, last[code2 - 1]) && !(code1 == cT && code2 == cP)) {
     Err.CalcErrorCode = pending;
     return;
   }
