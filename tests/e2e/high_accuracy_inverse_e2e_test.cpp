@@ -169,15 +169,16 @@ TEST_F(HighAccuracyInverseSolve, MixtureLiquidBesideItsBubbleLine) {
 // Saturated ends within 2 K of the triple point from their typed pressure
 // and entropy (Oxygen's liquid at 55.37 K, R123's vapour at 167 K, Air_ha's
 // dew end at 61 K), and from h and s (CarbonDioxide's liquid at 217.65 K):
-// the line's temperature from a pressure is found only to 1E-3 K there, so
+// the line's temperature from a pressure was found only to 1E-3 K there, so
 // the value seemed to lie a rounding beyond the end, in the band where (T,
-// P) tells no phase, and each call was refused (204, 213).
+// P) tells no phase, and each call was refused (204, 213). A value within
+// its last digit of the end is the end itself, not a quality of 1E-13.
 TEST_F(HighAccuracyInverseSolve, SaturatedEndsBesideTheTriplePoint) {
   ExpectRows(testing::kSI,
              {{"t1 = Temperature(Oxygen, P=0.19998197818, s=-4.28494366704)", 55.37L, 1e-6L},
-              {"x1 = Quality(Oxygen, P=0.19998197818, s=-4.28494366704)", 0, -1e-6L},
+              {"x1 = Quality(Oxygen, P=0.19998197818, s=-4.28494366704)", 0, 0},
               {"t2 = Temperature(R123, P=0.00487368781782, s=1.87340186558)", 167, 1e-6L},
-              {"x2 = Quality(R123, P=0.00487368781782, s=1.87340186558)", 1, -1e-6L},
+              {"x2 = Quality(R123, P=0.00487368781782, s=1.87340186558)", 1, 0},
               {"t3 = Temperature(Air_ha, P=3.27352571382, s=6.25344676743)", 61, 1e-6L},
               {"t4 = Temperature(CarbonDioxide, h=-424.660463652, s=-2.20817902157)", 217.650650838L, 1e-9L}});
 }

@@ -681,7 +681,12 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
-      const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
+      Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
+      // A saturated end's value typed back to 12 digits lies within its
+      // last digit of the end's own: the end itself, not a quality of 1E-13.
+      const Extended digit = 1e-12L * std::max(std::fabs(given), y == cS ? f.R() : f.R() * f.CritTemperature);
+      if (given - yf <= digit) q = 0;
+      else if (yg - given <= digit) q = 1;
       Mix(e, q, P, st);
       st.T = (1 - q) * Ts + q * Tg;
       Field(st, y) = given;
