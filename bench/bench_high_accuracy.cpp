@@ -107,8 +107,9 @@ void BM_PairTPLiquid(benchmark::State& state) {
     const size_t i = k++ % 2000;
     Solve(1, 293.15L + 130.0L * static_cast<Extended>(i / 2) / 1000, 2, i % 2 ? 500 : 300);
   }
+  const int64_t evaluations = SubstanceContext.HelmholtzEvaluations - before;
   state.counters["evaluations"] =
-      static_cast<double>(SubstanceContext.HelmholtzEvaluations - before) / static_cast<double>(state.iterations());
+      static_cast<double>(evaluations) / static_cast<double>(state.iterations());
   ReportSolved(state);
 }
 BENCHMARK(BM_PairTPLiquid);

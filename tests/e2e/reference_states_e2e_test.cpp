@@ -277,7 +277,8 @@ TEST_F(ReferenceStatesE2E, RepeatCachesAnswerOnlyTheirOwnState) {
     const std::string fluid = row.fluid;
     std::ofstream(dir_ / "model.VAR", std::ios::binary)
         << "V\t" << row.guess << "\tA4\t1\tm3/kg\r\n";
-    const auto solved = SolveValues(std::string(kSI) + "P = 1000\n20 = Temperature(" + fluid + ", P=P, v=v)\n");
+    const auto solved =
+        SolveValues(std::string(kSI) + "P = 1000\n20 = Temperature(" + fluid + ", P=P, v=v)\n");
     std::filesystem::remove(dir_ / "model.VAR");
     const auto forward = SolveValues(std::string(kSI) + "v_f = Volume(" + fluid + ", T=20, P=1000)\n");
     ASSERT_TRUE(solved.count("v") && forward.count("v_f")) << fluid;
@@ -302,7 +303,8 @@ TEST_F(ReferenceStatesE2E, RepeatCachesAnswerOnlyTheirOwnState) {
     const auto v = SolveValues(std::string(kSI) + "v1 = Volume(" + f + ", T=" + T + ", P=" + P + ")\n" +
                                "T_near = Temperature(" + f + ", P=" + P + ", v=v1*(1+" + step + "))\n" +
                                "T_far = Temperature(" + f + ", P=" + P + ", v=v1*(1+1e-4))\n" +
-                               "near = (T_near-" + T + ")/(v1*" + step + ")\nfar = (T_far-" + T + ")/(v1*1e-4)\n");
+                               "near = (T_near-" + T + ")/(v1*" + step + ")\n" +
+                               "far = (T_far-" + T + ")/(v1*1e-4)\n");
     ASSERT_TRUE(v.count("near") && v.count("far")) << f;
     EXPECT_GT(v.at("far"), 0) << f;
     EXPECT_NEAR(v.at("near"), v.at("far"), 0.03L * v.at("far")) << f;

@@ -142,10 +142,10 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
 namespace {
 
 // The secant search on the density, for a fluid whose residual part gives
-// no second derivative in delta.
-// `rising` tells whether the pressure rises with density at the root, as
-// the secant through the last step that met 1E-7 kPa (or an earlier one)
-// gives its slope; the steps after it change the pressure by its rounding.
+// no second derivative in delta. `rising` tells whether the pressure rises
+// with density at the root, as the secant through the step that met 1E-7
+// kPa (or an earlier one) gives its slope; the steps after it change the
+// pressure by its rounding.
 Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extended P,
                          Extended vs, THelmholtzState& st, const TPhiResult* atStart,
                          bool& rising) {
@@ -233,7 +233,8 @@ bool StableDensity(THighAccuracyFluid& f, Extended tau, Extended T, Extended P, 
   Extended a = liquid ? 1.0L : kWalkStep, ra = resid(a);
   Extended b = 0, rb = 0;
   bool found = false;
-  for (Extended top = std::min<Extended>(2 * reached + 1, 6); !found && a < top && Err.CalcErrorCode <= 0;) {
+  const Extended top = std::min<Extended>(2 * reached + 1, 6);
+  while (!found && a < top && Err.CalcErrorCode <= 0) {
     b = a + kWalkStep;
     rb = resid(b);
     if (!std::isfinite(rb)) return false;

@@ -684,7 +684,8 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
       Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
       // A saturated end's value typed back to 12 digits lies within its
       // last digit of the end's own: the end itself, not a quality of 1E-13.
-      const Extended digit = 1e-12L * std::max(std::fabs(given), y == cS ? f.R() : f.R() * f.CritTemperature);
+      const Extended scale = y == cS ? f.R() : f.R() * f.CritTemperature;
+      const Extended digit = 1e-12L * std::max(std::fabs(given), scale);
       if (given - yf <= digit) q = 0;
       else if (yg - given <= digit) q = 1;
       Mix(e, q, P, st);
