@@ -93,7 +93,7 @@ bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
 }
 
 void SetStringsFile(TDiagramTextItem& item, const std::string& name) {
-  item.StringsFile = name.empty() ? int16_t{0} : static_cast<int16_t>(StoreStringValue(name));
+  item.StringsFile = name.empty() ? 0 : StoreStringValue(name);
   if (item.DropDown) item.DropDown->FileDate = 0;
 }
 

@@ -37,7 +37,6 @@ std::vector<std::string> LookupFileNotes;
 
 namespace {
 
-constexpr int32_t kEmptyStringCell = 32766;
 constexpr int32_t kIoWriteFault = 29;
 constexpr int32_t kMsgNameTaken = 641;
 constexpr int32_t kMsgNotSaved = 811;
@@ -60,7 +59,8 @@ std::string CellText(const TTableColumn& column, int32_t row) {
   const Extended value =
       row - 1 < column.ValueCount() ? column.Values[row - 1] : EmptyValue;
   if (IsTextColumn(column)) {
-    if (!std::isfinite(static_cast<double>(value)) || value >= kEmptyStringCell) return "' '";
+    // Every value past the table of strings (the empty value among them) is an empty cell.
+    if (!std::isfinite(static_cast<double>(value)) || value > StringValueCount()) return "' '";
     return QuotedLookupText(WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))));
   }
   return FormatNumber(PackDisplayFormat(0, 8), value);
@@ -76,7 +76,7 @@ std::string UnwritableCell(const TTableEntry& table) {
       const Extended value = column.Values[row - 1];
       std::string what;
       if (IsTextColumn(column)) {
-        if (std::isfinite(static_cast<double>(value)) && value < kEmptyStringCell &&
+        if (std::isfinite(static_cast<double>(value)) && value <= StringValueCount() &&
             WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))).find_first_of("\r\n") !=
                 std::string::npos)
           what = "a line end";
