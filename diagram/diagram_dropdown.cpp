@@ -8,9 +8,11 @@
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_input.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -85,7 +87,22 @@ std::string StringsFileName(const TDiagramTextItem& item) {
 }
 
 bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
-  if (!ReadTextLines(FindFileNoCase(name), lines)) return false;
+  const std::string path = FindFileNoCase(name);
+  std::string bytes;
+  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
+  // Another program may have written UTF-8: the entries are Windows-1252 text.
+  std::string unheld;
+  const std::string text = DecodeTextFile(bytes, name, unheld);
+  if (!unheld.empty()) ShowMessageBox(unheld, 4, true);
+  lines.clear();
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
   // An entry is a short string in the model file and on the clipboard.
   for (std::string& line : lines)
     if (line.size() > 253) line.resize(253);

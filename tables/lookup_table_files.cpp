@@ -204,6 +204,7 @@ bool ReadLookupTextTable(std::string_view bytes, const std::string& fileName, bo
   TLookupText text;
   const bool read = ReadLookupText(bytes, fileName, csv, text);
   LookupFileNotes = std::move(text.Notes);
+  if (!text.Unheld.empty()) LookupFileNotes.insert(LookupFileNotes.begin(), text.Unheld);
   if (!read) return false;
   const int32_t columns = static_cast<int32_t>(text.Columns.size());
   if (!NewTable(tkLookup, text.Rows, columns, "")) {

@@ -7,11 +7,11 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 
 namespace kyv {
@@ -186,7 +186,12 @@ std::string QuotedLookupText(std::string_view text) {
 
 bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool csv, TLookupText& out) {
   out = TLookupText{};
-  bytes.remove_prefix(ByteOrderMarkLength(bytes));
+  // Another program may have written UTF-8: the cells are Windows-1252 text.
+  std::string decoded;
+  if (!TextFileIsCp1252AsIs(bytes)) {
+    decoded = DecodeTextFile(bytes, fileName, out.Unheld);
+    bytes = decoded;
+  }
   std::vector<std::string_view> lines = SplitLines(bytes);
   // Blank lines after the last row are no rows.
   while (!lines.empty() && Blank(lines.back())) lines.pop_back();

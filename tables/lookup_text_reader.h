@@ -4,7 +4,8 @@
 //
 // The text form: a line with the row and column counts, a column-information
 // line per column when the column count is negative, then a line per row.
-// The CSV form: a line per row and nothing else. A row's cells end at a tab
+// The CSV form: a line per row and nothing else. A file in UTF-8 is read as
+// its Windows-1252 text. A row's cells end at a tab
 // or the list separator (two in a row give an empty cell) or, once begun, at
 // a blank; cells missing at the end of a line are empty. A cell in single
 // quotes is text, a quote inside it doubled.
@@ -40,6 +41,9 @@ struct TLookupText {
   // What was read but not kept whole: a heading longer than a column's
   // heading holds, cut (message 814).
   std::vector<std::string> Notes;
+  // Characters of a UTF-8 file that Windows-1252 cannot hold, read as "?"
+  // (message 733); empty when there were none.
+  std::string Unheld;
 };
 
 // The room of a column's heading: name, carriage return and units.
