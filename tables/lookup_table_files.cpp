@@ -63,6 +63,12 @@ std::string CellText(const TTableColumn& column, int32_t row) {
     if (!std::isfinite(static_cast<double>(value)) || value > StringValueCount()) return "' '";
     return QuotedLookupText(WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))));
   }
+  // Rounded to eight digits, the largest values would be written past the
+  // largest number, which no reader could take back: they are written as
+  // the largest eight-digit value below it.
+  constexpr Extended kLargestWritten = 1.18973149E+4932L;
+  if (std::isfinite(value) && std::fabs(value) > kLargestWritten)
+    return FormatNumber(PackDisplayFormat(0, 8), value < 0 ? -kLargestWritten : kLargestWritten);
   return FormatNumber(PackDisplayFormat(0, 8), value);
 }
 
@@ -153,7 +159,14 @@ bool SaveLookupTableFile(const std::string& fileName) {
     bytes = w.Take();
   } else {
     const auto pending = Err.MessageArgs;
-    if (!UnwritableCell(*display.Shown).empty()) {
+    // The CSV form is its rows: a table without any would come back as no
+    // table at all.
+    const bool noRows = ext == ".CSV" && display.Shown->RowCount <= 0;
+    if (noRows) {
+      Err.MessageArgs[1] = "the Lookup table " + display.Shown->Name;
+      Err.MessageArgs[2] = "no rows";
+    }
+    if (noRows || !UnwritableCell(*display.Shown).empty()) {
       Err.MessageArgs[0] = std::filesystem::path(fileName).filename().string().substr(0, 120);
       const std::string text = GetMessageText(kMsgCellNotWritable);
       Err.MessageArgs = pending;

@@ -4,8 +4,9 @@
 //
 // The text form: a line with the row and column counts, a column-information
 // line per column when the column count is negative, then a line per row.
-// The CSV form: a line per row and nothing else. A file in UTF-8 is read as
-// its Windows-1252 text. A row's cells end at a tab
+// The CSV form: a line per row and nothing else. A line ends at CR LF, LF CR,
+// LF or CR; lines of nothing but blanks at the end are no rows. A file in
+// UTF-8 is read as its Windows-1252 text. A row's cells end at a tab
 // or the list separator (two in a row give an empty cell) or, once begun, at
 // a blank; cells missing at the end of a line are empty. A cell in single
 // quotes is text, a quote inside it doubled.
@@ -52,7 +53,8 @@ inline constexpr std::size_t kLookupHeadingRoom = 30;
 // Reads the bytes of a lookup text file; `csv` for the CSV form. False with
 // the error pending: 153 (counts that the file does not hold), 162 (an open
 // quote or text after a closing quote), 355 (text in a column of numbers,
-// "in row r, column c" and the file name).
+// "in row r, column c" and the file name), 890 (more columns than a table
+// has).
 bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool csv, TLookupText& out);
 
 // A text cell as the text forms write it: in single quotes, a quote inside
