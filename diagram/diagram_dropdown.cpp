@@ -86,14 +86,13 @@ std::string StringsFileName(const TDiagramTextItem& item) {
                                                                          : std::string();
 }
 
-bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
+bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, std::string& unheld) {
+  unheld.clear();
   const std::string path = FindFileNoCase(name);
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   // Another program may have written UTF-8: the entries are Windows-1252 text.
-  std::string unheld;
   const std::string text = DecodeTextFile(bytes, name, unheld);
-  if (!unheld.empty()) ShowMessageBox(unheld, 4, true);
   lines.clear();
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -126,7 +125,8 @@ bool ReloadFromFile(TDiagramTextItem& item) {
   const double date = GetFileDate(name);
   // A file whose date cannot be had (read-only) is read at every opening.
   if (d.FileDate != 0 && date == d.FileDate) return false;
-  if (!ReadStringsFile(name, lines)) return false;
+  std::string unheld;
+  if (!ReadStringsFile(name, lines, unheld)) return false;
   const std::string chosen = ChosenEntry(item);
   d.Lines = std::move(lines);
   d.FileDate = date;
@@ -139,6 +139,9 @@ bool ReloadFromFile(TDiagramTextItem& item) {
     item.Text = d.Lines[static_cast<std::size_t>(d.Selected)];
     item.Value = StoreStringValue(item.Text);
   }
+  // Said once the list holds the new lines: a box waits for its answer while
+  // the window may ask for the list again.
+  if (!unheld.empty()) ShowMessageBox(unheld, 4, true);
   return true;
 }
 

@@ -466,8 +466,10 @@ TEST_F(DiagramSectionsTest, AStringsFileInUtf8GivesItsEntriesAsTheirCharacters) 
   ui.boxes.clear();
   folder.Write("plain.txt", "Caf\xE9\r\nWei\xDF\r\n");
   std::vector<std::string> lines;
-  ASSERT_TRUE(ReadStringsFile(folder.Path("plain.txt"), lines));
+  std::string unheld = "left from before";
+  ASSERT_TRUE(ReadStringsFile(folder.Path("plain.txt"), lines, unheld));
   EXPECT_EQ(lines, (std::vector<std::string>{"Caf\xE9", "Wei\xDF"}));
+  EXPECT_EQ(unheld, "");
   EXPECT_TRUE(ui.boxes.empty());
 }
 
