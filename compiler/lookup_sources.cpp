@@ -21,6 +21,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_body_reader.h"
 #include "tables/table_model.h"
@@ -208,7 +209,9 @@ bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
   }
   // The reader of the Lookup window: a file reads the same whichever way it is opened.
   TLookupText text;
-  if (!ReadLookupText(bytes, name, Extension(name) == ".CSV", text)) return false;
+  const bool read = ReadLookupText(bytes, name, Extension(name) == ".CSV", text);
+  if (!text.Unheld.empty()) AddWarning(text.Unheld);
+  if (!read) return false;
   const int32_t columns = static_cast<int32_t>(text.Columns.size());
   file.RowCount = text.Rows;
   file.ColumnCount = columns;

@@ -93,6 +93,10 @@ std::vector<std::string> TakeVarInfoNotes() {
   return taken;
 }
 
+void AddVarInfoNote(const std::string& line) {
+  if (std::find(Notes.begin(), Notes.end(), line) == Notes.end()) Notes.push_back(line);
+}
+
 void ClearVarInfoNotes() { Notes.clear(); }
 
 }  // namespace kyv

@@ -35,6 +35,7 @@ constexpr int32_t kErrNoLookupTable = 66;
 constexpr int32_t kErrNonNumericCell = 67;
 constexpr int32_t kErrNoRowOrColumn = 68;
 constexpr int32_t kErrLookupFile = 153;
+constexpr int32_t kErrLookupNotFound = 354;
 constexpr int32_t kErrDataNotProvided = 163;
 constexpr int32_t kErrExpressionArgument = 167;
 constexpr int32_t kErrRowRange = 168;
@@ -856,9 +857,15 @@ Extended LookupRowCount(TEvaluation& ev, Extended x) {
     return at < tabs.size() && tabs[at] ? tabs[at]->RowCount : 0;
   }
   TLookupFile* file = nullptr;
-  // A name that is neither a tab nor a readable file counts no rows.
   const TErrorState before = Err;
   OpenLookupSource(std::string(TrimmedName(text)), &file);
+  // A name that is neither a tab nor a file counts no rows; a file that is
+  // there but cannot be read stops the call with the message the other
+  // table functions give of it.
+  if (!file && Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrLookupNotFound) {
+    ev.StopNow = true;
+    return kStoppedAtOnce;
+  }
   Err = before;
   return file ? file->RowCount : 0;
 }

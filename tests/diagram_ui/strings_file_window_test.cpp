@@ -93,6 +93,31 @@ TEST_F(StringsFileWindowTest, AClickOnTheListShowsTheLinesOfAChangedFileOnly) {
   EXPECT_EQ(Diagram.TextItems[0].Text, "Steel");
 }
 
+// A strings file another program wrote in UTF-8: the list shows its
+// entries as the characters they are, a character the program cannot hold
+// as a question mark after the warning that says so; a chosen entry is the
+// text the model takes.
+TEST_F(StringsFileWindowTest, AUtf8FileShowsItsEntriesAsTheirCharacters) {
+  WriteFile("\xEF\xBB\xBF" "Caf\xC3\xA9\nWei\xC3\x9F \xC3\x9C \xCE\xA9\n");
+  LinkedInput({"Steel"});
+  main->DiagramWindow1Click();
+  QTest::qWait(20);
+  auto boxes = form->Canvas->findChildren<TDropDownBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  ui.boxes.clear();
+  QTest::mouseClick(boxes[0], Qt::LeftButton);
+  QApplication::processEvents();
+  boxes[0]->hidePopup();
+  EXPECT_EQ(Entries(boxes[0]), (QStringList{QString::fromUtf8("Caf\xC3\xA9"), QString::fromUtf8("Wei\xC3\x9F \xC3\x9C ?")}));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            path + " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.");
+  boxes[0]->setCurrentIndex(1);
+  emit boxes[0]->activated(1);
+  QApplication::processEvents();
+  EXPECT_EQ(Diagram.TextItems[0].Text, "Wei\xDF \xDC ?");
+}
+
 // A file of more lines than the model file counts: the list shows them all,
 // and File > Save says the model cannot be stored and leaves the old file.
 TEST_F(StringsFileWindowTest, AListTooLongForTheModelFileIsNotSaved) {

@@ -140,6 +140,14 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
     b[mhBeta + 2] = 0;
   }
   if (!positive({mhR, mhB0, mhPc, mhTc, mhVc})) return fail();
+  // The critical compressibility Pc vc / (R Tc) of every fluid lies well
+  // below 1 (0.2 to 0.3): constants that give 1 or more describe no fluid,
+  // and each volume the searches ask of them would run to its step limit.
+  // The three critical constants stand together; the refusal names the first.
+  if (!(b[mhPc] * b[mhVc] / (b[mhR] * b[mhTc]) < 1)) {
+    line = lineOf[mhPc];
+    return fail();
+  }
   b[mhHeader] = mol;
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhViscosityGroup + i})) return fail();
