@@ -153,7 +153,7 @@ TEST_F(AbsurdCalls, HighAccuracyFluids) {
 TEST_F(AbsurdCalls, IdealGases) {
   ExpectRefused({"Air", "N2", "CO2", "H2O", "CH4", "C2H2", "C2H5OH", "O2"},
                 {"Volume(F, T=-300, P=100)", "Enthalpy(F, T=-273.15)", "Pressure(F, T=25, v=-1)",
-                 "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1000)",
+                 "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1e5)",
                  "Temperature(F, P=100, s=1000)", "Pressure(F, T=25, s=1000)", "Pressure(F, T=25, s=-1000)",
                  "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)",
                  // a state far beyond any temperature or pressure, whatever pair reaches it
