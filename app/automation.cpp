@@ -34,6 +34,8 @@ namespace {
 
 constexpr std::size_t kCommandRoom = 255;
 constexpr int32_t kMsgFileNotFound = 374;
+constexpr int32_t kMsgRefusedWhileBusy = 870;
+constexpr int32_t kMsgRefusedWhileAsking = 871;
 
 std::string TrimBlanks(std::string text, bool leading, bool trailing) {
   if (leading) text.erase(0, text.find_first_not_of(' ') == std::string::npos
@@ -49,6 +51,10 @@ std::string TrimBlanks(std::string text, bool leading, bool trailing) {
 bool Failed() { return Err.CalcErrorCode > 0; }
 
 std::vector<std::string> Report;
+// A command refused while another runs says why apart from the lines of the
+// one it came under, which go on being written after it.
+std::vector<std::string> Refusal;
+bool LastRefused = false;
 
 // The pending message and the equation the window would select for it.
 void TellPending() {
@@ -141,9 +147,18 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     if (hooks.Quit) hooks.Quit();
     return std::nullopt;
   }
+  // A refusal changes nothing, and its client is told why as for any Error.
+  const bool busy = CommandRunning || Session.Calculating || Session.DDEBusy;
+  if (busy || (hooks.UserIsAsked && hooks.UserIsAsked())) {
+    Refusal = {GetMessageText(busy ? kMsgRefusedWhileBusy : kMsgRefusedWhileAsking)};
+    LastRefused = true;
+    return Reply(false);
+  }
   Report.clear();
-  if (CommandRunning || Session.Calculating || Session.DDEBusy) return Reply(false);
   TFlagScope running(CommandRunning, true);
+  // Whatever was refused meanwhile, the report at the end is this command's.
+  LastRefused = false;
+  TFlagScope reported(LastRefused, false);
   LastErrorReport = {};
 
   if (command.MacroLine) {
@@ -168,6 +183,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     const std::string found = FindFileInLibraryPath(file);
     if (found.empty()) {
       ShowMessageBox(file + " was not found", 0, true);
+      Report.push_back(file + " was not found");
       return Reply(false);
     }
     if (!SessionHooks.RunMacro) return Reply(false);
@@ -224,7 +240,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   return Reply(!Failed() && !Solver.Constrained);
 }
 
-const std::vector<std::string>& AutomationReport() { return Report; }
+const std::vector<std::string>& AutomationReport() { return LastRefused ? Refusal : Report; }
 
 std::string AutomationFolder() {
   if (const char* dir = std::getenv("KYV_AUTOMATION_DIR"); dir && *dir) return dir;

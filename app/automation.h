@@ -42,13 +42,18 @@ struct TAutomationHooks {
   void (*Solve)() = nullptr;
   // Ends the program at once: no question, no exit files, the autosave copy kept.
   void (*Quit)() = nullptr;
+  // True while the window waits on its user (a question box, a dialog, a
+  // menu): whatever the user answers there is meant for the model as it
+  // stands, so no client may change it meanwhile.
+  bool (*UserIsAsked)() = nullptr;
 };
 
 extern TAutomationHooks AutomationHooks;
 
 // Carries out one command and gives its reply: "CalcsDone", "Error", or none
 // (an unknown keyword, QUIT). A command that arrives while another command
-// runs is refused with "Error", as is one whose file is missing or whose
+// runs, or while the window waits on its user, is refused with "Error" and
+// its reason in the report, as is one whose file is missing or whose
 // model could not be read, and a SOLVE or RUN whose solution misses an
 // equation at a variable's limit (RUN still writes its solution). `format`
 // is the request's second text: RUN takes its model from it, PLAY when no
@@ -56,11 +61,11 @@ extern TAutomationHooks AutomationHooks;
 std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAutomationKind kind,
                                                     const std::string& format = {});
 
-// What the last command has to tell besides its reply, one line each: the
-// message that stopped it and the equation it speaks of, message 54 or 46
-// with the variables and equations a limit held, and a RUN's solution file
-// that was not written. Nobody sees a box for a client: the program writes
-// these lines where its user can read them.
+// What the last command has to tell besides its reply, one line each: why
+// it was refused, the message that stopped it and the equation it speaks
+// of, message 54 or 46 with the variables and equations a limit held, and a
+// RUN's solution file that was not written. Nobody sees a box for a
+// client: the program writes these lines where its user can read them.
 const std::vector<std::string>& AutomationReport();
 
 // ---- Where the channel listens ----------------------------------------------------

@@ -1,7 +1,8 @@
 // Steam_IAPWS on the high-accuracy engine, over a 100 x 100 grid of
 // single-phase states (280..1000 K, 1..50,000 kPa) and saturation states
 // for the quality pairs, the inputs changing every call: one (T, rho)
-// evaluation of the full state, the state from each kind of input pair,
+// evaluation of the full state, the state from each kind of input pair
+// (and from (T, P) over a liquid heat exchanger's states),
 // the derived properties and the default T-s property plot. Carbon dioxide
 // from (T, P) and (P, h) on a grid across its critical region (290..320 K,
 // 5,000..10,000 kPa; points within 0.98..1.02 Tc apart), carbon dioxide
@@ -96,6 +97,22 @@ void BM_PairTP(benchmark::State& state) {
   ReportSolved(state);
 }
 BENCHMARK(BM_PairTP);
+
+// Liquid water from (T, P) as a heat exchanger's model asks for it: 293 to
+// 423 K at 300 and 500 kPa, with the residual evaluations per call.
+void BM_PairTPLiquid(benchmark::State& state) {
+  size_t k = 0;
+  const int64_t before = SubstanceContext.HelmholtzEvaluations;
+  for (auto _ : state) {
+    const size_t i = k++ % 2000;
+    Solve(1, 293.15L + 130.0L * static_cast<Extended>(i / 2) / 1000, 2, i % 2 ? 500 : 300);
+  }
+  const int64_t evaluations = SubstanceContext.HelmholtzEvaluations - before;
+  state.counters["evaluations"] =
+      static_cast<double>(evaluations) / static_cast<double>(state.iterations());
+  ReportSolved(state);
+}
+BENCHMARK(BM_PairTPLiquid);
 
 void BM_PairPH(benchmark::State& state) {
   const auto& g = Grid();

@@ -10,6 +10,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/number_format.h"
+#include "plots/hot_wire.h"
 #include "plots/plot_lines.h"
 #include "plots/plot_scale.h"
 #include "plots/plot_undo_link.h"
@@ -179,11 +180,16 @@ bool ModAxisSetDefaults(TModAxisModel& m) {
     digits = x ? first.XDigits : first.YDigits;
     if (style > 1) style = 3;
   }
-  const int32_t word = FormatWord(style, digits);
+  const int32_t n = *f.Count < 1 ? 5 : *f.Count;
+  const Extended step = *f.Interval != 0 ? *f.Interval : (*f.Max - *f.Min) / n;
+  // The boxes show the scale in the axis's own format, with the digits added
+  // that tell its bounds and step apart (18 to 18.012 by 0.002).
+  const int32_t word = PackDisplayFormat(
+      *f.Log ? UnpackDisplayFormat(FormatWord(style, digits))
+             : ScaleTextFormat(UnpackDisplayFormat(FormatWord(style, digits)), *f.Min, *f.Max, step));
   m.MinText = m.ShownMin = FormatValue(word, *f.Min);
   m.MaxText = m.ShownMax = FormatValue(word, *f.Max);
-  const int32_t n = *f.Count < 1 ? 5 : *f.Count;
-  m.IntervalText = FormatValue(word, *f.Interval != 0 ? *f.Interval : (*f.Max - *f.Min) / n);
+  m.IntervalText = FormatValue(word, step);
   m.Log = *f.Log != 0;
   m.TicksMode = true;
   m.Grid = *f.Grid != 0;
@@ -300,6 +306,10 @@ bool ModAxisOK(TModAxisModel& m) {
   TMPR& plot = *m.Plot;
   m.Backup.clear();
   if (plot.Curves.empty()) return true;
+  // An axis set to automatic scaling takes its scale from the data now, not
+  // first when the window is next shown; text items follow it as below.
+  const auto& rescale = plot.Descriptor.AutoRescale;
+  if (rescale[1] || rescale[2] || rescale[3]) CheckHotWire(plot);
   const TPlotCurve& first = plot.Curves.front();
   const TPlotFrame& f = plot.Frame;
   const auto mapX = [&](int32_t px) {

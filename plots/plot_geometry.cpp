@@ -132,6 +132,19 @@ bool ShowsADigit(const std::string& text) {
   return text.find_first_of("123456789") != std::string::npos;
 }
 
+// The decimals that set the ticks of a step apart: one for steps of 0.5, two
+// for 0.25, three for 0.002; a step of no short decimal form (a third) gets
+// one decimal more than its first significant digit needs.
+int32_t StepDecimals(Extended step) {
+  if (!(step > 0) || !std::isfinite(step)) return 0;
+  const auto first = static_cast<int32_t>(std::max<Extended>(0, std::ceil(-std::log10(step) - 1E-9L)));
+  for (int32_t d = first; d <= first + 3; ++d) {
+    const Extended scaled = step * std::pow(10.0L, d);
+    if (std::fabs(scaled - std::nearbyint(scaled)) < 1E-6L * scaled) return d;
+  }
+  return first + 1;
+}
+
 }  // namespace
 
 // Fixed-point numbers fail an axis at both ends of the magnitudes: a step
@@ -164,17 +177,26 @@ std::string ScaleLabel(const TAxisScale& s, Extended value) {
       if (std::fabs(value) < zero) value = 0;
       if (!s.Log && value != 0 && AutomaticScaleIsExponential(s)) {
         // As many mantissa digits as the step needs, at the axis's largest
-        // decade: 1.5E-6 steps of 5E-7 read "1.5", not "1.500".
+        // decade: 1.5E-6 steps of 5E-7 read "1.5", not "1.500", and steps
+        // of 0.25 about -1850995 take the quarter's second digit too.
         const Extended step = s.Interval != 0 ? std::fabs(s.Interval) : std::fabs(s.Max - s.Min);
         int32_t digits = 0;
         if (step > 0 && std::isfinite(step)) {
           const Extended decade = std::floor(std::log10(reach));
-          const Extended needed = std::ceil(decade - std::log10(step) - 1E-9L);
-          digits = static_cast<int32_t>(std::clamp<Extended>(needed, 0, 6));
+          const Extended stepDecade = std::floor(std::log10(step));
+          const Extended needed = std::ceil(decade - std::log10(step) - 1E-9L) +
+                                  StepDecimals(step / std::pow(10.0L, stepDecade));
+          digits = static_cast<int32_t>(std::clamp<Extended>(needed, 0, 12));
         }
         return FormatValue(PackDisplayFormat(kStyleExponential, digits), value);
       }
-      const std::string text = FormatValue(PackDisplayFormat(ChooseDisplayFormat(s.Digits, value)), value);
+      // The digits count significant figures: a step finer than they reach
+      // (18.002 by 0.002, or 1.5 by 0.5 at one digit) still shows its
+      // decimals, or neighbouring ticks would read alike.
+      TDisplayFormat format = ChooseDisplayFormat(s.Digits, value);
+      if (!s.Log && format.Style == kStyleFixed)
+        format.Digits = std::max(format.Digits, StepDecimals(std::fabs(s.Interval)));
+      const std::string text = FormatValue(PackDisplayFormat(format), value);
       // The decades of a log axis below what the digits show, or past a
       // million, are powers of ten, never "0" or a row of zeros.
       if (s.Log && value > 0 && (!ShowsADigit(text) || value > 1E6L)) {

@@ -135,6 +135,27 @@ void MakeStepRound(Extended& min, Extended& max, int32_t& intervals, Extended or
 
 Extended RoundHalfEven(Extended x) { return std::nearbyint(x); }
 
+TDisplayFormat ScaleTextFormat(TDisplayFormat format, Extended min, Extended max, Extended step) {
+  if (!(step > 0) || !std::isfinite(step)) return format;
+  const auto readsBack = [&](const TDisplayFormat& f) {
+    const int32_t word = PackDisplayFormat(f);
+    for (const Extended v : {min, max, step}) {
+      Extended back = 0;
+      if (!TryStrToFloatLocale(FormatValue(word, v), back) || !(std::fabs(back - v) <= 1E-3L * step)) return false;
+    }
+    return true;
+  };
+  if (readsBack(format)) return format;
+  // The automatic style picks its own digits for each number: the digits are
+  // added to what it picks for the largest bound.
+  TDisplayFormat f = format;
+  if (f.Style == kStyleAutomatic)
+    f = ChooseAutoFormat(NumberFormat.AutoFormatDigits, std::max(std::fabs(min), std::fabs(max)));
+  for (; f.Digits <= 18; ++f.Digits)
+    if (readsBack(f)) return f;
+  return format;
+}
+
 int32_t ChooseIntervalCount(Extended min, Extended max, Extended p) {
   Extended x = (max - min) / p;
   if (!(x > 0) || !std::isfinite(x)) return 5;
@@ -198,6 +219,7 @@ TScaleSuggestion ScaleMinMax(const TDataRange& data, bool logAxis, int32_t digit
     }
     s.Format = ChooseDisplayFormat(4, s.Min);
     s.Digits = 4;
+    s.Format = ScaleTextFormat(s.Format, s.Min, s.Max, s.Interval());
     return s;
   }
   if (logAxis) {
@@ -229,6 +251,7 @@ TScaleSuggestion ScaleMinMax(const TDataRange& data, bool logAxis, int32_t digit
       if (s.Digits == 0 && std::fabs(RoundHalfEven(s.Min) - s.Min) > 0.01L) s.Digits = 1;
     }
   }
+  s.Format = ScaleTextFormat(s.Format, s.Min, s.Max, s.Interval());
   return s;
 }
 

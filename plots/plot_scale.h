@@ -43,6 +43,13 @@ TDataRange DataRange(int32_t tableKind, const std::vector<const TTableColumn*>& 
 // from the data.
 TScaleSuggestion ScaleMinMax(const TDataRange& data, bool logAxis, int32_t digits = 4);
 
+// The format, `format` or the same with more digits, that writes a scale's
+// minimum, maximum and step so that each reads back within a thousandth of
+// the step: the format of a column of small spread (18.001 to 18.011 in two
+// decimals, -1850995.5 to -1850994 in four figures) would write its bounds
+// alike and its step as 0.
+TDisplayFormat ScaleTextFormat(TDisplayFormat format, Extended min, Extended max, Extended step);
+
 // The interval count that divides min..max into round steps of the
 // rounding step p.
 int32_t ChooseIntervalCount(Extended min, Extended max, Extended p);

@@ -143,7 +143,9 @@ void ContourSetupMinMax(TContourSetupModel& m, int32_t axis) {
   if (axis <= 2) {
     TContourSetupAxis& a = axis == 1 ? m.X : m.Y;
     minText = &a.MinText, maxText = &a.MaxText, intervalText = &a.IntervalText;
-    if (s.HasData()) a.Digits = s.Digits;
+    // An automatic format keeps its count of significant digits, as an X-Y
+    // plot's does: the count a step of 0.5 suggests, one, would write 1.5 as 2.
+    if (s.HasData() && a.Letter != 'A') a.Digits = s.Digits;
   } else {
     minText = &m.ZMinText, maxText = &m.ZMaxText, intervalText = &m.ZIntervalText;
   }
@@ -328,7 +330,10 @@ void ContourSetupSetLog(TContourSetupModel& m, int32_t axis, bool log) {
   a.Log = log;
   a.IntervalVisible = !log && m.Kind != kSurfacePlot;
   if (!m.TableData2D) ContourSetupMinMax(m, axis);
-  if (log) a.Letter = 'A';
+  if (log) {
+    a.Letter = 'A';
+    a.Digits = 3;
+  }
 }
 
 std::string ContourTableWord(const TContourSetupModel& m) { return PlotTableWord(m.TableKind, m.Tab); }

@@ -179,6 +179,12 @@ bool ReportUnequalCounts(TProgramUnit& main) {
     FreeIncidenceLists();
     DiscardCompiledEquations();
   }
+  // The box was the user's; a macro played at the screen stops here as one
+  // played with nobody there does, with the counts as its message.
+  if (Automation.MacroPlaying && Err.CalcErrorCode <= 0) {
+    Err.CalcErrorCode = kErrComposed;
+    Err.CalcErrorText = report;
+  }
   return true;
 }
 

@@ -646,6 +646,7 @@ void SolveTable() {
                                      kMessageLength);
     NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();
+    const std::string report = Err.CalcErrorText;
     const int32_t answer = ShowMessageBox(text, 3, true);
     ClearError();
     if (answer == platform::mrYes) {
@@ -655,6 +656,12 @@ void SolveTable() {
       Solver.DebugWindowOffered = true;
       if (SolveSteps.ShowDebugWindow && Model.MainProgramUnit)
         SolveSteps.ShowDebugWindow(0, *Model.MainProgramUnit);
+    }
+    // The box was the user's; a macro played at the screen stops here as
+    // one played with nobody there does.
+    if (Automation.MacroPlaying) {
+      Err.CalcErrorCode = kErrComposed;
+      Err.CalcErrorText = report;
     }
   } else if (warnings && Err.CalcErrorCode != kErrCancelled) {
     // The error that stopped the runs came after runs with warnings: it is
@@ -867,6 +874,11 @@ bool RunSolveTableMacro(const std::string& line, std::string& log) {
     return true;
   }
   Tables.ParametricRunRange = {first, last};
+  // A plain Solve Table, whatever a MINIMIZE line or an uncertainty command
+  // before it left: each run is solved at the inputs typed in its row.
+  Solver.MinMaxMode = false;
+  Solver.UncertaintyRunning = false;
+  Solver.UncertaintyShown = false;
   SolveTable();
   return true;
 }

@@ -24,7 +24,7 @@ bool SaveLookupTableFile(const std::string& fileName);
 // window named after the file. 0 on success (also when the user keeps the
 // existing table of that name: CalcErrorCode 58); a missing ".LKT" file
 // leaves CalcErrorCode 374; otherwise the error code of the failed read,
-// left pending for the caller to show (162, 355 or 153 for the text forms,
+// left pending for the caller to show (162, 860, 861 or 153 for the text forms,
 // 368 naming the file for a damaged ".LKT" body), and no new table.
 int32_t OpenLookupTableFile(const std::string& fileName);
 

@@ -20,7 +20,10 @@ namespace {
 
 constexpr int32_t kErrLookupRead = 153;
 constexpr int32_t kErrQuote = 162;
-constexpr int32_t kErrNoNumber = 355;
+constexpr int32_t kErrNoNumber = 860;
+constexpr int32_t kErrCsvHeaderLine = 861;
+// Of a cell that should hold a number, as much as the message quotes.
+constexpr std::size_t kQuotedCellLength = 30;
 constexpr int32_t kMsgHeadingCut = 814;
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
@@ -252,8 +255,12 @@ bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool cs
         bool ok = false;
         value = StrToValue(cell.Text, ok);
         if (!ok) {
-          SetError(kErrNoNumber, "in row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1),
-                   fileName);
+          const std::string found = CutText(cell.Text, kQuotedCellLength);
+          // Text where a CSV file begins is a line of column names.
+          if (csv && r == 0 && c == 0)
+            SetError(kErrCsvHeaderLine, std::to_string(c + 1), fileName, found);
+          else
+            SetError(kErrNoNumber, std::to_string(r + 1), std::to_string(c + 1), fileName, found);
           return false;
         }
       }

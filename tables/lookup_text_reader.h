@@ -47,8 +47,9 @@ inline constexpr std::size_t kLookupHeadingRoom = 30;
 
 // Reads the bytes of a lookup text file; `csv` for the CSV form. False with
 // the error pending: 153 (counts that the file does not hold), 162 (an open
-// quote or text after a closing quote), 355 (text in a column of numbers,
-// "in row r, column c" and the file name).
+// quote or text after a closing quote), 860 (text in a column of numbers:
+// row, column, file name and the text), 861 (the same at the start of a CSV
+// file: column, file name and the text).
 bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool csv, TLookupText& out);
 
 // A text cell as the text forms write it: in single quotes, a quote inside

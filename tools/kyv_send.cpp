@@ -6,9 +6,9 @@
 //
 // The command goes as a request (upper-cased by the program) unless
 // --execute; --format is a request's second text (RUN's model file). Exit
-// status: 0 with the reply printed ("CalcsDone" or "Error"), 2 when the
-// program sent no reply before the time ran out or it ended, 1 when it could
-// not be reached.
+// status: 0 with the reply printed ("CalcsDone" or "Error"), or for QUIT,
+// which has no reply, once the program has ended; 2 when the program sent no
+// reply before the time ran out or it ended; 1 when it could not be reached.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -42,8 +42,8 @@ int Help() {
       "  --execute          send the command to be executed rather than as a request\n"
       "  --format TEXT      the request's second text (RUN's model file)\n"
       "  --timeout SECONDS  how long to wait for the reply (600)\n"
-      "Exit status: 0 with the reply printed, 2 without a reply in time, 1 when the\n"
-      "program cannot be reached.\n",
+      "Exit status: 0 with the reply printed (QUIT: once the program has ended), 2\n"
+      "without a reply in time, 1 when the program cannot be reached.\n",
       stdout);
   return 0;
 }
@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // QUIT ends the program without a reply: its end closes the connection.
+  const kyv::TAutomationCommand parsed = kyv::ParseAutomationCommand(
+      command, execute ? kyv::TAutomationKind::Execute : kyv::TAutomationKind::Request);
+  const bool quit = !parsed.MacroLine && parsed.Keyword == "QUIT";
+
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeout * 1000));
   std::string reply;
@@ -112,7 +117,10 @@ int main(int argc, char** argv) {
     if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
     char buffer[256];
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n <= 0) {
+      close(fd);
+      return quit ? 0 : 2;
+    }
     reply.append(buffer, static_cast<std::size_t>(n));
     const std::size_t end = reply.find('\n');
     if (end != std::string::npos) {

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,18 +85,20 @@ void TAutomationServer::Accept() {
       socket->deleteLater();
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadLines(socket); });
-    if (socket->bytesAvailable() > 0) ReadLines(socket);
+    const quint64 connection = ++connections_;
+    connect(socket, &QLocalSocket::readyRead, this,
+            [this, socket, connection] { ReadLines(socket, connection); });
+    if (socket->bytesAvailable() > 0) ReadLines(socket, connection);
   }
 }
 
-void TAutomationServer::ReadLines(QLocalSocket* socket) {
+void TAutomationServer::ReadLines(QLocalSocket* socket, quint64 connection) {
   QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
   for (qsizetype end; (end = buffer.indexOf('\n')) >= 0;) {
-    pending_.push_back({socket, buffer.left(end)});
+    pending_.push_back({socket, connection, buffer.left(end)});
     buffer.remove(0, end + 1);
-    QMetaObject::invokeMethod(this, &TAutomationServer::ServeNextLine, Qt::QueuedConnection);
   }
+  if (!pending_.empty()) PostServe();
   if (buffer.size() > kMaxLine) {
     socket->abort();
     return;
@@ -102,10 +106,32 @@ void TAutomationServer::ReadLines(QLocalSocket* socket) {
   socket->setProperty(kBufferProperty, buffer);
 }
 
+void TAutomationServer::PostServe() {
+  if (servePosted_) return;
+  servePosted_ = true;
+  QMetaObject::invokeMethod(this, &TAutomationServer::ServeNextLine, Qt::QueuedConnection);
+}
+
 void TAutomationServer::ServeNextLine() {
-  if (pending_.empty()) return;
-  TPendingLine pending = std::move(pending_.front());
-  pending_.pop_front();
+  servePosted_ = false;
+  // A client's lines run one after another, each answered in its turn: a
+  // line waits while an earlier one of its connection waits or runs (a
+  // command lets events through, and this is served again inside it). A
+  // line of another connection is served at once, and refused while a
+  // command runs.
+  const auto next = std::find_if(pending_.begin(), pending_.end(), [this](const TPendingLine& p) {
+    return std::find(serving_.begin(), serving_.end(), p.Connection) == serving_.end();
+  });
+  if (next == pending_.end()) return;
+  TPendingLine pending = std::move(*next);
+  pending_.erase(next);
+  serving_.push_back(pending.Connection);
+  Serve(pending);
+  serving_.pop_back();
+  if (!pending_.empty()) PostServe();
+}
+
+void TAutomationServer::Serve(TPendingLine& pending) {
   QByteArray& line = pending.Line;
   if (line.endsWith('\r')) line.chop(1);
   TAutomationKind kind{};
@@ -144,6 +170,10 @@ void InstallAutomationHooks() {
   };
   AutomationHooks.Solve = [] {
     if (KYV_D) KYV_D->Solve1Click();
+  };
+  AutomationHooks.UserIsAsked = [] {
+    return QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr;
   };
   AutomationHooks.Quit = [] {
     // At once: no question, no exit files, the autosave copy stays.

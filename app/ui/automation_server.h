@@ -1,7 +1,8 @@
 // The automation channel: a local socket, one per user, in a folder that only
 // that user can reach. Each line a peer sends is a command ("REQUEST SOLVE",
 // "EXECUTE RUN /path/Model.KYV"); each command that has a reply answers one
-// line, "CalcsDone" or "Error". Peers of another user are turned away.
+// line, "CalcsDone" or "Error", in the order of the peer's lines. Peers of
+// another user are turned away.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <deque>
 #include <string>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -37,15 +39,23 @@ class TAutomationServer : public QObject {
   // has its socket deleted under that signal.
   struct TPendingLine {
     QPointer<QLocalSocket> Client;
+    quint64 Connection = 0;  // which connection brought it, even once it is gone
     QByteArray Line;
   };
 
   void Accept();
-  void ReadLines(QLocalSocket* socket);
+  void ReadLines(QLocalSocket* socket, quint64 connection);
+  void PostServe();
   void ServeNextLine();
+  void Serve(TPendingLine& pending);
 
   QLocalServer* server_;
   std::deque<TPendingLine> pending_;
+  // The connections whose line is being served, the outermost first: their
+  // later lines wait for it.
+  std::vector<quint64> serving_;
+  quint64 connections_ = 0;
+  bool servePosted_ = false;
   std::string path_;
 };
 

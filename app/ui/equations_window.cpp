@@ -298,6 +298,7 @@ void TOwnerDrawMemo::SetDocumentText(const std::string& text) {
   programEdit_ = true;
   setPlainText(EditorText(ToQString(text)));
   programEdit_ = false;
+  heldText_ = !document()->isEmpty();
   LastTextLength = document()->characterCount();
   looks_.Clear();
   RefreshLooks();
@@ -353,6 +354,7 @@ void TOwnerDrawMemo::ResetEditor() {
   programEdit_ = true;
   clear();
   programEdit_ = false;
+  heldText_ = false;
   LastTextLength = document()->characterCount();
   looks_.Clear();
   RefreshLooks();
@@ -426,6 +428,7 @@ void TOwnerDrawMemo::RefreshLooks(int from, int to) {
 
 void TOwnerDrawMemo::EditorChange(int position, int removed, int added) {
   if (relooking_) return;
+  if (!document()->isEmpty()) heldText_ = true;
   looks_.Edit(position, removed, added, programEdit_ ? TCharLook{} : TypingLook());
   if (programEdit_) return;
   if (SuppressUpdates || Compile.LibraryLoading || form_->Compiling()) return;
@@ -559,11 +562,13 @@ void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
     ClearError();
     return;
   }
-  const bool wasEmpty = document()->isEmpty();
+  // Text pasted into a window empty since its model was set is the model
+  // the user brought in, as if opened: undoing edits stops there instead of
+  // emptying the window. A window that an edit emptied keeps its history,
+  // so that Undo brings back what it held.
+  const bool emptyFromStart = document()->isEmpty() && !heldText_;
   insertPlainText(text);
-  // Text pasted into an empty window is the model the user brought in, as
-  // if opened: undoing edits stops there instead of emptying the window.
-  if (wasEmpty) document()->clearUndoRedoStacks();
+  if (emptyFromStart) document()->clearUndoRedoStacks();
 }
 
 void TOwnerDrawMemo::PreparePopupMenu() {

@@ -199,6 +199,9 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   bool programEdit_ = false;
   // The highlighter re-draws looks; the text is unchanged.
   bool relooking_ = false;
+  // The window has held text since its model was set (opened, made anew):
+  // empty now, it was emptied by an edit that Undo may want back.
+  bool heldText_ = false;
 };
 
 // The strip left of the editor that holds the continuation marks.

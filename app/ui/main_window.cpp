@@ -788,6 +788,11 @@ void TKYV_D::Idle() {
     SetEnabled("Redo1", text->isRedoAvailable());
   }
   if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) DiagramClipboardItems(*diagram, true);
+  // A table window's Ctrl+V, Ctrl+C, ... are the Edit menu's items: they
+  // follow the table, not the window the menu was last opened over.
+  if (auto* table = qobject_cast<TTableForm*>(ActiveChildForm.data()))
+    for (const char* name : {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"})
+      Item(name)->setEnabled(TableEditItemEnabled(*table, name));
   // Their keys (Ctrl+T, F5, ...) and the buttons that trigger them must not
   // keep the state the menus had when last opened, before a table existed.
   WindowsMenuOpens();
@@ -805,6 +810,11 @@ void TKYV_D::Idle() {
   }
   if (auto* diagram = qobject_cast<TDiagramForm*>(ActiveChildForm.data())) {
     DiagramClipboardItems(*diagram, true);
+    cut = Item("Cut1")->isEnabled();
+    copy = Item("Copy1")->isEnabled();
+    paste = Item("Paste1")->isEnabled();
+  }
+  if (qobject_cast<TTableForm*>(ActiveChildForm.data())) {
     cut = Item("Cut1")->isEnabled();
     copy = Item("Copy1")->isEnabled();
     paste = Item("Paste1")->isEnabled();
@@ -1176,6 +1186,18 @@ void TKYV_D::Warnings1Click() {
 
 // ---- Calculation commands ------------------------------------------------------------------
 
+namespace {
+
+// A cell being typed in a table is part of what a command of the user's
+// reads (false: the entry is refused, and stays in its editor); a macro's or
+// a client's command leaves it to the user.
+bool TakeTypedCell() {
+  const auto& h = CalculationHooks;
+  return Automation.MacroRunning || !h.CommitTableEdit || h.CommitTableEdit();
+}
+
+}  // namespace
+
 void TKYV_D::Solve1Click() {
   // A Solve that arrives while a command runs is refused before it touches
   // anything, so that an error the running command left stays pending.
@@ -1187,6 +1209,7 @@ void TKYV_D::Solve1Click() {
   Solver.UseDiagramInput = true;
   ReleaseDebugWindow();
   auto& h = CalculationHooks;
+  if (!TakeTypedCell()) return;
   if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
   if (ActiveIs(wsDiagram) && h.DiagramHasInput && h.DiagramHasInput() && h.RefreshDiagramInputs)
     h.RefreshDiagramInputs();
@@ -1300,6 +1323,7 @@ void TKYV_D::MinMax1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   auto& h = CalculationHooks;
+  if (!TakeTypedCell()) return;
   CloseForm(wsFormatted);
   Solver.UncertaintyRunning = false;
   Solver.UncertaintyShown = false;
@@ -1330,6 +1354,7 @@ void TKYV_D::MinMaxTable1Click() {
   if (!busy.Acquired()) return;
   if (!RequireParametricTable()) return;
   auto& h = CalculationHooks;
+  if (!TakeTypedCell()) return;
   if (h.DisposeTableUndo) h.DisposeTableUndo();
   CloseForm(wsFormatted);
   Solver.UncertaintyRunning = false;
@@ -1356,6 +1381,7 @@ void TKYV_D::UncertaintyPropagation1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   auto& h = CalculationHooks;
+  if (!TakeTypedCell()) return;
   Solver.UseDiagramInput = true;
   ReleaseDebugWindow();
   if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;
@@ -1383,9 +1409,13 @@ void TKYV_D::UncertaintyPropagationTable1Click() {
   TBusyScope busy;
   if (!busy.Acquired()) return;
   auto& h = CalculationHooks;
+  if (!TakeTypedCell()) return;
   if (h.DisposeTableUndo) h.DisposeTableUndo();
   Solver.UncertaintyRunning = true;
   Solver.UncertaintyShown = true;
+  // Each run is solved at its own inputs: an optimisation that ran before
+  // would otherwise move them to its optimum.
+  Solver.MinMaxMode = false;
   Solver.UseDiagramInput = WindowSlots[wsDiagram] && WindowSlots[wsDiagram]->isVisible();
   ReleaseDebugWindow();
   if (h.CommitDiagramInput && !h.CommitDiagramInput()) return;

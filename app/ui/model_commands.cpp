@@ -219,6 +219,10 @@ void InstallFileQuestions(QWidget* owner) {
 // ---- The question before a model is replaced ----------------------------------------------
 
 bool TKYV_D::CanClear() {
+  // A cell being typed in a table is a change the question must cover; a
+  // refused entry keeps the model, with the entry in its editor.
+  if (!Automation.MacroRunning && CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit())
+    return false;
   const TClearQuestion q = ClearQuestion();
   if (q.Message == 0) return true;
   // Nobody is there to answer: the model is replaced unsaved, as with No.
@@ -385,6 +389,9 @@ void TKYV_D::FixFileNameList() {
 // ---- Save ---------------------------------------------------------------------------------------
 
 void TKYV_D::Save1Click() {
+  // The cell being typed in a table is saved with the rest; a refused entry
+  // stays in its editor, and nothing is written until it is mended.
+  if (CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit()) return;
   if (Session.ModelFileName.empty()) {
     SaveAs1Click();
     return;
@@ -412,6 +419,7 @@ int32_t TKYV_D::CountUnusedVariables() {
 }
 
 void TKYV_D::SaveAs1Click() {
+  if (CalculationHooks.CommitTableEdit && !CalculationHooks.CommitTableEdit()) return;
   const int32_t unused = CountUnusedVariables();
   TFileRequest request;
   request.Title = "Save As";

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/new_problem.h"
@@ -238,8 +239,19 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   main.RunCommand([&] {
     InstallProgramWindows(main);
-    if (Automation.MacroRunning || Session.HiddenMode) main.showMinimized();
-    else main.show();
+    if (Automation.MacroRunning || Session.HiddenMode) {
+      main.showMinimized();
+    } else {
+      // The main window opens within the screen's work area, its title bar
+      // and frame (allowed for generously) too: on a screen of 1024 x 700
+      // its usual size would leave its foot, and the windows opened there,
+      // below the screen's edge.
+      if (const QScreen* screen = main.screen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        if (room.isValid()) main.resize(main.size().boundedTo(room));
+      }
+      main.show();
+    }
 
     const bool watched = !Automation.MacroRunning && !Session.HiddenMode;
     const bool waitForUser = watched && !NobodyAtScreen();

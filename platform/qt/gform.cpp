@@ -2,8 +2,11 @@
 
 #include "platform/qt/gform.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QMdiArea>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -48,7 +51,23 @@ void TGForm::showEvent(QShowEvent* event) {
   QMdiSubWindow::showEvent(event);
   // A spontaneous event comes from the main window being restored, not from
   // the user showing this window.
-  if (!event->spontaneous()) shown_ = true;
+  if (event->spontaneous()) return;
+  shown_ = true;
+  KeepInArea();
+}
+
+// A window comes up inside the area of the main window the user sees: one
+// left out of view (dragged off, placed on a larger screen, placed while the
+// area was smaller) would open with its title bar and most of it unseen.
+void TGForm::KeepInArea() {
+  const QMdiArea* area = mdiArea();
+  if (!area || isMaximized() || isMinimized() || !area->isVisible() || area->window()->isMinimized()) return;
+  const QRect room = area->viewport()->rect();
+  if (room.width() < 50 || room.height() < 50) return;
+  QRect r = geometry();
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, room.width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, room.height() - r.height())));
+  if (r.topLeft() != pos()) move(r.topLeft());
 }
 
 void TGForm::hideEvent(QHideEvent* event) {

@@ -53,6 +53,7 @@ class TGForm : public QMdiSubWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void KeepInArea();
   int tag_;
   bool shown_ = false;
   QRect normal_;

@@ -23,8 +23,8 @@ struct TCalculationHooks {
   // The Solution window has a variable to show, and its caption.
   std::function<bool()> SolutionHasVariables;
   std::function<void(const std::string& caption)> SetSolutionCaption;
-  // The Parametric table: commit the cell being edited (false: refused),
-  // drop its undo store, repaint, head its columns.
+  // The Parametric table: commit the cell being edited (the Lookup table's
+  // too; false: refused), drop its undo store, repaint, head its columns.
   std::function<bool()> CommitTableEdit;
   std::function<void()> DisposeTableUndo;
   std::function<void()> RepaintParametricGrid;

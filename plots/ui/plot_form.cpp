@@ -64,8 +64,14 @@ void TPlotCanvas::paintEvent(QPaintEvent*) {
   const QSize view = form_->Scroll->viewport()->size();
   QSize wanted(std::max(view.width(), extent.right() + 20), std::max(view.height(), extent.bottom() + 20));
   if (form_->Editor && form_->Editor->ToolBar) {
+    QWidget* bar = form_->Editor->ToolBar;
+    const QPoint was = bar->pos();
     form_->Editor->KeepToolBarBeside();
-    const QWidget* bar = form_->Editor->ToolBar;
+    // Moved in the middle of this paint, the tool bar is not always painted
+    // at its new place by it (under X11, in a maximised window whose canvas
+    // keeps its size, the screen showed bare canvas there): it is painted
+    // again once this paint is over.
+    if (bar->pos() != was) QMetaObject::invokeMethod(bar, [bar] { bar->update(); }, Qt::QueuedConnection);
     if (bar->isVisible())
       wanted = wanted.expandedTo(QSize(bar->geometry().right() + 1, bar->geometry().bottom() + 1));
   }

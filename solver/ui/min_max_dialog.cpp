@@ -177,6 +177,9 @@ TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), Table
     if (!filling_) ListBox2Click();
   });
   auto refill = [this](bool objective) {
+    // Also run while the dialog fills itself (setting the boxes toggles
+    // them): the choices are stored once the filling is done.
+    const bool filling = filling_;
     filling_ = true;
     const std::vector<int16_t> kept = SelectedVariables(objective ? ListBox1 : ListBox2);
     if (objective) FillList1(); else FillList2();
@@ -185,7 +188,7 @@ TMinMaxDlg::TMinMaxDlg(QWidget* parent, bool tableMode) : QDialog(parent), Table
       if (std::count(kept.begin(), kept.end(), ItemVariable(list->item(row))))
         list->item(row)->setSelected(true);
     MarkObjective();
-    filling_ = false;
+    filling_ = filling;
   };
   connect(ShowArrays1CB, &QCheckBox::toggled, this, [=] { refill(true); });
   connect(ShowArrays2CB, &QCheckBox::toggled, this, [=] { refill(false); });
@@ -231,10 +234,12 @@ void TMinMaxDlg::FormActivate() {
     if (ItemVariable(ListBox1->item(row)) == MinMaxSetup.Variable) objectiveRow = row;
   if (ListBox1->count() > 0) ListBox1->setCurrentRow(objectiveRow);
   int32_t kept = 0;
-  for (int32_t i = 0; i < SetupIndependentCount() && kept < freedom; ++i)
+  const auto independent = MinMaxSetup.Independent;
+  const int32_t count = SetupIndependentCount();
+  for (int32_t i = 0; i < count && kept < freedom; ++i)
     for (int row = 0; row < ListBox2->count(); ++row)
-      if (ItemVariable(ListBox2->item(row)) == MinMaxSetup.Independent[i] &&
-          MinMaxSetup.Independent[i] != ItemVariable(ListBox1->currentItem())) {
+      if (ItemVariable(ListBox2->item(row)) == independent[i] &&
+          independent[i] != ItemVariable(ListBox1->currentItem())) {
         ListBox2->item(row)->setSelected(true);
         ++kept;
       }

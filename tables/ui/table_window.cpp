@@ -229,8 +229,15 @@ void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void TTableGrid::keyPressEvent(QKeyEvent* event) {
   TTableForm& f = *form_;
   // Keys typed while the editor is open belong to it, wherever the focus is.
+  // The editor sits inside the grid: a key it leaves unused (a lone Shift,
+  // Ctrl or Alt, say) comes back up here, and is not sent to it again.
   if (f.Editing()) {
-    QCoreApplication::sendEvent(f.CellEditor, event);
+    if (!forwarding_) {
+      forwarding_ = true;
+      QCoreApplication::sendEvent(f.CellEditor, event);
+      forwarding_ = false;
+    }
+    event->accept();
     return;
   }
   const int32_t lastRow = f.GridRowCount() - 1;
@@ -288,9 +295,18 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   const QString text = event->text();
+  // Shift held for a capital has turned editing off to show the run range;
+  // on one cell the capital is the first character of an entry all the same.
+  const bool capital = f.Kind == tkParametric && f.RangeSelect && !f.LeftButtonDown &&
+                       f.Selection.width() == 1 && f.Selection.height() == 1;
   if (!text.isEmpty() && text[0].isPrint() && !(event->modifiers() & Qt::ControlModifier) &&
-      f.EditingAllowed && (f.Kind == tkParametric || f.Kind == tkLookup) &&
+      (f.EditingAllowed || capital) && (f.Kind == tkParametric || f.Kind == tkLookup) &&
       f.CurRow <= Tables.TableRows[f.Kind]) {
+    if (capital) {
+      f.RangeSelect = false;
+      f.EditingAllowed = true;
+      f.SetShownRunRange(Tables.ParametricRunRange[0], Tables.ParametricRunRange[1]);
+    }
     f.StartEdit(text, false);
     return;
   }
@@ -1430,8 +1446,13 @@ void InstallTableWindows(QMdiArea* area) {
 
   TCalculationHooks& c = CalculationHooks;
   c.CommitTableEdit = [] {
-    TTableForm* form = TableWindow(tkParametric);
-    return form ? form->CommitEdit() : RegisterEdit(tkParametric);
+    // The Lookup table's cell too: the lookup functions read it, and a save
+    // writes it.
+    for (int32_t kind : {tkParametric, tkLookup}) {
+      TTableForm* form = TableWindow(kind);
+      if (!(form ? form->CommitEdit() : RegisterEdit(kind))) return false;
+    }
+    return true;
   };
   c.DisposeTableUndo = [] {
     for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) DisposeUndo(kind);

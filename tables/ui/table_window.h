@@ -53,6 +53,7 @@ class TTableGrid : public QAbstractScrollArea {
 
  private:
   TTableForm* form_;
+  bool forwarding_ = false;  // a key is on its way to the cell editor
 };
 
 // The commands whose dialogs other work provides; each menu item stays

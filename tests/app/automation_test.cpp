@@ -163,17 +163,45 @@ TEST_F(AutomationTest, UnknownOrLowerCaseExecuteKeywordsDoNothingAndAnswerNothin
   EXPECT_EQ(Fakes::calls, std::vector<std::string>{"quit"});
 }
 
-TEST_F(AutomationTest, ACommandWhileAnotherRunsIsRefused) {
-  Session.Calculating = true;
-  EXPECT_EQ(Send("SOLVE"), "Error");
-  EXPECT_EQ(Send("[Solve]", TAutomationKind::Execute), "Error");
-  EXPECT_TRUE(Fakes::calls.empty());
-  Session.Calculating = false;
+// A command that would act under another, or under a question the user is
+// answering, changes nothing and says why; QUIT still ends the program.
+TEST_F(AutomationTest, ACommandWhileAnotherRunsOrTheUserIsAskedIsRefusedWithItsReason) {
+  static bool asking = false;
+  AutomationHooks.UserIsAsked = [] { return asking; };
+  const std::string busy = "The command was refused: another command is running.";
+  const std::string asked =
+      "The command was refused: the program waits for its user to answer a question or close a "
+      "dialog.";
+  const struct {
+    bool* flag;
+    std::string reason;
+  } cases[] = {
+      {&Session.Calculating, busy},
+      {&Session.DDEBusy, busy},
+      {&asking, asked},
+  };
+  folder.Write("Heat.KYV", "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    *c.flag = true;
+    for (const std::string& command : {std::string("SOLVE"), std::string("[Solve]"),
+                                       "RUN " + folder.Path("Heat.KYV")}) {
+      EXPECT_EQ(Send(command, TAutomationKind::Execute), "Error") << command;
+      EXPECT_EQ(AutomationReport(), std::vector<std::string>{c.reason}) << command;
+    }
+    EXPECT_TRUE(Fakes::calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("Heat.TXT")));
+    EXPECT_EQ(Send("QUIT", TAutomationKind::Execute), std::nullopt);
+    EXPECT_EQ(Fakes::calls, std::vector<std::string>{"quit"});
+    Fakes::calls.clear();
+    *c.flag = false;
+  }
   // One that arrives while the first lets events through.
   Fakes::nested = "SOLVE";
   EXPECT_EQ(Send("SOLVE"), "CalcsDone");
   EXPECT_EQ(Fakes::nestedReply, "Error");
   EXPECT_EQ(Fakes::calls.size(), 1u);
+  EXPECT_TRUE(AutomationReport().empty());
 }
 
 TEST_F(AutomationTest, AMacroLineGoesToTheInterpreterWithoutItsBrackets) {
@@ -230,6 +258,8 @@ TEST_F(AutomationTest, PlayRunsTheMacroFileOrSaysItWasNotFound) {
   EXPECT_EQ(Send("PLAY " + folder.Path("none.emf"), TAutomationKind::Execute), "Error");
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, folder.Path("none.emf") + " was not found");
+  // Nobody sees that box: the program's log says it.
+  EXPECT_EQ(AutomationReport(), std::vector<std::string>{folder.Path("none.emf") + " was not found"});
   EXPECT_FALSE(Session.DDEBusy);
   SessionHooks.RunMacro = nullptr;
 }

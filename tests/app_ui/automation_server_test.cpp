@@ -1,6 +1,7 @@
 // The automation channel served by the whole program offscreen, its client
 // kyv-send a process of its own: a client that leaves in the middle of its
-// command, and clients' commands while the user records a macro.
+// command, clients' commands while the user records a macro or answers a
+// dialog, and a client that writes many commands at once.
 
 #include "app/ui/automation_server.h"
 
@@ -27,6 +28,8 @@
 #include "core/automation_state.h"
 #include "files/model_file.h"
 #include "macros/ui/macro_window.h"
+#include "solver/ui/tolerances_dialog.h"
+#include "core/stop_criteria.h"
 #include "support/fake_user_interface.h"
 #include "support/program_folder.h"
 #include "support/program_window.h"
@@ -179,6 +182,66 @@ TEST_F(AutomationServerTest, AClientThatLeavesMidRunIsForgottenAndTheWindowServe
   ASSERT_TRUE(MacroWindow);
   EXPECT_EQ(MacroWindow->Lines(), std::vector<std::string>{"Solve"});
   EXPECT_TRUE(Automation.MacroRecording);
+}
+
+// Commands written at once on one connection run one after another, each
+// answered in its turn; another client's command that comes while one runs
+// is refused at once, not held behind them.
+TEST_F(AutomationServerTest, ACommandsLinesRunInTurnAndAreAnsweredInOrder) {
+  folder.Write("p1.txt", "p = 1\nq = p + 1\n");
+  folder.Write("p2.txt", "r = 5\n");
+  std::string other;
+  WhileOpening = [&] { other = Send({"SOLVE"}); };
+  QLocalSocket client;
+  client.connectToServer(QString::fromStdString(server->SocketPath()));
+  ASSERT_TRUE(client.waitForConnected(5000));
+  QByteArray lines = QByteArray::fromStdString("EXECUTE RUN " + folder.Path("p1.txt") + "\nEXECUTE RUN " +
+                                               folder.Path("p2.txt") + "\n");
+  constexpr int kSolves = 200;
+  for (int i = 0; i < kSolves; ++i) lines += "REQUEST SOLVE\n";
+  client.write(lines);
+  QByteArray replies;
+  ASSERT_TRUE(WaitUntil([&] {
+    replies += client.readAll();
+    return replies.count('\n') >= kSolves + 2;
+  })) << replies.toStdString();
+  std::string expected;
+  for (int i = 0; i < kSolves + 2; ++i) expected += "CalcsDone\n";
+  EXPECT_EQ(replies.toStdString(), expected);
+  EXPECT_EQ(folder.Read("p1.txt.TXT"), "p=1 \r\nq=2 \r\n\r\n");
+  EXPECT_EQ(folder.Read("p2.txt.TXT"), "r=5 \r\n\r\n");
+  EXPECT_EQ(other, "Error\n");
+}
+
+// While the user answers a dialog of the program, a client's command is
+// refused and the model the dialog speaks of stays in the window; once the
+// dialog is closed the client is served again.
+TEST_F(AutomationServerTest, AClientsCommandIsRefusedWhileTheUserAnswersADialog) {
+  escaper.stop();
+  main->EquationForm->SetText("a = 1\nb = a + 2");
+  const std::string user = main->EquationForm->Text();
+  folder.Write("client.txt", "x = 7\ny = x*3\n");
+  const QStringList run{"--execute", QString::fromStdString("RUN " + folder.Path("client.txt"))};
+  std::string reply;
+  std::string inWindow;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TStopCritDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    reply = Send(run);
+    inWindow = main->EquationForm->Text();
+    dlg->Iters->setText("400");
+    dlg->OKBtn->click();
+  });
+  main->Item("StopCriteria1")->trigger();
+  EXPECT_EQ(reply, "Error\n");
+  EXPECT_EQ(inWindow, user);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("client.txt.TXT")));
+  EXPECT_EQ(StopCriteria.MaxIterations, 400);
+  EXPECT_EQ(main->EquationForm->Text(), user);
+
+  EXPECT_EQ(Send(run), "CalcsDone\n");
+  EXPECT_EQ(folder.Read("client.txt.TXT"), "x=7 \r\ny=21 \r\n\r\n");
+  StopCriteria = TStopCriteria{};
 }
 
 }  // namespace

@@ -720,6 +720,31 @@ TEST_F(MainWindowTest, UndoStopsAtThePastedModelAndTheEditMenuOffersRedo) {
   EXPECT_FALSE(redo->isEnabled());
 }
 
+// An edit that empties the window is undone like any other: after Select
+// All, Delete and a paste, Undo goes back to the model, where it stops.
+TEST_F(MainWindowTest, UndoBringsBackAModelThatSelectAllAndDeleteRemoved) {
+  QMenu* edit = MenuTitled(*main, "&Edit");
+  ASSERT_NE(edit, nullptr);
+  const QString model = "a = 1\nb = a + 1";
+  QGuiApplication::clipboard()->setText(model);
+  main->Item("Paste1")->trigger();
+  QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Editor(), Qt::Key_Delete);
+  ASSERT_EQ(Editor()->toPlainText(), "");
+  QGuiApplication::clipboard()->setText("z = 9");
+  QTest::keyClick(Editor(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Editor()->toPlainText(), "z = 9");
+  emit edit->aboutToShow();
+  for (int i = 0; i < 20 && main->Item("Undo1")->isEnabled(); ++i) {
+    main->Item("Undo1")->trigger();
+    emit edit->aboutToShow();
+  }
+  EXPECT_EQ(Editor()->toPlainText().toStdString(), model.toStdString());
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Editor()->toPlainText().toStdString(), "z = 9");
+}
+
 // Escape closes a menu opened from the bar; the next letter typed goes to the
 // Equations window, not to the bar, where "c" would open the Calculate menu.
 TEST_F(MainWindowTest, EscapeFromAMenuGivesTheKeysBackToTheWindow) {

@@ -212,8 +212,10 @@ TEST_F(FunctionCallTest, TextAndCommaSeparatedLookupFiles) {
   ClearError();
   const std::string bad = Write("bad.csv", "1,2\n3,4x\n");
   EXPECT_EQ(OpenLookupSource(bad), 0);
-  EXPECT_EQ(Err.CalcErrorCode, 355);
-  EXPECT_EQ(GetMessageText(355), "IO error in row 2, column 2 encountered while trying to read file " + bad + ".");
+  EXPECT_EQ(Err.CalcErrorCode, 860);
+  EXPECT_EQ(GetMessageText(860), "Row 2, column 2 of " + bad +
+                                     " holds \"4x\" where a number is expected: a lookup file holds numbers, and "
+                                     "text only in single quotes.");
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(LookupFiles.LookupFileList.size(), 3u);
 

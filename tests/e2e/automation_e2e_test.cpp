@@ -100,7 +100,8 @@ TEST_F(AutomationE2ETest, RunSolveAndQuitOverTheSocket) {
   // A request takes RUN's model from its second text.
   EXPECT_EQ(Send("RUN --format " + heat), "CalcsDone\n");
 
-  EXPECT_EQ(Send("--timeout 10 QUIT"), "<no reply>");
+  // QUIT has no reply: kyv-send says it is done once the program has ended.
+  EXPECT_EQ(Send("--timeout 60 QUIT"), "");
   int status = -1;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   pid = -1;

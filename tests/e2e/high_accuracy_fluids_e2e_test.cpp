@@ -186,6 +186,20 @@ TEST_F(HighAccuracyFluidsSolve, CompressedLiquidsKeepTheirOwnPhase) {
                   });
 }
 
+// Dense states near the critical temperature where the density search once
+// ended on the root that the equation's pressure crosses falling, beyond
+// the densest liquid of the range: each volume lies with its neighbours'
+// (CarbonMonoxide at 30 MPa: 0.00144952 at 131.0 K, 0.00144986 at 131.05 K;
+// Hydrogen at 7094 kPa: 0.0150654 at 32.9 K, 0.0150901 at 33 K), not some
+// 40 % below them.
+TEST_F(HighAccuracyFluidsSolve, DenseStatesKeepTheStableRoot) {
+  ExpectRows(kSI, {{"v1 = Volume(CarbonMonoxide, T=131.03238477, P=30000)", 0.00144973792146L, 1e-8L},
+                   {"v2 = Volume(CarbonMonoxide, T=131.0167317, P=16689.066)", 0.00157366791081L, 1e-8L},
+                   {"v3 = Volume(Hydrogen, T=33.6754, P=32000)", 0.0119383960008L, 1e-8L},
+                   {"v4 = Volume(Hydrogen, T=18.6325578, P=31532.8482)", 0.0110501195325L, 1e-8L},
+                   {"v5 = Volume(Hydrogen, T=32.94539634, P=7094.027073)", 0.0150765787882L, 1e-8L}});
+}
+
 // Inverse calls whose state lies outside the fluid's range stop with the
 // range message, as the forward calls do; Cv and SoundSpeed keep the range
 // in it; moist-air indicators reaching a fluid through a string name are

@@ -10,7 +10,8 @@
 // (h, s) whose isentrope passes within 1E-7 kPa of the line at a few mPa;
 // (P, v) of wet states at 1.5E-6 kPa and near the lowest temperature;
 // Air_ha's liquid just above its bubble line from (h, s); saturated ends
-// beside the triple point; a state at the highest pressure.
+// beside the triple point; a state at the highest pressure; Air_ha's bubble
+// points from their (h, s); (P, s) beside a vapour end at a few Pa.
 
 #include <gtest/gtest.h>
 
@@ -168,15 +169,16 @@ TEST_F(HighAccuracyInverseSolve, MixtureLiquidBesideItsBubbleLine) {
 // Saturated ends within 2 K of the triple point from their typed pressure
 // and entropy (Oxygen's liquid at 55.37 K, R123's vapour at 167 K, Air_ha's
 // dew end at 61 K), and from h and s (CarbonDioxide's liquid at 217.65 K):
-// the line's temperature from a pressure is found only to 1E-3 K there, so
+// the line's temperature from a pressure was found only to 1E-3 K there, so
 // the value seemed to lie a rounding beyond the end, in the band where (T,
-// P) tells no phase, and each call was refused (204, 213).
+// P) tells no phase, and each call was refused (204, 213). A value within
+// its last digit of the end is the end itself, not a quality of 1E-13.
 TEST_F(HighAccuracyInverseSolve, SaturatedEndsBesideTheTriplePoint) {
   ExpectRows(testing::kSI,
              {{"t1 = Temperature(Oxygen, P=0.19998197818, s=-4.28494366704)", 55.37L, 1e-6L},
-              {"x1 = Quality(Oxygen, P=0.19998197818, s=-4.28494366704)", 0, -1e-6L},
+              {"x1 = Quality(Oxygen, P=0.19998197818, s=-4.28494366704)", 0, 0},
               {"t2 = Temperature(R123, P=0.00487368781782, s=1.87340186558)", 167, 1e-6L},
-              {"x2 = Quality(R123, P=0.00487368781782, s=1.87340186558)", 1, -1e-6L},
+              {"x2 = Quality(R123, P=0.00487368781782, s=1.87340186558)", 1, 0},
               {"t3 = Temperature(Air_ha, P=3.27352571382, s=6.25344676743)", 61, 1e-6L},
               {"t4 = Temperature(CarbonDioxide, h=-424.660463652, s=-2.20817902157)", 217.650650838L, 1e-9L}});
 }
@@ -211,6 +213,35 @@ TEST_F(HighAccuracyInverseSolve, VapourAtAFewPascalGivesBackItsPressure) {
   ExpectRows(testing::kSI,
              {{"p1 = Pressure(R22, T=146.574280549, s=2.39868248878)", 0.0246647906493L, 1e-8L},
               {"p2 = Pressure(R22, h=346.444014173, s=2.39868248878)", 0.0246647906493L, 1e-8L}});
+}
+
+// Air_ha's bubble points from their own h and s: the volume search met
+// them at a wet state of another temperature (65.0975 K at 63.00 K, 9.87
+// kPa, quality 0.0185), which (T, v) draws with both ends at one
+// temperature, but whose (T, x) values are other ones.
+TEST_F(HighAccuracyInverseSolve, MixtureBubblePointsFromTheirEnthalpyAndEntropy) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(Air_ha, h=-152.577223744, s=2.61134053875)", 65.0975L, 1e-9L},
+              {"x1 = Quality(Air_ha, h=-152.577223744, s=2.61134053875)", 0, -1e-9L},
+              {"p1 = Pressure(Air_ha, h=-152.577223744, s=2.61134053875)", 14.5642285628L, 1e-9L},
+              {"t2 = Temperature(Air_ha, h=-157.9365686, s=2.52727672866)", 62.2820512821L, 1e-9L},
+              {"t3 = Temperature(Air_ha, h=-137.527410392, s=2.82902813838)", 72.974358974L, 1e-9L},
+              {"t4 = Temperature(Air_ha, h=-120.280034703, s=3.05064114305)", 81.8846153846L, 1e-9L}});
+}
+
+// (P, s) a hair from the vapour end at a few Pa. The line's temperature at
+// P was found to 1E-6 kPa, some 1E-3 K at 0.008 kPa, so that R123's wet
+// state of quality 0.9999987 seemed a vapour; R32's vapour lies 7E-5 K above
+// its line, 5E-7 kPa from it, where every trial of the (T, P) searches about
+// it lay within the 1E-7 kPa that tells no phase (204).
+TEST_F(HighAccuracyInverseSolve, PressureAndEntropyBesideTheVapourEnd) {
+  ExpectRows(testing::kSI,
+             {{"t1 = Temperature(R123, P=0.00807401598471, s=1.85591733694)", 170.513127257L, 1e-10L},
+              {"x1 = Quality(R123, P=0.00807401598471, s=1.85591733694)", 0.999998696426L, 1e-9L},
+              {"t2 = Temperature(R123, P=0.00807401598471, x=1)", 170.513127257L, 1e-10L},
+              {"p2 = Pressure(R123, T=170.513127257, x=1)", 0.00807401598471L, 1e-9L},
+              {"t3 = Temperature(R32, P=0.050293550646, s=3.28767818948)", 136.64006808L, 1e-10L},
+              {"x3 = Quality(R32, P=0.050293550646, s=3.28767818948)", 100, -1e-12L}});
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST_F(KyvSendTest, HelpPrintsTheUsageAndSendsNothing) {
       {"SOLVE --help", 0, "<none>"},
       // A command is sent; nobody answers it within the second.
       {"SOLVE", 2, "REQUEST SOLVE\n"},
+      // QUIT has no reply, but a program that has not ended is no success.
+      {"QUIT", 2, "REQUEST QUIT\n"},
   };
   for (const auto& c : cases) {
     const auto [status, output] = Send(c.arguments);

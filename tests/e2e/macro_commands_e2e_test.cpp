@@ -113,6 +113,38 @@ TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {
   }
 }
 
+// A Solve Table after a MINIMIZE line solves each run at the input typed in
+// its row: the optimum the line found is none of the table's inputs.
+TEST(MacroCommandsE2E, ASolveTableAfterAMinimizeLineKeepsEachRunsInput) {
+  MacroProgramFolder folder;
+  // A block of two equations, which the optimisation solves at each of its trial points.
+  folder.Write("m.txt", "y + w = (x-3)^2 + 3\ny - w = (x-3)^2 - 1\nz = 2*x + y\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nNEWTABLE 'T' Runs=5 x y z\nALTERVALUES 'T' x Rows=1..5 First=1 Inc=1\n"
+               "VARINFO x LOWER=0 UPPER=10\nMINIMIZE y x\nSAVESOL opt.txt\n"
+               "SolveTable 'T' Rows=1..5\nSAVETABLE 'T' t.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  const auto optimum = SolutionValues(folder.Read("opt.txt"));
+  ASSERT_TRUE(optimum.count("x")) << folder.Read("opt.txt");
+  EXPECT_NEAR(optimum.at("x"), 3, 1E-3);
+  // The table: a line of names, then x, y and z of each run.
+  std::istringstream lines(folder.Read("t.txt"));
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::vector<long double>> runs;
+  while (std::getline(lines, line)) {
+    std::istringstream cells(line);
+    runs.emplace_back();
+    for (long double v; cells >> v;) runs.back().push_back(v);
+  }
+  ASSERT_EQ(runs.size(), 5u) << folder.Read("t.txt");
+  for (int run = 1; run <= 5; ++run) {
+    const long double x = run, y = (x - 3) * (x - 3) + 1;
+    EXPECT_EQ(runs[run - 1], (std::vector<long double>{x, y, 2 * x + y})) << "run " << run;
+  }
+}
+
 // A plot copied at the stock clipboard resolution, pasted as a picture
 // (drawn at 6 times the window's size) and as a bitmap (3 times): each keeps
 // the plot's size in inches, its dots per inch following the scale, and the
@@ -243,6 +275,41 @@ TEST(MacroCommandsE2E, PlotsOfConstantTinyAndHugeColumnsPrintReadableScales) {
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_NE(missing.Log.find("*** Error *** Plot Window 4 does not currently exist.\n"), std::string::npos)
       << missing.Log;
+}
+
+// Columns of a small spread are plotted on a scale around them whose numbers
+// tell the ticks apart; before, the line stopped the macro ("the interval 0
+// does not divide the y scale", "its y scale ... has no range").
+TEST(MacroCommandsE2E, NearlyConstantColumnsPlotOnAScaleAroundThem) {
+  MacroProgramFolder folder;
+  folder.Write("m.txt", "y = 18 + 0.001*x\nw = -1850994 - 0.15*(x - 1)\n");
+  folder.Write("run.emf",
+               "OPEN m.txt\nNEWTABLE 'T' Runs=11 x y w\nALTERVALUES 'T' x Rows=1..11 First=1 Inc=1\n"
+               "SOLVETABLE 'T' Rows=1..11\nNewPlot Table=PAR1 X=x Y=y Rows=1..11 Line=1\n"
+               "NewPlot Table=PAR1 X=x Y=w Rows=1..11 Line=1\nPRINTSETUP PRINTER='PDF FILE'\nPRINT PLOT1 PLOT2\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  std::string text = CommandOutput("pdftotext '" + folder.Path("run.pdf") + "' -");
+  std::erase_if(text, [](char c) { return c == ' '; });
+  // 18.001 to 18.011 on 18 to 18.012 by 0.002; -1850995.5 to -1850994 by
+  // quarters, in powers of ten.
+  for (const char* label : {"\n18.002\n", "\n18.012\n", "\n-1.85099425x106\n", "\n-1.85099550x106\n"})
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
+}
+
+// An X-Y-Z plot kept with one significant digit for its axes (as its set-up
+// left them) prints the half steps of its 0 to 4 scales, not "1 2 2 2 3 4".
+TEST(MacroCommandsE2E, XYZPlotAxesPrintTheirHalfSteps) {
+  MacroProgramFolder folder;
+  std::filesystem::copy_file(std::string(KYV_TEST_FIXTURES) + "/xyz_contour_half_steps.kyv", folder.Path("m.kyv"));
+  folder.Write("run.emf", "OPEN m.kyv\nPRINTSETUP PRINTER='PDF FILE'\nPRINT PLOT1\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  std::istringstream text(CommandOutput("pdftotext '" + folder.Path("run.pdf") + "' -"));
+  std::map<std::string, int> seen;
+  for (std::string word; text >> word;) ++seen[word];
+  // Both axes: 0 to 4 by 0.5.
+  for (const char* label : {"0.5", "1.5", "2", "2.5", "3.5", "4"}) EXPECT_EQ(seen[label], 2) << label;
 }
 
 }  // namespace

@@ -145,6 +145,30 @@ TEST_F(AbsurdCalls, EnergyAndEntropyOfTheFluidsWhoseIsentropeLeavesTheRange) {
             "temperature provided to this function is below 90.35 K.");
 }
 
+// A volume denser than every state at its pressure (or temperature): far
+// beyond its liquids an equation's pressure turns over and rises again, and
+// the searches met the inputs there (Methane at 50 MPa and 0.0006 m3/kg
+// answered 242.46 C, whose own volume is 0.0064; its densest state at 50
+// MPa has 0.00213). Neighbouring volumes were refused already.
+TEST_F(AbsurdCalls, VolumesDenserThanEveryState) {
+  struct Case {
+    const char* call;
+    const char* line;
+  } cases[] = {
+      {"Temperature(Methane, P=50000, v=0.0006)",
+       "error 137: Temperature is out of range.  The allowable range is 90.7 < T [K] < 625. The "
+       "temperature provided to this function is below 90.7 K."},
+      {"Temperature(Nitrogen, P=500000, v=0.0002)",
+       "error 137: Temperature is out of range.  The allowable range is 63.15 < T [K] < 2000. The "
+       "temperature provided to this function is below 63.15 K."},
+      {"Temperature(Hydrogen, P=20000, v=0.01)",
+       "error 137: Temperature is out of range.  The allowable range is 13.95 < T [K] < 500. The "
+       "temperature provided to this function is below 13.95 K."},
+      {"Pressure(Methane, T=242.457278958, v=0.0006)",
+       "error 140: Pressure is out of range.  The allowable range is 0 < P [kPa] < 100000."}};
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.call).line, c.line) << c.call;
+}
+
 TEST_F(AbsurdCalls, HighAccuracyFluids) {
   ExpectRefused({"R134a", "CarbonDioxide", "Steam_IAPWS", "Nitrogen", "Argon", "Helium"}, kRealFluidCalls,
                 kRangeMessages);

@@ -1,10 +1,13 @@
 // The fluid reference states, the renamed fluids, R508B, Ice, the critical
-// constants of Steam_NBS and moist air from its specific volume, through
+// constants of Steam_NBS, moist air from its specific volume, and the
+// families' repeat caches under a volume solved by its temperature, through
 // kyv-solve.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -249,6 +252,63 @@ TEST_F(ReferenceStatesE2E, MoistAirFromItsSpecificVolume) {
   EXPECT_EQ(ErrorLine("w = HumRat(AirH2O, T=25, P=101.3, s=1)\n"),
             "error 123: The HumRat function requires temperature (T) (or enthalpy (h)), pressure "
             "(P), and relative humidity (R) (or wetbulb (B) or DewPoint (D)) as arguments. ");
+}
+
+// A liquid's volume solved from its temperature, as a user writes it: the
+// Newton steps in v lie far below 1E-9 m3/kg, and every family answers each
+// step with its own state rather than the remembered one beside it (which
+// made the Jacobian zero). The solved volume is the one the (T, P) call
+// gives; a difference quotient with a step of 1E-7 v (a liquid) or 1E-9 v
+// across the remembered state sees dT/dv as a wide step does.
+TEST_F(ReferenceStatesE2E, RepeatCachesAnswerOnlyTheirOwnState) {
+  // The volume is met as closely as the solve meets T (some 1E-5 K: 3E-8 of
+  // the liquid's volume where T moves by 0.4 K per 1E-6 m3/kg); Water's (P,
+  // v) of its liquid answers its (T, P) volume to some 1E-3 K.
+  struct Row {
+    const char* fluid;
+    const char* guess;  // guess, lower and upper limit of v
+    long double tolerance;
+  } rows[] = {{"Steam_IAPWS", "0.0010014\t0.001\t0.00102", 1e-9L},
+              {"Steam", "0.0010014\t0.001\t0.00102", 1e-9L},
+              {"Water", "0.0010014\t0.001\t0.00102", 1e-6L},
+              {"R134a", "0.00083\t0.0008\t0.00086", 1e-9L},
+              {"R134a_mh", "0.00083\t0.0008\t0.00086", 1e-7L}};
+  for (const Row& row : rows) {
+    const std::string fluid = row.fluid;
+    std::ofstream(dir_ / "model.VAR", std::ios::binary)
+        << "V\t" << row.guess << "\tA4\t1\tm3/kg\r\n";
+    const auto solved =
+        SolveValues(std::string(kSI) + "P = 1000\n20 = Temperature(" + fluid + ", P=P, v=v)\n");
+    std::filesystem::remove(dir_ / "model.VAR");
+    const auto forward = SolveValues(std::string(kSI) + "v_f = Volume(" + fluid + ", T=20, P=1000)\n");
+    ASSERT_TRUE(solved.count("v") && forward.count("v_f")) << fluid;
+    EXPECT_NEAR(solved.at("v"), forward.at("v_f"), row.tolerance * forward.at("v_f")) << fluid;
+  }
+  // IAPWS-95 with the published gas constant gives 0.00100138347861 m3/kg;
+  // the program's 8.3144 kJ/(kmol K) moves it by 1.6E-9 of itself.
+  EXPECT_NEAR(SolveValues(std::string(kSI) + "v = Volume(Steam_IAPWS, T=20, P=1000)\n").at("v"),
+              0.00100138347861L, 2e-9L * 0.001L);
+
+  // The Martin-Hou cache keeps no liquid: its row is a vapour, whose step
+  // of 1E-9 v is 3E-10 m3/kg.
+  struct Quotient {
+    const char* fluid;
+    const char* T;
+    const char* P;
+    const char* step;
+  } quotients[] = {{"Steam_IAPWS", "20", "1000", "1e-7"}, {"Steam", "20", "1000", "1e-7"},
+                   {"R134a", "20", "1000", "1e-7"}, {"R134a_mh", "120", "100", "1e-9"}};
+  for (const Quotient& q : quotients) {
+    const std::string f = q.fluid, T = q.T, P = q.P, step = q.step;
+    const auto v = SolveValues(std::string(kSI) + "v1 = Volume(" + f + ", T=" + T + ", P=" + P + ")\n" +
+                               "T_near = Temperature(" + f + ", P=" + P + ", v=v1*(1+" + step + "))\n" +
+                               "T_far = Temperature(" + f + ", P=" + P + ", v=v1*(1+1e-4))\n" +
+                               "near = (T_near-" + T + ")/(v1*" + step + ")\n" +
+                               "far = (T_far-" + T + ")/(v1*1e-4)\n");
+    ASSERT_TRUE(v.count("near") && v.count("far")) << f;
+    EXPECT_GT(v.at("far"), 0) << f;
+    EXPECT_NEAR(v.at("near"), v.at("far"), 0.03L * v.at("far")) << f;
+  }
 }
 
 }  // namespace

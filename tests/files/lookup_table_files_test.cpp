@@ -134,8 +134,9 @@ TEST_F(LookupFilesTest, AFileThatCannotBeReadAddsNoTable) {
     int32_t code;
     const char* message;
   } cases[] = {
-      {"n.csv", "1.5,abc,\r\n", 355, "IO error in row 1, column 2 encountered while trying to read file "},
-      {"n.txt", "2 1\r\n1\t\r\nx\t\r\n", 355, "IO error in row 2, column 1 encountered while trying to read file "},
+      {"n.csv", "1.5,abc,\r\n", 860, "Row 1, column 2 of "},
+      {"head.csv", "Time,Temp\r\n1,2\r\n", 861, "Row 1, column 1 of "},
+      {"n.txt", "2 1\r\n1\t\r\nx\t\r\n", 860, "Row 2, column 1 of "},
       {"q.txt", "1 -1\r\nS0 name\r\n'abc\t\r\n", 162, "Missing single quote mark or syntax error."},
       {"h.txt", "rows 1\r\n1\r\n", 153, "An error was encountered in reading a Lookup file or table."},
       {"big.txt", "5 1\r\n1\r\n2\r\n", 153, "An error was encountered in reading a Lookup file or table."},
@@ -295,7 +296,9 @@ TEST(LookupTextReader, CellsStayInPlaceAndTextColumnsKeepTheirNumbersAsText) {
   } refused[] = {
       {"1 1\r\n'open\r\n", 162, "Missing single quote mark or syntax error."},
       {"1 2\r\n'O'Neil'\t1\r\n", 162, "Missing single quote mark or syntax error."},
-      {"2 2\r\n1 2\r\n3 x2\r\n", 355, "IO error in row 2, column 2 encountered while trying to read file t.txt."},
+      {"2 2\r\n1 2\r\n3 x2\r\n", 860,
+       "Row 2, column 2 of t.txt holds \"x2\" where a number is expected: a lookup file holds numbers, and text "
+       "only in single quotes."},
       {"3 1\r\n1\r\n2\r\n", 153, "An error was encountered in reading a Lookup file or table."},
   };
   for (const auto& c : refused) {

@@ -292,6 +292,47 @@ TEST_F(MacroWindowTest, PlayWaitsForTheBusyStateAndEditActsOnTheLines) {
   EXPECT_EQ(MacroWindow->MacroMemo->textCursor().selectedText().toStdString(), "STOPCRIT IT=5\u2029");
 }
 
+// A Solve that cannot solve stops Play as it stops a macro file, whatever
+// the user answered to the offer of the Debug window: its line is selected,
+// the counts are logged, and the lines after it do not run.
+TEST_F(MacroWindowTest, ASolveWhoseCountsDifferStopsPlayAtItsLine) {
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  const struct {
+    const char* model;
+    const char* lines;
+    const char* stopping;
+    std::string error;
+  } cases[] = {
+      {"x + y = 3", "SOLVE\nSTOPCRIT IT=99\n", "SOLVE",
+       "There is one equation and 2 variables.  The problem is underspecified and cannot be solved."},
+      {"x + y = 3\nx - y = 1\nx*y = 2", "SOLVE\nSTOPCRIT IT=99\n", "SOLVE",
+       "There are 3 equations and 2 variables.  The problem is overspecified and cannot be solved."},
+      {"x + y = 3", "NEWTABLE 'T' Runs=2 z\nSOLVETABLE 'T'\nSTOPCRIT IT=99\n", "SOLVETABLE 'T'",
+       "Error in Run 1: There is one equation and 2 variables.  The problem is underspecified and "
+       "cannot be solved."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StopCriteria = TStopCriteria{};
+    main->EquationForm->SetText(c.model);
+    MacroWindow->MacroMemo->setPlainText(c.lines);
+    ui.boxes.clear();
+    ui.answers = {platform::mrNo};
+    MacroWindow->PlayB->click();
+    EXPECT_EQ(StopCriteria.MaxIterations, TStopCriteria{}.MaxIterations);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, c.error + " Show Debug information?");
+    EXPECT_EQ(ui.boxes[1].text, c.error);
+    EXPECT_EQ(MacroWindow->MacroMemo->textCursor().selectedText().toStdString(), c.stopping);
+    std::ifstream in(dir / kMacroLogName);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("*** Error *** " + c.error + "\nStopping at: "), std::string::npos)
+        << log.str();
+  }
+}
+
 // Min/Max is recorded as soon as its dialog is answered: the results
 // questions that follow the optimisation cannot lose it, whatever they get.
 TEST_F(MacroWindowTest, AMinMaxIsRecordedWhenItsDialogIsAnswered) {
@@ -363,3 +404,4 @@ TEST_F(MacroWindowTest, CancelInTheSaveMacroQuestionOnExitKeepsTheProgramRunning
 
 }  // namespace
 }  // namespace kyv
+

@@ -114,6 +114,25 @@ TEST_F(ModifyAxisTest, ALogScaleMovesTheYTitleClearOfItsNumbers) {
   EXPECT_FALSE(ticks.front().Labelled);
 }
 
+// An axis of a nearly constant column, 18 to 18.012 by 0.002 in the
+// automatic format of three digits: the boxes show its bounds and step, not
+// "18", "18" and a step the dialog's own OK would refuse.
+TEST_F(ModifyAxisTest, TheBoxesShowTheScaleOfASmallSpread) {
+  TPlotCurve& c = plot.Curves[0];
+  c.YMin = 18, c.YMax = 18.012L, c.YInterval = 0.002L, c.YIntervals = 6, c.YFormat = 3, c.YDigits = 3;
+  TModAxisModel m;
+  ModAxisOpen(m, plot, 1, 2);
+  EXPECT_EQ(m.MinText, "18");
+  EXPECT_EQ(m.MaxText, "18.012");
+  EXPECT_EQ(m.IntervalText, "0.002");
+  EXPECT_EQ(m.Letter, 'A');
+  EXPECT_EQ(m.Digits, 3);
+  ASSERT_TRUE(ModAxisOK(m)) << m.Refused;
+  EXPECT_EQ(c.YMax, 18.012L);
+  EXPECT_NEAR(static_cast<double>(c.YInterval), 0.002, 1E-15);
+  EXPECT_EQ(c.YIntervals, 6);
+}
+
 TEST_F(ModifyAxisTest, LogAxisGridCountAndRightAxis) {
   plot.Curves[0].YGrid = 1;
   plot.Curves[0].YMinor = -3;

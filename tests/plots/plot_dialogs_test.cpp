@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QTimer>
 
+#include "plots/plot_geometry.h"
 #include "plots/ui/hot_wire_dialog.h"
 #include "plots/ui/modify_axis_dialog.h"
 #include "plots/ui/modify_plot_dialog.h"
@@ -268,6 +269,53 @@ TEST_F(PlotDialogsTest, PlotBroughtForwardFollowsItsSolvedTable) {
   emit form.aboutToActivate();
   EXPECT_EQ(form.Working.Plot.Curves[0].Y, (std::vector<Extended>{301, 999, 309}));
   EXPECT_EQ(Plots.PlotList[0]->Curves[0].Y, (std::vector<Extended>{301, 999, 309}));
+}
+
+// Automatic scaling ticked in Modify Axes takes effect at OK: the window
+// draws the new scale at once, not first after it was left and entered again.
+TEST_F(PlotDialogsTest, ModifyAxisAutomaticScalingAppliesAtOK) {
+  auto plot = std::make_unique<TMPR>();
+  plot->Title = "Cut off";
+  plot->Frame = {100, 250, 400, 50};
+  plot->Descriptor.PlotRect = {100, 50, 400, 250};
+  plot->Descriptor.ScaleSize = {10, 10, 10, 10};
+  TPlotCurve c;
+  c.TableKind = tkParametric, c.TableTab = 1, c.SourceTable = Tables.Display(tkParametric).Shown;
+  c.XColumn = Tables.ParametricVariables[0], c.YColumn = Tables.ParametricVariables[2];
+  c.FirstRow = 1, c.LastRow = 10, c.AutoUpdate = 1;
+  for (int r = 1; r <= 10; ++r) c.X.push_back(100 + r * r), c.Y.push_back(300 + r * r);
+  c.XMin = 100, c.XMax = 200, c.XInterval = 20, c.XIntervals = 5, c.XFormat = 3, c.XDigits = 3;
+  // A fixed maximum that cuts the curve off above 350.
+  c.YMin = 300, c.YMax = 350, c.YInterval = 10, c.YIntervals = 5, c.YFormat = 3, c.YDigits = 3;
+  plot->Curves = {c};
+  Plots.PlotList.push_back(std::move(plot));
+  Plots.PlotList.back()->PlotNumber = 1;
+  TPlotForm form;
+  ThePlotForm = &form;
+  form.RebuildTabs(0);
+  form.Show();
+  form.RunDialog = [](QDialog& dialog) {
+    auto& axis = static_cast<TModAxisDlg&>(dialog);
+    axis.YAxis1->click();
+    axis.AutoRescaleCB->click();
+    QTest::mouseClick(axis.OKBtn, Qt::LeftButton);
+    return dialog.result();
+  };
+  RunModifyAxis(nullptr, 1);
+  ThePlotForm = nullptr;
+  const TPlotCurve& shown = form.Working.Plot.Curves.at(0);
+  EXPECT_EQ(form.Working.Plot.Descriptor.AutoRescale[2], 1);
+  EXPECT_LE(shown.YMin, 301);
+  EXPECT_GE(shown.YMax, 400);
+  // The numbers the window draws on the y axis reach the data's top.
+  const TAxisScale y = CurveAxis(shown, form.Working.Plot.Frame, 2);
+  std::vector<TScaleTick> ticks;
+  ScaleTicks(y, ticks);
+  std::string top;
+  for (const TScaleTick& t : ticks)
+    if (t.Labelled) top = ScaleLabel(y, t.Value);
+  EXPECT_EQ(top, "400");
+  EXPECT_EQ(Plots.PlotList[0]->Curves[0].YMax, shown.YMax) << "the plot list keeps what the window shows";
 }
 
 }  // namespace

@@ -177,6 +177,42 @@ TEST(PlotScales, AutomaticNumbersTakeExponentsWhereFixedPointFails) {
   EXPECT_EQ(ScaleLabel(log, 1000), "1000");
 }
 
+// Every number of a linear axis in the automatic format reads as its tick:
+// the digits count significant figures, and a step finer than they reach
+// still shows its decimals, so that no two ticks read alike.
+TEST(PlotScales, AutomaticNumbersShowTheStepsDecimals) {
+  const struct {
+    Extended min, max, interval;
+    int16_t digits;
+    std::vector<const char*> labels;  // of the ticks from min to max
+  } cases[] = {
+      // One significant digit, as an X-Y-Z plot of integer columns had it.
+      {0, 4, 0.5L, 1, {"0", "0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4"}},
+      {18, 18.012L, 0.002L, 3, {"18", "18.002", "18.004", "18.006", "18.008", "18.01", "18.012"}},
+      {100, 100.5L, 0.1L, 3, {"100", "100.1", "100.2", "100.3", "100.4", "100.5"}},
+      {0, 1, 0.25L, 3, {"0", "0.25", "0.5", "0.75", "1"}},
+      // Past a million the numbers take exponents, with the mantissa digits
+      // that the half steps need.
+      {-1850996, -1850994, 0.5L, 3,
+       {"-1.8509960E+06", "-1.8509955E+06", "-1.8509950E+06", "-1.8509945E+06", "-1.8509940E+06"}},
+      // Steps the digits already show keep their short numbers.
+      {260, 380, 20, 3, {"260", "280", "300", "320", "340", "360", "380"}},
+      {0, 1, 0.2L, 3, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<double>(c.min) << " to " << static_cast<double>(c.max));
+    TAxisScale s = XAxis(c.min, c.max, c.interval);
+    s.Format = 3;
+    s.Digits = c.digits;
+    std::vector<TScaleTick> ticks;
+    ScaleTicks(s, ticks);
+    std::vector<std::string> labels;
+    for (const TScaleTick& t : ticks)
+      if (t.Labelled) labels.push_back(ScaleLabel(s, t.Value));
+    EXPECT_EQ(labels, std::vector<std::string>(c.labels.begin(), c.labels.end()));
+  }
+}
+
 TEST(PlotPens, WidthsStylesBarsAndDashes) {
   for (int t : {1, 2, 4}) EXPECT_EQ(PlotPenWidth(t, 1, false), 1) << t;
   for (int t : {3, 5, 6}) EXPECT_EQ(PlotPenWidth(t, 1, false), 2) << t;

@@ -71,6 +71,37 @@ TEST(ScaleMinMax, DegenerateData) {
   EXPECT_FALSE(none.HasData());
 }
 
+// The dialog's boxes show the suggested scale in the column's format, with
+// the digits added that a column of small spread needs: before, 18.001 to
+// 18.011 wrote a step of "0" and -1850995.5 to -1850994 two equal bounds,
+// and the plot was refused.
+TEST(ScaleMinMax, TheBoxesWriteTheScaleOfASmallSpread) {
+  const struct {
+    Extended dataMin, dataMax;
+    const char *min, *max, *interval;
+  } cases[] = {
+      {18.001L, 18.011L, "18", "18.012", "0.002"},
+      {-1850995.5L, -1850994, "-1.8509955E+06", "-1.8509940E+06", "2.5000000E-01"},
+      // A hair apart: the scale is the data's own range.
+      {2, 2 + 1E-9L, "2", "2.000000001", "0.0000000002"},
+      // A column's format that already writes the scale is kept.
+      {0.13L, 0.87L, "0.1", "0.9", "0.1"},
+      {273.15L, 373.15L, "260", "380", "20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<double>(c.dataMin) << " to " << static_cast<double>(c.dataMax));
+    // The automatic format of a column, as the table gives it.
+    const TScaleSuggestion s = ScaleMinMax({c.dataMin, c.dataMax, ChooseAutoFormat(4, c.dataMax)}, false);
+    ASSERT_TRUE(s.HasData());
+    EXPECT_LE(s.Min, c.dataMin);
+    EXPECT_GE(s.Max, c.dataMax);
+    const int32_t word = PackDisplayFormat(s.Format);
+    EXPECT_EQ(FormatValue(word, s.Min), c.min);
+    EXPECT_EQ(FormatValue(word, s.Max), c.max);
+    EXPECT_EQ(FormatValue(word, s.Interval()), c.interval);
+  }
+}
+
 TEST(ScaleMinMax, IntervalCountUsesHalvesToEven) {
   // 2.5 rounds to 2, so 8 does not divide 20 steps and 5 does.
   EXPECT_EQ(ChooseIntervalCount(200, 400, 100), 5);

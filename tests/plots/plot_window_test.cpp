@@ -221,6 +221,33 @@ TEST_F(PlotWindowTest, ANewPlotOpensWithNothingToScrollTo) {
   area.removeSubWindow(form.get());
 }
 
+// The plot window left mostly out of view (dragged there, or placed on a
+// larger screen) comes back inside the main window's area when a new plot
+// shows it; shown while in view, it stays where the user put it.
+TEST_F(PlotWindowTest, AWindowShownAgainOpensInsideTheArea) {
+  QMdiArea area;
+  area.resize(1000, 640);
+  area.addSubWindow(form.get());
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  form->Show();
+  form->resize(600, 480);
+  form->move(880, 560);
+  form->Hide();
+  form->RebuildTabs(0);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(area.viewport()->rect().contains(form->geometry()))
+      << form->x() << "," << form->y() << " " << form->width() << "x" << form->height();
+  EXPECT_EQ(form->geometry().bottomRight(), area.viewport()->rect().bottomRight()) << "moved no further than needed";
+
+  form->move(100, 50);
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(form->pos(), QPoint(100, 50));
+  area.removeSubWindow(form.get());
+}
+
 // A curve put on the right axis widens what the plot draws and pushes the
 // tool bar aside: the window grows so that the tool bar is seen without
 // scrolling, as far as the main window's area allows.

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "files/model_file_fixture.h"
+#include "plots/plot_geometry.h"
 #include "plots/xyz_setup.h"
 #include "model/variables.h"
 #include "support/fake_user_interface.h"
@@ -406,6 +407,44 @@ TEST_F(XYZSetupTest, WithoutATableWindowOKStaysDisabled) {
   EXPECT_EQ(ContourSetupOK(m), TContourOK::Refused);
   EXPECT_TRUE(Plots.PlotList.empty());
   EXPECT_TRUE(gLines.empty());
+}
+
+// Axes of 0 to 4 in steps of 0.5 read every step, as an X-Y plot's do: the
+// automatic format keeps three significant digits, whatever the step
+// suggests, and choosing the columns again keeps them.
+TEST_F(XYZSetupTest, AxisNumbersShowTheHalfSteps) {
+  for (int32_t r = 1; r <= 36; ++r) {
+    const Extended x = ((r - 1) % 6) * 0.8L, y = ((r - 1) / 6) * 0.8L;
+    SetmyCell(tkParametric, 0, -1, 0, 1, r, x);
+    SetmyCell(tkParametric, 0, -1, 0, 2, r, y);
+    SetmyCell(tkParametric, 0, -1, 0, 3, r, x + 2 * y);
+  }
+  TContourSetupModel m = Open();
+  ContourSetupChooseColumn(m, 1, 0);
+  ContourSetupChooseColumn(m, 2, 1);
+  for (const TContourSetupAxis* a : {&m.X, &m.Y}) {
+    EXPECT_EQ(a->Letter, 'A');
+    EXPECT_EQ(a->Digits, 3);
+    EXPECT_EQ(a->MinText, "0");
+    EXPECT_EQ(a->MaxText, "4");
+    EXPECT_EQ(a->IntervalText, "0.5");
+  }
+  m.ZMinText = "2", m.ZMaxText = "10", m.ZIntervalText = "2";
+  ASSERT_EQ(ContourSetupOK(m), TContourOK::Done) << m.Refused;
+  ASSERT_EQ(Plots.PlotList.size(), 1u);
+  const TMPR& plot = *Plots.PlotList[0];
+  const std::vector<std::string> half = {"0", "0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4"};
+  for (int axis : {1, 2}) {
+    SCOPED_TRACE(axis);
+    const TAxisScale s = CurveAxis(plot.Curves.at(0), plot.Frame, axis);
+    EXPECT_EQ(s.Digits, 3);
+    std::vector<TScaleTick> ticks;
+    ScaleTicks(s, ticks);
+    std::vector<std::string> labels;
+    for (const TScaleTick& t : ticks)
+      if (t.Labelled) labels.push_back(ScaleLabel(s, t.Value));
+    EXPECT_EQ(labels, half);
+  }
 }
 
 // A band plot and a contour plot saved with the model come back as they were made.

@@ -224,6 +224,32 @@ TEST_F(MinMaxDialogTest, ReturnAfterTheBoundsMeansOk) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
+// The dialog opens on the choices last made, every independent variable of
+// them: OK takes them again without a word.
+TEST_F(MinMaxDialogTest, TheDialogOpensAgainOnEveryIndependentVariableChosen) {
+  Prepare("S = (a - 1)^2 + 2*(b - 2)^2 + a*b");
+  for (const char* name : {"a", "b"}) {
+    Var(name)->Lower = -5;
+    Var(name)->Upper = 5;
+  }
+  {
+    TMinMaxDlg dlg(nullptr, false);
+    dlg.show();
+    Click(dlg.ListBox1, "S");
+    Click(dlg.ListBox2, "a");
+    Click(dlg.ListBox2, "b");
+    QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  }
+  TMinMaxDlg again(nullptr, false);
+  again.show();
+  EXPECT_EQ(again.ListBox1->currentItem()->text(), "S");
+  EXPECT_EQ(Selected(again.ListBox2), QStringList({"a", "b"}));
+  QTest::mouseClick(again.OKBtn, Qt::LeftButton);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+  EXPECT_EQ(again.result(), QDialog::Accepted);
+}
+
 TEST_F(MinMaxDialogTest, EscapeCancelsAndClearsTheOptimisationMode) {
   Prepare("A = w*(10 - w)");
   TMinMaxDlg dlg(nullptr, false);

@@ -115,6 +115,36 @@ TEST(TabulatedFluids, XenonSearchesCrossTheRegions) {
   EXPECT_EQ(seen, kXenonA | kXenonB | kXenonC | kXenonD | kXenonE | kXenonF | kXenonG);
 }
 
+// Beyond the densest liquid of their range CarbonMonoxide's and Hydrogen's
+// equations turn over and cross the pressure again, falling: a (T, P)
+// search that ended there answered a volume 40 % below its neighbours' at
+// isolated temperatures. Along isobars through the dense fluid about the
+// critical temperature the volume rises with T at every step.
+TEST(TabulatedFluids, DensityAlongIsobarsStaysOnTheStableRoot) {
+  struct Row {
+    int index;
+    Extended tLow, tHigh, P;  // K, K, kPa
+  };
+  const Row rows[] = {{67, 118, 142, 15000}, {67, 118, 142, 20000}, {67, 118, 142, 25000},
+                      {67, 118, 142, 30000}, {65, 14, 40, 20000},   {65, 14, 40, 32000},
+                      {65, 14, 40, 40000}};
+  for (const Row& row : rows) {
+    ResetSubstanceContext();
+    auto f = Make(row.index);
+    Extended before = 0;
+    for (int i = 0; i <= 1200; ++i) {
+      const Extended T = row.tLow + (row.tHigh - row.tLow) * i / 1200;
+      Err = TErrorState{};
+      THelmholtzState st;
+      SolveHighAccuracyTP(*f, T, row.P, st);
+      ASSERT_EQ(Err.CalcErrorCode, 0) << row.index << " " << static_cast<double>(T) << " K";
+      ASSERT_GT(st.v, before) << row.index << " " << static_cast<double>(T) << " K "
+                              << static_cast<double>(row.P) << " kPa";
+      before = st.v;
+    }
+  }
+}
+
 // A refrigerant whose roughness factor is -999 has no liquid conductivity
 // data: message 142 naming "Conductivity".
 TEST(TabulatedFluids, HardSphereConductivityWithoutData) {

@@ -268,8 +268,9 @@ TEST_F(TableCommandDialogsTest, SavedTextTableOpensAsANewTabAndAClashCanBeCancel
   answers = {File("BAD.CSV")};
   OpenLookupTableCommand(nullptr);
   ASSERT_EQ(ui.boxes.size(), 3u);
-  EXPECT_EQ(ui.boxes[2].text,
-            "IO error in row 1, column 2 encountered while trying to read file " + File("BAD.CSV") + ".");
+  EXPECT_EQ(ui.boxes[2].text, "Row 1, column 2 of " + File("BAD.CSV") +
+                                  " holds \"abc\" where a number is expected: a lookup file holds numbers, and "
+                                  "text only in single quotes.");
   EXPECT_EQ(Tables.List(tkLookup).size(), 2u);
   EXPECT_EQ(lines.size(), 1u);
 }

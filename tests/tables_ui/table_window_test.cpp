@@ -2,7 +2,9 @@
 // the run-range marker, clicks right after activation, a refused entry,
 // the Arrays window across solves and tabs.
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include "core/display_geometry.h"
 #include "core/options.h"
 #include "model/variable_lookup.h"
+#include "model/variable_record.h"
 #include "model/variables.h"
 #include "platform/qt/gform.h"
 #include "platform/qt/window_hooks.h"
@@ -20,6 +23,7 @@
 #include "support/qt_application.h"
 #include "tables/arrays_table.h"
 #include "tables/table_cells.h"
+#include "tables/table_edit.h"
 #include "tables/ui/table_window.h"
 
 namespace kyv::testing {
@@ -149,6 +153,77 @@ TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
   EXPECT_EQ(GetMyCell(tkParametric, 0, 2, kWantEither, entered, 255, text, 3), 7);
   EXPECT_EQ(entered, 1);
   EXPECT_EQ(form->Selection, QRect(QPoint(3, 3), QPoint(3, 3)));
+}
+
+// A key typed while a cell is being edited reaches its editor and goes no
+// further, whether the editor or the grid has the focus: a lone modifier, a
+// key the editor leaves unused, an exponent's capital E. A name's capital,
+// Shift held, starts its entry.
+TEST_F(TableWindowTest, KeysTypedInACellNeverComeBackToIt) {
+  const Qt::Key unused[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
+                            Qt::Key_AltGr, Qt::Key_CapsLock, Qt::Key_F2,  Qt::Key_F7};
+  for (const int32_t kind : {tkParametric, tkLookup}) {
+    SCOPED_TRACE(kind == tkParametric ? "Parametric" : "Lookup");
+    TTableForm* form = nullptr;
+    int32_t textColumn = 2;
+    if (kind == tkParametric) {
+      std::vector<int16_t> vars;
+      for (const char* n : {"a", "b", "f$"}) vars.push_back(static_cast<int16_t>(FindOrAddVariable(n, 0)));
+      Main().Variable(vars[2]).IsString = 1;
+      ASSERT_TRUE(NewTable(tkParametric, 4, 3, "Table 1", vars));
+      form = Shown(tkParametric);
+      textColumn = 3;
+    } else {
+      ASSERT_TRUE(NewTable(tkLookup, 4, 2, "Lookup 1"));
+      DisplayedColumn(tkLookup, 2)->FormatStyle = kFormatString;
+      form = Shown(tkLookup);
+    }
+    ASSERT_TRUE(form);
+    auto cell = [kind](int32_t col, int32_t row, std::string& text) {
+      uint8_t entered = 0;
+      return GetMyCell(kind, 0, row, kWantEither, entered, 255, text, col);
+    };
+    std::string text;
+    ui.now += 500;
+    Click(form, 1, 1);
+    QTest::keyClicks(form->Grid, "1");
+    ASSERT_TRUE(form->Editing());
+    for (QWidget* to : {static_cast<QWidget*>(form->CellEditor), static_cast<QWidget*>(form->Grid)})
+      for (Qt::Key key : unused)
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent event(type, key, Qt::NoModifier);
+          QApplication::sendEvent(to, &event);
+        }
+    QTest::keyClick(form->CellEditor, Qt::Key_S, Qt::ControlModifier);
+    // The capital as the keyboard sends it: Shift goes down first.
+    QTest::keyPress(form->CellEditor, Qt::Key_Shift);
+    QTest::keyClicks(form->CellEditor, "E", Qt::ShiftModifier);
+    QTest::keyRelease(form->CellEditor, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClicks(form->Grid, "5");
+    EXPECT_EQ(form->CellEditor->text(), "1E5");
+    QTest::keyClick(form->CellEditor, Qt::Key_Return);
+    EXPECT_FALSE(form->Editing());
+    EXPECT_EQ(cell(1, 1, text), 1E5L);
+
+    // Escape leaves the cell as it was.
+    Click(form, 1, 2);
+    QTest::keyClicks(form->Grid, "2");
+    QTest::keyPress(form->CellEditor, Qt::Key_Control);
+    QTest::keyClick(form->CellEditor, Qt::Key_Escape);
+    EXPECT_FALSE(form->Editing());
+    EXPECT_EQ(cell(1, 2, text), EmptyValue);
+
+    // A name typed with its capital first into a column of text.
+    Click(form, textColumn, 3);
+    QTest::keyPress(form->Grid, Qt::Key_Shift);
+    QTest::keyClicks(form->Grid, "W", Qt::ShiftModifier);
+    QTest::keyRelease(form->CellEditor, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClicks(form->CellEditor, "ater");
+    QTest::keyClick(form->CellEditor, Qt::Key_Return);
+    cell(textColumn, 3, text);
+    EXPECT_EQ(text, "Water");
+    EXPECT_TRUE(form->EditingAllowed);
+  }
 }
 
 TEST_F(TableWindowTest, ThePressOnTheRunRangeMarkerCommitsTheCellFirst) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,6 +97,14 @@ struct TSubstanceContext {
 };
 
 extern TSubstanceContext SubstanceContext;
+
+// An input of a property call that is the remembered state's own value, to
+// its rounding: the repeat caches answer only such a call. A tolerance in the
+// user's units would answer neighbouring states, and a difference quotient
+// across the cache would see no change.
+inline bool SameCachedInput(Extended input, Extended remembered) {
+  return input == remembered || std::fabs(input - remembered) <= 1e-12L * std::fabs(remembered);
+}
 
 // Start-up: every cache and last state empty.
 void ResetSubstanceContext();

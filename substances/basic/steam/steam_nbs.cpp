@@ -706,8 +706,8 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
-      std::fabs(value2 - last[code2 - 1]) < 1e-9L && code2 > cP) {
+  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && SameCachedInput(value1, last[code1 - 1]) &&
+      SameCachedInput(value2, last[code2 - 1]) && code2 > cP) {
     Err.CalcErrorCode = pending;
     return;
   }

@@ -660,7 +660,7 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] > 0 && std::fabs(value1 - last[code1 - 1]) < 1e-9L && std::fabs(value2 - last[code2 - 1]) < 1e-9L &&
+  if (last[9] > 0 && SameCachedInput(value1, last[code1 - 1]) && SameCachedInput(value2, last[code2 - 1]) &&
       code2 > cP)
     Err.CalcErrorCode = pending;
   if (code1 != cX) UserToEnglishUnits(-code1, value1, kMolarMass);

@@ -3,6 +3,7 @@
 
 #include "substances/realfluids/highaccuracy/helmholtz_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -27,6 +28,13 @@ constexpr Extended kOnLine = 1e-7L;
 constexpr Extended kDensityMiss = 1e-7L;
 constexpr Extended kPressurePrecision = 1e-12L;
 constexpr int kPrecisionSteps = 3;
+// A step past 1E-7 kPa is taken only while it moves the density by more
+// than this fraction of itself. A gas's density moves by as much as its
+// pressure, so its steps go on to 1E-12 of P; a liquid's moves by P/K of it
+// (K its bulk modulus, thousands of MPa), so that at 1E-7 kPa it is exact to
+// some 1E-14 already and a step more would only move its pressure's last
+// digits (a tenth of the (T, P) calls' time in a liquid's model).
+constexpr Extended kDensityRounding = 1e-13L;
 
 TPhiResult Ideal(THighAccuracyFluid& f, Extended tau, Extended delta, TPhiSelect sel) {
   ++SubstanceContext.HelmholtzEvaluations;
@@ -134,9 +142,13 @@ void StateFromTV(THighAccuracyFluid& f, Extended delta, Extended tau, THelmholtz
 namespace {
 
 // The secant search on the density, for a fluid whose residual part gives
-// no second derivative in delta.
+// no second derivative in delta. `rising` tells whether the pressure rises
+// with density at the root, as the secant through the step that met 1E-7
+// kPa (or an earlier one) gives its slope; the steps after it change the
+// pressure by its rounding.
 Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extended P,
-                         Extended vs, THelmholtzState& st, const TPhiResult* atStart) {
+                         Extended vs, THelmholtzState& st, const TPhiResult* atStart,
+                         bool& rising) {
   const Extended RT = f.R() * T, vc = f.CritVolume;
   TPhiSelect sel;
   sel.D = true;
@@ -148,6 +160,7 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
   Extended r1 = atStart ? (1.0L + d1 * atStart->D) * RT * d1 / vc - P : resid(d1);
   Extended d2 = 0.98L * d1, r2 = resid(d2);
   Extended dn = d2;
+  rising = (r2 - r1) / (d2 - d1) > 0;
   int n = 1, met = 0, precise = 0;
   do {
     ++n;
@@ -157,6 +170,7 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
       break;
     }
     Extended d = r2 / (r2 - r1) * (d2 - d1);
+    if (met && !(std::fabs(d) > kDensityRounding * d2)) break;
     dn = d2 - d;
     for (int k = 0; k < 20 && dn < 0; ++k) {
       d /= 2;
@@ -170,7 +184,7 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
       r2 = resid(dn);
     else
       BeepOnce();
-    if (std::fabs(r2) > std::fabs(r1) || dn < 0) {
+    if (!met && (std::fabs(r2) > std::fabs(r1) || dn < 0)) {
       Extended step = d;
       for (int k = 1; k <= 12; ++k) {
         step /= 2;
@@ -184,6 +198,7 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
       dn = d2;
       break;
     }
+    if (!met && dn != d1) rising = (r2 - r1) / (dn - d1) > 0;
     d2 = dn;
     if (std::fabs(r2) < kDensityMiss) {
       if (!met) met = n;
@@ -195,12 +210,67 @@ Extended DensityBySecant(THighAccuracyFluid& f, Extended tau, Extended T, Extend
   return dn;
 }
 
+// The density of the stable root of the isotherm at P, where a search
+// ended on a root at which the pressure falls with density: beyond the
+// densest liquid of their range some equations turn over and cross P again
+// (CarbonMonoxide's near 1170 kg/m3 at 30 MPa, where its liquid has 690),
+// and between the phases the loop crosses P as well. The stable root is the
+// first that the pressure crosses rising, walking up the isotherm from
+// nothing, or for a liquid below the critical temperature from the critical
+// density, on whose dense side its branch lies. False where no crossing is
+// found below twice the densest point reached, or beyond six times the
+// critical density, past the densest liquid of any fluid.
+bool StableDensity(THighAccuracyFluid& f, Extended tau, Extended T, Extended P, bool liquid,
+                   Extended reached, Extended& root) {
+  const Extended RT = f.R() * T, vc = f.CritVolume;
+  TPhiSelect sel;
+  sel.D = true;
+  auto resid = [&](Extended delta) {
+    const Extended rd = Residual(f, tau, delta, sel).D;
+    return (1.0L + delta * rd) * RT * delta / vc - P;
+  };
+  constexpr Extended kWalkStep = 0.02L;
+  Extended a = liquid ? 1.0L : kWalkStep, ra = resid(a);
+  Extended b = 0, rb = 0;
+  bool found = false;
+  const Extended top = std::min<Extended>(2 * reached + 1, 6);
+  while (!found && a < top && Err.CalcErrorCode <= 0) {
+    b = a + kWalkStep;
+    rb = resid(b);
+    if (!std::isfinite(rb)) return false;
+    if (ra < 0 && rb >= 0) found = true;
+    else a = b, ra = rb;
+  }
+  if (!found) return false;
+  // Regula falsi with the Illinois halving, inside the bracket.
+  int side = 0;
+  for (int n = 0; n < 200 && rb != 0 && b - a > 4 * kDensityRounding * b; ++n) {
+    const Extended c = (a * rb - b * ra) / (rb - ra);
+    if (!(c > a && c < b)) break;
+    const Extended rc = resid(c);
+    if (rc < 0) {
+      a = c, ra = rc;
+      if (side == -1) rb /= 2;
+      side = -1;
+    } else {
+      b = c, rb = rc;
+      if (side == 1) ra /= 2;
+      side = 1;
+    }
+    if (std::fabs(rc) <= kPressurePrecision * P) break;
+  }
+  root = std::fabs(ra) < std::fabs(rb) ? a : b;
+  return Err.CalcErrorCode <= 0;
+}
+
 }  // namespace
 
 // Newton on the pressure with its analytic slope: from the same start it
 // meets the root the secant meets, in fewer evaluations. Where the slope is
 // not positive (the unstable branch between the phases) or the fluid gives
-// no second derivative, the secant search takes over from the start.
+// no second derivative, the secant search takes over from the start. A root
+// at which the pressure falls with density is no state: the stable root of
+// the isotherm is found instead.
 Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended vs,
                        THelmholtzState& st) {
   Extended tau = f.CritTemperature / T;
@@ -209,15 +279,44 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
   TPhiSelect sel;
   sel.D = sel.DD = true;
   Extended delta = vc / vs;
+  const Extended start = delta;
   TPhiResult r = Residual(f, tau, delta, sel);
+  bool rising = true;
+  auto stable = [&](Extended root) {
+    if (rising || Err.CalcErrorCode > 0) return root;
+    Extended found = 0;
+    const bool liquid = T < f.CritTemperature && start > 1;
+    if (StableDensity(f, tau, T, P, liquid, std::max(root, start), found)) {
+      st.v = vc / found;
+      return found;
+    }
+    st.DensitySteps = 99;
+    return root;
+  };
   // The first derivative alone at the start is the secant's first trial.
-  if (r.DD == 0 && r.D != 0) return DensityBySecant(f, tau, T, P, vs, st, &r);
+  if (r.DD == 0 && r.D != 0) return stable(DensityBySecant(f, tau, T, P, vs, st, &r, rising));
   Extended resid = (1.0L + delta * r.D) * RT * delta / vc - P;
+  auto slopeAt = [&](const TPhiResult& at, Extended d) {
+    return (1.0L + 2 * d * at.D + d * d * at.DD) * RT / vc;
+  };
   int met = 0, precise = 0;
   for (int n = 1; n <= 50 + kPrecisionSteps; ++n) {
-    const Extended slope = (1.0L + 2 * delta * r.D + delta * delta * r.DD) * RT / vc;
+    const Extended slope = slopeAt(r, delta);
     if (!(slope > 0) || !std::isfinite(resid)) break;
     Extended step = resid / slope;
+    if (met) {
+      // Past 1E-7 kPa one trial a step, kept only where it mends the miss.
+      if (!(std::fabs(step) > kDensityRounding * delta) || !(delta - step > 0)) break;
+      const TPhiResult rt = Residual(f, tau, delta - step, sel);
+      const Extended residt = (1.0L + (delta - step) * rt.D) * RT * (delta - step) / vc - P;
+      if (!(std::fabs(residt) < std::fabs(resid))) break;
+      delta -= step;
+      r = rt;
+      resid = residt;
+      st.v = vc / delta;
+      if (std::fabs(resid) <= kPressurePrecision * P || ++precise >= kPrecisionSteps) break;
+      continue;
+    }
     // Halved while the trial leaves positive densities or the residual grows.
     Extended trial = delta - step;
     TPhiResult rt;
@@ -235,17 +334,18 @@ Extended DensityFromTP(THighAccuracyFluid& f, Extended T, Extended P, Extended v
     resid = residt;
     st.v = vc / delta;
     if (std::fabs(resid) < kDensityMiss) {
-      if (!met) met = n + 1;
-      if (std::fabs(resid) <= kPressurePrecision * P || ++precise > kPrecisionSteps) break;
+      met = n + 1;
+      if (std::fabs(resid) <= kPressurePrecision * P) break;
     } else if (n >= 50) {
       break;
     }
   }
   if (met) {
     st.DensitySteps = met;
-    return delta;
+    rising = slopeAt(r, delta) > 0;
+    return stable(delta);
   }
-  return DensityBySecant(f, tau, T, P, vs, st, nullptr);
+  return stable(DensityBySecant(f, tau, T, P, vs, st, nullptr, rising));
 }
 
 namespace {

@@ -101,9 +101,16 @@ void THighAccuracyFluid::AllParts(Extended tau, Extended delta, TPhiResult& idea
 }
 
 namespace {
-// The secant search of SatTemperature on P - pressure(T), from T1 and T2.
+// The secant search of SatTemperature on P - pressure(T), from T1 and T2,
+// to within 1E-6 kPa or a step of 1E-3 K. With `precise` the search goes on
+// from there while a step shrinks the miss, to 1E-13 of P: at a few Pa
+// 1E-6 kPa leaves T some 1E-3 K off the line, and the saturated ends at
+// that temperature are another pressure's (R123's vapour end at 0.008 kPa
+// took an entropy 2.4E-6 below its own, so that a wet state of the dew
+// point's neighbourhood seemed a vapour).
 template <typename Pressure>
-Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pressure pressure) {
+Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pressure pressure,
+                          bool precise = false) {
   auto r = [&](Extended T) { return T > Tc ? Extended(9.99E9L) : P - pressure(T); };
   Extended r1 = r(T1), r2 = r(T2);
   Extended Tn = T2, rn = r2;
@@ -129,7 +136,20 @@ Extended SecantOnPressure(Extended Tc, Extended P, Extended T1, Extended T2, Pre
       break;
     }
   }
-  return Tn;
+  if (!precise || Err.CalcErrorCode > 0) return Tn;
+  for (int k = 0; k < 10 && r2 != r1 && std::fabs(r2) > 1e-13L * P; ++k) {
+    const Extended t = T2 - (T2 - T1) * r2 / (r2 - r1);
+    if (!(t > 0 && t < Tc) || !(std::fabs(t - T2) > 1e-15L * T2)) break;
+    const Extended rt = r(t);
+    if (Err.CalcErrorCode > 0) {
+      Err.CalcErrorCode = 0;
+      break;
+    }
+    if (!(std::fabs(rt) < std::fabs(r2))) break;
+    T1 = T2, r1 = r2;
+    T2 = t, r2 = rt;
+  }
+  return T2;
 }
 }  // namespace
 
@@ -152,10 +172,13 @@ Extended THighAccuracyFluid::SatTemperature(Extended P, Extended x) {
   if (P == satTemperature_.P && x == satTemperature_.x) return satTemperature_.T;
   const Extended Tc = CritTemperature;
   const Extended Ta = SatTemperatureStart(P, x);
-  if (Err.CalcErrorCode > 0 || !SolvesPhaseEquilibrium || SeparateDewLine) return Ta;
+  if (Err.CalcErrorCode > 0) return Ta;
   const Extended T2 = std::min(Ta, Tc * (1 - 1e-7L));
-  const Extended T = SecantOnPressure(Tc, P, T2, T2 * (1 - 1e-5L),
-                                      [&](Extended T) { return EquilibriumPressure(T, x); });
+  // A line of the ancillaries themselves is met on them, to the same precision.
+  const bool ownLine = SolvesPhaseEquilibrium && !SeparateDewLine;
+  const Extended T = SecantOnPressure(
+      Tc, P, T2, T2 * (1 - 1e-5L),
+      [&](Extended T) { return ownLine ? EquilibriumPressure(T, x) : SatPressure(T, x); }, true);
   if (Err.CalcErrorCode == 0) satTemperature_ = {P, x, T};
   return T;
 }

@@ -608,6 +608,39 @@ bool SaturatedEndOfValue(THighAccuracyFluid& f, int y, Extended P, Extended give
   return false;
 }
 
+// A vapour a hair beyond its dew point (or a liquid beyond its bubble
+// point) at a few Pa: the (T, P) states the searches try about it lie
+// within 1E-7 kPa of the line, where (T, P) tells no phase, though the
+// state itself lies clear of it (R123's vapour 2.5E-4 K above its line at
+// 0.008 kPa, 2.6E-7 kPa from it). Newton on both inputs from the equation's
+// end on the side of the given value meets it, kept where (T, P) at its
+// temperature tells that side.
+bool BesideTheEndPY(THighAccuracyFluid& f, int y, Extended P, Extended given, THelmholtzState& st) {
+  if (f.SeparateDewLine || (y != cH && y != cS) || !(P < f.CritPressure)) return false;
+  for (int x = 0; x <= 1; ++x) {
+    Err.CalcErrorCode = 0;
+    const Extended Ts = f.SatTemperature(P, x);
+    if (Err.CalcErrorCode > 0 || !(Ts > 0 && Ts < f.CritTemperature)) continue;
+    TEnds e = SaturatedEnds(f, Ts);
+    THelmholtzState& end = x == 0 ? e.f : e.g;
+    if (Err.CalcErrorCode > 0 || (x == 0 ? !(given < Field(end, y)) : !(given > Field(end, y))))
+      continue;
+    THelmholtzState met;
+    if (!StateFromPair(f, cP, P, y, given, f.CritTemperature / Ts, f.CritVolume / end.v, met))
+      continue;
+    if (!f.NoRangeCheck && !(met.T >= f.MinTemperature && met.T <= f.MaxTemperature)) continue;
+    const TTPPhase phase = PhaseAtTP(f, met.T, P);
+    if (Err.CalcErrorCode > 0 || phase.OnLine || phase.Liquid != (x == 0)) continue;
+    met.P = P;
+    Field(met, y) = given;
+    met.x = x == 0 ? -100 : 100;
+    st = met;
+    return true;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return false;
+}
+
 void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const Extended P = st.P, given = Field(st, y);
   if (y == cH || y == cS) {
@@ -621,7 +654,7 @@ void StatePY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const int32_t failed = Err.CalcErrorCode;
   if (failed <= 0 || failed == kErrCancelled) return;
   THelmholtzState end;
-  if (SaturatedEndOfValue(f, y, P, given, end)) {
+  if (SaturatedEndOfValue(f, y, P, given, end) || BesideTheEndPY(f, y, P, given, end)) {
     st = end;
     Err.CalcErrorCode = 0;
   } else if (Err.CalcErrorCode != kErrCancelled) {
@@ -648,7 +681,13 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     StateFromTV(f, f.CritVolume * f.EquilibriumVaporDensity(Tg), f.CritTemperature / Tg, e.g);
     const Extended yf = Field(e.f, y), yg = Field(e.g, y);
     if (yf <= given && given <= yg) {
-      const Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
+      Extended q = yg > yf ? (given - yf) / (yg - yf) : 1.0L;
+      // A saturated end's value typed back to 12 digits lies within its
+      // last digit of the end's own: the end itself, not a quality of 1E-13.
+      const Extended scale = y == cS ? f.R() : f.R() * f.CritTemperature;
+      const Extended digit = 1e-12L * std::max(std::fabs(given), scale);
+      if (given - yf <= digit) q = 0;
+      else if (yg - given <= digit) q = 1;
       Mix(e, q, P, st);
       st.T = (1 - q) * Ts + q * Tg;
       Field(st, y) = given;
@@ -1170,6 +1209,18 @@ void StateYS(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended v0) {
   StateYSBySearch(f, y, st, v0);
   if (Err.CalcErrorCode > 0 || std::fabs(st.x) == 100) return;
   if (!f.SeparateDewLine) return MeetWetYS(f, y, given, s, st);
+  // A mixture's wet state of the volume search has both ends at its
+  // temperature and the dew pressure, as (T, v) draws it: it can meet the
+  // h and s of a bubble point at another temperature (Air_ha's at 65.1 K
+  // from one at 63.0 K), whose own (T, x) values are not the inputs. A
+  // saturated end whose own values they are answers.
+  THelmholtzState end;
+  if (SaturatedEndOfHS(f, y, given, s, end)) {
+    st = end;
+    return;
+  }
+  if (Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
   THelmholtzState single;
   if (MixtureSinglePhaseYS(f, y, given, s, st, single)) st = single;
   if (Err.CalcErrorCode == kErrCancelled) return;
@@ -1426,6 +1477,21 @@ void EndOnTheLine(THighAccuracyFluid& f, int c1, Extended y1, int c2, Extended y
   else st.h = st.P * st.v + st.u;
 }
 
+// Far denser than any liquid of its range an equation's pressure turns over
+// and rises again (Methane's at 515 K reaches 50 MPa once more at 1667
+// kg/m3, where its state at 50 MPa has 156): a volume that no state has can
+// meet the other input there. A dense single-phase state found from a
+// volume is a state only where (T, P) gives it back; one that (T, P) cannot
+// tell is kept.
+bool DenseRootIsNoState(THighAccuracyFluid& f, const THelmholtzState& st) {
+  if (Err.CalcErrorCode > 0 || std::fabs(st.x) != 100 || !(st.v < f.CritVolume)) return false;
+  THelmholtzState tp;
+  SolveHighAccuracyTP(f, st.T, st.P, tp);
+  const bool told = Err.CalcErrorCode <= 0;
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return told && !(std::fabs(tp.v - st.v) <= 1e-3L * st.v);
+}
+
 void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
   const Extended y1 = Field(st, c1), y2 = Field(st, c2);
   RunPairRoutine(f, c1, c2, st, molar);
@@ -1433,6 +1499,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
   if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || (c1 != cT && c2 == cV))
     EndOnTheLine(f, c1, y1, c2, y2, st);
+  if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrNoConvergence);
 }
 
 void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
@@ -1658,8 +1725,8 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   const int32_t cacheKey = UnitKey() | (f.NoRangeCheck ? 1 << 8 : 0);
   if (last[9] == f.FluidNumber && SubstanceContext.HighAccuracyCacheUnits == cacheKey &&
       last[10] == option &&
-      code1 >= 1 && std::fabs(value1 - last[code1 - 1]) < 1e-9L &&
-      std::fabs(value2 - last[code2 - 1]) < 1e-9L && !(code1 == cT && code2 == cP)) {
+      code1 >= 1 && SameCachedInput(value1, last[code1 - 1]) &&
+      SameCachedInput(value2, last[code2 - 1]) && !(code1 == cT && code2 == cP)) {
     Err.CalcErrorCode = pending;
     return;
   }

@@ -3173,7 +3173,7 @@ const char* OutputName(int32_t code) {
   return code >= 1 && code <= kMhX ? kNames[code] : "";
 }
 
-bool SameInputValue(Extended a, Extended b) { return std::fabs(a - b) < 1e-9L; }
+bool SameInputValue(Extended a, Extended b) { return SameCachedInput(a, b); }
 
 }  // namespace
 
