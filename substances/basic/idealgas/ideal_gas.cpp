@@ -331,7 +331,10 @@ Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyA
       }
       t = (lo + hi) / 2;
     } else if (Err.CalcErrorCode <= 0) {
-      t = flo <= 0 ? lo : hi;
+      // No bracket: an entropy above the hottest state's lies beyond the
+      // top (the correlations extrapolated below their range may turn, so
+      // the coldest state's says nothing of it), else below the bottom.
+      t = fhi > 0 ? hi : lo;
     }
   }
   ClearWarningsAfter(warningLines);
