@@ -189,11 +189,14 @@ TEST_F(AbsurdCalls, IdealGases) {
   EXPECT_EQ(Refusal("Temperature(CO2, P=100, s=-1000)").line,
             "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
             "temperature provided to this function is below 10 K.");
-  // N2's entropy extrapolated below its range turns up to 8235 kJ/kg-K at
-  // 10 K: 1000 is still above the hottest state's.
+  // The correlations extrapolated turn at either end (N2's entropy at 10 K
+  // is 8235 kJ/kg-K, C2H2's at 10000 K -3744): the side is still told.
   EXPECT_EQ(Refusal("Temperature(N2, P=100, s=1000)").line,
             "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
             "temperature provided to this function is above 10000 K.");
+  EXPECT_EQ(Refusal("Temperature(C2H2, P=100, s=-1000)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is below 10 K.");
   EXPECT_EQ(Refusal("Pressure(Air, T=25, s=1000)").line,
             "error 140: Pressure is out of range.  The allowable range is 1E-30 < P [kPa] < 1E30.");
   // A volume that times the pressure is a temperature beyond any once came

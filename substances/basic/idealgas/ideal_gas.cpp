@@ -331,10 +331,12 @@ Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyA
       }
       t = (lo + hi) / 2;
     } else if (Err.CalcErrorCode <= 0) {
-      // No bracket: an entropy above the hottest state's lies beyond the
-      // top (the correlations extrapolated below their range may turn, so
-      // the coldest state's says nothing of it), else below the bottom.
-      t = fhi > 0 ? hi : lo;
+      // No bracket: the correlations extrapolated beyond their range may
+      // turn at either end (N2's entropy rises to 8235 kJ/kg-K at 10 K,
+      // C2H2's falls to -3744 at 10000 K), so an entropy above a room-
+      // temperature state's lies beyond the top, else below the bottom.
+      const Extended fRoom = residual(300);
+      t = Err.CalcErrorCode <= 0 && fRoom > 0 ? hi : lo;
     }
   }
   ClearWarningsAfter(warningLines);
