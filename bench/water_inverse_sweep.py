@@ -24,6 +24,7 @@ FUNCTION = {"T": "Temperature", "P": "Pressure", "h": "Enthalpy", "s": "Entropy"
             "x": "Quality"}
 # Sampled ranges: T in K, P in kPa (log-uniform), and the share of wet states.
 RANGES = {"Steam_NBS": (273.16, 1273.15, 1.0, 100000.0, 0.2),
+          "Steam": (273.16, 1273.15, 1.0, 100000.0, 0.2),
           "Water": (273.16, 1073.15, 1.0, 50000.0, 0.2)}
 
 

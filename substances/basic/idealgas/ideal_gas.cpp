@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
@@ -267,18 +268,7 @@ Extended TIdealGas::TFromPS(Extended p, Extended s) {
   if (Err.CalcErrorCode > 0) return RefTemperature;
   const Extended rlnP = GasConstant * lnP;
   const Extended t0 = RefTemperature * std::exp((rlnP + s - RefEntropy) / StartCp);
-  Secant.XPrev = t0;
-  Secant.FPrev = s - (EntropyT(t0) - rlnP);
-  Extended t = 1.01L * t0;
-  for (int32_t it = 1; it <= kMaxSecantSteps + 1 && Err.CalcErrorCode <= 0; ++it) {
-    Extended f = s - (EntropyT(t) - rlnP);
-    if (Err.CalcErrorCode > 0 || std::fabs(f) < 1e-10L) break;
-    Step(it, t, f);
-    if (t < 10) t = 100;
-    else if (t > 5000) t = 10000;
-  }
-  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(s - (EntropyT(t) - rlnP), s);
-  return t;
+  return TOfEntropy([&](Extended t) { return EntropyT(t) - rlnP; }, s, t0);
 }
 
 Extended TIdealGas::TFromSV(Extended s, Extended v) {
@@ -286,10 +276,18 @@ Extended TIdealGas::TFromSV(Extended s, Extended v) {
   const Extended t0 =
       RefTemperature *
       std::exp((s - RefEntropy - r * std::log(v / (r * RefTemperature / RefPressure))) / (StartCp - r));
-  auto residual = [&](Extended t) {
-    const Extended lnP = LnChecked(r * t / v / RefPressure);
-    return s - (EntropyT(t) - r * lnP);
-  };
+  return TOfEntropy([&](Extended t) { return EntropyT(t) - r * LnChecked(r * t / v / RefPressure); }, s, t0);
+}
+
+// The secant from a start of constant cp (the fast way, and the one whose
+// answers stand), then, where it ends off the entropy, a bracket of the
+// searches' range: the entropy rises with T at a given P or v. The start
+// lies far off where cp grows with T (CH4: 137 "below 10 K" at 2000 C, and a
+// logarithm of a negative temperature at 1040 C and 1 kPa). The trials'
+// range warnings are dropped: only the answer's temperature is warned of.
+Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyAt, Extended s, Extended t0) {
+  const int32_t warningLines = static_cast<int32_t>(Warnings.Lines.size());
+  auto residual = [&](Extended t) { return s - entropyAt(t); };
   Secant.XPrev = t0;
   Secant.FPrev = residual(t0);
   Extended t = 1.01L * t0;
@@ -297,8 +295,54 @@ Extended TIdealGas::TFromSV(Extended s, Extended v) {
     Extended f = residual(t);
     if (Err.CalcErrorCode > 0 || std::fabs(f) < 1e-10L) break;
     Step(it, t, f);
+    if (t < 10) t = 100;
+    else if (t > 5000) t = 10000;
   }
-  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(residual(t), s);
+  const bool secantFailed = Err.CalcErrorCode > 0;
+  Extended f = secantFailed ? 0 : residual(t);
+  if (Err.CalcErrorCode <= 0 && (secantFailed || !(std::fabs(f) <= 1e-6L * std::max<Extended>(1, std::fabs(s))))) {
+    // A trial's fault (a logarithm of a step below 0 K) is the secant's.
+    Err.CalcErrorCode = 0;
+    Extended lo = 10, hi = 10000;
+    Extended flo = residual(lo), fhi = residual(hi);
+    if (Err.CalcErrorCode <= 0 && flo > 0 && fhi < 0) {
+      int32_t side = 0;
+      for (int32_t i = 0; i < 300 && hi - lo > 1e-15L * hi && Err.CalcErrorCode <= 0; ++i) {
+        // Regula falsi (Illinois) in ln T.
+        const Extended a = std::log(lo), b = std::log(hi);
+        Extended x = std::exp(a - flo * (b - a) / (fhi - flo));
+        if (!(x > lo && x < hi)) x = std::sqrt(lo * hi);
+        const Extended fx = residual(x);
+        if (fx == 0) {
+          lo = hi = x;
+          break;
+        }
+        if (fx > 0) {
+          lo = x;
+          flo = fx;
+          if (side > 0) fhi /= 2;
+          side = 1;
+        } else {
+          hi = x;
+          fhi = fx;
+          if (side < 0) flo /= 2;
+          side = -1;
+        }
+      }
+      t = (lo + hi) / 2;
+    } else if (Err.CalcErrorCode <= 0) {
+      // No bracket: the correlations extrapolated beyond their range may
+      // turn at either end (N2's entropy rises to 8235 kJ/kg-K at 10 K,
+      // C2H2's falls to -3744 at 10000 K), so an entropy above a room-
+      // temperature state's lies beyond the top, else below the bottom.
+      const Extended fRoom = residual(300);
+      t = Err.CalcErrorCode <= 0 && fRoom > 0 ? hi : lo;
+    }
+  }
+  ClearWarningsAfter(warningLines);
+  if (Err.CalcErrorCode > 0) return t;
+  f = residual(t);
+  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(f, s);
   return t;
 }
 
