@@ -12,6 +12,7 @@
 #include "compiler/lookup_sources.h"
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
+#include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "model/equation_record.h"
@@ -337,6 +338,9 @@ void RunUserRoutineCall(TEvaluation& ev) {
     }
     Evaluator.CurrentRoutineIndex = callerRoutine;
     if (!ran) {
+      // The body's statement that failed stays the one reported; the
+      // report names this call after it where a unit lies on the way.
+      if (unit) NoteFailedCall(unit->LastEquation, caller, false);
       ev.StopNow = true;
       return;
     }

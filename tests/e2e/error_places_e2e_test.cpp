@@ -49,6 +49,19 @@ const TPlaceCase kPlaces[] = {
     // A Module equation, then the CALL that copied it.
     {"MODULE Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)\r\n", kDivision,
      "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Sq(4 : y)"},
+    // Inside a Subprogram, a Module called from a Module and a Function: the
+    // equation that failed, then each call that led to it.
+    {"SUBPROGRAM Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)\r\n", kDivision,
+     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Sq(4 : y)"},
+    {"MODULE Inner(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nMODULE Outer(b : z)\r\n  CALL Inner(b : z)\r\nEND\r\n"
+     "w = 1\r\nCALL Outer(4 : y)\r\n",
+     kDivision,
+     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Inner(b : z)\ncalled at line 8: CALL Outer(4 : y)"},
+    {"FUNCTION f(a)\r\n  f := 1/(a-4)\r\nEND\r\nMODULE M(a : x)\r\n  x = f(a)\r\nEND\r\nw = 1\r\nCALL M(4 : y)\r\n",
+     kDivision, "equation at line 2: f := 1/(a-4)\ncalled at line 5: x = f(a)\ncalled at line 8: CALL M(4 : y)"},
+    {"FUNCTION g(a)\r\n  g := 1/(a-4)\r\nEND\r\nSUBPROGRAM S(a : x)\r\n  x = g(a)\r\nEND\r\nw = 4\r\n"
+     "CALL S(w : y)\r\n",
+     kDivision, "equation at line 2: g := 1/(a-4)\ncalled at line 5: x = g(a)\ncalled at line 8: CALL S(w : y)"},
     // The whole continued equation, on one line.
     {"x = 0\r\ny = 1 + &\r\n    2/x\r\n", kDivision, "equation at line 2: y = 1 + 2/x"},
     {"x = 0\r\ny = 1 + &\r\n  2 + &\r\n  3/x\r\nw = 2\r\n", kDivision,
