@@ -487,6 +487,18 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
     if (i + 1 == outputs.size() && unit.CallRecord)
       e->EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
   }
+  if (Err.CalcErrorCode != 0 || Compile.CurrentModuleNumber != 0 || Compile.CurrentRoutineIndex != 0)
+    return;
+  // Each parameter is linked to the main-program variable the CALL binds to
+  // it, so that a unit called once takes that variable's guess.
+  std::vector<std::string> bound = inputs;
+  bound.insert(bound.end(), outputs.begin(), outputs.end());
+  for (std::size_t k = 0; k < bound.size() && k < unit.Parameters.size(); ++k) {
+    const int16_t parameter = unit.Parameters[k];
+    if (parameter < 1 || parameter > unit.VariableCount()) continue;
+    const int32_t index = FindVariableIndex(bound[k]);
+    if (index > 0) unit.Variable(parameter).Link = static_cast<int16_t>(index);
+  }
 }
 
 }  // namespace
