@@ -38,6 +38,7 @@ constexpr int32_t kErrProcedureCounts = 84;
 constexpr int32_t kErrCallOnlyInRoutine = 171;
 constexpr int32_t kErrColonInHeader = 183;
 constexpr int32_t kErrArgumentCount = 184;
+constexpr int32_t kErrNotForComplex = 261;
 constexpr int32_t kErrComplexModule = 313;
 constexpr int32_t kErrTooManyIntegrationVariables = 316;
 constexpr int16_t kOrderIntegration = -3;
@@ -430,6 +431,18 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
     SetError(kErrColonMissing);
     return;
   }
+  // A Procedure computes with real numbers: in complex mode only an output
+  // that names a real part (NAME_r) or a string can take its value.
+  if (Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode &&
+      Compile.CurrentRoutineIndex == 0)
+    for (const std::string& output : outputs) {
+      const std::string upper = UpperCase(output);
+      const bool realPart = upper.size() >= 3 && upper.compare(upper.size() - 2, 2, "_R") == 0;
+      if (!realPart && !IsStringName(output)) {
+        SetError(kErrNotForComplex, "PROCEDURE " + routine.Name + " is");
+        return;
+      }
+    }
   std::string arguments;
   for (const std::string& input : inputs) arguments += input + Chars.ListSeparator;
   const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";

@@ -382,6 +382,9 @@ void RunUserRoutineCall(TEvaluation& ev) {
     routine->SavedTableChanges = tableChanges;
     routine->SavedWarnings.swap(raised);
   }
+  // In complex mode the arguments left their imaginary parts above the
+  // real stack's top: the result takes their place on both.
+  if (callerRoutine == 0 && ev.Complex) ev.ImDepth = std::min(ev.ImDepth, ev.Depth);
   ev.Push(result);
   if (callerRoutine == 0 && ev.Complex) {
     ev.Balance();

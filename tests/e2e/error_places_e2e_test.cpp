@@ -84,9 +84,11 @@ const TPlaceCase kPlaces[] = {
     {kConversionModel, kDivision,
      "equation at line 2: x/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\n"
      "trial value: x = 0.8 (its upper limit)"},
-    // Why a Function is refused in complex mode.
+    // Why a Function or a Procedure is refused in complex mode.
     {"$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz = f(3)\r\n",
      "261: FUNCTION f is not implemented for complex numbers.", "equation at line 5: z = f(3)"},
+    {"$COMPLEX ON\r\nPROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nCALL p(3 : z)\r\n",
+     "261: PROCEDURE p is not implemented for complex numbers.", "equation at line 5: CALL p(3 : z)"},
 };
 
 std::string WithFolder(std::string text, const std::string& folder) {
@@ -118,6 +120,14 @@ TEST_F(ErrorPlacesTest, TheFixedModelsSolve) {
   run = Solve("$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz_r = f(3)\r\nz_i = 1\r\n");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "z_i\t1\t\nz_r\t6\t\n");
+  // A Procedure's output on a real part, and a string, which has no
+  // imaginary part: one equation each.
+  run = Solve("$COMPLEX ON\r\nPROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nCALL p(3 : w_r)\r\nw_i = 0\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "w_i\t0\t\nw_r\t6\t\n");
+  run = Solve("$COMPLEX ON\r\nF$ = 'Water'\r\nz = 1 + i\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "F$\tWater\t\nz_i\t1\t\nz_r\t1\t\n");
   // The conversion equation from a guess by its root.
   std::ofstream(dir_ / "limits.var", std::ios::binary) << "x\t0.75\t0\t0.8\tA3\t1\t\r\n";
   run = Solve(WithFolder(kConversionModel, dir_.string()));
