@@ -149,8 +149,13 @@ void ResetProgramUnits() {
     unit->CommonVariables.clear();
     unit->UnknownOrder.clear();
     unit->ListedOrder.clear();
+    // A SUBPROGRAM's links to the main program are those its CALL makes
+    // in this compile.
     for (auto& variable : unit->Variables)
-      if (variable) variable->Order = 0;
+      if (variable) {
+        variable->Order = 0;
+        if (unit->IsSubprogram && unit.get() != Model.MainProgramUnit) variable->Link = 0;
+      }
   }
   // Likewise what a routine's run reads.
   for (int32_t n = 1; n <= RoutineCount(); ++n)
@@ -571,7 +576,10 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
       ReportCompileError();
     } else if (unit && !recompiling) {
       Compile.SolutionAvailable = true;
-      if (wholeText && !Compile.LibraryLoading) NoteUnusedVarInfo();
+      if (wholeText && !Compile.LibraryLoading) {
+        CarryGivenGuesses();
+        NoteUnusedVarInfo();
+      }
       if (unit->ListedCount() > 0) {
         SortDisplayOrder(*unit);
         if (withIntegralTable && CompileSteps.SetUpIntegralTable) {

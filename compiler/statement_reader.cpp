@@ -765,6 +765,13 @@ namespace {
 // part of a complex equation cannot take its value, and its evaluation
 // would fail with nothing said of why. Only the real part (a left side
 // written NAME_r) may call one.
+// A string has no imaginary part: its statement is one equation.
+bool AssignsString(const TProgramUnit& unit, const TEquationRecord& e) {
+  const auto& c = e.Code;
+  return c.size() >= 2 && c[0] == op::kVariable && c[1] >= 1 && c[1] <= unit.VariableCount() &&
+         unit.Variable(c[1]).IsString;
+}
+
 void RefuseRoutineInImaginaryPart(const TEquationRecord& e) {
   bool calls = false;
   ForEachCode(e, [&](int32_t code, int32_t) { calls = calls || code == op::kUserFunction; });
@@ -802,7 +809,7 @@ void CompileReadStatement(const std::string& statement, std::string* own) {
   }
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (unit && unit->ComplexMode && Compile.CurrentRoutineIndex == 0 && equation->ComplexPart == 0) {
-    if (equation->LeftIsReal) return;
+    if (equation->LeftIsReal || AssignsString(*unit, *equation)) return;
     if (equation->LeftIsImag) {
       equation->ComplexPart = 1;
       RefuseRoutineInImaginaryPart(*equation);

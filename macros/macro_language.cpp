@@ -16,12 +16,14 @@
 #include "core/errors.h"
 #include "core/headless_text.h"
 #include "core/number_format.h"
+#include "core/options.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_propplot.h"
 #include "files/model_file.h"
+#include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/var_info_lines.h"
 #include "results/debug_report.h"
@@ -296,6 +298,11 @@ bool RunSolve(const std::string&, const std::string&) {
   MacroLogWrite("Solving " + MacroHost->ModelFileName());
   Solver.Constrained = false;
   MacroHost->Solve();
+  // The mode a $COMPLEX of this or an earlier model left: the window says so
+  // in its caption.
+  if (Err.CalcErrorCode <= 0 &&
+      (Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode)))
+    MacroLogWrite("Solved in complex mode");
   LogConstrained();
   return true;
 }

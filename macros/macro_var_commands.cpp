@@ -10,7 +10,9 @@
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/variables.h"
 
@@ -169,6 +171,9 @@ bool MacroVarInfo(const std::string& trimmed) {
     const TInfoFields fields{&v.Guess, &v.Lower, &v.Upper, &v.Format, &v.Digits, &v.Units};
     ApplyInfoItems(rest, trimmed, fields, {362, 363, true}, log);
     MacroLogWrite(log);
+    // The log names each item the line gave.
+    if (unit == Model.MainProgramUnit && log.find("Guess=") != std::string::npos)
+      GiveMainGuess(index, Compile.EquationsCompiled);
   }
   Model.CurrentProgramUnit = before;
   return true;

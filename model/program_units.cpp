@@ -109,6 +109,7 @@ void ClearUnitVariables(TProgramUnit& unit) {
   unit.LastArrayEntry = nullptr;
   unit.VariableHash.Clear();
   unit.VarInfoEntries.clear();
+  unit.GivenGuesses.clear();
 }
 
 void DisposeProgramUnit(std::unique_ptr<TProgramUnit>& unit) {

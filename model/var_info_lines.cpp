@@ -47,7 +47,12 @@ void TakePendingVarInfo(TProgramUnit& unit, TVariableRecord& v) {
     ApplyVarInfoFields(v, entry->second.Fields, false);
     return true;
   };
-  if (take(unit, v.UpperName)) return;
+  if (take(unit, v.UpperName)) {
+    // The variable just made is the unit's last.
+    if (&unit == Model.MainProgramUnit && unit.VariableCount() > 0 && &unit.Variable(unit.VariableCount()) == &v)
+      GiveMainGuess(unit.VariableCount(), false);
+    return;
+  }
   // A file read for the main program before this unit existed keeps its
   // lines there, under the unit's name.
   TProgramUnit* main = Model.MainProgramUnit;

@@ -158,6 +158,38 @@ void UpdateGuessValues(int32_t unitNumber) {
   }
 }
 
+namespace {
+
+void CarryGuessToLinks(const TProgramUnit& main, int32_t k) {
+  if (k < 1 || k > main.VariableCount()) return;
+  const Extended guess = main.Variable(k).Guess;
+  for (auto& unit : Model.ProgramUnitList) {
+    if (!unit || unit.get() == &main || unit->CallCount != 1) continue;
+    for (auto& v : unit->Variables)
+      if (v && v->Link == k && !v->IsString) v->Guess = guess;
+  }
+}
+
+}  // namespace
+
+void GiveMainGuess(int32_t k, bool linksKnown) {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main || k < 1 || k > main->VariableCount()) return;
+  if (linksKnown) {
+    CarryGuessToLinks(*main, k);
+    return;
+  }
+  auto& given = main->GivenGuesses;
+  if (std::find(given.begin(), given.end(), k) == given.end()) given.push_back(static_cast<int16_t>(k));
+}
+
+void CarryGivenGuesses() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  for (int16_t k : main->GivenGuesses) CarryGuessToLinks(*main, k);
+  main->GivenGuesses.clear();
+}
+
 void ResetGuessesFromDefaults(TProgramUnit& unit, int32_t variable) {
   auto reset = [](TVariableRecord& v) {
     char initial = v.UpperName.empty() ? '\0' : v.UpperName.front();

@@ -134,11 +134,23 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
     return;
   }
   v.Order = static_cast<int16_t>(unit.UnknownCount());
+  v.DisplayOnly = 0;
 }
 
 }  // namespace
 
 namespace {
+
+// The limit counts the variables of the model, not the records that only
+// the display of a DUPLICATE's line made (its index, names written with
+// it). Those may pass the limit while the hash table has room.
+bool RoomForModelVariable(const TProgramUnit& unit) {
+  if (Compile.FormattingOnly || unit.VariableCount() >= kVariableHashSize - 1) return false;
+  int32_t count = 0;
+  for (const auto& v : unit.Variables)
+    if (!v->DisplayOnly) ++count;
+  return count < VariableLimit;
+}
 
 // freeSlot, when not 0, is the free slot a look-up of the same name has just
 // found: a new variable of a large model is then not looked for twice.
@@ -148,7 +160,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
                       uint32_t upperHash = 0) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
-  if (unit->VariableCount() >= VariableLimit) {
+  if (unit->VariableCount() >= VariableLimit && !RoomForModelVariable(*unit)) {
     SetError(kMsgTooManyVariables, std::to_string(VariableLimit));
     Err.CalcErrorContext = kHelpTooManyVariables;
     return 0;
@@ -183,6 +195,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     v.Guess = 1;
   }
   v.Rect = DefaultVariableRect;
+  v.DisplayOnly = Compile.FormattingOnly ? 1 : 0;
 
   if (!WithMemoryGuard([&] { unit->Variables.push_back(std::move(record)); })) return 0;
   const int32_t index = unit->VariableCount();

@@ -360,6 +360,7 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     const bool whole = ParseVarInfoFields(
         std::move(rest), v ? v->IsString != 0 : IsStringVariableName(name), fields);
     if (v) ApplyVarInfoFields(*v, fields, ctrlHeld);
+    if (v && fields.HasGuess && unit == Model.MainProgramUnit) GiveMainGuess(index, false);
     if (keep != TVarInfoKeep::No) {
       TVarInfoEntry& entry = unit->VarInfoEntries[unitPrefix + UpperCase(name.substr(0, kNameLength))];
       entry.File = fileName;

@@ -12,6 +12,7 @@
 #include "compiler/lookup_sources.h"
 #include "compiler/user_calls.h"
 #include "core/char_conventions.h"
+#include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "model/equation_record.h"
@@ -337,6 +338,9 @@ void RunUserRoutineCall(TEvaluation& ev) {
     }
     Evaluator.CurrentRoutineIndex = callerRoutine;
     if (!ran) {
+      // The body's statement that failed stays the one reported; the
+      // report names this call after it where a unit lies on the way.
+      if (unit) NoteFailedCall(unit->LastEquation, caller, false);
       ev.StopNow = true;
       return;
     }
@@ -378,6 +382,9 @@ void RunUserRoutineCall(TEvaluation& ev) {
     routine->SavedTableChanges = tableChanges;
     routine->SavedWarnings.swap(raised);
   }
+  // In complex mode the arguments left their imaginary parts above the
+  // real stack's top: the result takes their place on both.
+  if (callerRoutine == 0 && ev.Complex) ev.ImDepth = std::min(ev.ImDepth, ev.Depth);
   ev.Push(result);
   if (callerRoutine == 0 && ev.Complex) {
     ev.Balance();

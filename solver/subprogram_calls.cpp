@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/lookup_sources.h"
+#include "core/error_place.h"
 #include "core/errors.h"
 #include "core/memory.h"
 #include "model/opcodes.h"
@@ -343,6 +344,8 @@ void RunSubprogramSolve(TEvaluation& ev, TProgramUnit& unit) {
   }
   Model.CurrentProgramUnit = caller;
   if (Err.CalcErrorCode > 0) {
+    // The report names the unit's equation that failed, then this call.
+    NoteFailedCall(unit.LastEquation, caller ? caller->LastEquation : nullptr, true);
     ev.StopNow = true;
     return;
   }

@@ -41,6 +41,9 @@ TEST(MacroCommandsE2E, MinMaxLinesRunTheMinMaxCommand) {
   const std::string boundsAB = "VARINFO a LOWER=-5 UPPER=5\nVARINFO b LOWER=-5 UPPER=5\n";
   const std::vector<Case> cases = {
       {"A = w*(10 - w)\n", "VARINFO w LOWER=0 UPPER=10\nMAXIMIZE A w\n", {{"A", 25}, {"w", 5}}, 1E-3, ""},
+      // An upper bound that cannot be solved is left out of the search.
+      {"A = w*(10 - w) + 0*sqrt(9.9 - w)\n", "VARINFO w LOWER=0 UPPER=10\nMAXIMIZE A w\n",
+       {{"A", 25}, {"w", 5}}, 1E-3, ""},
       // The objective depends on the independent variable through another equation.
       {"y = x_1^2 + 1\nS = (y - 2.5)^2 + 0.5*x_1\n", "VARINFO x_1 LOWER=0 UPPER=3\nminimize S x_1\n",
        {{"S", 0.6016}, {"x_1", 1.181}}, 2E-3, ""},
@@ -76,6 +79,38 @@ TEST(MacroCommandsE2E, MinMaxLinesRunTheMinMaxCommand) {
       EXPECT_NEAR(PrintedValue(solved.output, name), value, c.tolerance) << name;
     }
   }
+}
+
+// A recompression cycle whose efficiency peaks at a split of 0.651: its
+// upper bound 0.95, solved from the lower bound's solution, does not
+// converge. The wider bounds find what the narrower ones do.
+TEST(MacroCommandsE2E, ABoundThatCannotBeSolvedLeavesTheOptimumFound) {
+  MacroProgramFolder folder;
+  const std::filesystem::path fixtures = std::filesystem::path(KYV_TEST_FIXTURES) / "co2_recompression";
+  for (const char* name : {"model.txt", "guess.var"})
+    std::filesystem::copy_file(fixtures / name, folder.Path(name));
+  std::map<std::string, long double> found[2];
+  const char* uppers[] = {"0.90", "0.95"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(uppers[k]);
+    folder.Write("run.emf", std::string("OPEN model.txt\nVARINFO x_mc GUESS 0.68 LOWER 0.55 UPPER ") +
+                                uppers[k] + "\nMAXIMIZE eta_th x_mc\nSAVESOL sol.txt\nSAVE opt.kyv\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    const Outcome solved =
+        RunCommand(std::string(KYV_SOLVE) + " --minmax '" + folder.Path("opt.kyv") + "' 2>&1");
+    ASSERT_EQ(solved.status, 0) << solved.output;
+    for (const char* name : {"x_mc", "eta_th"}) found[k][name] = PrintedValue(solved.output, name);
+    EXPECT_NEAR(found[k]["x_mc"], 0.651054, 1E-4);
+    EXPECT_NEAR(found[k]["eta_th"], 0.4671931, 2E-5);
+    const auto values = SolutionValues(folder.Read("sol.txt"));
+    ASSERT_TRUE(values.count("x_mc")) << folder.Read("sol.txt");
+    EXPECT_NEAR(values.at("x_mc"), 0.651, 1E-3);
+    const std::string warning =
+        "warning: The upper bound of x_mc (0.95) could not be solved; the optimum was sought without it.\n";
+    EXPECT_EQ(solved.output.find(warning) != std::string::npos, k == 1) << solved.output;
+  }
+  EXPECT_NEAR(found[1]["eta_th"], found[0]["eta_th"], 1E-5);
 }
 
 TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {

@@ -29,6 +29,35 @@ TEST(MacroRunE2E, OpenSolveSaveEndsWithZeroAndAFullLog) {
   EXPECT_NE(folder.Read("again.txt").find("y = x^2 + 1"), std::string::npos);
 }
 
+// A guess a line gives the variable a CALL binds to a Subprogram's output
+// is that output's guess when the Subprogram is called once: -3 asks for
+// the root -2, the default guess 1 finds 2. Given before the first solve
+// or after one, it reaches the unit.
+TEST(MacroRunE2E, AGuessOfTheCallsVariableReachesASubprogramCalledOnce) {
+  for (const char* before : {"", "SOLVE\n"}) {
+    SCOPED_TRACE(before);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "SUBPROGRAM Sq(a : x)\nx^2 = a\nEND\nCALL Sq(4 : y)\n");
+    folder.Write("run.emf", std::string("OPEN m.txt\n") + before + "VARINFO y GUESS -3\nSOLVE\nSAVESOL sol.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    EXPECT_NE(folder.Read("sol.txt").find("y=-2"), std::string::npos) << folder.Read("sol.txt");
+  }
+}
+
+// A solve in complex mode says so in the log.
+TEST(MacroRunE2E, ASolveInComplexModeSaysSo) {
+  MacroProgramFolder folder;
+  folder.Write("c.txt", "$COMPLEX ON\nz = (1 + i)*2\n");
+  folder.Write("r.txt", "x = 2\n");
+  folder.Write("run.emf", "OPEN r.txt\nSOLVE\nOPEN c.txt\nSOLVE\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(r.Log, "Starting execution of run.emf at: <time>\nOpening r.txt\nSolving " + folder.Path("r.txt") +
+                       "\nOpening c.txt\nSolving " + folder.Path("c.txt") +
+                       "\nSolved in complex mode\nStopping at: <time>\n");
+}
+
 // An editor's byte-order mark before the first command is no part of it.
 TEST(MacroRunE2E, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
   MacroProgramFolder folder;
