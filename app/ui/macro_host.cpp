@@ -109,11 +109,6 @@ class TProgramMacroHost : public TMacroHost {
   }
   void LoadLibrary(const std::string& name) override {
     TNestedCommand nested;
-    // As the Load Library command: what the library defines may be what the
-    // equations call, so their solution goes.
-    Compile.SolutionAvailable = false;
-    for (int slot : {wsSolution, wsResiduals})
-      if (TGForm* window = WindowSlots[slot]) window->Hide();
     if (KYV_D) KYV_D->LoadOneLibraryFile(Resolved(name));
   }
   void UnitSystemChanged() override {

@@ -258,6 +258,7 @@ TEST(MacroCommandsE2E, ALineThatChangesTheEquationsTakesTheirSolutionAway) {
       {"", true},
       {"MERGE extra.txt\n", false},
       {"UNITS K\n", false},
+      {"NEWLOOK 'lk' Rows 1 Cols 1\nLookup['lk',1,1]=5\n", false},
       {"UNITS C\n", true},  // the unit system it had: nothing changes
   };
   for (const auto& c : cases) {
