@@ -58,7 +58,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 std::string FirstItem(const std::string& line) {
   std::string rest = line;
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   return Upper(item);
 }
 
@@ -135,7 +135,7 @@ void CmdUnits(const std::string& trimmed) {
   const TUnitSystem before = u;
   for (;;) {
     std::string item;
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     item = Upper(item);
     if (item.empty()) break;
     ApplyUnitWord(u, item, TUnitWordUse::Macro);
@@ -152,7 +152,7 @@ void CmdSave(const std::string& line) {
   // name cut at a blank or at its 255th character is another file.
   std::string item = line;
   std::string keyword;
-  SplitFirstToken(item, keyword);
+  SplitMacroItem(item, keyword);
   while (!item.empty() && static_cast<unsigned char>(item.back()) <= ' ') item.pop_back();
   if (item.empty()) {
     // Nothing can be written under no name; the model is left as it is.
@@ -198,8 +198,8 @@ void CmdMerge(const std::string& line) {
 void CmdLoadLib(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
-  SplitFirstToken(rest, item);
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
+  SplitMacroItem(rest, item);
   if (!MacroHost->FileExists(item)) {
     SetError(366, item);
     return;
@@ -211,18 +211,18 @@ void CmdLoadLib(const std::string& trimmed) {
 void CmdStopCrit(const std::string& upper) {
   std::string rest = upper;
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   TStopCriteria next = StopCriteria;
   while (!rest.empty()) {
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     std::string value;
     if (item == "IT" || item == "TIME") {
-      SplitFirstToken(rest, value);
+      SplitMacroItem(rest, value);
       int32_t n = 0;
       if (!ParseWhole(value, item == "IT" ? "STOPCRIT IT" : "STOPCRIT TIME", n)) return;
       (item == "IT" ? next.MaxIterations : next.MaxTimeSeconds) = n;
     } else if (item == "RES" || item == "VAR") {
-      SplitFirstToken(rest, value);
+      SplitMacroItem(rest, value);
       Extended x = 0;
       if (TryStrToFloatLocale(value, x)) (item == "RES" ? next.RelativeResidual : next.ChangeInVariables) = x;
     }
@@ -250,11 +250,11 @@ void LogConstrained() {
 void CmdMinMax(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   const bool maximise = Upper(item) == "MAXIMIZE";
   std::string objective;
   std::vector<std::string> independents;
-  SplitFirstToken(rest, objective);
+  SplitMacroItem(rest, objective);
   MacroHost->CompileForNames();
   if (Err.CalcErrorCode > 0) return;
   if (!MacroHost->VariableExists(objective)) {
@@ -262,7 +262,7 @@ void CmdMinMax(const std::string& trimmed) {
     return;
   }
   while (!rest.empty()) {
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     if (item.empty()) continue;
     if (!MacroHost->VariableExists(item)) {
       SetError(652, item);
@@ -501,6 +501,8 @@ bool MacroLogIsOpen() { return g_log.is_open(); }
 const std::string& LastMacroLogPath() { return g_logPath; }
 
 // ---- Lines ------------------------------------------------------------------
+
+void SplitMacroItem(std::string& rest, std::string& item) { SplitFirstToken(rest, item, std::string::npos); }
 
 namespace {
 

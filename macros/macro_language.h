@@ -88,6 +88,11 @@ const std::vector<std::string>& LastMacroOutcome();
 
 // ---- Lines and runs -------------------------------------------------------
 
+// Cuts the next item off a macro line's `rest` (the rule of
+// SplitFirstToken), whole however long: a file name cut at its 255th
+// character names another file.
+void SplitMacroItem(std::string& rest, std::string& item);
+
 // Blanks a "//" line and substitutes arguments; the line stays whole.
 std::string PrepareMacroLine(std::string line);
 

@@ -46,7 +46,7 @@ const char* KindName(int32_t kind) {
 
 std::string NextItem(std::string& rest) {
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   return item;
 }
 

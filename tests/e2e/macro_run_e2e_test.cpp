@@ -73,7 +73,8 @@ TEST(MacroRunE2E, AMacroIsDecodedAsATextModelIs) {
 }
 
 // A line is taken whole: a SAVE of a path longer than 255 characters writes
-// the model file it names, not a text file named by the path's first 255.
+// the model file it names, not a text file named by the path's first 255,
+// and so does a SAVESOL whose file name an item follows.
 TEST(MacroRunE2E, ASaveOfALongPathWritesTheFileItNames) {
   MacroProgramFolder folder;
   std::string sub = "d";
@@ -82,11 +83,13 @@ TEST(MacroRunE2E, ASaveOfALongPathWritesTheFileItNames) {
   const std::string path = folder.Path(sub + "/model_with_long_name.kyv");
   ASSERT_GT(path.size(), 260u);
   folder.Write("m.txt", "x = 2\n");
-  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVE " + path + "\n");
+  const std::string solution = folder.Path(sub + "/solution_with_long_name.txt");
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVE " + path + "\nSAVESOL " + solution + " APPEND\n");
   const TMacroProgramResult r = folder.Play("run.emf");
   ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_NE(r.Log.find("Saving " + path + "\n"), std::string::npos) << r.Log;
   ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(solution));
   // The model file, solved: its solution is saved after opening it again.
   folder.Write("again.emf", "OPEN " + path + "\nSAVESOL sol.txt\n");
   EXPECT_EQ(folder.Play("again.emf").ExitCode, 0);
