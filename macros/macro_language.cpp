@@ -600,7 +600,6 @@ std::string Now() { return MacroRunHooks.Now ? MacroRunHooks.Now() : std::string
 
 constexpr int32_t kMsgUnheldCharactersRead = 733;
 
-
 }  // namespace
 
 TMacroRunResult RunMacro(const std::string& name) {
