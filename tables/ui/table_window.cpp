@@ -230,7 +230,14 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
   TTableForm& f = *form_;
   // Keys typed while the editor is open belong to it, wherever the focus is.
   if (f.Editing()) {
+    // A key the editor leaves (a Shift or Ctrl pressed alone) comes back
+    // here through its parents; sent on again it would circle until the
+    // stack ran out.
+    if (passingToEditor_) return;
+    passingToEditor_ = true;
     QCoreApplication::sendEvent(f.CellEditor, event);
+    passingToEditor_ = false;
+    event->accept();
     return;
   }
   const int32_t lastRow = f.GridRowCount() - 1;

@@ -53,6 +53,7 @@ class TTableGrid : public QAbstractScrollArea {
 
  private:
   TTableForm* form_;
+  bool passingToEditor_ = false;
 };
 
 // The commands whose dialogs other work provides; each menu item stays

@@ -151,6 +151,26 @@ TEST_F(TableWindowTest, ARefusedNumberBeepsAndKeepsItsCell) {
   EXPECT_EQ(form->Selection, QRect(QPoint(3, 3), QPoint(3, 3)));
 }
 
+// A Shift or Ctrl pressed alone while a cell is edited (as before a capital
+// letter or a shortcut) is a key the editor leaves: the cell goes on taking
+// what is typed.
+TEST_F(TableWindowTest, AModifierPressedAloneWhileEditingIsPassedOver) {
+  TTableForm* form = Parametric();
+  ASSERT_TRUE(form);
+  ui.now += 500;
+  Click(form, 3, 2);
+  QTest::keyClicks(form->Grid, "12");
+  ASSERT_TRUE(form->Editing());
+  for (QWidget* to : {static_cast<QWidget*>(form->CellEditor), static_cast<QWidget*>(form->Grid)})
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control}) QTest::keyClick(to, key);
+  QTest::keyClicks(form->CellEditor, "3");
+  QTest::keyClick(form->CellEditor, Qt::Key_Return);
+  EXPECT_FALSE(form->Editing());
+  std::string text;
+  uint8_t entered = 0;
+  EXPECT_EQ(GetMyCell(tkParametric, 0, 2, kWantEither, entered, 255, text, 3), 123);
+}
+
 TEST_F(TableWindowTest, ThePressOnTheRunRangeMarkerCommitsTheCellFirst) {
   TTableForm* form = Parametric();
   ASSERT_TRUE(form);
