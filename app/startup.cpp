@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 
@@ -23,6 +24,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "core/string_values.h"
 #include "core/byte_io.h"
 #include "files/model_file.h"
 #include "files/table_body.h"
@@ -101,8 +103,34 @@ bool ReadModelFile(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// Every value the equations show holds what a solve gave it. A variable that
+// has no record of its own in the file (a record renamed by damage, an
+// equation added after the solve) holds the empty value or a string never
+// set, which would be shown and saved as a result.
+bool StoredValuesSolved() {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return false;
+  for (int16_t index : main->ListedOrder) {
+    if (index < 1 || index > main->VariableCount()) return false;
+    const TVariableRecord& v = main->Variable(index);
+    if (v.IsString) {
+      const Extended r = std::nearbyint(v.Value);
+      if (!(r >= 1 && r <= StringValueCount())) return false;
+      if (v.Value == 1 && !v.TextNotKept) return false;
+    } else if (v.Value == EmptyValue || std::isnan(v.Value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TakeStoredSolution() {
-  Compile.SolutionAvailable = ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled;
+  Compile.SolutionAvailable =
+      ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled && StoredValuesSolved();
 }
 
 void SetUnreadModelFileError(const std::string& path) {

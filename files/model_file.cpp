@@ -302,7 +302,8 @@ void ReadSections(TByteReader& r, Extended version, bool letterHeader) {
     if (r.Remaining() > 0 && !(version > ProgramVersion())) return FailRead(), stop();
   }
   AppState.ModelSaved = true;
-  ModelFile.ReadSolved = StoredWindowLayout.SolutionOrder > 0 && !Compile.LibraryLoading;
+  ModelFile.ReadSolved =
+      StoredWindowLayout.SolutionOrder > 0 && !Compile.LibraryLoading && !ModelFile.RecordRepaired;
   ShowWindows();
 }
 
@@ -502,6 +503,7 @@ uint8_t OpenModelFile(bool merge, const std::string& fileName) {
   ModelFile.Notes.clear();
   ModelFile.FileDecimalSeparator = '.';
   ModelFile.ReadSolved = false;
+  ModelFile.RecordRepaired = false;
   ModelFileBeingRead = fileName;
   const bool library = Compile.LibraryLoading;
   if (!merge && !library) {

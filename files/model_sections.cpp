@@ -32,6 +32,7 @@ namespace {
 constexpr std::size_t kNameRoom = 30;
 constexpr int32_t kMsgTooManyVariables = 397;
 constexpr int32_t kMsgBadUncertainty = 636;
+constexpr int32_t kMsgNumberWithStringFormat = 900;
 constexpr Extended kOldLimit = 9E98L;
 
 void PutI32At(uint8_t* p, int32_t v) {
@@ -180,6 +181,15 @@ bool ReadVariables(TByteReader& r, TProgramUnit& unit, Extended version) {
       }
       fresh.Format = 4;
       fresh.IsString = 1;
+    } else if (fresh.Format == kFormatString) {
+      // A number shown as the string its value indexes would be another
+      // value: the record is not what a save of this number writes.
+      fresh.Format = kFormatAutomatic;
+      Err.MessageArgs[0] = fresh.Name;
+      Err.MessageArgs[1] = ModelFileBeingRead;
+      ModelFile.Notes.push_back(GetMessageText(kMsgNumberWithStringFormat));
+      if (!ModelFile.RecordRepaired) ShowMessageBox(ModelFile.Notes.back(), 4, false);
+      ModelFile.RecordRepaired = true;
     }
     if (!std::isfinite(fresh.Guess)) fresh.Guess = 1.0L;
     if (version < 4.72L) {

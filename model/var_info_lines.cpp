@@ -33,7 +33,9 @@ void ApplyVarInfoFields(TVariableRecord& v, const TVarInfoFields& f, bool ctrlHe
     v.Upper = f.Upper;
     if (ctrlHeld) v.UpperSource = 0;
   }
-  if (f.Style >= 0) v.Format = static_cast<uint8_t>(f.Style);
+  // A number shown in the style of a string would show another value, and a
+  // string in a number's style its index: only a style of its kind is taken.
+  if (f.Style >= 0 && (f.Style == kFormatString) == (v.IsString != 0)) v.Format = static_cast<uint8_t>(f.Style);
   if (f.Digits >= 0) v.Digits = f.Digits;
   if (f.HasAttributes) v.Attributes = f.Attributes;
   if (f.HasUnits) v.Units = f.Units;

@@ -755,6 +755,14 @@ void TEquationForm::EquationsChanged() {
   }
 }
 
+void TEquationForm::EquationsChangedByCommand() {
+  Compile.EquationsCompiled = false;
+  Compile.SolutionAvailable = false;
+  AppState.ModelSaved = false;
+  ChangeHandled = false;
+  EquationsChanged();
+}
+
 bool TEquationForm::Find(const std::string& text, int32_t options) {
   QTextDocument::FindFlags flags;
   if (options & 1) flags |= QTextDocument::FindWholeWords;

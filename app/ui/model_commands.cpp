@@ -473,6 +473,7 @@ void TKYV_D::Merge1Click() {
         EquationForm->SetText(before.substr(0, at) + merged + before.substr(at));
         EquationForm->Editor->SetSelection(static_cast<int32_t>(at + merged.size()), 0);
       }
+      EquationForm->EquationsChangedByCommand();
     }
   }
   AppState.ModelSaved = false;

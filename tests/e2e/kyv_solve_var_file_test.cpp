@@ -138,5 +138,19 @@ TEST_F(VarFileIncludeTest, ANameNoEquationHasIsReportedOnStandardError) {
   }
 }
 
+// A display format of the other kind is not taken: a number shown in the
+// style of a string would show another value, a string in a number's style
+// its index. The file's other fields still apply.
+TEST_F(VarFileIncludeTest, AFormatOfTheOtherKindIsNotTaken) {
+  WriteFile("model.VAR", "X\t1\t-1.0000E+10\t1.0000E+10\tS4\t1\tkPa\r\n"
+                         "U$\t1\t-1.0000E+10\t1.0000E+10\tA4\t1\t\r\n");
+  const Outcome run = Run("x = 2\nu$ = 'abc'\n", "--solution-file " + (dir_ / "sol.txt").string() + " ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(dir_ / "sol.txt", std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "u$=abc \r\nx=2 [kPa]\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace kyv::testing

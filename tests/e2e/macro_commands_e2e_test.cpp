@@ -347,5 +347,50 @@ TEST(MacroCommandsE2E, XYZPlotAxesPrintTheirHalfSteps) {
   for (const char* label : {"0.5", "1.5", "2", "2.5", "3.5", "4"}) EXPECT_EQ(seen[label], 2) << label;
 }
 
+// A line that changes the equations or what they mean after a solve leaves
+// no solution: the model saves unsolved, and neither SAVESOL after opening it
+// nor kyv-solve's solution file prints a value that was never solved.
+TEST(MacroCommandsE2E, ALineThatChangesTheEquationsTakesTheirSolutionAway) {
+  const std::string noSolution =
+      "There is no solution to save: the equations have not been solved since they were opened or changed.";
+  const struct {
+    const char* line;
+    bool solved;
+  } cases[] = {
+      {"", true},
+      {"MERGE extra.txt\n", false},
+      {"UNITS K\n", false},
+      {"NEWLOOK 'lk' Rows 1 Cols 1\nLookup['lk',1,1]=5\n", false},
+      {"UNITS C\n", true},  // the unit system it had: nothing changes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "x = 2\ny = x + 3\n");
+    folder.Write("extra.txt", "z = y * 10\n");
+    folder.Write("run.emf", std::string("OPEN m.txt\nSOLVE\n") + c.line + "SAVE s2.kyv\nSAVESOL now.txt\n");
+    const TMacroProgramResult now = folder.Play("run.emf");
+    EXPECT_EQ(now.ExitCode, c.solved ? 0 : 1) << now.Log;
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("s2.kyv")));
+    EXPECT_EQ(std::filesystem::exists(folder.Path("now.txt")), c.solved);
+    folder.Write("sol.emf", "OPEN s2.kyv\nSAVESOL sol.txt\n");
+    const TMacroProgramResult r = folder.Play("sol.emf");
+    const Outcome check = RunCommand(std::string(KYV_SOLVE) + " --check --solution-file '" +
+                                     folder.Path("check.txt") + "' '" + folder.Path("s2.kyv") + "' 2>&1");
+    if (c.solved) {
+      EXPECT_EQ(r.ExitCode, 0) << r.Log;
+      EXPECT_NE(folder.Read("sol.txt").find("y=5"), std::string::npos) << folder.Read("sol.txt");
+      EXPECT_EQ(check.status, 0) << check.output;
+      continue;
+    }
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Log.find("*** Error *** " + noSolution), std::string::npos) << r.Log;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("sol.txt")));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.output.find(noSolution), std::string::npos) << check.output;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("check.txt")));
+  }
+}
+
 }  // namespace
 }  // namespace kyv::testing
