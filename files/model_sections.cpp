@@ -32,7 +32,7 @@ namespace {
 constexpr std::size_t kNameRoom = 30;
 constexpr int32_t kMsgTooManyVariables = 397;
 constexpr int32_t kMsgBadUncertainty = 636;
-constexpr int32_t kMsgNumberWithStringFormat = 900;
+constexpr int32_t kMsgNumberWithStringFormat = 901;
 constexpr Extended kOldLimit = 9E98L;
 
 void PutI32At(uint8_t* p, int32_t v) {
