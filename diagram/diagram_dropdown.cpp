@@ -94,14 +94,7 @@ bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, s
   // Another program may have written UTF-8: the entries are Windows-1252 text.
   const std::string text = DecodeTextFile(bytes, name, unheld);
   lines.clear();
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  AppendTextLines(text, 0, lines);
   // An entry is a short string in the model file and on the clipboard.
   for (std::string& line : lines)
     if (line.size() > 253) line.resize(253);

@@ -573,15 +573,7 @@ bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines
   if (!ReadWholeFile(path, bytes)) return false;
   // Read as a text model is: an editor of today writes UTF-8.
   const std::string text = TextFileToCp1252(bytes, unheld);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  AppendTextLines(text, 0, lines);
   return true;
 }
 
