@@ -351,6 +351,42 @@ TEST_F(MartinHouSweep, WetStatesNearTcFromEnthalpyAndEntropy) {
   }
 }
 
+// Compressed liquids from 0.95 Tc to Tc just below Pc, from h and s: the
+// liquid's enthalpy rises with P up to Pc and falls back just above it, where
+// the joint with the fluid of Tc sets in, so a search over the pressures may
+// take the joint's liquid of another entropy (210 then, or another state);
+// and just below Tc the saturated liquid's entropy turns (Propane_mh), so
+// that the entropy belongs to two temperatures. The liquid just above Pc
+// still answers itself.
+TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
+  const struct {
+    int32_t Fluid;
+    Extended H, S, T, P;
+  } cases[] = {
+      {3, 913.611570868L, 2.81003385484L, 125.608967887L, 11180.9621378L},
+      {3, 950.231559444L, 2.9003035815L, 128.2235L, 11296.0957195L},
+      {19, 205.263971748L, 0.665280127655L, 95.48625L, 4025.86298584L},
+      {21, 152.10539236L, 0.505018400895L, 77.55833333L, 4972.41735296L},
+      {32, 422.651894399L, 1.35194513475L, 95.6608577876L, 4183.577959L},
+      {3, 917.50084876L, 2.81870991443L, 126.1963611L, 11318.7105201L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.H) << ", "
+                                      << static_cast<double>(c.S) << ")");
+    auto fluid = MakeSweepFluid(c.Fluid);
+    Call(*fluid, kMhT, kMhH, c.H, kMhS, c.S);
+    if (Err.CalcErrorCode > 0) {
+      ADD_FAILURE() << GetMessageText(Err.CalcErrorCode);
+      continue;
+    }
+    const TLastState last = SubstanceContext.MartinHouLastState;
+    EXPECT_NEAR(static_cast<double>(c.T + 273.15L), static_cast<double>(last[0] + 273.15L),
+                1e-6 * static_cast<double>(c.T + 273.15L));
+    EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]), 1e-6 * static_cast<double>(c.P));
+    EXPECT_EQ(-100, static_cast<double>(last[6]));
+  }
+}
+
 // Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on
 // from the liquid's below the joint to the fluid's above Tc, positive and
 // without a jump, at any pressure above Pc.

@@ -494,6 +494,36 @@ bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
   return ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 400), false, t0, tc, accept);
 }
 
+// The temperatures from 0.9 Tc to Tc whose saturated liquid has entropy s,
+// by a scan whose steps halve towards Tc, where the liquid's entropy may turn.
+std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s) {
+  std::vector<Extended> roots;
+  auto residual = [s](Extended t) {
+    TLiquidAt l;
+    return RawLiquidAt(t, 0, l) ? l.s - s : kFailed;
+  };
+  const Extended thi = Tc(), tlo = kJoinFrom * thi;
+  constexpr int32_t kEven = 32, kHalvings = 24;
+  std::vector<Extended> grid;
+  for (int32_t i = 0; i < kEven; ++i) grid.push_back(tlo + (thi - tlo) * i / kEven);
+  for (int32_t i = 1; i <= kHalvings; ++i)
+    grid.push_back(thi - (thi - grid[kEven - 1]) * std::ldexp(Extended{1}, -i));
+  Extended a = grid[0], fa = residual(a);
+  bool validA = !TrialFailed();
+  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
+    const Extended b = grid[i], fb = residual(b);
+    const bool validB = !TrialFailed();
+    Extended t;
+    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(residual, a, fa, b, fb, 1e-15L, t))
+      roots.push_back(t);
+    TrialFailed();
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return roots;
+}
+
 // (h, s): a wet state, a compressed liquid (its entropy, the saturated
 // liquid's, gives its temperature and the enthalpy its pressure) or the
 // fluid; never a state whose h and s are not the inputs. A state found
@@ -513,11 +543,9 @@ void StateHS(Extended h, Extended s) {
   if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
   if (Cancelled()) return;
   Err.CalcErrorCode = 0;
-  StateSX(s, 0);
-  if (Cancelled()) return;
-  if (!Failed()) {
-    Extended t = W.T;
-    PolishSaturatedLiquidEntropy(t, s);
+  // The liquid at t, a temperature of the saturated liquid of entropy s,
+  // compressed to h; true when it is the answer.
+  auto liquidAt = [&](Extended t) {
     TLiquidAt l;
     // The liquid counts only where its own h and s are the inputs (near Tc
     // the liquid's entropy is too steep to find a temperature for some s).
@@ -529,10 +557,32 @@ void StateHS(Extended h, Extended s) {
       if (inRange()) {
         // The liquid where it joins the fluid of Tc may share its h and s
         // with the fluid, which is then the answer.
-        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return true;
         joined = W;
         join = true;
       }
+    }
+    return false;
+  };
+  StateSX(s, 0);
+  if (Cancelled()) return;
+  if (!Failed()) {
+    Extended t = W.T;
+    PolishSaturatedLiquidEntropy(t, s);
+    if (liquidAt(t)) return;
+    if (Cancelled()) return;
+  }
+  Err.CalcErrorCode = 0;
+  // Just below Tc the saturated liquid's entropy turns and falls towards
+  // Tc's, so an entropy there belongs to two temperatures and the search
+  // above may find neither (Propane_mh at 0.997 Tc): each temperature of
+  // the liquid's entropy in the band is tried in turn.
+  if (!join) {
+    for (const Extended t : LiquidTemperaturesOfEntropy(s)) {
+      if (Cancelled()) return;
+      if (liquidAt(t)) return;
+      if (join) break;
+      TrialFailed();
     }
     if (Cancelled()) return;
   }

@@ -119,7 +119,12 @@ bool LiquidOfEnthalpy(Extended t, Extended h) {
   Extended p = (h - l.u) / (Jp * l.v);
   const Extended pmax = HighestPressure();
   if (Failed()) return false;
-  if (t > kJoinFrom * Tc()) {
+  // Up to Pc the joint adds nothing and the enthalpy rises linearly with P,
+  // so a pressure of the line between the saturation pressure and Pc is the
+  // lowest root: a search there could take the joint's root just above Pc,
+  // where the enthalpy falls back through the target within a step of its
+  // grid (Ammonia_mh at 0.98 Tc and 0.99 Pc), a liquid of another entropy.
+  if (t > kJoinFrom * Tc() && !(p > ps && p <= Pc())) {
     // Where the liquid joins the fluid of Tc its enthalpy is no longer
     // linear in P, and falls with P above Pc while it rises below: the
     // pressure is a root of the target between the saturation pressure and
