@@ -297,6 +297,14 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {16, kMhU, 76.8385951072L, kMhS, 0.525754082977L, -97.8922755687L, 1.42893899249L},
       {16, kMhU, 130.510410621L, kMhS, 0.441322071306L, 88.5593488753L, 2713.68027958L},
       {16, kMhU, 439.335377525L, kMhS, 1.24712949743L, 410.855836439L, 1440.24234418L},
+      // (P, v) of a liquid just below Pc, a few kelvin below Tc, where the
+      // saturated liquid's volume is steep in T (210)
+      {21, kMhP, 4952.50777404L, kMhV, 0.00152569106695L, 95.0565L, 4952.50777404L},
+      {15, kMhP, 4343.05977488L, kMhV, 0.00144838428273L, 196.822125L, 4343.05977488L},
+      // a liquid at 0.9995 Pc, where the latent heat is negative: once a
+      // wet state of quality 4.4
+      {76, kMhP, 3923.9122676L, kMhH, 124.732865509L, 13.9681096688L, 3923.9122676L},
+      {76, kMhP, 3923.9122676L, kMhS, 0.450670185678L, 13.9681096688L, 3923.9122676L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "fluid " << c.Fluid << " (" << static_cast<double>(c.Value1)

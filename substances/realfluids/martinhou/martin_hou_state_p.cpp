@@ -225,7 +225,24 @@ void StatePV(Extended p, Extended v) {
     return;
   }
   StateVX(v, 0);
-  if (Failed()) return;
+  if (Cancelled()) return;
+  if (Failed() || !(W.T < t1)) {
+    // Just below Pc the liquid lies within a few kelvin of Tc, where the
+    // saturated liquid's volume is steep in T and turns: the search from
+    // 0.95 Tc stops there, or ends above the saturation temperature of p.
+    // The liquid's temperature is then bracketed by a scan.
+    Err.CalcErrorCode = 0;
+    const std::vector<Extended> liquids = LiquidTemperaturesOfVolume(v);
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    for (const Extended tl : liquids) {
+      if (!(tl < t1) || !TPCallGivesLiquid(tl, p)) continue;
+      CompressedLiquidTP(tl, p);
+      return;
+    }
+    if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+    return;
+  }
   if (p > W.P) {
     W.x = -100;
     W.P = p;
@@ -418,7 +435,8 @@ void StatePS(Extended p, Extended s) {
   W.T = t1 + x * (t2 - t1);
   W.x = x;
   W.h = EnthalpyMH(p, vg, W.T) - (1 - x) * hfg;
-  if (x >= 0 && vf <= vg) {
+  // As for (P, h): no wet state of a negative latent heat.
+  if (x >= 0 && vf <= vg && hfg > 0) {
     W.u = W.h - Jp * p * W.v;
     return;
   }
@@ -494,7 +512,10 @@ void StatePH(Extended p, Extended h) {
   W.x = x;
   W.v = vf + x * (vg - vf);
   W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
-  if (x >= 0) {
+  // Just below Pc the saturated liquid's volume may pass the vapour's and
+  // the latent heat turn negative: a quality found from it is no wet state
+  // (R508B at 0.9995 Pc: 4.4), and h is the liquid's.
+  if (x >= 0 && hfg > 0) {
     W.u = h - Jp * p * W.v;
     return;
   }
