@@ -393,6 +393,13 @@ TEST_F(MartinHouSweep, CompressedLiquidsNearTcFromEnthalpyAndEntropy) {
     EXPECT_NEAR(static_cast<double>(c.P), static_cast<double>(last[1]), 1e-6 * static_cast<double>(c.P));
     EXPECT_EQ(-100, static_cast<double>(last[6]));
   }
+  // The saturated liquid of that entropy, which tops out 0.2 K below Tc (209
+  // once).
+  auto propane = MakeSweepFluid(32);
+  Call(*propane, kMhT, kMhS, 1.35194513475L, kMhX, 0);
+  ASSERT_LE(Err.CalcErrorCode, 0) << GetMessageText(Err.CalcErrorCode);
+  EXPECT_NEAR(95.6608577876 + 273.15, static_cast<double>(SubstanceContext.MartinHouLastState[0] + 273.15L),
+              1e-6 * (95.66 + 273.15));
 }
 
 // Above Pc the liquid joins the fluid of Tc from 0.9 Tc up; its cv runs on

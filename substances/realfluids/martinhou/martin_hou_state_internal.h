@@ -150,6 +150,7 @@ void CompressedLiquidPH(Extended t, Extended p, Extended h);
 void CompressedLiquidPS(Extended t, Extended p, Extended s);
 
 void StateSX(Extended s, Extended x);
+std::vector<Extended> LiquidTemperaturesOfEntropy(Extended s);
 void StateHX(Extended h, Extended x);
 bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy);
 void SinglePhasePS(Extended p, Extended s);

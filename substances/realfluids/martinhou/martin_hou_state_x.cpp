@@ -26,6 +26,17 @@ void StateSX(Extended s, Extended x) {
   };
   Extended t = StartScan(residual, 0.05L, 16);
   SolveMartinHouRoot(t, residual, 1e-5L);
+  if (x == 0 && !Cancelled() && (Failed() || t > Tc())) {
+    // Just below Tc the saturated liquid's entropy turns (Propane_mh: it
+    // tops out 0.2 K below Tc), and the search may run past Tc: the coldest
+    // liquid of s is bracketed by a scan.
+    const int32_t code = Err.CalcErrorCode;
+    Err.CalcErrorCode = 0;
+    const std::vector<Extended> liquids = LiquidTemperaturesOfEntropy(s);
+    if (Cancelled()) return;
+    Err.CalcErrorCode = liquids.empty() ? code : 0;
+    if (!liquids.empty()) t = liquids.front();
+  }
   if (Failed()) return;
   if (t > Tc()) return AboveCritical();
   TSaturatedAt r;
