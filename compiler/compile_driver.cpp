@@ -423,7 +423,10 @@ void ReportCompileError() {
     std::string text;
     if (Model.CurrentProgramUnit) text = BuildCheckReport(*Model.CurrentProgramUnit, 0);
     text += CatalogueText(kMsgShowDebug);
-    LastErrorReport = {kErrModuleCounts, text, Compile.StatementStart, Compile.StatementEnd + 1};
+    LastErrorReport = {.Code = kErrModuleCounts,
+                       .Text = text,
+                       .Start = Compile.StatementStart,
+                       .End = Compile.StatementEnd + 1};
     if (ShowMessageBox(text, 3, true) == platform::mrYes) {
       if (CompileSteps.BlockUnits) CompileSteps.BlockUnits();
       Solver.DebugWindowOffered = true;

@@ -593,7 +593,7 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
                                                                        : GetMessageText(code);
   if (Reader.StatementFromQueue && code != kErrComposed)
     text = Err.CalcErrorText + ".  " + text;
-  LastErrorReport = {code, text, start, end};
+  LastErrorReport = {.Code = code, .Text = text, .Start = start, .End = end};
   if (!cause.Set) {
     cause.Place = TakeErrorPlace(code, nullptr);
     if (ReadingIncludedFile()) cause.Included = IncludedLineText();
