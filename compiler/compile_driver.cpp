@@ -423,10 +423,11 @@ void ReportCompileError() {
     std::string text;
     if (Model.CurrentProgramUnit) text = BuildCheckReport(*Model.CurrentProgramUnit, 0);
     text += CatalogueText(kMsgShowDebug);
-    LastErrorReport = {.Code = kErrModuleCounts,
-                       .Text = text,
-                       .Start = Compile.StatementStart,
-                       .End = Compile.StatementEnd + 1};
+    LastErrorReport = TErrorReport{};
+    LastErrorReport.Code = kErrModuleCounts;
+    LastErrorReport.Text = text;
+    LastErrorReport.Start = Compile.StatementStart;
+    LastErrorReport.End = Compile.StatementEnd + 1;
     if (ShowMessageBox(text, 3, true) == platform::mrYes) {
       if (CompileSteps.BlockUnits) CompileSteps.BlockUnits();
       Solver.DebugWindowOffered = true;

@@ -593,7 +593,11 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
                                                                        : GetMessageText(code);
   if (Reader.StatementFromQueue && code != kErrComposed)
     text = Err.CalcErrorText + ".  " + text;
-  LastErrorReport = {.Code = code, .Text = text, .Start = start, .End = end};
+  LastErrorReport = TErrorReport{};
+  LastErrorReport.Code = code;
+  LastErrorReport.Text = text;
+  LastErrorReport.Start = start;
+  LastErrorReport.End = end;
   if (!cause.Set) {
     cause.Place = TakeErrorPlace(code, nullptr);
     if (ReadingIncludedFile()) cause.Included = IncludedLineText();
