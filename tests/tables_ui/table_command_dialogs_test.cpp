@@ -157,7 +157,9 @@ TEST_F(TableCommandDialogsTest, AlterValuesStartsAtTheColumnsAndNamesAnEmptyValu
     QTest::keyClick(dlg.ListBox, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(ui.boxes.size(), c.box ? 1u : 0u);
-    if (c.box) EXPECT_EQ(ui.boxes[0].text, c.box);
+    if (c.box) {
+      EXPECT_EQ(ui.boxes[0].text, c.box);
+    }
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
     EXPECT_EQ(Tables.Display(tkParametric).Shown->Columns[0]->Entered[0], 0);
