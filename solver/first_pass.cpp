@@ -28,6 +28,7 @@
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
+#include "solver/direct_form.h"
 #include "solver/evaluator.h"
 #include "solver/newton.h"
 #include "solver/solver_services.h"
@@ -87,7 +88,7 @@ bool IsIntegrationVariable(const TProgramUnit& unit, int32_t index) {
 
 bool IsReference(int32_t code) { return code == op::kVariable || code == op::kImaginaryPart; }
 
-// The direct form (solver/evaluator.h) of the equation being solved, when
+// The direct form (solver/direct_form.h) of the equation being solved, when
 // it has one: its secant steps evaluate it a few times each, and on a model
 // of single-unknown equations the decoding was most of their cost.
 struct TDirectEquation {

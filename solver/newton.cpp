@@ -23,6 +23,7 @@
 #include "model/variable_record.h"
 #include "model/warnings.h"
 #include "solver/block_partition.h"
+#include "solver/direct_form.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
 #include "solver/limit_holds.h"
@@ -86,7 +87,7 @@ struct TFreeSteps {
 };
 using TStepChunk = std::unique_ptr<TDirectOp, TFreeSteps>;
 
-// The rows of the block being solved in direct form (solver/evaluator.h),
+// The rows of the block being solved in direct form (solver/direct_form.h),
 // kept while SolveBlock runs with the stock interpreter installed.
 // Measured on the scaled chain of 10,000 (Release): see BM_ScaledChainSolve.
 struct TDirectRows {
