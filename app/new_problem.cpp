@@ -89,7 +89,6 @@ void NewProblem() {
   Model.CurrentProgramUnit = Model.MainProgramUnit;
   views.ActivateEquationsWindow();
   FreeIncidenceLists();
-  ForgetCurrentEquation = ForgetLastEquation;
 }
 
 }  // namespace kyv

@@ -1,17 +1,13 @@
 // Start-up of the engine's global state before the first model, and the
-// installation of the model-file readers into the lower layers.
+// reading of a model file as the current model.
 
 #include "app/startup.h"
 
 #include <csignal>
 #include <filesystem>
 
-#include "app/new_problem.h"
+#include "app/engine_hooks.h"
 #include "app/session.h"
-#include "app/substance_types.h"
-#include "app/user_library.h"
-
-#include "compiler/statement_reader.h"
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/char_conventions.h"
@@ -23,19 +19,11 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/property_tables.h"
-#include "core/byte_io.h"
 #include "files/model_file.h"
-#include "files/table_body.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
-#include "results/debug_report.h"
-#include "results/solution_text.h"
 #include "results/var_info_file.h"
-#include "solver/solve_sequence.h"
-#include "solver/solver_services.h"
-#include "tables/arrays_table.h"
-#include "tables/lookup_table_files.h"
 
 namespace kyv {
 
@@ -55,17 +43,6 @@ void ApplyLocaleDecimalSeparator(char localeSeparator) {
   SetDecimalSeparator(separator);
   Chars.SourceDecimalSeparator = localeSeparator;
 }
-
-namespace {
-
-void ReadaFile(const std::string& path) { ReadModelFile(path); }
-
-// "$INCLUDE 'X.VAR'" gives the unit being compiled the file's information.
-void IncludeVariableInfoFile(const std::string& path) {
-  LoadVariableInfoFile(path, true, false, Session.ModelFileName, false, TVarInfoKeep::ThisCompile);
-}
-
-}  // namespace
 
 bool ReadModelFile(const std::string& path) {
   DeleteAutoSaveCopy();
@@ -116,26 +93,11 @@ void SetUnreadModelFileError(const std::string& path) {
   Err.ComposedFrom = ModelFile.LastMessage;
 }
 
-void InstallModelFiles() {
-  ModelFileHooks.NewProblem = &NewProblem;
-  SessionHooks.SaveModelFile = &SaveModelFile;
-  SessionHooks.ReadaFile = &ReadaFile;
-  IncludeServices.LoadVariableInfoFile = &IncludeVariableInfoFile;
-  EncodeLookupTableBody = [](TByteWriter& w) { WriteTableBody(w, 6); };
-  DecodeLookupTableBody = &ReadLookupTableFile;
-}
-
 bool StartupInit() {
   // A file that would pass the process's size limit fails its write (and is
   // reported) instead of ending the program with the model unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
-  InstallSolveSteps();
-  InstallModelFiles();
-  InstallUserLibrary();
-  InstallSubstanceTypes();
-  InstallUnitsCheck();
-  InstallUncertaintyResults();
-  SolveSteps.BuildArraysTable = &BuildArraysTable;
+  InstallEngineHooks();
   const char localeSeparator = Chars.DecimalSeparator;
   Chars.SourceDecimalSeparator = localeSeparator;
 

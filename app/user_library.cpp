@@ -106,6 +106,8 @@ bool Inside(const std::string& path, const std::string& folder) {
   return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
 }
 
+}  // namespace
+
 // Native code runs with the user's rights: it is opened from the user-library
 // folders, or from a file the user agreed to once (remembered as a Y line).
 bool MayLoadNativeCode(const std::string& path) {
@@ -127,6 +129,8 @@ bool MayLoadNativeCode(const std::string& path) {
   if (AppState.FolderWritable) SaveManager();
   return true;
 }
+
+namespace {
 
 std::string HelpFileFor(const std::string& folder, const std::string& stem) {
   // Both names with one listing of the folder: a library usually has
@@ -451,15 +455,6 @@ void FreeExternalRoutines() {
   for (auto& p : ExternalRoutines.ExternalProcedureList)
     if (p.OwnsModule && p.Module) dlclose(p.Module);
   ExternalRoutines = TExternalRoutineState{};
-}
-
-void InstallUserLibrary() {
-  IncludeServices.LoadLibraryFile = &LoadLibraryFile;
-  IncludeServices.SortRoutineTable = &SortRoutineTable;
-  SessionHooks.LoadUserLibrary = &ReadExternals;
-  SessionHooks.FreeExternalRoutines = &FreeExternalRoutines;
-  MayLoadPropertyLibrary = &MayLoadNativeCode;
-  RegisterBuiltInProcedure = &RegisterPropertyProcedure;
 }
 
 }  // namespace kyv

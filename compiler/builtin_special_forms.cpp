@@ -5,6 +5,7 @@
 
 #include "compiler/call_arguments.h"
 #include "compiler/table_call_forms.h"
+#include "compiler/duplicate_loops.h"
 
 #include <string>
 #include <utility>
@@ -242,7 +243,8 @@ void ExpandSumProduct(TNameOperand& name, const TBuiltInFunctionRecord& f, TCall
   const std::string lowerText = range.substr(equals + 1);
   const std::string upperText = call.Arg(text, 2);
 
-  if (BuiltInCalls.IsDuplicateIndex && BuiltInCalls.IsDuplicateIndex(indexName)) {
+  // A DUPLICATE loop's index may not be a SUM's or PRODUCT's.
+  if (IsDuplicateIndex(indexName)) {
     SetError(kErrDuplicateIndex, indexName, indexName, f.Name + " function");
     Err.CalcErrorContext = kHelpDuplicate;
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/char_scan.h"
+#include "compiler/common_import.h"
 #include "compiler/compile_driver.h"
 #include "diagram/diagram_dropdown.h"
 #include "core/app_state.h"
@@ -38,8 +39,6 @@
 #include "tables/table_model.h"
 
 namespace kyv {
-
-void (*RunImportDirective)(const std::string& arguments) = nullptr;
 
 namespace {
 
@@ -398,7 +397,7 @@ static bool HandleDirectiveRest(std::string& statement) {
   } else if (keyword == "EXPORT") {
     CompileRequests.ExportRequests.push_back(TrimLeft(After(text, 7)));
   } else if (keyword == "IMPORT") {
-    if (RunImportDirective) RunImportDirective(TrimLeft(After(text, 7)));
+    ImportValues(TrimLeft(After(text, 7)));
   } else if (keyword == "OPENLOOK") {
     OpenLookup(text);
   }

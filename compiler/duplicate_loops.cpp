@@ -8,6 +8,7 @@
 
 #include "compiler/char_scan.h"
 #include "compiler/compile_equation.h"
+#include "compiler/routine_headers.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
@@ -195,8 +196,7 @@ void CompileDuplicateBody(TDuplicateRecord& r) {
       const bool firstIteration = SubstituteDuplicateIndexes(DuplicateRecords.get(), text);
       if (Err.CalcErrorCode != 0) break;
       TEquationRecord* before = ChainEnd();
-      if (Compile.CurrentRoutineIndex > 0 && StatementHandlers.TranslateIfThenElse &&
-          (StatementHandlers.TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
+      if (Compile.CurrentRoutineIndex > 0 && (TranslateIfThenElse(text) || Err.CalcErrorCode != 0)) {
         // The rewritten IF of a later copy is not shown again.
         if (Err.CalcErrorCode == 0 && !firstIteration) MarkDuplicateCopies(before);
         continue;

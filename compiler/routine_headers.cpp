@@ -11,6 +11,7 @@
 #include "compiler/compile_equation.h"
 #include "compiler/duplicate_loops.h"
 #include "compiler/equation_builder.h"
+#include "compiler/module_calls.h"
 #include "compiler/module_units.h"
 #include "compiler/reusable_equations.h"
 #include "compiler/syntax_check.h"
@@ -502,8 +503,8 @@ void CompileIfStatement(const std::string& text) {
     if (part.empty()) return nullptr;
     if (StartsWith(UpperCase(part), "GOTO "))
       CompileGoto(part);
-    else if (StartsWith(UpperCase(part), "CALL ") && StatementForms.CompileCallStatement)
-      StatementForms.CompileCallStatement(part);
+    else if (StartsWith(UpperCase(part), "CALL "))
+      CompileCallStatement(part);
     else
       CompilePlainEquation(part, Compile.StatementStart, false, Compile.CurrentLineNumber,
                            Compile.StatementEnd);
@@ -615,8 +616,8 @@ void CompileBodyStatement(std::string& statement) {
   PendingIf = nullptr;
   TProgramUnit* unit = Model.CurrentProgramUnit;
   TEquationRecord* before = unit ? unit->LastEquation : nullptr;
-  if (StartsWith(upper, "CALL ") && StatementForms.CompileCallStatement) {
-    StatementForms.CompileCallStatement(text);
+  if (StartsWith(upper, "CALL ")) {
+    CompileCallStatement(text);
   } else if (StartsWith(upper, "REPEAT")) {
     RepeatStack.push_back(++RepeatCounter);
     GeneratingIfCode = true;

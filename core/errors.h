@@ -78,7 +78,8 @@ void BeepOnce();
 void StartBusyCursorCycle();
 
 // Hook for AbortIfCancelled: forgets the current program unit's last equation
-// so that the report of a cancel highlights none. Set by the program-unit code.
+// so that the report of a cancel highlights none: the program units'
+// ForgetLastEquation, installed at start-up.
 extern void (*ForgetCurrentEquation)();
 
 }  // namespace kyv

@@ -68,7 +68,6 @@ void CreateMainProgramUnit() {
   main->SolvedSeparately = 1;
   main->InUse = 1;
   Model.MainProgramUnit = Model.CurrentProgramUnit = main;
-  ForgetCurrentEquation = ForgetLastEquation;
 }
 
 TProgramUnit* FindOrCreateProgramUnit(std::string_view name) {

@@ -639,8 +639,6 @@ int32_t UnitsCheckCode(TEquationRecord& equation, int32_t routine, int32_t unitP
   return code;
 }
 
-void InstallUnitsCheck() { SolutionServices.CheckEquationUnits = &UnitsCheckCode; }
-
 }  // namespace kyv
 
 namespace kyv {

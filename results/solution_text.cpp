@@ -290,8 +290,6 @@ bool FindUncertaintyResult(int32_t variable, TUncertaintyEntry& entry) {
   return false;
 }
 
-void InstallUncertaintyResults() { SolutionServices.FindUncertaintyEntry = &FindUncertaintyResult; }
-
 std::string UnitSettingsText() {
   const TUnitSystem& u = UnitSystem;
   const std::string angle = u.Radians ? "[radians]" : "[degrees]";

@@ -26,13 +26,12 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "platform/user_interface.h"
+#include "solver/integral_table.h"
 #include "tables/lookup_table_files.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_model.h"
 
 namespace kyv {
-
-void (*BuildIntegralTableWindow)(int32_t slot) = nullptr;
 
 namespace {
 
@@ -200,7 +199,7 @@ void SetUpIntegralTable() {
   Tables.NewTableKind = tkIntegral;
   Tables.TableCols[tkIntegral] = slot.ColumnCount + 1;
   Tables.TableRows[tkIntegral] = 21;
-  if (BuildIntegralTableWindow) BuildIntegralTableWindow(found);
+  BuildIntegralTable(found);
 }
 
 // ---- $EXPORT ---------------------------------------------------------------

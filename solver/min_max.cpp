@@ -821,36 +821,34 @@ std::string SelectIndependentText(int32_t count) {
   return "Select " + std::to_string(count) + " independent variable" + (count > 1 ? "s" : "");
 }
 
-void InstallMinMaxStep() {
-  SolveSteps.RunMinMax = [] {
-    if (Solver.CurrentTableRun >= 1) {
-      RunMinMax();
-      return true;
-    }
-    // A macro line stands for the dialog; without either the stored setup
-    // is used.
-    const auto choose = [] {
-      if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
-      if (!MinMaxHooks.Dialog) return ValidateBounds();
-      if (!MinMaxHooks.Dialog(false)) return false;
-      // Recorded as soon as the dialog is answered: the questions that follow
-      // the optimisation (results files) may be dismissed without losing it.
-      if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
-      return true;
-    };
-    const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
-    if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
-    if (!go) {
-      // Nothing was solved: the values are guesses, not a solution.
-      Compile.SolutionAvailable = false;
-      Solver.SolutionConverged = false;
-      Solver.MinMaxMode = Solver.MinMaxMode && Err.CalcErrorCode <= 0;
-      return false;
-    }
+bool MinMaxStep() {
+  if (Solver.CurrentTableRun >= 1) {
     RunMinMax();
-    if (Err.CancelRequested && Err.CalcErrorCode <= 0) Err.CancelRequested = false;
+    return true;
+  }
+  // A macro line stands for the dialog; without either the stored setup
+  // is used.
+  const auto choose = [] {
+    if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
+    if (!MinMaxHooks.Dialog) return ValidateBounds();
+    if (!MinMaxHooks.Dialog(false)) return false;
+    // Recorded as soon as the dialog is answered: the questions that follow
+    // the optimisation (results files) may be dismissed without losing it.
+    if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
     return true;
   };
+  const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
+  if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
+  if (!go) {
+    // Nothing was solved: the values are guesses, not a solution.
+    Compile.SolutionAvailable = false;
+    Solver.SolutionConverged = false;
+    Solver.MinMaxMode = Solver.MinMaxMode && Err.CalcErrorCode <= 0;
+    return false;
+  }
+  RunMinMax();
+  if (Err.CancelRequested && Err.CalcErrorCode <= 0) Err.CancelRequested = false;
+  return true;
 }
 
 }  // namespace kyv

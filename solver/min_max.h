@@ -74,8 +74,10 @@ bool ValidateBounds();
 // holds the outcome and the model the solution at the final point.
 void RunMinMax();
 
-// Installs SolveSteps.RunMinMax: the check, the dialog and the run.
-void InstallMinMaxStep();
+// The Min/Max step of a solve: in a table run the optimisation alone;
+// otherwise the freedom check, the macro line or the dialog (or the stored
+// setup) and the optimisation. False ends the solve at once.
+bool MinMaxStep();
 
 // The Parametric columns entered in a run's row whose variable occurs in
 // the equations: they are inputs, not degrees of freedom.

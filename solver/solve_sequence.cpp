@@ -26,6 +26,7 @@
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
 #include "solver/limit_holds.h"
+#include "solver/min_max.h"
 #include "solver/newton.h"
 #include "solver/solve_table.h"
 #include "solver/solver_services.h"
@@ -123,7 +124,7 @@ bool SolveSquareSystem(TProgramUnit& main) {
       Solver.SolutionConverged = true;
       Solver.FirstPassDone = true;
       Solver.CurrentTableRun = 0;
-      if (!SolveSteps.RunMinMax || !SolveSteps.RunMinMax()) return false;
+      if (!MinMaxStep()) return false;
     } else {
       Solver.CompletionTick = SolverNow();
       if (main.UnknownCount() == 0) {
@@ -190,14 +191,12 @@ bool ReportUnequalCounts(TProgramUnit& main) {
 
 void AfterSolve() {
   const int32_t kept = Err.CalcErrorCode;
-  if (SolveSteps.RunSaveLookupDirective) SolveSteps.RunSaveLookupDirective();
+  SaveLookupsAfterSolve();
   if (Err.CalcErrorCode <= 0 && Warnings.WarningsPresent &&
       ShowMessageBox(GetMessageText(kMsgWarningsGenerated), 6, true) == platform::mrYes &&
       SolveSteps.ShowWarningsList)
     SolveSteps.ShowWarningsList();
-  if (!CompileRequests.ExportRequests.empty() && Err.CalcErrorCode <= 0 &&
-      SolveSteps.RunExportDirective)
-    SolveSteps.RunExportDirective(0);
+  if (!CompileRequests.ExportRequests.empty() && Err.CalcErrorCode <= 0) ExportAfterSolve(0);
   const bool toFront =
       Err.CalcErrorCode == 0 && !(SolveSteps.DiagramIsActive && SolveSteps.DiagramIsActive());
   const int32_t freedom = Solver.DegreesOfFreedom;

@@ -35,10 +35,12 @@
 #include "solver/block_partition.h"
 #include "solver/evaluator.h"
 #include "solver/first_pass.h"
+#include "solver/min_max.h"
 #include "solver/newton.h"
 #include "solver/progress.h"
 #include "solver/solve_sequence.h"
 #include "solver/solver_services.h"
+#include "solver/uncertainty.h"
 #include "tables/table_cells.h"
 #include "tables/table_model.h"
 
@@ -281,8 +283,7 @@ void SolveRun(int32_t run) {
       if (Err.CalcErrorCode > 0) return;
     }
     SolveProgramUnit();
-    if (Solver.UncertaintyShown && Err.CalcErrorCode <= 0 && SolveTableHooks.TableRunUncertainty)
-      SolveTableHooks.TableRunUncertainty();
+    if (Solver.UncertaintyShown && Err.CalcErrorCode <= 0) TableRunUncertainty();
     if (Err.CalcErrorCode != kErrIterationLimit) return;
     const std::string text =
         "Run " + std::to_string(run) + CatalogueText(kErrIterationLimit).substr(11);
@@ -507,8 +508,8 @@ void SolveTableRuns() {
     Progress.Caption = "Table Optimization Progress";
   } else {
     Progress.Caption = "Table Solution Progress";
-    if (!Solver.UncertaintyShown && CompileSteps.SetUpIntegralTable) {
-      CompileSteps.SetUpIntegralTable();
+    if (!Solver.UncertaintyShown) {
+      SetUpIntegralTableForCompile();
       TTableDisplay& integralTable = Tables.Display(tkIntegral);
       if (Err.CalcErrorCode <= 0 && integralTable.Exists && integralTable.Shown)
         for (auto& c : integralTable.Shown->Columns) c->PageValues.clear();
@@ -549,7 +550,7 @@ void SolveTableRuns() {
         const auto started = std::chrono::steady_clock::now();
         if (Solver.MinMaxMode) {
           Blocks.BlockCount = 0;
-          if (SolveSteps.RunMinMax) SolveSteps.RunMinMax();
+          MinMaxStep();
         } else {
           SolveRun(run);
         }
@@ -595,15 +596,12 @@ void SolveTableRuns() {
       if (StoppingError.Code == 0) StoppingError = {Err.CalcErrorCode, run, true};
     }
     if (run == first) DecideReblocking(first, last);
-    if (SolveSteps.RunExportDirective && !CompileRequests.ExportRequests.empty())
-      SolveSteps.RunExportDirective(run);
+    if (!CompileRequests.ExportRequests.empty()) ExportAfterSolve(run);
   }
   if (Err.CalcErrorCode > 0 && StoppingError.Code == 0)
     StoppingError = {Err.CalcErrorCode, s.LastRunAttempted};
 
-  if (CompileRequests.SaveLookupRequested && Err.CalcErrorCode <= 0 &&
-      SolveSteps.RunSaveLookupDirective)
-    SolveSteps.RunSaveLookupDirective();
+  if (CompileRequests.SaveLookupRequested && Err.CalcErrorCode <= 0) SaveLookupsAfterSolve();
   FinishIntegralPages(first, s.LastRunAttempted);
   RestoreGuessesAfterTable();
   for (int32_t j = 1; j <= ShownColumnCount(); ++j) FillSumAvg(j);

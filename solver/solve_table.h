@@ -68,8 +68,6 @@ struct TSolveTableHooks {
   std::function<void()> InvalidateResults;
   // The Integral table's tabs were replaced by one per run.
   std::function<void()> IntegralPagesChanged;
-  // The uncertainty step of an uncertainty-table run.
-  std::function<void()> TableRunUncertainty;
   // Shows the list of warnings.
   std::function<void()> ShowWarningsList;
   // A run's solution misses an equation's tolerance; its values still stand.

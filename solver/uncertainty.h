@@ -61,7 +61,5 @@ bool PropagateUncertainty();
 // uncertainty has no value in the run's row.
 void TableRunUncertainty();
 
-// Installs TableRunUncertainty as Solve Table's uncertainty hook.
-void InstallUncertaintySteps();
 
 }  // namespace kyv

@@ -30,6 +30,7 @@
 #include "app/new_problem.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/user_library.h"
 #include "app/ui/about_box.h"
 #include "app/ui/command_table.h"
 #include "app/ui/constants_dialog.h"
@@ -690,9 +691,6 @@ void TKYV_D::CreateDocumentWindows() {
 }
 
 void TKYV_D::InstallModelCommands() {
-  SessionHooks.ReadaFile = [](const std::string& name) {
-    if (KYV_D) KYV_D->OpenFileName(name);
-  };
   SessionHooks.CanClear = [] { return !KYV_D || KYV_D->CanClear(); };
   // The timer follows the Preferences dialog at once, off included.
   PreferencesHooks.AutosaveChanged = [this](int minutes) { ArmAutoSave(minutes); };
@@ -1573,7 +1571,7 @@ void TKYV_D::Exit1Click() {
   // The recorded macro is offered for saving before the program ends.
   if (MacroWindow) MacroWindow->Destroy();
   NewProblem();
-  if (SessionHooks.FreeExternalRoutines) SessionHooks.FreeExternalRoutines();
+  FreeExternalRoutines();
   ConstantList.clear();
   // Saved before the document windows close, while the window still has the
   // size and place the user gave it.

@@ -511,7 +511,7 @@ void TKYV_D::LoadOneLibraryFile(const std::string& name) {
   editor->viewport()->update();
   editor->SetSelection(start, length);
   AppState.ModelSaved = saved;
-  if (IncludeServices.SortRoutineTable) IncludeServices.SortRoutineTable();
+  SortRoutineTable();
   EquationForm->Show();
   Compile.LibraryLoading = false;
 }
