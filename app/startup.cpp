@@ -22,6 +22,7 @@
 #include "core/defaults_file.h"
 #include "core/files.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
@@ -40,13 +41,6 @@
 #include "tables/lookup_table_files.h"
 
 namespace kyv {
-
-namespace {
-constexpr int32_t kMsgOpenMacroLine = 502;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgReadError = 368;
-constexpr int32_t kMsgEditorLimit = 399;
-}  // namespace
 
 void ApplyLocaleDecimalSeparator(char localeSeparator) {
   char separator = localeSeparator;
@@ -78,7 +72,7 @@ bool ReadModelFile(const std::string& path) {
   // The export reader has no answer of its own; a file that exists was read,
   // unless it was refused whole (unreadable, or too long for the Equations window).
   const bool opened = OpenModelFile(false, path) == 1;
-  const bool refused = ModelFile.LastMessage == kMsgReadError || ModelFile.LastMessage == kMsgEditorLimit;
+  const bool refused = ModelFile.LastMessage == kErrReadFailed || ModelFile.LastMessage == kMsgEditorLimit;
   const bool read = opened || (ModelExtension(path) == ".XPT" && exists && !refused);
   // The name is the model's only once its file was read: a failed read has
   // reset the model, and Save must not write that over the file.
@@ -136,7 +130,7 @@ void TakeStoredSolution() {
 void SetUnreadModelFileError(const std::string& path) {
   if (ModelFile.LastMessage == 0 || ModelFile.LastMessageText.empty()) {
     // A routine library is refused without a message of its own.
-    SetError(kMsgFileNotFound, path);
+    SetError(kErrFileNotFound, path);
     return;
   }
   Err.CalcErrorCode = kErrComposed;

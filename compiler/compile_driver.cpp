@@ -28,6 +28,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/reference_states.h"
 #include "core/text_helpers.h"
@@ -81,13 +82,7 @@ struct InstallProgramStructure {
   }
 } installProgramStructure;
 
-constexpr int32_t kErrUnclosedComment = 17;
-constexpr int32_t kErrNoVariable = 21;
-constexpr int32_t kErrLineTooLong = 42;
-constexpr int32_t kMsgShowDebug = 47;
 constexpr int32_t kErrModuleCounts = 251;
-constexpr int32_t kErrDuplicateOpen = 222;
-constexpr int32_t kErrNotEnoughMemory = 405;
 constexpr int32_t kHelpDuplicate = 102;
 constexpr std::size_t kMaxLine = 253;
 

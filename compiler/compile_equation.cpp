@@ -20,6 +20,7 @@
 #include "core/constants.h"
 #include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -37,11 +38,6 @@ TErrorReport LastErrorReport;
 
 namespace {
 
-constexpr int32_t kErrTwoEqualSigns = 13;
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrIntegrationVariable = 309;
-constexpr int32_t kErrPreviouslySet = 310;
-constexpr int32_t kMsgInformation = 54;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kBlockSolvedAtCompile = -32766;
 constexpr std::size_t kMaxStatementLength = 255;
@@ -663,7 +659,7 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   if (select) NoteReportedStatement(doc, start, end);
   if (select) doc.ShowRange(start, end);
   if (!nobodyAtScreen) {
-    const bool information = code == kErrWarningText || code == kMsgInformation;
+    const bool information = code == kErrWarningText || code == kErrConstrained;
     // The selection shows the statement; what it cannot show is said.
     std::string box = text;
     std::string more = cause.Included;

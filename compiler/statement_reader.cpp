@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
@@ -39,20 +40,6 @@ TStatementHandlers StatementHandlers;
 TIncludeServices IncludeServices;
 
 namespace {
-
-constexpr int32_t kErrLineTooLong = 42;
-constexpr int32_t kErrModelFileIncluded = 238;
-constexpr int32_t kMsgIncludeReferenced = 257;
-constexpr int32_t kErrDiagramIncludeNotText = 258;
-constexpr int32_t kMsgDiagramInputError = 259;
-constexpr int32_t kErrFileNotFound = 374;
-constexpr int32_t kErrAccessDenied = 388;
-constexpr int32_t kErrUnexpectedIO = 389;
-constexpr int32_t kErrNotEnoughMemory = 405;
-constexpr int32_t kAskBrowseForFile = 424;
-constexpr int32_t kMsgUnheldCharactersRead = 733;
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrNotForComplex = 261;
 
 constexpr std::size_t kMaxLine = 253;
 

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
-inline constexpr int32_t kMsgFreedomTooFew = 385;
-inline constexpr int32_t kMsgFreedomTooMany = 386;
-inline constexpr int32_t kMsgSetBounds = 240;
-inline constexpr int32_t kMsgMoreCalls = 239;
 inline constexpr int32_t kErrEvaluationLimit = 65;
 inline constexpr int32_t kMaxIndependent = 10;
 
