@@ -11,14 +11,12 @@ Without --fluid: Steam_NBS, Steam and the twelve Martin-Hou fluids.
 """
 
 import argparse
-import os
 import re
-import subprocess
 import sys
-import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-UNITS = "$UNITS SI K kPa MASS"
+import water_inverse_sweep
+
 FUNCTION = {"T": "Temperature", "P": "Pressure", "h": "Enthalpy", "u": "IntEnergy", "s": "Entropy",
             "v": "Volume", "x": "Quality"}
 PAIRS = [("T", "h"), ("T", "u"), ("T", "s"), ("T", "v"), ("P", "h"), ("P", "u"), ("P", "s"), ("P", "v"),
@@ -31,21 +29,7 @@ WATER_RANGE = (273.16, 647.0)
 
 
 def solve(kyv, text):
-    with tempfile.TemporaryDirectory(prefix="kyv-satends-") as d:
-        path = os.path.join(d, "m.txt")
-        with open(path, "w") as f:
-            f.write(UNITS + "\n" + text)
-        r = subprocess.run([kyv, path], capture_output=True, text=True, timeout=300)
-    values = {}
-    for line in r.stdout.splitlines():
-        parts = line.split("\t")
-        if len(parts) >= 2:
-            try:
-                values[parts[0]] = float(parts[1])
-            except ValueError:
-                pass
-    err = next((l for l in r.stdout.splitlines() if l.startswith("error")), None)
-    return values, err
+    return water_inverse_sweep.solve(kyv, text, timeout=300)
 
 
 def saturation_range(kyv, fluid):

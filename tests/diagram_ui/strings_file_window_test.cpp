@@ -48,6 +48,10 @@ class StringsFileWindowTest : public testing::DiagramWindowFixture {
     Diagram.TextItems.push_back(item);
     return Diagram.TextItems.back();
   }
+  // The Diagram window makes its drop-down lists once it is shown.
+  bool OneListShown() {
+    return QTest::qWaitFor([this] { return form->Canvas->findChildren<TDropDownBox*>().size() == 1; });
+  }
   static QStringList Entries(const TDropDownBox* box) {
     QStringList entries;
     for (int k = 0; k < box->count(); ++k) entries << box->itemText(k);
@@ -62,9 +66,8 @@ TEST_F(StringsFileWindowTest, AClickOnTheListShowsTheLinesOfAChangedFileOnly) {
   WriteFile("Steel\nCopper\n");
   LinkedInput({"Steel", "Copper"});
   main->DiagramWindow1Click();
-  QTest::qWait(20);
+  ASSERT_TRUE(OneListShown());
   auto boxes = form->Canvas->findChildren<TDropDownBox*>();
-  ASSERT_EQ(boxes.size(), 1);
   TDropDownBox* box = boxes[0];
   auto click = [box] {
     QTest::mouseClick(box, Qt::LeftButton);
@@ -101,9 +104,8 @@ TEST_F(StringsFileWindowTest, AUtf8FileShowsItsEntriesAsTheirCharacters) {
   WriteFile("\xEF\xBB\xBF" "Caf\xC3\xA9\nWei\xC3\x9F \xC3\x9C \xCE\xA9\n");
   LinkedInput({"Steel"});
   main->DiagramWindow1Click();
-  QTest::qWait(20);
+  ASSERT_TRUE(OneListShown());
   auto boxes = form->Canvas->findChildren<TDropDownBox*>();
-  ASSERT_EQ(boxes.size(), 1);
   ui.boxes.clear();
   QTest::mouseClick(boxes[0], Qt::LeftButton);
   QApplication::processEvents();
@@ -131,9 +133,8 @@ TEST_F(StringsFileWindowTest, AListTooLongForTheModelFileIsNotSaved) {
   Session.ModelFileName = model;
   SessionHooks.SaveModelFile = &SaveModelFile;
   main->DiagramWindow1Click();
-  QTest::qWait(20);
+  ASSERT_TRUE(OneListShown());
   auto boxes = form->Canvas->findChildren<TDropDownBox*>();
-  ASSERT_EQ(boxes.size(), 1);
   std::string lines;
   for (int k = 0; k < 32800; ++k) lines += "Alloy " + std::to_string(k) + "\n";
   WriteFile(lines);
