@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 
@@ -17,8 +18,11 @@
 #include "core/defaults_file.h"
 #include "core/files.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
+#include "core/string_values.h"
+#include "core/byte_io.h"
 #include "files/model_file.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -26,13 +30,6 @@
 #include "results/var_info_file.h"
 
 namespace kyv {
-
-namespace {
-constexpr int32_t kMsgOpenMacroLine = 502;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgReadError = 368;
-constexpr int32_t kMsgEditorLimit = 399;
-}  // namespace
 
 void ApplyLocaleDecimalSeparator(char localeSeparator) {
   char separator = localeSeparator;
@@ -53,7 +50,7 @@ bool ReadModelFile(const std::string& path) {
   // The export reader has no answer of its own; a file that exists was read,
   // unless it was refused whole (unreadable, or too long for the Equations window).
   const bool opened = OpenModelFile(false, path) == 1;
-  const bool refused = ModelFile.LastMessage == kMsgReadError || ModelFile.LastMessage == kMsgEditorLimit;
+  const bool refused = ModelFile.LastMessage == kErrReadFailed || ModelFile.LastMessage == kMsgEditorLimit;
   const bool read = opened || (ModelExtension(path) == ".XPT" && exists && !refused);
   // The name is the model's only once its file was read: a failed read has
   // reset the model, and Save must not write that over the file.
@@ -78,14 +75,40 @@ bool ReadModelFile(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// Every value the equations show holds what a solve gave it. A variable that
+// has no record of its own in the file (a record renamed by damage, an
+// equation added after the solve) holds the empty value or a string never
+// set, which would be shown and saved as a result.
+bool StoredValuesSolved() {
+  const TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return false;
+  for (int16_t index : main->ListedOrder) {
+    if (index < 1 || index > main->VariableCount()) return false;
+    const TVariableRecord& v = main->Variable(index);
+    if (v.IsString) {
+      const Extended r = std::nearbyint(v.Value);
+      if (!(r >= 1 && r <= StringValueCount())) return false;
+      if (v.Value == 1 && !v.TextNotKept) return false;
+    } else if (v.Value == EmptyValue || std::isnan(v.Value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TakeStoredSolution() {
-  Compile.SolutionAvailable = ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled;
+  Compile.SolutionAvailable =
+      ModelFile.ReadSolved && Err.CalcErrorCode <= 0 && Compile.EquationsCompiled && StoredValuesSolved();
 }
 
 void SetUnreadModelFileError(const std::string& path) {
   if (ModelFile.LastMessage == 0 || ModelFile.LastMessageText.empty()) {
     // A routine library is refused without a message of its own.
-    SetError(kMsgFileNotFound, path);
+    SetError(kErrFileNotFound, path);
     return;
   }
   Err.CalcErrorCode = kErrComposed;

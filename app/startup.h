@@ -23,8 +23,9 @@ bool ReadModelFile(const std::string& path);
 // After the check compile that follows ReadModelFile: the model has its
 // Solution (Compile.SolutionAvailable) exactly when the file was saved
 // showing one, was read through, no ".VAR" file beside it changed what it
-// holds and the check found no error. A model saved unsolved holds guesses,
-// which are never taken for a solution.
+// holds, the check found no error and every variable of the equations holds
+// a solved value (none the empty value or a string never set). A model
+// saved unsolved holds guesses, which are never taken for a solution.
 void TakeStoredSolution();
 
 // After ReadModelFile gave false on a macro line or a command of another

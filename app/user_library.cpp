@@ -19,6 +19,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/native_library.h"
 #include "core/startup_state.h"
 #include "core/text_helpers.h"
@@ -40,12 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kErrReadFailed = 368;
-constexpr int32_t kErrNoFunction = 407;
-constexpr int32_t kErrNoProcedure = 408;
-constexpr int32_t kMsgTrustNativeCode = 675;
-constexpr int32_t kErrNativeCodeRefused = 676;
-constexpr int32_t kErrNameListTooLong = 677;
 constexpr const char* kManagerFile = "LibraryManager.txt";
 // What message 368 names as the error of a library file cut short.
 constexpr const char* kIncompleteLibrary = "(incomplete library file)";

@@ -15,6 +15,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -26,17 +27,6 @@ namespace kyv {
 TBuiltInCallState BuiltInCalls;
 
 namespace {
-
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrSubscript = 14;
-constexpr int32_t kErrUnitSystemQuotes = 181;
-constexpr int32_t kErrMissingQuote = 182;
-constexpr int32_t kErrDuplicateIndex = 224;
-constexpr int32_t kErrNestedSum = 231;
-constexpr int32_t kErrSumForm = 233;
-constexpr int32_t kErrSumLimits = 235;
-constexpr int32_t kErrTooManyValues = 267;
-constexpr int32_t kErrConvertTempArguments = 497;
 
 constexpr int32_t kHelpSubscripts = 4;
 constexpr int32_t kHelpDuplicate = 102;
@@ -160,7 +150,7 @@ void CompileListCall(TNameOperand& name, int32_t subCode, TCall& call) {
     }
     count += elements.size();
     if (count > static_cast<std::size_t>(kMostListValues)) {
-      SetError(kErrTooManyValues);
+      SetError(kErrStackLimit);
       return;
     }
     valuesPerArgument.push_back(static_cast<int16_t>(elements.size()));

@@ -28,6 +28,7 @@
 #include "core/automation_state.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/reference_states.h"
 #include "core/text_helpers.h"
@@ -54,13 +55,7 @@ TCompileSteps CompileSteps;
 
 namespace {
 
-constexpr int32_t kErrUnclosedComment = 17;
-constexpr int32_t kErrNoVariable = 21;
-constexpr int32_t kErrLineTooLong = 42;
-constexpr int32_t kMsgShowDebug = 47;
 constexpr int32_t kErrModuleCounts = 251;
-constexpr int32_t kErrDuplicateOpen = 222;
-constexpr int32_t kErrNotEnoughMemory = 405;
 constexpr int32_t kHelpDuplicate = 102;
 constexpr std::size_t kMaxLine = 253;
 
@@ -122,8 +117,13 @@ void ResetProgramUnits() {
     unit->CommonVariables.clear();
     unit->UnknownOrder.clear();
     unit->ListedOrder.clear();
+    // A SUBPROGRAM's links to the main program are those its CALL makes
+    // in this compile.
     for (auto& variable : unit->Variables)
-      if (variable) variable->Order = 0;
+      if (variable) {
+        variable->Order = 0;
+        if (unit->IsSubprogram && unit.get() != Model.MainProgramUnit) variable->Link = 0;
+      }
   }
   // Likewise what a routine's run reads.
   for (int32_t n = 1; n <= RoutineCount(); ++n)
@@ -545,7 +545,10 @@ void CompileEquations(bool showReport, bool withIntegralTable) {
       ReportCompileError();
     } else if (unit && !recompiling) {
       Compile.SolutionAvailable = true;
-      if (wholeText && !Compile.LibraryLoading) NoteUnusedVarInfo();
+      if (wholeText && !Compile.LibraryLoading) {
+        CarryGivenGuesses();
+        NoteUnusedVarInfo();
+      }
       if (unit->ListedCount() > 0) {
         SortDisplayOrder(*unit);
         if (withIntegralTable && CompileSteps.SetUpIntegralTable) {

@@ -12,6 +12,7 @@
 #include "compiler/char_scan.h"
 #include "compiler/common_import.h"
 #include "compiler/compile_driver.h"
+#include "core/message_ids.h"
 #include "diagram/diagram_dropdown.h"
 #include "core/app_state.h"
 #include "core/errors.h"
@@ -41,14 +42,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kMsgComplexModeChanged = 264;
-constexpr int32_t kErrNoLookupTable = 643;
-constexpr int32_t kErrSaveLookupExtension = 645;
-constexpr int32_t kErrSaveLookup = 647;
-constexpr int32_t kErrNotStringVariable = 648;
-constexpr int32_t kErrDirectiveFileName = 649;
-constexpr int32_t kErrNotInMainBody = 650;
 
 constexpr long double kRadianAngleFactor = 1.0L;
 
@@ -189,7 +182,7 @@ void RecordSaveLookup(const std::string& statement) {
       }
     if (found < 0 && name.empty() && tabs.size() == 1) found = 0;
     if (found < 0) {
-      SetError(kErrNoLookupTable, name);
+      SetError(kErrNoSuchLookupTable, name);
       return;
     }
     reference = found;

@@ -13,6 +13,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -24,11 +25,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNestedTwice = 219;
-constexpr int32_t kErrDuplicateForm = 221;
-constexpr int32_t kErrIndexInUse = 224;
-constexpr int32_t kErrExpandedTooLong = 340;
-constexpr int32_t kWarnDuplicateInRoutine = 477;
 constexpr int32_t kHelpDuplicate = 102;
 constexpr std::size_t kMaxExpanded = 252;
 constexpr std::size_t kIndexNameLength = 30;
@@ -220,7 +216,7 @@ bool CheckDuplicateIndexName(std::string& name) {
   if (Err.CalcErrorCode != 0) return false;
   for (TDuplicateRecord* r = DuplicateRecords.get(); r; r = r->Nested.get()) {
     if (r->IndexName == UpperCase(name)) {
-      SetError(kErrIndexInUse, r->IndexName, r->IndexName, "Duplicate statement");
+      SetError(kErrDuplicateIndex, r->IndexName, r->IndexName, "Duplicate statement");
       return false;
     }
   }

@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -37,18 +38,6 @@ namespace kyv {
 TPostfixState Postfix;
 
 namespace {
-
-constexpr int32_t kErrInterpret = 2;
-constexpr int32_t kErrSyntax = 3;
-constexpr int32_t kErrSyntaxOperator = 9;
-constexpr int32_t kErrSubscript = 14;
-constexpr int32_t kErrIllegalName = 16;
-constexpr int32_t kErrNameTooLong = 18;
-constexpr int32_t kErrColon = 85;
-constexpr int32_t kErrStringOperation = 245;
-constexpr int32_t kErrIllegalCharacter = 376;
-constexpr int32_t kErrNotDefined = 378;
-constexpr int32_t kErrSubscriptNotSet = 481;
 
 constexpr int32_t kHelpStrings = 190;
 constexpr int32_t kHelpUndefinedFunction = 84;
@@ -327,7 +316,7 @@ void ReadNumberOperand(std::string& text, std::size_t& position) {
   }
   for (char c : token) {
     if (Chars.NumberChars.find(c) == std::string::npos) {
-      SetError(kErrIllegalCharacter, std::string(1, c), token);
+      SetError(kErrIllegalCharacterEvaluating, std::string(1, c), token);
       return;
     }
   }

@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
@@ -43,20 +44,6 @@ TReaderState Reader;
 TIncludeServices IncludeServices;
 
 namespace {
-
-constexpr int32_t kErrLineTooLong = 42;
-constexpr int32_t kErrModelFileIncluded = 238;
-constexpr int32_t kMsgIncludeReferenced = 257;
-constexpr int32_t kErrDiagramIncludeNotText = 258;
-constexpr int32_t kMsgDiagramInputError = 259;
-constexpr int32_t kErrFileNotFound = 374;
-constexpr int32_t kErrAccessDenied = 388;
-constexpr int32_t kErrUnexpectedIO = 389;
-constexpr int32_t kErrNotEnoughMemory = 405;
-constexpr int32_t kAskBrowseForFile = 424;
-constexpr int32_t kMsgUnheldCharactersRead = 733;
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrNotForComplex = 261;
 
 constexpr std::size_t kMaxLine = 253;
 
@@ -770,6 +757,13 @@ namespace {
 // part of a complex equation cannot take its value, and its evaluation
 // would fail with nothing said of why. Only the real part (a left side
 // written NAME_r) may call one.
+// A string has no imaginary part: its statement is one equation.
+bool AssignsString(const TProgramUnit& unit, const TEquationRecord& e) {
+  const auto& c = e.Code;
+  return c.size() >= 2 && c[0] == op::kVariable && c[1] >= 1 && c[1] <= unit.VariableCount() &&
+         unit.Variable(c[1]).IsString;
+}
+
 void RefuseRoutineInImaginaryPart(const TEquationRecord& e) {
   bool calls = false;
   ForEachCode(e, [&](int32_t code, int32_t) { calls = calls || code == op::kUserFunction; });
@@ -799,7 +793,7 @@ void CompileReadStatement(const std::string& statement, std::string* own) {
   if (Reader.StatementFromQueue) equation->FromLibrary = 1;
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (unit && unit->ComplexMode && Compile.CurrentRoutineIndex == 0 && equation->ComplexPart == 0) {
-    if (equation->LeftIsReal) return;
+    if (equation->LeftIsReal || AssignsString(*unit, *equation)) return;
     if (equation->LeftIsImag) {
       equation->ComplexPart = 1;
       RefuseRoutineInImaginaryPart(*equation);

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "solver/evaluator.h"
 
 namespace kyv {
@@ -18,9 +19,6 @@ struct TProgramUnit;
 struct TRoutineRecord;
 struct TFunctionCallRecord;
 
-inline constexpr int32_t kErrSyntaxInEquation = 9;
-inline constexpr int32_t kErrDivisionByZero = 4;
-inline constexpr int32_t kErrStackLimit = 267;
 inline constexpr int32_t kHelpEvaluation = 388;
 
 // Slot 0 of each stack holds 0, so that the value below a lone top reads as 0.
@@ -68,7 +66,7 @@ struct TEvaluation {
   // At least n values on the value stack, else message 9.
   bool Need(int32_t n) {
     if (Depth >= n) return true;
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return false;
   }
   // A result computed on real values lands in slot `slot`; in complex mode

@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "core/unset_vector.h"
 
 namespace kyv {
@@ -21,15 +22,6 @@ namespace kyv {
 struct TEquationRecord;
 struct TDirectOp;
 
-inline constexpr int32_t kErrTimeExceeded = 50;
-inline constexpr int32_t kErrDiverged = 51;
-inline constexpr int32_t kErrNearlySingular = 53;
-inline constexpr int32_t kErrSingular = 55;
-inline constexpr int32_t kErrIterationLimit = 57;
-inline constexpr int32_t kErrInconsistentBlock = 322;
-inline constexpr int32_t kErrInvalidOperationFault = 317;
-inline constexpr int32_t kErrDivisionByZeroFault = 318;
-inline constexpr int32_t kErrOverflowFault = 319;
 inline constexpr int32_t kHelpInconsistent = 362;
 
 // What the solver takes from outside: a clock, a random source and the
@@ -96,7 +88,7 @@ inline Extended ReportEvaluationFault() {
   const int flags = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
   SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
            : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
+                                   : kErrInvalidOperation);
   return 1.0L;
 }
 

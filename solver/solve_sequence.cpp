@@ -13,6 +13,7 @@
 #include "compiler/equation_document.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -167,7 +168,7 @@ bool ReportUnequalCounts(TProgramUnit& main) {
     return true;
   }
   const std::string text =
-      CutText(report + CatalogueText(kMsgShowDebugInformation), kMessageLength);
+      CutText(report + CatalogueText(kMsgShowDebug), kMessageLength);
   const int32_t answer = ShowMessageBox(text, 3, true);
   if (SolveSteps.CloseFormattedEquationsWindow) SolveSteps.CloseFormattedEquationsWindow();
   if (answer == platform::mrYes) {

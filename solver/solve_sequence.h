@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/message_ids.h"
+
 namespace kyv {
 
 struct TProgramUnit;
-
-inline constexpr int32_t kMsgShowDebugInformation = 47;
-inline constexpr int32_t kErrConstrained = 54;
-inline constexpr int32_t kMsgWarningsGenerated = 656;
 
 // The steps of the windows and of the program that the sequence runs at
 // their places; an unset step is skipped.

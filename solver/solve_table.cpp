@@ -20,6 +20,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/startup_state.h"
 #include "core/stop_criteria.h"
@@ -57,8 +58,6 @@ constexpr int16_t kStateFixed = -1;
 constexpr int16_t kStateFromTable = -2;
 constexpr int16_t kStateIntegration = -3;
 constexpr int32_t kHelpIntegral = 107;
-constexpr int32_t kErrTableIntegralOutsideRuns = 43;
-constexpr int32_t kErrNoParametricWindow = 360;
 constexpr std::size_t kRunListLength = 255;
 
 // The unknowns as the first pass before the runs left them; every run
@@ -207,7 +206,7 @@ void SetRunInputs(TProgramUnit& unit, int32_t run) {
     if (c->Variable < 1 || c->Variable > unit.VariableCount()) continue;
     TVariableRecord& v = unit.Variable(c->Variable);
     if (v.Order == kStateIntegration) {
-      SetError(kErrIntegrationVariableInTable, v.Name);
+      SetError(kErrIntegrationVariable, v.Name);
       return;
     }
     if (v.Order == kStateFixed) {
@@ -388,7 +387,7 @@ Extended TableIntegralValue(TIntegralState& integral) {
   const TTableColumn* c = table ? ParametricColumn(*table, integral.ParametricColumn) : nullptr;
   const int32_t rows = c ? static_cast<int32_t>(c->Values.size()) : 0;
   if (!c || run > rows || c->Values[run - 1] == EmptyValue || c->Values[run - 2] == EmptyValue) {
-    SetError(kErrIntegralColumnMissing, "Run " + std::to_string(run));
+    SetError(kErrIntegralTable, "Run " + std::to_string(run));
     Err.CalcErrorContext = kHelpIntegral;
     return kStoppedAtOnce;
   }
@@ -425,7 +424,7 @@ void PrepareTableIntegrals() {
       integral->StepsTaken = 0;
       if (integral->ParametricColumn == 0) {
         const int32_t index = integral->VariableNumber;
-        SetError(kErrIntegralColumnMissing,
+        SetError(kErrIntegralTable,
                  index >= 1 && index <= unit->VariableCount() ? unit->Variable(index).Name : "");
         Err.CalcErrorContext = kHelpIntegral;
         unit->LastEquation = e;
@@ -640,7 +639,7 @@ void SolveTable() {
       ReleaseProgressWindow();
       return;
     }
-    const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebugInformation),
+    const std::string text = CutText(Err.CalcErrorText + CatalogueText(kMsgShowDebug),
                                      kMessageLength);
     NoteShown(kErrRunCounts, text);
     ReleaseProgressWindow();

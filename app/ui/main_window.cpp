@@ -79,6 +79,7 @@
 #include "tables/ui/table_window.h"
 
 #include "app/ui/help_dialog.h"
+#include "core/message_ids.h"
 #include "model/warnings.h"
 #include "plots/ui/plot_renderer.h"
 #include "plots/ui/xyz_band_painter.h"
@@ -89,13 +90,6 @@ TKYV_D* KYV_D = nullptr;
 
 namespace {
 
-constexpr int32_t kMsgSaveSolutionCaption = 513;
-constexpr int32_t kMsgLastIterationValues = 514;
-constexpr int32_t kMsgUncertaintyResults = 537;
-constexpr int32_t kMsgUpdateGuesses = 241;
-constexpr int32_t kMsgResetGuesses = 242;
-constexpr int32_t kMsgTableMustExist = 304;
-constexpr int32_t kMsgStartupInfoCaption = 508;
 constexpr int kIdleInterval = 150;
 // The command a menu item or tool-bar button runs, by its menu item's name.
 constexpr const char* kCommandProperty = "kyvCommand";
@@ -1288,8 +1282,8 @@ namespace {
 
 bool RequireParametricTable() {
   if (WindowSlots[wsParametric]) return true;
-  SetError(kMsgTableMustExist, "Parametric");
-  ShowMessageBox(GetMessageText(kMsgTableMustExist), 0, true);
+  SetError(kErrTableMissing, "Parametric");
+  ShowMessageBox(GetMessageText(kErrTableMissing), 0, true);
   ClearError();
   return false;
 }

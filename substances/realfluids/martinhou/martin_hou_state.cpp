@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
 #include "core/property_units.h"
@@ -85,24 +86,7 @@ bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, E
 }
 
 constexpr Extended Jp = kMartinHouJPair;
-constexpr int32_t kErrNoIndicator = 28;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
-constexpr int32_t kErrOnSaturation = 204;
-constexpr int32_t kErrNoPair = 205;
-constexpr int32_t kErrAboveCritical = 209;
-constexpr int32_t kErrQuality = 211;
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrInconsistent = 213;
-constexpr int32_t kErrNegativePressure = 357;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kMsgPressureRange = 140;
-constexpr int32_t kErrNotForConditions = 142;
-constexpr int32_t kErrNegativePressureInput = 144;
-constexpr int32_t kErrNegativeTemperatureInput = 143;
 constexpr Extended kPsiaPerKPa = 0.145084L;
-constexpr int32_t kMsgSubcooled = 147;
 constexpr int32_t kContextTwoNeeded = 129;
 constexpr Extended kFailed = -999;
 
@@ -242,7 +226,7 @@ Extended StartScan(Residual&& residual, Extended fraction, int32_t steps) {
 
 bool QualityError(Extended x) {
   if (x < 0 || x > 1) {
-    Err.CalcErrorCode = kErrQuality;
+    Err.CalcErrorCode = kErrQualityRange;
     return true;
   }
   return false;
@@ -284,7 +268,7 @@ bool TemperatureInRange(Extended t) {
 }
 
 void PressureOutOfRange() {
-  SetError(kMsgPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
 }
 
@@ -311,7 +295,9 @@ Extended SaturatedLiquidValue(Extended t, int32_t code) {
   const Extended vg = VolumeMH(t, ps), vf = Vf(t);
   if (Err.CalcErrorCode > 0) return 0;
   const Extended hfg = LatentHeatMH(t, vg, vf, ps);
-  return code == kMhH ? EnthalpyMH(ps, vg, t) - hfg : EntropyMH(t, vg) - hfg / t;
+  if (code == kMhS) return EntropyMH(t, vg) - hfg / t;
+  const Extended hf = EnthalpyMH(ps, vg, t) - hfg;
+  return code == kMhU ? hf - Jp * ps * vf : hf;
 }
 
 // The equations hold the volume to 1E5 ft3/lb beyond b0, so a pressure at
@@ -352,15 +338,16 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
-  SetError(kMsgPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
   return true;
 }
 
-// At P, an enthalpy or entropy above the vapour's at the top of the
-// temperature range, or below the saturated liquid's at its bottom, and a
-// saturation pressure below that of the lowest temperature, go with no
-// temperature of the range: refused with it rather than left to a search.
+// At P, an enthalpy, energy or entropy above the vapour's at the top of
+// the temperature range, or below the saturated liquid's at its bottom
+// (the liquid's energy is that at any pressure), and a saturation pressure
+// below that of the lowest temperature, go with no temperature of the
+// range: refused with it rather than left to a search.
 bool BeyondTemperatureRange(Extended p, int32_t code, Extended value) {
   const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
   if (tmax <= 0) return false;
@@ -373,10 +360,11 @@ bool BeyondTemperatureRange(Extended p, int32_t code, Extended value) {
     return true;
   };
   if (code == kMhX) return p < pmin * (1 - 1e-9L) && refuse(false);
-  if (code != kMhH && code != kMhS) return false;
+  if (code != kMhH && code != kMhU && code != kMhS) return false;
   const Extended vTop = VolumeMH(tmax, p);
   if (Err.CalcErrorCode > 0) return false;
-  const Extended top = code == kMhH ? EnthalpyMH(p, vTop, tmax) : EntropyMH(tmax, vTop);
+  const Extended hTop = EnthalpyMH(p, vTop, tmax);
+  const Extended top = code == kMhH ? hTop : code == kMhU ? hTop - Jp * p * vTop : EntropyMH(tmax, vTop);
   const Extended bottom = SaturatedLiquidValue(tmin, code);
   if (Err.CalcErrorCode > 0) return false;
   const Extended slack = 1e-9L * (std::fabs(top) + std::fabs(bottom));
@@ -427,7 +415,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false) 
     // A volume beyond the thinnest vapour's is a pressure below its; one
     // below the coldest liquid's a pressure above any.
     if (above)
-      SetError(kMsgPressureRange,
+      SetError(kErrPressureRange,
                Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
     else
       PressureOutOfRange();
@@ -582,23 +570,38 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
   };
   const Extended start = t;
   SolveMartinHouRoot(t, residual, 1e-9L);
+  // Held to 1E-10 of the target: a search that stops on the steep fall of
+  // the joint's entropy near Tc ends a few 1E-9 off a second root there.
+  const Extended scale = 1e-10L * std::max<Extended>(std::fabs(target), 1);
+  auto misses = [&] {
+    if (Failed() || !(t <= Tc())) return true;
+    const Extended r = residual(t);
+    return Failed() || !(std::fabs(r) <= scale);
+  };
   // Above Pc the liquid ends at Tc, where it meets the fluid; a search that
-  // left for the liquid formulas beyond Tc is redone by bisection below it.
-  if (p > Pc() && Err.CalcErrorCode != kErrCancelled && (Failed() || t > Tc())) {
+  // left for the liquid formulas beyond Tc, or stopped on a step without a
+  // root, is redone below it. The joint's entropy may turn down just below
+  // Tc, where the search stopped on its steep fall (R134a_mh at 3.7 Pc: 101.1
+  // C for the liquid of 95.82 C): the coldest liquid with the target is
+  // bracketed by a scan up to Tc.
+  if (p > Pc() && Err.CalcErrorCode != kErrCancelled && misses()) {
+    if (Cancelled()) return;
     Err.CalcErrorCode = 0;
-    Extended lo = std::min(start, kJoinFrom * Tc()), hi = Tc();
-    const Extended flo = residual(lo);
-    if (Failed() || !(flo < 0) || !(residual(hi) >= 0)) {
-      if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+    const Extended lo = std::min(start, kJoinFrom * Tc()), hi = Tc();
+    auto valued = [&](Extended tt, Extended& r) {
+      r = residual(tt);
+      return !TrialFailed();
+    };
+    auto accept = [&](Extended tt) {
+      const Extended r = residual(tt);
+      if (TrialFailed() || !(std::fabs(r) <= scale)) return false;
+      t = tt;
+      return true;
+    };
+    if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
+      if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
-    for (int32_t i = 0; i < 200 && hi - lo > 1e-13L * hi; ++i) {
-      const Extended mid = (lo + hi) / 2;
-      const Extended f = residual(mid);
-      if (Failed()) return;
-      (f < 0 ? lo : hi) = mid;
-    }
-    t = (lo + hi) / 2;
   } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
              (Failed() || !(t > 0) || !IsCompressedLiquid(t, p))) {
     // Below Pc the liquid ends at the saturation temperature of p. Near Tc
@@ -637,7 +640,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     }
     if (Failed()) return;
     if (!found) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }
@@ -782,7 +785,10 @@ void StateTP(Extended t, Extended p) {
   Extended ps = kFailed;
   if (t < Tc()) {
     ps = VaporPressureMH(t);
-    if (std::fabs(p - ps) < 1e-7L) Err.CalcErrorCode = kErrOnSaturation;
+    // On the curve to 1E-7 psia, or to 1E-7 of it below 1 psia: at 0.003
+    // kPa a band of 1E-7 psia is 2E-4 of the pressure, and refused vapours
+    // that the inverse calls answer (R22_mh at -148 C, P 2E-6 below it).
+    if (std::fabs(p - ps) < 1e-7L * std::min<Extended>(1, ps)) Err.CalcErrorCode = kErrOnSaturation;
   }
   if (Failed()) return;
   if (p > ps && t <= Tc()) return CompressedLiquidTP(t, p);
@@ -869,7 +875,7 @@ void SinglePhaseTH(Extended t, Extended h) {
   };
   Extended p1 = MartinHouPressure(t, v);
   if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
-    if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   // Just below Tc the equation's vapour isotherm may reach the enthalpy only
@@ -1034,7 +1040,7 @@ void SinglePhaseTU(Extended t, Extended u) {
   // An energy above what the vapour can hold at this temperature drives the
   // search through zero pressure: there is no such state.
   if (!(p > 0)) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   W.P = p;
@@ -1143,7 +1149,7 @@ void SinglePhasePV(Extended p, Extended v) {
     t = tn;
     previous = res;
     if (count > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
     if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
@@ -1239,7 +1245,7 @@ void StatePVAbovePc(Extended p, Extended v) {
     TemperatureInRange(tlo * (1 - 1e-6L));
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void StatePV(Extended p, Extended v) {
@@ -1250,7 +1256,38 @@ void StatePV(Extended p, Extended v) {
   SaturationTemperaturesMH(p, Glide(), t1, t2);
   if (Failed()) return;
   const Extended vg = VolumeMH(t2, p);
-  if (v > vg) return SinglePhasePV(p, v);
+  if (v > vg) {
+    SinglePhasePV(p, v);
+    if (Failed() || !(W.T < t2)) return;
+    // The equation's pressure at the (T, P) call's vapour volume misses P
+    // by the iteration's tolerance, so the Newton search on the equation
+    // may end below the dew temperature (R12 at 1.9 kPa: 1E-3 K), where
+    // the (T, P) call gives the liquid: the vapour's volume under p rises
+    // from vg at t2, and its temperature is bracketed above t2.
+    auto residual = [p, v](Extended tt) { return VolumeMH(tt, p) - v; };
+    Extended lo = t2, hi = t2, step = 1e-9L * t2, fhi = vg - v;
+    for (int32_t i = 0; i < 80 && !Failed() && !(fhi > 0); ++i, step *= 2) {
+      lo = hi;
+      hi = t2 + step;
+      fhi = residual(hi);
+    }
+    if (Failed()) return;
+    if (!(fhi > 0)) {
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return;
+    }
+    for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi && !Failed(); ++i) {
+      const Extended mid = (lo + hi) / 2;
+      (residual(mid) > 0 ? hi : lo) = mid;
+    }
+    if (Failed()) return;
+    const Extended t = (lo + hi) / 2;
+    W.T = t;
+    W.h = EnthalpyMH(p, v, t);
+    W.s = EntropyMH(t, v);
+    W.u = W.h - Jp * p * v;
+    return;
+  }
   const Extended vf = Vf(t1);
   const Extended x = (v - vf) / (vg - vf);
   const Extended t = t1 + x * (t2 - t1);
@@ -1335,7 +1372,7 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   }
   if (Failed()) return;
   if (!(flo <= 0 && fhi >= 0)) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   t = lo;
@@ -1401,7 +1438,7 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
     fa = fb;
     validA = validB;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
   return false;
 }
 
@@ -1461,10 +1498,14 @@ void StatePS(Extended p, Extended s) {
     return;
   }
   // The liquid's entropy is that of the saturated liquid at its temperature,
-  // whatever the pressure, so the saturated liquid of entropy s has it.
+  // whatever the pressure, so the saturated liquid of entropy s has it. Near
+  // Tc that entropy turns, and its search may end above Tc: the liquid is
+  // then sought from the saturation temperature of P.
   StateSX(s, 0);
-  if (Failed()) return;
-  CompressedLiquidPS(W.T, p, s);
+  if (Cancelled()) return;
+  const Extended start = Failed() ? t1 : W.T;
+  Err.CalcErrorCode = 0;
+  CompressedLiquidPS(start, p, s);
 }
 
 void SinglePhasePH(Extended p, Extended h) {
@@ -1768,7 +1809,10 @@ void StatePU(Extended p, Extended u) {
   // state: the vapour's is then looked for.
   StateUX(u, 0);
   if (Cancelled()) return;
-  const bool liquidFound = !Failed();
+  // A saturated liquid of u colder than the range is no liquid of the
+  // range: the energy lies below every liquid's, which is told with the
+  // range's temperatures as (P, h) tells it.
+  const bool liquidFound = !Failed() && W.T >= LowestTemperature() * (1 - 1e-9L);
   Err.CalcErrorCode = 0;
   if (liquidFound && W.P < p) {
     W.x = -100;
@@ -1798,8 +1842,19 @@ void StatePU(Extended p, Extended u) {
       const Extended ug = hg - Jp * p * vg;
       const Extended uf = hg - hfg - Jp * p * vf;
       if (Failed()) return;
-      if (u <= ug && ug > uf) {
-        SaturatedMixture(t1, p, std::max<Extended>(0, (u - uf) / (ug - uf)));
+      const Extended x = (u - uf) / (ug - uf);
+      // An energy below the saturated liquid's (beyond rounding) is a
+      // liquid's, and the search above found none: no state has it. One a
+      // rounding above the vapour's is the saturated vapour's (the search
+      // below took it, on a set with a dew curve, for a mixture between
+      // the curves 6 K above).
+      const bool wet = ug > uf && x <= 1 + kLiquidEdge;
+      if (wet && x < -kLiquidEdge) {
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
+        return;
+      }
+      if (wet) {
+        SaturatedMixture(t1, p, std::clamp<Extended>(x, 0, 1));
         W.u = u;
         W.h = u + Jp * p * W.v;
         return;
@@ -1812,7 +1867,10 @@ void StatePU(Extended p, Extended u) {
   }
   t += 1;
   W.x = 100;
-  const bool two = MartinHouHasTwoCurves();
+  // Between the curves only with glide, as the (T, P) call has it: a set
+  // with a dew curve but no glide has its vapour up to the first curve (its
+  // vapour at -28.27 C, 1254.9 kPa came back as a mixture with x = 0.995).
+  const bool two = Glide();
   SolveMartinHouRoot(
       t,
       [p, u, two](Extended tt) {
@@ -1848,7 +1906,7 @@ void StatePU(Extended p, Extended u) {
             std::max<Extended>(std::fabs(u), 10), t))
       return;
     if (t < t2 * (1 - 1e-12L)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }
@@ -2138,7 +2196,7 @@ bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
     if (!a.Valid || !b.Valid || (a.g < 0) == (b.g < 0)) continue;
     auto g = [&](Extended t) {
       Extended r = 0;
-      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrNotConverged;
+      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       return r;
     };
     Extended t;
@@ -2232,45 +2290,11 @@ bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
 }
 bool FluidOfEnthalpyVolume(Extended h, Extended v) { return FluidOfVolumeAnd(kMhH, h, v); }
 
-// The wet state of enthalpy h and entropy s (or volume v): the temperature
-// of the range at which the qualities the two give agree, bracketed by a
-// scan and found to the last digits.
-bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = false);
-bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
-
-// With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
-// the given one, or the mixture's of the quality from s).
-bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
-  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
-  auto residual = [&](Extended t) {
-    p = VaporPressureMH(t);
-    if (Failed()) return kFailed;
-    vg = VolumeMH(t, p);
-    vf = Vf(t);
-    sg = EntropyMH(t, vg);
-    hfg = LatentHeatMH(t, vg, vf, p);
-    const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
-    const Extended vx = volume ? second : (1 - x2) * vf + x2 * vg;
-    const Extended target = uGiven ? h + Jp * p * vx : h;
-    const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
-    x = (xh + x2) / 2;
-    return xh - x2;
-  };
+// The temperatures of the range where two qualities of a wet state agree:
+// residual(t) is their difference, accept(t) stores the state of a root.
+template <class Residual, class Accept>
+bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
   const Extended tlo = LowestTemperature(), thi = Tc() * (1 - 1e-9L);
-  auto accept = [&](Extended t) {
-    const Extended r = residual(t);
-    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
-    x = std::clamp<Extended>(x, 0, 1);
-    W.T = t;
-    W.P = p;
-    W.x = x;
-    W.v = volume ? second : (1 - x) * vf + x * vg;
-    W.h = uGiven ? h + Jp * p * W.v : h;
-    W.s = volume ? sg - (1 - x) * hfg / t : second;
-    W.u = W.h - Jp * p * W.v;
-    if (uGiven) W.u = h;
-    return true;
-  };
   // Even steps, and in the last of them steps that halve towards Tc: there
   // the latent heat vanishes, both qualities turn steeply, and a root lies
   // between points closer than an even step.
@@ -2319,6 +2343,80 @@ bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
     }
   }
   return false;
+}
+
+// The wet state of enthalpy h and entropy s (or volume v): the temperature
+// of the range at which the qualities the two give agree, bracketed by a
+// scan and found to the last digits.
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = false);
+bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
+
+// With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
+// the given one, or the mixture's of the quality from s).
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  auto residual = [&](Extended t) {
+    p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
+    const Extended vx = volume ? second : (1 - x2) * vf + x2 * vg;
+    const Extended target = uGiven ? h + Jp * p * vx : h;
+    const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    x = (xh + x2) / 2;
+    return xh - x2;
+  };
+  auto accept = [&](Extended t) {
+    const Extended r = residual(t);
+    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+    x = std::clamp<Extended>(x, 0, 1);
+    W.T = t;
+    W.P = p;
+    W.x = x;
+    W.v = volume ? second : (1 - x) * vf + x * vg;
+    W.h = uGiven ? h + Jp * p * W.v : h;
+    W.s = volume ? sg - (1 - x) * hfg / t : second;
+    W.u = W.h - Jp * p * W.v;
+    if (uGiven) W.u = h;
+    return true;
+  };
+  return ScanWetTemperatures(residual, accept);
+}
+
+// The wet state of entropy s and volume v, as WetOfEnthalpyAnd finds one
+// of h and s or v: the secant of the (s, v) pair stops short of it near Tc,
+// where both qualities turn steeply (R500 at 0.999 Tc).
+bool WetOfEntropyVolume(Extended s, Extended v) {
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  auto residual = [&](Extended t) {
+    p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended xv = (v - vf) / (vg - vf);
+    x = (xs + xv) / 2;
+    return xs - xv;
+  };
+  auto accept = [&](Extended t) {
+    const Extended r = residual(t);
+    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+    x = std::clamp<Extended>(x, 0, 1);
+    W.T = t;
+    W.P = p;
+    W.x = x;
+    W.v = v;
+    W.s = s;
+    W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+    W.u = W.h - Jp * p * v;
+    return true;
+  };
+  return ScanWetTemperatures(residual, accept);
 }
 
 // The temperature of the saturated liquid of entropy s, polished from t to
@@ -2506,7 +2604,7 @@ void StateHS(Extended h, Extended s) {
   }
   if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;
   if (Cancelled()) return;
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // (h, v): a wet state, a compressed liquid (the saturated liquid's volume
@@ -2541,7 +2639,7 @@ void StateHV(Extended h, Extended v) {
     W = joined;
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // The fluid state of energy u and entropy s: along an isentrope of the
@@ -2668,7 +2766,7 @@ void StateUS(Extended u, Extended s) {
     W = outside;
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // The liquid of volume v where it joins the fluid of Tc above Pc, whose
@@ -2714,12 +2812,12 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
       t1 = t;
       r1 = residual(t);
       if (!std::isfinite(r1)) {
-        Err.CalcErrorCode = kErrNotConverged;
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
         break;
       }
     }
   } else {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
   }
   if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
     // The secant stops at a quality difference of 1E-5: the qualities are
@@ -2753,7 +2851,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     const Extended target = hGiven ? energy : energy + Jp * pp * v;
     r2 = EnthalpyMH(pp, v, tt) - target;
     if (!std::isfinite(r1) || !std::isfinite(r2)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       r1 = r2 = kFailed;
     }
   };
@@ -2767,7 +2865,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
     Err.CalcErrorCode = 0;
     if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
   };
   Extended r1, r2;
   residuals(t, p, r1, r2);
@@ -2891,11 +2989,19 @@ void StateSV(Extended s, Extended v) {
       p = pp;
     } else {
       // Not the (T, P) call's state: the liquid joining the fluid of Tc, or
-      // the fluid the scan of its temperatures finds.
+      // the fluid the scan of its temperatures finds, or the wet state the
+      // secant missed near Tc. The equation's state at (T, v) is no answer
+      // where the (T, P) call gives the liquid.
       TrialFailed();
       if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
       if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
+      if (WetOfEntropyVolume(s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      if (ForwardGivesLiquid(t, p)) {
+        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+        return;
+      }
     }
     TrialFailed();
     W.T = t;
@@ -2949,8 +3055,92 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 56: return StateSV(a, b);
     case 57: return StateSX(a, b);
     case 67: return StateVX(a, b);
-    default: Err.CalcErrorCode = kErrNoIndicator; return;
+    default: Err.CalcErrorCode = kErrPropertyIndicator; return;
   }
+}
+
+Extended WorkValue(int32_t code) {
+  switch (code) {
+    case kMhT: return W.T;
+    case kMhP: return W.P;
+    case kMhH: return W.h;
+    case kMhU: return W.u;
+    case kMhS: return W.s;
+    default: return W.v;
+  }
+}
+
+// The saturated liquid or vapour whose own values are the inputs, for a
+// pair whose search found no state. A saturated end's values printed to 12
+// digits and typed back may lie a hair beyond the line, where the single
+// phase's searches stop short of it (the vapour of T and its own h refused
+// as a pressure beyond the range): the end of the first input (its
+// saturated state of quality 0 or 1) whose second value is the input's to
+// 1E-7 is the state; the saturated searches of h, u, s and v stop within
+// some 1E-10 of T, which moves a thin vapour's volume by 25 times that.
+// Energies and entropies near their reference zero are held to 1E-7 of 10
+// Btu/lb and 0.1 Btu/lb-R. True when stored.
+bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2) {
+  const Extended floor = code2 == kMhS ? 0.1L : code2 == kMhH || code2 == kMhU ? 10 : 0;
+  auto matches = [&] {
+    return !Failed() && std::fabs(WorkValue(code2) - value2) <= 1e-7L * std::max(std::fabs(value2), floor);
+  };
+  for (const Extended x : {0.0L, 1.0L}) {
+    if (code1 == kMhT || code1 == kMhP) {
+      if (code1 == kMhT) StateTX(value1, x); else StatePX(value1, x);
+    } else {
+      // The saturated states of this end with the first input, over the
+      // range's temperatures: its curve of h, s or v may turn (a vapour's
+      // enthalpy near the bottom of a set's range), where the searches of
+      // quality find a temperature below the range.
+      const Extended scale1 = std::max(std::fabs(value1), code1 == kMhS ? 0.1L : code1 == kMhV ? 0 : 10);
+      auto endAt = [&](Extended t) {
+        const Extended p = SaturationPressureAt(t, x, Glide());
+        if (Failed()) return false;
+        SaturatedMixture(t, p, x);
+        return !Failed();
+      };
+      auto residual = [&](Extended t, Extended& r) {
+        if (!endAt(t)) return !TrialFailed() && false;
+        r = WorkValue(code1) - value1;
+        return true;
+      };
+      auto accept = [&](Extended t) {
+        if (!endAt(t)) return !TrialFailed() && false;
+        return std::fabs(WorkValue(code1) - value1) <= 1e-9L * scale1 && matches();
+      };
+      const Extended lo = LowestTemperature(), hi = Tc() * (1 - 1e-9L);
+      if (!ScanBisectOrNewton(residual, lo, EvenGrid(lo, hi, 200), true, lo, hi, accept)) {
+        if (Cancelled()) return false;
+        Err.CalcErrorCode = 0;
+        continue;
+      }
+    }
+    if (Cancelled()) return false;
+    if (matches()) {
+      // The input itself, not the end's value a rounding away.
+      switch (code2) {
+        case kMhH: W.h = value2; break;
+        case kMhU: W.u = value2; break;
+        case kMhS: W.s = value2; break;
+        case kMhV: W.v = value2; break;
+        default: break;
+      }
+      W.x = x;
+      return true;
+    }
+    Err.CalcErrorCode = 0;
+  }
+  return false;
+}
+
+// Either input may name the end: a saturated vapour's enthalpy turns with T
+// near the bottom of a set's range (R22_mh: the vapour of 124.7 K has the
+// enthalpy of the one of 118.1 K), its entropy and volume do not.
+bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extended value2) {
+  if (SaturatedEndOf(code1, value1, code2, value2)) return true;
+  if (Cancelled() || code1 == kMhT || code1 == kMhP) return false;
+  return SaturatedEndOf(code2, value2, code1, value1);
 }
 
 void VolumeAtTP(Extended t, Extended p) {
@@ -3003,7 +3193,7 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
   if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoIndicator : kErrTwoNeeded;
+    Err.CalcErrorCode = code1 == 0 ? kErrPropertyIndicator : kErrTwoNeeded;
     Err.CalcErrorContext = kContextTwoNeeded;
     return;
   }
@@ -3028,7 +3218,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     return;
   }
   if (code1 < 1 || code2 > kMhX) {
-    Err.CalcErrorCode = kErrNoIndicator;
+    Err.CalcErrorCode = kErrPropertyIndicator;
     return;
   }
   TLastState& last = SubstanceContext.MartinHouLastState;
@@ -3042,7 +3232,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
   // An absolute temperature below zero the conversion refused (143): no
   // search may run on it.
-  if (Err.CalcErrorCode == kErrNegativeTemperatureInput) return;
+  if (Err.CalcErrorCode == kErrNegativeT) return;
   if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
   // A volume at or below zero would take a pressure beyond any.
   if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
@@ -3056,7 +3246,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     if (code != kMhP || Err.CalcErrorCode > 0) continue;
     // No state has a pressure of zero; a negative one the conversion refused.
     if (value == 0) {
-      Err.CalcErrorCode = kErrNegativePressureInput;
+      Err.CalcErrorCode = kErrNegativeP;
       return;
     }
     if (!PressureInRange(value)) return;
@@ -3064,6 +3254,16 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   PressureUntold = false;
   const TErrorState before = Err;
   RunPair(code1, code2, value1, value2);
+  // (T, P) on the saturation line names no end: it stays refused.
+  const bool onLine = (code1 == kMhT && code2 == kMhP) || (code1 == kMhP && code2 == kMhT);
+  if (Err.CalcErrorCode > 0 && !Cancelled() && code2 != kMhX && !onLine) {
+    const TErrorState failed = Err;
+    Err = before;
+    if (SaturatedEndOfInputs(code1, value1, code2, value2))
+      PressureUntold = false;
+    else if (!Cancelled())
+      Err = failed;
+  }
   if (Err.CalcErrorCode == kErrNotForConditions) SetError(kErrNotForConditions, OutputName(outputCode));
   // A search that found no state is told why where the inputs lie beyond
   // what any state of the range has; the probes run only then, as they can
@@ -3080,7 +3280,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   // trial, a two-phase state above Tc) on an energy, entropy or volume beyond
   // every state of the range are told that range instead.
   const int32_t stop = Err.CalcErrorCode;
-  if (stop == kErrNotConverged || stop == kErrLog || stop == kErrInconsistent || stop == kErrAboveCritical ||
+  if (stop == kErrPropertyNoConvergence || stop == kErrLogOfNonPositive || stop == kErrHsInconsistent || stop == kErrAboveCritical ||
       stop == kErrNotForConditions) {
     const TErrorState failed = Err;
     Err = before;
@@ -3100,7 +3300,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (call.MaxPressure > 0 && w.P > call.MaxPressure) {
     Err.MessageArgs[0] =
         "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), call.MaxPressure) + " [psia]";
-    Err.CalcErrorText = GetMessageText(kMsgPressureRange);
+    Err.CalcErrorText = GetMessageText(kErrPressureRange);
     AddWarning(Err.CalcErrorText);
   }
   EnglishToUserUnits(2, w.P, call.MolWeight);
