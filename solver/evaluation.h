@@ -12,6 +12,7 @@
 #include "core/checked_math.h"
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "solver/evaluator.h"
 
 namespace kyv {
@@ -21,11 +22,7 @@ struct TProgramUnit;
 struct TRoutineRecord;
 struct TFunctionCallRecord;
 
-inline constexpr int32_t kErrSyntaxInEquation = 9;
-inline constexpr int32_t kErrDivisionByZero = 4;
-inline constexpr int32_t kErrStackLimit = 267;
 inline constexpr int32_t kHelpEvaluation = 388;
-inline constexpr int32_t kErrNegativeBasePower = 5;
 // Below it in size, a scale gives no relative residual: the residual stands for it.
 inline constexpr Extended kRelativeScaleFloor = 1E-30L;
 
@@ -74,7 +71,7 @@ struct TEvaluation {
   // At least n values on the value stack, else message 9.
   bool Need(int32_t n) {
     if (Depth >= n) return true;
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return false;
   }
   // A result computed on real values lands in slot `slot`; in complex mode
@@ -128,7 +125,7 @@ inline bool PowerOperator(Extended y, Extended x, Extended& r) {
   }
   // Every value beyond 2^63 is a whole number, though none fits an int64.
   if (x != std::trunc(x)) {
-    SetError(kErrNegativeBasePower);
+    SetError(kErrNegativeToPower);
     Err.CalcErrorContext = kHelpEvaluation;
     return false;
   }

@@ -13,6 +13,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/unit_system.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
@@ -29,8 +30,6 @@ TEvaluatorState Evaluator;
 
 namespace {
 
-constexpr int32_t kErrLocalNotDefined = 37;
-constexpr int32_t kErrCommonNotDefined = 333;
 constexpr int32_t kHelpFunctionLocal = 147;
 constexpr int32_t kHelpProcedureLocal = 148;
 
@@ -81,7 +80,7 @@ void PushLocal(TEvaluation& ev, int32_t index, bool firstOperand) {
   if (index < 0) {
     TProgramUnit* main = Model.MainProgramUnit;
     if (!ValidVariable(main, -index)) {
-      SetError(kErrSyntaxInEquation);
+      SetError(kErrSyntaxOperator);
       return;
     }
     const TVariableRecord& variable = main->Variable(-index);
@@ -98,7 +97,7 @@ void PushLocal(TEvaluation& ev, int32_t index, bool firstOperand) {
   }
   if (!routine || static_cast<std::size_t>(index) >= routine->LocalArray.size() ||
       !routine->LocalArray[index]) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const TLocalVariableRecord& local = *routine->LocalArray[index];
@@ -119,7 +118,7 @@ void PushTableName(TEvaluation& ev) {
     return;
   }
   // Which tab is the current one is kept by the Parametric table window.
-  SetError(kErrSyntaxInEquation);
+  SetError(kErrSyntaxOperator);
 }
 
 // ---- Operators --------------------------------------------------------------
@@ -128,7 +127,7 @@ void PushTableName(TEvaluation& ev) {
 void ComplexBinary(TEvaluation& ev, int32_t code) {
   if (!ev.Balance()) return;
   if (ev.Depth < 2) {
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
     return;
   }
   const int32_t d = ev.Depth;
@@ -209,7 +208,7 @@ void RunCode(TEvaluation& ev) {
 
   auto syntaxError = [&] {
     ev.Depth = depth;
-    SetError(kErrSyntaxInEquation);
+    SetError(kErrSyntaxOperator);
   };
   // Runs f on the evaluation record with the current depth.
   auto onRecord = [&](auto&& f) {
@@ -469,7 +468,7 @@ Extended EvaluateEquation(TEquationRecord& equation, int32_t routineIndex) {
       ev.ImDepth = ev.Depth;
     }
   }
-  if (ev.Depth != 1 && Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+  if (ev.Depth != 1 && Err.CalcErrorCode <= 0) SetError(kErrSyntaxOperator);
   if (Err.CalcErrorCode > 0) return kEndedWithError;
 
   if (Err.CalcErrorCode < 0 && !Evaluator.LastErrorEquation)

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "model/opcodes.h"
 
 namespace kyv {
@@ -53,11 +54,6 @@ struct TEvaluatorState {
 
 extern TEvaluatorState Evaluator;
 
-// Messages of a floating-point fault that an evaluation left flagged.
-inline constexpr int32_t kErrInvalidOperationFault = 317;
-inline constexpr int32_t kErrDivisionByZeroFault = 318;
-inline constexpr int32_t kErrOverflowFault = 319;
-
 // The message (317 to 319) of the floating-point fault whose flag an
 // evaluation left set; the value an evaluation that faulted returns. In
 // line: called out of line from the guarded runs, it cost their hot path
@@ -66,7 +62,7 @@ inline Extended ReportEvaluationFault() {
   const int flags = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
   SetError((flags & FE_DIVBYZERO)  ? kErrDivisionByZeroFault
            : (flags & FE_OVERFLOW) ? kErrOverflowFault
-                                   : kErrInvalidOperationFault);
+                                   : kErrInvalidOperation);
   return 1.0L;
 }
 

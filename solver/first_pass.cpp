@@ -15,6 +15,7 @@
 #include "core/checked_math.h"
 #include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "core/stop_criteria.h"
 #include "core/string_values.h"
@@ -472,7 +473,7 @@ bool AttemptEquation(TEquationRecord& e, int32_t& lowestBlock) {
   bool solved = SolveOneUnknownEquation(e, lowestBlock, false);
   for (int32_t retry = 0;
        retry < kRetries && !solved && !Err.CancelRequested &&
-       (Err.CalcErrorCode == kErrDiverged || Err.CalcErrorCode == kErrNoConvergence);
+       (Err.CalcErrorCode == kErrDiverged || Err.CalcErrorCode == kErrEquationNoConvergence);
        ++retry) {
     ClearError();
     solved = SolveOneUnknownEquation(e, lowestBlock, true);
@@ -802,7 +803,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
 
   TVariableRecord& v = unit.Variable(index);
   if (v.Order < 0) {
-    SetError(kErrPreviouslySetVariable, v.Name);
+    SetError(kErrPreviouslySet, v.Name);
     SetErrorPlace(EarlierSettingPlace(e, index, true), &e);
     return false;
   }
@@ -960,7 +961,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     fx = Residual(e);
     if (Err.CalcErrorCode > 0) return failedTrial(x);
     if (std::fabs(xPrev) > EmptyValue || std::fabs(x) > EmptyValue) {
-      SetError(kErrNoConvergence, v.Name);
+      SetError(kErrEquationNoConvergence, v.Name);
       Err.CalcErrorContext = kHelpNoConvergence;
       return false;
     }
@@ -1013,7 +1014,7 @@ bool SolveOneUnknownEquation(TEquationRecord& e, int32_t& lowestBlock, bool rand
     return true;
   }
   if (Err.CalcErrorCode <= 0) {
-    SetError(kErrNoConvergence, v.Name);
+    SetError(kErrEquationNoConvergence, v.Name);
     Err.CalcErrorContext = kHelpNoConvergence;
     Solver.FirstPassDone = true;
     ++lowestBlock;

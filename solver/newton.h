@@ -13,18 +13,13 @@
 
 #include "core/errors.h"
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "core/unset_vector.h"
 
 namespace kyv {
 
 struct TEquationRecord;
 
-inline constexpr int32_t kErrTimeExceeded = 50;
-inline constexpr int32_t kErrDiverged = 51;
-inline constexpr int32_t kErrNearlySingular = 53;
-inline constexpr int32_t kErrSingular = 55;
-inline constexpr int32_t kErrIterationLimit = 57;
-inline constexpr int32_t kErrInconsistentBlock = 322;
 inline constexpr int32_t kHelpInconsistent = 362;
 
 // What the solver takes from outside: a clock, a random source and the

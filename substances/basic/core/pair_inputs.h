@@ -5,25 +5,22 @@
 #include <cstdint>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
 // True when the pair may be solved; otherwise the error is left pending.
 inline bool AcceptWaterPair(int32_t inputCount, int32_t outputCode, int32_t code1,
                             int32_t code2) {
-  constexpr int32_t kErrNoInput = 28;
-  constexpr int32_t kErrTwoNeeded = 201;
-  constexpr int32_t kErrSameInput = 202;
-  constexpr int32_t kErrOutputIsInput = 203;
   constexpr int32_t kContextTwoNeeded = 129;
   if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
+    Err.CalcErrorCode = code1 == 0 ? kErrPropertyIndicator : kErrTwoNeeded;
     Err.CalcErrorContext = kContextTwoNeeded;
     return false;
   }
   // The moist-air indicators index no state of water: never read them.
   if (code1 < 1 || code1 > 7 || code2 < 1 || code2 > 7) {
-    Err.CalcErrorCode = kErrNoInput;
+    Err.CalcErrorCode = kErrPropertyIndicator;
     Err.CalcErrorContext = kContextTwoNeeded;
     return false;
   }

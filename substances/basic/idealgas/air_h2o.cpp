@@ -7,6 +7,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -21,12 +22,6 @@ constexpr Extended kNotAvailable = -999;
 constexpr Extended kDryAirMolarMass = 28.9669L;
 constexpr Extended kUniversalR = 8.31434L;
 
-constexpr int32_t kErrHumRat = 123, kErrRelHum = 124, kErrDewPoint = 125, kErrWetBulb = 126;
-constexpr int32_t kErrEnthalpy = 127, kErrRelHumRange = 128, kErrTemperature = 129;
-constexpr int32_t kErrIntEnergy = 131, kErrVapourPressure = 132, kErrRequires = 133;
-constexpr int32_t kErrNotImplemented = 134, kErrNegativeW = 135, kErrWetBulbNoConvergence = 145;
-constexpr int32_t kErrNoCritical = 334, kErrMolarMass = 337, kErrNoConvergence = 383;
-constexpr int32_t kErrNegativeT = 143;
 // The secant steps of a search on the specific volume.
 constexpr int32_t kVolumeSteps = 25;
 
@@ -270,7 +265,7 @@ Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humi
     if (std::fabs(f1) < 1e-7L || k > kMaxSteps) break;
   }
   if (k < kMaxSteps && !Pending()) return x1;
-  SetError(kErrNoConvergence, "Temperature");
+  SetError(kErrStateNoConvergence, "Temperature");
   return kNotAvailable;
 }
 
@@ -411,7 +406,7 @@ Extended TemperatureFromWetBulb(Extended b, Extended p, bool hasW, Extended w, E
   if (k < kMaxSteps && !Pending()) return x1;
   if (std::fabs(bracket.XPos - bracket.XNeg) < 1 && bracket.FPos != bracket.FNeg)
     return bracket.XPos - bracket.FPos * (bracket.XPos - bracket.XNeg) / (bracket.FPos - bracket.FNeg);
-  SetError(kErrNoConvergence, "Temperature");
+  SetError(kErrStateNoConvergence, "Temperature");
   return kNotAvailable;
 }
 
@@ -603,13 +598,13 @@ Extended TAirH2O::SolveAirH2OInput(int32_t position, bool relHumGiven, const TPr
   }
   if (!converged) {
     ClearError();
-    SetError(kErrNoConvergence, "Temperature");
+    SetError(kErrStateNoConvergence, "Temperature");
     result = kNotAvailable;
   } else if (!relHumGiven) {
     trial = in;
     trial[position] = result;
     LastRelHum = RelHum(trial);
-    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrNoConvergence, "Temperature");
+    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrStateNoConvergence, "Temperature");
   }
   InputCodes = savedCodes;
   return result;
@@ -646,7 +641,7 @@ Extended TAirH2O::SolveAirH2ORelHum(Extended target, Extended t, Extended p) {
   InputCount = savedCount;
   if (!converged || x1 < 0 || x1 > 1) {
     ClearError();
-    SetError(kErrNoConvergence, "The humidity ratio");
+    SetError(kErrStateNoConvergence, "The humidity ratio");
     return kNotAvailable;
   }
   Extended w = 0;

@@ -10,6 +10,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -24,19 +25,9 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrBelowLiquid = 206;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrQualityRange = 211;
-constexpr int32_t kErrEnthalpyEnergy = 212;
-constexpr int32_t kErrOuterSearch = 213;
-constexpr int32_t kErrTwoPhaseTransport = 214;
 constexpr int32_t kContextTwoPhase = 144;
-constexpr int32_t kErrNegativeP = 144;
 
 constexpr Extended kTCrit = 647.134L;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
 constexpr Extended kTMaxHGK = 2500, kPMaxHGK = 3000000;  // K, kPa
 constexpr Extended kTMinIce = 100;                        // K
 
@@ -392,7 +383,7 @@ void StateTY(int y) {
   else if (!found)
     SetError(kErrPressureRange, "P >= 1E-10 kPa");
   else
-    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+    Err.CalcErrorCode = failed > 0 ? failed : kErrPropertyNoConvergence;
 }
 
 // The saturation temperature at p (kPa) and the saturated states there. The
@@ -461,7 +452,7 @@ void StatePY(int y) {
     return;
   }
   if (IceMode) {
-    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrNoConvergence;
+    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrPropertyNoConvergence;
     if (Err.CalcErrorCode <= 0) {
       W[cT] = r.x;
       return;
@@ -504,12 +495,12 @@ void StatePY(int y) {
   else if (!found)
     SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
   else
-    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+    Err.CalcErrorCode = failed > 0 ? failed : kErrPropertyNoConvergence;
 }
 
 void StateTX() {
   if (W[cT] > 647.134001L) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W[cX] < 0 || W[cX] > 1) {
@@ -528,7 +519,7 @@ void StateTX() {
 
 void StatePX() {
   if (W[cP] > 22064) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W[cX] < 0 || W[cX] > 1) {
@@ -566,7 +557,7 @@ void StateOverPressure(int y, int z) {
   if (IceMode) {
     if (Err.CalcErrorCode > 0) return;
     if (r.counter > 20) {
-      Err.CalcErrorCode = kErrOuterSearch;
+      Err.CalcErrorCode = kErrHsInconsistent;
       return;
     }
     W[z] = given.z[z - 1];
@@ -600,7 +591,7 @@ void StateOverPressure(int y, int z) {
     }
   }
   W = given;
-  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrOuterSearch;
+  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrHsInconsistent;
 }
 
 Extended StartTemperatureVX(Extended v, Extended x) {
@@ -664,7 +655,7 @@ void StateYX(int y) {
   if (Err.CalcErrorCode > 0) return;
   const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
   if (r.counter >= 20 || atLimit) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   W[cT] = r.x;
@@ -737,7 +728,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   IceMode = false;
   if (Err.CalcErrorCode == 0) {
     for (Extended v : W.z)
-      if (!std::isfinite(v)) Err.CalcErrorCode = kErrSupercritical;
+      if (!std::isfinite(v)) Err.CalcErrorCode = kErrAboveCritical;
   }
   // The equation of Haar, Gallagher and Kell holds to 2500 K and 3000 MPa;
   // beyond, its polynomial terms run away (1E11 kJ/kg at 9000 C).
@@ -805,7 +796,7 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended x = s[6];
   if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhaseTransport, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
     Err.CalcErrorContext = kContextTwoPhase;
     return kNotAvailable;
   }

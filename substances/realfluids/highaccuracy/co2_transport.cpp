@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -15,8 +16,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
 constexpr long double kPi = 3.14159265358979323846L;
 
 // 140 above 100 MPa (P in kPa); false with the error set.

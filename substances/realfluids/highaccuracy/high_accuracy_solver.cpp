@@ -9,6 +9,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -19,21 +20,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrDivisionByZero = 4;
-constexpr int32_t kErrNoInput = 28;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrNegativeT = 143;
-constexpr int32_t kErrNegativeP = 144;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
-constexpr int32_t kErrOnSaturation = 204;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrQualityRange = 211;
-constexpr int32_t kErrEnthalpyEnergy = 212;
-constexpr int32_t kErrInconsistent = 213;
 constexpr int32_t kContextTwoNeeded = 129;
 
 constexpr int cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
@@ -344,7 +330,7 @@ void StateTY(THighAccuracyFluid& f, int y, THelmholtzState& st) {
     // From the saturated end the density search misses the states far from
     // it: a liquid at hundreds of MPa whose h lies above the vapour's.
     Err.CalcErrorCode = 0;
-    if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrNoConvergence);
+    if (!StateTYOnIsotherm(f, y, T, given, st)) Fail(kErrPropertyNoConvergence);
     return;
   }
   st.x = x;
@@ -387,7 +373,7 @@ void StateTX(THighAccuracyFluid& f, THelmholtzState& st) {
     return;
   }
   if (T > f.CritTemperature) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (x < 0 || x > 1) {
@@ -713,7 +699,7 @@ void StatePYBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(T0, 1.01L * T0, false, r, kNoGuard);
   if (Err.CalcErrorCode > 0) return;
   if (s.Steps >= 50) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   st.x = P < f.CritPressure ? x : AboveCriticalPressureLabel(f, st.T);
@@ -780,13 +766,13 @@ void StatePV(THighAccuracyFluid& f, THelmholtzState& st) {
     return;
   }
   if (Err.CalcErrorCode > 0) return;
-  if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrNoConvergence;
+  if (s.Steps >= 50 || missed) Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void StatePX(THighAccuracyFluid& f, THelmholtzState& st) {
   const Extended P = st.P, x = st.x;
   if (P > f.CritPressure) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (x < 0 || x > 1) {
@@ -819,7 +805,7 @@ void StateYV(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(1.4L, 1.05L * 1.4L, true, r, guard);
   if (Err.CalcErrorCode > 0 || s.Steps > 50 || st.T < f.MinTemperature ||
       st.T > f.MaxTemperature)
-    Fail(kErrInconsistent);
+    Fail(kErrHsInconsistent);
   st.x = QualityOfTV(f, st.T, v);
 }
 
@@ -1361,7 +1347,7 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
           if (Err.CalcErrorCode == kErrCancelled) return;
           continue;
         }
-        if (value < low - (high - low) || value > high + (high - low)) return Fail(kErrInconsistent);
+        if (value < low - (high - low) || value > high + (high - low)) return Fail(kErrHsInconsistent);
       }
     // From a volume of vc/2 the search misses most gases at low pressure
     // and many liquids; the isentrope finds them.
@@ -1372,7 +1358,7 @@ void StateYSBySearch(THighAccuracyFluid& f, int y, THelmholtzState& st, Extended
     if (StateYSInDome(f, y, given, s, st)) return;
     if (Err.CalcErrorCode == kErrCancelled) return;
     Err.CalcErrorCode = 0;
-    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrInconsistent);
+    if (!SaturatedEndOfHS(f, y, given, s, st)) Fail(kErrHsInconsistent);
   }
 }
 
@@ -1387,7 +1373,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   TEnds e;
   auto r = [&](Extended T) {
     if (y == cH && f.EquilibriumLiquidDensity(T) < 0) {
-      Err.CalcErrorCode = kErrNoConvergence;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return Extended(-999);
     }
     e = SaturatedEnds(f, T);
@@ -1407,7 +1393,7 @@ void StateYX(THighAccuracyFluid& f, int y, THelmholtzState& st) {
   const TSearch s = RunSearch(T0, 1.01L * T0, false, r, guard);
   if (Err.CalcErrorCode == kErrCancelled) return;
   if (s.Steps >= 50 || s.Z >= Tc || (y == cH && Err.CalcErrorCode > 0)) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   Mix(e, x, e.g.P, st);
@@ -1499,7 +1485,7 @@ void RunPair(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool mo
   if (!exact) MeetInputs(f, c1, y1, c2, y2, st);
   if ((c1 == cT && (c2 == cH || c2 == cU || c2 == cS)) || (c1 != cT && c2 == cV))
     EndOnTheLine(f, c1, y1, c2, y2, st);
-  if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrNoConvergence);
+  if (c2 == cV && DenseRootIsNoState(f, st)) Fail(kErrPropertyNoConvergence);
 }
 
 void RunPairRoutine(THighAccuracyFluid& f, int c1, int c2, THelmholtzState& st, bool molar) {
@@ -1683,7 +1669,7 @@ void SolveHighAccuracyTP(THighAccuracyFluid& f, Extended T, Extended P, THelmhol
     delta = DensityFromTP(f, T, P, z * RT / P, st);
     if (converged()) return finish(delta, false);
   }
-  Err.CalcErrorCode = kErrNoConvergence;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void SolveHighAccuracyTV(THighAccuracyFluid& f, Extended T, Extended v, THelmholtzState& st) {
@@ -1697,7 +1683,7 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
   if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoInput : kErrTwoNeeded;
+    Err.CalcErrorCode = code1 == 0 ? kErrPropertyIndicator : kErrTwoNeeded;
     Err.CalcErrorContext = kContextTwoNeeded;
   } else if (code1 == code2) {
     Err.CalcErrorCode = kErrSameInput;
@@ -1707,7 +1693,7 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   } else if (code1 < 0 || code1 > cX || code2 < 0 || code2 > cX) {
     // The moist-air indicators (W, R, D, B) reach a real fluid named by a
     // string only when the model runs.
-    Err.CalcErrorCode = kErrNoInput;
+    Err.CalcErrorCode = kErrPropertyIndicator;
     Err.CalcErrorContext = kContextTwoNeeded;
   }
   if (f.CheckOnly) return;
@@ -1758,7 +1744,7 @@ void SolveHighAccuracyState(THighAccuracyFluid& f, int32_t inputCount, int32_t o
   // A search that wandered where the ancillaries overflow has no answer.
   if (Err.CalcErrorCode <= 0)
     for (int c = cT; c <= cX; ++c)
-      if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrNoConvergence;
+      if (!std::isfinite(Field(st, c))) Err.CalcErrorCode = kErrPropertyNoConvergence;
   // A state found from other inputs answers only inside the range the
   // inputs of (T, P) must keep; where the search failed, inputs beyond the
   // range's edges are told as such.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -17,10 +18,6 @@
 namespace kyv {
 
 namespace {
-constexpr int32_t kErrWrongArguments = 136;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kErrTwoPhase = 214;
 constexpr int32_t kContextSpecHeat = 139;
 }  // namespace
 
@@ -186,7 +183,7 @@ Extended TSteamIAPWS::Conductivity(TPropertyInputs& in) {
 
 Extended TSteamIAPWS::SurfaceTension(TPropertyInputs& in) {
   if (InputCount != 1 || InputCodes[0] != 1) {
-    SetError(kErrWrongArguments, "SurfaceTension");
+    SetError(kErrTemperatureOnly, "SurfaceTension");
     return -999;
   }
   if (CheckOnly) return -999;

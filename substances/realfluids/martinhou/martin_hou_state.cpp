@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_tables.h"
 #include "core/property_units.h"
@@ -85,24 +86,7 @@ bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, E
 }
 
 constexpr Extended Jp = kMartinHouJPair;
-constexpr int32_t kErrNoIndicator = 28;
-constexpr int32_t kErrTwoNeeded = 201;
-constexpr int32_t kErrSameInput = 202;
-constexpr int32_t kErrOutputIsInput = 203;
-constexpr int32_t kErrOnSaturation = 204;
-constexpr int32_t kErrNoPair = 205;
-constexpr int32_t kErrAboveCritical = 209;
-constexpr int32_t kErrQuality = 211;
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrInconsistent = 213;
-constexpr int32_t kErrNegativePressure = 357;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kMsgPressureRange = 140;
-constexpr int32_t kErrNotForConditions = 142;
-constexpr int32_t kErrNegativePressureInput = 144;
-constexpr int32_t kErrNegativeTemperatureInput = 143;
 constexpr Extended kPsiaPerKPa = 0.145084L;
-constexpr int32_t kMsgSubcooled = 147;
 constexpr int32_t kContextTwoNeeded = 129;
 constexpr Extended kFailed = -999;
 
@@ -242,7 +226,7 @@ Extended StartScan(Residual&& residual, Extended fraction, int32_t steps) {
 
 bool QualityError(Extended x) {
   if (x < 0 || x > 1) {
-    Err.CalcErrorCode = kErrQuality;
+    Err.CalcErrorCode = kErrQualityRange;
     return true;
   }
   return false;
@@ -284,7 +268,7 @@ bool TemperatureInRange(Extended t) {
 }
 
 void PressureOutOfRange() {
-  SetError(kMsgPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange, "0 < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
 }
 
@@ -354,7 +338,7 @@ bool BeyondThinnestVapour(Extended t, int32_t code, Extended value) {
     const Extended least = code == kMhV ? vTop : EntropyMH(t, vTop);
     if (Err.CalcErrorCode > 0 || !(value < least - 1e-9L * std::fabs(least))) return false;
   }
-  SetError(kMsgPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
+  SetError(kErrPressureRange, Format4(p / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
   RangeContext();
   return true;
 }
@@ -431,7 +415,7 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false) 
     // A volume beyond the thinnest vapour's is a pressure below its; one
     // below the coldest liquid's a pressure above any.
     if (above)
-      SetError(kMsgPressureRange,
+      SetError(kErrPressureRange,
                Format4(pThin / kPsiaPerKPa) + " < P [kPa] < " + Format4(HighestPressure() / kPsiaPerKPa));
     else
       PressureOutOfRange();
@@ -615,7 +599,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
       return true;
     };
     if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
-      if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+      if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
@@ -656,7 +640,7 @@ void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended
     }
     if (Failed()) return;
     if (!found) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }
@@ -891,7 +875,7 @@ void SinglePhaseTH(Extended t, Extended h) {
   };
   Extended p1 = MartinHouPressure(t, v);
   if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
-    if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   // Just below Tc the equation's vapour isotherm may reach the enthalpy only
@@ -1056,7 +1040,7 @@ void SinglePhaseTU(Extended t, Extended u) {
   // An energy above what the vapour can hold at this temperature drives the
   // search through zero pressure: there is no such state.
   if (!(p > 0)) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   W.P = p;
@@ -1165,7 +1149,7 @@ void SinglePhasePV(Extended p, Extended v) {
     t = tn;
     previous = res;
     if (count > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
     if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
@@ -1261,7 +1245,7 @@ void StatePVAbovePc(Extended p, Extended v) {
     TemperatureInRange(tlo * (1 - 1e-6L));
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 void StatePV(Extended p, Extended v) {
@@ -1289,7 +1273,7 @@ void StatePV(Extended p, Extended v) {
     }
     if (Failed()) return;
     if (!(fhi > 0)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
     for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi && !Failed(); ++i) {
@@ -1388,7 +1372,7 @@ void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
   }
   if (Failed()) return;
   if (!(flo <= 0 && fhi >= 0)) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   t = lo;
@@ -1454,7 +1438,7 @@ bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended 
     fa = fb;
     validA = validB;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
   return false;
 }
 
@@ -1866,7 +1850,7 @@ void StatePU(Extended p, Extended u) {
       // the curves 6 K above).
       const bool wet = ug > uf && x <= 1 + kLiquidEdge;
       if (wet && x < -kLiquidEdge) {
-        Err.CalcErrorCode = kErrNotConverged;
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
         return;
       }
       if (wet) {
@@ -1922,7 +1906,7 @@ void StatePU(Extended p, Extended u) {
             std::max<Extended>(std::fabs(u), 10), t))
       return;
     if (t < t2 * (1 - 1e-12L)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       return;
     }
   }
@@ -2212,7 +2196,7 @@ bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
     if (!a.Valid || !b.Valid || (a.g < 0) == (b.g < 0)) continue;
     auto g = [&](Extended t) {
       Extended r = 0;
-      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrNotConverged;
+      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
       return r;
     };
     Extended t;
@@ -2620,7 +2604,7 @@ void StateHS(Extended h, Extended s) {
   }
   if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;
   if (Cancelled()) return;
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // (h, v): a wet state, a compressed liquid (the saturated liquid's volume
@@ -2655,7 +2639,7 @@ void StateHV(Extended h, Extended v) {
     W = joined;
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // The fluid state of energy u and entropy s: along an isentrope of the
@@ -2782,7 +2766,7 @@ void StateUS(Extended u, Extended s) {
     W = outside;
     return;
   }
-  Err.CalcErrorCode = kErrNotConverged;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
 }
 
 // The liquid of volume v where it joins the fluid of Tc above Pc, whose
@@ -2828,12 +2812,12 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
       t1 = t;
       r1 = residual(t);
       if (!std::isfinite(r1)) {
-        Err.CalcErrorCode = kErrNotConverged;
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
         break;
       }
     }
   } else {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
   }
   if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
     // The secant stops at a quality difference of 1E-5: the qualities are
@@ -2867,7 +2851,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     const Extended target = hGiven ? energy : energy + Jp * pp * v;
     r2 = EnthalpyMH(pp, v, tt) - target;
     if (!std::isfinite(r1) || !std::isfinite(r2)) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       r1 = r2 = kFailed;
     }
   };
@@ -2881,7 +2865,7 @@ void StateHVUV(Extended energy, Extended v, bool hGiven) {
     if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
     Err.CalcErrorCode = 0;
     if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
   };
   Extended r1, r2;
   residuals(t, p, r1, r2);
@@ -3015,7 +2999,7 @@ void StateSV(Extended s, Extended v) {
       if (WetOfEntropyVolume(s, v) || Cancelled()) return;
       Err.CalcErrorCode = 0;
       if (ForwardGivesLiquid(t, p)) {
-        if (!Failed()) Err.CalcErrorCode = kErrNotConverged;
+        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
         return;
       }
     }
@@ -3071,7 +3055,7 @@ void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
     case 56: return StateSV(a, b);
     case 57: return StateSX(a, b);
     case 67: return StateVX(a, b);
-    default: Err.CalcErrorCode = kErrNoIndicator; return;
+    default: Err.CalcErrorCode = kErrPropertyIndicator; return;
   }
 }
 
@@ -3209,7 +3193,7 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
   if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoIndicator : kErrTwoNeeded;
+    Err.CalcErrorCode = code1 == 0 ? kErrPropertyIndicator : kErrTwoNeeded;
     Err.CalcErrorContext = kContextTwoNeeded;
     return;
   }
@@ -3234,7 +3218,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     return;
   }
   if (code1 < 1 || code2 > kMhX) {
-    Err.CalcErrorCode = kErrNoIndicator;
+    Err.CalcErrorCode = kErrPropertyIndicator;
     return;
   }
   TLastState& last = SubstanceContext.MartinHouLastState;
@@ -3248,7 +3232,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (code2 != kMhX) UserToEnglishUnits(code2, value2, call.MolWeight);
   // An absolute temperature below zero the conversion refused (143): no
   // search may run on it.
-  if (Err.CalcErrorCode == kErrNegativeTemperatureInput) return;
+  if (Err.CalcErrorCode == kErrNegativeT) return;
   if (code1 == kMhT && Err.CalcErrorCode <= 0 && !TemperatureInRange(value1)) return;
   // A volume at or below zero would take a pressure beyond any.
   if ((code1 == kMhV && value1 <= 0) || (code2 == kMhV && value2 <= 0)) return PressureOutOfRange();
@@ -3262,7 +3246,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
     if (code != kMhP || Err.CalcErrorCode > 0) continue;
     // No state has a pressure of zero; a negative one the conversion refused.
     if (value == 0) {
-      Err.CalcErrorCode = kErrNegativePressureInput;
+      Err.CalcErrorCode = kErrNegativeP;
       return;
     }
     if (!PressureInRange(value)) return;
@@ -3296,7 +3280,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   // trial, a two-phase state above Tc) on an energy, entropy or volume beyond
   // every state of the range are told that range instead.
   const int32_t stop = Err.CalcErrorCode;
-  if (stop == kErrNotConverged || stop == kErrLog || stop == kErrInconsistent || stop == kErrAboveCritical ||
+  if (stop == kErrPropertyNoConvergence || stop == kErrLogOfNonPositive || stop == kErrHsInconsistent || stop == kErrAboveCritical ||
       stop == kErrNotForConditions) {
     const TErrorState failed = Err;
     Err = before;
@@ -3316,7 +3300,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   if (call.MaxPressure > 0 && w.P > call.MaxPressure) {
     Err.MessageArgs[0] =
         "0 to " + FormatValue(PackDisplayFormat(kStyleAutomatic, 4), call.MaxPressure) + " [psia]";
-    Err.CalcErrorText = GetMessageText(kMsgPressureRange);
+    Err.CalcErrorText = GetMessageText(kErrPressureRange);
     AddWarning(Err.CalcErrorText);
   }
   EnglishToUserUnits(2, w.P, call.MolWeight);
