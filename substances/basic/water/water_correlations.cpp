@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/pair_inputs.h"
 
 namespace kyv {
 
@@ -86,8 +87,7 @@ Extended WaterSatPressure(Extended t) {
                          4.1635019L * LnChecked(tk);
     return std::exp(lnp) * 0.14504L;
   }
-  SetError(kErrOutOfRange, "100 K to 273.15 K for ice",
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 3), tk) + " K", "");
+  RefuseTemperature(kErrOutOfRange, "100 K to 273.15 K for ice", tk);
   return 999;
 }
 
