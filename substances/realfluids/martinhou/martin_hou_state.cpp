@@ -2,6 +2,7 @@
 // inputs in the user's units, with a one-entry repeat cache.
 
 #include "substances/realfluids/martinhou/martin_hou_state.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/martinhou/martin_hou_state_internal.h"
 
 namespace kyv {
@@ -86,8 +87,8 @@ void RangeContext() {
 bool TemperatureInRange(Extended t) {
   const Extended tmin = LowestTemperature(), tmax = 2 * Tc();
   if (tmax <= 0 || (t >= tmin * (1 - 1e-9L) && t <= tmax)) return true;
-  SetError(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
-           Format4(t / 1.8L) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, Format4(tmin / 1.8L) + " < T [K] < " + Format4(tmax / 1.8L),
+                    t / 1.8L, 4);
   RangeContext();
   return false;
 }
@@ -253,30 +254,53 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
 }
 
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
-  switch (code1 * 10 + code2) {
-    case 12: return Glide() ? StateTPGlide(a, b) : StateTP(a, b);
-    case 13: return StateTH(a, b);
-    case 14: return StateTU(a, b);
-    case 15: return StateTS(a, b);
-    case 16: return StateTV(a, b);
-    case 17: return StateTX(a, b);
-    case 23: return Glide() ? StatePHGlide(a, b) : StatePH(a, b);
-    case 24: return StatePU(a, b);
-    case 25: return StatePS(a, b);
-    case 26: return StatePV(a, b);
-    case 27: return StatePX(a, b);
-    case 34: Err.CalcErrorCode = kErrNoPair; return;
-    case 35: return StateHS(a, b);
-    case 36: return StateHV(a, b);
-    case 37: return StateHX(a, b);
-    case 45: return StateUS(a, b);
-    case 46: return StateHVUV(a, b, false);
-    case 47: return StateUX(a, b);
-    case 56: return StateSV(a, b);
-    case 57: return StateSX(a, b);
-    case 67: return StateVX(a, b);
-    default: Err.CalcErrorCode = kErrNoIndicator; return;
-  }
+  // One reference for the routines to hold: each stays within the room a
+  // routine keeps without allocating.
+  struct {
+    Extended a, b;
+  } c{a, b};
+  RunPairRoutines(
+      code1, code2,
+      {.TP = [&c] { Glide() ? StateTPGlide(c.a, c.b) : StateTP(c.a, c.b); },
+       .TX = [&c] { StateTX(c.a, c.b); },
+       .PV = [&c] { StatePV(c.a, c.b); },
+       .PX = [&c] { StatePX(c.a, c.b); },
+       .TY =
+           [&c](int32_t y) {
+             switch (y) {
+               case kMhH: return StateTH(c.a, c.b);
+               case kMhU: return StateTU(c.a, c.b);
+               case kMhS: return StateTS(c.a, c.b);
+               default: return StateTV(c.a, c.b);
+             }
+           },
+       .PY =
+           [&c](int32_t y) {
+             switch (y) {
+               case kMhH: return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
+               case kMhU: return StatePU(c.a, c.b);
+               default: return StatePS(c.a, c.b);
+             }
+           },
+       .YX =
+           [&c](int32_t y) {
+             switch (y) {
+               case kMhH: return StateHX(c.a, c.b);
+               case kMhU: return StateUX(c.a, c.b);
+               case kMhS: return StateSX(c.a, c.b);
+               default: return StateVX(c.a, c.b);
+             }
+           },
+       .YZ =
+           [&c](int32_t y, int32_t z) {
+             if (z == kMhV) {
+               if (y == kMhH) return StateHV(c.a, c.b);
+               if (y == kMhU) return StateHVUV(c.a, c.b, false);
+               return StateSV(c.a, c.b);
+             }
+             y == kMhH ? StateHS(c.a, c.b) : StateUS(c.a, c.b);
+           },
+       .EnthalpyEnergy = kErrNoPair});
 }
 
 Extended WorkValue(int32_t code) {
@@ -412,20 +436,7 @@ bool MartinHouJoinedLiquidCv(Extended t, Extended p, Extended& cv) {
 
 void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t outputCode,
                          int32_t code1, int32_t code2, Extended value1, Extended value2) {
-  if (inputCount != 2) {
-    Err.CalcErrorCode = code1 == 0 ? kErrNoIndicator : kErrTwoNeeded;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
-  if (code1 == code2) {
-    Err.CalcErrorCode = kErrSameInput;
-    return;
-  }
-  if (outputCode == code1 || outputCode == code2) {
-    Err.CalcErrorCode = kErrOutputIsInput;
-    Err.CalcErrorContext = kContextTwoNeeded;
-    return;
-  }
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::Later)) return;
   if (call.CheckOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
@@ -443,7 +454,7 @@ void SolveMartinHouState(const TMartinHouCall& call, int32_t inputCount, int32_t
   }
   TLastState& last = SubstanceContext.MartinHouLastState;
   if (SubstanceContext.MartinHouLastFluid == SubstanceContext.MartinHouCurrentFluid &&
-      SameInputValue(value1, last[code1 - 1]) && SameInputValue(value2, last[code2 - 1]) &&
+      RepeatsLastState(last, code1, value1, code2, value2) &&
       !(code1 == kMhT && code2 == kMhP) && last[6] >= 0 &&
       // A wet state's (T, h) may be a compressed liquid's, which (T, h) answers.
       !(code1 == kMhT && code2 == kMhH && last[6] <= 1))
