@@ -254,53 +254,54 @@ bool BeyondEveryState(int32_t code, Extended value, bool atTemperature) {
 }
 
 void RunPair(int32_t code1, int32_t code2, Extended a, Extended b) {
-  // One reference for the routines to hold: each stays within the room a
-  // routine keeps without allocating.
-  struct {
+  // The routines are built once, as a call's dispatch costs more than the
+  // (T, P) state itself; the pair's values reach them here.
+  static struct {
     Extended a, b;
-  } c{a, b};
-  RunPairRoutines(
-      code1, code2,
-      {.TP = [&c] { Glide() ? StateTPGlide(c.a, c.b) : StateTP(c.a, c.b); },
-       .TX = [&c] { StateTX(c.a, c.b); },
-       .PV = [&c] { StatePV(c.a, c.b); },
-       .PX = [&c] { StatePX(c.a, c.b); },
-       .TY =
-           [&c](int32_t y) {
-             switch (y) {
-               case kMhH: return StateTH(c.a, c.b);
-               case kMhU: return StateTU(c.a, c.b);
-               case kMhS: return StateTS(c.a, c.b);
-               default: return StateTV(c.a, c.b);
-             }
-           },
-       .PY =
-           [&c](int32_t y) {
-             switch (y) {
-               case kMhH: return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
-               case kMhU: return StatePU(c.a, c.b);
-               default: return StatePS(c.a, c.b);
-             }
-           },
-       .YX =
-           [&c](int32_t y) {
-             switch (y) {
-               case kMhH: return StateHX(c.a, c.b);
-               case kMhU: return StateUX(c.a, c.b);
-               case kMhS: return StateSX(c.a, c.b);
-               default: return StateVX(c.a, c.b);
-             }
-           },
-       .YZ =
-           [&c](int32_t y, int32_t z) {
-             if (z == kMhV) {
-               if (y == kMhH) return StateHV(c.a, c.b);
-               if (y == kMhU) return StateHVUV(c.a, c.b, false);
-               return StateSV(c.a, c.b);
-             }
-             y == kMhH ? StateHS(c.a, c.b) : StateUS(c.a, c.b);
-           },
-       .EnthalpyEnergy = kErrNoPair});
+  } c;
+  c = {a, b};
+  static const TPairRoutines kRoutines{
+      .TP = [] { Glide() ? StateTPGlide(c.a, c.b) : StateTP(c.a, c.b); },
+      .TX = [] { StateTX(c.a, c.b); },
+      .PV = [] { StatePV(c.a, c.b); },
+      .PX = [] { StatePX(c.a, c.b); },
+      .TY =
+          [](int32_t y) {
+            switch (y) {
+              case kMhH: return StateTH(c.a, c.b);
+              case kMhU: return StateTU(c.a, c.b);
+              case kMhS: return StateTS(c.a, c.b);
+              default: return StateTV(c.a, c.b);
+            }
+          },
+      .PY =
+          [](int32_t y) {
+            switch (y) {
+              case kMhH: return Glide() ? StatePHGlide(c.a, c.b) : StatePH(c.a, c.b);
+              case kMhU: return StatePU(c.a, c.b);
+              default: return StatePS(c.a, c.b);
+            }
+          },
+      .YX =
+          [](int32_t y) {
+            switch (y) {
+              case kMhH: return StateHX(c.a, c.b);
+              case kMhU: return StateUX(c.a, c.b);
+              case kMhS: return StateSX(c.a, c.b);
+              default: return StateVX(c.a, c.b);
+            }
+          },
+      .YZ =
+          [](int32_t y, int32_t z) {
+            if (z == kMhV) {
+              if (y == kMhH) return StateHV(c.a, c.b);
+              if (y == kMhU) return StateHVUV(c.a, c.b, false);
+              return StateSV(c.a, c.b);
+            }
+            y == kMhH ? StateHS(c.a, c.b) : StateUS(c.a, c.b);
+          },
+      .EnthalpyEnergy = kErrNoPair};
+  RunPairRoutines(code1, code2, kRoutines);
 }
 
 Extended WorkValue(int32_t code) {
