@@ -14,6 +14,7 @@
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
 
 namespace kyv {
 
@@ -282,30 +283,20 @@ Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyA
     Extended lo = 10, hi = 10000;
     Extended flo = residual(lo), fhi = residual(hi);
     if (Err.CalcErrorCode <= 0 && flo > 0 && fhi < 0) {
-      int32_t side = 0;
-      for (int32_t i = 0; i < 300 && hi - lo > 1e-15L * hi && Err.CalcErrorCode <= 0; ++i) {
-        // Regula falsi (Illinois) in ln T.
-        const Extended a = std::log(lo), b = std::log(hi);
-        Extended x = std::exp(a - flo * (b - a) / (fhi - flo));
-        if (!(x > lo && x < hi)) x = std::sqrt(lo * hi);
-        const Extended fx = residual(x);
-        if (fx == 0) {
-          lo = hi = x;
-          break;
-        }
-        if (fx > 0) {
-          lo = x;
-          flo = fx;
-          if (side > 0) fhi /= 2;
-          side = 1;
-        } else {
-          hi = x;
-          fhi = fx;
-          if (side < 0) flo /= 2;
-          side = -1;
-        }
-      }
-      t = (lo + hi) / 2;
+      // Regula falsi (Illinois) in ln T.
+      TIllinois b{lo, flo, hi, fhi};
+      IllinoisSearch(
+          b, 300, TSecantFrom::LowInLogs, TSlope::Falling,
+          [&](Extended x, Extended& fx) {
+            fx = residual(x);
+            if (fx != 0) return TIllinoisTrial::Step;
+            b.Lo = b.Hi = x;
+            return TIllinoisTrial::Stop;
+          },
+          [](const TIllinois& k, bool) {
+            return !(k.Hi - k.Lo > 1e-15L * k.Hi && Err.CalcErrorCode <= 0);
+          });
+      t = (b.Lo + b.Hi) / 2;
     } else if (Err.CalcErrorCode <= 0) {
       // No bracket: the correlations extrapolated beyond their range may
       // turn at either end (N2's entropy rises to 8235 kJ/kg-K at 10 K,

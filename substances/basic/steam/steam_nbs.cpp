@@ -665,23 +665,12 @@ void StateYX(int y) {
 }
 
 void RunPair(int c1, int c2) {
-  if (c1 == cT) {
-    if (c2 == cP) return StateTP();
-    if (c2 == cX) return StateTX();
-    return StateTY(c2);
-  }
-  if (c1 == cP) {
-    if (c2 == cX) return StatePX();
-    return StatePY(c2);
-  }
-  if (c2 == cX) return StateYX(c1);
-  if (c1 == cH && c2 == cU) {
-    Err.CalcErrorCode = kErrEnthalpyEnergy;
-    return;
-  }
   // (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
-  if (c2 == cS) return StateOverPressure(c1, cS);
-  return StateOverPressure(cV, c1);
+  static const TPairRoutines kRoutines{
+      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
+      .YZ = [](int32_t y, int32_t z) { z == cS ? StateOverPressure(y, cS) : StateOverPressure(cV, y); },
+      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  RunPairRoutines(c1, c2, kRoutines);
 }
 
 }  // namespace
@@ -690,26 +679,21 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
                         int32_t code2, Extended value1, Extended value2, bool ice) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && SameCachedInput(value1, last[code1 - 1]) &&
-      SameCachedInput(value2, last[code2 - 1]) && code2 > cP) {
+  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && RepeatsLastState(last, code1, value1, code2, value2) &&
+      code2 > cP) {
     Err.CalcErrorCode = pending;
     return;
   }
-  const bool molar = UnitSystem.Molar != 0;
-  auto toSI = [&](int code, Extended& v) {
-    if (code == cX) return;
-    UserToSIUnits(code, v);
-    if (molar && code >= cH) v /= kNbsWaterMolarMass;
-  };
-  toSI(code1, value1);
-  toSI(code2, value2);
+  const Extended molarMass = UnitSystem.Molar != 0 ? kNbsWaterMolarMass : 0;
+  PairInputToSI(code1, value1, molarMass);
+  PairInputToSI(code2, value2, molarMass);
   W = TWork{};
   W[code1] = value1;
   W[code2] = value2;
@@ -717,8 +701,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
     Err.CalcErrorCode = kErrNegativeP;
   else if (code1 == cT && value1 < kTMinIce)
-    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), value1) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", value1);
   else if (code1 == cP && value1 < kPFloor && code2 != cX)
     SetError(kErrPressureRange, "P >= 1E-10 kPa");
   else if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0))
@@ -733,24 +716,17 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   // The equation of Haar, Gallagher and Kell holds to 2500 K and 3000 MPa;
   // beyond, its polynomial terms run away (1E11 kJ/kg at 9000 C).
   if (Err.CalcErrorCode == 0 && W[cT] > kTMaxHGK)
-    SetError(kErrTemperatureRange, "T <= 2500 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T <= 2500 K", W[cT]);
   else if (Err.CalcErrorCode == 0 && W[cP] > kPMaxHGK)
     SetError(kErrPressureRange, "P <= 3000 MPa");
   // Below 273.15 K the solid's correlations take over, fitted down to 100 K.
   else if (Err.CalcErrorCode == 0 && W[cT] < kTMinIce)
-    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", W[cT]);
   if (Err.CalcErrorCode > 0) {
     last.fill(999);
     return;
   }
-  for (int c = cT; c <= cV; ++c) {
-    Extended v = W[c];
-    SIToUserUnits(c, v);
-    if (molar && c >= cH) v *= kNbsWaterMolarMass;
-    last[c - 1] = v;
-  }
+  for (int c = cT; c <= cV; ++c) last[c - 1] = StateValueToUser(c, W[c], molarMass);
   last[6] = W[cX];
   last[9] = -1.0L;
   last[10] = ice ? 1 : 0;

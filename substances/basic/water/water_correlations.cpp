@@ -11,6 +11,7 @@
 #include "core/message_ids.h"
 #include "core/number_format.h"
 #include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/pair_inputs.h"
 
 namespace kyv {
 
@@ -85,8 +86,7 @@ Extended WaterSatPressure(Extended t) {
                          4.1635019L * LnChecked(tk);
     return std::exp(lnp) * 0.14504L;
   }
-  SetError(kErrTemperatureRange, "100 K to 273.15 K for ice",
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 3), tk) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, "100 K to 273.15 K for ice", tk);
   return 999;
 }
 

@@ -575,20 +575,16 @@ void StateYX(int y) {
 }
 
 void RunPair(int c1, int c2) {
-  if (c1 == cT) {
-    if (c2 == cP) return StateTP();
-    if (c2 == cX) return StateTX();
-    return StateTY(c2);
-  }
-  if (c1 == cP) return c2 == cX ? StatePX() : StatePY(c2);
-  if (c2 == cX) return StateYX(c1);
-  if (c1 == cH && c2 == cU) {
-    Err.CalcErrorCode = kErrEnthalpyEnergy;
-    return;
-  }
-  if (c2 == cS) return StateHSUS(c1 == cU);
-  if (c1 == cS) return StateSV();
-  return StateHVUV(c1 == cU);
+  static const TPairRoutines kRoutines{
+      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
+      .YZ =
+          [](int32_t y, int32_t z) {
+            if (z == cS) return StateHSUS(y == cU);
+            if (y == cS) return StateSV();
+            return StateHVUV(y == cU);
+          },
+      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  RunPairRoutines(c1, c2, kRoutines);
 }
 
 // A temperature search at P that failed for a property beyond what any
@@ -621,8 +617,7 @@ void RefuseBeyondTemperatureRange(Extended p, int y, Extended given) {
 
 bool TemperatureInRange(Extended t) {
   if (t <= kTMaxF) return true;
-  SetError(kErrTemperatureRange, "T <= 1144.26 K (1600 F)",
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 3), (t - 32) / 1.8L + 273.15L) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, "T <= 1144.26 K (1600 F)", (t - 32) / 1.8L + 273.15L);
   return false;
 }
 
@@ -640,15 +635,14 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
                      Extended value1, Extended value2) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] > 0 && SameCachedInput(value1, last[code1 - 1]) && SameCachedInput(value2, last[code2 - 1]) &&
-      code2 > cP)
+  if (last[9] > 0 && RepeatsLastState(last, code1, value1, code2, value2) && code2 > cP)
     Err.CalcErrorCode = pending;
   if (code1 != cX) UserToEnglishUnits(-code1, value1, kMolarMass);
   if (code2 != cX) UserToEnglishUnits(-code2, value2, kMolarMass);
@@ -672,8 +666,7 @@ void SolveWaterState(bool checkOnly, int32_t inputCount, int32_t outputCode, int
   if (Err.CalcErrorCode == 0 && !TemperatureInRange(W.T)) return;
   // Below 32 F only ice and its vapour have correlations: no liquid there.
   if (Err.CalcErrorCode == 0 && W.x == -100 && W.T < 32) {
-    SetError(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 3), (W.T - 32) / 1.8L + 273.15L) + " K", "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 273.15 K (32 F) for the liquid", (W.T - 32) / 1.8L + 273.15L);
     return;
   }
   if (Err.CalcErrorCode == 0) {
@@ -762,8 +755,7 @@ Extended TWaterFluid::SurfaceTension(TPropertyInputs& in) {
   Extended t = in[0];
   UserToSIUnits(cT, t);
   if (t < 273.15L || t > 647.1L) {
-    SetError(kErrTemperatureRange, "273.15 K < T < 647.09 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), t) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", t);
     return kNotAvailable;
   }
   const Extended tau = (0.999686L - t / 647.27L) / 0.999686L;

@@ -9,6 +9,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/realfluids/highaccuracy/co2.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
@@ -33,8 +34,7 @@ Extended UserPressureStep(Extended step) {
 }
 
 void TemperatureError(TCarbonDioxide& f, const char* range, Extended T) {
-  SetError(kErrTemperatureRange, range,
-           FormatValue(PackDisplayFormat(kStyleAutomatic, 4), T) + " K", "");
+  RefuseTemperature(kErrTemperatureRange, range, T, 4);
   if (f.HelpId >= 1) Err.CalcErrorContext = f.HelpId;
 }
 }  // namespace

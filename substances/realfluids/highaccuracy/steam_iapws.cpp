@@ -10,6 +10,7 @@
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/pair_inputs.h"
 #include "substances/basic/steam/iaps85_transport.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_solver.h"
 #include "substances/realfluids/highaccuracy/high_accuracy_transport.h"
@@ -190,8 +191,7 @@ Extended TSteamIAPWS::SurfaceTension(TPropertyInputs& in) {
   Extended T = in[0];
   UserToSIUnits(1, T);
   if (T < MinTemperature || T > CritTemperature) {
-    SetError(kErrTemperatureRange, "273.15 K < T < 647.09 K",
-             FormatValue(PackDisplayFormat(kStyleAutomatic, 3), T) + " K", "");
+    RefuseTemperature(kErrTemperatureRange, "273.15 K < T < 647.09 K", T);
     if (HelpId > 0) Err.CalcErrorContext = HelpId;
     return -999;
   }
