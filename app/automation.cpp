@@ -17,9 +17,12 @@
 #include "core/errors.h"
 #include "core/headless_text.h"
 #include "core/files.h"
+#include "core/message_ids.h"
+#include "core/options.h"
 #include "core/text_helpers.h"
 #include "macros/macro_language.h"
 #include "model/compile_state.h"
+#include "model/program_units.h"
 #include "model/solve_state.h"
 #include "results/debug_report.h"
 #include "results/solution_text.h"
@@ -33,9 +36,6 @@ TAutomationHooks AutomationHooks;
 namespace {
 
 constexpr std::size_t kCommandRoom = 255;
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgRefusedWhileBusy = 870;
-constexpr int32_t kMsgRefusedWhileAsking = 871;
 
 std::string TrimBlanks(std::string text, bool leading, bool trailing) {
   if (leading) text.erase(0, text.find_first_not_of(' ') == std::string::npos
@@ -55,6 +55,32 @@ std::vector<std::string> Report;
 // one it came under, which go on being written after it.
 std::vector<std::string> Refusal;
 bool LastRefused = false;
+std::vector<std::string> Notes;
+
+constexpr const char* kSolvedComplex = "Solved in complex mode";
+
+bool ComplexModeOn() {
+  return Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode);
+}
+
+// A model's $COMPLEX switches the program's mode, which a RUN of another
+// model must not find switched: each RUN leaves it as it found it.
+class TComplexModeScope {
+ public:
+  TComplexModeScope() : options_(Options.ComplexMode) {
+    if (Model.MainProgramUnit) unit_ = Model.MainProgramUnit->ComplexMode;
+  }
+  ~TComplexModeScope() {
+    Options.ComplexMode = options_;
+    if (Model.MainProgramUnit) Model.MainProgramUnit->ComplexMode = unit_;
+  }
+  TComplexModeScope(const TComplexModeScope&) = delete;
+  TComplexModeScope& operator=(const TComplexModeScope&) = delete;
+
+ private:
+  uint8_t options_;
+  uint8_t unit_ = 0;
+};
 
 // The pending message and the equation the window would select for it.
 void TellPending() {
@@ -155,6 +181,7 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     return Reply(false);
   }
   Report.clear();
+  Notes.clear();
   TFlagScope running(CommandRunning, true);
   // Whatever was refused meanwhile, the report at the end is this command's.
   LastRefused = false;
@@ -202,18 +229,20 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
     TFlagScope macro(Automation.MacroRunning, true);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
-      SetError(kMsgFileNotFound, file);
-      ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+      SetError(kErrFileNotFound, file);
+      ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
       TellPending();
       return Reply(false);
     }
     ClearError();
+    const TComplexModeScope mode;
     if (!hooks.OpenModel || !hooks.OpenModel(file) || Failed() || !hooks.Solve) {
       TellPending();
       return Reply(false);
     }
     Solver.Constrained = false;
     hooks.Solve();
+    if (ComplexModeOn() && !Failed()) Notes.push_back(kSolvedComplex);
     TellPending();
     TellConstrained();
     const std::string solutionFile = AutomationSolutionFileName(file);
@@ -235,12 +264,19 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
   if (!hooks.Solve) return Reply(false);
   Solver.Constrained = false;
   hooks.Solve();
+  if (ComplexModeOn() && !Failed()) Notes.push_back(kSolvedComplex);
   TellPending();
   TellConstrained();
   return Reply(!Failed() && !Solver.Constrained);
 }
 
 const std::vector<std::string>& AutomationReport() { return LastRefused ? Refusal : Report; }
+
+// A refused command ran nothing, so the notes of the one before are not its.
+const std::vector<std::string>& AutomationNotes() {
+  static const std::vector<std::string> none;
+  return LastRefused ? none : Notes;
+}
 
 std::string AutomationFolder() {
   if (const char* dir = std::getenv("KYV_AUTOMATION_DIR"); dir && *dir) return dir;

@@ -68,6 +68,10 @@ std::optional<std::string> ExecuteAutomationCommand(const std::string& text, TAu
 // client: the program writes these lines where its user can read them.
 const std::vector<std::string>& AutomationReport();
 
+// What the last command has to say whatever its reply: that its model was
+// solved in complex mode, which the values' names alone may not show.
+const std::vector<std::string>& AutomationNotes();
+
 // ---- Where the channel listens ----------------------------------------------------
 
 // The folder of the user's automation socket: $KYV_AUTOMATION_DIR when set,

@@ -15,10 +15,6 @@ namespace kyv {
 // holds 560, and the program must end.
 bool StartupInit();
 
-// Puts the model-file reader and writer behind the session's Open and Save
-// and gives them the reset of a new problem.
-void InstallModelFiles();
-
 // Reads a model file as the current model: the autosave copy of the model it
 // replaces goes, and the model takes the file's full path, counts as saved
 // and becomes the newest recent file, but only when the file was read.
@@ -27,8 +23,9 @@ bool ReadModelFile(const std::string& path);
 // After the check compile that follows ReadModelFile: the model has its
 // Solution (Compile.SolutionAvailable) exactly when the file was saved
 // showing one, was read through, no ".VAR" file beside it changed what it
-// holds and the check found no error. A model saved unsolved holds guesses,
-// which are never taken for a solution.
+// holds, the check found no error and every variable of the equations holds
+// a solved value (none the empty value or a string never set). A model
+// saved unsolved holds guesses, which are never taken for a solution.
 void TakeStoredSolution();
 
 // After ReadModelFile gave false on a macro line or a command of another

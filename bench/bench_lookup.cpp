@@ -1,7 +1,9 @@
 // Cost of one lookup-file call at run time as the table grows:
 // INTERPOLATE1 bisects its column (no worse than linear in the rows), and
 // INTERPOLATE2D sorts the rows by distance (R log R) before its fixed solve
-// through the 64 nearest points.
+// through the 64 nearest points. A CSV file opened as a Lookup table and
+// written back costs time linear in its cells, whether they stand on one
+// line or on a line each.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,8 @@
 #include "model/lookup_files.h"
 #include "model/program_units.h"
 #include "solver/solver_services.h"
+#include "tables/lookup_table_files.h"
+#include "tables/table_model.h"
 
 namespace {
 
@@ -80,6 +84,46 @@ void BM_Interpolate1(benchmark::State& state) {
 void BM_Interpolate2D(benchmark::State& state) {
   EvaluateLookupCall(state, "b = INTERPOLATE2D('FILE', 'x', 'y', 'z', x=0.61803, y=0.41421)");
 }
+
+void LookupCsvRoundTrip(benchmark::State& state, bool oneLine) {
+  const int cells = static_cast<int>(state.range(0));
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kyv-bench-csv-" + std::to_string(getpid()) + "-" + std::to_string(cells) + ".csv"))
+                               .string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < cells; ++i) out << i % 97 << (oneLine ? "," : ",\r\n");
+  }
+  std::size_t written = 0;
+  for (auto _ : state) {
+    kyv::Tables = kyv::TTableState{};
+    if (kyv::OpenLookupTableFile(path) != 0 || !kyv::Tables.Display(kyv::tkLookup).Shown) {
+      state.SkipWithError("the file was not read");
+      break;
+    }
+    written = kyv::LookupTableText(*kyv::Tables.Display(kyv::tkLookup).Shown, true).size();
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetComplexityN(cells);
+  kyv::Tables = kyv::TTableState{};
+  std::filesystem::remove(path);
+}
+
+void BM_LookupCsvOneLine(benchmark::State& state) { LookupCsvRoundTrip(state, true); }
+void BM_LookupCsvLineEach(benchmark::State& state) { LookupCsvRoundTrip(state, false); }
+
+BENCHMARK(BM_LookupCsvOneLine)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(32767)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupCsvLineEach)
+    ->Arg(16384)
+    ->Arg(131072)
+    ->Arg(524288)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Interpolate1)
     ->Arg(1000)

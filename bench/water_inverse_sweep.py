@@ -24,15 +24,16 @@ FUNCTION = {"T": "Temperature", "P": "Pressure", "h": "Enthalpy", "s": "Entropy"
             "x": "Quality"}
 # Sampled ranges: T in K, P in kPa (log-uniform), and the share of wet states.
 RANGES = {"Steam_NBS": (273.16, 1273.15, 1.0, 100000.0, 0.2),
+          "Steam": (273.16, 1273.15, 1.0, 100000.0, 0.2),
           "Water": (273.16, 1073.15, 1.0, 50000.0, 0.2)}
 
 
-def solve(kyv, text):
+def solve(kyv, text, timeout=120):
     with tempfile.TemporaryDirectory(prefix="kyv-sweep-") as d:
         path = os.path.join(d, "m.txt")
         with open(path, "w") as f:
             f.write(UNITS + "\n" + text)
-        r = subprocess.run([kyv, path], capture_output=True, text=True, timeout=120)
+        r = subprocess.run([kyv, path], capture_output=True, text=True, timeout=timeout)
     values = {}
     for line in r.stdout.splitlines():
         parts = line.split("\t")

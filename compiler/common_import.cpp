@@ -4,18 +4,19 @@
 #include "compiler/common_import.h"
 
 #include <deque>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "compiler/index_ranges.h"
 #include "compiler/statement_reader.h"
 #include "compiler/user_calls.h"
-#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "diagram/diagram_model.h"
 #include "model/compile_state.h"
@@ -25,21 +26,12 @@
 #include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/variables.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
 
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrCommonAfterEquations = 252;
-constexpr int32_t kErrCommonInLibrary = 342;
-constexpr int32_t kErrReadFailed = 368;
-constexpr int32_t kErrIllegalCharacter = 370;
-constexpr int32_t kErrFileNotFound = 374;
-constexpr int32_t kErrBadFileName = 566;
-constexpr int32_t kErrNoClipboardText = 653;
-constexpr int32_t kErrEndOfData = 654;
-constexpr int32_t kErrAlreadySpecified = 177;
 
 std::string TrimLeft(std::string_view text) {
   std::size_t i = 0;
@@ -208,16 +200,17 @@ void ImportValues(const std::string& arguments) {
       SetError(kErrFileNotFound, source);
       return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
       SetError(kErrReadFailed, "2", source);
       return;
     }
+    // Another program may have written UTF-8: the values are Windows-1252 text.
+    std::string unheld;
+    std::istringstream in(DecodeTextFile(bytes, source, unheld));
+    if (!unheld.empty()) AddWarning(unheld);
     std::string line;
-    while (std::getline(in, line)) {
-      if (lines.empty()) line.erase(0, ByteOrderMarkLength(line));
-      lines.push_back(Trim(line));
-    }
+    while (std::getline(in, line)) lines.push_back(Trim(line));
   }
   const std::string sourceName = clipboard ? std::string("Clipboard") : source;
 

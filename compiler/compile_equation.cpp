@@ -11,8 +11,10 @@
 
 #include "compiler/equation_builder.h"
 #include "compiler/equation_document.h"
+#include "compiler/module_calls.h"
 #include "compiler/infix_to_postfix.h"
 #include "compiler/plain_equation.h"
+#include "compiler/routine_headers.h"
 #include "compiler/statement_flags.h"
 #include "compiler/statement_reader.h"
 #include "compiler/syntax_check.h"
@@ -20,6 +22,7 @@
 #include "core/constants.h"
 #include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -32,16 +35,10 @@
 
 namespace kyv {
 
-TStatementForms StatementForms;
 TErrorReport LastErrorReport;
 
 namespace {
 
-constexpr int32_t kErrTwoEqualSigns = 13;
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrIntegrationVariable = 309;
-constexpr int32_t kErrPreviouslySet = 310;
-constexpr int32_t kMsgInformation = 54;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kBlockSolvedAtCompile = -32766;
 constexpr std::size_t kMaxStatementLength = 255;
@@ -130,21 +127,15 @@ void CompileStatementText(std::string& text, int32_t sourceLine) {
     TrimShortStr(text, std::string::npos);
   // In a body the statement handler sees CALL too, so a one-line IF before it
   // falls through to the call rather than past it.
-  if (StartsWithCall(text) &&
-      !(InRoutineBody() && StatementForms.CompileBodyStatement)) {
-    if (StatementForms.CompileCallStatement) {
-      StatementForms.CompileCallStatement(text);
-    } else {
-      SetError(kErrCallFormat);
-      Err.CalcErrorContext = kHelpCall;
-    }
+  if (StartsWithCall(text) && !InRoutineBody()) {
+    CompileCallStatement(text);
     return;
   }
-  if (!InRoutineBody() || !StatementForms.CompileBodyStatement) {
+  if (!InRoutineBody()) {
     CompilePlainText(text, false, sourceLine);
     return;
   }
-  StatementForms.CompileBodyStatement(text);
+  CompileBodyStatement(text);
 }
 
 void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
@@ -172,8 +163,7 @@ void CompilePlainText(std::string& text, bool condition, int32_t sourceLine) {
       if (TRoutineRecord* routine = Routine(Compile.CurrentRoutineIndex)) routine->ResultAssigned = 1;
     // The new record holds the text already.
     bool done = false;
-    if (InRoutineBody() && StatementForms.TakeBodyStatementForms)
-      done = StatementForms.TakeBodyStatementForms(text, condition);
+    if (InRoutineBody()) done = TakeBodyStatementForms(text, condition);
     if (!done && Err.CalcErrorCode == 0 && !condition &&
         (walked ? CompileReadPlainEquation(text) : plainAgain && CompilePlainForm(text)))
       done = true;
@@ -545,19 +535,71 @@ void NoteIncludedEquation(const TEquationRecord& e) {
 
 void ForgetIncludedEquations() { IncludedEquations.clear(); }
 
+namespace {
+
+// The lines that name what called into a failure: for each record, innermost
+// first, "called at line N: TEXT" (the Module equation for a copy of one,
+// then the CALLs that copied it).
+void AddCalledLines(const TEquationRecord& r, std::string& called) {
+  auto add = [&called](const TEquationRecord& at) {
+    if (const auto found = IncludedEquations.find(&at);
+        found != IncludedEquations.end() && found->second.Start == at.StartPos &&
+        found->second.End == at.EndPos) {
+      std::string line = found->second.Line;
+      if (line.rfind("equation at", 0) == 0) line.replace(0, 8, "called");
+      called += (called.empty() ? "" : "\n") + line;
+      return;
+    }
+    int32_t line = 0;
+    std::string statement;
+    if (!StatementAt(EquationDocument(), at.StartPos, at.EndPos, line, statement)) return;
+    called += (called.empty() ? "" : "\n") + ("called at line " + std::to_string(line) + ": " + statement);
+  };
+  std::vector<const TEquationRecord*> calls;
+  const TEquationRecord* source = ModuleSource(r, calls);
+  if (!source || source->SourceLine <= 0 || source->EndPos <= source->StartPos) {
+    add(r);
+    return;
+  }
+  add(*source);
+  // The innermost CALL first: the one the Module equation was copied by.
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it) add(**it);
+}
+
+}  // namespace
+
 void ReportErrorAtEquation(int32_t code, const TEquationRecord* e) {
   if (!e) {
     ReportEquationError(code, 0, 0, 0);
     return;
   }
+  // A failure inside a called body is shown at the body's equation, then at
+  // each call that led there, where a Module or Subprogram lies on the way:
+  // the calls of a Function from the main program's own equations are not
+  // named.
+  std::vector<const TEquationRecord*> callers;
+  const TErrorTrail& trail = ErrorTrail;
+  if (trail.Code == std::abs(code) && trail.Failed && !trail.Callers.empty() &&
+      (e == trail.Failed || e == trail.Callers.back())) {
+    bool throughUnit = trail.ThroughUnit;
+    for (const void* caller : trail.Callers) {
+      callers.push_back(static_cast<const TEquationRecord*>(caller));
+      std::vector<const TEquationRecord*> calls;
+      throughUnit = throughUnit || ModuleSource(*callers.back(), calls) != nullptr;
+    }
+    if (throughUnit)
+      e = static_cast<const TEquationRecord*>(trail.Failed);
+    else
+      callers.clear();
+  }
   TCausePlace cause;
   cause.Set = true;
   cause.Place = TakeErrorPlace(std::abs(code), e);
   int32_t start = e->StartPos, end = e->EndPos, sourceLine = e->SourceLine;
+  std::string called;
   std::vector<const TEquationRecord*> calls;
   if (const TEquationRecord* source = ModuleSource(*e, calls);
       source && source->SourceLine > 0 && source->EndPos > source->StartPos) {
-    std::string called;
     // The innermost CALL first: the one the Module equation was copied by.
     for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
       const TEquationRecord* call = *it;
@@ -568,7 +610,6 @@ void ReportErrorAtEquation(int32_t code, const TEquationRecord* e) {
       called += "called at line " + std::to_string(line) + ": " + statement;
     }
     if (!called.empty()) {
-      cause.Place = cause.Place.empty() ? called : called + '\n' + cause.Place;
       start = source->StartPos;
       end = source->EndPos;
       sourceLine = source->SourceLine;
@@ -578,6 +619,8 @@ void ReportErrorAtEquation(int32_t code, const TEquationRecord* e) {
              found->second.End == e->EndPos) {
     cause.Included = found->second.Line;
   }
+  for (const TEquationRecord* caller : callers) AddCalledLines(*caller, called);
+  if (!called.empty()) cause.Place = cause.Place.empty() ? called : called + '\n' + cause.Place;
   NextCause = std::move(cause);
   ReportEquationError(code, start, end, sourceLine);
   NextCause = {};
@@ -614,7 +657,7 @@ void ReportEquationError(int32_t code, int32_t start, int32_t end, int32_t sourc
   if (select) NoteReportedStatement(doc, start, end);
   if (select) doc.ShowRange(start, end);
   if (!nobodyAtScreen) {
-    const bool information = code == kErrWarningText || code == kMsgInformation;
+    const bool information = code == kErrWarningText || code == kErrConstrained;
     // The selection shows the statement; what it cannot show is said.
     std::string box = text;
     std::string more = cause.Included;

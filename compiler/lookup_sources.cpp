@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
@@ -21,6 +22,7 @@
 #include "model/program_units.h"
 #include "model/routines.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "tables/lookup_text_reader.h"
 #include "tables/table_body_reader.h"
 #include "tables/table_model.h"
@@ -30,14 +32,6 @@ namespace kyv {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t kErrNotFound = 354;
-constexpr int32_t kErrIO = 355;
-constexpr int32_t kErrColumnNotFound = 356;
-constexpr int32_t kErrTableMissing = 304;
-constexpr int32_t kErrEvaluating = 326;
-constexpr int32_t kErrReading = 368;
-constexpr int32_t kErrLookupRead = 153;
 
 constexpr int32_t kHelpParametric = 6;
 constexpr int32_t kHelpLookup = 8;
@@ -106,7 +100,7 @@ bool ReadLookupTableFile(const std::string& bytes, TLookupFile& file, const std:
   TTableBodyHead head;
   const std::string damage = LookupFileDamage(bytes);
   if (damage.empty() && ReadTableBodyHead(r, head) && ReadLookupColumns(r, head, file)) return true;
-  SetError(kErrReading, damage.empty() ? std::string("999") : damage, name);
+  SetError(kErrReadFailed, damage.empty() ? std::string("999") : damage, name);
   return false;
 }
 
@@ -208,7 +202,9 @@ bool ReadTextLookupFile(const std::string& name, TLookupFile& file) {
   }
   // The reader of the Lookup window: a file reads the same whichever way it is opened.
   TLookupText text;
-  if (!ReadLookupText(bytes, name, Extension(name) == ".CSV", text)) return false;
+  const bool read = ReadLookupText(bytes, name, Extension(name) == ".CSV", text);
+  if (!text.Unheld.empty()) AddWarning(text.Unheld);
+  if (!read) return false;
   const int32_t columns = static_cast<int32_t>(text.Columns.size());
   file.RowCount = text.Rows;
   file.ColumnCount = columns;
@@ -280,7 +276,7 @@ Extended GetLookupColumnArg(int32_t stringIndex, const TLookupFile* file, int32_
     bool ok = false;
     const Extended value = StrToValue(text.substr(1), ok);
     if (ok) return value;
-    SetError(kErrEvaluating, text);
+    SetError(kErrUnexpected, text);
     return EmptyValue;
   }
   return FindLookupColumn(text, file, tableCode);

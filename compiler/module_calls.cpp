@@ -17,6 +17,7 @@
 #include "core/errors.h"
 #include "core/kyv_types.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -31,15 +32,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrCallFormat = 15;
-constexpr int32_t kErrRecursion = 38;
-constexpr int32_t kErrColonMissing = 83;
-constexpr int32_t kErrProcedureCounts = 84;
-constexpr int32_t kErrCallOnlyInRoutine = 171;
-constexpr int32_t kErrColonInHeader = 183;
-constexpr int32_t kErrArgumentCount = 184;
-constexpr int32_t kErrComplexModule = 313;
-constexpr int32_t kErrTooManyIntegrationVariables = 316;
 constexpr int16_t kOrderIntegration = -3;
 constexpr int32_t kHelpCall = 148;
 constexpr int32_t kHelpModuleCall = 361;
@@ -430,6 +422,18 @@ void CompileProcedureCall(int32_t number, const std::vector<std::string>& inputs
     SetError(kErrColonMissing);
     return;
   }
+  // A Procedure computes with real numbers: in complex mode only an output
+  // that names a real part (NAME_r) or a string can take its value.
+  if (Model.CurrentProgramUnit && Model.CurrentProgramUnit->ComplexMode &&
+      Compile.CurrentRoutineIndex == 0)
+    for (const std::string& output : outputs) {
+      const std::string upper = UpperCase(output);
+      const bool realPart = upper.size() >= 3 && upper.compare(upper.size() - 2, 2, "_R") == 0;
+      if (!realPart && !IsStringName(output)) {
+        SetError(kErrNotForComplex, "PROCEDURE " + routine.Name + " is");
+        return;
+      }
+    }
   std::string arguments;
   for (const std::string& input : inputs) arguments += input + Chars.ListSeparator;
   const std::string assign = Compile.CurrentRoutineIndex > 0 ? ":=" : "=";
@@ -486,6 +490,18 @@ void CompileUnitCall(TProgramUnit& unit, const std::vector<std::string>& inputs,
     e->ComplexPart = 2;
     if (i + 1 == outputs.size() && unit.CallRecord)
       e->EditExtras().Calls.push_back(std::make_unique<TFunctionCallRecord>(*unit.CallRecord));
+  }
+  if (Err.CalcErrorCode != 0 || Compile.CurrentModuleNumber != 0 || Compile.CurrentRoutineIndex != 0)
+    return;
+  // Each parameter is linked to the main-program variable the CALL binds to
+  // it, so that a unit called once takes that variable's guess.
+  std::vector<std::string> bound = inputs;
+  bound.insert(bound.end(), outputs.begin(), outputs.end());
+  for (std::size_t k = 0; k < bound.size() && k < unit.Parameters.size(); ++k) {
+    const int16_t parameter = unit.Parameters[k];
+    if (parameter < 1 || parameter > unit.VariableCount()) continue;
+    const int32_t index = FindVariableIndex(bound[k]);
+    if (index > 0) unit.Variable(parameter).Link = static_cast<int16_t>(index);
   }
 }
 
@@ -603,7 +619,7 @@ void CompileCallStatement(std::string& statement) {
   if (static_cast<int32_t>(inputs.size()) != unit->InputCount ||
       static_cast<int32_t>(outputs.size()) != unit->OutputCount) {
     Err.CalcErrorContext = kHelpModuleCall;
-    SetError(kErrArgumentCount, kind);
+    SetError(kErrCallArgumentCount, kind);
     return;
   }
   NormalizeNameCase(std::string_view(statement).substr(0, 4), "CALL", Compile.StatementStart,

@@ -39,6 +39,32 @@ std::string TakeErrorPlace(int32_t code, const void* equation) {
   return text;
 }
 
+TErrorTrail ErrorTrail;
+
+void NoteFailedCall(const void* failed, const void* caller, bool unit) {
+  const int32_t code = Err.CalcErrorCode;
+  if (code <= 0 || !failed || !caller) return;
+  TErrorTrail& t = ErrorTrail;
+  const bool goesOn = t.Code == code && t.Failed &&
+                      (failed == t.Failed || (!t.Callers.empty() && failed == t.Callers.back()));
+  if (!goesOn) {
+    t.Code = code;
+    t.Failed = failed;
+    t.Callers.clear();
+    t.ThroughUnit = false;
+  }
+  t.ThroughUnit = t.ThroughUnit || unit;
+  // Calls of one chain nest no deeper than the records of the model.
+  if (t.Callers.size() < 64) t.Callers.push_back(caller);
+}
+
+void ForgetErrorTrail() {
+  ErrorTrail.Code = 0;
+  ErrorTrail.Failed = nullptr;
+  ErrorTrail.Callers.clear();
+  ErrorTrail.ThroughUnit = false;
+}
+
 void (*ForgetCurrentEquation)() = nullptr;
 
 namespace {
@@ -179,6 +205,7 @@ void SetError(int32_t code, const std::string& arg1, const std::string& arg2,
   Err.CalcErrorCode = code;
   Err.ComposedFrom = 0;
   ErrorPlace = {};
+  if (ErrorTrail.Code != 0) ForgetErrorTrail();
 }
 
 void ClearError() {
@@ -187,6 +214,7 @@ void ClearError() {
   Err.CalcErrorText.clear();
   Err.ComposedFrom = 0;
   ErrorPlace = {};
+  if (ErrorTrail.Code != 0) ForgetErrorTrail();
 }
 
 int32_t ShowMessageBox(const std::string& text, int32_t kind, bool beep) {

@@ -254,16 +254,19 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return false;
   lines.clear();
-  std::size_t start = ByteOrderMarkLength(bytes);
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
+  AppendTextLines(bytes, ByteOrderMarkLength(bytes), lines);
+  return true;
+}
+
+void AppendTextLines(const std::string& text, std::size_t start, std::vector<std::string>& lines) {
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     start = end + 1;
   }
-  return true;
 }
 
 }  // namespace kyv

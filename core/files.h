@@ -70,4 +70,8 @@ bool ReadWholeFile(const std::string& path, TFileBytes& bytes);
 // false (and `lines` untouched) when it cannot be read.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
+// Appends the lines of `text` from byte `start` on, each without its CR LF
+// or LF end.
+void AppendTextLines(const std::string& text, std::size_t start, std::vector<std::string>& lines);
+
 }  // namespace kyv

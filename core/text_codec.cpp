@@ -1,10 +1,15 @@
-// Conversion between the engine's Windows-1252 text and UTF-8.
+// Conversion between the engine's Windows-1252 text and UTF-8, and the reading
+// of text files that users and other programs write.
 
 #include "core/text_codec.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "core/errors.h"
+#include "core/message_ids.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -173,6 +178,20 @@ std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld) {
     i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
+}
+
+std::string DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning) {
+  warning.clear();
+  int32_t unheld = 0;
+  std::string text = TextFileToCp1252(bytes, unheld);
+  if (unheld > 0) {
+    const auto pending = Err.MessageArgs;
+    Err.MessageArgs[0] = fileName;
+    Err.MessageArgs[1] = std::to_string(unheld);
+    warning = GetMessageText(kMsgUnheldCharactersRead);
+    Err.MessageArgs = pending;
+  }
+  return text;
 }
 
 }  // namespace kyv

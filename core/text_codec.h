@@ -21,6 +21,11 @@ bool IsUtf8(std::string_view bytes);
 // hold becomes "?" and is counted in `unheld`; any other file is taken byte
 // for byte, as Windows-1252 text.
 std::string TextFileToCp1252(std::string_view bytes, int32_t& unheld);
+// A text file that a user or another program wrote, as the engine's
+// Windows-1252 text: decoded as TextFileToCp1252 does. When characters were
+// read as "?", `warning` gets the text the model reader shows of it (733,
+// naming `fileName`); otherwise it is emptied.
+std::string DecodeTextFile(std::string_view bytes, const std::string& fileName, std::string& warning);
 // Whether a text file's bytes are its Windows-1252 text as they stand (no
 // byte-order mark, no byte above 0x7F), as the one above takes them: the
 // model reader then keeps them where they were read.

@@ -156,7 +156,7 @@ bool MaskCharInQuotes(std::string& text, std::size_t position) {
   return false;
 }
 
-void SplitFirstToken(std::string& text, std::string& token) {
+void SplitFirstToken(std::string& text, std::string& token, std::size_t room) {
   token.clear();
   std::size_t start = 0;
   while (start < text.size() && IsBlankOrControl(text[start])) ++start;
@@ -171,7 +171,7 @@ void SplitFirstToken(std::string& text, std::string& token) {
     else if (depth == 0 && !quoted &&
              (c == '\t' || c == '\n' || c == ' ' || c == '=' || c == Chars.ListSeparator)) {
       token = text.substr(0, i);
-      TrimShortStr(token, 255);
+      TrimShortStr(token, room);
       std::size_t next = i + 1;
       while (next < text.size() && IsBlankOrControl(text[next])) ++next;
       // "name = value": blanks around the "=" (or the list separator) form

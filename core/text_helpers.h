@@ -73,8 +73,9 @@ std::string StripEnclosingQuotes(std::string_view text);
 bool MaskCharInQuotes(std::string& text, std::size_t position);
 
 // Cuts the first token off `text`: it ends at a tab, line feed, blank, "=" or
-// the list separator met outside brackets and quotes.
-void SplitFirstToken(std::string& text, std::string& token);
+// the list separator met outside brackets and quotes. A token that ends
+// before the text does is cut to `room` characters.
+void SplitFirstToken(std::string& text, std::string& token, std::size_t room = 255);
 
 }  // namespace kyv
 

@@ -8,9 +8,11 @@
 
 #include "core/app_state.h"
 #include "core/char_conventions.h"
+#include "core/errors.h"
 #include "core/files.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "diagram/diagram_input.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
@@ -84,8 +86,15 @@ std::string StringsFileName(const TDiagramTextItem& item) {
                                                                          : std::string();
 }
 
-bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
-  if (!ReadTextLines(FindFileNoCase(name), lines)) return false;
+bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, std::string& unheld) {
+  unheld.clear();
+  const std::string path = FindFileNoCase(name);
+  std::string bytes;
+  if (path.empty() || !ReadWholeFile(path, bytes)) return false;
+  // Another program may have written UTF-8: the entries are Windows-1252 text.
+  const std::string text = DecodeTextFile(bytes, name, unheld);
+  lines.clear();
+  AppendTextLines(text, 0, lines);
   // An entry is a short string in the model file and on the clipboard.
   for (std::string& line : lines)
     if (line.size() > 253) line.resize(253);
@@ -93,7 +102,7 @@ bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines) {
 }
 
 void SetStringsFile(TDiagramTextItem& item, const std::string& name) {
-  item.StringsFile = name.empty() ? int16_t{0} : static_cast<int16_t>(StoreStringValue(name));
+  item.StringsFile = name.empty() ? 0 : StoreStringValue(name);
   if (item.DropDown) item.DropDown->FileDate = 0;
 }
 
@@ -109,7 +118,8 @@ bool ReloadFromFile(TDiagramTextItem& item) {
   const double date = GetFileDate(name);
   // A file whose date cannot be had (read-only) is read at every opening.
   if (d.FileDate != 0 && date == d.FileDate) return false;
-  if (!ReadStringsFile(name, lines)) return false;
+  std::string unheld;
+  if (!ReadStringsFile(name, lines, unheld)) return false;
   const std::string chosen = ChosenEntry(item);
   d.Lines = std::move(lines);
   d.FileDate = date;
@@ -122,6 +132,9 @@ bool ReloadFromFile(TDiagramTextItem& item) {
     item.Text = d.Lines[static_cast<std::size_t>(d.Selected)];
     item.Value = StoreStringValue(item.Text);
   }
+  // Said once the list holds the new lines: a box waits for its answer while
+  // the window may ask for the list again.
+  if (!unheld.empty()) ShowMessageBox(unheld, 4, true);
   return true;
 }
 

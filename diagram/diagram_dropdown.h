@@ -42,8 +42,10 @@ void LoadItems(TDiagramTextItem& item);
 std::string StringsFileName(const TDiagramTextItem& item);
 
 // Every line of a strings file, empty ones included (a carriage return before
-// a line feed dropped); false when it cannot be read.
-bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines);
+// a line feed dropped), a UTF-8 file decoded; false when it cannot be read.
+// `unheld` gets the warning for characters Windows-1252 cannot hold (733),
+// for the caller to show once it has taken the lines; else it is emptied.
+bool ReadStringsFile(const std::string& name, std::vector<std::string>& lines, std::string& unheld);
 
 // Links the item's drop-down to a file (an empty name drops the link).
 void SetStringsFile(TDiagramTextItem& item, const std::string& name);

@@ -5,6 +5,7 @@
 #include "diagram/diagram_buttons.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/byte_io.h"
@@ -86,7 +87,9 @@ std::string TextItemImage(const TDiagramTextItem& item) {
     w.I16(v);
   w.U8(item.Pending);
   w.U8(item.Selected);
-  w.I16(item.StringsFile);
+  // The field is 16 bits and only whether it is 0 is read back: an index
+  // beyond it must not wrap to 0 or below.
+  w.I16(static_cast<int16_t>(std::clamp<int32_t>(item.StringsFile, 0, INT16_MAX)));
   Zeros(w, 2);
   const std::size_t length = std::min<std::size_t>(item.Text.size(), 255);
   w.I16(static_cast<int16_t>(length));

@@ -61,7 +61,7 @@ struct TDiagramTextItem {
   uint8_t Selected = 0;
   // 0: the drop-down's lines are its own; n: they come from the file whose
   // name is string value n.
-  int16_t StringsFile = 0;
+  int32_t StringsFile = 0;
   std::string VarName;               // upper case; only in clipboard copies
   int16_t SavedVarIndex = 0;
   int32_t TextColor = 0;             // Windows colour, red in the low byte

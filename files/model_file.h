@@ -61,6 +61,10 @@ struct TModelFileState {
   // something read after it (a ".VAR" file beside it) or its check changes
   // that. The opener decides (TakeStoredSolution, app/startup.h).
   bool ReadSolved = false;
+  // A record of the last file read did not fit its variable (a number with
+  // the display format of a string) and was read mended: its values are not
+  // taken for a solution.
+  bool RecordRepaired = false;
 };
 
 extern TModelFileState ModelFile;

@@ -260,7 +260,7 @@ bool ReadTableBody(TByteReader& r, int32_t mode, TLookupFile* target, Extended v
         if (!ReadCellString(r, text)) return FailRead();
         // An empty cell is written as an empty string; its value says which.
         if (text.empty() && c.Values[row] == EmptyValue) continue;
-        c.Values[row] = static_cast<int16_t>(StoreExactStringValue(text));
+        c.Values[row] = StoreExactStringValue(text);
       }
     if (version < kEmptyCellsFrom)
       for (int32_t row = 0; row < rows; ++row)

@@ -21,7 +21,7 @@ namespace {
 
 std::string Item(std::string& rest) {
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   return item;
 }
 

@@ -11,17 +11,21 @@
 
 #include "compiler/compile_equation.h"
 #include "core/automation_state.h"
-#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/headless_text.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
+#include "core/options.h"
 #include "core/stop_criteria.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "core/unit_system.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_propplot.h"
 #include "files/model_file.h"
+#include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/var_info_lines.h"
 #include "results/debug_report.h"
@@ -57,7 +61,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 std::string FirstItem(const std::string& line) {
   std::string rest = line;
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   return Upper(item);
 }
 
@@ -131,20 +135,28 @@ void CmdUnits(const std::string& trimmed) {
   std::string rest = trimmed.substr(std::min<std::size_t>(5, trimmed.size()));
   MacroLogWrite("Setting the Unit Sytem to " + rest);
   TUnitSystem& u = UnitSystem;
+  const TUnitSystem before = u;
   for (;;) {
     std::string item;
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     item = Upper(item);
     if (item.empty()) break;
     ApplyUnitWord(u, item, TUnitWordUse::Macro);
   }
+  const bool changed = u.English != before.English || u.Molar != before.Molar ||
+                       u.AbsTemperature != before.AbsTemperature || u.PressureCode != before.PressureCode ||
+                       u.Radians != before.Radians || u.KJ != before.KJ || u.AngleFactor != before.AngleFactor;
+  // A solution found under the old units is none under the new ones.
+  if (changed && MacroHost) MacroHost->UnitSystemChanged();
 }
 
 void CmdSave(const std::string& line) {
-  std::string rest = line;
-  std::string item;
-  SplitFirstToken(rest, item);
-  SplitFirstToken(rest, item);
+  // The file is the whole rest of the line, as the recorder writes it: a
+  // name cut at a blank or at its 255th character is another file.
+  std::string item = line;
+  std::string keyword;
+  SplitMacroItem(item, keyword);
+  while (!item.empty() && static_cast<unsigned char>(item.back()) <= ' ') item.pop_back();
   if (item.empty()) {
     // Nothing can be written under no name; the model is left as it is.
     Err.CalcErrorCode = kErrComposed;
@@ -189,8 +201,8 @@ void CmdMerge(const std::string& line) {
 void CmdLoadLib(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
-  SplitFirstToken(rest, item);
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
+  SplitMacroItem(rest, item);
   if (!MacroHost->FileExists(item)) {
     SetError(366, item);
     return;
@@ -202,18 +214,18 @@ void CmdLoadLib(const std::string& trimmed) {
 void CmdStopCrit(const std::string& upper) {
   std::string rest = upper;
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   TStopCriteria next = StopCriteria;
   while (!rest.empty()) {
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     std::string value;
     if (item == "IT" || item == "TIME") {
-      SplitFirstToken(rest, value);
+      SplitMacroItem(rest, value);
       int32_t n = 0;
       if (!ParseWhole(value, item == "IT" ? "STOPCRIT IT" : "STOPCRIT TIME", n)) return;
       (item == "IT" ? next.MaxIterations : next.MaxTimeSeconds) = n;
     } else if (item == "RES" || item == "VAR") {
-      SplitFirstToken(rest, value);
+      SplitMacroItem(rest, value);
       Extended x = 0;
       if (TryStrToFloatLocale(value, x)) (item == "RES" ? next.RelativeResidual : next.ChangeInVariables) = x;
     }
@@ -241,11 +253,11 @@ void LogConstrained() {
 void CmdMinMax(const std::string& trimmed) {
   std::string rest = trimmed;
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   const bool maximise = Upper(item) == "MAXIMIZE";
   std::string objective;
   std::vector<std::string> independents;
-  SplitFirstToken(rest, objective);
+  SplitMacroItem(rest, objective);
   MacroHost->CompileForNames();
   if (Err.CalcErrorCode > 0) return;
   if (!MacroHost->VariableExists(objective)) {
@@ -253,7 +265,7 @@ void CmdMinMax(const std::string& trimmed) {
     return;
   }
   while (!rest.empty()) {
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     if (item.empty()) continue;
     if (!MacroHost->VariableExists(item)) {
       SetError(652, item);
@@ -296,6 +308,11 @@ bool RunSolve(const std::string&, const std::string&) {
   MacroLogWrite("Solving " + MacroHost->ModelFileName());
   Solver.Constrained = false;
   MacroHost->Solve();
+  // The mode a $COMPLEX of this or an earlier model left: the window says so
+  // in its caption.
+  if (Err.CalcErrorCode <= 0 &&
+      (Options.ComplexMode || (Model.MainProgramUnit && Model.MainProgramUnit->ComplexMode)))
+    MacroLogWrite("Solved in complex mode");
   LogConstrained();
   return true;
 }
@@ -493,9 +510,39 @@ const std::string& LastMacroLogPath() { return g_logPath; }
 
 // ---- Lines ------------------------------------------------------------------
 
+void SplitMacroItem(std::string& rest, std::string& item) { SplitFirstToken(rest, item, std::string::npos); }
+
+namespace {
+
+// "//" makes the line a comment, except inside a quoted text that closes
+// (a quote mark in it doubled): a recorded cell value such as
+// 'http://host' is a value, not a comment.
+bool IsCommentLine(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != '\'') {
+      if (line.compare(i, 2, "//") == 0) return true;
+      ++i;
+      continue;
+    }
+    std::size_t close = i + 1;
+    for (;;) {
+      close = line.find('\'', close);
+      if (close == std::string::npos || close + 1 >= line.size() || line[close + 1] != '\'') break;
+      close += 2;
+    }
+    if (close == std::string::npos) return line.find("//", i) != std::string::npos;
+    i = close + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A line is taken whole, however long: a command that read a line cut short
+// would work on another file name or another value than the one written.
 std::string PrepareMacroLine(std::string line) {
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
-  if (line.find("//") != std::string::npos) return " ";
+  if (IsCommentLine(line)) return " ";
   if (!MacroRun.HasArguments) return line;
   // One pass from left to right: inserted text is never searched again, so
   // an argument that itself holds "%%1" cannot make the line grow for ever.
@@ -517,8 +564,18 @@ std::string PrepareMacroLine(std::string line) {
     pos = end;
   }
   out += line.substr(pos);
-  if (out.size() > kMaxLine) out.resize(kMaxLine);
   return out;
+}
+
+bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines, int32_t& unheld) {
+  lines.clear();
+  unheld = 0;
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  // Read as a text model is: an editor of today writes UTF-8.
+  const std::string text = TextFileToCp1252(bytes, unheld);
+  AppendTextLines(text, 0, lines);
+  return true;
 }
 
 // ---- Runs -------------------------------------------------------------------
@@ -553,17 +610,11 @@ TMacroRunResult RunMacro(const std::string& name) {
   ResetWordConnection();
   std::vector<std::string> lines;
   bool readable = true;
+  int32_t unheld = 0;
   if (fromWindow) {
     if (MacroRunHooks.WindowLines) lines = MacroRunHooks.WindowLines();
   } else {
-    std::ifstream in(name);
-    readable = in.is_open();
-    std::string l;
-    while (std::getline(in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      if (lines.empty()) l.erase(0, ByteOrderMarkLength(l));
-      lines.push_back(l);
-    }
+    readable = ReadMacroFileLines(name, lines, unheld);
   }
   static bool warned = false;
   if (!OpenLog() && !warned && MacroRunHooks.WarnNoLog) {
@@ -571,6 +622,11 @@ TMacroRunResult RunMacro(const std::string& name) {
     MacroRunHooks.WarnNoLog("The macro log " + std::string(kMacroLogName) + " could not be written.");
   }
   MacroLogWrite("Starting execution of " + name + " at: " + Now());
+  if (unheld > 0) {
+    Err.MessageArgs[0] = name;
+    Err.MessageArgs[1] = std::to_string(unheld);
+    MacroLogWrite("*** Warning *** " + GetMessageText(kMsgUnheldCharactersRead));
+  }
   ClearVarInfoNotes();
   bool stopped = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -29,6 +29,8 @@ class TMacroHost {
   // Merges the file's equations at `caret` (0-based) of the Equations text.
   virtual bool MergeModel(const std::string& name, int32_t caret) = 0;
   virtual void LoadLibrary(const std::string& name) = 0;
+  // The unit system was changed by a line: what the equations mean changed.
+  virtual void UnitSystemChanged() {}
   // The file name of the current model, "" when untitled.
   virtual std::string ModelFileName() = 0;
   virtual void Solve() = 0;
@@ -86,8 +88,19 @@ const std::vector<std::string>& LastMacroOutcome();
 
 // ---- Lines and runs -------------------------------------------------------
 
-// Blanks a "//" line, substitutes arguments and cuts to 255 characters.
+// Cuts the next item off a macro line's `rest` (the rule of
+// SplitFirstToken), whole however long: a file name cut at its 255th
+// character names another file.
+void SplitMacroItem(std::string& rest, std::string& item);
+
+// Blanks a "//" line and substitutes arguments; the line stays whole.
 std::string PrepareMacroLine(std::string line);
+
+// The lines of a macro file, decoded as a text model is (UTF-8 with or
+// without its byte-order mark, else Windows-1252); `unheld` counts the
+// characters Windows-1252 cannot hold, each read as "?". False when the
+// file cannot be read.
+bool ReadMacroFileLines(const std::string& path, std::vector<std::string>& lines, int32_t& unheld);
 
 // Where a run takes its lines and how it reports; the program fills the
 // parts that need windows.

@@ -46,7 +46,7 @@ const char* KindName(int32_t kind) {
 
 std::string NextItem(std::string& rest) {
   std::string item;
-  SplitFirstToken(rest, item);
+  SplitMacroItem(rest, item);
   return item;
 }
 
@@ -328,11 +328,31 @@ bool MacroAlterValues(const std::string& trimmed) {
 
 // ---- Cells -------------------------------------------------------------------------------
 
+namespace {
+
+// A value written whole in quote marks, each quote mark in it doubled, as
+// the recorder writes a text that holds blanks, separators or quote marks.
+bool UnquotedValue(const std::string& value, std::string& text) {
+  if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') return false;
+  text.clear();
+  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '\'') {
+      if (i + 2 >= value.size() || value[i + 1] != '\'') return false;
+      ++i;
+    }
+    text += value[i];
+  }
+  return true;
+}
+
+}  // namespace
+
 bool MacroCellAssignment(const std::string& trimmed) {
-  // The value keeps the case it is written in (a string cell takes it as
-  // typed); the rest of the line is read in upper case.
+  // The value is the whole rest of the line, in the case it is written in (a
+  // string cell takes it as typed); the rest of the line is read in upper case.
   std::string written = trimmed;
   NextItem(written);
+  while (!written.empty() && static_cast<unsigned char>(written.back()) <= ' ') written.pop_back();
   std::string rest = UpperCase(trimmed);
   const std::string item = NextItem(rest);
   const int32_t kind = item.rfind("PARAMETRIC[", 0) == 0 ? tkParametric : tkLookup;
@@ -351,7 +371,10 @@ bool MacroCellAssignment(const std::string& trimmed) {
   if (!Tables.Display(kind).Exists || !ExistingName(kind, name, tab) || !Whole(rowText, row) ||
       !Whole(columnText, column))
     return false;
-  const std::string valueText = NextItem(written);
+  // A value in quote marks is their text exactly; any other is the text as
+  // written, as older recorders wrote every value.
+  std::string valueText = written;
+  const bool quoted = UnquotedValue(written, valueText);
   int32_t rows = 0;
   int32_t columns = 0;
   MultipleTableRowsCols(kind, tab, rows, columns);
@@ -368,7 +391,9 @@ bool MacroCellAssignment(const std::string& trimmed) {
   if (const TTableEntry* table = AddressedTable(kind, tab))
     if (column <= static_cast<int32_t>(table->Columns.size())) isString = table->Columns[column - 1]->IsString;
   Extended value = EmptyValue;
-  if (valueText.empty()) {
+  if (isString && quoted) {
+    value = StoreExactStringValue(valueText);
+  } else if (valueText.empty()) {
     value = EmptyValue;
   } else if (isString) {
     value = StoreStringValue(valueText);

@@ -10,7 +10,9 @@
 #include "core/text_helpers.h"
 #include "macros/macro_commands.h"
 #include "macros/macro_language.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
+#include "model/variable_lookup.h"
 #include "model/variable_record.h"
 #include "model/variables.h"
 
@@ -89,12 +91,12 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
     separate();
     mark = log.size();
     std::string item;
-    SplitFirstToken(rest, item);
+    SplitMacroItem(rest, item);
     const std::string key = UpperCase(item);
     bool ok = false;
     if (key == "GUESS" || key == "LOWER" || key == "UPPER") {
       std::string value;
-      SplitFirstToken(rest, value);
+      SplitMacroItem(rest, value);
       const Extended x = ParseMacroLimit(value, line, errors.Conversion, stop, ok);
       if (!ok) continue;
       Extended* field = key == "GUESS" ? f.Guess : key == "LOWER" ? f.Lower : f.Upper;
@@ -102,7 +104,7 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
       log += (key == "GUESS" ? "Guess=" : key == "LOWER" ? "Lower=" : "Upper=") + value + "  ";
     } else if (key == "DISPLAY") {
       std::string format;
-      SplitFirstToken(rest, format);
+      SplitMacroItem(rest, format);
       format = UpperCase(format);
       if (format.empty()) continue;
       ApplyFormat(format, *f.Style, *f.Digits);
@@ -121,7 +123,7 @@ void ApplyInfoItems(std::string rest, const std::string& line, const TInfoFields
       } else {
         // Unquoted units are one item, so that the items after them still count.
         std::string units;
-        SplitFirstToken(rest, units);
+        SplitMacroItem(rest, units);
         *f.Units = units.substr(0, kUnitsRoom);
       }
       log += "Units=" + *f.Units;
@@ -148,7 +150,7 @@ bool MacroVarInfo(const std::string& trimmed) {
   if (blank == std::string::npos) return true;
   std::string rest = trimmed.substr(blank + 1);
   std::string name;
-  SplitFirstToken(rest, name);
+  SplitMacroItem(rest, name);
   TProgramUnit* unit = Model.MainProgramUnit;
   const std::size_t slash = name.find('/');
   if (slash != std::string::npos) {
@@ -169,6 +171,9 @@ bool MacroVarInfo(const std::string& trimmed) {
     const TInfoFields fields{&v.Guess, &v.Lower, &v.Upper, &v.Format, &v.Digits, &v.Units};
     ApplyInfoItems(rest, trimmed, fields, {362, 363, true}, log);
     MacroLogWrite(log);
+    // The log names each item the line gave.
+    if (unit == Model.MainProgramUnit && log.find("Guess=") != std::string::npos)
+      GiveMainGuess(index, Compile.EquationsCompiled);
   }
   Model.CurrentProgramUnit = before;
   return true;
@@ -179,7 +184,7 @@ bool MacroDefVarInfo(const std::string& trimmed) {
   if (blank == std::string::npos) return true;
   std::string rest = trimmed.substr(blank + 1);
   std::string first;
-  SplitFirstToken(rest, first);
+  SplitMacroItem(rest, first);
   const char letter = first.empty() ? ' ' : UpperChar(first[0]);
   if (letter < 'A' || letter > 'Z') {
     SetError(359, trimmed.substr(0, 120));

@@ -227,6 +227,10 @@ struct TProgramUnit {
   // The names variable information files gave the unit (upper case), until
   // a compile of the whole text has seen whether its equations use them.
   std::map<std::string, TVarInfoEntry, std::less<>> VarInfoEntries;
+  // The main program's variables whose guess the user gave (a variable
+  // information line, the dialog, a macro) before a compile made the links
+  // that carry it to a unit called once.
+  std::vector<int16_t> GivenGuesses;
 
   TProgramUnit() { BlockValues.fill(EmptyValue); }
 

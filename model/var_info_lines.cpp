@@ -33,7 +33,9 @@ void ApplyVarInfoFields(TVariableRecord& v, const TVarInfoFields& f, bool ctrlHe
     v.Upper = f.Upper;
     if (ctrlHeld) v.UpperSource = 0;
   }
-  if (f.Style >= 0) v.Format = static_cast<uint8_t>(f.Style);
+  // A number shown in the style of a string would show another value, and a
+  // string in a number's style its index: only a style of its kind is taken.
+  if (f.Style >= 0 && (f.Style == kFormatString) == (v.IsString != 0)) v.Format = static_cast<uint8_t>(f.Style);
   if (f.Digits >= 0) v.Digits = f.Digits;
   if (f.HasAttributes) v.Attributes = f.Attributes;
   if (f.HasUnits) v.Units = f.Units;
@@ -47,7 +49,12 @@ void TakePendingVarInfo(TProgramUnit& unit, TVariableRecord& v) {
     ApplyVarInfoFields(v, entry->second.Fields, false);
     return true;
   };
-  if (take(unit, v.UpperName)) return;
+  if (take(unit, v.UpperName)) {
+    // The variable just made is the unit's last.
+    if (&unit == Model.MainProgramUnit && unit.VariableCount() > 0 && &unit.Variable(unit.VariableCount()) == &v)
+      GiveMainGuess(unit.VariableCount(), false);
+    return;
+  }
   // A file read for the main program before this unit existed keeps its
   // lines there, under the unit's name.
   TProgramUnit* main = Model.MainProgramUnit;
@@ -91,6 +98,10 @@ std::vector<std::string> TakeVarInfoNotes() {
   std::vector<std::string> taken;
   taken.swap(Notes);
   return taken;
+}
+
+void AddVarInfoNote(const std::string& line) {
+  if (std::find(Notes.begin(), Notes.end(), line) == Notes.end()) Notes.push_back(line);
 }
 
 void ClearVarInfoNotes() { Notes.clear(); }

@@ -59,6 +59,8 @@ void NoteUnusedVarInfo();
 // The lines since the model was read or the list was last taken, for a run
 // with nobody at the screen; taking them empties the list.
 std::vector<std::string> TakeVarInfoNotes();
+// Adds a line of the reading itself (characters a file could not give).
+void AddVarInfoNote(const std::string& line);
 void ClearVarInfoNotes();
 
 }  // namespace kyv

@@ -11,6 +11,7 @@
 #include "core/char_conventions.h"
 #include "core/default_var_info.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -19,12 +20,6 @@
 #include "model/solve_state.h"
 
 namespace kyv {
-
-namespace {
-
-constexpr int32_t kMsgNamedLikeUnit = 253;
-
-}  // namespace
 
 int32_t FindVariableSlot(const TProgramUnit& unit, std::string_view upperName) {
   return VariableSlotOf(unit, upperName, VariableNameHash(upperName));
@@ -156,6 +151,38 @@ void UpdateGuessValues(int32_t unitNumber) {
       if (std::fabs(v->Guess - EmptyValue) < 1) v->Guess = remembered;
     }
   }
+}
+
+namespace {
+
+void CarryGuessToLinks(const TProgramUnit& main, int32_t k) {
+  if (k < 1 || k > main.VariableCount()) return;
+  const Extended guess = main.Variable(k).Guess;
+  for (auto& unit : Model.ProgramUnitList) {
+    if (!unit || unit.get() == &main || unit->CallCount != 1) continue;
+    for (auto& v : unit->Variables)
+      if (v && v->Link == k && !v->IsString) v->Guess = guess;
+  }
+}
+
+}  // namespace
+
+void GiveMainGuess(int32_t k, bool linksKnown) {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main || k < 1 || k > main->VariableCount()) return;
+  if (linksKnown) {
+    CarryGuessToLinks(*main, k);
+    return;
+  }
+  auto& given = main->GivenGuesses;
+  if (std::find(given.begin(), given.end(), k) == given.end()) given.push_back(static_cast<int16_t>(k));
+}
+
+void CarryGivenGuesses() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main) return;
+  for (int16_t k : main->GivenGuesses) CarryGuessToLinks(*main, k);
+  main->GivenGuesses.clear();
 }
 
 void ResetGuessesFromDefaults(TProgramUnit& unit, int32_t variable) {

@@ -79,6 +79,15 @@ int32_t CountUnitEquations(const TProgramUnit& unit);
 // never computed leaves the guess alone.
 void UpdateGuessValues(int32_t unit);
 
+// A guess the user gives main-program variable k (a variable information
+// line, the Variable Information dialog, a macro) is also the guess of every
+// variable that a MODULE or SUBPROGRAM called once links to k. `linksKnown`:
+// the links are those of the text as compiled, so the guess is carried at
+// once; otherwise it waits for the end of the next compile.
+void GiveMainGuess(int32_t k, bool linksKnown);
+// Carries the guesses that wait to the linked variables and forgets them.
+void CarryGivenGuesses();
+
 // Gives variable k of the unit (every variable when k is out of range) the
 // guess and limits of the default entry of its initial letter.
 void ResetGuessesFromDefaults(TProgramUnit& unit, int32_t variable);

@@ -67,6 +67,9 @@ struct TVariableRecord {
   // A string read from a model file, which keeps only its index into the
   // writing run's strings: not known here while the value is still 1 ("??").
   uint8_t TextNotKept = 0;
+  // Made by a compile for display only (a DUPLICATE's line as written) and
+  // not named by a compile of the model since: no variable of the model.
+  uint8_t DisplayOnly = 0;
   TRect Rect;
   Extended Uncertainty = EmptyValue;
   std::string Name;             // as the user spelled it, at most 30 characters

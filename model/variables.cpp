@@ -11,6 +11,7 @@
 #include "core/default_var_info.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/slot_pool.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -40,7 +41,6 @@ TVariablePool& VariablePool() {
   return *pool;
 }
 
-constexpr int32_t kMsgTooManyVariables = 70;
 constexpr int32_t kHelpTooManyVariables = 17;
 
 // Whether a name holds a "$" at all, which a new variable's name mostly does
@@ -134,11 +134,23 @@ void ShareArrayUnits(TProgramUnit& unit, TVariableRecord& element, int32_t index
     return;
   }
   v.Order = static_cast<int16_t>(unit.UnknownCount());
+  v.DisplayOnly = 0;
 }
 
 }  // namespace
 
 namespace {
+
+// The limit counts the variables of the model, not the records that only
+// the display of a DUPLICATE's line made (its index, names written with
+// it). Those may pass the limit while the hash table has room.
+bool RoomForModelVariable(const TProgramUnit& unit) {
+  if (Compile.FormattingOnly || unit.VariableCount() >= kVariableHashSize - 1) return false;
+  int32_t count = 0;
+  for (const auto& v : unit.Variables)
+    if (!v->DisplayOnly) ++count;
+  return count < VariableLimit;
+}
 
 // freeSlot, when not 0, is the free slot a look-up of the same name has just
 // found: a new variable of a large model is then not looked for twice.
@@ -148,8 +160,8 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
                       uint32_t upperHash = 0) {
   TProgramUnit* unit = Model.CurrentProgramUnit;
   if (!unit) return 0;
-  if (unit->VariableCount() >= VariableLimit) {
-    SetError(kMsgTooManyVariables, std::to_string(VariableLimit));
+  if (unit->VariableCount() >= VariableLimit && !RoomForModelVariable(*unit)) {
+    SetError(kErrTooManyVariables, std::to_string(VariableLimit));
     Err.CalcErrorContext = kHelpTooManyVariables;
     return 0;
   }
@@ -183,6 +195,7 @@ int32_t AddVariableAt(std::string_view name, int32_t freeSlot, std::string_view 
     v.Guess = 1;
   }
   v.Rect = DefaultVariableRect;
+  v.DisplayOnly = Compile.FormattingOnly ? 1 : 0;
 
   if (!WithMemoryGuard([&] { unit->Variables.push_back(std::move(record)); })) return 0;
   const int32_t index = unit->VariableCount();

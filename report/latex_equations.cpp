@@ -32,6 +32,30 @@ constexpr std::array<const char*, 17> kCellColors = {
 bool In(const std::string& set, char c) { return set.find(c) != std::string::npos; }
 bool IsDelimiter(char c) { return In(Chars.DelimiterChars, c); }
 
+// The characters of a comment that stand for themselves: every "~" (to
+// LaTeX a tie, which prints as a blank), and a "^" or "_" with nothing after
+// it to raise or lower, which the passes would make an empty superscript or
+// subscript that prints as nothing.
+void MarkLiteralCommentChars(std::string& text) {
+  static const std::string subscriptEnds = std::string(" =+-*/^(){},:;") + kUnaryMinusMarker +
+                                           "\r\"\\$" + kMarkSlash + kMarkBackslash;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    const bool ends = static_cast<unsigned char>(next) < 32;
+    if (c == '~') text[i] = kMarkTilde;
+    else if (c == '^' && (ends || In(ExponentBreakChars(), next) || In(")]}", next))) text[i] = kMarkCaret;
+    else if (c == '_' && (ends || In(subscriptEnds, next))) text[i] = kMarkUnderscore;
+  }
+}
+
+// Each in a box of its own, so that it prints the same inside a subscript.
+void RestoreLiteralCommentChars(std::string& text) {
+  ReplaceChars(text, kMarkTilde, "\\mbox{" + TextChar('~') + "}");
+  ReplaceChars(text, kMarkCaret, "\\mbox{" + TextChar('^') + "}");
+  ReplaceChars(text, kMarkUnderscore, "\\mbox{" + TextChar('_') + "}");
+}
+
 std::string Trimmed(const std::string& s) {
   const std::size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
@@ -634,6 +658,7 @@ void TEquationWriter::ConvertEquationLine(std::string line) {
   TrimRight(line);
   ExtractStringConstants(line);
   ProtectSpecialChars(line);
+  if (comment) MarkLiteralCommentChars(line);
   if (line.empty()) {
     TrailingComment.clear();
     return;
@@ -709,6 +734,7 @@ void TEquationWriter::ConvertEquationLine(std::string line) {
     ConvertARing(line, TMode::Text);
   }
   InsertStringConstants(line);
+  RestoreLiteralCommentChars(line);
   ReplaceChars(line, kMarkListSeparator, std::string(1, Chars.ListSeparator));
   ReplaceChars(line, kMarkBackQuote, "'");
   ReplaceChars(line, kMarkInfinity, "\\infty");
@@ -736,6 +762,7 @@ void TEquationWriter::CloseComment() {
     body = "\\bf " + body.substr(1);
     bold = true;
   }
+  MarkLiteralCommentChars(body);
   ReplaceAll(body, "{", "\\{");
   ReplaceAll(body, "}", "\\}");
   std::string t = "\\mbox{\\I " + body + "}";
@@ -752,6 +779,7 @@ void TEquationWriter::CloseComment() {
   ReplaceChars(t, kMarkListSeparator, std::string(1, Chars.ListSeparator));
   ReplaceChars(t, kMarkBackslash, "$\\backslash$");
   ReplaceChars(t, kMarkSlash, "/");
+  RestoreLiteralCommentChars(t);
   if (Opt.ColorOutput) t = "{\\color{" + CommentColor(bold) + "} " + t + "}";
   TrailingComment = t;
   Comment.clear();

@@ -16,6 +16,10 @@ inline constexpr char kMarkHash = '\x10';
 inline constexpr char kMarkAmpersand = '\x11';
 inline constexpr char kMarkOpenBrace = '\x12';
 inline constexpr char kMarkCloseBrace = '\x13';
+// "~", "^" and "_" of a comment that print as themselves: 20 to 22.
+inline constexpr char kMarkTilde = '\x14';
+inline constexpr char kMarkCaret = '\x15';
+inline constexpr char kMarkUnderscore = '\x16';
 inline constexpr char kMarkInfinity = '\x17';
 inline constexpr char kMarkListSeparator = '\x18';
 inline constexpr char kMarkStringConstant = '\x19';

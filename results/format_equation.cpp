@@ -980,6 +980,28 @@ bool TFormatWalk::Function(std::size_t& i, int32_t c) {
       std::vector<TFormatChain> args = PopArgs(3);
       int32_t table = 0;
       if (ItemIntegerValue(args[0].get(), table)) args[0] = Item(TableText(table));
+      // A column given by name is held as a code: the string's index above
+      // 9000, a string variable's number above 10000. It shows as named.
+      int32_t column = 0;
+      if (ItemIntegerValue(args[2].get(), column)) {
+        std::string named;
+        if (column > op::kStringVariableTableBase) {
+          const std::string name =
+              cx_.VariableName ? cx_.VariableName(column - op::kStringVariableTableBase) : "?";
+          if (name != "?") named = "'" + CutText(name, kNameLength) + "'";
+        } else if (column > op::kColumnByNameBase && column <= op::kStringVariableTableBase &&
+                 StringValueCount() >= column - op::kColumnByNameBase)
+          named = "'" + GetStringValue(column - op::kColumnByNameBase) + "'";
+        if (!named.empty()) {
+          // An array's column prints subscripted, as its variable does.
+          if (layout_.DisplaySubscripts)
+            for (char& c : named) {
+              if (c == '[') c = '_';
+              else if (c == ']') c = kFmtSubscriptEnd;
+            }
+          args[2] = Item(named);
+        }
+      }
       Push(CallForm(layout_, "TableValue", std::move(args)));
       return true;
     }

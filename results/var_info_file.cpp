@@ -12,17 +12,19 @@
 #include <sstream>
 
 #include "core/char_conventions.h"
-#include "core/byte_order_mark.h"
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "model/program_units.h"
 #include "model/var_info_lines.h"
 #include "model/variables.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "results/display_format.h"
 
@@ -32,8 +34,6 @@ char VarFileDecimalSeparator = 0;
 
 namespace {
 
-constexpr int32_t kMsgFileNotFound = 374;
-constexpr int32_t kMsgSavedWithOtherModel = 567;
 constexpr std::size_t kUnitsRoom = 30;
 constexpr std::size_t kLineRoom = 255;
 
@@ -126,10 +126,11 @@ std::string VarInfoLine(const TProgramUnit& unit, const TVariableRecord& v) {
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
+// The lines of a file's text, already decoded (DecodeTextFile).
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
-  std::istringstream in(std::string(WithoutByteOrderMark(bytes)));
+  std::istringstream in(text);
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
@@ -142,8 +143,9 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 bool SaveVariableInfoFile(const std::string& path, const TProgramUnit& unit,
                           const std::string& modelFileName) {
   std::vector<std::string> lines;
-  std::string bytes;
-  if (ReadWholeFile(path, bytes)) lines = SplitLines(bytes);
+  std::string bytes, unheld;
+  // The lines kept are written back as Windows-1252, as the new ones are.
+  if (ReadWholeFile(path, bytes)) lines = SplitLines(DecodeTextFile(bytes, path, unheld));
   for (int16_t index : unit.ListedOrder) {
     if (index <= 0 || index > unit.VariableCount()) continue;
     const std::string line = VarInfoLine(unit, unit.Variable(index));
@@ -281,8 +283,8 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   const std::string found = FindFileInLibraryPath(path);
   if (found.empty()) {
     Err.MessageArgs[0] = path;
-    Err.CalcErrorCode = kMsgFileNotFound;
-    ShowMessageBox(GetMessageText(kMsgFileNotFound), 0, true);
+    Err.CalcErrorCode = kErrFileNotFound;
+    ShowMessageBox(GetMessageText(kErrFileNotFound), 0, true);
     return;
   }
   std::string bytes;
@@ -299,7 +301,19 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
   // read inside a unit, or by a dialog, only the unit's own lines count.
   const bool otherUnits = current == Model.MainProgramUnit && keep != TVarInfoKeep::No;
   const std::string fileName = FileNamePart(path);
-  for (std::string line : SplitLines(bytes)) {
+  // Another program may have written UTF-8: the lines are Windows-1252 text.
+  std::string unheld;
+  const std::vector<std::string> lines = SplitLines(DecodeTextFile(bytes, path, unheld));
+  if (!unheld.empty()) {
+    // An included file is read by every compile: its warning is the compile's.
+    if (keep == TVarInfoKeep::ThisCompile) {
+      AddWarning(unheld);
+    } else {
+      AddVarInfoNote(unheld);
+      ShowMessageBox(unheld, 4, true);
+    }
+  }
+  for (std::string line : lines) {
     if (line.rfind("//", 0) == 0) {
       const std::string named = line.substr(2);
       if (checkModel && Upper(FileNamePart(named)) != Upper(FileNamePart(modelFileName))) {
@@ -345,6 +359,7 @@ void LoadVariableInfoFile(const std::string& path, bool applyToAll, bool checkMo
     const bool whole = ParseVarInfoFields(
         std::move(rest), v ? v->IsString != 0 : IsStringVariableName(name), fields);
     if (v) ApplyVarInfoFields(*v, fields, ctrlHeld);
+    if (v && fields.HasGuess && unit == Model.MainProgramUnit) GiveMainGuess(index, false);
     if (keep != TVarInfoKeep::No) {
       TVarInfoEntry& entry = unit->VarInfoEntries[unitPrefix + UpperCase(name.substr(0, kNameLength))];
       entry.File = fileName;

@@ -12,13 +12,17 @@
 #include "compiler/check_report.h"
 #include "compiler/compile_driver.h"
 #include "core/automation_state.h"
+#include "core/error_place.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/number_format.h"
 #include "core/stop_criteria.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
+#include "model/warnings.h"
 #include "platform/user_interface.h"
 #include "solver/block_partition.h"
 #include "solver/first_pass.h"
@@ -39,8 +43,6 @@ namespace {
 constexpr Extended kGolden = 0.61803399L;
 constexpr Extended kGrow = 1.618034L;
 constexpr Extended kWorst = 9.99E3998L;
-constexpr int32_t kMsgNotConverged = 57;
-constexpr int32_t kMsgNoSuchVariable = 652;
 
 // The working vectors of the multi-variable methods.
 struct TWork {
@@ -73,8 +75,8 @@ void SolveForMinMax() {
   SolveProgramUnit();
   MinMaxRun.SolveSeconds +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  while (Err.CalcErrorCode == kMsgNotConverged) {
-    std::string text = GetMessageText(kMsgNotConverged);
+  while (Err.CalcErrorCode == kErrIterationLimit) {
+    std::string text = GetMessageText(kErrIterationLimit);
     if (Solver.CurrentTableRun > 0)
       text = "Run " + std::to_string(Solver.CurrentTableRun).substr(0, 5) + text.substr(std::min<std::size_t>(11, text.size()));
     ClearError();
@@ -83,9 +85,9 @@ void SolveForMinMax() {
       if (Solver.CurrentTableRun > 0) {
         Err.CalcErrorCode = kErrComposed;
         Err.CalcErrorText = text;
-        Err.ComposedFrom = kMsgNotConverged;
+        Err.ComposedFrom = kErrIterationLimit;
       } else {
-        SetError(kMsgNotConverged);
+        SetError(kErrIterationLimit);
       }
       return;
     }
@@ -99,6 +101,37 @@ void SolveForMinMax() {
     SolveProgramUnit();
   }
   DrawProgress();
+}
+
+// The unknowns start the next solve from their guesses, as a solve of
+// their own would: after a failed evaluation their values are no state.
+void UnknownsFromGuesses() {
+  for (int16_t index : Main().UnknownOrder) {
+    if (index < 1 || index > Main().VariableCount()) continue;
+    TVariableRecord& v = Main().Variable(index);
+    if (!v.IsString) v.Value = v.Guess;
+  }
+}
+
+// A bound whose evaluation failed: one that cannot be solved (Cancel to the
+// question whether to try again says so too), not a search stopped by
+// Escape or by the evaluation limit.
+bool BoundUnsolved() {
+  return Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrEvaluationLimit && !Err.CancelRequested;
+}
+
+// The bound (0 lower, 1 upper) of the one independent variable cannot be
+// solved: it is no optimum, and the search goes on without it.
+void LeaveOutBound(int32_t side, Extended bound) {
+  ClearError();
+  MinMaxRun.BoundLeftOut[side] = true;
+  const TVariableRecord& v = Independent(0);
+  const std::string shown = FormatValue(PackDisplayFormat(v.Format, v.Digits), bound);
+  Err.MessageArgs = {side == 0 ? "lower" : "upper", CutText(v.Name, kArgumentLength),
+                     CutText(shown, kArgumentLength), ""};
+  AddWarning(GetMessageText(kWarnBoundUnsolved));
+  Err.MessageArgs = {};
+  UnknownsFromGuesses();
 }
 
 Extended SignedObjective() {
@@ -249,8 +282,17 @@ TPoint QuadraticLineSearch(Extended a, Extended b, Extended x) {
   }
   TPoint result{x, LineObjective(x)};
   if (Failed()) return result;
-  for (Extended bound : {a0, b0}) {
+  // The bounds of the one independent variable are asked only whether they
+  // are better than the point found: one that cannot be solved is not.
+  const bool bounds = MinMaxRun.Count == 1;
+  for (int32_t side = 0; side < 2; ++side) {
+    const Extended bound = side == 0 ? a0 : b0;
+    if (bounds && MinMaxRun.BoundLeftOut[side]) continue;
     const Extended f = LineObjective(bound);
+    if (bounds && BoundUnsolved()) {
+      LeaveOutBound(side, side == 0 ? MinMaxRun.Lower : MinMaxRun.Upper);
+      continue;
+    }
     if (Failed()) return result;
     if (f < result.F) result = {bound, f};
   }
@@ -501,6 +543,35 @@ void VariableMetricSearch(int32_t n) {
   EvaluateBestPoint();
 }
 
+// A search that ended on a failed evaluation: the model shows the best point
+// found, solved again from the guesses, beside the failure; or, when there
+// is none or it cannot be solved again, nothing but the failure. Never the
+// values of two states.
+void ShowBestAfterFailure(int32_t n) {
+  TProgramUnit& main = Main();
+  const TErrorState failure = Err;
+  TEquationRecord* const failedAt = main.LastEquation;
+  const TErrorPlace place = ErrorPlace;
+  const TErrorTrail trail = ErrorTrail;
+  bool shown = false;
+  if (MinMaxRun.Best != EmptyValue) {
+    ClearError();
+    Err.CancelRequested = false;
+    for (int32_t i = 0; i < n; ++i) Independent(i).Value = Clamped(i, MinMaxRun.BestPoint[i]);
+    UnknownsFromGuesses();
+    Model.CurrentProgramUnit = &main;
+    if (main.UnknownCount() > 0) SolveProgramUnit();
+    shown = Err.CalcErrorCode <= 0 && !ResidualTooLarge();
+  }
+  // The report names the failure and the equation it stopped at.
+  Err = failure;
+  ErrorPlace = place;
+  ErrorTrail = trail;
+  main.LastEquation = failedAt;
+  MinMaxRun.FailedAtBest = shown;
+  MinMaxRun.FailedAlone = !shown;
+}
+
 // Message 239: Yes doubles the limit and searches again.
 bool AskMoreCalls() {
   const bool more = !NobodyThere() &&
@@ -523,17 +594,21 @@ void SearchOneVariable(Extended lower, Extended upper, Extended guess) {
     return;
   }
   const Extended shift = 0.001L * (upper - lower);
-  auto probe = [](Extended& x, Extended move) {
+  MinMaxRun.Lower = lower;
+  MinMaxRun.Upper = upper;
+  auto probe = [](Extended& x, Extended move, int32_t side) {
+    const Extended bound = x;
     LineObjective(x);
     if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrEvaluationLimit) {
       ClearError();
       x += move;
       LineObjective(x);
     }
+    if (BoundUnsolved()) LeaveOutBound(side, bound);
   };
-  probe(lower, shift);
+  probe(lower, shift, 0);
   if (Failed()) return;
-  probe(upper, -shift);
+  probe(upper, -shift, 1);
   if (Failed()) return;
   LineObjective(guess);
   if (Failed()) return;
@@ -629,7 +704,7 @@ bool CheckMinMaxFreedom(bool tableMode, int32_t tableInputs) {
   if (Err.CalcErrorCode != kMsgFreedomTooFew && Err.CalcErrorCode != kMsgFreedomTooMany)
     return false;
   const std::string text =
-      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebugInformation),
+      CutText(GetMessageText(Err.CalcErrorCode) + CatalogueText(kMsgShowDebug),
               kMessageLength);
   if (NobodyThere()) {
     ShowMessageBox(text, 3, true);
@@ -708,8 +783,10 @@ void RunMinMax() {
 
   const int32_t n = MinMaxRun.Count;
   bool stopped = false;
+  bool searched = false;
   if (Err.CalcErrorCode <= 0 && n >= 1 &&
       MinMaxSetup.Variable >= 1 && MinMaxSetup.Variable <= main->VariableCount()) {
+    searched = true;
     for (;;) {
       ClearError();
       Err.CancelRequested = false;
@@ -734,6 +811,8 @@ void RunMinMax() {
       for (int32_t i = 0; i < n; ++i) Independent(i).Value = Independent(i).Guess;
     }
   }
+  // A failed table run stores nothing: its table stops.
+  if (searched && !inTable && Err.CalcErrorCode > 0) ShowBestAfterFailure(n);
   if (stopped) {
     // The search stopped between points: the model shows the best one.
     const int32_t calls = MinMaxRun.Calls;
@@ -742,7 +821,7 @@ void RunMinMax() {
       for (int32_t i = 0; i < n; ++i) Independent(i).Value = Clamped(i, MinMaxRun.BestPoint[i]);
       Model.CurrentProgramUnit = main;
       if (main->UnknownCount() > 0) SolveProgramUnit();
-      if (Err.CalcErrorCode == kMsgNotConverged) ClearError();
+      if (Err.CalcErrorCode == kErrIterationLimit) ClearError();
     }
     MinMaxRun.Calls = calls;
     Progress.FunctionCalls = calls;
@@ -821,36 +900,34 @@ std::string SelectIndependentText(int32_t count) {
   return "Select " + std::to_string(count) + " independent variable" + (count > 1 ? "s" : "");
 }
 
-void InstallMinMaxStep() {
-  SolveSteps.RunMinMax = [] {
-    if (Solver.CurrentTableRun >= 1) {
-      RunMinMax();
-      return true;
-    }
-    // A macro line stands for the dialog; without either the stored setup
-    // is used.
-    const auto choose = [] {
-      if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
-      if (!MinMaxHooks.Dialog) return ValidateBounds();
-      if (!MinMaxHooks.Dialog(false)) return false;
-      // Recorded as soon as the dialog is answered: the questions that follow
-      // the optimisation (results files) may be dismissed without losing it.
-      if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
-      return true;
-    };
-    const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
-    if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
-    if (!go) {
-      // Nothing was solved: the values are guesses, not a solution.
-      Compile.SolutionAvailable = false;
-      Solver.SolutionConverged = false;
-      Solver.MinMaxMode = Solver.MinMaxMode && Err.CalcErrorCode <= 0;
-      return false;
-    }
+bool MinMaxStep() {
+  if (Solver.CurrentTableRun >= 1) {
     RunMinMax();
-    if (Err.CancelRequested && Err.CalcErrorCode <= 0) Err.CancelRequested = false;
+    return true;
+  }
+  // A macro line stands for the dialog; without either the stored setup
+  // is used.
+  const auto choose = [] {
+    if (MinMaxLine.Given) return TakeMinMaxLine() && ValidateBounds();
+    if (!MinMaxHooks.Dialog) return ValidateBounds();
+    if (!MinMaxHooks.Dialog(false)) return false;
+    // Recorded as soon as the dialog is answered: the questions that follow
+    // the optimisation (results files) may be dismissed without losing it.
+    if (Automation.MacroRecording && SetupReady()) RecordMacroLine(MinMaxMacroLine());
     return true;
   };
+  const bool go = CheckMinMaxFreedom(false) && choose() && SetupReady();
+  if (!go && Err.CalcErrorCode <= 0 && (NobodyThere() || MinMaxLine.Given)) SetError(kMsgSetBounds);
+  if (!go) {
+    // Nothing was solved: the values are guesses, not a solution.
+    Compile.SolutionAvailable = false;
+    Solver.SolutionConverged = false;
+    Solver.MinMaxMode = Solver.MinMaxMode && Err.CalcErrorCode <= 0;
+    return false;
+  }
+  RunMinMax();
+  if (Err.CancelRequested && Err.CalcErrorCode <= 0) Err.CancelRequested = false;
+  return true;
 }
 
 }  // namespace kyv

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
-inline constexpr int32_t kMsgFreedomTooFew = 385;
-inline constexpr int32_t kMsgFreedomTooMany = 386;
-inline constexpr int32_t kMsgSetBounds = 240;
-inline constexpr int32_t kMsgMoreCalls = 239;
 inline constexpr int32_t kErrEvaluationLimit = 65;
 inline constexpr int32_t kMaxIndependent = 10;
 
@@ -29,6 +26,15 @@ struct TMinMaxRun {
   int32_t Count = 0;       // independent variables in use
   Extended FirstGuess = 0; // of a single independent variable
   double SolveSeconds = 0; // spent in the model solves, for benchmarks
+  // The bounds of a single independent variable as the search began, and
+  // those left out of it because they could not be solved (0 lower, 1 upper).
+  Extended Lower = 0;
+  Extended Upper = 0;
+  std::array<bool, 2> BoundLeftOut{};
+  // How a search that failed ended: the model holds the best point found,
+  // solved again from the guesses, or no point could be shown at all.
+  bool FailedAtBest = false;
+  bool FailedAlone = false;
 };
 
 extern TMinMaxRun MinMaxRun;
@@ -74,8 +80,10 @@ bool ValidateBounds();
 // holds the outcome and the model the solution at the final point.
 void RunMinMax();
 
-// Installs SolveSteps.RunMinMax: the check, the dialog and the run.
-void InstallMinMaxStep();
+// The Min/Max step of a solve: in a table run the optimisation alone;
+// otherwise the freedom check, the macro line or the dialog (or the stored
+// setup) and the optimisation. False ends the solve at once.
+bool MinMaxStep();
 
 // The Parametric columns entered in a run's row whose variable occurs in
 // the equations: they are inputs, not degrees of freedom.

@@ -21,6 +21,7 @@
 #include "core/defaults_file.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/startup_state.h"
 #include "core/string_values.h"
@@ -37,11 +38,7 @@ std::vector<std::string> LookupFileNotes;
 
 namespace {
 
-constexpr int32_t kEmptyStringCell = 32766;
 constexpr int32_t kIoWriteFault = 29;
-constexpr int32_t kMsgNameTaken = 641;
-constexpr int32_t kMsgNotSaved = 811;
-constexpr int32_t kMsgCellNotWritable = 815;
 
 char StyleLetter(int32_t style) {
   switch (style) {
@@ -60,9 +57,16 @@ std::string CellText(const TTableColumn& column, int32_t row) {
   const Extended value =
       row - 1 < column.ValueCount() ? column.Values[row - 1] : EmptyValue;
   if (IsTextColumn(column)) {
-    if (!std::isfinite(static_cast<double>(value)) || value >= kEmptyStringCell) return "' '";
+    // Every value past the table of strings (the empty value among them) is an empty cell.
+    if (!std::isfinite(static_cast<double>(value)) || value > StringValueCount()) return "' '";
     return QuotedLookupText(WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))));
   }
+  // Rounded to eight digits, the largest values would be written past the
+  // largest number, which no reader could take back: they are written as
+  // the largest eight-digit value below it.
+  constexpr Extended kLargestWritten = 1.18973149E+4932L;
+  if (std::isfinite(value) && std::fabs(value) > kLargestWritten)
+    return FormatNumber(PackDisplayFormat(0, 8), value < 0 ? -kLargestWritten : kLargestWritten);
   return FormatNumber(PackDisplayFormat(0, 8), value);
 }
 
@@ -76,7 +80,7 @@ std::string UnwritableCell(const TTableEntry& table) {
       const Extended value = column.Values[row - 1];
       std::string what;
       if (IsTextColumn(column)) {
-        if (std::isfinite(static_cast<double>(value)) && value < kEmptyStringCell &&
+        if (std::isfinite(static_cast<double>(value)) && value <= StringValueCount() &&
             WholeStringValue(static_cast<int32_t>(std::lround(static_cast<double>(value)))).find_first_of("\r\n") !=
                 std::string::npos)
           what = "a line end";
@@ -153,7 +157,14 @@ bool SaveLookupTableFile(const std::string& fileName) {
     bytes = w.Take();
   } else {
     const auto pending = Err.MessageArgs;
-    if (!UnwritableCell(*display.Shown).empty()) {
+    // The CSV form is its rows: a table without any would come back as no
+    // table at all.
+    const bool noRows = ext == ".CSV" && display.Shown->RowCount <= 0;
+    if (noRows) {
+      Err.MessageArgs[1] = "the Lookup table " + display.Shown->Name;
+      Err.MessageArgs[2] = "no rows";
+    }
+    if (noRows || !UnwritableCell(*display.Shown).empty()) {
       Err.MessageArgs[0] = std::filesystem::path(fileName).filename().string().substr(0, 120);
       const std::string text = GetMessageText(kMsgCellNotWritable);
       Err.MessageArgs = pending;
@@ -181,7 +192,7 @@ std::string CheckLookupTableName(const std::string& fileName) {
     // user had cancelled it: the stop is said for what it is.
     if (Automation.MacroRunning ||
         dynamic_cast<platform::HeadlessUserInterface*>(&platform::UI()) != nullptr) {
-      SetError(kMsgNameTaken, "Lookup Table");
+      SetError(kMsgBadTableName, "Lookup Table");
       return {};
     }
     Err.MessageArgs[0] = "Lookup";
@@ -197,13 +208,12 @@ std::string CheckLookupTableName(const std::string& fileName) {
 
 namespace {
 
-constexpr int32_t kErrLookupRead = 153;
-
 // The text and CSV forms into a new Lookup table.
 bool ReadLookupTextTable(std::string_view bytes, const std::string& fileName, bool csv) {
   TLookupText text;
   const bool read = ReadLookupText(bytes, fileName, csv, text);
   LookupFileNotes = std::move(text.Notes);
+  if (!text.Unheld.empty()) LookupFileNotes.insert(LookupFileNotes.begin(), text.Unheld);
   if (!read) return false;
   const int32_t columns = static_cast<int32_t>(text.Columns.size());
   if (!NewTable(tkLookup, text.Rows, columns, "")) {

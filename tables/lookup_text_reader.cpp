@@ -7,25 +7,31 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/byte_order_mark.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/string_values.h"
+#include "core/text_codec.h"
 #include "core/text_helpers.h"
 
 namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrLookupRead = 153;
-constexpr int32_t kErrQuote = 162;
-constexpr int32_t kErrNoNumber = 860;
-constexpr int32_t kErrCsvHeaderLine = 861;
 // Of a cell that should hold a number, as much as the message quotes.
 constexpr std::size_t kQuotedCellLength = 30;
-constexpr int32_t kMsgHeadingCut = 814;
+// The column count every table file holds: a wider table could never be
+// saved, and a damaged or foreign file would ask for millions of columns.
+constexpr int64_t kMaxColumns = 32767;
 
+bool TooManyColumns(const std::string& fileName, const std::string& count) {
+  SetError(kErrTooManyColumns, fileName, count, std::to_string(kMaxColumns));
+  return false;
+}
+
+// A line ends at CR LF, LF CR, LF or CR: the pairs in either order are one
+// end, so that no form gives an empty line between two rows.
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   std::size_t pos = 0;
@@ -33,14 +39,19 @@ std::vector<std::string_view> SplitLines(std::string_view bytes) {
     std::size_t end = pos;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
     lines.push_back(bytes.substr(pos, end - pos));
-    if (end < bytes.size() && bytes[end] == '\r') ++end;
-    if (end < bytes.size() && bytes[end] == '\n') ++end;
+    if (end < bytes.size()) {
+      const char first = bytes[end++];
+      if (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n') && bytes[end] != first) ++end;
+    }
     pos = end;
   }
   return lines;
 }
 
 bool Blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A line with nothing but blanks: a tab or a separator in it makes empty cells.
+bool Empty(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
 // The header line of the text form: two whole numbers.
 bool ParseCounts(std::string_view line, int32_t& rows, int32_t& columns) {
@@ -100,8 +111,10 @@ bool SplitCells(std::string_view line, std::size_t limit, std::vector<TCell>& ce
         }
       }
       if (!closed) return SetError(kErrQuote), false;
+      // A blank ends a quoted cell as it ends any other; text right after
+      // the closing quote belongs to no cell.
+      if (pos < line.size() && line[pos] != ' ' && !ends(line[pos])) return SetError(kErrQuote), false;
       while (pos < line.size() && line[pos] == ' ') ++pos;
-      if (pos < line.size() && !ends(line[pos])) return SetError(kErrQuote), false;
     } else {
       while (pos < line.size() && line[pos] != ' ' && !ends(line[pos])) cell.Text += line[pos++];
       while (pos < line.size() && line[pos] == ' ') ++pos;
@@ -189,10 +202,15 @@ std::string QuotedLookupText(std::string_view text) {
 
 bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool csv, TLookupText& out) {
   out = TLookupText{};
-  bytes.remove_prefix(ByteOrderMarkLength(bytes));
+  // Another program may have written UTF-8: the cells are Windows-1252 text.
+  std::string decoded;
+  if (!TextFileIsCp1252AsIs(bytes)) {
+    decoded = DecodeTextFile(bytes, fileName, out.Unheld);
+    bytes = decoded;
+  }
   std::vector<std::string_view> lines = SplitLines(bytes);
-  // Blank lines after the last row are no rows.
-  while (!lines.empty() && Blank(lines.back())) lines.pop_back();
+  // Lines of nothing but blanks after the last row are no rows.
+  while (!lines.empty() && Empty(lines.back())) lines.pop_back();
   std::vector<TCell> cells;
   int64_t rows = 0, width = 0, information = 0;
   std::size_t first = 0;  // the first data line
@@ -200,13 +218,16 @@ bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool cs
     // Every line is a row, as wide as the widest: no cell is left out.
     rows = static_cast<int64_t>(lines.size());
     for (const std::string_view line : lines) {
-      if (!SplitCells(line, line.size() + 1, cells)) return false;
+      if (!SplitCells(line, std::min<std::size_t>(line.size() + 1, kMaxColumns + 1), cells)) return false;
+      if (static_cast<int64_t>(cells.size()) > kMaxColumns)
+        return TooManyColumns(fileName, "more than " + std::to_string(kMaxColumns));
       width = std::max<int64_t>(width, static_cast<int64_t>(cells.size()));
     }
   } else {
     int32_t r = 0, c = 0;
     if (lines.empty() || !ParseCounts(lines[0], r, c)) return SetError(kErrLookupRead), false;
     width = c < 0 ? -static_cast<int64_t>(c) : c;
+    if (width > kMaxColumns) return TooManyColumns(fileName, std::to_string(width));
     information = c < 0 ? width : 0;
     const int64_t rest = static_cast<int64_t>(lines.size()) - 1 - information;
     // A negative count asks for the rows to be counted.

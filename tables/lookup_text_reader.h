@@ -4,7 +4,9 @@
 //
 // The text form: a line with the row and column counts, a column-information
 // line per column when the column count is negative, then a line per row.
-// The CSV form: a line per row and nothing else. A row's cells end at a tab
+// The CSV form: a line per row and nothing else. A line ends at CR LF, LF CR,
+// LF or CR; lines of nothing but blanks at the end are no rows. A file in
+// UTF-8 is read as its Windows-1252 text. A row's cells end at a tab
 // or the list separator (two in a row give an empty cell) or, once begun, at
 // a blank; cells missing at the end of a line are empty. A cell in single
 // quotes is text, a quote inside it doubled.
@@ -40,6 +42,9 @@ struct TLookupText {
   // What was read but not kept whole: a heading longer than a column's
   // heading holds, cut (message 814).
   std::vector<std::string> Notes;
+  // Characters of a UTF-8 file that Windows-1252 cannot hold, read as "?"
+  // (message 733); empty when there were none.
+  std::string Unheld;
 };
 
 // The room of a column's heading: name, carriage return and units.
@@ -49,7 +54,7 @@ inline constexpr std::size_t kLookupHeadingRoom = 30;
 // the error pending: 153 (counts that the file does not hold), 162 (an open
 // quote or text after a closing quote), 860 (text in a column of numbers:
 // row, column, file name and the text), 861 (the same at the start of a CSV
-// file: column, file name and the text).
+// file: column, file name and the text), 890 (more columns than a table has).
 bool ReadLookupText(std::string_view bytes, const std::string& fileName, bool csv, TLookupText& out);
 
 // A text cell as the text forms write it: in single quotes, a quote inside

@@ -10,13 +10,16 @@
 #include "core/automation_state.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "model/compile_state.h"
 #include "model/program_units.h"
 #include "model/solve_state.h"
 #include "platform/user_interface.h"
+#include "tables/lookup_text_reader.h"
 #include "tables/table_edit.h"
 
 namespace kyv {
@@ -93,6 +96,29 @@ std::string EchoNumber(int32_t format, Extended value) {
   return FormatNumber(format, value);
 }
 
+// A cell's text as a macro line writes it: whole, and quoted (each quote
+// mark doubled) where a blank, a separator, a quote mark or "//" in it would
+// end it or change it when the line is played; other texts stay as older
+// recorders wrote them.
+std::string EchoText(const std::string& text) {
+  const bool plain = !text.empty() && text.find("//") == std::string::npos &&
+                     std::none_of(text.begin(), text.end(), [](char c) {
+                       return static_cast<unsigned char>(c) <= ' ' || c == Chars.ListSeparator ||
+                              std::string_view(",;='[]").find(c) != std::string_view::npos;
+                     });
+  return plain ? text : QuotedLookupText(text);
+}
+
+std::string EchoCell(int32_t kind, const TTableColumn& c, Extended value) {
+  const int32_t format = ColumnFormatWord(kind, c);
+  const bool isString = c.IsString || FormatStyle(format) == kStyleString;
+  if (!isString) return EchoNumber(format, value);
+  if (IsEmpty(value)) return {};
+  const Extended r = std::nearbyint(value);
+  const int32_t index = value >= 1 && r <= StringValueCount() ? static_cast<int32_t>(r) : 0;
+  return EchoText(WholeStringValue(index));
+}
+
 void Cut(std::string& text, int32_t maxLength) {
   if (maxLength >= 0 && static_cast<int32_t>(text.size()) > maxLength) text.resize(maxLength);
 }
@@ -151,8 +177,8 @@ bool MultipleTableSetup(int32_t kind, const std::string& name) {
   for (int32_t i = 1; i <= cols; ++i) {
     TableColumnPtr column = NewTableColumn(rows + 1, tag);
     if (!column) {
-      SetError(kErrTableNoMemory);
-      ShowMessageBox(GetMessageText(kErrTableNoMemory), 0, true);
+      SetError(kErrNotEnoughMemory);
+      ShowMessageBox(GetMessageText(kErrNotEnoughMemory), 0, true);
       return false;
     }
     column->Number = i;
@@ -492,7 +518,7 @@ Extended GetMyCell(int32_t kind, int32_t tab, int32_t row, int32_t wanted, uint8
     default: entered = 0; break;
   }
   if ((wanted == kWantString && !isString) || (wanted == kWantNumber && isString)) {
-    SetError(kErrTableFormatMismatch);
+    SetError(kErrFormatMismatch);
     return -999;
   }
   const Extended v = c->Values[row - 1];
@@ -548,6 +574,9 @@ void SetmyCell(int32_t kind, int32_t tab, int32_t sumUpdate, int32_t mode, int32
     }
   } else {
     c->Entered[row - 1] = 1;
+    // An entered value of a table the equations may read: their solution
+    // was found with the old one.
+    if (kind == tkLookup && mode > 0) Compile.SolutionAvailable = false;
   }
   Repaint(kind);
   AppState.ModelSaved = false;
@@ -555,9 +584,9 @@ void SetmyCell(int32_t kind, int32_t tab, int32_t sumUpdate, int32_t mode, int32
   const std::string place = "['" + table->Name + "'," + std::to_string(row) +
                             Chars.ListSeparator + std::to_string(column) + "]=";
   if (kind == tkParametric && mode > 0)
-    RecordMacroLine("Parametric" + place + EchoNumber(ColumnFormatWord(kind, *c), value));
+    RecordMacroLine("Parametric" + place + EchoCell(kind, *c, value));
   else if (kind == tkLookup)
-    RecordMacroLine("Lookup" + place + EchoNumber(ColumnFormatWord(kind, *c), value));
+    RecordMacroLine("Lookup" + place + EchoCell(kind, *c, value));
 }
 
 void FillSumAvg(int32_t column) {

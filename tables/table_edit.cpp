@@ -15,6 +15,7 @@
 #include "core/options.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
+#include "model/compile_state.h"
 #include "model/opcodes.h"
 #include "model/program_units.h"
 #include "model/variable_lookup.h"
@@ -305,6 +306,8 @@ bool PasteText(int32_t kind, const std::string& text, int32_t startRow, int32_t 
     for (int32_t c = 1; c < static_cast<int32_t>(touched.size()); ++c)
       if (touched[c]) FillSumAvg(c);
   AppState.ModelSaved = false;
+  // A solution found with the Lookup table's old values is none.
+  if (kind == tkLookup) Compile.SolutionAvailable = false;
   Repaint(kind);
   return ok;
 }

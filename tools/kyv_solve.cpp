@@ -72,6 +72,7 @@
 #include "platform/user_interface.h"
 #include "results/debug_report.h"
 #include "results/solution_text.h"
+#include "solver/min_max.h"
 #include "solver/newton.h"
 #include "solver/solve_sequence.h"
 #include "solver/solve_table.h"
@@ -515,7 +516,11 @@ int Run(int argc, char** argv) {
   // every run.
   Options.AutoCheckUnits = 0;
   CompileWithReferenceStates(check, !check);
-  const bool lastIteration = !check && StoppedAtIterationLimit();
+  // A Min/Max that failed shows the best point it found beside the failure,
+  // or the failure alone: never the values of the point that failed.
+  const bool minMaxFailed = minMax && (MinMaxRun.FailedAtBest || MinMaxRun.FailedAlone);
+  const bool lastIteration =
+      !check && (minMaxFailed ? MinMaxRun.FailedAtBest : StoppedAtIterationLimit());
   if (Err.CalcErrorCode > 0 && !lastIteration) return Failure();
 
   if (check) {
@@ -570,6 +575,8 @@ int Run(int argc, char** argv) {
   // iteration from its root.
   if (lastIteration) {
     Failure();
+    // The best point of a failed Min/Max was solved: no limit held it.
+    if (minMaxFailed) return 1;
     PrintConstrainedVariables(ConstrainedLines());
     for (const std::string& text : HeldVariableLines()) PrintLine("constrained variable: " + text);
     return 1;

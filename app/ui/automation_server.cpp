@@ -155,6 +155,8 @@ void TAutomationServer::Serve(TPendingLine& pending) {
       std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
   for (const std::string& note : TakeVarInfoNotes())
     std::fprintf(stderr, "warning: %s\n", Cp1252ToUtf8(note).c_str());
+  for (const std::string& note : AutomationNotes())
+    std::fprintf(stderr, "note: %s\n", Cp1252ToUtf8(note).c_str());
   // A client that left while its command ran gets no reply; its socket may
   // already be gone.
   QLocalSocket* client = pending.Client;

@@ -242,6 +242,10 @@ class TEquationForm : public TGForm, public TEquationDocument {
   void FormResize();
   void ContinueMarks(QPainter& painter);
   void EquationsChanged();
+  // A command changed the equations or what they mean (a merged file,
+  // another unit system), as typing does: their compile and their Solution
+  // go, so a save marks the model unsolved.
+  void EquationsChangedByCommand();
   // Finds `text` from the selection start; options bit 1 whole word, bit 2
   // match case. Beeps when there is no further occurrence.
   bool Find(const std::string& text, int32_t options);

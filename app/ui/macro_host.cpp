@@ -29,6 +29,7 @@
 #include "model/compile_state.h"
 #include "model/solve_state.h"
 #include "model/variable_lookup.h"
+#include "results/ui/unit_system_dialog.h"
 #include "solver/min_max.h"
 
 namespace kyv {
@@ -102,12 +103,17 @@ class TProgramMacroHost : public TMacroHost {
         const auto at = std::min<std::size_t>(static_cast<std::size_t>(std::max(caret, 0)), before.size());
         form->SetText(before.substr(0, at) + merged + before.substr(at));
       }
+      form->EquationsChangedByCommand();
     }
     return read;
   }
   void LoadLibrary(const std::string& name) override {
     TNestedCommand nested;
     if (KYV_D) KYV_D->LoadOneLibraryFile(Resolved(name));
+  }
+  void UnitSystemChanged() override {
+    TUnitSysDlg::UnitSystemChanged();
+    if (TEquationForm* form = Form()) form->EquationsChangedByCommand();
   }
   std::string ModelFileName() override { return Session.ModelFileName; }
   void Solve() override {

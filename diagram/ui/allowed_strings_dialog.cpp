@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextBlock>
 
+#include "core/errors.h"
 #include "diagram/diagram_dropdown.h"
 
 #include "platform/qt/qt_text.h"
@@ -116,11 +117,13 @@ std::string TGetDiagramStrings::FileName() const { return FromQString(FileNameEd
 
 void TGetDiagramStrings::FillFromFile(const std::string& name) {
   std::vector<std::string> lines;
+  std::string unheld;
   QStringList text;
-  if (ReadStringsFile(name, lines))
+  if (ReadStringsFile(name, lines, unheld))
     for (const auto& line : lines) text << ToQString(line);
   theChoices->setReadOnly(true);
   theChoices->setPlainText(text.join('\n'));
+  if (!unheld.empty()) ShowMessageBox(unheld, 4, true);
 }
 
 void TGetDiagramStrings::FormActivate() {

@@ -13,6 +13,7 @@
 
 #include "diagram/diagram_dropdown.h"
 #include "diagram/ui/diagram_form.h"
+#include "platform/qt/qt_text.h"
 
 namespace kyv {
 
@@ -27,7 +28,7 @@ TDiagramPainter& EntryPainter() {
 TDiagramTextItem EntryItem(const TDiagramTextItem& item, const QString& entry, QPoint at) {
   TDiagramTextItem text;
   text.Kind = dkText;
-  text.Text = DropDownLabel(entry.toStdString()).substr(0, 255);
+  text.Text = DropDownLabel(FromQString(entry)).substr(0, 255);
   text.FontSize = item.FontSize;
   text.FontIndex = item.FontIndex;
   text.FontStyle = item.FontStyle;
@@ -106,7 +107,7 @@ void TDropDownBox::Setup(int32_t index) {
   if (!item) return;
   filling_ = true;
   QStringList entries;
-  for (const std::string& line : item->DropDown->Lines) entries << QString::fromStdString(line);
+  for (const std::string& line : item->DropDown->Lines) entries << ToQString(line);
   QStringList now;
   for (int k = 0; k < count(); ++k) now << itemText(k);
   if (now != entries) {

@@ -9,13 +9,12 @@
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <algorithm>
-#include <fstream>
 
 #include "app/session.h"
 #include "core/automation_state.h"
-#include "core/byte_order_mark.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/message_ids.h"
 #include "macros/macro_language.h"
 #include "platform/qt/qt_text.h"
 #include "platform/user_interface.h"
@@ -86,17 +85,18 @@ void TMacroWindow::AppendLine(const std::string& line) {
 }
 
 bool TMacroWindow::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::vector<std::string> lines;
+  int32_t unheld = 0;
+  if (!ReadMacroFileLines(path, lines, unheld)) return false;
   QString text;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (text.isEmpty()) line.erase(0, ByteOrderMarkLength(line));
-    text += ToQString(line) + "\n";
-  }
+  for (const std::string& line : lines) text += ToQString(line) + "\n";
   MacroMemo->setPlainText(text);
   MacroMemo->document()->setModified(false);
+  if (unheld > 0) {
+    Err.MessageArgs[0] = path;
+    Err.MessageArgs[1] = std::to_string(unheld);
+    ShowMessageBox(GetMessageText(kMsgUnheldCharactersRead), 4, true);
+  }
   return true;
 }
 

@@ -190,6 +190,11 @@ void TUnitSysDlg::reject() { CancelBtnClick(); }
 void TUnitSysDlg::ApplyNewUnitSystem() {
   // English energies are in Btu: returning to SI shows kJ again.
   if (UnitSystem.English) UnitSystem.KJ = 1;
+  UnitSystemChanged();
+  RecordMacroLine(UnitsMacroLine(UnitSystem));
+}
+
+void TUnitSysDlg::UnitSystemChanged() {
   AppState.ModelSaved = false;
   Plots.PropPlotFluidIndex = -1;
   Solver.SolutionConverged = false;
@@ -211,7 +216,6 @@ void TUnitSysDlg::ApplyNewUnitSystem() {
   RealFluidState.HighAccuracyLastState.fill(0);
 
   if (EquationsChanged) EquationsChanged();
-  RecordMacroLine(UnitsMacroLine(UnitSystem));
 }
 
 void TUnitSysDlg::OKBtnClick() {

@@ -65,6 +65,10 @@ class TUnitSysDlg : public QDialog {
   // The Equations window's reaction to a change of the equations; set by
   // the main window.
   static std::function<void()> EquationsChanged;
+  // What a new unit system does to the model, whoever chose it (this
+  // dialog, a macro's UNITS line): the compile and the states computed under
+  // the old units go.
+  static void UnitSystemChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;

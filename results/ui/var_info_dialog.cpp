@@ -594,6 +594,28 @@ void TVarInfoDlg::RecordMacroLines() {
   }
 }
 
+// A guess typed for a main-program variable is also the guess of the
+// variables a unit called once links to it, unless the dialog gave them one
+// of their own.
+void TVarInfoDlg::CarryMainGuesses() {
+  TProgramUnit* main = Model.MainProgramUnit;
+  if (!main || std::find(units_.begin(), units_.end(), main) == units_.end()) return;
+  auto changed = [this](TProgramUnit* unit, auto&& take) {
+    const auto& backup = backups_[unit];
+    for (std::size_t k = 0; k < unit->ListedOrder.size() && k < backup.size(); ++k) {
+      const int32_t index = unit->ListedOrder[k];
+      if (index > 0 && index <= unit->VariableCount() && unit->Variable(index).Guess != backup[k].Guess)
+        take(index, unit->Variable(index));
+    }
+  };
+  std::vector<std::pair<TVariableRecord*, Extended>> typed;
+  for (TProgramUnit* unit : units_)
+    if (unit != main)
+      changed(unit, [&](int32_t, TVariableRecord& v) { typed.emplace_back(&v, v.Guess); });
+  changed(main, [](int32_t index, TVariableRecord&) { GiveMainGuess(index, Compile.EquationsCompiled); });
+  for (const auto& [v, guess] : typed) v->Guess = guess;
+}
+
 bool TVarInfoDlg::OKBtnClick() {
   committing_ = true;
   static_cast<TInfoGrid*>(Grid)->CommitEdit();
@@ -607,6 +629,7 @@ bool TVarInfoDlg::OKBtnClick() {
   for (TProgramUnit* unit : units_)
     if (!ApplyRenames(*unit, renamed)) return false;
   if (renamed) RenameParametricHeaders();
+  CarryMainGuesses();
   if (Tables.Display(tkParametric).Exists && TableViewHooks.Repaint)
     TableViewHooks.Repaint(tkParametric);
   RecordMacroLines();

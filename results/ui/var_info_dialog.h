@@ -95,6 +95,7 @@ class TVarInfoDlg : public QDialog {
   bool ApplyRenames(TProgramUnit& unit, bool& renamed);
   void FixAllArrayElmts(TProgramUnit& unit, int32_t index, const TVariableRecord& before);
   void RecordMacroLines();
+  void CarryMainGuesses();
   void RestoreBackups();
   void RefreshArraysTable();
   void MovedAway(int32_t row, int32_t col);

@@ -110,6 +110,16 @@ TEST_F(TextTest, TextFilesThatAreUtf8AreDecoded) {
   }
   EXPECT_TRUE(IsUtf8("\xF0\x9F\x98\x80"));
   EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
+
+  // A reader of another program's file says what it could not hold as the
+  // model reader does, and leaves a pending message's arguments alone.
+  Err.MessageArgs = {"a", "b", "c", "d"};
+  std::string warning = "left from before";
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFWei\xC3\x9F \xCE\xA9", "names.txt", warning), "Wei\xDF ?");
+  EXPECT_EQ(warning, "names.txt holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.");
+  EXPECT_EQ(Err.MessageArgs, (std::array<std::string, 4>{"a", "b", "c", "d"}));
+  EXPECT_EQ(DecodeTextFile("Wei\xDF", "names.txt", warning), "Wei\xDF");
+  EXPECT_EQ(warning, "");
 }
 
 // The check for a byte over 0x7F goes through blocks of sixty-four, then

@@ -48,6 +48,10 @@ class StringsFileWindowTest : public testing::DiagramWindowFixture {
     Diagram.TextItems.push_back(item);
     return Diagram.TextItems.back();
   }
+  // The Diagram window makes its drop-down lists once it is shown.
+  bool OneListShown() {
+    return QTest::qWaitFor([this] { return form->Canvas->findChildren<TDropDownBox*>().size() == 1; });
+  }
   static QStringList Entries(const TDropDownBox* box) {
     QStringList entries;
     for (int k = 0; k < box->count(); ++k) entries << box->itemText(k);
@@ -62,9 +66,8 @@ TEST_F(StringsFileWindowTest, AClickOnTheListShowsTheLinesOfAChangedFileOnly) {
   WriteFile("Steel\nCopper\n");
   LinkedInput({"Steel", "Copper"});
   main->DiagramWindow1Click();
-  QTest::qWait(20);
+  ASSERT_TRUE(OneListShown());
   auto boxes = form->Canvas->findChildren<TDropDownBox*>();
-  ASSERT_EQ(boxes.size(), 1);
   TDropDownBox* box = boxes[0];
   auto click = [box] {
     QTest::mouseClick(box, Qt::LeftButton);
@@ -93,6 +96,30 @@ TEST_F(StringsFileWindowTest, AClickOnTheListShowsTheLinesOfAChangedFileOnly) {
   EXPECT_EQ(Diagram.TextItems[0].Text, "Steel");
 }
 
+// A strings file another program wrote in UTF-8: the list shows its
+// entries as the characters they are, a character the program cannot hold
+// as a question mark after the warning that says so; a chosen entry is the
+// text the model takes.
+TEST_F(StringsFileWindowTest, AUtf8FileShowsItsEntriesAsTheirCharacters) {
+  WriteFile("\xEF\xBB\xBF" "Caf\xC3\xA9\nWei\xC3\x9F \xC3\x9C \xCE\xA9\n");
+  LinkedInput({"Steel"});
+  main->DiagramWindow1Click();
+  ASSERT_TRUE(OneListShown());
+  auto boxes = form->Canvas->findChildren<TDropDownBox*>();
+  ui.boxes.clear();
+  QTest::mouseClick(boxes[0], Qt::LeftButton);
+  QApplication::processEvents();
+  boxes[0]->hidePopup();
+  EXPECT_EQ(Entries(boxes[0]), (QStringList{QString::fromUtf8("Caf\xC3\xA9"), QString::fromUtf8("Wei\xC3\x9F \xC3\x9C ?")}));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            path + " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.");
+  boxes[0]->setCurrentIndex(1);
+  emit boxes[0]->activated(1);
+  QApplication::processEvents();
+  EXPECT_EQ(Diagram.TextItems[0].Text, "Wei\xDF \xDC ?");
+}
+
 // A file of more lines than the model file counts: the list shows them all,
 // and File > Save says the model cannot be stored and leaves the old file.
 TEST_F(StringsFileWindowTest, AListTooLongForTheModelFileIsNotSaved) {
@@ -106,9 +133,8 @@ TEST_F(StringsFileWindowTest, AListTooLongForTheModelFileIsNotSaved) {
   Session.ModelFileName = model;
   SessionHooks.SaveModelFile = &SaveModelFile;
   main->DiagramWindow1Click();
-  QTest::qWait(20);
+  ASSERT_TRUE(OneListShown());
   auto boxes = form->Canvas->findChildren<TDropDownBox*>();
-  ASSERT_EQ(boxes.size(), 1);
   std::string lines;
   for (int k = 0; k < 32800; ++k) lines += "Alloy " + std::to_string(k) + "\n";
   WriteFile(lines);

@@ -351,6 +351,22 @@ TEST_F(AutomationE2ETest, RunOfATextModelTakesItsVariableInformation) {
         << errors;
 }
 
+// A RUN leaves complex mode as it found it: a model that switches it on
+// does not switch it on for the next RUN. A model solved in it says so.
+TEST_F(AutomationReportE2ETest, ARunInComplexModeLeavesTheNextRunReal) {
+  folder.Write("c.txt", "$COMPLEX ON\nz = (1 + i)*2\n");
+  folder.Write("r.txt", "x = 2\ny = x*3\n");
+  NewErrors();
+  for (const char* model : {"r.txt", "c.txt", "r.txt"}) {
+    SCOPED_TRACE(model);
+    EXPECT_EQ(Send("--execute 'RUN " + folder.Path(model) + "'"), "CalcsDone\n");
+    const bool complex = model[0] == 'c';
+    EXPECT_EQ(folder.Read(std::string(model) + ".TXT"),
+              complex ? "z_i=2 \r\nz_r=2 \r\n\r\n" : "x=2 \r\ny=6 \r\n\r\n");
+    EXPECT_EQ(NewErrors().find("note: Solved in complex mode\n") != std::string::npos, complex);
+  }
+}
+
 // A property plot of a name no substance has answers Error, where it once
 // plotted the substance chosen before and answered CalcsDone.
 TEST_F(AutomationE2ETest, PropertyPlotOfAnUnknownSubstanceAnswersError) {

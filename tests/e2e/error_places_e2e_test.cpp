@@ -49,6 +49,19 @@ const TPlaceCase kPlaces[] = {
     // A Module equation, then the CALL that copied it.
     {"MODULE Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)\r\n", kDivision,
      "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Sq(4 : y)"},
+    // Inside a Subprogram, a Module called from a Module and a Function: the
+    // equation that failed, then each call that led to it.
+    {"SUBPROGRAM Sq(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nw = 1\r\nCALL Sq(4 : y)\r\n", kDivision,
+     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Sq(4 : y)"},
+    {"MODULE Inner(a : x)\r\n  x = 1/(a-4)\r\nEND\r\nMODULE Outer(b : z)\r\n  CALL Inner(b : z)\r\nEND\r\n"
+     "w = 1\r\nCALL Outer(4 : y)\r\n",
+     kDivision,
+     "equation at line 2: x = 1/(a-4)\ncalled at line 5: CALL Inner(b : z)\ncalled at line 8: CALL Outer(4 : y)"},
+    {"FUNCTION f(a)\r\n  f := 1/(a-4)\r\nEND\r\nMODULE M(a : x)\r\n  x = f(a)\r\nEND\r\nw = 1\r\nCALL M(4 : y)\r\n",
+     kDivision, "equation at line 2: f := 1/(a-4)\ncalled at line 5: x = f(a)\ncalled at line 8: CALL M(4 : y)"},
+    {"FUNCTION g(a)\r\n  g := 1/(a-4)\r\nEND\r\nSUBPROGRAM S(a : x)\r\n  x = g(a)\r\nEND\r\nw = 4\r\n"
+     "CALL S(w : y)\r\n",
+     kDivision, "equation at line 2: g := 1/(a-4)\ncalled at line 5: x = g(a)\ncalled at line 8: CALL S(w : y)"},
     // The whole continued equation, on one line.
     {"x = 0\r\ny = 1 + &\r\n    2/x\r\n", kDivision, "equation at line 2: y = 1 + 2/x"},
     {"x = 0\r\ny = 1 + &\r\n  2 + &\r\n  3/x\r\nw = 2\r\n", kDivision,
@@ -71,9 +84,11 @@ const TPlaceCase kPlaces[] = {
     {kConversionModel, kDivision,
      "equation at line 2: x/(1-x) = 5*ln(0.4*(1-x)/(0.4-0.5*x)) - 4.45977\n"
      "trial value: x = 0.8 (its upper limit)"},
-    // Why a Function is refused in complex mode.
+    // Why a Function or a Procedure is refused in complex mode.
     {"$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz = f(3)\r\n",
      "261: FUNCTION f is not implemented for complex numbers.", "equation at line 5: z = f(3)"},
+    {"$COMPLEX ON\r\nPROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nCALL p(3 : z)\r\n",
+     "261: PROCEDURE p is not implemented for complex numbers.", "equation at line 5: CALL p(3 : z)"},
 };
 
 std::string WithFolder(std::string text, const std::string& folder) {
@@ -105,6 +120,14 @@ TEST_F(ErrorPlacesTest, TheFixedModelsSolve) {
   run = Solve("$COMPLEX ON\r\nFUNCTION f(a)\r\n  f := a*2\r\nEND\r\nz_r = f(3)\r\nz_i = 1\r\n");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "z_i\t1\t\nz_r\t6\t\n");
+  // A Procedure's output on a real part, and a string, which has no
+  // imaginary part: one equation each.
+  run = Solve("$COMPLEX ON\r\nPROCEDURE p(a : b)\r\n  b := a*2\r\nEND\r\nCALL p(3 : w_r)\r\nw_i = 0\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "w_i\t0\t\nw_r\t6\t\n");
+  run = Solve("$COMPLEX ON\r\nF$ = 'Water'\r\nz = 1 + i\r\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "F$\tWater\t\nz_i\t1\t\nz_r\t1\t\n");
   // The conversion equation from a guess by its root.
   std::ofstream(dir_ / "limits.var", std::ios::binary) << "x\t0.75\t0\t0.8\tA3\t1\t\r\n";
   run = Solve(WithFolder(kConversionModel, dir_.string()));

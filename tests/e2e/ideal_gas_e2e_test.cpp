@@ -536,5 +536,18 @@ TEST_F(IdealGasSolve, SolvesForTheTemperatureFromTheDefaultGuess) {
   EXPECT_NEAR(Values(run.output).at("T"), 298.0178L, 1e-3L);
 }
 
+// Entropy with P or v typed where cp grows with T, away from the constant-cp
+// start: a hot thin CH4 stopped with a logarithm of a number <= 0, and Air
+// at 14.65 K (the correlation extrapolated, with its warning) as below 10 K.
+TEST_F(IdealGasSolve, TemperatureOfAnEntropyFarFromTheStart) {
+  const auto run = Solve("$UNITS SI C kPa MASS\n"
+                         "t1 = Temperature(CH4, s=19.0952801219, v=639.909632428)\n"
+                         "t2 = Temperature(Air, P=100, s=-999.137502677)\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto values = Values(run.output);
+  EXPECT_NEAR(values.at("t1"), 1040.27L, 1e-2L);
+  EXPECT_NEAR(values.at("t2"), -258.65L, 1e-6L);
+}
+
 }  // namespace
 }  // namespace kyv

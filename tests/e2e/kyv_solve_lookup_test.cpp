@@ -166,6 +166,26 @@ TEST_F(KyvSolveLookup, ErrorsNameTheirCause) {
   }
 }
 
+// NLOOKUPROWS of a file the other table calls refuse stops with their
+// message; a name that is neither a tab nor a file counts no rows.
+TEST_F(KyvSolveLookup, NLookupRowsRefusesWhatTheOtherCallsRefuse) {
+  WriteFile("quote.txt", "2 1\r\n'a'x\r\n'b'\r\n");
+  WriteFile("short.txt", "5 1\r\n1\r\n2\r\n");
+  WriteFile("wide.csv", std::string(40000, ',') + "\r\n");
+  WriteFile("cut.lkt", std::string("\x06W6.481", 7) + std::string(9, '\0') + "\x01");
+  for (const char* file : {"quote.txt", "short.txt", "wide.csv", "cut.lkt"}) {
+    const Outcome rows = Run(std::string("n = NLOOKUPROWS('") + file + "')\n");
+    const Outcome cell = Run(std::string("x = LOOKUP('") + file + "', 1, 1)\n");
+    EXPECT_EQ(rows.status, 1) << file << rows.output;
+    EXPECT_EQ(cell.status, 1) << file << cell.output;
+    const std::string said = cell.output.substr(0, cell.output.find('\n') + 1);
+    EXPECT_EQ(rows.output, said + "equation at line 1: n = NLOOKUPROWS('" + file + "')\n") << file;
+  }
+  const Outcome none = Run("n = NLOOKUPROWS('none.txt')\n");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.output, "n\t0\t\n");
+}
+
 TEST_F(KyvSolveLookup, ProcedureWritesLookupCells) {
   Pump();
   // The tab's cell is overwritten and read back; a $COMMON string variable

@@ -96,6 +96,51 @@ TEST_F(MinMaxE2eTest, StoredSetupFindsTheOptimumWithEachMethod) {
   }
 }
 
+// A bound whose evaluation fails is no optimum: the search goes on between
+// the bounds and says which one it left out.
+TEST_F(MinMaxE2eTest, ABoundThatCannotBeSolvedIsLeftOutWithAWarning) {
+  const struct {
+    const char* equations;
+    const char* warning;
+  } cases[] = {
+      {"A = w*(10 - w) + 0*sqrt(9.9 - w)",
+       "warning: The upper bound of w (10) could not be solved; the optimum was sought without it.\n"},
+      {"A = w*(10 - w) + 0*sqrt(w - 0.1)",
+       "warning: The lower bound of w (0) could not be solved; the optimum was sought without it.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equations);
+    const Outcome run = Optimise(c.equations, "A", true, 2, {{"w", 0, 10}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(Value(run.output, "A"), 25, 1E-3);
+    EXPECT_NEAR(Value(run.output, "w"), 5, 1E-3);
+    EXPECT_NE(run.output.find(c.warning), std::string::npos) << run.output;
+    ResetMinMaxSetup();
+  }
+}
+
+// y and z have real values only from w = 1.75 on. A search that stops at a
+// point it cannot solve shows the best point it found, solved on its own,
+// beside the failure; without one, the failure alone.
+TEST_F(MinMaxE2eTest, AFailedSearchShowsTheBestPointFoundOrOnlyTheFailure) {
+  const std::string equations = "A = -(w - 3)^2 + 0*y\ny + z = 3\ny*z = 4 - w";
+  const std::string failure =
+      "error 57: The problem failed to converge in the allowable number of iterations.\n"
+      "equation at line 3: y*z = 4 - w\n";
+  Outcome run = Optimise(equations, "A", true, 2, {{"w", 0, 10}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NEAR(Value(run.output, "w"), 10, 1E-12) << run.output;
+  EXPECT_NEAR(Value(run.output, "A"), -49, 1E-9) << run.output;
+  EXPECT_NEAR(Value(run.output, "y") * Value(run.output, "z"), -6, 1E-6) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), failure.size())), failure)
+      << run.output;
+
+  ResetMinMaxSetup();
+  run = Optimise(equations, "A", true, 2, {{"w", 0, 1}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, failure);
+}
+
 TEST_F(MinMaxE2eTest, RefusalsPrintTheirMessages) {
   Outcome run = Optimise("A = w*(10 - w)", "A", true, 2, {{"w", -InfiniteValue, 10}});
   EXPECT_EQ(run.status, 1);

@@ -43,6 +43,36 @@ TEST_F(KyvSolveRoutines, DuplicateLoopsExpandAndSolve) {
   EXPECT_EQ(run.output, "n\t2\t\nz[1]\t0.5\t\nz[2]\t1\t\nz[3]\t1.5\t\n");
 }
 
+// 10,000 variables are the limit of the model, those of its DUPLICATEs
+// included: the lines a DUPLICATE shows as written take none of them.
+TEST_F(KyvSolveRoutines, TheVariableLimitCountsTheVariablesOfTheModel) {
+  std::string lines;
+  for (int n = 1; n <= 9998; ++n) lines += "v" + std::to_string(n) + " = " + std::to_string(n) + "\n";
+  const struct {
+    const char* loop;
+    bool fits;
+  } cases[] = {
+      {"DUPLICATE i=1,2\nw[i] = i\nEND\n", true},
+      {"w[1] = 1\nw[2] = 2\n", true},
+      {"DUPLICATE i=1,3\nw[i] = i\nEND\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loop);
+    const Outcome run = Run(lines + c.loop, "--check ");
+    if (c.fits) {
+      ASSERT_EQ(run.status, 0) << run.output.substr(0, 300);
+      EXPECT_EQ(run.output.rfind("There are 10000 equations and 10000 variables.", 0), 0u) << run.output;
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.output,
+                "error 70: KYV provides memory space for up to 10000 variables.  This problem has exceeded "
+                "this limit.  You may be able to recover the memory for variables that are no longer "
+                "being used by using the Save As... command and selecting Purge Unused Variables. \n"
+                "equation at line 10000: w[i] = i\n");
+    }
+  }
+}
+
 TEST_F(KyvSolveRoutines, DuplicateErrorsName) {
   struct Case {
     const char* model;

@@ -82,6 +82,12 @@ TEST_F(VarFileIncludeTest, GuessesReachTheVariablesOfModulesAndSubprogramsWherev
       {"subprogram output, beside the model", "model.VAR", guessX, subprogram + call},
       {"subprogram output, included in the unit", "g.VAR", guessX,
        "SUBPROGRAM Sq(a : x)\n$INCLUDE g.VAR\nx^2 = a\nEND\n" + call},
+      // A Subprogram called once: its output takes the guess of the CALL's variable.
+      {"subprogram output by the CALL's variable, included after the CALL", "g.VAR", guessY,
+       subprogram + call + "$INCLUDE g.VAR\n"},
+      {"subprogram output by the CALL's variable, included first", "g.VAR", guessY,
+       "$INCLUDE g.VAR\n" + subprogram + call},
+      {"subprogram output by the CALL's variable, beside the model", "model.VAR", guessY, subprogram + call},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,6 +99,14 @@ TEST_F(VarFileIncludeTest, GuessesReachTheVariablesOfModulesAndSubprogramsWherev
     EXPECT_NEAR(static_cast<double>(Values(run.output)["y"]), -2.0, 1e-6) << run.output;
     EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
   }
+  // Called twice, the Subprogram's output stands for no one variable: it
+  // keeps its own guess, and each call finds the root 2 or 3 from it.
+  std::filesystem::remove(dir_ / "model.VAR");
+  WriteFile("g.VAR", guessY);
+  const Outcome twice = Solve(subprogram + call + "CALL Sq(9 : z)\n$INCLUDE g.VAR\n");
+  ASSERT_EQ(twice.status, 0) << twice.output;
+  EXPECT_NEAR(static_cast<double>(Values(twice.output)["y"]), 2.0, 1e-6) << twice.output;
+  EXPECT_NEAR(static_cast<double>(Values(twice.output)["z"]), 3.0, 1e-6) << twice.output;
   // A line of a unit the model does not have is reported as any other name.
   std::filesystem::remove(dir_ / "g.VAR");
   WriteFile("model.VAR", guessX + "NO/X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t\r\n");
@@ -122,6 +136,20 @@ TEST_F(VarFileIncludeTest, ANameNoEquationHasIsReportedOnStandardError) {
               "warning: g.VAR: Q is in no equation, so its guess and limits were not used.\n"
               "warning: model.VAR: TZERO is in no equation, so its guess and limits were not used.\n");
   }
+}
+
+// A display format of the other kind is not taken: a number shown in the
+// style of a string would show another value, a string in a number's style
+// its index. The file's other fields still apply.
+TEST_F(VarFileIncludeTest, AFormatOfTheOtherKindIsNotTaken) {
+  WriteFile("model.VAR", "X\t1\t-1.0000E+10\t1.0000E+10\tS4\t1\tkPa\r\n"
+                         "U$\t1\t-1.0000E+10\t1.0000E+10\tA4\t1\t\r\n");
+  const Outcome run = Run("x = 2\nu$ = 'abc'\n", "--solution-file " + (dir_ / "sol.txt").string() + " ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(dir_ / "sol.txt", std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "u$=abc \r\nx=2 [kPa]\r\n\r\n");
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ TEST(MacroCommandsE2E, MinMaxLinesRunTheMinMaxCommand) {
   const std::string boundsAB = "VARINFO a LOWER=-5 UPPER=5\nVARINFO b LOWER=-5 UPPER=5\n";
   const std::vector<Case> cases = {
       {"A = w*(10 - w)\n", "VARINFO w LOWER=0 UPPER=10\nMAXIMIZE A w\n", {{"A", 25}, {"w", 5}}, 1E-3, ""},
+      // An upper bound that cannot be solved is left out of the search.
+      {"A = w*(10 - w) + 0*sqrt(9.9 - w)\n", "VARINFO w LOWER=0 UPPER=10\nMAXIMIZE A w\n",
+       {{"A", 25}, {"w", 5}}, 1E-3, ""},
       // The objective depends on the independent variable through another equation.
       {"y = x_1^2 + 1\nS = (y - 2.5)^2 + 0.5*x_1\n", "VARINFO x_1 LOWER=0 UPPER=3\nminimize S x_1\n",
        {{"S", 0.6016}, {"x_1", 1.181}}, 2E-3, ""},
@@ -76,6 +79,38 @@ TEST(MacroCommandsE2E, MinMaxLinesRunTheMinMaxCommand) {
       EXPECT_NEAR(PrintedValue(solved.output, name), value, c.tolerance) << name;
     }
   }
+}
+
+// A recompression cycle whose efficiency peaks at a split of 0.651: its
+// upper bound 0.95, solved from the lower bound's solution, does not
+// converge. The wider bounds find what the narrower ones do.
+TEST(MacroCommandsE2E, ABoundThatCannotBeSolvedLeavesTheOptimumFound) {
+  MacroProgramFolder folder;
+  const std::filesystem::path fixtures = std::filesystem::path(KYV_TEST_FIXTURES) / "co2_recompression";
+  for (const char* name : {"model.txt", "guess.var"})
+    std::filesystem::copy_file(fixtures / name, folder.Path(name));
+  std::map<std::string, long double> found[2];
+  const char* uppers[] = {"0.90", "0.95"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(uppers[k]);
+    folder.Write("run.emf", std::string("OPEN model.txt\nVARINFO x_mc GUESS 0.68 LOWER 0.55 UPPER ") +
+                                uppers[k] + "\nMAXIMIZE eta_th x_mc\nSAVESOL sol.txt\nSAVE opt.kyv\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    const Outcome solved =
+        RunCommand(std::string(KYV_SOLVE) + " --minmax '" + folder.Path("opt.kyv") + "' 2>&1");
+    ASSERT_EQ(solved.status, 0) << solved.output;
+    for (const char* name : {"x_mc", "eta_th"}) found[k][name] = PrintedValue(solved.output, name);
+    EXPECT_NEAR(found[k]["x_mc"], 0.651054, 1E-4);
+    EXPECT_NEAR(found[k]["eta_th"], 0.4671931, 2E-5);
+    const auto values = SolutionValues(folder.Read("sol.txt"));
+    ASSERT_TRUE(values.count("x_mc")) << folder.Read("sol.txt");
+    EXPECT_NEAR(values.at("x_mc"), 0.651, 1E-3);
+    const std::string warning =
+        "warning: The upper bound of x_mc (0.95) could not be solved; the optimum was sought without it.\n";
+    EXPECT_EQ(solved.output.find(warning) != std::string::npos, k == 1) << solved.output;
+  }
+  EXPECT_NEAR(found[1]["eta_th"], found[0]["eta_th"], 1E-5);
 }
 
 TEST(MacroCommandsE2E, PropPlotRefusesCountsThatAreNotZeroToTenNamingTheLine) {
@@ -310,6 +345,51 @@ TEST(MacroCommandsE2E, XYZPlotAxesPrintTheirHalfSteps) {
   for (std::string word; text >> word;) ++seen[word];
   // Both axes: 0 to 4 by 0.5.
   for (const char* label : {"0.5", "1.5", "2", "2.5", "3.5", "4"}) EXPECT_EQ(seen[label], 2) << label;
+}
+
+// A line that changes the equations or what they mean after a solve leaves
+// no solution: the model saves unsolved, and neither SAVESOL after opening it
+// nor kyv-solve's solution file prints a value that was never solved.
+TEST(MacroCommandsE2E, ALineThatChangesTheEquationsTakesTheirSolutionAway) {
+  const std::string noSolution =
+      "There is no solution to save: the equations have not been solved since they were opened or changed.";
+  const struct {
+    const char* line;
+    bool solved;
+  } cases[] = {
+      {"", true},
+      {"MERGE extra.txt\n", false},
+      {"UNITS K\n", false},
+      {"NEWLOOK 'lk' Rows 1 Cols 1\nLookup['lk',1,1]=5\n", false},
+      {"UNITS C\n", true},  // the unit system it had: nothing changes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "x = 2\ny = x + 3\n");
+    folder.Write("extra.txt", "z = y * 10\n");
+    folder.Write("run.emf", std::string("OPEN m.txt\nSOLVE\n") + c.line + "SAVE s2.kyv\nSAVESOL now.txt\n");
+    const TMacroProgramResult now = folder.Play("run.emf");
+    EXPECT_EQ(now.ExitCode, c.solved ? 0 : 1) << now.Log;
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("s2.kyv")));
+    EXPECT_EQ(std::filesystem::exists(folder.Path("now.txt")), c.solved);
+    folder.Write("sol.emf", "OPEN s2.kyv\nSAVESOL sol.txt\n");
+    const TMacroProgramResult r = folder.Play("sol.emf");
+    const Outcome check = RunCommand(std::string(KYV_SOLVE) + " --check --solution-file '" +
+                                     folder.Path("check.txt") + "' '" + folder.Path("s2.kyv") + "' 2>&1");
+    if (c.solved) {
+      EXPECT_EQ(r.ExitCode, 0) << r.Log;
+      EXPECT_NE(folder.Read("sol.txt").find("y=5"), std::string::npos) << folder.Read("sol.txt");
+      EXPECT_EQ(check.status, 0) << check.output;
+      continue;
+    }
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Log.find("*** Error *** " + noSolution), std::string::npos) << r.Log;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("sol.txt")));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.output.find(noSolution), std::string::npos) << check.output;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("check.txt")));
+  }
 }
 
 }  // namespace

@@ -29,6 +29,35 @@ TEST(MacroRunE2E, OpenSolveSaveEndsWithZeroAndAFullLog) {
   EXPECT_NE(folder.Read("again.txt").find("y = x^2 + 1"), std::string::npos);
 }
 
+// A guess a line gives the variable a CALL binds to a Subprogram's output
+// is that output's guess when the Subprogram is called once: -3 asks for
+// the root -2, the default guess 1 finds 2. Given before the first solve
+// or after one, it reaches the unit.
+TEST(MacroRunE2E, AGuessOfTheCallsVariableReachesASubprogramCalledOnce) {
+  for (const char* before : {"", "SOLVE\n"}) {
+    SCOPED_TRACE(before);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "SUBPROGRAM Sq(a : x)\nx^2 = a\nEND\nCALL Sq(4 : y)\n");
+    folder.Write("run.emf", std::string("OPEN m.txt\n") + before + "VARINFO y GUESS -3\nSOLVE\nSAVESOL sol.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    EXPECT_NE(folder.Read("sol.txt").find("y=-2"), std::string::npos) << folder.Read("sol.txt");
+  }
+}
+
+// A solve in complex mode says so in the log.
+TEST(MacroRunE2E, ASolveInComplexModeSaysSo) {
+  MacroProgramFolder folder;
+  folder.Write("c.txt", "$COMPLEX ON\nz = (1 + i)*2\n");
+  folder.Write("r.txt", "x = 2\n");
+  folder.Write("run.emf", "OPEN r.txt\nSOLVE\nOPEN c.txt\nSOLVE\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(r.Log, "Starting execution of run.emf at: <time>\nOpening r.txt\nSolving " + folder.Path("r.txt") +
+                       "\nOpening c.txt\nSolving " + folder.Path("c.txt") +
+                       "\nSolved in complex mode\nStopping at: <time>\n");
+}
+
 // An editor's byte-order mark before the first command is no part of it.
 TEST(MacroRunE2E, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
   MacroProgramFolder folder;
@@ -38,6 +67,62 @@ TEST(MacroRunE2E, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
   EXPECT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
   EXPECT_NE(r.Log.find("\nOpening m.txt\n"), std::string::npos) << r.Log;
   EXPECT_NE(folder.Read("sol.txt").find("x=2"), std::string::npos) << folder.Read("sol.txt");
+}
+
+// A macro an editor wrote in UTF-8, with or without its byte-order mark, is
+// read as a text model is: "ü" is one character, not the two bytes of its
+// code; a file that is not UTF-8 is Windows-1252, and a character that
+// Windows-1252 cannot hold is read as "?" and said so in the log.
+TEST(MacroRunE2E, AMacroIsDecodedAsATextModelIs) {
+  const struct {
+    const char* name;
+    std::string start;  // before the cell's text
+    std::string mueller;
+    std::string warning;
+  } cases[] = {
+      {"UTF-8", "", "M\xC3\xBCller", ""},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF", "M\xC3\xBCller", ""},
+      {"Windows-1252", "", "M\xFCller", ""},
+      {"UTF-8 with an omega", "", "M\xC3\xBCller\xCE\xA9",
+       "*** Warning *** run.emf holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a "
+       "question mark.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MacroProgramFolder folder;
+    folder.Write("m.txt", "n = STRINGLEN(F$)\n");
+    folder.Write("run.emf", c.start + "OPEN m.txt\nNEWTABLE 'T' Runs=1 F$ n\nPARAMETRIC['T',1,1]=" + c.mueller +
+                                "\nSOLVETABLE 'T'\nSAVETABLE 'T' t.txt\n");
+    const TMacroProgramResult r = folder.Play("run.emf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+    EXPECT_EQ(r.Log.substr(0, r.Log.find("Opening")), "Starting execution of run.emf at: <time>\n" + c.warning);
+    const std::string saved = folder.Read("t.txt");
+    EXPECT_NE(saved.find(c.warning.empty() ? "6.00000E+0000" : "7.00000E+0000"), std::string::npos) << saved;
+  }
+}
+
+// A line is taken whole: a SAVE of a path longer than 255 characters writes
+// the model file it names, not a text file named by the path's first 255,
+// and so does a SAVESOL whose file name an item follows.
+TEST(MacroRunE2E, ASaveOfALongPathWritesTheFileItNames) {
+  MacroProgramFolder folder;
+  std::string sub = "d";
+  for (int i = 0; i < 5; ++i) sub += "/" + std::string(50, 'd');
+  std::filesystem::create_directories(folder.Path(sub));
+  const std::string path = folder.Path(sub + "/model_with_long_name.kyv");
+  ASSERT_GT(path.size(), 260u);
+  folder.Write("m.txt", "x = 2\n");
+  const std::string solution = folder.Path(sub + "/solution_with_long_name.txt");
+  folder.Write("run.emf", "OPEN m.txt\nSOLVE\nSAVE " + path + "\nSAVESOL " + solution + " APPEND\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_NE(r.Log.find("Saving " + path + "\n"), std::string::npos) << r.Log;
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(solution));
+  // The model file, solved: its solution is saved after opening it again.
+  folder.Write("again.emf", "OPEN " + path + "\nSAVESOL sol.txt\n");
+  EXPECT_EQ(folder.Play("again.emf").ExitCode, 0);
+  EXPECT_NE(folder.Read("sol.txt").find("x=2"), std::string::npos);
 }
 
 TEST(MacroRunE2E, AFailingLineStopsTheRunWithOne) {

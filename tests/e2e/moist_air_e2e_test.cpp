@@ -164,5 +164,16 @@ TEST_F(MoistAirSolve, Messages) {
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.equation, c.check), c.error) << c.equation;
 }
 
+// The temperature of a typed volume at a relative humidity: up to the
+// boiling point, where the volume at R = 1 runs to infinity (1.64 m3/kg
+// at 76 C stopped with 210), and to the last digits (40 C came back as
+// 39.986 C).
+TEST_F(MoistAirSolve, TemperatureOfAVolumeUpToTheBoilingPoint) {
+  ExpectRows({
+      {"t1 = Temperature(AirH2O, P=101.325, v=1.64060686987, R=1)", 76, 1e-7L},
+      {"t2 = Temperature(AirH2O, P=101.325, v=0.927644530745, R=0.6)", 40, 1e-7L},
+  });
+}
+
 }  // namespace
 }  // namespace kyv

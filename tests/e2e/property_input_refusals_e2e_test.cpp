@@ -177,7 +177,7 @@ TEST_F(AbsurdCalls, HighAccuracyFluids) {
 TEST_F(AbsurdCalls, IdealGases) {
   ExpectRefused({"Air", "N2", "CO2", "H2O", "CH4", "C2H2", "C2H5OH", "O2"},
                 {"Volume(F, T=-300, P=100)", "Enthalpy(F, T=-273.15)", "Pressure(F, T=25, v=-1)",
-                 "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1000)",
+                 "Pressure(F, T=25, v=0)", "Volume(F, T=25, P=0)", "Temperature(F, P=100, s=-1e5)",
                  "Temperature(F, P=100, s=1000)", "Pressure(F, T=25, s=1000)", "Pressure(F, T=25, s=-1000)",
                  "Temperature(F, P=100, v=-1)", "Temperature(F, h=-1e7)",
                  // a state far beyond any temperature or pressure, whatever pair reaches it
@@ -187,6 +187,14 @@ TEST_F(AbsurdCalls, IdealGases) {
                 {137, 140, 143, 144});
   // The search's bounds and the exponential's extremes once came back as answers.
   EXPECT_EQ(Refusal("Temperature(CO2, P=100, s=-1000)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is below 10 K.");
+  // The correlations extrapolated turn at either end (N2's entropy at 10 K
+  // is 8235 kJ/kg-K, C2H2's at 10000 K -3744): the side is still told.
+  EXPECT_EQ(Refusal("Temperature(N2, P=100, s=1000)").line,
+            "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
+            "temperature provided to this function is above 10000 K.");
+  EXPECT_EQ(Refusal("Temperature(C2H2, P=100, s=-1000)").line,
             "error 137: Temperature is out of range.  The allowable range is 10 < T [K] < 10000. The "
             "temperature provided to this function is below 10 K.");
   EXPECT_EQ(Refusal("Pressure(Air, T=25, s=1000)").line,

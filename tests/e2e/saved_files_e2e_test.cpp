@@ -87,6 +87,55 @@ TEST(SavedFilesE2E, LookupTablesSavedByMacroOrDirectiveOpenAgainInEveryForm) {
   EXPECT_EQ(folder.Read("c3.csv"), folder.Read("c.csv"));
 }
 
+// One table written the ways its reading rules allow: a blank or several
+// after a quoted cell, blanks about a tab or a separator, and every line
+// end (LF CR too, where the rows are counted or given). Each reads as the
+// tab-separated file does through OPENLOOK, $OPENLOOKUP and a call naming
+// the file.
+TEST(SavedFilesE2E, EveryFormOfALookupTextFileReadsAlikeOnEveryPath) {
+  MacroProgramFolder folder;
+  const std::string head = "2 -2\r\nS0 fluid\r\nF2 v\r\n";
+  const std::string tabs = head + "'Water'\t1\t\r\n'Nitrogen'\t2\t\r\n";
+  const std::string forms[] = {
+      tabs,
+      head + "'Water' 1\r\n'Nitrogen' 2\r\n",
+      head + "  'Water'   1  \r\n'Nitrogen' \t 2 \t\r\n",
+      head + "'Water', 1\r\n'Nitrogen' ,2,\r\n",
+      "2 -2\nS0 fluid\nF2 v\n'Water'\t1\t\n'Nitrogen'\t2\t\n",
+      "2 -2\rS0 fluid\rF2 v\r'Water'\t1\t\r'Nitrogen'\t2\t\r",
+      "2 -2\n\rS0 fluid\n\rF2 v\n\r'Water'\t1\t\n\r'Nitrogen'\t2\t\n\r",
+      "-1 -2\n\rS0 fluid\n\rF2 v\n\r'Water' 1\n\r'Nitrogen' 2\n\r",
+      "2 -2\r\nS0 fluid\n\rF2 v\r'Water'\t1\t\n'Nitrogen'\t2\t\r\n",
+  };
+  std::string macro;
+  for (std::size_t i = 0; i < std::size(forms); ++i) {
+    const std::string n = std::to_string(i);
+    folder.Write("f" + n + ".txt", forms[i]);
+    macro += "OPENLOOK f" + n + ".txt\nSAVELOOK 'f" + n + "' b" + n + ".txt\n";
+  }
+  folder.Write("forms.emf", macro);
+  const TMacroProgramResult r = folder.Play("forms.emf");
+  EXPECT_EQ(r.ExitCode, 0) << r.Log;
+  const std::string saved = head + "'Water'\t1.00000000E+00\t\r\n'Nitrogen'\t2.00000000E+00\t\r\n";
+  for (std::size_t i = 0; i < std::size(forms); ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(folder.Read("b" + n + ".txt"), saved) << forms[i];
+    folder.Write("m.txt", "$OPENLOOKUP 'f" + n + ".txt' T$\na$ = LOOKUP$(T$, 2, 1)\nb$ = LOOKUP$('f" + n +
+                              ".txt', 2, 1)\nv = LOOKUP('f" + n + ".txt', 2, 2)\nr = NLOOKUPROWS('f" + n + ".txt')\n");
+    std::string errors;
+    const Outcome run = SolveIn(folder, "", "m.txt", errors);
+    EXPECT_EQ(run.status, 0) << forms[i];
+    EXPECT_EQ(run.output, "a$\tNitrogen\t\nb$\tNitrogen\t\nr\t2\t\nT$\tf" + n + "\t\nv\t2\t\n") << forms[i] << errors;
+  }
+  // The CSV form by the same rules.
+  folder.Write("c.csv", "'Water' 1\n\r 'Nitrogen' ,2\n\r");
+  folder.Write("m.txt", "$OPENLOOKUP 'c.csv' T$\na$ = LOOKUP$(T$, 2, 1)\nv = LOOKUP('c.csv', 2, 2)\nr = NLOOKUPROWS('c.csv')\n");
+  std::string errors;
+  const Outcome run = SolveIn(folder, "", "m.txt", errors);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "a$\tNitrogen\t\nr\t2\t\nT$\tc\t\nv\t2\t\n") << errors;
+}
+
 TEST(SavedFilesE2E, AnExportOfAStringColumnSaysSoWhenSavedAndWhenRead) {
   MacroProgramFolder folder;
   folder.Write("s.txt", "L = StringLen(F$)\n");

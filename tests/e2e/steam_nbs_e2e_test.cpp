@@ -317,5 +317,20 @@ TEST_F(SteamSolve, NoStateAtZeroPressureOrNearAbsoluteZero) {
   ExpectRows(si, {{"h = Enthalpy(Steam, T=-5, P=100)", -343.86L, 1e-3L}});
 }
 
+// Saturated ends typed back (printed to 12 digits, a hair off the line):
+// the dew point at 312.9 C from (P, h) and (T, h), the bubble point at
+// 105.2 C from (T, h). They were refused as below 100 K, as a pressure
+// below 1E-10 kPa, and as no state of that T and h.
+TEST_F(SteamSolve, SaturatedEndsTypedBackAnswerThemselves) {
+  ExpectRows("$UNITS SI C kPa MASS",
+             {
+                 {"t = Temperature(Steam_NBS, P=10256.9754479, h=2719.74931144)", 312.900940848L, -1e-6L},
+                 {"p = Pressure(Steam_NBS, T=312.900940848, h=2719.74931144)", 10256.9754479L, 1e-8L},
+                 {"x = Quality(Steam_NBS, T=312.900940848, h=2719.74931144)", 1, -1e-9L},
+                 {"pb = Pressure(Steam_NBS, T=105.198121, h=441.01865166)", 121.618323743L, 1e-8L},
+                 {"ps = Pressure(Steam_NBS, T=105.198121, x=0)", 121.618323743L, 1e-8L},
+             });
+}
+
 }  // namespace
 }  // namespace kyv

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "support/kyv_solve_run.h"
@@ -82,6 +84,87 @@ TEST(TextEncodingMacro, OpenSolveAndSaveOfAUtf8Model) {
   EXPECT_NE(r.Log.find("Saving m.txt\n*** Warning *** 1 character(s) that Windows-1252 cannot hold "
                        "were read as question marks.  m.txt was saved with the question marks in "
                        "their place.\nSaving again.txt\n"),
+            std::string::npos)
+      << r.Log;
+}
+
+// Files that another program wrote: a lookup file in both text forms (as a
+// Lookup tab and named by a call), an $IMPORT file and the ".VAR" beside the
+// model, each in UTF-8 with and without its mark and in Windows-1252, give
+// the same values; a character Windows-1252 cannot hold is a question mark,
+// and each file that held one says so.
+TEST_F(TextEncodingKyvSolve, LookupImportAndVarFilesOfOtherProgramsAreReadAsTheirCharacters) {
+  const std::string model =
+      "$OPENLOOKUP 'names.txt' T$\na$ = LOOKUP$(T$, 2, 1)\nb$ = LOOKUP$('names.csv', 2, 1)\n"
+      "c$ = LOOKUP$('names.txt', 1, 1)\nn = STRINGLEN(b$)\n$IMPORT 'import.txt' i$ j$ k$\nm = STRINGLEN(j$)\n"
+      "x^2 - 4 = 0\n";
+  // Windows-1252 has no omega: that file holds the question mark itself.
+  struct Form {
+    const char* what;
+    std::string mark, cafe, weiss, u, omega;
+  } forms[] = {
+      {"UTF-8 with its mark", kUtf8ByteOrderMark, "Caf\xC3\xA9", "Wei\xC3\x9F", "\xC3\x9C", "\xCE\xA9"},
+      {"UTF-8", "", "Caf\xC3\xA9", "Wei\xC3\x9F", "\xC3\x9C", "\xCE\xA9"},
+      {"Windows-1252", "", "Caf\xE9", "Wei\xDF", "\xDC", "?"},
+  };
+  const std::string values =
+      "a$\tWei\xC3\x9F \xC3\x9C ?\t\nb$\tWei\xC3\x9F \xC3\x9C ?\t\nc$\tCaf\xC3\xA9\t\ni$\tCaf\xC3\xA9\t\n"
+      "j$\tWei\xC3\x9F\t\nk$\t\xC3\x9C?\t\nm\t4\t\nn\t8\t\nT$\tnames\t\n";
+  const std::string dir = dir_.string() + "/";
+  const std::string unheld = " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a question mark.\n";
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.what);
+    const std::string cells = "'" + f.cafe + "'\t1\t\r\n'" + f.weiss + " " + f.u + " " + f.omega + "'\t2\t\r\n";
+    std::ofstream(dir_ / "names.txt", std::ios::binary) << f.mark + "2 -2\r\nS0 Name\r\nA3 n\r\n" + cells;
+    std::ofstream(dir_ / "names.csv", std::ios::binary)
+        << f.mark + "'" + f.cafe + "',1,\r\n'" + f.weiss + " " + f.u + " " + f.omega + "',2,\r\n";
+    std::ofstream(dir_ / "import.txt", std::ios::binary)
+        << f.mark + f.cafe + "\r\n" + f.weiss + "\r\n" + f.u + f.omega + "\r\n";
+    std::ofstream(dir_ / "model.VAR", std::ios::binary)
+        << f.mark + "X\t-3\t-1.0000E+01\t1.0000E+01\tA4\t1\t" + f.cafe.substr(3) + f.weiss.substr(3) + f.u + "-" +
+               f.omega + "\r\n";
+    Outcome run = Solve(model);
+    EXPECT_EQ(run.status, 0);
+    // The guess of the file picks the negative root; its units are printed.
+    EXPECT_NEAR(static_cast<double>(Values(run.output)["x"]), -2, 1E-6) << run.output;
+    const std::size_t x = run.output.find("\nx\t");
+    ASSERT_NE(x, std::string::npos) << run.output;
+    const std::size_t end = run.output.find('\n', x + 1);
+    EXPECT_EQ(run.output.substr(end - 9, 9), "\t\xC3\xA9\xC3\x9F\xC3\x9C-?");
+    run.output.erase(x + 1, end - x);
+    // The warnings go to standard error, whose lines may come before the values.
+    std::string printed;
+    std::set<std::string> warnings;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("warning: ", 0) == 0)
+        warnings.insert(line + "\n");
+      else
+        printed += line + "\n";
+    EXPECT_EQ(printed, values);
+    if (f.omega == "?") {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      EXPECT_EQ(warnings, (std::set<std::string>{"warning: names.txt" + unheld, "warning: " + dir + "names.csv" + unheld,
+                                                 "warning: " + dir + "names.txt" + unheld,
+                                                 "warning: import.txt" + unheld, "warning: " + dir + "model.VAR" + unheld}));
+    }
+  }
+}
+
+// OPENLOOK of a UTF-8 lookup file: its text is kept as the characters it
+// holds (the save writes them in Windows-1252), and what could not be held
+// is said in the log.
+TEST(TextEncodingMacro, AUtf8LookupFileOpensAsItsCharacters) {
+  MacroProgramFolder folder;
+  folder.Write("names.txt", std::string(kUtf8ByteOrderMark) +
+                                "2 -1\r\nS0 Name\r\n'Caf\xC3\xA9'\t\r\n'Wei\xC3\x9F \xC3\x9C \xCE\xA9'\t\r\n");
+  folder.Write("run.emf", "OPENLOOK names.txt\nSAVELOOK 'names' back.txt\n");
+  const TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("back.txt"), "2 -1\r\nS0 Name\r\n'Caf\xE9'\t\r\n'Wei\xDF \xDC ?'\t\r\n");
+  EXPECT_NE(r.Log.find("Opening Lookup File names.txt\nnames.txt holds 1 character(s) that Windows-1252 cannot "
+                       "hold.  Each was read as a question mark.\nSaving"),
             std::string::npos)
       << r.Log;
 }

@@ -449,6 +449,30 @@ TEST_F(DiagramSectionsTest, AStringsFileLinkTravelsByNameAndReloadsWhenTheFileCh
   EXPECT_EQ(unlinked.substr(at + 75, 2), std::string("\x01" "1", 2));
 }
 
+// A strings file another program wrote in UTF-8 gives its entries as their
+// characters; one that Windows-1252 cannot hold is a question mark, said in
+// a warning box as the model reader says it. Windows-1252 reads as before.
+TEST_F(DiagramSectionsTest, AStringsFileInUtf8GivesItsEntriesAsTheirCharacters) {
+  folder.Write("fluids.txt", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\nWei\xC3\x9F\r\n\xC3\x9C \xCE\xA9\r\n");
+  TDiagramTextItem input = DropDownInput(1, {"Water"}, 0);
+  SetStringsFile(input, folder.Path("fluids.txt"));
+  ASSERT_TRUE(ReloadFromFile(input));
+  EXPECT_EQ(input.DropDown->Lines, (std::vector<std::string>{"Caf\xE9", "Wei\xDF", "\xDC ?"}));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, folder.Path("fluids.txt") +
+                                  " holds 1 character(s) that Windows-1252 cannot hold.  Each was read as a "
+                                  "question mark.");
+  EXPECT_EQ(ui.boxes[0].kind, 4);
+  ui.boxes.clear();
+  folder.Write("plain.txt", "Caf\xE9\r\nWei\xDF\r\n");
+  std::vector<std::string> lines;
+  std::string unheld = "left from before";
+  ASSERT_TRUE(ReadStringsFile(folder.Path("plain.txt"), lines, unheld));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Caf\xE9", "Wei\xDF"}));
+  EXPECT_EQ(unheld, "");
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(DiagramSectionsTest, AStringsFileLinkSurvivesSaveAndOpen) {
   doc.SetText("F$ = 'Air'");
   const int32_t f = AddVariable("F$");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_hooks.h"
 #include "app/startup.h"
 #include "compiler/lookup_sources.h"
 #include "model/lookup_files.h"
@@ -63,7 +64,7 @@ class LookupFilesTest : public ModelFileTest {
  protected:
   void SetUp() override {
     ModelFileTest::SetUp();
-    InstallModelFiles();
+    InstallEngineHooks();
   }
 
   // A table of the three kinds of cell: numbers with units, strings, and
@@ -123,6 +124,58 @@ TEST_F(LookupFilesTest, EveryFormBringsBackWhatItHoldsThreeTimesOver) {
       EXPECT_EQ(Shown(), expected) << name;
     }
     EXPECT_TRUE(ui.boxes.empty()) << ext;
+  }
+}
+
+// A table of no rows and the extreme numbers: every form that can hold them
+// brings them back. The CSV form, which is its rows, refuses a table of none
+// by name and keeps the old file; the largest numbers are written as the
+// largest eight-digit value that reads back.
+TEST_F(LookupFilesTest, TheEmptyTableAndTheExtremeNumbersReadBackOrAreRefusedByName) {
+  for (const char* ext : {".txt", ".lkt", ".csv"}) {
+    Tables = TTableState{};
+    ASSERT_TRUE(NewTable(tkLookup, 0, 2, "None"));
+    Tables.Display(tkLookup).Shown->Columns[1]->Header = "Flow\r[kg/s]";
+    const std::vector<Column> expected = Shown();
+    const std::string name = std::string("empty") + ext;
+    folder.Write(name, "old");
+    if (std::string(ext) == ".csv") {
+      EXPECT_FALSE(SaveLookupTableFile(folder.Path(name)));
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].text,
+                "empty.csv was not saved: the Lookup table None holds no rows, which the file cannot hold.  "
+                "Nothing was written.");
+      EXPECT_EQ(folder.Read(name), "old");
+      ui.boxes.clear();
+      ClearError();
+      continue;
+    }
+    ASSERT_TRUE(SaveLookupTableFile(folder.Path(name))) << name;
+    ASSERT_EQ(OpenLookupTableFile(folder.Path(name)), 0) << name << " " << GetMessageText(Err.CalcErrorCode);
+    EXPECT_EQ(Tables.Display(tkLookup).Shown->RowCount, 0) << name;
+    EXPECT_EQ(Shown(), expected) << name;
+  }
+
+  const Extended largest = std::numeric_limits<Extended>::max();
+  const Extended smallest = std::numeric_limits<Extended>::denorm_min();
+  Tables = TTableState{};
+  ASSERT_TRUE(NewTable(tkLookup, 3, 1, "Far"));
+  auto& values = Tables.Display(tkLookup).Shown->Columns[0]->Values;
+  values[0] = largest;
+  values[1] = -largest;
+  values[2] = smallest;
+  ASSERT_TRUE(SaveLookupTableFile(folder.Path("far.lkt")));
+  for (const char* name : {"far.txt", "far.csv"}) {
+    Tables = TTableState{};
+    ASSERT_EQ(OpenLookupTableFile(folder.Path("far.lkt")), 0);
+    ASSERT_TRUE(SaveLookupTableFile(folder.Path(name))) << name;
+    Tables = TTableState{};
+    ASSERT_EQ(OpenLookupTableFile(folder.Path(name)), 0) << name << " " << GetMessageText(Err.CalcErrorCode);
+    ASSERT_EQ(Err.CalcErrorCode, 0) << name << " " << GetMessageText(Err.CalcErrorCode);
+    const auto& back = Tables.Display(tkLookup).Shown->Columns[0]->Values;
+    EXPECT_NEAR(static_cast<double>(back[0] / 1.18973149E+4932L), 1, 1E-15) << name;
+    EXPECT_NEAR(static_cast<double>(back[1] / -1.18973149E+4932L), 1, 1E-15) << name;
+    EXPECT_NEAR(static_cast<double>(back[2] / smallest), 1, 1E-6) << name;
   }
 }
 
@@ -273,6 +326,11 @@ TEST(LookupTextReader, CellsStayInPlaceAndTextColumnsKeepTheirNumbersAsText) {
       {"1 2\r\n'O''Neil'\t'it''s, ''x'''\r\n", false, {{"'O'Neil'"}, {"'it's, 'x''"}}},
       // No column is left out of a CSV file, whichever line is widest.
       {"1,'a,b'\r\n4,,6,\r\n\r\n", true, {{"1.000000", "4.000000"}, {"'a,b'", ""}, {"", "6.000000"}}},
+      // A last row of only a tab is a row of empty cells, counted or given;
+      // blank lines after it are no rows.
+      {"2 2\r\n1\t2\t\r\n\t\r\n  \r\n", false, {{"1.000000", ""}, {"2.000000", ""}}},
+      {"-1 2\r\n1\t2\t\r\n\t\r\n", false, {{"1.000000", ""}, {"2.000000", ""}}},
+      {"1,2\r\n,\r\n", true, {{"1.000000", ""}, {"2.000000", ""}}},
   };
   for (const auto& c : cases) {
     TLookupText text;
@@ -300,6 +358,11 @@ TEST(LookupTextReader, CellsStayInPlaceAndTextColumnsKeepTheirNumbersAsText) {
        "Row 2, column 2 of t.txt holds \"x2\" where a number is expected: a lookup file holds numbers, and text "
        "only in single quotes."},
       {"3 1\r\n1\r\n2\r\n", 153, "An error was encountered in reading a Lookup file or table."},
+      // Text right after a closing quote belongs to no cell.
+      {"1 2\r\n'Water'x 1\r\n", 162, "Missing single quote mark or syntax error."},
+      // More columns than a table file holds, before any row is read.
+      {"1 -40000\r\n", 890, "t.txt was not read: its table would have 40000 columns, and a Lookup table has at "
+                             "most 32767."},
   };
   for (const auto& c : refused) {
     TLookupText text;
@@ -308,6 +371,13 @@ TEST(LookupTextReader, CellsStayInPlaceAndTextColumnsKeepTheirNumbersAsText) {
     EXPECT_EQ(GetMessageText(c.code), c.message) << c.bytes;
     ClearError();
   }
+  TLookupText text;
+  EXPECT_FALSE(ReadLookupText(std::string(32768, ',') + "\r\n", "t.csv", true, text));
+  EXPECT_EQ(GetMessageText(Err.CalcErrorCode),
+            "t.csv was not read: its table would have more than 32767 columns, and a Lookup table has at most 32767.");
+  ClearError();
+  ASSERT_TRUE(ReadLookupText(std::string(32767, ',') + "\r\n", "t.csv", true, text));
+  EXPECT_EQ(text.Columns.size(), 32767u);
 }
 
 // Cells as the table functions see them in a file they name: the same text

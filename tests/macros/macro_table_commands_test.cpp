@@ -12,6 +12,7 @@
 #include "core/char_conventions.h"
 #include "core/default_var_info.h"
 #include "core/errors.h"
+#include "core/string_values.h"
 #include "macros/macro_language.h"
 #include "model/program_units.h"
 #include "results/var_info_file.h"
@@ -336,6 +337,44 @@ TEST_F(MacroTablesTest, RecordedTableLinesPlayBackToTheSameTable) {
   std::string log;
   ASSERT_EQ(Play(lines, log), TMacroRunResult::Completed) << lines << log;
   EXPECT_EQ(snapshot(), made) << lines;
+}
+
+// A typed cell's line gives the cell back whole, whatever its text holds:
+// blanks, separators, quote marks, "//", more than 255 characters.
+TEST_F(MacroTablesTest, RecordedCellLinesOfAnyTextPlayBackWhole) {
+  CompileOnly("x = 1");
+  ASSERT_TRUE(NewTable(tkLookup, 9, 2, "lk"));
+  TTableColumn& names = *Tables.Display(tkLookup).Shown->Columns[1];
+  names.FormatStyle = 4;
+  const std::string texts[] = {"he said hi, a;b", "a,b;c", "it's 'quoted'", "x = y", "http://host/a",
+                               "'abc", "trailing  ", std::string(300, 'q'), "plain"};
+  RecordedLines.clear();
+  Automation.MacroRecording = true;
+  Automation.AppendMacroLine = [](const std::string& line) { RecordedLines.push_back(line); };
+  for (int32_t row = 1; row <= 9; ++row) {
+    GridSetEditText(tkLookup, row, 2, texts[row - 1]);
+    ASSERT_TRUE(RegisterEdit(tkLookup));
+  }
+  Automation.MacroRecording = false;
+  Automation.AppendMacroLine = nullptr;
+  ASSERT_EQ(RecordedLines.size(), 9u);
+  EXPECT_EQ(RecordedLines[0], "Lookup['lk',1,2]='he said hi, a;b'");
+  EXPECT_EQ(RecordedLines[2], "Lookup['lk',3,2]='it''s ''quoted'''");
+  // A text that needs no quote marks is written as older recorders wrote it.
+  EXPECT_EQ(RecordedLines[8], "Lookup['lk',9,2]=plain");
+
+  auto text = [&](int32_t row) { return WholeStringValue(static_cast<int32_t>(names.Values[row - 1])); };
+  std::string lines;
+  for (const std::string& l : RecordedLines) lines += l + "\n";
+  for (Extended& v : names.Values) v = EmptyValue;
+  std::string log;
+  ASSERT_EQ(Play(lines, log), TMacroRunResult::Completed) << lines << log;
+  for (int32_t row = 1; row <= 9; ++row) EXPECT_EQ(text(row), texts[row - 1]) << row;
+
+  // Lines an older recorder wrote, unquoted, give their whole value too.
+  ASSERT_EQ(Play("Lookup['lk',1,2]=he said hi, a;b\nLOOKUP['lk',2,2]=a,b;c\n", log), TMacroRunResult::Completed);
+  EXPECT_EQ(text(1), "he said hi, a;b");
+  EXPECT_EQ(text(2), "a,b;c");
 }
 
 TEST_F(MacroTablesTest, TheRecordedNewLookupLinePlaysBackToTheSameTable) {

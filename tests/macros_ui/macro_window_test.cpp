@@ -19,16 +19,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/engine_hooks.h"
 #include "app/session.h"
 #include "app/ui/equations_window.h"
 #include "app/ui/macro_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_commands.h"
+#include "app/ui/table_menu_commands.h"
 #include "compiler/compile_fixture.h"
 #include "core/app_state.h"
 #include "core/builtin_functions.h"
 #include "core/defaults_file.h"
 #include "core/stop_criteria.h"
+#include "core/string_values.h"
 #include "core/unit_system.h"
 #include "macros/macro_language.h"
 #include "macros/ui/macro_window.h"
@@ -37,7 +40,12 @@
 #include "solver/solver_services.h"
 #include "solver/ui/min_max_dialog.h"
 #include "solver/ui/tolerances_dialog.h"
+#include "tables/lookup_table_files.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_window.h"
+#include "platform/qt/qt_text.h"
 #include "solver/min_max.h"
+#include "support/macro_program_run.h"
 #include "support/program_folder.h"
 #include "support/qt_application.h"
 
@@ -65,7 +73,7 @@ class MacroWindowTest : public testing::CompileTest {
     Session = TSessionState{};
     if (BuiltInFunctions.BuiltInFunctionTable.empty()) BuildFunctionTable();
     SolveSteps = TSolveSteps{};
-    InstallSolveSteps();
+    InstallEngineHooks();
     dir = std::filesystem::temp_directory_path() / ("kyv_macro_window_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     FileDialogRunner() = [this](QWidget*, const TFileRequest& r, TFileAnswer& a) {
@@ -247,6 +255,71 @@ TEST_F(MacroWindowTest, ClosingTheModifiedWindowAsksToSaveIt) {
   main->Item("MakeMacro1")->trigger();
   EXPECT_FALSE(MacroWindow);
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Cells typed in the Lookup window are recorded in a form the player reads
+// whole: played by the program with nobody at the screen, the macro gives
+// the table the window holds, text for text.
+TEST_F(MacroWindowTest, TypedCellsOfAnyTextPlayBackWhole) {
+  const std::filesystem::path names = dir / "names.txt";
+  std::ofstream(names, std::ios::binary) << "3 -2\r\nF3 Flow [kg/s]\r\nS0 Name\r\n"
+                                            "1.5\t'a'\t\r\n2.5\t'b'\t\r\n3.5\t'c'\t\r\n";
+  InstallTableWindows(main->MdiArea);
+  struct TablesGo {
+    ~TablesGo() { DisposeTableWindows(); }
+  } tablesGo;
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  FileDialogRunner() = [&](QWidget*, const TFileRequest&, TFileAnswer& a) {
+    a.Names = {names.string()};
+    return true;
+  };
+  OpenLookupTableCommand(main.get());
+  auto* form = qobject_cast<TTableForm*>(WindowSlots[wsLookup].data());
+  ASSERT_NE(form, nullptr);
+  const std::string texts[] = {"he said hi, a;b", "it's 'q' // x = 1", std::string(260, 'w')};
+  for (int32_t row = 1; row <= 3; ++row) {
+    form->SelectCell(2, row);
+    QTest::keyClick(form->Grid, Qt::Key_F2);
+    ASSERT_TRUE(form->Editing());
+    form->CellEditor->clear();
+    QTest::keyClicks(form->CellEditor, ToQString(texts[row - 1]));
+    QTest::keyClick(form->CellEditor, Qt::Key_Return);
+  }
+  ASSERT_TRUE(form->CommitEdit());
+  const std::vector<std::string> recorded = Lines();
+  ASSERT_EQ(recorded.size(), 4u) << MacroWindow->MacroMemo->toPlainText().toStdString();
+  EXPECT_EQ(recorded[0], "OpenLookup " + names.string());
+  EXPECT_EQ(recorded[1], "Lookup['names',1,2]='he said hi, a;b'");
+  const TTableColumn& typed = *Tables.Display(tkLookup).Shown->Columns[1];
+  for (int32_t row = 1; row <= 3; ++row)
+    EXPECT_EQ(WholeStringValue(static_cast<int32_t>(typed.Values[row - 1])), texts[row - 1]);
+  const std::string window = (dir / "window.txt").string();
+  ASSERT_TRUE(SaveLookupTableFile(window));
+
+  testing::MacroProgramFolder folder;
+  std::string macro;
+  for (const std::string& line : recorded) macro += line + "\r\n";
+  folder.Write("run.emf", macro + "SAVELOOK 'names' played.txt\r\n");
+  const testing::TMacroProgramResult r = folder.Play("run.emf");
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors << r.Log;
+  EXPECT_EQ(folder.Read("played.txt"), FileBytes(window));
+}
+
+// A macro file an editor wrote in UTF-8 shows its characters in the window.
+TEST_F(MacroWindowTest, AUtf8MacroFileIsShownDecoded) {
+  std::ofstream(dir / "rec.emf", std::ios::binary) << "\xEF\xBB\xBF; M\xC3\xBCller\r\nSOLVE\r\n";
+  main->Item("MakeMacro1")->trigger();
+  ASSERT_TRUE(MacroWindow);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"; M\xFCller", "SOLVE"}));
+  EXPECT_EQ(MacroWindow->MacroMemo->toPlainText(), QString::fromUtf8("; M\xC3\xBCller\nSOLVE\n"));
 }
 
 // A save that the disk cannot take keeps the old macro whole and says so.

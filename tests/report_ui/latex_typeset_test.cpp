@@ -148,5 +148,33 @@ TEST_F(LatexTypesetTest, TheCompiledReportReadsAsTheWindowShows) {
     EXPECT_NE(read.find(c.pdf), std::string::npos) << c.equation << " in\n" << read;
 }
 
+// A comment prints its characters as typed: "~", and a "^" or "_" with
+// nothing to raise or lower, are the characters themselves, where TeX would
+// take them for a tie or an empty superscript or subscript and print nothing;
+// "T_in" and "a^2" keep their subscript and superscript.
+TEST_F(LatexTypesetTest, CommentsPrintTheirCharactersAsTyped) {
+  const QString pdflatex = QStandardPaths::findExecutable("pdflatex");
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdflatex.isEmpty() || pdftotext.isEmpty())
+    GTEST_SKIP() << "pdflatex or pdftotext not found: scripts/setup installs them";
+  testing::TempProgramFolder folder;
+  const std::string text =
+      "\"Test of R&D 50% #1 {x} ~ ^ \\ _ text\"\r\n"
+      "x = 2 \"T_in ~ a^2 b ^ c _ d_\"\r\n";
+  TLatexReportSettings s;
+  s.ReportFileName = folder.Path("comments.tex");
+  s.Title = "Comments";
+  std::vector<std::string> pictures;
+  ASSERT_TRUE(WriteLatexReport(s, text, pictures));
+  RunTypesetTool(pdflatex, {"-interaction=nonstopmode", "-no-shell-escape", "comments.tex"},
+                 folder.Dir().string());
+  const std::string pdf = folder.Path("comments.pdf");
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << std::ifstream(folder.Path("comments.log")).rdbuf();
+  std::string read = RunTypesetTool(pdftotext, {ToQString(pdf), "-"}, folder.Dir().string());
+  std::erase_if(read, [](char c) { return c == ' ' || c == '\n'; });
+  for (const char* typed : {"TestofR&D50%#1{x}~^\\_text", "Tin~a2b^c_d_"})
+    EXPECT_NE(read.find(typed), std::string::npos) << typed << " in\n" << read;
+}
+
 }  // namespace
 }  // namespace kyv

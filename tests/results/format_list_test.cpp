@@ -361,6 +361,25 @@ TEST_F(FormatListTest, LookupNamesItsTableAndColumn) {
   EXPECT_EQ(FindExact("Lookup")->Style, 1);
 }
 
+// A TableValue column given by name shows the name, an array element's
+// subscripted; a column number shows as written.
+TEST_F(FormatListTest, TableValueShowsItsColumnByName) {
+  const std::vector<std::string> lines =
+      Lines("x = TableValue('T1', 1, 'k')\ny = TableValue('T1', 2, 3)\nz = TableValue('T1', 1, 'T[2]')\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"x  =  TableValue('T1', 1, 'k')", "y  =  TableValue('T1', 2, 3)",
+                                             "z  =  TableValue('T1', 1, 'T2')"}));
+  // The subscript is drawn lower than the name, the closing quote level with it.
+  std::vector<const TFormatDrawOp*> texts;
+  for (const TFormatDrawOp& op : canvas->Ops)
+    if (op.Kind == TFormatDrawOp::Op::Text) texts.push_back(&op);
+  const auto name = std::find_if(texts.begin(), texts.end(), [](const auto* op) { return op->Text == "'T"; });
+  ASSERT_TRUE(texts.end() - name >= 3);
+  EXPECT_EQ(name[1]->Text, "2");
+  EXPECT_GT(name[1]->Y, name[0]->Y);
+  EXPECT_EQ(name[2]->Text, "'");
+  EXPECT_EQ(name[2]->Y, name[0]->Y);
+}
+
 TEST_F(FormatListTest, DuplicateLineShownOnceWithTheLoopsItUses) {
   const std::vector<std::string> lines =
       Lines("DUPLICATE i=1,2\nDUPLICATE j=1,i\nx[i,j] = j\nEND\ny[i] = i-1\nEND\ns = y[1]\n");

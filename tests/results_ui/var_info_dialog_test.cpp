@@ -105,6 +105,24 @@ TEST_F(VarInfoDialogTest, LimitsGuessesLinksAndPendingNames) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
+// A guess typed for the variable a CALL binds to a Subprogram's output is
+// that output's guess when the Subprogram is called once: -3 asks for the
+// root -2, the default guess 1 finds 2.
+TEST_F(VarInfoDialogTest, AGuessOfTheCallsVariableReachesASubprogramCalledOnce) {
+  const std::string model = "SUBPROGRAM Sq(a : x)\nx^2 = a\nEND\nCALL Sq(4 : y)\n";
+  CompileOnly(model);
+  TVarInfoDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const int y = RowOf(dlg, "y");
+  ASSERT_GE(y, 0);
+  Type(dlg, y, 1, "-3");
+  ASSERT_TRUE(dlg.OKBtnClick());
+  Solve(model);
+  EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+  EXPECT_NEAR(static_cast<double>(Value("y")), -2, 1E-6);
+}
+
 // The dialog opens for its variables: the keys go to the grid, so that
 // Down walks the rows at once.
 TEST_F(VarInfoDialogTest, TheGridHasTheFocusWhenTheDialogOpens) {

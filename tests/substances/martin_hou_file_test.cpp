@@ -154,6 +154,11 @@ TEST_F(MartinHouFileTest, ReadErrors) {
                {Lines(plain, 10) + replaced(29, "1.0\n79\n076e-08  B5\n").substr(Lines(plain, 11).size()), "18"},
                {plain + "1.5\n", "75"},
                {replaced(46, "0  vc\n"), "46"},
+               // Legal numbers, but a critical compressibility of 1 or more
+               // (Pc or vc a million times too large): no fluid. The refusal
+               // names the first of the critical constants.
+               {replaced(44, "1E300  Pc\n"), "44"},
+               {replaced(46, "1E10  vc\n"), "44"},
                {replaced(18, "-4.447446  b\n"), "18"},
                {replaced(73, "\n\n-2.274e-06  conductivity 11\n1.0\n2\n"), "77"},
                // A number broken inside its exponent reads as a shorter number.

@@ -235,17 +235,20 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       // or s lies above the saturation temperature of P
       {32, kMhP, 4175.43382164L, kMhH, 415.89956247L, 94.3107763535L, 4175.43382164L},
       {32, kMhP, 4175.43382164L, kMhS, 1.33369656551L, 94.3107763536L, 4175.43382164L},
-      // a liquid joining the fluid at 1.6 Pc, its lowest pressure bracket a
-      // jump of the joint
-      {3, kMhH, 836.738988548L, kMhS, 2.5735905336L, 117.547780612L, 17874.9805503L},
-      {3, kMhH, 836.738988544L, kMhV, 0.00252128486163L, 117.547780612L, 17874.9805503L},
+      // a liquid joining the fluid at 1.6 Pc; a wet state at 104.3 C shares
+      // its h and v
+      {3, kMhH, 740.210936077L, kMhS, 2.32652636125L, 117.547780612L, 17874.9805503L},
+      {3, kMhH, 740.210936077L, kMhV, 0.00252128486164L, 104.277647599L, 6800.26051219L},
       // the liquid joining the fluid at 1.7 Pc and 0.99 Tc, where the fluid's
-      // volume at Tc moves between two roots of the equation's loop every few
-      // kPa and the joint's entropy and enthalpy jump with it
-      {23, kMhT, 100.982759378L, kMhS, 0.541450370955L, 100.982759378L, 7505.14425165L},
-      {19, kMhT, 83.8784248571L, kMhS, 0.536402032352L, 83.8784248571L, 7899.91794036L},
-      {19, kMhH, 183.375822932L, kMhS, 0.597830017715L, 86.13928225L, 6439.09414373L},
-      {3, kMhH, 759.470537037L, kMhV, 0.00230067220194L, 107.3102114L, 19454.3105208L},
+      // volume at Tc once moved between two roots of the equation's loop
+      // every few kPa and the joint's entropy and enthalpy jumped with it;
+      // R134a_mh's joint entropy at 83.9 C rises with P and falls again (the
+      // liquid of 4105 kPa has the s of 7900 kPa's), and a wet state shares
+      // Ammonia_mh's h and v
+      {23, kMhT, 100.982759378L, kMhS, 0.498405282546L, 100.982759378L, 7505.14425165L},
+      {19, kMhT, 83.8784248571L, kMhS, 0.536402032352L, 83.8784248571L, 4105.06243003L},
+      {19, kMhH, 166.61657653L, kMhS, 0.55118477089L, 86.13928225L, 6439.09414373L},
+      {3, kMhH, 717.860518488L, kMhV, 0.00230067220163L, 102.379977183L, 6555.00814452L},
       // near 4 Pc, just below the pressure where the joint gives way to the
       // liquid (R22_mh at 95.2 C: 137.7 kJ/kg at 19893 kPa, 221.0 at 19898)
       {21, kMhT, 95.2253512807L, kMhH, 137.798720759L, 95.2253512807L, 19851.4058941L},
@@ -257,13 +260,13 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {3, kMhT, 130.832919849L, kMhH, 1118.65910827L, 130.832919849L, 43945.6261791L},
       // 0.9997 Tc, where the saturated liquid's volume passes the vapour's
       // and the latent heat is negative: no wet state (once x = 4.79)
-      {3, kMhT, 132.213849384L, kMhS, 2.01707105991L, 132.213849384L, 36342.812843L},
+      {3, kMhT, 132.213849384L, kMhS, 2.11642762464L, 132.213849384L, 36342.812843L},
       // just below Tc the liquid's volume falls again with T: the liquid of
-      // 93.7 C is larger than the one of Tc. (h, v) answers the liquid just
-      // below Pc of the same h (the state at 5981.73 and 6033.67 kPa).
-      {32, kMhP, 5981.72583612L, kMhV, 0.00328406823158L, 93.67379648L, 5981.72583612L},
-      {32, kMhH, 419.641257923L, kMhV, 0.00328406823158L, 93.6737964782L, 4247.21046218L},
-      {32, kMhH, 425.190114992L, kMhV, 0.00355880883761L, 95.9200996242L, 4237.33858332L},
+      // 93.7 C is larger than the one of Tc, and the fluid above Tc shares
+      // its P and v, or its h and v (each answer's own values are checked).
+      {32, kMhP, 5981.72583612L, kMhV, 0.00328406823158L, 107.546391771L, 5981.72583612L},
+      {32, kMhH, 419.641257923L, kMhV, 0.00328406823158L, 100.174048279L, 5072.58955026L},
+      {32, kMhH, 425.190114992L, kMhV, 0.00355880883761L, 98.1182590423L, 4581.97127493L},
       // (s, v) and (u, v): a wet state the secant left 2E-4 K away; a fluid
       // the iteration from 460 R missed, and one beyond 2 Tc the secant
       // took for wet; liquids joining the fluid, answered at the lowest
@@ -271,7 +274,7 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {15, kMhS, 0.795602918154L, kMhV, 0.0588691314134L, 59.6046251431L, 307.768370423L},
       {15, kMhU, 262.294808351L, kMhV, 0.00127863767868L, 240.005005608L, 9828.10893418L},
       {19, kMhS, 1.72560818289L, kMhV, 0.0132712085746L, 436.856177332L, 4277.86314721L},
-      {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 177.80247608L, 4440.7437333L},
+      {15, kMhS, 0.643728634064L, kMhV, 0.00106167003125L, 203.68757138L, 8475.49017882L},
       {76, kMhS, 0.3809387509L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
       {76, kMhU, 99.2058875532L, kMhV, 0.00133219362303L, 10.4033472983L, 3956.6365195L},
       // the liquid joining the fluid at 95.9 C, whose u and v a wet state
@@ -288,12 +291,11 @@ TEST_F(MartinHouSweep, CallsTheSweepFoundGiveAStateOfTheirInputs) {
       {24, kMhP, 91.5654082722L, kMhU, 495.967240677L, 412.5722708L, 91.5654082722L},
       {76, kMhP, 907.338658456L, kMhU, 29.9443844771L, -38.2170718L, 907.338658456L},
       // (u, s): a wet state the secant left 6E-3 K away, and one it lost
-      // (137); the liquid joining the fluid (answered 2.2 K off), here at
-      // the pressure just above Pc that has its u and s too; the fluid
-      // (210)
+      // (137); the liquid joining the fluid (answered 2.2 K off), whose u
+      // and s a liquid below Pc has too; the fluid (210)
       {16, kMhU, 37.6689501579L, kMhS, 0.154743182769L, -10.3737680208L, 216.079751749L},
       {16, kMhU, 76.8385951072L, kMhS, 0.525754082977L, -97.8922755687L, 1.42893899249L},
-      {16, kMhU, 145.895078833L, kMhS, 0.482668937394L, 98.9354678967L, 4144.68316257L},
+      {16, kMhU, 130.510410621L, kMhS, 0.441322071306L, 88.5593488753L, 2713.68027958L},
       {16, kMhU, 439.335377525L, kMhS, 1.24712949743L, 410.855836439L, 1440.24234418L},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/number_format.h"
 #include "core/options.h"
 #include "core/string_values.h"
+#include "model/compile_state.h"
 #include "model/variables.h"
 #include "support/model_fixture.h"
 #include "tables/table_edit_fixture.h"
@@ -92,6 +94,36 @@ TEST_F(TableEditTest, PasteUnderTheDecimalCommaAndOfStrings) {
   const Extended s = DisplayedColumn(tkLookup, 2)->Values[0];
   EXPECT_EQ(GetStringValue(static_cast<int32_t>(s)), "steam");
   EXPECT_EQ(Entered(tkLookup, 2, 1), 1);
+}
+
+// A value the user enters or pastes into a Lookup table changes what the
+// equations may read: their solution goes. A value the equations write
+// themselves, or a Parametric cell, leaves it.
+TEST_F(TableEditTest, AnEnteredOrPastedLookupValueTakesTheSolutionAway) {
+  Parametric(2);
+  ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Lk"));
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool solutionStays;
+  } steps[] = {
+      {"written by the equations", [] { SetmyCell(tkLookup, 0, 0, 0, 1, 1, 7); }, true},
+      {"pasted into Parametric", [] { ASSERT_TRUE(PasteText(tkParametric, "5", 1, 1)); }, true},
+      {"typed",
+       [] {
+         GridSetEditText(tkLookup, 2, 1, "8");
+         ASSERT_TRUE(RegisterEdit(tkLookup));
+       },
+       false},
+      {"pasted", [] { ASSERT_TRUE(PasteText(tkLookup, "9", 1, 2)); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    Compile.SolutionAvailable = true;
+    step.act();
+    EXPECT_EQ(Compile.SolutionAvailable, step.solutionStays);
+  }
+  Compile.SolutionAvailable = false;
 }
 
 TEST_F(TableEditTest, PasteOfANonNumberEmptiesTheCellStopsAndRecordsNothing) {

@@ -7,9 +7,11 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
+#include "substances/basic/core/bracketed_root.h"
 #include "substances/basic/idealgas/builtin_gases.h"
 #include "substances/basic/idealgas/psychrometrics.h"
 
@@ -21,12 +23,6 @@ constexpr Extended kNotAvailable = -999;
 constexpr Extended kDryAirMolarMass = 28.9669L;
 constexpr Extended kUniversalR = 8.31434L;
 
-constexpr int32_t kErrHumRat = 123, kErrRelHum = 124, kErrDewPoint = 125, kErrWetBulb = 126;
-constexpr int32_t kErrEnthalpy = 127, kErrRelHumRange = 128, kErrTemperature = 129;
-constexpr int32_t kErrIntEnergy = 131, kErrVapourPressure = 132, kErrRequires = 133;
-constexpr int32_t kErrNotImplemented = 134, kErrNegativeW = 135, kErrWetBulbNoConvergence = 145;
-constexpr int32_t kErrNoCritical = 334, kErrMolarMass = 337, kErrNoConvergence = 383;
-constexpr int32_t kErrNegativeT = 143;
 // The secant steps of a search on the specific volume.
 constexpr int32_t kVolumeSteps = 25;
 
@@ -270,7 +266,7 @@ Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humi
     if (std::fabs(f1) < 1e-7L || k > kMaxSteps) break;
   }
   if (k < kMaxSteps && !Pending()) return x1;
-  SetError(kErrNoConvergence, "Temperature");
+  SetError(kErrStateNoConvergence, "Temperature");
   return kNotAvailable;
 }
 
@@ -279,28 +275,18 @@ Extended TemperatureFromEnthalpy(Extended h, Extended p, bool byR, Extended humi
 // bracket has closed (a jump of the residual rather than a root).
 template <class Residual>
 Extended RegulaFalsi(Residual&& residual, Extended lo, Extended flo, Extended hi, Extended fhi) {
-  Extended x = hi;
-  int32_t side = 0;
-  for (int32_t i = 0; i < 200; ++i) {
-    x = lo - flo * (hi - lo) / (fhi - flo);
-    if (!(x > lo && x < hi)) x = (lo + hi) / 2;
-    Extended trial = x;
-    const Extended f = residual(trial);
-    if (Pending() || std::fabs(f) < 1e-7L) break;
-    if (f < 0) {
-      lo = x;
-      flo = f;
-      if (side < 0) fhi /= 2;
-      side = -1;
-    } else {
-      hi = x;
-      fhi = f;
-      if (side > 0) flo /= 2;
-      side = 1;
-    }
-    if (hi - lo <= 1e-12L * (std::fabs(lo) + std::fabs(hi)) + 1e-15L) break;
-  }
-  return x;
+  TIllinois b{lo, flo, hi, fhi, hi};
+  IllinoisSearch(
+      b, 200, TSecantFrom::Low, TSlope::Rising,
+      [&](Extended x, Extended& f) {
+        Extended trial = x;
+        f = residual(trial);
+        return Pending() || std::fabs(f) < 1e-7L ? TIllinoisTrial::Stop : TIllinoisTrial::Step;
+      },
+      [](const TIllinois& k, bool) {
+        return k.Hi - k.Lo <= 1e-12L * (std::fabs(k.Lo) + std::fabs(k.Hi)) + 1e-15L;
+      });
+  return b.X;
 }
 
 // The wet-bulb residual jumps at the freezing point, where the condensate
@@ -411,7 +397,7 @@ Extended TemperatureFromWetBulb(Extended b, Extended p, bool hasW, Extended w, E
   if (k < kMaxSteps && !Pending()) return x1;
   if (std::fabs(bracket.XPos - bracket.XNeg) < 1 && bracket.FPos != bracket.FNeg)
     return bracket.XPos - bracket.FPos * (bracket.XPos - bracket.XNeg) / (bracket.FPos - bracket.FNeg);
-  SetError(kErrNoConvergence, "Temperature");
+  SetError(kErrStateNoConvergence, "Temperature");
   return kNotAvailable;
 }
 
@@ -511,51 +497,100 @@ bool TAirH2O::TemperatureFromVolume(const TPropertyInputs& in) {
   return true;
 }
 
+// The volume of moist air rises with T at a given P: with W given as the
+// dry air's does, with R given faster, as the vapour's share of P grows to
+// all of it at the boiling point, where the volume runs to infinity and
+// beyond which no state exists. So every volume of a state lies between
+// the volume of a colder trial and that of a warmer one below the boiling
+// point: the search brackets it and closes the bracket to the last digits
+// (a secant from 298 K with a tolerance of 1E-4 m3/kg missed states by
+// 0.01 K, and met the boiling point above about 1.55 m3/kg).
 Extended TAirH2O::SolveAirH2OInput(int32_t position, bool relHumGiven, const TPropertyInputs& in,
                                    Extended start, Extended target) {
   const auto savedCodes = InputCodes;
   InputCodes[position] = cT;
   TPropertyInputs trial = in;
-  auto residual = [&](Extended t) {
+  // The residual at a temperature in kelvin; false where no state exists
+  // (above the boiling point).
+  auto residual = [&](Extended kelvin, Extended& r) {
     trial = in;
-    trial[position] = t;
-    return Volume(trial) - target;
-  };
-  Extended x0 = start;
-  const Extended r0 = residual(x0);
-  Extended x1 = x0 - 1;
-  bool converged = false;
-  if (!Pending()) {
-    TBracket bracket;
-    bracket.Reset(x0, r0);
-    for (int32_t k = 1; k <= kVolumeSteps; ++k) {
-      Extended r1 = residual(x1);
-      if (Pending()) {
-        // A trial beyond saturation: try halfway back.
-        ClearError();
-        x1 = (bracket.XPrev + x1) / 2;
-        r1 = residual(x1);
-      }
-      if (Pending()) break;
-      if (std::fabs(r1) < 1e-4L) {
-        converged = true;
-        break;
-      }
-      bracket.Step(k, x1, r1);
+    trial[position] = UserTemperature(kelvin);
+    r = Volume(trial) - target;
+    if (Pending()) {
+      ClearError();
+      return false;
     }
+    return std::isfinite(r);
+  };
+  Extended lo = 0, flo = 0, hi = 0, fhi = 0;
+  bool haveLo = false, haveHi = false;
+  // A trial without a state above the lowest one found so far bounds the
+  // bracket's top: the boiling point lies below it.
+  Extended noState = 0;
+  Extended k = Kelvin(start), r = 0;
+  for (int32_t i = 0; i < 200 && !(haveLo && haveHi); ++i) {
+    if (!residual(k, r)) {
+      noState = k;
+      // Below the boiling point, between a state that is too small and
+      // this trial, or below the start when none was found yet.
+      k = haveLo ? (lo + k) / 2 : k / 2;
+      if (haveLo && noState - lo <= 1e-15L * noState) break;
+      continue;
+    }
+    if (r < 0) {
+      lo = k;
+      flo = r;
+      haveLo = true;
+      if (!haveHi) k = noState > 0 ? (k + noState) / 2 : 2 * k;
+    } else {
+      hi = k;
+      fhi = r;
+      haveHi = true;
+      if (!haveLo) k /= 2;
+    }
+    if (r == 0) {
+      lo = hi = k;
+      haveLo = haveHi = true;
+    }
+    if (k > 1e7L || k < 1e-7L) break;
   }
   Extended result = kNotAvailable;
+  bool converged = false;
+  if (haveLo && haveHi) {
+    // Regula falsi (Illinois) to the last digits of the temperature; a trial
+    // without a state bounds the bracket's top.
+    TIllinois b{lo, flo, hi, fhi, lo == hi ? lo : hi};
+    auto closed = [](TIllinois& k, bool stepped) {
+      // Where the bracket closes first, its better end.
+      if (stepped) k.X = std::fabs(k.FLo) < std::fabs(k.FHi) ? k.Lo : k.Hi;
+      return !(k.Hi - k.Lo > 1e-15L * k.Hi);
+    };
+    if (!closed(b, false))
+      IllinoisSearch(
+          b, 300, TSecantFrom::Low, TSlope::Rising,
+          [&](Extended x, Extended& f) {
+            if (!residual(x, f)) {
+              b.Hi = x;
+              return TIllinoisTrial::Again;
+            }
+            return std::fabs(f) <= 1e-15L * std::fabs(target) ? TIllinoisTrial::Stop
+                                                              : TIllinoisTrial::Step;
+          },
+          closed);
+    const Extended x = b.X;
+    Extended f = 0;
+    converged = residual(x, f) && std::fabs(f) <= 1e-9L * std::fabs(target);
+    result = UserTemperature(x);
+  }
   if (!converged) {
     ClearError();
-    SetError(kErrNoConvergence, "Temperature");
-  } else {
-    result = x1;
-    if (!relHumGiven) {
-      trial = in;
-      trial[position] = x1;
-      LastRelHum = RelHum(trial);
-      if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrNoConvergence, "Temperature");
-    }
+    SetError(kErrStateNoConvergence, "Temperature");
+    result = kNotAvailable;
+  } else if (!relHumGiven) {
+    trial = in;
+    trial[position] = result;
+    LastRelHum = RelHum(trial);
+    if (!Pending() && (LastRelHum > 1 || LastRelHum < 0)) SetError(kErrStateNoConvergence, "Temperature");
   }
   InputCodes = savedCodes;
   return result;
@@ -592,7 +627,7 @@ Extended TAirH2O::SolveAirH2ORelHum(Extended target, Extended t, Extended p) {
   InputCount = savedCount;
   if (!converged || x1 < 0 || x1 > 1) {
     ClearError();
-    SetError(kErrNoConvergence, "The humidity ratio");
+    SetError(kErrStateNoConvergence, "The humidity ratio");
     return kNotAvailable;
   }
   Extended w = 0;

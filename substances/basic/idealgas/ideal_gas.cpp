@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
 #include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
 
 namespace kyv {
 
@@ -19,32 +22,7 @@ namespace {
 
 constexpr Extended kNotAvailable = -999;
 
-constexpr int32_t kErrLog = 6;
-constexpr int32_t kErrNoConvergence = 48;
-constexpr int32_t kErrWrongVariable = 101;
-constexpr int32_t kErrTooMany = 102;
-constexpr int32_t kErrQuality = 103;
-constexpr int32_t kErrTFromP = 104;
-constexpr int32_t kErrTFromS = 105;
-constexpr int32_t kErrTFromV = 106;
-constexpr int32_t kErrInsufficient = 107;
-constexpr int32_t kErrHFromP = 109;
-constexpr int32_t kErrHFromS = 111;
-constexpr int32_t kErrHFromV = 112;
-constexpr int32_t kErrUFromP = 113;
-constexpr int32_t kErrUFromS = 114;
-constexpr int32_t kErrUFromV = 115;
-constexpr int32_t kErrTemperatureOnly = 136;
-constexpr int32_t kErrOutOfRange = 137;
-constexpr int32_t kErrNegativeT = 143;
-constexpr int32_t kErrNegativeP = 144;
-constexpr int32_t kErrPressureRange = 140;
-constexpr int32_t kMsgRangeWarning = 146;
-constexpr int32_t kErrTwoNeeded = 201;
 constexpr int32_t kContextTwoNeeded = 129;
-constexpr int32_t kErrNoData = 215;
-constexpr int32_t kErrNotApplicable = 216;
-constexpr int32_t kErrNoCritical = 334;
 
 constexpr Extended kUniversalR = 8.31434L;
 
@@ -55,17 +33,17 @@ constexpr int32_t cT = 1, cP = 2, cH = 3, cU = 4, cS = 5, cV = 6, cX = 7;
 // (0), turn an enthalpy or internal energy into T (-1), or raise a message.
 constexpr int16_t kRecord = 0, kIntoT = -1;
 constexpr int16_t kTemperatureRule[8] = {0, kErrWrongVariable, kRecord, kErrTooMany, kErrTooMany,
-                                         kRecord, kRecord, kErrQuality};
+                                         kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kPressureRule[8] = {0, kRecord, kErrWrongVariable, kIntoT, kIntoT,
-                                      kRecord, kRecord, kErrQuality};
+                                      kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kEnthalpyRule[8] = {0, kErrTooMany, kRecord, kErrWrongVariable, kErrTooMany,
-                                      kRecord, kRecord, kErrQuality};
+                                      kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kIntEnergyRule[8] = {0, kErrTooMany, kRecord, kErrTooMany, kErrWrongVariable,
-                                       kRecord, kRecord, kErrQuality};
+                                       kRecord, kRecord, kErrQualityIdealGas};
 constexpr int16_t kEntropyRule[8] = {0, kRecord, kRecord, kIntoT, kIntoT,
-                                     kErrWrongVariable, kRecord, kErrQuality};
+                                     kErrWrongVariable, kRecord, kErrQualityIdealGas};
 constexpr int16_t kVolumeRule[8] = {0, kRecord, kRecord, kIntoT, kIntoT,
-                                    kRecord, kErrWrongVariable, kErrQuality};
+                                    kRecord, kErrWrongVariable, kErrQualityIdealGas};
 
 constexpr uint8_t kHasT = 1, kHasP = 2, kHasS = 4, kHasV = 8;
 
@@ -260,25 +238,14 @@ Extended TIdealGas::TFromU(Extended u) {
 
 Extended TIdealGas::TFromPS(Extended p, Extended s) {
   if (p < 0) {
-    SetError(kErrLog);
+    SetError(kErrLogOfNonPositive);
     return RefTemperature;
   }
   const Extended lnP = LnChecked(p / RefPressure);
   if (Err.CalcErrorCode > 0) return RefTemperature;
   const Extended rlnP = GasConstant * lnP;
   const Extended t0 = RefTemperature * std::exp((rlnP + s - RefEntropy) / StartCp);
-  Secant.XPrev = t0;
-  Secant.FPrev = s - (EntropyT(t0) - rlnP);
-  Extended t = 1.01L * t0;
-  for (int32_t it = 1; it <= kMaxSecantSteps + 1 && Err.CalcErrorCode <= 0; ++it) {
-    Extended f = s - (EntropyT(t) - rlnP);
-    if (Err.CalcErrorCode > 0 || std::fabs(f) < 1e-10L) break;
-    Step(it, t, f);
-    if (t < 10) t = 100;
-    else if (t > 5000) t = 10000;
-  }
-  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(s - (EntropyT(t) - rlnP), s);
-  return t;
+  return TOfEntropy([&](Extended t) { return EntropyT(t) - rlnP; }, s, t0);
 }
 
 Extended TIdealGas::TFromSV(Extended s, Extended v) {
@@ -286,10 +253,18 @@ Extended TIdealGas::TFromSV(Extended s, Extended v) {
   const Extended t0 =
       RefTemperature *
       std::exp((s - RefEntropy - r * std::log(v / (r * RefTemperature / RefPressure))) / (StartCp - r));
-  auto residual = [&](Extended t) {
-    const Extended lnP = LnChecked(r * t / v / RefPressure);
-    return s - (EntropyT(t) - r * lnP);
-  };
+  return TOfEntropy([&](Extended t) { return EntropyT(t) - r * LnChecked(r * t / v / RefPressure); }, s, t0);
+}
+
+// The secant from a start of constant cp (the fast way, and the one whose
+// answers stand), then, where it ends off the entropy, a bracket of the
+// searches' range: the entropy rises with T at a given P or v. The start
+// lies far off where cp grows with T (CH4: 137 "below 10 K" at 2000 C, and a
+// logarithm of a negative temperature at 1040 C and 1 kPa). The trials'
+// range warnings are dropped: only the answer's temperature is warned of.
+Extended TIdealGas::TOfEntropy(const std::function<Extended(Extended)>& entropyAt, Extended s, Extended t0) {
+  const int32_t warningLines = static_cast<int32_t>(Warnings.Lines.size());
+  auto residual = [&](Extended t) { return s - entropyAt(t); };
   Secant.XPrev = t0;
   Secant.FPrev = residual(t0);
   Extended t = 1.01L * t0;
@@ -297,8 +272,44 @@ Extended TIdealGas::TFromSV(Extended s, Extended v) {
     Extended f = residual(t);
     if (Err.CalcErrorCode > 0 || std::fabs(f) < 1e-10L) break;
     Step(it, t, f);
+    if (t < 10) t = 100;
+    else if (t > 5000) t = 10000;
   }
-  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(residual(t), s);
+  const bool secantFailed = Err.CalcErrorCode > 0;
+  Extended f = secantFailed ? 0 : residual(t);
+  if (Err.CalcErrorCode <= 0 && (secantFailed || !(std::fabs(f) <= 1e-6L * std::max<Extended>(1, std::fabs(s))))) {
+    // A trial's fault (a logarithm of a step below 0 K) is the secant's.
+    Err.CalcErrorCode = 0;
+    Extended lo = 10, hi = 10000;
+    Extended flo = residual(lo), fhi = residual(hi);
+    if (Err.CalcErrorCode <= 0 && flo > 0 && fhi < 0) {
+      // Regula falsi (Illinois) in ln T.
+      TIllinois b{lo, flo, hi, fhi};
+      IllinoisSearch(
+          b, 300, TSecantFrom::LowInLogs, TSlope::Falling,
+          [&](Extended x, Extended& fx) {
+            fx = residual(x);
+            if (fx != 0) return TIllinoisTrial::Step;
+            b.Lo = b.Hi = x;
+            return TIllinoisTrial::Stop;
+          },
+          [](const TIllinois& k, bool) {
+            return !(k.Hi - k.Lo > 1e-15L * k.Hi && Err.CalcErrorCode <= 0);
+          });
+      t = (b.Lo + b.Hi) / 2;
+    } else if (Err.CalcErrorCode <= 0) {
+      // No bracket: the correlations extrapolated beyond their range may
+      // turn at either end (N2's entropy rises to 8235 kJ/kg-K at 10 K,
+      // C2H2's falls to -3744 at 10000 K), so an entropy above a room-
+      // temperature state's lies beyond the top, else below the bottom.
+      const Extended fRoom = residual(300);
+      t = Err.CalcErrorCode <= 0 && fRoom > 0 ? hi : lo;
+    }
+  }
+  ClearWarningsAfter(warningLines);
+  if (Err.CalcErrorCode > 0) return t;
+  f = residual(t);
+  if (Err.CalcErrorCode <= 0) RefuseUnreachedEntropy(f, s);
   return t;
 }
 
@@ -307,7 +318,7 @@ Extended TIdealGas::TFromSV(Extended s, Extended v) {
 // never answered with the bound.
 void TIdealGas::RefuseUnreachedEntropy(Extended residual, Extended s) {
   if (std::fabs(residual) <= 1e-6L * std::max<Extended>(1, std::fabs(s))) return;
-  SetError(kErrOutOfRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
+  SetError(kErrTemperatureRange, "10 < T [K] < 10000", residual > 0 ? "above 10000 K" : "below 10 K", "");
 }
 
 // The searches for a temperature stop at 10 and 10000 K, and beyond 1E-30
@@ -321,7 +332,7 @@ bool TIdealGas::StateInRange(Extended t, Extended p) {
     const std::string given = std::isfinite(t)
                                   ? FormatValue(PackDisplayFormat(kStyleAutomatic, 4), t) + " K"
                                   : (t > 0 ? "above 10000 K" : "below 10 K");
-    SetError(kErrOutOfRange, "10 < T [K] < 10000", given, "");
+    SetError(kErrTemperatureRange, "10 < T [K] < 10000", given, "");
     return false;
   }
   return p < 0 || PressureInRange(p);
@@ -340,7 +351,7 @@ Extended TIdealGas::TFromEnergy(int32_t code, Extended value) {
   const Extended t = code == cH ? TFromH(value) : TFromU(value);
   if (Err.CalcErrorCode == kErrNegativeT) {
     Err.CalcErrorCode = 0;
-    SetError(kErrOutOfRange, "10 < T [K] < 10000", "below 10 K", "");
+    SetError(kErrTemperatureRange, "10 < T [K] < 10000", "below 10 K", "");
     return t;
   }
   StateInRange(t, -1);
@@ -420,7 +431,7 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
       case cP: SetError(kErrTFromP); break;
       case cS: SetError(kErrTFromS); break;
       case cV: SetError(kErrTFromV); break;
-      case cX: SetError(kErrQuality); break;
+      case cX: SetError(kErrQualityIdealGas); break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -438,7 +449,7 @@ Extended TIdealGas::Temperature(TPropertyInputs& in) {
   }
   if (CheckOnly || Err.CalcErrorCode > 0) return RefTemperature;
   if (!std::isfinite(t)) {
-    SetError(kErrNoConvergence, "The Temperature");
+    SetError(kErrFunctionNoConvergence, "The Temperature");
     return RefTemperature;
   }
   return ToUser(1, t);
@@ -481,7 +492,7 @@ Extended TIdealGas::Enthalpy(TPropertyInputs& in) {
       case cH: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrHFromS); break;
       case cV: SetError(kErrHFromV); break;
-      case cX: SetError(kErrQuality); break;
+      case cX: SetError(kErrQualityIdealGas); break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -515,7 +526,7 @@ Extended TIdealGas::IntEnergy(TPropertyInputs& in) {
       case cU: SetError(kErrWrongVariable); break;
       case cS: SetError(kErrUFromS); break;
       case cV: SetError(kErrUFromV); break;
-      case cX: SetError(kErrQuality); break;
+      case cX: SetError(kErrQualityIdealGas); break;
       default: SetError(kErrWrongVariable); break;
     }
   } else if (InputCount == 2) {
@@ -575,7 +586,7 @@ Extended TIdealGas::Volume(TPropertyInputs& in) {
 }
 
 Extended TIdealGas::Quality(TPropertyInputs&) {
-  SetError(kErrQuality);
+  SetError(kErrQualityIdealGas);
   return 1.0L;
 }
 
@@ -699,7 +710,7 @@ Extended TIdealGas::TransportValue(bool viscosity, Extended t) {
     Err.MessageArgs[0] = FormatValue(format, low) + " < T [K] < " + FormatValue(format, high);
     Err.MessageArgs[1] = FormatValue(format, t) + " K";
     Err.MessageArgs[2] = (viscosity ? " for Viscosity of " : " for Conductivity of ") + r.Name;
-    Err.CalcErrorText = GetMessageText(kErrOutOfRange);
+    Err.CalcErrorText = GetMessageText(kErrTemperatureRange);
     AddWarning(Err.CalcErrorText);
   }
   return value;

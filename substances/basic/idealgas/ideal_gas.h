@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "substances/basic/core/substance_context.h"
@@ -90,6 +91,8 @@ class TIdealGas : public TSubstance {
   Extended TFromEnergy(int32_t code, Extended value);
   Extended TFromPS(Extended p, Extended s);
   Extended TFromSV(Extended s, Extended v);
+  // The temperature (K) whose entropyAt(t) is s, from a start t0.
+  Extended TOfEntropy(const std::function<Extended(Extended)>& entropyAt, Extended s, Extended t0);
   Extended PFromTS(Extended t, Extended s);
   void RefuseUnreachedEntropy(Extended residual, Extended s);
   // False, with the range's message, for a temperature or pressure beyond

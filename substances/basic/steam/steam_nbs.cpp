@@ -10,6 +10,7 @@
 
 #include "core/checked_math.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/number_format.h"
 #include "core/property_units.h"
 #include "core/unit_system.h"
@@ -24,19 +25,9 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNoConvergence = 210;
-constexpr int32_t kErrBelowLiquid = 206;
-constexpr int32_t kErrSupercritical = 209;
-constexpr int32_t kErrQualityRange = 211;
-constexpr int32_t kErrEnthalpyEnergy = 212;
-constexpr int32_t kErrOuterSearch = 213;
-constexpr int32_t kErrTwoPhaseTransport = 214;
 constexpr int32_t kContextTwoPhase = 144;
-constexpr int32_t kErrNegativeP = 144;
 
 constexpr Extended kTCrit = 647.134L;
-constexpr int32_t kErrTemperatureRange = 137;
-constexpr int32_t kErrPressureRange = 140;
 constexpr Extended kTMaxHGK = 2500, kPMaxHGK = 3000000;  // K, kPa
 constexpr Extended kTMinIce = 100;                        // K
 
@@ -73,6 +64,22 @@ void FillByQuality(const TSaturatedStates& s, Extended x, int given) {
   else
     W[cU] = W[cH] - W[cP] * W[cV];
   W[cX] = x;
+}
+
+// The end of the saturation line (0 the liquid, 1 the vapour) that `given`
+// lies within 1E-6 of, or -1; asked where no single phase has the value.
+// A saturated end's value printed to 12 digits and typed back may fall a
+// hair outside the line, and the single phase at the line misses the
+// saturated end's values by the tolerance of its density solution (1E-7 of
+// a vapour's volume near the critical point): a value between the two has
+// no state but the end.
+int SaturatedEndOf(const TSaturatedStates& s, int code, Extended given) {
+  const Extended floor = code == cV ? 0 : 1e-3L;
+  for (int end : {0, 1}) {
+    const Extended y = SatValue(s, code, end == 1);
+    if (std::fabs(given - y) <= 1e-6L * std::max(std::fabs(y), floor)) return end;
+  }
+  return -1;
 }
 
 // The secant search of every iterative pair routine: returns false (with
@@ -202,18 +209,53 @@ bool ScanOuter(const std::function<Extended(Extended)>& f, Extended& root) {
 }
 
 // True when x is the root of f to within a relative 1e-7 (a tenth of what
-// a state's inputs are held to): the step that a
-// slope taken beside x would still make is that small. The slope spans a
-// step well above the noise of the equation's density solution, which a
-// liquid's entropy or enthalpy hardly exceeds over a small change of P.
-bool RootHolds(const std::function<Extended(Extended)>& f, Extended x) {
-  const Extended dx = 1e-5L * std::fabs(x);
-  const Extended f1 = f(x + dx);
-  const Extended f0 = f(x);  // last, so the working state is that of x
+// a state's inputs are held to): the step that a slope taken beside x would
+// still make is that small. The slope spans a step well above the noise of
+// the equation's density solution, which a liquid's entropy or enthalpy
+// hardly exceeds over a small change of P. It is taken on the side `away`
+// points to (+1 or -1), and on the other where that side's state lies
+// across the saturation line: the other phase gives the slope of a jump or
+// a kink, which passed roots far short of the state (a vapour 1E-6 of P off
+// its dew point). Within a step of the line on both sides it holds nothing:
+// the bracketed search settles such a root. Where the root holds but f
+// still misses the given value by more than 1E-9 of `scale` (a vapour's
+// volume near the critical point, which a step of 1E-7 in T moves by 3E-6),
+// secant steps on that slope take x closer; the working state is that of x.
+bool RootHolds(const std::function<Extended(Extended)>& f, Extended& x, int away, Extended scale) {
+  auto phase = [] { return W[cX] < 0 ? -1 : W[cX] > 1 ? 1 : 0; };
+  Extended dx = away * 1e-5L * std::fabs(x);
+  Extended f1 = f(x + dx);
+  const int phase1 = phase();
+  Extended f0 = f(x);  // last, so the working state is that of x
   if (Err.CalcErrorCode > 0 || !std::isfinite(f0) || !std::isfinite(f1)) return false;
   if (f0 == 0) return true;
+  const int phase0 = phase();
+  if (phase1 != phase0) {
+    dx = -dx;
+    f1 = f(x + dx);
+    const bool crossed = phase() != phase0;
+    f0 = f(x);
+    if (crossed || Err.CalcErrorCode > 0 || !std::isfinite(f0) || !std::isfinite(f1)) return false;
+  }
   const Extended slope = (f1 - f0) / dx;
-  return slope != 0 && std::fabs(f0 / slope) <= 1e-7L * std::fabs(x);
+  if (!(slope != 0) || !(std::fabs(f0 / slope) <= 1e-7L * std::fabs(x))) return false;
+  for (int k = 0; k < 3 && std::fabs(f0) > 1e-9L * scale; ++k) {
+    const Extended next = x - f0 / slope;
+    const Extended fn = f(next);
+    if (Err.CalcErrorCode > 0 || !std::isfinite(fn) || !(std::fabs(fn) < std::fabs(f0)) || phase() != phase0) {
+      Err.CalcErrorCode = 0;
+      f(x);
+      return Err.CalcErrorCode <= 0;
+    }
+    x = next;
+    f0 = fn;
+  }
+  return true;
+}
+
+// The size of a given value of property `code` that its search is held to.
+Extended ValueScale(int code, Extended given) {
+  return std::max(std::fabs(given), code == cV ? Extended(0) : 1e-3L);
 }
 
 // The working state of x after a bracketed search: f evaluated there last.
@@ -268,11 +310,13 @@ void StateTY(int y) {
   // pressure, the liquid above it, or every pressure above Tc.
   Extended pLow = kPFloor, pHigh = kPMaxHGK;
   bool liquidSide = false;
+  TSaturatedStates s;
+  int end = -1;
   if (t > kTCrit) {
     a = 500;
   } else {
-    TSaturatedStates s;
     if (!Saturated(t, s)) return;
+    end = SaturatedEndOf(s, y, given);
     W[cP] = s.P;
     const Extended yf = SatValue(s, y, false), yg = SatValue(s, y, true);
     if (yf <= given && given <= yg) {
@@ -297,8 +341,10 @@ void StateTY(int y) {
     sp.b = 1.01L * a;
     if (y == cV) sp.minSteps = 3;
     const auto r = RunSearch(sp, f);
-    if (r.counter < 20 && Err.CalcErrorCode <= 0 && r.x > 0 && RootHolds(f, r.x)) {
-      W[cP] = r.x;
+    Extended root = r.x;
+    if (r.counter < 20 && Err.CalcErrorCode <= 0 && r.x > 0 &&
+        RootHolds(f, root, liquidSide || t > kTCrit ? 1 : -1, ValueScale(y, given))) {
+      W[cP] = root;
       return;
     }
   }
@@ -325,6 +371,11 @@ void StateTY(int y) {
     return;
   }
   if (Err.CalcErrorCode > 0) return;
+  if (end >= 0) {
+    W[cP] = s.P;
+    FillByQuality(s, end, y);
+    return;
+  }
   if (liquidSide && y == cH)
     Err.CalcErrorCode = kErrBelowLiquid;
   else if (!found && liquidSide)
@@ -332,7 +383,7 @@ void StateTY(int y) {
   else if (!found)
     SetError(kErrPressureRange, "P >= 1E-10 kPa");
   else
-    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+    Err.CalcErrorCode = failed > 0 ? failed : kErrPropertyNoConvergence;
 }
 
 // The saturation temperature at p (kPa) and the saturated states there. The
@@ -362,14 +413,16 @@ void StatePY(int y) {
   Extended a;
   Extended tLow = kTriple, tHigh = kTMaxHGK;
   bool liquidSide = false, twoSided = true;
+  Extended ts = 0;
+  TSaturatedStates s;
+  int end = -1;
   if (p >= 22050 || p < 1000 * SaturationPressureNBS(kTMinIce)) {
     // Above the critical pressure, or below any sublimation pressure of the
     // range: one phase at every temperature.
     a = 400;
   } else {
-    Extended ts;
-    TSaturatedStates s;
     if (!SaturationAtPressure(p, ts, s)) return;
+    end = SaturatedEndOf(s, y, given);
     const Extended yf = SatValue(s, y, false), yg = SatValue(s, y, true);
     if (yf <= given && given <= yg) {
       W[cT] = ts;
@@ -393,12 +446,13 @@ void StatePY(int y) {
   sp.a = a;
   sp.b = 1.01L * a;
   const auto r = ColdLiquidFirst && liquidSide ? TSearchResult{a, 20} : RunSearch(sp, f);
-  if (r.counter < 20 && Err.CalcErrorCode <= 0 && RootHolds(f, r.x)) {
-    W[cT] = r.x;
+  Extended root = r.x;
+  if (r.counter < 20 && Err.CalcErrorCode <= 0 && RootHolds(f, root, liquidSide ? -1 : 1, ValueScale(y, given))) {
+    W[cT] = root;
     return;
   }
   if (IceMode) {
-    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrNoConvergence;
+    if (r.counter >= 20 && Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrPropertyNoConvergence;
     if (Err.CalcErrorCode <= 0) {
       W[cT] = r.x;
       return;
@@ -427,6 +481,11 @@ void StatePY(int y) {
     return;
   }
   if (Err.CalcErrorCode > 0) return;
+  if (end >= 0) {
+    W[cT] = ts;
+    FillByQuality(s, end, y);
+    return;
+  }
   // No temperature of the range gives the property at P: beyond its top
   // when the hottest state falls short of it, else below its bottom.
   const Extended atTop = f(tHigh);
@@ -436,12 +495,12 @@ void StatePY(int y) {
   else if (!found)
     SetError(kErrTemperatureRange, "T >= 100 K", "below 100 K", "");
   else
-    Err.CalcErrorCode = failed > 0 ? failed : kErrNoConvergence;
+    Err.CalcErrorCode = failed > 0 ? failed : kErrPropertyNoConvergence;
 }
 
 void StateTX() {
   if (W[cT] > 647.134001L) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W[cX] < 0 || W[cX] > 1) {
@@ -460,7 +519,7 @@ void StateTX() {
 
 void StatePX() {
   if (W[cP] > 22064) {
-    Err.CalcErrorCode = kErrSupercritical;
+    Err.CalcErrorCode = kErrAboveCritical;
     return;
   }
   if (W[cX] < 0 || W[cX] > 1) {
@@ -489,7 +548,8 @@ void StateOverPressure(int y, int z) {
     if (p < 0.001L) p = 0.001L;
   };
   const auto r = RunSearch(sp, f);
-  if (Err.CalcErrorCode <= 0 && r.counter <= 20 && RootHolds(f, r.x)) {
+  Extended root = r.x;
+  if (Err.CalcErrorCode <= 0 && r.counter <= 20 && RootHolds(f, root, 1, ValueScale(z, given.z[z - 1]))) {
     // The state of the last evaluation is that of the final estimate.
     W[z] = given.z[z - 1];
     return;
@@ -497,7 +557,7 @@ void StateOverPressure(int y, int z) {
   if (IceMode) {
     if (Err.CalcErrorCode > 0) return;
     if (r.counter > 20) {
-      Err.CalcErrorCode = kErrOuterSearch;
+      Err.CalcErrorCode = kErrHsInconsistent;
       return;
     }
     W[z] = given.z[z - 1];
@@ -531,7 +591,7 @@ void StateOverPressure(int y, int z) {
     }
   }
   W = given;
-  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrOuterSearch;
+  if (Err.CalcErrorCode <= 0) Err.CalcErrorCode = kErrHsInconsistent;
 }
 
 Extended StartTemperatureVX(Extended v, Extended x) {
@@ -595,7 +655,7 @@ void StateYX(int y) {
   if (Err.CalcErrorCode > 0) return;
   const bool atLimit = (y == cU || y == cV) ? r.x > kTCrit : r.x >= kTCrit;
   if (r.counter >= 20 || atLimit) {
-    Err.CalcErrorCode = kErrNoConvergence;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return;
   }
   W[cT] = r.x;
@@ -605,23 +665,12 @@ void StateYX(int y) {
 }
 
 void RunPair(int c1, int c2) {
-  if (c1 == cT) {
-    if (c2 == cP) return StateTP();
-    if (c2 == cX) return StateTX();
-    return StateTY(c2);
-  }
-  if (c1 == cP) {
-    if (c2 == cX) return StatePX();
-    return StatePY(c2);
-  }
-  if (c2 == cX) return StateYX(c1);
-  if (c1 == cH && c2 == cU) {
-    Err.CalcErrorCode = kErrEnthalpyEnergy;
-    return;
-  }
   // (h, s) (u, s) over P-h or P-u; (h, v) (u, v) (s, v) over P-v.
-  if (c2 == cS) return StateOverPressure(c1, cS);
-  return StateOverPressure(cV, c1);
+  static const TPairRoutines kRoutines{
+      .TP = StateTP, .TX = StateTX, .PX = StatePX, .TY = StateTY, .PY = StatePY, .YX = StateYX,
+      .YZ = [](int32_t y, int32_t z) { z == cS ? StateOverPressure(y, cS) : StateOverPressure(cV, y); },
+      .EnthalpyEnergy = kErrEnthalpyEnergy};
+  RunPairRoutines(c1, c2, kRoutines);
 }
 
 }  // namespace
@@ -630,26 +679,21 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
                         int32_t code2, Extended value1, Extended value2, bool ice) {
   const int32_t pending = Err.CalcErrorCode;
   Err.CalcErrorCode = 0;
-  if (!AcceptWaterPair(inputCount, outputCode, code1, code2)) return;
+  if (!AcceptPropertyPair(inputCount, outputCode, code1, code2, TPairCodes::First)) return;
   if (checkOnly) return;
   if (code2 < code1) {
     std::swap(code1, code2);
     std::swap(value1, value2);
   }
   TLastState& last = SubstanceContext.WaterLastState;
-  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && SameCachedInput(value1, last[code1 - 1]) &&
-      SameCachedInput(value2, last[code2 - 1]) && code2 > cP) {
+  if (last[9] < 0 && last[10] == (ice ? 1 : 0) && RepeatsLastState(last, code1, value1, code2, value2) &&
+      code2 > cP) {
     Err.CalcErrorCode = pending;
     return;
   }
-  const bool molar = UnitSystem.Molar != 0;
-  auto toSI = [&](int code, Extended& v) {
-    if (code == cX) return;
-    UserToSIUnits(code, v);
-    if (molar && code >= cH) v /= kNbsWaterMolarMass;
-  };
-  toSI(code1, value1);
-  toSI(code2, value2);
+  const Extended molarMass = UnitSystem.Molar != 0 ? kNbsWaterMolarMass : 0;
+  PairInputToSI(code1, value1, molarMass);
+  PairInputToSI(code2, value2, molarMass);
   W = TWork{};
   W[code1] = value1;
   W[code2] = value2;
@@ -657,8 +701,7 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   if ((code1 == cP && value1 <= 0) || (code2 == cP && value2 <= 0))
     Err.CalcErrorCode = kErrNegativeP;
   else if (code1 == cT && value1 < kTMinIce)
-    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), value1) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", value1);
   else if (code1 == cP && value1 < kPFloor && code2 != cX)
     SetError(kErrPressureRange, "P >= 1E-10 kPa");
   else if ((code1 == cV && value1 <= 0) || (code2 == cV && value2 <= 0))
@@ -668,29 +711,22 @@ void SolveSteamNBSState(bool checkOnly, int32_t inputCount, int32_t outputCode, 
   IceMode = false;
   if (Err.CalcErrorCode == 0) {
     for (Extended v : W.z)
-      if (!std::isfinite(v)) Err.CalcErrorCode = kErrSupercritical;
+      if (!std::isfinite(v)) Err.CalcErrorCode = kErrAboveCritical;
   }
   // The equation of Haar, Gallagher and Kell holds to 2500 K and 3000 MPa;
   // beyond, its polynomial terms run away (1E11 kJ/kg at 9000 C).
   if (Err.CalcErrorCode == 0 && W[cT] > kTMaxHGK)
-    SetError(kErrTemperatureRange, "T <= 2500 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T <= 2500 K", W[cT]);
   else if (Err.CalcErrorCode == 0 && W[cP] > kPMaxHGK)
     SetError(kErrPressureRange, "P <= 3000 MPa");
   // Below 273.15 K the solid's correlations take over, fitted down to 100 K.
   else if (Err.CalcErrorCode == 0 && W[cT] < kTMinIce)
-    SetError(kErrTemperatureRange, "T >= 100 K", FormatValue(PackDisplayFormat(kStyleAutomatic, 3), W[cT]) + " K",
-             "");
+    RefuseTemperature(kErrTemperatureRange, "T >= 100 K", W[cT]);
   if (Err.CalcErrorCode > 0) {
     last.fill(999);
     return;
   }
-  for (int c = cT; c <= cV; ++c) {
-    Extended v = W[c];
-    SIToUserUnits(c, v);
-    if (molar && c >= cH) v *= kNbsWaterMolarMass;
-    last[c - 1] = v;
-  }
+  for (int c = cT; c <= cV; ++c) last[c - 1] = StateValueToUser(c, W[c], molarMass);
   last[6] = W[cX];
   last[9] = -1.0L;
   last[10] = ice ? 1 : 0;
@@ -736,7 +772,7 @@ Extended TSteamNBS::SteamTransport(bool viscosity, TPropertyInputs& in) {
   const TLastState& s = SubstanceContext.WaterLastState;
   const Extended x = s[6];
   if (x > 0.001L && x < 0.999L) {
-    SetError(kErrTwoPhaseTransport, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
+    SetError(kErrTwoPhase, viscosity ? "Viscosity" : "Conductivity", FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x));
     Err.CalcErrorContext = kContextTwoPhase;
     return kNotAvailable;
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/checked_math.h"
+#include "core/message_ids.h"
 
 namespace kyv {
 
@@ -111,7 +112,7 @@ Extended MartinHouDPDT(Extended t, Extended v) {
 
 Extended VaporPressureMH(Extended t) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended a = MH(mhA), b = MH(mhA + 1), c = MH(mhA + 2), d = MH(mhA + 3),
@@ -127,7 +128,7 @@ Extended VaporPressureMH(Extended t) {
 
 Extended DewPressureMH(Extended t) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended a = MH(mhADew), b = MH(mhADew + 1), c = MH(mhADew + 2), d = MH(mhADew + 3),
@@ -138,9 +139,15 @@ Extended DewPressureMH(Extended t) {
 Extended SaturatedLiquidDensityMH(Extended t) {
   const Extended tau = std::max(1e-6L, 1 - t / MH(mhTc));
   const Extended x = RealPower(tau, 1.0L / 3.0L);
-  return MH(mhD1) + MH(mhD1 + 1) * x + MH(mhD1 + 2) * x * x + MH(mhD1 + 3) * tau +
-         MH(mhD1 + 4) * x * x * x * x + MH(mhD1 + 5) * std::sqrt(tau) +
-         MH(mhD1 + 6) * tau * tau;
+  const Extended rho = MH(mhD1) + MH(mhD1 + 1) * x + MH(mhD1 + 2) * x * x + MH(mhD1 + 3) * tau +
+                       MH(mhD1 + 4) * x * x * x * x + MH(mhD1 + 5) * std::sqrt(tau) +
+                       MH(mhD1 + 6) * tau * tau;
+  // The saturated liquid is never thinner than the fluid at its critical
+  // point. A correlation fitted short of Tc may fall far below that density
+  // in the last few tenths of a kelvin (Ammonia_mh: 1/30 of it at Tc), and
+  // the compressed liquid, which keeps this density, spiked there.
+  const Extended vc = MH(mhVc);
+  return vc > 0 ? std::max(rho, 1 / vc) : rho;
 }
 
 namespace {
@@ -226,12 +233,19 @@ Extended VolumeMH(Extended t, Extended p) {
   if (count > 50) v = VolumeNewtonMH(t, p, 0.4L, count);
   const bool nearTc = std::fabs(t / tc - 1) <= 0.05L;
   if (count > 50) {
-    // Away from Tc a fluid the iteration missed is bracketed; near it the
-    // scaled critical volume stands, as it always has.
-    const Extended largest = nearTc || !(p > 0) ? 0 : LargestRootAbove(t, p, MH(mhB0) + 1e-5L);
-    if (largest > 0) return largest;
+    // A fluid the iteration missed is bracketed, near Tc too: there the
+    // isotherm is flat, the iteration fails at some pressures and not at
+    // their neighbours, and the scaled critical volume below differs from
+    // the root by several per cent (v and h jumped as P rose). Just below
+    // Tc the vapour pressure of the correlation may lie above every vapour
+    // root of the equation, whose largest root is then a liquid's, denser
+    // than the critical point (R12 at 0.999 Tc: 0.81 vc, below the
+    // saturated liquid's volume); there the scaled critical volume stands
+    // for the vapour, as it always has.
+    const Extended largest = !(p > 0) ? 0 : LargestRootAbove(t, p, MH(mhB0) + 1e-5L);
+    if (largest > 0 && !(nearTc && t < tc && largest < MH(mhVc))) return largest;
     v = MH(mhVc) * (MH(mhPc) / p) * (t / tc);
-    if (!nearTc) Err.CalcErrorCode = kErrNotConverged;
+    if (!nearTc) Err.CalcErrorCode = kErrPropertyNoConvergence;
     return v;
   }
   if (v > 0 && v < 2 * MH(mhVc) && p > 0) {
@@ -243,7 +257,7 @@ Extended VolumeMH(Extended t, Extended p) {
 
 Extended EnthalpyMH(Extended p, Extended v, Extended t) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended y = Spread(v);
@@ -259,7 +273,7 @@ Extended EnthalpyMH(Extended p, Extended v, Extended t) {
 
 Extended EntropyMH(Extended t, Extended v) {
   if (t <= 0) {
-    Err.CalcErrorCode = kErrNotConverged;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
     return kFailed;
   }
   const Extended y = Spread(v);
@@ -294,12 +308,39 @@ Extended LatentHeatMH(Extended t, Extended vg, Extended vf, Extended p) {
   return kMartinHouJ * t * (vg - vf) * slope;
 }
 
+namespace {
+
+// The root search stops on a step of 1E-5 of T, where at low pressures
+// the curve's pressure at its temperature may still miss P in the ninth
+// digit (R22_mh at 0.01 kPa), and a saturated end typed back missed its own
+// state: Newton steps on ln P take T to the last digits.
+template <class Curve>
+void PolishSaturationTemperature(Extended& t, Extended p, Curve&& curve) {
+  if (Err.CalcErrorCode > 0 || !(p > 0)) return;
+  Extended f = std::log(curve(t) / p);
+  for (int32_t i = 0; i < 6 && Err.CalcErrorCode <= 0 && std::isfinite(f) && f != 0; ++i) {
+    const Extended dt = 1e-7L * t;
+    const Extended slope = (std::log(curve(t - dt) / p) - f) / -dt;
+    if (!(slope > 0) || !std::isfinite(slope)) break;
+    const Extended next = t - f / slope;
+    const Extended fn = std::log(curve(next) / p);
+    if (Err.CalcErrorCode > 0 || !(std::fabs(fn) < std::fabs(f))) break;
+    t = next;
+    f = fn;
+  }
+}
+
+}  // namespace
+
 void SaturationTemperaturesMH(Extended p, bool glide, Extended& t1, Extended& t2) {
   t1 = 0.8L * MH(mhTc);
   SolveMartinHouRoot(t1, [p](Extended t) { return VaporPressureMH(t) - p; }, 1e-5L);
+  PolishSaturationTemperature(t1, p, [](Extended t) { return VaporPressureMH(t); });
   t2 = t1;
-  if (glide && Err.CalcErrorCode <= 0)
+  if (glide && Err.CalcErrorCode <= 0) {
     SolveMartinHouRoot(t2, [p](Extended t) { return DewPressureMH(t) - p; }, 1e-5L);
+    PolishSaturationTemperature(t2, p, [](Extended t) { return DewPressureMH(t); });
+  }
 }
 
 Extended SaturationTemperatureMH(Extended p) {
@@ -322,7 +363,7 @@ Extended SaturationTemperatureMH(Extended p) {
   Extended t3 = t2;
   for (int32_t step = 1;; ++step) {
     if (step > 50) {
-      Err.CalcErrorCode = kErrNotConverged;
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
       break;
     }
     t3 = t1 - f1 * (t2 - t1) / (f2 - f1);

@@ -13,6 +13,7 @@
 
 #include "core/defaults_file.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_tables.h"
 #include "substances/basic/core/text_lines.h"
 #include "substances/realfluids/martinhou/martin_hou_equations.h"
@@ -22,8 +23,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrReading = 336;
-constexpr int32_t kErrIO = 355;
 // Room for the latent-heat values of a blend: block values 55 to 65.
 constexpr int32_t kMaxLatentValues = 11;
 constexpr int32_t kTransportValues = 13;
@@ -85,7 +84,7 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
   int32_t line = 1;
   std::array<int32_t, kMartinHouBlockValues> lineOf{};
   auto fail = [&] {
-    SetError(kErrReading, fileName, std::to_string(line));
+    SetError(kErrReadingLine, fileName, std::to_string(line));
     return false;
   };
   // One line's values, all on that line; the file may end only after the
@@ -140,6 +139,14 @@ bool ReadMartinHouFile(const std::string& fileName, int32_t fluidNumber, Extende
     b[mhBeta + 2] = 0;
   }
   if (!positive({mhR, mhB0, mhPc, mhTc, mhVc})) return fail();
+  // The critical compressibility Pc vc / (R Tc) of every fluid lies well
+  // below 1 (0.2 to 0.3): constants that give 1 or more describe no fluid,
+  // and each volume the searches ask of them would run to its step limit.
+  // The three critical constants stand together; the refusal names the first.
+  if (!(b[mhPc] * b[mhVc] / (b[mhR] * b[mhTc]) < 1)) {
+    line = lineOf[mhPc];
+    return fail();
+  }
   b[mhHeader] = mol;
   for (int32_t i = 0; i < kTransportValues; ++i)
     if (!readLine({mhViscosityGroup + i})) return fail();
