@@ -259,7 +259,6 @@ namespace {
 QPointer<TResidualForm> Installed;
 }
 
-TResidualForm* ResidualsWindow() { return Installed.data(); }
 
 TResidualForm* InstallResidualsWindow(QMdiArea* area) {
   auto* form = new TResidualForm;
