@@ -12,6 +12,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -25,8 +26,6 @@
 namespace kyv {
 
 namespace {
-
-constexpr int32_t kErrStack = 229;
 
 TEquationRecord* Current() { return Compile.CurrentEquation; }
 

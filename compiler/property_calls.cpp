@@ -10,6 +10,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/property_tables.h"
 #include "core/string_values.h"
@@ -24,9 +25,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrPropertySyntax = 27;
-constexpr int32_t kErrPropertyIndicator = 28;
-constexpr int32_t kErrUnknownSubstance = 29;
 constexpr int32_t kHelpPropertyFunctions = 129;
 constexpr int32_t kHelpSubstances = 360;
 

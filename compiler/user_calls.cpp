@@ -13,6 +13,7 @@
 #include "compiler/syntax_check.h"
 #include "core/char_conventions.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/string_values.h"
 #include "core/text_helpers.h"
 #include "model/compile_state.h"
@@ -26,10 +27,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrArgumentCount = 7;
-constexpr int32_t kErrSyntax = 9;
-constexpr int32_t kErrRecursion = 38;
-constexpr int32_t kErrSubscriptNotSet = 481;
 constexpr int32_t kExternalCallNumber = -3;
 
 bool IsStringReference(std::string_view text) {
@@ -113,7 +110,7 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   }
   TCall call;
   if (!ScanCall(text, name.Start + name.Name.size(), call)) {
-    SetError(kErrArgumentCount);
+    SetError(kErrFunctionArgumentCount);
     return true;
   }
   TFunctionCallRecord* record = NewCallRecord(number, name.UName, Compile.PendingCalls);
@@ -125,13 +122,13 @@ bool CompileUserFunctionCall(TNameOperand& name) {
   // its inputs, it could never run, and the run would report the failure at
   // a statement of its body.
   if (routine.OutputCount > 0 && !Statement.CallArgumentList && values == routine.InputCount) {
-    SetError(kErrSyntax);
+    SetError(kErrSyntaxOperator);
     return true;
   }
   if (values != routine.InputCount && routine.OutputCount == 0) {
     const int32_t declared = routine.CallTemplate ? routine.CallTemplate->ArgumentCount : 0;
     if (record->ArgumentCount != declared) {
-      SetError(kErrArgumentCount);
+      SetError(kErrFunctionArgumentCount);
       return true;
     }
   }
@@ -168,7 +165,7 @@ bool CompileExternalFunctionCall(TNameOperand& name) {
   TCall call;
   const std::size_t open = name.Start + name.Name.size();
   if (!ScanCall(text, open, call)) {
-    SetError(kErrArgumentCount);
+    SetError(kErrFunctionArgumentCount);
     return true;
   }
   // A quoted text among the arguments goes first, as a string index.

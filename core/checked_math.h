@@ -10,12 +10,9 @@
 #include <utility>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 
 namespace kyv {
-
-inline constexpr int32_t kErrLogOfNonPositive = 6;
-inline constexpr int32_t kErrSqrtOfNegative = 8;
-inline constexpr int32_t kErrInvalidOperation = 317;
 
 // x^y as exp(y ln x); 0 for x <= 0, without a code.
 Extended RealPower(Extended x, Extended y);

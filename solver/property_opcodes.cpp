@@ -7,6 +7,7 @@
 
 #include "compiler/substance_factory.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/property_units.h"
 #include "core/string_values.h"
 #include "model/equation_record.h"
@@ -20,8 +21,6 @@ namespace kyv {
 
 namespace {
 
-constexpr int32_t kErrNestedProperty = 328;
-constexpr int32_t kErrPropertyIndicator = 28;
 constexpr int32_t kHelpPropertyFunctions = 129;
 constexpr int32_t kMoistAirIndex = 2;
 constexpr int32_t kFirstMoistAirInput = 11;
@@ -103,7 +102,7 @@ void RunPropertyOpcode(TEvaluation& ev, int32_t opcode) {
   const int32_t n = call->InputCount;
   const bool withSubCode = opcode == op::kTransportProperty;
   if (n < 0 || n > 3 || !ev.Need(n + 1 + (withSubCode ? 1 : 0))) {
-    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxInEquation);
+    if (Err.CalcErrorCode <= 0) SetError(kErrSyntaxOperator);
     return;
   }
   if (!Rebind(*call, ev.Re[ev.Depth])) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/kyv_types.h"
+#include "core/message_ids.h"
 #include "tables/gauss_jordan.h"
 
 namespace kyv {
@@ -18,9 +19,6 @@ namespace kyv {
 inline constexpr int32_t kRegressionMaxTerms = 42;
 inline constexpr int32_t kRegressionMaxIndependent = 6;
 inline constexpr int32_t kRegressionMaxOrder = 6;
-inline constexpr int32_t kErrTooManyCoefficients = 419;
-inline constexpr int32_t kErrTooFewPoints = 418;
-inline constexpr int32_t kErrMissingData = 429;
 // The cell text of a statistic that cannot be computed, and of excluded terms.
 inline constexpr const char* kNoStatisticText = "  *****";
 

@@ -27,6 +27,7 @@
 #include "core/app_state.h"
 #include "core/automation_state.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/tab_width.h"
 #include "printing/print_engine.h"
@@ -42,7 +43,6 @@ namespace kyv {
 namespace {
 
 constexpr QChar kParagraph(0x2029);
-constexpr int32_t kMsgEditorLimit = 399;
 
 bool IsLineBreak(QChar c) { return c == kParagraph || c == QChar(0x2028) || c == '\n' || c == '\r'; }
 

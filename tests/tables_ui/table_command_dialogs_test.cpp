@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/engine_hooks.h"
 #include "app/startup.h"
 #include "app/ui/model_commands.h"
 #include "app/ui/table_menu_commands.h"
@@ -276,7 +277,7 @@ TEST_F(TableCommandDialogsTest, SavedTextTableOpensAsANewTabAndAClashCanBeCancel
 }
 
 TEST_F(TableCommandDialogsTest, ABinaryLookupFileOpensAgainUnderItsNameWithItsValues) {
-  InstallModelFiles();
+  InstallEngineHooks();
   ASSERT_TRUE(NewTable(tkLookup, 2, 2, "Steam"));
   for (int32_t r = 1; r <= 2; ++r) SetmyCell(tkLookup, 0, -1, 1, 2, r, r * 7.25);
   answers = {File("DATA")};  // no extension typed: the first type offered, ".LKT"

@@ -1,0 +1,560 @@
+// The Martin-Hou (h, s) pair and the searches of the fluid and the wet
+// state that the pairs of h, u, s and v share.
+
+#include "substances/realfluids/martinhou/martin_hou_state_internal.h"
+
+namespace kyv {
+namespace mh_state {
+
+// ---- pairs of h, u, s and v -----------------------------------------------
+
+// One step of the two-dimensional Newton iterations: the step from the
+// residuals and the partial derivatives by Cramer's rule.
+bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended r1, Extended r2,
+                Extended& d1, Extended& d2) {
+  const Extended det = a11 * a22 - a12 * a21;
+  if (det == 0 || !std::isfinite(det)) return false;
+  d1 = (r1 * a22 - a12 * r2) / det;
+  d2 = (a11 * r2 - r1 * a21) / det;
+  return true;
+}
+
+// ---- (h, s) ----------------------------------------------------------------
+
+// A failure met at a trial point of a search is the trial's, not the
+// answer's: it is cleared, a cancel excepted.
+bool TrialFailed() {
+  if (!Failed()) return false;
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return true;
+}
+
+// The volume of the fluid (vapour, or above Tc the fluid up to the top of
+// the range's pressure) at t whose entropy is s; false when no volume of the
+// fluid at t has it.
+template <class Quantity>
+bool FluidVolumeOf(Extended t, Quantity&& quantity, Extended target, Extended& v) {
+  Extended vlo = 0;
+  if (t < Tc()) {
+    const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+    if (TrialFailed()) return false;
+    vlo = VolumeMH(t, pd);
+  }
+  // Out to about a thousandth of a psia, where the equation's volume
+  // spread is still held (see Spread).
+  const Extended vhi = 9e4L;
+  if (t >= Tc()) {
+    // Above Tc the fluid reaches to the top of the range's pressure, or to
+    // where its isotherm stops rising on the way there.
+    const Extended pmax = HighestPressure() * (1 + 1e-6L);
+    auto pf = [t, pmax](Extended lnv) { return MartinHouPressure(t, std::exp(lnv)) - pmax; };
+    Extended b = std::log(vhi), fb = pf(b);
+    vlo = 0;
+    // Steps of 0.7 from vhi down to the co-volume; one at or below zero
+    // would have no end, and 200 steps reach 1e-26.
+    for (int32_t step = 0; step < 200 && b > std::log(MH(mhB0) + 1e-5L); ++step) {
+      const Extended a = b + std::log(0.7L), fa = pf(a);
+      if (fa >= 0) {
+        Extended lnv;
+        if (!BracketedRoot(pf, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
+        vlo = std::exp(lnv);
+        break;
+      }
+      if (fa < fb) {
+        // The top of the isotherm lies between the steps on either side of
+        // b: a fluid there (R508B at 1.5 Tc and 3.5 Pc, whose isotherm tops
+        // out just above its pressure) lies below b.
+        TGolden g{a, std::min(std::log(vhi), b - std::log(0.7L))};
+        GoldenSection(
+            pf, g, [](Extended fc, Extended fd) { return fc > fd; }, 1e-12L,
+            [](const TGolden&) { return false; }, [] { return false; });
+        vlo = std::exp(std::min(b, (g.Lo + g.Hi) / 2));
+        break;
+      }
+      b = a;
+      fb = fa;
+    }
+  }
+  if (TrialFailed() || !(vlo > MH(mhB0))) return false;
+  auto f = [&](Extended lnv) { return quantity(t, std::exp(lnv)) - target; };
+  // Down from the dilute end: at small volumes the entropy of some sets
+  // turns and rises again, so the largest volume of that entropy is the
+  // fluid's.
+  const Extended bottom = std::log(vlo);
+  Extended b = std::log(vhi), fb = f(b);
+  if (TrialFailed() || !(fb >= 0)) return false;
+  Extended a = b, fa = fb;
+  // The step with the least value, for a dip between two steps.
+  Extended least = b, leastF = fb;
+  while (fa > 0) {
+    if (a <= bottom) {
+      // Near the top of the range the fluid's enthalpy may rise again as it
+      // is compressed (R12 at 1.04 Tc and 4 Pc), and dip to the target and
+      // back between two steps: the least value, by golden section around
+      // the least step, brackets the larger volume's root.
+      TGolden g{std::max(bottom, least + std::log(0.8L)), std::min(std::log(vhi), least - std::log(0.8L))};
+      if (!GoldenSection(
+              f, g, [](Extended fc, Extended fd) { return fc < fd; }, 1e-15L,
+              [](const TGolden& at) { return at.Fc <= 0 || at.Fd <= 0; }, [] { return TrialFailed(); }))
+        return false;
+      if (TrialFailed() || !(g.Fc <= 0 || g.Fd <= 0)) return false;
+      a = g.Fd <= 0 ? g.D : g.C;
+      fa = g.Fd <= 0 ? g.Fd : g.Fc;
+      b = std::min(std::log(vhi), least - std::log(0.8L));
+      fb = f(b);
+      if (TrialFailed() || !(fb > 0)) return false;
+      break;
+    }
+    b = a;
+    fb = fa;
+    a = std::max(bottom, a + std::log(0.8L));
+    fa = f(a);
+    if (TrialFailed()) return false;
+    if (fa < leastF) {
+      least = a;
+      leastF = fa;
+    }
+  }
+  Extended lnv;
+  if (!BracketedRoot(f, a, fa, b, fb, 1e-15L, lnv)) return !TrialFailed() && false;
+  v = std::exp(lnv);
+  return true;
+}
+
+bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v) {
+  return FluidVolumeOf(t, [](Extended tt, Extended vv) { return EntropyMH(tt, vv); }, s, v);
+}
+
+// At one temperature the fluid's enthalpy falls as it is compressed from
+// the dilute end, as its entropy does.
+bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v) {
+  return FluidVolumeOf(
+      t, [](Extended tt, Extended vv) { return EnthalpyMH(MartinHouPressure(tt, vv), vv, tt); }, h,
+      v);
+}
+
+// The fluid at t of entropy s as the (T, P) call finds it again: the
+// equation's volume of that entropy, then the pressure polished on that
+// call's own entropy.
+bool FluidOfTemperatureEntropy(Extended t, Extended s) {
+  Extended v;
+  if (!FluidVolumeOfEntropy(t, s, v)) return false;
+  auto residual = [t, s](Extended pp) { return EntropyMH(t, VolumeMH(t, pp)) - s; };
+  Extended p1 = MartinHouPressure(t, v);
+  if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(s), 0.1L))) {
+    TrialFailed();
+    return false;
+  }
+  if (ForwardGivesLiquid(t, p1)) return !TrialFailed() && false;
+  W.T = t;
+  W.P = p1;
+  W.x = 100;
+  W.v = VolumeMH(t, p1);
+  W.s = s;
+  W.h = EnthalpyMH(p1, W.v, t);
+  W.u = W.h - Jp * p1 * W.v;
+  return !Failed();
+}
+
+bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p) {
+  auto residuals = [h, s](Extended tt, Extended pp, Extended& rh, Extended& rs) {
+    const Extended v = VolumeMH(tt, pp);
+    rh = EnthalpyMH(pp, v, tt) - h;
+    rs = EntropyMH(tt, v) - s;
+  };
+  return PolishFluid(residuals, std::max<Extended>(std::fabs(h), 10),
+                     std::max<Extended>(std::fabs(s), 0.1L), t, p);
+}
+
+// The fluid state of enthalpy h and entropy s. Along an isentrope of the
+// fluid h rises with T; the state counts only when the (T, P) call finds it
+// again.
+bool FluidOfEnthalpyEntropy(Extended h, Extended s) {
+  auto evaluate = [h, s](Extended t, Extended& g) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    g = EnthalpyMH(MartinHouPressure(t, v), v, t) - h;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [h, s](Extended t) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    Extended p = MartinHouPressure(t, v);
+    if (!PolishFluidHS(h, s, t, p) || ForwardGivesLiquid(t, p)) return false;
+    v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.h = h;
+    W.s = s;
+    W.u = h - Jp * p * v;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The fluid state of volume v and enthalpy, energy or entropy (`code`):
+// at one volume each rises with T.
+bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v) {
+  const Extended pmax = HighestPressure() * (1 + 1e-6L);
+  auto value = [code](Extended t, Extended p, Extended vv) {
+    if (code == kMhS) return EntropyMH(t, vv);
+    const Extended h = EnthalpyMH(p, vv, t);
+    return code == kMhH ? h : h - Jp * p * vv;
+  };
+  auto evaluate = [&](Extended t, Extended& g) {
+    if (t < Tc()) {
+      const Extended pd = Glide() ? DewPressureMH(t) : VaporPressureMH(t);
+      const Extended vg = VolumeMH(t, pd);
+      if (TrialFailed() || !(v > vg)) return false;
+    }
+    const Extended p = MartinHouPressure(t, v);
+    if (!(p > 0 && p <= pmax)) return false;
+    g = value(t, p, v) - target;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  const Extended scale = std::max<Extended>(std::fabs(target), code == kMhS ? 0.1L : 10);
+  auto found = [&](Extended t) {
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [&](Extended tt, Extended pp, Extended& rv, Extended& rq) {
+      const Extended vv = VolumeMH(tt, pp);
+      rv = vv - v;
+      rq = value(tt, pp, vv) - target;
+    };
+    if (!PolishFluid(residuals, v, scale, t, p) || ForwardGivesLiquid(t, p)) return false;
+    const Extended vv = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = vv;
+    W.x = 100;
+    W.s = EntropyMH(t, vv);
+    W.h = EnthalpyMH(p, vv, t);
+    W.u = W.h - Jp * p * vv;
+    if (code == kMhH) {
+      W.h = target;
+      W.u = target - Jp * p * vv;
+    } else if (code == kMhU) {
+      W.u = target;
+      W.h = target + Jp * p * vv;
+    } else {
+      W.s = target;
+    }
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The temperatures of the range where two qualities of a wet state agree:
+// residual(t) is their difference, accept(t) stores the state of a root.
+template <class Residual, class Accept>
+bool ScanWetTemperatures(Residual&& residual, Accept&& accept) {
+  const Extended tlo = LowestTemperature(), thi = Tc() * (1 - 1e-9L);
+  // Even steps, and in the last of them steps that halve towards Tc: there
+  // the latent heat vanishes, both qualities turn steeply, and a root lies
+  // between points closer than an even step.
+  constexpr int32_t kEven = 32, kHalvings = 24, kSteps = kEven + kHalvings;
+  Extended ts[kSteps + 1], rs[kSteps + 1];
+  bool valid[kSteps + 1];
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    if (i < kEven)
+      ts[i] = tlo + (thi - tlo) * i / kEven;
+    else if (i < kSteps)
+      ts[i] = thi - (thi - ts[kEven - 1]) * std::ldexp(Extended{1}, -(i - kEven + 1));
+    else
+      ts[i] = thi;
+    rs[i] = residual(ts[i]);
+    valid[i] = !TrialFailed();
+    if (Cancelled()) return false;
+  }
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    if (!valid[i - 1] || !valid[i]) continue;
+    if ((rs[i - 1] < 0) != (rs[i] < 0)) {
+      Extended t;
+      if (BracketedRoot(residual, ts[i - 1], rs[i - 1], ts[i], rs[i], 1e-15L, t) && accept(t))
+        return true;
+      if (TrialFailed() && Cancelled()) return false;
+    } else if (i < kSteps && valid[i + 1] && (rs[i] < 0) == (rs[i + 1] < 0) &&
+               std::fabs(rs[i]) < std::fabs(rs[i - 1]) && std::fabs(rs[i]) < std::fabs(rs[i + 1])) {
+      // The residual may dip to zero and back between two points (near the
+      // liquid line of a cold state): a finer scan of the dip brackets it.
+      constexpr int32_t kFine = 64;
+      Extended fa = ts[i - 1], ra = rs[i - 1];
+      for (int32_t k = 1; k <= kFine; ++k) {
+        const Extended fb = ts[i - 1] + (ts[i + 1] - ts[i - 1]) * k / kFine, rb = residual(fb);
+        if (TrialFailed()) break;
+        Extended t;
+        if ((ra < 0) != (rb < 0) && BracketedRoot(residual, fa, ra, fb, rb, 1e-15L, t) &&
+            accept(t))
+          return true;
+        if (TrialFailed() && Cancelled()) return false;
+        fa = fb;
+        ra = rb;
+      }
+      Extended a = fa, b = fa;
+      if (Cancelled()) return false;
+      if (accept((a + b) / 2)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+  }
+  return false;
+}
+
+// With `uGiven` h is the energy u, whose enthalpy at t is u + J' P v (v
+// the given one, or the mixture's of the quality from s).
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven) {
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  auto residual = [&](Extended t) {
+    p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended x2 = volume ? (second - vf) / (vg - vf) : (second - (sg - hfg / t)) / (hfg / t);
+    const Extended vx = volume ? second : (1 - x2) * vf + x2 * vg;
+    const Extended target = uGiven ? h + Jp * p * vx : h;
+    const Extended xh = (target - (EnthalpyMH(p, vg, t) - hfg)) / hfg;
+    x = (xh + x2) / 2;
+    return xh - x2;
+  };
+  auto accept = [&](Extended t) {
+    const Extended r = residual(t);
+    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+    x = std::clamp<Extended>(x, 0, 1);
+    W.T = t;
+    W.P = p;
+    W.x = x;
+    W.v = volume ? second : (1 - x) * vf + x * vg;
+    W.h = uGiven ? h + Jp * p * W.v : h;
+    W.s = volume ? sg - (1 - x) * hfg / t : second;
+    W.u = W.h - Jp * p * W.v;
+    if (uGiven) W.u = h;
+    return true;
+  };
+  return ScanWetTemperatures(residual, accept);
+}
+
+// The wet state of entropy s and volume v, as WetOfEnthalpyAnd finds one
+// of h and s or v: the secant of the (s, v) pair stops short of it near Tc,
+// where both qualities turn steeply (R500 at 0.999 Tc).
+bool WetOfEntropyVolume(Extended s, Extended v) {
+  Extended vg = 0, vf = 0, hfg = 0, sg = 0, x = 0, p = 0;
+  auto residual = [&](Extended t) {
+    p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended xv = (v - vf) / (vg - vf);
+    x = (xs + xv) / 2;
+    return xs - xv;
+  };
+  auto accept = [&](Extended t) {
+    const Extended r = residual(t);
+    if (Failed() || std::fabs(r) > 1e-9L || x < -1e-12L || x > 1 + 1e-12L) return false;
+    x = std::clamp<Extended>(x, 0, 1);
+    W.T = t;
+    W.P = p;
+    W.x = x;
+    W.v = v;
+    W.s = s;
+    W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+    W.u = W.h - Jp * p * v;
+    return true;
+  };
+  return ScanWetTemperatures(residual, accept);
+}
+
+// The temperature of the saturated liquid of entropy s, polished from t to
+// the last digits: near Tc the liquid's entropy is steep in T, and the
+// search's tolerance leaves it far from s.
+void PolishSaturatedLiquidEntropy(Extended& t, Extended s) {
+  auto residual = [s](Extended tt) {
+    TSaturatedAt r;
+    if (!SaturatedAt(tt, 0, false, r)) return kFailed;
+    return EntropyMH(tt, r.vg) - r.hfg / tt - s;
+  };
+  Extended t0 = t, r0 = residual(t0), t1 = t * (1 + 1e-7L), r1 = residual(t1);
+  for (int32_t i = 0; i < 30 && !Failed() && r1 != r0 && r1 != 0; ++i) {
+    const Extended tn = t1 - r1 * (t1 - t0) / (r1 - r0);
+    if (!std::isfinite(tn) || std::fabs(tn - t) > 1e-3L * t) return;
+    const bool settled = std::fabs(tn - t1) < 1e-14L * t1;
+    t0 = t1;
+    r0 = r1;
+    t1 = tn;
+    r1 = residual(tn);
+    if (settled) break;
+  }
+  if (!Failed()) t = t1;
+}
+
+// The fluid of enthalpy h and entropy s where the equation's entropy turns
+// with volume on an isotherm, so that the largest volume of s is not the
+// state (R508B at 3 Pc and 1.08 Tc, where the (T, P) call still gives one):
+// along the fluid of enthalpy h, as the (P, h) call finds it, the entropy
+// is bracketed over the range's pressures, and the state counts only when
+// the (T, P) call finds it again.
+bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s) {
+  auto entropyAt = [h](Extended lnp, Extended& g) {
+    Err.CalcErrorCode = 0;
+    const Extended p = std::exp(lnp);
+    if (Glide()) StatePHGlide(p, h); else StatePH(p, h);
+    if (TrialFailed() || W.x != 100) return false;
+    g = W.s;
+    return true;
+  };
+  const Extended top = std::log(HighestPressure()), bottom = top - std::log(1e6L);
+  constexpr int32_t kSteps = 48;
+  Extended a = bottom, fa = 0;
+  bool validA = entropyAt(a, fa);
+  if (validA) fa -= s;
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    Extended b = bottom + (top - bottom) * i / kSteps, fb = 0;
+    const bool validB = entropyAt(b, fb);
+    if (validB) fb -= s;
+    if (Cancelled()) return false;
+    if (validA && validB && (fa < 0) != (fb < 0)) {
+      Extended lo = a, hi = b, flo = fa;
+      bool ok = true;
+      for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * std::fabs(hi) && ok; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        Extended fm = 0;
+        ok = entropyAt(mid, fm);
+        fm -= s;
+        if ((fm < 0) == (flo < 0)) {
+          lo = mid;
+          flo = fm;
+        } else {
+          hi = mid;
+        }
+      }
+      Extended g;
+      if (ok && entropyAt((lo + hi) / 2, g)) {
+        const Extended t = W.T, p = W.P, v = VolumeMH(t, p);
+        const Extended hf = EnthalpyMH(p, v, t), sf = EntropyMH(t, v);
+        if (!Failed() && !ForwardGivesLiquid(t, p) &&
+            std::fabs(hf - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+            std::fabs(sf - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+          W.v = v;
+          W.h = h;
+          W.s = s;
+          W.u = h - Jp * p * v;
+          return true;
+        }
+      }
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return false;
+}
+
+// The liquid of enthalpy h and entropy s where it joins the fluid of Tc
+// above Pc: there its entropy moves with its pressure, so the saturated
+// liquid of s gives no temperature. h - T s is the liquid's own, whatever
+// the joint's shift, and at each temperature gives the pressure; the
+// enthalpy at that pressure brackets the temperature.
+bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s) {
+  const Extended tc = Tc(), t0 = kJoinFrom * tc, pc = Pc(), pmax = HighestPressure();
+  Extended p = 0;
+  auto residual = [&](Extended t, Extended& r) {
+    TLiquidAt l;
+    if (!RawLiquidAt(t, 0, l)) {
+      TrialFailed();
+      return false;
+    }
+    p = (h - t * s - (l.u - t * l.s)) / (Jp * l.v);
+    if (!(p > pc && p <= pmax * (1 + 1e-9L))) return false;
+    if (!LiquidAt(t, p, l)) {
+      TrialFailed();
+      return false;
+    }
+    r = l.h - h;
+    return true;
+  };
+  auto accept = [&](Extended t) {
+    Extended r = 0;
+    TLiquidAt l;
+    if (residual(t, r) && LiquidAt(t, p, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+      StoreCompressedLiquid(t, p, l);
+      W.h = h;
+      W.s = s;
+      return true;
+    }
+    TrialFailed();
+    return false;
+  };
+  return ScanBisectOrNewton(residual, t0, EvenGrid(t0, tc, 400), false, t0, tc, accept);
+}
+
+// (h, s): a wet state, a compressed liquid (its entropy, the saturated
+// liquid's, gives its temperature and the enthalpy its pressure) or the
+// fluid; never a state whose h and s are not the inputs. A state found
+// beyond the range is answered only when none lies inside, and the range
+// check refuses it.
+void StateHS(Extended h, Extended s) {
+  TWork outside, joined;
+  bool beyond = false, join = false;
+  auto inRange = [&]() {
+    const Extended tmin = LowestTemperature(), pmax = HighestPressure();
+    if (W.T >= tmin * (1 - 1e-9L) && W.T <= 2 * Tc() && W.P > 0 && W.P <= pmax * (1 + 1e-9L))
+      return true;
+    if (!beyond) outside = W;
+    beyond = true;
+    return false;
+  };
+  if (WetOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  StateSX(s, 0);
+  if (Cancelled()) return;
+  if (!Failed()) {
+    Extended t = W.T;
+    PolishSaturatedLiquidEntropy(t, s);
+    TLiquidAt l;
+    // The liquid counts only where its own h and s are the inputs (near Tc
+    // the liquid's entropy is too steep to find a temperature for some s).
+    if (!Failed() && LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10) &&
+        std::fabs(l.s - s) <= 1e-9L * std::max<Extended>(std::fabs(s), 0.1L)) {
+      W.s = s;
+      W.h = h;
+      if (inRange()) {
+        // The liquid where it joins the fluid of Tc may share its h and s
+        // with the fluid, which is then the answer.
+        if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+        joined = W;
+        join = true;
+      }
+    }
+    if (Cancelled()) return;
+  }
+  Err.CalcErrorCode = 0;
+  // A state of the joint is answered before the fluid above Tc: at high
+  // pressures the two share some h and s, as the liquid of 0.9 Tc and the
+  // fluid of Tc leave no path between them along which dh = T ds holds with
+  // T rising and h rising with it.
+  if (!join && JointLiquidOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnthalpyEntropy(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (join || beyond) {
+    W = join ? joined : outside;
+    return;
+  }
+  if (FluidOfEnthalpyEntropyByPressure(h, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
+}
+
+}  // namespace mh_state
+}  // namespace kyv

@@ -1,0 +1,568 @@
+// What the files of the Martin-Hou state solver share: the work state, the
+// call being solved, the searches and the compressed liquid.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/message_ids.h"
+#include "substances/realfluids/martinhou/martin_hou_state.h"
+#include "core/errors.h"
+#include "core/number_format.h"
+#include "core/property_tables.h"
+#include "core/property_units.h"
+#include "model/warnings.h"
+#include "substances/basic/core/bracketed_root.h"
+#include "substances/basic/core/golden_section.h"
+#include "substances/basic/core/substance_context.h"
+#include "substances/realfluids/martinhou/martin_hou_equations.h"
+#include "substances/realfluids/martinhou/martin_hou_sets.h"
+
+namespace kyv {
+namespace mh_state {
+
+constexpr Extended Jp = kMartinHouJPair;
+constexpr Extended kPsiaPerKPa = 0.145084L;
+constexpr Extended kFailed = -999;
+
+struct TWork {
+  Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+};
+// The work state carries over from one call to the next, as a routine that
+// sets no value of a quantity leaves the previous one.
+inline TWork W;
+inline const TMartinHouCall* Call = nullptr;
+
+// Set by the (T, s), (T, u) and (T, v) routines for a liquid: the
+// incompressible liquid's entropy, energy and volume are those of the
+// saturated liquid of its temperature at any pressure, so these pairs fix
+// the state but not its pressure (nor the enthalpy, which follows it).
+inline bool PressureUntold = false;
+
+// The compressed liquid as the (T, P) call makes it: the saturated liquid of
+// t (on the bubble curve of a blend) at its own volume, its enthalpy raised
+// by the flow work of the pressure above saturation and its entropy left as
+// it is.  The inverse calls that land in the liquid solve against the same
+// state so that they undo the forward call.
+struct TLiquidAt {
+  Extended h, u, s, v;
+};
+
+// Above Pc the liquid's flow work at the saturated liquid's volume runs its
+// enthalpy far above the equation's fluid at Tc (R22 at 12240 kPa: 221.8
+// kJ/kg at 96 C, 154.7 at 96.5 C). From 0.9 Tc up the liquid's enthalpy
+// therefore follows a monotone cubic from the liquid's value and slope
+// there to the fluid's value and slope at Tc, so that h rises through Tc at
+// every pressure and the inverse calls find one temperature. Just above Pc,
+// where the two nearly meet at Tc, the cubic is phased in over 1 % of Pc to
+// keep h continuous in P as well.
+// The joint's enthalpy moves by its shift from the liquid's and the entropy
+// by the shift over T, leaving h - T s as the liquid's: at one temperature
+// dh = T ds + v dP then holds as it does for the liquid below 0.9 Tc, so the
+// entropy of the joint answers its state as its enthalpy does (an entropy
+// left at the saturated liquid's gave two states one h and s).
+constexpr Extended kJoinFrom = 0.9L;
+
+// How far from 0 a quality found from a liquid's own entropy, energy or
+// volume may land by rounding.
+constexpr Extended kLiquidEdge = 1e-9L;
+
+// ---- pairs with x ---------------------------------------------------------
+
+// The residual of a saturated state of quality x at T, for the (s, x),
+// (h, x) and (u, x) searches.
+struct TSaturatedAt {
+  Extended P, vg, vf, hfg;
+};
+
+
+// The searches that bracket their roots (defined with the (h, s) pair).
+bool TrialFailed();
+bool Cancelled();
+std::vector<Extended> EvenGrid(Extended from, Extended to, int32_t steps);
+Extended SaturationPressureAt(Extended t, Extended x, bool twoCurves);
+void SaturatedMixture(Extended t, Extended p, Extended x);
+void SinglePhaseTV(Extended t, Extended v);
+bool QualityError(Extended x);
+void AboveCritical();
+Extended LowestTemperature();
+void RangeContext();
+bool TemperatureInRange(Extended t);
+void PressureOutOfRange();
+bool PressureInRange(Extended p);
+bool WithinRange(Extended t, Extended p);
+Extended SaturatedLiquidValue(Extended t, int32_t code);
+bool BeyondThinnestVapour(Extended t, int32_t code, Extended value);
+bool BeyondTemperatureRange(Extended p, int32_t code, Extended value);
+bool BeyondEveryState(int32_t code, Extended value, bool atTemperature = false);
+void StateTX(Extended t, Extended x);
+bool RawLiquidAt(Extended t, Extended p, TLiquidAt& l);
+Extended JoinShift(Extended t, Extended p, Extended hRaw);
+bool LiquidAt(Extended t, Extended p, TLiquidAt& l);
+bool IsCompressedLiquid(Extended t, Extended p);
+bool ForwardGivesLiquid(Extended t, Extended p);
+bool TPCallGivesLiquid(Extended t, Extended p);
+void StoreCompressedLiquid(Extended t, Extended p, const TLiquidAt& l);
+void CompressedLiquidTP(Extended t, Extended p);
+bool LiquidOfEnthalpy(Extended t, Extended h);
+void SinglePhaseTP(Extended t, Extended p);
+void StateTP(Extended t, Extended p);
+void StateTPGlide(Extended t, Extended p);
+void StateTV(Extended t, Extended v);
+Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Extended vg, Extended vf, Extended hfg);
+
+bool FluidVolumeOfEnthalpy(Extended t, Extended h, Extended& v);
+void SinglePhaseTH(Extended t, Extended h);
+void StateTH(Extended t, Extended h);
+
+bool FluidOfTemperatureEntropy(Extended t, Extended s);
+bool JointLiquidAt(Extended t, bool entropy, Extended target);
+void FluidStateTS(Extended t, Extended s);
+void FluidOrJointTS(Extended t, Extended s);
+void StateTS(Extended t, Extended s);
+void SinglePhaseTU(Extended t, Extended u);
+void StateTU(Extended t, Extended u);
+void StatePX(Extended p, Extended x);
+void StateVX(Extended v, Extended x);
+void SinglePhasePV(Extended p, Extended v);
+std::vector<Extended> LiquidTemperaturesOfVolume(Extended v);
+void StatePVAbovePc(Extended p, Extended v);
+void StatePV(Extended p, Extended v);
+void CompressedLiquidPH(Extended t, Extended p, Extended h);
+void CompressedLiquidPS(Extended t, Extended p, Extended s);
+
+void StateSX(Extended s, Extended x);
+void StateHX(Extended h, Extended x);
+bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy);
+void SinglePhasePS(Extended p, Extended s);
+void StatePS(Extended p, Extended s);
+void SinglePhasePH(Extended p, Extended h);
+void SupercriticalPH(Extended p, Extended h);
+void StatePH(Extended p, Extended h);
+void StatePHGlide(Extended p, Extended h);
+bool SaturatedAt(Extended t, Extended x, bool twoCurves, TSaturatedAt& r);
+void StateUX(Extended u, Extended x);
+bool JointLiquidOfPressureEnergy(Extended p, Extended u);
+Extended FluidEnergyAt(Extended t, Extended p);
+void SupercriticalPU(Extended p, Extended u);
+bool GlideWetOfPressureEnergy(Extended p, Extended u, Extended t1, Extended t2);
+void StatePU(Extended p, Extended u);
+bool CramerStep(Extended a11, Extended a12, Extended a21, Extended a22, Extended r1, Extended r2, Extended& d1, Extended& d2);
+bool FluidVolumeOfEntropy(Extended t, Extended s, Extended& v);
+bool PolishFluidHS(Extended h, Extended s, Extended& t, Extended& p);
+bool FluidOfEnthalpyEntropy(Extended h, Extended s);
+bool FluidOfVolumeAnd(int32_t code, Extended target, Extended v);
+
+// The wet state of enthalpy h and entropy s (or volume v): the temperature
+// of the range at which the qualities the two give agree, bracketed by a
+// scan and found to the last digits.
+bool WetOfEnthalpyAnd(Extended h, Extended second, bool volume, bool uGiven = false);
+bool WetOfEntropyVolume(Extended s, Extended v);
+void PolishSaturatedLiquidEntropy(Extended& t, Extended s);
+bool FluidOfEnthalpyEntropyByPressure(Extended h, Extended s);
+bool JointLiquidOfEnthalpyEntropy(Extended h, Extended s);
+void StateHS(Extended h, Extended s);
+void StateHV(Extended h, Extended v);
+bool FluidOfEnergyEntropy(Extended u, Extended s);
+bool JointLiquidOfEnergyEntropy(Extended u, Extended s);
+void StateUS(Extended u, Extended s);
+bool JointLiquidOfVolume(bool entropy, Extended target, Extended v);
+void StateHVUV(Extended energy, Extended v, bool hGiven);
+void StateSV(Extended s, Extended v);
+void RunPair(int32_t code1, int32_t code2, Extended a, Extended b);
+Extended WorkValue(int32_t code);
+bool SaturatedEndOf(int32_t code1, Extended value1, int32_t code2, Extended value2);
+bool SaturatedEndOfInputs(int32_t code1, Extended value1, int32_t code2, Extended value2);
+void VolumeAtTP(Extended t, Extended p);
+const char* OutputName(int32_t code);
+
+inline bool Failed() { return Err.CalcErrorCode > 0; }
+inline Extended Tc() { return MH(mhTc); }
+inline Extended Pc() { return MH(mhPc); }
+inline Extended Vf(Extended t) { return 1 / SaturatedLiquidDensityMH(t); }
+inline bool Glide() { return Call->GlideFlag; }
+inline Extended HighestPressure() { return 4 * Pc(); }
+
+inline std::string Format4(Extended x) { return FormatValue(PackDisplayFormat(kStyleAutomatic, 4), x); }
+
+// A liquid entropy, energy or enthalpy below the saturated liquid's of its
+// temperature: the incompressible liquid has none.
+inline void NoLiquidState() { Err.CalcErrorCode = kErrNotForConditions; }
+inline bool Cancelled() { return Err.CalcErrorCode == kErrCancelled; }
+inline bool FluidOfEnthalpyVolume(Extended h, Extended v) { return FluidOfVolumeAnd(kMhH, h, v); }
+inline bool WetOfEnthalpyEntropy(Extended h, Extended s) { return WetOfEnthalpyAnd(h, s, false); }
+
+// Halves [lo, hi], over which residual changes sign (rlo at lo), down to
+// rounding; root is the middle of the last interval. False when residual
+// failed at a trial value.
+template <class Residual>
+bool BisectSignChange(const Residual& residual, Extended lo, Extended hi, Extended rlo, Extended& root) {
+  bool ok = true;
+  for (int32_t k = 0; k < 200 && hi - lo > 1e-15L * hi && ok; ++k) {
+    const Extended mid = (lo + hi) / 2;
+    Extended rm = 0;
+    ok = residual(mid, rm);
+    if ((rm < 0) == (rlo < 0)) {
+      lo = mid;
+      rlo = rm;
+    } else {
+      hi = mid;
+    }
+  }
+  root = (lo + hi) / 2;
+  return ok;
+}
+
+// Newton steps from the points of a scan whose residual is least, each
+// kept within [lo, hi], until `accept` takes where one ends. The joint of
+// the liquid with the fluid of Tc jumps where the (T, P) call's volume at Tc
+// moves between roots of the equation's loop, or where the joint gives way
+// to the liquid near the top pressure: a root may then lie between two
+// points of a scan that have one sign, or a bisection end on a jump, while
+// the piece that holds the root is smooth. Residual: bool(x, r), false
+// where it has no value.
+template <class Residual, class Accept>
+bool NewtonFromLeast(const Residual& residual, std::vector<std::pair<Extended, Extended>> points,
+                     Extended lo, Extended hi, const Accept& accept) {
+  std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+    return std::fabs(a.second) < std::fabs(b.second);
+  });
+  constexpr size_t kStarts = 8;
+  for (size_t k = 0; k < points.size() && k < kStarts; ++k) {
+    Extended x = points[k].first, r = points[k].second;
+    bool ok = true;
+    for (int32_t i = 0; i < 30 && ok && r != 0; ++i) {
+      const Extended dx = (x + 1e-7L * x > hi ? -1e-7L : 1e-7L) * x;
+      Extended rd = 0;
+      if (!residual(x + dx, rd)) break;
+      const Extended slope = (rd - r) / dx;
+      if (!(slope != 0) || !std::isfinite(slope)) break;
+      const Extended xn = std::clamp(x - r / slope, lo, hi);
+      Extended rn = 0;
+      ok = residual(xn, rn);
+      const bool settled = std::fabs(xn - x) <= 1e-15L * std::fabs(x);
+      if (ok) {
+        x = xn;
+        r = rn;
+      }
+      if (settled) break;
+    }
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+    if (accept(x)) return true;
+    if (Err.CalcErrorCode == kErrCancelled) return false;
+  }
+  return false;
+}
+template <class F>
+bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
+                   Extended& root);
+
+// Walks the grid from `start`, bisecting each change of the residual's sign
+// until `accept` takes a root; where no bracket holds one, Newton steps from
+// the walk's least residuals within [lo, hi]. `withStart` counts the start
+// among those points.
+template <class Residual, class Accept>
+bool ScanBisectOrNewton(const Residual& residual, Extended start, const std::vector<Extended>& grid,
+                        bool withStart, Extended lo, Extended hi, const Accept& accept) {
+  std::vector<std::pair<Extended, Extended>> points;
+  Extended a = start, ra = 0;
+  bool validA = residual(a, ra);
+  if (validA && withStart) points.emplace_back(a, ra);
+  for (const Extended b : grid) {
+    if (Cancelled()) return false;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validB) points.emplace_back(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended root = 0;
+      if (BisectSignChange(residual, a, b, ra, root) && accept(root)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  if (Cancelled()) return false;
+  return NewtonFromLeast(residual, std::move(points), lo, hi, accept);
+}
+
+// The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
+// stops a little short of the equation's own root (or, near Tc, takes a
+// scaled critical volume): the inverse calls with a volume polish their
+// state on that call's own volume. Secant steps on x from x0; true when the
+// residual of x is within 1e-9 of `scale`.
+template <class Residual>
+bool PolishOn(Residual&& residual, Extended& x0, Extended scale) {
+  Extended a = x0, ra = residual(a), b = x0 * (1 + 1e-7L), rb = residual(b);
+  for (int32_t i = 0; i < 30 && !Failed() && rb != ra && rb != 0; ++i) {
+    const Extended n = b - rb * (b - a) / (rb - ra);
+    if (!(n > 0) || !std::isfinite(n)) break;
+    const bool settled = std::fabs(n - b) < 1e-15L * b;
+    a = b;
+    ra = rb;
+    b = n;
+    rb = residual(n);
+    if (settled) break;
+  }
+  if (Failed() || !(std::fabs(rb) <= 1e-9L * scale)) return false;
+  x0 = b;
+  return true;
+}
+
+// From 0.95 Tc downwards while the residual keeps falling; errors met on
+// the way are those of trial temperatures, not of the answer.
+template <class Residual>
+Extended StartScan(Residual&& residual, Extended fraction, int32_t steps) {
+  Extended t = 0.95L * Tc();
+  Extended r = std::fabs(residual(t));
+  for (int32_t i = 0; i < steps; ++i) {
+    const Extended tn = t - fraction * Tc();
+    const Extended rn = std::fabs(residual(tn));
+    if (!(rn < r)) break;
+    t = tn;
+    r = rn;
+  }
+  if (Err.CalcErrorCode > 0 && Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return t;
+}
+
+// Above Pc the fluid's root lies above Tc (the caller has settled that the
+// target is not below the fluid's value at Tc).  Below Tc the equation is
+// evaluated at the liquid's volume, and a search that wandered there may
+// have stopped on a root of that; the root is then found between Tc and a
+// temperature above it by regula falsi.
+template <class Residual>
+void FluidRootAboveTc(Extended p, Extended& t, Residual&& residual) {
+  if (p <= Pc() || Err.CalcErrorCode == kErrCancelled) return;
+  if (!Failed() && t >= Tc()) return;
+  Err.CalcErrorCode = 0;
+  Extended lo = Tc(), hi = Tc() + 10;
+  Extended flo = residual(lo), fhi = residual(hi);
+  for (int32_t i = 0; i < 20 && !Failed() && fhi < 0; ++i) {
+    lo = hi;
+    flo = fhi;
+    hi = Tc() + 2 * (hi - Tc());
+    fhi = residual(hi);
+  }
+  if (Failed()) return;
+  if (!(flo <= 0 && fhi >= 0)) {
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return;
+  }
+  t = lo;
+  int32_t side = 0;
+  for (int32_t i = 0; i < 200 && fhi - flo > 0 && hi - lo > 1e-12L * hi; ++i) {
+    CheckUserBreak();
+    t = lo - flo * (hi - lo) / (fhi - flo);
+    const Extended f = residual(t);
+    if (Failed()) return;
+    if (f == 0) break;
+    if (f < 0) {
+      lo = t;
+      flo = f;
+      if (side == -1) fhi /= 2;
+      side = -1;
+    } else {
+      hi = t;
+      fhi = f;
+      if (side == 1) flo /= 2;
+      side = 1;
+    }
+  }
+}
+
+// The Newton search on T stops on the size of its step, not on its
+// residual: where the fluid's value at the temperature it found, as the (T,
+// P) call gives it, misses the target (the steep fluid of R508B near 4 Pc
+// and 1.1 Tc), secant steps take it to the last digits; failing that, the
+// fluid's roots over the range's temperatures are bracketed and the first
+// the (T, P) call finds again is the state. False, with 210, when none is.
+template <class Value>
+bool FluidTemperatureMeets(Extended p, Value&& value, Extended target, Extended scale, Extended& t) {
+  auto residual = [&](Extended tt) { return value(tt) - target; };
+  const Extended r = residual(t);
+  if (Failed()) return false;
+  if (std::fabs(r) <= 1e-9L * scale) return true;
+  Extended polished = t;
+  if (PolishOn(residual, polished, scale) && !ForwardGivesLiquid(polished, p)) {
+    t = polished;
+    return true;
+  }
+  if (Cancelled()) return false;
+  Err.CalcErrorCode = 0;
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  constexpr int32_t kSteps = 80;
+  Extended a = tlo, fa = 0;
+  bool validA = false;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const Extended b = tlo + (thi - tlo) * i / kSteps;
+    const bool liquid = ForwardGivesLiquid(b, p);
+    const Extended fb = liquid ? 0 : residual(b);
+    const bool validB = !liquid && !TrialFailed();
+    if (Cancelled()) return false;
+    Extended root;
+    if (validA && validB && (fa < 0) != (fb < 0) &&
+        BracketedRoot(residual, a, fa, b, fb, 1e-15L, root) &&
+        std::fabs(residual(root)) <= 1e-9L * scale && !Failed() && !ForwardGivesLiquid(root, p)) {
+      t = root;
+      return true;
+    }
+    if (TrialFailed() && Cancelled()) return false;
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
+  return false;
+}
+
+// Regula falsi (Illinois) for a root of f between a and b, where f(a) and
+// f(b) differ in sign; false when f fails on the way.
+template <class F>
+bool BracketedRoot(F&& f, Extended a, Extended fa, Extended b, Extended fb, Extended tol,
+                   Extended& root) {
+  root = a;
+  if (fa != 0 && fb != 0 && (fa < 0) == (fb < 0)) return false;
+  // An end of value zero is the root; a bracket closed to tol, its better end.
+  auto ends = [tol](TIllinois& k) {
+    if (k.FLo == 0) return k.X = k.Lo, true;
+    if (k.FHi == 0) return k.X = k.Hi, true;
+    if (std::fabs(k.Hi - k.Lo) > tol * std::max(std::fabs(k.Lo), std::fabs(k.Hi))) return false;
+    k.X = std::fabs(k.FLo) < std::fabs(k.FHi) ? k.Lo : k.Hi;
+    return true;
+  };
+  TIllinois k{a, fa, b, fb};
+  if (ends(k)) return root = k.X, true;
+  int32_t steps = 0;
+  const int32_t end = IllinoisSearch(
+      k, 200, TSecantFrom::High, TSlope::AsFound,
+      [&](Extended x, Extended& fx) {
+        fx = f(x);
+        if (Failed()) return TIllinoisTrial::Fail;
+        // A trial keeps b's end where its value has b's sign as `< 0`
+        // tells it: a value without a sign goes where it always went.
+        if (!std::isnan(fx) && !std::isnan(k.FHi)) return TIllinoisTrial::Step;
+        if ((fx < 0) == (k.FHi < 0)) {
+          k.Hi = x;
+          k.FHi = fx;
+          if (k.Side > 0) k.FLo /= 2;
+          k.Side = 1;
+        } else {
+          k.Lo = x;
+          k.FLo = fx;
+          if (k.Side < 0) k.FHi /= 2;
+          k.Side = -1;
+        }
+        return TIllinoisTrial::Again;
+      },
+      [&](TIllinois& m, bool) {
+        if (++steps % 16 == 0) CheckUserBreak();
+        return ends(m);
+      });
+  if (end < 0) return false;
+  root = end > 0 ? k.X : std::fabs(k.FLo) < std::fabs(k.FHi) ? k.Lo : k.Hi;
+  return true;
+}
+
+// The (T, P) call takes the fluid's volume from VolumeMH, whose iteration
+// stops a little short of the equation's own root at low pressures; the
+// state that call gives back for h and s is found by Newton steps on its own
+// values from the equation's root (t, p). True when h and s are met.
+template <class Residuals>
+bool PolishFluid(Residuals&& residuals, Extended scale1, Extended scale2, Extended& t, Extended& p) {
+  Extended r1, r2;
+  residuals(t, p, r1, r2);
+  for (int32_t i = 0; i < 12 && !Failed(); ++i) {
+    if (std::fabs(r1) <= 1e-12L * scale1 && std::fabs(r2) <= 1e-12L * scale2) break;
+    const Extended dt = 1e-7L * t, dp = 1e-7L * p;
+    Extended r1T, r2T, r1P, r2P;
+    residuals(t + dt, p, r1T, r2T);
+    residuals(t, p + dp, r1P, r2P);
+    Extended stepT, stepP;
+    if (Failed() || !CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp,
+                                r1, r2, stepT, stepP))
+      break;
+    const Extended tn = t - stepT, pn = p - stepP;
+    if (!(pn > 0) || !(tn > 0)) break;
+    Extended r1n, r2n;
+    residuals(tn, pn, r1n, r2n);
+    if (Failed() || !(std::fabs(r1n) / scale1 + std::fabs(r2n) / scale2 <
+                      std::fabs(r1) / scale1 + std::fabs(r2) / scale2))
+      break;
+    t = tn;
+    p = pn;
+    r1 = r1n;
+    r2 = r2n;
+  }
+  return !Failed() && std::fabs(r1) <= 1e-9L * scale1 && std::fabs(r2) <= 1e-9L * scale2;
+}
+
+// The fluid state of enthalpy h and entropy s. Along an isentrope of the
+// fluid h rises with T; a scan over the range's temperatures brackets the
+// root (at the vapour line too, where the fluid begins), regula falsi
+// refines it, and the state counts only when the (T, P) call finds it again.
+// The roots of g over the range's temperatures where g is defined (evaluate
+// says so), bracketed by a scan that also takes in the temperature where g
+// begins to be defined between two points, each refined by regula falsi and
+// offered to `found` until it takes one.
+template <class Evaluate, class Found>
+bool ScanFluidTemperatures(Evaluate&& evaluate, Found&& found) {
+  struct TPoint {
+    Extended T, g;
+    bool Valid;
+  };
+  auto point = [&](Extended t) {
+    TPoint p{t, 0, false};
+    p.Valid = evaluate(t, p.g);
+    return p;
+  };
+  const Extended tlo = LowestTemperature(), thi = 2 * Tc();
+  constexpr int32_t kSteps = 40;
+  std::vector<TPoint> points;
+  for (int32_t i = 0; i <= kSteps; ++i) {
+    const Extended t = tlo + (thi - tlo) * i / kSteps;
+    if (!points.empty() && points.back().T < Tc() && t > Tc()) points.push_back(point(Tc()));
+    points.push_back(point(t));
+    if (Cancelled()) return false;
+  }
+  std::vector<TPoint> scan;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0 && points[i].Valid != points[i - 1].Valid) {
+      Extended good = points[i].Valid ? points[i].T : points[i - 1].T;
+      Extended bad = points[i].Valid ? points[i - 1].T : points[i].T;
+      for (int32_t k = 0; k < 60 && std::fabs(good - bad) > 1e-13L * good; ++k) {
+        const Extended mid = (good + bad) / 2;
+        Extended g;
+        (evaluate(mid, g) ? good : bad) = mid;
+      }
+      if (Cancelled()) return false;
+      const TPoint edge = point(good);
+      if (edge.Valid) scan.push_back(edge);
+    }
+    scan.push_back(points[i]);
+  }
+  std::stable_sort(scan.begin(), scan.end(),
+                   [](const TPoint& a, const TPoint& b) { return a.T < b.T; });
+  for (size_t i = 1; i < scan.size(); ++i) {
+    const TPoint &a = scan[i - 1], &b = scan[i];
+    if (!a.Valid || !b.Valid || (a.g < 0) == (b.g < 0)) continue;
+    auto g = [&](Extended t) {
+      Extended r = 0;
+      if (!evaluate(t, r) && !Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return r;
+    };
+    Extended t;
+    if (!BracketedRoot(g, a.T, a.g, b.T, b.g, 1e-15L, t)) {
+      if (TrialFailed() && Cancelled()) return false;
+      continue;
+    }
+    if (found(t)) return true;
+    if (TrialFailed() && Cancelled()) return false;
+  }
+  return false;
+}
+
+}  // namespace mh_state
+}  // namespace kyv

@@ -1,0 +1,549 @@
+// The Martin-Hou input pairs with P: (P, x), (v, x), (P, v), (P, s) and
+// (P, h).
+
+#include "substances/realfluids/martinhou/martin_hou_state_internal.h"
+
+namespace kyv {
+namespace mh_state {
+
+// ---- pairs with P ---------------------------------------------------------
+
+void StatePX(Extended p, Extended x) {
+  W.P = p;
+  W.x = x;
+  if (QualityError(x)) return;
+  if (p > Pc()) return AboveCritical();
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  if (Failed()) return;
+  const Extended t = t1 + x * (t2 - t1);
+  const Extended vf = Vf(t1);
+  const Extended vg = VolumeMH(t, p);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.T = t;
+  W.v = vg - (1 - x) * (vg - vf);
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void StateVX(Extended v, Extended x) {
+  W.v = v;
+  W.x = x;
+  if (QualityError(x)) return;
+  const bool two = MartinHouHasTwoCurves();
+  auto residual = [v, x, two](Extended t) {
+    const Extended p = SaturationPressureAt(t, x, two);
+    if (Failed()) return kFailed;
+    const Extended vg = VolumeMH(t, p);
+    const Extended vf = Vf(t);
+    return vf + x * (vg - vf) - v;
+  };
+  Extended t = StartScan(residual, 0.05L, 16);
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  if (Failed()) return;
+  const Extended p = SaturationPressureAt(t, x, Glide());
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t, p);
+  const Extended vf = Vf(t);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.T = t;
+  W.P = p;
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * v;
+}
+
+void SinglePhasePV(Extended p, Extended v) {
+  W.x = 100;
+  Extended t = Tc() + 10;
+  Extended dT = 0, previous = 9999;
+  const Extended tol = Glide() ? 1e-4L : 1e-5L;
+  int32_t count = 0;
+  for (;;) {
+    Extended res = MartinHouPressure(t, v) - p;
+    for (int32_t k = 0; k < 10 && std::fabs(res) > std::fabs(previous); ++k) {
+      t -= dT / 1.7L;
+      res = MartinHouPressure(t, v) - p;
+    }
+    ++count;
+    CheckUserBreak();
+    const Extended tn = t - res / MartinHouDPDT(t, v);
+    dT = tn - t;
+    t = tn;
+    previous = res;
+    if (count > 50) {
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return;
+    }
+    if (std::fabs(dT) < tol || Err.CancelRequested || Failed()) break;
+  }
+  if (Failed()) return;
+  PolishOn([p, v](Extended tt) { return VolumeMH(tt, p) - v; }, t, v);
+  if (Failed()) return;
+  W.T = t;
+  W.h = EnthalpyMH(p, v, t);
+  W.s = EntropyMH(t, v);
+  W.u = W.h - Jp * p * v;
+}
+
+// The temperatures below Tc whose saturated liquid has volume v, the root
+// of a bracket over the whole range first. Just below Tc the liquid density
+// correlation turns (Propane_mh: the liquid of 93.7 C is larger than the one
+// of Tc), so a volume there belongs to two temperatures, or to none that the
+// range's ends bracket: a scan, its steps halving towards Tc, finds them.
+std::vector<Extended> LiquidTemperaturesOfVolume(Extended v) {
+  std::vector<Extended> roots;
+  auto residual = [v](Extended t) { return Vf(t) - v; };
+  const Extended tlo = LowestTemperature(), thi = Tc();
+  const Extended flo = residual(tlo), fhi = residual(thi);
+  Extended t;
+  if (!TrialFailed() && flo <= 0 && fhi >= 0 && BracketedRoot(residual, tlo, flo, thi, fhi, 1e-15L, t))
+    roots.push_back(t);
+  if (TrialFailed() && Cancelled()) return roots;
+  constexpr int32_t kEven = 64, kHalvings = 24;
+  std::vector<Extended> grid;
+  for (int32_t i = 0; i < kEven; ++i) grid.push_back(tlo + (thi - tlo) * i / kEven);
+  for (int32_t i = 1; i <= kHalvings; ++i)
+    grid.push_back(thi - (thi - grid[kEven - 1]) * std::ldexp(Extended{1}, -i));
+  grid.push_back(thi);
+  Extended a = grid[0], fa = residual(a);
+  bool validA = !TrialFailed();
+  for (size_t i = 1; i < grid.size() && !Cancelled(); ++i) {
+    const Extended b = grid[i], fb = residual(b);
+    const bool validB = !TrialFailed();
+    if (validA && validB && (fa < 0) != (fb < 0) && BracketedRoot(residual, a, fa, b, fb, 1e-15L, t) &&
+        std::none_of(roots.begin(), roots.end(),
+                     [t](Extended r) { return std::fabs(r - t) <= 1e-12L * t; }))
+      roots.push_back(t);
+    TrialFailed();
+    a = b;
+    fa = fb;
+    validA = validB;
+  }
+  return roots;
+}
+
+// Above Pc: the fluid above Tc, whose volume under p rises with T, or the
+// liquid below it, whose volume is the saturated liquid's of its
+// temperature.
+void StatePVAbovePc(Extended p, Extended v) {
+  const Extended tc = Tc();
+  auto fluid = [p, v](Extended t) { return VolumeMH(t, p) - v; };
+  constexpr int32_t kSteps = 40;
+  Extended t0 = tc * (1 + 1e-9L), r0 = fluid(t0);
+  // The equation has no fluid at some temperatures of a high isobar (R508B
+  // at 2 Pc from 1.12 to 1.16 Tc): those points bracket nothing, and the
+  // scan goes on past them.
+  bool valid0 = !TrialFailed();
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended t1 = tc + tc * i / kSteps, r1 = fluid(t1);
+    const bool valid1 = !TrialFailed();
+    if (Cancelled()) break;
+    Extended t;
+    if (valid0 && valid1 && (r0 < 0) != (r1 < 0) && BracketedRoot(fluid, t0, r0, t1, r1, 1e-15L, t) &&
+        std::fabs(fluid(t)) <= 1e-9L * v && !Failed()) {
+      W.T = t;
+      W.P = p;
+      SinglePhaseTP(t, p);
+      return;
+    }
+    if (TrialFailed() && Cancelled()) return;
+    t0 = t1;
+    r0 = r1;
+    valid0 = valid1;
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  const std::vector<Extended> liquids = LiquidTemperaturesOfVolume(v);
+  if (Cancelled()) return;
+  if (!liquids.empty()) {
+    CompressedLiquidTP(liquids.front(), p);
+    return;
+  }
+  const Extended tlo = LowestTemperature(), flo = Vf(tlo) - v;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (flo > 0) {
+    // Denser than the liquid at the range's lowest temperature.
+    TemperatureInRange(tlo * (1 - 1e-6L));
+    return;
+  }
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
+}
+
+void StatePV(Extended p, Extended v) {
+  W.P = p;
+  W.v = v;
+  if (p > Pc()) return StatePVAbovePc(p, v);
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t2, p);
+  if (v > vg) {
+    SinglePhasePV(p, v);
+    if (Failed() || !(W.T < t2)) return;
+    // The equation's pressure at the (T, P) call's vapour volume misses P
+    // by the iteration's tolerance, so the Newton search on the equation
+    // may end below the dew temperature (R12 at 1.9 kPa: 1E-3 K), where
+    // the (T, P) call gives the liquid: the vapour's volume under p rises
+    // from vg at t2, and its temperature is bracketed above t2.
+    auto residual = [p, v](Extended tt) { return VolumeMH(tt, p) - v; };
+    Extended lo = t2, hi = t2, step = 1e-9L * t2, fhi = vg - v;
+    for (int32_t i = 0; i < 80 && !Failed() && !(fhi > 0); ++i, step *= 2) {
+      lo = hi;
+      hi = t2 + step;
+      fhi = residual(hi);
+    }
+    if (Failed()) return;
+    if (!(fhi > 0)) {
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return;
+    }
+    for (int32_t i = 0; i < 200 && hi - lo > 1e-15L * hi && !Failed(); ++i) {
+      const Extended mid = (lo + hi) / 2;
+      (residual(mid) > 0 ? hi : lo) = mid;
+    }
+    if (Failed()) return;
+    const Extended t = (lo + hi) / 2;
+    W.T = t;
+    W.h = EnthalpyMH(p, v, t);
+    W.s = EntropyMH(t, v);
+    W.u = W.h - Jp * p * v;
+    return;
+  }
+  const Extended vf = Vf(t1);
+  const Extended x = (v - vf) / (vg - vf);
+  const Extended t = t1 + x * (t2 - t1);
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.T = t;
+  W.x = x;
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x >= 0 && vg >= vf) {
+    W.u = W.h - Jp * p * v;
+    return;
+  }
+  StateVX(v, 0);
+  if (Failed()) return;
+  if (p > W.P) {
+    W.x = -100;
+    W.P = p;
+    W.h = W.u + Jp * p * v;
+  }
+}
+
+// The temperature of the compressed liquid under p whose enthalpy or entropy
+// is the target, searched from t (the saturated liquid of the same target).
+// The tolerance is tighter than the searches' usual one since near Tc the
+// saturated liquid's properties are steep in T and an inverse call must give
+// back the temperature of the forward one.
+template <class Quantity>
+void SolveCompressedLiquid(Extended t, Extended p, Quantity&& quantity, Extended target) {
+  auto residual = [&](Extended tt) {
+    TLiquidAt l;
+    if (!LiquidAt(tt, p, l)) return kFailed;
+    return quantity(l) - target;
+  };
+  const Extended start = t;
+  SolveMartinHouRoot(t, residual, 1e-9L);
+  // Held to 1E-10 of the target: a search that stops on the steep fall of
+  // the joint's entropy near Tc ends a few 1E-9 off a second root there.
+  const Extended scale = 1e-10L * std::max<Extended>(std::fabs(target), 1);
+  auto misses = [&] {
+    if (Failed() || !(t <= Tc())) return true;
+    const Extended r = residual(t);
+    return Failed() || !(std::fabs(r) <= scale);
+  };
+  // Above Pc the liquid ends at Tc, where it meets the fluid; a search that
+  // left for the liquid formulas beyond Tc, or stopped on a step without a
+  // root, is redone below it. The joint's entropy may turn down just below
+  // Tc, where the search stopped on its steep fall (R134a_mh at 3.7 Pc: 101.1
+  // C for the liquid of 95.82 C): the coldest liquid with the target is
+  // bracketed by a scan up to Tc.
+  if (p > Pc() && Err.CalcErrorCode != kErrCancelled && misses()) {
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    const Extended lo = std::min(start, kJoinFrom * Tc()), hi = Tc();
+    auto valued = [&](Extended tt, Extended& r) {
+      r = residual(tt);
+      return !TrialFailed();
+    };
+    auto accept = [&](Extended tt) {
+      const Extended r = residual(tt);
+      if (TrialFailed() || !(std::fabs(r) <= scale)) return false;
+      t = tt;
+      return true;
+    };
+    if (!ScanBisectOrNewton(valued, lo, EvenGrid(lo, hi, 64), true, lo, hi, accept)) {
+      if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return;
+    }
+  } else if (p <= Pc() && Err.CalcErrorCode != kErrCancelled &&
+             (Failed() || !(t > 0) || !IsCompressedLiquid(t, p))) {
+    // Below Pc the liquid ends at the saturation temperature of p. Near Tc
+    // the saturated liquid's enthalpy falls again as T rises, so the one of
+    // the target may lie above that temperature (Propane_mh at 0.98 Pc) and
+    // the search leave the liquid: the liquid's root is bracketed by steps
+    // down from the saturation temperature instead.
+    Err.CalcErrorCode = 0;
+    Extended t1, t2;
+    SaturationTemperaturesMH(p, false, t1, t2);
+    if (Failed()) return;
+    const Extended top = t1 * (1 - 1e-9L), bottom = LowestTemperature();
+    constexpr int32_t kSteps = 64;
+    Extended hi = top, fhi = residual(hi);
+    bool found = false;
+    for (int32_t i = 1; i <= kSteps && !Failed() && !found; ++i) {
+      const Extended lo = top - (top - bottom) * i / kSteps, flo = residual(lo);
+      if (Failed()) break;
+      if ((flo < 0) != (fhi < 0)) {
+        Extended a = lo, b = hi, fa = flo;
+        for (int32_t k = 0; k < 200 && b - a > 1e-13L * b; ++k) {
+          const Extended mid = (a + b) / 2, fm = residual(mid);
+          if (Failed()) return;
+          if ((fm < 0) == (fa < 0)) {
+            a = mid;
+            fa = fm;
+          } else {
+            b = mid;
+          }
+        }
+        t = (a + b) / 2;
+        found = true;
+      }
+      hi = lo;
+      fhi = flo;
+    }
+    if (Failed()) return;
+    if (!found) {
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+      return;
+    }
+  }
+  if (Failed()) return;
+  TLiquidAt l;
+  if (!LiquidAt(t, p, l)) return;
+  StoreCompressedLiquid(t, p, l);
+}
+
+void CompressedLiquidPH(Extended t, Extended p, Extended h) {
+  SolveCompressedLiquid(t, p, [](const TLiquidAt& l) { return l.h; }, h);
+  if (Failed()) return;
+  W.h = h;
+  W.u = h - Jp * p * W.v;
+}
+
+void CompressedLiquidPS(Extended t, Extended p, Extended s) {
+  SolveCompressedLiquid(t, p, [](const TLiquidAt& l) { return l.s; }, s);
+  if (Failed()) return;
+  W.s = s;
+}
+
+// Above Pc the (T, P) call gives the incompressible liquid below Tc and the
+// equation's fluid above it.  The two do not meet at Tc (the liquid keeps the
+// saturated liquid's volume, the equation finds its own), so an entropy or
+// enthalpy between the fluid's and the liquid's at Tc belongs to both.  The
+// fluid keeps such a value, as it always has; one below the fluid's at Tc is
+// the liquid's.  True when the liquid has been stored.
+bool CompressedLiquidAbovePc(Extended p, Extended target, bool enthalpy) {
+  const Extended v = VolumeMH(Tc(), p);
+  const Extended atTc = enthalpy ? EnthalpyMH(p, v, Tc()) : EntropyMH(Tc(), v);
+  if (!Failed() && target < atTc) {
+    // The saturated liquid of the target starts the search; where there is
+    // none (the liquid joining the fluid lies above it) 0.9 Tc does.
+    if (enthalpy) StateHX(target, 0); else StateSX(target, 0);
+    Extended start = W.T;
+    if (Failed() && Err.CalcErrorCode != kErrCancelled) {
+      Err.CalcErrorCode = 0;
+      start = kJoinFrom * Tc();
+    }
+    if (!Failed()) {
+      if (enthalpy) CompressedLiquidPH(start, p, target); else CompressedLiquidPS(start, p, target);
+    }
+    if (!Failed() && W.T <= Tc()) return true;
+  }
+  if (Err.CalcErrorCode != kErrCancelled) Err.CalcErrorCode = 0;
+  return false;
+}
+
+void SinglePhasePS(Extended p, Extended s) {
+  W.x = 100;
+  Extended t = Tc() + 10;
+  auto residual = [p, s](Extended tt) {
+    const bool liquid = IsCompressedLiquid(tt, p);
+    if (Failed()) return kFailed;
+    if (!liquid) return EntropyMH(tt, VolumeMH(tt, p)) - s;
+    TLiquidAt l;
+    if (!LiquidAt(tt, p, l)) return kFailed;
+    return l.s - s;
+  };
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  FluidRootAboveTc(p, t, residual);
+  if (Failed()) return;
+  if (IsCompressedLiquid(t, p)) return CompressedLiquidPS(t, p, s);
+  if (Failed()) return;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return EntropyMH(tt, VolumeMH(tt, p)); }, s,
+          std::max<Extended>(std::fabs(s), 0.1L), t))
+    return;
+  W.T = t;
+  W.v = VolumeMH(t, p);
+  W.h = EnthalpyMH(p, W.v, t);
+  W.u = W.h - Jp * p * W.v;
+}
+
+void StatePS(Extended p, Extended s) {
+  W.P = p;
+  W.s = s;
+  if (p < 0) {
+    Err.CalcErrorCode = kErrNegativePressure;
+    return;
+  }
+  if (p > Pc() && CompressedLiquidAbovePc(p, s, false)) return;
+  if (Failed()) return;
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  const Extended vg = VolumeMH(t2, p);
+  const Extended sg = EntropyMH(t2, vg);
+  if (s > sg || p > Pc()) {
+    Err.CalcErrorCode = 0;
+    return SinglePhasePS(p, s);
+  }
+  if (Failed()) return;
+  const Extended vf = Vf(t1);
+  const Extended hfg = LatentHeatMH(t1, vg, vf, p);
+  const Extended x = 1 - (sg - s) / (hfg / t1);
+  W.v = vf + x * (vg - vf);
+  W.T = t1 + x * (t2 - t1);
+  W.x = x;
+  W.h = EnthalpyMH(p, vg, W.T) - (1 - x) * hfg;
+  if (x >= 0 && vf <= vg) {
+    W.u = W.h - Jp * p * W.v;
+    return;
+  }
+  // The liquid's entropy is that of the saturated liquid at its temperature,
+  // whatever the pressure, so the saturated liquid of entropy s has it. Near
+  // Tc that entropy turns, and its search may end above Tc: the liquid is
+  // then sought from the saturation temperature of P.
+  StateSX(s, 0);
+  if (Cancelled()) return;
+  const Extended start = Failed() ? t1 : W.T;
+  Err.CalcErrorCode = 0;
+  CompressedLiquidPS(start, p, s);
+}
+
+void SinglePhasePH(Extended p, Extended h) {
+  W.x = 100;
+  Extended t = W.T;
+  auto residual = [p, h](Extended tt) {
+    const bool liquid = IsCompressedLiquid(tt, p);
+    if (Failed()) return kFailed;
+    if (!liquid) return EnthalpyMH(p, VolumeMH(tt, p), tt) - h;
+    TLiquidAt l;
+    if (!LiquidAt(tt, p, l)) return kFailed;
+    return l.h - h;
+  };
+  SolveMartinHouRoot(t, residual, 1e-5L);
+  FluidRootAboveTc(p, t, residual);
+  if (Failed()) return;
+  if (IsCompressedLiquid(t, p)) return CompressedLiquidPH(t, p, h);
+  if (Failed()) return;
+  if (!FluidTemperatureMeets(
+          p, [p](Extended tt) { return EnthalpyMH(p, VolumeMH(tt, p), tt); }, h,
+          std::max<Extended>(std::fabs(h), 10), t))
+    return;
+  W.T = t;
+  W.v = VolumeMH(t, p);
+  W.s = EntropyMH(t, W.v);
+  W.u = h - Jp * p * W.v;
+}
+
+// Above Pc there is no saturation state to compare with: the saturation
+// temperature extrapolated past Tc led to two-phase answers.
+void SupercriticalPH(Extended p, Extended h) {
+  if (CompressedLiquidAbovePc(p, h, true)) return;
+  if (Failed()) return;
+  W.T = Tc() + 10;
+  SinglePhasePH(p, h);
+}
+
+void StatePH(Extended p, Extended h) {
+  W.P = p;
+  W.h = h;
+  if (p < 0) {
+    Err.CalcErrorCode = kErrNegativePressure;
+    return;
+  }
+  if (p > Pc()) return SupercriticalPH(p, h);
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  const Extended vg = VolumeMH(t1, p);
+  const Extended hg = EnthalpyMH(p, vg, t1);
+  if (h > hg) {
+    W.T = t1;
+    return SinglePhasePH(p, h);
+  }
+  const Extended t = t1 > Tc() ? 0.99L * Tc() : t1;
+  const Extended ps = VaporPressureMH(t);
+  if (Failed()) return;
+  const Extended vf = Vf(t);
+  const Extended hfg = LatentHeatMH(t, vg, vf, ps);
+  const Extended x = 1 - (hg - h) / hfg;
+  W.T = t;
+  W.x = x;
+  W.v = vf + x * (vg - vf);
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x >= 0) {
+    W.u = h - Jp * p * W.v;
+    return;
+  }
+  // The saturated liquid of enthalpy h starts the search: the liquid under p
+  // is colder by the flow work of the pressure above saturation.
+  StateHX(h, 0);
+  if (Failed()) return;
+  CompressedLiquidPH(W.T, p, h);
+}
+
+void StatePHGlide(Extended p, Extended h) {
+  W.P = p;
+  W.h = h;
+  if (p < 0) {
+    Err.CalcErrorCode = kErrNegativePressure;
+    return;
+  }
+  if (p > Pc()) return SupercriticalPH(p, h);
+  Extended t1, t2;
+  SaturationTemperaturesMH(p, Glide(), t1, t2);
+  Extended vg = VolumeMH(t2, p);
+  const Extended hg = EnthalpyMH(p, vg, t2);
+  if (h > hg) {
+    W.T = t2;
+    return SinglePhasePH(p, h);
+  }
+  Extended x = 1;
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    if (x < 0) x = 0;
+    Extended t = t1 + x * (t2 - t1);
+    if (t > Tc()) t = 0.99L * Tc();
+    vg = VolumeMH(t, p);
+    if (Failed()) return;
+    const Extended vf = Vf(t);
+    const Extended hfg = LatentHeatMH(t, vg, vf, p);
+    x = 1 - (hg - h) / hfg;
+    W.T = t;
+    W.v = vf + x * (vg - vf);
+    W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  }
+  W.x = x;
+  if (x >= 0) {
+    W.u = h - Jp * p * W.v;
+    return;
+  }
+  StateHX(h, 0);
+  if (Failed()) return;
+  CompressedLiquidPH(W.T, p, h);
+}
+
+}  // namespace mh_state
+}  // namespace kyv

@@ -1,0 +1,329 @@
+// The Martin-Hou input pairs with T: (T, x), (T, P), (T, v), (T, h), (T, s)
+// and (T, u).
+
+#include "substances/realfluids/martinhou/martin_hou_state_internal.h"
+
+namespace kyv {
+namespace mh_state {
+
+// ---- pairs with T ---------------------------------------------------------
+
+void StateTX(Extended t, Extended x) {
+  W.T = t;
+  W.x = x;
+  if (QualityError(x)) return;
+  if (t > Tc()) return AboveCritical();
+  const Extended p = SaturationPressureAt(t, x, Glide());
+  if (Failed()) return;
+  SaturatedMixture(t, p, x);
+}
+
+void SinglePhaseTP(Extended t, Extended p) {
+  W.v = VolumeMH(t, p);
+  W.h = EnthalpyMH(p, W.v, t);
+  W.s = EntropyMH(t, W.v);
+  W.x = 100;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void StateTP(Extended t, Extended p) {
+  W.T = t;
+  W.P = p;
+  Extended ps = kFailed;
+  if (t < Tc()) {
+    ps = VaporPressureMH(t);
+    // On the curve to 1E-7 psia, or to 1E-7 of it below 1 psia: at 0.003
+    // kPa a band of 1E-7 psia is 2E-4 of the pressure, and refused vapours
+    // that the inverse calls answer (R22_mh at -148 C, P 2E-6 below it).
+    if (std::fabs(p - ps) < 1e-7L * std::min<Extended>(1, ps)) Err.CalcErrorCode = kErrOnSaturation;
+  }
+  if (Failed()) return;
+  if (p > ps && t <= Tc()) return CompressedLiquidTP(t, p);
+  SinglePhaseTP(t, p);
+}
+
+void StateTPGlide(Extended t, Extended p) {
+  W.T = t;
+  W.P = p;
+  const Extended p1 = VaporPressureMH(t);
+  const Extended p2 = DewPressureMH(t);
+  if (Failed()) return;
+  if (p > p1 && t <= Tc()) return CompressedLiquidTP(t, p);
+  if (p >= p2 && p <= p1 && t <= Tc()) return StateTX(t, 1 - (p - p2) / (p1 - p2));
+  SinglePhaseTP(t, p);
+}
+
+void StateTV(Extended t, Extended v) {
+  W.T = t;
+  W.v = v;
+  if (t > Tc() || Call->FluidCvStep) return SinglePhaseTV(t, v);
+  const Extended p1 = VaporPressureMH(t);
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t, pd);
+  if (v > vg) return SinglePhaseTV(t, v);
+  const Extended vf = Vf(t);
+  Extended x = (v - vf) / (vg - vf);
+  W.x = x;
+  // Below the saturated-liquid volume the incompressible liquid has no
+  // state: it would take a pressure beyond any.
+  if (v < vf * (1 - 1e-9L) && !Call->LiquidCvStep) return PressureOutOfRange();
+  if (x < kLiquidEdge) PressureUntold = true;
+  if (x < 0) {
+    W.x = -100;
+    x = 0;
+  }
+  const Extended p = Glide() ? p1 + x * (pd - p1) : pd;
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  W.P = p;
+  W.h = EnthalpyMH(p, vg, t) - (1 - x) * hfg;
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  W.u = W.h - Jp * p * v;
+}
+
+// The wet state at t of quality x found from h or u: sets v, s, x and P and
+// returns the pressure, which moves with x along a glide.  Below the liquid
+// line the state is the saturated liquid with the quality flag -100.
+Extended WetAtTemperature(Extended t, Extended x, Extended p1, Extended pd, Extended vg,
+                          Extended vf, Extended hfg) {
+  Extended p = pd;
+  if (Glide()) {
+    p = p1 + x * (pd - p1);
+    vg = VolumeMH(t, p);
+  }
+  W.v = vg - (1 - x) * (vg - vf);
+  W.s = EntropyMH(t, vg) - (1 - x) * hfg / t;
+  if (x < 0) {
+    x = -100;
+    W.v = vf;
+    W.s = EntropyMH(t, vg) - hfg / t;
+  }
+  W.x = x;
+  W.P = p;
+  return p;
+}
+
+// The fluid at t of enthalpy h as the (T, P) call finds it again: the
+// equation's volume of that enthalpy, then the pressure polished on that
+// call's own enthalpy. An enthalpy no fluid state at t has lies beyond the
+// range's pressures.
+void SinglePhaseTH(Extended t, Extended h) {
+  W.x = 100;
+  Extended v;
+  if (!FluidVolumeOfEnthalpy(t, h, v)) {
+    if (Err.CalcErrorCode == kErrCancelled) return;
+    Err.CalcErrorCode = 0;
+    return PressureOutOfRange();
+  }
+  auto residual = [t, h](Extended pp) {
+    return EnthalpyMH(pp, VolumeMH(t, pp), t) - h;
+  };
+  Extended p1 = MartinHouPressure(t, v);
+  if (!PolishOn(residual, p1, std::max<Extended>(std::fabs(h), 10))) {
+    if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return;
+  }
+  // Just below Tc the equation's vapour isotherm may reach the enthalpy only
+  // beyond the range's pressures, where the (T, P) call gives the liquid.
+  if (t < Tc() && ForwardGivesLiquid(t, p1)) {
+    if (!Failed()) PressureOutOfRange();
+    return;
+  }
+  W.P = p1;
+  W.v = VolumeMH(t, p1);
+  W.s = EntropyMH(t, W.v);
+  W.u = h - Jp * p1 * W.v;
+}
+
+void StateTH(Extended t, Extended h) {
+  W.T = t;
+  W.h = h;
+  if (t > Tc()) return SinglePhaseTH(t, h);
+  const Extended p1 = VaporPressureMH(t);
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t, pd);
+  const Extended hg = EnthalpyMH(pd, vg, t);
+  const Extended vf = Vf(t);
+  const Extended hfg = h > hg ? 0 : LatentHeatMH(t, vg, vf, pd);
+  if (Failed()) return;
+  // Above the vapour's enthalpy, or where the latent heat has turned negative
+  // just below Tc, the fluid; failing it, the liquid compressed to that
+  // enthalpy (above Pc, where the joint with the fluid of Tc gives way near
+  // the top pressure, the liquid's flow work takes it past the vapour's).
+  if (h > hg || !(hfg > 0)) {
+    SinglePhaseTH(t, h);
+    if (!Failed() || Cancelled()) return;
+    const TErrorState fluidFailed = Err;
+    Err.CalcErrorCode = 0;
+    if (LiquidOfEnthalpy(t, h) || Cancelled()) return;
+    Err = fluidFailed;
+    return;
+  }
+  const Extended x = 1 - (hg - h) / hfg;
+  if (std::fabs(x) > kLiquidEdge && LiquidOfEnthalpy(t, h)) return;
+  if (Failed()) return;
+  if (x < -kLiquidEdge) return NoLiquidState();
+  const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
+  W.u = h - Jp * p * W.v;
+}
+
+// The liquid at t whose entropy or energy is the target where it joins the
+// fluid of Tc above Pc: there both move with the pressure by the joint's
+// shift, so a value below the saturated liquid's is still a liquid's. The
+// lowest pressure of the range that has it; true when stored.
+bool JointLiquidAt(Extended t, bool entropy, Extended target) {
+  if (!(t > kJoinFrom * Tc()) || t > Tc()) return false;
+  auto residual = [&](Extended p, Extended& r) {
+    TLiquidAt l;
+    if (!LiquidAt(t, p, l)) {
+      TrialFailed();
+      return false;
+    }
+    r = (entropy ? l.s : l.u) - target;
+    return true;
+  };
+  const Extended pc = Pc(), pmax = HighestPressure();
+  std::vector<Extended> grid;
+  // Just above Pc the joint is phased in: a fine grid there.
+  constexpr int32_t kFine = 100, kSteps = 512;
+  for (int32_t i = 1; i <= kFine; ++i) grid.push_back(pc + 0.05L * pc * i / kFine);
+  for (int32_t i = 1; i <= kSteps; ++i) grid.push_back(1.05L * pc + (pmax - 1.05L * pc) * i / kSteps);
+  auto accept = [&](Extended p) {
+    TLiquidAt l;
+    if (LiquidAt(t, p, l) && std::fabs((entropy ? l.s : l.u) - target) <=
+                                 1e-9L * std::max<Extended>(std::fabs(target), entropy ? 0.1L : 10)) {
+      StoreCompressedLiquid(t, p, l);
+      return true;
+    }
+    TrialFailed();
+    return false;
+  };
+  return ScanBisectOrNewton(residual, pc, grid, false, pc * (1 + 1e-12L), pmax, accept);
+}
+
+// The fluid at t of entropy s, or the range's message when its pressure
+// would lie beyond the range.
+void FluidStateTS(Extended t, Extended s) {
+  if (FluidOfTemperatureEntropy(t, s) || Err.CalcErrorCode == kErrCancelled) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
+}
+
+// Above the saturated vapour's entropy: the fluid, or else the liquid where
+// it joins the fluid of Tc (whose entropy above Pc the joint raises).
+void FluidOrJointTS(Extended t, Extended s) {
+  if (FluidOfTemperatureEntropy(t, s) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (JointLiquidAt(t, true, s) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  PressureOutOfRange();
+}
+
+void StateTS(Extended t, Extended s) {
+  W.T = t;
+  W.s = s;
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there gave wet states of qualities far above 1.
+  if (t >= Tc()) return FluidStateTS(t, s);
+  const Extended p1 = VaporPressureMH(t);
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  Extended vg = VolumeMH(t, pd);
+  const Extended sg = EntropyMH(t, vg);
+  const Extended vf = Vf(t);
+  if (s > sg) return FluidOrJointTS(t, s);
+  Extended p = pd;
+  const Extended hfg = LatentHeatMH(t, vg, vf, p);
+  // Just below Tc the saturated liquid's volume may pass the vapour's and
+  // the latent heat turn negative: no wet state lies there.
+  if (!(hfg > 0)) return FluidOrJointTS(t, s);
+  Extended x = 1 - (sg - s) / (hfg / t);
+  if (x < kLiquidEdge) {
+    // The liquid's entropy is the saturated liquid's; below it no state but
+    // the joint's.
+    if (x < -kLiquidEdge) {
+      if (JointLiquidAt(t, true, s) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      return NoLiquidState();
+    }
+    PressureUntold = true;
+  }
+  if (Glide()) {
+    p = p1 + x * (pd - p1);
+    vg = VolumeMH(t, p);
+  }
+  W.v = vg - (1 - x) * (vg - vf);
+  const Extended hg = EnthalpyMH(p, vg, t);
+  W.h = hg - (1 - x) * hfg;
+  if (x < 0) {
+    x = -100;
+    W.v = vf;
+    W.h = hg - hfg;
+  }
+  W.x = x;
+  W.P = p;
+  W.u = W.h - Jp * p * W.v;
+}
+
+void SinglePhaseTU(Extended t, Extended u) {
+  W.x = 100;
+  // Started on the vapour pressure itself, the first difference step would
+  // land in the liquid and the search would stop there; just below it the
+  // search stays on the vapour side.
+  Extended p = t < Tc() ? 0.999L * W.P : W.P;
+  SolveMartinHouRoot(
+      p,
+      [t, u](Extended pp) {
+        const Extended vp = VolumeMH(t, pp);
+        return u - (EnthalpyMH(pp, vp, t) - Jp * pp * vp);
+      },
+      1e-5L);
+  if (Failed()) return;
+  // An energy above what the vapour can hold at this temperature drives the
+  // search through zero pressure: there is no such state.
+  if (!(p > 0)) {
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
+    return;
+  }
+  W.P = p;
+  W.v = VolumeMH(t, p);
+  W.h = u + Jp * p * W.v;
+  W.s = EntropyMH(t, W.v);
+}
+
+void StateTU(Extended t, Extended u) {
+  W.T = t;
+  W.u = u;
+  W.P = VaporPressureMH(t);
+  if (Failed()) return;
+  const Extended p1 = W.P;
+  const Extended pd = Glide() ? DewPressureMH(t) : p1;
+  if (Failed()) return;
+  const Extended vg = VolumeMH(t, pd);
+  const Extended hg = EnthalpyMH(pd, vg, t);
+  const Extended ug = hg - Jp * pd * vg;
+  // Above Tc there is the fluid alone: the vapour pressure's extrapolation
+  // there made wet states of any energy below the "vapour's" (R508B at 25 C
+  // and -1E7 kJ/kg answered 5021 kPa).
+  if (u > ug || t > Tc()) return SinglePhaseTU(t, u);
+  const Extended vf = Vf(t);
+  const Extended hfg = LatentHeatMH(t, vg, vf, pd);
+  const Extended ufg = hfg - Jp * (vg - vf) * pd;
+  const Extended x = 1 - (ug - u) / ufg;
+  if (x < kLiquidEdge) {
+    // The liquid's energy is the saturated liquid's; below it no state but
+    // the joint's.
+    if (x < -kLiquidEdge) {
+      if (JointLiquidAt(t, false, u) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      return NoLiquidState();
+    }
+    PressureUntold = true;
+  }
+  const Extended p = WetAtTemperature(t, x, p1, pd, vg, vf, hfg);
+  W.h = u + Jp * p * W.v;
+}
+
+}  // namespace mh_state
+}  // namespace kyv

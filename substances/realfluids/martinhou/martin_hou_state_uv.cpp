@@ -1,0 +1,434 @@
+// The Martin-Hou pairs (h, v), (u, s), (s, v) and (u, v).
+
+#include "substances/realfluids/martinhou/martin_hou_state_internal.h"
+
+namespace kyv {
+namespace mh_state {
+
+// (h, v): a wet state, a compressed liquid (the saturated liquid's volume
+// gives its temperature, the enthalpy its pressure) or the fluid; never a
+// state whose h and v are not the inputs.
+void StateHV(Extended h, Extended v) {
+  W.h = h;
+  W.v = v;
+  if (WetOfEnthalpyAnd(h, v, true) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  TWork joined;
+  bool join = false;
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (Cancelled()) return;
+    TLiquidAt l;
+    if (LiquidOfEnthalpy(t, h) && LiquidAt(W.T, W.P, l) &&
+        std::fabs(l.h - h) <= 1e-9L * std::max<Extended>(std::fabs(h), 10)) {
+      // The liquid where it joins the fluid of Tc may share its h and v with
+      // the fluid, which is then the answer.
+      if (!(W.P > Pc() && W.T > kJoinFrom * Tc())) return;
+      joined = W;
+      join = true;
+      break;
+    }
+    TrialFailed();
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnthalpyVolume(h, v) || Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (join) {
+    W = joined;
+    return;
+  }
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
+}
+
+// The fluid state of energy u and entropy s: along an isentrope of the
+// fluid u rises with T; the state counts only when the (T, P) call finds it
+// again.
+bool FluidOfEnergyEntropy(Extended u, Extended s) {
+  auto evaluate = [u, s](Extended t, Extended& g) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    const Extended p = MartinHouPressure(t, v);
+    g = EnthalpyMH(p, v, t) - Jp * p * v - u;
+    return !TrialFailed() && std::isfinite(g);
+  };
+  auto found = [u, s](Extended t) {
+    Extended v;
+    if (!FluidVolumeOfEntropy(t, s, v)) return false;
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [u, s](Extended tt, Extended pp, Extended& ru, Extended& rs) {
+      const Extended vv = VolumeMH(tt, pp);
+      ru = EnthalpyMH(pp, vv, tt) - Jp * pp * vv - u;
+      rs = EntropyMH(tt, vv) - s;
+    };
+    if (!PolishFluid(residuals, std::max<Extended>(std::fabs(u), 10), std::max<Extended>(std::fabs(s), 0.1L),
+                     t, p) ||
+        ForwardGivesLiquid(t, p))
+      return false;
+    v = VolumeMH(t, p);
+    W.T = t;
+    W.P = p;
+    W.v = v;
+    W.x = 100;
+    W.u = u;
+    W.s = s;
+    W.h = u + Jp * p * v;
+    return !Failed();
+  };
+  return ScanFluidTemperatures(evaluate, found);
+}
+
+// The liquid between 0.9 Tc and Tc above Pc of energy u and entropy s. The
+// joint moves the liquid's energy by its shift and its entropy by the shift
+// over T, so u - T s is the saturated liquid's at any pressure: it tells the
+// temperature, and the entropy then the pressure. True when stored.
+bool JointLiquidOfEnergyEntropy(Extended u, Extended s) {
+  // Just short of Tc, where the (T, P) call still gives the liquid.
+  const Extended tc = Tc() * (1 - 1e-9L), t0 = kJoinFrom * Tc();
+  auto residual = [&](Extended t, Extended& r) {
+    TLiquidAt l;
+    if (!RawLiquidAt(t, 0, l)) return !TrialFailed() && false;
+    r = (l.u - t * l.s) - (u - t * s);
+    return std::isfinite(r);
+  };
+  auto accept = [&](Extended t) {
+    if (!JointLiquidAt(t, true, s)) return !TrialFailed() && false;
+    if (std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) &&
+        TPCallGivesLiquid(W.T, W.P)) {
+      W.u = u;
+      W.s = s;
+      return true;
+    }
+    return false;
+  };
+  constexpr int32_t kSteps = 200;
+  Extended a = t0, ra = 0;
+  bool validA = residual(a, ra);
+  for (int32_t i = 1; i <= kSteps && !Cancelled(); ++i) {
+    const Extended b = t0 + (tc - t0) * i / kSteps;
+    Extended rb = 0;
+    const bool validB = residual(b, rb);
+    if (validA && validB && (ra < 0) != (rb < 0)) {
+      Extended t = 0;
+      if (BisectSignChange(residual, a, b, ra, t) && accept(t)) return true;
+      if (TrialFailed() && Cancelled()) return false;
+    }
+    a = b;
+    ra = rb;
+    validA = validB;
+  }
+  return false;
+}
+
+// (u, s): a wet state (the incompressible liquid's energy and entropy are
+// the saturated liquid's of its temperature, so its own is the wet state of
+// quality 0), the liquid joining the fluid of Tc, or the fluid; each to the
+// (T, P) or (T, x) call's own values.
+void StateUS(Extended u, Extended s) {
+  W.u = u;
+  W.s = s;
+  TWork outside;
+  bool beyond = false;
+  auto inRange = [&]() {
+    if (WithinRange(W.T, W.P)) return true;
+    if (!beyond) outside = W;
+    beyond = true;
+    return false;
+  };
+  if (WetOfEnthalpyAnd(u, s, false, true) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  // The liquid whose inputs, rounded, leave the qualities from u and from s
+  // apart: the saturated liquid of s, where its energy is u. Its pressure is
+  // untold, as for (T, s) and (T, u).
+  StateSX(s, 0);
+  if (!Failed()) {
+    Extended t = W.T;
+    PolishSaturatedLiquidEntropy(t, s);
+    if (!Failed()) StateTX(t, 0);
+    if (!Failed() && std::fabs(W.u - u) <= 1e-9L * std::max<Extended>(std::fabs(u), 10) && inRange()) {
+      W.u = u;
+      W.s = s;
+      PressureUntold = true;
+      return;
+    }
+  }
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (JointLiquidOfEnergyEntropy(u, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (FluidOfEnergyEntropy(u, s) && inRange()) return;
+  if (Cancelled()) return;
+  Err.CalcErrorCode = 0;
+  if (beyond) {
+    W = outside;
+    return;
+  }
+  Err.CalcErrorCode = kErrPropertyNoConvergence;
+}
+
+// The liquid of volume v where it joins the fluid of Tc above Pc, whose
+// entropy or energy there moves with the pressure; true when stored.
+bool JointLiquidOfVolume(bool entropy, Extended target, Extended v) {
+  for (const Extended t : LiquidTemperaturesOfVolume(v)) {
+    if (JointLiquidAt(t, entropy, target)) return true;
+    if (Cancelled()) return false;
+    Err.CalcErrorCode = 0;
+  }
+  return false;
+}
+
+void StateHVUV(Extended energy, Extended v, bool hGiven) {
+  W.v = v;
+  if (hGiven) W.h = energy; else W.u = energy;
+  Extended vg = 0, vf = 0, hfg = 0;
+  auto residual = [&](Extended t) {
+    const Extended p = VaporPressureMH(t);
+    if (Failed()) return kFailed;
+    vg = VolumeMH(t, p);
+    vf = Vf(t);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xv = (v - vf) / (vg - vf);
+    const Extended target = hGiven ? energy : energy + Jp * p * v;
+    const Extended hf = EnthalpyMH(p, vg, t) - hfg;
+    const Extended xh = (target - hf) / hfg;
+    W.x = (xh + xv) / 2;
+    W.P = p;
+    return xh - xv;
+  };
+  Extended t0 = StartScan(residual, 0.05L, 16);
+  int32_t iteration = 0;
+  Extended t1 = 1.05L * t0;
+  if (std::isfinite(t0)) {
+    Extended r0 = residual(t0);
+    Extended r1 = residual(t1);
+    while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
+      ++iteration;
+      const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
+      t0 = t1;
+      r0 = r1;
+      t1 = t;
+      r1 = residual(t);
+      if (!std::isfinite(r1)) {
+        Err.CalcErrorCode = kErrPropertyNoConvergence;
+        break;
+      }
+    }
+  } else {
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
+  }
+  if (iteration <= 50 && t1 <= Tc() && W.x <= 1 && !Failed()) {
+    // The secant stops at a quality difference of 1E-5: the qualities are
+    // brought together to the last digits.
+    Extended t = t1;
+    if (PolishOn(residual, t, 1e-3L)) t1 = t;
+    TrialFailed();
+    residual(t1);
+    if (Failed()) return;
+    // Beyond the liquid line: where the liquid joins the fluid of Tc above
+    // Pc its energy moves with the pressure, and that liquid has u and v.
+    if (!hGiven && W.x < -kLiquidEdge) {
+      if (JointLiquidOfVolume(false, energy, v) || Cancelled()) return;
+      // Nor the fluid, whose state the secant passed on its way.
+      if (FluidOfVolumeAnd(kMhU, energy, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      residual(t1);
+      if (Failed()) return;
+    }
+    const Extended x = W.x;
+    const Extended sg = EntropyMH(t1, vg);
+    W.T = t1;
+    W.s = (1 - x) * (sg - hfg / t1) + x * sg;
+    if (hGiven) W.u = energy - Jp * W.P * v; else W.h = energy + Jp * W.P * v;
+    return;
+  }
+  Err.CalcErrorCode = 0;
+  Extended t = 460, p = 10;
+  auto residuals = [&](Extended tt, Extended pp, Extended& r1, Extended& r2) {
+    r1 = VolumeMH(tt, pp) - v;
+    const Extended target = hGiven ? energy : energy + Jp * pp * v;
+    r2 = EnthalpyMH(pp, v, tt) - target;
+    if (!std::isfinite(r1) || !std::isfinite(r2)) {
+      Err.CalcErrorCode = kErrPropertyNoConvergence;
+      r1 = r2 = kFailed;
+    }
+  };
+  // Where the Newton iteration from 460 R and 10 psia finds no fluid, the
+  // fluid's temperatures are scanned at the given volume.
+  auto scanned = [&]() {
+    if (Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (WetOfEnthalpyAnd(energy, v, true, !hGiven) || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (FluidOfVolumeAnd(hGiven ? kMhH : kMhU, energy, v) || Cancelled()) return;
+    Err.CalcErrorCode = 0;
+    if (!hGiven && (JointLiquidOfVolume(false, energy, v) || Cancelled())) return;
+    Err.CalcErrorCode = kErrPropertyNoConvergence;
+  };
+  Extended r1, r2;
+  residuals(t, p, r1, r2);
+  if (Failed()) return scanned();
+  for (int32_t count = 1;; ++count) {
+    if (count > 50) return scanned();
+    CheckUserBreak();
+    const Extended dt = std::max(1e-5L, 1e-5L * t), dp = std::max(1e-5L, 1e-5L * p);
+    Extended r1T, r2T, r1P, r2P;
+    residuals(t + dt, p, r1T, r2T);
+    residuals(t, p + dp, r1P, r2P);
+    if (Failed()) return scanned();
+    Extended stepT = 0, stepP = 0;
+    if (!CramerStep((r1T - r1) / dt, (r1P - r1) / dp, (r2T - r2) / dt, (r2P - r2) / dp, r1, r2,
+                    stepT, stepP))
+      return scanned();
+    const Extended before = r1 * r1 + r2 * r2;
+    Extended tn = t - stepT, pn = p - stepP;
+    Extended r1n, r2n;
+    residuals(tn, pn, r1n, r2n);
+    if (!(r1n * r1n + r2n * r2n < before)) {
+      Err.CalcErrorCode = 0;
+      tn = t - stepT / 2;
+      pn = p - stepP / 2;
+      residuals(tn, pn, r1n, r2n);
+    }
+    const Extended changeT = std::fabs(tn - t), changeP = std::fabs(pn - p);
+    t = tn;
+    p = pn;
+    r1 = r1n;
+    r2 = r2n;
+    if ((changeT < 1e-5L && changeP < 1e-5L) || Err.CancelRequested || Failed()) break;
+  }
+  if (Failed()) return scanned();
+  // The iteration stops on its step; the (T, P) call's own volume and energy
+  // are then met to the last digits.
+  auto forward = [&](Extended tt, Extended pp, Extended& rv, Extended& re) {
+    const Extended vv = VolumeMH(tt, pp);
+    rv = vv - v;
+    const Extended hh = EnthalpyMH(pp, vv, tt);
+    re = hGiven ? hh - energy : hh - Jp * pp * vv - energy;
+  };
+  Extended tp = t, pp = p;
+  if (p > 0 && PolishFluid(forward, v, std::max<Extended>(std::fabs(energy), 10), tp, pp) &&
+      !ForwardGivesLiquid(tp, pp) && WithinRange(tp, pp)) {
+    t = tp;
+    p = pp;
+  } else {
+    // Not the (T, P) call's state, or one beyond the range: the searches
+    // by scan, and failing them the iteration's state where the range holds
+    // it.
+    TrialFailed();
+    scanned();
+    if (!Failed() || Cancelled() || !WithinRange(t, p)) return;
+    Err.CalcErrorCode = 0;
+  }
+  TrialFailed();
+  W.T = t;
+  W.P = p;
+  W.s = EntropyMH(t, v);
+  W.x = 100;
+  if (hGiven) W.u = energy - Jp * p * v; else W.h = energy + Jp * p * v;
+}
+
+void StateSV(Extended s, Extended v) {
+  W.s = s;
+  W.v = v;
+  Extended vg = 0, hfg = 0;
+  auto residual = [&](Extended t) {
+    const Extended p = VaporPressureMH(t);
+    if (Failed()) return Extended{1};
+    vg = VolumeMH(t, p);
+    const Extended vf = Vf(t);
+    const Extended sg = EntropyMH(t, vg);
+    hfg = LatentHeatMH(t, vg, vf, p);
+    const Extended xs = (s - (sg - hfg / t)) / (hfg / t);
+    const Extended xv = (v - vf) / (vg - vf);
+    W.x = (xs + xv) / 2;
+    W.P = p;
+    return xs - xv;
+  };
+  Extended t0 = StartScan(residual, 0.05L, 16);
+  Extended t1 = 1.05L * t0;
+  Extended r0 = residual(t0), r1 = residual(t1);
+  int32_t iteration = 0;
+  while (std::fabs(r1) >= 1e-5L && iteration <= 50 && !Failed()) {
+    ++iteration;
+    const Extended t = t1 - r1 * (t1 - t0) / (r1 - r0);
+    t0 = t1;
+    r0 = r1;
+    t1 = t;
+    r1 = residual(t);
+  }
+  // A secant that ran above Tc, on the vapour pressure's extrapolation there,
+  // found no wet state.
+  if (iteration > 50 || W.x > 1 || Err.CalcErrorCode != 0 || !std::isfinite(r1) || !(t1 < Tc())) {
+    Err.CalcErrorCode = 0;
+    Extended t = 0.8L * Tc();
+    SolveMartinHouRoot(t, [s, v](Extended tt) { return EntropyMH(tt, v) - s; }, 1e-5L);
+    if (Failed()) {
+      if (Cancelled()) return;
+      const TErrorState searchFailed = Err;
+      Err.CalcErrorCode = 0;
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err = searchFailed;
+      return;
+    }
+    // The search stops on its step; the (T, P) call's own volume and entropy
+    // are then met to the last digits.
+    Extended p = MartinHouPressure(t, v);
+    auto residuals = [s, v](Extended tt, Extended pp, Extended& rv, Extended& rs) {
+      const Extended vv = VolumeMH(tt, pp);
+      rv = vv - v;
+      rs = EntropyMH(tt, vv) - s;
+    };
+    Extended tp = t, pp = p;
+    if (p > 0 && PolishFluid(residuals, v, std::max<Extended>(std::fabs(s), 0.1L), tp, pp) &&
+        !ForwardGivesLiquid(tp, pp) && WithinRange(tp, pp)) {
+      t = tp;
+      p = pp;
+    } else {
+      // Not the (T, P) call's state: the liquid joining the fluid of Tc, or
+      // the fluid the scan of its temperatures finds, or the wet state the
+      // secant missed near Tc. The equation's state at (T, v) is no answer
+      // where the (T, P) call gives the liquid.
+      TrialFailed();
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      if (WetOfEntropyVolume(s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      if (ForwardGivesLiquid(t, p)) {
+        if (!Failed()) Err.CalcErrorCode = kErrPropertyNoConvergence;
+        return;
+      }
+    }
+    TrialFailed();
+    W.T = t;
+    W.P = p;
+    W.h = EnthalpyMH(W.P, v, t);
+    W.x = 100;
+  } else {
+    // The secant stops at a quality difference of 1E-5, some hundredths of
+    // a kelvin: the qualities are brought together to the last digits.
+    Extended t = t1;
+    if (PolishOn(residual, t, 1e-3L)) t1 = t;
+    TrialFailed();
+    residual(t1);
+    if (Failed()) return;
+    // Beyond the liquid line: where the liquid joins the fluid of Tc above
+    // Pc its entropy moves with the pressure, and that liquid has s and v.
+    if (W.x < -kLiquidEdge) {
+      if (JointLiquidOfVolume(true, s, v) || Cancelled()) return;
+      // Nor the fluid, whose state the secant passed on its way.
+      if (FluidOfVolumeAnd(kMhS, s, v) || Cancelled()) return;
+      Err.CalcErrorCode = 0;
+      residual(t1);
+      if (Failed()) return;
+    }
+    W.T = t1;
+    W.h = EnthalpyMH(W.P, vg, t1) - (1 - W.x) * hfg;
+  }
+  W.u = W.h - Jp * W.P * v;
+}
+
+}  // namespace mh_state
+}  // namespace kyv
