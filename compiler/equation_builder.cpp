@@ -243,10 +243,6 @@ void AddNumericConstant(Extended value) {
   AppendCode(op::kConstant);
 }
 
-void StoreStringConstant(int32_t index) {
-  if (TEquationRecord* e = Current()) Append(e->StrConsts, index);
-}
-
 void AddStringConstant(int32_t index) {
   TEquationRecord* e = Current();
   if (!e || !Append(e->StrConsts, index)) return;

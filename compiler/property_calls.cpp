@@ -18,6 +18,7 @@
 #include "model/compile_state.h"
 #include "model/equation_record.h"
 #include "model/opcodes.h"
+#include "substances/basic/property_methods.h"
 #include "substances/basic/substance.h"
 
 namespace kyv {
@@ -138,48 +139,12 @@ void ParsePropertyInputs(std::string& text, std::size_t at, TSubstance& object,
 void TrialCall(TSubstance& object, int32_t opcode, int32_t subCode) {
   TPropertyInputs inputs{1, 1, 1};
   object.CheckOnly = true;
-  switch (opcode) {
-    case op::kTemperature: object.Temperature(inputs); break;
-    case op::kPressure: object.Pressure(inputs); break;
-    case op::kEnthalpy: object.Enthalpy(inputs); break;
-    case op::kIntEnergy: object.IntEnergy(inputs); break;
-    case op::kEntropy: object.Entropy(inputs); break;
-    case op::kVolume:
-    case op::kDensity: object.Volume(inputs); break;
-    case op::kQuality: object.Quality(inputs); break;
-    case op::kWetBulb: object.WetBulb(inputs); break;
-    case op::kDewPoint: object.DewPoint(inputs); break;
-    case op::kHumRat: object.HumRat(inputs); break;
-    case op::kRelHum: object.RelHum(inputs); break;
-    case op::kTransportProperty:
-      switch (subCode) {
-        case op::sub::kSpecHeat: object.SpecHeat(inputs); break;
-        case op::sub::kViscosity: object.Viscosity(inputs); break;
-        case op::sub::kConductivity: object.Conductivity(inputs); break;
-        case op::sub::kPrandtl: object.Prandtl(inputs); break;
-        case op::sub::kSoundSpeed: object.SoundSpeed(inputs); break;
-        case op::sub::kSurfaceTension: object.SurfaceTension(inputs); break;
-        case op::sub::kVolExpCoef: object.VolExpCoef(inputs); break;
-        case op::sub::kCp: object.SpecHeat(inputs); break;
-        case op::sub::kCv: object.Cv(inputs); break;
-        case op::sub::kFugacity: object.Fugacity(inputs); break;
-        default: break;
-      }
-      break;
-    case op::kSubstanceConstant:
-      switch (subCode) {
-        case op::sub::kMolarMass: object.MolarMass(); break;
-        case op::sub::kTCrit: object.TCrit(); break;
-        case op::sub::kPCrit: object.PCrit(); break;
-        case op::sub::kVCrit: object.VCrit(); break;
-        case op::sub::kIsIdealGas: object.IsIdealGas(); break;
-        case op::sub::kAcentricFactor: object.AcentricFactor(); break;
-        default: break;
-      }
-      break;
-    default:
-      break;
-  }
+  // Only the family's refusal counts, not the value.
+  const TPropertyMethod method = PropertyMethod(opcode, subCode);
+  if (method.OfState)
+    (object.*method.OfState)(inputs);
+  else if (method.Constant)
+    (object.*method.Constant)();
   object.CheckOnly = false;
 }
 

@@ -941,13 +941,6 @@ bool IsStringExpression(std::string_view text) {
   return end < text.size() ? name.back() == '$' : IsStringName(name);
 }
 
-std::size_t FindNameStart(std::string_view text, std::size_t position) {
-  for (std::size_t i = std::min(position, text.size()); i > 0; --i)
-    if (IsDelimiter(text[i - 1])) return i - 1;
-  Fail(kErrSyntax);
-  return std::string_view::npos;
-}
-
 int32_t NextListSeparator(std::string_view text, std::size_t& position, bool& found) {
   found = false;
   int32_t depth = 0;

@@ -254,31 +254,4 @@ int32_t FindLocalVariable(std::string_view name, int32_t& state, Extended& value
   return 0;
 }
 
-std::string GetStringVariableText(std::string_view name, int32_t& stringIndex) {
-  stringIndex = 0;
-  if (!IsStringReference(name)) return std::string(name);
-  const int32_t entries = StringValueCount();
-  std::string text(name);
-  if (Compile.CurrentRoutineIndex > 0) {
-    int32_t state = 0;
-    Extended value = 0;
-    if (FindLocalVariable(name, state, value) != 0 && value >= 1 && value <= entries) {
-      stringIndex = static_cast<int32_t>(std::lround(value));
-      text = GetStringValue(stringIndex);
-    }
-  } else {
-    const int32_t index = FindVariableIndex(name);
-    if (index > 0 && Model.CurrentProgramUnit) {
-      const TVariableRecord& v = Model.CurrentProgramUnit->Variable(index);
-      if (!v.IsString) return text;
-      if (v.Value >= 0 && v.Value <= entries) {
-        stringIndex = static_cast<int32_t>(std::lround(v.Value));
-        if (stringIndex > 0) text = GetStringValue(stringIndex);
-      }
-    }
-  }
-  MarkNotReusable();
-  return text;
-}
-
 }  // namespace kyv

@@ -32,11 +32,6 @@ bool IsHighAccuracySubstance(int32_t fluidIndex) {
   return table[fluidIndex].Kind == kFluidHighAccuracy;
 }
 
-const char* ReferenceDesignation(int32_t option) {
-  static const char* const kNames[] = {"DFT", "NBP", "ASH", "IIR"};
-  return option >= 0 && option <= 3 ? kNames[option] : "DFT";
-}
-
 void HandleReferenceDirective(const std::string& text) {
   const std::size_t firstBlank = text.find(' ');
   if (firstBlank == std::string::npos) return;

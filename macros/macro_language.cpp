@@ -504,7 +504,6 @@ bool PlainWhole(const std::string& text, int32_t& value) {
   }
 }
 
-bool MacroLogIsOpen() { return g_log.is_open(); }
 
 const std::string& LastMacroLogPath() { return g_logPath; }
 

@@ -125,10 +125,6 @@ struct TEquationReferences {
 // While set, the next blocking of a unit records into it.
 void RecordReferencesOfNextBlocking(TEquationReferences* references);
 
-// For positions BlockFirst..BlockLast, chain i becomes the chain that was at
-// position order[i], and its entries take number i.
-void PermuteEquationLists(const std::vector<int32_t>& order);
-void PermuteVariableLists(const std::vector<int32_t>& order);
 
 // Rebuilds the chains of BlockFirst..BlockLast so that every row chain runs in
 // ascending column order and every column chain in ascending row order.

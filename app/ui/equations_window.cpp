@@ -74,12 +74,6 @@ void MakePlainBlack(TCharLook& look) { look = TCharLook{}; }
 
 }  // namespace
 
-TCharLook CommentLook(int32_t type) {
-  TCharLook look;
-  ApplyCommentLook(look, type);
-  return look;
-}
-
 // ---- Looks ------------------------------------------------------------------------
 
 TCharLook TLookRuns::At(int position) const {
@@ -368,14 +362,6 @@ void TOwnerDrawMemo::ResetEditor() {
 void TOwnerDrawMemo::ClearRangeColor(int32_t first, int32_t last) {
   if (last < 0) PlainRange(0, document()->characterCount());
   else PlainRange(ToPosition(first), ToPosition(last) + 1);
-}
-
-void TOwnerDrawMemo::ColorEquationRange(int32_t first, int32_t last, int32_t type) {
-  if (last < 0) CommentRange(0, document()->characterCount(), type + 1);
-  else CommentRange(ToPosition(std::max(first - 1, 0)), ToPosition(last) + 1, type + 1);
-  QTextCursor c = textCursor();
-  c.setPosition(c.selectionStart());
-  setTextCursor(c);
 }
 
 void TOwnerDrawMemo::PlainRange(int from, int to) {

@@ -258,7 +258,6 @@ namespace {
 QPointer<TResidualForm> Installed;
 }
 
-TResidualForm* ResidualsWindow() { return Installed.data(); }
 
 TResidualForm* InstallResidualsWindow(QMdiArea* area) {
   auto* form = new TResidualForm;
